@@ -1,0 +1,73 @@
+# One library per module folder; tests and benchmarks sit beside the code.
+#
+#   orvel_module(NAME <target> [LIBS ...] [TEST_LIBS ...] [SANITIZER_SKIP_LABEL])
+#
+# Sources: every .cpp/.c below the current folder except Tests/ and Benchmarks/.
+# Tests:   Tests/*.cpp -> <target>Tests, registered with CTest one case per process.
+# Benchmarks: Benchmarks/*.cpp -> <target>Benchmarks (built, not run by CI).
+
+set(ORVEL_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+function(orvel_apply_common target)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${ORVEL_WARNINGS} -fcheck-new>)
+endfunction()
+
+# The engine's global operator new/delete: linked as object files into every
+# executable so the linker can never drop them in favour of the C++ runtime's.
+function(orvel_executable target)
+  orvel_apply_common(${target})
+  if(TARGET CoreNewDelete)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:CoreNewDelete>)
+    target_link_libraries(${target} PRIVATE Core)
+  endif()
+endfunction()
+
+function(orvel_module)
+  cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/(Tests|Benchmarks)/")
+  foreach(ex IN LISTS M_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  add_library(${M_NAME} STATIC ${srcs})
+  target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${M_NAME} PUBLIC ${M_LIBS} Threads::Threads)
+  orvel_apply_common(${M_NAME})
+
+  # Tests named *GCTests.cpp need the conservative garbage collector, which
+  # AddressSanitizer's fake stacks hide pointers from: they get the "gc" label
+  # and their own executable so the sanitizer run can leave them out.
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
+  set(gc_tests ${tests})
+  list(FILTER gc_tests INCLUDE REGEX "GCTests\\.cpp$")
+  list(FILTER tests EXCLUDE REGEX "GCTests\\.cpp$")
+  if(ORVEL_BUILD_TESTS)
+    foreach(kind IN ITEMS "" "GC")
+      if(kind STREQUAL "GC")
+        set(files ${gc_tests})
+        set(labels "${M_NAME};gc")
+      else()
+        set(files ${tests})
+        set(labels "${M_NAME}")
+      endif()
+      if(files)
+        set(exe ${M_NAME}${kind}Tests)
+        add_executable(${exe} ${files})
+        target_link_libraries(${exe} PRIVATE ${M_NAME} ${M_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+        orvel_executable(${exe})
+        gtest_discover_tests(${exe}
+          DISCOVERY_TIMEOUT 120
+          PROPERTIES LABELS "${labels}")
+      endif()
+    endforeach()
+  endif()
+
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Benchmarks/*.cpp)
+  if(ORVEL_BUILD_BENCHMARKS AND benches)
+    add_executable(${M_NAME}Benchmarks ${benches})
+    target_link_libraries(${M_NAME}Benchmarks PRIVATE ${M_NAME} benchmark::benchmark)
+    orvel_executable(${M_NAME}Benchmarks)
+  endif()
+endfunction()
