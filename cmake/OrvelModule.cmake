@@ -10,7 +10,7 @@ set(ORVEL_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initia
 
 function(orvel_apply_common target)
   target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:${ORVEL_WARNINGS} -fcheck-new>)
+    $<$<COMPILE_LANGUAGE:CXX>:${ORVEL_WARNINGS} -fcheck-new -ffp-contract=off>)
 endfunction()
 
 # The engine's global operator new/delete: linked as object files into every
@@ -47,7 +47,9 @@ function(orvel_module)
     foreach(kind IN ITEMS "" "GC")
       if(kind STREQUAL "GC")
         set(files ${gc_tests})
-        set(labels "${M_NAME};gc")
+        # One label only: gtest_discover_tests splits a list of labels into
+        # separate property arguments and the second one is lost.
+        set(labels "gc")
       else()
         set(files ${tests})
         set(labels "${M_NAME}")
@@ -67,7 +69,8 @@ function(orvel_module)
   file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Benchmarks/*.cpp)
   if(ORVEL_BUILD_BENCHMARKS AND benches)
     add_executable(${M_NAME}Benchmarks ${benches})
-    target_link_libraries(${M_NAME}Benchmarks PRIVATE ${M_NAME} benchmark::benchmark)
+    # benchmark_main supplies main() unless a file of the module defines its own.
+    target_link_libraries(${M_NAME}Benchmarks PRIVATE ${M_NAME} benchmark::benchmark benchmark::benchmark_main)
     orvel_executable(${M_NAME}Benchmarks)
   endif()
 endfunction()

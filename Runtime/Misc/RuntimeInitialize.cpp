@@ -1,5 +1,6 @@
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include <cstdlib>
+#include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
@@ -23,7 +24,7 @@ void RuntimeCleanupAtExit()
         return;
     s_RuntimeInitialized = false;
     RunShutdownCallbacks();
-    // The base directory of relative paths is cleared here once files exist.
+    ClearBaseDirectory();
     AccessMemoryManager().EndOfFrame(true);
     MemoryManagerThreadCleanup();
 }

@@ -4,13 +4,82 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
 class BaseAllocator;
-class MemoryManager;
+class StackAllocator;
+struct LowLevelAllocator;
+template<class T> class TLSAllocator;
+template<class LLAlloc> class DynamicHeapAllocator;
 
 // Option bit 0: the request may fail; a failure then returns null silently.
 enum AllocateOptions : int32_t
 {
     kAllocateOptionNone = 0,
     kAllocateOptionReturnNullIfOutOfMemory = 1,
+};
+
+// Maps every memory label to one allocator and routes each allocation,
+// reallocation and free through it. Until the main thread has set it up, and
+// again after the main thread's clean-up, everything comes from the
+// thread-safe fallback allocator.
+class MemoryManager
+{
+public:
+    enum
+    {
+        kMaxAllocators = 16,
+        kMainThreadTempStackSize = 512 * 1024,
+        kThreadTempStackSize = 64 * 1024,
+    };
+
+    MemoryManager();
+
+    // Called by every engine thread around its entry function. The main
+    // thread's first call sets up the allocators; a stack size of 0 means
+    // 512 KiB then, 64 KiB otherwise.
+    void ThreadInitialize(size_t stackSize);
+    void ThreadCleanup();
+    void SetupAllocators();
+
+    void* Allocate(size_t size, int align, MemoryLabel label, int options, const char* file, int line);
+    void* Reallocate(void* p, size_t size, int align, MemoryLabel label, int options, const char* file, int line);
+    void Deallocate(void* p, MemoryLabel label);
+    // Frees through whichever allocator owns the block.
+    void DeallocateByOwner(void* p);
+
+    BaseAllocator* FindOwningAllocator(const void* p) const;
+    // Null for the label count (87) and for custom labels without an allocator.
+    BaseAllocator* AllocatorForLabel(MemoryLabel label) const;
+
+    void EndOfFrame(bool final);
+    // Resizes the calling thread's temporary stack (kept contents).
+    void SetThreadTempAllocatorSize(size_t bytes);
+
+    // Sent around the unused-asset collection's script-object liveness pass.
+    void OnLivenessPassBegin() {}
+    void OnLivenessPassEnd() {}
+
+    // Custom labels (above 87) are served only by allocators registered here.
+    static bool RegisterCustomLabelAllocator(MemoryLabel label, BaseAllocator* allocator);
+
+    int GetAllocatorCount() const { return m_AllocatorCount; }
+    BaseAllocator* GetAllocator(int index) const;
+    BaseAllocator* GetFallbackAllocator() const;
+    BaseAllocator* GetThreadTempAllocator() const;
+    bool IsSetupDone() const { return m_SetupDone; }
+    bool IsActive() const { return m_Active; }
+
+private:
+    void RegisterAllocator(BaseAllocator* allocator);
+    void PointAllLabelsAt(BaseAllocator* allocator);
+    BaseAllocator* AllocatorServingLabel(MemoryLabel label) const;
+    void* ReportFailure(size_t size, int align, MemoryLabel label, int options, const char* file, int line);
+
+    int32_t m_AllocatorCount;
+    bool m_SetupDone;
+    bool m_Active;
+    TLSAllocator<StackAllocator>* m_ThreadTemp;
+    DynamicHeapAllocator<LowLevelAllocator>* m_Fallback;
+    BaseAllocator* m_Registered[kMaxAllocators];
+    BaseAllocator* m_LabelTable[kMemLabelCount];
 };
 
 void* AllocateWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file, int line);
@@ -21,11 +90,13 @@ void FreeWithLabel(void* p, MemoryLabel label);
 void* LabelledNew(size_t size, MemoryLabel label, bool root, int align, const char* file, int line);
 void LabelledDelete(void* p, MemoryLabel label);
 
+// The manager, built on first use in the static placement area.
 MemoryManager& AccessMemoryManager();
 void MemoryManagerThreadInitialize(size_t stackSize = 0);
 void MemoryManagerThreadCleanup();
 
-// The register of graphics memory allocated outside the allocators.
+// The register of graphics memory allocated outside the allocators
+// (GpuMemoryRegister.h has its queries).
 void TrackGpuAllocation(const void* address, size_t size, const void* related, const char* file, int line);
 void UntrackGpuAllocation(const void* address);
 

@@ -1,0 +1,156 @@
+#include "Runtime/Core/Files/Directory.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files/File.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+namespace
+{
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// 0 on success, else the failing call's result.
+int RemoveTreeAbsolute(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return -1;
+    if (!S_ISDIR(info.st_mode))
+        return unlink(path.c_str());
+
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr)
+        return -1;
+    while (dirent* entry = readdir(dir))
+    {
+        if (IsDotOrDotDot(entry->d_name))
+            continue;
+        const int result = RemoveTreeAbsolute(JoinPath(path, entry->d_name));
+        if (result != 0)
+        {
+            closedir(dir);
+            return result;
+        }
+    }
+    closedir(dir);
+    return rmdir(path.c_str());
+}
+
+bool IsFileLockedByOtherProcess(const std::string& path)
+{
+    FILE* stream = OpenStdioFile(path, kFileRead);
+    if (stream == nullptr)
+    {
+        const int error = errno;
+        ErrorString("Failed to open file at path: " + path);
+        // A file we may not read (or that just vanished) is not evidence of
+        // a lock; anything else that stops us opening it may well be one.
+        return error != EACCES && error != EPERM && error != ENOENT;
+    }
+    bool locked = false;
+    if (flock(fileno(stream), LOCK_EX | LOCK_NB) != 0)
+        locked = errno == EWOULDBLOCK;
+    else
+        flock(fileno(stream), LOCK_UN);
+    std::fclose(stream);
+    return locked;
+}
+} // namespace
+
+bool MakeDirectory(const std::string& path)
+{
+    if (RegularFileExists(path))
+        return false;
+    if (DirectoryExists(path))
+        return true;
+    return mkdir(MakeAbsolutePath(path).c_str(), 0755) == 0;
+}
+
+bool CreateDirectoryRecursive(const std::string& path)
+{
+    std::string parent = PathParent(path);
+    // The parent of "/name" is the root, not the (relative) empty text.
+    if (parent.empty() && !path.empty() && path.front() == '/')
+        parent.push_back('/');
+    if (DirectoryExists(parent))
+    {
+        if (DirectoryExists(path))
+            return true;
+        if (RegularFileExists(path))
+            return false;
+        return MakeDirectory(path);
+    }
+    if (path.find('/') == std::string::npos || parent == path)
+        return false;
+    if (!CreateDirectoryRecursive(parent))
+        return false;
+    // The parent exists now; a second pass through the first branch.
+    return DirectoryExists(parent) && CreateDirectoryRecursive(path);
+}
+
+bool IsSkippedDirectoryEntry(const char* name, size_t length)
+{
+    if (name == nullptr || length == 0 || name[0] == '.')
+        return true;
+    const std::string text(name, length);
+    if (CompareCaseInsensitive(text.c_str(), "cvs") == 0)
+        return true;
+    if (text.back() == '~')
+        return true;
+    return length >= 4 && CompareCaseInsensitive(text.c_str() + length - 4, ".tmp") == 0;
+}
+
+bool ListDirectory(const std::string& path, std::set<std::string>& entries)
+{
+    DIR* dir = opendir(MakeAbsolutePath(path).c_str());
+    if (dir == nullptr)
+        return false;
+    while (dirent* entry = readdir(dir))
+    {
+        if (IsDotOrDotDot(entry->d_name))
+            continue;
+        if (IsSkippedDirectoryEntry(entry->d_name, std::strlen(entry->d_name)))
+            continue;
+        entries.insert(JoinPath(path, entry->d_name));
+    }
+    closedir(dir);
+    return true;
+}
+
+bool RemoveFileOrTree(const std::string& path)
+{
+    return RemoveTreeAbsolute(MakeAbsolutePath(path)) == 0;
+}
+
+bool RenamePath(const std::string& oldPath, const std::string& newPath)
+{
+    return std::rename(MakeAbsolutePath(oldPath).c_str(), MakeAbsolutePath(newPath).c_str()) == 0;
+}
+
+bool IsPathLockedByOtherProcess(const std::string& path)
+{
+    if (DirectoryExists(path))
+    {
+        std::set<std::string> entries;
+        if (!ListDirectory(path, entries))
+            return false;
+        for (const std::string& entry : entries)
+            if (IsPathLockedByOtherProcess(entry))
+                return true;
+        return false;
+    }
+    if (RegularFileExists(path))
+        return IsFileLockedByOtherProcess(path);
+    return false;
+}

@@ -1,0 +1,295 @@
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include <algorithm>
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/Core/Jobs/JobGroupSlot.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/Thread.h"
+
+namespace
+{
+const char* const kWorkerName = "OrvelWorker";
+// Job arrays grow in steps of this many records and keep their storage.
+const int kJobReserveStep = 256;
+
+JobScheduler* s_JobScheduler = nullptr;
+
+// Locks the scheduler's group lock for a scope.
+class GroupLock
+{
+public:
+    explicit GroupLock(SemaphoreLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
+    ~GroupLock() { m_Lock.Unlock(); }
+    GroupLock(const GroupLock&) = delete;
+    GroupLock& operator=(const GroupLock&) = delete;
+
+private:
+    SemaphoreLock& m_Lock;
+};
+} // namespace
+
+JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
+    : m_Groups(nullptr)
+    , m_GroupCount(std::max(groupCount, 0))
+    , m_WorkerCount(std::clamp(workerCount, 0, static_cast<int>(kMaxWorkers)))
+    , m_Threads(nullptr)
+    , m_Quit(false)
+    , m_SleepingWorkers(0)
+    , m_ActiveGroup(0)
+{
+    if (m_GroupCount > 0)
+        m_Groups = new JobGroupSlot[m_GroupCount];
+    if (m_WorkerCount < 1)
+        return;
+    m_Threads = new Thread[m_WorkerCount];
+    for (int i = 0; i < m_WorkerCount; ++i)
+    {
+        m_Threads[i].SetName(kWorkerName);
+        m_Threads[i].Start(WorkerThreadMain, this, 0, firstProcessor < 0 ? -1 : firstProcessor + i);
+    }
+}
+
+JobScheduler::~JobScheduler()
+{
+    if (m_WorkerCount > 0)
+    {
+        m_Quit.store(true);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_WorkerSemaphore.Signal();
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_Threads[i].Join(kThreadJoinRequestQuit);
+        delete[] m_Threads;
+    }
+    delete[] m_Groups;
+}
+
+int JobScheduler::ReserveGroup(int jobCount)
+{
+    if (jobCount < 0)
+    {
+        ErrorString("JobScheduler: a job group cannot be reserved for a negative job count");
+        return -1;
+    }
+    int group = TryReserveGroup(jobCount, false);
+    if (group == -1)
+        group = TryReserveGroup(jobCount, true);
+    if (group == -1)
+        ErrorString("JobScheduler: too many job groups");
+    return group;
+}
+
+int JobScheduler::TryReserveGroup(int jobCount, bool acceptAttachedGroups)
+{
+    m_GroupLock.Lock();
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        JobGroupSlot& slot = m_Groups[i];
+        if (slot.m_State.load() != -1 || (!acceptAttachedGroups && slot.m_AttachedWorkers != 0))
+            continue;
+        slot.m_State.store(1);
+        // Workers still attached from the group's last use detach as soon
+        // as they find it empty; they must be gone before the array changes.
+        while (slot.m_AttachedWorkers != 0)
+        {
+            m_GroupLock.Unlock();
+            m_GroupLock.Lock();
+        }
+        slot.m_QueuedCount.store(0);
+        slot.m_NextJob.store(0);
+        const size_t count = static_cast<size_t>(jobCount);
+        const size_t rounded = (count + kJobReserveStep - 1) / kJobReserveStep * kJobReserveStep;
+        slot.m_Jobs.Reserve(rounded);
+        slot.m_Jobs.ResizeUninitialized(count);
+        if (slot.m_Jobs.Capacity() < count)
+            slot.m_Jobs.Reserve(count);
+        m_GroupLock.Unlock();
+        return i;
+    }
+    m_GroupLock.Unlock();
+    return -1;
+}
+
+bool JobScheduler::IsReservedGroup(int group) const
+{
+    // Only the reserving thread frees its group, so this cannot change under it.
+    return group >= 0 && group < m_GroupCount && m_Groups[group].m_State.load() >= 1;
+}
+
+bool JobScheduler::QueueJob(int group, JobFunction function, void* userData, void** resultSlot)
+{
+    if (function == nullptr)
+    {
+        ErrorString("JobScheduler: a job needs a function");
+        return false;
+    }
+    if (m_WorkerCount < 1)
+    {
+        void* result = function(userData);
+        if (resultSlot != nullptr)
+            *resultSlot = result;
+        return true;
+    }
+    if (!IsReservedGroup(group))
+    {
+        ErrorString("Invalid job group ID");
+        return false;
+    }
+
+    JobGroupSlot& slot = m_Groups[group];
+    const int32_t index = slot.m_QueuedCount.load(std::memory_order_relaxed);
+    // The array was sized at reservation; writing past it would race with
+    // workers reading it, so extra jobs are refused.
+    if (static_cast<size_t>(index) >= slot.m_Jobs.Size())
+    {
+        ErrorString("JobScheduler: more jobs queued than the group was reserved for");
+        return false;
+    }
+    slot.m_State.fetch_add(1);
+    slot.m_Jobs[index] = QueuedJob{function, userData, resultSlot};
+    const int32_t queued = slot.m_QueuedCount.fetch_add(1) + 1;
+    WakeWorkers(queued - slot.m_NextJob.load());
+    return true;
+}
+
+void JobScheduler::CompleteGroup(int group)
+{
+    if (!IsReservedGroup(group))
+    {
+        ErrorString("Invalid job group ID");
+        return;
+    }
+    JobGroupSlot& slot = m_Groups[group];
+    // Removing the reservation's own 1 lets the last job to finish signal.
+    if (slot.m_State.fetch_sub(1) - 1 != 0)
+    {
+        m_ActiveGroup.store(group, std::memory_order_relaxed);
+        while (QueuedJob* job = TakeGroupJob(group))
+            RunJob(*job, group);
+        // The counter decides, not the wake-up: a wait that failed (and
+        // returned at once) or a stale signal must not end this early.
+        do
+            slot.m_DoneSemaphore.WaitForSignal();
+        while (slot.m_State.load() != 0);
+    }
+    slot.m_State.fetch_sub(1);
+}
+
+QueuedJob* JobScheduler::TakeGroupJob(int group)
+{
+    JobGroupSlot& slot = m_Groups[group];
+    int32_t next = slot.m_NextJob.load();
+    while (next < slot.m_QueuedCount.load())
+    {
+        if (slot.m_NextJob.compare_exchange_weak(next, next + 1))
+            return &slot.m_Jobs[next];
+    }
+    return nullptr;
+}
+
+QueuedJob* JobScheduler::TakeAnyJob(int& currentGroup)
+{
+    // Staying in the active group costs no lock.
+    if (currentGroup != -1 && currentGroup == m_ActiveGroup.load(std::memory_order_relaxed))
+    {
+        if (QueuedJob* job = TakeGroupJob(currentGroup))
+            return job;
+    }
+
+    GroupLock lock(m_GroupLock);
+    if (currentGroup != -1)
+        --m_Groups[currentGroup].m_AttachedWorkers;
+    currentGroup = -1;
+    const int start = m_ActiveGroup.load(std::memory_order_relaxed);
+    for (int tries = 0; tries < m_GroupCount; ++tries)
+    {
+        const int group = (start + tries) % m_GroupCount;
+        if (QueuedJob* job = TakeGroupJob(group))
+        {
+            ++m_Groups[group].m_AttachedWorkers;
+            m_ActiveGroup.store(group, std::memory_order_relaxed);
+            currentGroup = group;
+            return job;
+        }
+    }
+    return nullptr;
+}
+
+void JobScheduler::RunJob(const QueuedJob& job, int group)
+{
+    // Read the record before the counter drops: after that the group may be
+    // completed and reserved again.
+    const QueuedJob record = job;
+    void* result = record.function(record.userData);
+    if (record.resultSlot != nullptr)
+    {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        *record.resultSlot = result;
+    }
+    if (m_Groups[group].m_State.fetch_sub(1) - 1 == 0)
+        m_Groups[group].m_DoneSemaphore.Signal();
+}
+
+void JobScheduler::WakeWorkers(int count)
+{
+    for (int i = 0; i < count && m_SleepingWorkers.load() > 0; ++i)
+    {
+        if (m_SleepingWorkers.fetch_sub(1) - 1 < 0)
+        {
+            m_SleepingWorkers.fetch_add(1);
+            return;
+        }
+        m_WorkerSemaphore.Signal();
+    }
+}
+
+bool JobScheduler::HasUntakenJobs() const
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+        if (m_Groups[i].m_NextJob.load() < m_Groups[i].m_QueuedCount.load())
+            return true;
+    return false;
+}
+
+void* JobScheduler::WorkerThreadMain(void* data)
+{
+    JobScheduler* scheduler = static_cast<JobScheduler*>(data);
+    int currentGroup = -1;
+    while (!scheduler->m_Quit.load())
+    {
+        if (QueuedJob* job = scheduler->TakeAnyJob(currentGroup))
+        {
+            scheduler->RunJob(*job, currentGroup);
+            continue;
+        }
+        scheduler->m_SleepingWorkers.fetch_add(1);
+        // A job queued after the look above and before the announcement woke
+        // nobody; rather than leave it to the completing thread, wake one.
+        if (scheduler->HasUntakenJobs())
+            scheduler->WakeWorkers(1);
+        scheduler->m_WorkerSemaphore.WaitForSignal();
+    }
+    return nullptr;
+}
+
+int JobWorkerCountForProcessors(int processors)
+{
+    return std::clamp(processors - 1, 0, static_cast<int>(JobScheduler::kMaxWorkers));
+}
+
+void StartJobScheduler()
+{
+    if (s_JobScheduler != nullptr)
+        return;
+    s_JobScheduler = new JobScheduler(JobWorkerCountForProcessors(GetCpuCount()), JobScheduler::kDefaultGroupCount, -1);
+}
+
+void StopJobScheduler()
+{
+    delete s_JobScheduler;
+    s_JobScheduler = nullptr;
+}
+
+JobScheduler* AccessJobScheduler()
+{
+    return s_JobScheduler;
+}

@@ -1,0 +1,82 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include "Runtime/Core/Threads/Semaphore.h"
+
+class Thread;
+struct JobGroupSlot;
+
+// A job: called with its user data; the pointer-sized result is stored
+// through resultSlot when that is not null.
+typedef void* (*JobFunction)(void* userData);
+
+struct QueuedJob
+{
+    JobFunction function;
+    void* userData;
+    void** resultSlot;
+};
+
+// The engine's one pool of worker threads. A caller reserves a group for n
+// jobs, queues at most n jobs into it and completes it, all from one thread:
+//
+//   int group = scheduler->ReserveGroup(count);
+//   for (...) scheduler->QueueJob(group, Skin, &meshes[i], nullptr);
+//   scheduler->CompleteGroup(group);  // helps, returns when all finished
+//
+// Without workers every job runs at once on the queuing thread.
+class JobScheduler
+{
+public:
+    enum { kMaxWorkers = 128, kDefaultGroupCount = 16 };
+
+    // firstProcessor -1: no processor preference for the workers.
+    JobScheduler(int workerCount, int groupCount, int firstProcessor);
+    ~JobScheduler();
+    JobScheduler(const JobScheduler&) = delete;
+    JobScheduler& operator=(const JobScheduler&) = delete;
+
+    // The group id, or -1 (logged) when every group is taken.
+    int ReserveGroup(int jobCount);
+    // False (logged) for an unknown or unreserved group and beyond the
+    // reserved job count; the job then does not run.
+    bool QueueJob(int group, JobFunction function, void* userData, void** resultSlot);
+    // Runs the group's untaken jobs on this thread, returns once every job
+    // has finished (every result slot is written) and frees the group.
+    void CompleteGroup(int group);
+
+    int GetWorkerCount() const { return m_WorkerCount; }
+    int GetGroupCount() const { return m_GroupCount; }
+
+private:
+    friend class JobSchedulerTestAccess;
+
+    int TryReserveGroup(int jobCount, bool acceptAttachedGroups);
+    QueuedJob* TakeGroupJob(int group);
+    QueuedJob* TakeAnyJob(int& currentGroup);
+    void RunJob(const QueuedJob& job, int group);
+    void WakeWorkers(int count);
+    bool HasUntakenJobs() const;
+    bool IsReservedGroup(int group) const;
+    static void* WorkerThreadMain(void* scheduler);
+
+    JobGroupSlot* m_Groups;
+    int32_t m_GroupCount;
+    int32_t m_WorkerCount;
+    Thread* m_Threads;
+    std::atomic<bool> m_Quit;
+    SemaphoreLock m_GroupLock;
+    Semaphore m_WorkerSemaphore;
+    std::atomic<int32_t> m_SleepingWorkers;
+    std::atomic<int32_t> m_ActiveGroup;
+};
+
+// The worker count for a device: one processor is left to the thread that
+// queues and completes the work; at most kMaxWorkers, never negative.
+int JobWorkerCountForProcessors(int processors);
+
+// Engine start and shutdown create and destroy the global scheduler.
+void StartJobScheduler();
+void StopJobScheduler();
+// The global scheduler; null before StartJobScheduler and after StopJobScheduler.
+JobScheduler* AccessJobScheduler();

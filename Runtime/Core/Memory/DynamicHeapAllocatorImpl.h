@@ -1,0 +1,531 @@
+#pragma once
+// Member definitions of DynamicHeapAllocator. Included by its .cpp, which
+// instantiates it for LowLevelAllocator, and by tests that instantiate it
+// over a low-level allocator of their own.
+#include <cstring>
+#include <new>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/AllocationHeader.h"
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Memory/TLSF/Tlsf.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+
+namespace DynamicHeapDetail
+{
+// Bookkeeping bytes counted per block, as in the general allocator.
+const size_t kOverheadPerBlock = 19;
+// The pool size is kept in 32 bits.
+const size_t kMaxPoolSize = size_t(1) << 31;
+
+// Sizes above 32 are rounded to 1/32 of their power of two, so a freed
+// block fits the next request of nearly the same size.
+inline size_t RoundPaddedSize(size_t p)
+{
+    if (p <= 32)
+        return p;
+    int shift = (63 - __builtin_clzll(p)) - 5;
+    size_t step = size_t(1) << shift;
+    return (p + step - 1) & ~(step - 1);
+}
+
+// The pad word must lie inside the raw region: raw starts are 8-aligned, so
+// powers of two and multiples of 8 keep the pad at 0 or at least 4.
+inline bool CanServe(size_t size, int align)
+{
+    return AllocationHeader::SizeFits(size, align) && (align % 8 == 0 || (align & (align - 1)) == 0);
+}
+
+// The pad for a power-of-two alignment without a division.
+inline uint32_t PadFor(const void* raw, int align)
+{
+    if ((align & (align - 1)) != 0)
+        return AllocationHeader::PadFor(raw, align);
+    const uintptr_t mask = static_cast<uintptr_t>(align) - 1;
+    return static_cast<uint32_t>(mask - ((reinterpret_cast<uintptr_t>(raw) + 3) & mask));
+}
+
+inline void* PlaceHeader(void* raw, size_t size, int align)
+{
+    return AllocationHeader::Write(raw, size, PadFor(raw, align));
+}
+
+inline void NoOpWalker(void*, size_t, bool, void*) {}
+
+struct BucketCounter
+{
+    int* counts;
+    int bucketCount;
+    bool used;
+};
+
+inline void CountBlock(void*, size_t size, bool used, void* user)
+{
+    BucketCounter* counter = static_cast<BucketCounter*>(user);
+    if (used != counter->used || size == 0)
+        return;
+    int bucket = 63 - __builtin_clzll(size);
+    if (bucket > counter->bucketCount - 1)
+        bucket = counter->bucketCount - 1;
+    counter->counts[bucket]++;
+}
+}
+
+template<class LLAlloc>
+DynamicHeapAllocator<LLAlloc>::DynamicHeapAllocator(size_t poolSize, size_t splitSize, bool useLocking, const char* name)
+    : BaseAllocator(name)
+    , m_SplitSize(splitSize)
+    , m_Locking(useLocking)
+    , m_PoolSize(poolSize < DynamicHeapDetail::kMaxPoolSize ? poolSize : DynamicHeapDetail::kMaxPoolSize)
+    , m_LargeAllocations(nullptr)
+{
+    m_SmallPools.prev = m_SmallPools.next = &m_SmallPools;
+    m_LargePools.prev = m_LargePools.next = &m_LargePools;
+}
+
+// Everything goes back: the pools with their records and the large blocks
+// (a block outliving its allocator could not be freed through it anyway).
+template<class LLAlloc>
+DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
+{
+    {
+        MutexLock lock(m_Mutex);
+        for (PoolLinks* list : {&m_SmallPools, &m_LargePools})
+        {
+            while (list->next != list)
+            {
+                PoolElement* pool = static_cast<PoolElement*>(list->next);
+                UnlinkPool(pool);
+                TlsfDestroy(pool->tlsf);
+                LLAlloc::Free(pool->memory);
+                LLAlloc::Free(pool);
+            }
+        }
+        while (m_LargeAllocations != nullptr)
+        {
+            LargeAllocation* record = m_LargeAllocations;
+            m_LargeAllocations = record->next;
+            LLAlloc::Free(record->raw);
+            LLAlloc::Free(record);
+        }
+    }
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::Lock() const
+{
+    if (m_Locking)
+        m_Mutex.Lock();
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::Unlock() const
+{
+    if (m_Locking)
+        m_Mutex.Unlock();
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::AddToStatistics(size_t size)
+{
+    m_UsedBytes += size;
+    m_OverheadBytes += DynamicHeapDetail::kOverheadPerBlock;
+    if (m_UsedBytes > m_PeakUsedBytes)
+        m_PeakUsedBytes = m_UsedBytes;
+    m_BlockCount += 1;
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::RemoveFromStatistics(size_t size)
+{
+    m_UsedBytes -= size;
+    m_OverheadBytes -= DynamicHeapDetail::kOverheadPerBlock;
+    m_BlockCount -= 1;
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::PushPoolFront(PoolLinks& list, PoolElement* pool)
+{
+    MutexLock lock(m_Mutex);
+    pool->prev = &list;
+    pool->next = list.next;
+    list.next->prev = pool;
+    list.next = pool;
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::UnlinkPool(PoolLinks* pool)
+{
+    MutexLock lock(m_Mutex);
+    pool->prev->next = pool->next;
+    pool->next->prev = pool->prev;
+    pool->prev = pool->next = nullptr;
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::MovePoolToFront(PoolLinks& list, PoolElement* pool)
+{
+    MutexLock lock(m_Mutex);
+    if (list.next == pool)
+        return;
+    UnlinkPool(pool);
+    PushPoolFront(list, pool);
+}
+
+template<class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::CreatePool(PoolLinks& list, size_t size)
+{
+    // Halve the pool while the system refuses it and it still holds the request twice.
+    size_t poolSize = m_PoolSize;
+    void* memory = nullptr;
+    for (;;)
+    {
+        memory = LLAlloc::Malloc(poolSize);
+        if (memory != nullptr)
+            break;
+        poolSize /= 2;
+        if (poolSize <= 2 * size)
+            return nullptr;
+    }
+    PoolElement* pool = static_cast<PoolElement*>(LLAlloc::Malloc(sizeof(PoolElement)));
+    TlsfHeap* tlsf = pool != nullptr ? TlsfCreate(memory, poolSize) : nullptr;
+    if (tlsf == nullptr)
+    {
+        LLAlloc::Free(pool);
+        LLAlloc::Free(memory);
+        return nullptr;
+    }
+    m_ReservedBytes += poolSize;
+    new (pool) PoolElement();
+    pool->tlsf = tlsf;
+    pool->memory = memory;
+    pool->size = static_cast<uint32_t>(poolSize);
+    PushPoolFront(list, pool);
+    return pool;
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::ReleasePool(PoolElement* pool)
+{
+    UnlinkPool(pool);
+    TlsfDestroy(pool->tlsf);
+    LLAlloc::Free(pool->memory);
+    m_ReservedBytes -= pool->size;
+    LLAlloc::Free(pool);
+}
+
+template<class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t paddedSize, size_t size)
+{
+    LargeAllocation* record = static_cast<LargeAllocation*>(LLAlloc::Malloc(sizeof(LargeAllocation)));
+    void* raw = record != nullptr ? LLAlloc::Malloc(paddedSize) : nullptr;
+    if (raw == nullptr)
+    {
+        LLAlloc::Free(record);
+        ConsolePrint("DynamicHeapAllocator out of memory - Could not get memory for large allocation\n");
+        return nullptr;
+    }
+    record->raw = raw;
+    record->user = nullptr;
+    record->size = size;
+    m_ReservedBytes += size;
+    MutexLock lock(m_Mutex);
+    record->next = m_LargeAllocations;
+    m_LargeAllocations = record;
+    return raw;
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::FreeLarge(LargeAllocation* record)
+{
+    MutexLock lock(m_Mutex);
+    for (LargeAllocation** link = &m_LargeAllocations; *link != nullptr; link = &(*link)->next)
+    {
+        if (*link == record)
+        {
+            *link = record->next;
+            break;
+        }
+    }
+    LLAlloc::Free(record->raw);
+    m_ReservedBytes -= record->size;
+    LLAlloc::Free(record);
+}
+
+template<class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::FindPool(const void* p) const
+{
+    // A block's raw start and its user pointer lie in the same pool, so the
+    // pointer itself decides; the header is only read once the pool is known.
+    const char* c = static_cast<const char*>(p);
+    for (const PoolLinks* list : {&m_SmallPools, &m_LargePools})
+    {
+        for (PoolLinks* link = list->next; link != list; link = link->next)
+        {
+            PoolElement* pool = static_cast<PoolElement*>(link);
+            const char* memory = static_cast<const char*>(pool->memory);
+            if (c >= memory && c < memory + pool->size)
+                return pool;
+        }
+    }
+    return nullptr;
+}
+
+// After a free TLSF keeps its list links where the header was, so a second
+// free reads a stale header: its raw start must still look like a TLSF
+// payload (8-aligned, inside the pool), be in use and hold the block.
+template<class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::IsLiveBlockOf(const PoolElement* pool, const void* user, const void* raw) const
+{
+    const char* c = static_cast<const char*>(raw);
+    const char* memory = static_cast<const char*>(pool->memory);
+    if ((reinterpret_cast<uintptr_t>(c) & 7) != 0 || c < memory + TlsfControlSize() || c >= memory + pool->size)
+        return false;
+    if (!TlsfBlockIsUsed(raw))
+        return false;
+    return static_cast<const char*>(user) + AllocationHeader::Size(user) <= c + TlsfBlockSize(raw);
+}
+
+template<class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::LargeAllocation* DynamicHeapAllocator<LLAlloc>::FindLarge(const void* user) const
+{
+    for (LargeAllocation* record = m_LargeAllocations; record != nullptr; record = record->next)
+    {
+        if (record->user == user)
+            return record;
+    }
+    return nullptr;
+}
+
+template<class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int align)
+{
+    if (!DynamicHeapDetail::CanServe(size, align))
+        return nullptr;
+    Lock();
+    size_t padded = DynamicHeapDetail::RoundPaddedSize(AllocationHeader::RawSize(size, align));
+    PoolLinks& list = m_SplitSize > padded ? m_SmallPools : m_LargePools;
+
+    void* raw = nullptr;
+    PoolElement* pool = nullptr;
+    if (list.next != &list)
+    {
+        PoolElement* front = static_cast<PoolElement*>(list.next);
+        raw = TlsfMalloc(front->tlsf, padded);
+        if (raw != nullptr)
+            pool = front;
+    }
+    if (raw == nullptr && size < m_PoolSize / 4)
+    {
+        for (PoolLinks* link = list.prev; link != &list; link = link->prev)
+        {
+            PoolElement* candidate = static_cast<PoolElement*>(link);
+            raw = TlsfMalloc(candidate->tlsf, padded);
+            if (raw != nullptr)
+            {
+                pool = candidate;
+                MovePoolToFront(list, pool);
+                break;
+            }
+        }
+        if (raw == nullptr && m_PoolSize > 2 * size)
+        {
+            PoolElement* created = CreatePool(list, size);
+            if (created != nullptr)
+            {
+                raw = TlsfMalloc(created->tlsf, padded);
+                if (raw != nullptr)
+                    pool = created;
+            }
+        }
+    }
+
+    LargeAllocation* large = nullptr;
+    if (raw == nullptr)
+    {
+        raw = AllocateLarge(padded, size);
+        if (raw == nullptr)
+        {
+            Unlock();
+            return nullptr;
+        }
+        large = m_LargeAllocations;
+    }
+    else
+    {
+        pool->allocationCount += 1;
+        pool->allocationSize += static_cast<uint32_t>(size);
+    }
+
+    void* user = DynamicHeapDetail::PlaceHeader(raw, size, align);
+    if (large != nullptr)
+        large->user = user;
+    AddToStatistics(size);
+    Unlock();
+    return user;
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::Deallocate(void* p)
+{
+    if (p == nullptr)
+        return;
+    Lock();
+    // Find the owner before anything is read or counted: an address that was
+    // never ours must leave the statistics alone.
+    PoolElement* pool = FindPool(p);
+    LargeAllocation* large = pool == nullptr ? FindLarge(p) : nullptr;
+    // A block freed twice is no longer ours either: counting it again would
+    // release its pool under the blocks still living there.
+    void* raw = pool != nullptr ? AllocationHeader::RawStart(p) : nullptr;
+    if ((pool == nullptr && large == nullptr) || (pool != nullptr && !IsLiveBlockOf(pool, p, raw)))
+    {
+        Unlock();
+        ErrorString("Could not find reallocpointer in LargeAllocationlist");
+        return;
+    }
+
+    size_t size = AllocationHeader::Size(p);
+    if (large != nullptr)
+        raw = AllocationHeader::RawStart(p);
+    RemoveFromStatistics(size);
+    if (pool != nullptr)
+    {
+        pool->allocationCount -= 1;
+        pool->allocationSize -= static_cast<uint32_t>(size);
+        TlsfFree(pool->tlsf, raw);
+        if (pool->allocationCount == 0)
+            ReleasePool(pool);
+    }
+    else
+    {
+        FreeLarge(large);
+    }
+    Unlock();
+}
+
+template<class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align)
+{
+    if (p == nullptr)
+        return Allocate(size, align);
+    if (!DynamicHeapDetail::CanServe(size, align))
+        return nullptr;
+
+    Lock();
+    PoolElement* pool = FindPool(p);
+    if (pool == nullptr && FindLarge(p) == nullptr)
+    {
+        Unlock();
+        ErrorString("Could not find reallocpointer in LargeAllocationlist");
+        return nullptr;
+    }
+    size_t oldSize = AllocationHeader::Size(p);
+    size_t oldPad = AllocationHeader::Pad(p);
+    size_t keep = oldSize < size ? oldSize : size;
+    RemoveFromStatistics(oldSize);
+
+    if (pool != nullptr)
+    {
+        // TLSF copies the front of the raw region when it moves the block; ask
+        // for enough that the kept bytes at the old offset come along.
+        size_t padded = AllocationHeader::RawSize(size, align);
+        size_t needed = 4 + oldPad + keep;
+        if (padded < needed)
+            padded = needed;
+        void* raw = TlsfRealloc(pool->tlsf, AllocationHeader::RawStart(p), padded);
+        if (raw != nullptr)
+        {
+            uint32_t pad = DynamicHeapDetail::PadFor(raw, align);
+            char* base = static_cast<char*>(raw) + 4;
+            if (pad != oldPad)
+                std::memmove(base + pad, base + oldPad, keep);
+            void* user = AllocationHeader::Write(raw, size, pad);
+            pool->allocationSize += static_cast<uint32_t>(size) - static_cast<uint32_t>(oldSize);
+            AddToStatistics(size);
+            Unlock();
+            return user;
+        }
+    }
+
+    AddToStatistics(oldSize);
+    Unlock();
+    void* moved = Allocate(size, align);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, p, keep);
+    Deallocate(p);
+    return moved;
+}
+
+template<class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::OwnsBlock(const void* p) const
+{
+    bool lock = m_Locking || !CurrentThreadIsMainThread();
+    if (lock)
+        m_Mutex.Lock();
+    bool owned = p != nullptr && (FindPool(p) != nullptr || FindLarge(p) != nullptr);
+    if (lock)
+        m_Mutex.Unlock();
+    return owned;
+}
+
+template<class LLAlloc>
+template<class Visit>
+void DynamicHeapAllocator<LLAlloc>::ForEachPool(Visit visit) const
+{
+    for (const PoolLinks* list : {&m_SmallPools, &m_LargePools})
+        for (PoolLinks* link = list->next; link != list; link = link->next)
+            visit(static_cast<PoolElement*>(link));
+}
+
+template<class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::VerifyHeap() const
+{
+    MutexLock lock(m_Mutex);
+    bool consistent = true;
+    ForEachPool([&](PoolElement* pool) {
+        if (!TlsfCheck(pool->tlsf))
+            consistent = false;
+        TlsfWalkHeap(pool->tlsf, DynamicHeapDetail::NoOpWalker, nullptr);
+    });
+    return consistent;
+}
+
+template<class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::CheckIntegrity()
+{
+    return true;
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::CountFreeBlocksBySize(int* counts, int bucketCount) const
+{
+    if (counts == nullptr || bucketCount <= 0)
+        return;
+    MutexLock lock(m_Mutex);
+    std::memset(counts, 0, sizeof(int) * bucketCount);
+    DynamicHeapDetail::BucketCounter counter{counts, bucketCount, false};
+    ForEachPool([&](PoolElement* pool) { TlsfWalkHeap(pool->tlsf, DynamicHeapDetail::CountBlock, &counter); });
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::CountUsedBlocksBySize(int* counts, int bucketCount) const
+{
+    if (counts == nullptr || bucketCount <= 0)
+        return;
+    MutexLock lock(m_Mutex);
+    DynamicHeapDetail::BucketCounter counter{counts, bucketCount, true};
+    ForEachPool([&](PoolElement* pool) { TlsfWalkHeap(pool->tlsf, DynamicHeapDetail::CountBlock, &counter); });
+}
+
+template<class LLAlloc>
+size_t DynamicHeapAllocator<LLAlloc>::BlockSize(const void* p) const
+{
+    return AllocationHeader::Size(p);
+}
+
+template<class LLAlloc>
+const void* DynamicHeapAllocator<LLAlloc>::BlockHeader(const void* p) const
+{
+    return p;
+}

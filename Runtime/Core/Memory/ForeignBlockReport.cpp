@@ -1,0 +1,9 @@
+#include "Runtime/Core/Memory/ForeignBlockReport.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+void ReportForeignBlock(const BaseAllocator& allocator, const void* p)
+{
+    ErrorString(FormatString("%s was given the address %p, which is not one of its blocks", allocator.Name(), p));
+}

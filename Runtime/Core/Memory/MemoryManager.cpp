@@ -1,0 +1,414 @@
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include <malloc.h>
+#include <sched.h>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Memory/OrvelDefaultAllocator.h"
+#include "Runtime/Core/Memory/OutOfMemoryReport.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/StaticPlacementArea.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+namespace
+{
+typedef OrvelDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+typedef DynamicHeapAllocator<LowLevelAllocator> FallbackAllocator;
+typedef TLSAllocator<StackAllocator> ThreadTempAllocator;
+
+const size_t kFallbackPoolSize = 1024 * 1024;
+
+// Absent until a custom label gets an allocator; in label order.
+std::map<int32_t, BaseAllocator*>* s_CustomLabelAllocators = nullptr;
+
+std::atomic<MemoryManager*> s_Manager{nullptr};
+std::atomic<bool> s_Building{false};
+
+// Every alignment is a multiple of 16: 1, 4 and 8 give 16; 32 stays 32.
+// Alignments that are not powers of two are a caller error: logged, then
+// served at the next power of two. False when nothing can serve it.
+inline bool RoundAlignment(int& align)
+{
+    const int64_t rounded = align > 0 ? ((int64_t(align) - 1) | 15) + 1 : 0;
+    if (rounded > 0 && rounded <= (1 << 30) && (rounded & (rounded - 1)) == 0)
+    {
+        align = static_cast<int>(rounded);
+        return true;
+    }
+    int power = 16;
+    while (power < align && power < (1 << 30))
+        power <<= 1;
+    ErrorString(FormatString("Memory alignment %d is not a positive power of two", align));
+    if (align > power)
+        return false;
+    align = power;
+    return true;
+}
+
+MemoryManager& BuildMemoryManager()
+{
+    // The first allocation happens during single-threaded static
+    // construction; the flag only guards against two first callers.
+    while (s_Building.exchange(true, std::memory_order_acquire))
+    {
+        if (MemoryManager* built = s_Manager.load(std::memory_order_acquire))
+            return *built;
+        sched_yield();
+    }
+    MemoryManager* manager = s_Manager.load(std::memory_order_acquire);
+    if (manager == nullptr)
+    {
+        manager = StaticPlacementNew<MemoryManager>();
+        s_Manager.store(manager, std::memory_order_release);
+    }
+    s_Building.store(false, std::memory_order_release);
+    return *manager;
+}
+} // namespace
+
+MemoryManager& AccessMemoryManager()
+{
+    MemoryManager* manager = s_Manager.load(std::memory_order_acquire);
+    if (__builtin_expect(manager != nullptr, 1))
+        return *manager;
+    return BuildMemoryManager();
+}
+
+MemoryManager::MemoryManager()
+    : m_AllocatorCount(0)
+    , m_SetupDone(false)
+    , m_Active(false)
+    , m_ThreadTemp(nullptr)
+    , m_Fallback(nullptr)
+    , m_Registered()
+    , m_LabelTable()
+{
+    m_Fallback = StaticPlacementNew<FallbackAllocator>(kFallbackPoolSize, size_t(0), true, "ALLOC_FALLBACK");
+    PointAllLabelsAt(m_Fallback);
+}
+
+void MemoryManager::PointAllLabelsAt(BaseAllocator* allocator)
+{
+    std::fill(std::begin(m_LabelTable), std::end(m_LabelTable), allocator);
+}
+
+void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
+{
+    if (m_AllocatorCount >= kMaxAllocators)
+        __builtin_trap();
+    m_Registered[m_AllocatorCount++] = allocator;
+}
+
+BaseAllocator* MemoryManager::GetAllocator(int index) const
+{
+    return index >= 0 && index < m_AllocatorCount ? m_Registered[index] : nullptr;
+}
+
+BaseAllocator* MemoryManager::GetFallbackAllocator() const
+{
+    return m_Fallback;
+}
+
+BaseAllocator* MemoryManager::GetThreadTempAllocator() const
+{
+    return m_ThreadTemp;
+}
+
+void MemoryManager::SetupAllocators()
+{
+    if (m_SetupDone)
+        return;
+    m_ThreadTemp = StaticPlacementNew<ThreadTempAllocator>("ALLOC_TEMP_THREAD");
+
+    BaseAllocator* defaultAllocator = StaticPlacementNew<DefaultAllocator>("ALLOC_DEFAULT");
+    RegisterAllocator(defaultAllocator);
+    PointAllLabelsAt(defaultAllocator);
+    m_LabelTable[kMemTempAlloc] = m_ThreadTemp;
+    m_LabelTable[kMemStaticString] = m_Fallback;
+
+    BaseAllocator* newDelete = StaticPlacementNew<IphoneNewLabelAllocator>("IOS new_delete");
+    RegisterAllocator(newDelete);
+    m_LabelTable[kMemNewDelete] = newDelete;
+
+    BaseAllocator* gameObject = StaticPlacementNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    RegisterAllocator(gameObject);
+    BaseAllocator* gfx = StaticPlacementNew<DefaultAllocator>("ALLOC_GFX");
+    RegisterAllocator(gfx);
+    BaseAllocator* profiler = StaticPlacementNew<DefaultAllocator>("ALLOC_PROFILER");
+    RegisterAllocator(profiler);
+
+    for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
+                              kMemBatchedGeometry, kMemTexture})
+        m_LabelTable[label] = gfx;
+    m_LabelTable[kMemBaseObject] = gameObject;
+    for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
+        m_LabelTable[label] = profiler;
+
+    m_SetupDone = true;
+    m_Active = true;
+}
+
+void MemoryManager::ThreadInitialize(size_t stackSize)
+{
+    size_t defaultSize = kThreadTempStackSize;
+    if (CurrentThreadIsMainThread() && !m_SetupDone)
+    {
+        SetupAllocators();
+        defaultSize = kMainThreadTempStackSize;
+    }
+    // Before set-up and after the main thread's clean-up there are no
+    // temporary stacks: "TempAlloc" is then served like any other label.
+    if (m_ThreadTemp == nullptr || m_ThreadTemp->GetCurrentAllocator() != nullptr)
+        return;
+    if (stackSize == 0)
+        stackSize = defaultSize;
+
+    void* memory = Allocate(sizeof(StackAllocator), 16, kMemManager, kAllocateOptionNone, "", __LINE__);
+    if (memory == nullptr)
+        return;
+    StackAllocator* stack = new (memory) StackAllocator(stackSize, "ALLOC_TEMP_THREAD");
+    if (stack->GetBlockSize() == 0)
+    {
+        stack->~StackAllocator();
+        Deallocate(memory, kMemManager);
+        return;
+    }
+    m_ThreadTemp->AttachThread(stack);
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    for (int i = 0; i < m_AllocatorCount; ++i)
+        m_Registered[i]->DetachThread();
+    if (m_ThreadTemp != nullptr)
+        m_ThreadTemp->DetachThread();
+    if (!CurrentThreadIsMainThread())
+        return;
+
+    // The temporary allocator object stays where it is; only its use ends.
+    m_ThreadTemp = nullptr;
+    m_Active = false;
+    for (int i = m_AllocatorCount - 1; i >= 0; --i)
+    {
+        m_Registered[i]->~BaseAllocator();
+        m_Registered[i] = nullptr;
+    }
+    m_AllocatorCount = 0;
+    PointAllLabelsAt(m_Fallback);
+}
+
+BaseAllocator* MemoryManager::AllocatorForLabel(MemoryLabel label) const
+{
+    if (label >= 0 && label < kMemLabelCount)
+        return m_LabelTable[label];
+    if (label > kMemLabelCount && s_CustomLabelAllocators != nullptr)
+    {
+        auto found = s_CustomLabelAllocators->find(label);
+        if (found != s_CustomLabelAllocators->end())
+            return found->second;
+    }
+    return nullptr;
+}
+
+// A request under a label that has no allocator is a caller error: it is
+// logged and served as "Default", whose allocator the matching free finds
+// by address.
+BaseAllocator* MemoryManager::AllocatorServingLabel(MemoryLabel label) const
+{
+    if (BaseAllocator* allocator = AllocatorForLabel(label))
+        return allocator;
+    ErrorString(FormatString("Memory label %d has no allocator; the request is served as \"Default\"", label));
+    return m_LabelTable[kMemDefault];
+}
+
+bool MemoryManager::RegisterCustomLabelAllocator(MemoryLabel label, BaseAllocator* allocator)
+{
+    if (label <= kMemLabelCount || allocator == nullptr)
+    {
+        ErrorString(FormatString("Custom memory labels start above %d; label %d was not registered", kMemLabelCount, label));
+        return false;
+    }
+    if (s_CustomLabelAllocators == nullptr)
+        s_CustomLabelAllocators = new std::map<int32_t, BaseAllocator*>();
+    (*s_CustomLabelAllocators)[label] = allocator;
+    return true;
+}
+
+void* MemoryManager::ReportFailure(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+{
+    if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        ReportOutOfMemory(size, align, label, line, file);
+    return nullptr;
+}
+
+void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+{
+    if (!RoundAlignment(align))
+        return nullptr;
+    if (!m_Active)
+        return m_Fallback->Allocate(size, align);
+
+    if (label == kMemTempAlloc)
+    {
+        if (void* p = m_ThreadTemp->Allocate(size, align))
+            return p;
+        label = kMemDefault;
+    }
+    if (void* p = AllocatorServingLabel(label)->Allocate(size, align))
+        return p;
+    return ReportFailure(size, align, label, options, file, line);
+}
+
+void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+{
+    if (p == nullptr)
+        return Allocate(size, align, label, options, file, line);
+    if (!RoundAlignment(align))
+        return nullptr;
+    if (!m_Active)
+        return m_Fallback->Reallocate(p, size, align);
+
+    if (label == kMemTempAlloc)
+    {
+        if (void* moved = m_ThreadTemp->Reallocate(p, size, align))
+            return moved;
+        label = kMemDefault;
+    }
+    BaseAllocator* allocator = AllocatorServingLabel(label);
+    if (allocator->OwnsBlock(p))
+    {
+        if (void* moved = allocator->Reallocate(p, size, align))
+            return moved;
+        return ReportFailure(size, align, label, options, file, line);
+    }
+
+    // The block belongs to another allocator: move it over.
+    void* moved = Allocate(size, align, label, options, file, line);
+    if (moved == nullptr)
+        return nullptr;
+    // A block no allocator owns is taken for the C library's, as the free
+    // below does with it.
+    const BaseAllocator* owner = FindOwningAllocator(p);
+    const size_t oldSize = owner != nullptr ? owner->BlockSize(p) : malloc_usable_size(p);
+    std::memcpy(moved, p, std::min(size, oldSize));
+    DeallocateByOwner(p);
+    return moved;
+}
+
+void MemoryManager::Deallocate(void* p, MemoryLabel label)
+{
+    if (p == nullptr)
+        return;
+    if (!m_Active)
+    {
+        DeallocateByOwner(p);
+        return;
+    }
+    if (label == kMemTempAlloc)
+    {
+        if (m_ThreadTemp->TryDeallocate(p))
+            return;
+        label = kMemDefault;
+    }
+    BaseAllocator* allocator = AllocatorForLabel(label);
+    if (allocator != nullptr && allocator->OwnsBlock(p))
+        allocator->Deallocate(p);
+    else
+        DeallocateByOwner(p);
+}
+
+void MemoryManager::DeallocateByOwner(void* p)
+{
+    if (p == nullptr)
+        return;
+    if (BaseAllocator* owner = FindOwningAllocator(p))
+        owner->Deallocate(p);
+    else if (m_Active)
+        std::free(p);
+    // Otherwise the block belonged to an allocator that is gone: leave it.
+}
+
+BaseAllocator* MemoryManager::FindOwningAllocator(const void* p) const
+{
+    for (int i = 0; i < m_AllocatorCount; ++i)
+    {
+        BaseAllocator* allocator = m_Registered[i];
+        if (allocator->IsAvailableToThread() && allocator->OwnsBlock(p))
+            return allocator;
+    }
+    if (m_Fallback->OwnsBlock(p))
+        return m_Fallback;
+    if (s_CustomLabelAllocators != nullptr)
+    {
+        for (const auto& entry : *s_CustomLabelAllocators)
+        {
+            if (entry.second->OwnsBlock(p))
+                return entry.second;
+        }
+    }
+    if (m_ThreadTemp != nullptr && m_ThreadTemp->OwnsBlock(p))
+        return m_ThreadTemp;
+    return nullptr;
+}
+
+void MemoryManager::EndOfFrame(bool final)
+{
+    if (m_ThreadTemp != nullptr)
+        m_ThreadTemp->EndOfFrame(final);
+    for (int i = 0; i < m_AllocatorCount; ++i)
+        m_Registered[i]->EndOfFrame(final);
+}
+
+void MemoryManager::SetThreadTempAllocatorSize(size_t bytes)
+{
+    StackAllocator* stack = m_ThreadTemp != nullptr ? m_ThreadTemp->GetCurrentAllocator() : nullptr;
+    if (stack == nullptr)
+    {
+        ErrorString("The calling thread has no temporary stack to resize");
+        return;
+    }
+    stack->ResizeBlock(bytes);
+}
+
+void* AllocateWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+{
+    return AccessMemoryManager().Allocate(size, align, label, options, file, line);
+}
+
+void* ReallocateWithLabel(void* p, size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+{
+    return AccessMemoryManager().Reallocate(p, size, align, label, options, file, line);
+}
+
+void FreeWithLabel(void* p, MemoryLabel label)
+{
+    AccessMemoryManager().Deallocate(p, label);
+}
+
+void* LabelledNew(size_t size, MemoryLabel label, bool root, int align, const char* file, int line)
+{
+    return AccessMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+}
+
+void LabelledDelete(void* p, MemoryLabel label)
+{
+    AccessMemoryManager().Deallocate(p, label);
+}
+
+void MemoryManagerThreadInitialize(size_t stackSize)
+{
+    AccessMemoryManager().ThreadInitialize(stackSize);
+}
+
+void MemoryManagerThreadCleanup()
+{
+    AccessMemoryManager().ThreadCleanup();
+}

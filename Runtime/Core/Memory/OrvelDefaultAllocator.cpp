@@ -1,0 +1,3 @@
+#include "Runtime/Core/Memory/OrvelDefaultAllocatorImpl.h"
+
+template class OrvelDefaultAllocator<LowLevelAllocator>;

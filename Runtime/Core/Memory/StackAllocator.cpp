@@ -1,0 +1,253 @@
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/MemoryPoisoning.h"
+
+// Entry layout: a header region of round_up(16, align) bytes ends in the
+// previous top (8 bytes, 16 below the user pointer) and the size word
+// ((size << 1) | freed, 8 below it); the data follows.
+namespace
+{
+const size_t kEntryHeader = 16;
+const uint32_t kFreedBit = 1;
+// The size word keeps 31 bits of size.
+const size_t kMaxEntrySize = (size_t(1) << 31) - 1;
+
+// Alignments are nearly always powers of two; a mask spares the division
+// that would cost more than the whole push.
+inline size_t RoundUp(size_t x, size_t a)
+{
+    return (a & (a - 1)) == 0 ? (x + a - 1) & ~(a - 1) : (x + a - 1) / a * a;
+}
+inline char* AlignUp(char* p, size_t a)
+{
+    return reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(p), a));
+}
+// Entry headers hold a pointer, so entries start at least 8-aligned.
+inline size_t EntryAlignment(int align) { return align > 8 ? static_cast<size_t>(align) : 8; }
+// The overflow allocator gets what the memory manager would pass it.
+inline int OverflowAlignment(int align) { return align <= 0 ? 16 : ((align - 1) | 15) + 1; }
+
+inline uint32_t& SizeWord(const void* user) { return *reinterpret_cast<uint32_t*>(const_cast<char*>(static_cast<const char*>(user)) - 8); }
+inline char*& PreviousTop(const void* user) { return *reinterpret_cast<char**>(const_cast<char*>(static_cast<const char*>(user)) - 16); }
+inline size_t EntrySize(const void* user) { return SizeWord(user) >> 1; }
+
+BaseAllocator* OverflowAllocator()
+{
+    return AccessMemoryManager().AllocatorForLabel(kMemTempOverflow);
+}
+}
+
+StackAllocator::StackAllocator(size_t blockSize, const char* name)
+    : BaseAllocator(name)
+    , m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize)))
+    , m_BlockSize(m_Block != nullptr ? blockSize : 0)
+    , m_Top(nullptr)
+    , m_OverflowBytes(0)
+    , m_OverflowPeak(0)
+{
+    m_ReservedBytes = m_BlockSize;
+    PoisonMemoryRegion(m_Block, m_BlockSize);
+}
+
+StackAllocator::~StackAllocator()
+{
+    UnpoisonMemoryRegion(m_Block, m_BlockSize);
+    LowLevelAllocator::Free(m_Block);
+}
+
+char* StackAllocator::StackEnd() const
+{
+    return m_Top != nullptr ? m_Top + EntrySize(m_Top) : m_Block;
+}
+
+bool StackAllocator::InBlock(const void* p) const
+{
+    const char* c = static_cast<const char*>(p);
+    return m_Block != nullptr && c >= m_Block && c < m_Block + m_BlockSize;
+}
+
+bool StackAllocator::OverflowOwnsBlock(const void* p) const
+{
+    if (p == nullptr)
+        return false;
+    BaseAllocator* overflow = OverflowAllocator();
+    return overflow != nullptr && overflow->OwnsBlock(p);
+}
+
+size_t StackAllocator::EntrySizeOf(const void* p)
+{
+    return EntrySize(p);
+}
+
+void* StackAllocator::Allocate(size_t size, int align)
+{
+    size_t a = EntryAlignment(align);
+    char* start = AlignUp(StackEnd(), a);
+    size_t header = RoundUp(kEntryHeader, a);
+    char* blockEnd = m_Block + m_BlockSize;
+    if (m_Block != nullptr && size <= kMaxEntrySize && start <= blockEnd
+        && static_cast<size_t>(blockEnd - start) >= RoundUp(size + header, a))
+    {
+        char* user = start + header;
+        UnpoisonMemoryRegion(user - kEntryHeader, kEntryHeader + size);
+        PreviousTop(user) = m_Top;
+        SizeWord(user) = static_cast<uint32_t>(size << 1);
+        m_Top = user;
+        m_UsedBytes += size;
+        m_OverheadBytes += kEntryHeader;
+        if (m_UsedBytes > m_PeakUsedBytes)
+            m_PeakUsedBytes = m_UsedBytes;
+        m_BlockCount += 1;
+        return user;
+    }
+
+    // The stack is full: the request goes to "TempOverflow". It may fail
+    // quietly there; the memory manager then serves it under "Default".
+    void* p = AllocateWithLabel(size, OverflowAlignment(align), kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__);
+    if (p != nullptr)
+    {
+        m_OverflowBytes += static_cast<int64_t>(OverflowAllocator()->BlockSize(p));
+        if (m_OverflowBytes > m_OverflowPeak)
+            m_OverflowPeak = m_OverflowBytes;
+    }
+    return p;
+}
+
+void StackAllocator::Deallocate(void* p)
+{
+    if (p == nullptr)
+        return;
+    if (p == m_Top || InBlock(p))
+    {
+        if ((SizeWord(p) & kFreedBit) != 0)
+            return; // freed before: counting it twice would skew the statistics
+        size_t size = EntrySize(p);
+        m_UsedBytes -= size;
+        m_OverheadBytes -= kEntryHeader;
+        m_BlockCount -= 1;
+        if (p != m_Top)
+        {
+            // Out of order: the memory returns when everything above is popped.
+            SizeWord(p) |= kFreedBit;
+            PoisonMemoryRegion(p, size);
+            return;
+        }
+        char* oldEnd = StackEnd();
+        m_Top = PreviousTop(m_Top);
+        while (m_Top != nullptr && (SizeWord(m_Top) & kFreedBit) != 0)
+            m_Top = PreviousTop(m_Top);
+        char* newEnd = StackEnd();
+        PoisonMemoryRegion(newEnd, oldEnd - newEnd);
+        return;
+    }
+    BaseAllocator* overflow = OverflowAllocator();
+    m_OverflowBytes -= static_cast<int64_t>(overflow->BlockSize(p));
+    FreeWithLabel(p, kMemTempOverflow);
+}
+
+void* StackAllocator::Reallocate(void* p, size_t size, int align)
+{
+    if (p == nullptr)
+        return Allocate(size, align);
+
+    if (p != m_Top && !InBlock(p))
+    {
+        BaseAllocator* overflow = OverflowAllocator();
+        int64_t oldSize = static_cast<int64_t>(overflow->BlockSize(p));
+        void* q = ReallocateWithLabel(p, size, OverflowAlignment(align), kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__);
+        if (q != nullptr)
+        {
+            m_OverflowBytes += static_cast<int64_t>(overflow->BlockSize(q));
+            if (m_OverflowBytes > m_OverflowPeak)
+                m_OverflowPeak = m_OverflowBytes;
+            m_OverflowBytes -= oldSize;
+        }
+        return q;
+    }
+
+    size_t a = EntryAlignment(align);
+    size_t oldSize = EntrySize(p);
+    char* blockEnd = m_Block + m_BlockSize;
+    char* alignedEnd = AlignUp(StackEnd(), a);
+    size_t room = alignedEnd < blockEnd ? static_cast<size_t>(blockEnd - alignedEnd) : 0;
+    bool aligned = AlignUp(static_cast<char*>(p), align > 0 ? static_cast<size_t>(align) : 1) == p;
+    if ((p == m_Top || size <= oldSize) && aligned && size <= kMaxEntrySize && oldSize + room > size)
+    {
+        if (size > oldSize)
+            UnpoisonMemoryRegion(static_cast<char*>(p) + oldSize, size - oldSize);
+        else
+            PoisonMemoryRegion(static_cast<char*>(p) + size, oldSize - size);
+        SizeWord(p) = static_cast<uint32_t>(size << 1) | (SizeWord(p) & kFreedBit);
+        m_UsedBytes = m_UsedBytes - oldSize + size;
+        if (m_UsedBytes > m_PeakUsedBytes)
+            m_PeakUsedBytes = m_UsedBytes;
+        return p;
+    }
+
+    void* moved = Allocate(size, align);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, p, oldSize < size ? oldSize : size);
+    Deallocate(p);
+    return moved;
+}
+
+bool StackAllocator::OwnsBlock(const void* p) const
+{
+    if (p == nullptr)
+        return false;
+    if (p == m_Top || (m_Top != nullptr && InBlock(p)))
+        return true;
+    return OverflowOwnsBlock(p);
+}
+
+size_t StackAllocator::BlockSize(const void* p) const
+{
+    if (p == nullptr)
+        return 0;
+    if (p == m_Top || InBlock(p))
+        return EntrySize(p);
+    BaseAllocator* overflow = OverflowAllocator();
+    return overflow != nullptr ? overflow->BlockSize(p) : 0;
+}
+
+void StackAllocator::EndOfFrame(bool)
+{
+    // A stack that overflowed grows to hold its peak, once it is empty again.
+    if (m_Top != nullptr || m_OverflowBytes != 0 || m_OverflowPeak == 0)
+        return;
+    const size_t kStep = 1024 * 1024;
+    size_t wanted = static_cast<size_t>(m_OverflowPeak) + m_BlockSize;
+    size_t size = 1;
+    while (size < wanted)
+        size = size <= kStep ? size * 2 : size + kStep;
+    // Take the new block first so a refusal leaves the old one in use.
+    char* block = static_cast<char*>(LowLevelAllocator::Malloc(size));
+    if (block == nullptr)
+        return;
+    m_OverflowBytes = 0;
+    m_OverflowPeak = 0;
+    UnpoisonMemoryRegion(m_Block, m_BlockSize);
+    LowLevelAllocator::Free(m_Block);
+    m_Block = block;
+    m_BlockSize = size;
+    m_ReservedBytes = size;
+    PoisonMemoryRegion(m_Block, m_BlockSize);
+}
+
+void StackAllocator::ResizeBlock(size_t size)
+{
+    ORVEL_GUARD(m_Top == nullptr, "StackAllocator::ResizeBlock called while the stack holds allocations");
+    UnpoisonMemoryRegion(m_Block, m_BlockSize);
+    char* block = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, size));
+    if (block != nullptr)
+    {
+        m_Block = block;
+        m_BlockSize = size;
+        m_ReservedBytes = size;
+    }
+    PoisonMemoryRegion(m_Block, m_BlockSize);
+}

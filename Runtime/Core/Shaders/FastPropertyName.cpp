@@ -1,0 +1,112 @@
+#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include <cstring>
+#include <map>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
+
+namespace
+{
+struct CStringLess
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+
+// Keys are copies owned by the table.
+typedef std::map<const char*, int32_t, CStringLess> NameTable;
+
+NameTable* s_NameTable = nullptr;
+// Ordinary ids are never handed out twice, even across a release.
+int32_t s_NextOrdinaryId = 0;
+
+const char* const kNotInitialized = "<noninit>";
+
+int32_t IdForNewName(const char* name)
+{
+    int builtin = 0;
+    if (FindBuiltinVectorParam(name, &builtin))
+        return static_cast<int32_t>(kShaderPropBuiltinVectorTag | static_cast<uint32_t>(builtin));
+    if (FindBuiltinMatrixParam(name, &builtin))
+        return static_cast<int32_t>(kShaderPropBuiltinMatrixTag | static_cast<uint32_t>(builtin));
+    if (FindBuiltinTextureParam(name, &builtin))
+        return static_cast<int32_t>(kShaderPropBuiltinTextureTag | static_cast<uint32_t>(builtin));
+    return s_NextOrdinaryId++;
+}
+
+void ReleaseNameTableAtShutdown()
+{
+    FastPropertyName::ReleaseNameTable();
+}
+
+RegisterStartupShutdown s_RegisterNameTable(nullptr, ReleaseNameTableAtShutdown);
+} // namespace
+
+void FastPropertyName::SetFromName(const char* name)
+{
+    if (name == nullptr)
+    {
+        ErrorString("Shader property name is null");
+        index = -1;
+        return;
+    }
+    if (s_NameTable == nullptr)
+    {
+        BuildBuiltinParamTables();
+        s_NameTable = new NameTable();
+    }
+    NameTable::const_iterator found = s_NameTable->find(name);
+    if (found != s_NameTable->end())
+    {
+        index = found->second;
+        return;
+    }
+    index = IdForNewName(name);
+    const size_t length = std::strlen(name);
+    char* copy = new char[length + 1];
+    std::memcpy(copy, name, length + 1);
+    s_NameTable->emplace(copy, index);
+}
+
+const char* FastPropertyName::NameText() const
+{
+    if (index == -1)
+        return kNotInitialized;
+    switch (BuiltinTag())
+    {
+    case kShaderPropBuiltinVectorTag: return GetBuiltinVectorName(BuiltinIndex());
+    case kShaderPropBuiltinMatrixTag: return GetBuiltinMatrixName(BuiltinIndex());
+    case kShaderPropBuiltinTextureTag: return GetBuiltinTextureName(BuiltinIndex());
+    default: break;
+    }
+    if (s_NameTable != nullptr)
+    {
+        for (const NameTable::value_type& entry : *s_NameTable)
+            if (entry.second == index)
+                return entry.first;
+    }
+    return kNotInitialized;
+}
+
+int32_t FastPropertyName::FindByCRC(uint32_t crc)
+{
+    int32_t result = -1;
+    if (s_NameTable == nullptr)
+        return result;
+    for (const NameTable::value_type& entry : *s_NameTable)
+        if (CRC28OfString(entry.first) == crc)
+            result = entry.second;
+    return result;
+}
+
+void FastPropertyName::ReleaseNameTable()
+{
+    if (s_NameTable != nullptr)
+    {
+        for (const NameTable::value_type& entry : *s_NameTable)
+            delete[] entry.first;
+        delete s_NameTable;
+        s_NameTable = nullptr;
+    }
+    FreeBuiltinParamTables();
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+
+// Tags in the top two bits of a built-in parameter's id; the index in the
+// device's built-in table sits below.
+enum : uint32_t
+{
+    kShaderPropBuiltinVectorTag = 0x40000000u,
+    kShaderPropBuiltinMatrixTag = 0x80000000u,
+    kShaderPropBuiltinTextureTag = 0xC0000000u,
+    kShaderPropBuiltinTagMask = 0xC0000000u,
+};
+
+// A shader or material property name turned into a 32-bit id once, so
+// properties are compared and stored by id. Every other name than a
+// built-in parameter gets the next ordinary number (0, 1, 2, ...).
+// The name table is used from the main thread only.
+struct FastPropertyName
+{
+    int32_t index = -1;  // -1: not set
+
+    FastPropertyName() = default;
+    explicit FastPropertyName(const char* name) { SetFromName(name); }
+
+    void SetFromName(const char* name);
+    // "<noninit>" for an unset id or an ordinary id that no name has.
+    const char* NameText() const;
+
+    bool IsValid() const { return index != -1; }
+    // The tag bits (kShaderPropBuiltin*Tag), 0 for ordinary and unset ids.
+    uint32_t BuiltinTag() const { return index == -1 ? 0 : static_cast<uint32_t>(index) & kShaderPropBuiltinTagMask; }
+    int BuiltinIndex() const { return static_cast<int>(static_cast<uint32_t>(index) & ~kShaderPropBuiltinTagMask); }
+
+    // The id whose name has this CRC28OfString value (the last in name order
+    // when several do); -1 when none.
+    static int32_t FindByCRC(uint32_t crc);
+    // Frees the name table and then the built-in parameter tables.
+    static void ReleaseNameTable();
+
+    friend bool operator==(FastPropertyName a, FastPropertyName b) { return a.index == b.index; }
+    friend bool operator!=(FastPropertyName a, FastPropertyName b) { return a.index != b.index; }
+    friend bool operator<(FastPropertyName a, FastPropertyName b) { return a.index < b.index; }
+};

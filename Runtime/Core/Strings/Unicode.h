@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Core/Memory/MemoryLabels.h"
+
+typedef uint16_t UTF16;
+
+template<class T> class DynamicArray;
+template<MemoryLabel Label> class BasicEngineString;
+typedef BasicEngineString<kMemString> EngineString;
+
+// UTF-8 to UTF-16 in the lenient mode: surrogates encoded in UTF-8 and code
+// points above U+10FFFF are ill-formed input; a sequence cut off by the end
+// of the input ends the conversion successfully. `output` must hold
+// `byteCount` units (always enough). Returns false with `outputCount` 0 when
+// the input is ill-formed, else true with the number of units written.
+bool Utf8ToUtf16(const char* bytes, size_t byteCount, UTF16* output, size_t& outputCount);
+
+// UTF-16 to UTF-8; a surrogate without its partner is encoded on its own
+// (three bytes). `output` must hold 4 bytes per unit. Always succeeds.
+bool Utf16ToUtf8(const UTF16* units, size_t unitCount, char* output, size_t& outputByteCount);
+
+// Converts an engine string into `array`, sized to the units written (0 when
+// the text is ill-formed or the array cannot hold it). Returns the result of
+// the conversion.
+bool Utf8ToUtf16Array(const EngineString& text, DynamicArray<UTF16>& array);

@@ -1,0 +1,456 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <dirent.h>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/Core/Jobs/JobGroupSlot.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+// Reaches the done semaphore of a group, to make its wait return early.
+class JobSchedulerTestAccess
+{
+public:
+    static Semaphore& DoneSemaphore(JobScheduler& scheduler, int group) { return scheduler.m_Groups[group].m_DoneSemaphore; }
+};
+
+namespace
+{
+std::mutex s_LogMutex;
+std::vector<std::string> s_Errors;
+
+void CaptureErrors(const std::string& message, std::string&, std::string&, int, std::string&, int&, int mode, int)
+{
+    std::lock_guard<std::mutex> lock(s_LogMutex);
+    if (mode == kLogModeError)
+        s_Errors.push_back(message);
+}
+
+class JobSchedulerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Errors.clear();
+        SetLogPreprocessHook(CaptureErrors);
+    }
+    void TearDown() override { SetLogPreprocessHook(nullptr); }
+
+    static std::vector<std::string> Errors()
+    {
+        std::lock_guard<std::mutex> lock(s_LogMutex);
+        return s_Errors;
+    }
+    static size_t ErrorCount(const std::string& message)
+    {
+        size_t count = 0;
+        for (const std::string& error : Errors())
+            count += error == message;
+        return count;
+    }
+};
+
+// Waits (bounded) until the predicate holds; false on time-out.
+template<class Predicate>
+bool WaitFor(Predicate predicate, double seconds = 5.0)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!predicate())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void* CountCall(void* counter)
+{
+    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+    return nullptr;
+}
+
+struct ThreadRecord
+{
+    std::thread::id ranOn;
+    std::atomic<int> runs{0};
+};
+
+void* RecordThread(void* data)
+{
+    ThreadRecord* record = static_cast<ThreadRecord*>(data);
+    record->ranOn = std::this_thread::get_id();
+    record->runs.fetch_add(1);
+    return nullptr;
+}
+
+// Holds a worker until released.
+struct Gate
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> finished{false};
+    int holdMilliseconds = 0;
+};
+
+void* HoldAtGate(void* data)
+{
+    Gate* gate = static_cast<Gate*>(data);
+    gate->started = true;
+    if (gate->holdMilliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(gate->holdMilliseconds));
+    while (!gate->released)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    gate->finished = true;
+    return nullptr;
+}
+
+void* Square(void* value)
+{
+    const intptr_t v = reinterpret_cast<intptr_t>(value);
+    // A little work so that workers and the completing thread overlap.
+    volatile int spin = 0;
+    for (int i = 0; i < 200; ++i)
+        spin = spin + i;
+    return reinterpret_cast<void*>(v * v);
+}
+
+int WorkerThreadsNamed(const char* name)
+{
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    while (dirent* entry = readdir(tasks))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string text;
+        std::getline(comm, text);
+        count += text == name;
+    }
+    closedir(tasks);
+    return count;
+}
+
+TEST(JobWorkerCount, OneProcessorIsLeftToTheCaller)
+{
+    const int cases[][2] = {{-3, 0}, {0, 0}, {1, 0}, {2, 1}, {8, 7}, {128, 127}, {129, 128}, {200, 128}};
+    for (const auto& c : cases)
+        EXPECT_EQ(JobWorkerCountForProcessors(c[0]), c[1]) << c[0] << " processors";
+}
+
+TEST_F(JobSchedulerTest, GlobalSchedulerFollowsTheProcessorCount)
+{
+    EXPECT_EQ(AccessJobScheduler(), nullptr);
+    StartJobScheduler();
+    JobScheduler* scheduler = AccessJobScheduler();
+    ASSERT_NE(scheduler, nullptr);
+    EXPECT_EQ(scheduler->GetWorkerCount(), JobWorkerCountForProcessors(GetCpuCount()));
+    EXPECT_EQ(scheduler->GetGroupCount(), 16);
+    StopJobScheduler();
+    EXPECT_EQ(AccessJobScheduler(), nullptr);
+}
+
+TEST_F(JobSchedulerTest, WorkersAreNamedAndJoined)
+{
+    ASSERT_EQ(WorkerThreadsNamed("OrvelWorker"), 0);
+    {
+        JobScheduler scheduler(3, 16, -1);
+        EXPECT_TRUE(WaitFor([] { return WorkerThreadsNamed("OrvelWorker") == 3; }));
+    }
+    EXPECT_EQ(WorkerThreadsNamed("OrvelWorker"), 0);
+}
+
+TEST_F(JobSchedulerTest, WithoutWorkersJobsRunAtOnceOnTheCaller)
+{
+    JobScheduler scheduler(0, 16, -1);
+    EXPECT_EQ(scheduler.GetWorkerCount(), 0);
+    EXPECT_EQ(WorkerThreadsNamed("OrvelWorker"), 0);
+
+    const int group = scheduler.ReserveGroup(2);
+    ASSERT_NE(group, -1);
+    ThreadRecord record;
+    void* result = nullptr;
+    EXPECT_TRUE(scheduler.QueueJob(group, RecordThread, &record, nullptr));
+    EXPECT_EQ(record.runs, 1);
+    EXPECT_EQ(record.ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(scheduler.QueueJob(group, Square, reinterpret_cast<void*>(7), &result));
+    EXPECT_EQ(reinterpret_cast<intptr_t>(result), 49);
+    // The group id is not looked at on this path.
+    EXPECT_TRUE(scheduler.QueueJob(-1, RecordThread, &record, nullptr));
+    EXPECT_EQ(record.runs, 2);
+    scheduler.CompleteGroup(group);
+
+    EXPECT_TRUE(Errors().empty());
+    scheduler.CompleteGroup(-1);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Invalid job group ID"});
+}
+
+TEST_F(JobSchedulerTest, SeventeenthGroupIsRefused)
+{
+    JobScheduler scheduler(2, 16, -1);
+    std::vector<int> groups;
+    for (int i = 0; i < 16; ++i)
+        groups.push_back(scheduler.ReserveGroup(4));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(groups[i], i);
+    EXPECT_TRUE(Errors().empty());
+
+    const int refused = scheduler.ReserveGroup(4);
+    EXPECT_EQ(refused, -1);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"JobScheduler: too many job groups"});
+
+    // A user that goes on with -1 gets refusals, and its jobs never run.
+    std::atomic<int> runs{0};
+    EXPECT_FALSE(scheduler.QueueJob(refused, CountCall, &runs, nullptr));
+    scheduler.CompleteGroup(refused);
+    EXPECT_EQ(ErrorCount("Invalid job group ID"), 2u);
+
+    for (int group : groups)
+        scheduler.CompleteGroup(group);
+    EXPECT_EQ(runs, 0);
+    // Completed groups are free again.
+    EXPECT_EQ(scheduler.ReserveGroup(1), 0);
+}
+
+TEST_F(JobSchedulerTest, InvalidGroupIdsAreRefused)
+{
+    JobScheduler scheduler(1, 16, -1);
+    std::atomic<int> runs{0};
+    for (int bad : {16, -1, 1000})
+    {
+        EXPECT_FALSE(scheduler.QueueJob(bad, CountCall, &runs, nullptr)) << bad;
+        scheduler.CompleteGroup(bad);
+    }
+    // A group that was never reserved, or is already completed, is no better.
+    EXPECT_FALSE(scheduler.QueueJob(3, CountCall, &runs, nullptr));
+    const int group = scheduler.ReserveGroup(1);
+    scheduler.CompleteGroup(group);
+    EXPECT_FALSE(scheduler.QueueJob(group, CountCall, &runs, nullptr));
+    scheduler.CompleteGroup(group);
+
+    EXPECT_EQ(ErrorCount("Invalid job group ID"), 9u);
+    EXPECT_EQ(Errors().size(), 9u);
+    EXPECT_EQ(runs, 0);
+    // Nothing was left half-reserved by the refusals.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(scheduler.ReserveGroup(1), i);
+}
+
+TEST_F(JobSchedulerTest, BadArgumentsAreLoggedNotRun)
+{
+    for (int workers : {0, 2})
+    {
+        s_Errors.clear();
+        JobScheduler scheduler(workers, 16, -1);
+        EXPECT_EQ(scheduler.ReserveGroup(-1), -1);
+        const int group = scheduler.ReserveGroup(1);
+        EXPECT_EQ(group, 0);
+        EXPECT_FALSE(scheduler.QueueJob(group, nullptr, nullptr, nullptr));
+        scheduler.CompleteGroup(group);
+        EXPECT_EQ(Errors().size(), 2u) << workers << " workers";
+    }
+}
+
+TEST_F(JobSchedulerTest, EmptyGroupCompletesAtOnce)
+{
+    JobScheduler scheduler(2, 16, -1);
+    for (int round = 0; round < 3; ++round)
+    {
+        const int group = scheduler.ReserveGroup(0);
+        EXPECT_EQ(group, 0);
+        scheduler.CompleteGroup(group);
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(JobSchedulerTest, ResultSlotsAreFilledWhenCompleteGroupReturns)
+{
+    JobScheduler scheduler(3, 16, -1);
+    const int kJobs = 1000;
+    std::vector<void*> results(kJobs);
+    for (int round = 0; round < 20; ++round)
+    {
+        std::fill(results.begin(), results.end(), nullptr);
+        const int group = scheduler.ReserveGroup(kJobs);
+        ASSERT_NE(group, -1);
+        for (intptr_t i = 0; i < kJobs; ++i)
+        {
+            // Every tenth job has no slot: it stores nothing.
+            void** slot = i % 10 == 0 ? nullptr : &results[i];
+            ASSERT_TRUE(scheduler.QueueJob(group, Square, reinterpret_cast<void*>(i + round), slot));
+        }
+        scheduler.CompleteGroup(group);
+        for (intptr_t i = 0; i < kJobs; ++i)
+        {
+            const intptr_t expected = i % 10 == 0 ? 0 : (i + round) * (i + round);
+            ASSERT_EQ(reinterpret_cast<intptr_t>(results[i]), expected) << "job " << i << " round " << round;
+        }
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(JobSchedulerTest, EveryJobRunsExactlyOnce)
+{
+    JobScheduler scheduler(3, 16, -1);
+    const int kJobs = 5000;
+    std::vector<std::atomic<int>> runs(kJobs);
+    const int group = scheduler.ReserveGroup(kJobs);
+    for (int i = 0; i < kJobs; ++i)
+        ASSERT_TRUE(scheduler.QueueJob(group, CountCall, &runs[i], nullptr));
+    scheduler.CompleteGroup(group);
+    for (int i = 0; i < kJobs; ++i)
+        ASSERT_EQ(runs[i].load(), 1) << "job " << i;
+}
+
+TEST_F(JobSchedulerTest, TheCompletingThreadRunsJobsNobodyTook)
+{
+    JobScheduler scheduler(1, 16, -1);
+    Gate gate;
+    const int held = scheduler.ReserveGroup(1);
+    ASSERT_TRUE(scheduler.QueueJob(held, HoldAtGate, &gate, nullptr));
+    ASSERT_TRUE(WaitFor([&] { return gate.started.load(); })) << "the worker never took the job";
+
+    // The only worker is busy: the completing thread must run them all.
+    const int group = scheduler.ReserveGroup(50);
+    std::vector<ThreadRecord> records(50);
+    for (ThreadRecord& record : records)
+        ASSERT_TRUE(scheduler.QueueJob(group, RecordThread, &record, nullptr));
+    scheduler.CompleteGroup(group);
+    for (const ThreadRecord& record : records)
+    {
+        EXPECT_EQ(record.runs, 1);
+        EXPECT_EQ(record.ranOn, std::this_thread::get_id());
+    }
+    EXPECT_FALSE(gate.finished);
+
+    gate.released = true;
+    scheduler.CompleteGroup(held);
+    EXPECT_TRUE(gate.finished);
+}
+
+TEST_F(JobSchedulerTest, WorkersAndTheCompletingThreadShareTheWork)
+{
+    JobScheduler scheduler(2, 16, -1);
+    Gate gate;
+    gate.holdMilliseconds = 20;
+    gate.released = true;
+    const int group = scheduler.ReserveGroup(201);
+    std::vector<ThreadRecord> records(200);
+    ASSERT_TRUE(scheduler.QueueJob(group, HoldAtGate, &gate, nullptr));
+    ASSERT_TRUE(WaitFor([&] { return gate.started.load(); }));
+    for (ThreadRecord& record : records)
+        ASSERT_TRUE(scheduler.QueueJob(group, RecordThread, &record, nullptr));
+    scheduler.CompleteGroup(group);
+    EXPECT_TRUE(gate.finished);
+    size_t onCaller = 0;
+    for (const ThreadRecord& record : records)
+    {
+        EXPECT_EQ(record.runs, 1);
+        onCaller += record.ranOn == std::this_thread::get_id();
+    }
+    // The caller helps; the queue is not left to the workers alone.
+    EXPECT_GT(onCaller, 0u);
+}
+
+// Jobs are written into an array sized at reservation, which workers read
+// while the caller queues: writing beyond it must be refused.
+TEST_F(JobSchedulerTest, QueuingBeyondTheReservedCountIsRefused)
+{
+    JobScheduler scheduler(2, 16, -1);
+    for (int reserved : {0, 1, 3, 256})
+    {
+        s_Errors.clear();
+        std::atomic<int> runs{0};
+        const int group = scheduler.ReserveGroup(reserved);
+        for (int i = 0; i < reserved; ++i)
+            EXPECT_TRUE(scheduler.QueueJob(group, CountCall, &runs, nullptr));
+        EXPECT_FALSE(scheduler.QueueJob(group, CountCall, &runs, nullptr)) << reserved;
+        EXPECT_FALSE(scheduler.QueueJob(group, CountCall, &runs, nullptr)) << reserved;
+        scheduler.CompleteGroup(group);
+        EXPECT_EQ(runs, reserved);
+        EXPECT_EQ(Errors().size(), 2u);
+    }
+}
+
+// A wait that returns without the signal (a failed wait, a stale signal)
+// must not let the caller go while a job still runs.
+TEST_F(JobSchedulerTest, EarlyWakeUpDoesNotEndCompleteGroup)
+{
+    JobScheduler scheduler(1, 16, -1);
+    for (int round = 0; round < 3; ++round)
+    {
+        Gate gate;
+        gate.holdMilliseconds = 100;
+        gate.released = true;
+        const int group = scheduler.ReserveGroup(1);
+        JobSchedulerTestAccess::DoneSemaphore(scheduler, group).Signal();
+        ASSERT_TRUE(scheduler.QueueJob(group, HoldAtGate, &gate, nullptr));
+        ASSERT_TRUE(WaitFor([&] { return gate.started.load(); }));
+        scheduler.CompleteGroup(group);
+        EXPECT_TRUE(gate.finished) << "round " << round;
+    }
+}
+
+TEST_F(JobSchedulerTest, OneGroupMayStayOpenWhileAnotherCompletes)
+{
+    JobScheduler scheduler(2, 16, -1);
+    std::vector<void*> first(300), second(300);
+    const int a = scheduler.ReserveGroup(300);
+    const int b = scheduler.ReserveGroup(300);
+    ASSERT_NE(a, b);
+    for (intptr_t i = 0; i < 300; ++i)
+    {
+        ASSERT_TRUE(scheduler.QueueJob(a, Square, reinterpret_cast<void*>(i), &first[i]));
+        ASSERT_TRUE(scheduler.QueueJob(b, Square, reinterpret_cast<void*>(i + 1), &second[i]));
+    }
+    scheduler.CompleteGroup(a);
+    for (intptr_t i = 0; i < 300; ++i)
+        ASSERT_EQ(reinterpret_cast<intptr_t>(first[i]), i * i);
+    // Other work, a further group, then the open one.
+    const int c = scheduler.ReserveGroup(1);
+    std::atomic<int> runs{0};
+    ASSERT_TRUE(scheduler.QueueJob(c, CountCall, &runs, nullptr));
+    scheduler.CompleteGroup(c);
+    EXPECT_EQ(runs, 1);
+    scheduler.CompleteGroup(b);
+    for (intptr_t i = 0; i < 300; ++i)
+        ASSERT_EQ(reinterpret_cast<intptr_t>(second[i]), (i + 1) * (i + 1));
+}
+
+TEST_F(JobSchedulerTest, SeveralThreadsUseTheirOwnGroups)
+{
+    JobScheduler scheduler(3, 16, -1);
+    std::atomic<int> failures{0};
+    auto user = [&](int seed) {
+        std::vector<void*> results(64);
+        for (int round = 0; round < 200; ++round)
+        {
+            const int group = scheduler.ReserveGroup(64);
+            if (group == -1)
+            {
+                ++failures;
+                continue;
+            }
+            for (intptr_t i = 0; i < 64; ++i)
+                scheduler.QueueJob(group, Square, reinterpret_cast<void*>(i + seed + round), &results[i]);
+            scheduler.CompleteGroup(group);
+            for (intptr_t i = 0; i < 64; ++i)
+                if (reinterpret_cast<intptr_t>(results[i]) != (i + seed + round) * (i + seed + round))
+                    ++failures;
+        }
+    };
+    std::thread other(user, 1000);
+    user(0);
+    other.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(Errors().empty());
+}
+} // namespace

@@ -1,0 +1,236 @@
+// The out-of-memory report: its exact text, the memory overview, where it is
+// printed and logged, and the option that makes a failure silent.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/OutOfMemoryReport.h"
+#include "Runtime/Core/Tests/MemoryTestSupport.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+
+namespace
+{
+// Beyond what the general allocators' 31-bit size word can hold.
+const size_t kTooLargeForAHeader = size_t(1) << 31;
+// Beyond what the C library can give.
+const size_t kTooLargeForTheSystem = size_t(1) << 62;
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return buffer;
+}
+
+// The overview as it must read for the manager's allocators right now.
+std::string ExpectedOverview()
+{
+    std::string text = "Memory overview\n\n";
+    const MemoryManager& manager = AccessMemoryManager();
+    for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+    {
+        const BaseAllocator* a = manager.GetAllocator(i);
+        text += Format("\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", a->Name(), a->UsedBytes(),
+                       a->PeakUsedBytes(), a->ReservedBytes());
+    }
+    return text;
+}
+
+std::string ExpectedReport(size_t size, int align, const char* label, int line, const char* file)
+{
+    return "Could not allocate memory: System out of memory!\n" +
+           Format("Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size, align, label) +
+           Format("Allocation happend at: Line:%d in %s\n", line, file) + ExpectedOverview();
+}
+
+class MemoryOutOfMemory : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeInitialize();
+        // Some live blocks so the overview has numbers to show.
+        m_Texture = AllocateWithLabel(5000, 16, kMemTexture, kAllocateOptionNone, "", __LINE__);
+        m_Object = AllocateWithLabel(300, 16, kMemBaseObject, kAllocateOptionNone, "", __LINE__);
+    }
+    void TearDown() override
+    {
+        FreeWithLabel(m_Texture, kMemTexture);
+        FreeWithLabel(m_Object, kMemBaseObject);
+    }
+
+    // The report's own console print and its one log entry (which the log
+    // prints on the console in turn).
+    static void ExpectOneReport(const std::string& expected)
+    {
+        ASSERT_EQ(2u, MemoryOutputCapture::Console().size());
+        EXPECT_EQ(expected, MemoryOutputCapture::Console()[0]);
+        EXPECT_EQ(0u, MemoryOutputCapture::Console()[1].find(expected));
+        ASSERT_EQ(1u, MemoryOutputCapture::Log().size());
+        EXPECT_EQ(expected, MemoryOutputCapture::Log()[0].message);
+        EXPECT_EQ(kLogModeOutOfMemory, MemoryOutputCapture::Log()[0].mode);
+        EXPECT_EQ(0x8011, MemoryOutputCapture::Log()[0].mode);
+        EXPECT_EQ("", MemoryOutputCapture::Log()[0].file);
+    }
+
+    void* m_Texture = nullptr;
+    void* m_Object = nullptr;
+};
+} // namespace
+
+TEST_F(MemoryOutOfMemory, ReportWordForWord)
+{
+    MemoryOutputCapture capture;
+    void* p = AllocateWithLabel(kTooLargeForAHeader, 8, kMemTexture, kAllocateOptionNone, "Renderer.cpp", 1234);
+    EXPECT_EQ(nullptr, p);
+    ExpectOneReport(ExpectedReport(kTooLargeForAHeader, 16, "Texture", 1234, "Renderer.cpp"));
+}
+
+TEST_F(MemoryOutOfMemory, OverviewListsTheFiveAllocatorsInOrder)
+{
+    MemoryOutputCapture capture;
+    EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemDefault, kAllocateOptionNone, "", 7));
+    ASSERT_FALSE(MemoryOutputCapture::Console().empty());
+    const std::string& report = MemoryOutputCapture::Console()[0];
+
+    const char* const order[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
+    size_t at = report.find("Memory overview\n\n");
+    ASSERT_NE(std::string::npos, at);
+    for (const char* name : order)
+    {
+        const size_t found = report.find(std::string("\n[ ") + name + " ]", at);
+        ASSERT_NE(std::string::npos, found) << name;
+        at = found + 1;
+    }
+    size_t lines = 0;
+    for (size_t pos = report.find("\n[ "); pos != std::string::npos; pos = report.find("\n[ ", pos + 1))
+        ++lines;
+    EXPECT_EQ(5u, lines);
+    EXPECT_EQ(std::string::npos, report.find("ALLOC_FALLBACK"));
+    EXPECT_EQ(std::string::npos, report.find("ALLOC_TEMP_THREAD"));
+    // The live blocks of the fixture show in their allocators' lines.
+    EXPECT_NE(std::string::npos, report.find("[ ALLOC_GFX ] used: 5000B | peak: 5000B | reserved: 5019B \n"));
+    EXPECT_NE(std::string::npos, report.find("[ ALLOC_GAMEOBJECT ] used: 300B | peak: 300B | reserved: 319B \n"));
+}
+
+TEST_F(MemoryOutOfMemory, SilentOptionReturnsNullWithoutAWord)
+{
+    MemoryOutputCapture capture;
+    EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory,
+                                         "", __LINE__));
+    EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForTheSystem, 16, kMemNewDelete,
+                                         kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
+    void* p = AllocateWithLabel(64, 16, kMemDefault, kAllocateOptionNone, "", __LINE__);
+    EXPECT_EQ(nullptr, ReallocateWithLabel(p, kTooLargeForAHeader, 16, kMemDefault,
+                                           kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
+    EXPECT_TRUE(MemoryOutputCapture::Console().empty());
+    EXPECT_TRUE(MemoryOutputCapture::Log().empty());
+    FreeWithLabel(p, kMemDefault);
+}
+
+TEST_F(MemoryOutOfMemory, SystemRefusalIsReported)
+{
+    MemoryOutputCapture capture;
+    EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForTheSystem, 32, kMemNewDelete, kAllocateOptionNone, "Big.cpp", 9));
+    ExpectOneReport(ExpectedReport(kTooLargeForTheSystem, 32, "NewDelete", 9, "Big.cpp"));
+}
+
+TEST_F(MemoryOutOfMemory, FailedGlobalNewReturnsNull)
+{
+    MemoryOutputCapture capture;
+    void* p = ::operator new(kTooLargeForTheSystem);
+    EXPECT_EQ(nullptr, p);
+    ExpectOneReport(ExpectedReport(kTooLargeForTheSystem, 16, "NewDelete", 0, "Overloaded New"));
+
+    MemoryOutputCapture::Console().clear();
+    MemoryOutputCapture::Log().clear();
+    EXPECT_EQ(nullptr, ::operator new[](kTooLargeForTheSystem, std::nothrow));
+    ExpectOneReport(ExpectedReport(kTooLargeForTheSystem, 16, "NewDelete", 0, "Overloaded New[]"));
+}
+
+TEST_F(MemoryOutOfMemory, TempAllocFailureIsReportedAsDefault)
+{
+    MemoryOutputCapture capture;
+    EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemTempAlloc, kAllocateOptionNone, "", 55));
+    ExpectOneReport(ExpectedReport(kTooLargeForAHeader, 16, "Default", 55, ""));
+}
+
+TEST_F(MemoryOutOfMemory, FailedReallocateKeepsTheOldBlock)
+{
+    const struct
+    {
+        MemoryLabel label;
+        size_t size;
+        const char* name;
+    } cases[] = {
+        {kMemDefault, kTooLargeForAHeader, "Default"},
+        {kMemGeometry, kTooLargeForAHeader, "Geometry"},
+        {kMemNewDelete, kTooLargeForTheSystem, "NewDelete"},
+    };
+    for (const auto& c : cases)
+    {
+        void* p = AllocateWithLabel(128, 16, c.label, kAllocateOptionNone, "", __LINE__);
+        std::memset(p, 0x5A, 128);
+        BaseAllocator* owner = AccessMemoryManager().FindOwningAllocator(p);
+        MemoryOutputCapture capture;
+        EXPECT_EQ(nullptr, ReallocateWithLabel(p, c.size, 16, c.label, kAllocateOptionNone, "Resize.cpp", 77));
+        ExpectOneReport(ExpectedReport(c.size, 16, c.name, 77, "Resize.cpp"));
+        EXPECT_TRUE(owner->OwnsBlock(p)) << c.name;
+        for (int i = 0; i < 128; ++i)
+            ASSERT_EQ(0x5A, static_cast<unsigned char*>(p)[i]) << c.name;
+        FreeWithLabel(p, c.label);
+    }
+}
+
+TEST_F(MemoryOutOfMemory, FailedMoveToAnotherAllocatorKeepsTheOldBlock)
+{
+    void* p = AllocateWithLabel(128, 16, kMemNewDelete, kAllocateOptionNone, "", __LINE__);
+    std::memset(p, 0x3C, 128);
+    MemoryOutputCapture capture;
+    EXPECT_EQ(nullptr, ReallocateWithLabel(p, kTooLargeForAHeader, 16, kMemTexture, kAllocateOptionNone, "", 12));
+    ExpectOneReport(ExpectedReport(kTooLargeForAHeader, 16, "Texture", 12, ""));
+    EXPECT_STREQ("IOS new_delete", OwnerName(p));
+    EXPECT_EQ(0x3C, static_cast<unsigned char*>(p)[127]);
+    FreeWithLabel(p, kMemNewDelete);
+}
+
+TEST_F(MemoryOutOfMemory, CustomLabelsAreNamedCustom)
+{
+    // An allocator that never has memory, registered for a custom label.
+    struct EmptyAllocator : BaseAllocator
+    {
+        EmptyAllocator() : BaseAllocator("EMPTY") {}
+        void* Allocate(size_t, int) override { return nullptr; }
+        void Deallocate(void*) override {}
+        bool OwnsBlock(const void*) const override { return false; }
+    };
+    static EmptyAllocator* empty = new EmptyAllocator();
+    ASSERT_TRUE(MemoryManager::RegisterCustomLabelAllocator(static_cast<MemoryLabel>(120), empty));
+    MemoryOutputCapture capture;
+    EXPECT_EQ(nullptr, AllocateWithLabel(64, 16, static_cast<MemoryLabel>(120), kAllocateOptionNone, "", 3));
+    ExpectOneReport(ExpectedReport(64, 16, "Custom", 3, ""));
+}
+
+TEST_F(MemoryOutOfMemory, AppendMemoryOverviewAddsToTheText)
+{
+    ScratchString text("before\n");
+    AppendMemoryOverview(text);
+    EXPECT_EQ("before\n" + ExpectedOverview(), std::string(text.c_str()));
+}
+
+TEST(MemoryOutOfMemoryBeforeSetUp, FallbackFailureGivesNoReport)
+{
+    MemoryOutputCapture capture;
+    EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemDefault, kAllocateOptionNone, "", __LINE__));
+    EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForTheSystem, 16, kMemDefault, kAllocateOptionNone, "", __LINE__));
+    for (const std::string& printed : MemoryOutputCapture::Console())
+        EXPECT_EQ(std::string::npos, printed.find("Could not allocate memory")) << printed;
+    EXPECT_TRUE(MemoryOutputCapture::Log().empty());
+}

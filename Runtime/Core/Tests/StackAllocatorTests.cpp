@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/MemoryPoisoning.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Tests/AllocatorTestSupport.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+
+namespace
+{
+uint32_t SizeWordOf(const void* p)
+{
+    uint32_t w;
+    std::memcpy(&w, static_cast<const char*>(p) - 8, 4);
+    return w;
+}
+
+const void* PreviousTopOf(const void* p)
+{
+    const void* prev;
+    std::memcpy(&prev, static_cast<const char*>(p) - 16, sizeof(prev));
+    return prev;
+}
+
+void Fill(void* p, size_t n, uint8_t seed)
+{
+    for (size_t i = 0; i < n; ++i)
+        static_cast<uint8_t*>(p)[i] = static_cast<uint8_t>(seed + i);
+}
+
+bool Holds(const void* p, size_t n, uint8_t seed)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<const uint8_t*>(p)[i] != static_cast<uint8_t>(seed + i))
+            return false;
+    return true;
+}
+
+class StackAllocatorTest : public ::testing::Test
+{
+protected:
+    StackAllocator m_Stack{4096, "ALLOC_TEMP_THREAD"};
+};
+}
+
+TEST_F(StackAllocatorTest, NewStackReservesItsBlockAndIsEmpty)
+{
+    EXPECT_EQ(m_Stack.ReservedBytes(), 4096u);
+    EXPECT_EQ(m_Stack.GetBlockSize(), 4096u);
+    EXPECT_TRUE(m_Stack.IsEmpty());
+    EXPECT_EQ(m_Stack.UsedBytes(), 0u);
+    EXPECT_STREQ(m_Stack.Name(), "ALLOC_TEMP_THREAD");
+}
+
+TEST_F(StackAllocatorTest, EntriesCarryPreviousTopAndSizeWord)
+{
+    char* a = static_cast<char*>(m_Stack.Allocate(40, 16));
+    char* b = static_cast<char*>(m_Stack.Allocate(100, 16));
+    EXPECT_EQ(SizeWordOf(a), 80u);
+    EXPECT_EQ(PreviousTopOf(a), nullptr);
+    EXPECT_EQ(SizeWordOf(b), 200u);
+    EXPECT_EQ(PreviousTopOf(b), a);
+    // The next entry starts at the aligned end of the previous one's data.
+    EXPECT_EQ(b, a + 48 + 16);
+    EXPECT_EQ(m_Stack.Top(), b);
+    EXPECT_EQ(m_Stack.BlockSize(a), 40u);
+    EXPECT_EQ(m_Stack.UsedBytes(), 140u);
+    EXPECT_EQ(m_Stack.UsedBytesWithOverhead(), 140u + 32u);
+    EXPECT_EQ(m_Stack.BlockCount(), 2);
+    EXPECT_EQ(m_Stack.BlockHeader(a), nullptr);
+}
+
+TEST_F(StackAllocatorTest, AlignedEntriesUseAHeaderRegionOfTheAlignment)
+{
+    struct Case { int align; size_t header; };
+    for (Case c : std::vector<Case>{{16, 16}, {32, 32}, {64, 64}, {128, 128}})
+    {
+        StackAllocator stack(4096, "aligned");
+        char* first = static_cast<char*>(stack.Allocate(1, c.align));
+        char* second = static_cast<char*>(stack.Allocate(1, c.align));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % c.align, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(second) % c.align, 0u);
+        EXPECT_EQ(static_cast<size_t>(second - first), static_cast<size_t>(c.align) + c.header) << c.align;
+    }
+}
+
+TEST_F(StackAllocatorTest, FreeingBThenCLeavesAOnTop)
+{
+    void* a = m_Stack.Allocate(32, 16);
+    void* b = m_Stack.Allocate(32, 16);
+    void* c = m_Stack.Allocate(32, 16);
+    m_Stack.Deallocate(b);
+    EXPECT_EQ(m_Stack.Top(), c) << "an inner free only marks its entry";
+    EXPECT_EQ(SizeWordOf(b) & 1u, 1u);
+    m_Stack.Deallocate(c);
+    EXPECT_EQ(m_Stack.Top(), a);
+    EXPECT_EQ(m_Stack.UsedBytes(), 32u);
+    EXPECT_EQ(m_Stack.BlockCount(), 1);
+    // The popped room is used again.
+    EXPECT_EQ(m_Stack.Allocate(32, 16), b);
+}
+
+TEST_F(StackAllocatorTest, FreeingTheBottomFirstKeepsTheEndUntilAllAboveAreGone)
+{
+    char* a = static_cast<char*>(m_Stack.Allocate(32, 16));
+    char* b = static_cast<char*>(m_Stack.Allocate(32, 16));
+    char* c = static_cast<char*>(m_Stack.Allocate(32, 16));
+    m_Stack.Deallocate(a);
+    EXPECT_EQ(m_Stack.Top(), c);
+    char* d = static_cast<char*>(m_Stack.Allocate(32, 16));
+    EXPECT_GT(d, c);
+    m_Stack.Deallocate(d);
+    m_Stack.Deallocate(b);
+    EXPECT_EQ(m_Stack.Top(), c);
+    m_Stack.Deallocate(c);
+    EXPECT_TRUE(m_Stack.IsEmpty());
+    EXPECT_EQ(m_Stack.UsedBytes(), 0u);
+    EXPECT_EQ(m_Stack.OverheadBytes(), 0u);
+    EXPECT_EQ(m_Stack.Allocate(32, 16), a);
+}
+
+TEST_F(StackAllocatorTest, SecondFreeOfAnInnerEntryCountsOnce)
+{
+    void* a = m_Stack.Allocate(32, 16);
+    void* b = m_Stack.Allocate(48, 16);
+    void* c = m_Stack.Allocate(64, 16);
+    m_Stack.Deallocate(b);
+    m_Stack.Deallocate(b);
+    EXPECT_EQ(m_Stack.UsedBytes(), 96u);
+    EXPECT_EQ(m_Stack.BlockCount(), 2);
+    m_Stack.Deallocate(c);
+    m_Stack.Deallocate(a);
+    EXPECT_TRUE(m_Stack.IsEmpty());
+    EXPECT_EQ(m_Stack.UsedBytes(), 0u);
+    EXPECT_EQ(m_Stack.BlockCount(), 0);
+}
+
+TEST_F(StackAllocatorTest, OwnershipCoversTopEntriesInsideTheBlockAndOverflow)
+{
+    void* a = m_Stack.Allocate(32, 16);
+    EXPECT_TRUE(m_Stack.OwnsBlock(a));
+    int local = 0;
+    EXPECT_FALSE(m_Stack.OwnsBlock(&local));
+    EXPECT_FALSE(m_Stack.OwnsBlock(nullptr));
+    m_Stack.Deallocate(a);
+    EXPECT_FALSE(m_Stack.OwnsBlock(a)) << "nothing lives on an empty stack";
+}
+
+TEST_F(StackAllocatorTest, RequestsThatDoNotFitGoToTempOverflow)
+{
+    void* inside = m_Stack.Allocate(3000, 16);
+    char* big = static_cast<char*>(m_Stack.Allocate(2000, 16));
+    ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(m_Stack.InBlock(big));
+    BaseAllocator* overflow = AccessMemoryManager().AllocatorForLabel(kMemTempOverflow);
+    EXPECT_TRUE(overflow->OwnsBlock(big));
+    EXPECT_TRUE(m_Stack.OwnsBlock(big));
+    EXPECT_EQ(m_Stack.BlockSize(big), 2000u);
+    EXPECT_EQ(m_Stack.OverflowBytes(), 2000);
+    EXPECT_EQ(m_Stack.UsedBytes(), 3000u) << "overflow blocks are not stack usage";
+    Fill(big, 2000, 4);
+
+    m_Stack.Deallocate(big);
+    EXPECT_EQ(m_Stack.OverflowBytes(), 0);
+    EXPECT_EQ(m_Stack.OverflowPeak(), 2000);
+    EXPECT_EQ(m_Stack.Top(), inside);
+    m_Stack.Deallocate(inside);
+}
+
+TEST_F(StackAllocatorTest, SizesOfTwoToTheThirtyFirstNeverGoOnTheStack)
+{
+    StackAllocator stack(64, "tiny");
+    EXPECT_EQ(stack.Allocate(size_t(1) << 31, 16), nullptr);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(stack.OverflowBytes(), 0);
+}
+
+TEST_F(StackAllocatorTest, ReallocatingTheTopInPlaceWhileItFits)
+{
+    char* a = static_cast<char*>(m_Stack.Allocate(64, 16));
+    char* top = static_cast<char*>(m_Stack.Allocate(64, 16));
+    Fill(top, 64, 2);
+    EXPECT_EQ(m_Stack.Reallocate(top, 1000, 16), top);
+    EXPECT_TRUE(Holds(top, 64, 2));
+    EXPECT_EQ(m_Stack.BlockSize(top), 1000u);
+    EXPECT_EQ(m_Stack.UsedBytes(), 1064u);
+    EXPECT_EQ(m_Stack.PeakUsedBytes(), 1064u);
+
+    EXPECT_EQ(m_Stack.Reallocate(top, 10, 16), top);
+    EXPECT_EQ(m_Stack.UsedBytes(), 74u);
+    // The end followed the shrunk top.
+    EXPECT_EQ(static_cast<char*>(m_Stack.Allocate(8, 16)), top + 16 + 16);
+    (void)a;
+}
+
+TEST_F(StackAllocatorTest, ReallocatingALowerEntryLargerMovesIt)
+{
+    char* a = static_cast<char*>(m_Stack.Allocate(64, 16));
+    char* b = static_cast<char*>(m_Stack.Allocate(64, 16));
+    Fill(a, 64, 8);
+    char* moved = static_cast<char*>(m_Stack.Reallocate(a, 200, 16));
+    ASSERT_NE(moved, a);
+    EXPECT_GT(moved, b);
+    EXPECT_TRUE(Holds(moved, 64, 8));
+    EXPECT_EQ(SizeWordOf(a) & 1u, 1u) << "the old entry is freed";
+    EXPECT_EQ(m_Stack.UsedBytes(), 264u);
+
+    // Shrinking a lower entry stays in place.
+    EXPECT_EQ(m_Stack.Reallocate(b, 10, 16), b);
+}
+
+TEST_F(StackAllocatorTest, ReallocatingBeyondTheBlockMovesToOverflowAndBack)
+{
+    char* top = static_cast<char*>(m_Stack.Allocate(100, 16));
+    Fill(top, 100, 6);
+    char* big = static_cast<char*>(m_Stack.Reallocate(top, 10000, 16));
+    ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(m_Stack.InBlock(big));
+    EXPECT_TRUE(Holds(big, 100, 6));
+    EXPECT_TRUE(m_Stack.IsEmpty());
+    EXPECT_EQ(m_Stack.OverflowBytes(), 10000);
+
+    char* bigger = static_cast<char*>(m_Stack.Reallocate(big, 20000, 16));
+    ASSERT_NE(bigger, nullptr);
+    EXPECT_TRUE(Holds(bigger, 100, 6));
+    EXPECT_EQ(m_Stack.OverflowBytes(), 20000);
+    EXPECT_EQ(m_Stack.OverflowPeak(), 30000) << "the peak is taken before the old size goes";
+    m_Stack.Deallocate(bigger);
+    EXPECT_EQ(m_Stack.OverflowBytes(), 0);
+}
+
+TEST_F(StackAllocatorTest, EndOfFrameGrowsAnEmptyStackThatOverflowed)
+{
+    struct Case { size_t block; size_t overflow; size_t grown; };
+    for (Case c : std::vector<Case>{{1024, 5000, 8192},
+                                    {4096, 1500000, 2097152},
+                                    {1024, 2500000, 3145728}})
+    {
+        StackAllocator stack(c.block, "growing");
+        void* inside = stack.Allocate(16, 16);
+        void* big = stack.Allocate(c.overflow, 16);
+        stack.EndOfFrame(false);
+        EXPECT_EQ(stack.GetBlockSize(), c.block) << "not while blocks are live";
+        stack.Deallocate(big);
+        stack.EndOfFrame(false);
+        EXPECT_EQ(stack.GetBlockSize(), c.block) << "not while the stack is in use";
+        stack.Deallocate(inside);
+        stack.EndOfFrame(true);
+        EXPECT_EQ(stack.GetBlockSize(), c.grown);
+        EXPECT_EQ(stack.ReservedBytes(), c.grown);
+        EXPECT_EQ(stack.OverflowPeak(), 0);
+        EXPECT_NE(stack.Allocate(c.overflow, 16), nullptr);
+        EXPECT_EQ(stack.OverflowBytes(), 0) << "the grown block holds the request";
+    }
+}
+
+TEST_F(StackAllocatorTest, ResizeBlockOnlyWhileEmpty)
+{
+    AllocatorLogCapture capture;
+    m_Stack.ResizeBlock(262144);
+    EXPECT_EQ(m_Stack.GetBlockSize(), 262144u);
+    EXPECT_EQ(m_Stack.ReservedBytes(), 262144u);
+    void* big = m_Stack.Allocate(200000, 16);
+    EXPECT_TRUE(m_Stack.InBlock(big));
+
+    m_Stack.ResizeBlock(1024);
+    EXPECT_EQ(m_Stack.GetBlockSize(), 262144u);
+    EXPECT_FALSE(capture.Logged().empty());
+    m_Stack.Deallocate(big);
+}
+
+TEST(TempAllocThroughTheMemoryManager, FreeingBThenCLeavesAOnTop)
+{
+    RuntimeInitialize();
+    char* a = static_cast<char*>(AllocateWithLabel(40, 16, kMemTempAlloc, 0, "", __LINE__));
+    char* b = static_cast<char*>(AllocateWithLabel(40, 16, kMemTempAlloc, 0, "", __LINE__));
+    char* c = static_cast<char*>(AllocateWithLabel(40, 16, kMemTempAlloc, 0, "", __LINE__));
+    auto* temp = static_cast<TLSAllocator<StackAllocator>*>(AccessMemoryManager().GetThreadTempAllocator());
+    ASSERT_NE(temp, nullptr);
+    StackAllocator* stack = temp->GetCurrentAllocator();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->GetBlockSize(), 512u * 1024) << "the main thread's stack";
+    EXPECT_EQ(stack->Top(), c);
+    FreeWithLabel(b, kMemTempAlloc);
+    FreeWithLabel(c, kMemTempAlloc);
+    EXPECT_EQ(stack->Top(), a);
+    FreeWithLabel(a, kMemTempAlloc);
+    EXPECT_TRUE(stack->IsEmpty());
+}
+
+TEST(TempAllocThroughTheMemoryManager, OverflowIsServedUnderTempOverflow)
+{
+    RuntimeInitialize();
+    MemoryManager& manager = AccessMemoryManager();
+    void* big = AllocateWithLabel(600 * 1024, 16, kMemTempAlloc, 0, "", __LINE__);
+    ASSERT_NE(big, nullptr);
+    BaseAllocator* overflow = manager.AllocatorForLabel(kMemTempOverflow);
+    EXPECT_STREQ(overflow->Name(), "ALLOC_DEFAULT");
+    EXPECT_TRUE(overflow->OwnsBlock(big));
+    size_t usedBefore = overflow->UsedBytes();
+    char* grown = static_cast<char*>(ReallocateWithLabel(big, 700 * 1024, 16, kMemTempAlloc, 0, "", __LINE__));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(overflow->UsedBytes(), usedBefore + 100 * 1024);
+    FreeWithLabel(grown, kMemTempAlloc);
+    EXPECT_EQ(overflow->UsedBytes(), usedBefore - 600 * 1024);
+}
+
+#if ORVEL_MEMORY_POISONING
+TEST_F(StackAllocatorTest, UseAfterFreeIsCaughtBySanitizer)
+{
+    char* a = static_cast<char*>(m_Stack.Allocate(64, 16));
+    char* b = static_cast<char*>(m_Stack.Allocate(64, 16));
+    char* c = static_cast<char*>(m_Stack.Allocate(64, 16));
+    m_Stack.Deallocate(b);
+    EXPECT_DEATH(b[3] = 1, "use-after-poison");
+    m_Stack.Deallocate(c);
+    EXPECT_DEATH(c[0] = 1, "use-after-poison");
+    a[63] = 1;
+    EXPECT_DEATH(a[64 + 8] = 1, "use-after-poison");
+}
+#endif

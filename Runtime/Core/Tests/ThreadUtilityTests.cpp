@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <pthread.h>
+#include <thread>
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/Core/Threads/SleepRequest.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+
+TEST(ThreadUtility, CurrentThreadIdIsTheCallersHandle)
+{
+    EXPECT_TRUE(pthread_equal(CurrentThreadId(), pthread_self()));
+    ThreadId other = 0;
+    std::thread([&] { other = CurrentThreadId(); }).join();
+    EXPECT_FALSE(pthread_equal(other, CurrentThreadId()));
+}
+
+TEST(ThreadUtility, NoThreadIsTheMainThreadBeforeItIsRecorded)
+{
+    EXPECT_EQ(MainThreadId(), ThreadId(0));
+    EXPECT_FALSE(CurrentThreadIsMainThread());
+}
+
+TEST(ThreadUtility, OnlyTheRecordedThreadIsTheMainThread)
+{
+    RecordMainThread();
+    EXPECT_TRUE(pthread_equal(MainThreadId(), pthread_self()));
+    EXPECT_TRUE(CurrentThreadIsMainThread());
+
+    bool otherIsMain = true;
+    bool otherSeesRecord = false;
+    std::thread([&] {
+        otherIsMain = CurrentThreadIsMainThread();
+        otherSeesRecord = pthread_equal(MainThreadId(), CurrentThreadId()) == 0 && MainThreadId() != 0;
+    }).join();
+    EXPECT_FALSE(otherIsMain);
+    EXPECT_TRUE(otherSeesRecord);
+}
+
+TEST(ThreadUtility, RecordingFromAnotherThreadMovesTheRecord)
+{
+    RecordMainThread();
+    std::thread([] { RecordMainThread(); }).join();
+    EXPECT_FALSE(CurrentThreadIsMainThread());
+}
+
+TEST(SleepRequest, WholeSecondsAndMicrosecondsOfTheRequest)
+{
+    struct Case
+    {
+        double seconds;
+        long wholeSeconds;
+        long nanoseconds;
+    };
+    const Case cases[] = {
+        {0.0, 0, 0},
+        {0.0000004, 0, 0},           // below a microsecond
+        {0.0000019, 0, 1000},        // microseconds are truncated, not rounded
+        {1.5, 1, 500000000},
+        {0.25, 0, 250000000},
+        {3.0, 3, 0},
+        {-0.5, -1, 500000000},       // negative values round the whole seconds down
+        {-2.25, -3, 750000000},
+        {-1.0, -1, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const timespec request = SleepRequestForSeconds(c.seconds);
+        EXPECT_EQ(request.tv_sec, c.wholeSeconds) << c.seconds;
+        EXPECT_EQ(request.tv_nsec, c.nanoseconds) << c.seconds;
+    }
+}
+
+TEST(SleepRequest, WholeSecondsGoThroughSinglePrecision)
+{
+    // 16777217 has no float: it becomes 16777216 and the second left over
+    // lands in the microseconds.
+    const timespec request = SleepRequestForSeconds(16777217.0);
+    EXPECT_EQ(request.tv_sec, 16777216);
+    EXPECT_EQ(request.tv_nsec, 1000000000);
+}
+
+TEST(SleepSeconds, SleepsAtLeastTheTimeAskedAndNegativeTimesReturnAtOnce)
+{
+    const double start = GetMonotonicSeconds();
+    SleepSeconds(0.05);
+    const double slept = GetMonotonicSeconds() - start;
+    EXPECT_GE(slept, 0.05);
+    EXPECT_LT(slept, 2.0);
+
+    const double beforeNegative = GetMonotonicSeconds();
+    SleepSeconds(-0.5);
+    EXPECT_LT(GetMonotonicSeconds() - beforeNegative, 0.4);
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Formatted texts are built in a 10,240-byte buffer: longer output is cut
+// at 10,239 characters.
+enum { kFormatStringBufferSize = 10240 };
+
+std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatStringV(const char* format, va_list args);
+
+std::string JoinCStrings(const char* a, const char* b);
+std::string StringPlusCString(const std::string& text, const char* suffix);
+
+std::string FormatInt(int32_t value);
+long ParseInt(const char* text);
+// Reads [+-]digits[.digits] (no exponent); `outCount`, when given, receives
+// the number of characters used. No digits gives 0.
+float ParseFloatPrefix(const char* text, int* outCount = nullptr);
+
+bool HasPrefix(const char* text, const char* prefix);
+inline bool HasPrefix(const std::string& text, const char* prefix) { return HasPrefix(text.c_str(), prefix); }
+
+// 0 when equal, else the difference of the first differing bytes as signed chars.
+int CompareCString(const char* a, const char* b);
+// The same after folding ASCII 'A'-'Z' to lower case.
+int CompareCaseInsensitive(const char* a, const char* b);
+
+// Two characters per byte, high nibble first, without validation.
+void HexToBytes(const char* text, size_t byteCount, uint8_t* out);
+// Two lower-case digits per byte; `out` receives 2 * count characters (no terminator).
+void BytesToHex(const uint8_t* bytes, size_t count, char* out);
+std::string BytesToHexString(const void* bytes, size_t count);

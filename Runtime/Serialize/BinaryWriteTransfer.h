@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Serialize/CacheStreamWriter.h"
+#include "Runtime/Serialize/TransferOptions.h"
+
+// Writes an object's fields in their streamed binary form. Created with the
+// options and the sink; the creator then calls Begin on the embedded writer
+// and Finish after the transfer.
+class BinaryWriteTransfer
+{
+public:
+    BinaryWriteTransfer(TransferOptions options, CacheWriterBase& writer) : m_Options(options), m_Writer(writer) {}
+    BinaryWriteTransfer(const BinaryWriteTransfer&) = delete;
+    BinaryWriteTransfer& operator=(const BinaryWriteTransfer&) = delete;
+
+    TransferOptions GetOptions() const { return m_Options; }
+    bool IsWritingFile() const { return (m_Options & kSerializeForFile) != 0; }
+    CacheStreamWriter& GetWriter() { return m_Writer; }
+
+    void AlignTo4() { m_Writer.AlignTo4(); }
+    void WriteTypelessSize(int32_t size) { m_Writer.WriteValue(size); }
+    // The bytes, then padding to 4.
+    void WriteTypelessBytes(int32_t size, const void* source);
+
+    template<class T>
+    void WriteValue(const T& value) { m_Writer.WriteValue(value); }
+
+    template<class T>
+    void Transfer(T& data, const char* name = nullptr, FieldMetaFlags metaFlags = 0);
+
+private:
+    TransferOptions m_Options;
+    CacheStreamWriter m_Writer;
+};

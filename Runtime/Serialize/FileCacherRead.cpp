@@ -1,0 +1,114 @@
+#include "Runtime/Serialize/FileCacherRead.h"
+#include <algorithm>
+#include <cstring>
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+namespace
+{
+// An error carrying an assertion text.
+const int kAssertTextLogMode = 32785;
+}
+
+FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t maxBlockCount)
+    : m_BlockSize(blockSize)
+    , m_MaxBlockCount(maxBlockCount)
+    , m_Path(MakeAbsolutePath(path))
+{
+    if (m_BlockSize == 0 || m_BlockSize % 4 != 0)
+    {
+        // Positions are divided by the block size and aligned within blocks.
+        ErrorString(FormatString("File block size %zu is not a positive multiple of 4; using %d",
+                                 blockSize, static_cast<int>(kSerializedFileBlockSize)));
+        m_BlockSize = kSerializedFileBlockSize;
+    }
+    const int64_t fileSize = FileSizeOfPath(m_Path);
+    m_FileSize = fileSize > 0 ? static_cast<size_t>(fileSize) : 0;
+    if (!m_File.Open(m_Path, kFileRead, kFileFlagSilent))
+    {
+        ErrorString(FormatString("Could not open file %s for read", m_Path.c_str()));
+        m_FileSize = 0;
+    }
+}
+
+FileCacherRead::~FileCacherRead()
+{
+    for (BlockTable::iterator it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+        FreeWithLabel(it->second.memory, kMemFile);
+    m_Blocks.clear();
+    m_File.Close();
+}
+
+size_t FileCacherRead::ValidBytesOfBlock(size_t blockIndex) const
+{
+    // A block past the end holds nothing (not a whole block of stale memory).
+    const size_t blockBegin = blockIndex * m_BlockSize;
+    return blockBegin < m_FileSize ? std::min(m_BlockSize, m_FileSize - blockBegin) : 0;
+}
+
+void FileCacherRead::AcquireBlock(size_t blockIndex, uint8_t** start, uint8_t** end)
+{
+    const int32_t key = static_cast<int32_t>(blockIndex);
+    BlockTable::iterator it = m_Blocks.find(key);
+    if (it == m_Blocks.end())
+    {
+        if (m_Blocks.size() >= m_MaxBlockCount)
+            FreeLeastRecentlyUsedBlock();
+        uint8_t* memory = static_cast<uint8_t*>(AllocateWithLabel(m_BlockSize, 16, kMemFile, kAllocateOptionNone, "", __LINE__));
+        if (memory == nullptr)
+        {
+            *start = *end = nullptr;
+            return;
+        }
+        it = m_Blocks.insert(std::make_pair(key, CachedBlock{memory, key, 0, 0})).first;
+        const size_t bytes = ValidBytesOfBlock(blockIndex);
+        if (bytes >= 1)
+            m_File.ReadAt(static_cast<int64_t>(blockIndex * m_BlockSize), memory, bytes);
+    }
+    // The stamp only orders blocks; let it wrap instead of overflowing.
+    m_UseCounter = static_cast<int32_t>(static_cast<uint32_t>(m_UseCounter) + 1u);
+    it->second.lastUse = m_UseCounter;
+    it->second.lockCount++;
+    *start = it->second.memory;
+    *end = *start + ValidBytesOfBlock(blockIndex);
+}
+
+void FileCacherRead::ReleaseBlock(size_t blockIndex)
+{
+    BlockTable::iterator it = m_Blocks.find(static_cast<int32_t>(blockIndex));
+    if (it == m_Blocks.end() || it->second.lockCount <= 0)
+        return;
+    if (--it->second.lockCount == 0 && m_Blocks.size() > m_MaxBlockCount)
+        FreeLeastRecentlyUsedBlock();
+}
+
+void FileCacherRead::FreeLeastRecentlyUsedBlock()
+{
+    // The map is ordered by block index, so ties go to the lowest index.
+    BlockTable::iterator oldest = m_Blocks.end();
+    for (BlockTable::iterator it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+    {
+        if (it->second.lockCount == 0 && (oldest == m_Blocks.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    }
+    if (oldest == m_Blocks.end())
+        return;
+    FreeWithLabel(oldest->second.memory, kMemFile);
+    m_Blocks.erase(oldest);
+}
+
+void FileCacherRead::ReadRange(void* destination, size_t position, size_t size)
+{
+    if (position > m_FileSize || m_FileSize - position < size)
+        LogMessage("m_FileSize - position < size", 0, "", __LINE__, kAssertTextLogMode, 0, 0);
+    m_File.ReadAt(static_cast<int64_t>(position), destination, size);
+}
+
+void* FileCacherRead::GetAddressOfMemory()
+{
+    ErrorString("GetAddressOfMemory called on CacheReaderBase which does not support it");
+    return nullptr;
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Serialize/CacheStreamReader.h"
+#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/Tests/BlockSourceFixtures.h"
+#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Runtime/Serialize/Tests/TempDirectory.h"
+
+namespace
+{
+const size_t kBlock = FileCacherRead::kSerializedFileBlockSize;
+
+std::vector<uint8_t> PatternFile(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = PatternByte(i);
+    return bytes;
+}
+
+class FileCacherFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Bytes = PatternFile(5 * kBlock + 100);
+        m_Path = m_Directory.Write("data.assets", m_Bytes);
+    }
+
+    void AcquireAndRelease(FileCacherRead& file, size_t block)
+    {
+        uint8_t* start;
+        uint8_t* end;
+        file.AcquireBlock(block, &start, &end);
+        file.ReleaseBlock(block);
+    }
+
+    TempDirectory m_Directory;
+    std::vector<uint8_t> m_Bytes;
+    std::string m_Path;
+};
+} // namespace
+
+TEST(FileCacherRead, MissingFileLogsItsAbsolutePathAndReadsNothing)
+{
+    TempDirectory directory;
+    SetBaseDirectory(directory.Path());
+    LogCapture log;
+    FileCacherRead file("missing.assets", kBlock, 2);
+    ClearBaseDirectory();
+
+    const std::string absolute = directory.Path() + "/missing.assets";
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.GetEntries()[0].message, "Could not open file " + absolute + " for read");
+    EXPECT_EQ(log.GetEntries()[0].mode, kLogModeError);
+    EXPECT_EQ(file.DataSize(), 0u);
+    EXPECT_EQ(file.StreamName(), absolute);
+
+    // Every read then fails its first range check.
+    CacheStreamReader reader;
+    reader.Begin(file, 0, 16);
+    int32_t value = 5;
+    reader.ReadValue(value);
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(reader.IsOutOfRange());
+    reader.End();
+}
+
+TEST_F(FileCacherFixture, BlocksHoldTheFileAndTheLastOneIsShort)
+{
+    FileCacherRead file(m_Path, kBlock, 2);
+    EXPECT_EQ(file.DataSize(), m_Bytes.size());
+    EXPECT_EQ(file.BlockSize(), kBlock);
+    struct Case
+    {
+        size_t block;
+        size_t bytes;
+    };
+    // Block 6 lies wholly past the end: no bytes, not a block of stale memory.
+    const Case cases[] = {{0, kBlock}, {4, kBlock}, {5, 100}, {6, 0}};
+    for (const Case& c : cases)
+    {
+        uint8_t* start = nullptr;
+        uint8_t* end = nullptr;
+        file.AcquireBlock(c.block, &start, &end);
+        ASSERT_NE(start, nullptr);
+        ASSERT_EQ(static_cast<size_t>(end - start), c.bytes) << "block " << c.block;
+        EXPECT_EQ(0, std::memcmp(start, m_Bytes.data() + c.block * kBlock, c.bytes)) << "block " << c.block;
+        file.ReleaseBlock(c.block);
+    }
+}
+
+TEST_F(FileCacherFixture, KeepsTwoBlocksAndFreesTheLeastRecentlyUsed)
+{
+    FileCacherRead file(m_Path, kBlock, 2);
+    AcquireAndRelease(file, 0);
+    AcquireAndRelease(file, 1);
+    AcquireAndRelease(file, 0); // block 1 is now the older one
+    EXPECT_EQ(file.CachedBlockCount(), 2u);
+
+    AcquireAndRelease(file, 2);
+    EXPECT_EQ(file.CachedBlockCount(), 2u);
+    EXPECT_TRUE(file.IsBlockCached(0));
+    EXPECT_FALSE(file.IsBlockCached(1));
+    EXPECT_TRUE(file.IsBlockCached(2));
+
+    AcquireAndRelease(file, 3);
+    EXPECT_TRUE(file.IsBlockCached(2));
+    EXPECT_TRUE(file.IsBlockCached(3));
+    EXPECT_FALSE(file.IsBlockCached(0));
+}
+
+TEST_F(FileCacherFixture, LockedBlocksAreNeverFreedAndTheTableShrinksOnRelease)
+{
+    FileCacherRead file(m_Path, kBlock, 2);
+    uint8_t* start;
+    uint8_t* end;
+    file.AcquireBlock(0, &start, &end);
+    file.AcquireBlock(1, &start, &end);
+    file.AcquireBlock(2, &start, &end);
+    EXPECT_EQ(file.CachedBlockCount(), 3u) << "every block locked: the table grows past its maximum";
+
+    file.ReleaseBlock(1);
+    EXPECT_EQ(file.CachedBlockCount(), 2u);
+    EXPECT_FALSE(file.IsBlockCached(1));
+    file.ReleaseBlock(0);
+    file.ReleaseBlock(2);
+    EXPECT_EQ(file.CachedBlockCount(), 2u);
+    // A release of a block that is not held changes nothing.
+    file.ReleaseBlock(7);
+    file.ReleaseBlock(0);
+    EXPECT_EQ(file.CachedBlockCount(), 2u);
+}
+
+TEST_F(FileCacherFixture, ReaderOverAFileSeesItsBytesWithinTwoCachedBlocks)
+{
+    FileCacherRead file(m_Path, kBlock, 2);
+    CacheStreamReader reader;
+    reader.Begin(file, 0, m_Bytes.size());
+    std::vector<uint8_t> out(m_Bytes.size());
+    size_t position = 0;
+    // Odd-sized pieces so that reads straddle block ends; then one long read.
+    while (position < 3 * kBlock)
+    {
+        const size_t piece = std::min<size_t>(13, 3 * kBlock - position);
+        reader.Read(out.data() + position, piece);
+        position += piece;
+        EXPECT_LE(file.CachedBlockCount(), 2u);
+    }
+    reader.Read(out.data() + position, out.size() - position);
+    EXPECT_EQ(reader.End(), m_Bytes.size());
+    EXPECT_EQ(out, m_Bytes);
+    EXPECT_FALSE(reader.IsOutOfRange());
+    EXPECT_LE(file.CachedBlockCount(), 2u);
+}
+
+TEST_F(FileCacherFixture, ReadRangePastTheEndLogsTheAssertionTextAndReadsWhatThereIs)
+{
+    FileCacherRead file(m_Path, kBlock, 2);
+    LogCapture log;
+    std::vector<uint8_t> out(300, 0xEE);
+    file.ReadRange(out.data(), m_Bytes.size() - 100, 300);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.GetEntries()[0].message, "m_FileSize - position < size");
+    EXPECT_EQ(log.GetEntries()[0].mode, 32785);
+    EXPECT_EQ(0, std::memcmp(out.data(), m_Bytes.data() + m_Bytes.size() - 100, 100));
+    EXPECT_EQ(out[200], 0xEE);
+
+    log.Clear();
+    file.ReadRange(out.data(), 0, 300);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST_F(FileCacherFixture, GetAddressOfMemoryIsRefusedWithAMessage)
+{
+    FileCacherRead file(m_Path, kBlock, 2);
+    LogCapture log;
+    EXPECT_EQ(file.GetAddressOfMemory(), nullptr);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.GetEntries()[0].message, "GetAddressOfMemory called on CacheReaderBase which does not support it");
+    EXPECT_EQ(log.GetEntries()[0].mode, kLogModeError);
+}
+
+TEST(FileCacherRead, EmptyFileFailsTheFirstRangeCheck)
+{
+    TempDirectory directory;
+    const std::string path = directory.Write("empty.assets", {});
+    FileCacherRead file(path, kBlock, 2);
+    LogCapture log;
+    CacheStreamReader reader;
+    reader.Begin(file, 0, 4);
+    uint32_t value = 9;
+    reader.ReadValue(value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_GE(log.Count(), 1u);
+    reader.End();
+}

@@ -1,0 +1,100 @@
+#include "Runtime/Serialize/TypeTree.h"
+#include <cstring>
+
+TypeTree::TypeTree(const TypeTree& other)
+    : m_Children(other.m_Children)
+    , m_Father(nullptr)
+    , m_Type(other.m_Type)
+    , m_Name(other.m_Name)
+    , m_ByteSize(other.m_ByteSize)
+    , m_Index(other.m_Index)
+    , m_IsArray(other.m_IsArray)
+    , m_Version(other.m_Version)
+    , m_MetaFlag(other.m_MetaFlag)
+    , m_ByteOffset(other.m_ByteOffset)
+    , m_DirectPtr(other.m_DirectPtr)
+{
+    AdoptChildren();
+}
+
+TypeTree::TypeTree(TypeTree&& other) noexcept
+    : m_Children(std::move(other.m_Children))
+    , m_Father(nullptr)
+    , m_Type(std::move(other.m_Type))
+    , m_Name(std::move(other.m_Name))
+    , m_ByteSize(other.m_ByteSize)
+    , m_Index(other.m_Index)
+    , m_IsArray(other.m_IsArray)
+    , m_Version(other.m_Version)
+    , m_MetaFlag(other.m_MetaFlag)
+    , m_ByteOffset(other.m_ByteOffset)
+    , m_DirectPtr(other.m_DirectPtr)
+{
+    AdoptChildren();
+}
+
+TypeTree& TypeTree::operator=(const TypeTree& other)
+{
+    if (this != &other)
+    {
+        TypeTree copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+TypeTree& TypeTree::operator=(TypeTree&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    // The parent stays: this node keeps its place in its own tree.
+    m_Children = std::move(other.m_Children);
+    m_Type = std::move(other.m_Type);
+    m_Name = std::move(other.m_Name);
+    m_ByteSize = other.m_ByteSize;
+    m_Index = other.m_Index;
+    m_IsArray = other.m_IsArray;
+    m_Version = other.m_Version;
+    m_MetaFlag = other.m_MetaFlag;
+    m_ByteOffset = other.m_ByteOffset;
+    m_DirectPtr = other.m_DirectPtr;
+    AdoptChildren();
+    return *this;
+}
+
+void TypeTree::AdoptChildren()
+{
+    // List nodes keep their addresses when moved or copied as a whole, but
+    // their parent is now this node.
+    for (TypeTree& child : m_Children)
+        child.m_Father = this;
+}
+
+void TypeTree::Reset()
+{
+    *this = TypeTree();
+    m_Father = nullptr;
+}
+
+const TypeTree* TypeTree::FindChild(const char* name) const
+{
+    for (const TypeTree& child : m_Children)
+    {
+        if (std::strcmp(child.m_Name.c_str(), name) == 0)
+            return &child;
+    }
+    return nullptr;
+}
+
+TypeTree* TypeTree::FindChild(const char* name)
+{
+    return const_cast<TypeTree*>(static_cast<const TypeTree*>(this)->FindChild(name));
+}
+
+size_t TypeTree::CountNodes() const
+{
+    size_t count = 1;
+    for (const TypeTree& child : m_Children)
+        count += child.CountNodes();
+    return count;
+}
