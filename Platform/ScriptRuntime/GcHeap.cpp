@@ -1,0 +1,160 @@
+#include "Platform/ScriptRuntime/GcHeap.h"
+
+#define GC_THREADS 1
+#include <gc/gc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <cstring>
+#include <mutex>
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace Durnex::Gc
+{
+namespace
+{
+std::once_flag s_InitOnce;
+std::atomic<bool> s_Initialized{false};
+std::atomic<bool> s_FinalizersQueued{false};
+
+void GC_CALLBACK WarnThroughLog(char* format, GC_word argument)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text), format, static_cast<unsigned long>(argument));
+    // The collector's own lines end in a newline; the log adds its own.
+    size_t length = std::strlen(text);
+    while (length > 0 && text[length - 1] == '\n')
+        text[--length] = '\0';
+    WarningString(std::string("Script heap: ") + text);
+}
+
+void* GC_CALLBACK ReportOutOfMemory(size_t size)
+{
+    ErrorString("Script heap: could not allocate " + std::to_string(size) + " bytes");
+    return nullptr;
+}
+
+void GC_CALLBACK NoteFinalizersQueued()
+{
+    s_FinalizersQueued.store(true, std::memory_order_release);
+}
+
+void GC_CALLBACK RunFinalizer(void* object, void* clientData)
+{
+    reinterpret_cast<FinalizerFunction>(clientData)(object);
+}
+} // namespace
+
+void Initialize()
+{
+    std::call_once(s_InitOnce, [] {
+        // Script code keeps pointers into the middle of objects (array
+        // elements, string characters, coroutine frames).
+        GC_set_all_interior_pointers(1);
+        // Finalizers wait for RunPendingFinalizers on the main thread instead
+        // of running inside whichever allocation triggered a collection.
+        GC_set_finalize_on_demand(1);
+        GC_set_finalizer_notifier(NoteFinalizersQueued);
+        // Mark on the collecting thread: the script heap is small, waking
+        // marker threads costs more than it saves, and the engine's job
+        // workers already use the other cores.
+        GC_set_markers_count(1);
+        GC_INIT();
+        GC_set_warn_proc(WarnThroughLog);
+        GC_set_oom_fn(ReportOutOfMemory);
+        GC_allow_register_threads();
+        s_Initialized.store(true, std::memory_order_release);
+    });
+}
+
+bool IsInitialized()
+{
+    return s_Initialized.load(std::memory_order_acquire);
+}
+
+void* AllocateScanned(size_t size)
+{
+    return GC_MALLOC(size);
+}
+
+void* AllocateAtomic(size_t size)
+{
+    void* memory = GC_MALLOC_ATOMIC(size);
+    if (memory != nullptr)
+        std::memset(memory, 0, size);
+    return memory;
+}
+
+void* AllocateUncollectable(size_t size)
+{
+    return GC_MALLOC_UNCOLLECTABLE(size);
+}
+
+void FreeUncollectable(void* memory)
+{
+    GC_FREE(memory);
+}
+
+void* BlockStart(const void* address)
+{
+    return GC_base(const_cast<void*>(address));
+}
+
+void RegisterFinalizer(void* object, FinalizerFunction function)
+{
+    GC_REGISTER_FINALIZER_NO_ORDER(object, RunFinalizer, reinterpret_cast<void*>(function), nullptr, nullptr);
+}
+
+int InvokeQueuedFinalizers()
+{
+    s_FinalizersQueued.store(false, std::memory_order_release);
+    return GC_invoke_finalizers();
+}
+
+bool HasQueuedFinalizers()
+{
+    return GC_should_invoke_finalizers() != 0;
+}
+
+void Collect()
+{
+    GC_gcollect();
+}
+
+size_t HeapSize()
+{
+    return GC_get_heap_size();
+}
+
+bool RegisterCurrentThread()
+{
+    GC_stack_base base;
+    if (GC_get_stack_base(&base) != GC_SUCCESS)
+    {
+        ErrorString("Script runtime: cannot find the stack of the attaching thread");
+        return false;
+    }
+    return GC_register_my_thread(&base) == GC_SUCCESS;
+}
+
+void UnregisterCurrentThread()
+{
+    GC_unregister_my_thread();
+}
+
+bool IsCurrentThreadRegistered()
+{
+    return GC_thread_is_registered() != 0;
+}
+
+void StopWorld()
+{
+    GC_stop_world_external();
+}
+
+void StartWorld()
+{
+    GC_start_world_external();
+}
+} // namespace Durnex::Gc

@@ -1,0 +1,38 @@
+#pragma once
+// Private: the one place that includes the collector's header.
+#include <cstddef>
+
+namespace Durnex::Gc
+{
+// Starts the collector on the calling thread (idempotent).
+void Initialize();
+bool IsInitialized();
+
+// Zero-filled memory that the collector scans for pointers; null on failure.
+void* AllocateScanned(size_t size);
+// Zero-filled memory that holds no pointers (strings, primitive arrays).
+void* AllocateAtomic(size_t size);
+// Scanned memory that is never collected; freed explicitly.
+void* AllocateUncollectable(size_t size);
+void FreeUncollectable(void* memory);
+// Start of the collected block that holds `address`; null when none.
+void* BlockStart(const void* address);
+
+typedef void (*FinalizerFunction)(void* object);
+void RegisterFinalizer(void* object, FinalizerFunction function);
+// Runs finalizers the collector has queued; returns how many ran.
+int InvokeQueuedFinalizers();
+bool HasQueuedFinalizers();
+
+void Collect();
+size_t HeapSize();
+
+// Thread registration with the collector.
+bool RegisterCurrentThread();   // false when it was registered already
+void UnregisterCurrentThread();
+bool IsCurrentThreadRegistered();
+
+// Stops and restarts every other registered thread.
+void StopWorld();
+void StartWorld();
+} // namespace Durnex::Gc

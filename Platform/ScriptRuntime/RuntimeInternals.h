@@ -1,0 +1,29 @@
+#pragma once
+// Private: what the runtime's parts share: the allocation path every script
+// object goes through, and invocation details.
+#include <cstddef>
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+
+namespace Durnex::Detail
+{
+// Allocates (scanned or not), constructs the C++ object, sets the class and
+// registers the finalizer. Null when the heap is exhausted or the calling
+// thread is not attached (logged).
+System::Object* AllocateObject(Class* klass, size_t size, bool scanned, void (*construct)(void*));
+void ConstructBox(void* memory);
+void ConstructPlainObject(void* memory);
+void ConstructRuntimeArray(void* memory);
+bool CurrentThreadAttached();
+void AttachMainThread();
+// The collector's finalizer for objects of finalizable classes.
+void FinalizeScriptObject(void* object);
+
+// Adds a line for a script method an exception passed through on its way
+// out (innermost first) to the exception's stack trace text.
+void NoteStackFrame(System::Object* exception, const Method* method);
+
+// InvokeConverting that also tells whether the arguments were refused (as
+// opposed to the method raising).
+System::Object* InvokeConvertingChecked(const Method* method, void* target, System::Object** args, int32_t count,
+                                        System::Object** exception, bool& rejected);
+} // namespace Durnex::Detail

@@ -1,0 +1,127 @@
+#pragma once
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+namespace System
+{
+// One-dimensional array: bounds pointer at byte 16 (null), length at byte 24
+// (read as int32), elements from byte 32 packed by element size.
+class Array : public Object
+{
+public:
+    int32_t get_Length() const { return static_cast<int32_t>(m_Length); }
+    void* ElementData() { return reinterpret_cast<char*>(this) + kElementsOffset; }
+    const void* ElementData() const { return reinterpret_cast<const char*>(this) + kElementsOffset; }
+
+    static constexpr int kBoundsOffset = 16;
+    static constexpr int kLengthOffset = 24;
+    static constexpr int kElementsOffset = 32;
+
+protected:
+    Array() = default;
+
+private:
+    friend struct ArrayAccess;
+    void* m_Bounds;
+    uintptr_t m_Length;
+};
+} // namespace System
+
+static_assert(sizeof(System::Array) == System::Array::kElementsOffset, "array elements follow the header");
+static_assert(System::Array::kBoundsOffset == Durnex::kObjectHeaderSize, "the bounds pointer follows the header");
+
+namespace Durnex
+{
+// New one-dimensional array of an element class; elements zero. A negative
+// length raises the overflow exception.
+System::Array* NewArray(Class* elementClass, int32_t length);
+// Element count; 0 for null.
+int32_t ArrayLength(const System::Array* array);
+// Address of element `index`; no bounds test.
+inline void* ArrayElementAddress(System::Array* array, int32_t index, int32_t elementSize)
+{
+    return static_cast<char*>(array->ElementData()) + static_cast<intptr_t>(index) * elementSize;
+}
+// Reference elements (8 bytes each).
+void SetArrayReference(System::Array* array, int32_t index, System::Object* value);
+System::Object* GetArrayReference(System::Array* array, int32_t index);
+
+// Typed view of a script array of T: primitives, enumerations, registered
+// structures, or Ref<U> for references.
+template<class T>
+class Array final : public System::Array
+{
+public:
+    static Ref<Array> New(int32_t length);
+    static Class* ElementClass();
+
+    T* Data() { return static_cast<T*>(ElementData()); }
+    const T* Data() const { return static_cast<const T*>(ElementData()); }
+    int32_t Length() const { return get_Length(); }
+
+    T& operator[](int32_t index)
+    {
+        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(get_Length()))
+            ThrowIndexOutOfRangeException();
+        return Data()[index];
+    }
+    const T& operator[](int32_t index) const { return const_cast<Array*>(this)->operator[](index); }
+
+    T* begin() { return Data(); }
+    T* end() { return Data() + get_Length(); }
+    const T* begin() const { return Data(); }
+    const T* end() const { return Data() + get_Length(); }
+
+private:
+    template<class>
+    friend struct Detail::LazyClass;
+    Array() = default;
+    static void Construct(void* memory) { ::new (memory) Array(); }
+};
+} // namespace Durnex
+
+namespace Durnex
+{
+// The array class of an element class and rank (rank 1 only can be allocated).
+Class* ArrayClass(Class* elementClass, int32_t rank);
+// New one-dimensional array of an array class.
+System::Array* NewArrayOfClass(Class* arrayClass, int32_t length);
+
+namespace Detail
+{
+bool BindArrayCppType(Class* arrayClass, size_t elementSize, void (*construct)(void*));
+
+template<class T>
+struct LazyClass<Array<T>>
+{
+    static constexpr bool kLazy = true;
+    static Class* Create()
+    {
+        static_assert(!std::is_pointer_v<T> || std::is_same_v<T, void*>, "reference elements are Ref<U>");
+        Class* element = CppType<T>::GetClass();
+        Class* arrayClass = element != nullptr ? ArrayClass(element, 1) : nullptr;
+        if (arrayClass == nullptr || !BindArrayCppType(arrayClass, sizeof(T), &Array<T>::Construct))
+            return nullptr;
+        g_ClassSlot<Array<T>>.store(arrayClass, std::memory_order_release);
+        return arrayClass;
+    }
+};
+} // namespace Detail
+
+[[noreturn]] void ThrowUnregisteredType(const std::type_info& cppType);
+
+template<class T>
+Ref<Array<T>> Array<T>::New(int32_t length)
+{
+    Class* arrayClass = ClassOf<Array<T>>();
+    if (arrayClass == nullptr)
+        ThrowUnregisteredType(typeid(T));
+    return Ref<Array>(static_cast<Array*>(NewArrayOfClass(arrayClass, length)));
+}
+
+template<class T>
+Class* Array<T>::ElementClass()
+{
+    return Detail::CppType<T>::GetClass();
+}
+} // namespace Durnex

@@ -1,0 +1,102 @@
+// One-dimensional arrays. Arrays of primitives (and of structures without
+// references) are not scanned by the collector.
+#include <cstdint>
+#include "Platform/ScriptRuntime/RuntimeInternals.h"
+#include "Platform/ScriptRuntime/RuntimeState.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+static_assert(System::Array::kBoundsOffset == 16 && System::Array::kLengthOffset == 24 && System::Array::kElementsOffset == 32,
+              "array layout");
+
+namespace System
+{
+struct ArrayAccess
+{
+    static void SetLength(Array* array, int32_t length) { array->m_Length = static_cast<uintptr_t>(length); }
+};
+
+namespace
+{
+// The C++ type of arrays made for element classes that no C++ code named.
+class RuntimeArray final : public Array
+{
+};
+} // namespace
+} // namespace System
+
+namespace Durnex
+{
+namespace Detail
+{
+void ConstructRuntimeArray(void* memory)
+{
+    ::new (memory) System::RuntimeArray();
+}
+} // namespace Detail
+
+System::Array* NewArrayOfClass(Class* arrayClass, int32_t length)
+{
+    if (arrayClass == nullptr || arrayClass->category != ClassCategory::Array || arrayClass->rank != 1)
+    {
+        ErrorString(FormatString("NewArray needs a one-dimensional array class, not %s", arrayClass != nullptr ? arrayClass->fullName.c_str() : "null"));
+        return nullptr;
+    }
+    if (length < 0)
+        ThrowOverflowException();
+    const int64_t size = System::Array::kElementsOffset + static_cast<int64_t>(length) * arrayClass->elementSize;
+    if (size > INT32_MAX)
+        ThrowOutOfMemoryException();
+    const Class* element = arrayClass->elementClass;
+    const bool scanned = element->IsReferenceType() || (element->category == ClassCategory::ValueType && !element->pointerFree);
+    System::Object* object = Detail::AllocateObject(arrayClass, static_cast<size_t>(size), scanned, arrayClass->construct);
+    if (object == nullptr)
+    {
+        if (Detail::CurrentThreadAttached())
+            ThrowOutOfMemoryException();
+        return nullptr;
+    }
+    System::Array* array = static_cast<System::Array*>(object);
+    System::ArrayAccess::SetLength(array, length);
+    return array;
+}
+
+System::Array* NewArray(Class* elementClass, int32_t length)
+{
+    Class* arrayClass = ArrayClass(elementClass, 1);
+    return arrayClass != nullptr ? NewArrayOfClass(arrayClass, length) : nullptr;
+}
+
+int32_t ArrayLength(const System::Array* array)
+{
+    return array != nullptr ? array->get_Length() : 0;
+}
+
+void SetArrayReference(System::Array* array, int32_t index, System::Object* value)
+{
+    if (array == nullptr)
+        ThrowNullReferenceException();
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(array->get_Length()))
+        ThrowIndexOutOfRangeException();
+    const Class* element = ObjectClass(array)->elementClass;
+    if (!element->IsReferenceType())
+        ThrowArgumentException("SetArrayReference on an array of %s, which holds values", element->fullName.c_str());
+    if (value != nullptr && !IsInstance(value, element))
+        ThrowInvalidCastException();
+    static_cast<System::Object**>(array->ElementData())[index] = value;
+}
+
+System::Object* GetArrayReference(System::Array* array, int32_t index)
+{
+    if (array == nullptr)
+        ThrowNullReferenceException();
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(array->get_Length()))
+        ThrowIndexOutOfRangeException();
+    if (!ObjectClass(array)->elementClass->IsReferenceType())
+        ThrowArgumentException("GetArrayReference on an array of values");
+    return static_cast<System::Object**>(array->ElementData())[index];
+}
+} // namespace Durnex

@@ -1,0 +1,134 @@
+// Iterator methods: C++ coroutines whose frames live on the collected heap,
+// stepped through a script enumerator object.
+#include "Platform/ScriptRuntime/GcHeap.h"
+#include "Platform/ScriptRuntime/RuntimeInternals.h"
+#include "Platform/ScriptRuntime/RuntimeState.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace Durnex
+{
+namespace
+{
+using Handle = std::coroutine_handle<Enumerator::promise_type>;
+
+void DestroyFrame(Iterator* iterator)
+{
+    if (iterator->m_Frame == nullptr)
+        return;
+    Handle::from_address(iterator->m_Frame).destroy(); // runs the destructors of live locals
+    iterator->m_Frame = nullptr;
+}
+} // namespace
+
+void* Enumerator::promise_type::operator new(size_t size) noexcept
+{
+    if (!Detail::CurrentThreadAttached())
+    {
+        ErrorString("An iterator method was called on a thread that is not attached to the script runtime");
+        return nullptr;
+    }
+    // Scanned: the frame holds the body's references.
+    return Gc::AllocateScanned(size);
+}
+
+void Enumerator::promise_type::operator delete(void*) noexcept
+{
+    // The collector reclaims the frame once nothing points at it.
+}
+
+Enumerator Enumerator::promise_type::get_return_object() noexcept
+{
+    auto* made = static_cast<Iterator*>(NewObject(ClassOf<Iterator>()));
+    if (made == nullptr)
+        return Enumerator(nullptr);
+    made->m_Frame = Handle::from_promise(*this).address();
+    iterator = made;
+    return Enumerator(made);
+}
+
+std::suspend_always Enumerator::promise_type::yield_value(System::Object* value) noexcept
+{
+    iterator->m_Current = value;
+    return {};
+}
+
+System::Object* Enumerator::Object() const
+{
+    return m_Iterator;
+}
+
+bool Iterator::MoveNext()
+{
+    if (m_State == kRunning)
+        ThrowInvalidOperationException("The iterator is already running.");
+    if (m_State == kFinished || m_Frame == nullptr)
+        return false;
+    Handle handle = Handle::from_address(m_Frame);
+    m_State = kRunning;
+    try
+    {
+        handle.resume();
+    }
+    catch (...)
+    {
+        m_State = kFinished;
+        m_Current = nullptr;
+        DestroyFrame(this);
+        throw;
+    }
+    if (handle.done())
+    {
+        m_State = kFinished;
+        m_Current = nullptr;
+        DestroyFrame(this);
+        return false;
+    }
+    m_State = kSuspended;
+    return true;
+}
+
+void Iterator::Reset()
+{
+    ThrowNotSupportedException("Iterator methods cannot be reset.");
+}
+
+void Iterator::Dispose()
+{
+    if (m_State == kRunning)
+        ThrowInvalidOperationException("The iterator is running.");
+    m_State = kFinished;
+    m_Current = nullptr;
+    DestroyFrame(this);
+}
+
+void Iterator::Finalize()
+{
+    if (m_State != kRunning)
+        DestroyFrame(this);
+}
+
+Class* Detail::CppType<Enumerator>::GetClass()
+{
+    return Defaults().iEnumerator;
+}
+
+void RegisterCorlibIterators(Image* corlib)
+{
+    ClassBuilder<Iterator>(corlib, "Durnex", "Iterator")
+        .Sealed()
+        .Implements(Defaults().iEnumerator)
+        .Implements(Defaults().iDisposable)
+        .Field("m_Current", &Iterator::m_Current, {.flags = kFieldPrivate})
+        .Field("m_Frame", &Iterator::m_Frame, {.flags = kFieldPrivate})
+        .Field("m_State", &Iterator::m_State, {.flags = kFieldPrivate})
+        .Method<&Iterator::MoveNext>("MoveNext", {.flags = kMethodPublic | kMethodVirtual})
+        .Method<&Iterator::get_Current>("get_Current", {.flags = kMethodPublic | kMethodVirtual})
+        .Method<&Iterator::Reset>("Reset", {.flags = kMethodPublic | kMethodVirtual})
+        .Method<&Iterator::Dispose>("Dispose", {.flags = kMethodPublic | kMethodVirtual})
+        .Build();
+}
+} // namespace Durnex

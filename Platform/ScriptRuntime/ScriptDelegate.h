@@ -1,0 +1,246 @@
+#pragma once
+#include <mutex>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+// Delegates and events for script code. A delegate is immutable: adding or
+// removing a handler makes a new one, so raising an event calls the handlers
+// that were registered when it was raised, whatever the handlers change.
+
+namespace System
+{
+class Delegate : public Object
+{
+public:
+    Durnex::Ref<Object> m_target; // null for static functions
+    void* method_ptr;             // the C++ thunk that makes the call
+    void* method_code;            // identity of the function (for equality)
+    void* method;                 // the runtime's method, when made from one
+
+    bool Equals(Object* other) override;
+    int32_t GetHashCode() override;
+};
+
+class MulticastDelegate : public Delegate
+{
+public:
+    // Null for a single handler; otherwise every handler, in call order.
+    Durnex::Ref<Durnex::Array<Durnex::Ref<Delegate>>> delegates;
+};
+} // namespace System
+
+namespace Durnex
+{
+namespace Detail
+{
+// Combining and removing work on the invocation lists, whatever the signature.
+System::MulticastDelegate* CombineDelegates(System::MulticastDelegate* a, System::MulticastDelegate* b);
+System::MulticastDelegate* RemoveDelegate(System::MulticastDelegate* source, System::MulticastDelegate* value);
+bool SingleDelegatesEqual(const System::Delegate* a, const System::Delegate* b);
+Class* DelegateDefinition(bool returnsValue, int32_t parameterCount);
+std::recursive_mutex& DelegateClassMutex();
+bool MethodMatchesSignature(const Method* method, const ParamSpec& returnSpec, const ParamSpec* params, int32_t count);
+System::Object* InvokeForDelegate(const Method* method, System::Object* target, void** args);
+
+template<class A>
+void* ArgumentSlot(A& value)
+{
+    using U = std::remove_cvref_t<A>;
+    if constexpr (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)
+        return &value;
+    else if constexpr (CppType<U>::kReference)
+        return CppType<U>::ToObject(value);
+    else
+        return const_cast<U*>(&value);
+}
+} // namespace Detail
+
+template<class Signature>
+class Delegate;
+
+template<class R, class... A>
+class Delegate<R(A...)> final : public System::MulticastDelegate
+{
+public:
+    using Thunk = R (*)(System::Delegate* self, A... args);
+
+    // A member function of a script object (null raises the null-reference
+    // exception, as making a delegate from a null reference does).
+    template<auto Fn, class C>
+    static Ref<Delegate> Create(const Ref<C>& target)
+    {
+        if (target.Get() == nullptr)
+            ThrowNullReferenceException();
+        return Make(target.Get(), &MemberThunk<Fn, C>, reinterpret_cast<void*>(&MemberThunk<Fn, C>), nullptr);
+    }
+    // A static function.
+    template<auto Fn>
+    static Ref<Delegate> Create()
+    {
+        return Make(nullptr, &StaticThunk<Fn>, reinterpret_cast<void*>(Fn), nullptr);
+    }
+    // A registered method, called through the runtime. Raises the argument
+    // exception when its signature is not this delegate's.
+    static Ref<Delegate> FromMethod(const Method* method, System::Object* target)
+    {
+        Detail::ParamSpec params[sizeof...(A) > 0 ? sizeof...(A) : 1] = {Detail::ParamSpecOf<A>()...};
+        if (!Detail::MethodMatchesSignature(method, Detail::ParamSpecOf<R>(), params, static_cast<int32_t>(sizeof...(A))))
+            ThrowArgumentException("method arguments are incompatible");
+        return Make(target, &MethodThunk, const_cast<Method*>(method), const_cast<Method*>(method));
+    }
+
+    // Calls every handler in order; the result is the last one's.
+    R Invoke(A... args) const
+    {
+        System::Array* list = delegates.Get();
+        if (list == nullptr)
+            return Call(this, args...);
+        const int32_t count = list->get_Length();
+        auto* handlers = static_cast<System::Delegate* const*>(list->ElementData());
+        for (int32_t i = 0; i + 1 < count; ++i)
+            Call(handlers[i], args...);
+        return Call(handlers[count - 1], args...);
+    }
+    R operator()(A... args) const { return Invoke(args...); }
+
+    static Ref<Delegate> Combine(const Ref<Delegate>& a, const Ref<Delegate>& b)
+    {
+        return static_cast<Delegate*>(Detail::CombineDelegates(a.Get(), b.Get()));
+    }
+    // Removes the last occurrence of `value`'s handlers (as one run) from
+    // `source`; null when nothing is left.
+    static Ref<Delegate> Remove(const Ref<Delegate>& source, const Ref<Delegate>& value)
+    {
+        return static_cast<Delegate*>(Detail::RemoveDelegate(source.Get(), value.Get()));
+    }
+
+private:
+    static Ref<Delegate> Make(System::Object* target, Thunk thunk, void* code, Method* method)
+    {
+        Ref<Delegate> result = New<Delegate>();
+        result->m_target = target;
+        result->method_ptr = reinterpret_cast<void*>(thunk);
+        result->method_code = code;
+        result->method = method;
+        return result;
+    }
+    static R Call(const System::Delegate* handler, A... args)
+    {
+        Thunk thunk = reinterpret_cast<Thunk>(handler->method_ptr);
+        return thunk(const_cast<System::Delegate*>(handler), args...);
+    }
+    template<auto Fn, class C>
+    static R MemberThunk(System::Delegate* self, A... args)
+    {
+        return (static_cast<C*>(self->m_target.Get())->*Fn)(args...);
+    }
+    template<auto Fn>
+    static R StaticThunk(System::Delegate*, A... args)
+    {
+        return Fn(args...);
+    }
+    static R MethodThunk(System::Delegate* self, A... args)
+    {
+        void* slots[sizeof...(A) > 0 ? sizeof...(A) : 1] = {Detail::ArgumentSlot<A>(args)...};
+        System::Object* result = Detail::InvokeForDelegate(static_cast<const Method*>(self->method), self->m_target.Get(), slots);
+        if constexpr (std::is_void_v<R>)
+            (void)result;
+        else if constexpr (Detail::CppType<R>::kReference)
+            return Detail::CppType<R>::FromObject(result);
+        else
+            return Unbox<R>(result);
+    }
+};
+
+// An event: a delegate field that handlers join and leave. Raising reads
+// the current delegate once and calls exactly its handlers.
+template<class Signature>
+class Event;
+
+template<class R, class... A>
+class Event<R(A...)>
+{
+public:
+    using Handler = Delegate<R(A...)>;
+
+    void Add(const Ref<Handler>& handler) { m_Handlers = Handler::Combine(m_Handlers, handler); }
+    void Remove(const Ref<Handler>& handler) { m_Handlers = Handler::Remove(m_Handlers, handler); }
+    Event& operator+=(const Ref<Handler>& handler)
+    {
+        Add(handler);
+        return *this;
+    }
+    Event& operator-=(const Ref<Handler>& handler)
+    {
+        Remove(handler);
+        return *this;
+    }
+    void Raise(A... args) const
+    {
+        Ref<Handler> snapshot = m_Handlers;
+        if (snapshot.Get() != nullptr)
+            snapshot->Invoke(args...);
+    }
+    const Ref<Handler>& Handlers() const { return m_Handlers; }
+    void Clear() { m_Handlers = nullptr; }
+
+private:
+    Ref<Handler> m_Handlers;
+};
+
+namespace Detail
+{
+template<class R, class... A>
+struct LazyClass<Delegate<R(A...)>>
+{
+    using DelegateType = Delegate<R(A...)>;
+    static constexpr bool kLazy = true;
+    static Class* Create()
+    {
+        std::lock_guard<std::recursive_mutex> lock(DelegateClassMutex());
+        if (Class* existing = g_ClassSlot<DelegateType>.load(std::memory_order_acquire))
+            return existing;
+        constexpr bool returnsValue = !std::is_void_v<R>;
+        Class* arguments[] = {CppType<std::remove_cvref_t<A>>::GetClass()..., CppType<R>::GetClass()};
+        for (Class* argument : arguments)
+        {
+            if (argument == nullptr)
+                return nullptr;
+        }
+        // void() is the plain System.Action; the others are instances of the
+        // Action`N and Func`N definitions.
+        Class* definition = nullptr;
+        if constexpr (returnsValue || sizeof...(A) > 0)
+        {
+            definition = DelegateDefinition(returnsValue, static_cast<int32_t>(sizeof...(A)));
+            if (definition == nullptr)
+                return nullptr;
+        }
+        ClassBuilder<DelegateType> builder(definition != nullptr ? ClassImage(definition) : Corlib(), "System",
+                                           definition != nullptr ? ClassName(definition) : "Action");
+        builder.Parent(ClassOf<System::MulticastDelegate>()).Sealed();
+        if constexpr (returnsValue)
+            builder.GenericInstanceOf(definition, {CppType<std::remove_cvref_t<A>>::GetClass()..., CppType<R>::GetClass()});
+        else if constexpr (sizeof...(A) > 0)
+            builder.GenericInstanceOf(definition, {CppType<std::remove_cvref_t<A>>::GetClass()...});
+        builder.template Method<&DelegateType::Invoke>("Invoke", {.flags = kMethodPublic | kMethodVirtual});
+        return builder.Build();
+    }
+};
+
+// An event field holds just its delegate reference.
+template<class Signature>
+struct CppType<Event<Signature>>
+{
+    static constexpr bool kReference = true;
+    static Class* GetClass() { return Durnex::ClassOf<Delegate<Signature>>(); }
+    static System::Object* ToObject(const Event<Signature>& event) { return event.Handlers().Get(); }
+};
+} // namespace Detail
+} // namespace Durnex

@@ -1,0 +1,74 @@
+// Collections and finalizers. The collector only queues finalizers; they run
+// when the main thread drains them between script calls, so a finalizer never
+// races script code (or the engine records script code shares with it).
+#include <cxxabi.h>
+#include <exception>
+#include "Platform/ScriptRuntime/GcHeap.h"
+#include "Platform/ScriptRuntime/RuntimeInternals.h"
+#include "Platform/ScriptRuntime/RuntimeState.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+namespace Durnex
+{
+namespace
+{
+bool s_Draining = false;
+}
+
+void Detail::FinalizeScriptObject(void* object)
+{
+    System::Object* target = static_cast<System::Object*>(object);
+    try
+    {
+        target->Finalize();
+    }
+    catch (const DurnexExceptionWrapper& wrapper)
+    {
+        System::Exception* exception = wrapper.Exception();
+        ErrorString(FormatString("The finalizer of %s raised %s: %s", ObjectClass(target)->fullName.c_str(),
+                                 exception != nullptr ? ObjectClass(exception)->fullName.c_str() : "null",
+                                 exception != nullptr ? StringToUtf8(exception->_message).c_str() : ""));
+    }
+    catch (abi::__forced_unwind&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        ErrorString(FormatString("The finalizer of %s raised a native exception", ObjectClass(target)->fullName.c_str()));
+    }
+}
+
+void CollectGarbage()
+{
+    if (!Detail::CurrentThreadAttached())
+    {
+        ErrorString("CollectGarbage needs a thread attached to the script runtime");
+        return;
+    }
+    Gc::Collect();
+}
+
+int32_t RunPendingFinalizers()
+{
+    if (!IsMainScriptThread())
+    {
+        ErrorString("Script finalizers run on the script runtime's main thread only");
+        return 0;
+    }
+    if (s_Draining)
+        return 0; // a finalizer asked to drain again
+    s_Draining = true;
+    const int32_t count = Gc::InvokeQueuedFinalizers();
+    s_Draining = false;
+    return count;
+}
+
+int64_t HeapSize()
+{
+    return static_cast<int64_t>(Gc::HeapSize());
+}
+} // namespace Durnex

@@ -1,0 +1,399 @@
+// Making objects: allocation on the collected heap, static constructors,
+// boxes, and the behaviour System.Object gives every script object.
+#include <cinttypes>
+#include <cstring>
+#include <mutex>
+#include "Platform/ScriptRuntime/GcHeap.h"
+#include "Platform/ScriptRuntime/RuntimeInternals.h"
+#include "Platform/ScriptRuntime/RuntimeState.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+namespace Durnex
+{
+namespace Detail
+{
+namespace
+{
+// The C++ type of boxes: value data follows the header.
+class BoxedValue final : public System::Object
+{
+public:
+    Ref<System::String> ToString() override;
+    bool Equals(System::Object* other) override;
+    int32_t GetHashCode() override;
+    const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(this) + 16; }
+};
+
+// Plain System.Object instances.
+class PlainObject final : public System::Object
+{
+};
+
+std::recursive_mutex s_ClassInitMutex;
+
+bool IsAllocatable(const Class* klass)
+{
+    switch (klass->category)
+    {
+        case ClassCategory::Reference:
+            return klass->construct != nullptr && (klass->flags & kClassAbstract) == 0 && klass->built;
+        case ClassCategory::ValueType:
+        case ClassCategory::Enum:
+            return klass->built;
+        case ClassCategory::Primitive:
+            return klass->kind != kTypeVoid;
+        default:
+            return false;
+    }
+}
+
+const char* WhyNotAllocatable(const Class* klass)
+{
+    if ((klass->flags & kClassInterface) != 0)
+        return "it is an interface";
+    if ((klass->flags & kClassAbstract) != 0)
+        return "it is abstract";
+    switch (klass->category)
+    {
+        case ClassCategory::String: return "strings are made from text";
+        case ClassCategory::Array: return "arrays are made with a length";
+        case ClassCategory::GenericDefinition: return "it is an open generic definition";
+        default: return "it has no C++ type to construct";
+    }
+}
+
+System::Exception* NewTypeInitializationException(Class* klass, System::Exception* inner)
+{
+    std::string message = FormatString("The type initializer for '%s' threw an exception.", klass->fullName.c_str());
+    return NewExceptionOfClass(Defaults().typeInitialization, message.c_str(), inner);
+}
+
+bool RunClassConstructorLocked(Class* klass, System::Object** exception)
+{
+    switch (klass->initState.load(std::memory_order_acquire))
+    {
+        case kClassInitDone:
+        case kClassInitRunning: // recursion on this thread: the class counts as ready
+            return true;
+        case kClassInitFailed:
+            *exception = NewTypeInitializationException(klass, static_cast<System::Exception*>(HandleTarget(klass->initError)));
+            return false;
+        default:
+            break;
+    }
+    klass->initState.store(kClassInitRunning, std::memory_order_release);
+    if (klass->parent != nullptr && !RunClassConstructorLocked(klass->parent, exception))
+    {
+        klass->initState.store(kClassInitNotRun, std::memory_order_release);
+        return false;
+    }
+    if (klass->classConstructor != nullptr)
+    {
+        System::Object* raised = nullptr;
+        Invoke(klass->classConstructor, nullptr, nullptr, &raised);
+        if (raised != nullptr)
+        {
+            klass->initError = NewHandle(raised);
+            klass->initState.store(kClassInitFailed, std::memory_order_release);
+            *exception = NewTypeInitializationException(klass, static_cast<System::Exception*>(raised));
+            return false;
+        }
+    }
+    klass->initState.store(kClassInitDone, std::memory_order_release);
+    return true;
+}
+} // namespace
+
+System::Object* AllocateObject(Class* klass, size_t size, bool scanned, void (*construct)(void*))
+{
+    if (!CurrentThreadAttached())
+    {
+        ErrorString(FormatString("A %s was made on a thread that is not attached to the script runtime", klass->fullName.c_str()));
+        return nullptr;
+    }
+    void* memory = scanned ? Gc::AllocateScanned(size) : Gc::AllocateAtomic(size);
+    if (memory == nullptr)
+        return nullptr;
+    construct(memory);
+    System::Object* object = static_cast<System::Object*>(memory);
+    ObjectAccess::SetClass(object, klass);
+    if (klass->finalizable)
+        Gc::RegisterFinalizer(memory, FinalizeScriptObject);
+    return object;
+}
+
+void ConstructBox(void* memory)
+{
+    ::new (memory) BoxedValue();
+}
+
+void ConstructPlainObject(void* memory)
+{
+    ::new (memory) PlainObject();
+}
+
+System::Object* NewObjectForScript(Class* klass, const std::type_info& cppType)
+{
+    if (klass == nullptr)
+        ThrowUnregisteredType(cppType);
+    if (!IsAllocatable(klass))
+        ThrowInvalidOperationException("Cannot create an instance of %s: %s.", klass->fullName.c_str(), WhyNotAllocatable(klass));
+    System::Object* exception = nullptr;
+    if (!RunClassConstructor(klass, &exception))
+        Raise(static_cast<System::Exception*>(exception));
+    System::Object* object = klass->IsValueType() ? Durnex::BoxValue(klass, nullptr)
+                                                  : AllocateObject(klass, static_cast<size_t>(klass->instanceSize), true, klass->construct);
+    if (object == nullptr)
+        ThrowOutOfMemoryException();
+    return object;
+}
+
+System::Object* BoxForScript(Class* valueClass, const void* value)
+{
+    System::Object* box = Durnex::BoxValue(valueClass, value);
+    if (box == nullptr && valueClass != nullptr && CurrentThreadAttached())
+        ThrowOutOfMemoryException();
+    return box;
+}
+
+const void* UnboxChecked(System::Object* box, Class* valueClass)
+{
+    if (box == nullptr)
+        ThrowNullReferenceException();
+    Class* boxClass = ObjectClass(box);
+    const bool sameUnderlying = (boxClass->enumBase != nullptr && boxClass->enumBase == valueClass) ||
+                                (valueClass != nullptr && valueClass->enumBase != nullptr && valueClass->enumBase == boxClass);
+    if (valueClass == nullptr || !boxClass->IsValueType() || (boxClass != valueClass && !sameUnderlying))
+        ThrowInvalidCastException();
+    return reinterpret_cast<const char*>(box) + 16;
+}
+
+bool IsDestroyed(const System::Object* object)
+{
+    const Class* klass = ObjectClass(object);
+    return klass != nullptr && klass->destroyedTest != nullptr && klass->destroyedTest(object);
+}
+} // namespace Detail
+
+[[noreturn]] void ThrowUnregisteredType(const std::type_info& cppType)
+{
+    ThrowInvalidOperationException("The C++ type %s has no script class.", cppType.name());
+}
+
+bool RunClassConstructor(Class* klass, System::Object** exception)
+{
+    System::Object* local = nullptr;
+    if (exception == nullptr)
+        exception = &local;
+    *exception = nullptr;
+    if (klass == nullptr)
+        return false;
+    if (klass->initState.load(std::memory_order_acquire) == kClassInitDone)
+        return true;
+    std::lock_guard<std::recursive_mutex> lock(Detail::s_ClassInitMutex);
+    return Detail::RunClassConstructorLocked(klass, exception);
+}
+
+System::Object* NewObject(Class* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    if (!Detail::IsAllocatable(klass))
+    {
+        ErrorString(FormatString("Cannot create an object of %s: %s", klass->fullName.c_str(), Detail::WhyNotAllocatable(klass)));
+        return nullptr;
+    }
+    System::Object* exception = nullptr;
+    if (!RunClassConstructor(klass, &exception))
+        return nullptr;
+    if (klass->IsValueType())
+        return BoxValue(klass, nullptr);
+    return Detail::AllocateObject(klass, static_cast<size_t>(klass->instanceSize), true, klass->construct);
+}
+
+void RunDefaultConstructor(System::Object* object, System::Object** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (object == nullptr)
+        return;
+    Method* constructor = FindMethod(ObjectClass(object), ".ctor", 0, kSearchInstanceOnly);
+    if (constructor != nullptr)
+        Invoke(constructor, object, nullptr, exception);
+}
+
+System::Object* BoxValue(Class* valueClass, const void* value)
+{
+    if (valueClass == nullptr || !valueClass->IsValueType() || valueClass->kind == kTypeVoid)
+    {
+        ErrorString(FormatString("Cannot box a value of %s", valueClass != nullptr ? valueClass->fullName.c_str() : "a null class"));
+        return nullptr;
+    }
+    const size_t size = static_cast<size_t>(valueClass->instanceSize);
+    System::Object* box = Detail::AllocateObject(valueClass, size, !valueClass->pointerFree, Detail::ConstructBox);
+    if (box != nullptr && value != nullptr)
+        std::memcpy(reinterpret_cast<char*>(box) + 16, value, size - 16);
+    return box;
+}
+
+void* UnboxData(System::Object* box)
+{
+    return box != nullptr ? reinterpret_cast<char*>(box) + 16 : nullptr;
+}
+
+bool IsInstance(const System::Object* object, const Class* klass)
+{
+    return object != nullptr && ClassDerivesFrom(ObjectClass(object), klass);
+}
+
+bool ObjectsEqual(const System::Object* a, const System::Object* b)
+{
+    if (a == b)
+        return true;
+    const bool aGone = a == nullptr || Detail::IsDestroyed(a);
+    const bool bGone = b == nullptr || Detail::IsDestroyed(b);
+    return aGone && bGone;
+}
+
+void SetDestroyedObjectTest(Class* klass, DestroyedObjectTest test)
+{
+    if (klass == nullptr)
+        return;
+    RuntimeState& runtime = Runtime();
+    std::lock_guard<std::recursive_mutex> lock(runtime.registryMutex);
+    const DestroyedObjectTest previous = klass->destroyedTest;
+    // Subclasses that inherited the previous test follow the new one.
+    for (Image* image : runtime.images)
+    {
+        for (Class* candidate : image->classes)
+        {
+            if (candidate != klass && candidate->destroyedTest == previous && ClassDerivesFrom(candidate, klass))
+                candidate->destroyedTest = test;
+        }
+    }
+    klass->destroyedTest = test;
+}
+
+// ---- Boxes ---------------------------------------------------------------
+namespace Detail
+{
+namespace
+{
+std::string FormatPrimitive(const Class* klass, const uint8_t* data)
+{
+    auto read = [data](auto value) {
+        std::memcpy(&value, data, sizeof(value));
+        return value;
+    };
+    switch (klass->kind)
+    {
+        case kTypeBoolean: return read(uint8_t()) != 0 ? "True" : "False";
+        case kTypeChar: return StringToUtf8(NewStringUtf16(reinterpret_cast<const char16_t*>(data), 1).Get());
+        case kTypeI1: return std::to_string(read(int8_t()));
+        case kTypeU1: return std::to_string(read(uint8_t()));
+        case kTypeI2: return std::to_string(read(int16_t()));
+        case kTypeU2: return std::to_string(read(uint16_t()));
+        case kTypeI4: return std::to_string(read(int32_t()));
+        case kTypeU4: return std::to_string(read(uint32_t()));
+        case kTypeI8: return std::to_string(read(int64_t()));
+        case kTypeU8: return std::to_string(read(uint64_t()));
+        case kTypeR4: return FormatString("%.7g", static_cast<double>(read(float())));
+        case kTypeR8: return FormatString("%.15g", read(double()));
+        case kTypeIntPtr: return std::to_string(read(intptr_t()));
+        default: return klass->fullName;
+    }
+}
+
+int64_t ReadInteger(const Class* primitive, const uint8_t* data)
+{
+    switch (primitive->kind)
+    {
+        case kTypeI1: return static_cast<int8_t>(data[0]);
+        case kTypeBoolean:
+        case kTypeU1: return data[0];
+        case kTypeI2: { int16_t v; std::memcpy(&v, data, 2); return v; }
+        case kTypeChar:
+        case kTypeU2: { uint16_t v; std::memcpy(&v, data, 2); return v; }
+        case kTypeI4: { int32_t v; std::memcpy(&v, data, 4); return v; }
+        case kTypeU4: { uint32_t v; std::memcpy(&v, data, 4); return v; }
+        default: { int64_t v; std::memcpy(&v, data, 8); return v; }
+    }
+}
+} // namespace
+
+Ref<System::String> BoxedValue::ToString()
+{
+    const Class* klass = ObjectClass(this);
+    if (klass->category == ClassCategory::Enum)
+    {
+        // The name of the enumeration value when there is one.
+        const int64_t value = ReadInteger(klass->enumBase, Data());
+        for (const Field* field : klass->fields)
+        {
+            if ((field->flags & kFieldLiteral) != 0 && ReadInteger(klass->enumBase, static_cast<const uint8_t*>(field->staticAddress)) == value)
+                return NewString(field->name.c_str());
+        }
+        return NewString(std::to_string(value).c_str());
+    }
+    if (klass->category == ClassCategory::Primitive)
+        return NewString(FormatPrimitive(klass, Data()).c_str());
+    return NewString(klass->fullName.c_str());
+}
+
+bool BoxedValue::Equals(System::Object* other)
+{
+    const Class* klass = ObjectClass(this);
+    if (other == nullptr || ObjectClass(other) != klass)
+        return false;
+    return std::memcmp(Data(), static_cast<BoxedValue*>(other)->Data(), static_cast<size_t>(klass->instanceSize - 16)) == 0;
+}
+
+int32_t BoxedValue::GetHashCode()
+{
+    const Class* klass = ObjectClass(this);
+    const size_t size = static_cast<size_t>(klass->instanceSize - 16);
+    if (size <= 4)
+    {
+        uint32_t value = 0;
+        std::memcpy(&value, Data(), size);
+        return static_cast<int32_t>(value);
+    }
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ Data()[i]) * 16777619u;
+    return static_cast<int32_t>(hash);
+}
+} // namespace Detail
+} // namespace Durnex
+
+// ---- System.Object -------------------------------------------------------
+namespace System
+{
+Durnex::Ref<String> Object::ToString()
+{
+    return Durnex::NewString(Durnex::ObjectClass(this)->fullName.c_str());
+}
+
+bool Object::Equals(Object* other)
+{
+    return this == other;
+}
+
+int32_t Object::GetHashCode()
+{
+    // Objects never move, so the address is a stable identity.
+    const uint64_t address = reinterpret_cast<uintptr_t>(this) >> 4;
+    return static_cast<int32_t>(static_cast<uint32_t>(address * 2654435761u));
+}
+
+Durnex::Ref<Type> Object::GetType()
+{
+    return Durnex::ClassTypeObject(Durnex::ObjectClass(this));
+}
+} // namespace System

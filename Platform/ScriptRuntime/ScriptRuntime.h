@@ -1,0 +1,117 @@
+#pragma once
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+
+// Services of the script runtime: start-up, compiled-in images, threads, the
+// collected heap, handles, invocation and internal calls.
+
+namespace Durnex
+{
+// ---- Start-up -------------------------------------------------------------
+// Settings kept for the script code's environment; set before Start.
+void SetUnhandledExceptionPolicy(int32_t policy);
+int32_t UnhandledExceptionPolicy();
+void SetCommandLineArguments(int32_t count, const char* const* arguments);
+int32_t CommandLineArgumentCount();
+const char* CommandLineArgument(int32_t index);
+void SetConfigDirectory(const char* path);
+void SetDataDirectory(const char* path);
+const char* ConfigDirectory();
+const char* DataDirectory();
+
+// Starts the runtime on the calling thread, which becomes its main thread:
+// the collector, the root domain and the core library. A second call gives
+// the running domain.
+Domain* Start(const char* rootDomainName);
+bool IsStarted();
+Domain* GetDomain();
+const char* DomainName(const Domain* domain);
+
+// ---- Images ---------------------------------------------------------------
+// Images are compiled in: C++ code declares each one by file name with the
+// function that registers its classes. Opening an assembly only selects a
+// declared image by the file name at the end of the path (".dll" optional);
+// the registration runs once, on first open.
+typedef void (*ImageRegistration)(Image* image);
+void DeclareImage(const char* fileName, ImageRegistration registration);
+Assembly* OpenAssembly(Domain* domain, const char* path);
+// OpenAssembly on the running domain, giving the image.
+Image* OpenImage(const char* path);
+// A declared image that is already open; null otherwise.
+Image* FindOpenImage(const char* fileName);
+
+// ---- Threads --------------------------------------------------------------
+// A thread other than the main thread attaches before it touches script
+// objects and detaches before it ends. Attaching twice gives the same record.
+ThreadRecord* AttachThread(Domain* domain);
+void DetachThread(ThreadRecord* thread);
+// The calling thread's record; null when it is not attached.
+ThreadRecord* CurrentThread();
+bool IsMainScriptThread();
+
+// ---- Collected heap -------------------------------------------------------
+// A full collection; returns when it is done.
+void CollectGarbage();
+// Runs the finalizers of collected objects. Only the main thread runs them,
+// between script calls, so they never race script code; other threads get 0.
+int32_t RunPendingFinalizers();
+int64_t HeapSize();
+
+// Garbage-collector handles: 32-bit, never 0 while valid; the target stays
+// alive (and in place: the collector never moves objects) until freed.
+// Null gives handle 0. Freed or unknown handles give a null target.
+GCHandle NewHandle(System::Object* object);
+System::Object* HandleTarget(GCHandle handle);
+void FreeHandle(GCHandle handle);
+
+// ---- Objects --------------------------------------------------------------
+// A new zero-filled object (a zero box for value types); the static
+// constructors of the class and its bases have run first; null when one of
+// them raised (now or before). No instance constructor runs.
+System::Object* NewObject(Class* klass);
+// Runs the static constructor once; false with the exception in the slot
+// when it raised (now or before).
+bool RunClassConstructor(Class* klass, System::Object** exception);
+// Runs the nearest parameterless ".ctor" of the object's class or its bases.
+void RunDefaultConstructor(System::Object* object, System::Object** exception);
+// A boxed copy of a value of a value class.
+System::Object* BoxValue(Class* valueClass, const void* value);
+// The data of a box (byte 16 on).
+void* UnboxData(System::Object* box);
+
+// ---- Invocation -----------------------------------------------------------
+// Calls a method. `target` is the object for instance methods (a pointer to
+// the unboxed data for value-type methods), null for static ones. `args` has
+// one entry per parameter: a pointer to the value for primitives, value types
+// and by-reference parameters, the reference itself for reference types.
+// Clears the slot; returns the result (boxed for values, null for void), or
+// null with the exception in the slot.
+System::Object* Invoke(const Method* method, void* target, void** args, System::Object** exception);
+// The same with every argument given as an object: value parameters are
+// unboxed (null gives a zero value), by-reference value parameters write
+// back into their boxes, by-reference reference parameters into `args`.
+System::Object* InvokeConverting(const Method* method, void* target, System::Object** args, int32_t count,
+                                 System::Object** exception);
+
+// ---- Internal calls -------------------------------------------------------
+// Native implementations of script calls by full name; a second registration
+// of a name replaces the first.
+void AddInternalCall(const char* name, const void* function);
+// Exact name, else the name cut at its first "("; null when neither is known.
+const void* ResolveInternalCall(const char* name);
+
+// ---- Reachability ---------------------------------------------------------
+// A walk over registered reference fields (and statics) that reports the
+// reachable objects of a filter class, for unused-asset collection.
+struct ReachabilityPass;
+typedef void (*ReachabilityReport)(System::Object** objects, int32_t count, void* userData);
+typedef void (*WorldCallback)();
+// Calls `onStop`, then stops every other attached thread. The walk must not
+// allocate script objects. `batchCapacity` objects are reported per call.
+ReachabilityPass* BeginReachability(Class* filterClass, int32_t batchCapacity, ReachabilityReport report, void* userData,
+                                    WorldCallback onStop, WorldCallback onRestart);
+void ReachabilityFromRoot(ReachabilityPass* pass, System::Object* root);
+void ReachabilityFromStatics(ReachabilityPass* pass);
+// Lets the other threads run again, then calls `onRestart`.
+void EndReachability(ReachabilityPass* pass);
+} // namespace Durnex

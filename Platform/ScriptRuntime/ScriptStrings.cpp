@@ -1,0 +1,222 @@
+// Script strings: UTF-16 units on the collected heap, never scanned.
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+#include "Platform/ScriptRuntime/RuntimeInternals.h"
+#include "Platform/ScriptRuntime/RuntimeState.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Strings/Unicode.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+static_assert(System::String::kLengthOffset == 16 && System::String::kCharsOffset == 20, "string layout");
+
+namespace System
+{
+struct StringAccess
+{
+    static void Construct(void* memory) { ::new (memory) String(); }
+    static void SetLength(String* s, int32_t length) { s->m_Length = length; }
+    static char16_t* Chars(String* s) { return const_cast<char16_t*>(s->Chars()); }
+};
+
+char16_t String::get_Chars(int32_t index) const
+{
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(m_Length))
+        Durnex::ThrowIndexOutOfRangeException();
+    return Chars()[index];
+}
+
+Durnex::Ref<String> String::Substring(int32_t start, int32_t length) const
+{
+    if (start < 0 || start > m_Length)
+        Durnex::ThrowArgumentOutOfRangeException("startIndex");
+    if (length < 0 || length > m_Length - start)
+        Durnex::ThrowArgumentOutOfRangeException("length");
+    return Durnex::NewStringUtf16(Chars() + start, length);
+}
+
+bool String::StartsWith(const String* prefix) const
+{
+    if (prefix == nullptr)
+        Durnex::ThrowArgumentNullException("value");
+    return prefix->m_Length <= m_Length &&
+           std::memcmp(Chars(), prefix->Chars(), static_cast<size_t>(prefix->m_Length) * sizeof(char16_t)) == 0;
+}
+
+int32_t String::IndexOf(char16_t c) const
+{
+    for (int32_t i = 0; i < m_Length; ++i)
+    {
+        if (Chars()[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+Durnex::Ref<String> String::Concat(const String* a, const String* b)
+{
+    const int32_t lengthA = Durnex::StringLength(a);
+    const int32_t lengthB = Durnex::StringLength(b);
+    if (lengthB == 0 && a != nullptr)
+        return const_cast<String*>(a);
+    if (lengthA == 0 && b != nullptr)
+        return const_cast<String*>(b);
+    if (lengthA > INT32_MAX / 2 - lengthB)
+        Durnex::ThrowOutOfMemoryException();
+    std::vector<char16_t> units(static_cast<size_t>(lengthA + lengthB));
+    if (lengthA > 0)
+        std::memcpy(units.data(), a->Chars(), static_cast<size_t>(lengthA) * sizeof(char16_t));
+    if (lengthB > 0)
+        std::memcpy(units.data() + lengthA, b->Chars(), static_cast<size_t>(lengthB) * sizeof(char16_t));
+    return Durnex::NewStringUtf16(units.data(), lengthA + lengthB);
+}
+
+bool String::Equals(const String* a, const String* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr || a->m_Length != b->m_Length)
+        return false;
+    return std::memcmp(a->Chars(), b->Chars(), static_cast<size_t>(a->m_Length) * sizeof(char16_t)) == 0;
+}
+
+int32_t String::CompareOrdinal(const String* a, const String* b)
+{
+    if (a == b)
+        return 0;
+    if (a == nullptr)
+        return -1;
+    if (b == nullptr)
+        return 1;
+    const int32_t common = a->m_Length < b->m_Length ? a->m_Length : b->m_Length;
+    for (int32_t i = 0; i < common; ++i)
+    {
+        if (a->Chars()[i] != b->Chars()[i])
+            return a->Chars()[i] < b->Chars()[i] ? -1 : 1;
+    }
+    return a->m_Length == b->m_Length ? 0 : (a->m_Length < b->m_Length ? -1 : 1);
+}
+
+Durnex::Ref<String> String::Empty()
+{
+    return Durnex::Literal("");
+}
+
+Durnex::Ref<String> String::ToString()
+{
+    return this;
+}
+
+bool String::Equals(Object* other)
+{
+    return Durnex::ObjectClass(other) == Durnex::ObjectClass(this) && Equals(this, static_cast<String*>(other));
+}
+
+int32_t String::GetHashCode()
+{
+    uint32_t hash = 2166136261u;
+    for (int32_t i = 0; i < m_Length; ++i)
+        hash = (hash ^ Chars()[i]) * 16777619u;
+    return static_cast<int32_t>(hash);
+}
+} // namespace System
+
+namespace Durnex
+{
+Ref<System::String> NewStringUtf16(const char16_t* units, int32_t unitCount)
+{
+    if (unitCount < 0 || (units == nullptr && unitCount > 0))
+    {
+        ErrorString("NewStringUtf16 was given a negative length or no characters");
+        unitCount = 0;
+    }
+    Class* stringClass = Defaults().string;
+    if (stringClass == nullptr)
+    {
+        ErrorString("Strings need a started script runtime");
+        return nullptr;
+    }
+    if (unitCount > (INT32_MAX - 64) / 2)
+        return nullptr;
+    // Room for the units and a terminating 0 unit.
+    const size_t size = (static_cast<size_t>(System::String::kCharsOffset) + (static_cast<size_t>(unitCount) + 1) * sizeof(char16_t) + 7) & ~size_t(7);
+    System::Object* object = Detail::AllocateObject(stringClass, size, false, System::StringAccess::Construct);
+    if (object == nullptr)
+        return nullptr;
+    System::String* s = static_cast<System::String*>(object);
+    System::StringAccess::SetLength(s, unitCount);
+    if (unitCount > 0)
+        std::memcpy(System::StringAccess::Chars(s), units, static_cast<size_t>(unitCount) * sizeof(char16_t));
+    return s;
+}
+
+Ref<System::String> NewStringWithLength(const char* utf8, int32_t byteCount)
+{
+    if (byteCount < 0 || (utf8 == nullptr && byteCount > 0))
+    {
+        ErrorString("NewStringWithLength was given a negative length or no bytes");
+        return NewStringUtf16(nullptr, 0);
+    }
+    // UTF-16 never needs more units than UTF-8 has bytes.
+    std::vector<char16_t> units(static_cast<size_t>(byteCount) + 1);
+    size_t unitCount = 0;
+    if (!Utf8ToUtf16(utf8, static_cast<size_t>(byteCount), reinterpret_cast<UTF16*>(units.data()), unitCount))
+    {
+        ErrorString("A script string was made from invalid UTF-8; it is empty");
+        unitCount = 0;
+    }
+    return NewStringUtf16(units.data(), static_cast<int32_t>(unitCount));
+}
+
+Ref<System::String> NewString(const char* utf8)
+{
+    if (utf8 == nullptr)
+        return NewStringUtf16(nullptr, 0);
+    const size_t length = std::strlen(utf8);
+    if (length > static_cast<size_t>(INT32_MAX))
+        return nullptr;
+    return NewStringWithLength(utf8, static_cast<int32_t>(length));
+}
+
+System::String* Literal(const char* utf8)
+{
+    static std::mutex s_Mutex;
+    static auto* s_Literals = new std::unordered_map<std::string, System::String*>();
+    const std::string key = utf8 != nullptr ? utf8 : "";
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    auto found = s_Literals->find(key);
+    if (found != s_Literals->end())
+        return found->second;
+    System::String* s = NewString(key.c_str()).Get();
+    if (s == nullptr)
+        return nullptr;
+    NewHandle(s); // literals live for the whole process
+    (*s_Literals)[key] = s;
+    return s;
+}
+
+int32_t StringLength(const System::String* s)
+{
+    return s != nullptr ? s->get_Length() : 0;
+}
+
+const char16_t* StringChars(const System::String* s)
+{
+    return s != nullptr ? s->Chars() : nullptr;
+}
+
+std::string StringToUtf8(const System::String* s)
+{
+    if (s == nullptr || s->get_Length() == 0)
+        return std::string();
+    std::string text(static_cast<size_t>(s->get_Length()) * 4, '\0');
+    size_t byteCount = 0;
+    Utf16ToUtf8(reinterpret_cast<const UTF16*>(s->Chars()), static_cast<size_t>(s->get_Length()), text.data(), byteCount);
+    text.resize(byteCount);
+    return text;
+}
+} // namespace Durnex

@@ -1,0 +1,151 @@
+// One-dimensional arrays: layout, element sizes, bounds and array classes.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
+
+using namespace Durnex;
+using namespace TestScripts;
+
+namespace
+{
+class ArrayTest : public RuntimeTest
+{
+};
+} // namespace
+
+TEST_F(ArrayTest, LayoutLengthAtTwentyFourElementsAtThirtyTwo)
+{
+    Ref<Array<int16_t>> array = Array<int16_t>::New(5);
+    for (int16_t i = 0; i < 5; ++i)
+        (*array)[i] = static_cast<int16_t>(100 + i);
+    const char* bytes = reinterpret_cast<const char*>(array.Get());
+    void* bounds;
+    std::memcpy(&bounds, bytes + 16, sizeof(bounds));
+    EXPECT_EQ(bounds, nullptr);
+    int32_t length;
+    std::memcpy(&length, bytes + 24, 4);
+    EXPECT_EQ(length, 5);
+    int16_t third;
+    std::memcpy(&third, bytes + 32 + 2 * 2, 2);
+    EXPECT_EQ(third, 102);
+    EXPECT_EQ(ArrayElementAddress(array.Get(), 3, 2), const_cast<char*>(bytes) + 32 + 6);
+    EXPECT_EQ(ArrayLength(array.Get()), 5);
+    EXPECT_EQ(ArrayLength(nullptr), 0);
+}
+
+TEST_F(ArrayTest, NewArraysAreZeroAndTyped)
+{
+    const struct
+    {
+        Class* element;
+        int32_t size;
+        const char* name;
+    } cases[] = {
+        {ClassOf<bool>(), 1, "Boolean[]"},       {ClassOf<int32_t>(), 4, "Int32[]"}, {ClassOf<double>(), 8, "Double[]"},
+        {ClassOf<Vector3>(), 12, "Vector3[]"},   {ClassOf<Mover>(), 8, "Mover[]"}, {ClassOf<MoveMode>(), 4, "MoveMode[]"},
+        {ClassOf<TaggedValue>(), 16, "TaggedValue[]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        System::Array* array = NewArray(c.element, 4);
+        ASSERT_NE(array, nullptr);
+        Class* arrayClass = ObjectClass(array);
+        EXPECT_STREQ(ClassName(arrayClass), c.name);
+        EXPECT_EQ(ArrayElementClass(arrayClass), c.element);
+        EXPECT_EQ(ArrayClassElementSize(arrayClass), c.size);
+        EXPECT_EQ(ArrayClassRank(arrayClass), 1);
+        EXPECT_EQ(TypeKindOf(ClassType(arrayClass)), kTypeSzArray);
+        EXPECT_EQ(arrayClass, ArrayClass(c.element, 1)) << "one array class per element class";
+        const auto* data = static_cast<const uint8_t*>(array->ElementData());
+        for (int i = 0; i < 4 * c.size; ++i)
+            EXPECT_EQ(data[i], 0);
+        EXPECT_TRUE(ClassDerivesFrom(arrayClass, FindClass(Corlib(), "System", "Array")));
+    }
+    EXPECT_EQ(ObjectClass(Array<int32_t>::New(1).Get()), ArrayClass(ClassOf<int32_t>(), 1));
+    EXPECT_EQ(ArrayLength(NewArray(ClassOf<int32_t>(), 0)), 0);
+}
+
+TEST_F(ArrayTest, BoundsAreChecked)
+{
+    Ref<Array<int32_t>> array = Array<int32_t>::New(3);
+    const int32_t outside[] = {-1, 3, 1000, INT32_MIN};
+    for (int32_t index : outside)
+    {
+        try
+        {
+            (*array)[index] = 1;
+            ADD_FAILURE() << "index " << index << " must raise";
+        }
+        catch (const DurnexExceptionWrapper& wrapper)
+        {
+            EXPECT_EQ(ObjectClass(wrapper.Exception()), ClassOf<System::IndexOutOfRangeException>());
+        }
+    }
+    (*array)[2] = 9;
+    int32_t sum = 0;
+    for (int32_t value : *array)
+        sum += value;
+    EXPECT_EQ(sum, 9);
+}
+
+TEST_F(ArrayTest, NegativeLengthRaisesOverflow)
+{
+    try
+    {
+        NewArray(ClassOf<int32_t>(), -1);
+        ADD_FAILURE() << "a negative length must raise";
+    }
+    catch (const DurnexExceptionWrapper& wrapper)
+    {
+        EXPECT_EQ(ObjectClass(wrapper.Exception()), ClassOf<System::OverflowException>());
+    }
+    EXPECT_THROW(Array<int64_t>::New(INT32_MAX), DurnexExceptionWrapper);
+}
+
+TEST_F(ArrayTest, ReferenceElements)
+{
+    System::Array* movers = NewArray(ClassOf<Mover>(), 2);
+    Ref<Mover> mover = New<Mover>();
+    SetArrayReference(movers, 1, mover.Get());
+    EXPECT_EQ(GetArrayReference(movers, 1), mover.Get());
+    EXPECT_EQ(GetArrayReference(movers, 0), nullptr);
+    EXPECT_EQ(*static_cast<System::Object**>(ArrayElementAddress(movers, 1, 8)), mover.Get());
+    SetArrayReference(movers, 0, New<FastMover>().Get()); // subclasses fit
+    const struct
+    {
+        int32_t index;
+        System::Object* value;
+        Class* raised;
+    } failures[] = {
+        {2, nullptr, ClassOf<System::IndexOutOfRangeException>()},
+        {0, New<Counted>().Get(), ClassOf<System::InvalidCastException>()},
+    };
+    for (const auto& failure : failures)
+    {
+        try
+        {
+            SetArrayReference(movers, failure.index, failure.value);
+            ADD_FAILURE() << "storing must raise";
+        }
+        catch (const DurnexExceptionWrapper& wrapper)
+        {
+            EXPECT_EQ(ObjectClass(wrapper.Exception()), failure.raised);
+        }
+    }
+    EXPECT_THROW(SetArrayReference(NewArray(ClassOf<int32_t>(), 1), 0, nullptr), DurnexExceptionWrapper);
+}
+
+TEST_F(ArrayTest, ArrayClassesNeedAnElementType)
+{
+    EXPECT_EQ(ArrayClass(nullptr, 1), nullptr);
+    EXPECT_EQ(ArrayClass(ClassOf<void>(), 1), nullptr);
+    EXPECT_EQ(ArrayClass(FindClass(Corlib(), "System.Collections.Generic", "List`1"), 1), nullptr);
+    EXPECT_EQ(ErrorCount(), 3);
+    // Higher ranks exist as classes but are not allocated.
+    Class* matrix = ArrayClass(ClassOf<float>(), 2);
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_STREQ(ClassName(matrix), "Single[,]");
+    EXPECT_EQ(TypeKindOf(ClassType(matrix)), kTypeArray);
+    EXPECT_EQ(NewArrayOfClass(matrix, 2), nullptr);
+}

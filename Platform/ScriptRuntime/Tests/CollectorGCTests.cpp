@@ -1,0 +1,401 @@
+// Behaviour that needs the conservative collector: handles keep objects
+// through collections, unreferenced objects go, finalizers wait for the main
+// thread, threads attach, and the reachability walk. "Collected" checks allow
+// for a few objects kept by stale words on the stack.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+#include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
+
+using namespace Durnex;
+using namespace TestScripts;
+
+namespace
+{
+std::atomic<int> g_Finalized{0};
+std::atomic<int> g_FinalizedOffMain{0};
+std::thread::id g_MainThread;
+
+class Tracked : public System::Object
+{
+public:
+    int32_t id;
+    int32_t payload[6];
+    void Finalize() override
+    {
+        ++g_Finalized;
+        if (std::this_thread::get_id() != g_MainThread)
+            ++g_FinalizedOffMain;
+    }
+};
+
+class Leaf : public System::Object
+{
+public:
+    int32_t id;
+};
+
+class Node : public System::Object
+{
+public:
+    Ref<Node> next;
+    Ref<Array<Ref<Node>>> children;
+    Ref<Leaf> leaf;
+    TaggedValue tagged;
+    Ref<Array<TaggedValue>> taggedValues;
+    Leaf* hidden; // not registered: the walk does not see it
+    static inline Ref<Leaf> s_StaticLeaf;
+};
+
+class LinkedItem : public System::Object
+{
+public:
+    Ref<LinkedItem> next;
+    int32_t value;
+};
+
+void RegisterGcImage(Image* image)
+{
+    OpenImage("OrvelEngine.dll");
+    ClassBuilder<Tracked>(image, "", "Tracked").Field("id", &Tracked::id).Build();
+    ClassBuilder<Leaf>(image, "", "Leaf").Field("id", &Leaf::id).Build();
+    ClassBuilder<Node>(image, "", "Node")
+        .Field("next", &Node::next)
+        .Field("children", &Node::children)
+        .Field("leaf", &Node::leaf)
+        .Field("tagged", &Node::tagged)
+        .Field("taggedValues", &Node::taggedValues)
+        .StaticField("s_StaticLeaf", &Node::s_StaticLeaf)
+        .Build();
+    ClassBuilder<LinkedItem>(image, "", "LinkedItem").Field("next", &LinkedItem::next).Field("value", &LinkedItem::value).Build();
+}
+
+class CollectorTest : public RuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeTest::SetUp();
+        g_MainThread = std::this_thread::get_id();
+        DeclareImage("GcTests.dll", RegisterGcImage);
+        ASSERT_NE(OpenImage("GcTests.dll"), nullptr);
+    }
+};
+
+// Wipes the stack area that helpers used, so stale pointers do not keep
+// objects alive.
+__attribute__((noinline)) void ScrubStack()
+{
+    volatile char area[64 * 1024];
+    for (size_t i = 0; i < sizeof(area); i += 64)
+        area[i] = 0;
+}
+
+__attribute__((noinline)) void MakeGarbage(int count)
+{
+    for (int i = 0; i < count; ++i)
+        New<Tracked>()->id = i;
+}
+
+__attribute__((noinline)) std::vector<GCHandle> MakeHeld(int count, int32_t base)
+{
+    std::vector<GCHandle> handles;
+    for (int i = 0; i < count; ++i)
+    {
+        Ref<Tracked> tracked = New<Tracked>();
+        tracked->id = base + i;
+        handles.push_back(NewHandle(tracked.Get()));
+    }
+    return handles;
+}
+
+void FullCollection()
+{
+    ScrubStack();
+    CollectGarbage();
+    CollectGarbage();
+}
+} // namespace
+
+TEST_F(CollectorTest, HandlesKeepTheirObjectsThroughCollections)
+{
+    std::vector<GCHandle> handles = MakeHeld(500, 1000);
+    FullCollection();
+    MakeGarbage(20000); // reuses whatever memory was freed
+    FullCollection();
+    RunPendingFinalizers();
+    for (size_t i = 0; i < handles.size(); ++i)
+    {
+        auto* tracked = static_cast<Tracked*>(HandleTarget(handles[i]));
+        ASSERT_NE(tracked, nullptr);
+        EXPECT_EQ(ObjectClass(tracked), ClassOf<Tracked>());
+        EXPECT_EQ(tracked->id, 1000 + static_cast<int32_t>(i)) << "held objects are neither freed nor moved";
+    }
+}
+
+TEST_F(CollectorTest, UnreferencedObjectsAreCollectedAndFinalizedOnTheMainThread)
+{
+    g_Finalized = 0;
+    MakeGarbage(2000);
+    FullCollection();
+    EXPECT_EQ(g_Finalized.load(), 0) << "finalizers wait to be drained";
+    const int ran = RunPendingFinalizers();
+    EXPECT_GE(ran, 1800);
+    EXPECT_EQ(g_Finalized.load(), ran);
+    EXPECT_EQ(g_FinalizedOffMain.load(), 0);
+    EXPECT_EQ(RunPendingFinalizers(), 0) << "each finalizer runs once";
+}
+
+TEST_F(CollectorTest, FreedHandlesReleaseTheirObjects)
+{
+    std::vector<GCHandle> handles = MakeHeld(1000, 0);
+    FullCollection();
+    g_Finalized = 0;
+    RunPendingFinalizers();
+    EXPECT_EQ(g_Finalized.load(), 0) << "held objects are not finalized";
+    for (GCHandle handle : handles)
+        FreeHandle(handle);
+    FullCollection();
+    EXPECT_GE(RunPendingFinalizers(), 900);
+}
+
+TEST_F(CollectorTest, OnlyTheMainThreadRunsFinalizers)
+{
+    g_Finalized = 0;
+    MakeGarbage(1000);
+    FullCollection();
+    int ranElsewhere = -1;
+    std::thread worker([&] {
+        ThreadRecord* record = AttachThread(GetDomain());
+        ranElsewhere = RunPendingFinalizers();
+        DetachThread(record);
+    });
+    worker.join();
+    EXPECT_EQ(ranElsewhere, 0);
+    EXPECT_EQ(g_Finalized.load(), 0);
+    EXPECT_EQ(CountLogged(kLogKindError, "main thread"), 1);
+    EXPECT_GE(RunPendingFinalizers(), 900);
+    EXPECT_EQ(g_FinalizedOffMain.load(), 0);
+}
+
+namespace
+{
+__attribute__((noinline)) LinkedItem* BuildChain(int length, int32_t start)
+{
+    Ref<LinkedItem> head;
+    for (int i = 0; i < length; ++i)
+    {
+        Ref<LinkedItem> item = New<LinkedItem>();
+        item->value = start + i;
+        item->next = head;
+        head = item;
+    }
+    return head.Get();
+}
+
+int64_t SumChain(const LinkedItem* item)
+{
+    int64_t sum = 0;
+    for (; item != nullptr; item = item->next.Get())
+        sum += item->value;
+    return sum;
+}
+} // namespace
+
+TEST_F(CollectorTest, AttachedThreadsAllocateWhileOthersCollect)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 40;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([t, &failures] {
+            ThreadRecord* record = AttachThread(GetDomain());
+            EXPECT_NE(record, nullptr);
+            EXPECT_EQ(AttachThread(GetDomain()), record) << "attaching twice gives the same record";
+            EXPECT_EQ(CurrentThread(), record);
+            EXPECT_FALSE(IsMainScriptThread());
+            for (int round = 0; round < kRounds; ++round)
+            {
+                // The chain lives only on this thread's stack while others collect.
+                LinkedItem* chain = BuildChain(500, t * 100000);
+                MakeGarbage(200);
+                const int64_t expected = 500LL * (t * 100000) + 500LL * 499 / 2;
+                if (SumChain(chain) != expected)
+                    ++failures;
+            }
+            DetachThread(record);
+            EXPECT_EQ(CurrentThread(), nullptr);
+        });
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        CollectGarbage();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    RunPendingFinalizers();
+}
+
+TEST_F(CollectorTest, ThreadAttachmentRules)
+{
+    EXPECT_TRUE(IsMainScriptThread());
+    ThreadRecord* main = CurrentThread();
+    ASSERT_NE(main, nullptr);
+    DetachThread(main);
+    EXPECT_EQ(CurrentThread(), main) << "the main thread stays attached";
+    EXPECT_EQ(CountLogged(kLogKindError, "main thread"), 1);
+
+    System::Object* madeOutside = reinterpret_cast<System::Object*>(1);
+    ThreadRecord* otherRecord = nullptr;
+    std::thread worker([&] {
+        EXPECT_EQ(CurrentThread(), nullptr);
+        madeOutside = NewObject(ClassOf<Counted>()); // not attached: refused
+        otherRecord = AttachThread(GetDomain());
+        DetachThread(main); // not this thread's record
+        DetachThread(otherRecord);
+    });
+    worker.join();
+    EXPECT_EQ(madeOutside, nullptr);
+    EXPECT_EQ(CountLogged(kLogKindError, "not attached"), 1);
+    EXPECT_EQ(CountLogged(kLogKindError, "must run on the thread"), 1);
+    EXPECT_EQ(AttachThread(nullptr), nullptr);
+}
+
+TEST_F(CollectorTest, AThreadThatEndsAttachedIsDetached)
+{
+    std::thread worker([] {
+        AttachThread(GetDomain());
+        New<Counted>();
+    });
+    worker.join();
+    EXPECT_EQ(CountLogged(kLogKindWarning, "ended while attached"), 1);
+    // Collections after the thread is gone still work.
+    FullCollection();
+    SUCCEED();
+}
+
+// ---- Reachability ------------------------------------------------------------
+namespace
+{
+struct WalkLog
+{
+    std::vector<std::vector<int32_t>> batches;
+    std::vector<std::string> events;
+};
+
+WalkLog* g_Walk = nullptr;
+
+void RecordBatch(System::Object** objects, int32_t count, void* userData)
+{
+    auto* log = static_cast<WalkLog*>(userData);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < count; ++i)
+        ids.push_back(static_cast<Leaf*>(objects[i])->id);
+    log->batches.push_back(ids);
+    log->events.push_back("report");
+}
+
+void OnStop()
+{
+    g_Walk->events.push_back("stop");
+}
+
+void OnRestart()
+{
+    g_Walk->events.push_back("restart");
+}
+
+Ref<Leaf> MakeLeaf(int32_t id)
+{
+    Ref<Leaf> leaf = New<Leaf>();
+    leaf->id = id;
+    return leaf;
+}
+
+std::vector<int32_t> AllIds(const WalkLog& log)
+{
+    std::vector<int32_t> ids;
+    for (const auto& batch : log.batches)
+        ids.insert(ids.end(), batch.begin(), batch.end());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+} // namespace
+
+TEST_F(CollectorTest, ReachabilityReportsReachableObjectsOfTheFilterClass)
+{
+    // root -> next -> (cycle back to root); children array; leaves in fields,
+    // in a structure field, in an array of structures.
+    Ref<Node> root = New<Node>();
+    Ref<Node> second = New<Node>();
+    root->next = second;
+    second->next = root;
+    root->leaf = MakeLeaf(1);
+    second->leaf = root->leaf; // reported once
+    root->children = Array<Ref<Node>>::New(2);
+    (*root->children)[1] = New<Node>();
+    (*root->children)[1]->leaf = MakeLeaf(2);
+    root->tagged.label = NewString("label"); // not a leaf
+    second->taggedValues = Array<TaggedValue>::New(1);
+    Ref<Leaf> unreachable = MakeLeaf(99);
+    Ref<Leaf> hidden = MakeLeaf(98);
+    root->hidden = hidden.Get();
+    // A leaf that is also a node's subclass-free member of an object array.
+    Ref<Array<Ref<System::Object>>> bag = Array<Ref<System::Object>>::New(2);
+    (*bag)[0] = MakeLeaf(3);
+    second->children = Array<Ref<Node>>::New(0);
+    Node::s_StaticLeaf = MakeLeaf(4);
+
+    WalkLog log;
+    g_Walk = &log;
+    ReachabilityPass* pass = BeginReachability(ClassOf<Leaf>(), 2, RecordBatch, &log, OnStop, OnRestart);
+    ASSERT_NE(pass, nullptr);
+    ReachabilityFromRoot(pass, root.Get());
+    ReachabilityFromRoot(pass, bag.Get());
+    ReachabilityFromRoot(pass, root.Get()); // nothing new
+    ReachabilityFromStatics(pass);
+    EndReachability(pass);
+    g_Walk = nullptr;
+
+    EXPECT_EQ(AllIds(log), (std::vector<int32_t>{1, 2, 3, 4})) << "each reachable leaf once; unregistered members are not followed";
+    for (const auto& batch : log.batches)
+        EXPECT_LE(batch.size(), 2u);
+    ASSERT_GE(log.events.size(), 3u);
+    EXPECT_EQ(log.events.front(), "stop");
+    EXPECT_EQ(log.events.back(), "restart");
+    (void)unreachable;
+}
+
+TEST_F(CollectorTest, ReachabilityStopsOtherScriptThreads)
+{
+    std::atomic<bool> quit{false};
+    std::atomic<int64_t> spins{0};
+    std::thread spinner([&] {
+        ThreadRecord* record = AttachThread(GetDomain());
+        while (!quit.load())
+            spins.fetch_add(1);
+        DetachThread(record);
+    });
+    while (spins.load() < 1000)
+        std::this_thread::yield();
+    WalkLog log;
+    g_Walk = &log;
+    ReachabilityPass* pass = BeginReachability(ClassOf<Leaf>(), 8, RecordBatch, &log, OnStop, OnRestart);
+    const int64_t stopped = spins.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(spins.load(), stopped) << "the other script thread is stopped";
+    EndReachability(pass);
+    g_Walk = nullptr;
+    const int64_t resumed = spins.load();
+    while (spins.load() == resumed)
+        std::this_thread::yield();
+    quit = true;
+    spinner.join();
+    EXPECT_EQ(BeginReachability(nullptr, 0, RecordBatch, nullptr, nullptr, nullptr), nullptr);
+}
