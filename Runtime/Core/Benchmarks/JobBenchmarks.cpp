@@ -2,6 +2,7 @@
 #include <chrono>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 
 namespace
 {
@@ -49,31 +50,18 @@ void RunDirectly(JobFunction function, int count)
         call(nullptr);
 }
 
-// Times the scheduled and the direct form alternately in every iteration, so
-// both see the same machine state; the benchmark's own time is the scheduled one.
+// Times the scheduled and the direct form alternately in every iteration; the
+// benchmark's own time is the scheduled one.
 template<class Scheduled, class Direct>
 void CompareWithBaseline(benchmark::State& state, Scheduled scheduled, Direct direct)
 {
-    typedef std::chrono::steady_clock Clock;
-    double scheduledSeconds = 0;
-    double directSeconds = 0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        scheduled();
-        const Clock::time_point middle = Clock::now();
-        direct();
-        const Clock::time_point end = Clock::now();
-        const double seconds = std::chrono::duration<double>(middle - start).count();
-        state.SetIterationTime(seconds);
-        scheduledSeconds += seconds;
-        directSeconds += std::chrono::duration<double>(end - middle).count();
-    }
+    const TestSupport::BaselineTimes times =
+        TestSupport::TimeAgainstBaseline(state, &TestSupport::WallSeconds, scheduled, direct);
     const double iterations = static_cast<double>(state.iterations());
     state.counters["workers"] = Scheduler().GetWorkerCount();
-    state.counters["direct_us"] = directSeconds / iterations * 1e6;
-    state.counters["scheduled_us"] = scheduledSeconds / iterations * 1e6;
-    state.counters["scheduled/direct"] = directSeconds > 0 ? scheduledSeconds / directSeconds : 0;
+    state.counters["direct_us"] = times.baseline / iterations * 1e6;
+    state.counters["scheduled_us"] = times.measured / iterations * 1e6;
+    state.counters["scheduled/direct"] = TestSupport::Ratio(times.measured, times.baseline);
 }
 
 // Per-job overhead: 10k empty jobs against 10k direct calls.

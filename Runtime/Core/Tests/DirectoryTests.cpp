@@ -11,24 +11,16 @@
 #include "Runtime/Core/Files/Directory.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 
 namespace
 {
 class DirectoryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvel-dir-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Root = pattern;
-    }
-    void TearDown() override
-    {
-        ClearBaseDirectory();
-        RemoveFileOrTree(m_Root);
-    }
-    std::string PathOf(const std::string& name) const { return m_Root + "/" + name; }
+    void SetUp() override { ASSERT_FALSE(m_Temp.Path().empty()); }
+    void TearDown() override { ClearBaseDirectory(); }
+    std::string PathOf(const std::string& name) const { return m_Temp.File(name); }
     std::string MakeFile(const std::string& name) const
     {
         const std::string path = PathOf(name);
@@ -42,7 +34,7 @@ protected:
         return path;
     }
 
-    std::string m_Root;
+    TestSupport::TempDirectory m_Temp{"orvel-dir"};
 };
 
 TEST(DirectoryEntries, SkipRule)
@@ -74,7 +66,7 @@ TEST_F(DirectoryTest, ListingSkipsHiddenAndScratchEntries)
     MakeFile("dir/inner");  // not listed: the listing is one level
 
     std::set<std::string> entries;
-    ASSERT_TRUE(ListDirectory(m_Root, entries));
+    ASSERT_TRUE(ListDirectory(m_Temp.Path(), entries));
     EXPECT_EQ(entries, (std::set<std::string>{PathOf("a.txt"), PathOf("dir")}));
 
     // Entries are added to what the set holds already.
@@ -86,7 +78,7 @@ TEST_F(DirectoryTest, ListingKeepsTheGivenRelativePath)
 {
     MakeDir("data");
     MakeFile("data/level0");
-    SetBaseDirectory(m_Root);
+    SetBaseDirectory(m_Temp.Path());
     std::set<std::string> entries;
     ASSERT_TRUE(ListDirectory("data", entries));
     EXPECT_EQ(entries, std::set<std::string>{"data/level0"});
@@ -107,7 +99,7 @@ TEST_F(DirectoryTest, MakeDirectory)
     EXPECT_TRUE(MakeDirectory(dir));
     EXPECT_FALSE(MakeDirectory(PathOf("missing/dir")));
 
-    SetBaseDirectory(m_Root);
+    SetBaseDirectory(m_Temp.Path());
     EXPECT_TRUE(MakeDirectory("relative"));
     EXPECT_TRUE(DirectoryExists(PathOf("relative")));
 }
@@ -150,7 +142,7 @@ TEST_F(DirectoryTest, RemovingALinkKeepsWhatItPointsTo)
 TEST_F(DirectoryTest, RenamePathResolvesAgainstTheBaseDirectory)
 {
     MakeFile("old");
-    SetBaseDirectory(m_Root);
+    SetBaseDirectory(m_Temp.Path());
     EXPECT_TRUE(RenamePath("old", "new"));
     EXPECT_FALSE(RegularFileExists(PathOf("old")));
     EXPECT_TRUE(RegularFileExists(PathOf("new")));
@@ -202,7 +194,7 @@ TEST_F(DirectoryTest, UnreadableFilesAreNotReportedAsLocked)
 {
     // Tests run as root, which reads everything: check from a child process
     // that has given up its privileges.
-    ASSERT_EQ(chmod(m_Root.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(m_Temp.Path().c_str(), 0755), 0);
     const std::string secret = MakeFile("secret");
     ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
 

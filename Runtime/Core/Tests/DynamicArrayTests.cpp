@@ -4,6 +4,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
@@ -262,14 +263,14 @@ TEST_F(DynamicArrayTest, FailedGrowthLeavesTheArrayAsItWas)
     // The general allocator refuses 2^31 bytes or more.
     DynamicArray<uint64_t> array(kMemDefault);
     array.PushBack(42);
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     EXPECT_FALSE(array.Reserve(size_t(1) << 29));
     EXPECT_FALSE(array.Reserve(~size_t(0) / 4));
     EXPECT_EQ(1u, array.Size());
     EXPECT_EQ(1u, array.Capacity());
     EXPECT_EQ(42u, array[0]);
     // Each failure is reported like any failed allocation.
-    EXPECT_EQ(2u, MemoryOutputCapture::Log().size());
+    EXPECT_EQ(2u, capture.Count());
     array.Resize(size_t(1) << 29, 0, false);
     EXPECT_EQ(1u, array.Size());
 }

@@ -6,7 +6,8 @@
 #include <vector>
 #include "Runtime/Core/Memory/DynamicHeapAllocatorImpl.h"
 #include "Runtime/Core/Memory/MemoryPoisoning.h"
-#include "Runtime/Core/Tests/AllocatorTestSupport.h"
+#include "Runtime/Core/TestSupport/BytePattern.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -33,19 +34,8 @@ uint32_t WordBelow(const void* p, int words)
     return w;
 }
 
-void Fill(void* p, size_t n, uint8_t seed)
-{
-    for (size_t i = 0; i < n; ++i)
-        static_cast<uint8_t*>(p)[i] = static_cast<uint8_t>(seed + i);
-}
-
-bool Holds(const void* p, size_t n, uint8_t seed)
-{
-    for (size_t i = 0; i < n; ++i)
-        if (static_cast<const uint8_t*>(p)[i] != static_cast<uint8_t>(seed + i))
-            return false;
-    return true;
-}
+using TestSupport::FillBytePattern;
+using TestSupport::HoldsBytePattern;
 
 class FallbackHeapTest : public ::testing::Test
 {
@@ -108,7 +98,7 @@ TEST_F(FallbackHeapTest, BlocksCarryTheGeneralAllocatorsHeader)
             EXPECT_GE(pad, 4u);
             EXPECT_LT(pad, static_cast<uint32_t>(c.align));
         }
-        Fill(p, c.size, 5);
+        FillBytePattern(p, c.size, 5);
         EXPECT_TRUE(m_Heap.VerifyHeap());
         m_Heap.Deallocate(p);
     }
@@ -172,7 +162,7 @@ TEST_F(FallbackHeapTest, FreeingTheLastBlockOfOnePoolReleasesOnlyThatPool)
 
 TEST_F(FallbackHeapTest, UnknownFreeLogsItsErrorAndLeavesTheStatisticsAlone)
 {
-    AllocatorLogCapture capture;
+    TestSupport::LogCapture capture;
     void* mine = m_Heap.Allocate(100, 16);
     uint64_t local[4] = {};
     void* foreign = LowLevelAllocator::Malloc(64);
@@ -194,11 +184,11 @@ TEST_F(FallbackHeapTest, UnknownFreeLogsItsErrorAndLeavesTheStatisticsAlone)
 #if !ORVEL_MEMORY_POISONING
 TEST_F(FallbackHeapTest, SecondFreeOfAPooledBlockIsRefusedAndKeepsThePool)
 {
-    AllocatorLogCapture capture;
+    TestSupport::LogCapture capture;
     char* live = static_cast<char*>(m_Heap.Allocate(100, 16));
     void* twice = m_Heap.Allocate(100, 16);
     void* wall = m_Heap.Allocate(100, 16);
-    Fill(live, 100, 3);
+    FillBytePattern(live, 100, 3);
     m_Heap.Deallocate(twice);
     m_Heap.Deallocate(twice);
     EXPECT_TRUE(capture.HasError("Could not find reallocpointer in LargeAllocationlist"));
@@ -206,7 +196,7 @@ TEST_F(FallbackHeapTest, SecondFreeOfAPooledBlockIsRefusedAndKeepsThePool)
     EXPECT_EQ(m_Heap.UsedBytes(), 200u);
     m_Heap.Deallocate(wall);
     EXPECT_EQ(m_Heap.ReservedBytes(), kMiB) << "the pool stays for the live block";
-    EXPECT_TRUE(Holds(live, 100, 3));
+    EXPECT_TRUE(HoldsBytePattern(live, 100, 3));
     EXPECT_TRUE(m_Heap.VerifyHeap());
     m_Heap.Deallocate(live);
     EXPECT_EQ(m_Heap.ReservedBytes(), 0u);
@@ -232,9 +222,9 @@ TEST_F(FallbackHeapTest, SizesFromTwoToTheThirtyFirstAreRefused)
     EXPECT_EQ(m_Heap.ReservedBytes(), 0u);
 
     void* p = m_Heap.Allocate(50, 16);
-    Fill(p, 50, 1);
+    FillBytePattern(p, 50, 1);
     EXPECT_EQ(m_Heap.Reallocate(p, size_t(1) << 31, 16), nullptr);
-    EXPECT_TRUE(Holds(p, 50, 1));
+    EXPECT_TRUE(HoldsBytePattern(p, 50, 1));
     EXPECT_EQ(m_Heap.BlockSize(p), 50u);
     EXPECT_EQ(m_Heap.UsedBytes(), 50u);
     m_Heap.Deallocate(p);
@@ -250,10 +240,10 @@ TEST_F(FallbackHeapTest, InvalidAlignmentsAreRefused)
 TEST_F(FallbackHeapTest, ReallocateInsideItsPoolKeepsTheContents)
 {
     char* p = static_cast<char*>(m_Heap.Allocate(100, 16));
-    Fill(p, 100, 7);
+    FillBytePattern(p, 100, 7);
     char* grown = static_cast<char*>(m_Heap.Reallocate(p, 20000, 16));
     ASSERT_NE(grown, nullptr);
-    EXPECT_TRUE(Holds(grown, 100, 7));
+    EXPECT_TRUE(HoldsBytePattern(grown, 100, 7));
     EXPECT_EQ(m_Heap.BlockSize(grown), 20000u);
     EXPECT_EQ(m_Heap.UsedBytes(), 20000u);
     EXPECT_EQ(m_Heap.BlockCount(), 1);
@@ -263,12 +253,12 @@ TEST_F(FallbackHeapTest, ReallocateInsideItsPoolKeepsTheContents)
     char* realigned = static_cast<char*>(m_Heap.Reallocate(grown, 150, 128));
     ASSERT_NE(realigned, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(realigned) % 128, 0u);
-    EXPECT_TRUE(Holds(realigned, 100, 7));
+    EXPECT_TRUE(HoldsBytePattern(realigned, 100, 7));
     EXPECT_EQ(m_Heap.BlockSize(realigned), 150u);
     EXPECT_TRUE(m_Heap.VerifyHeap());
 
     char* shrunk = static_cast<char*>(m_Heap.Reallocate(realigned, 40, 16));
-    EXPECT_TRUE(Holds(shrunk, 40, 7));
+    EXPECT_TRUE(HoldsBytePattern(shrunk, 40, 7));
     EXPECT_EQ(m_Heap.UsedBytes(), 40u);
     m_Heap.Deallocate(shrunk);
     EXPECT_EQ(m_Heap.ReservedBytes(), 0u);
@@ -286,17 +276,17 @@ TEST_F(FallbackHeapTest, ReallocateBeyondThePoolMovesToALargeBlock)
 {
     char* p = static_cast<char*>(m_Heap.Allocate(1000, 16));
     void* wall = m_Heap.Allocate(16, 16);
-    Fill(p, 1000, 3);
+    FillBytePattern(p, 1000, 3);
     char* moved = static_cast<char*>(m_Heap.Reallocate(p, 2 * kMiB, 16));
     ASSERT_NE(moved, nullptr);
-    EXPECT_TRUE(Holds(moved, 1000, 3));
+    EXPECT_TRUE(HoldsBytePattern(moved, 1000, 3));
     EXPECT_EQ(m_Heap.ReservedBytes(), kMiB + 2 * kMiB);
     EXPECT_EQ(m_Heap.BlockCount(), 2);
     EXPECT_EQ(m_Heap.UsedBytes(), 2 * kMiB + 16);
     EXPECT_TRUE(m_Heap.OwnsBlock(moved));
 
     char* back = static_cast<char*>(m_Heap.Reallocate(moved, 500, 16));
-    EXPECT_TRUE(Holds(back, 500, 3));
+    EXPECT_TRUE(HoldsBytePattern(back, 500, 3));
     EXPECT_EQ(m_Heap.ReservedBytes(), kMiB);
     m_Heap.Deallocate(back);
     m_Heap.Deallocate(wall);
@@ -310,11 +300,11 @@ TEST_F(FallbackHeapTest, ReallocateInAFullPoolMovesToAnotherPool)
     while (heap.ReservedBytes() <= 64 * 1024)
         blocks.push_back(heap.Allocate(8000, 16));
     char* first = static_cast<char*>(blocks.front());
-    Fill(first, 8000, 11);
+    FillBytePattern(first, 8000, 11);
     char* moved = static_cast<char*>(heap.Reallocate(first, 12000, 16));
     ASSERT_NE(moved, nullptr);
     EXPECT_NE(moved, first);
-    EXPECT_TRUE(Holds(moved, 8000, 11));
+    EXPECT_TRUE(HoldsBytePattern(moved, 8000, 11));
     EXPECT_EQ(heap.ReservedBytes(), 128u * 1024) << "served by the second pool";
     blocks.front() = moved;
     for (void* p : blocks)
@@ -343,11 +333,11 @@ TEST_F(RefusingHeapTest, RefusedPoolsAreHalvedWhileTheyHoldTheRequestTwice)
 
 TEST_F(RefusingHeapTest, RefusedLargeBlockPrintsItsMessageAndGivesNull)
 {
-    AllocatorLogCapture capture;
+    TestSupport::LogCapture capture;
     RefusingLowLevelAllocator::refuseFrom = 300000;
     RefusingHeap heap(kMiB, 0, true, "refusing");
     EXPECT_EQ(heap.Allocate(400000, 16), nullptr);
-    EXPECT_TRUE(capture.Printed("DynamicHeapAllocator out of memory - Could not get memory for large allocation"));
+    EXPECT_TRUE(capture.ConsoleContains("DynamicHeapAllocator out of memory - Could not get memory for large allocation"));
     EXPECT_EQ(heap.UsedBytes(), 0u);
     EXPECT_EQ(heap.ReservedBytes(), 0u);
     EXPECT_EQ(heap.BlockCount(), 0);
@@ -358,9 +348,9 @@ TEST_F(RefusingHeapTest, FailedMoveKeepsTheOldBlock)
     RefusingLowLevelAllocator::refuseFrom = 300000;
     RefusingHeap heap(kMiB / 4, 0, true, "refusing");
     char* p = static_cast<char*>(heap.Allocate(1000, 16));
-    Fill(p, 1000, 9);
+    FillBytePattern(p, 1000, 9);
     EXPECT_EQ(heap.Reallocate(p, 500000, 16), nullptr);
-    EXPECT_TRUE(Holds(p, 1000, 9));
+    EXPECT_TRUE(HoldsBytePattern(p, 1000, 9));
     EXPECT_EQ(heap.UsedBytes(), 1000u);
     EXPECT_EQ(heap.BlockCount(), 1);
     EXPECT_TRUE(heap.OwnsBlock(p));
@@ -423,14 +413,14 @@ TEST_F(FallbackHeapTest, ThreadsShareTheLockedHeap)
                     size_t size = random() % 2000 + 1;
                     char* p = static_cast<char*>(m_Heap.Allocate(size, 16));
                     ASSERT_NE(p, nullptr);
-                    Fill(p, size, static_cast<uint8_t>(t));
+                    FillBytePattern(p, size, static_cast<uint8_t>(t));
                     live.push_back({p, size});
                 }
                 else if (!live.empty())
                 {
                     auto [p, size] = live.back();
                     live.pop_back();
-                    ASSERT_TRUE(Holds(p, size, static_cast<uint8_t>(t)));
+                    ASSERT_TRUE(HoldsBytePattern(p, size, static_cast<uint8_t>(t)));
                     m_Heap.Deallocate(p);
                 }
             }

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -12,27 +11,12 @@
 #include "Runtime/Core/Files/Directory.h"
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
 {
-std::mutex s_LogMutex;
-std::vector<std::string> s_Errors;
-
-void CaptureErrors(const std::string& message, std::string&, std::string&, int, std::string&, int&, int mode, int)
-{
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    if (mode == kLogModeError)
-        s_Errors.push_back(message);
-}
-
-std::vector<std::string> LoggedErrors()
-{
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    return s_Errors;
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -42,21 +26,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 class FileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvel-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Root = pattern;
-        s_Errors.clear();
-        SetLogPreprocessHook(CaptureErrors);
-    }
-    void TearDown() override
-    {
-        SetLogPreprocessHook(nullptr);
-        ClearBaseDirectory();
-        RemoveFileOrTree(m_Root);
-    }
-    std::string PathOf(const char* name) const { return m_Root + "/" + name; }
+    void SetUp() override { ASSERT_FALSE(m_Temp.Path().empty()); }
+    void TearDown() override { ClearBaseDirectory(); }
+    std::string PathOf(const char* name) const { return m_Temp.File(name); }
+    std::vector<std::string> LoggedErrors() const { return m_Log.Errors(); }
     std::string MakeFile(const char* name, const std::string& content) const
     {
         const std::string path = PathOf(name);
@@ -64,7 +37,8 @@ protected:
         return path;
     }
 
-    std::string m_Root;
+    TestSupport::TempDirectory m_Temp{"orvel-file"};
+    TestSupport::LogCapture m_Log;
 };
 
 TEST_F(FileTest, MakeAbsolutePathJoinsRelativePathsToTheBaseDirectory)
@@ -85,7 +59,7 @@ TEST_F(FileTest, MakeAbsolutePathJoinsRelativePathsToTheBaseDirectory)
 TEST_F(FileTest, EngineShutdownClearsTheBaseDirectory)
 {
     RuntimeInitialize();
-    SetBaseDirectory(m_Root);
+    SetBaseDirectory(m_Temp.Path());
     EXPECT_EQ(MakeAbsolutePath("x"), PathOf("x"));
     RuntimeCleanupAtExit();
     EXPECT_EQ(GetBaseDirectory(), "");
@@ -94,7 +68,7 @@ TEST_F(FileTest, EngineShutdownClearsTheBaseDirectory)
 
 TEST_F(FileTest, RelativePathsOfEveryCallUseTheBaseDirectory)
 {
-    SetBaseDirectory(m_Root);
+    SetBaseDirectory(m_Temp.Path());
     ASSERT_TRUE(WriteBufferToNewFile("hello", 5, "rel.txt"));
     EXPECT_TRUE(RegularFileExists(PathOf("rel.txt")));
     EXPECT_TRUE(RegularFileExists("rel.txt"));
@@ -131,7 +105,7 @@ TEST_F(FileTest, RetriedOpenMakesFiveAttemptsAFifthOfASecondApart)
     };
     for (const Case& c : {Case{kFileFlagRetry, 1}, Case{kFileFlagRetry | kFileFlagSilent, 0}})
     {
-        s_Errors.clear();
+        m_Log.Clear();
         File file;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(file.Open(missing, kFileRead, c.flags));
@@ -359,8 +333,8 @@ TEST_F(FileTest, ExistenceTestsTellFilesFromDirectories)
     const std::string file = MakeFile("f", "x");
     EXPECT_TRUE(RegularFileExists(file));
     EXPECT_FALSE(DirectoryExists(file));
-    EXPECT_TRUE(DirectoryExists(m_Root));
-    EXPECT_FALSE(RegularFileExists(m_Root));
+    EXPECT_TRUE(DirectoryExists(m_Temp.Path()));
+    EXPECT_FALSE(RegularFileExists(m_Temp.Path()));
     EXPECT_FALSE(RegularFileExists(PathOf("missing")));
     EXPECT_FALSE(DirectoryExists(PathOf("missing")));
 }

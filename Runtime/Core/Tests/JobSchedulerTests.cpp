@@ -3,14 +3,14 @@
 #include <chrono>
 #include <dirent.h>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Jobs/JobGroupSlot.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/WaitUntil.h"
 
 // Reaches the done semaphore of a group, to make its wait return early.
 class JobSchedulerTestAccess
@@ -21,53 +21,22 @@ public:
 
 namespace
 {
-std::mutex s_LogMutex;
-std::vector<std::string> s_Errors;
-
-void CaptureErrors(const std::string& message, std::string&, std::string&, int, std::string&, int&, int mode, int)
-{
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    if (mode == kLogModeError)
-        s_Errors.push_back(message);
-}
+using TestSupport::WaitUntil;
 
 class JobSchedulerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        s_Errors.clear();
-        SetLogPreprocessHook(CaptureErrors);
-    }
-    void TearDown() override { SetLogPreprocessHook(nullptr); }
-
-    static std::vector<std::string> Errors()
-    {
-        std::lock_guard<std::mutex> lock(s_LogMutex);
-        return s_Errors;
-    }
-    static size_t ErrorCount(const std::string& message)
+    std::vector<std::string> Errors() const { return m_Log.Errors(); }
+    size_t ErrorCount(const std::string& message) const
     {
         size_t count = 0;
         for (const std::string& error : Errors())
             count += error == message;
         return count;
     }
-};
 
-// Waits (bounded) until the predicate holds; false on time-out.
-template<class Predicate>
-bool WaitFor(Predicate predicate, double seconds = 5.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+    TestSupport::LogCapture m_Log;
+};
 
 void* CountCall(void* counter)
 {
@@ -163,7 +132,7 @@ TEST_F(JobSchedulerTest, WorkersAreNamedAndJoined)
     ASSERT_EQ(WorkerThreadsNamed("OrvelWorker"), 0);
     {
         JobScheduler scheduler(3, 16, -1);
-        EXPECT_TRUE(WaitFor([] { return WorkerThreadsNamed("OrvelWorker") == 3; }));
+        EXPECT_TRUE(WaitUntil([] { return WorkerThreadsNamed("OrvelWorker") == 3; }));
     }
     EXPECT_EQ(WorkerThreadsNamed("OrvelWorker"), 0);
 }
@@ -248,7 +217,7 @@ TEST_F(JobSchedulerTest, BadArgumentsAreLoggedNotRun)
 {
     for (int workers : {0, 2})
     {
-        s_Errors.clear();
+        m_Log.Clear();
         JobScheduler scheduler(workers, 16, -1);
         EXPECT_EQ(scheduler.ReserveGroup(-1), -1);
         const int group = scheduler.ReserveGroup(1);
@@ -316,7 +285,7 @@ TEST_F(JobSchedulerTest, TheCompletingThreadRunsJobsNobodyTook)
     Gate gate;
     const int held = scheduler.ReserveGroup(1);
     ASSERT_TRUE(scheduler.QueueJob(held, HoldAtGate, &gate, nullptr));
-    ASSERT_TRUE(WaitFor([&] { return gate.started.load(); })) << "the worker never took the job";
+    ASSERT_TRUE(WaitUntil([&] { return gate.started.load(); })) << "the worker never took the job";
 
     // The only worker is busy: the completing thread must run them all.
     const int group = scheduler.ReserveGroup(50);
@@ -345,7 +314,7 @@ TEST_F(JobSchedulerTest, WorkersAndTheCompletingThreadShareTheWork)
     const int group = scheduler.ReserveGroup(201);
     std::vector<ThreadRecord> records(200);
     ASSERT_TRUE(scheduler.QueueJob(group, HoldAtGate, &gate, nullptr));
-    ASSERT_TRUE(WaitFor([&] { return gate.started.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return gate.started.load(); }));
     for (ThreadRecord& record : records)
         ASSERT_TRUE(scheduler.QueueJob(group, RecordThread, &record, nullptr));
     scheduler.CompleteGroup(group);
@@ -367,7 +336,7 @@ TEST_F(JobSchedulerTest, QueuingBeyondTheReservedCountIsRefused)
     JobScheduler scheduler(2, 16, -1);
     for (int reserved : {0, 1, 3, 256})
     {
-        s_Errors.clear();
+        m_Log.Clear();
         std::atomic<int> runs{0};
         const int group = scheduler.ReserveGroup(reserved);
         for (int i = 0; i < reserved; ++i)
@@ -393,7 +362,7 @@ TEST_F(JobSchedulerTest, EarlyWakeUpDoesNotEndCompleteGroup)
         const int group = scheduler.ReserveGroup(1);
         JobSchedulerTestAccess::DoneSemaphore(scheduler, group).Signal();
         ASSERT_TRUE(scheduler.QueueJob(group, HoldAtGate, &gate, nullptr));
-        ASSERT_TRUE(WaitFor([&] { return gate.started.load(); }));
+        ASSERT_TRUE(WaitUntil([&] { return gate.started.load(); }));
         scheduler.CompleteGroup(group);
         EXPECT_TRUE(gate.finished) << "round " << round;
     }

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <thread>
 #include <vector>
+#include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/GpuMemoryRegister.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Tests/MemoryTestSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
@@ -59,12 +60,12 @@ TEST(MemoryGpuRegister, DuplicateIsLoggedAndNeitherReplacesNorCounts)
     RuntimeInitialize();
     const void* address = Address(0xABC0);
     TrackGpuAllocation(address, 256, nullptr, "First.cpp", 11);
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     TrackGpuAllocation(address, 999, nullptr, "Second.cpp", 22);
 
-    ASSERT_EQ(1u, MemoryOutputCapture::Log().size());
-    EXPECT_EQ(DuplicateMessage(address, "First.cpp", 11, 256, "Second.cpp", 22, 999), MemoryOutputCapture::Log()[0].message);
-    EXPECT_EQ(kLogModeError, MemoryOutputCapture::Log()[0].mode);
+    ASSERT_EQ(1u, capture.Count());
+    EXPECT_EQ(DuplicateMessage(address, "First.cpp", 11, 256, "Second.cpp", 22, 999), capture.Entries()[0].message);
+    EXPECT_EQ(kLogModeError, capture.Entries()[0].mode);
 
     GpuAllocationInfo info{};
     ASSERT_TRUE(FindTrackedGpuAllocation(address, info));
@@ -79,15 +80,15 @@ TEST(MemoryGpuRegister, DuplicateIsLoggedAndNeitherReplacesNorCounts)
 TEST(MemoryGpuRegister, UnknownAndNullAreIgnoredSilently)
 {
     RuntimeInitialize();
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     UntrackGpuAllocation(Address(0x5550));
     UntrackGpuAllocation(nullptr);
     EXPECT_EQ(0u, GetTrackedGpuMemory());
     TrackGpuAllocation(Address(0x6660), 10, nullptr, "A.cpp", 1);
     UntrackGpuAllocation(Address(0x7770));
     EXPECT_EQ(10u, GetTrackedGpuMemory());
-    EXPECT_TRUE(MemoryOutputCapture::Log().empty());
-    EXPECT_TRUE(MemoryOutputCapture::Console().empty());
+    EXPECT_TRUE(capture.Entries().empty());
+    EXPECT_TRUE(capture.Console().empty());
 }
 
 TEST(MemoryGpuRegister, EntriesAreChargedToMemoryProfiler)

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Memory/OrvelDefaultAllocator.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 
 namespace
@@ -127,10 +128,10 @@ TEST(MemoryIphoneNewLabelAllocator, ForeignAddressesAreRefusedWithAnError)
 {
     IphoneNewLabelAllocator allocator("IOS new_delete");
     void* plain = std::malloc(32);
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     allocator.Deallocate(plain);
     EXPECT_EQ(nullptr, allocator.Reallocate(plain, 64, 8));
-    EXPECT_EQ(2u, MemoryOutputCapture::Log().size());
+    EXPECT_EQ(2u, capture.Count());
     // Still the C library's block: the sanitizer run reports a double free otherwise.
     std::free(plain);
 }

@@ -13,6 +13,8 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/OrvelDefaultAllocator.h"
+#include "Runtime/Core/TestSupport/BytePattern.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
@@ -25,23 +27,9 @@ protected:
     MemoryManager& Manager() { return AccessMemoryManager(); }
 };
 
-void FillPattern(void* p, size_t size, unsigned seed)
-{
-    unsigned char* bytes = static_cast<unsigned char*>(p);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(seed + i * 7);
-}
-
-bool HasPattern(const void* p, size_t size, unsigned seed)
-{
-    const unsigned char* bytes = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < size; ++i)
-    {
-        if (bytes[i] != static_cast<unsigned char>(seed + i * 7))
-            return false;
-    }
-    return true;
-}
+using TestSupport::FillBytePattern;
+using TestSupport::HoldsBytePattern;
+const uint8_t kPatternStep = 7;
 
 struct alignas(64) OverAligned
 {
@@ -94,10 +82,10 @@ TEST_F(MemoryManagerAllocation, RoundedAlignmentReachesTheAllocator)
 
 TEST_F(MemoryManagerAllocation, InvalidAlignmentIsALoggedErrorNotACrash)
 {
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     void* zero = AllocateWithLabel(16, 0, kMemDefault, kAllocateOptionNone, "", __LINE__);
     void* odd = AllocateWithLabel(16, 48, kMemDefault, kAllocateOptionNone, "", __LINE__);
-    EXPECT_EQ(2u, MemoryOutputCapture::Log().size());
+    EXPECT_EQ(2u, capture.Count());
     ASSERT_NE(nullptr, zero);
     ASSERT_NE(nullptr, odd);
     EXPECT_TRUE(IsAligned(zero, 16));
@@ -107,10 +95,10 @@ TEST_F(MemoryManagerAllocation, InvalidAlignmentIsALoggedErrorNotACrash)
 
     // Beyond what any allocator can align: refused, logged, no crash.
     void* live = AllocateWithLabel(32, 16, kMemDefault, kAllocateOptionNone, "", __LINE__);
-    MemoryOutputCapture::Log().clear();
+    capture.Clear();
     EXPECT_EQ(nullptr, AllocateWithLabel(16, INT_MAX, kMemDefault, kAllocateOptionNone, "", __LINE__));
     EXPECT_EQ(nullptr, ReallocateWithLabel(live, 16, (1 << 30) + 1, kMemDefault, kAllocateOptionNone, "", __LINE__));
-    EXPECT_EQ(2u, MemoryOutputCapture::Log().size());
+    EXPECT_EQ(2u, capture.Count());
     EXPECT_STREQ("ALLOC_DEFAULT", OwnerName(live));
     FreeWithLabel(live, kMemDefault);
 }
@@ -242,14 +230,14 @@ TEST_F(MemoryManagerAllocation, ReallocateWithinTheAllocatorKeepsTheContents)
     for (MemoryLabel label : labels)
     {
         void* p = AllocateWithLabel(100, 16, label, kAllocateOptionNone, "", __LINE__);
-        FillPattern(p, 100, 3);
+        FillBytePattern(p, 100, 3, kPatternStep);
         const char* owner = OwnerName(p);
         for (size_t size : {size_t(300), size_t(5000), size_t(70000), size_t(64)})
         {
             p = ReallocateWithLabel(p, size, 16, label, kAllocateOptionNone, "", __LINE__);
             ASSERT_NE(nullptr, p);
             EXPECT_STREQ(owner, OwnerName(p)) << GetMemoryLabelName(label);
-            EXPECT_TRUE(HasPattern(p, 64, 3)) << GetMemoryLabelName(label) << " size " << size;
+            EXPECT_TRUE(HoldsBytePattern(p, 64, 3, kPatternStep)) << GetMemoryLabelName(label) << " size " << size;
         }
         FreeWithLabel(p, label);
     }
@@ -282,13 +270,13 @@ TEST_F(MemoryManagerAllocation, ReallocateUnderAnotherAllocatorsLabelMovesTheBlo
     for (const auto& c : cases)
     {
         void* old = AllocateWithLabel(c.oldSize, 16, c.from, kAllocateOptionNone, "", __LINE__);
-        FillPattern(old, c.oldSize, 11);
+        FillBytePattern(old, c.oldSize, 11, kPatternStep);
         BaseAllocator* oldOwner = Manager().FindOwningAllocator(old);
         const size_t oldOwnerUsed = oldOwner->UsedBytes();
         void* moved = ReallocateWithLabel(old, c.newSize, 16, c.to, kAllocateOptionNone, "", __LINE__);
         ASSERT_NE(nullptr, moved);
         EXPECT_STREQ(c.newOwner, OwnerName(moved));
-        EXPECT_TRUE(HasPattern(moved, std::min(c.oldSize, c.newSize), 11)) << c.newOwner;
+        EXPECT_TRUE(HoldsBytePattern(moved, std::min(c.oldSize, c.newSize), 11, kPatternStep)) << c.newOwner;
         // The old block was freed by its owner (new_delete keeps no statistics).
         if (c.from != kMemNewDelete)
         {
@@ -349,11 +337,11 @@ TEST_F(MemoryManagerAllocation, BlockNoAllocatorOwnsGoesToTheCLibrary)
     FreeWithLabel(cBlock, kMemDefault);
 
     void* grown = std::malloc(32);
-    FillPattern(grown, 32, 5);
+    FillBytePattern(grown, 32, 5, kPatternStep);
     grown = ReallocateWithLabel(grown, 4096, 16, kMemDefault, kAllocateOptionNone, "", __LINE__);
     ASSERT_NE(nullptr, grown);
     EXPECT_STREQ("ALLOC_DEFAULT", OwnerName(grown));
-    EXPECT_TRUE(HasPattern(grown, 32, 5));
+    EXPECT_TRUE(HoldsBytePattern(grown, 32, 5, kPatternStep));
     FreeWithLabel(grown, kMemDefault);
 }
 
@@ -370,15 +358,15 @@ TEST_F(MemoryManagerAllocation, LabelledNewUsesTheLabelAndAlignment)
 
 TEST_F(MemoryManagerAllocation, LabelWithoutAnAllocatorIsServedAsDefault)
 {
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     for (int label : {int(kMemLabelCount), 500, -3})
     {
-        MemoryOutputCapture::Log().clear();
+        capture.Clear();
         void* p = AllocateWithLabel(40, 16, static_cast<MemoryLabel>(label), kAllocateOptionNone, "", __LINE__);
         ASSERT_NE(nullptr, p) << label;
         EXPECT_STREQ("ALLOC_DEFAULT", OwnerName(p));
-        ASSERT_EQ(1u, MemoryOutputCapture::Log().size());
-        EXPECT_EQ(kLogModeError, MemoryOutputCapture::Log()[0].mode);
+        ASSERT_EQ(1u, capture.Count());
+        EXPECT_EQ(kLogModeError, capture.Entries()[0].mode);
         FreeWithLabel(p, static_cast<MemoryLabel>(label));
         EXPECT_EQ(nullptr, Manager().FindOwningAllocator(p));
     }
@@ -389,12 +377,12 @@ TEST_F(MemoryManagerAllocation, CustomLabelsUseTheirRegisteredAllocator)
     const MemoryLabel custom = static_cast<MemoryLabel>(100);
     EXPECT_EQ(nullptr, Manager().AllocatorForLabel(custom));
 
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     // Registered for the rest of the process: it must outlive every free.
     auto& allocator = *new OrvelDefaultAllocator<LowLevelAllocator>("CUSTOM_TEST");
     EXPECT_FALSE(MemoryManager::RegisterCustomLabelAllocator(kMemLabelCount, &allocator));
     EXPECT_FALSE(MemoryManager::RegisterCustomLabelAllocator(kMemTexture, &allocator));
-    EXPECT_EQ(2u, MemoryOutputCapture::Log().size());
+    EXPECT_EQ(2u, capture.Count());
     EXPECT_EQ(nullptr, Manager().AllocatorForLabel(kMemLabelCount));
     EXPECT_STREQ("ALLOC_GFX", Manager().AllocatorForLabel(kMemTexture)->Name());
 

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/StaticPlacementArea.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
@@ -216,10 +217,10 @@ TEST(MemoryManagerSetup, SetThreadTempAllocatorSizeResizesTheCallersStack)
 TEST(MemoryManagerSetup, SetThreadTempAllocatorSizeWithoutAStackIsALoggedError)
 {
     RuntimeInitialize();
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     std::thread([] { AccessMemoryManager().SetThreadTempAllocatorSize(262144); }).join();
-    ASSERT_EQ(1u, MemoryOutputCapture::Log().size());
-    EXPECT_EQ(kLogModeError, MemoryOutputCapture::Log()[0].mode);
+    ASSERT_EQ(1u, capture.Count());
+    EXPECT_EQ(kLogModeError, capture.Entries()[0].mode);
     EXPECT_EQ(524288u, CurrentThreadStack()->GetBlockSize());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Memory/OrvelDefaultAllocatorImpl.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 
 namespace
@@ -246,11 +247,11 @@ TEST(MemoryOrvelDefaultAllocator, ForeignAddressesAreRefusedWithAnError)
 {
     DefaultAllocator allocator("TEST");
     void* plain = std::malloc(48);
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     allocator.Deallocate(plain);
     EXPECT_EQ(nullptr, allocator.Reallocate(plain, 96, 16));
-    ASSERT_EQ(2u, MemoryOutputCapture::Log().size());
-    for (const MemoryLogEntry& entry : MemoryOutputCapture::Log())
+    ASSERT_EQ(2u, capture.Count());
+    for (const TestSupport::LoggedEntry& entry : capture.Entries())
     {
         EXPECT_EQ(kLogModeError, entry.mode);
         EXPECT_NE(std::string::npos, entry.message.find("TEST"));
@@ -265,7 +266,7 @@ TEST(MemoryOrvelDefaultAllocator, LookupsInUnseenRegionsDoNotCrowdOutRealOnes)
     if (!RegionHeap::Map())
         GTEST_SKIP() << "could not map the test regions";
     OrvelDefaultAllocator<RegionHeap> allocator("REGIONS");
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     // Ask about many regions first, as frees of other allocators' blocks do.
     for (uintptr_t region = 0x200; region < 0x220; ++region)
         EXPECT_FALSE(allocator.OwnsBlock(reinterpret_cast<void*>((region << 32) | 0x40)));
@@ -278,7 +279,7 @@ TEST(MemoryOrvelDefaultAllocator, LookupsInUnseenRegionsDoNotCrowdOutRealOnes)
     }
     for (void* p : blocks)
         EXPECT_TRUE(allocator.OwnsBlock(p)) << p;
-    EXPECT_EQ(0, MemoryOutputCapture::CountLogged(kSixteenGiBError));
+    EXPECT_EQ(0u, capture.CountMessage(kSixteenGiBError));
     for (void* p : blocks)
         allocator.Deallocate(p);
 }
@@ -289,7 +290,7 @@ TEST(MemoryOrvelDefaultAllocator, SixthRegionIsLoggedOnceAndItsBlocksStayOwned)
         GTEST_SKIP() << "could not map the test regions";
     OrvelDefaultAllocator<RegionHeap> first("FIRST");
     OrvelDefaultAllocator<RegionHeap> second("SECOND");
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
 
     std::vector<void*> blocks;
     for (int round = 0; round < 3; ++round)
@@ -301,13 +302,13 @@ TEST(MemoryOrvelDefaultAllocator, SixthRegionIsLoggedOnceAndItsBlocksStayOwned)
             ASSERT_NE(nullptr, blocks.back());
             if (round == 0 && region == 4)
             {
-                EXPECT_EQ(0, MemoryOutputCapture::CountLogged(kSixteenGiBError)) << "five regions fit";
+                EXPECT_EQ(0u, capture.CountMessage(kSixteenGiBError)) << "five regions fit";
             }
         }
     }
     // Logged at the sixth region, and only there, not per block.
-    EXPECT_EQ(1, MemoryOutputCapture::CountLogged(kSixteenGiBError));
-    for (const MemoryLogEntry& entry : MemoryOutputCapture::Log())
+    EXPECT_EQ(1u, capture.CountMessage(kSixteenGiBError));
+    for (const TestSupport::LoggedEntry& entry : capture.Entries())
         EXPECT_EQ(kLogModeError, entry.mode);
 
     for (void* p : blocks)
@@ -332,7 +333,7 @@ TEST(MemoryOrvelDefaultAllocator, SixthRegionIsLoggedOnceAndItsBlocksStayOwned)
         RegionHeap::s_Current = region;
         second.Deallocate(second.Allocate(10, 16));
     }
-    EXPECT_EQ(2, MemoryOutputCapture::CountLogged(kSixteenGiBError));
+    EXPECT_EQ(2u, capture.CountMessage(kSixteenGiBError));
 }
 
 TEST(MemoryOrvelDefaultAllocator, ThreadsShareOneAllocator)

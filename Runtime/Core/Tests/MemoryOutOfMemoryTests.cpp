@@ -8,6 +8,7 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/OutOfMemoryReport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
@@ -68,16 +69,16 @@ protected:
 
     // The report's own console print and its one log entry (which the log
     // prints on the console in turn).
-    static void ExpectOneReport(const std::string& expected)
+    static void ExpectOneReport(const TestSupport::LogCapture& capture, const std::string& expected)
     {
-        ASSERT_EQ(2u, MemoryOutputCapture::Console().size());
-        EXPECT_EQ(expected, MemoryOutputCapture::Console()[0]);
-        EXPECT_EQ(0u, MemoryOutputCapture::Console()[1].find(expected));
-        ASSERT_EQ(1u, MemoryOutputCapture::Log().size());
-        EXPECT_EQ(expected, MemoryOutputCapture::Log()[0].message);
-        EXPECT_EQ(kLogModeOutOfMemory, MemoryOutputCapture::Log()[0].mode);
-        EXPECT_EQ(0x8011, MemoryOutputCapture::Log()[0].mode);
-        EXPECT_EQ("", MemoryOutputCapture::Log()[0].file);
+        ASSERT_EQ(2u, capture.Console().size());
+        EXPECT_EQ(expected, capture.Console()[0].text);
+        EXPECT_EQ(0u, capture.Console()[1].text.find(expected));
+        ASSERT_EQ(1u, capture.Count());
+        EXPECT_EQ(expected, capture.Entries()[0].message);
+        EXPECT_EQ(kLogModeOutOfMemory, capture.Entries()[0].mode);
+        EXPECT_EQ(0x8011, capture.Entries()[0].mode);
+        EXPECT_EQ("", capture.Entries()[0].file);
     }
 
     void* m_Texture = nullptr;
@@ -87,18 +88,18 @@ protected:
 
 TEST_F(MemoryOutOfMemory, ReportWordForWord)
 {
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     void* p = AllocateWithLabel(kTooLargeForAHeader, 8, kMemTexture, kAllocateOptionNone, "Renderer.cpp", 1234);
     EXPECT_EQ(nullptr, p);
-    ExpectOneReport(ExpectedReport(kTooLargeForAHeader, 16, "Texture", 1234, "Renderer.cpp"));
+    ExpectOneReport(capture, ExpectedReport(kTooLargeForAHeader, 16, "Texture", 1234, "Renderer.cpp"));
 }
 
 TEST_F(MemoryOutOfMemory, OverviewListsTheFiveAllocatorsInOrder)
 {
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemDefault, kAllocateOptionNone, "", 7));
-    ASSERT_FALSE(MemoryOutputCapture::Console().empty());
-    const std::string& report = MemoryOutputCapture::Console()[0];
+    ASSERT_FALSE(capture.Console().empty());
+    const std::string report = capture.Console()[0].text;
 
     const char* const order[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
     size_t at = report.find("Memory overview\n\n");
@@ -122,7 +123,7 @@ TEST_F(MemoryOutOfMemory, OverviewListsTheFiveAllocatorsInOrder)
 
 TEST_F(MemoryOutOfMemory, SilentOptionReturnsNullWithoutAWord)
 {
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory,
                                          "", __LINE__));
     EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForTheSystem, 16, kMemNewDelete,
@@ -130,36 +131,35 @@ TEST_F(MemoryOutOfMemory, SilentOptionReturnsNullWithoutAWord)
     void* p = AllocateWithLabel(64, 16, kMemDefault, kAllocateOptionNone, "", __LINE__);
     EXPECT_EQ(nullptr, ReallocateWithLabel(p, kTooLargeForAHeader, 16, kMemDefault,
                                            kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
-    EXPECT_TRUE(MemoryOutputCapture::Console().empty());
-    EXPECT_TRUE(MemoryOutputCapture::Log().empty());
+    EXPECT_TRUE(capture.Console().empty());
+    EXPECT_TRUE(capture.Entries().empty());
     FreeWithLabel(p, kMemDefault);
 }
 
 TEST_F(MemoryOutOfMemory, SystemRefusalIsReported)
 {
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForTheSystem, 32, kMemNewDelete, kAllocateOptionNone, "Big.cpp", 9));
-    ExpectOneReport(ExpectedReport(kTooLargeForTheSystem, 32, "NewDelete", 9, "Big.cpp"));
+    ExpectOneReport(capture, ExpectedReport(kTooLargeForTheSystem, 32, "NewDelete", 9, "Big.cpp"));
 }
 
 TEST_F(MemoryOutOfMemory, FailedGlobalNewReturnsNull)
 {
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     void* p = ::operator new(kTooLargeForTheSystem);
     EXPECT_EQ(nullptr, p);
-    ExpectOneReport(ExpectedReport(kTooLargeForTheSystem, 16, "NewDelete", 0, "Overloaded New"));
+    ExpectOneReport(capture, ExpectedReport(kTooLargeForTheSystem, 16, "NewDelete", 0, "Overloaded New"));
 
-    MemoryOutputCapture::Console().clear();
-    MemoryOutputCapture::Log().clear();
+    capture.Clear();
     EXPECT_EQ(nullptr, ::operator new[](kTooLargeForTheSystem, std::nothrow));
-    ExpectOneReport(ExpectedReport(kTooLargeForTheSystem, 16, "NewDelete", 0, "Overloaded New[]"));
+    ExpectOneReport(capture, ExpectedReport(kTooLargeForTheSystem, 16, "NewDelete", 0, "Overloaded New[]"));
 }
 
 TEST_F(MemoryOutOfMemory, TempAllocFailureIsReportedAsDefault)
 {
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemTempAlloc, kAllocateOptionNone, "", 55));
-    ExpectOneReport(ExpectedReport(kTooLargeForAHeader, 16, "Default", 55, ""));
+    ExpectOneReport(capture, ExpectedReport(kTooLargeForAHeader, 16, "Default", 55, ""));
 }
 
 TEST_F(MemoryOutOfMemory, FailedReallocateKeepsTheOldBlock)
@@ -179,9 +179,9 @@ TEST_F(MemoryOutOfMemory, FailedReallocateKeepsTheOldBlock)
         void* p = AllocateWithLabel(128, 16, c.label, kAllocateOptionNone, "", __LINE__);
         std::memset(p, 0x5A, 128);
         BaseAllocator* owner = AccessMemoryManager().FindOwningAllocator(p);
-        MemoryOutputCapture capture;
+        TestSupport::LogCapture capture;
         EXPECT_EQ(nullptr, ReallocateWithLabel(p, c.size, 16, c.label, kAllocateOptionNone, "Resize.cpp", 77));
-        ExpectOneReport(ExpectedReport(c.size, 16, c.name, 77, "Resize.cpp"));
+        ExpectOneReport(capture, ExpectedReport(c.size, 16, c.name, 77, "Resize.cpp"));
         EXPECT_TRUE(owner->OwnsBlock(p)) << c.name;
         for (int i = 0; i < 128; ++i)
             ASSERT_EQ(0x5A, static_cast<unsigned char*>(p)[i]) << c.name;
@@ -193,9 +193,9 @@ TEST_F(MemoryOutOfMemory, FailedMoveToAnotherAllocatorKeepsTheOldBlock)
 {
     void* p = AllocateWithLabel(128, 16, kMemNewDelete, kAllocateOptionNone, "", __LINE__);
     std::memset(p, 0x3C, 128);
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, ReallocateWithLabel(p, kTooLargeForAHeader, 16, kMemTexture, kAllocateOptionNone, "", 12));
-    ExpectOneReport(ExpectedReport(kTooLargeForAHeader, 16, "Texture", 12, ""));
+    ExpectOneReport(capture, ExpectedReport(kTooLargeForAHeader, 16, "Texture", 12, ""));
     EXPECT_STREQ("IOS new_delete", OwnerName(p));
     EXPECT_EQ(0x3C, static_cast<unsigned char*>(p)[127]);
     FreeWithLabel(p, kMemNewDelete);
@@ -213,9 +213,9 @@ TEST_F(MemoryOutOfMemory, CustomLabelsAreNamedCustom)
     };
     static EmptyAllocator* empty = new EmptyAllocator();
     ASSERT_TRUE(MemoryManager::RegisterCustomLabelAllocator(static_cast<MemoryLabel>(120), empty));
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(64, 16, static_cast<MemoryLabel>(120), kAllocateOptionNone, "", 3));
-    ExpectOneReport(ExpectedReport(64, 16, "Custom", 3, ""));
+    ExpectOneReport(capture, ExpectedReport(64, 16, "Custom", 3, ""));
 }
 
 TEST_F(MemoryOutOfMemory, AppendMemoryOverviewAddsToTheText)
@@ -227,10 +227,10 @@ TEST_F(MemoryOutOfMemory, AppendMemoryOverviewAddsToTheText)
 
 TEST(MemoryOutOfMemoryBeforeSetUp, FallbackFailureGivesNoReport)
 {
-    MemoryOutputCapture capture;
+    TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemDefault, kAllocateOptionNone, "", __LINE__));
     EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForTheSystem, 16, kMemDefault, kAllocateOptionNone, "", __LINE__));
-    for (const std::string& printed : MemoryOutputCapture::Console())
-        EXPECT_EQ(std::string::npos, printed.find("Could not allocate memory")) << printed;
-    EXPECT_TRUE(MemoryOutputCapture::Log().empty());
+    for (const TestSupport::PrintedText& printed : capture.Console())
+        EXPECT_EQ(std::string::npos, printed.text.find("Could not allocate memory")) << printed.text;
+    EXPECT_TRUE(capture.Entries().empty());
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Files/Directory.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 
 namespace
 {
@@ -159,30 +160,24 @@ TEST(PathText, RelativeNormalizeNeverClimbsOut)
 class TempFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvel-path-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Root = pattern;
-    }
-    void TearDown() override { RemoveFileOrTree(m_Root); }
-    std::string m_Root;
+    void SetUp() override { ASSERT_FALSE(m_Temp.Path().empty()); }
+    TestSupport::TempDirectory m_Temp{"orvel-path"};
 };
 
 TEST_F(TempFolder, CreateDirectoryRecursiveMakesEveryLevel)
 {
-    const std::string deep = m_Root + "/a/b/c";
+    const std::string deep = m_Temp.Path() + "/a/b/c";
     EXPECT_TRUE(CreateDirectoryRecursive(deep));
-    EXPECT_TRUE(DirectoryExists(m_Root + "/a"));
+    EXPECT_TRUE(DirectoryExists(m_Temp.Path() + "/a"));
     EXPECT_TRUE(DirectoryExists(deep));
     // Existing directories are fine, with or without a trailing slash.
     EXPECT_TRUE(CreateDirectoryRecursive(deep));
-    EXPECT_TRUE(CreateDirectoryRecursive(m_Root + "/a/b/"));
+    EXPECT_TRUE(CreateDirectoryRecursive(m_Temp.Path() + "/a/b/"));
 }
 
 TEST_F(TempFolder, CreateDirectoryRecursiveFailsOnRegularFiles)
 {
-    const std::string file = m_Root + "/file";
+    const std::string file = m_Temp.Path() + "/file";
     ASSERT_TRUE(WriteBufferToNewFile("x", 1, file));
     EXPECT_FALSE(CreateDirectoryRecursive(file + "/sub"));
     EXPECT_FALSE(CreateDirectoryRecursive(file + "/sub/deeper"));
@@ -194,7 +189,7 @@ TEST_F(TempFolder, CreateDirectoryRecursiveFailsOnRegularFiles)
 TEST_F(TempFolder, ApplicationFoldersComeFromThePlatformAndAreCreated)
 {
     // The platform reads the home once, so set it before anything asks.
-    const std::string home = m_Root + "/home";
+    const std::string home = m_Temp.Path() + "/home";
     ASSERT_EQ(setenv("ORVEL_HOME", home.c_str(), 1), 0);
 
     const std::string documents = PlatformSearchPathForDirectory(kPlatformDocumentDirectory);
@@ -216,7 +211,7 @@ TEST_F(TempFolder, ApplicationFoldersComeFromThePlatformAndAreCreated)
 TEST_F(TempFolder, ApplicationFoldersAreEmptyWhenTheyCannotBeCreated)
 {
     // A regular file where the home should be blocks every folder below it.
-    const std::string home = m_Root + "/home";
+    const std::string home = m_Temp.Path() + "/home";
     ASSERT_TRUE(WriteBufferToNewFile("x", 1, home));
     ASSERT_EQ(setenv("ORVEL_HOME", home.c_str(), 1), 0);
     EXPECT_EQ(PersistentDataPath(), "");

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/MemoryPoisoning.h"
 #include "Runtime/Core/Memory/PoolAllocator.h"
-#include "Runtime/Core/Tests/AllocatorTestSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
@@ -86,11 +86,11 @@ TEST(PoolAllocatorLayout, SmallBlockSizesBecomeEight)
 
 TEST(PoolAllocatorLayout, ChunkSmallerThanABlockIsRaisedWithAnError)
 {
-    AllocatorLogCapture capture;
+    TestSupport::LogCapture capture;
     PoolAllocator pool(false, "bad", 64, 32, kMemDefault);
     EXPECT_EQ(pool.GetChunkSize(), 64);
     EXPECT_EQ(pool.GetBlocksPerChunk(), 1);
-    EXPECT_FALSE(capture.Logged().empty());
+    EXPECT_FALSE(capture.Entries().empty());
     void* a = pool.Allocate();
     void* b = pool.Allocate();
     EXPECT_NE(a, nullptr);
@@ -130,11 +130,11 @@ TEST_F(PoolAllocatorTest, FreedBlocksComeBackLastInFirstOut)
 
 TEST_F(PoolAllocatorTest, RequestsUpToTheBlockSizeAreServedLargerOnesRefused)
 {
-    AllocatorLogCapture capture;
+    TestSupport::LogCapture capture;
     PoolAllocator pool(false, "sized", 24, 4096, kCountedLabel);
     EXPECT_NE(pool.AllocateSize(1), nullptr);
     EXPECT_NE(pool.AllocateSize(24), nullptr);
-    EXPECT_TRUE(capture.Logged().empty());
+    EXPECT_TRUE(capture.Entries().empty());
     EXPECT_EQ(pool.AllocateSize(25), nullptr);
     EXPECT_TRUE(capture.HasError("requested larger amount than block size! requested: 25, blocksize: 24"));
 }
@@ -173,7 +173,7 @@ TEST_F(PoolAllocatorTest, DestructorReturnsTheChunks)
 
 TEST_F(PoolAllocatorTest, RefusedChunkLogsOutOfMemoryAndGivesNull)
 {
-    AllocatorLogCapture capture;
+    TestSupport::LogCapture capture;
     PoolAllocator pool(false, "refused", 24, 4096, kRefusedLabel);
     EXPECT_EQ(pool.Allocate(), nullptr);
     EXPECT_TRUE(capture.HasError("out of memory!"));

@@ -2,16 +2,19 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <csignal>
 #include <pthread.h>
 #include <thread>
 #include <vector>
-#include "Runtime/Core/Tests/ThreadsTestSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/SemaphoreCalls.h"
 
-using threadstest::LogCapture;
-using threadstest::WaitUntil;
+using TestSupport::LogCapture;
+using TestSupport::WaitUntil;
 
 TEST(Semaphore, CountsSignalsGivenBeforeTheWaits)
 {
@@ -187,6 +190,15 @@ TEST(SemaphoreCalls, RetryOnlyWhileInterrupted)
     EXPECT_EQ(calls, 3);
 }
 
+namespace
+{
+// Death tests read the child's standard error; the console goes to standard output.
+void LogToStandardError(LogKind, const char* format, va_list args)
+{
+    vfprintf(stderr, format, args);
+}
+} // namespace
+
 using SemaphoreCallsDeathTest = ::testing::Test;
 
 TEST_F(SemaphoreCallsDeathTest, AFailedPostIsLoggedAndAborts)
@@ -194,7 +206,7 @@ TEST_F(SemaphoreCallsDeathTest, AFailedPostIsLoggedAndAborts)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            AddLogHandler(&threadstest::LogToStandardError);
+            AddLogHandler(&LogToStandardError);
             // A semaphore at its maximum value cannot be posted to (EOVERFLOW).
             sem_t full;
             sem_init(&full, 0, SEM_VALUE_MAX);
@@ -210,7 +222,7 @@ TEST_F(SemaphoreCallsDeathTest, AFailedWaitIsLoggedAndAborts)
     // The C library's wait fails only when interrupted, so the failure is made up.
     EXPECT_DEATH(
         {
-            AddLogHandler(&threadstest::LogToStandardError);
+            AddLogHandler(&LogToStandardError);
             RunSemaphoreCall("wait on", [] {
                 errno = EINVAL;
                 return -1;

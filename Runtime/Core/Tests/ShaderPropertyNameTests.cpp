@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities/Hashes.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
@@ -258,25 +257,14 @@ TEST(BuiltinShaderParams, AliasesAndCaseSensitivity)
     }
 }
 
-std::mutex s_LogMutex;
-std::vector<std::string> s_Errors;
-
-void CaptureErrors(const std::string& message, std::string&, std::string&, int, std::string&, int&, int mode, int)
-{
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    if (mode == kLogModeError)
-        s_Errors.push_back(message);
-}
-
 TEST(BuiltinShaderParams, IndicesOutOfRangeAreLoggedNotRead)
 {
-    SetLogPreprocessHook(CaptureErrors);
+    TestSupport::LogCapture log;
     EXPECT_STREQ(GetBuiltinVectorName(118), "");
     EXPECT_STREQ(GetBuiltinTextureName(-1), "");
     FastPropertyName bogus;
     bogus.index = Tagged(kShaderPropBuiltinMatrixTag, 500);
     EXPECT_STREQ(bogus.NameText(), "");
-    SetLogPreprocessHook(nullptr);
-    EXPECT_EQ(s_Errors.size(), 3u);
+    EXPECT_EQ(log.Errors().size(), 3u);
 }
 } // namespace

@@ -6,7 +6,8 @@
 #include "Runtime/Core/Memory/MemoryPoisoning.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
-#include "Runtime/Core/Tests/AllocatorTestSupport.h"
+#include "Runtime/Core/TestSupport/BytePattern.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
@@ -25,19 +26,8 @@ const void* PreviousTopOf(const void* p)
     return prev;
 }
 
-void Fill(void* p, size_t n, uint8_t seed)
-{
-    for (size_t i = 0; i < n; ++i)
-        static_cast<uint8_t*>(p)[i] = static_cast<uint8_t>(seed + i);
-}
-
-bool Holds(const void* p, size_t n, uint8_t seed)
-{
-    for (size_t i = 0; i < n; ++i)
-        if (static_cast<const uint8_t*>(p)[i] != static_cast<uint8_t>(seed + i))
-            return false;
-    return true;
-}
+using TestSupport::FillBytePattern;
+using TestSupport::HoldsBytePattern;
 
 class StackAllocatorTest : public ::testing::Test
 {
@@ -161,7 +151,7 @@ TEST_F(StackAllocatorTest, RequestsThatDoNotFitGoToTempOverflow)
     EXPECT_EQ(m_Stack.BlockSize(big), 2000u);
     EXPECT_EQ(m_Stack.OverflowBytes(), 2000);
     EXPECT_EQ(m_Stack.UsedBytes(), 3000u) << "overflow blocks are not stack usage";
-    Fill(big, 2000, 4);
+    FillBytePattern(big, 2000, 4);
 
     m_Stack.Deallocate(big);
     EXPECT_EQ(m_Stack.OverflowBytes(), 0);
@@ -182,9 +172,9 @@ TEST_F(StackAllocatorTest, ReallocatingTheTopInPlaceWhileItFits)
 {
     char* a = static_cast<char*>(m_Stack.Allocate(64, 16));
     char* top = static_cast<char*>(m_Stack.Allocate(64, 16));
-    Fill(top, 64, 2);
+    FillBytePattern(top, 64, 2);
     EXPECT_EQ(m_Stack.Reallocate(top, 1000, 16), top);
-    EXPECT_TRUE(Holds(top, 64, 2));
+    EXPECT_TRUE(HoldsBytePattern(top, 64, 2));
     EXPECT_EQ(m_Stack.BlockSize(top), 1000u);
     EXPECT_EQ(m_Stack.UsedBytes(), 1064u);
     EXPECT_EQ(m_Stack.PeakUsedBytes(), 1064u);
@@ -200,11 +190,11 @@ TEST_F(StackAllocatorTest, ReallocatingALowerEntryLargerMovesIt)
 {
     char* a = static_cast<char*>(m_Stack.Allocate(64, 16));
     char* b = static_cast<char*>(m_Stack.Allocate(64, 16));
-    Fill(a, 64, 8);
+    FillBytePattern(a, 64, 8);
     char* moved = static_cast<char*>(m_Stack.Reallocate(a, 200, 16));
     ASSERT_NE(moved, a);
     EXPECT_GT(moved, b);
-    EXPECT_TRUE(Holds(moved, 64, 8));
+    EXPECT_TRUE(HoldsBytePattern(moved, 64, 8));
     EXPECT_EQ(SizeWordOf(a) & 1u, 1u) << "the old entry is freed";
     EXPECT_EQ(m_Stack.UsedBytes(), 264u);
 
@@ -215,17 +205,17 @@ TEST_F(StackAllocatorTest, ReallocatingALowerEntryLargerMovesIt)
 TEST_F(StackAllocatorTest, ReallocatingBeyondTheBlockMovesToOverflowAndBack)
 {
     char* top = static_cast<char*>(m_Stack.Allocate(100, 16));
-    Fill(top, 100, 6);
+    FillBytePattern(top, 100, 6);
     char* big = static_cast<char*>(m_Stack.Reallocate(top, 10000, 16));
     ASSERT_NE(big, nullptr);
     EXPECT_FALSE(m_Stack.InBlock(big));
-    EXPECT_TRUE(Holds(big, 100, 6));
+    EXPECT_TRUE(HoldsBytePattern(big, 100, 6));
     EXPECT_TRUE(m_Stack.IsEmpty());
     EXPECT_EQ(m_Stack.OverflowBytes(), 10000);
 
     char* bigger = static_cast<char*>(m_Stack.Reallocate(big, 20000, 16));
     ASSERT_NE(bigger, nullptr);
-    EXPECT_TRUE(Holds(bigger, 100, 6));
+    EXPECT_TRUE(HoldsBytePattern(bigger, 100, 6));
     EXPECT_EQ(m_Stack.OverflowBytes(), 20000);
     EXPECT_EQ(m_Stack.OverflowPeak(), 30000) << "the peak is taken before the old size goes";
     m_Stack.Deallocate(bigger);
@@ -259,7 +249,7 @@ TEST_F(StackAllocatorTest, EndOfFrameGrowsAnEmptyStackThatOverflowed)
 
 TEST_F(StackAllocatorTest, ResizeBlockOnlyWhileEmpty)
 {
-    AllocatorLogCapture capture;
+    TestSupport::LogCapture capture;
     m_Stack.ResizeBlock(262144);
     EXPECT_EQ(m_Stack.GetBlockSize(), 262144u);
     EXPECT_EQ(m_Stack.ReservedBytes(), 262144u);
@@ -268,7 +258,7 @@ TEST_F(StackAllocatorTest, ResizeBlockOnlyWhileEmpty)
 
     m_Stack.ResizeBlock(1024);
     EXPECT_EQ(m_Stack.GetBlockSize(), 262144u);
-    EXPECT_FALSE(capture.Logged().empty());
+    EXPECT_FALSE(capture.Entries().empty());
     m_Stack.Deallocate(big);
 }
 

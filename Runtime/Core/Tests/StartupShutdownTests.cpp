@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <string>
+#include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
@@ -29,18 +30,13 @@ bool g_StaticStarted = false;
 bool g_StaticStopped = false;
 RegisterStartupShutdown s_StaticRegistration([] { g_StaticStarted = true; }, [] { g_StaticStopped = true; });
 
-int g_ErrorCount = 0;
-std::string g_LastError;
-int CountErrors(int level, const char* format, va_list args)
+std::vector<std::string> ErrorPrints(const TestSupport::LogCapture& capture)
 {
-    if (level == kConsoleError)
-    {
-        ++g_ErrorCount;
-        char buffer[512];
-        std::vsnprintf(buffer, sizeof(buffer), format, args);
-        g_LastError = buffer;
-    }
-    return 0;
+    std::vector<std::string> errors;
+    for (const TestSupport::PrintedText& printed : capture.Console())
+        if (printed.level == kConsoleError)
+            errors.push_back(printed.text);
+    return errors;
 }
 } // namespace
 
@@ -93,7 +89,7 @@ TEST(StartupShutdownTest, CallbackRegisteredDuringStartupRunsInTheSamePass)
 
 TEST(StartupShutdownTest, RegistrationBeyondTheTableIsRefusedWithAnError)
 {
-    SetConsolePrintHook(CountErrors);
+    TestSupport::LogCapture capture;
     int accepted = 0;
     int refused = 0;
     for (int i = 0; i < kMaxStartupShutdownCallbacks + 5; ++i)
@@ -107,17 +103,18 @@ TEST(StartupShutdownTest, RegistrationBeyondTheTableIsRefusedWithAnError)
     EXPECT_GE(accepted, 1);
     EXPECT_LE(accepted, kMaxStartupShutdownCallbacks - 1);
     EXPECT_GE(refused, 5);
-    EXPECT_EQ(refused, g_ErrorCount);
-    EXPECT_NE(std::string::npos, g_LastError.find("40"));
+    const std::vector<std::string> errors = ErrorPrints(capture);
+    EXPECT_EQ(refused, int(errors.size()));
+    const std::string lastError = errors.empty() ? "" : errors.back();
+    EXPECT_NE(std::string::npos, lastError.find("40"));
 
     // Every further attempt is refused the same way.
-    g_ErrorCount = 0;
+    capture.Clear();
     EXPECT_FALSE(AddStartupShutdownCallbacks(nullptr, [] { Record('!'); }, nullptr, 0));
-    EXPECT_EQ(1, g_ErrorCount);
+    EXPECT_EQ(1, int(ErrorPrints(capture).size()));
 
     RuntimeInitialize();
     EXPECT_EQ(std::string(accepted, '+'), Calls());
     RuntimeCleanupAtExit();
     EXPECT_EQ(std::string(accepted, '+') + std::string(accepted, '-'), Calls());
-    SetConsolePrintHook(nullptr);
 }

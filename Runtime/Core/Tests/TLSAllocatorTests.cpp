@@ -8,7 +8,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
-#include "Runtime/Core/Tests/AllocatorTestSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -176,7 +176,7 @@ TEST_F(TLSAllocatorTest, StatisticsSumTheFirst128ThreadsOnly)
 
 TEST(TLSAllocatorInstances, OnlyOneInstanceIsAllowed)
 {
-    AllocatorLogCapture capture;
+    TestSupport::LogCapture capture;
     const std::string message = "Only one instance of the TLS allocator is allowed because of TLS implementation";
     {
         TLSAllocator<StackAllocator> first("first");
@@ -184,7 +184,7 @@ TEST(TLSAllocatorInstances, OnlyOneInstanceIsAllowed)
         TLSAllocator<StackAllocator> second("second");
         EXPECT_TRUE(capture.HasError(message));
     }
-    size_t logged = capture.Logged().size();
+    size_t logged = capture.Count();
     TLSAllocator<StackAllocator> again("again");
-    EXPECT_EQ(capture.Logged().size(), logged) << "the count drops with each destroyed instance";
+    EXPECT_EQ(capture.Count(), logged) << "the count drops with each destroyed instance";
 }

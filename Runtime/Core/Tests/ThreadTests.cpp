@@ -8,13 +8,14 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
-#include "Runtime/Core/Tests/ThreadsTestSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadPlatformRules.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
-using threadstest::LogCapture;
-using threadstest::WaitUntil;
+using TestSupport::LogCapture;
+using TestSupport::WaitUntil;
 
 namespace
 {
@@ -257,10 +258,12 @@ TEST(Thread, JoiningItselfLogsItsNameThenTheJoinError)
     self.go = true;
     ASSERT_TRUE(WaitUntil([&] { return self.joined.load(); }));
 
-    const std::vector<std::string> messages = log.Messages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "***Thread 'SelfJoiner' tried to join itself!***");
-    EXPECT_EQ(messages[1], "Error joining threads: " + std::to_string(EDEADLK));
+    const std::vector<TestSupport::LoggedEntry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message, "***Thread 'SelfJoiner' tried to join itself!***");
+    EXPECT_EQ(entries[0].kind, kLogKindError);
+    EXPECT_EQ(entries[1].message, "Error joining threads: " + std::to_string(EDEADLK));
+    EXPECT_EQ(entries[1].kind, kLogKindError);
     EXPECT_FALSE(self.thread.IsRunning());
     // The handle was dropped: a later join from the owner finds nothing to join.
     self.thread.Join(kThreadJoinWait);

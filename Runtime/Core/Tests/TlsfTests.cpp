@@ -7,9 +7,14 @@
 #include <vector>
 #include "Runtime/Core/Memory/MemoryPoisoning.h"
 #include "Runtime/Core/Memory/TLSF/Tlsf.h"
+#include "Runtime/Core/TestSupport/BytePattern.h"
 
 namespace
 {
+using TestSupport::FillBytePattern;
+using TestSupport::HoldsBytePattern;
+const uint8_t kPatternStep = 7;
+
 struct WalkedBlock
 {
     void* block;
@@ -38,19 +43,6 @@ protected:
         ASSERT_NE(m_Heap, nullptr);
     }
     void TearDown() override { TlsfDestroy(m_Heap); }
-
-    static void Fill(void* p, size_t n, uint8_t seed)
-    {
-        for (size_t i = 0; i < n; ++i)
-            static_cast<uint8_t*>(p)[i] = static_cast<uint8_t>(seed + i * 7);
-    }
-    static bool Holds(const void* p, size_t n, uint8_t seed)
-    {
-        for (size_t i = 0; i < n; ++i)
-            if (static_cast<const uint8_t*>(p)[i] != static_cast<uint8_t>(seed + i * 7))
-                return false;
-        return true;
-    }
 
     std::unique_ptr<uint64_t[]> m_Region;
     TlsfHeap* m_Heap = nullptr;
@@ -178,11 +170,11 @@ TEST_F(TlsfHeapTest, HeapCanBeFilledToTheLastBlock)
 TEST_F(TlsfHeapTest, ReallocGrowsInPlaceIntoAFreeNeighbour)
 {
     void* a = TlsfMalloc(m_Heap, 100);
-    Fill(a, 100, 3);
+    FillBytePattern(a, 100, 3, kPatternStep);
     void* grown = TlsfRealloc(m_Heap, a, 2000);
     EXPECT_EQ(grown, a);
     EXPECT_GE(TlsfBlockSize(grown), 2000u);
-    EXPECT_TRUE(Holds(grown, 100, 3));
+    EXPECT_TRUE(HoldsBytePattern(grown, 100, 3, kPatternStep));
     EXPECT_TRUE(TlsfCheck(m_Heap));
 }
 
@@ -190,11 +182,11 @@ TEST_F(TlsfHeapTest, ReallocMovesWhenTheNeighbourIsUsedAndKeepsTheContents)
 {
     void* a = TlsfMalloc(m_Heap, 100);
     void* wall = TlsfMalloc(m_Heap, 16);
-    Fill(a, 100, 9);
+    FillBytePattern(a, 100, 9, kPatternStep);
     void* moved = TlsfRealloc(m_Heap, a, 3000);
     ASSERT_NE(moved, nullptr);
     EXPECT_NE(moved, a);
-    EXPECT_TRUE(Holds(moved, 100, 9));
+    EXPECT_TRUE(HoldsBytePattern(moved, 100, 9, kPatternStep));
     EXPECT_TRUE(TlsfCheck(m_Heap));
     // The old place is free again and is reused for its size.
     EXPECT_EQ(TlsfMalloc(m_Heap, 100), a);
@@ -205,10 +197,10 @@ TEST_F(TlsfHeapTest, ReallocShrinksInPlaceAndReturnsTheTail)
 {
     void* a = TlsfMalloc(m_Heap, 4000);
     void* wall = TlsfMalloc(m_Heap, 16);
-    Fill(a, 64, 1);
+    FillBytePattern(a, 64, 1, kPatternStep);
     void* shrunk = TlsfRealloc(m_Heap, a, 64);
     EXPECT_EQ(shrunk, a);
-    EXPECT_TRUE(Holds(shrunk, 64, 1));
+    EXPECT_TRUE(HoldsBytePattern(shrunk, 64, 1, kPatternStep));
     std::vector<WalkedBlock> blocks = Walk(m_Heap);
     ASSERT_GE(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].size, 64u);
@@ -221,9 +213,9 @@ TEST_F(TlsfHeapTest, ReallocShrinksInPlaceAndReturnsTheTail)
 TEST_F(TlsfHeapTest, FailedReallocKeepsTheOldBlock)
 {
     void* a = TlsfMalloc(m_Heap, 200);
-    Fill(a, 200, 42);
+    FillBytePattern(a, 200, 42, kPatternStep);
     EXPECT_EQ(TlsfRealloc(m_Heap, a, kRegionBytes * 2), nullptr);
-    EXPECT_TRUE(Holds(a, 200, 42));
+    EXPECT_TRUE(HoldsBytePattern(a, 200, 42, kPatternStep));
     std::vector<WalkedBlock> blocks = Walk(m_Heap);
     ASSERT_FALSE(blocks.empty());
     EXPECT_EQ(blocks[0].block, a);
@@ -283,7 +275,7 @@ TEST_F(TlsfHeapTest, RandomSequenceKeepsContentsAndStaysConsistent)
             if (p == nullptr)
                 continue;
             uint8_t seed = static_cast<uint8_t>(random());
-            Fill(p, size, seed);
+            FillBytePattern(p, size, seed, kPatternStep);
             live[p] = {size, seed};
         }
         else
@@ -292,7 +284,7 @@ TEST_F(TlsfHeapTest, RandomSequenceKeepsContentsAndStaysConsistent)
             std::advance(it, random() % live.size());
             char* p = it->first;
             auto [size, seed] = it->second;
-            ASSERT_TRUE(Holds(p, size, seed)) << "step " << step;
+            ASSERT_TRUE(HoldsBytePattern(p, size, seed, kPatternStep)) << "step " << step;
             live.erase(it);
             if (action == 1)
             {
@@ -307,8 +299,8 @@ TEST_F(TlsfHeapTest, RandomSequenceKeepsContentsAndStaysConsistent)
                     live[p] = {size, seed};
                     continue;
                 }
-                ASSERT_TRUE(Holds(q, size < newSize ? size : newSize, seed)) << "step " << step;
-                Fill(q, newSize, seed);
+                ASSERT_TRUE(HoldsBytePattern(q, size < newSize ? size : newSize, seed, kPatternStep)) << "step " << step;
+                FillBytePattern(q, newSize, seed, kPatternStep);
                 live[q] = {newSize, seed};
             }
         }

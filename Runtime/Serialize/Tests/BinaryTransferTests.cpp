@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/EngineString.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/Tests/TransferRoundTrip.h"
 
 namespace
@@ -151,7 +151,7 @@ TEST(BinaryTransfer, EverythingRoundTripsWhateverTheBlockSize)
     ASSERT_EQ(bytes.size() % 4, 0u);
     for (size_t blockSize : {size_t(4), size_t(8), size_t(12), size_t(256), size_t(102400)})
     {
-        LogCapture log;
+        TestSupport::LogCapture log;
         Everything copy;
         const ReadOutcome outcome = ReadFields(bytes, copy, blockSize);
         EXPECT_FALSE(outcome.outOfRange) << blockSize;
@@ -288,11 +288,11 @@ TEST(BinaryTransfer, CountsThatCannotFitAreRefusedBeforeAnythingIsAllocated)
     for (Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        LogCapture log;
+        TestSupport::LogCapture log;
         c.read(c.bytes);
         ASSERT_EQ(log.Count(), 1u);
-        EXPECT_NE(log.GetEntries()[0].message.find("is corrupted!"), std::string::npos) << log.GetEntries()[0].message;
-        EXPECT_EQ(LogKindFromMode(log.GetEntries()[0].mode), kLogKindError);
+        EXPECT_NE(log.Entries()[0].message.find("is corrupted!"), std::string::npos) << log.Entries()[0].message;
+        EXPECT_EQ(LogKindFromMode(log.Entries()[0].mode), kLogKindError);
     }
 }
 
@@ -303,7 +303,7 @@ TEST(BinaryTransfer, CountThatExactlyFitsIsRead)
     AppendInt32(bytes, 10);
     AppendInt32(bytes, 20);
     AppendInt32(bytes, 30);
-    LogCapture log;
+    TestSupport::LogCapture log;
     std::vector<int32_t> values;
     const ReadOutcome outcome = ReadFields(bytes, values, 8);
     EXPECT_EQ(values, (std::vector<int32_t>{10, 20, 30}));
@@ -316,7 +316,7 @@ TEST(BinaryTransfer, NegativeRawByteCountReadsNothing)
     std::vector<uint8_t> bytes(8, 0x22);
     ByteBlocks blocks(bytes, 8);
     MemoryCacherReadBlocks source(blocks.Blocks(), 8, 8);
-    LogCapture log;
+    TestSupport::LogCapture log;
     BinaryReadTransfer transfer;
     transfer.GetReader().Begin(source, 0, 8);
     uint8_t out[8] = {};
@@ -333,7 +333,7 @@ TEST(BinaryTransfer, ReadRunningShortOfTheDataYieldsZerosAndEndsMarked)
     Everything original = MakeEverything();
     std::vector<uint8_t> bytes = WriteFields(original);
     bytes.resize(bytes.size() / 2);
-    LogCapture log;
+    TestSupport::LogCapture log;
     Everything copy;
     const ReadOutcome outcome = ReadFields(bytes, copy, 12);
     EXPECT_TRUE(outcome.outOfRange);
@@ -416,7 +416,7 @@ TEST(BinaryTransfer, EngineArrayCountBeyondTheDataIsRefused)
     std::vector<uint8_t> bytes;
     AppendInt32(bytes, 1 << 29);
     bytes.resize(32, 0);
-    LogCapture log;
+    TestSupport::LogCapture log;
     DynamicArray<Point> points;
     points.PushBack(Point{});
     ReadFields(bytes, points);

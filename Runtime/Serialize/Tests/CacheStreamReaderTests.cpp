@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/CacheStreamReader.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/Tests/BlockSourceFixtures.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
 
 namespace
 {
@@ -114,7 +114,7 @@ TEST_F(ReaderFixture, ReadOnePastTheRangeLogsOnceAndYieldsZeros)
     const Case cases[] = {{1000, 100}, {1000, 2 * kBlock - 1000}, {kBlock + 8, 12}};
     for (const Case& c : cases)
     {
-        LogCapture log;
+        TestSupport::LogCapture log;
         CacheStreamReader reader;
         const size_t end = c.start + c.size;
         reader.Begin(m_Source, c.start, c.size);
@@ -128,8 +128,8 @@ TEST_F(ReaderFixture, ReadOnePastTheRangeLogsOnceAndYieldsZeros)
         reader.ReadValue(byte);
         EXPECT_EQ(byte, 0);
         ASSERT_EQ(log.Count(), 1u) << "range ending at " << end;
-        EXPECT_EQ(log.GetEntries()[0].message, OutOfBoundsMessage("counted", end + 1, ">", end));
-        EXPECT_EQ(log.GetEntries()[0].mode, 17);
+        EXPECT_EQ(log.Entries()[0].message, OutOfBoundsMessage("counted", end + 1, ">", end));
+        EXPECT_EQ(log.Entries()[0].mode, 17);
         EXPECT_TRUE(reader.IsOutOfRange());
 
         // Later reads, seeks back included, log nothing and yield zeros.
@@ -148,29 +148,29 @@ TEST_F(ReaderFixture, ReadOnePastTheRangeLogsOnceAndYieldsZeros)
 
 TEST_F(ReaderFixture, SeekBelowTheRangeLogsTheRangeStart)
 {
-    LogCapture log;
+    TestSupport::LogCapture log;
     m_Reader.Begin(m_Source, 1000, 100);
     m_Reader.Seek(500);
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.GetEntries()[0].message, OutOfBoundsMessage("counted", 500, "<", 1000));
-    EXPECT_EQ(log.GetEntries()[0].mode, 17);
+    EXPECT_EQ(log.Entries()[0].message, OutOfBoundsMessage("counted", 500, "<", 1000));
+    EXPECT_EQ(log.Entries()[0].mode, 17);
     EXPECT_EQ(m_Reader.GetPosition(), 1000u) << "a refused seek leaves the cursor";
 }
 
 TEST_F(ReaderFixture, RangePastTheDataLogsAgainstTheDataSizeToo)
 {
-    LogCapture log;
+    TestSupport::LogCapture log;
     m_Reader.Begin(m_Source, 999990, 100);
     std::vector<uint8_t> out(20, 0xEE);
     m_Reader.Read(out.data(), out.size());
     EXPECT_EQ(std::count(out.begin(), out.end(), 0), 20);
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.GetEntries()[0].message, OutOfBoundsMessage("counted", 1000010, ">", 1000000));
+    EXPECT_EQ(log.Entries()[0].message, OutOfBoundsMessage("counted", 1000010, ">", 1000000));
 }
 
 TEST(CacheStreamReader, EmptySourceFailsTheFirstRangeCheck)
 {
-    LogCapture log;
+    TestSupport::LogCapture log;
     MemoryCacherReadBlocks source(nullptr, 0, 1024);
     CacheStreamReader reader;
     reader.Begin(source, 0, 0);
@@ -181,13 +181,13 @@ TEST(CacheStreamReader, EmptySourceFailsTheFirstRangeCheck)
     EXPECT_TRUE(reader.IsOutOfRange());
     // Past the data size and past the range end: one line each.
     ASSERT_EQ(log.Count(), 2u);
-    EXPECT_EQ(log.GetEntries()[0].message, OutOfBoundsMessage("none", 4, ">", 0));
+    EXPECT_EQ(log.Entries()[0].message, OutOfBoundsMessage("none", 4, ">", 0));
     EXPECT_EQ(reader.End(), 0u);
 }
 
 TEST(CacheStreamReader, SeekToTheVeryEndOfAWholeBlockSourceDoesNotLookPastTheBlockList)
 {
-    LogCapture log;
+    TestSupport::LogCapture log;
     PatternBlocks blocks(2048, 1024);
     MemoryCacherReadBlocks memory(blocks.Blocks(), 2048, 1024);
     CountingBlockSource source(memory);
@@ -212,7 +212,7 @@ TEST(CacheStreamReader, SeekToTheVeryEndOfAWholeBlockSourceDoesNotLookPastTheBlo
 
 TEST(CacheStreamReader, BeginPastTheDataNeverTouchesAMissingBlock)
 {
-    LogCapture log;
+    TestSupport::LogCapture log;
     PatternBlocks blocks(2048, 1024);
     MemoryCacherReadBlocks source(blocks.Blocks(), 2048, 1024);
     CacheStreamReader reader;
@@ -264,7 +264,7 @@ TEST_F(ReaderFixture, FirstBlockIsClippedToTheRangeEnd)
 {
     // A range inside block 0: reading its last bytes inline works, one more
     // is refused although the block holds more data.
-    LogCapture log;
+    TestSupport::LogCapture log;
     m_Reader.Begin(m_Source, 16, 8);
     uint32_t a = 0, b = 0, c = 7;
     m_Reader.ReadValue(a);
@@ -278,7 +278,7 @@ TEST_F(ReaderFixture, FirstBlockIsClippedToTheRangeEnd)
 
 TEST_F(ReaderFixture, ZeroLengthReadsDoNothing)
 {
-    LogCapture log;
+    TestSupport::LogCapture log;
     m_Reader.Begin(m_Source, 100, 0);
     m_Reader.Read(nullptr, 0);
     m_Reader.ReadSpanningBlocks(nullptr, 0);

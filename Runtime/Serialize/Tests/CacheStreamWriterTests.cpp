@@ -2,11 +2,11 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/CacheStreamReader.h"
 #include "Runtime/Serialize/CacheStreamWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
 
 namespace
 {
@@ -165,9 +165,9 @@ TEST(BlockMemoryCacheWriter, FinishKeepsOneBlockPastTheSize)
 
 TEST(BlockMemoryCacheWriter, GetAddressOfMemoryIsRefusedWithAMessage)
 {
-    LogCapture log;
+    TestSupport::LogCapture log;
     BlockMemoryCacheWriter sink;
     EXPECT_EQ(sink.GetAddressOfMemory(), nullptr);
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.GetEntries()[0].message, "GetAddressOfMemory called on CacheWriterBase which does not support it");
+    EXPECT_EQ(log.Entries()[0].message, "GetAddressOfMemory called on CacheWriterBase which does not support it");
 }

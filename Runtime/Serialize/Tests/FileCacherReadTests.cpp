@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/CacheStreamReader.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/Tests/BlockSourceFixtures.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
-#include "Runtime/Serialize/Tests/TempDirectory.h"
 
 namespace
 {
@@ -36,7 +36,7 @@ protected:
         file.ReleaseBlock(block);
     }
 
-    TempDirectory m_Directory;
+    TestSupport::TempDirectory m_Directory{"orvel-serialize"};
     std::vector<uint8_t> m_Bytes;
     std::string m_Path;
 };
@@ -44,16 +44,16 @@ protected:
 
 TEST(FileCacherRead, MissingFileLogsItsAbsolutePathAndReadsNothing)
 {
-    TempDirectory directory;
+    TestSupport::TempDirectory directory("orvel-serialize");
     SetBaseDirectory(directory.Path());
-    LogCapture log;
+    TestSupport::LogCapture log;
     FileCacherRead file("missing.assets", kBlock, 2);
     ClearBaseDirectory();
 
     const std::string absolute = directory.Path() + "/missing.assets";
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.GetEntries()[0].message, "Could not open file " + absolute + " for read");
-    EXPECT_EQ(log.GetEntries()[0].mode, kLogModeError);
+    EXPECT_EQ(log.Entries()[0].message, "Could not open file " + absolute + " for read");
+    EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
     EXPECT_EQ(file.DataSize(), 0u);
     EXPECT_EQ(file.StreamName(), absolute);
 
@@ -158,12 +158,12 @@ TEST_F(FileCacherFixture, ReaderOverAFileSeesItsBytesWithinTwoCachedBlocks)
 TEST_F(FileCacherFixture, ReadRangePastTheEndLogsTheAssertionTextAndReadsWhatThereIs)
 {
     FileCacherRead file(m_Path, kBlock, 2);
-    LogCapture log;
+    TestSupport::LogCapture log;
     std::vector<uint8_t> out(300, 0xEE);
     file.ReadRange(out.data(), m_Bytes.size() - 100, 300);
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.GetEntries()[0].message, "m_FileSize - position < size");
-    EXPECT_EQ(log.GetEntries()[0].mode, 32785);
+    EXPECT_EQ(log.Entries()[0].message, "m_FileSize - position < size");
+    EXPECT_EQ(log.Entries()[0].mode, 32785);
     EXPECT_EQ(0, std::memcmp(out.data(), m_Bytes.data() + m_Bytes.size() - 100, 100));
     EXPECT_EQ(out[200], 0xEE);
 
@@ -175,19 +175,19 @@ TEST_F(FileCacherFixture, ReadRangePastTheEndLogsTheAssertionTextAndReadsWhatThe
 TEST_F(FileCacherFixture, GetAddressOfMemoryIsRefusedWithAMessage)
 {
     FileCacherRead file(m_Path, kBlock, 2);
-    LogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(file.GetAddressOfMemory(), nullptr);
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.GetEntries()[0].message, "GetAddressOfMemory called on CacheReaderBase which does not support it");
-    EXPECT_EQ(log.GetEntries()[0].mode, kLogModeError);
+    EXPECT_EQ(log.Entries()[0].message, "GetAddressOfMemory called on CacheReaderBase which does not support it");
+    EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
 }
 
 TEST(FileCacherRead, EmptyFileFailsTheFirstRangeCheck)
 {
-    TempDirectory directory;
+    TestSupport::TempDirectory directory("orvel-serialize");
     const std::string path = directory.Write("empty.assets", {});
     FileCacherRead file(path, kBlock, 2);
-    LogCapture log;
+    TestSupport::LogCapture log;
     CacheStreamReader reader;
     reader.Begin(file, 0, 4);
     uint32_t value = 9;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/Tests/BlockSourceFixtures.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
 
 TEST(MemoryCacherReadBlocks, SplitsDataIntoWholeBlocksAndAShortLastOne)
 {
@@ -81,11 +81,11 @@ TEST(MemoryCacherReadBlocks, InvalidSizesAreRefusedWithAMessage)
     const Case cases[] = {{-5, 32}, {64, 0}, {64, 30}};
     for (const Case& c : cases)
     {
-        LogCapture log;
+        TestSupport::LogCapture log;
         MemoryCacherReadBlocks source(blocks.Blocks(), c.dataSize, c.blockSize);
         EXPECT_EQ(source.DataSize(), 0u) << c.dataSize << " " << c.blockSize;
         EXPECT_NE(source.BlockSize(), 0u);
         ASSERT_EQ(log.Count(), 1u);
-        EXPECT_EQ(log.GetEntries()[0].mode, kLogModeError);
+        EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
     }
 }

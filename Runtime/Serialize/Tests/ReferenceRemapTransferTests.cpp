@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/Tests/FakeObjectReference.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
 
 namespace
 {
@@ -152,11 +152,11 @@ TEST_F(RemapFixture, MapValuesAndKeysAreRemapped)
 
 TEST_F(RemapFixture, WithoutAFunctorReferencesStayAndTheMistakeIsLogged)
 {
-    LogCapture log;
+    TestSupport::LogCapture log;
     Holder holder = MakeHolder();
     ReferenceRemapTransfer transfer(0, true);
     transfer.Transfer(holder);
     EXPECT_EQ(holder.m_Single.m_InstanceID, 2);
     EXPECT_EQ(log.Count(), 5u);
-    EXPECT_EQ(LogKindFromMode(log.GetEntries()[0].mode), kLogKindError);
+    EXPECT_EQ(LogKindFromMode(log.Entries()[0].mode), kLogKindError);
 }

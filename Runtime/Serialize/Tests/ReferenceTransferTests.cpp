@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/Tests/FakeObjectReference.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Runtime/Serialize/Tests/TransferRoundTrip.h"
 
 namespace
@@ -53,7 +53,7 @@ TEST(ReferenceTransfer, MemoryTransfersUseInstanceIds)
 
 TEST(ReferenceTransfer, WithoutAMapperFileReferencesReadAsNone)
 {
-    LogCapture log;
+    TestSupport::LogCapture log;
     FakeObjectReference reference{20};
     EXPECT_EQ(WriteFields(reference, kSerializeForFile), TwoWords(0, 0));
     EXPECT_EQ(log.Count(), 0u);

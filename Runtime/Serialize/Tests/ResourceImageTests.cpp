@@ -3,9 +3,9 @@
 #include <unistd.h>
 #include <cstring>
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/ResourceImage.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
-#include "Runtime/Serialize/Tests/TempDirectory.h"
 #include "Runtime/Serialize/Tests/TransferRoundTrip.h"
 
 namespace
@@ -41,7 +41,7 @@ protected:
         m_Transfer.GetReader().Begin(*m_Source, 0, stream.size());
     }
 
-    TempDirectory m_Directory;
+    TestSupport::TempDirectory m_Directory{"orvel-serialize"};
     std::string m_ImagePath;
     std::unique_ptr<ResourceImage> m_Image;
     std::unique_ptr<ResourceImage> m_Streamed;
@@ -75,7 +75,7 @@ TEST_F(ResourceImageFixture, LoadsTheWholeSideFileUnlessStreamed)
 
 TEST(ResourceImage, SideFileThatCannotBeReadCompletelyIsReported)
 {
-    TempDirectory directory;
+    TestSupport::TempDirectory directory("orvel-serialize");
     // Larger than 32-bit offsets can address; sparse, so it costs no disk.
     const std::string path = directory.File("huge.res");
     const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -83,11 +83,11 @@ TEST(ResourceImage, SideFileThatCannotBeReadCompletelyIsReported)
     ASSERT_EQ(ftruncate(fd, (int64_t(1) << 31) + 16), 0);
     close(fd);
 
-    LogCapture log;
+    TestSupport::LogCapture log;
     ResourceImage image(path, false);
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.GetEntries()[0].message, "Resource image couldn't be loaded completely");
-    EXPECT_EQ(log.GetEntries()[0].mode, kLogModeError);
+    EXPECT_EQ(log.Entries()[0].message, "Resource image couldn't be loaded completely");
+    EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
     EXPECT_EQ(image.GetData(), nullptr);
     EXPECT_EQ(image.GetSize(), 0);
 }
@@ -96,12 +96,12 @@ TEST_F(ResourceImageFixture, ImageDataNeedsAnActiveLoadedImageAndStaysInsideIt)
 {
     BeginOn(std::vector<uint8_t>(8, 0));
     CacheStreamReader& reader = m_Transfer.GetReader();
-    LogCapture log;
+    TestSupport::LogCapture log;
 
     EXPECT_EQ(reader.GetResourceImageData(0, 4), nullptr);
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.GetEntries()[0].message, "Resource image for 'none' couldn't be loaded!");
-    EXPECT_EQ(log.GetEntries()[0].mode, kLogModeError);
+    EXPECT_EQ(log.Entries()[0].message, "Resource image for 'none' couldn't be loaded!");
+    EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
 
     reader.SetActiveResourceImage(kResourceImage);
     EXPECT_EQ(reader.GetResourceImageData(4, 12), m_Image->GetData() + 4);
@@ -110,7 +110,7 @@ TEST_F(ResourceImageFixture, ImageDataNeedsAnActiveLoadedImageAndStaysInsideIt)
 
     EXPECT_EQ(reader.GetResourceImageData(16, 100), nullptr);
     ASSERT_EQ(log.Count(), 2u);
-    EXPECT_EQ(log.GetEntries()[1].message, "The file '" + m_ImagePath +
+    EXPECT_EQ(log.Entries()[1].message, "The file '" + m_ImagePath +
                                                "' is corrupted! Remove it and launch orvel again!\n[Position out of bounds! 116 > 21]");
 
     reader.SetActiveResourceImage(kStreamedResourceImage);
@@ -130,7 +130,7 @@ TEST_F(ResourceImageFixture, ArraysInResourceImageModeComeFromTheImageOnce)
     AppendInt32(stream, -1);
     AppendInt32(stream, -2);
     BeginOn(stream);
-    LogCapture log;
+    TestSupport::LogCapture log;
 
     std::vector<int32_t> ints;
     m_Transfer.GetReader().SetActiveResourceImage(kResourceImage);
@@ -164,7 +164,7 @@ TEST_F(ResourceImageFixture, BadImageRangesLeaveTheArrayEmpty)
         AppendInt32(stream, c.count);
         AppendInt32(stream, c.offset);
         BeginOn(stream);
-        LogCapture log;
+        TestSupport::LogCapture log;
         std::vector<int32_t> ints(2, 7);
         m_Transfer.GetReader().SetActiveResourceImage(kResourceImage);
         m_Transfer.Transfer(ints);

@@ -1,0 +1,149 @@
+#pragma once
+// Records, while it lives, every entry that goes through LogMessage and every
+// console print, through the logging module's own hooks. Console prints are
+// kept off standard output. Entries may arrive from any thread.
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace TestSupport
+{
+struct LoggedEntry
+{
+    std::string message;
+    int mode;
+    LogKind kind;
+    std::string file;
+    int line;
+    int instanceId;
+};
+
+struct PrintedText
+{
+    int level;
+    std::string text; // as printed, line ending included
+};
+
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        Clear();
+        SetLogPreprocessHook(&LogCapture::OnLog);
+        SetConsolePrintHook(&LogCapture::OnPrint);
+    }
+    ~LogCapture()
+    {
+        SetLogPreprocessHook(nullptr);
+        SetConsolePrintHook(nullptr);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // Copies: other threads may still be logging.
+    std::vector<LoggedEntry> Entries() const
+    {
+        std::lock_guard<std::mutex> lock(State().lock);
+        return State().entries;
+    }
+    std::vector<PrintedText> Console() const
+    {
+        std::lock_guard<std::mutex> lock(State().lock);
+        return State().console;
+    }
+
+    size_t Count() const
+    {
+        std::lock_guard<std::mutex> lock(State().lock);
+        return State().entries.size();
+    }
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> messages;
+        for (const LoggedEntry& entry : Entries())
+            messages.push_back(entry.message);
+        return messages;
+    }
+    // Messages of the entries logged with exactly the error mode.
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> errors;
+        for (const LoggedEntry& entry : Entries())
+            if (entry.mode == kLogModeError)
+                errors.push_back(entry.message);
+        return errors;
+    }
+    bool HasError(const std::string& message) const
+    {
+        for (const std::string& error : Errors())
+            if (error == message)
+                return true;
+        return false;
+    }
+    size_t CountMessage(const std::string& message) const
+    {
+        size_t count = 0;
+        for (const LoggedEntry& entry : Entries())
+            count += entry.message == message ? 1 : 0;
+        return count;
+    }
+    bool ConsoleContains(const std::string& text) const
+    {
+        for (const PrintedText& printed : Console())
+            if (printed.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(State().lock);
+        State().entries.clear();
+        State().console.clear();
+    }
+
+private:
+    struct Records
+    {
+        std::mutex lock;
+        std::vector<LoggedEntry> entries;
+        std::vector<PrintedText> console;
+    };
+
+    // Never destroyed: entries may still come in while statics are torn down
+    // at exit. Not on the heap either, so that starting a capture allocates
+    // nothing the memory tests could see.
+    static Records& State()
+    {
+        alignas(Records) static unsigned char storage[sizeof(Records)];
+        static Records* const records = new (storage) Records();
+        return *records;
+    }
+
+    static void OnLog(const std::string& message, std::string&, std::string&, int, std::string& file, int& line, int mode,
+                      int instanceId)
+    {
+        LoggedEntry entry{message, mode, LogKindFromMode(mode), file, line, instanceId};
+        std::lock_guard<std::mutex> lock(State().lock);
+        State().entries.push_back(std::move(entry));
+    }
+    static int OnPrint(int level, const char* format, va_list args)
+    {
+        va_list sizing;
+        va_copy(sizing, args);
+        const int length = std::vsnprintf(nullptr, 0, format, sizing);
+        va_end(sizing);
+        std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+        std::lock_guard<std::mutex> lock(State().lock);
+        State().console.push_back({level, std::move(text)});
+        return 0;
+    }
+};
+} // namespace TestSupport
