@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <sparsehash/dense_hash_map>
+#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/StlLabelAllocator.h"
+
+class Object;
+
+// Robert Jenkins' 32-bit integer hash: ids are sequential, and the map masks
+// the hash by its bucket count, so every bit of the id must reach the low bits.
+struct InstanceIdHash
+{
+    size_t operator()(InstanceID id) const
+    {
+        uint32_t a = static_cast<uint32_t>(id);
+        a = (a + 0x7ed55d16u) + (a << 12);
+        a = (a ^ 0xc761c23cu) ^ (a >> 19);
+        a = (a + 0x165667b1u) + (a << 5);
+        a = (a + 0xd3a2646cu) ^ (a << 9);
+        a = (a + 0xfd7046c5u) + (a << 3);
+        a = (a ^ 0xb55a4f09u) ^ (a >> 16);
+        return a;
+    }
+};
+
+typedef google::dense_hash_map<InstanceID, Object*, InstanceIdHash, std::equal_to<InstanceID>,
+                               StlLabelAllocator<std::pair<const InstanceID, Object*>, kMemSTL>>
+    InstanceIdMap;
+
+enum : InstanceID
+{
+    // Keys the map reserves: neither is ever a real id.
+    kInstanceIdEmptyKey = -1,
+    kInstanceIdDeletedKey = -2,
+};
+
+// Room for 65,536 objects before the first growth: 131,072 buckets.
+enum : size_t
+{
+    kInstanceIdTableInitialBuckets = 131072,
+};

@@ -1,0 +1,233 @@
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include <climits>
+#include <new>
+#include <stdexcept>
+#include "Runtime/BaseObject/InstanceIdTablePrivate.h"
+#include "Runtime/BaseObject/Object.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+namespace
+{
+constexpr InstanceID kFirstRuntimeCounter = -10;
+constexpr InstanceID kRuntimeCounterBarrier = -10000;
+
+// Exists from static initialisation on, before the table itself.
+Mutex s_TableMutex;
+
+InstanceIdMap* s_Map = nullptr;
+InstanceID s_RuntimeCounter = kFirstRuntimeCounter;
+bool s_BarrierRaised = false;
+bool s_WrapReported = false;
+
+bool IsReservedKey(InstanceID id)
+{
+    return id == kInstanceIdEmptyKey || id == kInstanceIdDeletedKey;
+}
+} // namespace
+
+void LockInstanceIdTable()
+{
+    s_TableMutex.Lock();
+}
+
+void UnlockInstanceIdTable()
+{
+    s_TableMutex.Unlock();
+}
+
+void CreateInstanceIdTable()
+{
+    InstanceIdTableLock lock;
+    if (s_Map != nullptr)
+        return;
+    void* memory = ORVEL_MALLOC(kMemBaseObject, sizeof(InstanceIdMap));
+    if (memory == nullptr)
+        return;
+    try
+    {
+        // The map takes the number of entries it must hold without growing.
+        InstanceIdMap* map = new (memory) InstanceIdMap(kInstanceIdTableInitialBuckets / 2 - 1);
+        map->set_empty_key(kInstanceIdEmptyKey);
+        map->set_deleted_key(kInstanceIdDeletedKey);
+        s_Map = map;
+    }
+    catch (const std::exception&)
+    {
+        ORVEL_FREE(kMemBaseObject, memory);
+    }
+}
+
+void DestroyInstanceIdTable()
+{
+    InstanceIdTableLock lock;
+    if (s_Map == nullptr)
+        return;
+    s_Map->~InstanceIdMap();
+    ORVEL_FREE(kMemBaseObject, s_Map);
+    s_Map = nullptr;
+}
+
+const InstanceIdMap* GetInstanceIdMap()
+{
+    return s_Map;
+}
+
+bool InstanceIdTable::Insert(Object* object)
+{
+    if (object == nullptr)
+        return false;
+    const InstanceID id = object->GetInstanceID();
+    if (id == 0 || (id & 1) != 0 || IsReservedKey(id))
+    {
+        ErrorString(FormatString("Instance id %d cannot name an object; the object stays out of the instance id table", id));
+        return false;
+    }
+    if (s_Map == nullptr)
+    {
+        ErrorString("The instance id table does not exist before the engine has started");
+        return false;
+    }
+    try
+    {
+        const auto inserted = s_Map->insert(InstanceIdMap::value_type(id, object));
+        if (!inserted.second && inserted.first->second != object)
+        {
+            ErrorString(FormatString("Instance id %d is already taken by another object; the new object stays out of the instance id table", id));
+            return false;
+        }
+    }
+    catch (const std::exception&)
+    {
+        // The allocation failure has been reported by the memory manager.
+        ErrorString(FormatString("The instance id table could not grow; instance id %d stays out of it", id));
+        return false;
+    }
+    return true;
+}
+
+bool InstanceIdTable::InsertLocked(Object* object)
+{
+    InstanceIdTableLock lock;
+    return Insert(object);
+}
+
+void InstanceIdTable::Erase(Object* object)
+{
+    if (object == nullptr || s_Map == nullptr)
+        return;
+    const InstanceID id = object->GetInstanceID();
+    if (IsReservedKey(id))
+        return;
+    const InstanceIdMap::iterator found = s_Map->find(id);
+    if (found != s_Map->end() && found->second == object)
+        s_Map->erase(found);
+}
+
+void InstanceIdTable::ForEach(Visitor visit, void* userData)
+{
+    if (s_Map == nullptr || visit == nullptr)
+        return;
+    for (InstanceIdMap::const_iterator it = s_Map->begin(); it != s_Map->end(); ++it)
+        visit(it->second, userData);
+}
+
+size_t InstanceIdTable::Size()
+{
+    InstanceIdTableLock lock;
+    return s_Map != nullptr ? s_Map->size() : 0;
+}
+
+size_t InstanceIdTable::BucketCount()
+{
+    InstanceIdTableLock lock;
+    return s_Map != nullptr ? s_Map->bucket_count() : 0;
+}
+
+Object* FindLiveObjectUnlocked(InstanceID id)
+{
+    if (s_Map == nullptr || IsReservedKey(id))
+        return nullptr;
+    const InstanceIdMap::const_iterator found = s_Map->find(id);
+    return found != s_Map->end() ? found->second : nullptr;
+}
+
+Object* FindLiveObject(InstanceID id)
+{
+    InstanceIdTableLock lock;
+    return FindLiveObjectUnlocked(id);
+}
+
+void ClearLiveInstanceIds(InstanceID* ids, size_t count)
+{
+    if (ids == nullptr)
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (FindLiveObjectUnlocked(ids[i]) != nullptr)
+            ids[i] = 0;
+    }
+}
+
+InstanceID TakeRuntimeInstanceIdUnlocked()
+{
+    bool wrapped = false;
+    for (;;)
+    {
+        // No even id below the counter fits an int32: start again at the top.
+        if (s_RuntimeCounter < INT_MIN + 2)
+        {
+            if (wrapped)
+            {
+                ErrorString("Every run-time instance id is in use; no id is handed out");
+                return 0;
+            }
+            wrapped = true;
+            if (!s_WrapReported)
+            {
+                WarningString("The run-time instance ids are used up; ids of destroyed objects are handed out again");
+                s_WrapReported = true;
+            }
+            s_RuntimeCounter = s_BarrierRaised ? kRuntimeCounterBarrier : kFirstRuntimeCounter;
+        }
+        s_RuntimeCounter -= 2;
+        if (FindLiveObjectUnlocked(s_RuntimeCounter) == nullptr)
+            return s_RuntimeCounter;
+    }
+}
+
+bool AssignRuntimeIdAndInsertUnlocked(Object* object)
+{
+    const InstanceID id = TakeRuntimeInstanceIdUnlocked();
+    if (id == 0)
+        return false;
+    object->SetInstanceIdRaw(id);
+    object->StampClassId();
+    if (InstanceIdTable::Insert(object))
+        return true;
+    object->SetInstanceIdRaw(0);
+    return false;
+}
+
+InstanceID GetRuntimeInstanceIdCounter()
+{
+    InstanceIdTableLock lock;
+    return s_RuntimeCounter;
+}
+
+void SetRuntimeInstanceIdCounter(InstanceID counter)
+{
+    InstanceIdTableLock lock;
+    // Run-time ids stay even and negative.
+    s_RuntimeCounter = (counter > kFirstRuntimeCounter ? kFirstRuntimeCounter : counter) & ~1;
+}
+
+void RaiseInstanceIdCounterBarrier()
+{
+    InstanceIdTableLock lock;
+    if (s_RuntimeCounter >= kRuntimeCounterBarrier + 1)
+        s_RuntimeCounter = kRuntimeCounterBarrier;
+    s_BarrierRaised = true;
+}

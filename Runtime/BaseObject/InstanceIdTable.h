@@ -1,0 +1,53 @@
+#pragma once
+#include <cstddef>
+#include "Runtime/BaseObject/BaseObjectTypes.h"
+
+class Object;
+
+// The table from instance id to live object, guarded by one recursive lock.
+// The loading thread creates objects while it reads files, and an insertion
+// may grow the table, so every thread takes the lock for every access, the
+// main thread's lookups included. Functions named ...Unlocked are for
+// callers that already hold it.
+void LockInstanceIdTable();
+void UnlockInstanceIdTable();
+
+class InstanceIdTableLock
+{
+public:
+    InstanceIdTableLock() { LockInstanceIdTable(); }
+    ~InstanceIdTableLock() { UnlockInstanceIdTable(); }
+    InstanceIdTableLock(const InstanceIdTableLock&) = delete;
+    InstanceIdTableLock& operator=(const InstanceIdTableLock&) = delete;
+};
+
+class InstanceIdTable
+{
+public:
+    // The caller holds the lock. Enters the object under its id, growing the
+    // table when needed. Refused, with a logged error, for ids that cannot be
+    // real (0, odd, the reserved keys) and for an id that is already taken,
+    // which keeps the object it had.
+    static bool Insert(Object* object);
+    static bool InsertLocked(Object* object);
+    // The caller holds the lock. Removes the object's id when the table maps
+    // it to this object.
+    static void Erase(Object* object);
+
+    // The caller holds the lock. Visits every live object in bucket order.
+    typedef void (*Visitor)(Object* object, void* userData);
+    static void ForEach(Visitor visit, void* userData);
+
+    static size_t Size();
+    static size_t BucketCount();
+};
+
+// Never loads. Null for 0, the reserved keys and ids that are not alive.
+Object* FindLiveObject(InstanceID id);
+Object* FindLiveObjectUnlocked(InstanceID id);
+
+// Once the global managers are loaded: run-time ids continue below -10000.
+void RaiseInstanceIdCounterBarrier();
+
+// The caller holds the lock. Sets to 0 every id of the array that is alive.
+void ClearLiveInstanceIds(InstanceID* ids, size_t count);

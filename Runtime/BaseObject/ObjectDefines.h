@@ -1,0 +1,83 @@
+#pragma once
+#include <exception>
+#include <new>
+#include <string>
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Object.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+// Helpers for the classes derived from Object.
+//
+//   class Mesh : public NamedObject
+//   {
+//       ORVEL_OBJECT_CLASS(Mesh, NamedObject, 43)
+//       ORVEL_OBJECT_TRANSFERS()
+//   public:
+//       Mesh(MemoryLabel label, ObjectCreationMode mode);
+//       static void RegisterClass() { RegisterObjectClass<Mesh>(&ProduceObject<Mesh>, false); }
+//       void TransferWrite(BinaryWriteTransfer& transfer);   // and the other three bodies,
+//       ...                                                  // each calling Super's first
+//   };
+
+// The class's id, name and base, and its GetClassID.
+#define ORVEL_OBJECT_CLASS(ClassName, BaseName, ClassIdValue)            \
+public:                                                                  \
+    typedef BaseName Super;                                              \
+    static constexpr ClassID kClassID = ClassIdValue;                    \
+    static const char* GetClassStringStatic() { return #ClassName; }     \
+    ClassID GetClassID() const override { return kClassID; }             \
+                                                                         \
+private:
+
+// The four transfer operations over the class's bodies TransferWrite,
+// TransferRead, TransferRemapPPtrs and TransferTypeTree. The type tree's
+// root is "Base", typed with the class name.
+#define ORVEL_OBJECT_TRANSFERS()                                                                           \
+public:                                                                                                   \
+    void WriteObjectData(BinaryWriteTransfer& transfer) override { TransferWrite(transfer); }             \
+    void ReadObjectData(BinaryReadTransfer& transfer) override { TransferRead(transfer); }                \
+    void RemapObjectReferences(ReferenceRemapTransfer& transfer) override { TransferRemapPPtrs(transfer); } \
+    void BuildObjectTypeTree(TypeTreeBuilder& builder) override                                           \
+    {                                                                                                     \
+        BeginObjectTypeTreeRoot(builder, GetClassStringStatic(), this);                                   \
+        TransferTypeTree(builder);                                                                        \
+        EndObjectTypeTreeRoot(builder);                                                                   \
+    }                                                                                                     \
+                                                                                                          \
+private:
+
+void BeginObjectTypeTreeRoot(TypeTreeBuilder& builder, const char* className, const Object* object);
+void EndObjectTypeTreeRoot(TypeTreeBuilder& builder);
+
+// The factory of a creatable class: the object is built in a block of its
+// size under the label (16-byte aligned). A constructor that throws gives
+// its block back and the factory gives null.
+template<class T>
+Object* ProduceObject(MemoryLabel label, ObjectCreationMode mode)
+{
+    void* block = LabelledNew(sizeof(T), label, true, 16, "", __LINE__);
+    if (block == nullptr)
+        return nullptr;
+    try
+    {
+        return new (block) T(label, mode);
+    }
+    catch (const std::exception& failure)
+    {
+        LabelledDelete(block, label);
+        ErrorString(std::string("A ") + T::GetClassStringStatic() + " could not be constructed: " + failure.what());
+        return nullptr;
+    }
+}
+
+// The registration step of a class: its base first when missing (and so on
+// up to Object), then its own record.
+template<class T>
+void RegisterObjectClass(ObjectFactoryFunction factory, bool isAbstract)
+{
+    typedef typename T::Super Base;
+    if (FindClassRecord(Base::kClassID) == nullptr)
+        Base::RegisterClass();
+    AddClassRecord(T::kClassID, Base::kClassID, T::GetClassStringStatic(), static_cast<int32_t>(sizeof(T)), factory, isAbstract);
+}

@@ -1,0 +1,213 @@
+// Instance ids: the run-time counter, its barrier and the object table.
+#include <gtest/gtest.h>
+#include <climits>
+#include <type_traits>
+#include <vector>
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/InstanceIdTablePrivate.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Tests/LogCapture.h"
+#include "Runtime/BaseObject/Tests/TestClasses.h"
+
+namespace
+{
+class InstanceIds : public EngineFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DeleteObject(object);
+    }
+    Object* Make(ClassID classId = 4, InstanceID id = 0)
+    {
+        Object* object = CreateObjectOfClass(classId, id, kMemBaseObject, kCreateObjectDefault);
+        if (object != nullptr)
+            m_Objects.push_back(object);
+        return object;
+    }
+    std::vector<Object*> m_Objects;
+};
+} // namespace
+
+TEST_F(InstanceIds, RuntimeIdsStartAtMinusTwelveAndStepByTwo)
+{
+    const InstanceID expected[] = {-12, -14, -16, -18};
+    for (InstanceID id : expected)
+        EXPECT_EQ(Make()->GetInstanceID(), id);
+}
+
+TEST_F(InstanceIds, TheBarrierMovesACounterOfMinus200ToMinus10000)
+{
+    for (int i = 0; i < 95; ++i)
+        Make();
+    ASSERT_EQ(m_Objects.back()->GetInstanceID(), -200);
+    RaiseInstanceIdCounterBarrier();
+    EXPECT_EQ(GetRuntimeInstanceIdCounter(), -10000);
+    EXPECT_EQ(Make()->GetInstanceID(), -10002);
+    EXPECT_EQ(Make()->GetInstanceID(), -10004);
+}
+
+TEST_F(InstanceIds, TheBarrierLeavesALowerCounterAlone)
+{
+    struct Case
+    {
+        InstanceID counter;
+        InstanceID next;
+    };
+    const Case cases[] = {{-12000, -12002}, {-10000, -10002}, {-9998, -10002}, {-10, -10002}};
+    for (const Case& c : cases)
+    {
+        SetRuntimeInstanceIdCounter(c.counter);
+        RaiseInstanceIdCounterBarrier();
+        Object* object = CreateObjectOfClass(4, 0, kMemBaseObject, kCreateObjectDefault);
+        EXPECT_EQ(object->GetInstanceID(), c.next) << c.counter;
+        DeleteObject(object);
+    }
+}
+
+TEST_F(InstanceIds, TheCounterNeverOverflowsIntoPositiveIds)
+{
+    LogCapture log;
+    Object* first = Make();
+    Object* second = Make();
+    ASSERT_EQ(second->GetInstanceID(), -14);
+    SetRuntimeInstanceIdCounter(INT_MIN + 4);
+    EXPECT_EQ(Make()->GetInstanceID(), INT_MIN + 2);
+    EXPECT_EQ(Make()->GetInstanceID(), INT_MIN);
+    // Used up: it starts again at the top, past the ids still alive.
+    EXPECT_EQ(Make()->GetInstanceID(), -16);
+    EXPECT_EQ(log.CountContaining("used up"), 1u);
+    EXPECT_EQ(first->GetInstanceID(), -12);
+    for (Object* object : m_Objects)
+    {
+        EXPECT_LT(object->GetInstanceID(), 0);
+        EXPECT_EQ(object->GetInstanceID() % 2, 0);
+        EXPECT_EQ(FindLiveObject(object->GetInstanceID()), object);
+    }
+}
+
+TEST_F(InstanceIds, AfterTheBarrierTheCounterStartsAgainBelowMinus10000)
+{
+    RaiseInstanceIdCounterBarrier();
+    SetRuntimeInstanceIdCounter(INT_MIN);
+    EXPECT_EQ(Make()->GetInstanceID(), -10002);
+}
+
+TEST_F(InstanceIds, TheTableIsADenseHashMapWithTheEngineSettings)
+{
+    static_assert(std::is_same_v<InstanceIdMap::hasher, InstanceIdHash>);
+    static_assert(std::is_same_v<InstanceIdMap::key_type, InstanceID>);
+    static_assert(std::is_same_v<InstanceIdMap::allocator_type::value_type, std::pair<const InstanceID, Object*>>);
+    InstanceIdTableLock lock;
+    const InstanceIdMap* map = GetInstanceIdMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->bucket_count(), 131072u);
+    EXPECT_EQ(map->empty_key(), -1);
+    EXPECT_EQ(map->deleted_key(), -2);
+    EXPECT_EQ(InstanceIdTable::BucketCount(), 131072u);
+}
+
+TEST_F(InstanceIds, TheHashIsJenkinsIntegerHash)
+{
+    // Values worked out separately from the published six-step mix.
+    struct Case
+    {
+        InstanceID id;
+        uint32_t hash;
+    };
+    const Case cases[] = {{0, 0x6b4ed927u}, {1, 0xb48681b6u}, {-12, 0x8a5e3b9bu}, {10000, 0xf4d2674du}, {INT_MAX, 0xeb5744b1u}};
+    for (const Case& c : cases)
+        EXPECT_EQ(InstanceIdHash()(c.id), c.hash) << c.id;
+}
+
+TEST_F(InstanceIds, TheTableFirstGrowsPastHalfItsBuckets)
+{
+    for (int i = 0; i < 65536; ++i)
+        ASSERT_NE(Make(), nullptr);
+    EXPECT_EQ(InstanceIdTable::Size(), 65536u);
+    EXPECT_EQ(InstanceIdTable::BucketCount(), 131072u);
+    Make();
+    EXPECT_EQ(InstanceIdTable::BucketCount(), 262144u);
+    EXPECT_EQ(FindLiveObject(-12), m_Objects.front());
+    EXPECT_EQ(FindLiveObject(m_Objects.back()->GetInstanceID()), m_Objects.back());
+}
+
+TEST_F(InstanceIds, LookupsOfIdsThatNameNothingGiveNull)
+{
+    Make();
+    for (InstanceID id : {0, -1, -2, -14, 12, 1, INT_MIN, INT_MAX})
+    {
+        EXPECT_EQ(FindLiveObject(id), nullptr) << id;
+        InstanceIdTableLock lock;
+        EXPECT_EQ(FindLiveObjectUnlocked(id), nullptr) << id;
+    }
+}
+
+TEST_F(InstanceIds, ADeletedObjectsIdNoLongerResolves)
+{
+    Object* object = Make();
+    const InstanceID id = object->GetInstanceID();
+    m_Objects.clear();
+    DeleteObject(object);
+    EXPECT_EQ(FindLiveObject(id), nullptr);
+    EXPECT_EQ(InstanceIdTable::Size(), 0u);
+}
+
+TEST_F(InstanceIds, InsertingATakenIdKeepsTheFirstObject)
+{
+    Object* first = Make(4, 300);
+    test::Transform second(kMemBaseObject, kCreateObjectDefault);
+    second.SetInstanceIdRaw(300);
+    LogCapture log;
+    EXPECT_FALSE(InstanceIdTable::InsertLocked(&second));
+    EXPECT_EQ(FindLiveObject(300), first);
+    EXPECT_EQ(log.CountContaining("already taken"), 1u);
+    // Unregistering the stray object must not take the first one's entry.
+    {
+        InstanceIdTableLock lock;
+        Object::UnregisterInstanceId(&second);
+    }
+    EXPECT_EQ(FindLiveObject(300), first);
+    // Inserting the same object again is harmless.
+    EXPECT_TRUE(InstanceIdTable::InsertLocked(first));
+}
+
+TEST_F(InstanceIds, ClearLiveInstanceIdsZeroesTheLiveOnes)
+{
+    Object* a = Make(4, 20);
+    Object* b = Make();
+    std::vector<InstanceID> ids = {20, 22, b->GetInstanceID(), 0, -1, -400};
+    {
+        InstanceIdTableLock lock;
+        ClearLiveInstanceIds(ids.data(), ids.size());
+        ClearLiveInstanceIds(nullptr, 3);
+    }
+    EXPECT_EQ(ids, (std::vector<InstanceID>{0, 22, 0, 0, -1, -400}));
+    EXPECT_NE(a, nullptr);
+}
+
+TEST_F(InstanceIds, ClassSearchesFindDerivedObjects)
+{
+    Object* go = Make(1);
+    Object* transform = Make(4);
+    Object* camera = Make(20);
+    Object* renderer = Make(23);
+    Object* loaded = Make(20, 40);
+    std::vector<InstanceID> all;
+    EXPECT_EQ(FindAllObjectIdsOfClass(0, &all, true), 5u);
+    const std::vector<InstanceID> expected = {renderer->GetInstanceID(), camera->GetInstanceID(), transform->GetInstanceID(),
+                                              go->GetInstanceID(), 40};
+    EXPECT_EQ(expected, (std::vector<InstanceID>{-18, -16, -14, -12, 40}));
+    EXPECT_EQ(all, expected) << "ascending, negative ids first";
+
+    std::vector<Object*> behaviours;
+    EXPECT_EQ(FindAllObjectsOfClass(8, &behaviours, true), 2u);
+    EXPECT_EQ(behaviours, (std::vector<Object*>{camera, loaded}));
+    EXPECT_EQ(FindAllObjectsOfClass(2, nullptr, false), 4u);
+    EXPECT_EQ(FindAllObjectIdsOfClass(130, nullptr, true), 0u);
+
+    std::vector<Object*> unsorted;
+    FindAllObjectsOfClass(2, &unsorted, false);
+    EXPECT_EQ(unsorted.size(), 4u);
+}
