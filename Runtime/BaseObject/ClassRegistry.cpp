@@ -5,7 +5,7 @@
 #include <new>
 #include "Runtime/BaseObject/ClassRegistryPrivate.h"
 #include "Runtime/BaseObject/InstanceIdTablePrivate.h"
-#include "Runtime/BaseObject/StlLabelAllocator.h"
+#include "Runtime/Core/Containers/LabelledAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
@@ -22,7 +22,7 @@ using class_registry_detail::g_DerivedClassBits;
 
 // Keys point at the records' own names; std::less<> compares them byte-wise.
 typedef std::map<std::string_view, ClassID, std::less<>,
-                 StlLabelAllocator<std::pair<const std::string_view, ClassID>, kMemBaseObject>>
+                 LabelledAllocator<std::pair<const std::string_view, ClassID>, kMemBaseObject>>
     ClassNameMap;
 
 ClassNameMap* s_NameToId = nullptr;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <sparsehash/dense_hash_map>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/BaseObject/StlLabelAllocator.h"
+#include "Runtime/Core/Containers/LabelledAllocator.h"
 
 class Object;
 
@@ -27,7 +27,7 @@ struct InstanceIdHash
 };
 
 typedef google::dense_hash_map<InstanceID, Object*, InstanceIdHash, std::equal_to<InstanceID>,
-                               StlLabelAllocator<std::pair<const InstanceID, Object*>, kMemSTL>>
+                               LabelledAllocator<std::pair<const InstanceID, Object*>, kMemSTL>>
     InstanceIdMap;
 
 enum : InstanceID

@@ -3,7 +3,7 @@
 #include <string>
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/LabelAllocator.h"
+#include "Runtime/Core/Containers/LabelledAllocator.h"
 
 // A block source over a file, keeping a few blocks cached. Blocks stay after
 // release and are reused; once more than the maximum count are cached, the
@@ -41,7 +41,7 @@ private:
         int32_t lockCount;
         int32_t lastUse;
     };
-    typedef std::map<int32_t, CachedBlock, std::less<int32_t>, LabelAllocator<std::pair<const int32_t, CachedBlock>, kMemFile>> BlockTable;
+    typedef std::map<int32_t, CachedBlock, std::less<int32_t>, LabelledAllocator<std::pair<const int32_t, CachedBlock>, kMemFile>> BlockTable;
 
     size_t ValidBytesOfBlock(size_t blockIndex) const;
     void FreeLeastRecentlyUsedBlock();

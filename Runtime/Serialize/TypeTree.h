@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
-#include "Runtime/Serialize/LabelAllocator.h"
+#include "Runtime/Core/Containers/LabelledAllocator.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
 // One node of a type tree: the description of a field's streamed layout,
@@ -11,10 +11,10 @@
 class TypeTree
 {
 public:
-    typedef std::basic_string<char, std::char_traits<char>, LabelAllocator<char, kMemTypeTree>> String;
+    typedef std::basic_string<char, std::char_traits<char>, LabelledAllocator<char, kMemTypeTree>> String;
     // A list keeps every node at one address while siblings are added, so
     // parents and the builder can point at nodes.
-    typedef std::list<TypeTree, LabelAllocator<TypeTree, kMemTypeTree>> Children;
+    typedef std::list<TypeTree, LabelledAllocator<TypeTree, kMemTypeTree>> Children;
 
     TypeTree() = default;
     TypeTree(const TypeTree& other);

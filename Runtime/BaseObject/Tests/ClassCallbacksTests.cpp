@@ -4,7 +4,8 @@
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Tests/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+using TestSupport::LogCapture;
 #include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
@@ -66,8 +67,8 @@ TEST_F(ClassCallbacksTest, ADuplicateIsReportedAndTheSecondSetKept)
     EXPECT_EQ(log.Count(), 0u);
     AddClassCallbacks(7, &SecondRegistration, nullptr, nullptr, nullptr);
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.GetEntries()[0].message, "ClassID: 7 is already registered. ClassID's have to be unique");
-    EXPECT_EQ(log.GetEntries()[0].mode, 0x8011);
+    EXPECT_EQ(log.Entries()[0].message, "ClassID: 7 is already registered. ClassID's have to be unique");
+    EXPECT_EQ(log.Entries()[0].mode, 0x8011);
     CallAllClassRegistrations();
     CallAllClassInits();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"second"})) << "the whole first set is replaced";

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Tests/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+using TestSupport::LogCapture;
 #include "Runtime/BaseObject/Tests/TestClasses.h"
 #include "Runtime/Core/Strings/EngineString.h"
 

@@ -6,7 +6,8 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/InstanceIdTablePrivate.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/Tests/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+using TestSupport::LogCapture;
 #include "Runtime/BaseObject/Tests/TestClasses.h"
 
 namespace

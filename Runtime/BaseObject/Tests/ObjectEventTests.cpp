@@ -5,7 +5,8 @@
 #include <vector>
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectEventPool.h"
-#include "Runtime/BaseObject/Tests/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+using TestSupport::LogCapture;
 #include "Runtime/BaseObject/Tests/TestClasses.h"
 
 namespace

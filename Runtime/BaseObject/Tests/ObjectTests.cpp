@@ -5,7 +5,8 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/BaseObject/Tests/CountingAllocator.h"
-#include "Runtime/BaseObject/Tests/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+using TestSupport::LogCapture;
 #include "Runtime/BaseObject/Tests/TestClasses.h"
 
 namespace

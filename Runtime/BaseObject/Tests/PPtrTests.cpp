@@ -5,7 +5,8 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
-#include "Runtime/BaseObject/Tests/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+using TestSupport::LogCapture;
 #include "Runtime/BaseObject/Tests/TestClasses.h"
 #include "Runtime/BaseObject/Tests/TransferHelpers.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"

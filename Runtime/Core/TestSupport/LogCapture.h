@@ -86,6 +86,13 @@ public:
                 return true;
         return false;
     }
+    size_t CountContaining(const std::string& text) const
+    {
+        size_t count = 0;
+        for (const LoggedEntry& entry : Entries())
+            count += entry.message.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
     size_t CountMessage(const std::string& message) const
     {
         size_t count = 0;

@@ -3,10 +3,13 @@
 #include <new>
 #include "Runtime/Core/Memory/MemoryManager.h"
 
-// Standard allocator charging its blocks to one memory label, with the full
-// set of member types that older containers (sparsehash) ask for.
+// Standard allocator that charges its blocks to one memory label. It carries
+// the full set of member types that older containers (sparsehash) ask for.
+// A failed allocation throws std::bad_alloc after the memory manager has
+// reported it: a container cannot carry on without its memory, and its
+// owner catches the exception at the engine boundary.
 template<class T, MemoryLabel Label>
-class StlLabelAllocator
+class LabelledAllocator
 {
 public:
     typedef T value_type;
@@ -19,12 +22,14 @@ public:
     template<class U>
     struct rebind
     {
-        typedef StlLabelAllocator<U, Label> other;
+        typedef LabelledAllocator<U, Label> other;
     };
 
-    StlLabelAllocator() noexcept = default;
+    LabelledAllocator() noexcept = default;
     template<class U>
-    StlLabelAllocator(const StlLabelAllocator<U, Label>&) noexcept {}
+    LabelledAllocator(const LabelledAllocator<U, Label>&) noexcept
+    {
+    }
 
     T* allocate(size_type count)
     {
@@ -32,7 +37,6 @@ public:
             throw std::bad_alloc();
         const int align = alignof(T) > 16 ? static_cast<int>(alignof(T)) : 16;
         void* p = AllocateWithLabel(count * sizeof(T), align, Label, kAllocateOptionNone, "", __LINE__);
-        // The memory manager has reported the failure; the container cannot go on without its memory.
         if (p == nullptr)
             throw std::bad_alloc();
         return static_cast<T*>(p);
@@ -41,7 +45,13 @@ public:
     size_type max_size() const noexcept { return (size_type(1) << 62) / sizeof(T); }
 
     template<class U>
-    bool operator==(const StlLabelAllocator<U, Label>&) const noexcept { return true; }
+    bool operator==(const LabelledAllocator<U, Label>&) const noexcept
+    {
+        return true;
+    }
     template<class U>
-    bool operator!=(const StlLabelAllocator<U, Label>&) const noexcept { return false; }
+    bool operator!=(const LabelledAllocator<U, Label>&) const noexcept
+    {
+        return false;
+    }
 };
