@@ -1,3 +1,4 @@
+#include "Runtime/Core/TestSupport/RatioReporter.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
@@ -161,53 +162,14 @@ void BM_IsClassDerivedFrom_WalkBaseRecords(benchmark::State& state)
 }
 BENCHMARK(BM_IsClassDerivedFrom_WalkBaseRecords);
 
-// Prints, after the usual table, each case's time over its baseline's
-// (the fastest repetition of each).
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.iterations <= 0 || run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.run_name.str();
-            const double seconds = run.GetAdjustedRealTime();
-            if (!m_Seconds.count(name) || seconds < m_Seconds[name])
-                m_Seconds[name] = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        PrintRatio("locked FindLiveObject / bare dense_hash_map (target <= 2)", "BM_FindLiveObject_Locked",
-                   "BM_FindLiveObject_BareDenseHashMap");
-        PrintRatio("locked FindLiveObject / std::unordered_map", "BM_FindLiveObject_Locked", "BM_FindLiveObject_StdUnorderedMap");
-        PrintRatio("derived-class bit / walk up the base records", "BM_IsClassDerivedFrom_Matrix",
-                   "BM_IsClassDerivedFrom_WalkBaseRecords");
-    }
-
-private:
-    void PrintRatio(const char* what, const std::string& measured, const std::string& baseline)
-    {
-        if (!m_Seconds.count(measured) || !m_Seconds.count(baseline) || m_Seconds[baseline] <= 0)
-            return;
-        char line[200];
-        std::snprintf(line, sizeof(line), "ratio %s: %.2f\n", what, m_Seconds[measured] / m_Seconds[baseline]);
-        GetOutputStream() << line << std::flush;
-    }
-    std::map<std::string, double> m_Seconds;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     TheWorld();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return TestSupport::RunBenchmarksWithRatios(argc, argv, {
+        {"locked FindLiveObject / bare dense_hash_map (target <= 2)", "BM_FindLiveObject_Locked", "BM_FindLiveObject_BareDenseHashMap"},
+        {"locked FindLiveObject / std::unordered_map", "BM_FindLiveObject_Locked", "BM_FindLiveObject_StdUnorderedMap"},
+        {"derived-class bit / walk up the base records", "BM_IsClassDerivedFrom_Matrix", "BM_IsClassDerivedFrom_WalkBaseRecords"},
+    });
 }

@@ -1,3 +1,4 @@
+#include "Runtime/Core/TestSupport/RatioReporter.h"
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -158,50 +159,12 @@ void BM_LongRead_FileCache(benchmark::State& state)
 }
 BENCHMARK(BM_LongRead_FileCache)->UseRealTime();
 
-// Prints, after the usual table, each case's time over its baseline's
-// (the fastest repetition of each).
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.iterations <= 0 || run.run_type != Run::RT_Iteration)
-                continue;
-            // With repetitions the fastest run stands for the case.
-            const std::string name = run.run_name.str();
-            const double seconds = run.GetAdjustedRealTime();
-            if (!m_Seconds.count(name) || seconds < m_Seconds[name])
-                m_Seconds[name] = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        PrintRatio("small inline reads, cached reader / memcpy (target <= 3)", "BM_SmallReads_CachedReader", "BM_SmallReads_Memcpy");
-        PrintRatio("long read, file cache / one pread (target about 1)", "BM_LongRead_FileCache/real_time", "BM_LongRead_Pread/real_time");
-    }
-
-private:
-    void PrintRatio(const char* what, const std::string& measured, const std::string& baseline)
-    {
-        if (!m_Seconds.count(measured) || !m_Seconds.count(baseline) || m_Seconds[baseline] <= 0)
-            return;
-        char line[200];
-        std::snprintf(line, sizeof(line), "ratio %s: %.2f\n", what, m_Seconds[measured] / m_Seconds[baseline]);
-        GetOutputStream() << line << std::flush;
-    }
-    std::map<std::string, double> m_Seconds;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return TestSupport::RunBenchmarksWithRatios(argc, argv, {
+        {"small inline reads, cached reader / memcpy (target <= 3)", "BM_SmallReads_CachedReader", "BM_SmallReads_Memcpy"},
+        {"long read, file cache / one pread (target about 1)", "BM_LongRead_FileCache/real_time", "BM_LongRead_Pread/real_time"},
+    });
 }
