@@ -93,6 +93,15 @@ public:
             count += entry.message.find(text) != std::string::npos ? 1 : 0;
         return count;
     }
+    // Errors of one subsystem: others (the memory manager under the
+    // sanitizer, for one) may add their own notes while a capture runs.
+    size_t CountErrorsStartingWith(const std::string& prefix) const
+    {
+        size_t count = 0;
+        for (const std::string& error : Errors())
+            count += error.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+        return count;
+    }
     size_t CountMessage(const std::string& message) const
     {
         size_t count = 0;

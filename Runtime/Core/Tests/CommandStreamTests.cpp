@@ -28,16 +28,6 @@ protected:
     void SetUp() override { RuntimeInitialize(); }
 };
 
-// Errors of one subsystem: the memory manager may add its own notes to the
-// log (under the sanitizer, for one) while a capture runs.
-size_t ErrorsFrom(const TestSupport::LogCapture& log, const std::string& prefix)
-{
-    size_t count = 0;
-    for (const std::string& error : log.Errors())
-        count += error.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
-    return count;
-}
-
 size_t OffsetIn(const CommandStreamBuffer& stream, const void* p)
 {
     return static_cast<size_t>(static_cast<const uint8_t*>(p) - stream.Data());
@@ -235,7 +225,7 @@ TEST_F(CommandStreamTest, ReadOnlyStreamIsReadToItsEndWithoutWaiting)
 
     LogCapture log;
     EXPECT_EQ(stream.ReserveRead(4, 4), nullptr) << "nothing is recorded beyond 64 bytes";
-    EXPECT_EQ(ErrorsFrom(log, "Command stream"), 1u);
+    EXPECT_EQ(log.CountErrorsStartingWith("Command stream"), 1u);
 
     // Reset replays from the start.
     stream.Reset();
@@ -269,7 +259,7 @@ TEST_F(CommandStreamTest, RequestsThatCanNeverBeMetAreRefusedWithAnError)
         LogCapture log;
         const void* p = c.write ? stream.ReserveWrite(c.bytes, c.alignment) : stream.ReserveRead(c.bytes, c.alignment);
         EXPECT_EQ(p, nullptr) << c.what;
-        EXPECT_EQ(ErrorsFrom(log, "Command stream"), 1u) << c.what;
+        EXPECT_EQ(log.CountErrorsStartingWith("Command stream"), 1u) << c.what;
         // The stream carries on.
         if (c.mode != CommandStreamBuffer::kModeReadOnly)
         {
@@ -309,7 +299,7 @@ TEST_F(CommandStreamTest, ChunkedArraysFollowTheirLayout)
         LogCapture log;
         playback.ReadChunked(copy.data(), copy.size(), c.alignment, c.chunk);
         EXPECT_EQ(copy, source) << c.what;
-        EXPECT_EQ(ErrorsFrom(log, "Command stream"), 0u) << c.what << ": the reader makes exactly the writer's reservations";
+        EXPECT_EQ(log.CountErrorsStartingWith("Command stream"), 0u) << c.what << ": the reader makes exactly the writer's reservations";
     }
 }
 
@@ -336,7 +326,7 @@ TEST_F(CommandStreamTest, BadChunkedCallsAreRefused)
     uint8_t bytes[8] = {};
     stream.WriteChunked(bytes, sizeof(bytes), 4, 0);
     stream.WriteChunked(nullptr, 8, 4, 4);
-    EXPECT_EQ(ErrorsFrom(log, "Command stream"), 2u);
+    EXPECT_EQ(log.CountErrorsStartingWith("Command stream"), 2u);
     EXPECT_EQ(stream.UsedSize(), 0u) << "nothing is written for a refused array";
 }
 
@@ -371,7 +361,7 @@ TEST_F(CommandStreamTest, CallerBlockTooSmallForThePositionRecordsIsRefused)
     CommandStreamBuffer stream;
     LogCapture log;
     stream.CreateOverBuffer(CommandStreamBuffer::kModeThreadedRing, sizeof(block), block);
-    EXPECT_EQ(ErrorsFrom(log, "Command stream"), 1u);
+    EXPECT_EQ(log.CountErrorsStartingWith("Command stream"), 1u);
     EXPECT_EQ(stream.Data(), nullptr);
     EXPECT_EQ(stream.BufferSize(), 0u);
 }

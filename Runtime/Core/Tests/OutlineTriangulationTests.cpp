@@ -23,16 +23,6 @@ protected:
     void SetUp() override { RuntimeInitialize(); }
 };
 
-// Errors of one subsystem: the memory manager may add its own notes to the
-// log (under the sanitizer, for one) while a capture runs.
-size_t ErrorsFrom(const TestSupport::LogCapture& log, const std::string& prefix)
-{
-    size_t count = 0;
-    for (const std::string& error : log.Errors())
-        count += error.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
-    return count;
-}
-
 struct XY
 {
     float x, y;
@@ -244,7 +234,7 @@ TEST_F(OutlineTriangulationTest, SimplifiedOutlineIsACopyWithFewerPoints)
     LogCapture log;
     const SpriteOutline missing = GetSimplifiedOutline(outlines, 2);
     EXPECT_TRUE(missing.m_Points.Empty());
-    EXPECT_EQ(ErrorsFrom(log, "Sprite outline"), 1u);
+    EXPECT_EQ(log.CountErrorsStartingWith("Sprite outline"), 1u);
 }
 
 TEST_F(OutlineTriangulationTest, NoOutlinesLeaveTheOutputsAlone)
@@ -371,7 +361,7 @@ TEST_F(OutlineTriangulationTest, BadOutlinesAreLeftOutWithoutACrash)
                                             MakeOutline({{10, 10}, {14, 10}, {10, 14}}), MakeOutline({})}));
     ExpectWellFormed(mesh, "mixed");
     EXPECT_NEAR(mesh.Area(), 8, 1e-4) << "only the good triangle remains";
-    EXPECT_EQ(ErrorsFrom(log, "Tessellation"), 1u) << "the outline that is not finite is reported";
+    EXPECT_EQ(log.CountErrorsStartingWith("Tessellation"), 1u) << "the outline that is not finite is reported";
 }
 
 TEST_F(OutlineTriangulationTest, DetailFactorCountsTheRoomForSimplification)

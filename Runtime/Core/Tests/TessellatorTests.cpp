@@ -18,16 +18,6 @@ protected:
     void SetUp() override { RuntimeInitialize(); }
 };
 
-// Errors of one subsystem: the memory manager may add its own notes to the
-// log (under the sanitizer, for one) while a capture runs.
-size_t ErrorsFrom(const TestSupport::LogCapture& log, const std::string& prefix)
-{
-    size_t count = 0;
-    for (const std::string& error : log.Errors())
-        count += error.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
-    return count;
-}
-
 struct Point
 {
     float x, y;
@@ -189,7 +179,7 @@ TEST_F(TessellatorTest, NothingToTessellateGivesNoElements)
         LogCapture log;
         EXPECT_TRUE(tess.Tessellate(kTessWindingNonZero, 3)) << c.what;
         EXPECT_EQ(tess.ElementCount(), 0u) << c.what;
-        EXPECT_EQ(ErrorsFrom(log, "Tessellation"), 0u) << c.what;
+        EXPECT_EQ(log.CountErrorsStartingWith("Tessellation"), 0u) << c.what;
     }
 }
 
@@ -216,7 +206,7 @@ TEST_F(TessellatorTest, UnreadableInputIsRefusedWithAnError)
         Add(tess, good);
         LogCapture log;
         tess.AddContour(c.nullPointer ? nullptr : c.contour.data(), c.stride, c.contour.size());
-        EXPECT_EQ(ErrorsFrom(log, "Tessellation"), 1u) << c.what;
+        EXPECT_EQ(log.CountErrorsStartingWith("Tessellation"), 1u) << c.what;
         // The refused contour is left out; the rest is tessellated.
         ASSERT_TRUE(tess.Tessellate(kTessWindingNonZero, 3)) << c.what;
         EXPECT_NEAR(CoveredArea(tess), 1, 1e-5) << c.what;
@@ -225,7 +215,7 @@ TEST_F(TessellatorTest, UnreadableInputIsRefusedWithAnError)
     Add(tess, good);
     LogCapture log;
     EXPECT_FALSE(tess.Tessellate(kTessWindingNonZero, 2));
-    EXPECT_EQ(ErrorsFrom(log, "Tessellation"), 1u) << "polygons need 3 vertices at least";
+    EXPECT_EQ(log.CountErrorsStartingWith("Tessellation"), 1u) << "polygons need 3 vertices at least";
 }
 
 TEST_F(TessellatorTest, TessellatingAgainRedoesTheWholeSet)
