@@ -81,3 +81,9 @@ void RegisterObjectClass(ObjectFactoryFunction factory, bool isAbstract)
         Base::RegisterClass();
     AddClassRecord(T::kClassID, Base::kClassID, T::GetClassStringStatic(), static_cast<int32_t>(sizeof(T)), factory, isAbstract);
 }
+
+// The registration step and the class callbacks of a class that has no
+// init, post-init or cleanup step (include ClassCallbacks.h where it is used).
+#define ORVEL_IMPLEMENT_CLASS_REGISTRATION(ClassName, factory, isAbstract)                  \
+    void ClassName::RegisterClass() { RegisterObjectClass<ClassName>(factory, isAbstract); } \
+    void ClassName::RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }

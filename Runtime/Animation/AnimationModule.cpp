@@ -1,0 +1,30 @@
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Motion.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/BaseObject/ModuleRegistry.h"
+
+namespace
+{
+void RegisterAnimationClasses()
+{
+    Animation::RegisterClassCallbacks();
+    AnimationClip::RegisterClassCallbacks();
+    RuntimeAnimatorController::RegisterClassCallbacks();
+    AnimatorController::RegisterClassCallbacks();
+    Animator::RegisterClassCallbacks();
+    Avatar::RegisterClassCallbacks();
+    Motion::RegisterClassCallbacks();
+    AnimatorOverrideController::RegisterClassCallbacks();
+}
+} // namespace
+
+void RegisterAnimationModule()
+{
+    ModuleRegistry::AddModule(&RegisterAnimationClasses, nullptr);
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Adds the animation module to the module registry: its class step hands the
+// registry the callbacks of its classes; it has no internal calls of its own.
+void RegisterAnimationModule();

@@ -1,0 +1,4 @@
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
+
+ORVEL_IMPLEMENT_CLASS_REGISTRATION(AudioReverbZone, &ProduceObject<AudioReverbZone>, false)

@@ -1,0 +1,97 @@
+#include "Runtime/BaseObject/Component.h"
+#include <string>
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+
+namespace
+{
+// A component's link to its game object holds the scene together.
+constexpr FieldMetaFlags kHierarchyLinkFlags = 0x10041;
+} // namespace
+
+Component::Component(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode), m_GameObject(nullptr)
+{
+}
+
+Component::~Component() = default;
+
+void Component::RegisterClass()
+{
+    RegisterObjectClass<Component>(&ProduceObject<Component>, false);
+}
+
+void Component::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void Component::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    m_GameObject.Resolve();
+}
+
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    GameObject* gameObject = m_GameObject.Resolve();
+    if (gameObject == nullptr || gameObject->IndexOfComponent(this) != -1)
+        return;
+    ErrorStringObject(FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.",
+                                   ClassIdToName(GetClassID())),
+                      gameObject->GetInstanceID());
+    gameObject->AddComponentInternal(this);
+}
+
+const char* Component::GetName() const
+{
+    if (GameObject* gameObject = m_GameObject.Resolve())
+        return gameObject->GetName();
+    return ClassIdToName(GetClassID());
+}
+
+void Component::SetName(const char* name)
+{
+    if (GameObject* gameObject = m_GameObject.Resolve())
+        gameObject->SetName(name);
+}
+
+bool Component::IsActive() const
+{
+    GameObject* gameObject = m_GameObject.Resolve();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+void Component::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    Super::TransferWrite(transfer);
+    if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkFlags);
+}
+
+void Component::TransferRead(BinaryReadTransfer& transfer)
+{
+    Super::TransferRead(transfer);
+    if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkFlags);
+}
+
+void Component::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
+{
+    Super::TransferRemapPPtrs(transfer);
+    if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkFlags);
+}
+
+void Component::TransferTypeTree(TypeTreeBuilder& builder)
+{
+    Super::TransferTypeTree(builder);
+    if ((builder.GetOptions() & kSkipHierarchyLinks) == 0)
+        builder.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkFlags);
+}

@@ -1,0 +1,387 @@
+#include "Runtime/BaseObject/GameObject.h"
+#include <cstring>
+#include <limits>
+#include <string>
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ComponentRules.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsStrings.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+
+// The two active lists live with the activation code.
+void CreateGameObjectActiveLists();
+void DestroyGameObjectActiveLists();
+
+// A component entry streams as a "pair" of its class id and its reference.
+template<>
+struct SerializeTraits<GameObject::ComponentEntry>
+{
+    typedef GameObject::ComponentEntry Entry;
+    typedef SerializeTraits<LazyRef<Component>> LinkTraits;
+
+    static const char* TypeName() { return "pair"; }
+    static constexpr bool kMayHoldReferences = true;
+    static constexpr size_t kMinStreamedSize = sizeof(int32_t) + LinkTraits::kMinStreamedSize;
+
+    static void Write(Entry& entry, BinaryWriteTransfer& transfer)
+    {
+        transfer.WriteValue(static_cast<int32_t>(entry.classId));
+        LinkTraits::Write(entry.component, transfer);
+    }
+    static void Read(Entry& entry, BinaryReadTransfer& transfer)
+    {
+        int32_t classId = 0;
+        transfer.ReadValue(classId);
+        entry.classId = classId;
+        LinkTraits::Read(entry.component, transfer);
+    }
+    static void Remap(Entry& entry, ReferenceRemapTransfer& transfer) { transfer.Transfer(entry.component, "second"); }
+    static void Describe(Entry& entry, TypeTreeBuilder& builder)
+    {
+        builder.Transfer(entry.classId, "first");
+        builder.Transfer(entry.component, "second");
+    }
+};
+
+namespace
+{
+// Hierarchy links are references that hold the scene together.
+constexpr FieldMetaFlags kHierarchyLinkFlags = 0x10041;
+constexpr int kGameObjectLayoutVersion = 4;
+constexpr uint32_t kLayerCount = 32;
+// The canvas module's transform; it counts as the game object's transform.
+constexpr ClassID kRectTransformClassID = 224;
+} // namespace
+
+GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
+    : EditorExtension(label, mode)
+    , m_Component(kMemBaseObject)
+    , m_Layer(0)
+    , m_Tag(0)
+    , m_IsActive(false)
+    , m_IsActiveCached(kActiveCacheUnknown)
+    , m_IsDestroying(false)
+    , m_IsActivating(false)
+    , m_InterestMask(0)
+    , m_ActiveListNode(this)
+{
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveListNode.RemoveFromList();
+    m_Name.Release();
+    m_Component.Clear();
+}
+
+void GameObject::RegisterClass()
+{
+    RegisterObjectClass<GameObject>(&ProduceObject<GameObject>, false);
+}
+
+namespace
+{
+void InitializeGameObjectClass()
+{
+    CreateGameObjectActiveLists();
+}
+
+void CleanupGameObjectClass()
+{
+    DestroyGameObjectActiveLists();
+    // The registry is built for the scene classes; it goes with them.
+    DestroyMessageRegistry();
+}
+} // namespace
+
+void GameObject::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeGameObjectClass, nullptr, &CleanupGameObjectClass);
+}
+
+void GameObject::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    UpdateMessageInterest();
+    UpdateActiveListMembership();
+}
+
+void GameObject::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name.Assign(name != nullptr ? name : "", GetMemoryLabel());
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    Super::SetHideFlags(flags);
+    for (int i = 0; i < GetComponentCount(); ++i)
+    {
+        if (Component* component = GetComponentAtIndex(i))
+            component->SetHideFlags(flags);
+    }
+}
+
+// ---- Component list --------------------------------------------------------
+
+Component* GameObject::GetComponentAtIndex(int index) const
+{
+    if (index < 0 || index >= GetComponentCount())
+    {
+        ErrorStringObject("Component index " + std::to_string(index) + " is out of range (the game object has " +
+                              std::to_string(GetComponentCount()) + " components)",
+                          GetInstanceID());
+        return nullptr;
+    }
+    return m_Component[index].component.Resolve();
+}
+
+int GameObject::IndexOfComponent(const Component* component) const
+{
+    if (component == nullptr)
+        return -1;
+    for (int i = 0; i < GetComponentCount(); ++i)
+    {
+        if (m_Component[i].component.Resolve() == component)
+            return i;
+    }
+    return -1;
+}
+
+Component* GameObject::FindComponentExactClass(ClassID classId) const
+{
+    for (const ComponentEntry& entry : m_Component)
+    {
+        if (entry.classId == classId)
+            return entry.component.Resolve();
+    }
+    return nullptr;
+}
+
+Transform* GameObject::GetTransform() const
+{
+    for (const ComponentEntry& entry : m_Component)
+    {
+        if (entry.classId == Transform::kClassID || entry.classId == kRectTransformClassID)
+            return static_cast<Transform*>(entry.component.Resolve());
+    }
+    return nullptr;
+}
+
+Component* GameObject::FindComponent(ClassID classId) const
+{
+    for (const ComponentEntry& entry : m_Component)
+    {
+        if (IsClassDerivedFrom(entry.classId, classId))
+            return entry.component.Resolve();
+    }
+    return nullptr;
+}
+
+int GameObject::CountComponentsDerivedFrom(ClassID classId) const
+{
+    int count = 0;
+    for (const ComponentEntry& entry : m_Component)
+        count += IsClassDerivedFrom(entry.classId, classId) ? 1 : 0;
+    return count;
+}
+
+Component* GameObject::FindConflictingComponent(ClassID classId) const
+{
+    DynamicArray<ClassID> conflicts(kMemTempAlloc);
+    GetConflictingClasses(classId, conflicts);
+    if (conflicts.Empty())
+        return nullptr;
+    for (const ComponentEntry& entry : m_Component)
+    {
+        for (ClassID conflict : conflicts)
+        {
+            if (IsClassDerivedFrom(entry.classId, conflict))
+                return entry.component.Resolve();
+        }
+    }
+    return nullptr;
+}
+
+void GameObject::AddComponentInternal(Component* component)
+{
+    if (component == nullptr)
+    {
+        ErrorStringObject("Cannot add a null component to game object '" + std::string(GetName()) + "'", GetInstanceID());
+        return;
+    }
+    const size_t before = m_Component.Size();
+    m_Component.PushBack(ComponentEntry{component->GetClassID(), LazyRef<Component>(component)});
+    if (m_Component.Size() == before)
+        return; // out of memory, already reported
+    component->SetHideFlags(GetHideFlags());
+    component->SetGameObjectInternal(this);
+    component->AwakeAfterLoad(IsActiveInHierarchy() ? 8 : 0);
+    MessageData data = MessageData::FromObject(component, Component::kClassID);
+    SendMessageToComponents(kOnDidAddComponent, data);
+    UpdateMessageInterest();
+}
+
+void GameObject::AppendComponentEntry(Component* component)
+{
+    if (component == nullptr)
+    {
+        ErrorStringObject("Cannot add a null component to game object '" + std::string(GetName()) + "'", GetInstanceID());
+        return;
+    }
+    const size_t before = m_Component.Size();
+    m_Component.PushBack(ComponentEntry{component->GetClassID(), LazyRef<Component>(component)});
+    if (m_Component.Size() != before)
+        component->SetGameObjectInternal(this);
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    if (index < 0 || index >= GetComponentCount())
+    {
+        ErrorStringObject("Cannot remove component " + std::to_string(index) + ": the game object has " +
+                              std::to_string(GetComponentCount()) + " components",
+                          GetInstanceID());
+        return;
+    }
+    Component* component = m_Component[index].component.Resolve();
+    m_Component.Erase(m_Component.begin() + index);
+    if (component != nullptr)
+        component->SetGameObjectInternal(nullptr);
+    UpdateMessageInterest();
+}
+
+void GameObject::PrepareForDestroy()
+{
+    m_IsDestroying = true;
+    // By index: a component may take others with it while it is told.
+    for (int i = 0; i < GetComponentCount(); ++i)
+    {
+        if (Component* component = m_Component[i].component.Resolve())
+            component->WillDestroy();
+    }
+}
+
+// ---- Layers, tags, interest ------------------------------------------------
+
+void GameObject::SetLayer(int layer)
+{
+    if (layer < 0 || static_cast<uint32_t>(layer) >= kLayerCount)
+    {
+        ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        return;
+    }
+    m_Layer = static_cast<uint32_t>(layer);
+    MessageData data;
+    SendMessageToComponents(kOnLayersChanged, data);
+}
+
+void GameObject::SetTag(uint32_t tag)
+{
+    if (tag > std::numeric_limits<uint16_t>::max())
+    {
+        ErrorStringObject("Tag index " + std::to_string(tag) + " is out of range for game object '" + GetName() + "'",
+                          GetInstanceID());
+        return;
+    }
+    m_Tag = static_cast<uint16_t>(tag);
+    UpdateActiveListMembership();
+    MessageData data;
+    SendMessageToComponents(kOnLayersChanged, data);
+}
+
+void GameObject::UpdateMessageInterest()
+{
+    const uint32_t oldMask = m_InterestMask;
+    m_InterestMask = 0;
+    // A game object on its way out tells nobody.
+    if (m_IsDestroying)
+        return;
+    uint32_t mask = 0;
+    for (int i = 0; i < GetComponentCount(); ++i)
+    {
+        if (Component* component = m_Component[i].component.Resolve())
+            mask |= component->GetMessageInterestMask();
+    }
+    m_InterestMask = mask;
+    if (mask == oldMask)
+        return;
+    for (int i = 0; i < GetComponentCount(); ++i)
+    {
+        if (Component* component = m_Component[i].component.Resolve())
+            component->OnMessageInterestChanged(mask);
+    }
+}
+
+// ---- Serialized form -------------------------------------------------------
+
+void GameObject::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    Super::TransferWrite(transfer);
+    if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
+        transfer.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
+    transfer.Transfer(m_Layer, "m_Layer");
+    const char* name = m_Name.Text();
+    const size_t nameSize = std::strlen(name);
+    const int32_t nameLength = nameSize > static_cast<size_t>(std::numeric_limits<int32_t>::max())
+                                   ? std::numeric_limits<int32_t>::max()
+                                   : static_cast<int32_t>(nameSize);
+    transfer.WriteValue(nameLength);
+    transfer.GetWriter().Write(name, static_cast<size_t>(nameLength));
+    transfer.AlignTo4();
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+}
+
+void GameObject::TransferRead(BinaryReadTransfer& transfer)
+{
+    Super::TransferRead(transfer);
+    if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
+        transfer.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
+    transfer.Transfer(m_Layer, "m_Layer");
+    std::string name;
+    TransferReadString(transfer, name);
+    transfer.AlignTo4();
+    m_Name.Assign(name.c_str(), GetMemoryLabel());
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+}
+
+void GameObject::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
+{
+    Super::TransferRemapPPtrs(transfer);
+    if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
+        transfer.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
+}
+
+void GameObject::TransferTypeTree(TypeTreeBuilder& builder)
+{
+    Super::TransferTypeTree(builder);
+    builder.SetLayoutVersion(kGameObjectLayoutVersion);
+    if ((builder.GetOptions() & kSkipHierarchyLinks) == 0)
+        builder.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
+    builder.Transfer(m_Layer, "m_Layer");
+    builder.BeginNode("m_Name", "string", &m_Name, 0);
+    builder.BeginArrayNode("Array", "Array", &m_Name, 1);
+    builder.BeginNode("data", "char", nullptr, 0);
+    builder.SetByteSize(1);
+    builder.EndNode();
+    builder.EndArrayNode();
+    builder.AlignTo4();
+    builder.EndNode();
+    builder.Transfer(m_Tag, "m_Tag");
+    builder.Transfer(m_IsActive, "m_IsActive");
+}

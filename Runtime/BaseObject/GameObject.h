@@ -1,0 +1,124 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/EditorExtension.h"
+#include "Runtime/BaseObject/InternedName.h"
+#include "Runtime/BaseObject/LazyRef.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/ListNode.h"
+
+class Transform;
+class FakeAwakeAfterLoadQueue;
+typedef FakeAwakeAfterLoadQueue AwakeAfterLoadQueue;
+
+// The unit of a scene: a named, tagged, layered container of components.
+class GameObject : public EditorExtension
+{
+    ORVEL_OBJECT_CLASS(GameObject, EditorExtension, 1)
+    ORVEL_OBJECT_TRANSFERS()
+public:
+    struct ComponentEntry
+    {
+        ClassID classId;
+        LazyRef<Component> component;
+    };
+    typedef DynamicArray<ComponentEntry> ComponentList;
+
+    enum : uint8_t
+    {
+        kActiveCacheUnknown = 255
+    };
+
+    GameObject(MemoryLabel label, ObjectCreationMode mode);
+    ~GameObject() override;
+
+    static void RegisterClass();
+    static void RegisterClassCallbacks();
+
+    void AwakeAfterLoad(int mode) override;
+    void ResetToDefaults() override;
+    const char* GetName() const override { return m_Name.Text(); }
+    void SetName(const char* name) override;
+    // Stores the flags and hands them to every component.
+    void SetHideFlags(int flags) override;
+
+    void TransferWrite(BinaryWriteTransfer& transfer);
+    void TransferRead(BinaryReadTransfer& transfer);
+    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
+    void TransferTypeTree(TypeTreeBuilder& builder);
+
+    // Component list. Entries resolve in place when they are used.
+    int GetComponentCount() const { return static_cast<int>(m_Component.Size()); }
+    Component* GetComponentAtIndex(int index) const;
+    ClassID GetComponentClassIDAtIndex(int index) const { return m_Component[index].classId; }
+    // -1 when the component is not in this list.
+    int IndexOfComponent(const Component* component) const;
+    Component* FindComponentExactClass(ClassID classId) const;
+    // The first Transform or RectTransform entry.
+    Transform* GetTransform() const;
+    // The first component whose class is the id or derives from it.
+    Component* FindComponent(ClassID classId) const;
+    int CountComponentsDerivedFrom(ClassID classId) const;
+    // The first component whose class derives from a class that conflicts with `classId`.
+    Component* FindConflictingComponent(ClassID classId) const;
+    // Appends, attaches, wakes and announces the component.
+    void AddComponentInternal(Component* component);
+    // Appends and attaches without any notification (hidden internal objects).
+    void AppendComponentEntry(Component* component);
+    void RemoveComponentAtIndex(int index);
+    ComponentList& GetComponentListInternal() { return m_Component; }
+    // Sets the being-destroyed flag and calls WillDestroy on every component.
+    void PrepareForDestroy();
+    bool IsDestroying() const { return m_IsDestroying; }
+
+    // Activation.
+    bool IsActive() const { return m_IsActive; }
+    bool IsActiveInHierarchy() const;
+    bool IsActivating() const { return m_IsActivating; }
+    void SetActive(bool active);
+    void Activate();
+    void Deactivate(int deactivationMode);
+    void ActivateHierarchy(int deactivationMode);
+    void UpdateActiveStateRecursive(int deactivationMode, AwakeAfterLoadQueue& queue);
+    // Re-runs the pass when the active state was computed before (after a father change).
+    void RefreshActiveState();
+    // Sets m_IsActive without running the pass (reading, tests of loaded data).
+    void SetActiveFlagInternal(bool active) { m_IsActive = active; }
+
+    // Layers and tags.
+    uint32_t GetLayer() const { return m_Layer; }
+    uint32_t GetLayerMask() const { return 1u << m_Layer; }
+    void SetLayer(int layer);
+    uint16_t GetTag() const { return m_Tag; }
+    void SetTag(uint32_t tag);
+    void SetIsStatic(bool isStatic) {}
+
+    void UpdateActiveListMembership();
+    void UpdateMessageInterest();
+    uint32_t GetMessageInterestMask() const { return m_InterestMask; }
+
+    // Dispatch by the class-by-message table (one bit test per component).
+    void SendMessageToComponents(const MessageIdentifier& message, const MessageData& data);
+    bool WillHandleMessage(const MessageIdentifier& message) const;
+
+    ListNode<GameObject>& GetActiveListNode() { return m_ActiveListNode; }
+    const InternedName& GetInternedName() const { return m_Name; }
+
+private:
+    mutable ComponentList m_Component;
+    uint32_t m_Layer;
+    uint16_t m_Tag;
+    bool m_IsActive;
+    mutable uint8_t m_IsActiveCached;
+    bool m_IsDestroying;
+    bool m_IsActivating;
+    uint32_t m_InterestMask;
+    InternedName m_Name;
+    ListNode<GameObject> m_ActiveListNode;
+};
+
+// The two lists of active game objects: tagged (tag != 0) and untagged,
+// each from the object inserted longest ago to the most recent.
+typedef ListHead<GameObject> GameObjectList;
+GameObjectList& GetActiveTaggedGameObjects();
+GameObjectList& GetActiveUntaggedGameObjects();

@@ -1,0 +1,100 @@
+#include <cstdint>
+#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+namespace
+{
+bool CanBeSent(const MessageIdentifier& message)
+{
+    if (message.messageID >= 0)
+        return true;
+    ErrorString(FormatString("The message %s has no id and cannot be sent.", message.name != nullptr ? message.name : ""));
+    return false;
+}
+
+// Where to go on after `component` was called at `index` and its handler may
+// have changed the list: after the component wherever it now is; when it
+// left the list, at the entry that took its place.
+size_t NextIndexAfterCall(const GameObject::ComponentList& components, size_t index, const Component* component)
+{
+    const uintptr_t word = reinterpret_cast<uintptr_t>(component);
+    if (index < components.Size() && components[index].component.GetRawWord() == word)
+        return index + 1;
+    for (size_t i = 0; i < components.Size(); ++i)
+        if (components[i].component.GetRawWord() == word)
+            return i + 1;
+    return index;
+}
+} // namespace
+
+void GameObject::SendMessageToComponents(const MessageIdentifier& message, const MessageData& data)
+{
+    if (!CanBeSent(message))
+        return;
+    const int messageID = message.messageID;
+    const MessageRegistry& registry = GetMessageRegistry();
+    // No class handles a message the registry has not numbered (none before start-up).
+    if (messageID >= registry.MessageCount())
+        return;
+    MessageData argument(data);
+    // The list is re-read after every call: handlers may add or remove components.
+    size_t index = 0;
+    while (index < m_Component.Size())
+    {
+        const ClassID classId = m_Component[index].classId;
+        if (!registry.HasMessageCallback(classId, messageID))
+        {
+            ++index;
+            continue;
+        }
+        Component* component = m_Component[index].component.Resolve();
+        if (component == nullptr)
+        {
+            ++index;
+            continue;
+        }
+        registry.GetMessageCallback(classId, messageID)(component, messageID, argument);
+        index = NextIndexAfterCall(m_Component, index, component);
+    }
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message) const
+{
+    const int messageID = message.messageID;
+    if (messageID < 0)
+        return false;
+    const MessageRegistry& registry = GetMessageRegistry();
+    // The numbered record decides when definitions of the name disagree.
+    const bool forScripts = (registry.MessageRecord(messageID).options & MessageIdentifier::kSendToScripts) != 0;
+    for (size_t i = 0; i < m_Component.Size(); ++i)
+    {
+        const ClassID classId = m_Component[i].classId;
+        if (!registry.HasMessageCallback(classId, messageID))
+            continue;
+        if (registry.HasOwnHandler(classId, messageID))
+            return true;
+        if (!forScripts || registry.GetForwarder(classId) == nullptr)
+            continue;
+        Component* component = m_Component[i].component.Resolve();
+        if (component == nullptr)
+            continue;
+        // A forwarder without a can-handle question is taken to deliver
+        // everything it is given.
+        CanHandleMessageFunction canHandle = registry.GetCanHandle(classId);
+        MessageData empty;
+        if (canHandle == nullptr || canHandle(component, messageID, empty))
+            return true;
+    }
+    return false;
+}
+
+void Component::SendMessageToGameObject(const MessageIdentifier& message, const MessageData& data)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    gameObject->SendMessageToComponents(message, data);
+}

@@ -1,0 +1,33 @@
+#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace
+{
+// Filled once at start-up and never emptied. Plain zero-initialised data:
+// it needs no start-up callback.
+ModuleEntry s_Modules[ModuleRegistry::kMaxModules];
+int s_ModuleCount = 0;
+} // namespace
+
+void ModuleRegistry::AddModule(ModuleStep classRegistration, ModuleStep internalCallRegistration)
+{
+    if (s_ModuleCount >= kMaxModules)
+    {
+        ErrorString("The module registry is full: a module beyond the tenth is not added");
+        return;
+    }
+    s_Modules[s_ModuleCount] = ModuleEntry{classRegistration, internalCallRegistration};
+    ++s_ModuleCount;
+}
+
+int ModuleRegistry::GetModuleCount()
+{
+    return s_ModuleCount;
+}
+
+const ModuleEntry* ModuleRegistry::GetModule(int index)
+{
+    if (index < 0 || index >= s_ModuleCount)
+        return nullptr;
+    return &s_Modules[index];
+}

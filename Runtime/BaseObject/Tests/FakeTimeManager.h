@@ -1,0 +1,33 @@
+#pragma once
+// Test stand-in for the time manager's clock: a frame clock, a fixed-step
+// clock that is the active one during fixed steps, and a frame count, all
+// set by the test. Installed as the clock while it lives.
+#include <cstdint>
+#include "Runtime/BaseObject/TimeSource.h"
+
+class FakeTimeManager : public TimeSource
+{
+public:
+    FakeTimeManager() { SetTimeSource(this); }
+    ~FakeTimeManager() { RemoveTimeSource(this); }
+    FakeTimeManager(const FakeTimeManager&) = delete;
+    FakeTimeManager& operator=(const FakeTimeManager&) = delete;
+
+    double GetCurTime() const override { return m_InFixedStep ? m_FixedTime : m_FrameTime; }
+    int32_t GetFrameCount() const override { return m_FrameCount; }
+
+    void SetTime(double seconds) { m_FrameTime = seconds; }
+    double GetFrameTime() const { return m_FrameTime; }
+    void SetFixedTime(double seconds) { m_FixedTime = seconds; }
+    double GetFixedTime() const { return m_FixedTime; }
+    void SetFrameCount(int32_t frame) { m_FrameCount = frame; }
+    // While set, the fixed-step clock is the active one.
+    void SetInFixedStep(bool inFixedStep) { m_InFixedStep = inFixedStep; }
+    bool IsInFixedStep() const { return m_InFixedStep; }
+
+private:
+    double m_FrameTime = 0;
+    double m_FixedTime = 0;
+    int32_t m_FrameCount = 0;
+    bool m_InFixedStep = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+// The game clock as the object model reads it. The time manager sits above
+// this library, so it installs itself here when it is created and removes
+// itself when it goes; delayed calls read the clock only through this.
+class TimeSource
+{
+public:
+    // The active clock's current time in seconds: the frame clock during the
+    // frame, the fixed-step clock during fixed steps (what scripts see).
+    virtual double GetCurTime() const = 0;
+    // Incremented once at the start of every frame's time advance.
+    virtual int32_t GetFrameCount() const = 0;
+
+protected:
+    ~TimeSource() = default;
+};
+
+// Installs the clock (null uninstalls). The source must outlive its
+// installation.
+void SetTimeSource(TimeSource* source);
+// Uninstalls the clock only when it is the installed one, so a clock going
+// away never removes its successor.
+void RemoveTimeSource(TimeSource* source);
+TimeSource* GetTimeSource();
+
+// Time 0 and frame 0 while no clock is installed.
+double GetActiveClockTime();
+int32_t GetActiveFrameCount();

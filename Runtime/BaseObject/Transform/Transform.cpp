@@ -1,0 +1,229 @@
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include <cmath>
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/ObjectDefines.h"
+#include "Runtime/Core/Math/EulerAngles.h"
+
+namespace
+{
+const float kScaleTolerance = 1e-4F;
+// Squared distance below which an animated value counts as unchanged: (1e-5)^2 in float32.
+const float kUnchangedSqrDistance = 9.9999994e-11F;
+// One float32 step below the nearest of 180/pi, and one above the nearest of pi/180.
+const float kRadiansToDegrees = 57.295776F;
+const float kDegreesToRadians = 0.017453294F;
+
+uint8_t ClassifyScale(const Vector3f& s)
+{
+    if (std::fabs(s.x - s.y) < kScaleTolerance && std::fabs(s.y - s.z) < kScaleTolerance)
+    {
+        if (std::fabs(s.x - 1.0F) < kScaleTolerance)
+            return kNoScaleTransform;
+        return s.x < 0.0F ? kNonUniformScaleTransform | kOddNegativeScaleTransform : kUniformScaleTransform;
+    }
+    return s.x * s.y * s.z < 0.0F ? kNonUniformScaleTransform | kOddNegativeScaleTransform : kNonUniformScaleTransform;
+}
+} // namespace
+
+Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
+    : Component(label, mode),
+      m_LocalRotation(Quaternionf::Identity()),
+      m_LocalPosition(Vector3f::zero),
+      m_LocalScale(Vector3f::zero),
+      m_CachedType(kNoScaleTransform),
+      m_CacheValid(0),
+      m_PendingMask(kPositionRotationScaleChanged),
+      m_ScaleType(kNoScaleTransform),
+      m_InterestFlag(0),
+      m_Children(kMemDynamicArray)
+{
+}
+
+// The children storage goes with the array unless it is borrowed from a
+// resource image; detaching from the father is the destroyer's business.
+Transform::~Transform() = default;
+
+void Transform::RegisterClass()
+{
+    RegisterObjectClass<Transform>(&ProduceObject<Transform>, false);
+}
+
+void Transform::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void Transform::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    InvalidateCachedMatrices();
+    if ((mode & 1) != 0)
+        return;
+    UpdateLocalScaleType();
+    SendTransformChanged(kPositionRotationScaleChanged | kAwakeAfterLoadChanged);
+}
+
+void Transform::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_LocalRotation = Quaternionf::Identity();
+    m_LocalPosition = Vector3f::zero;
+    m_LocalScale = Vector3f::one;
+    UpdateLocalScaleType();
+    m_CacheValid = 0;
+    if (GetGameObjectPtr() != nullptr)
+        SendTransformChanged(kPositionRotationScaleChanged);
+}
+
+uint32_t Transform::GetMessageInterestMask()
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->WillHandleMessage(kOnTransformChanged) ? 8u : 0u;
+}
+
+void Transform::OnMessageInterestChanged(uint32_t newMask)
+{
+    m_InterestFlag = static_cast<uint8_t>(newMask & 8u);
+}
+
+void Transform::UpdateLocalScaleType()
+{
+    m_ScaleType = ClassifyScale(m_LocalScale);
+}
+
+Vector3f Transform::GetLocalEulerAngles() const
+{
+    return EulerFromQuaternion(NormalizeSafe(m_LocalRotation)) * kRadiansToDegrees;
+}
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    m_LocalRotation = NormalizeSafe(rotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees)
+{
+    SetLocalRotation(QuaternionFromEuler(degrees * kDegreesToRadians));
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    m_LocalScale = scale;
+    UpdateLocalScaleType();
+    SendTransformChanged(kPositionRotationScaleChanged);
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    m_LocalPosition = position;
+    m_LocalRotation = NormalizeSafe(rotation);
+    m_LocalScale = scale;
+    UpdateLocalScaleType();
+    SendTransformChanged(kPositionRotationScaleChanged);
+}
+
+void Transform::SetLocalPositionIfChanged(const Vector3f& position)
+{
+    if (SqrMagnitude(position - m_LocalPosition) < kUnchangedSqrDistance)
+        return;
+    m_LocalPosition = position;
+    m_PendingMask |= kPositionChanged;
+}
+
+void Transform::SetLocalRotationIfChanged(const Quaternionf& rotation)
+{
+    // q and -q are the same rotation.
+    if (SqrMagnitude(rotation - m_LocalRotation) < kUnchangedSqrDistance ||
+        SqrMagnitude(rotation + m_LocalRotation) < kUnchangedSqrDistance)
+        return;
+    m_LocalRotation = rotation;
+    m_PendingMask |= kRotationChanged;
+    // Under a mirrored chain a rotation also changes what the scale looks like.
+    if ((m_CachedType & kOddNegativeScaleTransform) != 0)
+        m_PendingMask |= kScaleChanged;
+}
+
+void Transform::SetLocalScaleIfChanged(const Vector3f& scale)
+{
+    if (SqrMagnitude(scale - m_LocalScale) < kUnchangedSqrDistance)
+        return;
+    m_LocalScale = scale;
+    m_PendingMask |= kScaleChanged;
+    UpdateLocalScaleType();
+}
+
+void Transform::SendPendingTransformChanges()
+{
+    if (m_PendingMask != 0)
+    {
+        // Covers the whole subtree, pending bits below included.
+        SendTransformChanged(m_PendingMask);
+        return;
+    }
+    // Sizes are read again each step: a message handler may change the children.
+    for (size_t i = 0; i < m_Children.Size(); ++i)
+    {
+        if (Transform* child = m_Children[i].Resolve())
+            child->SendPendingTransformChanges();
+    }
+}
+
+void Transform::SendTransformChanged(int mask)
+{
+    const int pending = m_PendingMask;
+    m_PendingMask = 0;
+    m_CacheValid = 0;
+
+    const int combined = mask | pending;
+    const int own = pending != 0 ? combined & ~kInheritedChange : combined;
+    if (m_InterestFlag != 0 || (own & kParentChanged) != 0)
+    {
+        if (GameObject* gameObject = GetGameObjectPtr())
+        {
+            if (m_InterestFlag != 0)
+                gameObject->SendMessageToComponents(kOnTransformChanged, MessageData::FromInt(own));
+            if ((own & (kParentChanged | kSiblingOrderChanged)) != 0)
+            {
+                gameObject->RefreshActiveState();
+                gameObject->SendMessageToComponents(kOnTransformParentChanged, MessageData());
+            }
+        }
+    }
+
+    const int inherited = combined | kPositionChanged | kInheritedChange;
+    for (size_t i = 0; i < m_Children.Size(); ++i)
+    {
+        if (Transform* child = m_Children[i].Resolve())
+            child->SendTransformChanged(inherited);
+    }
+}
+
+void Transform::InvalidateCachedMatrices()
+{
+    m_CacheValid = 0;
+    for (size_t i = 0; i < m_Children.Size(); ++i)
+    {
+        if (Transform* child = m_Children[i].Resolve())
+            child->InvalidateCachedMatrices();
+    }
+}
+
+void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessageToComponents(message, data);
+    for (size_t i = 0; i < m_Children.Size(); ++i)
+    {
+        if (Transform* child = m_Children[i].Resolve())
+            child->SendMessageToHierarchy(message, data);
+    }
+}

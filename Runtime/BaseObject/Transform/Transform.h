@@ -1,0 +1,193 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/LazyRef.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+class GameObject;
+
+// Scale classification of a transform or a chain of transforms.
+enum TransformType : uint8_t
+{
+    kNoScaleTransform = 0,
+    kUniformScaleTransform = 1,
+    kNonUniformScaleTransform = 2,
+    kOddNegativeScaleTransform = 4,
+};
+
+// Bits sent as the argument of "OnTransformChanged".
+enum TransformChangeMask : int32_t
+{
+    kPositionChanged = 0x01,
+    kRotationChanged = 0x02,
+    kScaleChanged = 0x08,
+    kParentChanged = 0x20,
+    kAwakeAfterLoadChanged = 0x40,
+    kSiblingOrderChanged = 0x80,
+    kInheritedChange = 0x100,
+    kPositionRotationScaleChanged = kPositionChanged | kRotationChanged | kScaleChanged,
+};
+
+// Flags of Transform::SetParent.
+enum SetParentFlags : int32_t
+{
+    kWorldPositionStays = 1,
+    kLocalPositionStays = 2,
+    kDisableTransformMessage = 8,
+};
+
+// Position, rotation and scale relative to the father, and the links of the
+// scene tree. World values are computed up the father chain on demand; the
+// local-to-world matrix is cached per transform until its subtree changes.
+class Transform : public Component
+{
+    ORVEL_OBJECT_CLASS(Transform, Component, 4)
+    ORVEL_OBJECT_TRANSFERS()
+public:
+    typedef DynamicArray<LazyRef<Transform>> TransformList;
+
+    Transform(MemoryLabel label, ObjectCreationMode mode);
+    ~Transform() override;
+
+    static void RegisterClass();
+    static void RegisterClassCallbacks();
+
+    void AwakeAfterLoad(int mode) override;
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    uint32_t GetMessageInterestMask() override;
+    void OnMessageInterestChanged(uint32_t newMask) override;
+
+    // Shared with RectTransform.
+    void TransferWrite(BinaryWriteTransfer& transfer);
+    void TransferRead(BinaryReadTransfer& transfer);
+    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
+    void TransferTypeTree(TypeTreeBuilder& builder);
+
+    // Local values.
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    Vector3f GetLocalEulerAngles() const;
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalEulerAngles(const Vector3f& degrees);
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+
+    // Animation writes: store and record pending bits, notify later.
+    void SetLocalPositionIfChanged(const Vector3f& position);
+    void SetLocalRotationIfChanged(const Quaternionf& rotation);
+    void SetLocalScaleIfChanged(const Vector3f& scale);
+    void SendPendingTransformChanges();
+
+    // Notifications.
+    void SendTransformChanged(int mask);
+    void InvalidateCachedMatrices();
+    // The message to this transform's game object, then depth first in
+    // child order to every descendant's.
+    void SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
+
+    // World-space reads.
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    TransformType GetPositionRotationAndType(Vector3f& position, Quaternionf& rotation) const;
+    Vector3f GetLossyScale() const;
+    Matrix3x3f GetWorldRotationAndScale() const;
+    Matrix3x3f GetWorldScale3x3() const;
+    Vector3f TransformPoint(const Vector3f& point) const;
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    Vector3f ComputePositionForLocalPoint(const Vector3f& worldTarget, const Vector3f& localPoint) const;
+    const Matrix4x4f& GetLocalToWorldMatrix() const;
+    TransformType CalculateLocalToWorldMatrix(Matrix4x4f& out) const;
+    TransformType CalculateLocalMatrix(Matrix4x4f& out) const;
+    TransformType CalculateWorldScaleMatrix(Matrix4x4f& out) const;
+    TransformType CalculateWorldMatrixAndScaleDelta(Matrix4x4f& positionRotation, Matrix4x4f& residual,
+                                                    float& uniformScale) const;
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    // Combined type of the chain from this transform up.
+    TransformType CombineTransformType() const;
+
+    // World-space writes.
+    void SetPosition(const Vector3f& position);
+    void MoveLocalPointTo(const Vector3f& worldTarget, const Vector3f& localPoint);
+    void SetRotation(const Quaternionf& rotation);
+    void SetRotationUnnormalized(const Quaternionf& rotation);
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    // Silent: no notification and no cache reset.
+    void SetPositionWithoutNotification(const Vector3f& position);
+    void SetRotationWithoutNotification(const Quaternionf& rotation);
+    void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    void SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale);
+
+    // Hierarchy.
+    Transform* GetParent() const { return m_Father.Resolve(); }
+    InstanceID GetParentInstanceID() const { return m_Father.GetInstanceID(); }
+    int GetChildrenCount() const { return static_cast<int>(m_Children.Size()); }
+    // Resolves the entry in place; null when it does not resolve.
+    Transform* GetChild(int index) const { return m_Children[index].Resolve(); }
+    TransformList& GetChildrenInternal() { return m_Children; }
+    LazyRef<Transform>& GetParentLinkInternal() { return m_Father; }
+    bool SetParent(Transform* newFather, int flags = kWorldPositionStays);
+    void RemoveFromParent(bool notify);
+    void SetAsFirstSibling();
+    void SendBeforeParentChanged();
+    // Position of `child` in m_Children, or GetChildrenCount() when absent.
+    int FindChildSlot(const Transform* child) const;
+    void RemoveChild(const Transform* child);
+    Transform* FindByPath(const char* path);
+    Transform& GetRoot();
+    bool IsChildOf(const Transform& other) const;
+    int GetDepth() const;
+
+    // Scale classification of the local scale: 0, 1, 2 or 6.
+    TransformType GetLocalScaleType() const { return static_cast<TransformType>(m_ScaleType); }
+    void UpdateLocalScaleType();
+    bool HasValidMatrixCache() const { return m_CacheValid != 0; }
+    uint8_t GetPendingMask() const { return m_PendingMask; }
+    bool HasChangeInterest() const { return m_InterestFlag != 0; }
+    void SetChangeInterestInternal(uint8_t flag) { m_InterestFlag = flag; }
+
+protected:
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    mutable Matrix4x4f m_CachedLocalToWorld;
+    mutable uint8_t m_CachedType;
+    mutable uint8_t m_CacheValid;
+    uint8_t m_PendingMask;
+    uint8_t m_ScaleType;
+    uint8_t m_InterestFlag;
+    mutable TransformList m_Children;
+    mutable LazyRef<Transform> m_Father;
+
+private:
+    // The world matrix of a transform above the reach of the cache walk's
+    // fixed stack; caches only this transform.
+    void CalculateLocalToWorldMatrixDeep() const;
+};
+
+// Absolute lookup from the active game objects ("/" = roots only).
+Transform* FindTransformFromRoot(const char* path);
+Transform* MatchActiveGameObjectPath(const char* path, GameObject& gameObject, bool rootOnly);
+
+// The canvas module keeps a RectTransform's rectangle when its father
+// changes: it installs these two calls for class 224.
+struct RectTransformReparentRecord
+{
+    Vector3f worldPosition;
+    Rectf rect;
+};
+typedef void (*RectTransformRecordFunction)(Transform& rectTransform, RectTransformReparentRecord& record);
+typedef void (*RectTransformRestoreFunction)(Transform& rectTransform, const RectTransformReparentRecord& record);
+void SetRectTransformReparentCalls(RectTransformRecordFunction record, RectTransformRestoreFunction restore);

@@ -1,0 +1,95 @@
+#include <cmath>
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace
+{
+// Infinity or NaN read from a file becomes 0.
+bool ReplaceNonFinite(float& value)
+{
+    if (std::isfinite(value))
+        return false;
+    value = 0.0F;
+    return true;
+}
+} // namespace
+
+void Transform::CheckConsistency()
+{
+    Component::CheckConsistency();
+
+    for (int i = 0; i < 4; ++i)
+        ReplaceNonFinite(m_LocalRotation[i]);
+    bool scaleReplaced = false;
+    for (int i = 0; i < 3; ++i)
+    {
+        ReplaceNonFinite(m_LocalPosition[i]);
+        scaleReplaced |= ReplaceNonFinite(m_LocalScale[i]);
+    }
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    if (scaleReplaced)
+        UpdateLocalScaleType();
+
+    // A father cycle in the file would make every walk up the chain endless.
+    // The walk to the root stops on the transform that closes the loop; that
+    // one loses its father.
+    Transform& top = GetRoot();
+    if (Transform* loopFather = top.GetParent())
+    {
+        ErrorStringObject("CheckConsistency: Transform hierarchy has a cycle; detached from its parent",
+                          top.GetInstanceID());
+        TransformList& siblings = loopFather->m_Children;
+        for (size_t i = 0; i < siblings.Size();)
+        {
+            if (siblings[i].Resolve() == &top)
+                siblings.Erase(siblings.begin() + i);
+            else
+                ++i;
+        }
+        top.m_Father = nullptr;
+        top.m_CacheValid = 0;
+    }
+
+    if (Transform* father = GetParent())
+    {
+        if (father->FindChildSlot(this) == father->GetChildrenCount())
+            father->m_Children.PushBack(LazyRef<Transform>(this));
+    }
+
+    for (size_t i = 0; i < m_Children.Size();)
+    {
+        Transform* child = m_Children[i].Resolve();
+        if (child == nullptr)
+        {
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            m_Children.Erase(m_Children.begin() + i);
+            continue;
+        }
+        if (child->GetParent() != this)
+        {
+            ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            m_Children.Erase(m_Children.begin() + i);
+            continue;
+        }
+        // Compared by id: later entries are not loaded just to be compared.
+        const InstanceID childId = child->GetInstanceID();
+        bool removedLinks = false;
+        for (size_t j = i + 1; j < m_Children.Size();)
+        {
+            if (m_Children[j].GetInstanceID() == childId)
+            {
+                m_Children.Erase(m_Children.begin() + j);
+                removedLinks = true;
+            }
+            else
+            {
+                ++j;
+            }
+        }
+        if (removedLinks)
+            ErrorStringObject(
+                "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
+                child->GetInstanceID());
+        ++i;
+    }
+}

@@ -1,0 +1,283 @@
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace
+{
+constexpr ClassID kRectTransformClassID = 224;
+
+RectTransformRecordFunction gRecordRectTransform = nullptr;
+RectTransformRestoreFunction gRestoreRectTransform = nullptr;
+
+// The end of a walk up the father chain.
+struct AncestorWalk
+{
+    const Transform* top; // the topmost distinct transform reached (the start itself at a root)
+    int ancestors;        // the number of distinct ancestors
+    bool found;           // the target was met
+};
+
+// Finishes a walk whose chain came round (a father cycle in loaded data):
+// `cycleLength` is known, so find where the cycle starts and stop on the
+// transform right before the chain would repeat itself.
+AncestorWalk FinishCyclicWalk(const Transform& start, int cycleLength)
+{
+    const Transform* ahead = &start;
+    for (int i = 0; i < cycleLength; ++i)
+        ahead = ahead->GetParent();
+    const Transform* behind = &start;
+    int cycleStart = 0;
+    while (behind != ahead)
+    {
+        behind = behind->GetParent();
+        ahead = ahead->GetParent();
+        ++cycleStart;
+    }
+    // `behind` is the first transform of the cycle; its predecessor on the
+    // cycle closes the loop.
+    const Transform* closing = behind;
+    for (int i = 1; i < cycleLength; ++i)
+        closing = closing->GetParent();
+    return {closing, cycleStart + cycleLength - 1, false};
+}
+
+// Walks the ancestors of `start` from the father upward, each distinct one at
+// least once, until the chain ends, comes round or meets `target`. Brent's
+// cycle search: constant memory and a linear number of steps, so damaged data
+// with a father cycle can neither hang the walk nor need a visited set.
+AncestorWalk WalkAncestors(const Transform& start, const Transform* target)
+{
+    const Transform* top = &start;
+    const Transform* tortoise = &start;
+    const Transform* hare = start.GetParent();
+    int ancestors = 0;
+    int power = 1;
+    int cycleLength = 1;
+    while (hare != nullptr)
+    {
+        if (hare == target)
+            return {hare, ancestors + 1, true};
+        if (hare == tortoise)
+            return FinishCyclicWalk(start, cycleLength);
+        top = hare;
+        ++ancestors;
+        if (power == cycleLength)
+        {
+            tortoise = hare;
+            power *= 2;
+            cycleLength = 0;
+        }
+        hare = hare->GetParent();
+        ++cycleLength;
+    }
+    return {top, ancestors, false};
+}
+
+void SendChildrenChanged(InstanceID transformId)
+{
+    Transform* transform = PPtr<Transform>::Dereference(transformId);
+    GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    if (gameObject != nullptr)
+        gameObject->SendMessageToComponents(kOnTransformChildrenChanged, MessageData());
+}
+
+// Every child whose father link names `father`, below `father` and never the
+// transform the descent started from: a child listed under a transform it does
+// not belong to is not part of that subtree, and with that rule a father
+// cycle in loaded data can only lead back to the start.
+void SendBeforeParentChangedBelow(Transform& father, const Transform& origin)
+{
+    for (int i = 0; i < father.GetChildrenCount(); ++i)
+    {
+        Transform* child = father.GetChild(i);
+        if (child == nullptr || child == &origin || child->GetParent() != &father)
+            continue;
+        if (GameObject* gameObject = child->GetGameObjectPtr())
+            gameObject->SendMessageToComponents(kOnBeforeTransformParentChanged, MessageData());
+        SendBeforeParentChangedBelow(*child, origin);
+    }
+}
+} // namespace
+
+void SetRectTransformReparentCalls(RectTransformRecordFunction record, RectTransformRestoreFunction restore)
+{
+    gRecordRectTransform = record;
+    gRestoreRectTransform = restore;
+}
+
+bool Transform::SetParent(Transform* newFather, int flags)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    GameObject* newFatherObject = newFather != nullptr ? newFather->GetGameObjectPtr() : nullptr;
+    if ((gameObject != nullptr && gameObject->IsDestroying()) ||
+        (newFatherObject != nullptr && newFatherObject->IsDestroying()))
+        return false;
+
+    Transform* oldFather = GetParent();
+    GameObject* oldFatherObject = oldFather != nullptr ? oldFather->GetGameObjectPtr() : nullptr;
+    if ((oldFatherObject != nullptr && oldFatherObject->IsActivating()) ||
+        (newFatherObject != nullptr && newFatherObject->IsActivating()))
+    {
+        ErrorStringObject("Cannot change GameObject hierarchy while activating or deactivating the parent.",
+                          GetInstanceID());
+        return false;
+    }
+
+    bool newChainLoops = false;
+    if (newFather != nullptr)
+    {
+        if (newFather == this)
+            return false;
+        const AncestorWalk walk = WalkAncestors(*newFather, this);
+        if (walk.found)
+            return false;
+        newChainLoops = walk.top->GetParent() != nullptr;
+    }
+
+    const bool notify = (flags & kDisableTransformMessage) == 0;
+    bool keepWorld = notify && (flags & kWorldPositionStays) != 0;
+    // World values are computed up the father chain, which damaged data may
+    // have closed into a loop: then only the local values can be kept.
+    if (keepWorld && (newChainLoops || WalkAncestors(*this, nullptr).top->GetParent() != nullptr))
+    {
+        ErrorStringObject("Transform hierarchy has a cycle; the world placement cannot be kept", GetInstanceID());
+        keepWorld = false;
+    }
+    const bool isRectTransform = GetClassID() == kRectTransformClassID;
+
+    if (notify)
+        SendBeforeParentChanged();
+
+    // A handler may have moved the transform already; unlink it from where it
+    // is now. The fathers are named by id for the messages sent after the
+    // change notification, whose handlers run scripts too.
+    oldFather = GetParent();
+    const InstanceID oldFatherId = oldFather != nullptr ? oldFather->GetInstanceID() : 0;
+    const InstanceID newFatherId = newFather != nullptr ? newFather->GetInstanceID() : 0;
+
+    // The world placement is only needed when it is to be kept.
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    Matrix3x3f worldRotationAndScale;
+    RectTransformReparentRecord rectRecord{};
+    const bool restoreRect = keepWorld && isRectTransform && gRecordRectTransform != nullptr &&
+                             gRestoreRectTransform != nullptr;
+    if (keepWorld)
+    {
+        GetPositionAndRotation(worldPosition, worldRotation);
+        worldRotationAndScale = GetWorldRotationAndScale();
+        if (restoreRect)
+            gRecordRectTransform(*this, rectRecord);
+    }
+
+    if (oldFather != nullptr)
+        oldFather->RemoveChild(this);
+    if (newFather != nullptr)
+        newFather->m_Children.PushBack(LazyRef<Transform>(this));
+    m_Father = newFather;
+
+    if (notify)
+    {
+        if (keepWorld)
+        {
+            SetPositionAndRotationWithoutNotification(worldPosition, worldRotation);
+            SetWorldRotationAndScale(worldRotationAndScale);
+            if (restoreRect)
+                gRestoreRectTransform(*this, rectRecord);
+            SendTransformChanged(kParentChanged);
+        }
+        else
+        {
+            SendTransformChanged(kPositionRotationScaleChanged | kParentChanged);
+        }
+        if (oldFatherId != 0)
+            SendChildrenChanged(oldFatherId);
+        if (newFatherId != 0)
+            SendChildrenChanged(newFatherId);
+    }
+
+    InvalidateCachedMatrices();
+    return true;
+}
+
+void Transform::RemoveFromParent(bool notify)
+{
+    Transform* father = GetParent();
+    if (father == nullptr)
+        return;
+    const bool sendMessages = notify && GetGameObjectPtr() != nullptr;
+    if (sendMessages)
+    {
+        SendBeforeParentChanged();
+        father = GetParent();
+        if (father == nullptr)
+            return;
+    }
+
+    TransformList& siblings = father->m_Children;
+    if (!siblings.Empty() && siblings.Back().Resolve() == this)
+        siblings.PopBack();
+    else
+        father->RemoveChild(this);
+
+    if (sendMessages)
+    {
+        const InstanceID fatherId = father->GetInstanceID();
+        SendTransformChanged(kParentChanged);
+        SendChildrenChanged(fatherId);
+    }
+}
+
+void Transform::SetAsFirstSibling()
+{
+    Transform* father = GetParent();
+    if (father == nullptr || father->GetChildrenCount() < 2)
+        return;
+    const int slot = father->FindChildSlot(this);
+    if (slot == 0 || slot == father->GetChildrenCount())
+        return;
+    TransformList& siblings = father->m_Children;
+    siblings.Erase(siblings.begin() + slot);
+    siblings.Insert(siblings.begin(), LazyRef<Transform>(this));
+    SendTransformChanged(kSiblingOrderChanged);
+}
+
+void Transform::SendBeforeParentChanged()
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessageToComponents(kOnBeforeTransformParentChanged, MessageData());
+    SendBeforeParentChangedBelow(*this, *this);
+}
+
+int Transform::FindChildSlot(const Transform* child) const
+{
+    const int count = GetChildrenCount();
+    for (int i = 0; i < count; ++i)
+        if (m_Children[i].Resolve() == child)
+            return i;
+    return count;
+}
+
+void Transform::RemoveChild(const Transform* child)
+{
+    const int slot = FindChildSlot(child);
+    if (slot != GetChildrenCount())
+        m_Children.Erase(m_Children.begin() + slot);
+}
+
+Transform& Transform::GetRoot()
+{
+    return *const_cast<Transform*>(WalkAncestors(*this, nullptr).top);
+}
+
+bool Transform::IsChildOf(const Transform& other) const
+{
+    return &other == this || WalkAncestors(*this, &other).found;
+}
+
+int Transform::GetDepth() const
+{
+    return WalkAncestors(*this, nullptr).ancestors;
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include "Runtime/BaseObject/GameManager.h"
+
+// No fields or behaviour yet: registered under its id, name and base so
+// that data naming it loads. The networking code fills it in; until then it is
+// listed in Runtime/Misc/UnbuiltClasses.h.
+class MasterServerInterface : public GlobalGameManager
+{
+    ORVEL_OBJECT_CLASS(MasterServerInterface, GlobalGameManager, 155)
+    ORVEL_OBJECT_TRANSFERS()
+public:
+    MasterServerInterface(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+
+    static void RegisterClass();
+    static void RegisterClassCallbacks();
+};

@@ -1,0 +1,20 @@
+#pragma once
+#include "Runtime/BaseObject/Behaviour.h"
+
+// No fields or behaviour yet: registered under its id, name and base so
+// that data naming it loads. The networking code fills it in; until then it is
+// listed in Runtime/Misc/UnbuiltClasses.h.
+class NetworkView : public Behaviour
+{
+    ORVEL_OBJECT_CLASS(NetworkView, Behaviour, 148)
+    ORVEL_OBJECT_TRANSFERS()
+public:
+    NetworkView(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+    static void RegisterClass();
+    static void RegisterClassCallbacks();
+
+    // Nothing of it runs per frame yet, so it joins no update list.
+    void JoinUpdateLists() override {}
+    void LeaveUpdateLists() override {}
+};

@@ -1,0 +1,5 @@
+#pragma once
+
+// Adds the 2D physics module to the module registry: its class step hands the
+// registry the callbacks of its classes; it has no internal calls of its own.
+void RegisterPhysics2DModule();

@@ -1,0 +1,16 @@
+#pragma once
+#include "Runtime/BaseObject/Component.h"
+
+// No fields or behaviour yet: registered under its id, name and base so
+// that data naming it loads. The 2D physics code fills it in; until then it is
+// listed in Runtime/Misc/UnbuiltClasses.h.
+class Rigidbody2D : public Component
+{
+    ORVEL_OBJECT_CLASS(Rigidbody2D, Component, 50)
+    ORVEL_OBJECT_TRANSFERS()
+public:
+    Rigidbody2D(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+
+    static void RegisterClass();
+    static void RegisterClassCallbacks();
+};

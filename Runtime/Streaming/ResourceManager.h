@@ -1,0 +1,16 @@
+#pragma once
+#include "Runtime/BaseObject/GameManager.h"
+
+// No fields or behaviour yet: registered under its id, name and base so
+// that data naming it loads. The asset loading and streaming code fills it in; until then it is
+// listed in Runtime/Misc/UnbuiltClasses.h.
+class ResourceManager : public GlobalGameManager
+{
+    ORVEL_OBJECT_CLASS(ResourceManager, GlobalGameManager, 147)
+    ORVEL_OBJECT_TRANSFERS()
+public:
+    ResourceManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+
+    static void RegisterClass();
+    static void RegisterClassCallbacks();
+};

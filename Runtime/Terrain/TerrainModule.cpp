@@ -1,0 +1,18 @@
+#include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
+#include "Runtime/BaseObject/ModuleRegistry.h"
+
+namespace
+{
+void RegisterTerrainClasses()
+{
+    TerrainData::RegisterClassCallbacks();
+    Tree::RegisterClassCallbacks();
+}
+} // namespace
+
+void RegisterTerrainModule()
+{
+    ModuleRegistry::AddModule(&RegisterTerrainClasses, nullptr);
+}

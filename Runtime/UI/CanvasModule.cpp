@@ -1,0 +1,22 @@
+#include "Runtime/UI/CanvasModule.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/RectTransform.h"
+#include "Runtime/BaseObject/ModuleRegistry.h"
+
+namespace
+{
+void RegisterCanvasClasses()
+{
+    CanvasRenderer::RegisterClassCallbacks();
+    CanvasGroup::RegisterClassCallbacks();
+    RectTransform::RegisterClassCallbacks();
+    Canvas::RegisterClassCallbacks();
+}
+} // namespace
+
+void RegisterCanvasModule()
+{
+    ModuleRegistry::AddModule(&RegisterCanvasClasses, nullptr);
+}
