@@ -73,6 +73,9 @@ void RegisterExceptions(Image* corlib, CorlibClasses& c)
     c.executionEngine = ExceptionClass<System::ExecutionEngineException>(corlib, "System", "ExecutionEngineException", system);
     c.typeInitialization = ExceptionClass<System::TypeInitializationException>(corlib, "System", "TypeInitializationException", system);
     c.typeLoad = ExceptionClass<System::TypeLoadException>(corlib, "System", "TypeLoadException", system);
+    Class* memberAccess = ExceptionClass<System::MemberAccessException>(corlib, "System", "MemberAccessException", system);
+    Class* missingMember = ExceptionClass<System::MissingMemberException>(corlib, "System", "MissingMemberException", memberAccess);
+    ExceptionClass<System::MissingMethodException>(corlib, "System", "MissingMethodException", missingMember);
     c.targetParameterCount =
         ExceptionClass<System::Reflection::TargetParameterCountException>(corlib, "System.Reflection", "TargetParameterCountException", system);
     c.targetInvocation =

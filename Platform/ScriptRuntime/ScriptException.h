@@ -47,6 +47,9 @@ class OutOfMemoryException : public SystemException {};
 class ExecutionEngineException : public SystemException {};
 class TypeInitializationException : public SystemException {};
 class TypeLoadException : public SystemException {};
+class MemberAccessException : public SystemException {};
+class MissingMemberException : public MemberAccessException {};
+class MissingMethodException : public MissingMemberException {};
 namespace Reflection
 {
 class TargetParameterCountException : public SystemException {};

@@ -4,6 +4,7 @@
 #include <string>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ComponentRules.h"
+#include "Runtime/BaseObject/InternedNameTransfer.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
@@ -334,14 +335,7 @@ void GameObject::TransferWrite(BinaryWriteTransfer& transfer)
     if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
         transfer.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
     transfer.Transfer(m_Layer, "m_Layer");
-    const char* name = m_Name.Text();
-    const size_t nameSize = std::strlen(name);
-    const int32_t nameLength = nameSize > static_cast<size_t>(std::numeric_limits<int32_t>::max())
-                                   ? std::numeric_limits<int32_t>::max()
-                                   : static_cast<int32_t>(nameSize);
-    transfer.WriteValue(nameLength);
-    transfer.GetWriter().Write(name, static_cast<size_t>(nameLength));
-    transfer.AlignTo4();
+    WriteInternedName(transfer, m_Name);
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
 }
@@ -352,10 +346,7 @@ void GameObject::TransferRead(BinaryReadTransfer& transfer)
     if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
         transfer.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
     transfer.Transfer(m_Layer, "m_Layer");
-    std::string name;
-    TransferReadString(transfer, name);
-    transfer.AlignTo4();
-    m_Name.Assign(name.c_str(), GetMemoryLabel());
+    ReadInternedName(transfer, m_Name, GetMemoryLabel());
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
 }
@@ -374,14 +365,7 @@ void GameObject::TransferTypeTree(TypeTreeBuilder& builder)
     if ((builder.GetOptions() & kSkipHierarchyLinks) == 0)
         builder.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
     builder.Transfer(m_Layer, "m_Layer");
-    builder.BeginNode("m_Name", "string", &m_Name, 0);
-    builder.BeginArrayNode("Array", "Array", &m_Name, 1);
-    builder.BeginNode("data", "char", nullptr, 0);
-    builder.SetByteSize(1);
-    builder.EndNode();
-    builder.EndArrayNode();
-    builder.AlignTo4();
-    builder.EndNode();
+    DescribeInternedName(builder, m_Name, "m_Name", 0);
     builder.Transfer(m_Tag, "m_Tag");
     builder.Transfer(m_IsActive, "m_IsActive");
 }

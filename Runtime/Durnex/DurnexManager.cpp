@@ -1,4 +1,188 @@
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include "Runtime/Durnex/ScriptingInvocation.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/ReferenceTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(DurnexManager, &ProduceObject<DurnexManager>, false)
+namespace
+{
+void LogMissingEngineClass(const char* name)
+{
+    const std::string message =
+        FormatString("Durnex Class %s couldn't be found! This might lead to random crashes later on!", name != nullptr ? name : "");
+    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0, 0);
+}
+
+// Lets the script side install its own unhandled-exception handler; what it
+// raises is logged by the invocation and start-up carries on.
+void CallRegisterUECatcher(InstanceID context)
+{
+    ScriptingInvocation invocation("OrvelEngine.dll", "OrvelEngine", "UnhandledExceptionHandler", "RegisterUECatcher");
+    if (invocation.method.IsNull())
+        return;
+    invocation.contextInstanceId = context;
+    invocation.Call();
+}
+} // namespace
+
+// Registered by hand: the scripting manager part is not a class of its own,
+// so the registered base is GlobalGameManager.
+void DurnexManager::RegisterClass()
+{
+    if (FindClassRecord(GlobalGameManager::kClassID) == nullptr)
+        GlobalGameManager::RegisterClass();
+    AddClassRecord(kClassID, GlobalGameManager::kClassID, GetClassStringStatic(), static_cast<int32_t>(sizeof(DurnexManager)),
+                   &ProduceObject<DurnexManager>, false);
+}
+
+void DurnexManager::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr);
+}
+
+DurnexManager::~DurnexManager()
+{
+    SetLogPreprocessHook(nullptr);
+    if (GetEngineScriptImage() != nullptr && !m_AssemblyImages.empty() && GetEngineScriptImage() == m_AssemblyImages[0])
+        SetEngineScriptImage(nullptr);
+}
+
+void DurnexManager::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+
+    // Names select compiled-in images only; nothing is read from disk.
+    m_AssemblyImages.assign(m_AssemblyNames.size(), nullptr);
+    for (size_t index = 0; index < m_AssemblyNames.size(); ++index)
+    {
+        if (!m_AssemblyNames[index].empty())
+            m_AssemblyImages[index] = OpenScriptImage(m_AssemblyNames[index].c_str());
+    }
+    if (!m_AssemblyImages.empty() && m_AssemblyImages[0] != nullptr)
+        SetEngineScriptImage(m_AssemblyImages[0]);
+
+    CallRegisterUECatcher(GetInstanceID());
+    ResolveCommonScriptClasses(GetCommonClasses());
+    RebuildClassTable();
+    SetLogPreprocessHook(&ExtractStackTraceForLog);
+}
+
+ScriptClass DurnexManager::GetEngineClass(const char* name, const char* nameSpace, bool optional) const
+{
+    ScriptImage engineImage = m_AssemblyImages.empty() ? nullptr : m_AssemblyImages[0];
+    ScriptClass klass = engineImage != nullptr ? FindScriptClassInImage(engineImage, nameSpace, name) : nullptr;
+    if (klass == nullptr && !optional)
+        LogMissingEngineClass(name);
+    return klass;
+}
+
+ScriptClass DurnexManager::FindClassInAssemblies(const char* assemblyName, const char* nameSpace, const char* name) const
+{
+    if (ScriptClass klass = FindScriptClassInImage(ScriptRuntimeCorlib(), nameSpace, name))
+        return klass;
+    for (ScriptImage image : m_AssemblyImages)
+    {
+        if (image == nullptr)
+            continue;
+        if (ScriptClass klass = FindScriptClassInImage(image, nameSpace, name))
+            return klass;
+    }
+    return nullptr;
+}
+
+int32_t DurnexManager::IndexOfAssemblyImage(ScriptImage image) const
+{
+    // Null entries stand for assemblies that did not open; null is none of them.
+    if (image == nullptr)
+        return -1;
+    for (size_t index = 0; index < m_AssemblyImages.size(); ++index)
+    {
+        if (m_AssemblyImages[index] == image)
+            return static_cast<int32_t>(index);
+    }
+    return -1;
+}
+
+ScriptImage DurnexManager::AssemblyImageAt(int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_AssemblyImages.size())
+        return nullptr;
+    return m_AssemblyImages[static_cast<size_t>(index)];
+}
+
+void DurnexManager::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    Super::TransferWrite(transfer);
+    transfer.WriteValue(static_cast<int32_t>(m_Scripts.size()));
+    for (const PPtr<DurnexScript>& script : m_Scripts)
+        WriteReference(transfer, script.GetInstanceID());
+    TransferWriteStringArray(transfer, m_AssemblyNames);
+}
+
+void DurnexManager::TransferRead(BinaryReadTransfer& transfer)
+{
+    Super::TransferRead(transfer);
+    const int32_t count = transfer.ReadArrayCount(8);
+    m_Scripts.clear();
+    for (int32_t index = 0; index < count; ++index)
+        m_Scripts.insert(PPtr<DurnexScript>(ReadReference(transfer)));
+    TransferReadStringArray(transfer, m_AssemblyNames);
+}
+
+void DurnexManager::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
+{
+    Super::TransferRemapPPtrs(transfer);
+    ScriptReferenceSet remapped;
+    for (const PPtr<DurnexScript>& script : m_Scripts)
+        remapped.insert(PPtr<DurnexScript>(RemapReference(transfer, script.GetInstanceID())));
+    if (transfer.IsWritingBack())
+        m_Scripts.swap(remapped);
+}
+
+void DurnexManager::TransferTypeTree(TypeTreeBuilder& builder)
+{
+    Super::TransferTypeTree(builder);
+    builder.SetLayoutVersion(2);
+    builder.BeginNode("m_Scripts", "set", &m_Scripts, 0);
+    builder.BeginArrayNode("Array", "Array", &m_Scripts, 0);
+    builder.BeginNode("data", PPtr<DurnexScript>::GetTypeString(), nullptr, 0);
+    DescribeReferenceFields(builder);
+    builder.EndNode();
+    builder.EndArrayNode();
+    builder.EndNode();
+    TransferTypeTreeStringArray(builder, "m_AssemblyNames", m_AssemblyNames);
+}
+
+DurnexManager* DurnexManagerInstance()
+{
+    return dynamic_cast<DurnexManager*>(ManagerSlotAt(kDurnexManagerSlot));
+}
+
+ScriptClass GetEngineClass(const char* name, bool optional)
+{
+    return GetEngineClass(name, "OrvelEngine", optional);
+}
+
+ScriptClass GetEngineClass(const char* name, const char* nameSpace, bool optional)
+{
+    if (const DurnexManager* manager = DurnexManagerInstance())
+        return manager->GetEngineClass(name, nameSpace, optional);
+    if (!optional)
+        LogMissingEngineClass(name);
+    return nullptr;
+}
+
+ScriptClass FindScriptClass(const char* assemblyName, const char* nameSpace, const char* name)
+{
+    const DurnexManager* manager = DurnexManagerInstance();
+    return manager != nullptr ? manager->FindClassInAssemblies(assemblyName, nameSpace, name) : nullptr;
+}

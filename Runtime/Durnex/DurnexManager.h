@@ -1,16 +1,62 @@
 #pragma once
-#include "Runtime/BaseObject/GameManager.h"
+#include <cstdint>
+#include <vector>
+#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Durnex/ScriptingManager.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The scripting bridge fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
-class DurnexManager : public GlobalGameManager
+// The script manager of the player (manager slot 5, read from the global
+// managers file): it opens the script assemblies that the build lists,
+// resolves the common script classes and answers class lookups by name.
+class DurnexManager : public ScriptingManager
 {
-    ORVEL_OBJECT_CLASS(DurnexManager, GlobalGameManager, 116)
+    ORVEL_OBJECT_CLASS(DurnexManager, ScriptingManager, 116)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    DurnexManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    typedef std::vector<EngineString> AssemblyNames;
+
+    DurnexManager(MemoryLabel label, ObjectCreationMode mode) : ScriptingManager(label, mode) {}
+    ~DurnexManager() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // Opens the listed assemblies, lets the script side install its
+    // unhandled-exception catcher, resolves the common script classes,
+    // rebuilds the class table and hooks script stack traces into the log.
+    void AwakeAfterLoad(int mode) override;
+
+    // A class of the engine script assembly (the first listed); logs
+    // "Durnex Class ... couldn't be found!" unless `optional`.
+    ScriptClass GetEngineClass(const char* name, const char* nameSpace = "OrvelEngine", bool optional = false) const;
+    // The core library first, then each opened assembly in list order. The
+    // assembly name is accepted and not used. Silent.
+    ScriptClass FindClassInAssemblies(const char* assemblyName, const char* nameSpace, const char* name) const;
+    // -1 when the image is not one of the build's assemblies.
+    int32_t IndexOfAssemblyImage(ScriptImage image) const;
+    // Null outside the list.
+    ScriptImage AssemblyImageAt(int32_t index) const;
+
+    AssemblyNames& GetAssemblyNames() { return m_AssemblyNames; }
+    const AssemblyNames& GetAssemblyNames() const { return m_AssemblyNames; }
+    const std::vector<ScriptImage>& GetAssemblyImages() const { return m_AssemblyImages; }
+
+    void TransferWrite(BinaryWriteTransfer& transfer);
+    void TransferRead(BinaryReadTransfer& transfer);
+    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
+    void TransferTypeTree(TypeTreeBuilder& builder);
+
+private:
+    AssemblyNames m_AssemblyNames;
+    // One per name, filled when the manager wakes; null where the name is
+    // empty or names no compiled-in image. Not serialized.
+    std::vector<ScriptImage> m_AssemblyImages;
 };
+
+// Manager slot 5; null before it is loaded.
+DurnexManager* DurnexManagerInstance();
+
+// The manager's lookups; null (and the required form's message) when the
+// manager is not loaded yet.
+ScriptClass GetEngineClass(const char* name, bool optional = false);
+ScriptClass GetEngineClass(const char* name, const char* nameSpace, bool optional);
+ScriptClass FindScriptClass(const char* assemblyName, const char* nameSpace, const char* name);

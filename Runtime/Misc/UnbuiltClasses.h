@@ -17,10 +17,8 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {47, "QualitySettings"},
     {129, "PlayerSettings"},
     // Runtime/Durnex
-    {49, "TextAsset"},
     {114, "DurnexBehaviour"},
     {115, "DurnexScript"},
-    {116, "DurnexManager"},
     // Runtime/Shaders
     {21, "Material"},
     {48, "Shader"},

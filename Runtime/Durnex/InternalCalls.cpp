@@ -1,0 +1,31 @@
+#include "Runtime/Durnex/InternalCalls.h"
+#include <array>
+#include "Runtime/Durnex/ScriptingRuntime.h"
+
+namespace
+{
+// Grows as the subsystems that own the native bodies land; every entry must
+// name a manifest call, in the manifest's order. None is built yet.
+constexpr std::array<InternalCallBinding, 0> kEngineBindings{};
+} // namespace
+
+void RegisterInternalCall(const char* name, const void* function)
+{
+    AddScriptInternalCall(name, function);
+}
+
+std::span<const InternalCallBinding> EngineInternalCallBindings()
+{
+    return std::span<const InternalCallBinding>(kEngineBindings);
+}
+
+void RegisterEngineInternalCalls()
+{
+    for (const InternalCallBinding& binding : std::span<const InternalCallBinding>(kEngineBindings))
+        RegisterInternalCall(binding.name, binding.function);
+}
+
+const void* ResolveInternalCallEntry(const char* lookupName)
+{
+    return ResolveScriptInternalCall(lookupName);
+}

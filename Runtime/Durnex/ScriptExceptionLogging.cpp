@@ -1,0 +1,167 @@
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/ScriptingInvocation.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+
+namespace
+{
+constexpr const char* kUnavailableFile = "currently not available on durnex";
+constexpr int kModeNoStackTrace = 0x40000;
+constexpr int kModeNoSourcePlace = 0x4000;
+
+std::atomic<ScriptExceptionEntryWriter> s_EntryWriter{nullptr};
+// Main thread only, like every script call.
+bool s_ProjectFolderSet = false;
+
+// Null until the script manager is loaded.
+const CommonScriptClasses* CommonClasses()
+{
+    const ScriptingManager* manager = ScriptingManagerInstance();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+}
+
+ScriptMethodRef CommonMethod(ScriptMethodRef CommonScriptClasses::*slot)
+{
+    const CommonScriptClasses* classes = CommonClasses();
+    return classes != nullptr ? classes->*slot : ScriptMethodRef();
+}
+
+std::string StringResult(ScriptingObjectPtr result)
+{
+    // The script side is trusted to return strings, but a wrong result must
+    // not be read as one.
+    ScriptClass klass = ScriptObjectClass(result);
+    if (result == nullptr || std::strcmp(ScriptClassName(klass), "String") != 0 || std::strcmp(ScriptClassNamespace(klass), "System") != 0)
+        return std::string();
+    return ScriptStringToUtf8(reinterpret_cast<ScriptingStringPtr>(result)).c_str();
+}
+// The trace followed by the log line's file and line; as long as it needs.
+std::string WithSourcePlace(const std::string& trace, const std::string& file, int line)
+{
+    const char* const format = "%s\n[%s line %d]";
+    const int length = std::snprintf(nullptr, 0, format, trace.c_str(), file.c_str(), line);
+    if (length <= 0)
+        return trace;
+    std::string text(static_cast<size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, trace.c_str(), file.c_str(), line);
+    return text;
+}
+} // namespace
+
+void SetScriptExceptionEntryWriter(ScriptExceptionEntryWriter writer)
+{
+    s_EntryWriter.store(writer);
+}
+
+void ExtractExceptionDescription(ScriptingExceptionPtr exception, ScriptExceptionDescription& description)
+{
+    description = ScriptExceptionDescription();
+    const ScriptMethodRef extract = CommonMethod(&CommonScriptClasses::extractStringFromExceptionInternal);
+    if (!extract.IsNull())
+    {
+        // Out-parameters: the runtime writes the references through these
+        // addresses. They sit on the stack, where the collector sees them.
+        ScriptingObjectPtr message = nullptr;
+        ScriptingObjectPtr stackTrace = nullptr;
+        ScriptingInvocation invocation(extract);
+        invocation.logException = false;
+        invocation.arguments.PushObject(exception);
+        invocation.arguments.PushValuePointer(&message);
+        invocation.arguments.PushValuePointer(&stackTrace);
+        ScriptingExceptionPtr raised = nullptr;
+        invocation.CallWithException(&raised);
+        if (raised != nullptr)
+        {
+            const char* className = ScriptClassName(ScriptObjectClass(raised));
+            ErrorString(std::string("Couldn't extract exception string from exception (another exception of class '") +
+                        (className != nullptr ? className : "") + "' was thrown while processing the stack trace)");
+            return;
+        }
+        description.message = StringResult(message);
+        description.rawStackTrace = StringResult(stackTrace);
+        PostprocessStackTrace(description.rawStackTrace, description.stackTrace);
+    }
+    description.errorNumber = 0;
+    description.file = kUnavailableFile;
+    description.line = -1;
+}
+
+void LogScriptException(ScriptingExceptionPtr exception, InstanceID contextInstanceId, const char* prefix)
+{
+    if (exception == nullptr)
+        return;
+    ScriptExceptionDescription description;
+    ExtractExceptionDescription(exception, description);
+    if (prefix != nullptr && prefix[0] != '\0')
+        description.message = prefix + description.message;
+    // Written directly: the pre-processing hook must not add the stack trace
+    // of the code that caught the exception.
+    ScriptExceptionEntryWriter writer = s_EntryWriter.load();
+    if (writer == nullptr)
+        writer = &WriteLogEntry;
+    writer(description.message.c_str(), description.stackTrace.c_str(), description.rawStackTrace.c_str(),
+           description.errorNumber, description.file.c_str(), description.line, kLogModeScriptException, contextInstanceId, 0);
+}
+
+void PostprocessStackTrace(const std::string& rawTrace, std::string& trace)
+{
+    if (!s_ProjectFolderSet)
+    {
+        // Tried once only, even when it raised.
+        s_ProjectFolderSet = true;
+        const ScriptMethodRef setProjectFolder = CommonMethod(&CommonScriptClasses::setProjectFolder);
+        if (!setProjectFolder.IsNull())
+        {
+            ScriptingInvocation invocation(setProjectFolder);
+            invocation.arguments.PushString("DurnexTOBEIMPLEMENTED");
+            invocation.Call();
+        }
+    }
+    const ScriptMethodRef postprocess = CommonMethod(&CommonScriptClasses::postprocessStacktrace);
+    if (postprocess.IsNull())
+        return;
+    ScriptingInvocation invocation(postprocess);
+    invocation.logException = false;
+    invocation.arguments.PushString(rawTrace.c_str());
+    invocation.arguments.PushBool(true);
+    ScriptingExceptionPtr raised = nullptr;
+    ScriptingObjectPtr result = invocation.CallWithException(&raised);
+    if (raised != nullptr)
+    {
+        ConsolePrint("Failed to postprocess stacktrace\n");
+        return;
+    }
+    trace = StringResult(result);
+}
+
+void ExtractStackTraceForLog(const std::string& message, std::string& trace, std::string& rawTrace, int errorNumber,
+                             std::string& file, int& line, int mode, int contextInstanceId)
+{
+    if (!CurrentThreadIsMainThread() || CurrentScriptThread() == nullptr || (mode & kModeNoStackTrace) != 0)
+        return;
+    ScriptClass utility = FindScriptClass("OrvelEngine.dll", "OrvelEngine", "StackTraceUtility");
+    ScriptMethodRef extract = FindScriptMethodInClass(utility, "ExtractStackTrace", 0, 0);
+    if (utility == nullptr || extract.IsNull())
+        return;
+    ScriptingInvocationNoArgs invocation(extract);
+    invocation.logException = false;
+    ScriptingExceptionPtr raised = nullptr;
+    ScriptingObjectPtr result = invocation.CallWithException(&raised);
+    if (raised != nullptr)
+    {
+        ConsolePrint("Failed to extract durnex stacktrace from Log message\n");
+        return;
+    }
+    rawTrace = StringResult(result);
+    if (rawTrace.empty())
+        return;
+    if ((mode & kModeNoSourcePlace) == 0)
+        rawTrace = WithSourcePlace(rawTrace, file, line);
+    PostprocessStackTrace(rawTrace, trace);
+}

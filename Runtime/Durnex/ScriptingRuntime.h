@@ -1,0 +1,243 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Core/Strings/EngineString.h"
+
+// The engine's only door to the script runtime: plain functions over script
+// classes, methods, fields, types, objects, strings, arrays, collector
+// handles, exceptions and threads. Engine code includes this header, never
+// the runtime's own. Null handles are accepted everywhere and give null, 0,
+// false or "" unless a comment says otherwise.
+
+// ---- Handles (owned by the runtime; engine code never frees them) ---------
+typedef Durnex::Class* ScriptClass;
+typedef Durnex::Field* ScriptField;
+typedef Durnex::Type* ScriptType;
+typedef Durnex::Image* ScriptImage;
+typedef Durnex::Domain* ScriptDomain;
+typedef Durnex::ThreadRecord* ScriptThread;
+typedef System::String* ScriptingStringPtr;
+typedef System::Array* ScriptingArrayPtr;
+// Null stands for "no exception" in an exception slot.
+typedef System::Object* ScriptingExceptionPtr;
+
+// A method handle: the method and a second word that stays 0. Both words 0
+// stand for no method.
+struct ScriptMethodRef
+{
+    Durnex::Method* method = nullptr;
+    void* reserved = nullptr;
+
+    bool IsNull() const { return method == nullptr; }
+    explicit operator bool() const { return method != nullptr; }
+    friend bool operator==(const ScriptMethodRef& a, const ScriptMethodRef& b) { return a.method == b.method; }
+};
+
+inline ScriptMethodRef MakeScriptMethodRef(Durnex::Method* method)
+{
+    return ScriptMethodRef{method, nullptr};
+}
+
+// ---- Constants --------------------------------------------------------------
+// Method search flags of FindScriptMethodInClass; 1, 2 and 4 are only tested
+// when one of them is set.
+enum ScriptMethodSearchFlags : int32_t
+{
+    kScriptMethodInstanceOnly = 1,
+    kScriptMethodStaticOnly = 2,
+    kScriptMethodNoParameters = 4,
+    kScriptMethodDeclaredOnly = 8,
+};
+
+// Formatted exception messages are cut to one byte less than this.
+constexpr int kScriptExceptionMessageBufferSize = 5120;
+
+// Byte offsets engine code reads and writes in place.
+constexpr int kScriptObjectHeaderSize = 16;
+constexpr int kScriptEngineObjectInstanceIdOffset = 16;
+constexpr int kScriptEngineObjectNativePtrOffset = 24;
+constexpr int kScriptArrayBoundsOffset = 16;
+constexpr int kScriptArrayLengthOffset = 24;
+constexpr int kScriptArrayElementsOffset = 32;
+constexpr int kScriptStringLengthOffset = 16;
+constexpr int kScriptStringCharsOffset = 20;
+constexpr int kScriptListItemsOffset = 16;
+constexpr int kScriptListSizeOffset = 24;
+constexpr int kScriptListVersionOffset = 28;
+constexpr int kScriptNativeRecordPtrOffset = 16;
+
+// Low four bits of a public field's flags.
+bool IsPublicFieldAccess(uint32_t fieldFlags);
+
+// ---- Start-up and process-wide records ---------------------------------------
+// Settings kept for the script code's environment; set before start.
+void SetScriptUnhandledExceptionPolicy(int32_t policy);
+void SetScriptCommandLineArguments(int32_t count, const char* const* arguments);
+// Folders are kept as given; code is never loaded from them.
+void SetScriptConfigDirectory(const char* path);
+void SetScriptDataDirectory(const char* path);
+// Starts the runtime with its root domain and hands the runtime's thread
+// attach/detach to Core's attachment table. Null when the start failed.
+ScriptDomain StartScriptingRuntime(const char* rootDomainName);
+bool IsScriptingRuntimeStarted();
+ScriptDomain ScriptRuntimeDomain();
+ScriptImage ScriptRuntimeCorlib();
+// Selects a compiled-in image by the file name at the end of the path; never
+// reads a file. Null when there is no such image.
+ScriptImage OpenScriptImage(const char* assemblyPath);
+const char* ScriptImageName(ScriptImage image);
+// The engine's script assembly (where "OrvelException" lives); set by the
+// runtime start-up.
+void SetEngineScriptImage(ScriptImage image);
+ScriptImage GetEngineScriptImage();
+
+// Internal calls: registration under the full name, lookup by name.
+void AddScriptInternalCall(const char* name, const void* function);
+const void* ResolveScriptInternalCall(const char* name);
+
+// ---- Classes and types ----------------------------------------------------
+ScriptClass GetScriptClassFromTypeObject(ScriptingObjectPtr typeObject);
+const char* ScriptClassName(ScriptClass klass);
+const char* ScriptClassNamespace(ScriptClass klass);
+ScriptClass ScriptClassParent(ScriptClass klass);
+ScriptImage ScriptClassImage(ScriptClass klass);
+const char* ScriptClassAssemblyName(ScriptClass klass);
+ScriptType ScriptClassType(ScriptClass klass);
+ScriptClass ScriptClassOfType(ScriptType type);
+ScriptClass ScriptTypeClassOrElementClass(ScriptType type);
+int32_t ScriptTypeKind(ScriptType type);
+// The caller frees the text with FreeScriptTypeName.
+char* ScriptTypeName(ScriptType type);
+void FreeScriptTypeName(char* name);
+// The type name as an engine string; "" for null.
+EngineString ScriptTypeNameString(ScriptType type);
+ScriptingObjectPtr ScriptClassTypeObject(ScriptClass klass);
+uint32_t ScriptClassFlags(ScriptClass klass);
+bool ScriptClassIsAbstract(ScriptClass klass);
+bool ScriptClassIsInterface(ScriptClass klass);
+bool ScriptClassIsValueType(ScriptClass klass);
+bool ScriptClassIsEnum(ScriptClass klass);
+bool ScriptClassIsGenericDefinition(ScriptClass klass);
+ScriptType ScriptEnumBaseType(ScriptClass klass);
+int32_t ScriptClassInstanceSize(ScriptClass klass);
+int32_t ScriptClassArrayElementSize(ScriptClass klass);
+ScriptClass ScriptArrayClass(ScriptClass elementClass, int32_t rank);
+int32_t ScriptArrayClassElementSize(ScriptClass arrayClass);
+bool ScriptClassDerivesFrom(ScriptClass klass, ScriptClass base);
+bool ScriptClassHasAttribute(ScriptClass klass, ScriptClass attributeClass);
+ScriptClass FindScriptClassInImage(ScriptImage image, const char* nameSpace, const char* name);
+bool IsCorlibGenericList(ScriptClass klass);
+ScriptField GenericListItemsField(ScriptClass klass);
+
+// ---- Methods and fields -----------------------------------------------------
+ScriptMethodRef FindScriptMethodInClass(ScriptClass klass, const char* name, int32_t parameterCount, int32_t flags);
+void CollectScriptMethods(ScriptClass klass, std::vector<ScriptMethodRef>& methods);
+const char* ScriptMethodName(ScriptMethodRef method);
+int32_t ScriptMethodParamCount(ScriptMethodRef method);
+ScriptType ScriptMethodParamType(ScriptMethodRef method, int32_t index);
+ScriptType ScriptMethodReturnType(ScriptMethodRef method);
+ScriptClass ScriptMethodClass(ScriptMethodRef method);
+bool ScriptMethodIsInstance(ScriptMethodRef method);
+bool ScriptMethodHasAttribute(ScriptMethodRef method, ScriptClass attributeClass);
+ScriptMethodRef ScriptObjectVirtualMethod(ScriptingObjectPtr object, ScriptMethodRef method);
+void CollectScriptFields(ScriptClass klass, std::vector<ScriptField>& fields);
+ScriptField FindScriptField(ScriptClass klass, const char* name);
+const char* ScriptFieldName(ScriptField field);
+uint32_t ScriptFieldFlags(ScriptField field);
+ScriptClass ScriptFieldClass(ScriptField field);
+// Bytes from the object start, header included; -1 for null or static.
+int32_t ScriptFieldOffset(ScriptField field);
+ScriptType ScriptFieldType(ScriptField field);
+bool ScriptFieldHasAttribute(ScriptField field, ScriptClass attributeClass);
+// "Unsupported enum type ..." for the caller to log.
+EngineString FormatUnsupportedEnumTypeMessage(ScriptField field);
+
+// Forwards used by the small containers: the same answers as above under
+// the names those callers use.
+int32_t GetScriptMethodParameterCount(ScriptMethodRef method);
+ScriptClass GetScriptObjectClass(ScriptingObjectPtr object);
+// Null beyond the parameter count.
+ScriptType GetScriptMethodParameterType(ScriptMethodRef method, int32_t index);
+
+// ---- Objects, strings and arrays -----------------------------------------------
+// Zero-filled, static constructor run first; null when it raised.
+ScriptingObjectPtr NewScriptObject(ScriptClass klass);
+// An object of the script class of the engine class id or of its nearest
+// mapped base; null when nothing is mapped.
+ScriptingObjectPtr NewScriptObjectForClassId(int32_t classId);
+// The class table NewScriptObjectForClassId reads; the script manager owns
+// its contents and installs its lookup here.
+typedef ScriptClass (*ScriptClassForClassIdFunction)(int32_t classId);
+void SetScriptClassForClassIdLookup(ScriptClassForClassIdFunction lookup);
+void RunScriptObjectConstructor(ScriptingObjectPtr object, ScriptingExceptionPtr* exception);
+// An exception is logged as a script exception without context.
+void RunDefaultConstructorLogged(ScriptingObjectPtr object);
+ScriptClass ScriptObjectClass(ScriptingObjectPtr object);
+void SetScriptObjectInstanceId(ScriptingObjectPtr object, InstanceID instanceId);
+EngineString ScriptStringToUtf8(ScriptingStringPtr string);
+ScriptingStringPtr NewScriptString(const char* utf8);
+ScriptingStringPtr NewScriptStringWithLength(const char* utf8, int32_t byteCount);
+// A negative length raises the runtime's overflow exception.
+ScriptingArrayPtr NewScriptArray(ScriptClass elementClass, int32_t length);
+int32_t ScriptArrayLength(ScriptingArrayPtr array);
+// No bounds test: callers keep the index in range. Null for a null array.
+void* ScriptArrayElementAddress(ScriptingArrayPtr array, int32_t index, int32_t elementSize);
+void SetScriptArrayRef(ScriptingArrayPtr array, int32_t index, ScriptingObjectPtr value);
+ScriptingObjectPtr GetScriptArrayRef(ScriptingArrayPtr array, int32_t index);
+
+// ---- Calls -----------------------------------------------------------------
+// Without conversion `arguments` holds one pointer per parameter (the value's
+// address, or the reference itself); with conversion each entry is an object
+// whose value parameters are unboxed. `count` must equal the parameter count.
+// The result (boxed for values), or null with the exception in the slot.
+ScriptingObjectPtr InvokeScriptMethod(ScriptMethodRef method, void* target, void** arguments, int32_t count,
+                                      ScriptingExceptionPtr* exception, bool convertArguments);
+
+// ---- Exceptions ---------------------------------------------------------------
+// Raise a script exception with a printf-style message cut to 5119 bytes;
+// none of them returns. Only for native code that script code called.
+[[noreturn]] void ThrowScriptException(const char* nameSpace, const char* className, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+[[noreturn]] void ThrowOrvelException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ThrowNullReferenceException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ThrowArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ThrowSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ThrowNullReferenceForObject(ScriptingObjectPtr object);
+// The pointer when not null; else raises the null-reference exception "(null)".
+void* RequireNonNull(void* pointer);
+template<class T>
+T* RequireNonNull(T* pointer)
+{
+    return static_cast<T*>(RequireNonNull(static_cast<void*>(pointer)));
+}
+// Raises an exception object; null raises the null-reference exception.
+[[noreturn]] void RaiseScriptException(ScriptingExceptionPtr exception);
+// The message of an exception object; "" for null.
+EngineString ScriptExceptionMessage(ScriptingExceptionPtr exception);
+
+// ---- Handles and the collector ------------------------------------------------
+// NewPinnedObjectHandle and FreeObjectHandle come with ScriptingObjectBridge.h.
+ScriptingObjectPtr ObjectHandleTarget(ScriptObjectHandle handle);
+void CollectScriptGarbage();
+
+// ---- Threads ----------------------------------------------------------------
+ScriptThread AttachThreadToScriptRuntime(ScriptDomain domain);
+void DetachThreadFromScriptRuntime(ScriptThread thread);
+// Null when the calling thread is not attached.
+ScriptThread CurrentScriptThread();
+
+// ---- Reachability ---------------------------------------------------------------
+namespace Durnex
+{
+struct ReachabilityPass;
+}
+typedef Durnex::ReachabilityPass ScriptReachabilityPass;
+typedef void (*ScriptReachabilityReport)(ScriptingObjectPtr* objects, int32_t count, void* userData);
+typedef void (*ScriptWorldCallback)();
+ScriptReachabilityPass* BeginScriptReachability(ScriptClass filterClass, int32_t batchCapacity, ScriptReachabilityReport report,
+                                                void* userData, ScriptWorldCallback onStop, ScriptWorldCallback onRestart);
+void ScriptReachabilityFromRoot(ScriptReachabilityPass* pass, ScriptingObjectPtr root);
+void ScriptReachabilityFromStatics(ScriptReachabilityPass* pass);
+void EndScriptReachability(ScriptReachabilityPass* pass);

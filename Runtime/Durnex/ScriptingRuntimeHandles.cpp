@@ -1,0 +1,37 @@
+// Collector handles, full collections and the reachability pass.
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+
+ScriptingObjectPtr ObjectHandleTarget(ScriptObjectHandle handle)
+{
+    return handle != 0 ? Durnex::HandleTarget(handle) : nullptr;
+}
+
+void CollectScriptGarbage()
+{
+    Durnex::CollectGarbage();
+}
+
+ScriptReachabilityPass* BeginScriptReachability(ScriptClass filterClass, int32_t batchCapacity, ScriptReachabilityReport report,
+                                                void* userData, ScriptWorldCallback onStop, ScriptWorldCallback onRestart)
+{
+    return Durnex::BeginReachability(filterClass, batchCapacity, report, userData, onStop, onRestart);
+}
+
+void ScriptReachabilityFromRoot(ScriptReachabilityPass* pass, ScriptingObjectPtr root)
+{
+    if (pass != nullptr && root != nullptr)
+        Durnex::ReachabilityFromRoot(pass, root);
+}
+
+void ScriptReachabilityFromStatics(ScriptReachabilityPass* pass)
+{
+    if (pass != nullptr)
+        Durnex::ReachabilityFromStatics(pass);
+}
+
+void EndScriptReachability(ScriptReachabilityPass* pass)
+{
+    if (pass != nullptr)
+        Durnex::EndReachability(pass);
+}

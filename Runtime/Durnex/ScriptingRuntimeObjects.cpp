@@ -1,0 +1,178 @@
+// Objects, strings, arrays and calls.
+#include <cstring>
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Strings/Unicode.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+
+namespace
+{
+ScriptClassForClassIdFunction g_ClassForClassId = nullptr;
+} // namespace
+
+// ---- Objects ---------------------------------------------------------------
+ScriptingObjectPtr NewScriptObject(ScriptClass klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return Durnex::NewObject(klass);
+}
+
+void SetScriptClassForClassIdLookup(ScriptClassForClassIdFunction lookup)
+{
+    g_ClassForClassId = lookup;
+}
+
+ScriptingObjectPtr NewScriptObjectForClassId(int32_t classId)
+{
+    if (g_ClassForClassId == nullptr)
+    {
+        ErrorString(FormatString("No script class table is installed; no script object for class id %d", classId));
+        return nullptr;
+    }
+    // Walk up to the nearest engine base that has a script class of its own;
+    // the walk ends when the base is the root id 0.
+    int32_t id = classId;
+    do
+    {
+        if (ScriptClass klass = g_ClassForClassId(id))
+            return NewScriptObject(klass);
+        id = GetBaseClassId(id);
+    } while (id > 0);
+    return nullptr;
+}
+
+void RunScriptObjectConstructor(ScriptingObjectPtr object, ScriptingExceptionPtr* exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (object == nullptr)
+        return;
+    Durnex::RunDefaultConstructor(object, exception);
+}
+
+void RunDefaultConstructorLogged(ScriptingObjectPtr object)
+{
+    if (object == nullptr)
+        return;
+    ScriptingExceptionPtr exception = nullptr;
+    Durnex::RunDefaultConstructor(object, &exception);
+    LogScriptException(exception, 0, nullptr);
+}
+
+ScriptClass ScriptObjectClass(ScriptingObjectPtr object)
+{
+    return Durnex::ObjectClass(object);
+}
+
+void SetScriptObjectInstanceId(ScriptingObjectPtr object, InstanceID instanceId)
+{
+    // The same layout test as the native pointer: a too-small object is refused.
+    if (object == nullptr)
+        return;
+    ScriptClass klass = ScriptObjectClass(object);
+    if (ScriptClassIsValueType(klass) || ScriptClassInstanceSize(klass) < kScriptEngineObjectNativePtrOffset + static_cast<int32_t>(sizeof(void*)))
+    {
+        ErrorString(FormatString("A script object of class %s is not an engine object; its instance id is left alone", ScriptClassName(klass)));
+        return;
+    }
+    std::memcpy(reinterpret_cast<char*>(object) + kScriptEngineObjectInstanceIdOffset, &instanceId, sizeof(instanceId));
+}
+
+// ---- Strings ---------------------------------------------------------------
+EngineString ScriptStringToUtf8(ScriptingStringPtr string)
+{
+    const int32_t length = Durnex::StringLength(string);
+    if (length <= 0)
+        return EngineString();
+    const size_t capacity = static_cast<size_t>(length) * 4;
+    char* buffer = static_cast<char*>(AllocateWithLabel(capacity, 1, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+    size_t produced = 0;
+    Utf16ToUtf8(reinterpret_cast<const UTF16*>(Durnex::StringChars(string)), static_cast<size_t>(length), buffer, produced);
+    EngineString result(buffer, produced);
+    FreeWithLabel(buffer, kMemTempAlloc);
+    return result;
+}
+
+ScriptingStringPtr NewScriptString(const char* utf8)
+{
+    return Durnex::NewString(utf8 != nullptr ? utf8 : "").Get();
+}
+
+ScriptingStringPtr NewScriptStringWithLength(const char* utf8, int32_t byteCount)
+{
+    if (utf8 == nullptr || byteCount <= 0)
+        return Durnex::NewString("").Get();
+    return Durnex::NewStringWithLength(utf8, byteCount).Get();
+}
+
+// ---- Arrays ----------------------------------------------------------------
+ScriptingArrayPtr NewScriptArray(ScriptClass elementClass, int32_t length)
+{
+    if (elementClass == nullptr)
+    {
+        ErrorString("A script array was asked for without an element class");
+        return nullptr;
+    }
+    return Durnex::NewArray(elementClass, length);
+}
+
+int32_t ScriptArrayLength(ScriptingArrayPtr array)
+{
+    return Durnex::ArrayLength(array);
+}
+
+void* ScriptArrayElementAddress(ScriptingArrayPtr array, int32_t index, int32_t elementSize)
+{
+    // Indices are the caller's to keep in range; a missing array is not.
+    if (array == nullptr)
+        return nullptr;
+    return Durnex::ArrayElementAddress(array, index, elementSize);
+}
+
+void SetScriptArrayRef(ScriptingArrayPtr array, int32_t index, ScriptingObjectPtr value)
+{
+    if (array == nullptr)
+    {
+        ErrorString("A reference was stored into a missing script array");
+        return;
+    }
+    Durnex::SetArrayReference(array, index, value);
+}
+
+ScriptingObjectPtr GetScriptArrayRef(ScriptingArrayPtr array, int32_t index)
+{
+    return array != nullptr ? Durnex::GetArrayReference(array, index) : nullptr;
+}
+
+// ---- Calls -----------------------------------------------------------------
+ScriptingObjectPtr InvokeScriptMethod(ScriptMethodRef method, void* target, void** arguments, int32_t count,
+                                      ScriptingExceptionPtr* exception, bool convertArguments)
+{
+    ScriptingExceptionPtr local = nullptr;
+    if (exception == nullptr)
+        exception = &local;
+    *exception = nullptr;
+    if (method.IsNull())
+    {
+        ErrorString("A script method call was made without a method");
+        return nullptr;
+    }
+    if (convertArguments)
+        return Durnex::InvokeConverting(method.method, target, reinterpret_cast<System::Object**>(arguments), count, exception);
+    // The runtime reads one entry per parameter: a shorter vector would be read past its end.
+    if (count != ScriptMethodParamCount(method) || (count > 0 && arguments == nullptr))
+    {
+        *exception = Durnex::NewException(nullptr, "System.Reflection", "TargetParameterCountException", "Parameter count mismatch.");
+        return nullptr;
+    }
+    return Durnex::Invoke(method.method, target, arguments, exception);
+}

@@ -1,0 +1,81 @@
+// Start-up of the runtime, its process-wide records and internal calls.
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Core/Containers/ScriptAttachmentTable.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+
+void SetScriptUnhandledExceptionPolicy(int32_t policy)
+{
+    Durnex::SetUnhandledExceptionPolicy(policy);
+}
+
+void SetScriptCommandLineArguments(int32_t count, const char* const* arguments)
+{
+    if (count < 0 || (count > 0 && arguments == nullptr))
+    {
+        ErrorString("Script command-line arguments were given without their vector");
+        return;
+    }
+    Durnex::SetCommandLineArguments(count, arguments);
+}
+
+void SetScriptConfigDirectory(const char* path)
+{
+    Durnex::SetConfigDirectory(path != nullptr ? path : "");
+}
+
+void SetScriptDataDirectory(const char* path)
+{
+    Durnex::SetDataDirectory(path != nullptr ? path : "");
+}
+
+ScriptDomain StartScriptingRuntime(const char* rootDomainName)
+{
+    ScriptDomain domain = Durnex::Start(rootDomainName != nullptr ? rootDomainName : "");
+    if (domain != nullptr)
+        SetScriptingThreadRuntimeCalls(&Durnex::AttachThread, &Durnex::DetachThread);
+    return domain;
+}
+
+bool IsScriptingRuntimeStarted()
+{
+    return Durnex::IsStarted();
+}
+
+ScriptDomain ScriptRuntimeDomain()
+{
+    return Durnex::GetDomain();
+}
+
+ScriptImage ScriptRuntimeCorlib()
+{
+    return Durnex::Corlib();
+}
+
+ScriptImage OpenScriptImage(const char* assemblyPath)
+{
+    if (assemblyPath == nullptr || !Durnex::IsStarted())
+        return nullptr;
+    return Durnex::OpenImage(assemblyPath);
+}
+
+const char* ScriptImageName(ScriptImage image)
+{
+    return Durnex::ImageName(image);
+}
+
+void AddScriptInternalCall(const char* name, const void* function)
+{
+    if (name == nullptr || function == nullptr)
+    {
+        ErrorString("An internal call was registered without a name or a function");
+        return;
+    }
+    Durnex::AddInternalCall(name, function);
+}
+
+const void* ResolveScriptInternalCall(const char* name)
+{
+    return name != nullptr ? Durnex::ResolveInternalCall(name) : nullptr;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Shared by the bridge's tests: the real script runtime with script classes
+// written in C++ (see ScriptClassBuilder.h), started on the test's thread,
+// and a DurnexManager in slot 5 woken over the test's images the way the
+// player wakes it. Each test runs in its own process, so every test starts
+// from scratch. Extend this file with further helpers as the bridge grows.
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+
+namespace DurnexTest
+{
+struct TestImage
+{
+    const char* fileName; // "OrvelEngine.dll" for the engine's script classes
+    Durnex::ImageRegistration registration;
+};
+
+// Starts the runtime on the calling thread, which becomes the main thread,
+// with the images declared (not yet opened).
+inline bool StartRuntimeWithImages(std::initializer_list<TestImage> images)
+{
+    RecordMainThread();
+    if (StartScriptingRuntime("Test Domain") == nullptr)
+        return false;
+    for (const TestImage& image : images)
+        Durnex::DeclareImage(image.fileName, image.registration);
+    return true;
+}
+
+// A DurnexManager over the listed assemblies (the engine's first), put in
+// slot 5 and woken: the images open, the common script classes resolve (the
+// missing ones are logged) and the class table is built.
+inline DurnexManager* InstallDurnexManager(std::initializer_list<const char*> assemblies)
+{
+    auto* manager = new DurnexManager(kMemManager, kCreateObjectDefault);
+    for (const char* name : assemblies)
+        manager->GetAssemblyNames().push_back(name);
+    SetManagerInContext(kDurnexManagerSlot, manager);
+    manager->AwakeAfterLoad(0);
+    return manager;
+}
+
+inline void RemoveDurnexManager(DurnexManager* manager)
+{
+    if (ManagerSlotAt(kDurnexManagerSlot) == manager)
+        SetManagerInContext(kDurnexManagerSlot, nullptr);
+    delete manager;
+}
+} // namespace DurnexTest

@@ -1,0 +1,115 @@
+// Registration of native script-call bodies and resolution by lookup name.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/Durnex/InternalCallManifest.h"
+#include "Runtime/Durnex/InternalCalls.h"
+
+namespace
+{
+int First()
+{
+    return 1;
+}
+int Second()
+{
+    return 2;
+}
+const void* Address(int (*function)())
+{
+    return reinterpret_cast<const void*>(function);
+}
+
+std::vector<std::string>& HookLog()
+{
+    static std::vector<std::string> s_Log;
+    return s_Log;
+}
+void NoClasses() {}
+void HookA()
+{
+    HookLog().push_back("A");
+}
+void HookB()
+{
+    HookLog().push_back("B");
+}
+} // namespace
+
+TEST(InternalCallRegistrationTest, LookupNamesResolveThroughTheRegisteredName)
+{
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_position", Address(First));
+    RegisterInternalCall("OrvelEngine.Object::Destroy", Address(Second));
+    const struct
+    {
+        const char* lookup;
+        const void* expected;
+    } cases[] = {
+        {"OrvelEngine.Transform::INTERNAL_get_position(OrvelEngine.Vector3&)", Address(First)},
+        {"OrvelEngine.Object::Destroy(OrvelEngine.Object)", Address(Second)},
+        {"OrvelEngine.Object::Destroy(OrvelEngine.Object,System.Single)", Address(Second)},
+        {"OrvelEngine.Object::Destroy", Address(Second)},
+        {"OrvelEngine.Object::DestroyImmediate(OrvelEngine.Object,System.Boolean)", nullptr},
+        {"OrvelEngine.Object::Destroy_", nullptr},
+        {"OrvelEngine.Object", nullptr},
+        {"", nullptr},
+        {nullptr, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolveInternalCallEntry(c.lookup), c.expected) << (c.lookup != nullptr ? c.lookup : "null");
+}
+
+TEST(InternalCallRegistrationTest, ASecondRegistrationOfANameReplacesTheFirst)
+{
+    RegisterInternalCall("OrvelEngine.Time::get_time", Address(First));
+    RegisterInternalCall("OrvelEngine.Time::get_time", Address(Second));
+    EXPECT_EQ(ResolveInternalCallEntry("OrvelEngine.Time::get_time()"), Address(Second));
+}
+
+TEST(InternalCallRegistrationTest, EngineBindingsAreManifestCallsInManifestOrder)
+{
+    int32_t previous = -1;
+    for (const InternalCallBinding& binding : EngineInternalCallBindings())
+    {
+        ASSERT_NE(binding.name, nullptr);
+        EXPECT_NE(binding.function, nullptr) << binding.name;
+        const int32_t index = FindInternalCallManifestIndex(binding.name);
+        EXPECT_GE(index, 0) << "not a manifest call: " << binding.name;
+        EXPECT_GT(index, previous) << "out of manifest order: " << binding.name;
+        previous = index;
+    }
+    EXPECT_LE(EngineInternalCallBindings().size(), size_t(kInternalCallManifestSize));
+}
+
+TEST(InternalCallRegistrationTest, RegistersExactlyTheBuiltCallsAndNoStandIns)
+{
+    RegisterAllInternalCalls();
+    std::vector<const void*> bound(kInternalCallManifestSize, nullptr);
+    for (const InternalCallBinding& binding : EngineInternalCallBindings())
+        bound[FindInternalCallManifestIndex(binding.name)] = binding.function;
+    const auto names = InternalCallManifestNames();
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        // A call without a built body stays unregistered, so its wrapper
+        // reports it missing rather than running an empty body.
+        EXPECT_EQ(ResolveInternalCallEntry((std::string(names[i]) + "()").c_str()), bound[i]) << names[i];
+    }
+}
+
+TEST(InternalCallRegistrationTest, RegisteringAllFillsAnEmptyModuleList)
+{
+    ASSERT_EQ(ModuleRegistry::GetModuleCount(), 0);
+    RegisterAllInternalCalls();
+    EXPECT_EQ(ModuleRegistry::GetModuleCount(), 7);
+}
+
+TEST(InternalCallRegistrationTest, RegisteringAllRunsEveryModuleHookOnceInListOrder)
+{
+    ModuleRegistry::AddModule(NoClasses, HookA);
+    ModuleRegistry::AddModule(NoClasses, nullptr);
+    ModuleRegistry::AddModule(NoClasses, HookB);
+    RegisterAllInternalCalls();
+    EXPECT_EQ(HookLog(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(ModuleRegistry::GetModuleCount(), 3);
+}

@@ -1,0 +1,98 @@
+// Starting the script runtime for the launch sequence.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptRuntimeStartup.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+
+namespace
+{
+class ScriptRuntimeStartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RecordMainThread();
+        m_Folder = std::filesystem::temp_directory_path() / ("durnex-managed-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_Folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_Folder); }
+
+    std::filesystem::path m_Folder;
+};
+
+TEST_F(ScriptRuntimeStartupTest, StartsTheRootDomainWithTheLaunchSettings)
+{
+    // Settings left by anything earlier are replaced.
+    Durnex::SetUnhandledExceptionPolicy(1);
+    const std::string managed = (m_Folder / "Data" / "Managed").string();
+    const std::string data = (m_Folder / "Other").string();
+    const char* const arguments[] = {""};
+    ASSERT_FALSE(IsScriptingRuntimeStarted());
+
+    EXPECT_TRUE(StartScriptRuntime(managed.c_str(), data.c_str(), 1, arguments));
+
+    EXPECT_TRUE(IsScriptingRuntimeStarted());
+    ASSERT_NE(Durnex::GetDomain(), nullptr);
+    EXPECT_STREQ(Durnex::DomainName(Durnex::GetDomain()), "Durnex Root Domain");
+    EXPECT_EQ(Durnex::UnhandledExceptionPolicy(), 0);
+    ASSERT_EQ(Durnex::CommandLineArgumentCount(), 1);
+    EXPECT_STREQ(Durnex::CommandLineArgument(0), "");
+    EXPECT_EQ(std::string(Durnex::ConfigDirectory()), managed);
+    EXPECT_EQ(std::string(Durnex::DataDirectory()), data);
+    EXPECT_NE(ScriptRuntimeCorlib(), nullptr);
+}
+
+int g_ModuleCallSteps = 0;
+bool g_RuntimeStartedAtModuleStep = true;
+
+void TestModuleNative() {}
+
+void TestModuleInternalCalls()
+{
+    ++g_ModuleCallSteps;
+    g_RuntimeStartedAtModuleStep = IsScriptingRuntimeStarted();
+    AddScriptInternalCall("OrvelEngine.TestModule::Native", reinterpret_cast<const void*>(&TestModuleNative));
+}
+
+TEST_F(ScriptRuntimeStartupTest, RegistersTheInternalCallsBeforeTheRuntimeStarts)
+{
+    ModuleRegistry::AddModule(nullptr, &TestModuleInternalCalls);
+    const char* const arguments[] = {""};
+    ASSERT_TRUE(StartScriptRuntime(m_Folder.c_str(), m_Folder.c_str(), 1, arguments));
+
+    EXPECT_EQ(g_ModuleCallSteps, 1);
+    EXPECT_FALSE(g_RuntimeStartedAtModuleStep);
+    EXPECT_EQ(ResolveScriptInternalCall("OrvelEngine.TestModule::Native"), reinterpret_cast<const void*>(&TestModuleNative));
+    EXPECT_EQ(ResolveScriptInternalCall("OrvelEngine.TestModule::Native(int)"), reinterpret_cast<const void*>(&TestModuleNative));
+    // The engine's own bindings, as far as they are built.
+    for (const InternalCallBinding& binding : EngineInternalCallBindings())
+        EXPECT_EQ(ResolveScriptInternalCall(binding.name), binding.function) << binding.name;
+}
+
+TEST_F(ScriptRuntimeStartupTest, TheConfigurationFolderIsNeverASourceOfCode)
+{
+    // A file in the runtime's folders that is named like an assembly stays a
+    // file: assemblies are compiled-in images, selected by name only.
+    std::ofstream(m_Folder / "Planted.dll") << "not an image";
+    const char* const arguments[] = {""};
+    ASSERT_TRUE(StartScriptRuntime(m_Folder.c_str(), m_Folder.c_str(), 1, arguments));
+
+    EXPECT_EQ(OpenScriptImage("Planted.dll"), nullptr);
+    EXPECT_EQ(OpenScriptImage((m_Folder / "Planted.dll").c_str()), nullptr);
+    EXPECT_EQ(Durnex::FindOpenImage("Planted.dll"), nullptr);
+}
+
+TEST_F(ScriptRuntimeStartupTest, AnEmptyCommandLineAndNullFoldersAreAccepted)
+{
+    EXPECT_TRUE(StartScriptRuntime(nullptr, nullptr, 0, nullptr));
+    EXPECT_TRUE(IsScriptingRuntimeStarted());
+    EXPECT_EQ(Durnex::CommandLineArgumentCount(), 0);
+}
+} // namespace

@@ -1,0 +1,48 @@
+// A script call through its wrapper after the first resolution, against a
+// direct call of the same native function.
+#include <benchmark/benchmark.h>
+#include "Runtime/Core/TestSupport/RatioReporter.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "ScriptAPI/ScriptCall.h"
+
+namespace
+{
+[[gnu::noinline]] int NativeAdd(int a, int b)
+{
+    benchmark::ClobberMemory();
+    return a + b;
+}
+
+ScriptCall<int(int, int)> s_Add("OrvelEngine.BenchCalls::Add(System.Int32,System.Int32)");
+
+void BM_DirectNativeCall(benchmark::State& state)
+{
+    int sum = 0;
+    for (auto _ : state)
+    {
+        sum = NativeAdd(sum, 1);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_DirectNativeCall);
+
+void BM_ResolvedWrapperCall(benchmark::State& state)
+{
+    s_Add(0, 0); // the first call resolves
+    int sum = 0;
+    for (auto _ : state)
+    {
+        sum = s_Add(sum, 1);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ResolvedWrapperCall);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RegisterInternalCall("OrvelEngine.BenchCalls::Add", reinterpret_cast<const void*>(&NativeAdd));
+    return TestSupport::RunBenchmarksWithRatios(argc, argv, {
+        {"resolved wrapper call / direct native call (target <= 1.5)", "BM_ResolvedWrapperCall", "BM_DirectNativeCall"},
+    });
+}

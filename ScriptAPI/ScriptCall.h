@@ -1,0 +1,84 @@
+#pragma once
+#include <atomic>
+#include <cstring>
+#include <type_traits>
+
+// The wrapper of a script call: a script method without a script body whose
+// implementation is a native function registered under the call's name.
+// Each call has one slot, shared by every body that makes the call. The
+// first call asks the runtime's resolver under the lookup name (the
+// registered name followed by "(" + parameter types + ")") and keeps the
+// answer; later calls cost one slot read and one indirect call. A name the
+// resolver does not know raises a missing-method exception naming the call,
+// and the slot stays empty so a later call asks again.
+
+// The native entry for a lookup name, or null.
+const void* FindScriptCallEntry(const char* lookupName);
+// Raises System.MissingMethodException with a message that names the call.
+[[noreturn]] void RaiseMissingScriptCall(const char* lookupName);
+
+template<class Signature>
+class ScriptCall;
+
+template<class R, class... Args>
+class ScriptCall<R(Args...)>
+{
+public:
+    typedef R (*Entry)(Args...);
+
+    explicit constexpr ScriptCall(const char* lookupName) : m_LookupName(lookupName) {}
+    ScriptCall(const ScriptCall&) = delete;
+    ScriptCall& operator=(const ScriptCall&) = delete;
+
+    // Resolve on first use, then call with the receiver (instance calls) and
+    // the declared arguments; the native result comes back unchanged.
+    R operator()(Args... args) { return GetEntry()(args...); }
+
+    Entry GetEntry()
+    {
+        // A pointer-sized load: a racing first call sees null and resolves
+        // the same name to the same value, so no lock is needed.
+        Entry entry = m_Entry.load(std::memory_order_relaxed);
+        if (entry == nullptr) [[unlikely]]
+            entry = Resolve();
+        return entry;
+    }
+
+    bool IsResolved() const { return m_Entry.load(std::memory_order_relaxed) != nullptr; }
+    const char* LookupName() const { return m_LookupName; }
+
+private:
+    [[gnu::noinline]] Entry Resolve()
+    {
+        const void* found = FindScriptCallEntry(m_LookupName);
+        if (found == nullptr)
+            RaiseMissingScriptCall(m_LookupName);
+        Entry entry = reinterpret_cast<Entry>(const_cast<void*>(found));
+        m_Entry.store(entry, std::memory_order_relaxed);
+        return entry;
+    }
+
+    const char* m_LookupName;
+    std::atomic<Entry> m_Entry{nullptr};
+};
+
+// Value-type properties: the native side reads or writes the value in place
+// through the address of a local that the wrapper owns.
+template<class Value, class Receiver>
+Value CallValueGetter(ScriptCall<void(Receiver, Value*)>& call, Receiver self)
+{
+    static_assert(std::is_trivially_copyable_v<Value>, "script value types are plain data");
+    // Zero-filled first, so a native side that writes nothing gives the zero value.
+    Value local;
+    std::memset(static_cast<void*>(&local), 0, sizeof(local));
+    call(self, &local);
+    return local;
+}
+
+template<class Value, class Receiver>
+void CallValueSetter(ScriptCall<void(Receiver, Value*)>& call, Receiver self, const Value& value)
+{
+    static_assert(std::is_trivially_copyable_v<Value>, "script value types are plain data");
+    Value local = value;
+    call(self, &local);
+}
