@@ -7,39 +7,14 @@
 #include <vector>
 #include "Platform/ScriptRuntime/Tests/TestImage.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/TestSupport/LogLineRecorder.h"
 
 namespace TestScripts
 {
-struct LoggedLine
-{
-    LogKind kind;
-    std::string text;
-};
-
-inline std::vector<LoggedLine>& LoggedLines()
-{
-    static std::vector<LoggedLine> s_Lines;
-    return s_Lines;
-}
-
-inline void RecordLogLine(LogKind kind, const char* format, va_list args)
-{
-    char text[8192];
-    std::vsnprintf(text, sizeof(text), format, args);
-    LoggedLines().push_back({kind, text});
-}
-
-// Lines of a kind that contain a piece of text.
-inline int CountLogged(LogKind kind, const std::string& piece)
-{
-    int count = 0;
-    for (const LoggedLine& line : LoggedLines())
-    {
-        if (line.kind == kind && line.text.find(piece) != std::string::npos)
-            ++count;
-    }
-    return count;
-}
+using TestSupport::CountLogged;
+using TestSupport::LoggedLine;
+using TestSupport::LoggedLines;
+using TestSupport::RecordLogLine;
 
 class RuntimeTest : public ::testing::Test
 {

@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/TestSupport/LogLineRecorder.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Durnex/Tests/DurnexTestSupport.h"
 
@@ -228,32 +229,10 @@ inline ScriptClass EngineClass(const char* name)
     return FindScriptClassInImage(OpenScriptImage("OrvelEngine.dll"), "OrvelEngine", name);
 }
 
-struct LoggedLine
-{
-    LogKind kind;
-    std::string text;
-};
-
-inline std::vector<LoggedLine>& LoggedLines()
-{
-    static std::vector<LoggedLine> s_Lines;
-    return s_Lines;
-}
-
-inline void RecordLogLine(LogKind kind, const char* format, va_list args)
-{
-    char text[8192];
-    std::vsnprintf(text, sizeof(text), format, args);
-    LoggedLines().push_back({kind, text});
-}
-
-inline int CountLogged(LogKind kind, const std::string& piece)
-{
-    int count = 0;
-    for (const LoggedLine& line : LoggedLines())
-        count += line.kind == kind && line.text.find(piece) != std::string::npos ? 1 : 0;
-    return count;
-}
+using TestSupport::CountLogged;
+using TestSupport::LoggedLine;
+using TestSupport::LoggedLines;
+using TestSupport::RecordLogLine;
 
 // The runtime with the test images, and every log line recorded.
 class RuntimeInterfaceTest : public ::testing::Test
