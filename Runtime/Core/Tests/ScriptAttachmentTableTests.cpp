@@ -70,9 +70,13 @@ public:
     HeldThreads(int count, std::function<ThreadId()> attach, std::function<bool()> detach)
         : m_Attached(count), m_Results(count, 0)
     {
+        // Every latch exists before any thread starts: a thread reads its own
+        // latch while later ones are still being added.
+        for (int i = 0; i < count; ++i)
+            m_Release.push_back(std::make_unique<std::latch>(1));
+        m_Threads.reserve(count);
         for (int i = 0; i < count; ++i)
         {
-            m_Release.push_back(std::make_unique<std::latch>(1));
             m_Threads.emplace_back([this, i, attach, detach] {
                 const ThreadId id = attach();
                 m_Results[i] = IsCallingThread(id);
@@ -113,7 +117,14 @@ private:
 class ScriptAttachmentTableTest : public testing::Test
 {
 protected:
-    void SetUp() override { RuntimeInitialize(); }
+    void SetUp() override
+    {
+        RuntimeInitialize();
+        for (std::atomic<int>* counter : {&FakeRuntime::attachCalls, &FakeRuntime::detachCalls, &FakeRuntime::attachedNow,
+                                          &FakeRuntime::mostAttached, &FakeRuntime::foreignDetaches, &FakeRuntime::wrongDomains})
+            counter->store(0);
+        FakeRuntime::refuse = false;
+    }
     void TearDown() override
     {
         EXPECT_EQ(0, FakeRuntime::foreignDetaches.load());
