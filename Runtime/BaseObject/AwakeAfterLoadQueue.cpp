@@ -1,23 +1,123 @@
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Object.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 
-FakeAwakeAfterLoadQueue::FakeAwakeAfterLoadQueue(MemoryLabel label) : m_Items(label)
+namespace
 {
+constexpr ClassID kGameObjectClassId = 1;
+constexpr ClassID kComponentClassId = 2;
+constexpr ClassID kGameManagerClassId = 9;
+constexpr ClassID kRigidbody2DClassId = 50;
+constexpr ClassID kRigidbodyClassId = 54;
+constexpr ClassID kAnimatorClassId = 95;
+constexpr ClassID kDurnexBehaviourClassId = 114;
+constexpr ClassID kTerrainDataClassId = 156;
+constexpr ClassID kCanvasClassId = 223;
+
+constexpr int kAssetQueue = 1;
+constexpr int kRigidbodyQueue = 2;
+constexpr int kCanvasQueue = 3;
+constexpr int kComponentQueue = 4;
+constexpr int kAnimatorQueue = 5;
+constexpr int kTerrainDataQueue = 6;
+} // namespace
+
+AwakeAfterLoadQueue::AwakeAfterLoadQueue(MemoryLabel label) : m_Label(label)
+{
+    for (DynamicArray<Entry>& queue : m_Queues)
+        queue.SetLabel(label);
 }
 
-void FakeAwakeAfterLoadQueue::Add(Object& object)
+AwakeAfterLoadQueue::~AwakeAfterLoadQueue()
 {
-    m_Items.PushBack(Item{&object, object.GetInstanceID()});
+    ClearAll();
 }
 
-void FakeAwakeAfterLoadQueue::AwakeAllScriptsByOrder(int mode)
+void AwakeAfterLoadQueue::Reserve(size_t count)
 {
-    // An object destroyed by an earlier object's wake-up is skipped.
-    for (size_t i = 0; i < m_Items.Size(); ++i)
+    for (int i = kManagerQueue + 1; i < kQueueCount; ++i)
+        m_Queues[i].Reserve(count);
+}
+
+void AwakeAfterLoadQueue::Add(Object& object)
+{
+    const ClassID classId = object.GetStampedClassID();
+    m_Queues[QueueIndexForClass(classId)].PushBack(Entry{&object, object.GetInstanceID(), classId});
+}
+
+int AwakeAfterLoadQueue::QueueIndexForClass(ClassID classId)
+{
+    // The order of the tests matters: the exact ids first, so that an
+    // Animator goes to its own queue and not with the other components.
+    switch (classId)
     {
-        Object* object = FindLiveObject(m_Items[i].instanceId);
-        if (object != nullptr && object == m_Items[i].object)
-            object->AwakeAfterLoad(mode);
+    case kAnimatorClassId:
+        return kAnimatorQueue;
+    case kDurnexBehaviourClassId:
+        return kScriptQueue;
+    case kTerrainDataClassId:
+        return kTerrainDataQueue;
+    case kRigidbody2DClassId:
+    case kRigidbodyClassId:
+        return kRigidbodyQueue;
+    case kGameObjectClassId:
+        return kComponentQueue;
+    case kCanvasClassId:
+        return kCanvasQueue;
+    default:
+        break;
     }
+    if (IsClassDerivedFrom(classId, kComponentClassId))
+        return kComponentQueue;
+    if (IsClassDerivedFrom(classId, kGameManagerClassId))
+        return kManagerQueue;
+    return kAssetQueue;
+}
+
+void AwakeAfterLoadQueue::RegisterAllObjects()
+{
+    InstanceIdTableLock lock;
+    for (const DynamicArray<Entry>& queue : m_Queues)
+    {
+        // An id that cannot be entered (taken already) is reported by the table.
+        for (const Entry& entry : queue)
+            Object::StampClassIdAndInsert(entry.object);
+    }
+}
+
+void AwakeAfterLoadQueue::ClearQueue(int queueIndex)
+{
+    if (queueIndex < 0 || queueIndex >= kQueueCount)
+    {
+        ErrorString(FormatString("Awake queue %d does not exist (queues are 0 to %d)", queueIndex, kQueueCount - 1));
+        return;
+    }
+    m_Queues[queueIndex].Clear();
+}
+
+void AwakeAfterLoadQueue::ClearAll()
+{
+    for (DynamicArray<Entry>& queue : m_Queues)
+        queue.Clear();
+}
+
+size_t AwakeAfterLoadQueue::Size() const
+{
+    size_t count = 0;
+    for (const DynamicArray<Entry>& queue : m_Queues)
+        count += queue.Size();
+    return count;
+}
+
+size_t AwakeAfterLoadQueue::QueueSize(int queueIndex) const
+{
+    return queueIndex >= 0 && queueIndex < kQueueCount ? m_Queues[queueIndex].Size() : 0;
+}
+
+size_t AwakeAfterLoadQueue::QueueCapacity(int queueIndex) const
+{
+    return queueIndex >= 0 && queueIndex < kQueueCount ? m_Queues[queueIndex].Capacity() : 0;
 }

@@ -1,41 +1,96 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
 class Object;
 
-// Stand-in for the awake-after-load queue until the serialized-file reader
-// brings the real one (eight queues chosen by class, scripts woken by their
-// execution order). This one keeps one queue in the order objects were
-// added and wakes every object that still exists, in that order.
-class FakeAwakeAfterLoadQueue
+// Collects a batch of new objects (read from a file, cloned, activated) so
+// that each runs AwakeAfterLoad only once the whole batch exists, in a fixed
+// order: eight queues by class, managers first, script behaviours last.
+//
+//   queue 0 managers (GameManager and derived)   4 game objects and other components
+//   queue 1 assets and everything else           5 Animator
+//   queue 2 Rigidbody2D, Rigidbody               6 TerrainData
+//   queue 3 Canvas                               7 DurnexBehaviour
+//
+// One queue lives for one batch, on one thread. The mode handed to the awake
+// calls is a word of flag bits passed unchanged to every object (3 read from
+// a file, 4 cloned, 8 activated).
+class AwakeAfterLoadQueue
 {
 public:
-    explicit FakeAwakeAfterLoadQueue(MemoryLabel label);
-    FakeAwakeAfterLoadQueue(const FakeAwakeAfterLoadQueue&) = delete;
-    FakeAwakeAfterLoadQueue& operator=(const FakeAwakeAfterLoadQueue&) = delete;
+    enum
+    {
+        kQueueCount = 8,
+        kManagerQueue = 0,
+        kScriptQueue = 7,
+    };
 
+    // Every queue's storage is charged to `label`.
+    explicit AwakeAfterLoadQueue(MemoryLabel label);
+    ~AwakeAfterLoadQueue();
+    AwakeAfterLoadQueue(const AwakeAfterLoadQueue&) = delete;
+    AwakeAfterLoadQueue& operator=(const AwakeAfterLoadQueue&) = delete;
+
+    // Room for `count` entries in each of queues 1 to 7; the manager queue
+    // is left as it is (a batch holds few managers).
+    void Reserve(size_t count);
+    // Queues the object under the instance id and class id it has now
+    // (the class id stamped in its flags word).
     void Add(Object& object);
-    // Calls AwakeAfterLoad(mode) on every queued object that still exists.
-    void AwakeAllScriptsByOrder(int mode);
-    size_t Size() const { return m_Items.Size(); }
+    static int QueueIndexForClass(ClassID classId);
 
-    // Of the real queues this one keeps only the managers' (queue 0: objects
-    // whose class derives from GameManager) apart from the rest (any other
-    // index). Wakes that queue's objects that still exist in ascending
-    // instance id order; the stored order stays as it is.
+    // Enters every queued object into the instance-id table under one hold
+    // of its lock, so other threads see none or all of the batch.
+    void RegisterAllObjects();
+
+    // Sorts queue `queueIndex` by ascending instance id and awakes it. An
+    // entry whose id no longer resolves to an object is skipped silently.
     void AwakeQueue(int queueIndex, int mode);
+    // AwakeQueue for queues 0 to 7.
+    void AwakeAll(int mode);
+    // Awakes queues 0 to 7 in the order the objects were added, except the
+    // script queue, sorted by the scripts' execution order (equal orders:
+    // the higher instance id first).
+    void AwakeAllScriptsByOrder(int mode);
+
+    // The execution order of the script of the behaviour with this id; 0
+    // when the id does not resolve, names no DurnexBehaviour, or its script
+    // cannot be found.
+    static int32_t ScriptExecutionOrder(InstanceID id);
+
+    // Empty the queue(s) and free their storage.
     void ClearQueue(int queueIndex);
+    void ClearAll();
+
+    // Entries in all queues / in one queue (0 for a queue that does not exist).
+    size_t Size() const;
+    size_t QueueSize(int queueIndex) const;
+    size_t QueueCapacity(int queueIndex) const;
+    MemoryLabel GetMemoryLabel() const { return m_Label; }
 
 private:
-    struct Item
+    struct Entry
     {
         Object* object;
         InstanceID instanceId;
+        ClassID classId;
     };
-    bool IsInQueue(const Item& item, int queueIndex) const;
 
-    DynamicArray<Item> m_Items;
+    void AwakeEntriesInStoredOrder(int queueIndex, int mode);
+    void SortScriptQueueByExecutionOrder();
+
+    MemoryLabel m_Label;
+    DynamicArray<Entry> m_Queues[kQueueCount];
 };
-typedef FakeAwakeAfterLoadQueue AwakeAfterLoadQueue;
+
+// The script layer sits above this one: it tells the queue a behaviour's
+// execution order. The lookup is given only objects whose class is
+// DurnexBehaviour or derives from it, and answers 0 when the behaviour's
+// script cannot be found. Without a lookup every behaviour counts as 0.
+typedef int32_t (*ScriptExecutionOrderLookup)(Object& behaviour);
+void SetScriptExecutionOrderLookup(ScriptExecutionOrderLookup lookup);
+ScriptExecutionOrderLookup GetScriptExecutionOrderLookup();

@@ -8,8 +8,7 @@
 #include "Runtime/Core/Containers/ListNode.h"
 
 class Transform;
-class FakeAwakeAfterLoadQueue;
-typedef FakeAwakeAfterLoadQueue AwakeAfterLoadQueue;
+class AwakeAfterLoadQueue;
 
 // The unit of a scene: a named, tagged, layered container of components.
 class GameObject : public EditorExtension

@@ -1,4 +1,265 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
+#include <string>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/DurnexScriptCache.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsStrings.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+
+namespace
+{
+// The name of a behaviour without a game object: a string node flagged 1.
+constexpr FieldMetaFlags kNameMetaFlags = 1;
+
+EngineString QualifiedClassName(ScriptClass klass)
+{
+    const char* nameSpace = ScriptClassNamespace(klass);
+    if (nameSpace[0] == '\0')
+        return EngineString(ScriptClassName(klass));
+    return EngineString((std::string(nameSpace) + "." + ScriptClassName(klass)).c_str());
+}
+} // namespace
+
+DurnexBehaviour::DurnexBehaviour(MemoryLabel label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_Script(), m_Cache(nullptr), m_Methods(nullptr), m_AwakeCalled(false), m_Started(false),
+      m_UseGUILayout(true), m_WillDestroyCalled(false)
+{
+}
+
+DurnexBehaviour::~DurnexBehaviour()
+{
+    // Another thread may be binding or looking objects up by id meanwhile.
+    InstanceIdTableLock lock;
+    SetScriptingObject(nullptr);
+    ReleaseScript();
+}
+
+bool DurnexBehaviour::ReleaseResourcesBeforeDelete()
+{
+    ReleaseScript();
+    return true;
+}
+
+void DurnexBehaviour::ReleaseScript()
+{
+    m_Methods = nullptr;
+    DurnexScriptCache* cache = m_Cache;
+    m_Cache = nullptr;
+    DurnexScriptCache::Release(cache);
+}
+
+const char* DurnexBehaviour::GetName() const
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        return gameObject->GetName();
+    return m_Name.c_str();
+}
+
+void DurnexBehaviour::SetName(const char* name)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetName(name);
+    else
+        m_Name = EngineString(name != nullptr ? name : "");
+}
+
+// ---- The script -------------------------------------------------------------
+void DurnexBehaviour::SetScript(InstanceID scriptId, ScriptingObjectPtr existingInstance)
+{
+    if (scriptId == m_Script.GetInstanceID())
+    {
+        CheckScriptMissing();
+        return;
+    }
+    m_Script.SetInstanceID(scriptId);
+    DurnexScript* script = m_Script.Get();
+    SetScriptClassAndInstance(script != nullptr ? script->GetScriptClass() : nullptr, existingInstance, script);
+}
+
+void DurnexBehaviour::SetScriptClassAndInstance(ScriptClass klass, ScriptingObjectPtr existingInstance, DurnexScript* script)
+{
+    if (IsInUpdateLists())
+        LeaveUpdateLists();
+    RebuildScriptInstance(klass, existingInstance, script);
+    if (IsInUpdateLists())
+        JoinUpdateLists();
+}
+
+void DurnexBehaviour::SetScriptClass(ScriptClass klass, ScriptingObjectPtr existingInstance)
+{
+    if (klass == nullptr)
+    {
+        CheckScriptMissing();
+        return;
+    }
+    DurnexManager* manager = DurnexManagerInstance();
+    if (DurnexScript* script = manager != nullptr ? manager->FindScriptForClass(klass) : nullptr)
+    {
+        const char* className = ScriptClassName(klass);
+        if (!IsValidScriptType(script->GetScriptType()))
+        {
+            LogMessage(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                                    className)
+                           .c_str(),
+                       0, "", 0, kLogModeError, GetInstanceID(), 0);
+        }
+        else if (script->GetScriptClass() != nullptr)
+        {
+            SetScript(script->GetInstanceID(), existingInstance);
+            return;
+        }
+        else
+        {
+            LogMessage(FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!", className)
+                           .c_str(),
+                       0, "", 0, kLogModeError, GetInstanceID(), 0);
+        }
+    }
+    SetScriptClassAndInstance(klass, existingInstance, nullptr);
+}
+
+void DurnexBehaviour::RebuildScriptInstance(ScriptClass klass, ScriptingObjectPtr existingInstance, DurnexScript* script)
+{
+    SetScriptingObject(nullptr);
+    ReleaseScript();
+
+    if (script != nullptr)
+        klass = script->GetScriptClass();
+    DurnexScriptCache* cache = DurnexScriptCache::FindOrBuild(klass, this);
+    DurnexScriptCache::Retain(cache);
+    m_Cache = cache;
+    if (cache == nullptr)
+        return;
+
+    const int32_t type = cache->GetScriptType();
+    if (!IsValidScriptType(type))
+    {
+        LogMessage(ScriptLoadErrorMessage(type, GetScriptFullClassName().c_str()).c_str(), 0, "", 0, kLogModeWarning,
+                   GetInstanceID(), 0);
+        return;
+    }
+    m_Methods = cache->GetMethods().begin();
+
+    if (existingInstance != nullptr)
+    {
+        BindScriptObject(existingInstance, this);
+        return;
+    }
+
+    ScriptingObjectPtr instance = NewScriptObject(cache->GetClass());
+    if (instance == nullptr)
+    {
+        LogMessage(FormatString("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()).c_str(), 0,
+                   "", 0, kLogModeWarning, GetInstanceID(), 0);
+        return;
+    }
+    // Bound first, so that field initialisers and the constructor already
+    // see their engine object.
+    if (BindScriptObject(instance, this) != instance)
+        return;
+    ScriptingExceptionPtr exception = nullptr;
+    RunScriptObjectConstructor(instance, &exception);
+    if (exception != nullptr)
+        LogScriptException(exception, GetInstanceID(), nullptr);
+}
+
+void DurnexBehaviour::CheckScriptMissing()
+{
+    if (GetScriptClass() == nullptr)
+        LogMessage("The referenced script on this Behaviour is missing!", 0, "", 0, kLogModeWarning, GetInstanceID(), 0);
+}
+
+void DurnexBehaviour::ResetAndAwake()
+{
+    ResetToDefaults();
+    AwakeAfterLoad(4);
+}
+
+DurnexScript* DurnexBehaviour::GetScript() const
+{
+    Object* object = FindLiveObject(m_Script.GetInstanceID());
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), DurnexScript::kClassID))
+        return nullptr;
+    return static_cast<DurnexScript*>(object);
+}
+
+ScriptClass DurnexBehaviour::GetScriptClass() const
+{
+    return m_Cache != nullptr ? m_Cache->GetClass() : nullptr;
+}
+
+int32_t DurnexBehaviour::GetScriptType() const
+{
+    return m_Cache != nullptr ? m_Cache->GetScriptType() : kScriptTypeUndecided;
+}
+
+EngineString DurnexBehaviour::GetScriptFullClassName() const
+{
+    if (DurnexScript* script = GetScript())
+        return script->GetFullClassName();
+    if (ScriptClass klass = GetScriptClass())
+        return QualifiedClassName(klass);
+    return EngineString();
+}
+
+EngineString DurnexBehaviour::ScriptClassNameOrEmpty() const
+{
+    if (DurnexScript* script = GetScript())
+        return script->ClassNameOfScript();
+    if (ScriptClass klass = GetScriptClass())
+        return EngineString(ScriptClassName(klass));
+    return EngineString();
+}
+
+bool DurnexBehaviour::IsInstanceValid() const
+{
+    ScriptingObjectPtr instance = GetScriptingObject();
+    return instance != nullptr && GetScriptObjectNativePtr(instance) != nullptr;
+}
+
+// ---- Serialization -----------------------------------------------------------
+void DurnexBehaviour::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    Super::TransferWrite(transfer);
+    transfer.Transfer(m_Script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name", kNameMetaFlags);
+}
+
+void DurnexBehaviour::TransferRead(BinaryReadTransfer& transfer)
+{
+    Super::TransferRead(transfer);
+    PPtr<DurnexScript> script(m_Script);
+    transfer.Transfer(script, "m_Script");
+    // Makes the instance when the script changed.
+    SetScript(script.GetInstanceID());
+    transfer.Transfer(m_Name, "m_Name", kNameMetaFlags);
+}
+
+void DurnexBehaviour::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
+{
+    Super::TransferRemapPPtrs(transfer);
+    PPtr<DurnexScript> script(m_Script);
+    transfer.Transfer(script, "m_Script");
+    if (transfer.IsWritingBack())
+        SetScript(script.GetInstanceID());
+}
+
+void DurnexBehaviour::TransferTypeTree(TypeTreeBuilder& builder)
+{
+    Super::TransferTypeTree(builder);
+    builder.Transfer(m_Script, "m_Script");
+    builder.Transfer(m_Name, "m_Name", kNameMetaFlags);
+}
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(DurnexBehaviour, &ProduceObject<DurnexBehaviour>, false)

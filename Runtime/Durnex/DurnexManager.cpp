@@ -1,4 +1,5 @@
 #include "Runtime/Durnex/DurnexManager.h"
+#include <string_view>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -32,6 +33,26 @@ void CallRegisterUECatcher(InstanceID context)
     invocation.contextInstanceId = context;
     invocation.Call();
 }
+
+// Walks the set in instance-id order up to the first match, dropping every
+// entry on the way whose script no longer loads.
+template<class Matches>
+DurnexScript* FindScriptInSet(ScriptReferenceSet& scripts, Matches&& matches)
+{
+    for (ScriptReferenceSet::iterator entry = scripts.begin(); entry != scripts.end();)
+    {
+        DurnexScript* script = entry->Get();
+        if (script == nullptr)
+        {
+            entry = scripts.erase(entry);
+            continue;
+        }
+        if (matches(*script))
+            return script;
+        ++entry;
+    }
+    return nullptr;
+}
 } // namespace
 
 // Registered by hand: the scripting manager part is not a class of its own,
@@ -59,6 +80,12 @@ DurnexManager::~DurnexManager()
 void DurnexManager::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
+
+    // Loading wakes a global manager before it files it in its slot, but
+    // every class lookup below goes through slot 5: take the slot now
+    // unless another manager holds it.
+    if (ManagerSlotAt(kDurnexManagerSlot) == nullptr)
+        SetManagerInContext(kDurnexManagerSlot, this);
 
     // Names select compiled-in images only; nothing is read from disk.
     m_AssemblyImages.assign(m_AssemblyNames.size(), nullptr);
@@ -117,6 +144,30 @@ ScriptImage DurnexManager::AssemblyImageAt(int32_t index) const
     if (index < 0 || static_cast<size_t>(index) >= m_AssemblyImages.size())
         return nullptr;
     return m_AssemblyImages[static_cast<size_t>(index)];
+}
+
+void DurnexManager::AddScript(const DurnexScript& script)
+{
+    // The set holds instance ids, as a read set does: an object without an
+    // id could never be found through it.
+    const InstanceID id = script.GetInstanceID();
+    if (id != 0)
+        m_Scripts.insert(PPtr<DurnexScript>(id));
+}
+
+DurnexScript* DurnexManager::FindScriptForClass(ScriptClass klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return FindScriptInSet(m_Scripts, [klass](DurnexScript& script) { return script.GetScriptClass() == klass; });
+}
+
+DurnexScript* DurnexManager::FindScriptByClassName(const char* className)
+{
+    if (className == nullptr)
+        return nullptr;
+    const std::string_view name(className);
+    return FindScriptInSet(m_Scripts, [name](DurnexScript& script) { return script.ClassNameOfScript() == name; });
 }
 
 void DurnexManager::TransferWrite(BinaryWriteTransfer& transfer)

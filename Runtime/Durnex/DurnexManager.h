@@ -4,6 +4,8 @@
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 
+class DurnexScript;
+
 // The script manager of the player (manager slot 5, read from the global
 // managers file): it opens the script assemblies that the build lists,
 // resolves the common script classes and answers class lookups by name.
@@ -35,6 +37,13 @@ public:
     int32_t IndexOfAssemblyImage(ScriptImage image) const;
     // Null outside the list.
     ScriptImage AssemblyImageAt(int32_t index) const;
+
+    // The build's script assets (ordered by instance id). The two lookups
+    // walk the set in that order and drop, on the way, every entry whose
+    // script no longer loads. Null for a null class or name, or none.
+    void AddScript(const DurnexScript& script);
+    DurnexScript* FindScriptForClass(ScriptClass klass);
+    DurnexScript* FindScriptByClassName(const char* className);
 
     AssemblyNames& GetAssemblyNames() { return m_AssemblyNames; }
     const AssemblyNames& GetAssemblyNames() const { return m_AssemblyNames; }

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/DurnexScriptCache.h"
 
 namespace
 {
@@ -36,7 +37,52 @@ ScriptClass CandidateForClassId(ClassID classId, ScriptClass objectClass)
 }
 } // namespace
 
-ScriptingManager::~ScriptingManager() = default;
+ScriptingManager::~ScriptingManager()
+{
+    // Taken out first: releasing a cache looks into the registry again.
+    MethodCacheRegistry caches;
+    caches.swap(m_MethodCaches);
+    for (auto& entry : caches)
+        DurnexScriptCache::Release(entry.second);
+}
+
+DurnexScriptCache* ScriptingManager::FindMethodCache(uint32_t keyHash, ScriptClass klass) const
+{
+    // The hash only narrows the search: two classes may share one.
+    const auto range = m_MethodCaches.equal_range(keyHash);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        if (it->second != nullptr && it->second->GetClass() == klass)
+            return it->second;
+    }
+    return nullptr;
+}
+
+void ScriptingManager::RegisterMethodCache(DurnexScriptCache* cache)
+{
+    if (cache == nullptr || FindMethodCache(cache->GetKeyHash(), cache->GetClass()) != nullptr)
+        return;
+    m_MethodCaches.emplace(cache->GetKeyHash(), cache);
+}
+
+void ScriptingManager::ReleaseMethodCacheEntry(DurnexScriptCache* cache)
+{
+    if (cache == nullptr)
+        return;
+    const auto range = m_MethodCaches.equal_range(cache->GetKeyHash());
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        if (it->second != cache)
+            continue;
+        // Only the registry still holds it.
+        if (cache->GetReferenceCount() < 2)
+        {
+            m_MethodCaches.erase(it);
+            DurnexScriptCache::Release(cache);
+        }
+        return;
+    }
+}
 
 ScriptClass ScriptingManager::GetClassForClassId(int32_t classId) const
 {

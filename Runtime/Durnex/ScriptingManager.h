@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 class DurnexScript;
+class DurnexScriptCache;
 
 // Script assets ordered by instance id.
 struct ScriptReferenceOrder
@@ -48,6 +50,17 @@ public:
     const ScriptReferenceSet& GetScripts() const { return m_Scripts; }
     const std::vector<ScriptClass>& GetClassTable() const { return m_ClassTable; }
 
+    // The registry of per-class method caches (it holds each cache's
+    // creation reference). Caches are told apart by their class, so two
+    // classes whose key hashes collide never share one.
+    DurnexScriptCache* FindMethodCache(uint32_t keyHash, ScriptClass klass) const;
+    // Enters the cache unless one of its class is registered already.
+    void RegisterMethodCache(DurnexScriptCache* cache);
+    // When only the registry still holds the cache, erases the entry and
+    // releases the registry's reference (which destroys it).
+    void ReleaseMethodCacheEntry(DurnexScriptCache* cache);
+    size_t MethodCacheCount() const { return m_MethodCaches.size(); }
+
 protected:
     ScriptReferenceSet m_Scripts;
 
@@ -55,6 +68,10 @@ private:
     CommonScriptClasses m_CommonClasses;
     std::vector<ScriptClass> m_ClassTable;
     std::vector<std::pair<ScriptClass, int32_t>> m_ClassIdPairs;
+    typedef std::multimap<uint32_t, DurnexScriptCache*, std::less<uint32_t>,
+                          LabelledAllocator<std::pair<const uint32_t, DurnexScriptCache*>, kMemScriptManager>>
+        MethodCacheRegistry;
+    MethodCacheRegistry m_MethodCaches;
 };
 
 // Manager slot 5; null before it is loaded.

@@ -30,6 +30,7 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/DurnexStartupHooks.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -52,6 +53,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/UnbuiltClassFieldRenames.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -132,6 +134,7 @@ void RegisterPlayerClasses()
     DurnexBehaviour::RegisterClassCallbacks();
     DurnexScript::RegisterClassCallbacks();
     DurnexManager::RegisterClassCallbacks();
+    RegisterDurnexStartupHooks();
     Texture3D::RegisterClassCallbacks();
     Projector::RegisterClassCallbacks();
     LineRenderer::RegisterClassCallbacks();
@@ -169,6 +172,8 @@ void RegisterPlayerClasses()
     SpriteRenderer::RegisterClassCallbacks();
     Sprite::RegisterClassCallbacks();
     LightProbeGroup::RegisterClassCallbacks();
+
+    RegisterUnbuiltClassFieldRenames();
 
     ModuleRegistry::RunClassRegistrations();
 }

@@ -16,9 +16,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {13, "InputManager"},
     {47, "QualitySettings"},
     {129, "PlayerSettings"},
-    // Runtime/Durnex
-    {114, "DurnexBehaviour"},
-    {115, "DurnexScript"},
     // Runtime/Shaders
     {21, "Material"},
     {48, "Shader"},

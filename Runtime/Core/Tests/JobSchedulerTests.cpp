@@ -308,17 +308,25 @@ TEST_F(JobSchedulerTest, TheCompletingThreadRunsJobsNobodyTook)
 TEST_F(JobSchedulerTest, WorkersAndTheCompletingThreadShareTheWork)
 {
     JobScheduler scheduler(2, 16, -1);
-    Gate gate;
-    gate.holdMilliseconds = 20;
-    gate.released = true;
-    const int group = scheduler.ReserveGroup(201);
+    // Both workers sit at a gate, so only the completing thread can take the
+    // rest of the group; the gates open once it has run some of it.
+    Gate gates[2];
+    const int group = scheduler.ReserveGroup(202);
+    for (Gate& gate : gates)
+        ASSERT_TRUE(scheduler.QueueJob(group, HoldAtGate, &gate, nullptr));
+    ASSERT_TRUE(WaitUntil([&] { return gates[0].started.load() && gates[1].started.load(); }));
     std::vector<ThreadRecord> records(200);
-    ASSERT_TRUE(scheduler.QueueJob(group, HoldAtGate, &gate, nullptr));
-    ASSERT_TRUE(WaitUntil([&] { return gate.started.load(); }));
     for (ThreadRecord& record : records)
         ASSERT_TRUE(scheduler.QueueJob(group, RecordThread, &record, nullptr));
+    std::thread opener([&] {
+        WaitUntil([&] { return records.back().runs.load() > 0; });
+        for (Gate& gate : gates)
+            gate.released = true;
+    });
     scheduler.CompleteGroup(group);
-    EXPECT_TRUE(gate.finished);
+    opener.join();
+    for (const Gate& gate : gates)
+        EXPECT_TRUE(gate.finished);
     size_t onCaller = 0;
     for (const ThreadRecord& record : records)
     {
@@ -326,7 +334,7 @@ TEST_F(JobSchedulerTest, WorkersAndTheCompletingThreadShareTheWork)
         onCaller += record.ranOn == std::this_thread::get_id();
     }
     // The caller helps; the queue is not left to the workers alone.
-    EXPECT_GT(onCaller, 0u);
+    EXPECT_EQ(onCaller, records.size());
 }
 
 // Jobs are written into an array sized at reservation, which workers read

@@ -68,6 +68,31 @@ uint64_t ComputeMurmurHash64A(const void* bytes, size_t length, uint64_t seed)
     return h;
 }
 
+uint32_t ComputeMurmurHash2(const void* bytes, size_t length, uint32_t seed)
+{
+    const unsigned char* data = static_cast<const unsigned char*>(bytes);
+    uint32_t h = seed ^ static_cast<uint32_t>(length);
+
+    const size_t blockCount = length / 4;
+    for (size_t i = 0; i < blockCount; ++i)
+        MixMurmur2(h, ReadLittleEndian32(data + 4 * i));
+
+    const unsigned char* tail = data + 4 * blockCount;
+    switch (length & 3)
+    {
+        case 3: h ^= uint32_t(tail[2]) << 16; [[fallthrough]];
+        case 2: h ^= uint32_t(tail[1]) << 8; [[fallthrough]];
+        case 1:
+            h ^= uint32_t(tail[0]);
+            h *= kMurmur2Multiplier;
+    }
+
+    h ^= h >> 13;
+    h *= kMurmur2Multiplier;
+    h ^= h >> 15;
+    return h;
+}
+
 uint32_t ComputeMurmurHash2A(const void* bytes, size_t length, uint32_t seed)
 {
     const unsigned char* data = static_cast<const unsigned char*>(bytes);

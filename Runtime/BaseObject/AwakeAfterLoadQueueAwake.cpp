@@ -1,0 +1,115 @@
+// The awake steps of the awake-after-load queue.
+#include <algorithm>
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+namespace
+{
+constexpr ClassID kDurnexBehaviourClassId = 114;
+
+ScriptExecutionOrderLookup s_ScriptExecutionOrderLookup = nullptr;
+
+bool IsValidQueue(int queueIndex)
+{
+    if (queueIndex >= 0 && queueIndex < AwakeAfterLoadQueue::kQueueCount)
+        return true;
+    ErrorString(FormatString("Awake queue %d does not exist (queues are 0 to %d)", queueIndex,
+                             AwakeAfterLoadQueue::kQueueCount - 1));
+    return false;
+}
+
+struct ScriptOrderKey
+{
+    int32_t executionOrder;
+    InstanceID instanceId;
+    size_t entryIndex;
+};
+} // namespace
+
+void SetScriptExecutionOrderLookup(ScriptExecutionOrderLookup lookup)
+{
+    s_ScriptExecutionOrderLookup = lookup;
+}
+
+ScriptExecutionOrderLookup GetScriptExecutionOrderLookup()
+{
+    return s_ScriptExecutionOrderLookup;
+}
+
+int32_t AwakeAfterLoadQueue::ScriptExecutionOrder(InstanceID id)
+{
+    Object* object = PPtr<Object>::Dereference(id);
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), kDurnexBehaviourClassId))
+        return 0;
+    return s_ScriptExecutionOrderLookup != nullptr ? s_ScriptExecutionOrderLookup(*object) : 0;
+}
+
+void AwakeAfterLoadQueue::AwakeEntriesInStoredOrder(int queueIndex, int mode)
+{
+    DynamicArray<Entry>& queue = m_Queues[queueIndex];
+    // The count is read once: the batch is what was queued before the first
+    // awake. The size is checked on every step all the same, so an awake
+    // that empties the queue cannot make the loop read freed entries.
+    const size_t count = queue.Size();
+    for (size_t i = 0; i < count && i < queue.Size(); ++i)
+    {
+        // An earlier awake of the batch may have destroyed this object.
+        Object* object = PPtr<Object>::Dereference(queue[i].instanceId);
+        if (object != nullptr)
+            object->AwakeAfterLoad(mode);
+    }
+}
+
+void AwakeAfterLoadQueue::AwakeQueue(int queueIndex, int mode)
+{
+    if (!IsValidQueue(queueIndex))
+        return;
+    DynamicArray<Entry>& queue = m_Queues[queueIndex];
+    // Instance ids are unique within a batch, so no stable sort is needed.
+    std::sort(queue.begin(), queue.end(), [](const Entry& a, const Entry& b) { return a.instanceId < b.instanceId; });
+    AwakeEntriesInStoredOrder(queueIndex, mode);
+}
+
+void AwakeAfterLoadQueue::AwakeAll(int mode)
+{
+    for (int i = 0; i < kQueueCount; ++i)
+        AwakeQueue(i, mode);
+}
+
+void AwakeAfterLoadQueue::SortScriptQueueByExecutionOrder()
+{
+    DynamicArray<Entry>& queue = m_Queues[kScriptQueue];
+    // Each order is looked up once (a lookup may have to load the script),
+    // not once per comparison.
+    DynamicArray<ScriptOrderKey> keys(m_Label);
+    keys.Reserve(queue.Size());
+    for (size_t i = 0; i < queue.Size(); ++i)
+        keys.PushBack(ScriptOrderKey{ScriptExecutionOrder(queue[i].instanceId), queue[i].instanceId, i});
+    if (keys.Size() != queue.Size())
+        return; // out of memory, reported by the allocator: the added order stays
+    std::sort(keys.begin(), keys.end(), [](const ScriptOrderKey& a, const ScriptOrderKey& b) {
+        if (a.executionOrder != b.executionOrder)
+            return a.executionOrder < b.executionOrder;
+        return a.instanceId > b.instanceId;
+    });
+    DynamicArray<Entry> sorted(m_Label);
+    sorted.Reserve(queue.Size());
+    for (const ScriptOrderKey& key : keys)
+        sorted.PushBack(queue[key.entryIndex]);
+    if (sorted.Size() == queue.Size())
+        queue.Swap(sorted);
+}
+
+void AwakeAfterLoadQueue::AwakeAllScriptsByOrder(int mode)
+{
+    for (int i = 0; i < kQueueCount; ++i)
+    {
+        if (i == kScriptQueue && !m_Queues[i].Empty())
+            SortScriptQueueByExecutionOrder();
+        AwakeEntriesInStoredOrder(i, mode);
+    }
+}

@@ -1,0 +1,250 @@
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Segments shorter than this are evaluated as if this long.
+constexpr float kMinSegmentLength = 0.0001F;
+// How far before the first key a clamped pre-range cache reaches.
+constexpr float kPreRangeCacheLength = 1000.0F;
+
+void ConstantCache(CurveEvalCache& cache, int32_t index, float start, float end, float value)
+{
+    cache.index = index;
+    cache.start = start;
+    cache.end = end;
+    cache.coefficients[0] = cache.coefficients[1] = cache.coefficients[2] = 0;
+    cache.coefficients[3] = value;
+}
+
+float RepeatTime(float t, float first, float span)
+{
+    return first + (t - first) - span * std::floor((t - first) / span);
+}
+
+float HermiteValue(const Keyframe& left, const Keyframe& right, float t)
+{
+    if (left.outSlope == kInfinity || right.inSlope == kInfinity)
+        return left.value;
+    const float dx = right.time - left.time;
+    float u = 0, m1 = 0, m2 = 0;
+    if (dx != 0)
+    {
+        u = (t - left.time) / dx;
+        m1 = left.outSlope * dx;
+        m2 = right.inSlope * dx;
+    }
+    const float u2 = u * u, u3 = u2 * u;
+    return left.value * (2 * u3 - 3 * u2 + 1) + m1 * (u3 - 2 * u2 + u) + m2 * (u3 - u2) + right.value * (3 * u2 - 2 * u3);
+}
+} // namespace
+
+int32_t CurveWrapModeFromScript(int32_t scriptMode)
+{
+    if (scriptMode == 2)
+        return AnimationCurve::kRepeat;
+    if (scriptMode == 4)
+        return AnimationCurve::kPingPong;
+    return AnimationCurve::kClamp;
+}
+
+void AnimationCurve::ResetEvalCache()
+{
+    m_Cache = CurveEvalCache();
+    m_ClampCache = CurveEvalCache();
+}
+
+void AnimationCurve::GetRange(float& first, float& last) const
+{
+    if (m_Curve.Empty())
+    {
+        first = kInfinity;
+        last = -kInfinity;
+        return;
+    }
+    first = m_Curve.Front().time;
+    last = m_Curve.Back().time;
+}
+
+int AnimationCurve::AddKey(const Keyframe& key)
+{
+    const Keyframe* at = std::lower_bound(m_Curve.begin(), m_Curve.end(), key.time,
+                                          [](const Keyframe& k, float time) { return k.time < time; });
+    if (at != m_Curve.end() && at->time == key.time)
+        return -1;
+    const size_t index = static_cast<size_t>(at - m_Curve.begin());
+    m_Curve.Insert(m_Curve.begin() + index, key);
+    ResetEvalCache();
+    return static_cast<int>(index);
+}
+
+void AnimationCurve::ScaleTime(float factor)
+{
+    for (Keyframe& key : m_Curve)
+    {
+        key.time *= factor;
+        key.inSlope /= factor;
+        key.outSlope /= factor;
+    }
+    ResetEvalCache();
+}
+
+void AnimationCurve::SetPreWrapMode(int32_t scriptMode)
+{
+    m_PreInfinity = CurveWrapModeFromScript(scriptMode);
+    ResetEvalCache();
+}
+
+void AnimationCurve::SetPostWrapMode(int32_t scriptMode)
+{
+    m_PostInfinity = CurveWrapModeFromScript(scriptMode);
+    ResetEvalCache();
+}
+
+void AnimationCurve::FindSegment(float t, int32_t hint, int& left, int& right) const
+{
+    const int count = KeyCount();
+    if (hint != -1 && hint >= 0 && hint < count)
+    {
+        // Evaluation usually moves forward or back by a key or two.
+        if (t > m_Curve[hint].time)
+        {
+            for (int j = hint + 1; j <= hint + 3 && j < count; ++j)
+            {
+                if (m_Curve[j].time > t)
+                {
+                    left = j - 1;
+                    right = j;
+                    return;
+                }
+            }
+        }
+        else
+        {
+            for (int k = hint; k >= hint - 3 && k >= 0; --k)
+            {
+                if (m_Curve[k].time <= t)
+                {
+                    left = k;
+                    right = std::min(k + 1, count - 1);
+                    return;
+                }
+            }
+        }
+    }
+    const Keyframe* above = std::upper_bound(m_Curve.begin(), m_Curve.end(), t,
+                                             [](float time, const Keyframe& k) { return time < k.time; });
+    right = std::min(static_cast<int>(above - m_Curve.begin()), count - 1);
+    left = std::max(right - 1, 0);
+}
+
+void AnimationCurve::CacheSegment(int left, int right, float offset, CurveEvalCache& cache) const
+{
+    const Keyframe& l = m_Curve[left];
+    const Keyframe& r = m_Curve[right];
+    cache.index = left;
+    cache.start = l.time + offset;
+    cache.end = r.time + offset;
+    const float m1 = l.outSlope, m2 = r.inSlope;
+    if (m1 == kInfinity || m2 == kInfinity)
+    {
+        cache.coefficients[0] = cache.coefficients[1] = cache.coefficients[2] = 0;
+        cache.coefficients[3] = l.value;
+        return;
+    }
+    const float dx = std::max(r.time - l.time, kMinSegmentLength);
+    const float dy = r.value - l.value;
+    const float dx2 = dx * dx;
+    cache.coefficients[0] = (m1 + m2) / dx2 - 2 * dy / (dx2 * dx);
+    cache.coefficients[1] = 3 * dy / dx2 - (2 * m1 + m2) / dx;
+    cache.coefficients[2] = m1;
+    cache.coefficients[3] = l.value;
+}
+
+float AnimationCurve::WrapTime(float t) const
+{
+    if (m_Curve.Empty())
+        return t;
+    const float first = m_Curve.Front().time, last = m_Curve.Back().time;
+    if (t >= first && t <= last)
+        return t;
+    const int32_t mode = t < first ? m_PreInfinity : m_PostInfinity;
+    const float span = last - first;
+    if (mode == kClamp || span <= 0)
+        return t < first ? first : last;
+    if (mode == kRepeat)
+        return RepeatTime(t, first, span);
+    return first + span - std::fabs(((t - first) - 2 * span * std::floor((t - first) / (2 * span))) - span);
+}
+
+float AnimationCurve::EvaluateWrapped(float t, int32_t mode, CurveEvalCache& cache, bool mayCache)
+{
+    const float first = m_Curve.Front().time, last = m_Curve.Back().time;
+    const float span = last - first;
+    int left = 0, right = 0;
+    if (mode == kRepeat && span > 0 && mayCache)
+    {
+        const float wrapped = RepeatTime(t, first, span);
+        FindSegment(wrapped, cache.index, left, right);
+        CacheSegment(left, right, t - wrapped, cache);
+        return cache.Evaluate(t);
+    }
+    // Ping-pong runs backwards every other span: no cache.
+    const float wrapped = WrapTime(t);
+    FindSegment(wrapped, cache.index, left, right);
+    return HermiteValue(m_Curve[left], m_Curve[right], wrapped);
+}
+
+float AnimationCurve::ValueAt(float t)
+{
+    if (t >= m_Cache.start && t < m_Cache.end)
+        return m_Cache.Evaluate(t);
+    const int count = KeyCount();
+    if (count == 0)
+        return 0;
+    if (count == 1)
+        return m_Curve[0].value;
+    const float first = m_Curve.Front().time, last = m_Curve.Back().time;
+    if (t >= last || t < first)
+    {
+        const bool after = t >= last;
+        const int32_t mode = after ? m_PostInfinity : m_PreInfinity;
+        if (mode == kClamp)
+        {
+            if (after)
+                ConstantCache(m_Cache, count - 1, last, kInfinity, m_Curve.Back().value);
+            else
+                ConstantCache(m_Cache, 0, t - kPreRangeCacheLength, first, m_Curve.Front().value);
+            return m_Cache.Evaluate(t);
+        }
+        return EvaluateWrapped(t, mode, m_Cache, true);
+    }
+    int left = 0, right = 0;
+    FindSegment(t, m_Cache.index, left, right);
+    CacheSegment(left, right, 0, m_Cache);
+    return m_Cache.Evaluate(t);
+}
+
+float AnimationCurve::ValueAtClamped(float t)
+{
+    if (t >= m_ClampCache.start && t < m_ClampCache.end)
+        return m_ClampCache.Evaluate(t);
+    const int count = KeyCount();
+    // Callers evaluate only curves with keys; an empty one reads 0.
+    if (count == 0)
+        return 0;
+    const float first = m_Curve.Front().time, last = m_Curve.Back().time;
+    if (t >= last)
+        ConstantCache(m_ClampCache, count - 1, last, kInfinity, m_Curve.Back().value);
+    else if (t < first)
+        ConstantCache(m_ClampCache, 0, t - kPreRangeCacheLength, first, m_Curve.Front().value);
+    else
+    {
+        int left = 0, right = 0;
+        FindSegment(t, m_ClampCache.index, left, right);
+        CacheSegment(left, right, 0, m_ClampCache);
+    }
+    return m_ClampCache.Evaluate(t);
+}

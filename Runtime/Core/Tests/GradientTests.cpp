@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include "Runtime/Core/Math/Gradient.h"
+
+namespace
+{
+TEST(GradientTest, DefaultIsTwoOpaqueWhiteKeysAtBothEnds)
+{
+    Gradient gradient;
+    EXPECT_EQ(gradient.m_NumColorKeys, 2);
+    EXPECT_EQ(gradient.m_NumAlphaKeys, 2);
+    EXPECT_EQ(gradient.m_Keys[0], PackedColorRGBA(255, 255, 255, 255));
+    EXPECT_EQ(gradient.m_Keys[1], PackedColorRGBA(255, 255, 255, 255));
+    EXPECT_EQ(gradient.m_Keys[2], PackedColorRGBA(0, 0, 0, 0));
+    EXPECT_EQ(gradient.m_ColorTimes[1], 65535);
+    EXPECT_EQ(gradient.m_AlphaTimes[1], 65535);
+}
+
+TEST(GradientTest, DefaultBakesToTwoWhiteKeysWithInverseSpan257)
+{
+    Gradient gradient;
+    BakedGradient baked;
+    BakeGradient(gradient, baked);
+    ASSERT_EQ(baked.m_Count, 2u);
+    EXPECT_EQ(baked.m_Times[0], 0u);
+    EXPECT_EQ(baked.m_Times[1], 65535u);
+    EXPECT_EQ(baked.m_Colors[0], 0xFFFFFFFFu);
+    EXPECT_EQ(baked.m_Colors[1], 0xFFFFFFFFu);
+    EXPECT_EQ(baked.m_InverseSpans[1], 16777216u / 65535u + 1u);
+    EXPECT_EQ(baked.m_InverseSpans[1], 257u);
+}
+
+TEST(GradientTest, SharedKeyTimesMergeAndMiddleColoursBlend)
+{
+    Gradient gradient;
+    gradient.m_NumColorKeys = 3;
+    gradient.m_NumAlphaKeys = 3;
+    const uint16_t times[3] = {0, 32768, 65535};
+    gradient.m_Keys[0] = PackedColorRGBA(0, 0, 0, 0);
+    gradient.m_Keys[1] = PackedColorRGBA(100, 50, 200, 128);
+    gradient.m_Keys[2] = PackedColorRGBA(200, 100, 0, 255);
+    for (int i = 0; i < 3; ++i)
+        gradient.m_ColorTimes[i] = gradient.m_AlphaTimes[i] = times[i];
+    BakedGradient baked;
+    BakeGradient(gradient, baked);
+    ASSERT_EQ(baked.m_Count, 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(baked.m_Times[i], times[i]);
+        EXPECT_EQ(baked.m_Colors[i], gradient.m_Keys[i].GetUInt32()) << i;
+    }
+    EXPECT_EQ(baked.m_InverseSpans[1], 16777216u / 32768u + 1u);
+    EXPECT_EQ(baked.m_InverseSpans[2], 16777216u / 32767u + 1u);
+}
+
+TEST(GradientTest, ColourKeysBlendHalfWayAtAnAlphaKeyTime)
+{
+    Gradient gradient;
+    gradient.m_Keys[0] = PackedColorRGBA(0, 0, 0, 255);
+    gradient.m_Keys[1] = PackedColorRGBA(200, 100, 50, 55);
+    // Three alpha keys, the middle one half-way.
+    gradient.m_NumAlphaKeys = 3;
+    gradient.m_Keys[2].a = 0;
+    gradient.m_AlphaTimes[1] = 32768;
+    gradient.m_AlphaTimes[2] = 65535;
+    BakedGradient baked;
+    BakeGradient(gradient, baked);
+    ASSERT_EQ(baked.m_Count, 3u);
+    const PackedColorRGBA middle = PackedColorRGBA::FromUInt32(baked.m_Colors[1]);
+    EXPECT_EQ(middle.r, 100);
+    EXPECT_EQ(middle.g, 50);
+    EXPECT_EQ(middle.b, 25);
+    EXPECT_EQ(middle.a, 55); // alpha key 1's own alpha at its own time
+}
+
+TEST(GradientTest, RepairGivesShortSetsTwoKeysAndClampsOverlongCounts)
+{
+    Gradient gradient;
+    gradient.m_Keys[0] = PackedColorRGBA(255, 0, 0, 77);
+    gradient.m_Keys[1] = PackedColorRGBA(1, 2, 3, 4);
+    gradient.m_NumColorKeys = 1;
+    gradient.m_NumAlphaKeys = 200;
+    gradient.RepairKeyCounts();
+    EXPECT_EQ(gradient.m_NumColorKeys, 2);
+    EXPECT_EQ(gradient.m_Keys[1].r, 255);
+    EXPECT_EQ(gradient.m_Keys[1].g, 0);
+    EXPECT_EQ(gradient.m_Keys[1].b, 0);
+    EXPECT_EQ(gradient.m_Keys[1].a, 4);
+    EXPECT_EQ(gradient.m_ColorTimes[0], 0);
+    EXPECT_EQ(gradient.m_ColorTimes[1], 65535);
+    EXPECT_EQ(gradient.m_NumAlphaKeys, Gradient::kMaxKeys);
+}
+} // namespace

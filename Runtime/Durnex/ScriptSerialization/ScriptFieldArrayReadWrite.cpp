@@ -1,0 +1,333 @@
+// Read and write commands of array-like script fields. A read fills an
+// exactly sized temporary buffer from the stream and then copies it into the
+// managed array (reused when its length matches); a write copies the managed
+// array out element by element. The stream form is the int32 count, the
+// elements, and padding to 4 after arrays of 1- and 2-byte elements.
+#include <array>
+#include <cstring>
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptArrayConversion.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptArrayElementCursor.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptArrayFieldAccess.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptFieldStrings.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceTransfer.h"
+
+namespace
+{
+BinaryReadTransfer& ReaderOf(const ScriptTransferTarget& target)
+{
+    return *static_cast<BinaryReadTransfer*>(target.transfer);
+}
+
+BinaryWriteTransfer& WriterOf(const ScriptTransferTarget& target)
+{
+    return *static_cast<BinaryWriteTransfer*>(target.transfer);
+}
+
+template<int N>
+using Words = std::array<uint32_t, N>;
+
+// A temporary element buffer of exactly `count` value-initialised elements;
+// false when the memory manager refused it.
+template<class T>
+bool SizeBuffer(DynamicArray<T>& buffer, int32_t count)
+{
+    buffer.ResizeInitialized(static_cast<size_t>(count));
+    if (buffer.Size() == static_cast<size_t>(count))
+        return true;
+    ErrorString("Could not allocate the elements of a serialized script array");
+    return false;
+}
+
+// Fixed-size elements whose memory form is their stream form: read as one
+// block, written one by one.
+template<class T, bool Pad>
+void ReadBlockElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    BinaryReadTransfer& transfer = ReaderOf(target);
+    const int32_t count = transfer.ReadArrayCount(sizeof(T));
+    DynamicArray<T> buffer(kMemTempAlloc);
+    if (!SizeBuffer(buffer, count))
+    {
+        transfer.GetReader().Skip(static_cast<size_t>(count) * sizeof(T));
+        return;
+    }
+    transfer.ReadBytes(buffer.Data(), static_cast<int32_t>(static_cast<size_t>(count) * sizeof(T)));
+    if constexpr (Pad)
+        transfer.AlignTo4();
+    VectorToScriptArray(*target.arraySlot, command.valueClass, buffer.Data(), count, sizeof(T));
+}
+
+template<class T, bool Pad>
+void WriteEachElement(const ScriptFieldCommand&, ScriptTransferTarget& target)
+{
+    BinaryWriteTransfer& transfer = WriterOf(target);
+    const ScriptArraySlot& slot = *target.arraySlot;
+    const int32_t count = ScriptArraySlotCount(slot);
+    transfer.WriteValue(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        T value;
+        std::memcpy(&value, ScriptArraySlotElement(slot, i, sizeof(T)), sizeof(T));
+        transfer.WriteValue(value);
+    }
+    if constexpr (Pad)
+        transfer.AlignTo4();
+}
+
+// Matrices are held column by column and stored row by row.
+constexpr int MatrixIndexOfStreamSlot(int slot)
+{
+    return (slot % 4) * 4 + slot / 4;
+}
+
+void ReadMatrixElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    BinaryReadTransfer& transfer = ReaderOf(target);
+    const int32_t count = transfer.ReadArrayCount(sizeof(Words<16>));
+    DynamicArray<Words<16>> buffer(kMemTempAlloc);
+    if (!SizeBuffer(buffer, count))
+        return;
+    for (Words<16>& columns : buffer)
+    {
+        Words<16> rows;
+        transfer.ReadValue(rows);
+        for (int slot = 0; slot < 16; ++slot)
+            columns[MatrixIndexOfStreamSlot(slot)] = rows[slot];
+    }
+    VectorToScriptArray(*target.arraySlot, command.valueClass, buffer.Data(), count, sizeof(Words<16>));
+}
+
+void WriteMatrixElements(const ScriptFieldCommand&, ScriptTransferTarget& target)
+{
+    BinaryWriteTransfer& transfer = WriterOf(target);
+    const ScriptArraySlot& slot = *target.arraySlot;
+    const int32_t count = ScriptArraySlotCount(slot);
+    transfer.WriteValue(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Words<16> columns;
+        std::memcpy(columns.data(), ScriptArraySlotElement(slot, i, sizeof(columns)), sizeof(columns));
+        Words<16> rows;
+        for (int s = 0; s < 16; ++s)
+            rows[s] = columns[MatrixIndexOfStreamSlot(s)];
+        transfer.WriteValue(rows);
+    }
+}
+
+// Strings are padded one by one; a null element is written as the empty
+// string and every element reads back as a new string.
+void ReadStringElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    BinaryReadTransfer& transfer = ReaderOf(target);
+    // Each string takes at least its 4-byte length.
+    const int32_t count = transfer.ReadArrayCount(4);
+    DynamicArray<ScratchString> buffer(kMemTempAlloc);
+    if (!SizeBuffer(buffer, count))
+        return;
+    for (ScratchString& text : buffer)
+    {
+        ReadScriptString(transfer, text);
+        transfer.AlignTo4();
+    }
+    ScriptArraySlot& slot = *target.arraySlot;
+    if (!ResizeScriptArraySlot(slot, command.valueClass, count))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        SetScriptArrayRef(slot.array, i, reinterpret_cast<ScriptingObjectPtr>(NewScriptString(buffer[i].c_str())));
+}
+
+void WriteStringElements(const ScriptFieldCommand&, ScriptTransferTarget& target)
+{
+    BinaryWriteTransfer& transfer = WriterOf(target);
+    const ScriptArraySlot& slot = *target.arraySlot;
+    const int32_t count = ScriptArraySlotCount(slot);
+    transfer.WriteValue(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const auto string = reinterpret_cast<ScriptingStringPtr>(GetScriptArrayRef(slot.array, i));
+        const EngineString text = ScriptStringToUtf8(string);
+        WriteScriptString(transfer, text.c_str(), text.size());
+        transfer.AlignTo4();
+    }
+}
+
+// References travel as persistent references; a null element is id 0.
+void ReadReferenceElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    BinaryReadTransfer& transfer = ReaderOf(target);
+    // A persistent reference is a file id and a path id.
+    const int32_t count = transfer.ReadArrayCount(8);
+    DynamicArray<int32_t> ids(kMemTempAlloc);
+    if (!SizeBuffer(ids, count))
+        return;
+    for (int32_t& id : ids)
+        id = ReadReference(transfer);
+    CopyInstanceIdsToScriptArray(*target.arraySlot, command.valueClass, ids.Data(), count);
+}
+
+void WriteReferenceElements(const ScriptFieldCommand&, ScriptTransferTarget& target)
+{
+    BinaryWriteTransfer& transfer = WriterOf(target);
+    const ScriptArraySlot& slot = *target.arraySlot;
+    const int32_t count = ScriptArraySlotCount(slot);
+    transfer.WriteValue(count);
+    for (int32_t i = 0; i < count; ++i)
+        WriteReference(transfer, GetScriptObjectInstanceId(GetScriptArrayRef(slot.array, i)));
+}
+
+struct ElementHandlers
+{
+    ScriptFieldHandler read;
+    ScriptFieldHandler write;
+};
+
+ElementHandlers ElementHandlersOfShape(ScriptValueShape shape)
+{
+    switch (shape)
+    {
+        case ScriptValueShape::Bool:
+        case ScriptValueShape::UInt8: return {&ReadBlockElements<uint8_t, true>, &WriteEachElement<uint8_t, true>};
+        case ScriptValueShape::Int8: return {&ReadBlockElements<int8_t, true>, &WriteEachElement<int8_t, true>};
+        case ScriptValueShape::Char:
+        case ScriptValueShape::UInt16: return {&ReadBlockElements<uint16_t, true>, &WriteEachElement<uint16_t, true>};
+        case ScriptValueShape::Int16: return {&ReadBlockElements<int16_t, true>, &WriteEachElement<int16_t, true>};
+        case ScriptValueShape::Int32:
+        case ScriptValueShape::UInt32:
+        case ScriptValueShape::Float:
+        case ScriptValueShape::Color32:
+        case ScriptValueShape::LayerMask: return {&ReadBlockElements<uint32_t, false>, &WriteEachElement<uint32_t, false>};
+        case ScriptValueShape::Int64:
+        case ScriptValueShape::UInt64:
+        case ScriptValueShape::Double: return {&ReadBlockElements<uint64_t, false>, &WriteEachElement<uint64_t, false>};
+        case ScriptValueShape::Vector2: return {&ReadBlockElements<Words<2>, false>, &WriteEachElement<Words<2>, false>};
+        case ScriptValueShape::Vector3: return {&ReadBlockElements<Words<3>, false>, &WriteEachElement<Words<3>, false>};
+        case ScriptValueShape::Vector4:
+        case ScriptValueShape::Rect:
+        case ScriptValueShape::Quaternion:
+        case ScriptValueShape::Color: return {&ReadBlockElements<Words<4>, false>, &WriteEachElement<Words<4>, false>};
+        case ScriptValueShape::Bounds: return {&ReadBlockElements<Words<6>, false>, &WriteEachElement<Words<6>, false>};
+        case ScriptValueShape::Matrix4x4: return {&ReadMatrixElements, &WriteMatrixElements};
+        case ScriptValueShape::String: return {&ReadStringElements, &WriteStringElements};
+        case ScriptValueShape::Reference: return {&ReadReferenceElements, &WriteReferenceElements};
+        default: return {nullptr, nullptr};
+    }
+}
+
+ScriptFieldHandler SelectElementHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences,
+                                        bool reading)
+{
+    holdsReferences = false;
+    const ScriptValueShape shape = ClassifyScriptValue(command.valueClass, command.valueKind, descriptor);
+    if (shape == ScriptValueShape::Bool)
+        command.metaFlags |= kScriptFieldBoolMetaFlag;
+    const ElementHandlers handlers = ElementHandlersOfShape(shape);
+    ScriptFieldHandler handler = reading ? handlers.read : handlers.write;
+    if (handler == nullptr)
+        handler = reading ? EngineValueArrayReadHandler(shape) : EngineValueArrayWriteHandler(shape);
+    if (handler != nullptr)
+        holdsReferences = ScriptValueHoldsReferences(shape);
+    return handler;
+}
+} // namespace
+
+void CopyInstanceIdsToScriptArray(ScriptArraySlot& slot, ScriptClass elementClass, const int32_t* ids, int32_t count)
+{
+    if (!ResizeScriptArraySlot(slot, elementClass, count))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        SetScriptArrayRef(slot.array, i, ScriptObjectFromInstanceId(ids[i]));
+}
+
+bool CopyScriptArrayToInstanceIds(const ScriptArraySlot& slot, DynamicArray<int32_t>& ids)
+{
+    const int32_t count = ScriptArraySlotCount(slot);
+    if (!SizeBuffer(ids, count))
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+        ids[static_cast<size_t>(i)] = GetScriptObjectInstanceId(GetScriptArrayRef(slot.array, i));
+    return true;
+}
+
+ScriptFieldHandler SelectReadArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences)
+{
+    return SelectElementHandler(descriptor, command, holdsReferences, true);
+}
+
+ScriptFieldHandler SelectWriteArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences)
+{
+    return SelectElementHandler(descriptor, command, holdsReferences, false);
+}
+
+void RunReadArrayCommand(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    ScriptArrayFieldAccess access;
+    ScriptArrayFieldAccess::Init(access, target, command.field);
+    ScriptArraySlot slot;
+    if (target.data != nullptr)
+        slot = ScriptArrayFieldAccess::Get(access);
+    ScriptTransferTarget elements = target;
+    elements.arraySlot = &slot;
+    command.elementHandler(command, elements);
+    // The element handlers always give the slot a count: a null field now
+    // holds an array (or list), also of length 0.
+    if (target.data != nullptr && slot.count != -1)
+        ScriptArrayFieldAccess::Set(access, slot);
+}
+
+void RunWriteArrayCommand(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    ScriptArrayFieldAccess access;
+    ScriptArrayFieldAccess::Init(access, target, command.field);
+    ScriptArraySlot slot;
+    if (target.data != nullptr)
+        slot = ScriptArrayFieldAccess::Get(access);
+    // A missing array is written as an empty one; the field stays as it is.
+    if (target.data == nullptr || slot.count == -1)
+    {
+        slot.array = NewScriptArray(command.valueClass, 0);
+        slot.count = 0;
+    }
+    ScriptTransferTarget elements = target;
+    elements.arraySlot = &slot;
+    command.elementHandler(command, elements);
+}
+
+void ReadNestedClassArray(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    ScriptCommandCursor sub = TakeSubCommands(command, target);
+    BinaryReadTransfer& transfer = ReaderOf(target);
+    // Every element takes at least a byte, so the count is bounded by the data.
+    const int32_t count = transfer.ReadArrayCount(1);
+    ScriptArraySlot& slot = *target.arraySlot;
+    if (!ResizeScriptArraySlot(slot, command.valueClass, count))
+        return;
+    ScriptArrayElementCursor elements;
+    ScriptArrayElementCursor::Begin(elements, slot, command.valueClass, sub);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptTransferTarget element = ScriptArrayElementCursor::Seek(elements, i, target.transfer);
+        RunScriptFieldCommands(elements.commands, element);
+    }
+}
+
+void WriteNestedClassArray(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    ScriptCommandCursor sub = TakeSubCommands(command, target);
+    const ScriptArraySlot& slot = *target.arraySlot;
+    const int32_t count = ScriptArraySlotCount(slot);
+    WriterOf(target).WriteValue(count);
+    ScriptArrayElementCursor elements;
+    ScriptArrayElementCursor::Begin(elements, slot, command.valueClass, sub);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptTransferTarget element = ScriptArrayElementCursor::Seek(elements, i, target.transfer);
+        RunScriptFieldCommands(elements.commands, element);
+    }
+}

@@ -1,0 +1,221 @@
+// Read and write commands of single script fields: every value is moved
+// straight between the stream and the field, in the field's binary form.
+#include <array>
+#include <cstring>
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptFieldStrings.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceTransfer.h"
+
+namespace
+{
+BinaryReadTransfer& ReaderOf(const ScriptTransferTarget& target)
+{
+    return *static_cast<BinaryReadTransfer*>(target.transfer);
+}
+
+BinaryWriteTransfer& WriterOf(const ScriptTransferTarget& target)
+{
+    return *static_cast<BinaryWriteTransfer*>(target.transfer);
+}
+
+// Values of fixed size: T is the stream form, which is also the memory form.
+// The 1- and 2-byte kinds are padded to 4 bytes.
+template<class T>
+void ReadFixed(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    BinaryReadTransfer& transfer = ReaderOf(target);
+    T value;
+    transfer.ReadValue(value);
+    std::memcpy(target.FieldAddress(command.offset), &value, sizeof(T));
+    if constexpr (sizeof(T) < 4)
+        transfer.AlignTo4();
+}
+
+template<class T>
+void WriteFixed(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    BinaryWriteTransfer& transfer = WriterOf(target);
+    T value;
+    std::memcpy(&value, target.FieldAddress(command.offset), sizeof(T));
+    transfer.WriteValue(value);
+    if constexpr (sizeof(T) < 4)
+        transfer.AlignTo4();
+}
+
+// A value class of N 32-bit members.
+template<int N>
+using Words = std::array<uint32_t, N>;
+
+// Matrices are held column by column and stored row by row.
+constexpr int MatrixIndexOfStreamSlot(int slot)
+{
+    return (slot % 4) * 4 + slot / 4;
+}
+
+void ReadMatrix(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    Words<16> rows;
+    ReaderOf(target).ReadValue(rows);
+    Words<16> columns;
+    for (int slot = 0; slot < 16; ++slot)
+        columns[MatrixIndexOfStreamSlot(slot)] = rows[slot];
+    std::memcpy(target.FieldAddress(command.offset), columns.data(), sizeof(columns));
+}
+
+void WriteMatrix(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    Words<16> columns;
+    std::memcpy(columns.data(), target.FieldAddress(command.offset), sizeof(columns));
+    Words<16> rows;
+    for (int slot = 0; slot < 16; ++slot)
+        rows[slot] = columns[MatrixIndexOfStreamSlot(slot)];
+    WriterOf(target).WriteValue(rows);
+}
+
+ScriptingObjectPtr LoadReference(const uint8_t* address)
+{
+    ScriptingObjectPtr object;
+    std::memcpy(&object, address, sizeof(object));
+    return object;
+}
+
+void StoreReference(uint8_t* address, ScriptingObjectPtr object)
+{
+    std::memcpy(address, &object, sizeof(object));
+}
+
+void ReadString(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    BinaryReadTransfer& transfer = ReaderOf(target);
+    ScratchString text;
+    ReadScriptString(transfer, text);
+    transfer.AlignTo4();
+    // Never null after a read: an empty stored string is the empty string.
+    StoreReference(target.FieldAddress(command.offset), reinterpret_cast<ScriptingObjectPtr>(NewScriptString(text.c_str())));
+}
+
+void WriteString(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    BinaryWriteTransfer& transfer = WriterOf(target);
+    const auto string = reinterpret_cast<ScriptingStringPtr>(LoadReference(target.FieldAddress(command.offset)));
+    const EngineString text = ScriptStringToUtf8(string);
+    WriteScriptString(transfer, text.c_str(), text.size());
+    transfer.AlignTo4();
+}
+
+void ReadReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    const int32_t instanceId = ReadReference(ReaderOf(target));
+    StoreReference(target.FieldAddress(command.offset), ScriptObjectFromInstanceId(instanceId));
+}
+
+void WriteReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    WriteReference(WriterOf(target), GetScriptObjectInstanceId(LoadReference(target.FieldAddress(command.offset))));
+}
+
+struct ShapeHandlers
+{
+    ScriptFieldHandler read;
+    ScriptFieldHandler write;
+};
+
+// The handlers of a value shape; the engine value classes convert through
+// their native forms elsewhere.
+ShapeHandlers HandlersOfShape(ScriptValueShape shape)
+{
+    switch (shape)
+    {
+        case ScriptValueShape::Bool:
+        case ScriptValueShape::UInt8: return {&ReadFixed<uint8_t>, &WriteFixed<uint8_t>};
+        case ScriptValueShape::Int8: return {&ReadFixed<int8_t>, &WriteFixed<int8_t>};
+        case ScriptValueShape::Char:
+        case ScriptValueShape::UInt16: return {&ReadFixed<uint16_t>, &WriteFixed<uint16_t>};
+        case ScriptValueShape::Int16: return {&ReadFixed<int16_t>, &WriteFixed<int16_t>};
+        case ScriptValueShape::Int32: return {&ReadFixed<int32_t>, &WriteFixed<int32_t>};
+        case ScriptValueShape::UInt32: return {&ReadFixed<uint32_t>, &WriteFixed<uint32_t>};
+        case ScriptValueShape::Int64: return {&ReadFixed<int64_t>, &WriteFixed<int64_t>};
+        case ScriptValueShape::UInt64: return {&ReadFixed<uint64_t>, &WriteFixed<uint64_t>};
+        case ScriptValueShape::Float: return {&ReadFixed<float>, &WriteFixed<float>};
+        case ScriptValueShape::Double: return {&ReadFixed<double>, &WriteFixed<double>};
+        case ScriptValueShape::String: return {&ReadString, &WriteString};
+        case ScriptValueShape::Vector2: return {&ReadFixed<Words<2>>, &WriteFixed<Words<2>>};
+        case ScriptValueShape::Vector3: return {&ReadFixed<Words<3>>, &WriteFixed<Words<3>>};
+        case ScriptValueShape::Vector4:
+        case ScriptValueShape::Rect:
+        case ScriptValueShape::Quaternion:
+        case ScriptValueShape::Color: return {&ReadFixed<Words<4>>, &WriteFixed<Words<4>>};
+        case ScriptValueShape::Matrix4x4: return {&ReadMatrix, &WriteMatrix};
+        case ScriptValueShape::Bounds: return {&ReadFixed<Words<6>>, &WriteFixed<Words<6>>};
+        case ScriptValueShape::Color32:
+        case ScriptValueShape::LayerMask: return {&ReadFixed<uint32_t>, &WriteFixed<uint32_t>};
+        case ScriptValueShape::Reference: return {&ReadReferenceField, &WriteReferenceField};
+        default: return {nullptr, nullptr};
+    }
+}
+
+ScriptFieldHandler SelectHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences,
+                                 bool reading)
+{
+    holdsReferences = false;
+    const ScriptValueShape shape = ClassifyScriptValue(command.valueClass, command.valueKind, descriptor);
+    if (shape == ScriptValueShape::Bool)
+        command.metaFlags |= kScriptFieldBoolMetaFlag;
+    const ShapeHandlers handlers = HandlersOfShape(shape);
+    ScriptFieldHandler handler = reading ? handlers.read : handlers.write;
+    if (handler == nullptr)
+        handler = reading ? EngineValueReadHandler(shape) : EngineValueWriteHandler(shape);
+    if (handler != nullptr)
+        holdsReferences = ScriptValueHoldsReferences(shape);
+    return handler;
+}
+
+ScriptFieldHandler SelectReadHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences)
+{
+    return SelectHandler(descriptor, command, holdsReferences, true);
+}
+
+ScriptFieldHandler SelectWriteHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences)
+{
+    return SelectHandler(descriptor, command, holdsReferences, false);
+}
+
+void RunNestedClass(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    ScriptTransferTarget nested = ResolveNestedTarget(command, target);
+    ScriptCommandCursor cursor = TakeSubCommands(command, target);
+    RunScriptFieldCommands(cursor, nested);
+}
+
+// Reading calls only "OnAfterDeserialize", after the class's fields.
+void RunReadCallback(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    if (command.isAfterDeserialize)
+        InvokeScriptFieldCallback(command, target);
+}
+
+// Writing calls only "OnBeforeSerialize", before the class's fields.
+void RunWriteCallback(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    if (command.isBeforeSerialize)
+        InvokeScriptFieldCallback(command, target);
+}
+} // namespace
+
+const ScriptFieldKindHandlers& ScriptFieldReadHandlers()
+{
+    static const ScriptFieldKindHandlers s_Handlers{&SelectReadHandler, &SelectReadArrayHandler, &RunReadArrayCommand,
+                                                    &RunNestedClass,    &ReadNestedClassArray,   &RunReadCallback};
+    return s_Handlers;
+}
+
+const ScriptFieldKindHandlers& ScriptFieldWriteHandlers()
+{
+    static const ScriptFieldKindHandlers s_Handlers{&SelectWriteHandler, &SelectWriteArrayHandler, &RunWriteArrayCommand,
+                                                    &RunNestedClass,     &WriteNestedClassArray,   &RunWriteCallback};
+    return s_Handlers;
+}

@@ -1,0 +1,167 @@
+// Remap commands: the list holds only fields that can reference engine
+// objects, nested classes that contain such fields, and callbacks.
+#include <cstring>
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptArrayElementCursor.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptArrayFieldAccess.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+
+namespace
+{
+ReferenceRemapTransfer& RemapperOf(const ScriptTransferTarget& target)
+{
+    return *static_cast<ReferenceRemapTransfer*>(target.transfer);
+}
+
+} // namespace
+
+int32_t RemapInstanceId(ReferenceRemapTransfer& transfer, int32_t instanceId, uint32_t metaFlags)
+{
+    if (metaFlags != 0)
+        transfer.PushFieldFlags(metaFlags);
+    const int32_t produced = transfer.ProduceId(instanceId);
+    if (metaFlags != 0)
+        transfer.PopFieldFlags();
+    return transfer.IsWritingBack() ? produced : instanceId;
+}
+
+namespace
+{
+
+// The field is reassigned in every case: without write-back it gets the
+// object of its own id again.
+void RemapReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    if (target.data == nullptr)
+        return;
+    uint8_t* address = target.FieldAddress(command.offset);
+    ScriptingObjectPtr held;
+    std::memcpy(&held, address, sizeof(held));
+    const int32_t id = RemapInstanceId(RemapperOf(target), GetScriptObjectInstanceId(held), command.metaFlags);
+    ScriptingObjectPtr resolved = ScriptObjectFromInstanceId(id);
+    std::memcpy(address, &resolved, sizeof(resolved));
+}
+
+ScriptFieldHandler SelectRemapHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences)
+{
+    holdsReferences = false;
+    const ScriptValueShape shape = ClassifyScriptValue(command.valueClass, command.valueKind, descriptor);
+    if (shape == ScriptValueShape::Bool)
+        command.metaFlags |= kScriptFieldBoolMetaFlag;
+    if (shape == ScriptValueShape::Reference)
+    {
+        holdsReferences = true;
+        return &RemapReferenceField;
+    }
+    ScriptFieldHandler handler = EngineValueRemapHandler(shape);
+    holdsReferences = handler != nullptr;
+    return handler;
+}
+
+// Every element is set again from its id, also without write-back: an
+// element whose object is gone becomes null.
+void RemapReferenceArray(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    ScriptArraySlot& slot = *target.arraySlot;
+    DynamicArray<int32_t> ids(kMemTempAlloc);
+    if (!CopyScriptArrayToInstanceIds(slot, ids))
+        return;
+    ReferenceRemapTransfer& transfer = RemapperOf(target);
+    if (command.metaFlags != 0)
+        transfer.PushFieldFlags(command.metaFlags);
+    for (int32_t& id : ids)
+    {
+        const int32_t produced = transfer.ProduceId(id);
+        if (transfer.IsWritingBack())
+            id = produced;
+    }
+    if (command.metaFlags != 0)
+        transfer.PopFieldFlags();
+    CopyInstanceIdsToScriptArray(slot, command.valueClass, ids.Data(), static_cast<int32_t>(ids.Size()));
+}
+
+ScriptFieldHandler SelectRemapArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command,
+                                           bool& holdsReferences)
+{
+    holdsReferences = false;
+    const ScriptValueShape shape = ClassifyScriptValue(command.valueClass, command.valueKind, descriptor);
+    if (shape == ScriptValueShape::Bool)
+        command.metaFlags |= kScriptFieldBoolMetaFlag;
+    if (shape == ScriptValueShape::Reference)
+    {
+        holdsReferences = true;
+        return &RemapReferenceArray;
+    }
+    ScriptFieldHandler handler = EngineValueArrayRemapHandler(shape);
+    holdsReferences = handler != nullptr;
+    return handler;
+}
+
+// A missing array is remapped as an empty one, and stored back (so it is
+// no longer missing) only when the remap writes back.
+void RemapArrayWrapper(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    ScriptArrayFieldAccess access;
+    ScriptArrayFieldAccess::Init(access, target, command.field);
+    ScriptArraySlot slot;
+    if (target.data != nullptr)
+        slot = ScriptArrayFieldAccess::Get(access);
+    if (target.data == nullptr || slot.array == nullptr)
+    {
+        slot.array = NewScriptArray(command.valueClass, 0);
+        slot.count = slot.array != nullptr ? 0 : -1;
+    }
+    ScriptTransferTarget elements = target;
+    elements.arraySlot = &slot;
+    if (command.elementHandler != nullptr)
+        command.elementHandler(command, elements);
+    if (RemapperOf(target).IsWritingBack() && target.data != nullptr && slot.count != -1)
+        ScriptArrayFieldAccess::Set(access, slot);
+}
+
+void RemapNestedClassArray(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    ScriptCommandCursor sub = TakeSubCommands(command, target);
+    ReferenceRemapTransfer& transfer = RemapperOf(target);
+    const ScriptArraySlot& slot = *target.arraySlot;
+    if (command.metaFlags != 0)
+        transfer.PushFieldFlags(command.metaFlags);
+    ScriptArrayElementCursor elements;
+    ScriptArrayElementCursor::Begin(elements, slot, command.valueClass, sub);
+    const int32_t count = slot.array != nullptr && slot.count > 0 ? slot.count : 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptTransferTarget element = ScriptArrayElementCursor::Seek(elements, i, target.transfer);
+        RunScriptFieldCommands(elements.commands, element);
+    }
+    if (command.metaFlags != 0)
+        transfer.PopFieldFlags();
+}
+
+void RemapNestedClass(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    ScriptTransferTarget nested = ResolveNestedTarget(command, target);
+    ScriptCommandCursor cursor = TakeSubCommands(command, target);
+    ReferenceRemapTransfer& transfer = RemapperOf(target);
+    if (command.metaFlags != 0)
+        transfer.PushFieldFlags(command.metaFlags);
+    RunScriptFieldCommands(cursor, nested);
+    if (command.metaFlags != 0)
+        transfer.PopFieldFlags();
+}
+
+void RunRemapCallback(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    if (command.isBeforeSerialize || RemapperOf(target).IsWritingBack())
+        InvokeScriptFieldCallback(command, target);
+}
+} // namespace
+
+const ScriptFieldKindHandlers& ScriptFieldRemapHandlers()
+{
+    static const ScriptFieldKindHandlers s_Handlers{&SelectRemapHandler, &SelectRemapArrayHandler, &RemapArrayWrapper,
+                                                    &RemapNestedClass,   &RemapNestedClassArray,   &RunRemapCallback};
+    return s_Handlers;
+}

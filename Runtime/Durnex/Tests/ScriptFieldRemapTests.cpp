@@ -1,0 +1,131 @@
+// The remap list over arrays, arrays of nested classes and styles.
+#include "Runtime/Durnex/Tests/ScriptFieldTestImage.h"
+#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+
+namespace
+{
+using namespace ScriptFieldTest;
+
+class RecordingFunctor : public GenerateIDFunctor
+{
+public:
+    int32_t ProduceId(int32_t instanceId, FieldMetaFlags metaFlags) override
+    {
+        seen.push_back(instanceId);
+        flags.push_back(metaFlags);
+        return instanceId + offset;
+    }
+    std::vector<int32_t> seen;
+    std::vector<FieldMetaFlags> flags;
+    int32_t offset = 0;
+};
+
+class ScriptFieldRemapTest : public ScriptFieldFixture
+{
+protected:
+    static void Remap(ScriptingObjectPtr object, const char* className, RecordingFunctor& functor, bool writeBack)
+    {
+        ReferenceRemapTransfer transfer(0, writeBack);
+        transfer.SetGenerateIDFunctor(&functor);
+        ScriptFieldTransfer::RemapReferences(transfer, object, GameClass(className), nullptr);
+    }
+};
+
+TEST_F(ScriptFieldRemapTest, NullReferenceArrayBecomesEmptyOnlyWhenWritingBack)
+{
+    for (bool writeBack : {false, true})
+    {
+        ArrayHolder* holder = NewScript<ArrayHolder>("ArrayHolder");
+        RecordingFunctor functor;
+        Remap(holder, "ArrayHolder", functor, writeBack);
+        EXPECT_TRUE(functor.seen.empty());
+        if (writeBack)
+        {
+            ASSERT_NE(holder->textures.Get(), nullptr);
+            EXPECT_EQ(holder->textures->Length(), 0);
+        }
+        else
+            EXPECT_EQ(holder->textures.Get(), nullptr);
+        // Arrays that cannot hold references are never touched.
+        EXPECT_EQ(holder->numbers.Get(), nullptr);
+    }
+}
+
+TEST_F(ScriptFieldRemapTest, ReferenceArrayElementsAreOfferedInOrderAndResolvedAgain)
+{
+    ArrayHolder* holder = NewScript<ArrayHolder>("ArrayHolder");
+    holder->textures = Durnex::Array<Ref<Texture2D>>::New(3);
+    ScriptingObjectPtr texture = NewScriptObject(EngineClass("Texture2D"));
+    SetScriptObjectInstanceId(texture, 41);
+    (*holder->textures)[2] = static_cast<Texture2D*>(texture);
+    Durnex::Array<Ref<Texture2D>>* before = holder->textures.Get();
+    RecordingFunctor functor;
+    functor.offset = 1;
+    // Without write-back the ids stay, but every element is resolved again:
+    // id 41 has no live object behind it, so the element becomes null.
+    Remap(holder, "ArrayHolder", functor, false);
+    EXPECT_EQ(functor.seen, (std::vector<int32_t>{0, 0, 41}));
+    for (FieldMetaFlags flags : functor.flags)
+        EXPECT_EQ(flags & 0x800u, 0x800u);
+    EXPECT_EQ(holder->textures.Get(), before);
+    EXPECT_EQ((*holder->textures)[2].Get(), nullptr);
+}
+
+TEST_F(ScriptFieldRemapTest, NestedClassArrayElementsAreRemappedAndNullOnesCreated)
+{
+    WaveSpawner* spawner = NewScript<WaveSpawner>("WaveSpawner");
+    spawner->waves = Durnex::New<List<Ref<Spawning::Enemy>>>();
+    spawner->waves->Add(nullptr);
+    spawner->waves->Add(nullptr);
+    RecordingFunctor functor;
+    Remap(spawner, "WaveSpawner", functor, true);
+    EXPECT_EQ(functor.seen, (std::vector<int32_t>{0, 0}));
+    EXPECT_NE((*spawner->waves)[0].Get(), nullptr);
+    EXPECT_NE((*spawner->waves)[1].Get(), nullptr);
+    // Cells hold no references: the remap list has only the waves.
+    EXPECT_EQ(CommandNames(BuildList(GameClass("WaveSpawner"), kScriptFieldRemapKey)),
+              (std::vector<std::string>{"waves", "target"}));
+}
+
+TEST_F(ScriptFieldRemapTest, StyleReferencesComeAsEightStatesThenTheFont)
+{
+    ::GUIStyle style;
+    for (int i = 0; i < ::GUIStyle::kStateCount; ++i)
+        style.m_States[i].m_Background = 100 + i;
+    style.m_Font = 900;
+    RecordingFunctor functor;
+    functor.offset = 1000;
+    ReferenceRemapTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    RemapGUIStyleReferences(style, transfer, 0x40);
+    EXPECT_EQ(functor.seen, (std::vector<int32_t>{100, 101, 102, 103, 104, 105, 106, 107, 900}));
+    for (FieldMetaFlags flags : functor.flags)
+        EXPECT_EQ(flags & 0x40u, 0x40u);
+    EXPECT_EQ(style.m_States[3].m_Background, 1103);
+    EXPECT_EQ(style.m_Font, 1900);
+    EXPECT_EQ(transfer.GetMetaFlags() & 0x40u, 0u);
+
+    ReferenceRemapTransfer reading(0, false);
+    reading.SetGenerateIDFunctor(&functor);
+    RemapGUIStyleReferences(style, reading, 0);
+    EXPECT_EQ(style.m_Font, 1900);
+}
+
+TEST_F(ScriptFieldRemapTest, StyleFieldsAndArraysAreRemappedStoredAndNotified)
+{
+    Painter* painter = NewScript<Painter>("Painter");
+    painter->styles = Durnex::Array<Ref<StyleObject>>::New(2);
+    StyleObject::s_AfterDeserializeCalls = 0;
+    RecordingFunctor functor;
+    Remap(painter, "Painter", functor, true);
+    // texture, the style field's nine, then two styles of nine each.
+    EXPECT_EQ(functor.seen.size(), 1u + 9u + 18u);
+    ASSERT_NE(painter->style.Get(), nullptr);
+    ASSERT_NE((*painter->styles)[1].Get(), nullptr);
+    EXPECT_EQ(StyleObject::s_AfterDeserializeCalls, 3);
+    // Curves, gradients and rect offsets hold no references.
+    EXPECT_EQ(CommandNames(BuildList(GameClass("Painter"), kScriptFieldRemapKey)),
+              (std::vector<std::string>{"texture", "style", "styles"}));
+}
+} // namespace

@@ -1,0 +1,79 @@
+// What the player's class hand-over records beside the class callbacks: the
+// field renames of its classes and the script layer's execution-order lookup.
+#include <gtest/gtest.h>
+#include <string>
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/Durnex/ScriptExecutionOrder.h"
+#include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Serialize/FieldRenameTable.h"
+
+namespace
+{
+struct Rename
+{
+    const char* className;
+    const char* oldName;
+    const char* newName;
+};
+
+const Rename kExpectedRenames[] = {
+    {"Camera", "is ortho graphic", "orthographic"},
+    {"Projector", "m_IsOrthoGraphic", "m_Orthographic"},
+    {"Projector", "m_OrthoGraphicSize", "m_OrthographicSize"},
+    {"RenderSettings", "m_Ambient", "m_AmbientLight"},
+    {"SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
+    {"SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
+    {"MeshFilter", "m_LodMesh", "m_Mesh"},
+    {"LineRenderer", "m_WorldSpace", "m_UseWorldSpace"},
+    {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
+    {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
+    {"GUISkin", "customStyles", "m_CustomStyles"},
+    {"DurnexBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier"},
+    {"RectTransform", "m_Position", "m_AnchoredPosition"},
+    {"Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
+    {"Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
+    {"AnimationClip", "m_UseCompression", "m_Compressed"},
+    {"AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings"},
+    {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
+    {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
+    {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
+    {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
+    {"StateConstant", "m_ID", "m_PathID"},
+    {"Physics2DSettings", "m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks"},
+    {"PhysicMaterial", "bouncyness", "bounciness"},
+    {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
+};
+
+TEST(StartupRegistrations, ThePlayerClassesRecordTheirTwentyFiveFieldRenames)
+{
+    RuntimeInitialize();
+    ASSERT_NE(GetFieldRenameTable(), nullptr);
+    EXPECT_TRUE(GetFieldRenameTable()->Entries().empty()) << "filled by the class hand-over, not before";
+    // Handing the classes over twice records nothing twice.
+    RegisterPlayerClasses();
+    RegisterPlayerClasses();
+
+    for (const Rename& rename : kExpectedRenames)
+    {
+        SCOPED_TRACE(std::string(rename.className) + "." + rename.newName);
+        const FieldRenameTable::OldNameSet* oldNames = FindRenamedFieldOldNames(rename.className, rename.newName);
+        ASSERT_NE(oldNames, nullptr);
+        ASSERT_EQ(oldNames->size(), 1u);
+        EXPECT_STREQ(*oldNames->begin(), rename.oldName);
+    }
+    size_t oldNameCount = 0;
+    for (const FieldRenameTable::Map::value_type& entry : GetFieldRenameTable()->Entries())
+        oldNameCount += entry.second.size();
+    EXPECT_EQ(GetFieldRenameTable()->Entries().size(), 25u);
+    EXPECT_EQ(oldNameCount, 25u);
+}
+
+TEST(StartupRegistrations, TheScriptLayerInstallsTheExecutionOrderLookup)
+{
+    RuntimeInitialize();
+    SetScriptExecutionOrderLookup(nullptr);
+    RegisterPlayerClasses();
+    EXPECT_EQ(GetScriptExecutionOrderLookup(), &DurnexBehaviourExecutionOrder);
+}
+} // namespace

@@ -1,0 +1,55 @@
+#include "Runtime/Misc/UnbuiltClassFieldRenames.h"
+#include "Runtime/Serialize/FieldRenameTable.h"
+
+namespace
+{
+struct FieldRename
+{
+    const char* className;
+    const char* oldName;
+    const char* newName;
+};
+
+// Grouped by the module that owns each class.
+constexpr FieldRename kUnbuiltClassFieldRenames[] = {
+    // Runtime/Camera
+    {"Camera", "is ortho graphic", "orthographic"},
+    {"Projector", "m_IsOrthoGraphic", "m_Orthographic"},
+    {"Projector", "m_OrthoGraphicSize", "m_OrthographicSize"},
+    {"RenderSettings", "m_Ambient", "m_AmbientLight"},
+    // Runtime/Graphics/Mesh
+    {"SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
+    {"SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
+    {"MeshFilter", "m_LodMesh", "m_Mesh"},
+    // Runtime/Particles
+    {"LineRenderer", "m_WorldSpace", "m_UseWorldSpace"},
+    // Runtime/Misc
+    {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
+    {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
+    // Runtime/Text (immediate-mode GUI)
+    {"GUISkin", "customStyles", "m_CustomStyles"},
+    // Runtime/UI
+    {"RectTransform", "m_Position", "m_AnchoredPosition"},
+    // Runtime/Animation
+    {"Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
+    {"Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
+    {"AnimationClip", "m_UseCompression", "m_Compressed"},
+    {"AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings"},
+    {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
+    {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
+    {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
+    {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
+    {"StateConstant", "m_ID", "m_PathID"},
+    // Runtime/Physics2D
+    {"Physics2DSettings", "m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks"},
+    // Runtime/Dynamics
+    {"PhysicMaterial", "bouncyness", "bounciness"},
+    {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
+};
+} // namespace
+
+void RegisterUnbuiltClassFieldRenames()
+{
+    for (const FieldRename& rename : kUnbuiltClassFieldRenames)
+        RegisterRenamedField(rename.className, rename.oldName, rename.newName);
+}
