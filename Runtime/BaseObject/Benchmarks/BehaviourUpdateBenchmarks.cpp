@@ -84,9 +84,7 @@ void BM_BehaviourManager_UpdatePass10k(benchmark::State& state)
     const uint64_t expected = 2 * static_cast<uint64_t>(kBehaviourCount) * static_cast<uint64_t>(state.iterations());
     if (TotalUpdates(setup.behaviours) - before != expected)
         state.SkipWithError("not every behaviour was updated");
-    state.counters["pass_us"] = times.measured / static_cast<double>(state.iterations()) * 1e6;
-    state.counters["vector_us"] = times.baseline / static_cast<double>(state.iterations()) * 1e6;
-    state.counters["ratio"] = TestSupport::Ratio(times.measured, times.baseline);
+    TestSupport::ReportAgainstBaseline(state, times, 1, 1e6, "pass_us", "vector_us");
     state.SetItemsProcessed(state.iterations() * kBehaviourCount);
 }
 BENCHMARK(BM_BehaviourManager_UpdatePass10k)->UseManualTime();

@@ -105,9 +105,7 @@ void BM_DelayedCalls_QueueAndRun10k(benchmark::State& state)
         TestSupport::TimeAgainstBaseline(state, &TestSupport::ThreadSeconds, measured, baseline);
     if (g_Calls != 2 * kCallCount * static_cast<int>(state.iterations()) || !setup.manager->GetQueue().empty())
         state.SkipWithError("not every call ran");
-    state.counters["manager_us"] = times.measured / static_cast<double>(state.iterations()) * 1e6;
-    state.counters["multimap_us"] = times.baseline / static_cast<double>(state.iterations()) * 1e6;
-    state.counters["ratio"] = TestSupport::Ratio(times.measured, times.baseline);
+    TestSupport::ReportAgainstBaseline(state, times, 1, 1e6, "manager_us", "multimap_us");
     state.SetItemsProcessed(state.iterations() * kCallCount);
 }
 BENCHMARK(BM_DelayedCalls_QueueAndRun10k)->UseManualTime();

@@ -159,10 +159,7 @@ void CompareDispatch(benchmark::State& state, const MessageIdentifier& message)
                 scene.SendByName(name, message.messageID, byNameArgument);
             benchmark::ClobberMemory();
         });
-    const double sends = static_cast<double>(state.iterations()) * kRepetitions;
-    state.counters["bitset_ns"] = times.measured / sends * 1e9;
-    state.counters["namemap_ns"] = times.baseline / sends * 1e9;
-    state.counters["ratio"] = TestSupport::Ratio(times.measured, times.baseline);
+    TestSupport::ReportAgainstBaseline(state, times, kRepetitions, 1e9, "bitset_ns", "namemap_ns");
 }
 
 void BM_SendToEightComponents_HalfHandle_BitSetVsNameMap(benchmark::State& state)

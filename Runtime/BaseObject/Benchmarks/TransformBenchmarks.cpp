@@ -76,10 +76,7 @@ void BM_LocalToWorld10Deep_CachedVsAfterInvalidation(benchmark::State& state)
                 benchmark::DoNotOptimize(leaf.GetLocalToWorldMatrix().m_Data[12]);
             }
         });
-    const double calls = static_cast<double>(state.iterations()) * kRepetitions;
-    state.counters["cached_ns"] = times.measured / calls * 1e9;
-    state.counters["invalidated_ns"] = times.baseline / calls * 1e9;
-    state.counters["ratio"] = TestSupport::Ratio(times.measured, times.baseline);
+    TestSupport::ReportAgainstBaseline(state, times, kRepetitions, 1e9, "cached_ns", "invalidated_ns");
 }
 BENCHMARK(BM_LocalToWorld10Deep_CachedVsAfterInvalidation)->UseManualTime();
 
@@ -112,10 +109,7 @@ void BM_SendTransformChanged1000_VsPlainWalk(benchmark::State& state)
             for (int i = 0; i < repetitions; ++i)
                 benchmark::DoNotOptimize(TouchSubtree(root));
         });
-    const double walks = static_cast<double>(state.iterations()) * repetitions;
-    state.counters["notify_us"] = times.measured / walks * 1e6;
-    state.counters["walk_us"] = times.baseline / walks * 1e6;
-    state.counters["ratio"] = TestSupport::Ratio(times.measured, times.baseline);
+    TestSupport::ReportAgainstBaseline(state, times, repetitions, 1e6, "notify_us", "walk_us");
 }
 BENCHMARK(BM_SendTransformChanged1000_VsPlainWalk)->UseManualTime();
 } // namespace

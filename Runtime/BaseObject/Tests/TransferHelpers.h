@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/Tests/TableReferenceMapper.h"
 
 inline std::vector<uint8_t> WriteBytes(TransferOptions options, const std::function<void(BinaryWriteTransfer&)>& write)
 {
@@ -67,38 +68,6 @@ inline std::vector<uint8_t> Int32Words(std::initializer_list<int32_t> words)
     return bytes;
 }
 
-// A fixed table of instance ids and their file references, installed while it lives.
-class TableReferenceMapper : public PersistentReferenceMapper
-{
-public:
-    explicit TableReferenceMapper(std::vector<std::pair<int32_t, PersistentReference>> table) : m_Table(std::move(table))
-    {
-        SetPersistentReferenceMapper(this);
-    }
-    ~TableReferenceMapper() override { SetPersistentReferenceMapper(nullptr); }
-
-    PersistentReference InstanceIdToReference(int32_t id) override
-    {
-        for (const auto& entry : m_Table)
-        {
-            if (entry.first == id)
-                return entry.second;
-        }
-        return PersistentReference();
-    }
-    int32_t ReferenceToInstanceId(const PersistentReference& reference) override
-    {
-        for (const auto& entry : m_Table)
-        {
-            if (entry.second == reference)
-                return entry.first;
-        }
-        return 0;
-    }
-
-private:
-    std::vector<std::pair<int32_t, PersistentReference>> m_Table;
-};
 
 // Answers a fixed mapping and records what it was asked.
 class MappingIdFunctor : public GenerateIDFunctor

@@ -42,10 +42,7 @@ void BM_CurveEvaluateCachedSegment(benchmark::State& state)
                 benchmark::DoNotOptimize(curve.ValueAt(t));
             }
         });
-    const double calls = static_cast<double>(state.iterations()) * kQueries;
-    state.counters["cached_ns"] = result.measured / calls * 1e9;
-    state.counters["reset_ns"] = result.baseline / calls * 1e9;
-    state.counters["ratio"] = TestSupport::Ratio(result.measured, result.baseline);
+    TestSupport::ReportAgainstBaseline(state, result, kQueries, 1e9, "cached_ns", "reset_ns");
 }
 BENCHMARK(BM_CurveEvaluateCachedSegment)->UseManualTime();
 } // namespace

@@ -222,11 +222,8 @@ void BM_OutlineWeld(benchmark::State& state)
         TriangulateOutlines(outlines, vertices, indices);
     const double triangulate = (TestSupport::ThreadSeconds() - start) / rounds;
 
-    const double iterations = static_cast<double>(state.iterations());
     state.counters["corners"] = static_cast<double>(corners.size());
-    state.counters["weld_us"] = times.measured / iterations * 1e6;
-    state.counters["search_weld_us"] = times.baseline / iterations * 1e6;
-    state.counters["ratio"] = TestSupport::Ratio(times.measured, times.baseline);
+    TestSupport::ReportAgainstBaseline(state, times, 1, 1e6, "weld_us", "search_weld_us");
     state.counters["triangulate_us"] = triangulate * 1e6;
 }
 BENCHMARK(BM_OutlineWeld)->Arg(100)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/CurveSegmentSearch.h"
 #include <algorithm>
 #include <cmath>
 
@@ -105,39 +106,7 @@ void AnimationCurve::SetPostWrapMode(int32_t scriptMode)
 
 void AnimationCurve::FindSegment(float t, int32_t hint, int& left, int& right) const
 {
-    const int count = KeyCount();
-    if (hint != -1 && hint >= 0 && hint < count)
-    {
-        // Evaluation usually moves forward or back by a key or two.
-        if (t > m_Curve[hint].time)
-        {
-            for (int j = hint + 1; j <= hint + 3 && j < count; ++j)
-            {
-                if (m_Curve[j].time > t)
-                {
-                    left = j - 1;
-                    right = j;
-                    return;
-                }
-            }
-        }
-        else
-        {
-            for (int k = hint; k >= hint - 3 && k >= 0; --k)
-            {
-                if (m_Curve[k].time <= t)
-                {
-                    left = k;
-                    right = std::min(k + 1, count - 1);
-                    return;
-                }
-            }
-        }
-    }
-    const Keyframe* above = std::upper_bound(m_Curve.begin(), m_Curve.end(), t,
-                                             [](float time, const Keyframe& k) { return time < k.time; });
-    right = std::min(static_cast<int>(above - m_Curve.begin()), count - 1);
-    left = std::max(right - 1, 0);
+    FindCurveSegment(m_Curve, t, hint, left, right);
 }
 
 void AnimationCurve::CacheSegment(int left, int right, float offset, CurveEvalCache& cache) const

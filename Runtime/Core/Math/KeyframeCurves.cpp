@@ -1,4 +1,5 @@
 #include "Runtime/Core/Math/KeyframeCurves.h"
+#include "Runtime/Core/Math/CurveSegmentSearch.h"
 #include <algorithm>
 
 namespace
@@ -59,43 +60,6 @@ void CacheSegment(const MultiKeyframe<T>& l, const MultiKeyframe<T>& r, int32_t 
     }
 }
 
-// The segment search shared by all curves: a few keys around the cached
-// index first, then a binary search.
-template<class Key>
-void FindSegment(const DynamicArray<Key>& keys, float t, int32_t hint, int& left, int& right)
-{
-    const int count = static_cast<int>(keys.Size());
-    if (hint >= 0 && hint < count)
-    {
-        if (t > keys[hint].time)
-        {
-            for (int j = hint + 1; j <= hint + 3 && j < count; ++j)
-            {
-                if (keys[j].time > t)
-                {
-                    left = j - 1;
-                    right = j;
-                    return;
-                }
-            }
-        }
-        else
-        {
-            for (int k = hint; k >= hint - 3 && k >= 0; --k)
-            {
-                if (keys[k].time <= t)
-                {
-                    left = k;
-                    right = std::min(k + 1, count - 1);
-                    return;
-                }
-            }
-        }
-    }
-    const Key* above = std::upper_bound(keys.begin(), keys.end(), t, [](float time, const Key& k) { return time < k.time; });
-    right = std::min(static_cast<int>(above - keys.begin()), count - 1);
-    left = std::max(right - 1, 0);
-}
 } // namespace
 
 template<class T, int N, bool StepAll>
@@ -127,7 +91,7 @@ T MultiKeyframeCurve<T, N, StepAll>::ValueAtClamped(float t)
     else
     {
         int left = 0, right = 0;
-        FindSegment(m_Curve, t, m_ClampCache.index, left, right);
+        FindCurveSegment(m_Curve, t, m_ClampCache.index, left, right);
         CacheSegment<T, N, StepAll>(m_Curve[left], m_Curve[right], left, m_ClampCache);
     }
     return EvaluateCache<T, N>(m_ClampCache, t);

@@ -46,6 +46,17 @@ inline double Ratio(double measured, double baseline)
     return baseline > 0 ? measured / baseline : 0;
 }
 
+// The time of one operation on each side, in units of `perSecond` (1e9 for
+// nanoseconds), under the two counter names, and their ratio as "ratio".
+inline void ReportAgainstBaseline(benchmark::State& state, const BaselineTimes& times, double operationsPerIteration,
+                                  double perSecond, const char* measuredCounter, const char* baselineCounter)
+{
+    const double operations = static_cast<double>(state.iterations()) * operationsPerIteration;
+    state.counters[measuredCounter] = operations > 0 ? times.measured / operations * perSecond : 0;
+    state.counters[baselineCounter] = operations > 0 ? times.baseline / operations * perSecond : 0;
+    state.counters["ratio"] = Ratio(times.measured, times.baseline);
+}
+
 // Times the measured work and its baseline alternately in every iteration, so
 // both see the same machine state; the benchmark's own (manual) time is the
 // measured one. Returns the seconds each took over all iterations.
@@ -118,9 +129,6 @@ void CompareWithMalloc(benchmark::State& state, size_t size, MallocComparison ho
     const BaselineTimes times = TimeAgainstBaseline(
         state, &ThreadSeconds, [&] { batches(allocate, free); },
         [&] { batches([](size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); }); });
-    const double pairs = static_cast<double>(state.iterations()) * kAllocationBatch * how.batchesPerSample;
-    state.counters[how.counter] = times.measured / pairs * 1e9;
-    state.counters["malloc_ns"] = times.baseline / pairs * 1e9;
-    state.counters["ratio"] = Ratio(times.measured, times.baseline);
+    ReportAgainstBaseline(state, times, static_cast<double>(kAllocationBatch) * how.batchesPerSample, 1e9, how.counter, "malloc_ns");
 }
 } // namespace TestSupport

@@ -146,10 +146,7 @@ void BM_ScriptFields20_WriteRead_CachedVsUncached(benchmark::State& state)
                 WriteThenRead(world, nullptr, bytes);
             benchmark::ClobberMemory();
         });
-    const double runs = static_cast<double>(state.iterations()) * repetitions;
-    state.counters["cached_ns"] = times.measured / runs * 1e9;
-    state.counters["uncached_ns"] = times.baseline / runs * 1e9;
-    state.counters["ratio"] = TestSupport::Ratio(times.measured, times.baseline);
+    TestSupport::ReportAgainstBaseline(state, times, repetitions, 1e9, "cached_ns", "uncached_ns");
 }
 BENCHMARK(BM_ScriptFields20_WriteRead_CachedVsUncached)->UseManualTime();
 } // namespace

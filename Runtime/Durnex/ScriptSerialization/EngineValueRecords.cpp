@@ -289,7 +289,7 @@ void DescribeGUIStyleRecord(TypeTreeBuilder& builder)
     builder.AlignTo4();
 }
 
-void RemapGUIStyleReferences(GUIStyle& record, ReferenceRemapTransfer& transfer, uint32_t metaFlags)
+void ScriptFieldTransfer::RemapGUIStyleReferences(GUIStyle& record, ReferenceRemapTransfer& transfer, uint32_t metaFlags)
 {
     if (metaFlags != 0)
         transfer.PushFieldFlags(metaFlags);

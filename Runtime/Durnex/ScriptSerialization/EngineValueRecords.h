@@ -57,6 +57,9 @@ void WriteGUIStyleRecord(const GUIStyle& record, BinaryWriteTransfer& transfer);
 void DescribeGUIStyleRecord(TypeTreeBuilder& builder);
 // The nine references of a style, the eight state backgrounds then the font,
 // each through the transfer's functor under `metaFlags`.
+namespace ScriptFieldTransfer
+{
 void RemapGUIStyleReferences(GUIStyle& record, ReferenceRemapTransfer& transfer, uint32_t metaFlags);
+}
 // "rgba", "unsigned int": the type tree of a packed colour.
 void DescribePackedColorRGBA(TypeTreeBuilder& builder);

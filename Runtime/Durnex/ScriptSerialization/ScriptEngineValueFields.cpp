@@ -83,7 +83,8 @@ struct GUIStyleTraits
 {
     using Native = GUIStyle;
     static constexpr const char* kTypeName = "GUIStyle";
-    static constexpr size_t kMinStreamSize = 4;
+    // An unnamed style: every field but the name's bytes.
+    static constexpr size_t kMinStreamSize = 312;
     static constexpr bool kHasReferences = true;
     static void Read(Native& value, BinaryReadTransfer& transfer) { ReadGUIStyleRecord(value, transfer); }
     static void Write(const Native& value, BinaryWriteTransfer& transfer) { WriteGUIStyleRecord(value, transfer); }
@@ -183,7 +184,7 @@ void DescribeField(const ScriptFieldCommand& command, ScriptTransferTarget& targ
     builder.EndNode();
 }
 
-void RemapStyleField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+void RemapGUIStyleField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
     if (target.data == nullptr)
         return;
@@ -193,7 +194,7 @@ void RemapStyleField(const ScriptFieldCommand& command, ScriptTransferTarget& ta
     // A null field lends the values of a new style that is not kept.
     ScriptingObjectPtr source = object;
     ScriptToNative<GUIStyleTraits>(command.valueClass, source, value);
-    RemapGUIStyleReferences(value, *static_cast<ReferenceRemapTransfer*>(target.transfer), command.metaFlags);
+    ScriptFieldTransfer::RemapGUIStyleReferences(value, *static_cast<ReferenceRemapTransfer*>(target.transfer), command.metaFlags);
     NativeToScript<GUIStyleTraits>(command.valueClass, object, value);
     StoreObject(address, object);
     InvokeGUIStyleAfterDeserialize(object);
@@ -278,7 +279,7 @@ void WriteElements(const ScriptFieldCommand& command, ScriptTransferTarget& targ
         Traits::Write(value, transfer);
 }
 
-void RemapStyleElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+void RemapGUIStyleArray(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
     ScriptArraySlot& slot = *target.arraySlot;
     DynamicArray<GUIStyle> natives(kMemTempAlloc);
@@ -288,7 +289,7 @@ void RemapStyleElements(const ScriptFieldCommand& command, ScriptTransferTarget&
     if (command.metaFlags != 0)
         transfer.PushFieldFlags(command.metaFlags);
     for (GUIStyle& style : natives)
-        RemapGUIStyleReferences(style, transfer, 0);
+        ScriptFieldTransfer::RemapGUIStyleReferences(style, transfer, 0);
     if (command.metaFlags != 0)
         transfer.PopFieldFlags();
     NativesToScriptArray<GUIStyleTraits>(slot, command.valueClass, natives);
@@ -314,7 +315,7 @@ EngineValueHandlers HandlersOfShape(ScriptValueShape shape)
         case ScriptValueShape::AnimationCurve: return HandlersOf<CurveTraits>(nullptr, nullptr);
         case ScriptValueShape::Gradient: return HandlersOf<GradientTraits>(nullptr, nullptr);
         case ScriptValueShape::RectOffset: return HandlersOf<RectOffsetTraits>(nullptr, nullptr);
-        case ScriptValueShape::GUIStyle: return HandlersOf<GUIStyleTraits>(&RemapStyleField, &RemapStyleElements);
+        case ScriptValueShape::GUIStyle: return HandlersOf<GUIStyleTraits>(&RemapGUIStyleField, &RemapGUIStyleArray);
         default: return {};
     }
 }

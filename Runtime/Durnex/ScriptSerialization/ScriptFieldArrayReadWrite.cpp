@@ -255,12 +255,12 @@ bool CopyScriptArrayToInstanceIds(const ScriptArraySlot& slot, DynamicArray<int3
     return true;
 }
 
-ScriptFieldHandler SelectReadArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences)
+ScriptFieldHandler ScriptFieldTransfer::SelectReadArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences)
 {
     return SelectElementHandler(descriptor, command, holdsReferences, true);
 }
 
-ScriptFieldHandler SelectWriteArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences)
+ScriptFieldHandler ScriptFieldTransfer::SelectWriteArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences)
 {
     return SelectElementHandler(descriptor, command, holdsReferences, false);
 }

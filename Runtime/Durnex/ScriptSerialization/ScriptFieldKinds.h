@@ -81,8 +81,11 @@ void InvokeScriptFieldCallback(const ScriptFieldCommand& command, const ScriptTr
 void ScriptFieldArrayWrapper(const ScriptFieldCommand& command, ScriptTransferTarget& target);
 
 // Array-like fields of the read and write lists.
+namespace ScriptFieldTransfer
+{
 ScriptFieldHandler SelectReadArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences);
 ScriptFieldHandler SelectWriteArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences);
+} // namespace ScriptFieldTransfer
 void RunReadArrayCommand(const ScriptFieldCommand& command, ScriptTransferTarget& target);
 void RunWriteArrayCommand(const ScriptFieldCommand& command, ScriptTransferTarget& target);
 // Element handlers of arrays of nested classes; they take the element
@@ -107,8 +110,10 @@ ScriptFieldHandler EngineValueArrayRemapHandler(ScriptValueShape shape);
 
 // Asks the remap transfer's functor for the id under the command's meta
 // flags; the answer replaces the id only when the transfer writes back.
-class ReferenceRemapTransfer;
+namespace ScriptFieldTransfer
+{
 int32_t RemapInstanceId(ReferenceRemapTransfer& transfer, int32_t instanceId, uint32_t metaFlags);
+} // namespace ScriptFieldTransfer
 
 // Runs the style class's "InternalOnAfterDeserialize" on a style object;
 // the method is looked up on every call, failures are logged.

@@ -208,14 +208,14 @@ void RunWriteCallback(const ScriptFieldCommand& command, ScriptTransferTarget& t
 
 const ScriptFieldKindHandlers& ScriptFieldReadHandlers()
 {
-    static const ScriptFieldKindHandlers s_Handlers{&SelectReadHandler, &SelectReadArrayHandler, &RunReadArrayCommand,
+    static const ScriptFieldKindHandlers s_Handlers{&SelectReadHandler, &ScriptFieldTransfer::SelectReadArrayHandler, &RunReadArrayCommand,
                                                     &RunNestedClass,    &ReadNestedClassArray,   &RunReadCallback};
     return s_Handlers;
 }
 
 const ScriptFieldKindHandlers& ScriptFieldWriteHandlers()
 {
-    static const ScriptFieldKindHandlers s_Handlers{&SelectWriteHandler, &SelectWriteArrayHandler, &RunWriteArrayCommand,
+    static const ScriptFieldKindHandlers s_Handlers{&SelectWriteHandler, &ScriptFieldTransfer::SelectWriteArrayHandler, &RunWriteArrayCommand,
                                                     &RunNestedClass,     &WriteNestedClassArray,   &RunWriteCallback};
     return s_Handlers;
 }

@@ -17,7 +17,7 @@ ReferenceRemapTransfer& RemapperOf(const ScriptTransferTarget& target)
 
 } // namespace
 
-int32_t RemapInstanceId(ReferenceRemapTransfer& transfer, int32_t instanceId, uint32_t metaFlags)
+int32_t ScriptFieldTransfer::RemapInstanceId(ReferenceRemapTransfer& transfer, int32_t instanceId, uint32_t metaFlags)
 {
     if (metaFlags != 0)
         transfer.PushFieldFlags(metaFlags);
@@ -39,12 +39,16 @@ void RemapReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget
     uint8_t* address = target.FieldAddress(command.offset);
     ScriptingObjectPtr held;
     std::memcpy(&held, address, sizeof(held));
-    const int32_t id = RemapInstanceId(RemapperOf(target), GetScriptObjectInstanceId(held), command.metaFlags);
+    const int32_t id = ScriptFieldTransfer::RemapInstanceId(RemapperOf(target), GetScriptObjectInstanceId(held), command.metaFlags);
     ScriptingObjectPtr resolved = ScriptObjectFromInstanceId(id);
     std::memcpy(address, &resolved, sizeof(resolved));
 }
 
-ScriptFieldHandler SelectRemapHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences)
+// Single fields and arrays choose alike: references get their reference
+// handler, engine values theirs, and only those two hold references.
+ScriptFieldHandler SelectRemapHandlerFrom(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command,
+                                          bool& holdsReferences, ScriptFieldHandler referenceHandler,
+                                          ScriptFieldHandler (*engineValueHandler)(ScriptValueShape))
 {
     holdsReferences = false;
     const ScriptValueShape shape = ClassifyScriptValue(command.valueClass, command.valueKind, descriptor);
@@ -53,11 +57,16 @@ ScriptFieldHandler SelectRemapHandler(const ScriptFieldDescriptor& descriptor, S
     if (shape == ScriptValueShape::Reference)
     {
         holdsReferences = true;
-        return &RemapReferenceField;
+        return referenceHandler;
     }
-    ScriptFieldHandler handler = EngineValueRemapHandler(shape);
+    ScriptFieldHandler handler = engineValueHandler(shape);
     holdsReferences = handler != nullptr;
     return handler;
+}
+
+ScriptFieldHandler SelectRemapHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences)
+{
+    return SelectRemapHandlerFrom(descriptor, command, holdsReferences, &RemapReferenceField, &EngineValueRemapHandler);
 }
 
 // Every element is set again from its id, also without write-back: an
@@ -85,18 +94,7 @@ void RemapReferenceArray(const ScriptFieldCommand& command, ScriptTransferTarget
 ScriptFieldHandler SelectRemapArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command,
                                            bool& holdsReferences)
 {
-    holdsReferences = false;
-    const ScriptValueShape shape = ClassifyScriptValue(command.valueClass, command.valueKind, descriptor);
-    if (shape == ScriptValueShape::Bool)
-        command.metaFlags |= kScriptFieldBoolMetaFlag;
-    if (shape == ScriptValueShape::Reference)
-    {
-        holdsReferences = true;
-        return &RemapReferenceArray;
-    }
-    ScriptFieldHandler handler = EngineValueArrayRemapHandler(shape);
-    holdsReferences = handler != nullptr;
-    return handler;
+    return SelectRemapHandlerFrom(descriptor, command, holdsReferences, &RemapReferenceArray, &EngineValueArrayRemapHandler);
 }
 
 // A missing array is remapped as an empty one, and stored back (so it is

@@ -296,7 +296,7 @@ ScriptFieldHandler SelectTypeTreeArrayHandler(const ScriptFieldDescriptor& descr
 // An array of nested classes: node (field, element class name) > "Array" >
 // "data" ("Generic Durnex") > the element class's fields, described without
 // an element.
-void TypeTreeNestedArray(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+void TypeTreeNestedArrayHandler(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
     TypeTreeBuilder& builder = BuilderOf(target);
     ScriptCommandCursor sub = TakeSubCommands(command, target);
@@ -334,6 +334,6 @@ void RunTypeTreeCallback(const ScriptFieldCommand&, ScriptTransferTarget&)
 const ScriptFieldKindHandlers& ScriptFieldTypeTreeHandlers()
 {
     static const ScriptFieldKindHandlers s_Handlers{&SelectTypeTreeHandler, &SelectTypeTreeArrayHandler, &ScriptFieldArrayWrapper,
-                                                    &TypeTreeNestedClass,   &TypeTreeNestedArray,        &RunTypeTreeCallback};
+                                                    &TypeTreeNestedClass,   &TypeTreeNestedArrayHandler,        &RunTypeTreeCallback};
     return s_Handlers;
 }

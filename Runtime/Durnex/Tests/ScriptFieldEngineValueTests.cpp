@@ -71,7 +71,9 @@ TEST_F(ScriptFieldEngineValueTest, GradientReadRepairsShortAndOverlongKeyCounts)
             EXPECT_EQ(read.m_ColorTimes[1], 65535);
         }
         if (c.alphaKeys < 2)
+        {
             EXPECT_EQ(read.m_Keys[1].a, 90);
+        }
         BakedGradient baked;
         BakeGradient(read, baked);
         EXPECT_LE(baked.m_Count, 16u);
@@ -172,5 +174,25 @@ TEST_F(ScriptFieldEngineValueTest, StyleRecordHasItsDocumentedSize)
     EXPECT_STREQ(read.m_Name.c_str(), "ab");
     EXPECT_EQ(read.m_RichText, style.m_RichText);
     EXPECT_EQ(read.m_StretchWidth, style.m_StretchWidth);
+}
+TEST_F(ScriptFieldEngineValueTest, DamagedStyleAndOffsetCountsAreRejected)
+{
+    Painter* painter = NewScript<Painter>("Painter");
+    std::vector<uint8_t> bytes = WriteScript(painter, GameClass("Painter"));
+    // texture 8, curve 12, gradient 68, offset 16, an unnamed style 312.
+    const size_t stylesAt = 8 + 12 + 68 + 16 + 312;
+    ASSERT_EQ(bytes.size(), stylesAt + 8);
+    for (size_t at : {stylesAt, stylesAt + 4})
+    {
+        std::vector<uint8_t> damaged = bytes;
+        const int32_t count = 0x00FFFFFF;
+        std::memcpy(damaged.data() + at, &count, 4);
+        Painter* copy = NewScript<Painter>("Painter");
+        EXPECT_TRUE(ReadScript(damaged, copy, GameClass("Painter")).outOfRange);
+        ASSERT_NE(copy->styles.Get(), nullptr);
+        EXPECT_EQ(copy->styles->Length(), 0);
+        ASSERT_NE(copy->offsets.Get(), nullptr);
+        EXPECT_EQ(copy->offsets->Length(), 0);
+    }
 }
 } // namespace

@@ -98,7 +98,7 @@ TEST_F(ScriptFieldRemapTest, StyleReferencesComeAsEightStatesThenTheFont)
     functor.offset = 1000;
     ReferenceRemapTransfer transfer(0, true);
     transfer.SetGenerateIDFunctor(&functor);
-    RemapGUIStyleReferences(style, transfer, 0x40);
+    ScriptFieldTransfer::RemapGUIStyleReferences(style, transfer, 0x40);
     EXPECT_EQ(functor.seen, (std::vector<int32_t>{100, 101, 102, 103, 104, 105, 106, 107, 900}));
     for (FieldMetaFlags flags : functor.flags)
         EXPECT_EQ(flags & 0x40u, 0x40u);
@@ -108,7 +108,7 @@ TEST_F(ScriptFieldRemapTest, StyleReferencesComeAsEightStatesThenTheFont)
 
     ReferenceRemapTransfer reading(0, false);
     reading.SetGenerateIDFunctor(&functor);
-    RemapGUIStyleReferences(style, reading, 0);
+    ScriptFieldTransfer::RemapGUIStyleReferences(style, reading, 0);
     EXPECT_EQ(style.m_Font, 1900);
 }
 

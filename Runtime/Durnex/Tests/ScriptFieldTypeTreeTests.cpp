@@ -148,7 +148,9 @@ TEST_F(ScriptFieldTypeTreeTest, ArrayNodesAreVectorsWithTheElementAsData)
         EXPECT_EQ(std::string(data.m_Name.c_str()), "data");
         EXPECT_EQ(std::string(data.m_Type.c_str()), c.dataType);
         if (c.dataSize != -2)
+        {
             EXPECT_EQ(data.m_ByteSize, c.dataSize);
+        }
         EXPECT_EQ((array.m_MetaFlag & kAlignBytesFlag) != 0, c.alignInside);
         EXPECT_EQ((vector->m_MetaFlag & kAlignBytesFlag) != 0, c.alignAfter);
     }

@@ -104,10 +104,8 @@ void BM_Load10000Objects_VsOneRead(benchmark::State& state)
             DeleteObject(object);
         objects.clear();
     }
-    state.counters["load_us"] = times.measured / static_cast<double>(state.iterations()) * 1e6;
-    state.counters["read_us"] = times.baseline / static_cast<double>(state.iterations()) * 1e6;
+    TestSupport::ReportAgainstBaseline(state, times, 1, 1e6, "load_us", "read_us");
     state.counters["file_kb"] = static_cast<double>(file.size) / 1024.0;
-    state.counters["ratio"] = TestSupport::Ratio(times.measured, times.baseline);
 }
 BENCHMARK(BM_Load10000Objects_VsOneRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -2,7 +2,6 @@
 #include "Runtime/Serialize/Persistence/Tests/SerializedFileTestSupport.h"
 
 using persistence_test::Int32Body;
-using persistence_test::PersistentReferenceMapperTestDouble;
 using persistence_test::TestAsset;
 using persistence_test::TestScriptBehaviour;
 using persistence_test::TestTriple;
@@ -12,7 +11,7 @@ namespace
 TEST_F(SerializedFileTest, ObjectWrittenByItsClassIsReadBackWithItsReferences)
 {
     // The reference goes through the manager's mapping both ways: instance id 4000 is object 7 of external file 1.
-    PersistentReferenceMapperTestDouble mapper({{4000, PersistentReference{1, 7}}});
+    TableReferenceMapper mapper({{4000, PersistentReference{1, 7}}});
     TestAsset* source = static_cast<TestAsset*>(CreateObjectOfClass(TestAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(source, nullptr);
     m_Objects.push_back(source);

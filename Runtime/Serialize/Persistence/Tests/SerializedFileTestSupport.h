@@ -17,72 +17,22 @@
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"
+#include "Runtime/Serialize/Tests/TableReferenceMapper.h"
+#include "Runtime/Serialize/Tests/TransferRoundTrip.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace persistence_test
 {
-// Bytes in separately allocated blocks of the memory-file block size, so a
-// read past a block shows up under the sanitizer.
-class MemoryBlocks
-{
-public:
-    explicit MemoryBlocks(const std::vector<uint8_t>& bytes, size_t blockSize = SerializedFile::kMemoryBlockSize)
-    {
-        for (size_t start = 0; start < bytes.size(); start += blockSize)
-        {
-            const size_t length = std::min(blockSize, bytes.size() - start);
-            m_Storage.emplace_back(new uint8_t[length]);
-            std::memcpy(m_Storage.back().get(), bytes.data() + start, length);
-            m_Blocks.push_back(m_Storage.back().get());
-        }
-    }
-    uint8_t** Blocks() { return m_Blocks.empty() ? nullptr : m_Blocks.data(); }
-
-private:
-    std::vector<std::unique_ptr<uint8_t[]>> m_Storage;
-    std::vector<uint8_t*> m_Blocks;
-};
-
 // A file opened from memory; the blocks live as long as the file.
 struct OpenedFile
 {
-    explicit OpenedFile(const std::vector<uint8_t>& bytes) : blocks(bytes), size(static_cast<int32_t>(bytes.size())) {}
-    MemoryBlocks blocks;
+    explicit OpenedFile(const std::vector<uint8_t>& bytes) : blocks(bytes, SerializedFile::kMemoryBlockSize), size(static_cast<int32_t>(bytes.size())) {}
+    ByteBlocks blocks;
     int32_t size;
     SerializedFile file;
     bool opened = false;
 };
 
-// Test double of the PersistentManager's reference side: one fixed table of
-// instance ids and file references, installed while it lives.
-class PersistentReferenceMapperTestDouble : public PersistentReferenceMapper
-{
-public:
-    explicit PersistentReferenceMapperTestDouble(std::vector<std::pair<int32_t, PersistentReference>> table)
-        : m_Table(std::move(table))
-    {
-        SetPersistentReferenceMapper(this);
-    }
-    ~PersistentReferenceMapperTestDouble() override { SetPersistentReferenceMapper(nullptr); }
-
-    PersistentReference InstanceIdToReference(int32_t instanceId) override
-    {
-        for (const auto& entry : m_Table)
-            if (entry.first == instanceId)
-                return entry.second;
-        return {};
-    }
-    int32_t ReferenceToInstanceId(const PersistentReference& reference) override
-    {
-        for (const auto& entry : m_Table)
-            if (entry.second == reference)
-                return entry.first;
-        return 0;
-    }
-
-private:
-    std::vector<std::pair<int32_t, PersistentReference>> m_Table;
-};
 
 inline std::vector<uint8_t> Int32Body(std::initializer_list<int32_t> values)
 {
