@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Durnex/DurnexManager.h"
@@ -32,28 +33,43 @@ EngineString QualifiedClassName(ScriptClass klass)
 } // namespace
 
 DurnexBehaviour::DurnexBehaviour(MemoryLabel label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Script(), m_Cache(nullptr), m_Methods(nullptr), m_AwakeCalled(false), m_Started(false),
-      m_UseGUILayout(true), m_WillDestroyCalled(false)
+    : Behaviour(label, mode), m_Script(), m_Cache(nullptr), m_Methods(nullptr), m_MethodCount(0), m_UpdateNode(this),
+      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this), m_AwakeCalled(false),
+      m_Started(false), m_UseGUILayout(true), m_WillDestroyCalled(false)
 {
 }
 
 DurnexBehaviour::~DurnexBehaviour()
 {
-    // Another thread may be binding or looking objects up by id meanwhile.
-    InstanceIdTableLock lock;
-    SetScriptingObject(nullptr);
-    ReleaseScript();
+    {
+        // Another thread may be binding or looking objects up by id meanwhile.
+        InstanceIdTableLock lock;
+        SetScriptingObject(nullptr);
+        ReleaseScript();
+    }
+    UnlinkListNodes();
 }
 
 bool DurnexBehaviour::ReleaseResourcesBeforeDelete()
 {
+    UnlinkListNodes();
     ReleaseScript();
     return true;
+}
+
+void DurnexBehaviour::UnlinkListNodes()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
 }
 
 void DurnexBehaviour::ReleaseScript()
 {
     m_Methods = nullptr;
+    m_MethodCount = 0;
     DurnexScriptCache* cache = m_Cache;
     m_Cache = nullptr;
     DurnexScriptCache::Release(cache);
@@ -150,6 +166,7 @@ void DurnexBehaviour::RebuildScriptInstance(ScriptClass klass, ScriptingObjectPt
         return;
     }
     m_Methods = cache->GetMethods().begin();
+    m_MethodCount = cache->GetMethods().Size();
 
     if (existingInstance != nullptr)
     {
@@ -172,6 +189,14 @@ void DurnexBehaviour::RebuildScriptInstance(ScriptClass klass, ScriptingObjectPt
     RunScriptObjectConstructor(instance, &exception);
     if (exception != nullptr)
         LogScriptException(exception, GetInstanceID(), nullptr);
+}
+
+void DurnexBehaviour::CopyScriptFrom(const DurnexBehaviour& other)
+{
+    if (other.m_Script.Get() != nullptr)
+        SetScript(other.GetScriptId());
+    else
+        SetScriptClass(other.GetScriptClass());
 }
 
 void DurnexBehaviour::CheckScriptMissing()
@@ -260,6 +285,25 @@ void DurnexBehaviour::TransferTypeTree(TypeTreeBuilder& builder)
     Super::TransferTypeTree(builder);
     builder.Transfer(m_Script, "m_Script");
     builder.Transfer(m_Name, "m_Name", kNameMetaFlags);
+}
+
+ScriptingObjectPtr ScriptObjectForFieldReference(InstanceID instanceId, TransferOptions options)
+{
+    if ((options & kReadOnLoadingThread) == 0)
+        return ScriptObjectFromInstanceId(instanceId);
+    if (instanceId == 0)
+        return nullptr;
+    Object* object = nullptr;
+    {
+        InstanceIdTableLock lock;
+        object = FindLiveObjectUnlocked(instanceId);
+    }
+    if (object == nullptr)
+    {
+        if (PersistentObjectLoader* loader = GetPersistentObjectLoader())
+            object = loader->LoadObjectOnLoadingThread(instanceId);
+    }
+    return object != nullptr ? GetOrCreateScriptObject(object) : nullptr;
 }
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(DurnexBehaviour, &ProduceObject<DurnexBehaviour>, false)

@@ -1,9 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Serialize/TransferOptions.h"
 
 class DurnexScript;
 class DurnexScriptCache;
@@ -13,9 +15,11 @@ class DurnexScriptCache;
 // its script, holds the script class's method cache and owns the script
 // instance, which is the Object's bound script object.
 //
-// This part sets the script and makes the instance; the per-frame
-// lifecycle (update lists, Awake, OnEnable, Start, messages) is not wired
-// yet, so the behaviour joins no update list.
+// Lifecycle: Awake once, OnEnable and the update lists while enabled and
+// active, Start (and Main) once before the first per-frame call, OnDisable
+// when leaving the lists, OnDestroy before destruction; the last two only
+// after Awake. Every script exception is logged against the behaviour and
+// the frame goes on.
 class DurnexBehaviour : public Behaviour
 {
     ORVEL_OBJECT_CLASS(DurnexBehaviour, Behaviour, 114)
@@ -33,8 +37,36 @@ public:
     const char* GetName() const override;
     void SetName(const char* name) override;
 
-    void JoinUpdateLists() override {}
-    void LeaveUpdateLists() override {}
+    void AwakeAfterLoad(int mode) override;
+    void Deactivate(int mode) override;
+    // Refuses a second call while destroying; OnDestroy after Awake only.
+    void WillDestroy() override;
+
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    // Queues the first start, joins the lists of the methods the script
+    // has (its execution order as queue), then Awake (once) and OnEnable.
+    void JoinUpdateLists() override;
+    // Leaves every list; OnDisable and OnDisableINTERNAL after Awake only;
+    // cancels a pending first start.
+    void LeaveUpdateLists() override;
+
+    // Calls the cached method of the slot on the instance, logging an
+    // exception against this behaviour; true when it raised nothing.
+    bool CallMethod(int slot);
+    // Per-frame call: the first start, then the slot's method while the
+    // instance is valid and the game object active.
+    void CallCachedMethod(int slot);
+    // Main, then Start, once per behaviour.
+    void CallStartOnce();
+    // Sets the awake flag and calls Awake; an exception disables the behaviour.
+    void CallAwake();
+    // For a script-made asset being unloaded: OnDisable, then
+    // OnDisableINTERNAL. Whether the instance is still valid afterwards.
+    bool CallOnDisableForScriptableObject();
+    // Whether the script has the method of this slot (false without methods).
+    bool HasCachedMethod(int slot) const;
 
     // Same id: only the missing-script check. Otherwise stores it and takes
     // the class of that script (null when it does not load).
@@ -50,6 +82,8 @@ public:
     // Warns "The referenced script on this Behaviour is missing!" when the
     // cache has no class.
     void CheckScriptMissing();
+    // For a clone: the other's script when it still loads, else its class.
+    void CopyScriptFrom(const DurnexBehaviour& other);
     // ResetToDefaults, then AwakeAfterLoad(4): for objects made at run time.
     void ResetAndAwake();
 
@@ -70,6 +104,20 @@ public:
     // The instance exists and still points at this behaviour.
     bool IsInstanceValid() const;
 
+    bool IsAwakeCalled() const { return m_AwakeCalled; }
+    bool IsStarted() const { return m_Started; }
+    bool IsWillDestroyCalled() const { return m_WillDestroyCalled; }
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+
+    // The five list nodes. The GUI and render-object lists belong to the
+    // immediate-mode GUI and the cameras; until those exist the two nodes
+    // stay unlinked.
+    const BehaviourListNode& GetUpdateNode() const { return m_UpdateNode; }
+    const BehaviourListNode& GetFixedUpdateNode() const { return m_FixedUpdateNode; }
+    const BehaviourListNode& GetLateUpdateNode() const { return m_LateUpdateNode; }
+    const BehaviourListNode& GetGUINode() const { return m_GUINode; }
+    const BehaviourListNode& GetRenderObjectNode() const { return m_RenderObjectNode; }
+
     const EngineString& GetBehaviourName() const { return m_Name; }
     void SetBehaviourName(const EngineString& name) { m_Name = name; }
 
@@ -82,14 +130,29 @@ public:
 
 private:
     void ReleaseScript();
+    void UnlinkListNodes();
+    // The callback of the queued first start.
+    static void DelayedStartCall(Object* object, void* userData);
 
     PPtr<DurnexScript> m_Script;
     EngineString m_Name;
     DurnexScriptCache* m_Cache;
     // The cache's method array while the script type is valid.
     const ScriptMethodRef* m_Methods;
+    size_t m_MethodCount;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_RenderObjectNode;
     bool m_AwakeCalled;
     bool m_Started;
     bool m_UseGUILayout;
     bool m_WillDestroyCalled;
 };
+
+// The script object a script field gets for a reference read from data.
+// Read on the loading thread (kReadOnLoadingThread): the live object, else
+// the object read on that thread; otherwise the object of the id, loaded
+// when needed. Null for 0 and for ids of no object.
+ScriptingObjectPtr ScriptObjectForFieldReference(InstanceID instanceId, TransferOptions options);

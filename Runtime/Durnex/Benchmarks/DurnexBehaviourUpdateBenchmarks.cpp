@@ -1,0 +1,142 @@
+// One Update pass of the behaviour manager over 10k script components
+// against 10k direct virtual calls of native objects doing the same work.
+// Both are timed alternately in one run; "ratio" is script over native.
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/TestSupport/BenchmarkSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+
+namespace
+{
+constexpr int kBehaviours = 10000;
+
+class EngineObject : public System::Object
+{
+public:
+    int32_t m_InstanceID;
+    void* m_CachedPtr;
+};
+
+class Ticker : public EngineObject
+{
+public:
+    int32_t ticks;
+    void Update() { ++ticks; }
+};
+
+// The native side of the comparison: the same work behind a virtual call.
+class NativeTicker
+{
+public:
+    virtual ~NativeTicker() = default;
+    virtual void Update() { ++ticks; }
+    int32_t ticks = 0;
+};
+
+void RegisterEngineImage(Durnex::Image* image)
+{
+    using namespace Durnex;
+    Class* object = ClassBuilder<EngineObject>(image, "OrvelEngine", "Object")
+                        .Field("m_InstanceID", &EngineObject::m_InstanceID, {.flags = kFieldPrivate})
+                        .Field("m_CachedPtr", &EngineObject::m_CachedPtr, {.flags = kFieldPrivate})
+                        .Build();
+    Class* component = ClassBuilder<EngineObject>(image, "OrvelEngine", "Component").Parent(object).Build();
+    Class* behaviour = ClassBuilder<EngineObject>(image, "OrvelEngine", "Behaviour").Parent(component).Build();
+    ClassBuilder<EngineObject>(image, "OrvelEngine", "DurnexBehaviour").Parent(behaviour).Build();
+    ClassBuilder<EngineObject>(image, "OrvelEngine", "ScriptableObject").Parent(object).Build();
+}
+
+void RegisterGameImage(Durnex::Image* image)
+{
+    using namespace Durnex;
+    OpenImage("OrvelEngine.dll");
+    Class* durnexBehaviour = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
+    ClassBuilder<Ticker>(image, "", "Ticker").Parent(durnexBehaviour).Method<&Ticker::Update>("Update").Build();
+}
+
+template<class T>
+T* Make()
+{
+    Object* object = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    object->ResetToDefaults();
+    return static_cast<T*>(object);
+}
+
+struct World
+{
+    World()
+    {
+        TestSupport::SetUpMemoryManager();
+        RuntimeInitialize();
+        StartScriptingRuntime("Benchmark Domain");
+        Durnex::DeclareImage("OrvelEngine.dll", &RegisterEngineImage);
+        Durnex::DeclareImage("GameScripts.dll", &RegisterGameImage);
+        RegisterPlayerClasses();
+        CallAllClassRegistrations();
+        BuildMessageRegistry();
+        InitManagerSlots();
+        CallAllClassInits();
+        BuildMessageHandlerTables();
+        // The missing engine classes of this small image are logged on wake-up.
+        TestSupport::LogCapture quiet;
+        auto* manager = new DurnexManager(kMemManager, kCreateObjectDefault);
+        manager->GetAssemblyNames().push_back("OrvelEngine.dll");
+        manager->GetAssemblyNames().push_back("GameScripts.dll");
+        SetManagerInContext(kDurnexManagerSlot, manager);
+        manager->AwakeAfterLoad(0);
+
+        ScriptClass klass = Durnex::FindClass(Durnex::FindOpenImage("GameScripts.dll"), "", "Ticker");
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        for (int i = 0; i < kBehaviours; ++i)
+        {
+            GameObject* gameObject = Make<GameObject>();
+            gameObject->AddComponentInternal(Make<Transform>());
+            DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
+            behaviour->SetScript(script->GetInstanceID());
+            gameObject->AddComponentInternal(behaviour);
+            gameObject->Activate();
+            natives.push_back(std::make_unique<NativeTicker>());
+        }
+        // The first pass integrates the new behaviours and runs their first start.
+        GetBehaviourManager().Update();
+    }
+
+    std::vector<std::unique_ptr<NativeTicker>> natives;
+};
+
+World& TheWorld()
+{
+    static World s_World;
+    return s_World;
+}
+
+void BM_ScriptUpdatePass10k_VsVirtualCalls(benchmark::State& state)
+{
+    World& world = TheWorld();
+    const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
+        state, &TestSupport::ThreadSeconds, [] { GetBehaviourManager().Update(); },
+        [&] {
+            for (const std::unique_ptr<NativeTicker>& native : world.natives)
+                native->Update();
+            benchmark::ClobberMemory();
+        });
+    TestSupport::ReportAgainstBaseline(state, times, kBehaviours, 1e9, "script_ns", "virtual_ns");
+}
+BENCHMARK(BM_ScriptUpdatePass10k_VsVirtualCalls)->UseManualTime();
+} // namespace

@@ -1,0 +1,252 @@
+// The script component's lifecycle: Awake, OnEnable, the first start, the
+// per-frame calls through the behaviour managers, OnDisable and OnDestroy.
+#include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/DurnexScriptCache.h"
+#include "Runtime/Durnex/ScriptingInvocation.h"
+
+namespace
+{
+// The first start runs in the first delayed-call pass after fixed steps,
+// after Update or before the fixed steps, whichever comes first; the
+// negative delay makes it due at once.
+constexpr int32_t kDelayedStartMode = RunAfterFixedStep | RunAfterUpdate | RunBeforeFixedSteps;
+constexpr float kDelayedStartDelay = -10.0f;
+// The awake the animation system asks for after it applied animated values.
+constexpr int kAwakeAfterAnimationMode = 16;
+
+// Script code may destroy the behaviour (or replace its instance) in any
+// call, so after each call only the instance held by the caller is asked
+// whether it still points at an engine object; `this` may be gone.
+bool StillBound(ScriptingObjectPtr instance)
+{
+    return instance != nullptr && GetScriptObjectNativePtr(instance) != nullptr;
+}
+
+bool IsActiveGameObject(const GameObject* gameObject)
+{
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+} // namespace
+
+bool DurnexBehaviour::HasCachedMethod(int slot) const
+{
+    return m_Methods != nullptr && slot >= 0 && static_cast<size_t>(slot) < m_MethodCount && !m_Methods[slot].IsNull();
+}
+
+bool DurnexBehaviour::CallMethod(int slot)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !HasCachedMethod(slot))
+        return true;
+    ScriptingInvocationNoArgs invocation(m_Methods[slot]);
+    invocation.target = instance;
+    invocation.contextInstanceId = GetInstanceID();
+    invocation.logException = true;
+    invocation.Call();
+    return invocation.exception == nullptr;
+}
+
+void DurnexBehaviour::CallStartOnce()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || m_Started)
+        return;
+    m_Started = true;
+    // Start and Main that return an enumerator are called plainly: their
+    // result is dropped until coroutines can run it.
+    if (HasCachedMethod(kSlotCoroutineMain))
+    {
+        CallMethod(kSlotCoroutineMain);
+        if (!StillBound(instance))
+            return;
+    }
+    CallMethod(kSlotCoroutineStart);
+}
+
+void DurnexBehaviour::DelayedStartCall(Object* object, void*)
+{
+    if (object != nullptr && object->GetClassID() == kClassID)
+        static_cast<DurnexBehaviour*>(object)->CallStartOnce();
+}
+
+void DurnexBehaviour::CallCachedMethod(int slot)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    if (!m_Started)
+    {
+        CallStartOnce();
+        if (!StillBound(instance))
+            return;
+    }
+    if (HasCachedMethod(slot) && IsActiveGameObject(GetGameObjectPtr()))
+        CallMethod(slot);
+}
+
+void DurnexBehaviour::Update()
+{
+    CallCachedMethod(kSlotUpdate);
+}
+
+void DurnexBehaviour::FixedUpdate()
+{
+    CallCachedMethod(kSlotFixedUpdate);
+}
+
+void DurnexBehaviour::LateUpdate()
+{
+    CallCachedMethod(kSlotLateUpdate);
+}
+
+void DurnexBehaviour::CallAwake()
+{
+    m_AwakeCalled = true;
+    if (!HasCachedMethod(kSlotAwake))
+        return;
+    ScriptingObjectPtr instance = GetInstance();
+    const bool raisedNothing = CallMethod(kSlotAwake);
+    if (!raisedNothing && StillBound(instance))
+        SetEnabled(false);
+}
+
+void DurnexBehaviour::AwakeAfterLoad(int mode)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        gameObject->UpdateMessageInterest();
+
+    if (ScriptingObjectPtr instance = GetInstance())
+    {
+        const bool active = IsActiveGameObject(gameObject);
+        if ((mode & kAwakeAfterAnimationMode) != 0 && active && HasCachedMethod(kSlotOnDidApplyAnimationProperties))
+        {
+            CallMethod(kSlotOnDidApplyAnimationProperties);
+            if (!StillBound(instance))
+                return;
+        }
+        // Joining the lists calls Awake and OnEnable.
+        if (GetEnabled() && active)
+        {
+            Super::AwakeAfterLoad(mode);
+            return;
+        }
+        // Disabled (or an asset): Awake only, and OnEnable for an asset.
+        const bool isAsset = GetScriptType() == kScriptTypeScriptableObject;
+        if (!m_AwakeCalled && (active || isAsset))
+        {
+            CallAwake();
+            if (!StillBound(instance))
+                return;
+            if (isAsset)
+            {
+                CallMethod(kSlotOnEnable);
+                if (!StillBound(instance))
+                    return;
+            }
+        }
+    }
+    Super::AwakeAfterLoad(mode);
+}
+
+void DurnexBehaviour::JoinUpdateLists()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+
+    if (HasCachedMethod(kSlotCoroutineStart) || HasCachedMethod(kSlotCoroutineMain))
+        ScheduleDelayedCall(&DelayedStartCall, GetInstanceID(), nullptr, nullptr, kDelayedStartMode, kDelayedStartDelay, 0.0f);
+
+    DurnexScript* script = m_Script.Get();
+    const int executionOrder = script != nullptr ? script->GetExecutionOrder() : 0;
+    if (HasCachedMethod(kSlotUpdate))
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, executionOrder);
+    if (HasCachedMethod(kSlotFixedUpdate))
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, executionOrder);
+    if (HasCachedMethod(kSlotLateUpdate))
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, executionOrder);
+    // The OnGUI and OnRenderObject lists belong to the immediate-mode GUI and
+    // the cameras; their nodes join once those lists exist.
+
+    if (!m_AwakeCalled)
+    {
+        CallAwake();
+        if (!StillBound(instance) || !GetEnabled())
+            return;
+    }
+    if (HasCachedMethod(kSlotOnEnable) && IsActiveGameObject(GetGameObjectPtr()))
+    {
+        CallMethod(kSlotOnEnable);
+        if (!StillBound(instance) || !GetEnabled())
+            return;
+    }
+}
+
+void DurnexBehaviour::LeaveUpdateLists()
+{
+    UnlinkListNodes();
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+
+    if (StillBound(instance) && m_AwakeCalled && HasCachedMethod(kSlotOnDisable))
+        CallMethod(kSlotOnDisable);
+    if (StillBound(instance) && m_AwakeCalled && HasCachedMethod(kSlotOnDisableInternal))
+        CallMethod(kSlotOnDisableInternal);
+    if (StillBound(instance) && (HasCachedMethod(kSlotCoroutineStart) || HasCachedMethod(kSlotCoroutineMain)))
+    {
+        if (DelayedCallManager* manager = GetDelayedCallManager())
+            manager->CancelCalls(GetInstanceID(), &DelayedStartCall);
+    }
+}
+
+void DurnexBehaviour::Deactivate(int mode)
+{
+    // Deactivation (any mode but 1) stops the behaviour's coroutines; there
+    // are none to stop until coroutines can run.
+    Super::Deactivate(mode);
+}
+
+void DurnexBehaviour::WillDestroy()
+{
+    if (m_WillDestroyCalled)
+    {
+        LogMessage("DestroyImmediate should not be called on the same game object when destroying a DurnexBehaviour", 0, "", 0,
+                   kLogModeError, GetInstanceID(), 0);
+        return;
+    }
+    m_WillDestroyCalled = true;
+
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !m_AwakeCalled)
+        return;
+    if (GetScriptType() == kScriptTypeScriptableObject)
+    {
+        CallMethod(kSlotOnDisable);
+        if (!StillBound(instance))
+            return;
+        CallMethod(kSlotOnDisableInternal);
+        if (!StillBound(instance))
+            return;
+    }
+    CallMethod(kSlotOnDestroy);
+}
+
+bool DurnexBehaviour::CallOnDisableForScriptableObject()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (GetScriptType() != kScriptTypeScriptableObject || instance == nullptr || m_Script.Get() == nullptr)
+        return true;
+    CallMethod(kSlotOnDisable);
+    if (!StillBound(instance))
+        return false;
+    CallMethod(kSlotOnDisableInternal);
+    return StillBound(instance);
+}

@@ -1,0 +1,313 @@
+#pragma once
+// Script classes whose lifecycle methods write what they were called into
+// one event log ("LifecycleScripts.dll", over the common engine image), and
+// a fixture that starts the engine with the behaviour managers, the delayed
+// call manager and a DurnexManager over both images, and runs headless
+// frames in the player loop's order.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Tests/FakeTimeManager.h"
+#include "Runtime/BaseObject/Tests/FrameDriver.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
+#include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+
+namespace LifecycleTest
+{
+using CommonClassesTest::EngineObjectLayout;
+
+constexpr const char* kImageName = "LifecycleScripts.dll";
+
+// One script call: the engine object it ran for and the method's name.
+struct Event
+{
+    int32_t instanceId;
+    std::string name;
+};
+inline std::vector<Event>& Events()
+{
+    static std::vector<Event> s_Events;
+    return s_Events;
+}
+// Runs inside every recorded call, after it is recorded: tests act here.
+inline std::function<void(int32_t instanceId, const std::string& name)>& OnEvent()
+{
+    static std::function<void(int32_t, const std::string&)> s_Hook;
+    return s_Hook;
+}
+
+class Script : public EngineObjectLayout
+{
+public:
+    void Awake() { Note("Awake"); }
+    void OnEnable() { Note("OnEnable"); }
+    void Start() { Note("Start"); }
+    void Main() { Note("Main"); }
+    void Update() { Note("Update"); }
+    void FixedUpdate() { Note("FixedUpdate"); }
+    void LateUpdate() { Note("LateUpdate"); }
+    void OnDisable() { Note("OnDisable"); }
+    void OnDisableInternal() { Note("OnDisableINTERNAL"); }
+    void OnDestroy() { Note("OnDestroy"); }
+    void OnDidApplyAnimationProperties() { Note("OnDidApplyAnimationProperties"); }
+    void AwakeThrows()
+    {
+        Note("Awake");
+        Durnex::ThrowInvalidOperationException("Awake failed");
+    }
+    void UpdateThrows()
+    {
+        Note("Update");
+        Durnex::ThrowInvalidOperationException("Update failed");
+    }
+
+private:
+    void Note(const char* name)
+    {
+        const int32_t instanceId = m_InstanceID;
+        Events().push_back({instanceId, name});
+        if (OnEvent())
+            OnEvent()(instanceId, name);
+    }
+};
+
+typedef Durnex::ClassBuilder<Script> Builder;
+
+inline void RegisterLifecycleImage(Durnex::Image* image)
+{
+    using namespace Durnex;
+    OpenImage("OrvelEngine.dll");
+    Image* engine = FindOpenImage("OrvelEngine.dll");
+    Class* behaviour = FindClass(engine, "OrvelEngine", "DurnexBehaviour");
+    Class* scriptableObject = FindClass(engine, "OrvelEngine", "ScriptableObject");
+
+    Builder(image, "", "Full")
+        .Parent(behaviour)
+        .Method<&Script::Awake>("Awake")
+        .Method<&Script::OnEnable>("OnEnable")
+        .Method<&Script::Start>("Start")
+        .Method<&Script::FixedUpdate>("FixedUpdate")
+        .Method<&Script::Update>("Update")
+        .Method<&Script::LateUpdate>("LateUpdate")
+        .Method<&Script::OnDisable>("OnDisable")
+        .Method<&Script::OnDestroy>("OnDestroy")
+        .Build();
+    Builder(image, "", "OnlyStart").Parent(behaviour).Method<&Script::Start>("Start").Build();
+    Builder(image, "", "MainAndStart")
+        .Parent(behaviour)
+        .Method<&Script::Start>("Start")
+        .Method<&Script::Main>("Main")
+        .Method<&Script::Update>("Update")
+        .Build();
+    Builder(image, "", "ThrowingAwake")
+        .Parent(behaviour)
+        .Method<&Script::AwakeThrows>("Awake")
+        .Method<&Script::OnEnable>("OnEnable")
+        .Method<&Script::Start>("Start")
+        .Method<&Script::Update>("Update")
+        .Method<&Script::OnDisable>("OnDisable")
+        .Method<&Script::OnDestroy>("OnDestroy")
+        .Build();
+    Builder(image, "", "ThrowingUpdate").Parent(behaviour).Method<&Script::UpdateThrows>("Update").Build();
+    Builder(image, "", "UpdateA").Parent(behaviour).Method<&Script::Update>("Update").Build();
+    Builder(image, "", "UpdateB").Parent(behaviour).Method<&Script::Update>("Update").Build();
+    Builder(image, "", "Animated")
+        .Parent(behaviour)
+        .Method<&Script::Awake>("Awake")
+        .Method<&Script::OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties")
+        .Build();
+    Builder(image, "", "Settings")
+        .Parent(scriptableObject)
+        .Method<&Script::Awake>("Awake")
+        .Method<&Script::OnEnable>("OnEnable")
+        .Method<&Script::OnDisable>("OnDisable")
+        .Method<&Script::OnDisableInternal>("OnDisableINTERNAL")
+        .Method<&Script::OnDestroy>("OnDestroy")
+        .Build();
+}
+
+// One logged script exception.
+struct LoggedException
+{
+    std::string message;
+    int instanceId;
+};
+inline std::vector<LoggedException>& LoggedExceptions()
+{
+    static std::vector<LoggedException> s_Entries;
+    return s_Entries;
+}
+inline void RecordException(const char* message, const char*, const char*, int, const char*, int, int, int instanceId, int)
+{
+    LoggedExceptions().push_back({message != nullptr ? message : "", instanceId});
+}
+
+class Fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeInitialize();
+        ASSERT_TRUE(DurnexTest::StartRuntimeWithImages(
+            {{"OrvelEngine.dll", &CommonClassesTest::RegisterEngineImage}, {kImageName, &RegisterLifecycleImage}}));
+        RegisterPlayerClasses();
+        CallAllClassRegistrations();
+        BuildMessageRegistry();
+        InitManagerSlots();
+        CallAllClassInits();
+        BuildMessageHandlerTables();
+        m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kImageName});
+        ASSERT_NE(m_Manager, nullptr);
+        m_DelayedCalls = static_cast<DelayedCallManager*>(
+            CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_DelayedCalls, nullptr);
+        SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
+        SetScriptExceptionEntryWriter(&RecordException);
+        m_Log.emplace();
+        Events().clear();
+        LoggedExceptions().clear();
+        OnEvent() = nullptr;
+    }
+    void TearDown() override
+    {
+        OnEvent() = nullptr;
+        SetScriptExceptionEntryWriter(nullptr);
+        m_Log.reset();
+        for (GameObject* gameObject : m_GameObjects)
+            DeleteQuietly(*gameObject);
+        m_GameObjects.clear();
+        std::vector<Object*> leftOver;
+        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
+        FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
+        for (Object* object : leftOver)
+            DeleteObject(object);
+        SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+        DeleteObject(m_DelayedCalls);
+        DurnexTest::RemoveDurnexManager(m_Manager);
+        CallAllClassCleanups();
+    }
+
+    template<class T>
+    static T* Make()
+    {
+        Object* object = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        EXPECT_NE(object, nullptr) << "class " << T::kClassID;
+        object->ResetToDefaults();
+        return static_cast<T*>(object);
+    }
+
+    // A script asset of a class of the test image, with its execution order.
+    static DurnexScript* ScriptFor(const char* className, int executionOrder = 0)
+    {
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), "", className);
+        EXPECT_NE(klass, nullptr) << className;
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        if (script != nullptr)
+            script->SetExecutionOrder(executionOrder);
+        return script;
+    }
+
+    // A game object with a transform, inactive as reading leaves it until
+    // `Activate` wakes it.
+    GameObject& MakeGameObject(const char* name)
+    {
+        GameObject* gameObject = Make<GameObject>();
+        gameObject->SetName(name);
+        gameObject->SetActiveFlagInternal(false);
+        gameObject->AddComponentInternal(Make<Transform>());
+        m_GameObjects.push_back(gameObject);
+        return *gameObject;
+    }
+
+    // A script component with the script of `className` on `gameObject`,
+    // enabled or disabled as it was saved.
+    static DurnexBehaviour* AddScript(GameObject& gameObject, DurnexScript* script, bool enabled = true)
+    {
+        DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
+        behaviour->SetScript(script->GetInstanceID());
+        behaviour->SetEnabled(enabled);
+        gameObject.AddComponentInternal(behaviour);
+        return behaviour;
+    }
+
+    // A loaded game object with one script component, then woken.
+    DurnexBehaviour* LoadScriptedObject(const char* className, bool enabled = true, int executionOrder = 0)
+    {
+        GameObject& gameObject = MakeGameObject(className);
+        DurnexBehaviour* behaviour = AddScript(gameObject, ScriptFor(className, executionOrder), enabled);
+        gameObject.Activate();
+        return behaviour;
+    }
+
+    // Destruction as the engine does it: deactivated for destruction, told,
+    // then every component and the game object deleted.
+    void Destroy(GameObject& gameObject)
+    {
+        m_GameObjects.erase(std::remove(m_GameObjects.begin(), m_GameObjects.end(), &gameObject), m_GameObjects.end());
+        gameObject.Deactivate(kDestroyDeactivateMode);
+        DeleteQuietly(gameObject);
+    }
+
+    // The names of the script calls made for `object`, in order.
+    static std::vector<std::string> EventsOf(const Object* object)
+    {
+        std::vector<std::string> names;
+        for (const Event& event : Events())
+            if (event.instanceId == object->GetInstanceID())
+                names.push_back(event.name);
+        return names;
+    }
+    static int CountEvents(const Object* object, const std::string& name)
+    {
+        int count = 0;
+        for (const std::string& each : EventsOf(object))
+            count += each == name ? 1 : 0;
+        return count;
+    }
+
+    static constexpr int kDestroyDeactivateMode = 3;
+
+    FakeTimeManager m_Clock;
+    FrameDriver m_Frames{m_Clock};
+    DurnexManager* m_Manager = nullptr;
+    DelayedCallManager* m_DelayedCalls = nullptr;
+    std::optional<TestSupport::LogCapture> m_Log;
+
+private:
+    static void DeleteQuietly(GameObject& gameObject)
+    {
+        gameObject.PrepareForDestroy();
+        while (gameObject.GetComponentCount() > 0)
+        {
+            const int last = gameObject.GetComponentCount() - 1;
+            Component* component = gameObject.GetComponentAtIndex(last);
+            gameObject.RemoveComponentAtIndex(last);
+            DeleteObject(component);
+        }
+        DeleteObject(&gameObject);
+    }
+
+    std::vector<GameObject*> m_GameObjects;
+};
+} // namespace LifecycleTest
