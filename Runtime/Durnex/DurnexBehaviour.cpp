@@ -306,4 +306,5 @@ ScriptingObjectPtr ScriptObjectForFieldReference(InstanceID instanceId, Transfer
     return object != nullptr ? GetOrCreateScriptObject(object) : nullptr;
 }
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(DurnexBehaviour, &ProduceObject<DurnexBehaviour>, false)
+void DurnexBehaviour::RegisterClass() { RegisterObjectClass<DurnexBehaviour>(&ProduceObject<DurnexBehaviour>, false); }
+void DurnexBehaviour::RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeMessageHandling, nullptr, nullptr); }

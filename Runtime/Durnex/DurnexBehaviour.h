@@ -9,6 +9,7 @@
 
 class DurnexScript;
 class DurnexScriptCache;
+struct MessageData;
 
 // The engine object behind a script component, and behind a script-made
 // asset (a ScriptableObject class, living without a game object). It names
@@ -86,6 +87,33 @@ public:
     void CopyScriptFrom(const DurnexBehaviour& other);
     // ResetToDefaults, then AwakeAfterLoad(4): for objects made at run time.
     void ResetAndAwake();
+
+    // ---- Calls by name and engine messages ----
+    // The first instance method of the name in the script class or its
+    // bases; null without a script instance.
+    ScriptMethodRef FindScriptMethod(const char* name) const;
+    // Calls the parameterless method of the name; false when there is none.
+    bool CallMethodByNameNoArgs(const char* name);
+    // Calls the method on the instance with the argument (may be null)
+    // converted to its parameter; the exception lands in the slot unlogged.
+    // The method's result, or null.
+    ScriptingObjectPtr CallMethodWithArgument(ScriptMethodRef method, ScriptingObjectPtr argument,
+                                              ScriptingExceptionPtr* exception);
+    // As above, logging an exception against the instance. A method that
+    // returns an enumerator is only called: coroutines do not run yet.
+    ScriptingObjectPtr CallMethodMaybeCoroutine(ScriptMethodRef method, ScriptingObjectPtr argument);
+    // The forwarder and can-handle question registered for all messages.
+    static void HandleMessage(Object* receiver, int messageId, MessageData& data);
+    static bool CanHandleMessage(Object* receiver, int messageId, MessageData& data);
+    // Bits of the collision, render and animator messages the script handles.
+    uint32_t GetMessageInterestMask() override;
+    // The class init step: registers the forwarder.
+    static void InitializeMessageHandling();
+
+    // Makers of the script collision objects for the collision messages,
+    // installed by the physics modules; without one the argument is null.
+    typedef ScriptingObjectPtr (*ScriptCollisionMaker)(void* collisionRecord);
+    static void SetScriptCollisionMakers(ScriptCollisionMaker make3D, ScriptCollisionMaker make2D);
 
     InstanceID GetScriptId() const { return m_Script.GetInstanceID(); }
     // The script asset when it is loaded; null otherwise (no loading).

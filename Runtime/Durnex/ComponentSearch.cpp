@@ -1,0 +1,345 @@
+#include "Runtime/Durnex/ComponentSearch.h"
+#include <cstring>
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+
+namespace
+{
+constexpr ClassID kComponentClassId = 2;
+constexpr ClassID kCameraClassId = 20;
+constexpr ClassID kAnimationClassId = 111;
+constexpr size_t kFirstResultCapacity = 10;
+
+bool MatchesEngineClass(ClassID componentClassId, ClassID classId)
+{
+    if (componentClassId == classId)
+        return true;
+    // These have no derived classes: the matrix lookup is saved.
+    if (classId == kCameraClassId || classId == kAnimationClassId)
+        return false;
+    return IsClassDerivedFrom(componentClassId, classId);
+}
+
+// A script component whose script class is, derives from or implements klass.
+DurnexBehaviour* MatchingBehaviour(const GameObject& gameObject, int index, ScriptClass klass)
+{
+    if (gameObject.GetComponentClassIDAtIndex(index) != DurnexBehaviour::kClassID)
+        return nullptr;
+    DurnexBehaviour* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(index));
+    if (behaviour == nullptr)
+        return nullptr;
+    ScriptClass scriptClass = behaviour->GetScriptClass();
+    if (scriptClass == nullptr || !ScriptClassDerivesFrom(scriptClass, klass))
+        return nullptr;
+    return behaviour;
+}
+
+bool Searchable(const GameObject& gameObject, bool includeInactive)
+{
+    return includeInactive || gameObject.IsActiveInHierarchy();
+}
+
+bool CollectMatches(GameObject& gameObject, bool includeInactive, const ComponentSearchType& type, ComponentSearchResults& results)
+{
+    if (type.kind == kSearchEngineClass)
+        return CollectEngineComponents(gameObject, includeInactive, type.classId, results);
+    return CollectScriptComponents(gameObject, includeInactive, type.scriptClass, results);
+}
+
+void CollectInBranch(GameObject& gameObject, bool includeInactive, const ComponentSearchType& type, ComponentSearchResults& results)
+{
+    CollectMatches(gameObject, includeInactive, type, results);
+    Transform* transform = gameObject.GetTransform();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+            CollectInBranch(*child->GetGameObjectPtr(), includeInactive, type, results);
+    }
+}
+
+void CollectUpwards(GameObject& gameObject, bool includeInactive, const ComponentSearchType& type, ComponentSearchResults& results)
+{
+    GameObject* current = &gameObject;
+    while (current != nullptr)
+    {
+        CollectMatches(*current, includeInactive, type, results);
+        Transform* transform = current->GetTransform();
+        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+        current = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    }
+}
+
+ScriptClass ComponentScriptClass()
+{
+    ScriptingManager* manager = ScriptingManagerInstance();
+    return manager != nullptr ? manager->GetClassForClassId(kComponentClassId) : nullptr;
+}
+
+Component* FindFirstOfType(GameObject& gameObject, ScriptClass klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    const ComponentSearchType type = ResolveComponentSearchType(klass);
+    if (type.kind == kSearchEngineClass)
+        return FindFirstEngineComponent(gameObject, true, type.classId);
+    return FindFirstScriptComponent(gameObject, true, type.scriptClass);
+}
+} // namespace
+
+ComponentSearchType ResolveComponentSearchType(ScriptClass klass)
+{
+    ComponentSearchType type;
+    ScriptingManager* manager = ScriptingManagerInstance();
+    const int32_t classId = manager != nullptr && klass != nullptr ? manager->GetClassIdForScriptClass(klass) : -1;
+    if (classId >= 0)
+    {
+        type.kind = kSearchEngineClass;
+        type.classId = classId;
+    }
+    else
+    {
+        type.kind = kSearchScriptClass;
+        type.scriptClass = klass;
+    }
+    return type;
+}
+
+bool CollectEngineComponents(GameObject& gameObject, bool includeInactive, ClassID classId, ComponentSearchResults& results)
+{
+    if (!Searchable(gameObject, includeInactive))
+        return false;
+    bool found = false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!MatchesEngineClass(gameObject.GetComponentClassIDAtIndex(i), classId))
+            continue;
+        if (Component* component = gameObject.GetComponentAtIndex(i))
+        {
+            results.push_back(component);
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool CollectScriptComponents(GameObject& gameObject, bool includeInactive, ScriptClass klass, ComponentSearchResults& results)
+{
+    if (klass == nullptr || !Searchable(gameObject, includeInactive))
+        return false;
+    bool found = false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (DurnexBehaviour* behaviour = MatchingBehaviour(gameObject, i, klass))
+        {
+            results.push_back(behaviour);
+            found = true;
+        }
+    }
+    return found;
+}
+
+Component* FindFirstEngineComponent(GameObject& gameObject, bool includeInactive, ClassID classId)
+{
+    if (!Searchable(gameObject, includeInactive))
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!MatchesEngineClass(gameObject.GetComponentClassIDAtIndex(i), classId))
+            continue;
+        if (Component* component = gameObject.GetComponentAtIndex(i))
+            return component;
+    }
+    return nullptr;
+}
+
+Component* FindFirstScriptComponent(GameObject& gameObject, bool includeInactive, ScriptClass klass)
+{
+    if (klass == nullptr || !Searchable(gameObject, includeInactive))
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (DurnexBehaviour* behaviour = MatchingBehaviour(gameObject, i, klass))
+            return behaviour;
+    return nullptr;
+}
+
+ScriptClass GetComponentsImplementation(GameObject& gameObject, ScriptingObjectPtr typeObject, bool useSearchTypeAsArrayType,
+                                        bool recursive, bool includeInactive, bool reverse, ComponentSearchResults& results)
+{
+    if (results.capacity() < kFirstResultCapacity)
+        results.reserve(kFirstResultCapacity);
+    ScriptClass searchClass = GetScriptClassFromTypeObject(typeObject);
+    if (searchClass != nullptr)
+    {
+        const ComponentSearchType type = ResolveComponentSearchType(searchClass);
+        if (!recursive)
+            CollectMatches(gameObject, includeInactive, type, results);
+        else if (!reverse)
+            CollectInBranch(gameObject, includeInactive, type, results);
+        else
+            CollectUpwards(gameObject, includeInactive, type, results);
+    }
+    if (useSearchTypeAsArrayType)
+        return searchClass;
+    return ComponentScriptClass();
+}
+
+ScriptingArrayPtr GetComponentsAsArray(GameObject& gameObject, ScriptingObjectPtr typeObject, bool useSearchTypeAsArrayType,
+                                       bool recursive, bool includeInactive, bool reverse)
+{
+    ComponentSearchResults results;
+    ScriptClass arrayClass =
+        GetComponentsImplementation(gameObject, typeObject, useSearchTypeAsArrayType, recursive, includeInactive, reverse, results);
+    if (arrayClass == nullptr)
+        arrayClass = ComponentScriptClass();
+    ScriptingArrayPtr array = NewScriptArray(arrayClass, static_cast<int32_t>(results.size()));
+    for (size_t i = 0; i < results.size() && array != nullptr; ++i)
+        SetScriptArrayRef(array, static_cast<int32_t>(i), GetOrCreateScriptObject(results[i]));
+    return array;
+}
+
+void GetComponentsIntoList(GameObject& gameObject, ScriptingObjectPtr typeObject, ScriptingObjectPtr listElementType,
+                           bool recursive, bool includeInactive, bool reverse, ScriptingObjectPtr list)
+{
+    if (list == nullptr)
+        ThrowArgumentException("The results list cannot be null");
+    ComponentSearchResults results;
+    GetComponentsImplementation(gameObject, typeObject, true, recursive, includeInactive, reverse, results);
+    const int32_t count = static_cast<int32_t>(results.size());
+
+    uint8_t* listBytes = reinterpret_cast<uint8_t*>(list);
+    ScriptingArrayPtr items = nullptr;
+    std::memcpy(&items, listBytes + kScriptListItemsOffset, sizeof(items));
+    if (items == nullptr || ScriptArrayLength(items) < count)
+    {
+        ScriptClass elementClass = GetScriptClassFromTypeObject(listElementType);
+        if (elementClass == nullptr)
+            elementClass = ComponentScriptClass();
+        items = NewScriptArray(elementClass, count);
+        std::memcpy(listBytes + kScriptListItemsOffset, &items, sizeof(items));
+    }
+    const int32_t length = ScriptArrayLength(items);
+    for (int32_t i = 0; i < length; ++i)
+        SetScriptArrayRef(items, i, i < count ? GetOrCreateScriptObject(results[static_cast<size_t>(i)]) : nullptr);
+
+    int32_t version = 0;
+    std::memcpy(&version, listBytes + kScriptListVersionOffset, sizeof(version));
+    ++version;
+    std::memcpy(listBytes + kScriptListSizeOffset, &count, sizeof(count));
+    std::memcpy(listBytes + kScriptListVersionOffset, &version, sizeof(version));
+}
+
+ScriptingObjectPtr GetComponentByType(GameObject& gameObject, ScriptingObjectPtr typeObject)
+{
+    if (typeObject == nullptr)
+        ThrowArgumentException("Type cannot be null.");
+    return GetOrCreateScriptObject(FindFirstOfType(gameObject, GetScriptClassFromTypeObject(typeObject)));
+}
+
+ScriptingObjectPtr GetComponentByClass(GameObject& gameObject, ScriptClass klass)
+{
+    return GetOrCreateScriptObject(FindFirstOfType(gameObject, klass));
+}
+
+ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    const ClassID classId = ClassNameToId(name);
+    if (classId >= 0 && IsClassDerivedFrom(classId, kComponentClassId))
+        return GetOrCreateScriptObject(gameObject.FindComponent(classId));
+
+    DurnexManager* manager = DurnexManagerInstance();
+    DurnexScript* script = manager != nullptr ? manager->FindScriptByClassName(name) : nullptr;
+    ScriptClass klass = script != nullptr ? script->GetScriptClass() : nullptr;
+    if (script == nullptr)
+    {
+        if (name[0] == '\0')
+            return nullptr;
+        // A script the manager does not list: the behaviours' own full
+        // class names decide, the last match winning.
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            if (!IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), DurnexBehaviour::kClassID))
+                continue;
+            DurnexBehaviour* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(i));
+            if (behaviour != nullptr && std::strcmp(behaviour->GetScriptFullClassName().c_str(), name) == 0)
+                klass = behaviour->GetScriptClass();
+        }
+    }
+    if (klass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), DurnexBehaviour::kClassID))
+            continue;
+        DurnexBehaviour* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(i));
+        ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+        if (instance != nullptr && ScriptClassDerivesFrom(ScriptObjectClass(instance), klass))
+            return instance;
+    }
+    return nullptr;
+}
+
+bool SendScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument)
+{
+    if (!gameObject.IsActiveInHierarchy() || gameObject.GetComponentCount() == 0 || methodName == nullptr)
+        return false;
+    const InstanceID gameObjectId = gameObject.GetInstanceID();
+    bool found = false;
+    // The list is read afresh at each step: receivers may add or remove components.
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) != DurnexBehaviour::kClassID)
+            continue;
+        DurnexBehaviour* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(i));
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+            continue;
+        ScriptMethodRef method = behaviour->FindScriptMethod(methodName);
+        if (method.IsNull())
+            continue;
+        found = true;
+        behaviour->CallMethodMaybeCoroutine(method, argument);
+        // A receiver that destroyed the game object ends the delivery.
+        if (FindLiveObject(gameObjectId) == nullptr)
+            return true;
+    }
+    return found;
+}
+
+bool BroadcastScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument)
+{
+    const InstanceID gameObjectId = gameObject.GetInstanceID();
+    bool found = SendScriptMessage(gameObject, methodName, argument);
+    if (FindLiveObject(gameObjectId) == nullptr)
+        return found;
+    Transform* transform = gameObject.GetTransform();
+    if (transform == nullptr)
+        return found;
+    // Ids, not pointers: receivers may change or destroy the hierarchy.
+    std::vector<InstanceID> children;
+    children.reserve(static_cast<size_t>(transform->GetChildrenCount()));
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+            children.push_back(child->GetGameObjectPtr()->GetInstanceID());
+    }
+    for (InstanceID childId : children)
+    {
+        Object* child = FindLiveObject(childId);
+        if (child != nullptr && child->GetClassID() == GameObject::kClassID)
+            found = BroadcastScriptMessage(*static_cast<GameObject*>(child), methodName, argument) || found;
+    }
+    return found;
+}
