@@ -30,6 +30,7 @@
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
+#include "Runtime/Durnex/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
@@ -147,37 +148,16 @@ inline void RegisterLifecycleImage(Durnex::Image* image)
         .Build();
 }
 
-// One logged script exception.
-struct LoggedException
-{
-    std::string message;
-    int instanceId;
-};
-inline std::vector<LoggedException>& LoggedExceptions()
-{
-    static std::vector<LoggedException> s_Entries;
-    return s_Entries;
-}
-inline void RecordException(const char* message, const char*, const char*, int, const char*, int, int, int instanceId, int)
-{
-    LoggedExceptions().push_back({message != nullptr ? message : "", instanceId});
-}
+using ScriptComponentTest::LoggedException;
+using ScriptComponentTest::LoggedExceptions;
+using ScriptComponentTest::RecordException;
 
 class Fixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        RuntimeInitialize();
-        ASSERT_TRUE(DurnexTest::StartRuntimeWithImages(
-            {{"OrvelEngine.dll", &CommonClassesTest::RegisterEngineImage}, {kImageName, &RegisterLifecycleImage}}));
-        RegisterPlayerClasses();
-        CallAllClassRegistrations();
-        BuildMessageRegistry();
-        InitManagerSlots();
-        CallAllClassInits();
-        BuildMessageHandlerTables();
-        m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kImageName});
+        m_Manager = ScriptComponentTest::StartEngineWithScripts(&CommonClassesTest::RegisterEngineImage, kImageName, &RegisterLifecycleImage);
         ASSERT_NE(m_Manager, nullptr);
         m_DelayedCalls = static_cast<DelayedCallManager*>(
             CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -211,10 +191,7 @@ protected:
     template<class T>
     static T* Make()
     {
-        Object* object = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        EXPECT_NE(object, nullptr) << "class " << T::kClassID;
-        object->ResetToDefaults();
-        return static_cast<T*>(object);
+        return ScriptComponentTest::Make<T>();
     }
 
     // A script asset of a class of the test image, with its execution order.
@@ -297,15 +274,7 @@ protected:
 private:
     static void DeleteQuietly(GameObject& gameObject)
     {
-        gameObject.PrepareForDestroy();
-        while (gameObject.GetComponentCount() > 0)
-        {
-            const int last = gameObject.GetComponentCount() - 1;
-            Component* component = gameObject.GetComponentAtIndex(last);
-            gameObject.RemoveComponentAtIndex(last);
-            DeleteObject(component);
-        }
-        DeleteObject(&gameObject);
+        ScriptComponentTest::DeleteWithComponents(gameObject);
     }
 
     std::vector<GameObject*> m_GameObjects;

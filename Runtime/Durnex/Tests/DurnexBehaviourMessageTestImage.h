@@ -26,6 +26,7 @@
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
+#include "Runtime/Durnex/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
@@ -212,36 +213,16 @@ inline void RegisterMessageImage(Durnex::Image* image)
         .Build();
 }
 
-struct LoggedException
-{
-    std::string message;
-    int instanceId;
-};
-inline std::vector<LoggedException>& LoggedExceptions()
-{
-    static std::vector<LoggedException> s_Entries;
-    return s_Entries;
-}
-inline void RecordException(const char* message, const char*, const char*, int, const char*, int, int, int instanceId, int)
-{
-    LoggedExceptions().push_back({message != nullptr ? message : "", instanceId});
-}
+using ScriptComponentTest::LoggedException;
+using ScriptComponentTest::LoggedExceptions;
+using ScriptComponentTest::RecordException;
 
 class Fixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        RuntimeInitialize();
-        ASSERT_TRUE(DurnexTest::StartRuntimeWithImages(
-            {{"OrvelEngine.dll", &RegisterEngineImageWithFallback}, {kImageName, &RegisterMessageImage}}));
-        RegisterPlayerClasses();
-        CallAllClassRegistrations();
-        BuildMessageRegistry();
-        InitManagerSlots();
-        CallAllClassInits();
-        BuildMessageHandlerTables();
-        m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kImageName});
+        m_Manager = ScriptComponentTest::StartEngineWithScripts(&RegisterEngineImageWithFallback, kImageName, &RegisterMessageImage);
         ASSERT_NE(m_Manager, nullptr);
         SetScriptExceptionEntryWriter(&RecordException);
         m_Log.emplace();
@@ -269,10 +250,7 @@ protected:
     template<class T>
     static T* Make()
     {
-        Object* object = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        EXPECT_NE(object, nullptr) << "class " << T::kClassID;
-        object->ResetToDefaults();
-        return static_cast<T*>(object);
+        return ScriptComponentTest::Make<T>();
     }
 
     static ScriptClass ClassNamed(const char* nameSpace, const char* className)
@@ -353,15 +331,7 @@ protected:
 private:
     static void DeleteWithComponents(GameObject& gameObject)
     {
-        gameObject.PrepareForDestroy();
-        while (gameObject.GetComponentCount() > 0)
-        {
-            const int last = gameObject.GetComponentCount() - 1;
-            Component* component = gameObject.GetComponentAtIndex(last);
-            gameObject.RemoveComponentAtIndex(last);
-            DeleteObject(component);
-        }
-        DeleteObject(&gameObject);
+        ScriptComponentTest::DeleteWithComponents(gameObject);
     }
 
     std::vector<GameObject*> m_GameObjects;

@@ -22,6 +22,7 @@
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
+#include "Runtime/Durnex/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
@@ -130,21 +131,9 @@ inline ScriptClass GameClass(const char* nameSpace, const char* name)
     return FindScriptClassInImage(Durnex::FindOpenImage(kImageName), nameSpace, name);
 }
 
-// One script exception as the log's writer got it.
-struct LoggedException
-{
-    std::string message;
-    int instanceId;
-};
-inline std::vector<LoggedException>& LoggedExceptions()
-{
-    static std::vector<LoggedException> s_Entries;
-    return s_Entries;
-}
-inline void RecordException(const char* message, const char*, const char*, int, const char*, int, int, int instanceId, int)
-{
-    LoggedExceptions().push_back({message != nullptr ? message : "", instanceId});
-}
+using ScriptComponentTest::LoggedException;
+using ScriptComponentTest::LoggedExceptions;
+using ScriptComponentTest::RecordException;
 
 class Fixture : public ::testing::Test
 {

@@ -1,0 +1,77 @@
+#pragma once
+// Shared by the script component's tests: the engine started the way the
+// player starts it with one test image of scripts, a record of the script
+// exceptions the log's writer got, and making and deleting test objects.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Durnex/Tests/DurnexTestSupport.h"
+#include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+
+namespace ScriptComponentTest
+{
+// One script exception as the log's writer got it.
+struct LoggedException
+{
+    std::string message;
+    int instanceId;
+};
+inline std::vector<LoggedException>& LoggedExceptions()
+{
+    static std::vector<LoggedException> s_Entries;
+    return s_Entries;
+}
+inline void RecordException(const char* message, const char*, const char*, int, const char*, int, int, int instanceId, int)
+{
+    LoggedExceptions().push_back({message != nullptr ? message : "", instanceId});
+}
+
+// The runtime with the engine image and one image of test scripts, the
+// player's classes, messages and manager slots, and a DurnexManager over
+// both images; null when the runtime did not start.
+inline DurnexManager* StartEngineWithScripts(Durnex::ImageRegistration engineImage, const char* imageName,
+                                             Durnex::ImageRegistration scripts)
+{
+    RuntimeInitialize();
+    if (!DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", engineImage}, {imageName, scripts}}))
+        return nullptr;
+    RegisterPlayerClasses();
+    CallAllClassRegistrations();
+    BuildMessageRegistry();
+    InitManagerSlots();
+    CallAllClassInits();
+    BuildMessageHandlerTables();
+    return DurnexTest::InstallDurnexManager({"OrvelEngine.dll", imageName});
+}
+
+// A new object of class T, reset to its defaults.
+template<class T>
+T* Make()
+{
+    Object* object = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    EXPECT_NE(object, nullptr) << "class " << T::kClassID;
+    object->ResetToDefaults();
+    return static_cast<T*>(object);
+}
+
+// Deletes the game object and its components now, last component first,
+// without the destruction messages.
+inline void DeleteWithComponents(GameObject& gameObject)
+{
+    gameObject.PrepareForDestroy();
+    while (gameObject.GetComponentCount() > 0)
+    {
+        const int last = gameObject.GetComponentCount() - 1;
+        Component* component = gameObject.GetComponentAtIndex(last);
+        gameObject.RemoveComponentAtIndex(last);
+        DeleteObject(component);
+    }
+    DeleteObject(&gameObject);
+}
+} // namespace ScriptComponentTest
