@@ -152,46 +152,28 @@ using ScriptComponentTest::LoggedException;
 using ScriptComponentTest::LoggedExceptions;
 using ScriptComponentTest::RecordException;
 
-class Fixture : public ::testing::Test
+class Fixture : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
     void SetUp() override
     {
-        m_Manager = ScriptComponentTest::StartEngineWithScripts(&CommonClassesTest::RegisterEngineImage, kImageName, &RegisterLifecycleImage);
-        ASSERT_NE(m_Manager, nullptr);
+        StartScripts(&CommonClassesTest::RegisterEngineImage, kImageName, &RegisterLifecycleImage);
+        if (HasFatalFailure())
+            return;
         m_DelayedCalls = static_cast<DelayedCallManager*>(
             CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(m_DelayedCalls, nullptr);
         SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
-        SetScriptExceptionEntryWriter(&RecordException);
-        m_Log.emplace();
         Events().clear();
-        LoggedExceptions().clear();
         OnEvent() = nullptr;
     }
     void TearDown() override
     {
         OnEvent() = nullptr;
-        SetScriptExceptionEntryWriter(nullptr);
-        m_Log.reset();
-        for (GameObject* gameObject : m_GameObjects)
-            DeleteQuietly(*gameObject);
-        m_GameObjects.clear();
-        std::vector<Object*> leftOver;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
-        FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
-        for (Object* object : leftOver)
-            DeleteObject(object);
+        DeleteSceneObjects();
         SetManagerInContext(kDelayedCallManagerSlot, nullptr);
         DeleteObject(m_DelayedCalls);
-        DurnexTest::RemoveDurnexManager(m_Manager);
-        CallAllClassCleanups();
-    }
-
-    template<class T>
-    static T* Make()
-    {
-        return ScriptComponentTest::Make<T>();
+        StopScripts();
     }
 
     // A script asset of a class of the test image, with its execution order.
@@ -203,18 +185,6 @@ protected:
         if (script != nullptr)
             script->SetExecutionOrder(executionOrder);
         return script;
-    }
-
-    // A game object with a transform, inactive as reading leaves it until
-    // `Activate` wakes it.
-    GameObject& MakeGameObject(const char* name)
-    {
-        GameObject* gameObject = Make<GameObject>();
-        gameObject->SetName(name);
-        gameObject->SetActiveFlagInternal(false);
-        gameObject->AddComponentInternal(Make<Transform>());
-        m_GameObjects.push_back(gameObject);
-        return *gameObject;
     }
 
     // A script component with the script of `className` on `gameObject`,
@@ -241,9 +211,9 @@ protected:
     // then every component and the game object deleted.
     void Destroy(GameObject& gameObject)
     {
-        m_GameObjects.erase(std::remove(m_GameObjects.begin(), m_GameObjects.end(), &gameObject), m_GameObjects.end());
+        ForgetGameObject(gameObject);
         gameObject.Deactivate(kDestroyDeactivateMode);
-        DeleteQuietly(gameObject);
+        ScriptComponentTest::DeleteWithComponents(gameObject);
     }
 
     // The names of the script calls made for `object`, in order.
@@ -267,16 +237,6 @@ protected:
 
     FakeTimeManager m_Clock;
     FrameDriver m_Frames{m_Clock};
-    DurnexManager* m_Manager = nullptr;
     DelayedCallManager* m_DelayedCalls = nullptr;
-    std::optional<TestSupport::LogCapture> m_Log;
-
-private:
-    static void DeleteQuietly(GameObject& gameObject)
-    {
-        ScriptComponentTest::DeleteWithComponents(gameObject);
-    }
-
-    std::vector<GameObject*> m_GameObjects;
 };
 } // namespace LifecycleTest

@@ -217,40 +217,20 @@ using ScriptComponentTest::LoggedException;
 using ScriptComponentTest::LoggedExceptions;
 using ScriptComponentTest::RecordException;
 
-class Fixture : public ::testing::Test
+class Fixture : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
     void SetUp() override
     {
-        m_Manager = ScriptComponentTest::StartEngineWithScripts(&RegisterEngineImageWithFallback, kImageName, &RegisterMessageImage);
-        ASSERT_NE(m_Manager, nullptr);
-        SetScriptExceptionEntryWriter(&RecordException);
-        m_Log.emplace();
+        StartScripts(&RegisterEngineImageWithFallback, kImageName, &RegisterMessageImage);
         Calls().clear();
-        LoggedExceptions().clear();
         OnDestroyRequest() = nullptr;
     }
     void TearDown() override
     {
         OnDestroyRequest() = nullptr;
-        SetScriptExceptionEntryWriter(nullptr);
-        m_Log.reset();
-        for (GameObject* gameObject : m_GameObjects)
-            DeleteWithComponents(*gameObject);
-        m_GameObjects.clear();
-        std::vector<Object*> leftOver;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
-        FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
-        for (Object* object : leftOver)
-            DeleteObject(object);
-        DurnexTest::RemoveDurnexManager(m_Manager);
-        CallAllClassCleanups();
-    }
-
-    template<class T>
-    static T* Make()
-    {
-        return ScriptComponentTest::Make<T>();
+        DeleteSceneObjects();
+        StopScripts();
     }
 
     static ScriptClass ClassNamed(const char* nameSpace, const char* className)
@@ -258,17 +238,6 @@ protected:
         ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), nameSpace, className);
         EXPECT_NE(klass, nullptr) << className;
         return klass;
-    }
-
-    // A new, inactive game object with a transform.
-    GameObject& MakeGameObject(const char* name)
-    {
-        GameObject* gameObject = Make<GameObject>();
-        gameObject->SetName(name);
-        gameObject->SetActiveFlagInternal(false);
-        gameObject->AddComponentInternal(Make<Transform>());
-        m_GameObjects.push_back(gameObject);
-        return *gameObject;
     }
 
     // A script component of the class on `gameObject`.
@@ -318,22 +287,11 @@ protected:
     // Destroys the game object and its components now.
     void DestroyNow(GameObject& gameObject)
     {
-        m_GameObjects.erase(std::remove(m_GameObjects.begin(), m_GameObjects.end(), &gameObject), m_GameObjects.end());
+        ForgetGameObject(gameObject);
         // As the engine's destruction does: the parent forgets the child.
         if (Transform* transform = gameObject.GetTransform())
             transform->RemoveFromParent(false);
-        DeleteWithComponents(gameObject);
-    }
-
-    DurnexManager* m_Manager = nullptr;
-    std::optional<TestSupport::LogCapture> m_Log;
-
-private:
-    static void DeleteWithComponents(GameObject& gameObject)
-    {
         ScriptComponentTest::DeleteWithComponents(gameObject);
     }
-
-    std::vector<GameObject*> m_GameObjects;
 };
 } // namespace MessageTest

@@ -3,6 +3,8 @@
 // player starts it with one test image of scripts, a record of the script
 // exceptions the log's writer got, and making and deleting test objects.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
@@ -10,6 +12,12 @@
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/Tests/DurnexTestSupport.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
@@ -74,4 +82,67 @@ inline void DeleteWithComponents(GameObject& gameObject)
     }
     DeleteObject(&gameObject);
 }
+
+// The engine with one image of test scripts, the script exceptions
+// recorded, the log captured, and the game objects a test made deleted at
+// its end together with every script component and script asset left.
+class ScriptComponentFixture : public ::testing::Test
+{
+protected:
+    void StartScripts(Durnex::ImageRegistration engineImage, const char* imageName, Durnex::ImageRegistration scripts)
+    {
+        m_Manager = StartEngineWithScripts(engineImage, imageName, scripts);
+        ASSERT_NE(m_Manager, nullptr);
+        SetScriptExceptionEntryWriter(&RecordException);
+        m_Log.emplace();
+        LoggedExceptions().clear();
+    }
+    void DeleteSceneObjects()
+    {
+        SetScriptExceptionEntryWriter(nullptr);
+        m_Log.reset();
+        for (GameObject* gameObject : m_GameObjects)
+            DeleteWithComponents(*gameObject);
+        m_GameObjects.clear();
+        std::vector<Object*> leftOver;
+        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
+        FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
+        for (Object* object : leftOver)
+            DeleteObject(object);
+    }
+    void StopScripts()
+    {
+        DurnexTest::RemoveDurnexManager(m_Manager);
+        CallAllClassCleanups();
+    }
+
+    template<class T>
+    static T* Make()
+    {
+        return ScriptComponentTest::Make<T>();
+    }
+
+    // A new, inactive game object with a transform (as reading leaves it
+    // until `Activate` wakes it), deleted at the end of the test.
+    GameObject& MakeGameObject(const char* name)
+    {
+        GameObject* gameObject = Make<GameObject>();
+        gameObject->SetName(name);
+        gameObject->SetActiveFlagInternal(false);
+        gameObject->AddComponentInternal(Make<Transform>());
+        m_GameObjects.push_back(gameObject);
+        return *gameObject;
+    }
+    // The game object is no longer deleted at the end of the test.
+    void ForgetGameObject(GameObject& gameObject)
+    {
+        m_GameObjects.erase(std::remove(m_GameObjects.begin(), m_GameObjects.end(), &gameObject), m_GameObjects.end());
+    }
+
+    DurnexManager* m_Manager = nullptr;
+    std::optional<TestSupport::LogCapture> m_Log;
+
+private:
+    std::vector<GameObject*> m_GameObjects;
+};
 } // namespace ScriptComponentTest
