@@ -3,12 +3,14 @@
 #include <limits>
 #include <string>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/ComponentRules.h"
 #include "Runtime/BaseObject/InternedNameTransfer.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -42,6 +44,10 @@ struct SerializeTraits<GameObject::ComponentEntry>
         transfer.ReadValue(classId);
         entry.classId = classId;
         LinkTraits::Read(entry.component, transfer);
+        // Kept as read: lookups by class ignore it, and the entry takes the
+        // component's own class once the component resolves.
+        if (FindClassRecord(classId) == nullptr)
+            ErrorString(FormatString("A component entry names the class id %d, which is not a registered class", classId));
     }
     static void Remap(Entry& entry, ReferenceRemapTransfer& transfer) { transfer.Transfer(entry.component, "second"); }
     static void Describe(Entry& entry, TypeTreeBuilder& builder)
@@ -138,6 +144,20 @@ void GameObject::SetHideFlags(int flags)
 
 // ---- Component list --------------------------------------------------------
 
+namespace
+{
+// Entries read from data carry the class id the data claims. Before the
+// component is used as that class, the entry takes the class of the object
+// it resolved to, so a lying id can never pick the wrong code for it.
+Component* ResolveWithOwnClass(GameObject::ComponentEntry& entry)
+{
+    Component* component = entry.component.Resolve();
+    if (component != nullptr && component->GetClassID() != entry.classId)
+        entry.classId = component->GetClassID();
+    return component;
+}
+} // namespace
+
 Component* GameObject::GetComponentAtIndex(int index) const
 {
     if (index < 0 || index >= GetComponentCount())
@@ -164,30 +184,39 @@ int GameObject::IndexOfComponent(const Component* component) const
 
 Component* GameObject::FindComponentExactClass(ClassID classId) const
 {
-    for (const ComponentEntry& entry : m_Component)
+    for (ComponentEntry& entry : m_Component)
     {
+        if (entry.classId != classId)
+            continue;
+        Component* component = ResolveWithOwnClass(entry);
         if (entry.classId == classId)
-            return entry.component.Resolve();
+            return component;
     }
     return nullptr;
 }
 
 Transform* GameObject::GetTransform() const
 {
-    for (const ComponentEntry& entry : m_Component)
+    for (ComponentEntry& entry : m_Component)
     {
-        if (entry.classId == Transform::kClassID || entry.classId == kRectTransformClassID)
-            return static_cast<Transform*>(entry.component.Resolve());
+        if (entry.classId != Transform::kClassID && entry.classId != kRectTransformClassID)
+            continue;
+        Component* component = ResolveWithOwnClass(entry);
+        if (component != nullptr && IsClassDerivedFrom(entry.classId, Transform::kClassID))
+            return static_cast<Transform*>(component);
     }
     return nullptr;
 }
 
 Component* GameObject::FindComponent(ClassID classId) const
 {
-    for (const ComponentEntry& entry : m_Component)
+    for (ComponentEntry& entry : m_Component)
     {
+        if (!IsClassDerivedFrom(entry.classId, classId))
+            continue;
+        Component* component = ResolveWithOwnClass(entry);
         if (IsClassDerivedFrom(entry.classId, classId))
-            return entry.component.Resolve();
+            return component;
     }
     return nullptr;
 }

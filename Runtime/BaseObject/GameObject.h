@@ -35,6 +35,9 @@ public:
     static void RegisterClassCallbacks();
 
     void AwakeAfterLoad(int mode) override;
+    // Repairs read data: drops entries that cannot be loaded or belong to
+    // another game object, mends broken back-links, then EnsureTransformFirst.
+    void CheckConsistency() override;
     void ResetToDefaults() override;
     const char* GetName() const override { return m_Name.Text(); }
     void SetName(const char* name) override;
@@ -65,6 +68,11 @@ public:
     // Appends and attaches without any notification (hidden internal objects).
     void AppendComponentEntry(Component* component);
     void RemoveComponentAtIndex(int index);
+    // Leaves exactly one Transform or RectTransform, at index 0; the others
+    // hand their hierarchy over and are deleted. Without `force` a persistent
+    // game object with several transforms is left as it is; a game object
+    // without one gets a Transform.
+    void EnsureTransformFirst(bool preferPlainTransform, bool force);
     ComponentList& GetComponentListInternal() { return m_Component; }
     // Sets the being-destroyed flag and calls WillDestroy on every component.
     void PrepareForDestroy();

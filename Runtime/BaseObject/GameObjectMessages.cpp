@@ -56,6 +56,13 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, const
             ++index;
             continue;
         }
+        // Read data may name another class than the object's: the handler
+        // follows the object, so the entry takes its class and is looked at again.
+        if (component->GetClassID() != classId)
+        {
+            m_Component[index].classId = component->GetClassID();
+            continue;
+        }
         registry.GetMessageCallback(classId, messageID)(component, messageID, argument);
         index = NextIndexAfterCall(m_Component, index, component);
     }

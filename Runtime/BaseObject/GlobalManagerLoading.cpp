@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <iterator>
 #include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/FakeGlobalManagerFile.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -40,28 +40,41 @@ Object* CreateManagerFromCode(ClassID classId)
 
 void NoteGlobalManagersLoaded()
 {
-    if (FakeGlobalManagerFile* file = FakeGlobalManagerFile::Installed())
-        file->OnGlobalManagersLoaded();
+    if (PersistentObjectLoader* loader = GetPersistentObjectLoader())
+        loader->RaiseInstanceIdCounters();
     else
         RaiseInstanceIdCounterBarrier();
 }
+
+// Holds the loader's lock while a file's objects are listed and given ids.
+class LoaderLock
+{
+public:
+    explicit LoaderLock(PersistentObjectLoader& loader) : m_Loader(loader) { m_Loader.Lock(); }
+    ~LoaderLock() { m_Loader.Unlock(); }
+    LoaderLock(const LoaderLock&) = delete;
+    LoaderLock& operator=(const LoaderLock&) = delete;
+
+private:
+    PersistentObjectLoader& m_Loader;
+};
 } // namespace
 
 void CollectGlobalManagers(const char* path, GlobalManagerRecords& out)
 {
     out.clear();
-    FakeGlobalManagerFile* file = FakeGlobalManagerFile::Installed();
-    if (file == nullptr)
+    PersistentObjectLoader* loader = GetPersistentObjectLoader();
+    if (loader == nullptr)
         return;
     {
-        MutexLock lock(file->GetLock());
-        std::vector<FakeGlobalManagerFile::LoadableObject> objects;
-        if (!file->ListLoadableObjects(path, objects))
+        LoaderLock lock(*loader);
+        std::vector<PersistentObjectLoader::LoadableObject> objects;
+        if (!loader->ListLoadableObjects(path, objects))
             return;
-        for (const FakeGlobalManagerFile::LoadableObject& object : objects)
+        for (const PersistentObjectLoader::LoadableObject& object : objects)
         {
             if (IsClassDerivedFrom(object.classId, GlobalGameManager::kClassID))
-                out.push_back(GlobalManagerRecord{object.classId, file->InstanceIdFromPathAndPathId(path, object.localId)});
+                out.push_back(GlobalManagerRecord{object.classId, loader->InstanceIdFromPathAndPathId(path, object.localId)});
         }
     }
     std::stable_sort(out.begin(), out.end(),

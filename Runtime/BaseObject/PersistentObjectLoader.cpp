@@ -1,5 +1,6 @@
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include <atomic>
+#include "Runtime/BaseObject/InstanceIdTable.h"
 
 namespace
 {
@@ -15,4 +16,9 @@ void SetPersistentObjectLoader(PersistentObjectLoader* loader)
 PersistentObjectLoader* GetPersistentObjectLoader()
 {
     return s_Loader.load();
+}
+
+void PersistentObjectLoader::RaiseInstanceIdCounters()
+{
+    RaiseInstanceIdCounterBarrier();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <vector>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 
 class Object;
@@ -20,6 +22,24 @@ public:
     // Mode 1 also marks the object's entry destroyed in its file. Clears
     // the object's persistent flag.
     virtual void DetachObjectFromFile(InstanceID id, int mode) = 0;
+
+    // Listing the objects of a file, as the global managers are found. A
+    // caller that makes several calls as one step holds Lock around them.
+    struct LoadableObject
+    {
+        int32_t localId;
+        ClassID classId;
+    };
+    virtual void Lock() {}
+    virtual void Unlock() {}
+    // False when the file cannot be had. Appends, in file order, the objects
+    // that are not destroyed and whose class can be made (a factory, not abstract).
+    virtual bool ListLoadableObjects(const char* path, std::vector<LoadableObject>& out) { return false; }
+    // Registers the (path, local id) pair when new; even positive ids.
+    virtual InstanceID InstanceIdFromPathAndPathId(const char* path, int32_t localId) { return 0; }
+    // Once the global managers are loaded: file ids continue from 10000 and
+    // run-time ids below -10000.
+    virtual void RaiseInstanceIdCounters();
 };
 
 void SetPersistentObjectLoader(PersistentObjectLoader* loader);

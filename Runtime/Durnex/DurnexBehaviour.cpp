@@ -12,6 +12,7 @@
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -46,6 +47,7 @@ DurnexBehaviour::~DurnexBehaviour()
         InstanceIdTableLock lock;
         SetScriptingObject(nullptr);
         ReleaseScript();
+        StopAllCoroutines();
     }
     UnlinkListNodes();
 }
@@ -108,6 +110,9 @@ void DurnexBehaviour::SetScriptClassAndInstance(ScriptClass klass, ScriptingObje
     if (IsInUpdateLists())
         LeaveUpdateLists();
     RebuildScriptInstance(klass, existingInstance, script);
+    // The new script may handle other messages than the old one.
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->UpdateMessageInterest();
     if (IsInUpdateLists())
         JoinUpdateLists();
 }
@@ -259,6 +264,8 @@ void DurnexBehaviour::TransferWrite(BinaryWriteTransfer& transfer)
     Super::TransferWrite(transfer);
     transfer.Transfer(m_Script, "m_Script");
     transfer.Transfer(m_Name, "m_Name", kNameMetaFlags);
+    if (ScriptingObjectPtr instance = GetInstance())
+        ScriptFieldTransfer::Write(transfer, instance, GetScriptClass(), m_Cache);
 }
 
 void DurnexBehaviour::TransferRead(BinaryReadTransfer& transfer)
@@ -266,9 +273,11 @@ void DurnexBehaviour::TransferRead(BinaryReadTransfer& transfer)
     Super::TransferRead(transfer);
     PPtr<DurnexScript> script(m_Script);
     transfer.Transfer(script, "m_Script");
-    // Makes the instance when the script changed.
+    // Makes the instance when the script changed, before its fields are read.
     SetScript(script.GetInstanceID());
     transfer.Transfer(m_Name, "m_Name", kNameMetaFlags);
+    if (ScriptingObjectPtr instance = GetInstance())
+        ScriptFieldTransfer::Read(transfer, instance, GetScriptClass(), m_Cache);
 }
 
 void DurnexBehaviour::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
@@ -278,6 +287,8 @@ void DurnexBehaviour::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
     transfer.Transfer(script, "m_Script");
     if (transfer.IsWritingBack())
         SetScript(script.GetInstanceID());
+    if (ScriptingObjectPtr instance = GetInstance())
+        ScriptFieldTransfer::RemapReferences(transfer, instance, GetScriptClass(), m_Cache);
 }
 
 void DurnexBehaviour::TransferTypeTree(TypeTreeBuilder& builder)
@@ -285,6 +296,8 @@ void DurnexBehaviour::TransferTypeTree(TypeTreeBuilder& builder)
     Super::TransferTypeTree(builder);
     builder.Transfer(m_Script, "m_Script");
     builder.Transfer(m_Name, "m_Name", kNameMetaFlags);
+    if (ScriptingObjectPtr instance = GetInstance())
+        ScriptFieldTransfer::BuildTypeTree(builder, instance, GetScriptClass(), m_Cache);
 }
 
 ScriptingObjectPtr ScriptObjectForFieldReference(InstanceID instanceId, TransferOptions options)

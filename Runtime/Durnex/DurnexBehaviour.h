@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Durnex/Coroutine.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
@@ -99,9 +100,15 @@ public:
     // The method's result, or null.
     ScriptingObjectPtr CallMethodWithArgument(ScriptMethodRef method, ScriptingObjectPtr argument,
                                               ScriptingExceptionPtr* exception);
-    // As above, logging an exception against the instance. A method that
-    // returns an enumerator is only called: coroutines do not run yet.
-    ScriptingObjectPtr CallMethodMaybeCoroutine(ScriptMethodRef method, ScriptingObjectPtr argument);
+    // As above, logging an exception against the instance (null then). A
+    // method that returns an enumerator runs as a coroutine, whose record
+    // lands in `started` (null when it ended in its first step). The
+    // method's result.
+    ScriptingObjectPtr CallMethodMaybeCoroutine(ScriptMethodRef method, ScriptingObjectPtr argument,
+                                                Coroutine** started = nullptr);
+    // When the method returns an enumerator, starts a coroutine from the
+    // result named after the method; its record, else null.
+    Coroutine* TryStartCoroutineForMethod(ScriptMethodRef method, ScriptingObjectPtr result);
     // The forwarder and can-handle question registered for all messages.
     static void HandleMessage(Object* receiver, int messageId, MessageData& data);
     static bool CanHandleMessage(Object* receiver, int messageId, MessageData& data);
@@ -114,6 +121,24 @@ public:
     // installed by the physics modules; without one the argument is null.
     typedef ScriptingObjectPtr (*ScriptCollisionMaker)(void* collisionRecord);
     static void SetScriptCollisionMakers(ScriptCollisionMaker make3D, ScriptCollisionMaker make2D);
+
+    // ---- Coroutines ----
+    // Starts the enumerator and runs its first step now. The record, or null
+    // when it did not start or ended in its first step.
+    Coroutine* StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator, ScriptMethodRef nameSource = ScriptMethodRef());
+    // The script's StartCoroutine with an enumerator: only on an active game
+    // object. The script handle of the record, or null.
+    ScriptingObjectPtr StartCoroutineAuto(ScriptingObjectPtr enumerator);
+    // The script's StartCoroutine by method name, with one argument or null.
+    ScriptingObjectPtr StartCoroutineByName(const char* methodName, ScriptingObjectPtr argument);
+    // Each cancels the matching queued steps, then stops the first match in
+    // the list.
+    void StopCoroutineByName(const char* methodName);
+    void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutineByRecord(Coroutine* coroutine);
+    void StopAllCoroutines();
+    // The running coroutines, in start order.
+    const CoroutineList& GetCoroutines() const { return m_Coroutines; }
 
     InstanceID GetScriptId() const { return m_Script.GetInstanceID(); }
     // The script asset when it is loaded; null otherwise (no loading).
@@ -149,8 +174,9 @@ public:
     const EngineString& GetBehaviourName() const { return m_Name; }
     void SetBehaviourName(const EngineString& name) { m_Name = name; }
 
-    // Behaviour's fields, m_Script, m_Name (aligned to 4). Reading sets the
-    // script through SetScript.
+    // Behaviour's fields, m_Script, m_Name (aligned to 4), then the script
+    // instance's serialized fields. Reading sets the script through
+    // SetScript first, so the fields land in the instance of that script.
     void TransferWrite(BinaryWriteTransfer& transfer);
     void TransferRead(BinaryReadTransfer& transfer);
     void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
@@ -173,6 +199,7 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
+    CoroutineList m_Coroutines;
     bool m_AwakeCalled;
     bool m_Started;
     bool m_UseGUILayout;

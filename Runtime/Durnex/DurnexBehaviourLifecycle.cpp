@@ -58,15 +58,15 @@ void DurnexBehaviour::CallStartOnce()
     if (instance == nullptr || m_Started)
         return;
     m_Started = true;
-    // Start and Main that return an enumerator are called plainly: their
-    // result is dropped until coroutines can run it.
+    // A Start or Main that returns an enumerator runs as a coroutine.
     if (HasCachedMethod(kSlotCoroutineMain))
     {
-        CallMethod(kSlotCoroutineMain);
+        CallMethodMaybeCoroutine(m_Methods[kSlotCoroutineMain], nullptr);
         if (!StillBound(instance))
             return;
     }
-    CallMethod(kSlotCoroutineStart);
+    if (HasCachedMethod(kSlotCoroutineStart))
+        CallMethodMaybeCoroutine(m_Methods[kSlotCoroutineStart], nullptr);
 }
 
 void DurnexBehaviour::DelayedStartCall(Object* object, void*)
@@ -209,8 +209,10 @@ void DurnexBehaviour::LeaveUpdateLists()
 
 void DurnexBehaviour::Deactivate(int mode)
 {
-    // Deactivation (any mode but 1) stops the behaviour's coroutines; there
-    // are none to stop until coroutines can run.
+    // Deactivating the game object (any mode but 1) stops the coroutines;
+    // disabling the behaviour alone does not.
+    if (mode != 1)
+        StopAllCoroutines();
     Super::Deactivate(mode);
 }
 

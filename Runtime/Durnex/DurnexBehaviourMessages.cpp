@@ -226,16 +226,26 @@ ScriptingObjectPtr DurnexBehaviour::CallMethodWithArgument(ScriptMethodRef metho
     return reflective.CallWithException(exception);
 }
 
-ScriptingObjectPtr DurnexBehaviour::CallMethodMaybeCoroutine(ScriptMethodRef method, ScriptingObjectPtr argument)
+ScriptingObjectPtr DurnexBehaviour::CallMethodMaybeCoroutine(ScriptMethodRef method, ScriptingObjectPtr argument,
+                                                             Coroutine** started)
 {
+    if (started != nullptr)
+        *started = nullptr;
     ScriptingExceptionPtr exception = nullptr;
     const InstanceID instanceId = GetInstanceID();
+    ScriptingObjectPtr instance = GetInstance();
     ScriptingObjectPtr result = CallMethodWithArgument(method, argument, &exception);
     if (exception != nullptr)
     {
         LogScriptException(exception, instanceId, nullptr);
         return nullptr;
     }
+    // The method may have destroyed this behaviour.
+    if (instance == nullptr || GetScriptObjectNativePtr(instance) == nullptr)
+        return result;
+    Coroutine* coroutine = TryStartCoroutineForMethod(method, result);
+    if (started != nullptr)
+        *started = coroutine;
     return result;
 }
 
@@ -277,9 +287,12 @@ void DurnexBehaviour::HandleMessage(Object* receiver, int messageId, MessageData
     PushMessageArgument(invocation.arguments, data);
     // A handler without a parameter ignores the argument.
     invocation.TrimArgumentsToParameters();
-    // A handler that returns an enumerator is only called: coroutines do not
-    // run yet.
-    invocation.Call();
+    ScriptingObjectPtr instance = invocation.target;
+    ScriptingObjectPtr result = invocation.Call();
+    // A handler that returns an enumerator runs as a coroutine, unless it
+    // destroyed its behaviour.
+    if (invocation.exception == nullptr && result != nullptr && GetScriptObjectNativePtr(instance) != nullptr)
+        behaviour->TryStartCoroutineForMethod(method, result);
 }
 
 uint32_t DurnexBehaviour::GetMessageInterestMask()

@@ -1,12 +1,15 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include <array>
+#include "Runtime/Durnex/Coroutine.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 namespace
 {
 // Grows as the subsystems that own the native bodies land; every entry must
-// name a manifest call, in the manifest's order. None is built yet.
-constexpr std::array<InternalCallBinding, 0> kEngineBindings{};
+// name a manifest call, in the manifest's order.
+const std::array<InternalCallBinding, 1> kEngineBindings{{
+    {"OrvelEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&ReleaseCoroutineHandle)},
+}};
 } // namespace
 
 void RegisterInternalCall(const char* name, const void* function)

@@ -2,6 +2,9 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
@@ -28,6 +31,11 @@ void ModuleRegistry::RunClassRegistrations()
 
 void ModuleRegistry::RunInternalCallRegistrations()
 {
+    // The player's own script calls ride with the modules' step: the
+    // bridge's start-up reaches the player only through this list.
+    RegisterTimeInternalCalls();
+    RegisterInputInternalCalls();
+    RegisterUserAuthorizationInternalCalls();
     RunSteps(&ModuleEntry::internalCallRegistration);
 }
 

@@ -11,11 +11,6 @@ struct UnbuiltClass
 };
 
 inline constexpr UnbuiltClass kUnbuiltClasses[] = {
-    // Runtime/Misc
-    {5, "TimeManager"},
-    {13, "InputManager"},
-    {47, "QualitySettings"},
-    {129, "PlayerSettings"},
     // Runtime/Shaders
     {21, "Material"},
     {48, "Shader"},

@@ -1,9 +1,10 @@
 #pragma once
 #include "Runtime/BaseObject/NamedObject.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
+// No serialized fields yet: registered under its id, name and base so
 // that data naming it loads. The shader and material code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// listed in Runtime/Misc/UnbuiltClasses.h, and GetDefault is a stand-in
+// (FakeDefaultMaterial.cpp).
 class Material : public NamedObject
 {
     ORVEL_OBJECT_CLASS(Material, NamedObject, 21)
@@ -13,4 +14,8 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // The material new renderers get: made once, then the same one for as
+    // long as it lives; null when it cannot be made.
+    static Material* GetDefault();
 };

@@ -149,6 +149,11 @@ public:
     Transform& GetRoot();
     bool IsChildOf(const Transform& other) const;
     int GetDepth() const;
+    // This transform replaces `source` on its game object: it takes the
+    // source's interest flag, its place under the father (unless this one
+    // already has a father) and its children; with `withValues` also its
+    // local position, rotation and scale.
+    void TakeOverFrom(Transform& source, bool withValues);
 
     // Scale classification of the local scale: 0, 1, 2 or 6.
     TransformType GetLocalScaleType() const { return static_cast<TransformType>(m_ScaleType); }
@@ -191,3 +196,8 @@ struct RectTransformReparentRecord
 typedef void (*RectTransformRecordFunction)(Transform& rectTransform, RectTransformReparentRecord& record);
 typedef void (*RectTransformRestoreFunction)(Transform& rectTransform, const RectTransformReparentRecord& record);
 void SetRectTransformReparentCalls(RectTransformRecordFunction record, RectTransformRestoreFunction restore);
+
+// The canvas module's anchored position (x and y), set when a
+// RectTransform takes over a plain transform's values; installed for class 224.
+typedef void (*RectTransformAnchoredPositionFunction)(Transform& rectTransform, float x, float y);
+void SetRectTransformAnchoredPositionCall(RectTransformAnchoredPositionFunction setAnchoredPosition);

@@ -84,7 +84,9 @@ TEST(InternalCallRegistrationTest, EngineBindingsAreManifestCallsInManifestOrder
 
 TEST(InternalCallRegistrationTest, RegistersExactlyTheBuiltCallsAndNoStandIns)
 {
-    RegisterAllInternalCalls();
+    // The engine's own list only: the player and the modules add theirs
+    // through the module step, and their tests check those.
+    RegisterEngineInternalCalls();
     std::vector<const void*> bound(kInternalCallManifestSize, nullptr);
     for (const InternalCallBinding& binding : EngineInternalCallBindings())
         bound[FindInternalCallManifestIndex(binding.name)] = binding.function;

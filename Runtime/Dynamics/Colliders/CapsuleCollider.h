@@ -1,9 +1,10 @@
 #pragma once
 #include "Runtime/Dynamics/Colliders/Collider.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
+// No serialized fields yet: registered under its id, name and base so
 // that data naming it loads. The 3D physics code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// listed in Runtime/Misc/UnbuiltClasses.h, and the operations below are
+// recording stand-ins (FakeColliderShapes.cpp) for the primitives' needs.
 class CapsuleCollider : public Collider
 {
     ORVEL_OBJECT_CLASS(CapsuleCollider, Collider, 136)
@@ -13,4 +14,12 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // Until the physics code lands the height is only what was last set (0
+    // before); the physics module's interface sets it.
+    float GetHeight() const { return m_Height; }
+    void SetHeight(float height) { m_Height = height; }
+
+private:
+    float m_Height = 0.0F;
 };

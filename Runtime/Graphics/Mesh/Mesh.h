@@ -1,9 +1,11 @@
 #pragma once
 #include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/Core/Geometry/AABB.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
+// No serialized fields yet: registered under its id, name and base so
 // that data naming it loads. The mesh and renderer code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// listed in Runtime/Misc/UnbuiltClasses.h, and the operations below are recording
+// stand-ins (FakeMeshRendering.cpp) for the primitives' needs.
 class Mesh : public NamedObject
 {
     ORVEL_OBJECT_CLASS(Mesh, NamedObject, 43)
@@ -13,4 +15,12 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // The local bounds of the vertices (a recording stand-in until the mesh
+    // data lands: colliders size themselves from it).
+    const AABB& GetBounds() const { return m_LocalBounds; }
+    void SetBounds(const AABB& bounds) { m_LocalBounds = bounds; }
+
+private:
+    AABB m_LocalBounds;
 };

@@ -1,9 +1,12 @@
 #pragma once
 #include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
+// No serialized fields yet: registered under its id, name and base so
 // that data naming it loads. The mesh and renderer code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// listed in Runtime/Misc/UnbuiltClasses.h, and the operations below are recording
+// stand-ins (FakeMeshRendering.cpp) for the primitives' needs.
 class MeshFilter : public Component
 {
     ORVEL_OBJECT_CLASS(MeshFilter, Component, 33)
@@ -13,4 +16,13 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // Sets the filter's mesh (0 = none) and hands it to the MeshRenderer of
+    // the same game object.
+    void SetSharedMesh(InstanceID mesh);
+    InstanceID GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
+    Mesh* GetSharedMesh() const { return m_Mesh.Get(); }
+
+private:
+    PPtr<Mesh> m_Mesh;
 };

@@ -1,9 +1,10 @@
 #pragma once
 #include "Runtime/Graphics/Mesh/Renderer.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
+// No serialized fields yet: registered under its id, name and base so
 // that data naming it loads. The mesh and renderer code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// listed in Runtime/Misc/UnbuiltClasses.h, and the operations below are recording
+// stand-ins (FakeMeshRendering.cpp) for the primitives' needs.
 class MeshRenderer : public Renderer
 {
     ORVEL_OBJECT_CLASS(MeshRenderer, Renderer, 23)
@@ -13,4 +14,11 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // The mesh the game object's MeshFilter hands on (0 = none).
+    void SetSharedMesh(InstanceID mesh) { m_Mesh = mesh; }
+    InstanceID GetSharedMeshInstanceID() const { return m_Mesh; }
+
+private:
+    InstanceID m_Mesh = 0;
 };

@@ -1,9 +1,13 @@
 #pragma once
+#include <vector>
 #include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Shaders/Material.h"
 
-// Abstract; no fields or behaviour yet: registered under its id, name and base so
+// Abstract; no serialized fields yet: registered under its id, name and base so
 // that data naming it loads. The mesh and renderer code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// listed in Runtime/Misc/UnbuiltClasses.h, and the operations below are recording
+// stand-ins (FakeMeshRendering.cpp) for the primitives' needs.
 class Renderer : public Component
 {
     ORVEL_OBJECT_CLASS(Renderer, Component, 25)
@@ -13,4 +17,14 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // Stores the material reference (0 = none) in the slot; the list grows to
+    // hold the slot. A negative slot is refused with a logged error.
+    void SetMaterial(InstanceID material, int slot);
+    int GetMaterialCount() const { return static_cast<int>(m_Materials.size()); }
+    // 0 for a slot the renderer does not have.
+    InstanceID GetMaterialInstanceID(int slot) const;
+
+private:
+    std::vector<PPtr<Material>> m_Materials;
 };

@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Misc/Tests/ExpectedClassTable.h"
@@ -184,3 +185,19 @@ TEST(ModuleRegistryTest, AnEleventhModuleIsRefusedWithAnError)
     EXPECT_EQ(ModuleRegistry::GetModule(-1), nullptr);
 }
 } // namespace
+
+TEST(ModuleRegistryTest, TheInternalCallStepRegistersThePlayersOwnScriptCalls)
+{
+    // Time, input and the authorization request are the player's, not a
+    // module's: they must be resolvable once the step has run.
+    const char* const playerCalls[] = {
+        "OrvelEngine.Time::get_time()",
+        "OrvelEngine.Input::GetAxis(string)",
+        "OrvelEngine.Application::ReplyToUserAuthorizationRequest(bool,bool)",
+    };
+    for (const char* call : playerCalls)
+        EXPECT_EQ(ResolveInternalCallEntry(call), nullptr) << call;
+    ModuleRegistry::RunInternalCallRegistrations();
+    for (const char* call : playerCalls)
+        EXPECT_NE(ResolveInternalCallEntry(call), nullptr) << call;
+}

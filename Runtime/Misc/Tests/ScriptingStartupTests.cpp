@@ -7,7 +7,6 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/FakeGlobalManagerFile.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GlobalManagerLoading.h"
@@ -22,7 +21,11 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -45,16 +48,29 @@ protected:
         InitManagerSlots();
         CallAllClassInits();
 
-        m_File.AddObject(kGlobalManagersPath, 1, DurnexManager::kClassID, [](MemoryLabel label) -> Object* {
-            auto* manager = new DurnexManager(label, kCreateObjectDefault);
-            manager->GetAssemblyNames().push_back("OrvelEngine.dll");
-            manager->GetAssemblyNames().push_back("GameScripts.dll");
-            return manager;
-        });
+        // The managers file holds the script manager with the two assemblies.
+        SetBaseDirectory(m_Data.Path());
+        {
+            auto* written = static_cast<DurnexManager*>(
+                CreateObjectOfClass(DurnexManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            ASSERT_NE(written, nullptr);
+            written->GetAssemblyNames().push_back("OrvelEngine.dll");
+            written->GetAssemblyNames().push_back("GameScripts.dll");
+            SerializedFileWriter writer;
+            writer.AddObject(1, *written);
+            DeleteObject(written);
+            ASSERT_TRUE(writer.WriteFile(m_Data.File(kGlobalManagersPath)));
+        }
+        ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
         m_LoadError = PlayerLoadGlobalManagers(kGlobalManagersPath);
     }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+    }
 
-    FakeGlobalManagerFile m_File;
+    TestSupport::TempDirectory m_Data{"player-data"};
     std::string m_LoadError;
 };
 

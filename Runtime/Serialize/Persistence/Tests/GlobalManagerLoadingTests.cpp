@@ -1,17 +1,20 @@
-// Loading the global managers from their file, validating the slots, and
-// refilling them around scene loads.
+// Loading the global managers from their file through the PersistentManager,
+// validating the slots, and refilling them around scene loads.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <optional>
+#include <map>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/FakeGlobalManagerFile.h"
 #include "Runtime/BaseObject/GlobalManagerLoading.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/Tests/ManagerTestSupport.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace manager_test;
 
@@ -32,32 +35,90 @@ public:
     static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }
 };
 
+// Registered under a slot's name with a factory that makes nothing: listed
+// as loadable, but loading it gives no object.
+class BarrenPhysicsManager : public GlobalGameManager
+{
+public:
+    typedef GlobalGameManager Super;
+    static constexpr ClassID kClassID = 55;
+    static const char* GetClassStringStatic() { return "PhysicsManager"; }
+    ClassID GetClassID() const override { return kClassID; }
+    BarrenPhysicsManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    static Object* ProduceNothing(MemoryLabel, ObjectCreationMode) { return nullptr; }
+    static void RegisterClass() { RegisterObjectClass<BarrenPhysicsManager>(&ProduceNothing, false); }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }
+};
+
+// The managers' files are written into a data folder and read through the
+// real PersistentManager. Objects are added per file and written on Flush,
+// before the first read of that file.
 class GlobalManagerLoading : public ManagerFixture
 {
 protected:
-    // One object per global slot class that is compiled in, local ids from
-    // `firstLocalId` in slot order, except the slots listed.
-    void AddGlobalManagers(const char* path, std::vector<int> exceptSlots = {}, int64_t firstLocalId = 1)
+    void StartEngine(std::vector<int> missingSlots = {}, std::vector<void (*)()> extraClasses = {})
     {
-        int64_t localId = firstLocalId;
+        ManagerFixture::StartEngine(std::move(missingSlots), std::move(extraClasses));
+        SetBaseDirectory(m_Folder.Path());
+        m_Manager = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Manager, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+    }
+
+    // An object of the class as that class writes itself; an empty body for
+    // a class that cannot be made.
+    void AddObject(const std::string& path, int32_t localId, ClassID classId)
+    {
+        std::vector<uint8_t> body;
+        if (Object* object = CreateObjectOfClass(classId, 0, kMemBaseObject, kCreateObjectDefault))
+        {
+            body = WriteObjectBody(*object);
+            DeleteObject(object);
+        }
+        m_Writers[path].AddObject(localId, static_cast<int16_t>(classId), std::move(body));
+    }
+    void Flush()
+    {
+        for (const auto& [path, writer] : m_Writers)
+            ASSERT_TRUE(writer.WriteFile(m_Folder.File(path)));
+        m_Writers.clear();
+    }
+
+    InstanceID IdOf(const std::string& path, int32_t localId)
+    {
+        return m_Manager->InstanceIdFromPathAndPathId(path, localId);
+    }
+
+    // The classes of the managers read from a file so far, in read order.
+    static std::vector<std::string> LoadedFromFile()
+    {
+        std::vector<std::string> loaded;
+        const std::string marker = ".AwakeAfterLoad(1)";
+        for (const std::string& call : Calls())
+        {
+            if (call.size() > marker.size() && call.compare(call.size() - marker.size(), marker.size(), marker) == 0)
+                loaded.push_back(call.substr(0, call.size() - marker.size()));
+        }
+        return loaded;
+    }
+
+    // One object per global slot class that is compiled in, local ids from
+    // `firstLocalId` in slot order, except the slots listed; written at once.
+    void AddGlobalManagers(const std::string& path, std::vector<int> exceptSlots = {}, int32_t firstLocalId = 1)
+    {
+        int32_t localId = firstLocalId;
         for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
         {
             const ClassID classId = GetManagerContext().classIds[slot];
             if (classId != -1 && std::find(exceptSlots.begin(), exceptSlots.end(), slot) == exceptSlots.end())
-                m_File.AddObject(path, localId, classId);
+                AddObject(path, localId, classId);
             ++localId;
         }
-    }
-
-    std::vector<ClassID> LoadedClassesFrom(size_t first) const
-    {
-        std::vector<ClassID> classes;
-        for (size_t i = first; i < m_File.LoadedIds().size(); ++i)
-        {
-            Object* object = FindLiveObject(m_File.LoadedIds()[i]);
-            classes.push_back(object != nullptr ? object->GetClassID() : -1);
-        }
-        return classes;
+        Flush();
     }
 
     static size_t CountCalls(const std::string& call)
@@ -65,8 +126,9 @@ protected:
         return static_cast<size_t>(std::count(Calls().begin(), Calls().end(), call));
     }
 
-    std::optional<FakeGlobalManagerFile> m_Source{std::in_place};
-    FakeGlobalManagerFile& m_File = *m_Source;
+    TestSupport::TempDirectory m_Folder{"global-managers"};
+    PersistentManager* m_Manager = nullptr;
+    std::map<std::string, SerializedFileWriter> m_Writers;
 };
 
 std::string PreloadFailure(int slot, int i)
@@ -78,14 +140,16 @@ std::string PreloadFailure(int slot, int i)
 TEST_F(GlobalManagerLoading, CollectingListsTheLoadableGlobalManagersSortedByClass)
 {
     StartEngine();
-    m_File.AddObject(kMainData, 10, TimeManagerStandIn::kClassID);
-    m_File.AddObject(kMainData, 11, RenderSettingsStandIn::kClassID);    // a level manager
-    m_File.AddObject(kMainData, 12, PlayerSettingsStandIn::kClassID);
-    m_File.AddObject(kMainData, 13, EditorExtension::kClassID);          // no manager
-    m_File.AddObject(kMainData, 14, TagManager::kClassID);
-    m_File.AddObject(kMainData, 15, GlobalGameManager::kClassID);        // abstract
-    m_File.AddObject(kMainData, 16, 201);                                 // not registered
-    m_File.AddObject("otherData", 17, InputManagerStandIn::kClassID);
+    AddObject(kMainData, 10, TimeManagerStandIn::kClassID);
+    AddObject(kMainData, 11, RenderSettingsStandIn::kClassID);    // a level manager
+    AddObject(kMainData, 12, PlayerSettingsStandIn::kClassID);
+    AddObject(kMainData, 13, EditorExtension::kClassID);          // no manager
+    AddObject(kMainData, 14, TagManager::kClassID);
+    AddObject(kMainData, 15, GlobalGameManager::kClassID);        // abstract
+    AddObject(kMainData, 16, 201);                                 // not registered
+    AddObject("otherData", 17, InputManagerStandIn::kClassID);
+    Flush();
+    Calls().clear();
 
     GlobalManagerRecords records;
     CollectGlobalManagers(kMainData, records);
@@ -95,11 +159,13 @@ TEST_F(GlobalManagerLoading, CollectingListsTheLoadableGlobalManagersSortedByCla
     for (size_t i = 0; i < records.size(); ++i)
     {
         EXPECT_EQ(records[i].classId, expectedClasses[i]) << i;
-        EXPECT_EQ(records[i].instanceId, m_File.InstanceIdFromPathAndPathId(kMainData, expectedLocalIds[i])) << i;
+        EXPECT_EQ(records[i].instanceId, IdOf(kMainData, expectedLocalIds[i])) << i;
         EXPECT_GT(records[i].instanceId, 0) << i;
         EXPECT_EQ(records[i].instanceId % 2, 0) << i;
     }
-    EXPECT_TRUE(m_File.LoadedIds().empty()) << "collecting loads nothing";
+    EXPECT_TRUE(LoadedFromFile().empty()) << "collecting loads nothing";
+    for (const GlobalManagerRecord& record : records)
+        EXPECT_EQ(FindLiveObject(record.instanceId), nullptr);
 
     CollectGlobalManagers("noSuchFile", records);
     EXPECT_TRUE(records.empty());
@@ -108,8 +174,9 @@ TEST_F(GlobalManagerLoading, CollectingListsTheLoadableGlobalManagersSortedByCla
 TEST_F(GlobalManagerLoading, WithoutAFileSourceEveryGlobalManagerIsCreatedFromCode)
 {
     StartEngine();
-    m_File.AddObject(kMainData, 1, TimeManagerStandIn::kClassID);
-    m_Source.reset();
+    AddObject(kMainData, 1, TimeManagerStandIn::kClassID);
+    Flush();
+    DestroyPersistentManager();
     GlobalManagerRecords records{{5, 2}};
     CollectGlobalManagers(kMainData, records);
     EXPECT_TRUE(records.empty());
@@ -127,10 +194,12 @@ TEST_F(GlobalManagerLoading, WithoutAFileSourceEveryGlobalManagerIsCreatedFromCo
 
 TEST_F(GlobalManagerLoading, FindGlobalManagerLoadsTheManagerOfExactlyThatClass)
 {
-    StartEngine();
-    m_File.AddObject(kMainData, 1, TimeManagerStandIn::kClassID);
-    m_File.AddObject(kMainData, 2, DerivedTimeManagerStandIn::kClassID);
-    m_File.AddObject(kMainData, 3, PhysicsManagerStandIn::kClassID, [](MemoryLabel) { return nullptr; });
+    StartEngine({kPhysicsManagerSlot}, {&BarrenPhysicsManager::RegisterClassCallbacks});
+    AddObject(kMainData, 1, TimeManagerStandIn::kClassID);
+    AddObject(kMainData, 2, DerivedTimeManagerStandIn::kClassID);
+    AddObject(kMainData, 3, BarrenPhysicsManager::kClassID);
+    Flush();
+    Calls().clear();
     GlobalManagerRecords records;
     CollectGlobalManagers(kMainData, records);
     ASSERT_EQ(records.size(), 3u);
@@ -138,18 +207,18 @@ TEST_F(GlobalManagerLoading, FindGlobalManagerLoadsTheManagerOfExactlyThatClass)
     Object* time = FindGlobalManager(records, TimeManagerStandIn::kClassID);
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(time->GetClassID(), TimeManagerStandIn::kClassID);
-    EXPECT_EQ(time->GetInstanceID(), m_File.InstanceIdFromPathAndPathId(kMainData, 1));
+    EXPECT_EQ(time->GetInstanceID(), IdOf(kMainData, 1));
     EXPECT_TRUE(time->IsPersistent());
     EXPECT_EQ(static_cast<TimeManagerStandIn*>(time)->awakeCount, 1) << "woken once as it was loaded";
     EXPECT_EQ(FindGlobalManager(records, TimeManagerStandIn::kClassID), time) << "found again, not loaded twice";
-    EXPECT_EQ(m_File.LoadedIds().size(), 1u);
+    EXPECT_EQ(LoadedFromFile(), std::vector<std::string>{"TimeManager"});
 
     Object* derived = FindGlobalManager(records, DerivedTimeManagerStandIn::kClassID);
     ASSERT_NE(derived, nullptr);
     EXPECT_EQ(derived->GetClassID(), DerivedTimeManagerStandIn::kClassID);
 
     EXPECT_EQ(FindGlobalManager(records, QualitySettingsStandIn::kClassID), nullptr) << "not in the file";
-    EXPECT_EQ(FindGlobalManager(records, PhysicsManagerStandIn::kClassID), nullptr) << "in the file, but nothing resolves";
+    EXPECT_EQ(FindGlobalManager(records, BarrenPhysicsManager::kClassID), nullptr) << "in the file, but nothing resolves";
     EXPECT_EQ(FindGlobalManager(GlobalManagerRecords(), TimeManagerStandIn::kClassID), nullptr);
 }
 
@@ -157,10 +226,12 @@ TEST_F(GlobalManagerLoading, PreloadingLoadsTheFiveSettingsManagersInOrder)
 {
     StartEngine();
     AddGlobalManagers(kMainData);
+    Calls().clear();
     TestSupport::LogCapture log;
     EXPECT_EQ(PreloadGlobalManagers(kMainData), "");
-    const std::vector<ClassID> expectedOrder = {129, 13, 141, 30, 47};
-    EXPECT_EQ(LoadedClassesFrom(0), expectedOrder);
+    const std::vector<std::string> expectedOrder = {"PlayerSettings", "InputManager", "BuildSettings", "GraphicsSettings",
+                                                    "QualitySettings"};
+    EXPECT_EQ(LoadedFromFile(), expectedOrder);
     for (int slot : {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot, kQualitySettingsSlot})
     {
         ASSERT_NE(ManagerSlotAt(slot), nullptr) << slot;
@@ -179,13 +250,13 @@ TEST_F(GlobalManagerLoading, PreloadingStopsAtTheFirstManagerItCannotHave)
     for (int i = 0; i < 5; ++i)
     {
         const std::string path = "mainData" + std::to_string(i);
-        AddGlobalManagers(path.c_str(), {preloadOrder[i]}, 100 * (i + 1));
-        const size_t loadedBefore = m_File.LoadedIds().size();
+        AddGlobalManagers(path, {preloadOrder[i]}, 100 * (i + 1));
+        Calls().clear();
         EXPECT_EQ(PreloadGlobalManagers(path.c_str()), PreloadFailure(preloadOrder[i], i));
-        std::vector<ClassID> expected;
+        std::vector<std::string> expected;
         for (int j = 0; j < i; ++j)
-            expected.push_back(SlotClassOf(preloadOrder[j]).classId);
-        EXPECT_EQ(LoadedClassesFrom(loadedBefore), expected) << "the remaining preloads are not attempted, i=" << i;
+            expected.push_back(SlotClassOf(preloadOrder[j]).name);
+        EXPECT_EQ(LoadedFromFile(), expected) << "the remaining preloads are not attempted, i=" << i;
         EXPECT_EQ(ManagerSlotAt(preloadOrder[i]), nullptr) << i;
     }
 }
@@ -208,10 +279,10 @@ TEST_F(GlobalManagerLoading, PreloadingFailsForAMissingFileOrAClassNotCompiledIn
 TEST_F(GlobalManagerLoading, AnObjectOfAnotherClassIsNotLeftInAPreloadSlot)
 {
     StartEngine();
+    // Listed as the input manager, but its id already names something else.
+    AddObject(kMainData, 50, InputManagerStandIn::kClassID);
     AddGlobalManagers(kMainData, {kInputManagerSlot});
-    // Listed as the input manager, but the object read is something else.
-    m_File.AddObject(kMainData, 50, InputManagerStandIn::kClassID,
-                     [](MemoryLabel label) { return ProduceObject<EditorExtension>(label, kCreateObjectDefault); });
+    ASSERT_NE(CreateObjectOfClass(EditorExtension::kClassID, IdOf(kMainData, 50), kMemBaseObject, kCreateObjectDefault), nullptr);
     EXPECT_EQ(PreloadGlobalManagers(kMainData), PreloadFailure(kInputManagerSlot, 1));
     EXPECT_EQ(ManagerSlotAt(kInputManagerSlot), nullptr);
 }
@@ -224,6 +295,7 @@ TEST_F(GlobalManagerLoading, LoadingFillsEveryGlobalSlotFromTheFileAndRaisesTheI
     Object* early = Create(EditorExtension::kClassID);
     EXPECT_GT(early->GetInstanceID(), -10000);
 
+    Calls().clear();
     TestSupport::LogCapture log;
     EXPECT_EQ(PlayerLoadGlobalManagers(kMainData), "");
     for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
@@ -231,16 +303,16 @@ TEST_F(GlobalManagerLoading, LoadingFillsEveryGlobalSlotFromTheFileAndRaisesTheI
         Object* manager = ManagerSlotAt(slot);
         ASSERT_NE(manager, nullptr) << slot;
         EXPECT_EQ(manager->GetClassID(), SlotClassOf(slot).classId) << slot;
-        EXPECT_EQ(manager->GetInstanceID(), m_File.InstanceIdFromPathAndPathId(kMainData, slot + 1)) << slot;
+        EXPECT_EQ(manager->GetInstanceID(), IdOf(kMainData, slot + 1)) << slot;
         EXPECT_TRUE(manager->IsPersistent()) << slot;
     }
     for (int slot = kFirstLevelManagerSlot; slot < kManagerSlotCount; ++slot)
         EXPECT_EQ(ManagerSlotAt(slot), nullptr) << slot;
-    EXPECT_EQ(m_File.LoadedIds().size(), 17u) << "the preloaded five are not loaded again";
+    EXPECT_EQ(LoadedFromFile().size(), 11u) << "the other eleven stand-ins (the tag manager records nothing), not the preloaded five";
     EXPECT_TRUE(Printed(log).empty());
     EXPECT_EQ(Logged(log).size(), 0u);
 
-    EXPECT_GE(m_File.NextPersistentInstanceId(), 10000);
+    EXPECT_EQ(IdOf("later", 1), 10002) << "file ids continue from 10000";
     Object* late = Create(EditorExtension::kClassID);
     EXPECT_LE(late->GetInstanceID(), -10002) << "run-time ids continue below -10000";
     DeleteObject(early);
@@ -302,7 +374,7 @@ TEST_F(GlobalManagerLoading, TwoLiveTagManagersAreTooManyAndStopTheStart)
     EXPECT_EQ(PlayerLoadGlobalManagers(kMainData), "PlayerLoadGlobalManagers:  Too many instances of TagManager\n");
     EXPECT_EQ(ManagerSlotAt(kTagManagerSlot), nullptr);
     EXPECT_NE(ManagerSlotAt(kTimeManagerSlot), nullptr) << "the other slots are filled";
-    EXPECT_LT(m_File.NextPersistentInstanceId(), 10000) << "the managers do not count as loaded";
+    EXPECT_LT(IdOf("later", 1), 10000) << "the managers do not count as loaded";
     Object* runtime = Create(EditorExtension::kClassID);
     EXPECT_GT(runtime->GetInstanceID(), -10000);
 }
@@ -428,13 +500,18 @@ TEST_F(GlobalManagerLoading, ALevelLoadKeepsTheDuplicateWithTheLowestInstanceId)
                                           HaloManagerStandIn::kClassID, LightmapSettingsStandIn::kClassID,
                                           NavMeshSettingsStandIn::kClassID, TimeManagerStandIn::kClassID};
     std::vector<std::vector<Object*>> duplicates(classes.size());
-    int64_t localId = 1;
+    for (size_t c = 0; c < classes.size(); ++c)
+    {
+        AddObject("level", static_cast<int32_t>(2 * c + 1), classes[c]);
+        AddObject("level", static_cast<int32_t>(2 * c + 2), classes[c]);
+    }
+    Flush();
+    int32_t localId = 1;
     for (size_t c = 0; c < classes.size(); ++c)
     {
         for (int k = 0; k < 2; ++k)
         {
-            m_File.AddObject("level", localId, classes[c]);
-            duplicates[c].push_back(PPtr<Object>::Dereference(m_File.InstanceIdFromPathAndPathId("level", localId)));
+            duplicates[c].push_back(PPtr<Object>::Dereference(IdOf("level", localId)));
             ++localId;
         }
         for (int k = 0; k < 3; ++k)
@@ -520,9 +597,9 @@ TEST_F(GlobalManagerLoading, DestroyingALoadedManagerClearsItsSlotAndDetachesItF
     ASSERT_EQ(PlayerLoadGlobalManagers(kMainData), "");
     Object* time = ManagerSlotAt(kTimeManagerSlot);
     const InstanceID id = time->GetInstanceID();
-    EXPECT_TRUE(m_File.IsObjectLoadable(id));
+    EXPECT_TRUE(m_Manager->IsObjectAvailable(id));
     DeleteObject(time);
     EXPECT_EQ(ManagerSlotAt(kTimeManagerSlot), nullptr);
-    EXPECT_FALSE(m_File.IsObjectLoadable(id));
+    EXPECT_FALSE(m_Manager->IsObjectAvailable(id));
     EXPECT_EQ(PPtr<Object>::Dereference(id), nullptr) << "not read again";
 }

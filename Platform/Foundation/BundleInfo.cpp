@@ -1,0 +1,66 @@
+#include "Platform/Foundation/BundleInfo.h"
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string ExecutableFolder()
+{
+    std::vector<char> buffer(4096);
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0)
+        return std::string();
+    std::string path(buffer.data(), static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+} // namespace
+
+const std::string& MainBundleFolder()
+{
+    static const std::string s_Folder = [] {
+        const char* configured = std::getenv("ORVEL_BUNDLE");
+        if (configured != nullptr && configured[0] != '\0')
+            return std::string(configured);
+        return ExecutableFolder();
+    }();
+    return s_Folder;
+}
+
+PropertyDictionary& MainBundleInfo()
+{
+    static PropertyDictionary s_Info = [] {
+        PropertyDictionary info;
+        if (MainBundleFolder().empty())
+            return info;
+        std::string contents;
+        bool missing = false;
+        std::string error;
+        size_t badLines = 0;
+        // A damaged file gives what could be read of it.
+        if (ReadWholeFile(MainBundleFolder() + "/Info.prefs", contents, missing, error))
+            DecodePropertyDictionary(contents, info, badLines);
+        return info;
+    }();
+    return s_Info;
+}
+
+std::optional<PropertyValue> MainBundleInfoValue(const std::string& key)
+{
+    const PropertyDictionary& info = MainBundleInfo();
+    const auto found = info.find(key);
+    if (found == info.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::string MainBundleIdentifier()
+{
+    const std::optional<PropertyValue> value = MainBundleInfoValue("BundleIdentifier");
+    if (value && value->kind == PropertyValue::kString && !value->text.empty() &&
+        value->text.find('/') == std::string::npos && value->text != "." && value->text != "..")
+        return value->text;
+    return program_invocation_short_name;
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <optional>
+#include <string>
+#include "Platform/Foundation/PropertyFile.h"
+
+// The application bundle: the folder the program runs from ($ORVEL_BUNDLE
+// when set, else the executable's folder), and its information dictionary,
+// read from "Info.prefs" in that folder when present.
+const std::string& MainBundleFolder();
+
+// The main bundle's information dictionary, loaded on first use; callers
+// may change entries (start-up configuration, tests).
+PropertyDictionary& MainBundleInfo();
+
+std::optional<PropertyValue> MainBundleInfoValue(const std::string& key);
+
+// "BundleIdentifier" of the dictionary when it is a non-empty string
+// without '/', else the program's name.
+std::string MainBundleIdentifier();

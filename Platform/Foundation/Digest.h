@@ -1,0 +1,7 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The MD5 digest of `length` bytes at `data` into `digest`; false only when
+// the digest library fails.
+bool ComputeMD5Digest(const void* data, size_t length, uint8_t (&digest)[16]);

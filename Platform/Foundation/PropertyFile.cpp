@@ -1,0 +1,405 @@
+#include "Platform/Foundation/PropertyFile.h"
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+const char kHeader[] = "orvel-properties 1";
+constexpr size_t kWriteChunk = 64 * 1024;
+AtomicWriteProgressHook s_ProgressHook = nullptr;
+
+bool NeedsEscape(unsigned char byte)
+{
+    return byte <= 0x20 || byte >= 0x7F || byte == '%';
+}
+
+std::string Escape(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char byte : text)
+    {
+        if (NeedsEscape(byte))
+        {
+            out.push_back('%');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        }
+        else
+        {
+            out.push_back(static_cast<char>(byte));
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool Unescape(const std::string& text, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte == '%')
+        {
+            if (i + 2 >= text.size())
+                return false;
+            const int high = HexDigit(text[i + 1]);
+            const int low = HexDigit(text[i + 2]);
+            if (high < 0 || low < 0)
+                return false;
+            out.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        }
+        else if (NeedsEscape(byte))
+        {
+            return false;
+        }
+        else
+        {
+            out.push_back(static_cast<char>(byte));
+        }
+    }
+    return true;
+}
+
+template<class T>
+std::string FormatNumber(T value, std::chars_format format)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, format);
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatInteger(int64_t value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return std::string(buffer, result.ptr);
+}
+
+template<class T>
+bool ParseWhole(const std::string& text, T& value, std::chars_format format)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, format);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool ParseWholeInteger(const std::string& text, int64_t& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// Splits at every single space: escaped tokens never hold one, so empty
+// tokens (an empty key or text) survive.
+std::vector<std::string> SplitTokens(const std::string& line)
+{
+    std::vector<std::string> tokens;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t space = line.find(' ', start);
+        tokens.push_back(line.substr(start, space == std::string::npos ? std::string::npos : space - start));
+        if (space == std::string::npos)
+            return tokens;
+        start = space + 1;
+    }
+}
+
+bool DecodeLine(const std::string& line, std::string& key, PropertyValue& value)
+{
+    const std::vector<std::string> tokens = SplitTokens(line);
+    if (tokens.size() < 3 || tokens[0].size() != 1 || !Unescape(tokens[1], key))
+        return false;
+    const std::string& field = tokens[2];
+    switch (tokens[0][0])
+    {
+        case 'q':
+        {
+            int64_t integer = 0;
+            if (tokens.size() != 3 || !ParseWholeInteger(field, integer))
+                return false;
+            value = PropertyValue::Integer(integer);
+            return true;
+        }
+        case 'c':
+            if (tokens.size() != 3 || (field != "0" && field != "1"))
+                return false;
+            value = PropertyValue::Bool(field == "1");
+            return true;
+        case 'f':
+        {
+            float number = 0;
+            if (tokens.size() != 3 || !ParseWhole(field, number, std::chars_format::hex))
+                return false;
+            value = PropertyValue::Float(number);
+            return true;
+        }
+        case 'd':
+        {
+            double number = 0;
+            if (tokens.size() != 3 || !ParseWhole(field, number, std::chars_format::hex))
+                return false;
+            value = PropertyValue::Double(number);
+            return true;
+        }
+        case 's':
+        {
+            std::string text;
+            if (tokens.size() != 3 || !Unescape(field, text))
+                return false;
+            value = PropertyValue::String(std::move(text));
+            return true;
+        }
+        case 'a':
+        {
+            int64_t count = 0;
+            if (!ParseWholeInteger(field, count) || count < 0 || static_cast<size_t>(count) != tokens.size() - 3)
+                return false;
+            std::vector<std::string> items(tokens.size() - 3);
+            for (size_t i = 0; i < items.size(); ++i)
+            {
+                if (!Unescape(tokens[i + 3], items[i]))
+                    return false;
+            }
+            value = PropertyValue::StringList(std::move(items));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+std::string ErrorText(const char* what, const std::string& path)
+{
+    return std::string(what) + " '" + path + "': " + std::strerror(errno);
+}
+
+bool MakeFolders(const std::string& folder, std::string& error)
+{
+    if (folder.empty())
+        return true;
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
+    {
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+        {
+            error = ErrorText("cannot create folder", part);
+            return false;
+        }
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+bool WriteAll(int fd, const std::string& contents)
+{
+    size_t written = 0;
+    while (written < contents.size())
+    {
+        const size_t chunk = std::min(kWriteChunk, contents.size() - written);
+        const ssize_t result = write(fd, contents.data() + written, chunk);
+        if (result < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        written += static_cast<size_t>(result);
+        if (s_ProgressHook != nullptr)
+            s_ProgressHook(written);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+} // namespace
+
+std::string EncodePropertyDictionary(const PropertyDictionary& dictionary)
+{
+    std::string out = kHeader;
+    out.push_back('\n');
+    for (const auto& [key, value] : dictionary)
+    {
+        std::string field;
+        char kind = 's';
+        switch (value.kind)
+        {
+            case PropertyValue::kInteger:
+                kind = 'q';
+                field = FormatInteger(value.integer);
+                break;
+            case PropertyValue::kBool:
+                kind = 'c';
+                field = value.integer != 0 ? "1" : "0";
+                break;
+            case PropertyValue::kFloat:
+                kind = 'f';
+                field = FormatNumber(static_cast<float>(value.number), std::chars_format::hex);
+                break;
+            case PropertyValue::kDouble:
+                kind = 'd';
+                field = FormatNumber(value.number, std::chars_format::hex);
+                break;
+            case PropertyValue::kString:
+                field = Escape(value.text);
+                break;
+            case PropertyValue::kStringList:
+                kind = 'a';
+                field = FormatInteger(static_cast<int64_t>(value.list.size()));
+                for (const std::string& item : value.list)
+                    field += " " + Escape(item);
+                break;
+        }
+        out.push_back(kind);
+        out.push_back(' ');
+        out += Escape(key);
+        out.push_back(' ');
+        out += field;
+        out.push_back('\n');
+    }
+    return out;
+}
+
+bool DecodePropertyDictionary(const std::string& text, PropertyDictionary& dictionary, size_t& badLines)
+{
+    badLines = 0;
+    size_t start = 0;
+    bool first = true;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        const bool terminated = end != std::string::npos;
+        if (!terminated)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (first)
+        {
+            first = false;
+            if (line != kHeader)
+                return false;
+            continue;
+        }
+        std::string key;
+        PropertyValue value;
+        // An unterminated last line is the tail of an interrupted write.
+        if (!terminated || !DecodeLine(line, key, value))
+        {
+            ++badLines;
+            continue;
+        }
+        dictionary[key] = std::move(value);
+    }
+    return !first && badLines == 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing, std::string& error)
+{
+    missing = false;
+    error.clear();
+    contents.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+        {
+            missing = true;
+            return false;
+        }
+        error = ErrorText("cannot open", path);
+        return false;
+    }
+    char buffer[16384];
+    for (;;)
+    {
+        const ssize_t count = read(fd, buffer, sizeof(buffer));
+        if (count < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            error = ErrorText("cannot read", path);
+            close(fd);
+            return false;
+        }
+        if (count == 0)
+            break;
+        contents.append(buffer, static_cast<size_t>(count));
+    }
+    close(fd);
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string& error)
+{
+    error.clear();
+    const std::string folder = FolderOf(path);
+    if (!MakeFolders(folder, error))
+        return false;
+
+    const std::string temporary = path + ".tmp-" + std::to_string(getpid());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        error = ErrorText("cannot create", temporary);
+        return false;
+    }
+    if (!WriteAll(fd, contents) || fsync(fd) != 0)
+    {
+        error = ErrorText("cannot write", temporary);
+        close(fd);
+        unlink(temporary.c_str());
+        return false;
+    }
+    if (close(fd) != 0)
+    {
+        error = ErrorText("cannot write", temporary);
+        unlink(temporary.c_str());
+        return false;
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        error = ErrorText("cannot replace", path);
+        unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself must reach the disk too.
+    const int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0)
+    {
+        fsync(folderFd);
+        close(folderFd);
+    }
+    return true;
+}
+
+void SetAtomicWriteProgressHook(AtomicWriteProgressHook hook)
+{
+    s_ProgressHook = hook;
+}

@@ -1,0 +1,220 @@
+// The escaped text form of property dictionaries and the atomic file writer.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <limits>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "Platform/Foundation/PropertyFile.h"
+#include "Platform/Foundation/Tests/ScratchFolder.h"
+
+using foundation_test::ScratchFolder;
+
+namespace
+{
+PropertyDictionary RoundTrip(const PropertyDictionary& dictionary)
+{
+    PropertyDictionary back;
+    size_t badLines = 99;
+    EXPECT_TRUE(DecodePropertyDictionary(EncodePropertyDictionary(dictionary), back, badLines));
+    EXPECT_EQ(badLines, 0u);
+    return back;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::string contents;
+    bool missing = false;
+    std::string error;
+    EXPECT_TRUE(ReadWholeFile(path, contents, missing, error)) << error;
+    return contents;
+}
+
+PropertyDictionary ReadDictionary(const std::string& path)
+{
+    PropertyDictionary dictionary;
+    size_t badLines = 0;
+    EXPECT_TRUE(DecodePropertyDictionary(ReadFile(path), dictionary, badLines)) << "bad lines: " << badLines;
+    return dictionary;
+}
+} // namespace
+
+TEST(PropertyFile, EveryKindOfValueComesBackExactly)
+{
+    const PropertyDictionary dictionary = {
+        {"int", PropertyValue::Integer(-9223372036854775807LL - 1)},
+        {"big", PropertyValue::Integer(9223372036854775807LL)},
+        {"float", PropertyValue::Float(0.1F)},
+        {"tiny", PropertyValue::Float(std::numeric_limits<float>::denorm_min())},
+        {"double", PropertyValue::Double(-1.0 / 3.0)},
+        {"infinite", PropertyValue::Double(std::numeric_limits<double>::infinity())},
+        {"yes", PropertyValue::Bool(true)},
+        {"no", PropertyValue::Bool(false)},
+        {"empty", PropertyValue::String("")},
+        {"", PropertyValue::String("value under the empty key")},
+        {"utf8 \xC3\xA9 key", PropertyValue::String("caf\xC3\xA9 100% \t tab")},
+        {"list", PropertyValue::StringList({"a b", "", "%20", "last"})},
+        {"no items", PropertyValue::StringList({})},
+    };
+    EXPECT_EQ(RoundTrip(dictionary), dictionary);
+}
+
+TEST(PropertyFile, NewlinesInKeysAndValuesCannotForgeEntries)
+{
+    // A value written by a script holding a line of the format itself.
+    const std::string forged = "x\ns admin 1\nq level 99";
+    const PropertyDictionary dictionary = {
+        {"name", PropertyValue::String(forged)},
+        {"key\nq injected 5", PropertyValue::Integer(1)},
+        {std::string("nul\0byte", 8), PropertyValue::String(std::string("a\0b\r\n", 5))},
+    };
+    const std::string text = EncodePropertyDictionary(dictionary);
+    // Header plus exactly one line per entry.
+    size_t lines = 0;
+    for (char c : text)
+        lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, dictionary.size() + 1);
+
+    const PropertyDictionary back = RoundTrip(dictionary);
+    EXPECT_EQ(back, dictionary);
+    EXPECT_EQ(back.count("admin"), 0u);
+    EXPECT_EQ(back.count("injected"), 0u);
+    EXPECT_EQ(back.count("level"), 0u);
+}
+
+TEST(PropertyFile, DamagedLinesAreSkippedAndCounted)
+{
+    struct Case
+    {
+        const char* line;
+    };
+    const Case damaged[] = {
+        {"q number notanumber"}, {"q number 1 2"},   {"c flag 2"},      {"f ratio 1.5p"},
+        {"s text a%2"},          {"s text a%ZZ"},     {"a list 3 one"},  {"z key value"},
+        {"s"},                   {"qq key 1"},        {"a list -1"},     {"s key raw\x01text"},
+    };
+    for (const Case& entry : damaged)
+    {
+        const std::string text = std::string("orvel-properties 1\ns good 1\n") + entry.line + "\nq after 7\n";
+        PropertyDictionary dictionary;
+        size_t badLines = 0;
+        EXPECT_FALSE(DecodePropertyDictionary(text, dictionary, badLines)) << entry.line;
+        EXPECT_EQ(badLines, 1u) << entry.line;
+        EXPECT_EQ(dictionary.size(), 2u) << entry.line;
+        EXPECT_EQ(dictionary["after"], PropertyValue::Integer(7)) << entry.line;
+    }
+}
+
+TEST(PropertyFile, WrongHeaderOrUnterminatedTailIsRefused)
+{
+    PropertyDictionary dictionary;
+    size_t badLines = 0;
+    EXPECT_FALSE(DecodePropertyDictionary("some other file\ns a b\n", dictionary, badLines));
+    EXPECT_TRUE(dictionary.empty());
+    EXPECT_FALSE(DecodePropertyDictionary("", dictionary, badLines));
+
+    // A line cut short (no line end) is not taken, even when it parses.
+    EXPECT_FALSE(DecodePropertyDictionary("orvel-properties 1\nq whole 1\nq cut 12", dictionary, badLines));
+    EXPECT_EQ(badLines, 1u);
+    EXPECT_EQ(dictionary.count("whole"), 1u);
+    EXPECT_EQ(dictionary.count("cut"), 0u);
+}
+
+TEST(AtomicWrite, ReplacesTheFileAndCreatesFolders)
+{
+    ScratchFolder folder("atomic-write");
+    const std::string path = folder.File("deep/er/prefs.txt");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, "first\n", error)) << error;
+    ASSERT_TRUE(WriteFileAtomically(path, "second\n", error)) << error;
+    EXPECT_EQ(ReadFile(path), "second\n");
+    // No temporary file is left beside it.
+    EXPECT_NE(access((path + ".tmp-" + std::to_string(getpid())).c_str(), F_OK), 0);
+}
+
+TEST(AtomicWrite, FailureIsReportedAndLeavesTheOldFile)
+{
+    ScratchFolder folder("atomic-write");
+    const std::string path = folder.File("prefs.txt");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, "old\n", error));
+    // A folder where the file's parent should be makes the write fail.
+    EXPECT_FALSE(WriteFileAtomically(folder.File("prefs.txt/inner"), "x", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadFile(path), "old\n");
+}
+
+namespace
+{
+// Dies in the middle of the write, as a crash or a kill would.
+void DieMidWrite(size_t bytesWritten)
+{
+    if (bytesWritten >= 64 * 1024)
+        _exit(3);
+}
+
+PropertyDictionary LargeDictionary(const std::string& marker, size_t entries)
+{
+    PropertyDictionary dictionary;
+    for (size_t i = 0; i < entries; ++i)
+        dictionary["key" + std::to_string(i)] = PropertyValue::String(marker + std::string(200, 'v'));
+    return dictionary;
+}
+} // namespace
+
+TEST(AtomicWrite, WriterDyingMidSaveLeavesThePreviousFileReadable)
+{
+    ScratchFolder folder("atomic-write");
+    const std::string path = folder.File("prefs.txt");
+    const PropertyDictionary before = LargeDictionary("old", 10);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, EncodePropertyDictionary(before), error));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        SetAtomicWriteProgressHook(&DieMidWrite);
+        std::string childError;
+        WriteFileAtomically(path, EncodePropertyDictionary(LargeDictionary("new", 5000)), childError);
+        _exit(0); // not reached: the hook ends the process first
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the writer did not stop mid-save";
+    EXPECT_EQ(ReadDictionary(path), before);
+}
+
+TEST(AtomicWrite, KilledWriterNeverLeavesATornFile)
+{
+    ScratchFolder folder("atomic-write");
+    const std::string path = folder.File("prefs.txt");
+    const PropertyDictionary first = LargeDictionary("one", 3000);
+    const PropertyDictionary second = LargeDictionary("two", 3000);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, EncodePropertyDictionary(first), error));
+
+    for (int round = 0; round < 5; ++round)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            const std::string a = EncodePropertyDictionary(first);
+            const std::string b = EncodePropertyDictionary(second);
+            for (int i = 0;; ++i)
+            {
+                std::string childError;
+                WriteFileAtomically(path, i % 2 == 0 ? b : a, childError);
+            }
+        }
+        usleep(static_cast<useconds_t>(20000 + round * 7000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const PropertyDictionary now = ReadDictionary(path);
+        EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " entries";
+    }
+}

@@ -1,0 +1,133 @@
+// The user-defaults store: its three domains, saving and reading back.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Foundation/Tests/ScratchFolder.h"
+
+using foundation_test::ScratchFolder;
+
+namespace
+{
+void WriteGlobalDomain(const std::string& path, const PropertyDictionary& entries)
+{
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, EncodePropertyDictionary(entries), error)) << error;
+}
+} // namespace
+
+TEST(UserDefaults, DomainsAreSearchedApplicationThenGlobalThenRegistered)
+{
+    ScratchFolder folder("user-defaults");
+    WriteGlobalDomain(folder.File("global.prefs"),
+                      {{"Shared", PropertyValue::String("global")}, {"GlobalOnly", PropertyValue::String("g")}});
+    UserDefaults defaults(folder.File("app.prefs"), folder.File("global.prefs"));
+    defaults.RegisterDefaults({{"Shared", PropertyValue::String("registered")},
+                               {"RegisteredOnly", PropertyValue::Integer(4)}});
+
+    EXPECT_EQ(defaults.ValueForKey("Shared"), PropertyValue::String("global"));
+    defaults.SetString("Shared", "mine");
+    EXPECT_EQ(defaults.ValueForKey("Shared"), PropertyValue::String("mine"));
+    EXPECT_EQ(defaults.ValueForKey("RegisteredOnly"), PropertyValue::Integer(4));
+    EXPECT_FALSE(defaults.ValueForKey("Nothing").has_value());
+
+    // Removing takes away only the application's entry.
+    defaults.RemoveValueForKey("Shared");
+    EXPECT_EQ(defaults.ValueForKey("Shared"), PropertyValue::String("global"));
+    defaults.RemoveValueForKey("GlobalOnly");
+    EXPECT_EQ(defaults.ValueForKey("GlobalOnly"), PropertyValue::String("g"));
+
+    const PropertyDictionary all = defaults.DictionaryRepresentation();
+    EXPECT_EQ(all.size(), 3u);
+    EXPECT_EQ(all.at("Shared"), PropertyValue::String("global"));
+}
+
+TEST(UserDefaults, ValuesSurviveAProcessRestart)
+{
+    ScratchFolder folder("user-defaults");
+    const std::string file = folder.File("Preferences/app.prefs");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        UserDefaults defaults(file, std::string());
+        defaults.SetInteger("score", 1234567890123LL);
+        defaults.SetFloat("volume", 0.3F);
+        defaults.SetString("name", "line one\nline two");
+        defaults.SetString("dropped", "x");
+        defaults.RemoveValueForKey("dropped");
+        _exit(defaults.Synchronize() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    UserDefaults reopened(file, std::string());
+    EXPECT_EQ(reopened.LoadError(), "");
+    EXPECT_EQ(reopened.ValueForKey("score"), PropertyValue::Integer(1234567890123LL));
+    EXPECT_EQ(reopened.ValueForKey("volume"), PropertyValue::Float(0.3F));
+    EXPECT_EQ(reopened.ValueForKey("name"), PropertyValue::String("line one\nline two"));
+    EXPECT_FALSE(reopened.ValueForKey("dropped").has_value());
+    EXPECT_EQ(reopened.DictionaryRepresentation().size(), 3u);
+}
+
+TEST(UserDefaults, UnsavedChangesAreNotWritten)
+{
+    ScratchFolder folder("user-defaults");
+    const std::string file = folder.File("app.prefs");
+    {
+        UserDefaults defaults(file, std::string());
+        defaults.SetInteger("a", 1);
+        ASSERT_TRUE(defaults.Synchronize());
+        defaults.SetInteger("a", 2);
+    }
+    UserDefaults reopened(file, std::string());
+    EXPECT_EQ(reopened.ValueForKey("a"), PropertyValue::Integer(1));
+}
+
+TEST(UserDefaults, FailedSaveIsReportedAndRetried)
+{
+    ScratchFolder folder("user-defaults");
+    const std::string blocked = folder.File("blocked");
+    ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
+    // The file's place is taken by a folder holding a file: rename fails.
+    ASSERT_EQ(mkdir((blocked + "/app.prefs").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((blocked + "/app.prefs/inside").c_str(), 0700), 0);
+    UserDefaults defaults(blocked + "/app.prefs", std::string());
+    defaults.SetInteger("a", 1);
+    EXPECT_FALSE(defaults.Synchronize());
+    EXPECT_FALSE(defaults.LastError().empty());
+
+    ASSERT_EQ(rmdir((blocked + "/app.prefs/inside").c_str()), 0);
+    ASSERT_EQ(rmdir((blocked + "/app.prefs").c_str()), 0);
+    EXPECT_TRUE(defaults.Synchronize()) << defaults.LastError();
+    EXPECT_EQ(defaults.LastError(), "");
+    UserDefaults reopened(blocked + "/app.prefs", std::string());
+    EXPECT_EQ(reopened.ValueForKey("a"), PropertyValue::Integer(1));
+}
+
+TEST(UserDefaults, DamagedFileKeepsItsReadableEntriesAndReportsTheRest)
+{
+    ScratchFolder folder("user-defaults");
+    const std::string file = folder.File("app.prefs");
+    FILE* out = fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    fputs("orvel-properties 1\nq kept 5\nq broken x\n", out);
+    fclose(out);
+    UserDefaults defaults(file, std::string());
+    EXPECT_NE(defaults.LoadError().find("1 unreadable"), std::string::npos) << defaults.LoadError();
+    EXPECT_EQ(defaults.ValueForKey("kept"), PropertyValue::Integer(5));
+}
+
+TEST(UserDefaults, StandardStoreLivesUnderTheApplicationHome)
+{
+    ScratchFolder folder("user-defaults");
+    ASSERT_EQ(setenv("ORVEL_HOME", folder.Path().c_str(), 1), 0);
+    UserDefaults& standard = UserDefaults::Standard();
+    EXPECT_EQ(standard.ApplicationFile().rfind(folder.Path() + "/Library/Preferences/", 0), 0u)
+        << standard.ApplicationFile();
+    standard.SetString("k", "v");
+    ASSERT_TRUE(standard.Synchronize()) << standard.LastError();
+    EXPECT_EQ(access(standard.ApplicationFile().c_str(), R_OK), 0);
+}

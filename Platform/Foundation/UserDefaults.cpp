@@ -1,0 +1,132 @@
+#include "Platform/Foundation/UserDefaults.h"
+#include <utility>
+#include "Platform/Foundation/BundleInfo.h"
+#include "Platform/System/PlatformSystem.h"
+
+namespace
+{
+// Reads one domain's file; a missing file is an empty domain.
+void LoadDomain(const std::string& path, PropertyDictionary& domain, std::string& loadError)
+{
+    if (path.empty())
+        return;
+    std::string contents;
+    bool missing = false;
+    std::string error;
+    if (!ReadWholeFile(path, contents, missing, error))
+    {
+        if (!missing)
+            loadError = error;
+        return;
+    }
+    size_t badLines = 0;
+    if (!DecodePropertyDictionary(contents, domain, badLines))
+    {
+        loadError = badLines == 0 ? "'" + path + "' is not a preferences file"
+                                  : "'" + path + "' has " + std::to_string(badLines) + " unreadable entries";
+    }
+}
+
+std::string PreferencesFolder()
+{
+    const std::string library = PlatformSearchPathForDirectory(kPlatformLibraryDirectory);
+    return library.empty() ? std::string() : library + "/Preferences";
+}
+} // namespace
+
+UserDefaults::UserDefaults(std::string applicationFile, std::string globalFile) : m_ApplicationFile(std::move(applicationFile))
+{
+    LoadDomain(m_ApplicationFile, m_Application, m_LoadError);
+    std::string globalError;
+    LoadDomain(globalFile, m_Global, globalError);
+    if (m_LoadError.empty())
+        m_LoadError = globalError;
+}
+
+UserDefaults& UserDefaults::Standard()
+{
+    static UserDefaults s_Standard = [] {
+        const std::string folder = PreferencesFolder();
+        if (folder.empty())
+            return UserDefaults(std::string(), std::string());
+        return UserDefaults(folder + "/" + MainBundleIdentifier() + ".prefs", folder + "/GlobalDomain.prefs");
+    }();
+    return s_Standard;
+}
+
+void UserDefaults::SetValue(const std::string& key, PropertyValue value)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Application[key] = std::move(value);
+    m_Changed = true;
+}
+
+std::optional<PropertyValue> UserDefaults::ValueForKey(const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    for (const PropertyDictionary* domain : {&m_Application, &m_Global, &m_Registered})
+    {
+        const auto found = domain->find(key);
+        if (found != domain->end())
+            return found->second;
+    }
+    return std::nullopt;
+}
+
+void UserDefaults::RemoveValueForKey(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Application.erase(key) != 0)
+        m_Changed = true;
+}
+
+PropertyDictionary UserDefaults::DictionaryRepresentation() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    PropertyDictionary merged = m_Registered;
+    for (const auto& [key, value] : m_Global)
+        merged[key] = value;
+    for (const auto& [key, value] : m_Application)
+        merged[key] = value;
+    return merged;
+}
+
+void UserDefaults::RegisterDefaults(const PropertyDictionary& defaults)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    for (const auto& [key, value] : defaults)
+        m_Registered[key] = value;
+}
+
+bool UserDefaults::Synchronize()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (!m_Changed)
+        return true;
+    if (m_ApplicationFile.empty())
+    {
+        m_LastError = "no folder for the preferences file (no home folder)";
+        return false;
+    }
+    std::string error;
+    if (!WriteFileAtomically(m_ApplicationFile, EncodePropertyDictionary(m_Application), error))
+    {
+        m_LastError = error;
+        return false;
+    }
+    m_Changed = false;
+    m_LastError.clear();
+    return true;
+}
+
+std::string UserDefaults::LastError() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_LastError;
+}
+
+std::string UserDefaults::LoadError() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_LoadError;
+}

@@ -1,0 +1,85 @@
+#include "Platform/UIKit/OpenURL.h"
+#include <cstdlib>
+#include <mutex>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+std::mutex s_Lock;
+std::vector<std::string> s_Requested;
+
+std::string DefaultOpener()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool desktop = (display != nullptr && display[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+    const char* program = "/usr/bin/xdg-open";
+    return desktop && access(program, X_OK) == 0 ? std::string(program) : std::string();
+}
+
+std::string& Opener()
+{
+    static std::string s_Opener = DefaultOpener();
+    return s_Opener;
+}
+} // namespace
+
+bool IsWebURL(const std::string& url)
+{
+    return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
+}
+
+bool OpenURLWithSystem(const std::string& url)
+{
+    std::string program;
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        s_Requested.push_back(url);
+        program = Opener();
+    }
+    // Control bytes would let a URL smuggle a second line to the opener.
+    for (unsigned char byte : url)
+    {
+        if (byte < 0x20 || byte == 0x7F)
+            return false;
+    }
+    if (program.empty() || program[0] != '/' || !IsWebURL(url))
+        return false;
+
+    std::string argument0 = program;
+    std::string argument1 = url;
+    char* arguments[] = {argument0.data(), argument1.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ) != 0)
+        return false;
+    // Reaped in the background so no zombie is left behind.
+    std::thread([child] {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }).detach();
+    return true;
+}
+
+void SetURLOpenerProgram(const std::string& program)
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    Opener() = program;
+}
+
+std::string GetURLOpenerProgram()
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    return Opener();
+}
+
+std::vector<std::string> GetRequestedURLs()
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    return s_Requested;
+}

@@ -1,0 +1,314 @@
+#include "Runtime/BaseObject/CloneObject.h"
+#include <algorithm>
+#include <string>
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+
+namespace
+{
+enum : ClassID
+{
+    kDurnexBehaviourClassId = 114,
+    kRectTransformClassId = 224,
+};
+
+enum : size_t
+{
+    kInitialTableRoom = 64,
+};
+
+CloneScriptBinder s_CloneScriptBinder = nullptr;
+
+bool SourceLess(const TempRemapTable::Pair& pair, InstanceID source)
+{
+    return pair.first < source;
+}
+
+GameObject* CastToGameObject(Object* object)
+{
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), GameObject::kClassID))
+        return nullptr;
+    return static_cast<GameObject*>(object);
+}
+
+// Steps 1 and 2 of a hierarchy clone for one game object: the new game
+// object and a shell for each of its components, linked directly.
+GameObject* CloneGameObjectAndComponents(GameObject& source, TempRemapTable& table)
+{
+    GameObject* clone = CastToGameObject(CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (clone == nullptr)
+        return nullptr;
+    table.Insert(source.GetInstanceID(), clone->GetInstanceID());
+
+    GameObject::ComponentList& list = clone->GetComponentListInternal();
+    list.Reserve(static_cast<size_t>(source.GetComponentCount()));
+    // Binding a script shell may run script code that changes the source's
+    // list, so the count is read on every turn.
+    for (int i = 0; i < source.GetComponentCount(); ++i)
+    {
+        Component* component = source.GetComponentAtIndex(i);
+        if (component == nullptr)
+            continue;
+        const ClassID entryClass = source.GetComponentClassIDAtIndex(i);
+        Component* shell = CastToComponent(CreateCloneShell(*component));
+        if (shell == nullptr)
+            continue;
+        list.PushBack(GameObject::ComponentEntry{entryClass, LazyRef<Component>(shell)});
+        shell->SetGameObjectInternal(clone);
+        table.Insert(component->GetInstanceID(), shell->GetInstanceID());
+    }
+    return clone;
+}
+} // namespace
+
+TempRemapTable::TempRemapTable() : m_Pairs(kMemTempAlloc) {}
+
+void TempRemapTable::Insert(InstanceID source, InstanceID clone)
+{
+    Pair* at = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), source, &SourceLess);
+    if (at != m_Pairs.end() && at->first == source)
+        return;
+    m_Pairs.Insert(at, Pair(source, clone));
+}
+
+InstanceID TempRemapTable::Find(InstanceID source) const
+{
+    const Pair* at = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), source, &SourceLess);
+    if (at != m_Pairs.end() && at->first == source)
+        return at->second;
+    return 0;
+}
+
+int32_t RemapFunctorTempRemapTable::ProduceId(int32_t instanceId, FieldMetaFlags)
+{
+    const InstanceID clone = m_Table.Find(instanceId);
+    return clone != 0 ? clone : instanceId;
+}
+
+void SetCloneScriptBinder(CloneScriptBinder binder)
+{
+    s_CloneScriptBinder = binder;
+}
+
+CloneScriptBinder GetCloneScriptBinder()
+{
+    return s_CloneScriptBinder;
+}
+
+Component* CastToComponent(Object* object)
+{
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), Component::kClassID))
+        return nullptr;
+    return static_cast<Component*>(object);
+}
+
+Object* CreateCloneShell(Object& source)
+{
+    const ClassID classId = source.GetClassID();
+    Object* shell = CreateObjectOfClass(classId, 0, kMemBaseObject, kCreateObjectDefault);
+    if (shell == nullptr)
+        return nullptr;
+    if (s_CloneScriptBinder != nullptr && IsClassDerivedFrom(classId, kDurnexBehaviourClassId))
+    {
+        const InstanceID shellId = shell->GetInstanceID();
+        s_CloneScriptBinder(*shell, source);
+        // Script code run by the binding may have destroyed the shell.
+        return FindLiveObject(shellId);
+    }
+    return shell;
+}
+
+Transform* CloneGameObjectHierarchy(GameObject& gameObject, Transform* transform, TempRemapTable& table)
+{
+    // Depth first, children in order, with an explicit stack so that a deep
+    // hierarchy cannot exhaust the call stack.
+    struct Pending
+    {
+        GameObject* source;
+        Transform* sourceTransform;
+        Transform* cloneFather;
+    };
+    DynamicArray<Pending> pending(kMemTempAlloc);
+    pending.PushBack(Pending{&gameObject, transform, nullptr});
+    Transform* rootClone = nullptr;
+    bool isRoot = true;
+
+    while (!pending.Empty())
+    {
+        const Pending item = pending.Back();
+        pending.PopBack();
+        // A game object met twice only comes from a damaged (cyclic) hierarchy.
+        if (!isRoot && table.Contains(item.source->GetInstanceID()))
+            continue;
+
+        GameObject* clone = CloneGameObjectAndComponents(*item.source, table);
+        Transform* cloneTransform = clone != nullptr && item.sourceTransform != nullptr ? clone->GetTransform() : nullptr;
+        if (isRoot)
+            rootClone = cloneTransform;
+        isRoot = false;
+        if (cloneTransform == nullptr)
+            continue;
+
+        if (item.cloneFather != nullptr)
+        {
+            cloneTransform->GetParentLinkInternal() = item.cloneFather;
+            item.cloneFather->GetChildrenInternal().PushBack(LazyRef<Transform>(cloneTransform));
+        }
+
+        const int childCount = item.sourceTransform->GetChildrenCount();
+        cloneTransform->GetChildrenInternal().Reserve(static_cast<size_t>(childCount));
+        // Pushed last to first so that they are cloned, and appended, first to last.
+        for (int i = childCount - 1; i >= 0; --i)
+        {
+            Transform* child = item.sourceTransform->GetChild(i);
+            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject != nullptr)
+                pending.PushBack(Pending{childObject, child, cloneTransform});
+        }
+    }
+    return rootClone;
+}
+
+void CollectAndCreateClones(Object& source, TempRemapTable& table)
+{
+    table.Reserve(kInitialTableRoom);
+    GameObject* gameObject = CastToGameObject(&source);
+    if (gameObject == nullptr)
+    {
+        if (Component* component = CastToComponent(&source))
+            gameObject = component->GetGameObjectPtr();
+    }
+
+    if (gameObject != nullptr)
+    {
+        CloneGameObjectHierarchy(*gameObject, gameObject->GetTransform(), table);
+        return;
+    }
+    if (Object* shell = CreateCloneShell(source))
+        table.Insert(source.GetInstanceID(), shell->GetInstanceID());
+}
+
+Object* CloneObjectImpl(Object& source, TempRemapTable& table)
+{
+    const InstanceID sourceId = source.GetInstanceID();
+    CollectAndCreateClones(source, table);
+
+    // One writer for the whole clone: its blocks are reused from object to
+    // object and grow only to the largest one.
+    BlockMemoryCacheWriter writer(kMemTempAlloc);
+    RemapFunctorTempRemapTable functor(table);
+    ReferenceRemapTransfer remap(kSkipHierarchyLinks, true);
+    remap.SetGenerateIDFunctor(&functor);
+
+    for (const TempRemapTable::Pair& pair : table)
+    {
+        Object* original = ObjectFromInstanceId(pair.first);
+        Object* clone = FindLiveObject(pair.second);
+        if (original == nullptr || clone == nullptr)
+            continue;
+
+        BinaryWriteTransfer write(kSkipHierarchyLinks, writer);
+        write.GetWriter().Begin(writer);
+        original->WriteObjectData(write);
+        write.GetWriter().Finish();
+
+        const size_t size = writer.GetFileLength();
+        MemoryCacherReadBlocks blocks(writer.GetCacheBlocks(), static_cast<int32_t>(size), BlockMemoryCacheWriter::kBlockSize);
+        BinaryReadTransfer read(kSkipHierarchyLinks);
+        read.GetReader().Begin(blocks, 0, size);
+        clone->ReadObjectData(read);
+        read.GetReader().End();
+
+        clone->RemapObjectReferences(remap);
+    }
+    return FindLiveObject(table.Find(sourceId));
+}
+
+void AwakeClonedObjects(const TempRemapTable& table)
+{
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    queue.Reserve(table.Size());
+    for (const TempRemapTable::Pair& pair : table)
+    {
+        if (Object* clone = FindLiveObject(pair.second))
+        {
+            clone->SetHideFlags(0);
+            queue.Add(*clone);
+        }
+    }
+    queue.AwakeAllScriptsByOrder(4);
+}
+
+namespace
+{
+void AppendCloneSuffix(Object& clone)
+{
+    std::string name = clone.GetName();
+    name += "(Clone)";
+    clone.SetName(name.c_str());
+}
+
+Transform* PlacementTransform(Object& clone)
+{
+    if (GameObject* gameObject = CastToGameObject(&clone))
+        return gameObject->GetTransform();
+    if (Component* component = CastToComponent(&clone))
+    {
+        GameObject* gameObject = component->GetGameObjectPtr();
+        return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    }
+    return nullptr;
+}
+
+// The clone may not outlive its own awake step (a script can destroy it).
+Object* SurvivingClone(InstanceID cloneId)
+{
+    return cloneId != 0 ? FindLiveObject(cloneId) : nullptr;
+}
+} // namespace
+
+Object* CloneObject(Object* source)
+{
+    if (source == nullptr)
+        return nullptr;
+    TempRemapTable table;
+    Object* clone = CloneObjectImpl(*source, table);
+    const InstanceID cloneId = clone != nullptr ? clone->GetInstanceID() : 0;
+    if (clone != nullptr)
+        AppendCloneSuffix(*clone);
+    AwakeClonedObjects(table);
+    return SurvivingClone(cloneId);
+}
+
+Object* CloneObjectAt(Object* source, const Vector3f& position, const Quaternionf& rotation)
+{
+    if (source == nullptr)
+        return nullptr;
+    TempRemapTable table;
+    Object* clone = CloneObjectImpl(*source, table);
+    const InstanceID cloneId = clone != nullptr ? clone->GetInstanceID() : 0;
+    if (clone != nullptr)
+    {
+        Transform* placement = PlacementTransform(*clone);
+        AppendCloneSuffix(*clone);
+        if (placement != nullptr)
+        {
+            if (placement->GetClassID() == kRectTransformClassId)
+                placement->AwakeAfterLoad(0);
+            placement->SetPosition(position);
+            placement->SetRotation(rotation);
+        }
+    }
+    AwakeClonedObjects(table);
+    return SurvivingClone(cloneId);
+}

@@ -1,0 +1,317 @@
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/PersistentObjectLoader.h"
+#include "Runtime/BaseObject/ScriptComponentRules.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace
+{
+constexpr ClassID kComponentClassID = 2;
+constexpr ClassID kScriptBehaviourClassID = 114;
+constexpr ClassID kAssetBundleClassID = 142;
+constexpr ClassID kRectTransformClassID = 224;
+
+const char kDestroyedTwice[] =
+    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char kGameObjectDuringActivation[] = "Cannot destroy GameObject while it is being activated or deactivated.";
+// clang-format off
+const char kComponentInCallbacks[] = "Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.";
+const char kGameObjectInCallbacks[] = "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.";
+const char kDestroyRectTransform[] = "Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the RectTransform component is not allowed.";
+const char kAssetBundle[] = "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.";
+// clang-format on
+
+// The one %s of a refusal filled with a game object's name.
+std::string FormatWithName(const char* format, const char* name)
+{
+    const int length = std::snprintf(nullptr, 0, format, name);
+    if (length <= 0)
+        return std::string();
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, name);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// Script code runs inside destruction and may delete what we hold.
+bool StillAlive(const Object* object, InstanceID id)
+{
+    return id != 0 && FindLiveObject(id) == object;
+}
+
+void DetachFromFileBeforeDelete(Object& object)
+{
+    if (!object.IsPersistent())
+        return;
+    if (PersistentObjectLoader* loader = GetPersistentObjectLoader())
+        loader->DetachObjectFromFile(object.GetInstanceID(), 1);
+    else
+        object.SetPersistent(false);
+}
+
+// Deletes the list in order under one hold of the table lock.
+void DestroyObjectList(const std::vector<Object*>& objects)
+{
+    InstanceIdTableLock lock;
+    for (Object* object : objects)
+    {
+        if (object != nullptr)
+            DeleteObjectUnlocked(object);
+    }
+}
+
+void DestroyComponentImmediate(Component& component, int skipDependencies)
+{
+    const InstanceID id = component.GetInstanceID();
+    if (IsClassDerivedFrom(component.GetClassID(), kScriptBehaviourClassID) &&
+        GetScriptComponentRules().isBeingDestroyed(component))
+    {
+        ErrorString(kDestroyedTwice);
+        return;
+    }
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr)
+    {
+        component.WillDestroy();
+        if (StillAlive(&component, id))
+            DeleteObject(&component);
+        return;
+    }
+    if (IsDestroyImmediateForbidden())
+    {
+        ErrorStringObject(kComponentInCallbacks, id);
+        return;
+    }
+    if (gameObject->IsDestroying())
+    {
+        ErrorString(kDestroyedTwice);
+        return;
+    }
+    if (gameObject->IsActivating())
+    {
+        ErrorStringObject("Cannot destroy Component while GameObject is being activated or deactivated.",
+                          gameObject->GetInstanceID());
+        return;
+    }
+    if (skipDependencies == 0)
+    {
+        std::string refusal;
+        if (!CanRemoveComponent(component, &refusal))
+        {
+            // Without a text the component is missing from its game object's list.
+            if (refusal.empty())
+                ErrorString("Component Removing internal failure");
+            else
+                ErrorStringObject(refusal, id);
+            return;
+        }
+    }
+    if (component.GetClassID() == kRectTransformClassID)
+    {
+        ErrorStringObject(FormatWithName(kDestroyRectTransform, gameObject->GetName()), id);
+        return;
+    }
+    const InstanceID gameObjectId = gameObject->GetInstanceID();
+    if (gameObject->IsActiveInHierarchy())
+    {
+        component.Deactivate(2);
+        if (!StillAlive(&component, id))
+            return;
+    }
+    component.WillDestroy();
+    if (!StillAlive(&component, id))
+        return;
+    if (!StillAlive(gameObject, gameObjectId))
+        gameObject = nullptr;
+    const int index = gameObject != nullptr ? gameObject->IndexOfComponent(&component) : -1;
+    if (index < 0)
+        ErrorString("Component Removing internal failure");
+    else
+        gameObject->RemoveComponentAtIndex(index);
+    DeleteObject(&component);
+}
+
+void DestroyGameObjectImmediate(GameObject& gameObject)
+{
+    if (IsDestroyImmediateForbidden())
+    {
+        ErrorStringObject(kGameObjectInCallbacks, gameObject.GetInstanceID());
+        return;
+    }
+    if (gameObject.IsDestroying())
+    {
+        ErrorString(kDestroyedTwice);
+        return;
+    }
+    bool activating = gameObject.IsActivating();
+    if (Transform* transform = gameObject.GetTransform())
+    {
+        Transform* father = transform->GetParent();
+        GameObject* fatherObject = father != nullptr ? father->GetGameObjectPtr() : nullptr;
+        activating = activating || (fatherObject != nullptr && fatherObject->IsActivating());
+    }
+    if (activating)
+    {
+        ErrorStringObject(kGameObjectDuringActivation, gameObject.GetInstanceID());
+        return;
+    }
+    DestroyGameObjectHierarchyImmediate(gameObject);
+}
+
+GameObject* ChildGameObject(Transform& transform, int index)
+{
+    Transform* child = transform.GetChild(index);
+    return child != nullptr ? child->GetGameObjectPtr() : nullptr;
+}
+
+// Parent before children, in child order. Game objects being activated
+// are reported and left out with their subtrees.
+size_t PrepareHierarchy(GameObject& root, std::set<InstanceID>& prepared)
+{
+    size_t count = 0;
+    std::vector<InstanceID> pending{root.GetInstanceID()};
+    while (!pending.empty())
+    {
+        const InstanceID id = pending.back();
+        pending.pop_back();
+        Object* object = FindLiveObject(id);
+        if (object == nullptr || object->GetClassID() != GameObject::kClassID || prepared.count(id) != 0)
+            continue;
+        GameObject& gameObject = *static_cast<GameObject*>(object);
+        if (gameObject.IsActivating())
+        {
+            ErrorStringObject(kGameObjectDuringActivation, id);
+            continue;
+        }
+        prepared.insert(id);
+        gameObject.PrepareForDestroy();
+        if (!StillAlive(&gameObject, id))
+            continue;
+        count += static_cast<size_t>(gameObject.GetComponentCount()) + 1;
+        Transform* transform = gameObject.GetTransform();
+        if (transform == nullptr)
+            continue;
+        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
+        {
+            if (GameObject* child = ChildGameObject(*transform, i))
+                pending.push_back(child->GetInstanceID());
+        }
+    }
+    return count;
+}
+
+// Children's subtrees in child order, then the components in order, then
+// the game object. Only prepared game objects are taken; the others are
+// detached from the father that is going away and left.
+void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, std::vector<Object*>& reversed)
+{
+    std::vector<GameObject*> pending{&root};
+    while (!pending.empty())
+    {
+        GameObject& gameObject = *pending.back();
+        pending.pop_back();
+        reversed.push_back(&gameObject);
+        for (int i = gameObject.GetComponentCount() - 1; i >= 0; --i)
+        {
+            if (Component* component = gameObject.GetComponentAtIndex(i))
+                reversed.push_back(component);
+        }
+        Transform* transform = gameObject.GetTransform();
+        if (transform == nullptr)
+            continue;
+        // Detaching changes the child list, so it is read first.
+        std::vector<GameObject*> children;
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            if (GameObject* child = ChildGameObject(*transform, i))
+                children.push_back(child);
+        }
+        for (GameObject* child : children)
+        {
+            const bool wasPrepared = prepared.count(child->GetInstanceID()) != 0;
+            if (wasPrepared && !child->IsActivating())
+            {
+                pending.push_back(child);
+                continue;
+            }
+            const bool activating = child->IsActivating();
+            if (Transform* childTransform = child->GetTransform())
+            {
+                childTransform->RemoveFromParent(true);
+                // It stays alive as a root: no link to the father that is deleted.
+                childTransform->GetParentLinkInternal() = static_cast<Transform*>(nullptr);
+                childTransform->InvalidateCachedMatrices();
+            }
+            if (activating)
+                ErrorStringObject(kGameObjectDuringActivation, child->GetInstanceID());
+            else
+                child->RefreshActiveState();
+        }
+    }
+}
+} // namespace
+
+void DestroyObjectImmediate(Object* object, int skipDependencies)
+{
+    if (object == nullptr)
+        return;
+    const ClassID classId = object->GetClassID();
+    if (IsClassDerivedFrom(classId, kComponentClassID))
+        DestroyComponentImmediate(*static_cast<Component*>(object), skipDependencies);
+    else if (classId == GameObject::kClassID)
+        DestroyGameObjectImmediate(*static_cast<GameObject*>(object));
+    else if (IsClassDerivedFrom(classId, kAssetBundleClassID))
+        ErrorStringObject(kAssetBundle, object->GetInstanceID());
+    else
+        DeleteObject(object);
+}
+
+void DestroyGameObjectHierarchyImmediate(GameObject& gameObject)
+{
+    const InstanceID id = gameObject.GetInstanceID();
+    gameObject.Deactivate(3);
+    if (!StillAlive(&gameObject, id))
+        return;
+    std::set<InstanceID> prepared;
+    const size_t count = PrepareHierarchy(gameObject, prepared);
+    if (!StillAlive(&gameObject, id) || prepared.count(id) == 0)
+        return;
+    if (Transform* transform = gameObject.GetTransform())
+        transform->RemoveFromParent(true);
+
+    std::vector<Object*> objects;
+    objects.reserve(count);
+    CollectHierarchy(gameObject, prepared, objects);
+    std::reverse(objects.begin(), objects.end());
+    for (Object* object : objects)
+        DetachFromFileBeforeDelete(*object);
+    DestroyObjectList(objects);
+}
+
+void DestroyObjectsByInstanceId(const InstanceID* ids, int count)
+{
+    if (ids == nullptr || count <= 0)
+        return;
+    std::vector<Object*> objects;
+    objects.reserve(static_cast<size_t>(count));
+    std::set<Object*> seen;
+    for (int i = 0; i < count; ++i)
+    {
+        Object* object = FindLiveObject(ids[i]);
+        // An id given twice must not free its object twice.
+        if (object != nullptr && seen.insert(object).second)
+            objects.push_back(object);
+    }
+    for (Object* object : objects)
+        DetachFromFileBeforeDelete(*object);
+    DestroyObjectList(objects);
+}

@@ -1,0 +1,147 @@
+#include "Runtime/BaseObject/GameObjectQueries.h"
+#include <set>
+#include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+
+namespace
+{
+// The camera module's class; it is a Behaviour, whose switch says whether it renders.
+constexpr ClassID kCameraClassID = 20;
+
+template<class Visit>
+void ForEachActiveTagged(uint32_t tag, Visit visit)
+{
+    GameObjectList& list = GetActiveTaggedGameObjects();
+    for (ListNode<GameObject>* node = list.First(); node != nullptr; node = list.Next(node))
+    {
+        GameObject* gameObject = node->GetOwner();
+        if (gameObject != nullptr && gameObject->GetTag() == tag && !visit(*gameObject))
+            return;
+    }
+}
+
+void CollectExactClass(GameObject& gameObject, ClassID classId, std::vector<Component*>& out)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentAtIndex(i);
+        if (component != nullptr && component->GetClassID() == classId)
+            out.push_back(component);
+    }
+}
+
+// Calls `visit` with each child's game object, in child order.
+template<class Visit>
+void ForEachChildGameObject(GameObject& gameObject, Visit visit)
+{
+    Transform* transform = gameObject.GetTransform();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+            visit(*child->GetGameObjectPtr());
+    }
+}
+} // namespace
+
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, const MessageData& data)
+{
+    std::vector<Object*> gameObjects;
+    FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, false);
+    std::set<InstanceID> activeIds;
+    for (Object* object : gameObjects)
+    {
+        if (static_cast<GameObject*>(object)->IsActiveInHierarchy())
+            activeIds.insert(object->GetInstanceID());
+    }
+    // Looked up again by id: an earlier handler may have destroyed or
+    // deactivated any of them.
+    for (InstanceID id : activeIds)
+    {
+        Object* object = FindLiveObject(id);
+        if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), GameObject::kClassID))
+            continue;
+        GameObject* gameObject = static_cast<GameObject*>(object);
+        if (gameObject->IsActiveInHierarchy())
+            gameObject->SendMessageToComponents(message, data);
+    }
+}
+
+GameObject* FindGameObjectWithTag(uint32_t tag)
+{
+    GameObject* found = nullptr;
+    ForEachActiveTagged(tag, [&](GameObject& gameObject) {
+        found = &gameObject;
+        return false;
+    });
+    return found;
+}
+
+void FindGameObjectsWithTag(uint32_t tag, std::vector<GameObject*>& out)
+{
+    ForEachActiveTagged(tag, [&](GameObject& gameObject) {
+        out.push_back(&gameObject);
+        return true;
+    });
+}
+
+Behaviour* FindMainCamera()
+{
+    if (!IsClassDerivedFrom(kCameraClassID, Behaviour::kClassID))
+        return nullptr;
+    Behaviour* camera = nullptr;
+    ForEachActiveTagged(kMainCameraTag, [&](GameObject& gameObject) {
+        Component* component = gameObject.FindComponentExactClass(kCameraClassID);
+        if (component == nullptr || !static_cast<Behaviour*>(component)->GetEnabled())
+            return true;
+        camera = static_cast<Behaviour*>(component);
+        return false;
+    });
+    return camera;
+}
+
+Component* FindComponentInParents(GameObject& gameObject, ClassID classId)
+{
+    if (Component* own = gameObject.FindComponentExactClass(classId))
+        return own;
+    Transform* transform = gameObject.GetTransform();
+    for (Transform* father = transform != nullptr ? transform->GetParent() : nullptr; father != nullptr;
+         father = father->GetParent())
+    {
+        GameObject* fatherObject = father->GetGameObjectPtr();
+        if (fatherObject == nullptr)
+            continue;
+        if (Component* found = fatherObject->FindComponentExactClass(classId))
+            return found;
+    }
+    return nullptr;
+}
+
+void CollectComponentsInChildren(GameObject& gameObject, bool includeInactive, ClassID classId,
+                                 std::vector<Component*>& out)
+{
+    if (includeInactive || gameObject.IsActiveInHierarchy())
+    {
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Component* component = gameObject.GetComponentAtIndex(i);
+            if (component != nullptr && IsClassDerivedFrom(component->GetClassID(), classId))
+                out.push_back(component);
+        }
+    }
+    ForEachChildGameObject(gameObject, [&](GameObject& child) { CollectComponentsInChildren(child, includeInactive, classId, out); });
+}
+
+void CollectComponentsOfClassInHierarchy(GameObject& gameObject, ClassID classId, std::vector<Component*>& out)
+{
+    CollectExactClass(gameObject, classId, out);
+    ForEachChildGameObject(gameObject, [&](GameObject& child) { CollectComponentsOfClassInHierarchy(child, classId, out); });
+}

@@ -1,0 +1,129 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+// The interfaces the optional modules publish. The core never links to a
+// module: each module installs its interface object here when it registers
+// and clears it at its clean-up; the core fetches the slot, and a null slot
+// means the module is absent, so every core caller skips the call then.
+// (The module list itself, with the modules' registration steps, is
+// ModuleRegistry.) Setters run on the main thread; null is a valid value.
+//
+// Only the operations the core calls are declared here; each module adds the
+// rest of its interface when it lands.
+
+class IAudio
+{
+public:
+    virtual ~IAudio() = default;
+    virtual void PauseAll(bool pause) = 0;
+    // The fixed-step update of every audio source and listener.
+    virtual void StepFixed() = 0;
+    // Listeners, sources, filters, then the audio system.
+    virtual void StepFrame() = 0;
+    virtual void StopEveryVideoTexture() = 0;
+    virtual void RefreshVideoTextures() = 0;
+    virtual void PauseEveryVideoTexture() = 0;
+    virtual void ReapplyAudioSettings() = 0;
+
+    static IAudio* Get();
+    static void Set(IAudio* audio);
+};
+
+class CapsuleCollider;
+
+class IPhysics
+{
+public:
+    virtual ~IPhysics() = default;
+    // Stores the capsule's height and refreshes its shape and its body's mass.
+    virtual void ApplyCapsuleHeight(CapsuleCollider& capsule, float height) = 0;
+    static IPhysics* Get();
+    static void Set(IPhysics* physics);
+};
+
+// One segment of a batch: a caller value, then the two end points.
+struct RaycastSegment
+{
+    int32_t userValue;
+    Vector3f start;
+    Vector3f end;
+};
+static_assert(sizeof(RaycastSegment) == 28, "segment batches are 28-byte records");
+
+class IRaycast
+{
+public:
+    virtual ~IRaycast() = default;
+    static IRaycast* Get();
+    static void Set(IRaycast* raycast);
+};
+
+// The box around all end points; an empty batch gives minimum +infinity and
+// maximum -infinity on every axis.
+void SegmentBatchBounds(std::span<const RaycastSegment> batch, Vector3f& outMinimum, Vector3f& outMaximum);
+// The segment's own box against each box; true at the first that overlaps
+// or touches.
+bool SegmentBoxTouchesAny(const RaycastSegment& segment, std::span<const AABB> boxes);
+
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+    virtual void FixedStep() = 0;
+    virtual void InterpolateBodies() = 0;
+    // Nothing reads this slot: 2D physics runs through its loop hooks.
+    static void Set(IPhysics2D* physics2D);
+};
+
+class IAnimation
+{
+public:
+    virtual ~IAnimation() = default;
+    static IAnimation* Get();
+    static void Set(IAnimation* animation);
+};
+
+class IAnimationStateNetworkProvider
+{
+public:
+    virtual ~IAnimationStateNetworkProvider() = default;
+    static IAnimationStateNetworkProvider* Get();
+    static void Set(IAnimationStateNetworkProvider* provider);
+};
+
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() = default;
+    static ITerrainManager* Get();
+    static void Set(ITerrainManager* terrain);
+};
+
+// No module installs one in this player, so time advances every frame.
+class ITimeUpdateGate
+{
+public:
+    virtual ~ITimeUpdateGate() = default;
+    virtual bool ShouldAdvanceTime() = 0;
+    static ITimeUpdateGate* Get();
+};
+
+// The core's calls into the audio module; each does nothing without it.
+void AudioPauseAll(bool pause);
+void AudioStepFixed();
+void AudioStepFrame();
+void AudioStopEveryVideoTexture();
+void AudioRefreshVideoTextures();
+void AudioPauseEveryVideoTexture();
+// Whether the time manager advances this frame: true without a gate.
+bool TimeAdvancesThisFrame();
+
+// The project's colour space: -1 while the player settings slot is empty,
+// else what the installed query answers (the player settings' active colour
+// space), 0 while none is installed.
+typedef int (*ColorSpaceQuery)();
+void SetProjectColorSpaceQuery(ColorSpaceQuery query);
+int ProjectColorSpace();

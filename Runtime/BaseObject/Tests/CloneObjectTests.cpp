@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/CloneObject.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Tests/CloneTestClasses.h"
+#include "Runtime/BaseObject/Tests/SceneTestSupport.h"
+
+namespace
+{
+class CloneTest : public SceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override { RegisterCloneTestClassCallbacks(); }
+
+    void TearDown() override
+    {
+        HolderAwakeHook() = nullptr;
+        SetCloneScriptBinder(nullptr);
+        SceneTest::TearDown();
+    }
+
+    static GameObject& Child(GameObject& parent, const char* name)
+    {
+        GameObject& child = MakeGameObject(name);
+        LinkChildRaw(parent, child);
+        return child;
+    }
+
+    static GameObject& GameObjectOf(Object* object)
+    {
+        if (GameObject* gameObject = dynamic_cast<GameObject*>(object))
+            return *gameObject;
+        Component* component = CastToComponent(object);
+        EXPECT_NE(component, nullptr);
+        return component->GetGameObject();
+    }
+
+    static std::vector<std::string> ChildNames(GameObject& gameObject)
+    {
+        std::vector<std::string> names;
+        Transform& transform = TransformOf(gameObject);
+        for (int i = 0; i < transform.GetChildrenCount(); ++i)
+            names.push_back(transform.GetChild(i)->GetGameObject().GetName());
+        return names;
+    }
+
+    static std::vector<ClassID> ComponentClasses(GameObject& gameObject)
+    {
+        std::vector<ClassID> classes;
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            classes.push_back(gameObject.GetComponentAtIndex(i)->GetClassID());
+        return classes;
+    }
+};
+
+// A scene  A { B { D }, C }  with a reference holder on A and a recorder on D.
+struct SmallScene
+{
+    GameObject* a;
+    GameObject* b;
+    GameObject* c;
+    GameObject* d;
+    ReferenceHolder* holder;
+};
+} // namespace
+
+TEST(TempRemapTableTest, KeepsPairsSortedByUniqueSourceIdAndAnswersThroughTheFunctor)
+{
+    TempRemapTable table;
+    const std::pair<InstanceID, InstanceID> inserts[] = {{-20, -100}, {40, -102}, {-8, -104}, {-20, -106}, {2, -108}};
+    for (const auto& insert : inserts)
+        table.Insert(insert.first, insert.second);
+
+    std::vector<std::pair<InstanceID, InstanceID>> stored(table.begin(), table.end());
+    const std::vector<std::pair<InstanceID, InstanceID>> expected = {{-20, -100}, {-8, -104}, {2, -108}, {40, -102}};
+    EXPECT_EQ(stored, expected) << "sorted by source id; a repeated source keeps its first clone";
+
+    RemapFunctorTempRemapTable functor(table);
+    const std::pair<InstanceID, InstanceID> answers[] = {{-20, -100}, {40, -102}, {2, -108}, {-6, -6}, {0, 0}, {42, 42}};
+    for (const auto& answer : answers)
+        EXPECT_EQ(functor.ProduceId(answer.first, 0), answer.second) << "source " << answer.first;
+}
+
+TEST_F(CloneTest, CloningAComponentCopiesItsWholeGameObjectAndTransformSubtree)
+{
+    GameObject& a = MakeGameObject("A");
+    ReferenceHolder& holder = AddComponent<ReferenceHolder>(a);
+    GameObject& b = Child(a, "B");
+    Child(a, "C");
+    GameObject& d = Child(b, "D");
+    AddRecorder(d);
+
+    Object* clone = CloneObject(&holder);
+    ASSERT_NE(clone, nullptr);
+    ASSERT_EQ(clone->GetClassID(), ReferenceHolder::kClassID);
+    EXPECT_NE(clone, &holder);
+
+    GameObject& aClone = GameObjectOf(clone);
+    EXPECT_NE(&aClone, &a);
+    EXPECT_STREQ(aClone.GetName(), "A(Clone)");
+    EXPECT_EQ(ComponentClasses(aClone), ComponentClasses(a));
+    for (int i = 0; i < aClone.GetComponentCount(); ++i)
+        EXPECT_EQ(&aClone.GetComponentAtIndex(i)->GetGameObject(), &aClone) << "component " << i;
+
+    Transform& aCloneTransform = TransformOf(aClone);
+    EXPECT_EQ(aCloneTransform.GetParent(), nullptr);
+    EXPECT_EQ(ChildNames(aClone), (std::vector<std::string>{"B", "C"}));
+    GameObject& bClone = aCloneTransform.GetChild(0)->GetGameObject();
+    EXPECT_NE(&bClone, &b);
+    EXPECT_EQ(TransformOf(bClone).GetParent(), &aCloneTransform);
+    EXPECT_EQ(ChildNames(bClone), (std::vector<std::string>{"D"}));
+    GameObject& dClone = TransformOf(bClone).GetChild(0)->GetGameObject();
+    EXPECT_NE(&dClone, &d);
+    EXPECT_EQ(ComponentClasses(dClone), ComponentClasses(d));
+
+    // The source is left as it was.
+    EXPECT_STREQ(a.GetName(), "A");
+    EXPECT_EQ(ChildNames(a), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(ChildNames(b), (std::vector<std::string>{"D"}));
+    EXPECT_EQ(&TransformOf(d).GetParent()->GetGameObject(), &b);
+}
+
+TEST_F(CloneTest, CloningAChildGivesARootCopyOfItsSubtree)
+{
+    GameObject& a = MakeGameObject("A");
+    GameObject& b = Child(a, "B");
+    Child(b, "D");
+    TransformOf(b).SetLocalPosition(Vector3f(1, 2, 3));
+    const size_t objectsBefore = InstanceIdTable::Size();
+
+    Object* clone = CloneObject(&b);
+    ASSERT_NE(clone, nullptr);
+    GameObject& bClone = GameObjectOf(clone);
+    EXPECT_EQ(clone, &bClone);
+    EXPECT_STREQ(bClone.GetName(), "B(Clone)");
+    EXPECT_EQ(TransformOf(bClone).GetParent(), nullptr);
+    EXPECT_EQ(TransformOf(bClone).GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(ChildNames(bClone), (std::vector<std::string>{"D"}));
+    EXPECT_EQ(ChildNames(a), (std::vector<std::string>{"B"}));
+    // Two game objects with a transform each.
+    EXPECT_EQ(InstanceIdTable::Size(), objectsBefore + 4);
+}
+
+TEST_F(CloneTest, ReferencesIntoTheClonedSetPointAtTheCopiesAndOthersStay)
+{
+    GameObject& a = MakeGameObject("A");
+    ReferenceHolder& holder = AddComponent<ReferenceHolder>(a);
+    GameObject& b = Child(a, "B");
+    GameObject& d = Child(b, "D");
+    ReferenceHolder& inner = AddComponent<ReferenceHolder>(d);
+    GameObject& outsider = MakeGameObject("Outside");
+    FakeMaterial& material = Make<FakeMaterial>();
+
+    // Each reference and whether it lies inside the cloned set.
+    struct Case
+    {
+        Object* target;
+        bool inside;
+    };
+    const Case cases[] = {
+        {&b, true},      {&TransformOf(d), true}, {&holder, true}, {&inner, true},
+        {&material, false}, {&outsider, false}, {&TransformOf(outsider), false}, {nullptr, false},
+    };
+    for (const Case& entry : cases)
+        holder.AddReference(entry.target);
+    inner.AddReference(&holder);
+    inner.AddReference(&material);
+
+    ReferenceHolder* holderClone = static_cast<ReferenceHolder*>(CloneObject(&holder));
+    ASSERT_NE(holderClone, nullptr);
+    GameObject& aClone = holderClone->GetGameObject();
+    GameObject& bClone = TransformOf(aClone).GetChild(0)->GetGameObject();
+    GameObject& dClone = TransformOf(bClone).GetChild(0)->GetGameObject();
+    ReferenceHolder* innerClone = static_cast<ReferenceHolder*>(dClone.FindComponent(ReferenceHolder::kClassID));
+    ASSERT_NE(innerClone, nullptr);
+
+    const Object* expectedInside[] = {&bClone, &TransformOf(dClone), holderClone, innerClone};
+    const std::vector<InstanceID> ids = holderClone->ReferenceIds();
+    ASSERT_EQ(ids.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const InstanceID original = cases[i].target != nullptr ? cases[i].target->GetInstanceID() : 0;
+        const InstanceID expected = cases[i].inside ? expectedInside[i]->GetInstanceID() : original;
+        EXPECT_EQ(ids[i], expected) << "reference " << i;
+    }
+    EXPECT_EQ(innerClone->ReferenceIds(), (std::vector<InstanceID>{holderClone->GetInstanceID(), material.GetInstanceID()}));
+    // The source's references are untouched.
+    EXPECT_EQ(inner.ReferenceIds(), (std::vector<InstanceID>{holder.GetInstanceID(), material.GetInstanceID()}));
+    EXPECT_EQ(holder.ReferenceIds()[0], b.GetInstanceID());
+}
+
+TEST_F(CloneTest, CloningAnAssetCopiesThatObjectAloneAcrossManyBlocks)
+{
+    FakeMaterial& material = Make<FakeMaterial>();
+    material.SetName("Stone");
+    FakeTexture2D& texture = Make<FakeTexture2D>();
+    material.AddReference(&texture);
+    material.AddReference(&material);
+    for (int i = 0; i < 1500; ++i)
+        material.payload.push_back(static_cast<uint8_t>(i * 7 + 3));
+    const size_t objectsBefore = InstanceIdTable::Size();
+
+    FakeMaterial* clone = static_cast<FakeMaterial*>(CloneObject(&material));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetClassID(), FakeMaterial::kClassID);
+    EXPECT_LT(clone->GetInstanceID(), 0);
+    EXPECT_EQ(InstanceIdTable::Size(), objectsBefore + 1);
+    EXPECT_STREQ(clone->GetName(), "Stone(Clone)");
+    EXPECT_EQ(clone->payload, material.payload);
+    EXPECT_EQ(clone->ReferenceIds(), (std::vector<InstanceID>{texture.GetInstanceID(), clone->GetInstanceID()}))
+        << "the self reference names the copy, the texture stays";
+}
+
+TEST_F(CloneTest, EveryCloneGetsCloneAppendedOnceEvenWhenItIsACloneAlready)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<Object*(SceneTest&)> make;
+    };
+    const Case cases[] = {
+        {"game object", [](SceneTest&) -> Object* { return &MakeGameObject("Thing"); }},
+        {"component", [](SceneTest&) -> Object* { return &AddComponent<ReferenceHolder>(MakeGameObject("Thing")); }},
+        {"asset",
+         [](SceneTest&) -> Object* {
+             FakeMaterial& material = Make<FakeMaterial>();
+             material.SetName("Thing");
+             return &material;
+         }},
+    };
+    for (const Case& entry : cases)
+    {
+        Object* source = entry.make(*this);
+        Object* first = CloneObject(source);
+        ASSERT_NE(first, nullptr) << entry.what;
+        Object* second = CloneObject(first);
+        ASSERT_NE(second, nullptr) << entry.what;
+        EXPECT_STREQ(source->GetName(), "Thing") << entry.what;
+        EXPECT_STREQ(first->GetName(), "Thing(Clone)") << entry.what;
+        EXPECT_STREQ(second->GetName(), "Thing(Clone)(Clone)") << entry.what;
+    }
+}
+
+TEST_F(CloneTest, ClonesAreAwokenOnceInOneBatchAfterAllAreNamedLinkedAndRemapped)
+{
+    GameObject& a = MakeGameObject("A");
+    ReferenceHolder& holder = AddComponent<ReferenceHolder>(a);
+    GameObject& b = Child(a, "B");
+    ReferenceHolder& inner = AddComponent<ReferenceHolder>(b);
+    holder.AddReference(&inner);
+    inner.AddReference(&holder);
+    a.SetHideFlags(1);
+
+    struct Seen
+    {
+        InstanceID self;
+        std::string name;
+        int mode;
+        std::vector<InstanceID> references;
+        int rootChildren;
+        size_t objectCount;
+        int hideFlags;
+    };
+    std::vector<Seen> seen;
+    HolderAwakeHook() = [&](Object& object, int mode) {
+        ReferenceHolder& awoken = static_cast<ReferenceHolder&>(object);
+        Transform& root = awoken.GetGameObject().GetTransform()->GetRoot();
+        seen.push_back(Seen{awoken.GetInstanceID(), root.GetGameObject().GetName(), mode, awoken.ReferenceIds(),
+                            root.GetChildrenCount(), InstanceIdTable::Size(), awoken.GetHideFlags()});
+    };
+    const size_t objectsBefore = InstanceIdTable::Size();
+
+    ReferenceHolder* holderClone = static_cast<ReferenceHolder*>(CloneObject(&holder));
+    ASSERT_NE(holderClone, nullptr);
+    ReferenceHolder* innerClone = static_cast<ReferenceHolder*>(
+        TransformOf(holderClone->GetGameObject()).GetChild(0)->GetGameObject().FindComponent(ReferenceHolder::kClassID));
+    ASSERT_NE(innerClone, nullptr);
+
+    ASSERT_EQ(seen.size(), 2u) << "each clone awoken once, the sources not at all";
+    const size_t objectsAfter = InstanceIdTable::Size();
+    EXPECT_EQ(objectsAfter, objectsBefore + 6);
+    for (const Seen& entry : seen)
+    {
+        const bool isHolder = entry.self == holderClone->GetInstanceID();
+        EXPECT_TRUE(isHolder || entry.self == innerClone->GetInstanceID());
+        EXPECT_EQ(entry.mode, 4);
+        EXPECT_EQ(entry.name, "A(Clone)");
+        EXPECT_EQ(entry.rootChildren, 1);
+        EXPECT_EQ(entry.objectCount, objectsAfter) << "every clone exists before the first awakes";
+        EXPECT_EQ(entry.hideFlags, 0);
+        const InstanceID other = isHolder ? innerClone->GetInstanceID() : holderClone->GetInstanceID();
+        EXPECT_EQ(entry.references, std::vector<InstanceID>{other});
+    }
+    EXPECT_EQ(holderClone->GetGameObject().GetHideFlags(), 0);
+    EXPECT_EQ(a.GetHideFlags(), 1);
+}
+
+TEST_F(CloneTest, RecordingComponentsOfTheCloneAreAwokenWithTheClonedMode)
+{
+    GameObject& a = MakeGameObject("A");
+    AddRecorder(a);
+    GameObject& b = Child(a, "B");
+    AddRecorder(b);
+    SceneLog().clear();
+
+    ASSERT_NE(CloneObject(&a), nullptr);
+    std::vector<std::string> awakes = SceneLogStartingWith("Awake ");
+    std::sort(awakes.begin(), awakes.end());
+    EXPECT_EQ(awakes, (std::vector<std::string>{"Awake A(Clone) 4", "Awake B 4"}));
+}
+
+TEST_F(CloneTest, PlacedClonesTakeTheWorldPositionAndRotationOfTheirRoot)
+{
+    GameObject& a = MakeGameObject("A");
+    GameObject& b = Child(a, "B");
+    TransformOf(a).SetLocalPosition(Vector3f(10, 0, 0));
+    TransformOf(b).SetLocalPosition(Vector3f(0, 5, 0));
+    ReferenceHolder& holder = AddComponent<ReferenceHolder>(b);
+    // A turn of one radian about y.
+    const Quaternionf turned(0.0f, std::sin(0.5f), 0.0f, std::cos(0.5f));
+
+    struct Case
+    {
+        const char* what;
+        Object* source;
+    };
+    const Case cases[] = {{"game object", &b}, {"component", &holder}};
+    for (const Case& entry : cases)
+    {
+        Object* clone = CloneObjectAt(entry.source, Vector3f(-3, 4, 7), turned);
+        ASSERT_NE(clone, nullptr) << entry.what;
+        Transform& placed = TransformOf(GameObjectOf(clone));
+        EXPECT_EQ(placed.GetParent(), nullptr) << entry.what;
+        const Vector3f position = placed.GetPosition();
+        EXPECT_NEAR(position.x, -3, 1e-5f) << entry.what;
+        EXPECT_NEAR(position.y, 4, 1e-5f) << entry.what;
+        EXPECT_NEAR(position.z, 7, 1e-5f) << entry.what;
+        const Quaternionf rotation = placed.GetRotation();
+        EXPECT_NEAR(std::fabs(Dot(rotation, turned)), 1.0f, 1e-5f) << entry.what;
+        EXPECT_STREQ(GameObjectOf(clone).GetName(), "B(Clone)") << entry.what;
+    }
+    EXPECT_EQ(TransformOf(b).GetPosition(), Vector3f(10, 5, 0));
+
+    FakeMaterial& material = Make<FakeMaterial>();
+    material.SetName("Glass");
+    Object* assetClone = CloneObjectAt(&material, Vector3f(1, 1, 1), turned);
+    ASSERT_NE(assetClone, nullptr);
+    EXPECT_STREQ(assetClone->GetName(), "Glass(Clone)");
+}
+
+TEST_F(CloneTest, NullSourceGivesNullAndCreatesNothing)
+{
+    const size_t objectsBefore = InstanceIdTable::Size();
+    EXPECT_EQ(CloneObject(nullptr), nullptr);
+    EXPECT_EQ(CloneObjectAt(nullptr, Vector3f(1, 2, 3), Quaternionf::Identity()), nullptr);
+    EXPECT_EQ(InstanceIdTable::Size(), objectsBefore);
+    EXPECT_EQ(CastToComponent(nullptr), nullptr);
+}
+
+TEST_F(CloneTest, CastToComponentFollowsTheDerivedClassMatrix)
+{
+    GameObject& gameObject = MakeGameObject("A");
+    ReferenceHolder& holder = AddComponent<ReferenceHolder>(gameObject);
+    FakeMaterial& material = Make<FakeMaterial>();
+    EXPECT_EQ(CastToComponent(&holder), &holder);
+    EXPECT_EQ(CastToComponent(&TransformOf(gameObject)), &TransformOf(gameObject));
+    EXPECT_EQ(CastToComponent(&gameObject), nullptr);
+    EXPECT_EQ(CastToComponent(&material), nullptr);
+}
+
+TEST_F(CloneTest, ScriptShellsAreBoundToTheSourceBeforeTheirFieldsAreCopied)
+{
+    GameObject& a = MakeGameObject("A");
+    FakeScriptBehaviour& script = AddComponent<FakeScriptBehaviour>(a);
+    ReferenceHolder& holder = AddComponent<ReferenceHolder>(a);
+
+    static std::vector<std::pair<Object*, Object*>> s_Bound;
+    s_Bound.clear();
+    SetCloneScriptBinder([](Object& shell, Object& source) {
+        // Nothing is linked yet when the shell is bound.
+        EXPECT_EQ(static_cast<Component&>(shell).GetGameObjectPtr(), nullptr);
+        s_Bound.push_back({&shell, &source});
+    });
+
+    ReferenceHolder* clone = static_cast<ReferenceHolder*>(CloneObject(&holder));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_EQ(s_Bound.size(), 1u) << "only the script behaviour is bound";
+    EXPECT_EQ(s_Bound[0].second, &script);
+    EXPECT_EQ(clone->GetGameObject().FindComponent(FakeScriptBehaviour::kClassID), s_Bound[0].first);
+}
+
+TEST_F(CloneTest, AShellDestroyedWhileBindingIsLeftOutOfTheClone)
+{
+    GameObject& a = MakeGameObject("A");
+    AddComponent<FakeScriptBehaviour>(a);
+    ReferenceHolder& holder = AddComponent<ReferenceHolder>(a);
+    SetCloneScriptBinder([](Object& shell, Object&) { DeleteObject(&shell); });
+    const size_t objectsBefore = InstanceIdTable::Size();
+
+    ReferenceHolder* clone = static_cast<ReferenceHolder*>(CloneObject(&holder));
+    ASSERT_NE(clone, nullptr);
+    GameObject& aClone = clone->GetGameObject();
+    EXPECT_EQ(ComponentClasses(aClone), (std::vector<ClassID>{Transform::kClassID, ReferenceHolder::kClassID}));
+    EXPECT_EQ(InstanceIdTable::Size(), objectsBefore + 3);
+}
+
+TEST_F(CloneTest, DeepAndDamagedHierarchiesAreClonedWithoutRunningAway)
+{
+    // A chain deeper than a recursive copy could take on a small stack.
+    GameObject& top = MakeGameObject("Top");
+    GameObject* last = &top;
+    const int depth = 3000;
+    for (int i = 0; i < depth; ++i)
+    {
+        GameObject& next = MakeGameObject("Link", false);
+        LinkChildRaw(*last, next, false);
+        last = &next;
+    }
+    Object* clone = CloneObject(&top);
+    ASSERT_NE(clone, nullptr);
+    int clonedDepth = 0;
+    for (Transform* walk = &TransformOf(GameObjectOf(clone)); walk->GetChildrenCount() == 1; walk = walk->GetChild(0))
+        ++clonedDepth;
+    EXPECT_EQ(clonedDepth, depth);
+
+    // A cycle only damaged data holds: each game object is copied once.
+    GameObject& x = MakeGameObject("X", false);
+    GameObject& y = MakeGameObject("Y", false);
+    LinkChildRaw(x, y, false);
+    LinkChildRaw(y, x, false);
+    const size_t objectsBefore = InstanceIdTable::Size();
+    ASSERT_NE(CloneObject(&x), nullptr);
+    EXPECT_EQ(InstanceIdTable::Size(), objectsBefore + 4);
+}

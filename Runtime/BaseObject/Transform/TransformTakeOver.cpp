@@ -1,0 +1,58 @@
+#include "Runtime/BaseObject/Transform/Transform.h"
+
+namespace
+{
+constexpr ClassID kRectTransformClassID = 224;
+RectTransformAnchoredPositionFunction gSetAnchoredPosition = nullptr;
+} // namespace
+
+void SetRectTransformAnchoredPositionCall(RectTransformAnchoredPositionFunction setAnchoredPosition)
+{
+    gSetAnchoredPosition = setAnchoredPosition;
+}
+
+void Transform::TakeOverFrom(Transform& source, bool withValues)
+{
+    if (&source == this)
+        return;
+    m_InterestFlag = source.m_InterestFlag;
+
+    if (Transform* father = source.m_Father.Resolve())
+    {
+        source.m_Father = nullptr;
+        const int slot = father->FindChildSlot(&source);
+        // Damaged data may have linked the source under its own successor.
+        const bool takeSlot = m_Father.Resolve() == nullptr && father != this && slot < father->GetChildrenCount();
+        if (takeSlot)
+        {
+            father->m_Children[slot] = LazyRef<Transform>(this);
+            m_Father = father;
+        }
+        else
+        {
+            father->RemoveChild(&source);
+        }
+    }
+
+    for (size_t i = 0; i < source.m_Children.Size(); ++i)
+    {
+        Transform* child = source.m_Children[i].Resolve();
+        if (child == nullptr || child == this || FindChildSlot(child) != GetChildrenCount())
+            continue;
+        child->m_Father = this;
+        m_Children.PushBack(LazyRef<Transform>(child));
+    }
+    source.m_Children.Clear();
+
+    if (withValues)
+    {
+        m_LocalPosition = source.m_LocalPosition;
+        if (GetClassID() == kRectTransformClassID && gSetAnchoredPosition != nullptr)
+            gSetAnchoredPosition(*this, m_LocalPosition.x, m_LocalPosition.y);
+        m_LocalRotation = source.m_LocalRotation;
+        m_LocalScale = source.m_LocalScale;
+        m_PendingMask |= kPositionRotationScaleChanged;
+        UpdateLocalScaleType();
+    }
+    InvalidateCachedMatrices();
+}

@@ -1,0 +1,72 @@
+#include "Runtime/Durnex/CloneAndUnusedAssetHooks.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/CloneObject.h"
+#include "Runtime/BaseObject/UnusedAssets.h"
+#include "Runtime/Durnex/Coroutine.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScriptCache.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+
+namespace
+{
+// The object model calls these only for objects whose class is a script
+// behaviour's (114 or derived).
+DurnexBehaviour& AsBehaviour(Object& object)
+{
+    return static_cast<DurnexBehaviour&>(object);
+}
+
+void BindCloneShell(Object& shell, Object& source)
+{
+    AsBehaviour(shell).CopyScriptFrom(AsBehaviour(source));
+}
+
+Durnex::Class* EngineObjectClass()
+{
+    ScriptingManager* manager = ScriptingManagerInstance();
+    return manager != nullptr ? manager->GetCommonClasses().engineObject : nullptr;
+}
+
+InstanceID ScriptIdOf(Object& behaviour)
+{
+    return AsBehaviour(behaviour).GetScriptId();
+}
+
+void ReachFromBehaviour(Object& object, Durnex::ReachabilityPass* pass)
+{
+    DurnexBehaviour& behaviour = AsBehaviour(object);
+    if (ScriptingObjectPtr instance = behaviour.GetInstance())
+        Durnex::ReachabilityFromRoot(pass, instance);
+    const CoroutineList& coroutines = behaviour.GetCoroutines();
+    for (Coroutine* coroutine = coroutines.First(); coroutine != nullptr; coroutine = coroutines.Next(*coroutine))
+    {
+        if (coroutine->enumerator != nullptr)
+            Durnex::ReachabilityFromRoot(pass, coroutine->enumerator);
+    }
+}
+
+// OnDisable, then OnDisableINTERNAL while the script object still exists;
+// only the two script kinds that have them.
+void PrepareUnload(Object& object)
+{
+    DurnexBehaviour& behaviour = AsBehaviour(object);
+    const int32_t type = behaviour.GetScriptType();
+    if (behaviour.GetInstance() == nullptr || behaviour.GetScriptClass() == nullptr ||
+        (type != kScriptTypeBehaviour && type != kScriptTypeScriptableObject))
+        return;
+    behaviour.CallMethod(kSlotOnDisable);
+    if (behaviour.IsInstanceValid())
+        behaviour.CallMethod(kSlotOnDisableInternal);
+}
+} // namespace
+
+void InstallCloneAndUnusedAssetHooks()
+{
+    SetCloneScriptBinder(&BindCloneShell);
+    UnusedAssetScriptHooks hooks = {};
+    hooks.engineObjectClass = &EngineObjectClass;
+    hooks.scriptIdOf = &ScriptIdOf;
+    hooks.reachFromBehaviour = &ReachFromBehaviour;
+    hooks.prepareUnload = &PrepareUnload;
+    SetUnusedAssetScriptHooks(&hooks);
+}

@@ -1,0 +1,365 @@
+// Stepping a script coroutine: MoveNext, then the yielded value decides
+// when the next step runs; the delayed-call passes, an operation's
+// completion or another coroutine's end bring it back.
+#include "Runtime/Durnex/Coroutine.h"
+#include <atomic>
+#include <new>
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Durnex/CommonScriptClasses.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/ScriptingInvocation.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Streaming/AsyncOperation.h"
+
+namespace
+{
+// After the Update pass of the next frame (or later, once due).
+constexpr int32_t kNextFrameMode = NotBeforeNextFrame | RunAfterUpdate;
+constexpr int32_t kFixedStepMode = RunAfterFixedStep;
+constexpr int32_t kEndOfFrameMode = RunEndOfFrame;
+// Due at once: the end of this frame.
+constexpr float kEndOfFrameDelay = -1.0f;
+
+// clang-format off
+constexpr const char* kAlreadyWaitedFor = "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!";
+constexpr const char* kOperationAlreadyYielded = "This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once.";
+// clang-format on
+
+// The yield objects keep their one field right after the object header:
+// the seconds of a wait, the native pointer of a handle or an operation.
+template<class T>
+T ReadFirstField(ScriptingObjectPtr object)
+{
+    T value;
+    __builtin_memcpy(&value, reinterpret_cast<const uint8_t*>(object) + kScriptNativeRecordPtrOffset, sizeof(T));
+    return value;
+}
+
+const CommonScriptClasses* Common()
+{
+    ScriptingManager* manager = ScriptingManagerInstance();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+}
+
+bool IsOfClass(ScriptClass klass, ScriptClass expected)
+{
+    return expected != nullptr && ScriptClassDerivesFrom(klass, expected);
+}
+
+std::atomic<int32_t> s_LiveRecords{0};
+
+InstanceID OwnerId(const Coroutine& coroutine)
+{
+    return coroutine.owner != nullptr ? coroutine.owner->GetInstanceID() : 0;
+}
+} // namespace
+
+// ---- The list ------------------------------------------------------------------
+void CoroutineListNode::RemoveFromList()
+{
+    if (next == nullptr)
+        return;
+    previous->next = next;
+    next->previous = previous;
+    previous = next = nullptr;
+}
+
+void CoroutineList::PushBack(Coroutine& coroutine)
+{
+    coroutine.RemoveFromList();
+    coroutine.previous = m_Head.previous;
+    coroutine.next = &m_Head;
+    m_Head.previous->next = &coroutine;
+    m_Head.previous = &coroutine;
+}
+
+Coroutine* CoroutineList::First() const
+{
+    return IsEmpty() ? nullptr : static_cast<Coroutine*>(m_Head.next);
+}
+
+Coroutine* CoroutineList::Next(const Coroutine& coroutine) const
+{
+    return coroutine.next == nullptr || coroutine.next == &m_Head ? nullptr : static_cast<Coroutine*>(coroutine.next);
+}
+
+size_t CoroutineList::Count() const
+{
+    size_t count = 0;
+    for (const CoroutineListNode* node = m_Head.next; node != &m_Head; node = node->next)
+        ++count;
+    return count;
+}
+
+// ---- The record -------------------------------------------------------------------
+Coroutine* Coroutine::Create(DurnexBehaviour* owner, ScriptingObjectPtr enumerator, ScriptMethodRef nameSource,
+                             ScriptMethodRef moveNext, ScriptMethodRef current)
+{
+    Coroutine* coroutine = new (std::nothrow) Coroutine();
+    if (coroutine == nullptr)
+        return nullptr;
+    s_LiveRecords.fetch_add(1, std::memory_order_relaxed);
+    coroutine->enumerator = enumerator;
+    coroutine->enumeratorHandle = NewPinnedObjectHandle(enumerator);
+    coroutine->nameSource = nameSource;
+    coroutine->moveNext = moveNext;
+    coroutine->current = current;
+    coroutine->owner = owner;
+    coroutine->referenceCount = 1;
+    return coroutine;
+}
+
+void Coroutine::Free(Coroutine* coroutine)
+{
+    s_LiveRecords.fetch_sub(1, std::memory_order_relaxed);
+    delete coroutine;
+}
+
+int32_t CountLiveCoroutineRecords()
+{
+    return s_LiveRecords.load(std::memory_order_relaxed);
+}
+
+const char* Coroutine::NameSourceName() const
+{
+    return nameSource.IsNull() ? nullptr : ScriptMethodName(nameSource);
+}
+
+void Coroutine::Run(Coroutine* coroutine)
+{
+    ++coroutine->referenceCount;
+    ScriptingInvocation moveNext(coroutine->moveNext);
+    moveNext.target = coroutine->enumerator;
+    moveNext.contextInstanceId = OwnerId(*coroutine);
+    moveNext.logException = true;
+    const bool more = moveNext.CallReturningBool();
+    const bool raised = moveNext.exception != nullptr;
+
+    const int32_t count = coroutine->referenceCount;
+    Release(coroutine);
+    // Nothing else held it (it is gone now), or it failed: it ends here.
+    if (count == 1 || raised)
+        return;
+
+    if (!more)
+    {
+        if (Coroutine* waiter = coroutine->waiter)
+        {
+            waiter->waitingFor = nullptr;
+            coroutine->waiter = nullptr;
+            if (waiter->owner != nullptr)
+                Run(waiter);
+            Release(waiter);
+        }
+        return;
+    }
+    if (coroutine->owner != nullptr)
+        coroutine->ProcessCurrent();
+}
+
+void Coroutine::QueueContinuation(int32_t mode, float delay)
+{
+    ScheduleDelayedCall(&Continue, OwnerId(*this), this, &Release, mode, delay, 0.0f);
+}
+
+void Coroutine::ProcessCurrent()
+{
+    ScriptingInvocation getCurrent(current);
+    getCurrent.target = enumerator;
+    getCurrent.contextInstanceId = OwnerId(*this);
+    getCurrent.logException = true;
+    ScriptingObjectPtr yielded = getCurrent.Call();
+    // A raising Current queues nothing: the coroutine ends with its last
+    // reference.
+    if (getCurrent.exception != nullptr)
+        return;
+
+    const CommonScriptClasses* common = Common();
+    ScriptClass klass = ScriptObjectClass(yielded);
+    if (yielded == nullptr || common == nullptr)
+    {
+        ++referenceCount;
+        QueueContinuation(kNextFrameMode, 0.0f);
+        return;
+    }
+
+    if (IsOfClass(klass, common->waitForSeconds))
+    {
+        ++referenceCount;
+        QueueContinuation(kNextFrameMode, ReadFirstField<float>(yielded));
+        return;
+    }
+    if (IsOfClass(klass, common->waitForFixedUpdate))
+    {
+        ++referenceCount;
+        QueueContinuation(kFixedStepMode, 0.0f);
+        return;
+    }
+    if (IsOfClass(klass, common->waitForEndOfFrame))
+    {
+        ++referenceCount;
+        QueueContinuation(kEndOfFrameMode, kEndOfFrameDelay);
+        return;
+    }
+    if (IsOfClass(klass, common->coroutine))
+    {
+        if (Coroutine* other = CoroutineFromHandle(yielded))
+        {
+            if (other->done)
+            {
+                Run(this);
+                return;
+            }
+            if (other->waiter != nullptr)
+            {
+                LogMessage(kAlreadyWaitedFor, 0, "", 0, kLogModeLog, OwnerId(*this), 0);
+                return;
+            }
+            ++referenceCount;
+            other->waiter = this;
+            waitingFor = other;
+            return;
+        }
+    }
+    else if (IsOfClass(klass, common->asyncOperation))
+    {
+        if (AsyncOperation* yieldedOperation = ReadFirstField<AsyncOperation*>(yielded))
+        {
+            ++referenceCount;
+            if (yieldedOperation->HasFinished())
+            {
+                QueueContinuation(kNextFrameMode, 0.0f);
+            }
+            else if (!yieldedOperation->HasCompletionCallback())
+            {
+                yieldedOperation->SetCompletionCallback(&Continue, owner, this, &Release);
+                yieldedOperation->AddReference();
+                // One kept at a time: an operation waited for earlier has
+                // completed, and its reference would otherwise leak.
+                if (operation != nullptr)
+                    operation->RemoveReference();
+                operation = yieldedOperation;
+            }
+            else
+            {
+                ErrorStringObject(kOperationAlreadyYielded, OwnerId(*this));
+                QueueContinuation(kNextFrameMode, 0.0f);
+            }
+            return;
+        }
+    }
+    // Anything else, and handles or operations without a native side.
+    ++referenceCount;
+    QueueContinuation(kNextFrameMode, 0.0f);
+}
+
+void Coroutine::Continue(Object* object, void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (coroutine != nullptr && coroutine->owner != nullptr && object == coroutine->owner)
+        Run(coroutine);
+    else
+        ErrorString("Coroutine continue failure");
+}
+
+void Coroutine::Release(void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (coroutine == nullptr || --coroutine->referenceCount > 0)
+        return;
+
+    coroutine->done = 1;
+    // A handle may outlive the behaviour; a done record never steps again.
+    coroutine->owner = nullptr;
+    // A waiter is released, not resumed: this one did not end normally.
+    if (Coroutine* waiter = coroutine->waiter)
+    {
+        coroutine->waiter = nullptr;
+        waiter->waitingFor = nullptr;
+        Release(waiter);
+    }
+    if (Coroutine* awaited = coroutine->waitingFor)
+    {
+        awaited->waiter = nullptr;
+        coroutine->waitingFor = nullptr;
+    }
+    coroutine->RemoveFromList();
+    if (AsyncOperation* held = coroutine->operation)
+    {
+        if (held->GetCompletionUserData() == coroutine)
+            held->ClearCompletionCallback();
+        coroutine->operation = nullptr;
+        held->RemoveReference();
+    }
+    FreeObjectHandle(coroutine->enumeratorHandle);
+    coroutine->enumeratorHandle = 0;
+    coroutine->enumerator = nullptr;
+    if (!coroutine->handleHeld)
+        Free(coroutine);
+}
+
+void Coroutine::Cleanup(Coroutine* coroutine)
+{
+    if (coroutine == nullptr)
+        return;
+    coroutine->RemoveFromList();
+    coroutine->owner = nullptr;
+    if (Coroutine* awaited = coroutine->waitingFor)
+    {
+        awaited->waiter = nullptr;
+        coroutine->waitingFor = nullptr;
+        Release(coroutine);
+        return;
+    }
+    // Only a completion callback that is still set for this record holds a
+    // reference; it is detached here so that the completion can neither
+    // step the stopped coroutine nor drop that reference a second time. An
+    // operation it waited for earlier holds none.
+    if (AsyncOperation* held = coroutine->operation; held != nullptr && held->GetCompletionUserData() == coroutine)
+    {
+        held->ClearCompletionCallback();
+        Release(coroutine);
+    }
+}
+
+// ---- Script handles ------------------------------------------------------------------
+ScriptingObjectPtr WrapCoroutineHandle(Coroutine* coroutine)
+{
+    if (coroutine == nullptr)
+        return nullptr;
+    const CommonScriptClasses* common = Common();
+    ScriptingObjectPtr handle = common != nullptr ? NewScriptObject(common->coroutine) : nullptr;
+    if (handle == nullptr)
+        return nullptr;
+    coroutine->handleHeld = 1;
+    __builtin_memcpy(reinterpret_cast<uint8_t*>(handle) + kScriptNativeRecordPtrOffset, &coroutine, sizeof(coroutine));
+    return handle;
+}
+
+Coroutine* CoroutineFromHandle(ScriptingObjectPtr handle)
+{
+    return handle != nullptr ? ReadFirstField<Coroutine*>(handle) : nullptr;
+}
+
+void ReleaseCoroutineHandle(ScriptingObjectPtr handle)
+{
+    Coroutine* coroutine = CoroutineFromHandle(handle);
+    if (coroutine == nullptr || !coroutine->handleHeld)
+        return;
+    // The handle no longer names the record: a running one frees itself
+    // when it ends, a done one goes now.
+    Coroutine* none = nullptr;
+    __builtin_memcpy(reinterpret_cast<uint8_t*>(handle) + kScriptNativeRecordPtrOffset, &none, sizeof(none));
+    if (coroutine->referenceCount > 0)
+    {
+        coroutine->handleHeld = 0;
+        return;
+    }
+    if (coroutine->IsInList())
+    {
+        ErrorString("coroutine->IsInList()");
+        coroutine->RemoveFromList();
+    }
+    Coroutine::Free(coroutine);
+}

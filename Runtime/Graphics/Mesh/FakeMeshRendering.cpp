@@ -1,0 +1,44 @@
+// Recording stand-ins for the mesh and renderer operations the engine
+// already calls: they keep what they are handed so callers can be checked,
+// and draw nothing.
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Renderer.h"
+
+namespace
+{
+// A material list is a handful of slots; a slot beyond this is a caller's mistake.
+const int kMaxMaterialSlots = 1 << 16;
+} // namespace
+
+void MeshFilter::SetSharedMesh(InstanceID mesh)
+{
+    m_Mesh.SetInstanceID(mesh);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    if (auto* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(MeshRenderer::kClassID)))
+        renderer->SetSharedMesh(mesh);
+}
+
+void Renderer::SetMaterial(InstanceID material, int slot)
+{
+    if (slot < 0 || slot >= kMaxMaterialSlots)
+    {
+        ErrorStringObject(FormatString("Renderer: material slot %d is out of range", slot), GetInstanceID());
+        return;
+    }
+    if (static_cast<size_t>(slot) >= m_Materials.size())
+        m_Materials.resize(static_cast<size_t>(slot) + 1);
+    m_Materials[static_cast<size_t>(slot)].SetInstanceID(material);
+}
+
+InstanceID Renderer::GetMaterialInstanceID(int slot) const
+{
+    if (slot < 0 || static_cast<size_t>(slot) >= m_Materials.size())
+        return 0;
+    return m_Materials[static_cast<size_t>(slot)].GetInstanceID();
+}

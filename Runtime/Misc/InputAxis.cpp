@@ -1,0 +1,186 @@
+#include "Runtime/Misc/InputAxis.h"
+#include <algorithm>
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/KeyNames.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+
+namespace
+{
+constexpr FieldMetaFlags kShownFieldMetaFlags = 0x800;
+constexpr int32_t kInputAxisLayoutVersion = 3;
+
+float MouseSource(const InputManager& input, int32_t axis)
+{
+    switch (axis)
+    {
+        case 0: return input.GetMouseDelta().x;
+        case 1: return input.GetMouseDelta().y;
+        case 3: return input.GetMouseScrollDelta().x;
+        default: return input.GetMouseScrollDelta().y;
+    }
+}
+
+float DeadZoned(float v, float dead)
+{
+    if (v > 1.0f)
+        return 1.0f;
+    if (v < -1.0f)
+        return -1.0f;
+    if (-dead < v && v < dead)
+        return 0.0f;
+    return v > 0.0f ? (v - dead) / (1.0f - dead) : (v + dead) / (1.0f - dead);
+}
+
+// Key names in the data, key codes in memory.
+template<class Transfer>
+void TransferKeyName(Transfer& transfer, int32_t& code, const char* name)
+{
+    std::string text = KeyCodeToName(code);
+    transfer.Transfer(text, name, kShownFieldMetaFlags);
+}
+} // namespace
+
+void InputAxis::ApplyGravity(float deltaTime)
+{
+    if (gravity == 0.0f)
+        return;
+    const float step = gravity * deltaTime;
+    if (value > 0.0f)
+        value = std::max(0.0f, value - step);
+    else if (value < 0.0f)
+        value = std::min(0.0f, value + step);
+}
+
+void InputAxis::Update(const InputManager& input, float deltaTime)
+{
+    // Undo the negation stored by the previous update.
+    if (invert)
+        value = -value;
+
+    if (type == kJoystickAxis)
+    {
+        rawValue = input.GetJoystickAxis(joyNum, axis);
+        value = DeadZoned(sensitivity * rawValue, dead);
+    }
+    else if (type == kMouseMovement)
+    {
+        rawValue = MouseSource(input, axis);
+        value = sensitivity * rawValue;
+    }
+    else if (type == kKeyOrButton)
+    {
+        const bool positive = input.GetKey(positiveButton) || input.GetKey(altPositiveButton);
+        const bool negative = input.GetKey(negativeButton) || input.GetKey(altNegativeButton);
+        rawValue = 0;
+        if (positive && negative)
+        {
+            // Both held: the axis keeps its level.
+        }
+        else if (positive)
+        {
+            if (snap && value < 0.0f)
+                value = 0.0f;
+            else
+            {
+                value += sensitivity * deltaTime;
+                if (value < 0.0f)
+                    value += gravity * deltaTime;
+            }
+            value = std::min(value, 1.0f);
+            rawValue = 1.0f;
+        }
+        else if (negative)
+        {
+            if (snap && value > 0.0f)
+                value = 0.0f;
+            else
+            {
+                value -= sensitivity * deltaTime;
+                if (value > 0.0f)
+                    value -= gravity * deltaTime;
+            }
+            value = std::max(value, -1.0f);
+            rawValue = -1.0f;
+        }
+        else
+            ApplyGravity(deltaTime);
+    }
+
+    if (invert)
+    {
+        value = -value;
+        rawValue = -rawValue;
+    }
+}
+
+void InputAxis::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(descriptiveName, "descriptiveName");
+    transfer.Transfer(descriptiveNegativeName, "descriptiveNegativeName");
+    TransferKeyName(transfer, negativeButton, "negativeButton");
+    TransferKeyName(transfer, positiveButton, "positiveButton");
+    TransferKeyName(transfer, altNegativeButton, "altNegativeButton");
+    TransferKeyName(transfer, altPositiveButton, "altPositiveButton");
+    transfer.Transfer(gravity, "gravity");
+    transfer.Transfer(dead, "dead");
+    transfer.Transfer(sensitivity, "sensitivity", kShownFieldMetaFlags);
+    transfer.Transfer(snap, "snap");
+    transfer.Transfer(invert, "invert");
+    transfer.AlignTo4();
+    transfer.Transfer(type, "type", kShownFieldMetaFlags);
+    transfer.Transfer(axis, "axis");
+    transfer.Transfer(joyNum, "joyNum");
+}
+
+void InputAxis::TransferRead(BinaryReadTransfer& transfer)
+{
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(descriptiveName, "descriptiveName");
+    transfer.Transfer(descriptiveNegativeName, "descriptiveNegativeName");
+    int32_t* const buttons[] = {&negativeButton, &positiveButton, &altNegativeButton, &altPositiveButton};
+    const char* const names[] = {"negativeButton", "positiveButton", "altNegativeButton", "altPositiveButton"};
+    for (int i = 0; i < 4; ++i)
+    {
+        // An unknown or empty name is no key.
+        std::string text;
+        transfer.Transfer(text, names[i], kShownFieldMetaFlags);
+        *buttons[i] = KeyCodeFromName(text);
+    }
+    transfer.Transfer(gravity, "gravity");
+    transfer.Transfer(dead, "dead");
+    transfer.Transfer(sensitivity, "sensitivity", kShownFieldMetaFlags);
+    transfer.Transfer(snap, "snap");
+    transfer.Transfer(invert, "invert");
+    transfer.AlignTo4();
+    transfer.Transfer(type, "type", kShownFieldMetaFlags);
+    transfer.Transfer(axis, "axis");
+    transfer.Transfer(joyNum, "joyNum");
+}
+
+void InputAxis::TransferTypeTree(TypeTreeBuilder& builder)
+{
+    builder.SetLayoutVersion(kInputAxisLayoutVersion);
+    builder.Transfer(m_Name, "m_Name");
+    builder.Transfer(descriptiveName, "descriptiveName");
+    builder.Transfer(descriptiveNegativeName, "descriptiveNegativeName");
+    const char* const names[] = {"negativeButton", "positiveButton", "altNegativeButton", "altPositiveButton"};
+    for (const char* name : names)
+    {
+        std::string text;
+        builder.Transfer(text, name, kShownFieldMetaFlags);
+        builder.ForgetDataOfLastChild();
+    }
+    builder.Transfer(gravity, "gravity");
+    builder.Transfer(dead, "dead");
+    builder.Transfer(sensitivity, "sensitivity", kShownFieldMetaFlags);
+    builder.Transfer(snap, "snap");
+    builder.Transfer(invert, "invert");
+    builder.AlignTo4();
+    builder.Transfer(type, "type", kShownFieldMetaFlags);
+    builder.Transfer(axis, "axis");
+    builder.Transfer(joyNum, "joyNum");
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The player's classes registered and initialised (which builds the key-name
+// tables), and the time and input managers made and put in their slots.
+#include <gtest/gtest.h>
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/MonotonicClockSource.h"
+#include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Misc/TimeManager.h"
+
+namespace player_test
+{
+// A clock that moves only when told to.
+class VirtualClock : public MonotonicClockSource
+{
+public:
+    VirtualClock() { SetMonotonicClockSource(this); }
+    ~VirtualClock() { SetMonotonicClockSource(nullptr); }
+    VirtualClock(const VirtualClock&) = delete;
+    VirtualClock& operator=(const VirtualClock&) = delete;
+
+    double NowSeconds() override { return m_Now; }
+    void Advance(double seconds) { m_Now += seconds; }
+
+private:
+    // Far from 0 so that a clock read as "since start" would show.
+    double m_Now = 1000.0;
+};
+
+inline void StartPlayerClasses()
+{
+    RuntimeInitialize();
+    RegisterPlayerClasses();
+    CallAllClassRegistrations();
+    BuildMessageRegistry();
+    InitManagerSlots();
+    CallAllClassInits();
+}
+
+template<class T>
+T* MakeManager(int slot)
+{
+    Object* object = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    EXPECT_NE(object, nullptr);
+    SetManagerInContext(slot, object);
+    return static_cast<T*>(object);
+}
+
+// The player classes, a virtual clock, and a time manager in its slot.
+class TimeManagerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartPlayerClasses();
+        m_Time = MakeManager<TimeManager>(kTimeManagerSlot);
+        ASSERT_NE(m_Time, nullptr);
+    }
+    void TearDown() override
+    {
+        DeleteObject(m_Time);
+        CallAllClassCleanups();
+    }
+
+    // One frame that ended `seconds` after the previous one.
+    void Frame(double seconds)
+    {
+        m_Clock.Advance(seconds);
+        m_Time->AdvanceFrameTime();
+    }
+    // Fixed steps due after the frame advance.
+    int CountFixedSteps()
+    {
+        int steps = 0;
+        while (m_Time->FixedStepDue() && steps < 1000000)
+            ++steps;
+        return steps;
+    }
+
+    VirtualClock m_Clock;
+    TimeManager* m_Time = nullptr;
+};
+
+// The player classes and an input manager in its slot.
+class InputManagerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartPlayerClasses();
+        m_Input = MakeManager<InputManager>(kInputManagerSlot);
+        ASSERT_NE(m_Input, nullptr);
+    }
+    void TearDown() override
+    {
+        DeleteObject(m_Input);
+        CallAllClassCleanups();
+    }
+
+    InputManager& Input() { return *m_Input; }
+
+    InputManager* m_Input = nullptr;
+};
+} // namespace player_test

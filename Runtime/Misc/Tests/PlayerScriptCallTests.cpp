@@ -1,0 +1,120 @@
+// The native bodies of the input and time script calls: their registration
+// by name, the key-code check that raises into the script caller, and the
+// reads through the managers in their slots.
+#include <gtest/gtest.h>
+#include <climits>
+#include <string>
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/Tests/DurnexBehaviourMessageTestImage.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/TimeManager.h"
+
+namespace MessageTest
+{
+namespace
+{
+class PlayerScriptCallTest : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        m_Input = static_cast<InputManager*>(CreateObjectOfClass(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time = static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_Input, nullptr);
+        ASSERT_NE(m_Time, nullptr);
+        SetManagerInContext(kInputManagerSlot, m_Input);
+        SetManagerInContext(kTimeManagerSlot, m_Time);
+        RegisterInputInternalCalls();
+        RegisterTimeInternalCalls();
+    }
+    void TearDown() override
+    {
+        DeleteObject(m_Input);
+        DeleteObject(m_Time);
+        Fixture::TearDown();
+    }
+
+    // The message of the script exception the call raised (its class is the
+    // thrower's concern); empty when none.
+    template<class Call>
+    static std::string RaisedMessage(Call call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const DurnexExceptionWrapper& raised)
+        {
+            ScriptingExceptionPtr exception = raised.Exception();
+            return ScriptExceptionMessage(exception).c_str();
+        }
+        return "";
+    }
+
+    InputManager* m_Input = nullptr;
+    TimeManager* m_Time = nullptr;
+};
+
+TEST_F(PlayerScriptCallTest, GetKeyDownIntChecksTheKeyCode)
+{
+    for (int32_t code : {570, -1, 1000, INT_MAX, INT_MIN})
+    {
+        EXPECT_EQ(RaisedMessage([code] { InputGetKeyDownInt(code); }), "Invalid KeyCode enum.")
+            << code;
+    }
+    EXPECT_EQ(RaisedMessage([] { EXPECT_FALSE(InputGetKeyDownInt(0)); }), "");
+    EXPECT_FALSE(InputGetKeyDownInt(569));
+    m_Input->SetKeyState(569, true);
+    EXPECT_TRUE(InputGetKeyDownInt(569));
+    EXPECT_TRUE(InputGetKeyDownInt(1) == false);
+    m_Input->EndFrame();
+    EXPECT_FALSE(InputGetKeyDownInt(569));
+}
+
+TEST_F(PlayerScriptCallTest, CallsAreRegisteredUnderTheirScriptNames)
+{
+    const char* const names[] = {
+        "OrvelEngine.Input::GetKeyDownInt", "OrvelEngine.Input::GetAxis", "OrvelEngine.Input::GetAxisRaw",
+        "OrvelEngine.Input::GetButton", "OrvelEngine.Input::GetButtonDown", "OrvelEngine.Input::GetButtonUp",
+        "OrvelEngine.Input::GetMouseButton", "OrvelEngine.Input::GetMouseButtonDown",
+        "OrvelEngine.Input::GetMouseButtonUp", "OrvelEngine.Application::Quit", "OrvelEngine.Time::get_time",
+        "OrvelEngine.Time::get_deltaTime", "OrvelEngine.Time::set_timeScale", "OrvelEngine.Time::get_frameCount",
+        "OrvelEngine.Time::get_realtimeSinceStartup",
+    };
+    for (const char* name : names)
+        EXPECT_NE(ResolveInternalCallEntry(name), nullptr) << name;
+    EXPECT_EQ(ResolveInternalCallEntry("OrvelEngine.Input::GetKeyDownInt"),
+              reinterpret_cast<const void*>(&InputGetKeyDownInt));
+}
+
+TEST_F(PlayerScriptCallTest, CallsReachTheManagersInTheirSlots)
+{
+    auto getAxis = reinterpret_cast<float (*)(ScriptingStringPtr)>(
+        const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Input::GetAxis")));
+    auto getButton = reinterpret_cast<bool (*)(ScriptingStringPtr)>(
+        const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Input::GetButton")));
+    auto quit = reinterpret_cast<void (*)()>(const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Application::Quit")));
+    auto setScale = reinterpret_cast<void (*)(float)>(
+        const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Time::set_timeScale")));
+    auto getScale = reinterpret_cast<float (*)()>(
+        const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Time::get_timeScale")));
+    ASSERT_TRUE(getAxis && getButton && quit && setScale && getScale);
+
+    m_Input->SetKeyState(KeyCodeFromName("space"), true);
+    m_Input->ProcessInput(0.01f);
+    EXPECT_TRUE(getButton(NewScriptString("Jump")));
+    EXPECT_EQ(getAxis(NewScriptString("Jump")), 1.0f);
+    EXPECT_FALSE(getButton(nullptr));
+
+    setScale(100.5f);
+    EXPECT_EQ(getScale(), 1.0f);
+    setScale(100.0f);
+    EXPECT_EQ(getScale(), 100.0f);
+
+    quit();
+    EXPECT_TRUE(m_Input->IsQuitRequested());
+}
+} // namespace
+} // namespace MessageTest

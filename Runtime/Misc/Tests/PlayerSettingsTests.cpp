@@ -1,0 +1,415 @@
+// PlayerSettings: its stream and type tree, the corrections made while
+// reading, the queries and the start-up orientation.
+#include <gtest/gtest.h>
+#include <map>
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Graphics/FakeCursor.h"
+#include "Runtime/Graphics/FakeGfxDeviceStatus.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/FakeShellOrientation.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/Tests/SettingsTestSupport.h"
+#include "Runtime/Serialize/FieldRenameTable.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+
+using namespace settings_test;
+
+namespace
+{
+// The stored form, written out field by field: kind, name, default, whether
+// padding to 4 follows. Kinds: b bool, i int, u unsigned int, s string,
+// p reference, v two floats, r the five aspect-ratio bools.
+struct Field
+{
+    char kind;
+    const char* name;
+    int32_t value;
+    bool align;
+};
+
+const Field kFields[] = {
+    {'b', "AndroidProfiler", 0, true},
+    {'i', "defaultScreenOrientation", 4, false},
+    {'i', "targetDevice", 2, false},
+    {'i', "targetGlesGraphics", 1, false},
+    {'i', "targetIOSGraphics", -1, false},
+    {'i', "targetResolution", 0, false},
+    {'i', "accelerometerFrequency", 60, true},
+    {'s', "companyName", 0, false},
+    {'s', "productName", 0, false},
+    {'p', "defaultCursor", 0, false},
+    {'v', "cursorHotspot", 0, false},
+    {'i', "defaultScreenWidth", 1024, false},
+    {'i', "defaultScreenHeight", 768, false},
+    {'i', "defaultScreenWidthWeb", 960, false},
+    {'i', "defaultScreenHeightWeb", 600, false},
+    {'i', "m_RenderingPath", 1, false},
+    {'i', "m_MobileRenderingPath", 1, false},
+    {'i', "m_ActiveColorSpace", 0, false},
+    {'b', "m_MTRendering", 1, false},
+    {'b', "m_MobileMTRendering", 0, false},
+    {'b', "m_UseDX11", 1, false},
+    {'b', "m_Stereoscopic3D", 0, true},
+    {'i', "iosShowActivityIndicatorOnLoading", -1, false},
+    {'i', "androidShowActivityIndicatorOnLoading", -1, false},
+    {'i', "displayResolutionDialog", 1, false},
+    {'b', "allowedAutorotateToPortrait", 1, false},
+    {'b', "allowedAutorotateToPortraitUpsideDown", 1, false},
+    {'b', "allowedAutorotateToLandscapeRight", 1, false},
+    {'b', "allowedAutorotateToLandscapeLeft", 1, false},
+    {'b', "useOSAutorotation", 1, false},
+    {'b', "use32BitDisplayBuffer", 1, false},
+    {'b', "use24BitDepthBuffer", 1, true},
+    {'b', "defaultIsFullScreen", 1, false},
+    {'b', "defaultIsNativeResolution", 1, false},
+    {'b', "runInBackground", 0, false},
+    {'b', "captureSingleScreen", 0, false},
+    {'b', "Override IPod Music", 0, false},
+    {'b', "Prepare IOS For Recording", 0, false},
+    {'b', "enableHWStatistics", 1, false},
+    {'b', "usePlayerLog", 1, false},
+    {'b', "stripPhysics", 0, false},
+    {'b', "forceSingleInstance", 0, false},
+    {'b', "resizableWindow", 0, false},
+    {'b', "useMacAppStoreValidation", 0, false},
+    {'b', "gpuSkinning", 0, false},
+    {'b', "xboxPIXTextureCapture", 0, false},
+    {'b', "xboxEnableAvatar", 0, false},
+    {'b', "xboxEnableKinect", 0, false},
+    {'b', "xboxEnableKinectAutoTracking", 0, false},
+    {'b', "xboxEnableFitness", 0, false},
+    {'b', "visibleInBackground", 0, true},
+    {'i', "macFullscreenMode", 2, false},
+    {'i', "d3d9FullscreenMode", 1, false},
+    {'b', "d3d11ForceExclusiveMode", 0, true},
+    {'u', "xboxSpeechDB", 0, false},
+    {'b', "xboxEnableHeadOrientation", 0, false},
+    {'b', "xboxEnableGuest", 0, true},
+    {'i', "videoMemoryForVertexBuffers", 0, false},
+    {'r', "m_SupportedAspectRatios", 1, false},
+    {'s', "iPhoneBundleIdentifier", 0, false},
+    {'b', "metroEnableIndependentInputSource", 0, false},
+    {'b', "metroEnableLowLatencyPresentationAPI", 0, true},
+};
+
+const char* TypeNameOf(char kind)
+{
+    switch (kind)
+    {
+        case 'b':
+            return "bool";
+        case 'i':
+            return "int";
+        case 'u':
+            return "unsigned int";
+        case 's':
+            return "string";
+        case 'p':
+            return "PPtr<Texture2D>";
+        case 'v':
+            return "Vector2f";
+        default:
+            return "AspectRatios";
+    }
+}
+
+// The stream of the defaults with some numbers and texts replaced.
+std::vector<uint8_t> Stream(const std::map<std::string, int32_t>& numbers = {},
+                            const std::map<std::string, std::string>& texts = {})
+{
+    StreamBuilder stream;
+    for (const Field& field : kFields)
+    {
+        const auto number = numbers.find(field.name);
+        const int32_t value = number != numbers.end() ? number->second : field.value;
+        switch (field.kind)
+        {
+            case 'b':
+                stream.Bool(value != 0);
+                break;
+            case 'i':
+                stream.Int(value);
+                break;
+            case 'u':
+                stream.UInt(static_cast<uint32_t>(value));
+                break;
+            case 's':
+            {
+                const auto text = texts.find(field.name);
+                stream.String(text != texts.end()                                   ? text->second
+                              : std::string(field.name) == "iPhoneBundleIdentifier" ? "com.Company.ProductName"
+                                                                                     : "");
+                break;
+            }
+            case 'p':
+                stream.Int(value).Int(0);
+                break;
+            case 'v':
+                stream.Float(0.0F).Float(0.0F);
+                break;
+            case 'r':
+                for (int i = 0; i < 5; ++i)
+                    stream.Bool(true);
+                stream.Align();
+                break;
+        }
+        if (field.align)
+            stream.Align();
+    }
+    return stream.Bytes();
+}
+
+class PlayerSettingsTest : public SettingsFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        m_Settings = player_test::MakeManager<PlayerSettings>(kPlayerSettingsSlot);
+        ASSERT_NE(m_Settings, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyScreenManager();
+        DeleteObject(m_Settings);
+        SettingsFixture::TearDown();
+    }
+
+    PlayerSettings* m_Settings = nullptr;
+};
+} // namespace
+
+TEST_F(PlayerSettingsTest, DefaultStreamIsTheFieldsInOrder)
+{
+    const std::vector<uint8_t> written = WriteObject(*m_Settings);
+    const std::vector<uint8_t> head = StreamBuilder().Int(0).Int(4).Int(2).Int(1).Int(-1).Int(0).Int(60).Bytes();
+    ASSERT_GE(written.size(), head.size());
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + head.size()), head);
+    EXPECT_EQ(written, Stream());
+}
+
+TEST_F(PlayerSettingsTest, TypeTreeHasEveryFieldWithItsTypeAndPadding)
+{
+    TypeTree tree;
+    BuildTypeTreeForData(tree, 0, m_Settings, sizeof(PlayerSettings),
+                         [&](TypeTreeBuilder& builder) { m_Settings->BuildObjectTypeTree(builder); });
+    EXPECT_EQ(tree.m_Name, "Base");
+    EXPECT_EQ(tree.m_Type, "PlayerSettings");
+    EXPECT_EQ(tree.m_Version, 3);
+    ASSERT_EQ(tree.m_Children.size(), std::size(kFields));
+
+    size_t index = 0;
+    for (const TypeTree& child : tree.m_Children)
+    {
+        const Field& field = kFields[index++];
+        EXPECT_EQ(child.m_Name, field.name);
+        EXPECT_EQ(child.m_Type, TypeNameOf(field.kind)) << field.name;
+        EXPECT_EQ((child.m_MetaFlag & 0x4000u) != 0, field.align) << field.name;
+        if (field.kind == 'v')
+        {
+            EXPECT_EQ(child.m_MetaFlag & 0x200000u, 0x200000u);
+            ASSERT_EQ(child.m_Children.size(), 2u);
+            EXPECT_EQ(child.m_Children.front().m_Name, "x");
+            EXPECT_EQ(child.m_Children.back().m_Type, "float");
+        }
+        if (field.kind == 'r')
+        {
+            EXPECT_EQ(index, 59u);
+            const char* names[] = {"4:3", "5:4", "16:10", "16:9", "Others"};
+            ASSERT_EQ(child.m_Children.size(), 5u);
+            size_t ratio = 0;
+            for (const TypeTree& entry : child.m_Children)
+            {
+                EXPECT_EQ(entry.m_Name, names[ratio++]);
+                EXPECT_EQ(entry.m_Type, "bool");
+            }
+            EXPECT_NE(child.m_Children.back().m_MetaFlag & 0x4000u, 0u);
+        }
+        if (field.kind != 'v')
+        {
+            EXPECT_EQ(child.m_MetaFlag & ~0xC000u, 0u) << field.name;
+        }
+    }
+}
+
+TEST_F(PlayerSettingsTest, ReadingCorrectsOldGraphicsAndResolutionValues)
+{
+    const struct
+    {
+        int32_t graphics, resolution;
+        int32_t expectedGraphics, expectedResolution;
+    } cases[] = {
+        {9000, 1, 4, 6}, {5, 2, 5, 0}, {-1, 3, -1, 3}, {3, 7, 3, 7}, {9001, 0, 9001, 0},
+    };
+    for (const auto& entry : cases)
+    {
+        ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"targetIOSGraphics", entry.graphics},
+                                                    {"targetResolution", entry.resolution}})));
+        EXPECT_EQ(m_Settings->GetTargetIOSGraphics(), entry.expectedGraphics) << entry.graphics;
+        EXPECT_EQ(m_Settings->GetTargetResolution(), entry.expectedResolution) << entry.resolution;
+    }
+}
+
+TEST_F(PlayerSettingsTest, ReadValuesReachTheQueries)
+{
+    ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"defaultScreenOrientation", 1},
+                                                {"accelerometerFrequency", 30},
+                                                {"m_MobileRenderingPath", 2},
+                                                {"useOSAutorotation", 0},
+                                                {"use24BitDepthBuffer", 0},
+                                                {"Override IPod Music", 1},
+                                                {"gpuSkinning", 1},
+                                                {"enableHWStatistics", 0}},
+                                               {{"iPhoneBundleIdentifier", "com.example.game"},
+                                                {"companyName", "Example"}})));
+    EXPECT_EQ(m_Settings->GetDefaultScreenOrientation(), 1);
+    EXPECT_EQ(m_Settings->GetAccelerometerFrequency(), 30);
+    EXPECT_EQ(m_Settings->GetMobileRenderingPath(), 2);
+    EXPECT_FALSE(m_Settings->GetUseOSAutorotation());
+    EXPECT_TRUE(m_Settings->GetUse32BitDisplayBuffer());
+    EXPECT_FALSE(m_Settings->GetUse24BitDepthBuffer());
+    EXPECT_TRUE(m_Settings->GetOverrideIPodMusic());
+    EXPECT_FALSE(m_Settings->GetPrepareIOSForRecording());
+    EXPECT_TRUE(m_Settings->GetGPUSkinning());
+    EXPECT_FALSE(m_Settings->GetEnableHWStatistics());
+    EXPECT_EQ(std::string(m_Settings->GetIPhoneBundleIdentifier().c_str()), "com.example.game");
+    // And written back unchanged.
+    EXPECT_EQ(WriteObject(*m_Settings), Stream({{"defaultScreenOrientation", 1},
+                                                {"accelerometerFrequency", 30},
+                                                {"m_MobileRenderingPath", 2},
+                                                {"useOSAutorotation", 0},
+                                                {"use24BitDepthBuffer", 0},
+                                                {"Override IPod Music", 1},
+                                                {"gpuSkinning", 1},
+                                                {"enableHWStatistics", 0}},
+                                               {{"iPhoneBundleIdentifier", "com.example.game"},
+                                                {"companyName", "Example"}}));
+}
+
+TEST_F(PlayerSettingsTest, ShortStreamIsReportedNotOverrun)
+{
+    std::vector<uint8_t> bytes = Stream();
+    bytes.resize(40);
+    EXPECT_FALSE(ReadObject(*m_Settings, bytes));
+}
+
+TEST_F(PlayerSettingsTest, ConsistencyClampsRenderingPathAndColourSpace)
+{
+    const struct
+    {
+        int32_t path, space, expectedPath, expectedSpace;
+    } cases[] = {{7, 2, 2, 1}, {-3, -1, 0, 0}, {1, 1, 1, 1}, {2, 0, 2, 0}};
+    FakeGfxDeviceSetSRGBReadWrite(true);
+    for (const auto& entry : cases)
+    {
+        ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"m_RenderingPath", entry.path}, {"m_ActiveColorSpace", entry.space}})));
+        m_Settings->CheckConsistency();
+        EXPECT_EQ(m_Settings->GetRenderingPath(), entry.expectedPath) << entry.path;
+        EXPECT_EQ(m_Settings->GetActiveColorSpace(), entry.expectedSpace) << entry.space;
+    }
+}
+
+TEST_F(PlayerSettingsTest, LinearColourSpaceNeedsSRGBSupport)
+{
+    ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"m_ActiveColorSpace", 1}})));
+    FakeGfxDeviceSetSRGBReadWrite(false);
+    EXPECT_EQ(m_Settings->GetActiveColorSpace(), 0);
+    FakeGfxDeviceSetSRGBReadWrite(true);
+    EXPECT_EQ(m_Settings->GetActiveColorSpace(), 1);
+}
+
+TEST_F(PlayerSettingsTest, AutorotationQueryAndOutOfRangeIndex)
+{
+    ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"allowedAutorotateToPortrait", 0},
+                                                {"allowedAutorotateToLandscapeRight", 0}})));
+    const bool expected[4] = {false, true, false, true};
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(m_Settings->IsAutorotationAllowed(index), expected[index]) << index;
+
+    TestSupport::LogCapture log;
+    for (int index : {4, -1, 100})
+        EXPECT_FALSE(m_Settings->IsAutorotationAllowed(index)) << index;
+    EXPECT_EQ(log.CountMessage("orientation out of range"), 3u);
+    EXPECT_TRUE(log.HasError("orientation out of range"));
+}
+
+TEST_F(PlayerSettingsTest, GetFindsTheManagerInItsSlot)
+{
+    EXPECT_EQ(PlayerSettings::Get(), m_Settings);
+    SetManagerInContext(kPlayerSettingsSlot, nullptr);
+    EXPECT_EQ(PlayerSettings::Get(), nullptr);
+}
+
+TEST_F(PlayerSettingsTest, OldWebScreenFieldNamesAreRenamed)
+{
+    const struct
+    {
+        const char* oldName;
+        const char* newName;
+    } renames[] = {{"defaultWebScreenWidth", "defaultScreenWidthWeb"}, {"defaultWebScreenHeight", "defaultScreenHeightWeb"}};
+    for (const auto& entry : renames)
+    {
+        const FieldRenameTable::OldNameSet* oldNames = FindRenamedFieldOldNames("PlayerSettings", entry.newName);
+        ASSERT_NE(oldNames, nullptr) << entry.newName;
+        ASSERT_EQ(oldNames->size(), 1u);
+        EXPECT_STREQ(*oldNames->begin(), entry.oldName);
+    }
+}
+
+TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyWithADeviceAndATexture)
+{
+    Texture2D* texture =
+        static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"defaultCursor", texture->GetInstanceID()}})));
+
+    FakeGfxDeviceSetExists(false);
+    m_Settings->AwakeAfterLoad(1);
+    EXPECT_EQ(FakeCursor().calls, 0);
+
+    FakeGfxDeviceSetExists(true);
+    m_Settings->AwakeAfterLoad(3);
+    EXPECT_EQ(FakeCursor().calls, 0);
+    m_Settings->AwakeAfterLoad(2);
+    EXPECT_EQ(FakeCursor().calls, 1);
+    EXPECT_EQ(FakeCursor().defaultTexture, texture);
+    EXPECT_TRUE(FakeCursor().changed);
+
+    // The post-initialisation step applies it too.
+    CallAllClassPostInits();
+    EXPECT_EQ(FakeCursor().calls, 2);
+
+    // A reference to nothing leaves the cursor alone.
+    ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"defaultCursor", 0}})));
+    m_Settings->AwakeAfterLoad(1);
+    EXPECT_EQ(FakeCursor().calls, 2);
+    DeleteObject(texture);
+}
+
+TEST_F(PlayerSettingsTest, StartupOrientationFollowsTheDefaultSetting)
+{
+    CreateScreenManager();
+    const struct
+    {
+        int32_t setting;
+        int expectedRequest;
+    } cases[] = {
+        {0, 1}, {1, 2}, {2, 4}, {3, 3}, {4, 5}, {7, 0}, {-1, 0},
+    };
+    for (const auto& entry : cases)
+    {
+        DestroyScreenManager();
+        CreateScreenManager();
+        ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"defaultScreenOrientation", entry.setting},
+                                                    {"allowedAutorotateToPortrait", 0},
+                                                    {"allowedAutorotateToPortraitUpsideDown", 0},
+                                                    {"allowedAutorotateToLandscapeRight", 0}})));
+        ApplyStartupOrientation(*m_Settings);
+        EXPECT_EQ(ScreenManager::Get()->GetRequestedOrientation(), entry.expectedRequest) << entry.setting;
+        // Only landscape left (bit 4) is allowed.
+        EXPECT_EQ(ScreenManager::Get()->GetAutorotationMask(), 4) << entry.setting;
+    }
+}

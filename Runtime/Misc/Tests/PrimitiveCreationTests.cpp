@@ -1,0 +1,276 @@
+// The built-in shapes: what each is made of, where its mesh, collider set-up
+// and material come from, and what happens when a piece is missing.
+#include <gtest/gtest.h>
+#include <climits>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
+#include "Runtime/Dynamics/Colliders/MeshCollider.h"
+#include "Runtime/Dynamics/FakePhysicsInterface.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/PrimitiveCreation.h"
+#include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Shaders/FakeDefaultMaterial.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Streaming/FakeBuiltinResources.h"
+
+namespace
+{
+const ClassID kTransform = 4;
+const ClassID kMeshFilter = 33;
+const ClassID kMeshRenderer = 23;
+const ClassID kSphereCollider = 135;
+const ClassID kCapsuleCollider = 136;
+const ClassID kBoxCollider = 65;
+const ClassID kMeshCollider = 64;
+
+struct ShapeRow
+{
+    int type;
+    const char* name;
+    ClassID collider;
+    const char* meshFile;
+};
+
+const ShapeRow kShapeRows[] = {
+    {0, "Sphere", kSphereCollider, "New-Sphere.fbx"},  {1, "Capsule", kCapsuleCollider, "New-Capsule.fbx"},
+    {2, "Cylinder", kCapsuleCollider, "New-Cylinder.fbx"}, {3, "Cube", kBoxCollider, "Cube.fbx"},
+    {4, "Plane", kMeshCollider, "New-Plane.fbx"},      {5, "Quad", kMeshCollider, "Quad.fbx"},
+};
+
+std::vector<ClassID> ComponentClasses(const GameObject& gameObject)
+{
+    std::vector<ClassID> classes;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        classes.push_back(gameObject.GetComponentClassIDAtIndex(i));
+    return classes;
+}
+
+size_t CountObjectsOfClass(ClassID classId)
+{
+    return FindAllObjectsOfClass(classId, nullptr, false);
+}
+
+class PrimitiveCreationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeInitialize();
+        RegisterPlayerClasses();
+        CallAllClassRegistrations();
+        BuildMessageRegistry();
+        InitManagerSlots();
+        CallAllClassInits();
+        BuildMessageHandlerTables();
+        FakeBuiltinResources::Clear();
+        // From here on: what start-up logs is not the primitives' doing.
+        m_Log.emplace();
+    }
+
+    // A built-in mesh under the file name, with bounds of its own so that
+    // whatever sizes itself from it shows which mesh it used.
+    Mesh& ProvideMesh(const char* fileName, const AABB& bounds)
+    {
+        auto* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_NE(mesh, nullptr);
+        mesh->ResetToDefaults();
+        mesh->SetName(fileName);
+        mesh->SetBounds(bounds);
+        FakeBuiltinResources::Provide(Mesh::kClassID, fileName, mesh->GetInstanceID());
+        return *mesh;
+    }
+
+    static InstanceID FilterMesh(const GameObject& gameObject)
+    {
+        auto* filter = static_cast<MeshFilter*>(gameObject.FindComponent(kMeshFilter));
+        return filter != nullptr ? filter->GetSharedMeshInstanceID() : -1;
+    }
+    static InstanceID RendererMesh(const GameObject& gameObject)
+    {
+        auto* renderer = static_cast<MeshRenderer*>(gameObject.FindComponent(kMeshRenderer));
+        return renderer != nullptr ? renderer->GetSharedMeshInstanceID() : -1;
+    }
+    static InstanceID RendererMaterial(const GameObject& gameObject)
+    {
+        auto* renderer = static_cast<MeshRenderer*>(gameObject.FindComponent(kMeshRenderer));
+        return renderer != nullptr ? renderer->GetMaterialInstanceID(0) : -1;
+    }
+
+    std::optional<TestSupport::LogCapture> m_Log;
+};
+
+TEST_F(PrimitiveCreationTest, EachTypeBuildsItsNamedShapeWithItsMeshAndComponentsInOrder)
+{
+    std::vector<InstanceID> meshes;
+    for (const ShapeRow& row : kShapeRows)
+        meshes.push_back(ProvideMesh(row.meshFile, AABB(Vector3f(0, 0, 0), Vector3f(0.5F, 0.5F, 0.5F))).GetInstanceID());
+
+    for (size_t i = 0; i < std::size(kShapeRows); ++i)
+    {
+        const ShapeRow& row = kShapeRows[i];
+        GameObject* primitive = CreatePrimitive(row.type);
+        ASSERT_NE(primitive, nullptr) << row.name;
+        EXPECT_STREQ(primitive->GetName(), row.name);
+        EXPECT_EQ(ComponentClasses(*primitive), (std::vector<ClassID>{kTransform, kMeshFilter, row.collider, kMeshRenderer}))
+            << row.name;
+        EXPECT_TRUE(primitive->IsActive()) << row.name;
+        // The row's own mesh, handed on to the renderer too.
+        EXPECT_EQ(FilterMesh(*primitive), meshes[i]) << row.name;
+        EXPECT_EQ(RendererMesh(*primitive), meshes[i]) << row.name;
+    }
+    EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
+}
+
+TEST_F(PrimitiveCreationTest, TypesOutsideTheSixShapesAnswerNullAndMakeNothing)
+{
+    const size_t gameObjectsBefore = CountObjectsOfClass(GameObject::kClassID);
+    const size_t componentsBefore = CountObjectsOfClass(Component::kClassID);
+    for (int type : {6, 7, 1000, -1, INT_MIN, INT_MAX})
+        EXPECT_EQ(CreatePrimitive(type), nullptr) << type;
+    EXPECT_EQ(CountObjectsOfClass(GameObject::kClassID), gameObjectsBefore);
+    EXPECT_EQ(CountObjectsOfClass(Component::kClassID), componentsBefore);
+    EXPECT_EQ(FakeBuiltinResources::LookupCount(), 0);
+    EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
+}
+
+TEST_F(PrimitiveCreationTest, CapsuleAndCylinderGetHeightTwoThroughThePhysicsModule)
+{
+    // The player's start installed the physics module's interface.
+    ASSERT_EQ(IPhysics::Get(), &FakePhysicsInterface::Instance());
+    for (int type : {kPrimitiveCapsule, kPrimitiveCylinder})
+    {
+        GameObject* primitive = CreatePrimitive(type);
+        ASSERT_NE(primitive, nullptr) << type;
+        auto* capsule = static_cast<CapsuleCollider*>(primitive->FindComponentExactClass(kCapsuleCollider));
+        ASSERT_NE(capsule, nullptr) << type;
+        EXPECT_FLOAT_EQ(capsule->GetHeight(), 2.0F) << type;
+        const auto& calls = FakePhysicsInterface::Instance().GetCapsuleHeightCalls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().capsule, capsule->GetInstanceID());
+        EXPECT_FLOAT_EQ(calls.back().height, 2.0F);
+    }
+    EXPECT_EQ(FakePhysicsInterface::Instance().GetCapsuleHeightCalls().size(), 2u);
+}
+
+TEST_F(PrimitiveCreationTest, WithoutThePhysicsModuleTheCapsuleIsStillMadeAndLeftAsCreated)
+{
+    IPhysics::Set(nullptr);
+    GameObject* primitive = CreatePrimitive(kPrimitiveCapsule);
+    ASSERT_NE(primitive, nullptr);
+    auto* capsule = static_cast<CapsuleCollider*>(primitive->FindComponentExactClass(kCapsuleCollider));
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_FLOAT_EQ(capsule->GetHeight(), 0.0F);
+    EXPECT_TRUE(FakePhysicsInterface::Instance().GetCapsuleHeightCalls().empty());
+    EXPECT_TRUE(m_Log->Entries().empty());
+}
+
+TEST_F(PrimitiveCreationTest, CubePlaneAndQuadCollidersFitTheMeshSetBeforeTheirReset)
+{
+    // Off-centre, uneven bounds: a box still at its defaults (size 1 at the
+    // origin) would show that the reset ran before the mesh was set.
+    const AABB cubeBounds(Vector3f(0.0F, 0.25F, -1.0F), Vector3f(1.0F, 2.0F, 3.0F));
+    ProvideMesh("Cube.fbx", cubeBounds);
+    const InstanceID plane = ProvideMesh("New-Plane.fbx", AABB()).GetInstanceID();
+    const InstanceID quad = ProvideMesh("Quad.fbx", AABB()).GetInstanceID();
+
+    GameObject* cube = CreatePrimitive(kPrimitiveCube);
+    ASSERT_NE(cube, nullptr);
+    auto* box = static_cast<BoxCollider*>(cube->FindComponentExactClass(kBoxCollider));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetSize(), Vector3f(2.0F, 4.0F, 6.0F));
+    EXPECT_EQ(box->GetCenter(), cubeBounds.GetCenter());
+
+    const std::pair<int, InstanceID> meshShapes[] = {{kPrimitivePlane, plane}, {kPrimitiveQuad, quad}};
+    for (const auto& [type, mesh] : meshShapes)
+    {
+        GameObject* primitive = CreatePrimitive(type);
+        ASSERT_NE(primitive, nullptr) << type;
+        auto* collider = static_cast<MeshCollider*>(primitive->FindComponentExactClass(kMeshCollider));
+        ASSERT_NE(collider, nullptr) << type;
+        EXPECT_EQ(collider->GetSharedMeshInstanceID(), mesh) << type;
+    }
+}
+
+TEST_F(PrimitiveCreationTest, MissingBuiltinMeshLeavesTheEmptyReference)
+{
+    // Not listed at all: nothing logged. Listed but gone: the load failure.
+    GameObject* sphere = CreatePrimitive(kPrimitiveSphere);
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_EQ(FilterMesh(*sphere), 0);
+    EXPECT_TRUE(m_Log->Entries().empty());
+
+    Mesh& lost = ProvideMesh("Cube.fbx", AABB());
+    DestroyObjectImmediate(&lost);
+    GameObject* cube = CreatePrimitive(kPrimitiveCube);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(ComponentClasses(*cube), (std::vector<ClassID>{kTransform, kMeshFilter, kBoxCollider, kMeshRenderer}));
+    EXPECT_EQ(FilterMesh(*cube), 0);
+    EXPECT_EQ(RendererMesh(*cube), 0);
+    // The box keeps the defaults it was created with.
+    EXPECT_EQ(static_cast<BoxCollider*>(cube->FindComponentExactClass(kBoxCollider))->GetSize(), Vector3f(1.0F, 1.0F, 1.0F));
+    const auto entries = m_Log->Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, "The resource Cube.fbx could not be loaded from the resource file!");
+    EXPECT_EQ(entries[0].mode, kLogModeError);
+}
+
+TEST_F(PrimitiveCreationTest, RenderersShareTheOneDefaultMaterialInSlotZero)
+{
+    GameObject* first = CreatePrimitive(kPrimitiveCube);
+    GameObject* second = CreatePrimitive(kPrimitiveQuad);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    Material* material = Material::GetDefault();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(RendererMaterial(*first), material->GetInstanceID());
+    EXPECT_EQ(RendererMaterial(*second), material->GetInstanceID());
+    EXPECT_EQ(FakeDefaultMaterial::CreatedCount(), 1);
+    EXPECT_EQ(static_cast<MeshRenderer*>(first->FindComponent(kMeshRenderer))->GetMaterialCount(), 1);
+}
+
+TEST_F(PrimitiveCreationTest, WithoutADefaultMaterialSlotZeroHoldsTheEmptyReference)
+{
+    FakeDefaultMaterial::SetUnavailable(true);
+    GameObject* primitive = CreatePrimitive(kPrimitivePlane);
+    ASSERT_NE(primitive, nullptr);
+    auto* renderer = static_cast<MeshRenderer*>(primitive->FindComponent(kMeshRenderer));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterialInstanceID(0), 0);
+    EXPECT_EQ(FakeDefaultMaterial::CreatedCount(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PrimitiveCreationTest, ANegativeMaterialSlotIsRefusedWithAnError)
+{
+    GameObject* primitive = CreatePrimitive(kPrimitiveCube);
+    ASSERT_NE(primitive, nullptr);
+    auto* renderer = static_cast<MeshRenderer*>(primitive->FindComponent(kMeshRenderer));
+    ASSERT_NE(renderer, nullptr);
+    const InstanceID before = renderer->GetMaterialInstanceID(0);
+    renderer->SetMaterial(12345, -1);
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterialInstanceID(0), before);
+    EXPECT_EQ(renderer->GetMaterialInstanceID(-1), 0);
+    const auto entries = m_Log->Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, "Renderer: material slot -1 is out of range");
+}
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// Byte streams written by hand for the settings managers' tests, and the
+// player classes started with a fresh preferences home.
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
+
+namespace settings_test
+{
+class StreamBuilder
+{
+public:
+    StreamBuilder& Int(int32_t value) { return Raw(&value, 4); }
+    StreamBuilder& UInt(uint32_t value) { return Raw(&value, 4); }
+    StreamBuilder& Float(float value) { return Raw(&value, 4); }
+    StreamBuilder& Bool(bool value)
+    {
+        m_Bytes.push_back(value ? 1 : 0);
+        return *this;
+    }
+    StreamBuilder& String(const std::string& text)
+    {
+        Int(static_cast<int32_t>(text.size()));
+        m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
+        return Align();
+    }
+    StreamBuilder& Align()
+    {
+        while (m_Bytes.size() % 4 != 0)
+            m_Bytes.push_back(0);
+        return *this;
+    }
+    const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
+
+private:
+    StreamBuilder& Raw(const void* data, size_t size)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        m_Bytes.insert(m_Bytes.end(), bytes, bytes + size);
+        return *this;
+    }
+    std::vector<uint8_t> m_Bytes;
+};
+
+// The player classes with the preferences kept in a folder of this test.
+class SettingsFixture : public ::testing::Test
+{
+protected:
+    SettingsFixture() : m_Home("settings-home") { setenv("ORVEL_HOME", m_Home.Path().c_str(), 1); }
+    void SetUp() override { player_test::StartPlayerClasses(); }
+    void TearDown() override { CallAllClassCleanups(); }
+
+    template<class T>
+    static bool ReadObject(T& object, const std::vector<uint8_t>& bytes)
+    {
+        return ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { object.ReadObjectData(transfer); });
+    }
+    template<class T>
+    static std::vector<uint8_t> WriteObject(T& object)
+    {
+        return WriteBytes(0, [&](BinaryWriteTransfer& transfer) { object.WriteObjectData(transfer); });
+    }
+
+    TestSupport::TempDirectory m_Home;
+};
+} // namespace settings_test

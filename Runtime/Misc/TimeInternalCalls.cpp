@@ -1,0 +1,59 @@
+// Native bodies of the time script calls; each is registered under its
+// script-side name. Without a time manager every read is 0.
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Misc/TimeManager.h"
+
+namespace
+{
+template<float (TimeManager::*Read)() const>
+float ReadTime()
+{
+    const TimeManager* time = TimeManager::Get();
+    return time != nullptr ? (time->*Read)() : 0.0f;
+}
+
+int32_t Time_get_frameCount()
+{
+    const TimeManager* time = TimeManager::Get();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+float Time_get_realtimeSinceStartup()
+{
+    const TimeManager* time = TimeManager::Get();
+    return time != nullptr ? static_cast<float>(time->GetRealtimeSinceStart()) : 0.0f;
+}
+
+void Time_set_timeScale(float scale)
+{
+    if (TimeManager* time = TimeManager::Get())
+        time->ChangeTimeScale(scale);
+}
+
+struct TimeCall
+{
+    const char* name;
+    const void* function;
+};
+
+const TimeCall kTimeCalls[] = {
+    {"OrvelEngine.Time::get_time", reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetTime>)},
+    {"OrvelEngine.Time::get_timeSinceLevelLoad",
+     reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetTimeSinceLevelLoad>)},
+    {"OrvelEngine.Time::get_deltaTime", reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetDeltaTime>)},
+    {"OrvelEngine.Time::get_unscaledTime", reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetUnscaledTime>)},
+    {"OrvelEngine.Time::get_unscaledDeltaTime",
+     reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetUnscaledDeltaTime>)},
+    {"OrvelEngine.Time::get_fixedDeltaTime", reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetFixedDeltaTime>)},
+    {"OrvelEngine.Time::get_timeScale", reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetTimeScale>)},
+    {"OrvelEngine.Time::set_timeScale", reinterpret_cast<const void*>(&Time_set_timeScale)},
+    {"OrvelEngine.Time::get_frameCount", reinterpret_cast<const void*>(&Time_get_frameCount)},
+    {"OrvelEngine.Time::get_realtimeSinceStartup", reinterpret_cast<const void*>(&Time_get_realtimeSinceStartup)},
+};
+} // namespace
+
+void RegisterTimeInternalCalls()
+{
+    for (const TimeCall& call : kTimeCalls)
+        RegisterInternalCall(call.name, call.function);
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include "Runtime/BaseObject/BaseObjectTypes.h"
+
+// The two-way map between instance ids of objects read from files and the
+// pair (file index, path id) that names them. Ids are positive and even,
+// handed out in steps of two from 2. While one file is loaded whole on the
+// loading thread its ids may come from a preallocated block instead:
+// start + 2 × path id, entered in neither map.
+class InstanceIdRemapper
+{
+public:
+    // 0 for file index -1, and (with a logged error) once the ids are used up.
+    InstanceID FileAndPathIdToInstanceId(int fileIndex, int32_t pathId);
+    // False, with file index -1 and path id 0, when the id names no file object.
+    bool InstanceIdToFileAndPathId(InstanceID id, int& fileIndex, int32_t& pathId) const;
+    void Remove(InstanceID id);
+
+    InstanceID GetNextId() const { return m_NextId; }
+    // Only ever raised: ids already handed out must never come again.
+    void RaiseNextId(InstanceID atLeast);
+
+    // Reserves start..end for path ids 0..highestPathId of the file and makes
+    // it the range. False, with nothing changed, when the block would run
+    // past the largest id or the path id is negative.
+    bool SetPreallocatedRange(int fileIndex, int32_t highestPathId);
+    void ClearPreallocatedRange();
+    bool HasPreallocatedRange() const { return m_RangeFile != -1; }
+    bool IsInPreallocatedRange(InstanceID id) const;
+    InstanceID GetRangeStart() const { return m_RangeStart; }
+    InstanceID GetRangeEnd() const { return m_RangeEnd; }
+    int GetRangeFile() const { return m_RangeFile; }
+
+    size_t Size() const { return m_Reverse.size(); }
+
+private:
+    typedef std::pair<int, int32_t> FileAndPathId;
+
+    std::map<FileAndPathId, InstanceID> m_Forward;
+    std::unordered_map<InstanceID, FileAndPathId> m_Reverse;
+    InstanceID m_NextId = 0;
+    InstanceID m_RangeStart = 0;
+    InstanceID m_RangeEnd = 0;
+    int m_RangeFile = -1;
+};

@@ -1,0 +1,350 @@
+// Reading objects on the loading thread and handing them to the main thread.
+#include <algorithm>
+#include <chrono>
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Object.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+
+namespace
+{
+// Objects read from a file and integrated on the main thread.
+constexpr int kAwakeIntegrated = 3;
+constexpr auto kIntegrationPollInterval = std::chrono::milliseconds(100);
+} // namespace
+
+bool PersistentManager::ResolveFileOfId(InstanceID id, int& fileIndex, int32_t& pathId)
+{
+    return m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId) && GetFileRecord(fileIndex) != nullptr;
+}
+
+PersistentManager::ThreadLoadedEntry* PersistentManager::AddThreadLoadedEntryLocked(InstanceID id)
+{
+    MutexLock integration(m_IntegrationLock);
+    ThreadLoadedEntry entry;
+    entry.id = id;
+    m_IntegrationList.push_back(entry);
+    auto last = std::prev(m_IntegrationList.end());
+    m_IntegrationIndex[id] = last;
+    return &*last;
+}
+
+Object* PersistentManager::ReadIntoEntry(SerializedFile& file, int32_t pathId, InstanceID id, bool persistent,
+                                         ThreadLoadedEntry& entry)
+{
+    // The entry's fields are written only by the thread that holds the main
+    // lock; the integration lock makes them visible to the main thread.
+    Object* object = nullptr;
+    bool typeTreeChanged = false;
+    file.ReadObject(pathId, id, kCreateOnLoadingThread, persistent, &typeTreeChanged, &object);
+    if (object != nullptr)
+        object->AfterRead();
+    MutexLock integration(m_IntegrationLock);
+    entry.object = object;
+    entry.typeTreeChanged = typeTreeChanged;
+    entry.complete = true;
+    // Once complete the main thread may take the entry over at any time.
+    return object;
+}
+
+bool PersistentManager::IsInLoadingSet(InstanceID id)
+{
+    MutexLock integration(m_IntegrationLock);
+    return m_LoadingSet.count(id) != 0;
+}
+
+void PersistentManager::ClearLoadingSet()
+{
+    MutexLock integration(m_IntegrationLock);
+    m_LoadingSet.clear();
+}
+
+Object* PersistentManager::LoadObjectOnLoadingThread(InstanceID id)
+{
+    MutexLock lock(m_MainLock);
+    {
+        MutexLock integration(m_IntegrationLock);
+        auto found = m_IntegrationIndex.find(id);
+        if (found != m_IntegrationIndex.end())
+            return found->second->object;
+    }
+    int fileIndex = -1;
+    int32_t pathId = 0;
+    if (!ResolveFileOfId(id, fileIndex, pathId))
+        return nullptr;
+    SerializedFile& file = *GetFileRecord(fileIndex);
+    const bool persistent = !m_Remapper->IsInPreallocatedRange(id);
+
+    m_ActiveFiles.push_back(fileIndex);
+    ThreadLoadedEntry* entry = AddThreadLoadedEntryLocked(id);
+    {
+        MutexLock integration(m_IntegrationLock);
+        m_LoadingSet.insert(id);
+    }
+    Object* object = ReadIntoEntry(file, pathId, id, persistent, *entry);
+    m_ActiveFiles.pop_back();
+    return object;
+}
+
+void PersistentManager::LoadObjectsOnLoadingThread(const InstanceID* ids, int count, LoadProgress* progress)
+{
+    if (count <= 0 || ids == nullptr)
+        return;
+    MutexLock lock(m_MainLock);
+    std::vector<InstanceID> wanted(ids, ids + count);
+    FilterAlreadyLoaded(wanted.data(), count);
+    for (InstanceID id : wanted)
+    {
+        int fileIndex = -1;
+        int32_t pathId = 0;
+        if (id == 0 || IsInLoadingSet(id) || !ResolveFileOfId(id, fileIndex, pathId))
+        {
+            StepProgress(progress);
+            continue;
+        }
+        SerializedFile& file = *GetFileRecord(fileIndex);
+        m_ActiveFiles.push_back(fileIndex);
+        ThreadLoadedEntry* entry = AddThreadLoadedEntryLocked(id);
+        ReadIntoEntry(file, pathId, id, true, *entry);
+        m_ActiveFiles.pop_back();
+        StepProgress(progress);
+    }
+    ClearLoadingSet();
+}
+
+bool PersistentManager::LoadFileOnLoadingThread(const std::string& path, std::vector<int32_t>& pathIds,
+                                                std::vector<InstanceID>& ids, int count, bool preallocate,
+                                                LoadProgress* progress)
+{
+    MutexLock lock(m_MainLock);
+    const int fileIndex = PathToIndex(path, true);
+    SerializedFile* file = fileIndex == -1 ? nullptr : GetFileRecord(fileIndex);
+    if (file == nullptr)
+        return true;
+
+    if (count == -1)
+    {
+        pathIds.clear();
+        file->ListLoadablePathIds(pathIds);
+        count = static_cast<int>(pathIds.size());
+        if (progress != nullptr)
+            progress->total += static_cast<float>(count);
+    }
+    count = std::clamp(count, 0, static_cast<int>(pathIds.size()));
+    ids.assign(static_cast<size_t>(count), 0);
+
+    if (preallocate)
+    {
+        int32_t highest = 0;
+        bool negative = false;
+        for (int i = 0; i < count; ++i)
+        {
+            highest = std::max(highest, pathIds[static_cast<size_t>(i)]);
+            negative = negative || pathIds[static_cast<size_t>(i)] < 0;
+        }
+        // A block running past the largest id would wrap into ids that name
+        // other objects; such a file gets its ids one by one instead.
+        if (negative || !m_Remapper->SetPreallocatedRange(fileIndex, highest))
+        {
+            ErrorString(FormatString("The path ids of '%s' (up to %d) do not fit one block of instance ids; its objects "
+                                     "get their ids one by one",
+                                     path.c_str(), highest));
+            preallocate = false;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        ids[static_cast<size_t>(i)] = m_Remapper->FileAndPathIdToInstanceId(fileIndex, pathIds[static_cast<size_t>(i)]);
+    if (!preallocate)
+        FilterAlreadyLoaded(ids.data(), count);
+
+    m_ActiveFiles.push_back(fileIndex);
+    for (int i = 0; i < count; ++i)
+    {
+        const InstanceID id = ids[static_cast<size_t>(i)];
+        if (id == 0 || IsInLoadingSet(id))
+        {
+            StepProgress(progress);
+            continue;
+        }
+        ThreadLoadedEntry* entry = AddThreadLoadedEntryLocked(id);
+        ReadIntoEntry(*file, pathIds[static_cast<size_t>(i)], id, !preallocate, *entry);
+        StepProgress(progress);
+    }
+    m_ActiveFiles.pop_back();
+    ClearLoadingSet();
+    if (preallocate)
+        m_Remapper->ClearPreallocatedRange();
+    return false;
+}
+
+void PersistentManager::NotifyIfIntegrationEmpty()
+{
+    if (!m_IntegrationList.empty())
+        return;
+    std::lock_guard<std::mutex> guard(m_EmptiedMutex);
+    m_Emptied.notify_all();
+}
+
+void PersistentManager::WaitForIntegration()
+{
+    {
+        MutexLock integration(m_IntegrationLock);
+        m_IntegrationAllowed = true;
+    }
+    for (;;)
+    {
+        {
+            MutexLock integration(m_IntegrationLock);
+            if (m_IntegrationList.empty())
+            {
+                m_IntegrationAllowed = false;
+                return;
+            }
+        }
+        std::unique_lock<std::mutex> guard(m_EmptiedMutex);
+        m_Emptied.wait_for(guard, kIntegrationPollInterval);
+    }
+}
+
+Object* PersistentManager::FinishEntryAndUnlock(ThreadLoadedEntry entry)
+{
+    Object* object = entry.object;
+    if (object != nullptr && !InstanceIdTable::InsertLocked(object))
+    {
+        // Another object took the id meanwhile; two objects must never share one.
+        Object::DestructAndFree(object);
+        object = nullptr;
+    }
+    NotifyIfIntegrationEmpty();
+    m_IntegrationLock.Unlock();
+    if (object != nullptr)
+        object->AwakeAfterLoad(kAwakeIntegrated);
+    return object;
+}
+
+Object* PersistentManager::ActivateThreadLoadedObject(InstanceID id)
+{
+    m_IntegrationLock.Lock();
+    auto found = m_IntegrationIndex.find(id);
+    if (found == m_IntegrationIndex.end())
+    {
+        m_IntegrationLock.Unlock();
+        return nullptr;
+    }
+    if (!found->second->complete)
+    {
+        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        m_IntegrationLock.Unlock();
+        return nullptr;
+    }
+    const ThreadLoadedEntry entry = *found->second;
+    m_IntegrationList.erase(found->second);
+    m_IntegrationIndex.erase(found);
+    return FinishEntryAndUnlock(entry);
+}
+
+void PersistentManager::IntegrateThreadedObjects(float seconds)
+{
+    if (!m_IntegrationAllowed || !m_IntegrationLock.TryLock())
+        return;
+    if (m_IntegrationList.empty())
+    {
+        m_IntegrationLock.Unlock();
+        return;
+    }
+    const double start = GetMonotonicSeconds();
+    for (;;)
+    {
+        ThreadLoadedEntry& first = m_IntegrationList.front();
+        if (!first.complete)
+        {
+            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+            m_IntegrationLock.Unlock();
+            return;
+        }
+        const ThreadLoadedEntry entry = first;
+        m_IntegrationIndex.erase(entry.id);
+        m_IntegrationList.pop_front();
+        FinishEntryAndUnlock(entry);
+
+        if (!m_IntegrationAllowed || !m_IntegrationLock.TryLock())
+            return;
+        if (m_IntegrationList.empty() || GetMonotonicSeconds() - start > static_cast<double>(seconds))
+        {
+            m_IntegrationLock.Unlock();
+            return;
+        }
+    }
+}
+
+void PersistentManager::ExtractIntegrationQueue(AwakeAfterLoadQueue& queue)
+{
+    MutexLock integration(m_IntegrationLock);
+    queue.Reserve(m_IntegrationList.size());
+    for (auto it = m_IntegrationList.begin(); it != m_IntegrationList.end();)
+    {
+        // An entry still being read belongs to the loading thread, which
+        // writes to it when the read ends: it stays for a later pass.
+        if (!it->complete)
+        {
+            ++it;
+            continue;
+        }
+        if (it->object != nullptr)
+            queue.Add(*it->object);
+        m_IntegrationIndex.erase(it->id);
+        it = m_IntegrationList.erase(it);
+    }
+    NotifyIfIntegrationEmpty();
+}
+
+void PersistentManager::AwakeIntegrationQueue(AwakeAfterLoadQueue& queue)
+{
+    queue.AwakeAll(kAwakeIntegrated);
+}
+
+void PersistentManager::IntegrateAllThreadedObjects()
+{
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    ExtractIntegrationQueue(queue);
+    queue.RegisterAllObjects();
+    AwakeIntegrationQueue(queue);
+}
+
+bool PersistentManager::HasPendingIntegration()
+{
+    MutexLock integration(m_IntegrationLock);
+    return !m_IntegrationList.empty();
+}
+
+Object* PersistentManager::FindThreadLoadedObject(InstanceID id)
+{
+    MutexLock integration(m_IntegrationLock);
+    auto found = m_IntegrationIndex.find(id);
+    return found != m_IntegrationIndex.end() ? found->second->object : nullptr;
+}
+
+bool PersistentManager::IsThreadLoadingObject(InstanceID id)
+{
+    MutexLock integration(m_IntegrationLock);
+    return m_IntegrationIndex.count(id) != 0 || m_LoadingSet.count(id) != 0;
+}
+
+void PersistentManager::FilterAlreadyLoaded(InstanceID* ids, int count)
+{
+    if (ids == nullptr || count <= 0)
+        return;
+    {
+        MutexLock integration(m_IntegrationLock);
+        for (int i = 0; i < count; ++i)
+        {
+            if (m_IntegrationIndex.count(ids[i]) != 0)
+                ids[i] = 0;
+        }
+    }
+    InstanceIdTableLock table;
+    ClearLiveInstanceIds(ids, static_cast<size_t>(count));
+}

@@ -1,0 +1,53 @@
+#include "Runtime/Streaming/UserAuthorization.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Streaming/AsyncOperation.h"
+
+namespace
+{
+const ClassID kScriptBehaviourClassID = 114;
+const int kDialogHideFlags = 1;
+} // namespace
+
+void UserAuthorizationRecord::Reply(bool allow, bool /*secondFlag*/)
+{
+    if (allow)
+        grantedModes |= requestedModes;
+    requestedModes = 0;
+    // Taken out of the record first, so a completion callback that answers
+    // again finds nothing left to complete or release.
+    AsyncOperation* operation = pendingOperation;
+    pendingOperation = nullptr;
+    if (operation == nullptr)
+        return;
+    operation->InvokeCompletionCallback();
+    operation->RemoveReference();
+}
+
+UserAuthorizationRecord& GetUserAuthorizationRecord()
+{
+    static UserAuthorizationRecord s_Record;
+    return s_Record;
+}
+
+Component* UpdateUserAuthorizationDialog(UserAuthorizationRecord& record)
+{
+    GameObject* dialog = PPtr<GameObject>(record.dialog).Get();
+    if (record.requestedModes == 0)
+    {
+        if (dialog != nullptr)
+            DestroyObjectImmediate(dialog);
+        // A refused destruction keeps the id, so the next pass tries again.
+        if (PPtr<GameObject>(record.dialog).Get() == nullptr)
+            record.dialog = 0;
+        return nullptr;
+    }
+    if (dialog == nullptr)
+    {
+        dialog = &CreateGameObjectWithComponents("", {"Transform", "UserAuthorizationDialog"});
+        record.dialog = dialog->GetInstanceID();
+        dialog->SetHideFlags(kDialogHideFlags);
+    }
+    return dialog->FindComponentExactClass(kScriptBehaviourClassID);
+}
