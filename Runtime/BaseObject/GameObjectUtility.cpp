@@ -1,5 +1,4 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "Runtime/BaseObject/ScriptComponentRules.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 
 namespace
 {
@@ -44,26 +44,6 @@ struct ComponentEntry
     ScriptClass scriptClass;
 };
 typedef std::vector<ComponentEntry> EntryList;
-
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string FormatText(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (length > 0)
-    {
-        text.resize(static_cast<size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        text.resize(static_cast<size_t>(length));
-    }
-    va_end(args);
-    return text;
-}
 
 void Refuse(std::string* error, std::string text)
 {
@@ -136,7 +116,7 @@ bool RefuseAbstractRequirement(GameObject& gameObject, ClassID required, std::st
 {
     if (!IsAbstractClass(required))
         return false;
-    Refuse(error, FormatText("Adding component failed. Add required component of type %s to the game object '%s' first.",
+    Refuse(error, FormatString("Adding component failed. Add required component of type %s to the game object '%s' first.",
                              ConcreteSubclassList(required).c_str(), gameObject.GetName()));
     return true;
 }
@@ -152,26 +132,26 @@ bool CollectScriptComponent(GameObject& gameObject, ScriptClass scriptClass, Ent
     if (scriptClass == nullptr)
     {
         // A script component needs a script; without one there is nothing to check it against.
-        Refuse(error, FormatText("Can't add script behaviour %s. The script needs to derive from DurnexBehaviour!", ""));
+        Refuse(error, FormatString("Can't add script behaviour %s. The script needs to derive from DurnexBehaviour!", ""));
         return false;
     }
     if (rules.scriptAsset(scriptClass, asset) && asset.validityCode != 0)
     {
         const char* name = asset.name.c_str();
         if (asset.validityCode == -3)
-            Refuse(error, FormatText(kFileNameMismatch, name));
+            Refuse(error, FormatString(kFileNameMismatch, name));
         else if (asset.isEditorScript)
-            Refuse(error, FormatText(kEditorScript, name));
+            Refuse(error, FormatString(kEditorScript, name));
         else if (asset.validityCode == -5)
-            Refuse(error, FormatText("Can't add script behaviour %s. The script can't be an interface!", name));
+            Refuse(error, FormatString("Can't add script behaviour %s. The script can't be an interface!", name));
         else if (asset.validityCode == -4)
-            Refuse(error, FormatText("Can't add script behaviour %s. The script class can't be abstract!", name));
+            Refuse(error, FormatString("Can't add script behaviour %s. The script class can't be abstract!", name));
         else if (asset.validityCode == -1)
-            Refuse(error, FormatText(kNotCompiled, name));
+            Refuse(error, FormatString(kNotCompiled, name));
         else if (asset.validityCode == -6)
-            Refuse(error, FormatText("Can't add script behaviour %s. Generic DurnexBehaviours are not supported!", name));
+            Refuse(error, FormatString("Can't add script behaviour %s. Generic DurnexBehaviours are not supported!", name));
         else
-            Refuse(error, FormatText("Can't add script behaviour %s. The script needs to derive from DurnexBehaviour!", name));
+            Refuse(error, FormatString("Can't add script behaviour %s. The script needs to derive from DurnexBehaviour!", name));
         return false;
     }
 
@@ -186,10 +166,10 @@ bool CollectScriptComponent(GameObject& gameObject, ScriptClass scriptClass, Ent
             if (existing == nullptr || !rules.derivesFrom(existing, single))
                 continue;
             if (existing == single)
-                Refuse(error, FormatText("Can't add '%s' to %s because a '%s' is already added to the game object!",
+                Refuse(error, FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!",
                                          scriptName, gameObject.GetName(), rules.className(existing)));
             else
-                Refuse(error, FormatText(kOnlyOneThroughBase, scriptName, gameObject.GetName(), rules.className(existing),
+                Refuse(error, FormatString(kOnlyOneThroughBase, scriptName, gameObject.GetName(), rules.className(existing),
                                          rules.className(single)));
             return false;
         }
@@ -254,12 +234,12 @@ bool CollectComponentsToAdd(GameObject& gameObject, ClassID classId, ScriptClass
     const char* className = NameOf(classId);
     if (!IsClassDerivedFrom(classId, kComponentClassID))
     {
-        Refuse(error, FormatText("Can't add component because '%s' is not derived from Component.", className));
+        Refuse(error, FormatString("Can't add component because '%s' is not derived from Component.", className));
         return false;
     }
     if (Component* conflicting = gameObject.FindConflictingComponent(classId))
     {
-        Refuse(error, FormatText("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+        Refuse(error, FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
                                  className, gameObject.GetName(), NameOf(conflicting->GetClassID())));
         return false;
     }
@@ -270,7 +250,7 @@ bool CollectComponentsToAdd(GameObject& gameObject, ClassID classId, ScriptClass
         {
             if (IsClassDerivedFrom(entry.classId, conflict))
             {
-                Refuse(error, FormatText("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                Refuse(error, FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
                                          className, gameObject.GetName(), NameOf(conflict)));
                 return false;
             }
@@ -278,18 +258,18 @@ bool CollectComponentsToAdd(GameObject& gameObject, ClassID classId, ScriptClass
     }
     if (gameObject.CountComponentsDerivedFrom(classId) > 0 && !IsMultipleAllowed(classId))
     {
-        Refuse(error, FormatText("Can't add component '%s' to %s because such a component is already added to the game object!",
+        Refuse(error, FormatString("Can't add component '%s' to %s because such a component is already added to the game object!",
                                  className, gameObject.GetName()));
         return false;
     }
     if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & kLockedPrefabHideFlag) != 0)
     {
-        Refuse(error, FormatText(kLockedPrefab, className, gameObject.GetName()));
+        Refuse(error, FormatString(kLockedPrefab, className, gameObject.GetName()));
         return false;
     }
     if (IsAbstractClass(classId))
     {
-        Refuse(error, FormatText(kAbstractClass, className, className));
+        Refuse(error, FormatString(kAbstractClass, className, className));
         return false;
     }
 
@@ -323,7 +303,7 @@ Component* CreateAndAttachComponent(GameObject& gameObject, ClassID classId, Scr
 {
     if (classId == kTransformClassID && gameObject.FindComponentExactClass(kTransformClassID) != nullptr)
     {
-        error = FormatText("Can't add a %s component because one is already added.", "Transform");
+        error = FormatString("Can't add a %s component because one is already added.", "Transform");
         return nullptr;
     }
     Object* object = CreateObjectOfClass(classId, 0, kMemBaseObject, kCreateObjectDefault);
@@ -333,7 +313,7 @@ Component* CreateAndAttachComponent(GameObject& gameObject, ClassID classId, Scr
     if (component == nullptr)
     {
         DeleteObject(object);
-        error = FormatText("Can't add component because the component '%s' can't be produced.", NameOf(classId));
+        error = FormatString("Can't add component because the component '%s' can't be produced.", NameOf(classId));
         return nullptr;
     }
     const InstanceID id = component->GetInstanceID();
@@ -418,9 +398,9 @@ Component* AddComponentByName(GameObject& gameObject, const char* name, std::str
     if (ScriptClass scriptClass = GetScriptComponentRules().findScriptClassByName(className.c_str()))
         return AddComponent(gameObject, kScriptBehaviourClassID, scriptClass, error);
     if (classId < 0)
-        Refuse(error, FormatText("Can't add component because class '%s' doesn't exist!", className.c_str()));
+        Refuse(error, FormatString("Can't add component because class '%s' doesn't exist!", className.c_str()));
     else
-        Refuse(error, FormatText("Can't add component because '%s' is not derived from Component.", className.c_str()));
+        Refuse(error, FormatString("Can't add component because '%s' is not derived from Component.", className.c_str()));
     return nullptr;
 }
 
@@ -453,7 +433,7 @@ bool CanRemoveComponent(Component& component, std::string* error)
     const ClassID classId = component.GetClassID();
     if (classId == kTransformClassID)
     {
-        Refuse(error, FormatText(kDestroyTransform, gameObject->GetName()));
+        Refuse(error, FormatString(kDestroyTransform, gameObject->GetName()));
         return false;
     }
     const bool isScript = IsClassDerivedFrom(classId, kScriptBehaviourClassID);
@@ -483,7 +463,7 @@ bool CanRemoveComponent(Component& component, std::string* error)
     }
     if (sameKind < 2 && !dependents.empty())
     {
-        Refuse(error, FormatText("Can't remove %s because %s depends on it", GetComponentDisplayName(component).c_str(),
+        Refuse(error, FormatString("Can't remove %s because %s depends on it", GetComponentDisplayName(component).c_str(),
                                  dependents.c_str()));
         return false;
     }

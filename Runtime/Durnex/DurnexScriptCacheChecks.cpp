@@ -1,10 +1,10 @@
 #include "Runtime/Durnex/DurnexScriptCacheChecks.h"
-#include <cstdarg>
 #include <cstdio>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/Messages/MessageIdentifier.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/DurnexManager.h"
 
@@ -12,22 +12,6 @@ namespace
 {
 // An error entry that is kept apart from plain script errors.
 constexpr int kScriptCacheLogMode = 0x804;
-
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string FormatText(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return text;
-}
 
 // Runtime names are null for a missing class or method.
 const char* NameOrEmpty(const char* name)
@@ -108,8 +92,8 @@ bool ValidateScriptMethodSignature(ScriptMethodRef method, ScriptClass klass, co
     const char* methodName = NameOrEmpty(ScriptMethodName(method));
     if (ScriptMethodParamCount(method) != count)
     {
-        const std::string prefix = FormatText("Script error (%s): %s.\n", className, methodName);
-        LogScriptCacheProblem(FormatText("%sThe function must have exactly %i parameters.\n%s", prefix.c_str(), count,
+        const std::string prefix = FormatString("Script error (%s): %s.\n", className, methodName);
+        LogScriptCacheProblem(FormatString("%sThe function must have exactly %i parameters.\n%s", prefix.c_str(), count,
                                          "The function will be ignored."),
                               context);
         return false;
@@ -123,7 +107,7 @@ bool ValidateScriptMethodSignature(ScriptMethodRef method, ScriptClass klass, co
         if (parameter != nullptr && (parameter == systemObject || ScriptClassDerivesFrom(expectedTypes[i], parameter)))
             continue;
 
-        std::string message = FormatText("Script error(%s): %s.\n", className, methodName);
+        std::string message = FormatString("Script error(%s): %s.\n", className, methodName);
         message += "The function parameters have to be of type: ";
         for (int t = 0; t < count; ++t)
         {

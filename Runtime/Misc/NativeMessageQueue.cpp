@@ -4,7 +4,7 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Durnex/ScriptMessageSending.h"
+#include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 namespace
@@ -129,7 +129,7 @@ void NativeMessageQueue::Deliver(const NativeMessage& message)
         return;
     }
     ScriptingObjectPtr argument = ToScriptArgument(message.value);
-    if (!SendScriptMessageToGameObject(*gameObject, message.methodName.c_str(), argument))
+    if (!SendScriptMessage(*gameObject, message.methodName.c_str(), argument))
     {
         ConsolePrint("SendMessage: object %s does not have receiver for function %s!\n", message.objectName.c_str(),
                      message.methodName.c_str());
