@@ -35,11 +35,47 @@ float DeadZoned(float v, float dead)
 }
 
 // Key names in the data, key codes in memory.
-template<class Transfer>
-void TransferKeyName(Transfer& transfer, int32_t& code, const char* name)
+void TransferKeyName(BinaryWriteTransfer& transfer, int32_t& code, const char* name)
 {
     std::string text = KeyCodeToName(code);
     transfer.Transfer(text, name, kShownFieldMetaFlags);
+}
+
+// An unknown or empty name is no key.
+void TransferKeyName(BinaryReadTransfer& transfer, int32_t& code, const char* name)
+{
+    std::string text;
+    transfer.Transfer(text, name, kShownFieldMetaFlags);
+    code = KeyCodeFromName(text);
+}
+
+void TransferKeyName(TypeTreeBuilder& builder, int32_t&, const char* name)
+{
+    std::string text;
+    builder.Transfer(text, name, kShownFieldMetaFlags);
+    builder.ForgetDataOfLastChild();
+}
+
+// One field order for writing, reading and describing the axis.
+template<class Transfer>
+void TransferAxisFields(InputAxis& axis, Transfer& transfer)
+{
+    transfer.Transfer(axis.m_Name, "m_Name");
+    transfer.Transfer(axis.descriptiveName, "descriptiveName");
+    transfer.Transfer(axis.descriptiveNegativeName, "descriptiveNegativeName");
+    TransferKeyName(transfer, axis.negativeButton, "negativeButton");
+    TransferKeyName(transfer, axis.positiveButton, "positiveButton");
+    TransferKeyName(transfer, axis.altNegativeButton, "altNegativeButton");
+    TransferKeyName(transfer, axis.altPositiveButton, "altPositiveButton");
+    transfer.Transfer(axis.gravity, "gravity");
+    transfer.Transfer(axis.dead, "dead");
+    transfer.Transfer(axis.sensitivity, "sensitivity", kShownFieldMetaFlags);
+    transfer.Transfer(axis.snap, "snap");
+    transfer.Transfer(axis.invert, "invert");
+    transfer.AlignTo4();
+    transfer.Transfer(axis.type, "type", kShownFieldMetaFlags);
+    transfer.Transfer(axis.axis, "axis");
+    transfer.Transfer(axis.joyNum, "joyNum");
 }
 } // namespace
 
@@ -118,69 +154,16 @@ void InputAxis::Update(const InputManager& input, float deltaTime)
 
 void InputAxis::TransferWrite(BinaryWriteTransfer& transfer)
 {
-    transfer.Transfer(m_Name, "m_Name");
-    transfer.Transfer(descriptiveName, "descriptiveName");
-    transfer.Transfer(descriptiveNegativeName, "descriptiveNegativeName");
-    TransferKeyName(transfer, negativeButton, "negativeButton");
-    TransferKeyName(transfer, positiveButton, "positiveButton");
-    TransferKeyName(transfer, altNegativeButton, "altNegativeButton");
-    TransferKeyName(transfer, altPositiveButton, "altPositiveButton");
-    transfer.Transfer(gravity, "gravity");
-    transfer.Transfer(dead, "dead");
-    transfer.Transfer(sensitivity, "sensitivity", kShownFieldMetaFlags);
-    transfer.Transfer(snap, "snap");
-    transfer.Transfer(invert, "invert");
-    transfer.AlignTo4();
-    transfer.Transfer(type, "type", kShownFieldMetaFlags);
-    transfer.Transfer(axis, "axis");
-    transfer.Transfer(joyNum, "joyNum");
+    TransferAxisFields(*this, transfer);
 }
 
 void InputAxis::TransferRead(BinaryReadTransfer& transfer)
 {
-    transfer.Transfer(m_Name, "m_Name");
-    transfer.Transfer(descriptiveName, "descriptiveName");
-    transfer.Transfer(descriptiveNegativeName, "descriptiveNegativeName");
-    int32_t* const buttons[] = {&negativeButton, &positiveButton, &altNegativeButton, &altPositiveButton};
-    const char* const names[] = {"negativeButton", "positiveButton", "altNegativeButton", "altPositiveButton"};
-    for (int i = 0; i < 4; ++i)
-    {
-        // An unknown or empty name is no key.
-        std::string text;
-        transfer.Transfer(text, names[i], kShownFieldMetaFlags);
-        *buttons[i] = KeyCodeFromName(text);
-    }
-    transfer.Transfer(gravity, "gravity");
-    transfer.Transfer(dead, "dead");
-    transfer.Transfer(sensitivity, "sensitivity", kShownFieldMetaFlags);
-    transfer.Transfer(snap, "snap");
-    transfer.Transfer(invert, "invert");
-    transfer.AlignTo4();
-    transfer.Transfer(type, "type", kShownFieldMetaFlags);
-    transfer.Transfer(axis, "axis");
-    transfer.Transfer(joyNum, "joyNum");
+    TransferAxisFields(*this, transfer);
 }
 
 void InputAxis::TransferTypeTree(TypeTreeBuilder& builder)
 {
     builder.SetLayoutVersion(kInputAxisLayoutVersion);
-    builder.Transfer(m_Name, "m_Name");
-    builder.Transfer(descriptiveName, "descriptiveName");
-    builder.Transfer(descriptiveNegativeName, "descriptiveNegativeName");
-    const char* const names[] = {"negativeButton", "positiveButton", "altNegativeButton", "altPositiveButton"};
-    for (const char* name : names)
-    {
-        std::string text;
-        builder.Transfer(text, name, kShownFieldMetaFlags);
-        builder.ForgetDataOfLastChild();
-    }
-    builder.Transfer(gravity, "gravity");
-    builder.Transfer(dead, "dead");
-    builder.Transfer(sensitivity, "sensitivity", kShownFieldMetaFlags);
-    builder.Transfer(snap, "snap");
-    builder.Transfer(invert, "invert");
-    builder.AlignTo4();
-    builder.Transfer(type, "type", kShownFieldMetaFlags);
-    builder.Transfer(axis, "axis");
-    builder.Transfer(joyNum, "joyNum");
+    TransferAxisFields(*this, builder);
 }

@@ -255,7 +255,7 @@ TEST_F(PlayerSettingsTest, ReadingCorrectsOldGraphicsAndResolutionValues)
 
 TEST_F(PlayerSettingsTest, ReadValuesReachTheQueries)
 {
-    ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"defaultScreenOrientation", 1},
+    const std::vector<uint8_t> stream = Stream({{"defaultScreenOrientation", 1},
                                                 {"accelerometerFrequency", 30},
                                                 {"m_MobileRenderingPath", 2},
                                                 {"useOSAutorotation", 0},
@@ -264,7 +264,8 @@ TEST_F(PlayerSettingsTest, ReadValuesReachTheQueries)
                                                 {"gpuSkinning", 1},
                                                 {"enableHWStatistics", 0}},
                                                {{"iPhoneBundleIdentifier", "com.example.game"},
-                                                {"companyName", "Example"}})));
+                                                {"companyName", "Example"}});
+    ASSERT_TRUE(ReadObject(*m_Settings, stream));
     EXPECT_EQ(m_Settings->GetDefaultScreenOrientation(), 1);
     EXPECT_EQ(m_Settings->GetAccelerometerFrequency(), 30);
     EXPECT_EQ(m_Settings->GetMobileRenderingPath(), 2);
@@ -277,16 +278,7 @@ TEST_F(PlayerSettingsTest, ReadValuesReachTheQueries)
     EXPECT_FALSE(m_Settings->GetEnableHWStatistics());
     EXPECT_EQ(std::string(m_Settings->GetIPhoneBundleIdentifier().c_str()), "com.example.game");
     // And written back unchanged.
-    EXPECT_EQ(WriteObject(*m_Settings), Stream({{"defaultScreenOrientation", 1},
-                                                {"accelerometerFrequency", 30},
-                                                {"m_MobileRenderingPath", 2},
-                                                {"useOSAutorotation", 0},
-                                                {"use24BitDepthBuffer", 0},
-                                                {"Override IPod Music", 1},
-                                                {"gpuSkinning", 1},
-                                                {"enableHWStatistics", 0}},
-                                               {{"iPhoneBundleIdentifier", "com.example.game"},
-                                                {"companyName", "Example"}}));
+    EXPECT_EQ(WriteObject(*m_Settings), stream);
 }
 
 TEST_F(PlayerSettingsTest, ShortStreamIsReportedNotOverrun)
