@@ -13,7 +13,6 @@ constexpr ClassID kGameManagerClassId = 9;
 constexpr ClassID kRigidbody2DClassId = 50;
 constexpr ClassID kRigidbodyClassId = 54;
 constexpr ClassID kAnimatorClassId = 95;
-constexpr ClassID kDurnexBehaviourClassId = 114;
 constexpr ClassID kTerrainDataClassId = 156;
 constexpr ClassID kCanvasClassId = 223;
 
@@ -56,7 +55,7 @@ int AwakeAfterLoadQueue::QueueIndexForClass(ClassID classId)
     {
     case kAnimatorClassId:
         return kAnimatorQueue;
-    case kDurnexBehaviourClassId:
+    case kDurnexBehaviourClassID:
         return kScriptQueue;
     case kTerrainDataClassId:
         return kTerrainDataQueue;

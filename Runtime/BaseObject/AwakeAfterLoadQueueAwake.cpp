@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr ClassID kDurnexBehaviourClassId = 114;
 
 ScriptExecutionOrderLookup s_ScriptExecutionOrderLookup = nullptr;
 
@@ -43,7 +42,7 @@ ScriptExecutionOrderLookup GetScriptExecutionOrderLookup()
 int32_t AwakeAfterLoadQueue::ScriptExecutionOrder(InstanceID id)
 {
     Object* object = PPtr<Object>::Dereference(id);
-    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), kDurnexBehaviourClassId))
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), kDurnexBehaviourClassID))
         return 0;
     return s_ScriptExecutionOrderLookup != nullptr ? s_ScriptExecutionOrderLookup(*object) : 0;
 }

@@ -10,6 +10,11 @@ typedef int32_t ClassID;
 
 enum { kClassIdCount = 236 };
 
+// The script component's class. The object model treats it apart (awake
+// order, cloning, destruction, lookups, unused assets) without linking the
+// scripting bridge that defines it.
+constexpr ClassID kDurnexBehaviourClassID = 114;
+
 // How CreateObjectOfClass enters the new object into the instance-id table.
 enum ObjectCreationMode : int32_t
 {

@@ -18,7 +18,6 @@ namespace
 {
 enum : ClassID
 {
-    kDurnexBehaviourClassId = 114,
     kRectTransformClassId = 224,
 };
 
@@ -118,7 +117,7 @@ Object* CreateCloneShell(Object& source)
     Object* shell = CreateObjectOfClass(classId, 0, kMemBaseObject, kCreateObjectDefault);
     if (shell == nullptr)
         return nullptr;
-    if (s_CloneScriptBinder != nullptr && IsClassDerivedFrom(classId, kDurnexBehaviourClassId))
+    if (s_CloneScriptBinder != nullptr && IsClassDerivedFrom(classId, kDurnexBehaviourClassID))
     {
         const InstanceID shellId = shell->GetInstanceID();
         s_CloneScriptBinder(*shell, source);

@@ -16,7 +16,6 @@
 namespace
 {
 constexpr ClassID kComponentClassID = 2;
-constexpr ClassID kScriptBehaviourClassID = 114;
 constexpr ClassID kAssetBundleClassID = 142;
 constexpr ClassID kRectTransformClassID = 224;
 
@@ -72,7 +71,7 @@ void DestroyObjectList(const std::vector<Object*>& objects)
 void DestroyComponentImmediate(Component& component, int skipDependencies)
 {
     const InstanceID id = component.GetInstanceID();
-    if (IsClassDerivedFrom(component.GetClassID(), kScriptBehaviourClassID) &&
+    if (IsClassDerivedFrom(component.GetClassID(), kDurnexBehaviourClassID) &&
         GetScriptComponentRules().isBeingDestroyed(component))
     {
         ErrorString(kDestroyedTwice);

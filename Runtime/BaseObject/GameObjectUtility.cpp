@@ -20,7 +20,6 @@ typedef ScriptComponentRules::ScriptClass ScriptClass;
 
 constexpr ClassID kComponentClassID = 2;
 constexpr ClassID kTransformClassID = 4;
-constexpr ClassID kScriptBehaviourClassID = 114;
 constexpr ClassID kRectTransformClassID = 224;
 // Hide flag 8 on a persistent game object: made by an import step, locked.
 constexpr int kLockedPrefabHideFlag = 8;
@@ -66,7 +65,7 @@ bool IsAbstractClass(ClassID classId)
 // to its native class.
 ScriptClass ScriptClassOfEntry(const ComponentEntry& entry)
 {
-    if (entry.classId == kScriptBehaviourClassID)
+    if (entry.classId == kDurnexBehaviourClassID)
         return entry.scriptClass;
     return GetScriptComponentRules().scriptClassForClassId(entry.classId);
 }
@@ -75,7 +74,7 @@ ScriptClass ScriptClassOfComponent(const GameObject& gameObject, int index)
 {
     const ScriptComponentRules& rules = GetScriptComponentRules();
     const ClassID classId = gameObject.GetComponentClassIDAtIndex(index);
-    if (IsClassDerivedFrom(classId, kScriptBehaviourClassID))
+    if (IsClassDerivedFrom(classId, kDurnexBehaviourClassID))
     {
         Component* component = gameObject.GetComponentAtIndex(index);
         return component != nullptr ? rules.scriptClassOf(*component) : nullptr;
@@ -160,7 +159,7 @@ bool CollectScriptComponent(GameObject& gameObject, ScriptClass scriptClass, Ent
     {
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         {
-            if (!IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), kScriptBehaviourClassID))
+            if (!IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), kDurnexBehaviourClassID))
                 continue;
             ScriptClass existing = ScriptClassOfComponent(gameObject, i);
             if (existing == nullptr || !rules.derivesFrom(existing, single))
@@ -218,10 +217,10 @@ bool CollectScriptComponent(GameObject& gameObject, ScriptClass scriptClass, Ent
         ScriptComponentRules::ScriptAssetCheck requiredAsset{0, false, std::string()};
         if (!rules.scriptAsset(required, requiredAsset))
             continue;
-        if (!CollectComponentsToAdd(gameObject, kScriptBehaviourClassID, required, addList, inProgress, error))
+        if (!CollectComponentsToAdd(gameObject, kDurnexBehaviourClassID, required, addList, inProgress, error))
             return false;
     }
-    addList.push_back({kScriptBehaviourClassID, scriptClass});
+    addList.push_back({kDurnexBehaviourClassID, scriptClass});
     return true;
 }
 
@@ -285,7 +284,7 @@ bool CollectComponentsToAdd(GameObject& gameObject, ClassID classId, ScriptClass
         if (!CollectComponentsToAdd(gameObject, requiredClass, nullptr, addList, inProgress, error))
             return false;
     }
-    if (classId != kScriptBehaviourClassID)
+    if (classId != kDurnexBehaviourClassID)
     {
         addList.push_back({classId, scriptClass});
         return true;
@@ -321,7 +320,7 @@ Component* CreateAndAttachComponent(GameObject& gameObject, ClassID classId, Scr
     gameObject.AddComponentInternal(component);
     if (!StillAlive(*component, id))
         return nullptr;
-    if (classId == kScriptBehaviourClassID || IsClassDerivedFrom(classId, kScriptBehaviourClassID))
+    if (classId == kDurnexBehaviourClassID || IsClassDerivedFrom(classId, kDurnexBehaviourClassID))
     {
         GetScriptComponentRules().bindScript(*component, scriptClass);
         // The script's own code may have destroyed it.
@@ -396,7 +395,7 @@ Component* AddComponentByName(GameObject& gameObject, const char* name, std::str
     if (classId >= 0 && IsClassDerivedFrom(classId, kComponentClassID))
         return AddComponent(gameObject, classId, nullptr, error);
     if (ScriptClass scriptClass = GetScriptComponentRules().findScriptClassByName(className.c_str()))
-        return AddComponent(gameObject, kScriptBehaviourClassID, scriptClass, error);
+        return AddComponent(gameObject, kDurnexBehaviourClassID, scriptClass, error);
     if (classId < 0)
         Refuse(error, FormatString("Can't add component because class '%s' doesn't exist!", className.c_str()));
     else
@@ -436,7 +435,7 @@ bool CanRemoveComponent(Component& component, std::string* error)
         Refuse(error, FormatString(kDestroyTransform, gameObject->GetName()));
         return false;
     }
-    const bool isScript = IsClassDerivedFrom(classId, kScriptBehaviourClassID);
+    const bool isScript = IsClassDerivedFrom(classId, kDurnexBehaviourClassID);
     const ScriptComponentRules& rules = GetScriptComponentRules();
     ScriptClass scriptClass = isScript ? rules.scriptClassOf(component) : nullptr;
     std::string dependents;
@@ -452,7 +451,7 @@ bool CanRemoveComponent(Component& component, std::string* error)
         }
         if (isScript)
         {
-            Component* other = IsClassDerivedFrom(otherClass, kScriptBehaviourClassID) ? gameObject->GetComponentAtIndex(i)
+            Component* other = IsClassDerivedFrom(otherClass, kDurnexBehaviourClassID) ? gameObject->GetComponentAtIndex(i)
                                                                                        : nullptr;
             sameKind += other != nullptr && rules.scriptClassOf(*other) == scriptClass ? 1 : 0;
         }
@@ -481,7 +480,7 @@ void ResetAndAwakeObject(Object& object)
 
 std::string GetComponentDisplayName(const Component& component)
 {
-    if (IsClassDerivedFrom(component.GetClassID(), kScriptBehaviourClassID))
+    if (IsClassDerivedFrom(component.GetClassID(), kDurnexBehaviourClassID))
         return GetScriptComponentRules().scriptClassNameOf(component) + " (Script)";
     return NameOf(component.GetClassID());
 }

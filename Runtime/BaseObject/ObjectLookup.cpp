@@ -9,10 +9,6 @@
 
 namespace
 {
-// Script behaviours stay bound to their managed object while alive, so one
-// that is only found by id is on its way out.
-constexpr ClassID kScriptBehaviourClassId = 114;
-
 struct ClassSearch
 {
     ClassID classId;
@@ -98,8 +94,10 @@ bool IsScriptObjectAlive(ScriptingObjectPtr object)
         return false;
     if (GetScriptObjectNativePtr(object) != nullptr)
         return true;
+    // Script behaviours stay bound to their managed object while alive, so
+    // one that is only found by id is on its way out.
     const Object* resolved = PPtr<Object>::Dereference(GetScriptObjectInstanceId(object));
-    return resolved != nullptr && resolved->GetClassID() != kScriptBehaviourClassId;
+    return resolved != nullptr && resolved->GetClassID() != kDurnexBehaviourClassID;
 }
 
 bool CompareBaseObjects(ScriptingObjectPtr left, ScriptingObjectPtr right)

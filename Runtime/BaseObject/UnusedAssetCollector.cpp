@@ -20,7 +20,6 @@ enum : ClassID
     kGameObjectClassId = 1,
     kComponentClassId = 2,
     kTransformClassId = 4,
-    kDurnexBehaviourClassId = 114,
     kAssetBundleClassId = 142,
 };
 
@@ -129,7 +128,7 @@ bool UnusedAssetCollector::IsRoot(const Entry& entry) const
     const bool persistent = (entry.word & kPersistentBit) != 0;
     if (!persistent && IsClassDerivedFrom(classId, kComponentClassId))
     {
-        if (classId != kDurnexBehaviourClassId)
+        if (classId != kDurnexBehaviourClassID)
             return true;
         // A script data object (no game object) lives only while referenced.
         const InstanceID gameObjectId = static_cast<Component*>(entry.object)->GetGameObjectInstanceID();
@@ -249,7 +248,7 @@ void UnusedAssetCollector::FollowReferences(const Entry& entry)
             MarkInstanceId(transform.GetParentInstanceID());
             return;
         }
-        case kDurnexBehaviourClassId:
+        case kDurnexBehaviourClassID:
             if (m_IncludeScriptReferences && m_Hooks != nullptr)
             {
                 FollowScriptBehaviour(object);
@@ -310,7 +309,7 @@ void UnusedAssetCollector::DeleteObjects()
             continue;
         const InstanceID id = entry.object->GetInstanceID();
         unused.PushBack(id);
-        if (static_cast<ClassID>(entry.word & kClassIdMask) == kDurnexBehaviourClassId)
+        if (static_cast<ClassID>(entry.word & kClassIdMask) == kDurnexBehaviourClassID)
             scriptBehaviours.PushBack(id);
     }
 

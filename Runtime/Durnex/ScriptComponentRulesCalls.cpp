@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr ClassID kScriptBehaviourClassID = 114;
 
 ScriptClass ScriptBehaviourClass()
 {
@@ -41,7 +40,7 @@ ScriptingObjectPtr AddComponentFromScript(GameObject* gameObject, ScriptingObjec
         DurnexManager* manager = DurnexManagerInstance();
         if (manager != nullptr && manager->FindScriptForClass(klass) == nullptr)
             CreateDurnexScriptForClass(klass);
-        component = AddComponent(*gameObject, kScriptBehaviourClassID, klass, &error);
+        component = AddComponent(*gameObject, kDurnexBehaviourClassID, klass, &error);
     }
     else
     {

@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr ClassID kDurnexBehaviourClassId = 114;
 
 void LogLookupError(const std::string& message)
 {
@@ -188,7 +187,7 @@ int32_t GetNativeClassIdForScriptClass(ScriptClass klass)
             name = "DurnexBehaviour";
         const ClassID classId = ClassNameToId(name);
         if (classId >= 0 && FindClassRecord(classId) != nullptr &&
-            IsClassDerivedFrom(classId, kDurnexBehaviourClassId) == scriptIsBehaviour)
+            IsClassDerivedFrom(classId, kDurnexBehaviourClassID) == scriptIsBehaviour)
             return classId;
     }
     return -1;

@@ -6,7 +6,6 @@
 
 namespace
 {
-const ClassID kScriptBehaviourClassID = 114;
 const int kDialogHideFlags = 1;
 } // namespace
 
@@ -49,5 +48,5 @@ Component* UpdateUserAuthorizationDialog(UserAuthorizationRecord& record)
         record.dialog = dialog->GetInstanceID();
         dialog->SetHideFlags(kDialogHideFlags);
     }
-    return dialog->FindComponentExactClass(kScriptBehaviourClassID);
+    return dialog->FindComponentExactClass(kDurnexBehaviourClassID);
 }

@@ -14,7 +14,6 @@
 
 namespace
 {
-const ClassID kScriptBehaviourClassId = 114;
 const int kAllHideFlags = 0xF;
 
 uint32_t BigEndianWord(const uint8_t* bytes)
@@ -288,7 +287,7 @@ void SerializedFile::ReadObject(int32_t pathId, InstanceID instanceId, Serialize
 
     if (bytesRead != entry.byteSize)
     {
-        if (entry.classId == kScriptBehaviourClassId)
+        if (entry.classId == kDurnexBehaviourClassID)
             ErrorString(FormatString("A script behaviour has a different serialization layout when loading. (Read %d bytes but expected %d bytes)\nDid you #ifdef ORVEL_EDITOR a section of your serialized properties in any of your scripts?",
                                      static_cast<int>(bytesRead), static_cast<int>(entry.byteSize)));
         else
