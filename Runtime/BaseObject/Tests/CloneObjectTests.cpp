@@ -8,13 +8,19 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Tests/CloneTestClasses.h"
 #include "Runtime/BaseObject/Tests/SceneTestSupport.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 
 namespace
 {
 class CloneTest : public SceneTest
 {
 protected:
-    void RegisterExtraClassCallbacks() override { RegisterCloneTestClassCallbacks(); }
+    void RegisterExtraClassCallbacks() override
+    {
+        RegisterCloneTestClassCallbacks();
+        Behaviour::RegisterClassCallbacks();
+        DurnexBehaviour::RegisterClassCallbacks();
+    }
 
     void TearDown() override
     {
@@ -375,7 +381,7 @@ TEST_F(CloneTest, CastToComponentFollowsTheDerivedClassMatrix)
 TEST_F(CloneTest, ScriptShellsAreBoundToTheSourceBeforeTheirFieldsAreCopied)
 {
     GameObject& a = MakeGameObject("A");
-    FakeScriptBehaviour& script = AddComponent<FakeScriptBehaviour>(a);
+    DurnexBehaviour& script = AddComponent<DurnexBehaviour>(a);
     ReferenceHolder& holder = AddComponent<ReferenceHolder>(a);
 
     static std::vector<std::pair<Object*, Object*>> s_Bound;
@@ -390,13 +396,13 @@ TEST_F(CloneTest, ScriptShellsAreBoundToTheSourceBeforeTheirFieldsAreCopied)
     ASSERT_NE(clone, nullptr);
     ASSERT_EQ(s_Bound.size(), 1u) << "only the script behaviour is bound";
     EXPECT_EQ(s_Bound[0].second, &script);
-    EXPECT_EQ(clone->GetGameObject().FindComponent(FakeScriptBehaviour::kClassID), s_Bound[0].first);
+    EXPECT_EQ(clone->GetGameObject().FindComponent(DurnexBehaviour::kClassID), s_Bound[0].first);
 }
 
 TEST_F(CloneTest, AShellDestroyedWhileBindingIsLeftOutOfTheClone)
 {
     GameObject& a = MakeGameObject("A");
-    AddComponent<FakeScriptBehaviour>(a);
+    AddComponent<DurnexBehaviour>(a);
     ReferenceHolder& holder = AddComponent<ReferenceHolder>(a);
     SetCloneScriptBinder([](Object& shell, Object&) { DeleteObject(&shell); });
     const size_t objectsBefore = InstanceIdTable::Size();

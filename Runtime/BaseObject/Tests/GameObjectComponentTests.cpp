@@ -45,7 +45,7 @@ TEST_F(GameObjectComponents, AddingAppendsAttachesWakesAndAnnounces)
 TEST_F(GameObjectComponents, TheAnnouncementGoesThroughTheRegistryNotToEveryone)
 {
     GameObject& gameObject = MakeGameObject("G");
-    FakeScriptBehaviour& script = AddComponent<FakeScriptBehaviour>(gameObject);
+    RecordingScriptForwarder& script = AddComponent<RecordingScriptForwarder>(gameObject);
     script.label = "S";
     script.scriptMethods = {"OnDidAddComponent"};
     SceneLog().clear();
@@ -99,7 +99,7 @@ TEST_F(GameObjectComponents, QueriesByClassFollowTheListOrderAndTheClassTree)
 {
     GameObject& gameObject = MakeGameObject("Q", true, FakeRectTransform::kClassID);
     RecordingComponent& firstRecorder = AddRecorder(gameObject);
-    FakeScriptBehaviour& script = AddComponent<FakeScriptBehaviour>(gameObject);
+    RecordingScriptForwarder& script = AddComponent<RecordingScriptForwarder>(gameObject);
     AddRecorder(gameObject);
     Component* rect = gameObject.GetComponentAtIndex(0);
     ASSERT_NE(rect, nullptr);
@@ -110,7 +110,7 @@ TEST_F(GameObjectComponents, QueriesByClassFollowTheListOrderAndTheClassTree)
     EXPECT_EQ(gameObject.FindComponentExactClass(FakeRectTransform::kClassID), rect);
     EXPECT_EQ(gameObject.FindComponentExactClass(RecordingComponent::kClassID), &firstRecorder);
     EXPECT_EQ(gameObject.FindComponent(Transform::kClassID), rect) << "derived classes match";
-    EXPECT_EQ(gameObject.FindComponent(FakeScriptBehaviour::kClassID), &script);
+    EXPECT_EQ(gameObject.FindComponent(RecordingScriptForwarder::kClassID), &script);
     EXPECT_EQ(gameObject.FindComponent(Component::kClassID), rect);
     EXPECT_EQ(gameObject.FindComponent(GameObject::kClassID), nullptr);
 

@@ -170,7 +170,7 @@ TEST_F(GameObjectQueries, ComponentsInParentsTakeTheNearestLevelOfExactlyTheClas
     // Exactly the class: the rect transforms below do not count as Transform.
     EXPECT_EQ(FindComponentInParents(self, Transform::kClassID), &TransformOf(grandfather));
     EXPECT_EQ(FindComponentInParents(self, FakeRectTransform::kClassID), &TransformOf(self));
-    EXPECT_EQ(FindComponentInParents(self, FakeScriptBehaviour::kClassID), nullptr);
+    EXPECT_EQ(FindComponentInParents(self, RecordingScriptForwarder::kClassID), nullptr);
 }
 
 TEST_F(GameObjectQueries, CollectingDownTheChildrenGoesDepthFirstInChildOrder)

@@ -74,10 +74,10 @@ protected:
         return probe;
     }
 
-    static FakeScriptBehaviour& AddScript(GameObject& gameObject, const std::string& label,
+    static RecordingScriptForwarder& AddScript(GameObject& gameObject, const std::string& label,
                                           std::vector<std::string> methods = {})
     {
-        FakeScriptBehaviour& script = Make<FakeScriptBehaviour>();
+        RecordingScriptForwarder& script = Make<RecordingScriptForwarder>();
         script.label = label;
         script.scriptMethods = std::move(methods);
         gameObject.AddComponentInternal(&script);
@@ -111,7 +111,7 @@ TEST_F(MessageDispatchTest, EveryComponentWhoseClassHandlesTheMessageIsCalledInL
     GameObject& gameObject = MakeGameObject("Go");
     AddProbe(gameObject, "A");
     AddRecorder(gameObject, "R");
-    FakeScriptBehaviour& script = AddScript(gameObject, "S");
+    RecordingScriptForwarder& script = AddScript(gameObject, "S");
     AddProbe<DerivedMessageProbe>(gameObject, "D");
     AddProbe(gameObject, "B");
 

@@ -1,13 +1,15 @@
 #pragma once
 // The engine started with the scene classes (GameObject, Component,
-// Transform) and stand-ins for classes that are not built yet, plus helpers
-// to make small scenes and a shared log of what components were told.
+// Transform) and test classes (one stands in for a class not built yet),
+// plus helpers to make small scenes and a shared log of what components
+// were told.
 //
-// Stand-ins:
-//   FakeScriptBehaviour (114)  the script component: a message forwarder
-//                              that records every message it is given and
-//                              answers "can handle" from a list of methods.
-//   FakeRectTransform (224)    the canvas module's transform.
+// Test classes:
+//   RecordingScriptForwarder (209)  a component with a script message
+//                              forwarder that records every message it is
+//                              given and answers "can handle" from a list
+//                              of methods.
+//   FakeRectTransform (224)    stand-in for the canvas module's transform.
 //   RecordingComponent (200)   records AwakeAfterLoad, Deactivate,
 //                              OnMessageInterestChanged, WillDestroy and the
 //                              messages "OnDidAddComponent" and
@@ -29,7 +31,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
-// What the stand-ins were told, in order, as short lines such as
+// What the test classes were told, in order, as short lines such as
 // "Awake A 8", "Deactivate B 0", "Interest A 3", "WillDestroy A",
 // "OnDidAddComponent A B", "OnLayersChanged A", "Script S OnTriggerEnter".
 inline std::vector<std::string>& SceneLog()
@@ -130,17 +132,20 @@ private:
     }
 };
 
-// Stand-in for the script component until the script runtime's lands: its
-// forwarder records every message it is given ("Script <label> <message>")
-// and keeps them; "can handle" answers whether the message is one of
-// `scriptMethods`.
-class FakeScriptBehaviour : public Component
+// A component with a script message forwarder, as the script component
+// has, under a test class id: the forwarder records every message it is
+// given ("Script <label> <message>") and keeps them; "can handle" answers
+// whether the message is one of `scriptMethods`.
+class RecordingScriptForwarder : public Component
 {
-    ORVEL_OBJECT_CLASS(FakeScriptBehaviour, Component, 114)
+    ORVEL_OBJECT_CLASS(RecordingScriptForwarder, Component, 209)
 public:
-    FakeScriptBehaviour(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    RecordingScriptForwarder(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
 
-    static void RegisterClass() { RegisterObjectClass<FakeScriptBehaviour>(&ProduceObject<FakeScriptBehaviour>, false); }
+    static void RegisterClass()
+    {
+        RegisterObjectClass<RecordingScriptForwarder>(&ProduceObject<RecordingScriptForwarder>, false);
+    }
     static void InitializeClass() { RegisterScriptMessageForwarder(kClassID, &Forward, &CanHandle); }
     static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
 
@@ -160,13 +165,13 @@ public:
 private:
     static void Forward(Object* receiver, int messageID, MessageData& data)
     {
-        FakeScriptBehaviour& self = *static_cast<FakeScriptBehaviour*>(receiver);
+        RecordingScriptForwarder& self = *static_cast<RecordingScriptForwarder*>(receiver);
         self.received.push_back({messageID, data.type, data.data});
         RecordScene("Script " + self.Label() + " " + GetMessageRegistry().MessageName(messageID));
     }
     static bool CanHandle(Object* receiver, int messageID, MessageData&)
     {
-        const FakeScriptBehaviour& self = *static_cast<FakeScriptBehaviour*>(receiver);
+        const RecordingScriptForwarder& self = *static_cast<RecordingScriptForwarder*>(receiver);
         const std::string name = GetMessageRegistry().MessageName(messageID);
         return std::find(self.scriptMethods.begin(), self.scriptMethods.end(), name) != self.scriptMethods.end();
     }
@@ -184,7 +189,7 @@ public:
 };
 
 // Starts the engine as the player does, with the scene classes and the
-// stand-ins above; shuts the classes down again after the test.
+// test classes above; shuts the classes down again after the test.
 class SceneTest : public ::testing::Test
 {
 protected:
@@ -197,7 +202,7 @@ protected:
         Component::RegisterClassCallbacks();
         Transform::RegisterClassCallbacks();
         RecordingComponent::RegisterClassCallbacks();
-        FakeScriptBehaviour::RegisterClassCallbacks();
+        RecordingScriptForwarder::RegisterClassCallbacks();
         FakeRectTransform::RegisterClassCallbacks();
         RegisterExtraClassCallbacks();
         CallAllClassRegistrations();

@@ -27,11 +27,11 @@ class TransformHierarchy : public TransformSceneTest
 {
 protected:
     // A node whose listener logs "Changed <name> 0x<mask>" and whose script
-    // stand-in logs "Script <name> <message>" for the script messages.
+    // forwarder logs "Script <name> <message>" for the script messages.
     static Transform& Node(const char* name)
     {
         Transform& transform = MakeNode(name, true);
-        AddComponent<FakeScriptBehaviour>(transform.GetGameObject()).label = name;
+        AddComponent<RecordingScriptForwarder>(transform.GetGameObject()).label = name;
         return transform;
     }
 

@@ -278,7 +278,7 @@ TEST_F(TransformMasks, FatherAndSiblingOrderChangesReachScriptsAndListeners)
     // A script-only object: no interest in the change message, yet a father
     // change is announced; a sibling-order change alone is not.
     Transform& scripted = MakeNode("Scripted");
-    FakeScriptBehaviour& script = AddComponent<FakeScriptBehaviour>(scripted.GetGameObject());
+    RecordingScriptForwarder& script = AddComponent<RecordingScriptForwarder>(scripted.GetGameObject());
     script.label = "S";
     Link(*root, scripted);
     EXPECT_FALSE(scripted.HasChangeInterest());

@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/UnusedAssetCollector.h"
 #include "Runtime/BaseObject/UnusedAssets.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 
 namespace
 {
@@ -55,6 +56,8 @@ protected:
     void RegisterExtraClassCallbacks() override
     {
         RegisterCloneTestClassCallbacks();
+        Behaviour::RegisterClassCallbacks();
+        DurnexBehaviour::RegisterClassCallbacks();
         Holder27::RegisterClassCallbacks();
         Holder78::RegisterClassCallbacks();
         Holder84::RegisterClassCallbacks();
@@ -359,9 +362,9 @@ TEST_F(UnusedAssetTest, SceneGameObjectsAndTransformsAreNeverCollectedNorListed)
 TEST_F(UnusedAssetTest, ScriptDataObjectsWithoutAGameObjectAreUnloadedAfterTheirDisableStep)
 {
     GameObject& scene = MakeGameObject("Scene");
-    FakeScriptBehaviour& attached = AddComponent<FakeScriptBehaviour>(scene);
-    FakeScriptBehaviour& dropped = Make<FakeScriptBehaviour>();
-    FakeScriptBehaviour& held = Make<FakeScriptBehaviour>();
+    DurnexBehaviour& attached = AddComponent<DurnexBehaviour>(scene);
+    DurnexBehaviour& dropped = Make<DurnexBehaviour>();
+    DurnexBehaviour& held = Make<DurnexBehaviour>();
     FakeMaterial& droppedAsset = Make<FakeMaterial>();
     AddComponent<ReferenceHolder>(scene).AddReference(&held);
     const InstanceID droppedId = dropped.GetInstanceID();
