@@ -41,7 +41,22 @@ public:
 };
 
 // Three 32-bit fields: 12 bytes in the stream.
-class TestTriple : public EditorExtension
+struct ThreeIntFields
+{
+    template<class Transfer>
+    void TransferFields(Transfer& transfer)
+    {
+        transfer.Transfer(m_A, "m_A");
+        transfer.Transfer(m_B, "m_B");
+        transfer.Transfer(m_C, "m_C");
+    }
+
+    int32_t m_A = 0;
+    int32_t m_B = 0;
+    int32_t m_C = 0;
+};
+
+class TestTriple : public EditorExtension, public ThreeIntFields
 {
     ORVEL_OBJECT_CLASS(TestTriple, EditorExtension, 203)
     ORVEL_OBJECT_TRANSFERS()
@@ -49,24 +64,13 @@ public:
     TestTriple(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
     static void RegisterClass() { RegisterObjectClass<TestTriple>(&ProduceObject<TestTriple>, false); }
 
-    template<class Transfer>
-    void TransferFields(Transfer& transfer)
-    {
-        transfer.Transfer(m_A, "m_A");
-        transfer.Transfer(m_B, "m_B");
-        transfer.Transfer(m_C, "m_C");
-    }
     void TransferWrite(BinaryWriteTransfer& transfer) { Super::TransferWrite(transfer); TransferFields(transfer); }
     void TransferRead(BinaryReadTransfer& transfer) { Super::TransferRead(transfer); TransferFields(transfer); }
-
-    int32_t m_A = 0;
-    int32_t m_B = 0;
-    int32_t m_C = 0;
 };
 
 // Stands in for the script behaviour class, whose layout depends on its
 // script: the reader words its size mismatch differently.
-class TestScriptBehaviour : public EditorExtension
+class TestScriptBehaviour : public EditorExtension, public ThreeIntFields
 {
     ORVEL_OBJECT_CLASS(TestScriptBehaviour, EditorExtension, 114)
     ORVEL_OBJECT_TRANSFERS()
@@ -74,19 +78,8 @@ public:
     TestScriptBehaviour(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
     static void RegisterClass() { RegisterObjectClass<TestScriptBehaviour>(&ProduceObject<TestScriptBehaviour>, false); }
 
-    template<class Transfer>
-    void TransferFields(Transfer& transfer)
-    {
-        transfer.Transfer(m_A, "m_A");
-        transfer.Transfer(m_B, "m_B");
-        transfer.Transfer(m_C, "m_C");
-    }
     void TransferWrite(BinaryWriteTransfer& transfer) { Super::TransferWrite(transfer); TransferFields(transfer); }
     void TransferRead(BinaryReadTransfer& transfer) { Super::TransferRead(transfer); TransferFields(transfer); }
-
-    int32_t m_A = 0;
-    int32_t m_B = 0;
-    int32_t m_C = 0;
 };
 
 // Registered without a factory: listed in no loadable set.
