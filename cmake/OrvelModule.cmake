@@ -3,8 +3,10 @@
 #   orvel_module(NAME <target> [LIBS ...] [TEST_LIBS ...] [SANITIZER_SKIP_LABEL])
 #
 # Sources: every .cpp/.c below the current folder except Tests/ and Benchmarks/.
-# Tests:   Tests/*.cpp -> <target>Tests, registered with CTest one case per process.
-# Benchmarks: Benchmarks/*.cpp -> <target>Benchmarks (built, not run by CI).
+# Tests:   Tests/*.cpp -> <target>Tests, registered with CTest one entry per test
+#          suite (see cmake/OrvelTestSuites.cmake for the suites that keep a process
+#          per case).
+# Benchmarks: Benchmarks/*.cpp -> <target>Benchmarks (only with ORVEL_BUILD_BENCHMARKS).
 
 set(ORVEL_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
@@ -21,6 +23,36 @@ function(orvel_executable target)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:CoreNewDelete>)
     target_link_libraries(${target} PRIVATE Core)
   endif()
+endfunction()
+
+# Test code is built for quick compiles and quick process start: a little
+# optimisation with line tables only, one shared precompiled header for the test
+# framework and the standard library, and executables that are not position
+# independent (a sanitized test process would otherwise spend much of its start
+# relocating itself).
+set(ORVEL_TEST_COMPILE_OPTIONS -O1 -g1 -fno-pie)
+
+function(orvel_test_support)
+  add_library(OrvelTestPch OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestPch.cpp)
+  target_link_libraries(OrvelTestPch PRIVATE GTest::gtest GTest::gmock)
+  orvel_apply_common(OrvelTestPch)
+  target_compile_options(OrvelTestPch PRIVATE ${ORVEL_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(OrvelTestPch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint>
+    <cstdio> <cstdlib> <cstring> <functional> <map> <memory> <mutex> <random>
+    <set> <sstream> <string> <string_view> <thread> <tuple> <unordered_map>
+    <unordered_set> <utility> <vector>)
+endfunction()
+
+# A test executable: the test build options, the shared precompiled header, and
+# its suites registered with CTest once it is built.
+function(orvel_test_executable exe labels)
+  orvel_executable(${exe})
+  target_compile_options(${exe} PRIVATE ${ORVEL_TEST_COMPILE_OPTIONS})
+  target_link_options(${exe} PRIVATE -no-pie)
+  target_precompile_headers(${exe} REUSE_FROM OrvelTestPch)
+  orvel_register_test_suites(${exe} "${labels}")
 endfunction()
 
 function(orvel_module)
@@ -47,9 +79,7 @@ function(orvel_module)
     foreach(kind IN ITEMS "" "GC")
       if(kind STREQUAL "GC")
         set(files ${gc_tests})
-        # One label only: gtest_discover_tests splits a list of labels into
-        # separate property arguments and the second one is lost.
-        set(labels "gc")
+        set(labels "${M_NAME};gc")
       else()
         set(files ${tests})
         set(labels "${M_NAME}")
@@ -58,10 +88,7 @@ function(orvel_module)
         set(exe ${M_NAME}${kind}Tests)
         add_executable(${exe} ${files})
         target_link_libraries(${exe} PRIVATE ${M_NAME} ${M_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-        orvel_executable(${exe})
-        gtest_discover_tests(${exe}
-          DISCOVERY_TIMEOUT 120
-          PROPERTIES LABELS "${labels}")
+        orvel_test_executable(${exe} "${labels}")
       endif()
     endforeach()
   endif()
@@ -74,3 +101,5 @@ function(orvel_module)
     orvel_executable(${M_NAME}Benchmarks)
   endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/OrvelTestSuites.cmake)

@@ -1,0 +1,63 @@
+# Run after a test executable is linked: lists its tests and writes the CTest
+# entries, one per suite, one per case for isolated suites (see OrvelTestSuites.cmake).
+#   cmake -D TEST_EXECUTABLE=... -D TEST_PREFIX=... -D TEST_LABELS=... \
+#         -D WORKING_DIRECTORY=... -D SUITES_FILE=... -P OrvelListTestSuites.cmake
+
+execute_process(
+  COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
+  WORKING_DIRECTORY ${WORKING_DIRECTORY}
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result
+  TIMEOUT 120)
+if(NOT result EQUAL 0)
+  file(REMOVE ${SUITES_FILE})
+  message(FATAL_ERROR "Listing the tests of ${TEST_EXECUTABLE} failed (${result}):\n${listing}\n${errors}")
+endif()
+
+# Brackets in names would be read as list syntax: gtest names never hold them,
+# but the "# GetParam() = ..." comments may.
+string(REPLACE "[" "" listing "${listing}")
+string(REPLACE "]" "" listing "${listing}")
+string(REPLACE ";" "," listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+
+set(content "")
+set(suite "")
+set(isolated FALSE)
+set(count 0)
+string(REPLACE ";" "\\;" labels_escaped "${TEST_LABELS}")
+
+macro(add_entry name filter entry_labels)
+  string(APPEND content
+    "add_test(\"${name}\" \"${TEST_EXECUTABLE}\" \"--gtest_filter=${filter}\")\n"
+    "set_tests_properties(\"${name}\" PROPERTIES WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" LABELS \"${entry_labels}\")\n")
+  math(EXPR count "${count} + 1")
+endmacro()
+
+foreach(line IN LISTS lines)
+  # Drop the "  # GetParam() = ..." and "  # TypeParam = ..." comments.
+  string(REGEX REPLACE "  #.*$" "" line "${line}")
+  if(line STREQUAL "" OR line MATCHES "^Running main")
+    continue()
+  endif()
+  if(line MATCHES "^  ")
+    string(STRIP "${line}" case_name)
+    if(isolated)
+      add_entry("${TEST_PREFIX}.${suite}.${case_name}" "${suite}.${case_name}" "${labels_escaped}\\;isolated")
+    endif()
+  else()
+    string(REGEX REPLACE "\\.$" "" suite "${line}")
+    if(suite MATCHES "(IsolatedTest|DeathTest)$")
+      set(isolated TRUE)
+    else()
+      set(isolated FALSE)
+      add_entry("${TEST_PREFIX}.${suite}" "${suite}.*" "${labels_escaped}")
+    endif()
+  endif()
+endforeach()
+
+if(count EQUAL 0)
+  message(FATAL_ERROR "${TEST_EXECUTABLE} lists no tests")
+endif()
+file(WRITE ${SUITES_FILE} "${content}")

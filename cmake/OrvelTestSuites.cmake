@@ -1,0 +1,34 @@
+# CTest runs a test executable once per test suite: starting a process per case
+# cost more than the cases themselves. Suites that must have a fresh process for
+# every case (clocks and caches that count from their first call, death tests)
+# are named so: a suite name ending in "IsolatedTest" or "DeathTest" is run one
+# case per process and labelled "isolated".
+#
+# The suites are read from the built executable (--gtest_list_tests) after each
+# link, into a file CTest includes; an executable that was not built shows up as
+# a failing entry rather than as silently missing tests.
+
+set(ORVEL_LIST_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/OrvelListTestSuites.cmake)
+
+function(orvel_register_test_suites exe labels)
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake")
+  add_custom_command(TARGET ${exe} POST_BUILD
+    COMMAND ${CMAKE_COMMAND}
+      -D "TEST_EXECUTABLE=$<TARGET_FILE:${exe}>"
+      -D "TEST_PREFIX=${exe}"
+      -D "TEST_LABELS=${labels}"
+      -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
+      -D "SUITES_FILE=${suites_file}"
+      -P ${ORVEL_LIST_TEST_SUITES_SCRIPT}
+    BYPRODUCTS ${suites_file}
+    VERBATIM)
+  file(WRITE ${include_file}
+"if(EXISTS \"${suites_file}\")
+  include(\"${suites_file}\")
+else()
+  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
