@@ -7,6 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+source tools/ccache-env.sh
 jobs="$(nproc)"
 
 phases=()
