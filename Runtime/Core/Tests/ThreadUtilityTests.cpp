@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <pthread.h>
 #include <thread>
+#include <vector>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Threads/SleepRequest.h"
+#include "Runtime/Core/TestSupport/RecordingSleeper.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
 TEST(ThreadUtility, CurrentThreadIdIsTheCallersHandle)
@@ -81,15 +85,33 @@ TEST(SleepRequest, WholeSecondsGoThroughSinglePrecision)
     EXPECT_EQ(request.tv_nsec, 1000000000);
 }
 
-TEST(SleepSeconds, SleepsAtLeastTheTimeAskedAndNegativeTimesReturnAtOnce)
+TEST(SleepSeconds, HandsItsRequestToTheInstalledSleeper)
 {
+    TestSupport::RecordingSleeper sleeper;
+    SleepSeconds(0.05);
+    SleepSeconds(-0.5);
+    const std::vector<timespec> requests = sleeper.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].tv_sec, 0);
+    EXPECT_EQ(requests[0].tv_nsec, 50000000);
+    EXPECT_EQ(requests[1].tv_sec, -1);
+    EXPECT_EQ(requests[1].tv_nsec, 500000000);
+}
+
+TEST(SleepSeconds, SleepsAtLeastTheTimeAskedWithTheRealSleepByDefault)
+{
+    {
+        TestSupport::RecordingSleeper replaced;
+    }
     const double start = GetMonotonicSeconds();
     SleepSeconds(0.05);
-    const double slept = GetMonotonicSeconds() - start;
-    EXPECT_GE(slept, 0.05);
-    EXPECT_LT(slept, 2.0);
+    EXPECT_GE(GetMonotonicSeconds() - start, 0.05);
+}
 
-    const double beforeNegative = GetMonotonicSeconds();
-    SleepSeconds(-0.5);
-    EXPECT_LT(GetMonotonicSeconds() - beforeNegative, 0.4);
+TEST(SleepSeconds, TheRealSleepRefusesANegativeRequestSoItReturnsAtOnce)
+{
+    const timespec request = SleepRequestForSeconds(-0.5);
+    errno = 0;
+    EXPECT_EQ(nanosleep(&request, nullptr), -1);
+    EXPECT_EQ(errno, EINVAL);
 }
