@@ -56,7 +56,12 @@ TEST_F(FileTest, MakeAbsolutePathJoinsRelativePathsToTheBaseDirectory)
     EXPECT_EQ(MakeAbsolutePath("sub/x"), "sub/x");
 }
 
-TEST_F(FileTest, EngineShutdownClearsTheBaseDirectory)
+// The engine's shutdown is its process-exit path: it runs once per process.
+class FileEngineShutdownIsolatedTest : public FileTest
+{
+};
+
+TEST_F(FileEngineShutdownIsolatedTest, EngineShutdownClearsTheBaseDirectory)
 {
     RuntimeInitialize();
     SetBaseDirectory(m_Temp.Path());

@@ -105,7 +105,7 @@ TEST(MemoryGpuRegister, EntriesAreChargedToMemoryProfiler)
     EXPECT_EQ(blocks, profiler->BlockCount());
 }
 
-TEST(MemoryGpuRegister, WorksBeforeSetUp)
+TEST(MemoryGpuRegisterIsolatedTest, WorksBeforeSetUp)
 {
     TrackGpuAllocation(Address(0x40), 64, nullptr, "Early.cpp", 1);
     EXPECT_EQ(64u, GetTrackedGpuMemory());

@@ -378,8 +378,7 @@ TEST_F(MemoryManagerAllocation, CustomLabelsUseTheirRegisteredAllocator)
     EXPECT_EQ(nullptr, Manager().AllocatorForLabel(custom));
 
     TestSupport::LogCapture capture;
-    // Registered for the rest of the process: it must outlive every free.
-    auto& allocator = *new OrvelDefaultAllocator<LowLevelAllocator>("CUSTOM_TEST");
+    OrvelDefaultAllocator<LowLevelAllocator> allocator("CUSTOM_TEST");
     EXPECT_FALSE(MemoryManager::RegisterCustomLabelAllocator(kMemLabelCount, &allocator));
     EXPECT_FALSE(MemoryManager::RegisterCustomLabelAllocator(kMemTexture, &allocator));
     EXPECT_EQ(2u, capture.Count());
@@ -394,6 +393,15 @@ TEST_F(MemoryManagerAllocation, CustomLabelsUseTheirRegisteredAllocator)
     // Found by address under any label.
     FreeWithLabel(p, kMemDefault);
     EXPECT_EQ(0u, allocator.UsedBytes());
+
+    // Taken back out, the label is served as "Default" again.
+    EXPECT_TRUE(MemoryManager::UnregisterCustomLabelAllocator(custom));
+    EXPECT_FALSE(MemoryManager::UnregisterCustomLabelAllocator(custom));
+    EXPECT_EQ(nullptr, Manager().AllocatorForLabel(custom));
+    void* q = AllocateWithLabel(50, 16, custom, kAllocateOptionNone, "", __LINE__);
+    EXPECT_STREQ("ALLOC_DEFAULT", OwnerName(q));
+    EXPECT_EQ(0u, allocator.UsedBytes());
+    FreeWithLabel(q, custom);
 }
 
 TEST_F(MemoryManagerAllocation, ThreadsAllocateUnderEveryLabelAtOnce)

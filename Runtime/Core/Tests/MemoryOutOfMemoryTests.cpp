@@ -211,11 +211,12 @@ TEST_F(MemoryOutOfMemory, CustomLabelsAreNamedCustom)
         void Deallocate(void*) override {}
         bool OwnsBlock(const void*) const override { return false; }
     };
-    static EmptyAllocator* empty = new EmptyAllocator();
-    ASSERT_TRUE(MemoryManager::RegisterCustomLabelAllocator(static_cast<MemoryLabel>(120), empty));
+    EmptyAllocator empty;
+    ASSERT_TRUE(MemoryManager::RegisterCustomLabelAllocator(static_cast<MemoryLabel>(120), &empty));
     TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(64, 16, static_cast<MemoryLabel>(120), kAllocateOptionNone, "", 3));
     ExpectOneReport(capture, ExpectedReport(64, 16, "Custom", 3, ""));
+    EXPECT_TRUE(MemoryManager::UnregisterCustomLabelAllocator(static_cast<MemoryLabel>(120)));
 }
 
 TEST_F(MemoryOutOfMemory, AppendMemoryOverviewAddsToTheText)
@@ -225,7 +226,7 @@ TEST_F(MemoryOutOfMemory, AppendMemoryOverviewAddsToTheText)
     EXPECT_EQ("before\n" + ExpectedOverview(), std::string(text.c_str()));
 }
 
-TEST(MemoryOutOfMemoryBeforeSetUp, FallbackFailureGivesNoReport)
+TEST(MemoryOutOfMemoryBeforeSetUpIsolatedTest, FallbackFailureGivesNoReport)
 {
     TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemDefault, kAllocateOptionNone, "", __LINE__));

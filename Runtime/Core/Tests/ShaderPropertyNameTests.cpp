@@ -151,7 +151,7 @@ TEST(ShaderPropertyName, FindByCrcPrefersTheLastNameInNameOrder)
     EXPECT_EQ(FastPropertyName::FindByCRC(CRC28OfString(later.c_str())), laterId);
 }
 
-TEST(ShaderPropertyName, ShutdownReleasesTheTables)
+TEST(ShaderPropertyNameIsolatedTest, ShutdownReleasesTheTables)
 {
     RuntimeInitialize();
     IdOf("_Color");

@@ -19,7 +19,7 @@ TEST(ThreadUtility, CurrentThreadIdIsTheCallersHandle)
     EXPECT_FALSE(pthread_equal(other, CurrentThreadId()));
 }
 
-TEST(ThreadUtility, NoThreadIsTheMainThreadBeforeItIsRecorded)
+TEST(ThreadUtilityIsolatedTest, NoThreadIsTheMainThreadBeforeItIsRecorded)
 {
     EXPECT_EQ(MainThreadId(), ThreadId(0));
     EXPECT_FALSE(CurrentThreadIsMainThread());
