@@ -94,7 +94,13 @@ TEST_F(MemoryOutOfMemory, ReportWordForWord)
     ExpectOneReport(capture, ExpectedReport(kTooLargeForAHeader, 16, "Texture", 1234, "Renderer.cpp"));
 }
 
-TEST_F(MemoryOutOfMemory, OverviewListsTheFiveAllocatorsInOrder)
+// The overview shows each allocator's peak since the process started, so the
+// exact figures below need a process of their own.
+class MemoryOutOfMemoryIsolatedTest : public MemoryOutOfMemory
+{
+};
+
+TEST_F(MemoryOutOfMemoryIsolatedTest, OverviewListsTheFiveAllocatorsInOrder)
 {
     TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemDefault, kAllocateOptionNone, "", 7));
