@@ -11,7 +11,24 @@
 #include "Runtime/Core/TestSupport/RecordingSleeper.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
-TEST(ThreadUtility, CurrentThreadIdIsTheCallersHandle)
+namespace
+{
+// The main thread record is process-wide and the engine's memory manager goes
+// by it: a test that moved it to another thread (which may be gone, its id
+// then reused by a new thread) gives it back to the test thread, which is
+// the process's main thread.
+class ThreadUtility : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (MainThreadId() != 0)
+            RecordMainThread();
+    }
+};
+} // namespace
+
+TEST_F(ThreadUtility, CurrentThreadIdIsTheCallersHandle)
 {
     EXPECT_TRUE(pthread_equal(CurrentThreadId(), pthread_self()));
     ThreadId other = 0;
@@ -25,7 +42,7 @@ TEST(ThreadUtilityIsolatedTest, NoThreadIsTheMainThreadBeforeItIsRecorded)
     EXPECT_FALSE(CurrentThreadIsMainThread());
 }
 
-TEST(ThreadUtility, OnlyTheRecordedThreadIsTheMainThread)
+TEST_F(ThreadUtility, OnlyTheRecordedThreadIsTheMainThread)
 {
     RecordMainThread();
     EXPECT_TRUE(pthread_equal(MainThreadId(), pthread_self()));
@@ -41,7 +58,7 @@ TEST(ThreadUtility, OnlyTheRecordedThreadIsTheMainThread)
     EXPECT_TRUE(otherSeesRecord);
 }
 
-TEST(ThreadUtility, RecordingFromAnotherThreadMovesTheRecord)
+TEST_F(ThreadUtility, RecordingFromAnotherThreadMovesTheRecord)
 {
     RecordMainThread();
     std::thread([] { RecordMainThread(); }).join();
