@@ -148,7 +148,7 @@ namespace
 std::vector<uint32_t> CodePointsToSweep()
 {
 #if defined(ORVEL_SANITIZE) && ORVEL_SANITIZE
-    const uint32_t stride = 97;
+    const uint32_t stride = 13;
 #else
     const uint32_t stride = 1;
 #endif
