@@ -1,9 +1,15 @@
-#include "Platform/System/PlatformSystem.h"
-#include <cstdint>
+#include "Platform/System/MonotonicClock.h"
 #include <ctime>
+#include "Platform/System/PlatformSystem.h"
 
-namespace
+double MonotonicClock::Seconds()
 {
+    std::call_once(m_OriginTaken, [this] { m_Origin = m_Source(); });
+    // The difference is taken in integers so long uptimes keep nanosecond
+    // precision.
+    return static_cast<double>(m_Source() - m_Origin) * 1e-9;
+}
+
 int64_t ReadMonotonicNanoseconds()
 {
     timespec now;
@@ -11,12 +17,9 @@ int64_t ReadMonotonicNanoseconds()
         return 0;
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
-} // namespace
 
 double GetMonotonicSeconds()
 {
-    // Taken on the first call, from whichever thread makes it. The difference
-    // is taken in integers so long uptimes keep nanosecond precision.
-    static const int64_t s_Origin = ReadMonotonicNanoseconds();
-    return static_cast<double>(ReadMonotonicNanoseconds() - s_Origin) * 1e-9;
+    static MonotonicClock s_Clock(&ReadMonotonicNanoseconds);
+    return s_Clock.Seconds();
 }

@@ -6,7 +6,9 @@
 
 using foundation_test::ScratchFolder;
 
-TEST(BundleInfo, ReadsInfoFileOfTheConfiguredBundle)
+// The bundle's folder and dictionary are read once per process, at their first
+// use: this needs a process in which nothing has asked yet.
+TEST(BundleInfoIsolatedTest, ReadsInfoFileOfTheConfiguredBundle)
 {
     ScratchFolder folder("bundle");
     std::string error;
@@ -29,6 +31,7 @@ TEST(BundleInfo, ReadsInfoFileOfTheConfiguredBundle)
 
 TEST(BundleInfo, IdentifierThatCouldLeaveTheFolderIsNotUsed)
 {
+    const PropertyDictionary original = MainBundleInfo();
     const char* unusable[] = {"", "../../etc/passwd", "a/b", ".."};
     for (const char* identifier : unusable)
     {
@@ -37,4 +40,5 @@ TEST(BundleInfo, IdentifierThatCouldLeaveTheFolderIsNotUsed)
     }
     MainBundleInfo()["BundleIdentifier"] = PropertyValue::Integer(3);
     EXPECT_EQ(MainBundleIdentifier(), program_invocation_short_name);
+    MainBundleInfo() = original;
 }

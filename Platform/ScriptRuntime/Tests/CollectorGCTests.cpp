@@ -72,6 +72,8 @@ void RegisterGcImage(Image* image)
     ClassBuilder<LinkedItem>(image, "", "LinkedItem").Field("next", &LinkedItem::next).Field("value", &LinkedItem::value).Build();
 }
 
+void FullCollection();
+
 class CollectorTest : public RuntimeTest
 {
 protected:
@@ -81,6 +83,14 @@ protected:
         g_MainThread = std::this_thread::get_id();
         DeclareImage("GcTests.dll", RegisterGcImage);
         ASSERT_NE(OpenImage("GcTests.dll"), nullptr);
+    }
+    // The runtime lives on to the next test: what this one left unreferenced
+    // is collected and finalized now, not counted by a later test.
+    void TearDown() override
+    {
+        FullCollection();
+        RunPendingFinalizers();
+        RuntimeTest::TearDown();
     }
 };
 

@@ -60,7 +60,9 @@ TEST(InternalCallTest, TwoLookupNamesOfOneMemberResolveToTheSameFunction)
     EXPECT_EQ(ResolveInternalCall("OrvelEngine.Object::Destroy(OrvelEngine.Object)"), reinterpret_cast<const void*>(&FunctionA));
 }
 
-TEST(InternalCallTest, ASecondRegistrationReplacesTheFirst)
+// Shows that registration works before the runtime starts, which only a
+// process that never started it can.
+TEST(InternalCallIsolatedTest, ASecondRegistrationReplacesTheFirst)
 {
     AddInternalCall("OrvelEngine.Time::get_time", reinterpret_cast<const void*>(&FunctionA));
     AddInternalCall("OrvelEngine.Time::get_time", reinterpret_cast<const void*>(&FunctionB));

@@ -59,7 +59,13 @@ TEST_F(ObjectTest, NewObjectIsZeroFilledAndRunsNoInstanceConstructor)
     EXPECT_EQ(static_cast<FastMover*>(fast)->speed, 2.5f);
 }
 
-TEST_F(ObjectTest, StaticConstructorRunsOnceBeforeTheFirstObject)
+// A class's static constructor runs once for the runtime, which runs once per
+// process: this needs a process in which no test has made a Counted object.
+class ObjectIsolatedTest : public ObjectTest
+{
+};
+
+TEST_F(ObjectIsolatedTest, StaticConstructorRunsOnceBeforeTheFirstObject)
 {
     EXPECT_EQ(Counted::s_Runs, 0) << "registration runs no static constructor";
     System::Object* first = NewObject(ClassOf<Counted>());

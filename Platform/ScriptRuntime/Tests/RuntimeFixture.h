@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         ClearLogHandlers();
+        // What an earlier test logged is not this test's business.
+        LoggedLines().clear();
         AddLogHandler(RecordLogLine);
         ASSERT_TRUE(StartTestRuntime());
         // The test images themselves must register without complaint.
@@ -29,7 +31,11 @@ protected:
             ADD_FAILURE() << "logged while registering the test images: " << line.text;
         LoggedLines().clear();
     }
-    void TearDown() override { ClearLogHandlers(); }
+    void TearDown() override
+    {
+        ClearLogHandlers();
+        LoggedLines().clear();
+    }
 
     static Durnex::Image* GameImage() { return Durnex::FindOpenImage("GameScripts.dll"); }
     static Durnex::Image* EngineImage() { return Durnex::FindOpenImage("OrvelEngine.dll"); }

@@ -107,6 +107,14 @@ protected:
         ASSERT_NE(OpenImage("GcScriptCode.dll"), nullptr);
         g_FramesDestroyed = 0;
     }
+    // The runtime lives on to the next test: what this one left unreferenced
+    // is collected and finalized now, not counted by a later test.
+    void TearDown() override
+    {
+        Collect();
+        RunPendingFinalizers();
+        RuntimeTest::TearDown();
+    }
 };
 
 __attribute__((noinline)) GCHandle StartWalk(int32_t length)

@@ -79,7 +79,9 @@ TEST(ApplicationFolders, ARelativeOverrideWithoutAWorkingDirectoryIsNoHome)
     EXPECT_EQ(folders.documents, "");
 }
 
-TEST(PlatformSearchPathForDirectory, AnswersTheOverriddenHomesFolders)
+// The application's folders are computed once for the process, from the
+// environment at the first call: each of these needs a process of its own.
+TEST(PlatformSearchPathForDirectoryIsolatedTest, AnswersTheOverriddenHomesFolders)
 {
     ASSERT_EQ(setenv("ORVEL_HOME", "/tmp/orvel-test-home", 1), 0);
     EXPECT_EQ(PlatformApplicationHome(), "/tmp/orvel-test-home");
@@ -90,7 +92,7 @@ TEST(PlatformSearchPathForDirectory, AnswersTheOverriddenHomesFolders)
         EXPECT_EQ(PlatformSearchPathForDirectory(kind), "") << kind;
 }
 
-TEST(PlatformSearchPathForDirectory, IsComputedOnceForTheProcess)
+TEST(PlatformSearchPathForDirectoryIsolatedTest, IsComputedOnceForTheProcess)
 {
     ASSERT_EQ(setenv("ORVEL_HOME", "/tmp/first-home", 1), 0);
     const std::string& home = PlatformApplicationHome();
@@ -101,7 +103,7 @@ TEST(PlatformSearchPathForDirectory, IsComputedOnceForTheProcess)
     EXPECT_EQ(PlatformSearchPathForDirectory(kPlatformDocumentDirectory), "/tmp/first-home/Documents");
 }
 
-TEST(PlatformSearchPathForDirectory, WithoutOverrideUsesTheUsersXdgFoldersAndTheProgramName)
+TEST(PlatformSearchPathForDirectoryIsolatedTest, WithoutOverrideUsesTheUsersXdgFoldersAndTheProgramName)
 {
     ASSERT_EQ(unsetenv("ORVEL_HOME"), 0);
     ASSERT_EQ(unsetenv("XDG_DATA_HOME"), 0);

@@ -1,37 +1,82 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
-#include <ctime>
+#include <cstdint>
 #include <thread>
+#include "Platform/System/MonotonicClock.h"
 #include "Platform/System/PlatformSystem.h"
 
 namespace
 {
+// The source the MonotonicClock tests drive; a test sets it before use.
+std::atomic<int64_t> s_SourceNanoseconds{0};
+
+int64_t ReadTestSource()
+{
+    return s_SourceNanoseconds.load();
+}
+
 double ClockSeconds()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    return static_cast<double>(ReadMonotonicNanoseconds()) * 1e-9;
 }
 } // namespace
 
-TEST(GetMonotonicSeconds, StartsAtZeroOnTheFirstCall)
+TEST(MonotonicClock, StartsAtZeroOnTheFirstReading)
 {
-    const double first = GetMonotonicSeconds();
-    EXPECT_GE(first, 0.0);
-    EXPECT_LT(first, 0.001);
+    s_SourceNanoseconds = 5000000000;
+    MonotonicClock clock(&ReadTestSource);
+    EXPECT_EQ(clock.Seconds(), 0.0);
+    EXPECT_EQ(clock.Seconds(), 0.0);
+}
+
+TEST(MonotonicClock, AdvancesExactlyWithItsSource)
+{
+    // An origin after a year of uptime: the difference still has nanoseconds.
+    const int64_t yearOfUptime = int64_t(365) * 24 * 3600 * 1000000000;
+    s_SourceNanoseconds = yearOfUptime;
+    MonotonicClock clock(&ReadTestSource);
+    clock.Seconds();
+    struct Case
+    {
+        int64_t sinceOrigin;
+        double seconds;
+    };
+    for (const Case& c : {Case{1, 1e-9}, Case{50000000, 0.05}, Case{1500000007, 1.500000007},
+                          Case{int64_t(86400) * 1000000000, 86400.0}})
+    {
+        s_SourceNanoseconds = yearOfUptime + c.sinceOrigin;
+        EXPECT_DOUBLE_EQ(clock.Seconds(), c.seconds) << c.sinceOrigin;
+    }
+}
+
+TEST(MonotonicClock, OneOriginForAllThreads)
+{
+    s_SourceNanoseconds = 1000;
+    MonotonicClock clock(&ReadTestSource);
+    double onOther = -1.0;
+    std::thread([&] { onOther = clock.Seconds(); }).join();
+    EXPECT_EQ(onOther, 0.0);
+    // Had this thread its own origin it would read 0 now.
+    s_SourceNanoseconds = 1000 + 20000000;
+    EXPECT_DOUBLE_EQ(clock.Seconds(), 0.02);
 }
 
 TEST(GetMonotonicSeconds, AdvancesWithTheMonotonicClock)
 {
-    const double origin = ClockSeconds();
-    GetMonotonicSeconds();
+    // The engine's readings are bracketed by readings of CLOCK_MONOTONIC, so
+    // the time between two of them lies between the inner and the outer
+    // brackets' spans however long the machine keeps this thread waiting.
+    const double before = ClockSeconds();
+    const double first = GetMonotonicSeconds();
+    const double afterFirst = ClockSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const double engine = GetMonotonicSeconds();
-    const double elapsed = ClockSeconds() - origin;
-    EXPECT_GE(engine, 0.05);
-    // The engine's reading was taken inside the clock's interval.
-    EXPECT_LE(engine, elapsed);
-    EXPECT_GT(engine, elapsed - 0.01);
+    const double beforeSecond = ClockSeconds();
+    const double second = GetMonotonicSeconds();
+    const double after = ClockSeconds();
+    EXPECT_GE(second - first, 0.05);
+    EXPECT_GE(second - first, beforeSecond - afterFirst - 1e-9);
+    EXPECT_LE(second - first, after - before + 1e-9);
 }
 
 TEST(GetMonotonicSeconds, NeverGoesBackwardsAcrossThreads)
@@ -57,9 +102,34 @@ TEST(GetMonotonicSeconds, NeverGoesBackwardsAcrossThreads)
 
 TEST(GetMonotonicSeconds, OneOriginForAllThreads)
 {
+    // A reading on a new thread and a later one here differ by what passed on
+    // CLOCK_MONOTONIC between them; an origin of its own would put the new
+    // thread's reading near 0 instead.
+    double before = 0.0;
     double onOther = -1.0;
-    std::thread([&] { onOther = GetMonotonicSeconds(); }).join();
+    double afterOther = 0.0;
+    std::thread([&] {
+        before = ClockSeconds();
+        onOther = GetMonotonicSeconds();
+        afterOther = ClockSeconds();
+    }).join();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // Had this thread its own origin it would read about 0 now.
-    EXPECT_GE(GetMonotonicSeconds(), onOther + 0.02);
+    const double beforeHere = ClockSeconds();
+    const double here = GetMonotonicSeconds();
+    const double after = ClockSeconds();
+    EXPECT_GE(here, onOther + 0.02);
+    EXPECT_GE(here - onOther, beforeHere - afterOther - 1e-9);
+    EXPECT_LE(here - onOther, after - before + 1e-9);
+}
+
+// The process clock counts from its first reading, so this needs a process
+// in which nothing has read it yet.
+TEST(GetMonotonicSecondsIsolatedTest, StartsAtZeroOnTheFirstCall)
+{
+    const double before = ClockSeconds();
+    const double first = GetMonotonicSeconds();
+    const double after = ClockSeconds();
+    EXPECT_GE(first, 0.0);
+    // The origin was read after `before` and the reading before `after`.
+    EXPECT_LE(first, after - before + 1e-9);
 }

@@ -5,7 +5,9 @@
 #include <sys/utsname.h>
 #include "Platform/UIKit/DeviceFacts.h"
 
-TEST(DeviceFacts, DefaultsComeFromTheMachine)
+// The device's facts are read once per process, at their first use, from the
+// machine and the variables set then: each of these needs a process of its own.
+TEST(DeviceFactsIsolatedTest, DefaultsComeFromTheMachine)
 {
     unsetenv("ORVEL_SYSTEM_NAME");
     unsetenv("ORVEL_SYSTEM_VERSION");
@@ -20,7 +22,7 @@ TEST(DeviceFacts, DefaultsComeFromTheMachine)
     EXPECT_EQ(facts.idiom, kDeviceIdiomPhone);
 }
 
-TEST(DeviceFacts, VariablesOverrideTheMachine)
+TEST(DeviceFactsIsolatedTest, VariablesOverrideTheMachine)
 {
     setenv("ORVEL_SYSTEM_NAME", "iPhone OS", 1);
     setenv("ORVEL_SYSTEM_VERSION", "8.4", 1);
@@ -35,7 +37,7 @@ TEST(DeviceFacts, VariablesOverrideTheMachine)
     EXPECT_EQ(facts.vendorIdentifier, "01234567-89AB-CDEF-0123-456789ABCDEF");
 }
 
-TEST(DeviceFacts, EmptyVendorVariableMeansTheDeviceGivesNone)
+TEST(DeviceFactsIsolatedTest, EmptyVendorVariableMeansTheDeviceGivesNone)
 {
     setenv("ORVEL_VENDOR_ID", "", 1);
     EXPECT_FALSE(CurrentDeviceFacts().hasVendorIdentifier);

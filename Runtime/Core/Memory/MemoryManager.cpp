@@ -242,6 +242,11 @@ bool MemoryManager::RegisterCustomLabelAllocator(MemoryLabel label, BaseAllocato
     return true;
 }
 
+bool MemoryManager::UnregisterCustomLabelAllocator(MemoryLabel label)
+{
+    return s_CustomLabelAllocators != nullptr && s_CustomLabelAllocators->erase(label) > 0;
+}
+
 void* MemoryManager::ReportFailure(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
     if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)

@@ -59,6 +59,9 @@ public:
 
     // Custom labels (above 87) are served only by allocators registered here.
     static bool RegisterCustomLabelAllocator(MemoryLabel label, BaseAllocator* allocator);
+    // Takes the label's allocator back out (its owner is about to destroy it);
+    // the label is then served as "Default" again. False when none was registered.
+    static bool UnregisterCustomLabelAllocator(MemoryLabel label);
 
     int GetAllocatorCount() const { return m_AllocatorCount; }
     BaseAllocator* GetAllocator(int index) const;

@@ -5,10 +5,12 @@
 
 namespace
 {
-// Keeps the argument texts alive: the command line does not copy them.
+// Keeps the argument texts alive: the command line does not copy them. The
+// arguments are taken back before the texts go.
 class CommandLine : public ::testing::Test
 {
 protected:
+    void TearDown() override { StoreProcessArguments(0, nullptr); }
     void Store(std::vector<const char*> arguments)
     {
         m_Arguments = std::move(arguments);

@@ -4,7 +4,17 @@
 #include <vector>
 #include "Runtime/Core/Utilities/CopyBuffer.h"
 
-TEST(CopyBuffer, StartsEmptyAndKeepsTheLastTextSet)
+namespace
+{
+// The copy buffer is process-wide: each test leaves it empty again.
+class CopyBuffer : public ::testing::Test
+{
+protected:
+    void TearDown() override { SetCopyBuffer(""); }
+};
+} // namespace
+
+TEST_F(CopyBuffer, StartsEmptyAndKeepsTheLastTextSet)
 {
     EXPECT_EQ(GetCopyBuffer(), "");
     SetCopyBuffer("first");
@@ -14,7 +24,7 @@ TEST(CopyBuffer, StartsEmptyAndKeepsTheLastTextSet)
     EXPECT_EQ(GetCopyBuffer(), "");
 }
 
-TEST(CopyBuffer, ReadersNeverSeeATornText)
+TEST_F(CopyBuffer, ReadersNeverSeeATornText)
 {
     const std::string a(4096, 'a');
     const std::string b(8192, 'b');

@@ -30,7 +30,10 @@ TEST(DeviceGeneration, ModelTextsGiveTheirCodes)
         EXPECT_EQ(DeviceGenerationCodeForModel(entry.model), entry.code) << entry.model;
 }
 
-TEST(DeviceGeneration, TheDevicesCodeComesFromItsModel)
+// The device's texts are cached at their first use, for the process: the
+// tests that set the device's facts and read them through the engine need a
+// process in which nothing has read them yet.
+TEST(DeviceGenerationIsolatedTest, TheDevicesCodeComesFromItsModel)
 {
     CurrentDeviceFacts().model = "iPhone5,3";
     EXPECT_EQ(OrvelHardwareModel(), "iPhone5,3");
@@ -39,7 +42,7 @@ TEST(DeviceGeneration, TheDevicesCodeComesFromItsModel)
     EXPECT_EQ(GetDeviceModel(), "iPhone5,3");
 }
 
-TEST(DeviceGeneration, UnknownModelIsLookedUpAgainButTheModelTextIsCached)
+TEST(DeviceGenerationIsolatedTest, UnknownModelIsLookedUpAgainButTheModelTextIsCached)
 {
     CurrentDeviceFacts().model = "Toaster1,1";
     EXPECT_EQ(OrvelDeviceGenerationCode(), 0);
@@ -64,7 +67,7 @@ TEST(ScreenDpi, TableByGenerationCode)
         EXPECT_EQ(ScreenDpiForGenerationCode(entry.code), entry.dpi) << entry.code;
 }
 
-TEST(ScreenDpi, KnownGenerationBecomesTheConfiguredValue)
+TEST(ScreenDpiIsolatedTest, KnownGenerationBecomesTheConfiguredValue)
 {
     CurrentDeviceFacts().model = "iPhone7,1";
     EXPECT_EQ(OrvelScreenDpi(), 401.0F);
@@ -73,7 +76,7 @@ TEST(ScreenDpi, KnownGenerationBecomesTheConfiguredValue)
     EXPECT_EQ(OrvelScreenDpi(), 200.0F);
 }
 
-TEST(ScreenDpi, UnknownGenerationLeavesTheValueUnconfigured)
+TEST(ScreenDpiIsolatedTest, UnknownGenerationLeavesTheValueUnconfigured)
 {
     CurrentDeviceFacts().model = "Toaster1,1";
     EXPECT_EQ(OrvelScreenDpi(), -1.0F);
@@ -149,14 +152,17 @@ TEST(SystemVersion, NumericComparisonAndRanges)
         const int result = CompareVersionTexts(entry.a, entry.b);
         EXPECT_EQ((result > 0) - (result < 0), entry.sign) << entry.a << " vs " << entry.b;
     }
+}
 
+TEST(SystemVersionIsolatedTest, RangesCompareTheDevicesVersion)
+{
     CurrentDeviceFacts().systemVersion = "8.4";
     EXPECT_TRUE(IsSystemVersionInRange("8.0", "9.0"));
     EXPECT_FALSE(IsSystemVersionInRange("8.5", "9.0"));
     EXPECT_TRUE(IsSystemVersionInRange("8.4", "8.4.1"));
 }
 
-TEST(SystemVersion, UpperBoundIsExcluded)
+TEST(SystemVersionIsolatedTest, UpperBoundIsExcluded)
 {
     CurrentDeviceFacts().systemName = "iPhone OS";
     CurrentDeviceFacts().systemVersion = "9.0";
@@ -165,7 +171,7 @@ TEST(SystemVersion, UpperBoundIsExcluded)
     EXPECT_EQ(GetOperatingSystemText(), "iPhone OS 9.0");
 }
 
-TEST(VendorIdentifier, MissingIdentifierGivesTheEmptyText)
+TEST(VendorIdentifierIsolatedTest, MissingIdentifierGivesTheEmptyText)
 {
     CurrentDeviceFacts().hasVendorIdentifier = false;
     CurrentDeviceFacts().vendorIdentifier = "stale";
@@ -173,13 +179,18 @@ TEST(VendorIdentifier, MissingIdentifierGivesTheEmptyText)
     EXPECT_EQ(GetVendorIdentifier(), "");
 }
 
-TEST(PlatformServices, MachineFactsAndFolders)
+TEST(PlatformServices, MachineFacts)
 {
     EXPECT_GT(PhysicalMemoryMegabytes(), 0);
     EXPECT_NE(GetProcessorText(), "");
     EXPECT_EQ(MachTicksToNanoseconds(123456789ULL), 123456789ULL);
     EXPECT_EQ(MachTicksToNanoseconds(~0ULL), ~0ULL);
+}
 
+// The application's folders and the launch storyboard's name are taken once
+// per process, at their first use.
+TEST(PlatformServicesIsolatedTest, FoldersFollowTheHomeOverride)
+{
     setenv("ORVEL_HOME", "/var/tmp/orvel-device-home", 1);
     EXPECT_EQ(GetDocumentsFolder(), "/var/tmp/orvel-device-home/Documents");
     EXPECT_EQ(GetLibraryFolder(), "/var/tmp/orvel-device-home/Library");
@@ -196,7 +207,7 @@ TEST(PlatformServices, IdleTimerEnabledIsTheNegationOfDisabled)
     EXPECT_FALSE(IsIdleTimerDisabled());
 }
 
-TEST(PlatformServices, LaunchStoryboardNameIsCopiedOnFirstCall)
+TEST(PlatformServicesIsolatedTest, LaunchStoryboardNameIsCopiedOnFirstCall)
 {
     MainBundleInfo()["UILaunchStoryboardName"] = PropertyValue::String("LaunchScreen");
     EXPECT_EQ(EngineGetLaunchStoryboardName(), std::optional<std::string>("LaunchScreen"));
@@ -204,7 +215,7 @@ TEST(PlatformServices, LaunchStoryboardNameIsCopiedOnFirstCall)
     EXPECT_EQ(EngineGetLaunchStoryboardName(), std::optional<std::string>("LaunchScreen"));
 }
 
-TEST(PlatformServices, NoLaunchStoryboardGivesNone)
+TEST(PlatformServicesIsolatedTest, NoLaunchStoryboardGivesNone)
 {
     MainBundleInfo().erase("UILaunchStoryboardName");
     EXPECT_FALSE(EngineGetLaunchStoryboardName().has_value());

@@ -275,7 +275,7 @@ TEST_F(DynamicArrayTest, FailedGrowthLeavesTheArrayAsItWas)
     EXPECT_EQ(1u, array.Size());
 }
 
-TEST(DynamicArrayBeforeSetUp, WorksFromTheFallback)
+TEST(DynamicArrayBeforeSetUpIsolatedTest, WorksFromTheFallback)
 {
     DynamicArray<int> array;
     for (int i = 0; i < 100; ++i)

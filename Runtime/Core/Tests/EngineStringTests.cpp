@@ -157,7 +157,7 @@ TEST_F(EngineStringTest, BuffersAreChargedToTheKindsLabel)
 
 TEST_F(EngineStringTest, OneBufferPerRepresentationFreedByTheLastOwner)
 {
-    static RecordingAllocator recorder;
+    RecordingAllocator recorder;
     ASSERT_TRUE(MemoryManager::RegisterCustomLabelAllocator(kRecordingLabel, &recorder));
     {
         RecordedString a("0123456789");
@@ -178,6 +178,8 @@ TEST_F(EngineStringTest, OneBufferPerRepresentationFreedByTheLastOwner)
         EXPECT_EQ(2, recorder.allocations);
     }
     EXPECT_EQ(2, recorder.frees);
+    // It claims every block, so it must not outlive the test in the manager.
+    EXPECT_TRUE(MemoryManager::UnregisterCustomLabelAllocator(kRecordingLabel));
 }
 
 TEST_F(EngineStringTest, GrowthAtLeastDoublesAndLargeBuffersEndOnAPage)

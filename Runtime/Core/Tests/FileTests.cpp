@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 #include "Runtime/Core/Files/BaseDirectory.h"
@@ -12,6 +11,7 @@
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/RecordingSleeper.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
@@ -56,7 +56,12 @@ TEST_F(FileTest, MakeAbsolutePathJoinsRelativePathsToTheBaseDirectory)
     EXPECT_EQ(MakeAbsolutePath("sub/x"), "sub/x");
 }
 
-TEST_F(FileTest, EngineShutdownClearsTheBaseDirectory)
+// The engine's shutdown is its process-exit path: it runs once per process.
+class FileEngineShutdownIsolatedTest : public FileTest
+{
+};
+
+TEST_F(FileEngineShutdownIsolatedTest, EngineShutdownClearsTheBaseDirectory)
 {
     RuntimeInitialize();
     SetBaseDirectory(m_Temp.Path());
@@ -106,29 +111,53 @@ TEST_F(FileTest, RetriedOpenMakesFiveAttemptsAFifthOfASecondApart)
     for (const Case& c : {Case{kFileFlagRetry, 1}, Case{kFileFlagRetry | kFileFlagSilent, 0}})
     {
         m_Log.Clear();
+        TestSupport::RecordingSleeper sleeper;
         File file;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(file.Open(missing, kFileRead, c.flags));
-        const double elapsed = SecondsSince(start);
-        EXPECT_GE(elapsed, 0.79);  // four sleeps of 0.2 seconds
-        EXPECT_LT(elapsed, 0.99);  // and no fifth
+        // Four sleeps of 0.2 seconds between the five attempts, and no fifth.
+        const std::vector<timespec> sleeps = sleeper.Requests();
+        ASSERT_EQ(sleeps.size(), 4u);
+        for (const timespec& sleep : sleeps)
+        {
+            EXPECT_EQ(sleep.tv_sec, 0);
+            EXPECT_EQ(sleep.tv_nsec, 200000000);
+        }
         EXPECT_EQ(LoggedErrors().size(), c.errors);
     }
 }
 
+TEST_F(FileTest, AnOpenWithoutRetryNeverSleeps)
+{
+    TestSupport::RecordingSleeper sleeper;
+    File file;
+    EXPECT_FALSE(file.Open(PathOf("missing"), kFileRead, kFileFlagSilent));
+    EXPECT_TRUE(sleeper.Requests().empty());
+}
+
 TEST_F(FileTest, RetriedOpenSucceedsWhenTheFileAppearsInTime)
 {
+    // The file shows up during the second wait, as if written meanwhile.
     const std::string late = PathOf("late");
-    std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        FILE* f = std::fopen(late.c_str(), "wb");
-        std::fclose(f);
+    TestSupport::RecordingSleeper sleeper([&](int sleepIndex) {
+        if (sleepIndex == 1)
+        {
+            EXPECT_TRUE(WriteBufferToNewFile("", 0, late));
+        }
     });
     File file;
     EXPECT_TRUE(file.Open(late, kFileRead, kFileFlagRetry));
-    writer.join();
+    EXPECT_EQ(sleeper.Requests().size(), 2u);
     EXPECT_TRUE(file.Close());
     EXPECT_TRUE(LoggedErrors().empty());
+}
+
+TEST_F(FileTest, RetriedOpenWaitsWithTheRealSleepByDefault)
+{
+    // Without a stand-in the four waits are real: at least 0.8 seconds pass.
+    const auto start = std::chrono::steady_clock::now();
+    File file;
+    EXPECT_FALSE(file.Open(PathOf("missing"), kFileRead, kFileFlagRetry | kFileFlagSilent));
+    EXPECT_GE(SecondsSince(start), 0.79);
 }
 
 TEST_F(FileTest, AppendModeStartsAtTheEnd)

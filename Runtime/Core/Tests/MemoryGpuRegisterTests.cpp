@@ -88,6 +88,7 @@ TEST(MemoryGpuRegister, UnknownAndNullAreIgnoredSilently)
     UntrackGpuAllocation(Address(0x7770));
     EXPECT_EQ(10u, GetTrackedGpuMemory());
     EXPECT_TRUE(capture.Entries().empty());
+    UntrackGpuAllocation(Address(0x6660));
     EXPECT_TRUE(capture.Console().empty());
 }
 
@@ -105,7 +106,7 @@ TEST(MemoryGpuRegister, EntriesAreChargedToMemoryProfiler)
     EXPECT_EQ(blocks, profiler->BlockCount());
 }
 
-TEST(MemoryGpuRegister, WorksBeforeSetUp)
+TEST(MemoryGpuRegisterIsolatedTest, WorksBeforeSetUp)
 {
     TrackGpuAllocation(Address(0x40), 64, nullptr, "Early.cpp", 1);
     EXPECT_EQ(64u, GetTrackedGpuMemory());
@@ -130,4 +131,8 @@ TEST(MemoryGpuRegister, ThreadsRegisterConcurrently)
         thread.join();
     EXPECT_EQ(4u * 250 * 3, GetTrackedGpuMemory());
     EXPECT_EQ(1000u, GetTrackedGpuAllocationCount());
+    for (uintptr_t t = 0; t < 4; ++t)
+        for (uintptr_t i = 1; i < 500; i += 2)
+            UntrackGpuAllocation(Address((t << 20) | (i << 4) | 0x10000000));
+    EXPECT_EQ(0u, GetTrackedGpuAllocationCount());
 }

@@ -322,10 +322,12 @@ TEST_F(MemoryManagerAllocation, FreeUnderTheWrongLabelReachesTheOwner)
 
 TEST_F(MemoryManagerAllocation, FreeOfNullIsIgnored)
 {
+    // Start-up callbacks of the linked modules may hold blocks of their own.
+    const int blocks = Manager().AllocatorForLabel(kMemBaseObject)->BlockCount();
     FreeWithLabel(nullptr, kMemDefault);
     FreeWithLabel(nullptr, kMemTempAlloc);
     LabelledDelete(nullptr, kMemBaseObject);
-    EXPECT_EQ(0, Manager().AllocatorForLabel(kMemBaseObject)->BlockCount());
+    EXPECT_EQ(blocks, Manager().AllocatorForLabel(kMemBaseObject)->BlockCount());
 }
 
 TEST_F(MemoryManagerAllocation, BlockNoAllocatorOwnsGoesToTheCLibrary)
@@ -347,13 +349,15 @@ TEST_F(MemoryManagerAllocation, BlockNoAllocatorOwnsGoesToTheCLibrary)
 
 TEST_F(MemoryManagerAllocation, LabelledNewUsesTheLabelAndAlignment)
 {
+    // Start-up callbacks of the linked modules may hold blocks of their own.
+    const size_t used = Manager().AllocatorForLabel(kMemBaseObject)->UsedBytes();
     void* p = LabelledNew(200, kMemBaseObject, true, 64, "", __LINE__);
     ASSERT_NE(nullptr, p);
     EXPECT_TRUE(IsAligned(p, 64));
     EXPECT_STREQ("ALLOC_GAMEOBJECT", OwnerName(p));
-    EXPECT_EQ(200u, Manager().AllocatorForLabel(kMemBaseObject)->UsedBytes());
+    EXPECT_EQ(used + 200u, Manager().AllocatorForLabel(kMemBaseObject)->UsedBytes());
     LabelledDelete(p, kMemBaseObject);
-    EXPECT_EQ(0u, Manager().AllocatorForLabel(kMemBaseObject)->UsedBytes());
+    EXPECT_EQ(used, Manager().AllocatorForLabel(kMemBaseObject)->UsedBytes());
 }
 
 TEST_F(MemoryManagerAllocation, LabelWithoutAnAllocatorIsServedAsDefault)
@@ -378,8 +382,7 @@ TEST_F(MemoryManagerAllocation, CustomLabelsUseTheirRegisteredAllocator)
     EXPECT_EQ(nullptr, Manager().AllocatorForLabel(custom));
 
     TestSupport::LogCapture capture;
-    // Registered for the rest of the process: it must outlive every free.
-    auto& allocator = *new OrvelDefaultAllocator<LowLevelAllocator>("CUSTOM_TEST");
+    OrvelDefaultAllocator<LowLevelAllocator> allocator("CUSTOM_TEST");
     EXPECT_FALSE(MemoryManager::RegisterCustomLabelAllocator(kMemLabelCount, &allocator));
     EXPECT_FALSE(MemoryManager::RegisterCustomLabelAllocator(kMemTexture, &allocator));
     EXPECT_EQ(2u, capture.Count());
@@ -394,6 +397,15 @@ TEST_F(MemoryManagerAllocation, CustomLabelsUseTheirRegisteredAllocator)
     // Found by address under any label.
     FreeWithLabel(p, kMemDefault);
     EXPECT_EQ(0u, allocator.UsedBytes());
+
+    // Taken back out, the label is served as "Default" again.
+    EXPECT_TRUE(MemoryManager::UnregisterCustomLabelAllocator(custom));
+    EXPECT_FALSE(MemoryManager::UnregisterCustomLabelAllocator(custom));
+    EXPECT_EQ(nullptr, Manager().AllocatorForLabel(custom));
+    void* q = AllocateWithLabel(50, 16, custom, kAllocateOptionNone, "", __LINE__);
+    EXPECT_STREQ("ALLOC_DEFAULT", OwnerName(q));
+    EXPECT_EQ(0u, allocator.UsedBytes());
+    FreeWithLabel(q, custom);
 }
 
 TEST_F(MemoryManagerAllocation, ThreadsAllocateUnderEveryLabelAtOnce)

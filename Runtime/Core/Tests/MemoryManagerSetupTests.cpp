@@ -49,14 +49,14 @@ const std::map<int, std::string>& ExpectedSpecialLabels()
 }
 } // namespace
 
-TEST(MemoryManagerSetup, StaticConstructorsAllocateFromTheFallback)
+TEST(MemoryManagerSetupIsolatedTest, StaticConstructorsAllocateFromTheFallback)
 {
     ASSERT_NE(nullptr, s_StaticConstructorBlock);
     EXPECT_EQ(1234, *s_StaticConstructorBlock);
     EXPECT_STREQ("ALLOC_FALLBACK", OwnerName(s_StaticConstructorBlock));
 }
 
-TEST(MemoryManagerSetup, BeforeSetUpEveryLabelIsTheFallback)
+TEST(MemoryManagerSetupIsolatedTest, BeforeSetUpEveryLabelIsTheFallback)
 {
     MemoryManager& manager = AccessMemoryManager();
     EXPECT_FALSE(manager.IsSetupDone());
@@ -76,13 +76,13 @@ TEST(MemoryManagerSetup, BeforeSetUpEveryLabelIsTheFallback)
     EXPECT_EQ(blocks - 2, manager.GetFallbackAllocator()->BlockCount());
 }
 
-TEST(MemoryManagerSetup, FallbackIsTheFirstAllocatorBuilt)
+TEST(MemoryManagerSetupIsolatedTest, FallbackIsTheFirstAllocatorBuilt)
 {
     EXPECT_EQ(17, AccessMemoryManager().GetFallbackAllocator()->GetId());
     EXPECT_STREQ("ALLOC_FALLBACK", AccessMemoryManager().GetFallbackAllocator()->Name());
 }
 
-TEST(MemoryManagerSetup, LabelTableAfterSetUp)
+TEST(MemoryManagerSetupIsolatedTest, LabelTableAfterSetUp)
 {
     RuntimeInitialize();
     ASSERT_TRUE(AccessMemoryManager().IsActive());
@@ -98,7 +98,7 @@ TEST(MemoryManagerSetup, LabelTableAfterSetUp)
     EXPECT_EQ("(none)", AllocatorNameOfLabel(-1));
 }
 
-TEST(MemoryManagerSetup, RegisteredAllocatorsInOrder)
+TEST(MemoryManagerSetupIsolatedTest, RegisteredAllocatorsInOrder)
 {
     RuntimeInitialize();
     const MemoryManager& manager = AccessMemoryManager();
@@ -113,7 +113,7 @@ TEST(MemoryManagerSetup, RegisteredAllocatorsInOrder)
         EXPECT_EQ(19 + i, manager.GetAllocator(i)->GetId()) << expected[i];
 }
 
-TEST(MemoryManagerSetup, StaticAreaHoldsExactlyTheManagerAndItsAllocators)
+TEST(MemoryManagerSetupIsolatedTest, StaticAreaHoldsExactlyTheManagerAndItsAllocators)
 {
     AccessMemoryManager();
     const size_t beforeSetup = StaticPlacementUsed();
@@ -123,7 +123,7 @@ TEST(MemoryManagerSetup, StaticAreaHoldsExactlyTheManagerAndItsAllocators)
     EXPECT_EQ(StaticPlacementCapacity(), StaticPlacementUsed());
 }
 
-TEST(MemoryManagerSetup, SetUpRunsOnlyOnce)
+TEST(MemoryManagerSetupIsolatedTest, SetUpRunsOnlyOnce)
 {
     RuntimeInitialize();
     MemoryManager& manager = AccessMemoryManager();
@@ -137,7 +137,7 @@ TEST(MemoryManagerSetup, SetUpRunsOnlyOnce)
     EXPECT_EQ(size_t(MemoryManager::kMainThreadTempStackSize), CurrentThreadStack()->GetBlockSize());
 }
 
-TEST(MemoryManagerSetup, MainThreadGetsA512KiBStackOtherThreads64KiB)
+TEST(MemoryManagerSetupIsolatedTest, MainThreadGetsA512KiBStackOtherThreads64KiB)
 {
     RuntimeInitialize();
     ASSERT_NE(nullptr, CurrentThreadStack());
@@ -166,7 +166,7 @@ TEST(MemoryManagerSetup, MainThreadGetsA512KiBStackOtherThreads64KiB)
     EXPECT_EQ(5, AccessMemoryManager().GetAllocatorCount());
 }
 
-TEST(MemoryManagerSetup, ThreadStackObjectsAreChargedToManager)
+TEST(MemoryManagerSetupIsolatedTest, ThreadStackObjectsAreChargedToManager)
 {
     RuntimeInitialize();
     ASSERT_NE(nullptr, CurrentThreadStack());
@@ -183,7 +183,7 @@ TEST(MemoryManagerSetup, ThreadStackObjectsAreChargedToManager)
     EXPECT_EQ(blocks, defaultAllocator->BlockCount());
 }
 
-TEST(MemoryManagerSetup, ThreadStartedBeforeSetUpGetsNoStack)
+TEST(MemoryManagerSetupIsolatedTest, ThreadStartedBeforeSetUpGetsNoStack)
 {
     RecordMainThread();
     bool hasStack = true;
@@ -200,7 +200,7 @@ TEST(MemoryManagerSetup, ThreadStartedBeforeSetUpGetsNoStack)
     FreeWithLabel(block, kMemTempAlloc);
 }
 
-TEST(MemoryManagerSetup, SetThreadTempAllocatorSizeResizesTheCallersStack)
+TEST(MemoryManagerSetupIsolatedTest, SetThreadTempAllocatorSizeResizesTheCallersStack)
 {
     RuntimeInitialize();
     size_t resized = 0;
@@ -214,7 +214,7 @@ TEST(MemoryManagerSetup, SetThreadTempAllocatorSizeResizesTheCallersStack)
     EXPECT_EQ(524288u, CurrentThreadStack()->GetBlockSize());
 }
 
-TEST(MemoryManagerSetup, SetThreadTempAllocatorSizeWithoutAStackIsALoggedError)
+TEST(MemoryManagerSetupIsolatedTest, SetThreadTempAllocatorSizeWithoutAStackIsALoggedError)
 {
     RuntimeInitialize();
     TestSupport::LogCapture capture;
@@ -224,14 +224,20 @@ TEST(MemoryManagerSetup, SetThreadTempAllocatorSizeWithoutAStackIsALoggedError)
     EXPECT_EQ(524288u, CurrentThreadStack()->GetBlockSize());
 }
 
-TEST(MemoryManagerSetup, MainThreadCleanUpReturnsEveryLabelToTheFallback)
+TEST(MemoryManagerSetupIsolatedTest, MainThreadCleanUpReturnsEveryLabelToTheFallback)
 {
     RuntimeInitialize();
     MemoryManager& manager = AccessMemoryManager();
+    // Kept where the leak check finds it: the manager leaves this block alone
+    // after its clean-up on purpose, which is what the end of the test shows.
+    static void* volatile s_FromDefault = nullptr;
     void* fromDefault = AllocateWithLabel(100, 16, kMemDefault, kAllocateOptionNone, "", __LINE__);
+    s_FromDefault = fromDefault;
     ASSERT_STREQ("ALLOC_DEFAULT", OwnerName(fromDefault));
 
-    MemoryManagerThreadCleanup();
+    // The engine's own exit path: the shutdown callbacks free what the
+    // start-up callbacks made, then the main thread's clean-up.
+    RuntimeCleanupAtExit();
     EXPECT_FALSE(manager.IsActive());
     EXPECT_EQ(0, manager.GetAllocatorCount());
     EXPECT_EQ(nullptr, manager.GetThreadTempAllocator());
@@ -248,7 +254,7 @@ TEST(MemoryManagerSetup, MainThreadCleanUpReturnsEveryLabelToTheFallback)
     EXPECT_EQ(nullptr, manager.FindOwningAllocator(fromDefault));
 }
 
-TEST(MemoryManagerSetup, BlockFromBeforeSetUpIsFreedAfterIt)
+TEST(MemoryManagerSetupIsolatedTest, BlockFromBeforeSetUpIsFreedAfterIt)
 {
     void* early = AllocateWithLabel(48, 16, kMemString, kAllocateOptionNone, "", __LINE__);
     BaseAllocator* fallback = AccessMemoryManager().GetFallbackAllocator();
@@ -259,7 +265,7 @@ TEST(MemoryManagerSetup, BlockFromBeforeSetUpIsFreedAfterIt)
     EXPECT_EQ(blocks - 1, fallback->BlockCount());
 }
 
-TEST(MemoryManagerSetup, EndOfFrameLeavesThreadStacksTheirSize)
+TEST(MemoryManagerSetupIsolatedTest, EndOfFrameLeavesThreadStacksTheirSize)
 {
     RuntimeInitialize();
     // Overflow the main thread's stack, then end frames: the temporary

@@ -1,6 +1,7 @@
 // The out-of-memory report: its exact text, the memory overview, where it is
 // printed and logged, and the option that makes a failure silent.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -94,7 +95,45 @@ TEST_F(MemoryOutOfMemory, ReportWordForWord)
     ExpectOneReport(capture, ExpectedReport(kTooLargeForAHeader, 16, "Texture", 1234, "Renderer.cpp"));
 }
 
-TEST_F(MemoryOutOfMemory, OverviewListsTheFiveAllocatorsInOrder)
+// The overview's figures are the allocators' own, taken over the whole
+// process: they are checked against what the allocators held before.
+class MemoryOutOfMemoryOverview : public MemoryOutOfMemory
+{
+protected:
+    // What the graphics and game object allocators held before the fixture's
+    // blocks: start-up callbacks of the linked modules may hold some.
+    void SetUp() override
+    {
+        RuntimeInitialize();
+        m_GfxBefore = Figures(kMemTexture);
+        m_ObjectBefore = Figures(kMemBaseObject);
+        MemoryOutOfMemory::SetUp();
+    }
+
+    struct AllocatorFigures
+    {
+        size_t used;
+        size_t peak;
+        size_t reserved;
+    };
+    static AllocatorFigures Figures(MemoryLabel label)
+    {
+        const BaseAllocator* allocator = AccessMemoryManager().AllocatorForLabel(label);
+        return {allocator->UsedBytes(), allocator->PeakUsedBytes(), allocator->ReservedBytes()};
+    }
+    // The overview line of an allocator after a block of `size` was added.
+    static std::string LineWith(const char* name, const AllocatorFigures& before, size_t size)
+    {
+        const size_t used = before.used + size;
+        return Format("[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", name, used, std::max(before.peak, used),
+                      before.reserved + size + 19);
+    }
+
+    AllocatorFigures m_GfxBefore{};
+    AllocatorFigures m_ObjectBefore{};
+};
+
+TEST_F(MemoryOutOfMemoryOverview, ListsTheFiveAllocatorsInOrder)
 {
     TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemDefault, kAllocateOptionNone, "", 7));
@@ -117,8 +156,8 @@ TEST_F(MemoryOutOfMemory, OverviewListsTheFiveAllocatorsInOrder)
     EXPECT_EQ(std::string::npos, report.find("ALLOC_FALLBACK"));
     EXPECT_EQ(std::string::npos, report.find("ALLOC_TEMP_THREAD"));
     // The live blocks of the fixture show in their allocators' lines.
-    EXPECT_NE(std::string::npos, report.find("[ ALLOC_GFX ] used: 5000B | peak: 5000B | reserved: 5019B \n"));
-    EXPECT_NE(std::string::npos, report.find("[ ALLOC_GAMEOBJECT ] used: 300B | peak: 300B | reserved: 319B \n"));
+    EXPECT_NE(std::string::npos, report.find(LineWith("ALLOC_GFX", m_GfxBefore, 5000))) << report;
+    EXPECT_NE(std::string::npos, report.find(LineWith("ALLOC_GAMEOBJECT", m_ObjectBefore, 300))) << report;
 }
 
 TEST_F(MemoryOutOfMemory, SilentOptionReturnsNullWithoutAWord)
@@ -211,11 +250,12 @@ TEST_F(MemoryOutOfMemory, CustomLabelsAreNamedCustom)
         void Deallocate(void*) override {}
         bool OwnsBlock(const void*) const override { return false; }
     };
-    static EmptyAllocator* empty = new EmptyAllocator();
-    ASSERT_TRUE(MemoryManager::RegisterCustomLabelAllocator(static_cast<MemoryLabel>(120), empty));
+    EmptyAllocator empty;
+    ASSERT_TRUE(MemoryManager::RegisterCustomLabelAllocator(static_cast<MemoryLabel>(120), &empty));
     TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(64, 16, static_cast<MemoryLabel>(120), kAllocateOptionNone, "", 3));
     ExpectOneReport(capture, ExpectedReport(64, 16, "Custom", 3, ""));
+    EXPECT_TRUE(MemoryManager::UnregisterCustomLabelAllocator(static_cast<MemoryLabel>(120)));
 }
 
 TEST_F(MemoryOutOfMemory, AppendMemoryOverviewAddsToTheText)
@@ -225,7 +265,7 @@ TEST_F(MemoryOutOfMemory, AppendMemoryOverviewAddsToTheText)
     EXPECT_EQ("before\n" + ExpectedOverview(), std::string(text.c_str()));
 }
 
-TEST(MemoryOutOfMemoryBeforeSetUp, FallbackFailureGivesNoReport)
+TEST(MemoryOutOfMemoryBeforeSetUpIsolatedTest, FallbackFailureGivesNoReport)
 {
     TestSupport::LogCapture capture;
     EXPECT_EQ(nullptr, AllocateWithLabel(kTooLargeForAHeader, 16, kMemDefault, kAllocateOptionNone, "", __LINE__));

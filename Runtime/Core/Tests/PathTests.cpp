@@ -186,7 +186,13 @@ TEST_F(TempFolder, CreateDirectoryRecursiveFailsOnRegularFiles)
     EXPECT_FALSE(CreateDirectoryRecursive("no-slash-and-no-parent-here"));
 }
 
-TEST_F(TempFolder, ApplicationFoldersComeFromThePlatformAndAreCreated)
+// The platform computes the application's folders once per process, from the
+// environment at its first call: each of these needs a process of its own.
+class TempFolderIsolatedTest : public TempFolder
+{
+};
+
+TEST_F(TempFolderIsolatedTest, ApplicationFoldersComeFromThePlatformAndAreCreated)
 {
     // The platform reads the home once, so set it before anything asks.
     const std::string home = m_Temp.Path() + "/home";
@@ -208,7 +214,7 @@ TEST_F(TempFolder, ApplicationFoldersComeFromThePlatformAndAreCreated)
     EXPECT_EQ(PersistentDataPath(), documents);
 }
 
-TEST_F(TempFolder, ApplicationFoldersAreEmptyWhenTheyCannotBeCreated)
+TEST_F(TempFolderIsolatedTest, ApplicationFoldersAreEmptyWhenTheyCannotBeCreated)
 {
     // A regular file where the home should be blocks every folder below it.
     const std::string home = m_Temp.Path() + "/home";

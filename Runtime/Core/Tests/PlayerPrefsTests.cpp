@@ -15,11 +15,12 @@
 
 namespace
 {
-// Points the application home at a fresh folder before the store is first used.
-class PlayerPrefsTest : public ::testing::Test
+// Points the application home at a fresh folder before the store is first used:
+// the home and the store are taken once per process, so each case has its own.
+class PlayerPrefsIsolatedTest : public ::testing::Test
 {
 protected:
-    PlayerPrefsTest() : m_Home("player-prefs") { setenv("ORVEL_HOME", m_Home.Path().c_str(), 1); }
+    PlayerPrefsIsolatedTest() : m_Home("player-prefs") { setenv("ORVEL_HOME", m_Home.Path().c_str(), 1); }
 
     std::string PreferencesFolder() const { return m_Home.Path() + "/Library/Preferences"; }
 
@@ -35,7 +36,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PlayerPrefsTest, ReadersAcceptOnlyTheirOwnKindOfValue)
+TEST_F(PlayerPrefsIsolatedTest, ReadersAcceptOnlyTheirOwnKindOfValue)
 {
     PlayerPrefs::SetInt("int", 3);
     PlayerPrefs::SetFloat("float", 2.5F);
@@ -66,7 +67,7 @@ TEST_F(PlayerPrefsTest, ReadersAcceptOnlyTheirOwnKindOfValue)
     EXPECT_EQ(PlayerPrefs::GetString("missing", ""), "");
 }
 
-TEST_F(PlayerPrefsTest, AtSignsInKeysAreStoredAsUnderscores)
+TEST_F(PlayerPrefsIsolatedTest, AtSignsInKeysAreStoredAsUnderscores)
 {
     EXPECT_EQ(PlayerPrefs::ConvertKey("a@b@@c"), "a_b__c");
     EXPECT_TRUE(PlayerPrefs::SetString("user@level", "castle"));
@@ -84,7 +85,7 @@ TEST_F(PlayerPrefsTest, AtSignsInKeysAreStoredAsUnderscores)
     PlayerPrefs::DeleteKey("never stored");
 }
 
-TEST_F(PlayerPrefsTest, ValuesSurviveAProcessRestart)
+TEST_F(PlayerPrefsIsolatedTest, ValuesSurviveAProcessRestart)
 {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -108,7 +109,7 @@ TEST_F(PlayerPrefsTest, ValuesSurviveAProcessRestart)
     EXPECT_FALSE(PlayerPrefs::HasKey("unsaved"));
 }
 
-TEST_F(PlayerPrefsTest, DeleteAllEmptiesTheGamesKeysWhileGlobalKeysStayVisible)
+TEST_F(PlayerPrefsIsolatedTest, DeleteAllEmptiesTheGamesKeysWhileGlobalKeysStayVisible)
 {
     WriteGlobalDomain({{"SystemLanguage", PropertyValue::String("en")}});
     PlayerPrefs::SetInt("a", 1);
@@ -130,7 +131,7 @@ TEST_F(PlayerPrefsTest, DeleteAllEmptiesTheGamesKeysWhileGlobalKeysStayVisible)
     EXPECT_TRUE(reread.DictionaryRepresentation().empty());
 }
 
-TEST_F(PlayerPrefsTest, FailedSaveIsLogged)
+TEST_F(PlayerPrefsIsolatedTest, FailedSaveIsLogged)
 {
     // A file where the preferences folder should be.
     ASSERT_EQ(mkdir((m_Home.Path() + "/Library").c_str(), 0700), 0);
@@ -145,7 +146,7 @@ TEST_F(PlayerPrefsTest, FailedSaveIsLogged)
     EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 1);
 }
 
-TEST_F(PlayerPrefsTest, DamagedSavedPreferencesAreReportedOnceAndTheRestIsKept)
+TEST_F(PlayerPrefsIsolatedTest, DamagedSavedPreferencesAreReportedOnceAndTheRestIsKept)
 {
     std::string error;
     ASSERT_TRUE(WriteFileAtomically(PreferencesFolder() + "/" + MainBundleIdentifier() + ".prefs",
@@ -156,7 +157,7 @@ TEST_F(PlayerPrefsTest, DamagedSavedPreferencesAreReportedOnceAndTheRestIsKept)
     EXPECT_EQ(log.CountErrorsStartingWith("PlayerPrefs: the saved preferences could not be read completely: "), 1u);
 }
 
-TEST_F(PlayerPrefsTest, PreferenceFlagsAreExactYesAndNo)
+TEST_F(PlayerPrefsIsolatedTest, PreferenceFlagsAreExactYesAndNo)
 {
     struct Case
     {

@@ -23,7 +23,7 @@ int32_t Tagged(uint32_t tag, int index)
     return static_cast<int32_t>(tag | static_cast<uint32_t>(index));
 }
 
-TEST(ShaderPropertyName, OrdinaryNamesAreNumberedInOrderOfFirstUse)
+TEST(ShaderPropertyNameIsolatedTest, OrdinaryNamesAreNumberedInOrderOfFirstUse)
 {
     // Built-in names set first take no ordinary number.
     EXPECT_EQ(IdOf("_Time"), Tagged(kShaderPropBuiltinVectorTag, 63));
@@ -38,7 +38,7 @@ TEST(ShaderPropertyName, OrdinaryNamesAreNumberedInOrderOfFirstUse)
     EXPECT_EQ(IdOf("_maintex"), 3);
 }
 
-TEST(ShaderPropertyName, BuiltinNamesCarryTheirKindInTheTopBits)
+TEST(ShaderPropertyNameIsolatedTest, BuiltinNamesCarryTheirKindInTheTopBits)
 {
     struct Case
     {
@@ -70,7 +70,7 @@ TEST(ShaderPropertyName, BuiltinNamesCarryTheirKindInTheTopBits)
     EXPECT_EQ(IdOf("orvel_Scale"), 1);
 }
 
-TEST(ShaderPropertyName, NameTextOfUnknownIds)
+TEST(ShaderPropertyNameIsolatedTest, NameTextOfUnknownIds)
 {
     FastPropertyName unset;
     EXPECT_EQ(unset.index, -1);
@@ -86,7 +86,7 @@ TEST(ShaderPropertyName, NameTextOfUnknownIds)
     EXPECT_STREQ(unknown.NameText(), "<noninit>");
 }
 
-TEST(ShaderPropertyName, ReleaseForgetsOrdinaryNamesButNotBuiltinOnes)
+TEST(ShaderPropertyNameIsolatedTest, ReleaseForgetsOrdinaryNamesButNotBuiltinOnes)
 {
     const FastPropertyName color("_Color");
     const FastPropertyName ambient("glstate_lightmodel_ambient");
@@ -104,7 +104,7 @@ TEST(ShaderPropertyName, ReleaseForgetsOrdinaryNamesButNotBuiltinOnes)
     EXPECT_TRUE(BuiltinParamTablesExist());
 }
 
-TEST(ShaderPropertyName, FindByCrcFindsRegisteredNames)
+TEST(ShaderPropertyNameIsolatedTest, FindByCrcFindsRegisteredNames)
 {
     EXPECT_EQ(FastPropertyName::FindByCRC(CRC28OfString("_MainTex")), -1);  // no table yet
     const int32_t mainTex = IdOf("_MainTex");
@@ -116,7 +116,7 @@ TEST(ShaderPropertyName, FindByCrcFindsRegisteredNames)
     EXPECT_EQ(FastPropertyName::FindByCRC(CRC28OfString("_MainTex")), -1);
 }
 
-TEST(ShaderPropertyName, FindByCrcPrefersTheLastNameInNameOrder)
+TEST(ShaderPropertyNameIsolatedTest, FindByCrcPrefersTheLastNameInNameOrder)
 {
     // Find two names whose 28-bit values collide (a birthday search).
     std::unordered_map<uint32_t, std::string> seen;
@@ -151,7 +151,7 @@ TEST(ShaderPropertyName, FindByCrcPrefersTheLastNameInNameOrder)
     EXPECT_EQ(FastPropertyName::FindByCRC(CRC28OfString(later.c_str())), laterId);
 }
 
-TEST(ShaderPropertyName, ShutdownReleasesTheTables)
+TEST(ShaderPropertyNameIsolatedTest, ShutdownReleasesTheTables)
 {
     RuntimeInitialize();
     IdOf("_Color");

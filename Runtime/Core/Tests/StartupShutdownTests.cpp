@@ -40,7 +40,7 @@ std::vector<std::string> ErrorPrints(const TestSupport::LogCapture& capture)
 }
 } // namespace
 
-TEST(StartupShutdownTest, StaticRegistrationRunsAtRuntimeInitializeAndExit)
+TEST(StartupShutdownIsolatedTest, StaticRegistrationRunsAtRuntimeInitializeAndExit)
 {
     EXPECT_FALSE(g_StaticStarted);
     RuntimeInitialize();
@@ -50,7 +50,7 @@ TEST(StartupShutdownTest, StaticRegistrationRunsAtRuntimeInitializeAndExit)
     EXPECT_TRUE(g_StaticStopped);
 }
 
-TEST(StartupShutdownTest, StartsInOrderAndShutsDownInReverse)
+TEST(StartupShutdownIsolatedTest, StartsInOrderAndShutsDownInReverse)
 {
     AddStartupShutdownCallbacks(nullptr, [] { Record('2'); }, [] { Record('b'); }, 2);
     AddStartupShutdownCallbacks(nullptr, [] { Record('1'); }, [] { Record('a'); }, 1);
@@ -61,7 +61,7 @@ TEST(StartupShutdownTest, StartsInOrderAndShutsDownInReverse)
     EXPECT_EQ("123cba", Calls());
 }
 
-TEST(StartupShutdownTest, NullFunctionsAreSkipped)
+TEST(StartupShutdownIsolatedTest, NullFunctionsAreSkipped)
 {
     AddStartupShutdownCallbacks(nullptr, nullptr, [] { Record('x'); }, 5);
     AddStartupShutdownCallbacks(nullptr, [] { Record('s'); }, nullptr, 6);
@@ -71,7 +71,7 @@ TEST(StartupShutdownTest, NullFunctionsAreSkipped)
     EXPECT_EQ("sx", Calls());
 }
 
-TEST(StartupShutdownTest, CallbackRegisteredDuringStartupRunsInTheSamePass)
+TEST(StartupShutdownIsolatedTest, CallbackRegisteredDuringStartupRunsInTheSamePass)
 {
     AddStartupShutdownCallbacks(
         nullptr,
@@ -87,7 +87,7 @@ TEST(StartupShutdownTest, CallbackRegisteredDuringStartupRunsInTheSamePass)
     EXPECT_EQ("ABba", Calls());
 }
 
-TEST(StartupShutdownTest, RegistrationBeyondTheTableIsRefusedWithAnError)
+TEST(StartupShutdownIsolatedTest, RegistrationBeyondTheTableIsRefusedWithAnError)
 {
     TestSupport::LogCapture capture;
     int accepted = 0;

@@ -20,7 +20,10 @@ StackAllocator* NewStack(size_t size)
     return new (memory) StackAllocator(size, "ALLOC_TEMP_THREAD");
 }
 
-class TLSAllocatorTest : public ::testing::Test
+// The thread-local key is process-wide and only one instance may exist, and
+// once the engine runs that instance is its temporary allocator: these tests
+// need a process in which the engine was never started.
+class TLSAllocatorIsolatedTest : public ::testing::Test
 {
 protected:
     TLSAllocator<StackAllocator> m_Temp{"ALLOC_TEMP_THREAD"};
@@ -49,7 +52,7 @@ private:
 };
 }
 
-TEST_F(TLSAllocatorTest, ThreadWithoutAStackGetsNothing)
+TEST_F(TLSAllocatorIsolatedTest, ThreadWithoutAStackGetsNothing)
 {
     EXPECT_FALSE(m_Temp.IsAvailableToThread());
     EXPECT_EQ(m_Temp.GetCurrentAllocator(), nullptr);
@@ -62,7 +65,7 @@ TEST_F(TLSAllocatorTest, ThreadWithoutAStackGetsNothing)
     EXPECT_EQ(m_Temp.ReservedBytes(), 0u);
 }
 
-TEST_F(TLSAllocatorTest, AttachedStackServesItsThread)
+TEST_F(TLSAllocatorIsolatedTest, AttachedStackServesItsThread)
 {
     StackAllocator* stack = NewStack(8192);
     m_Temp.AttachThread(stack);
@@ -96,7 +99,7 @@ TEST_F(TLSAllocatorTest, AttachedStackServesItsThread)
     EXPECT_EQ(m_Temp.ReservedBytes(), 0u);
 }
 
-TEST_F(TLSAllocatorTest, OverflowBlocksAreFoundThroughTheStack)
+TEST_F(TLSAllocatorIsolatedTest, OverflowBlocksAreFoundThroughTheStack)
 {
     m_Temp.AttachThread(NewStack(256));
     void* big = m_Temp.Allocate(4000, 16);
@@ -111,7 +114,7 @@ TEST_F(TLSAllocatorTest, OverflowBlocksAreFoundThroughTheStack)
     m_Temp.DetachThread();
 }
 
-TEST_F(TLSAllocatorTest, ABlockOfOneThreadIsNotOwnedFromAnother)
+TEST_F(TLSAllocatorIsolatedTest, ABlockOfOneThreadIsNotOwnedFromAnother)
 {
     m_Temp.AttachThread(NewStack(4096));
     void* mine = m_Temp.Allocate(64, 16);
@@ -129,7 +132,7 @@ TEST_F(TLSAllocatorTest, ABlockOfOneThreadIsNotOwnedFromAnother)
     m_Temp.DetachThread();
 }
 
-TEST_F(TLSAllocatorTest, StatisticsSumTheFirst128ThreadsOnly)
+TEST_F(TLSAllocatorIsolatedTest, StatisticsSumTheFirst128ThreadsOnly)
 {
     const int kListed = TLSAllocator<StackAllocator>::kMaxThreadSlots;
     const size_t kBlock = 1024;
@@ -174,7 +177,7 @@ TEST_F(TLSAllocatorTest, StatisticsSumTheFirst128ThreadsOnly)
     EXPECT_EQ(m_Temp.ReservedBytes(), 0u);
 }
 
-TEST(TLSAllocatorInstances, OnlyOneInstanceIsAllowed)
+TEST(TLSAllocatorInstancesIsolatedTest, OnlyOneInstanceIsAllowed)
 {
     TestSupport::LogCapture capture;
     const std::string message = "Only one instance of the TLS allocator is allowed because of TLS implementation";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <memory>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -249,9 +250,10 @@ void* JoinItself(void* userData)
 TEST(Thread, JoiningItselfLogsItsNameThenTheJoinError)
 {
     LogCapture log;
-    // Never freed: the detached thread still finishes its entry after the join.
-    static SelfJoin* s_Last = nullptr;
-    s_Last = new SelfJoin;
+    // Kept to the end of the process: the detached thread still finishes its
+    // entry after the join.
+    static std::unique_ptr<SelfJoin> s_Last;
+    s_Last.reset(new SelfJoin);
     SelfJoin& self = *s_Last;
     self.thread.SetName("SelfJoiner");
     self.thread.Start(&JoinItself, &self);

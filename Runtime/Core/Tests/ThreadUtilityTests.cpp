@@ -1,13 +1,34 @@
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <pthread.h>
 #include <thread>
+#include <vector>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Threads/SleepRequest.h"
+#include "Runtime/Core/TestSupport/RecordingSleeper.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
-TEST(ThreadUtility, CurrentThreadIdIsTheCallersHandle)
+namespace
+{
+// The main thread record is process-wide and the engine's memory manager goes
+// by it: a test that moved it to another thread (which may be gone, its id
+// then reused by a new thread) gives it back to the test thread, which is
+// the process's main thread.
+class ThreadUtility : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (MainThreadId() != 0)
+            RecordMainThread();
+    }
+};
+} // namespace
+
+TEST_F(ThreadUtility, CurrentThreadIdIsTheCallersHandle)
 {
     EXPECT_TRUE(pthread_equal(CurrentThreadId(), pthread_self()));
     ThreadId other = 0;
@@ -15,13 +36,13 @@ TEST(ThreadUtility, CurrentThreadIdIsTheCallersHandle)
     EXPECT_FALSE(pthread_equal(other, CurrentThreadId()));
 }
 
-TEST(ThreadUtility, NoThreadIsTheMainThreadBeforeItIsRecorded)
+TEST(ThreadUtilityIsolatedTest, NoThreadIsTheMainThreadBeforeItIsRecorded)
 {
     EXPECT_EQ(MainThreadId(), ThreadId(0));
     EXPECT_FALSE(CurrentThreadIsMainThread());
 }
 
-TEST(ThreadUtility, OnlyTheRecordedThreadIsTheMainThread)
+TEST_F(ThreadUtility, OnlyTheRecordedThreadIsTheMainThread)
 {
     RecordMainThread();
     EXPECT_TRUE(pthread_equal(MainThreadId(), pthread_self()));
@@ -37,7 +58,7 @@ TEST(ThreadUtility, OnlyTheRecordedThreadIsTheMainThread)
     EXPECT_TRUE(otherSeesRecord);
 }
 
-TEST(ThreadUtility, RecordingFromAnotherThreadMovesTheRecord)
+TEST_F(ThreadUtility, RecordingFromAnotherThreadMovesTheRecord)
 {
     RecordMainThread();
     std::thread([] { RecordMainThread(); }).join();
@@ -81,15 +102,33 @@ TEST(SleepRequest, WholeSecondsGoThroughSinglePrecision)
     EXPECT_EQ(request.tv_nsec, 1000000000);
 }
 
-TEST(SleepSeconds, SleepsAtLeastTheTimeAskedAndNegativeTimesReturnAtOnce)
+TEST(SleepSeconds, HandsItsRequestToTheInstalledSleeper)
 {
+    TestSupport::RecordingSleeper sleeper;
+    SleepSeconds(0.05);
+    SleepSeconds(-0.5);
+    const std::vector<timespec> requests = sleeper.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].tv_sec, 0);
+    EXPECT_EQ(requests[0].tv_nsec, 50000000);
+    EXPECT_EQ(requests[1].tv_sec, -1);
+    EXPECT_EQ(requests[1].tv_nsec, 500000000);
+}
+
+TEST(SleepSeconds, SleepsAtLeastTheTimeAskedWithTheRealSleepByDefault)
+{
+    {
+        TestSupport::RecordingSleeper replaced;
+    }
     const double start = GetMonotonicSeconds();
     SleepSeconds(0.05);
-    const double slept = GetMonotonicSeconds() - start;
-    EXPECT_GE(slept, 0.05);
-    EXPECT_LT(slept, 2.0);
+    EXPECT_GE(GetMonotonicSeconds() - start, 0.05);
+}
 
-    const double beforeNegative = GetMonotonicSeconds();
-    SleepSeconds(-0.5);
-    EXPECT_LT(GetMonotonicSeconds() - beforeNegative, 0.4);
+TEST(SleepSeconds, TheRealSleepRefusesANegativeRequestSoItReturnsAtOnce)
+{
+    const timespec request = SleepRequestForSeconds(-0.5);
+    errno = 0;
+    EXPECT_EQ(nanosleep(&request, nullptr), -1);
+    EXPECT_EQ(errno, EINVAL);
 }

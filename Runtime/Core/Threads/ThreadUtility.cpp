@@ -10,7 +10,9 @@ namespace
 // pthread_t is an integer on this platform, so the record can be atomic and
 // read from any thread; 0 until the main thread is recorded.
 std::atomic<ThreadId> s_MainThreadId{0};
-}
+// Null while the real sleep is in use.
+std::atomic<Sleeper*> s_Sleeper{nullptr};
+} // namespace
 
 ThreadId CurrentThreadId()
 {
@@ -56,5 +58,13 @@ timespec SleepRequestForSeconds(double seconds)
 void SleepSeconds(double seconds)
 {
     const timespec request = SleepRequestForSeconds(seconds);
-    nanosleep(&request, nullptr);
+    if (Sleeper* sleeper = s_Sleeper.load(std::memory_order_acquire))
+        sleeper->Sleep(request);
+    else
+        nanosleep(&request, nullptr);
+}
+
+void SetSleeper(Sleeper* sleeper)
+{
+    s_Sleeper.store(sleeper, std::memory_order_release);
 }
