@@ -50,6 +50,15 @@ inline bool& CatcherRaises()
     return s_Raises;
 }
 
+// The records above last for one run of the engine: whatever opens these
+// images clears them first.
+inline void ResetRecords()
+{
+    LeftOut().clear();
+    CatcherRuns() = 0;
+    CatcherRaises() = false;
+}
+
 inline void RegisterUECatcher()
 {
     ++CatcherRuns();
@@ -193,6 +202,7 @@ inline void RegisterMoreImage(Durnex::Image* image)
 // Starts the runtime with the three images declared (not opened).
 inline bool StartWithTestImages()
 {
+    ResetRecords();
     return DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &RegisterEngineImage},
                                                {"GameScripts.dll", &RegisterGameImage},
                                                {"MoreScripts.dll", &RegisterMoreImage}});

@@ -64,6 +64,7 @@ protected:
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
         ClearLogHandlers();
+        DurnexTest::ShutDownEngine();
     }
 
     // Wakes a manager, then listens to the log again (waking installs the
@@ -291,6 +292,7 @@ protected:
         RegisterPlayerClasses();
         CallAllClassRegistrations();
     }
+    void TearDown() override { DurnexTest::ShutDownEngine(); }
 
     static std::vector<InstanceID> ScriptIds(const DurnexManager& manager)
     {

@@ -143,11 +143,13 @@ protected:
         RuntimeInitialize();
         RegisterPlayerClasses();
         CallAllClassRegistrations();
+        CommonClassesTest::ResetRecords();
         ASSERT_TRUE(DurnexTest::StartRuntimeWithImages(
             {{"OrvelEngine.dll", &CommonClassesTest::RegisterEngineImage}, {kImageName, &RegisterBindingImage}}));
         m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kImageName});
         ASSERT_NE(m_Manager, nullptr);
         SetScriptExceptionEntryWriter(&RecordException);
+        LoggedExceptions().clear();
         // Waking the manager installs its own log hook: listen from here on.
         m_Log.emplace();
         LastConstructor() = ConstructorRecord();
@@ -163,6 +165,7 @@ protected:
         for (Object* object : leftOver)
             DeleteObject(object);
         DurnexTest::RemoveDurnexManager(m_Manager);
+        DurnexTest::ShutDownEngine();
     }
 
     template<class T>

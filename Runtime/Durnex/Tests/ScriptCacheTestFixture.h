@@ -40,6 +40,8 @@ protected:
         m_Held.clear();
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
+        m_Log.reset();
+        DurnexTest::ShutDownEngine();
     }
 
     static ScriptClass Game(const char* name)

@@ -18,6 +18,7 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
 #include "Runtime/Durnex/Tests/DurnexTestSupport.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
@@ -91,6 +92,7 @@ class ScriptComponentFixture : public ::testing::Test
 protected:
     void StartScripts(Durnex::ImageRegistration engineImage, const char* imageName, Durnex::ImageRegistration scripts)
     {
+        CommonClassesTest::ResetRecords();
         m_Manager = StartEngineWithScripts(engineImage, imageName, scripts);
         ASSERT_NE(m_Manager, nullptr);
         SetScriptExceptionEntryWriter(&RecordException);
@@ -113,7 +115,7 @@ protected:
     void StopScripts()
     {
         DurnexTest::RemoveDurnexManager(m_Manager);
-        CallAllClassCleanups();
+        DurnexTest::ShutDownEngine();
     }
 
     template<class T>

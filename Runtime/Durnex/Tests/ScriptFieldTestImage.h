@@ -744,6 +744,7 @@ protected:
     {
         m_Log.reset();
         DurnexTest::RemoveDurnexManager(m_Manager);
+        DurnexTest::ShutDownEngine();
     }
 
     static ScriptClass GameClass(const char* name, const char* nameSpace = "")

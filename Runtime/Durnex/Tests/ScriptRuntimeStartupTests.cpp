@@ -10,6 +10,8 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Durnex/Tests/DurnexTestSupport.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
 {
@@ -18,11 +20,16 @@ class ScriptRuntimeStartupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        RuntimeInitialize();
         RecordMainThread();
         m_Folder = std::filesystem::temp_directory_path() / ("durnex-managed-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_Folder);
     }
-    void TearDown() override { std::filesystem::remove_all(m_Folder); }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_Folder);
+        DurnexTest::ShutDownEngine();
+    }
 
     std::filesystem::path m_Folder;
 };

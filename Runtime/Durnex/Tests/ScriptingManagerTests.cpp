@@ -32,6 +32,8 @@ protected:
     {
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
+        m_Log.reset();
+        DurnexTest::ShutDownEngine();
     }
 
     void Wake()
