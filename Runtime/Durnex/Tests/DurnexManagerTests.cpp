@@ -64,7 +64,7 @@ protected:
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
         ClearLogHandlers();
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 
     // Wakes a manager, then listens to the log again (waking installs the
@@ -292,7 +292,7 @@ protected:
         RegisterPlayerClasses();
         CallAllClassRegistrations();
     }
-    void TearDown() override { DurnexTest::ShutDownEngine(); }
+    void TearDown() override { ShutdownEngine(); }
 
     static std::vector<InstanceID> ScriptIds(const DurnexManager& manager)
     {

@@ -32,7 +32,7 @@ protected:
         m_Owned.clear();
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 
     // A registered script asset naming a class, as a loaded one does before

@@ -3,14 +3,13 @@
 // written in C++ (see ScriptClassBuilder.h), started on the test's thread,
 // and a DurnexManager in slot 5 woken over the test's images the way the
 // player wakes it. The tests of one executable share a process: a fixture
-// starts the engine and ends with its shutdown (RuntimeCleanupAtExit), which
-// also stops the script runtime, so every test starts from scratch. Extend
+// starts the engine and ends with its shutdown (ShutdownEngine), which also
+// stops the script runtime, so every test starts from scratch. Extend
 // this file with further helpers as the bridge grows.
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Durnex/DurnexManager.h"
@@ -27,7 +26,7 @@ struct TestImage
 
 // Starts the engine (when the test has not yet) and the runtime on the
 // calling thread, which becomes the main thread, with the images declared
-// (not yet opened). RuntimeCleanupAtExit stops both.
+// (not yet opened). ShutdownEngine stops both.
 inline bool StartRuntimeWithImages(std::initializer_list<TestImage> images)
 {
     RuntimeInitialize();
@@ -50,14 +49,6 @@ inline DurnexManager* InstallDurnexManager(std::initializer_list<const char*> as
     SetManagerInContext(kDurnexManagerSlot, manager);
     manager->AwakeAfterLoad(0);
     return manager;
-}
-
-// The end of a test: the class steps the test's start-up registered are
-// cleaned up, then the engine's shutdown runs (which stops the runtime).
-inline void ShutDownEngine()
-{
-    CallAllClassCleanups();
-    RuntimeCleanupAtExit();
 }
 
 inline void RemoveDurnexManager(DurnexManager* manager)

@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         HookLog().clear();
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 };
 } // namespace

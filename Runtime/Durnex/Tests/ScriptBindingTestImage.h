@@ -165,7 +165,7 @@ protected:
         for (Object* object : leftOver)
             DeleteObject(object);
         DurnexTest::RemoveDurnexManager(m_Manager);
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 
     template<class T>

@@ -41,7 +41,7 @@ protected:
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
         m_Log.reset();
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 
     static ScriptClass Game(const char* name)

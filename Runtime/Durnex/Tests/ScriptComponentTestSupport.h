@@ -115,7 +115,7 @@ protected:
     void StopScripts()
     {
         DurnexTest::RemoveDurnexManager(m_Manager);
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 
     template<class T>

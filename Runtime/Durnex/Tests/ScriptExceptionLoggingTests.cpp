@@ -168,7 +168,7 @@ protected:
         m_Log.reset();
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 
     // Runs a failing method through an invocation tied to a context object.

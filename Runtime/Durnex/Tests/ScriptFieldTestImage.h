@@ -744,7 +744,7 @@ protected:
     {
         m_Log.reset();
         DurnexTest::RemoveDurnexManager(m_Manager);
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 
     static ScriptClass GameClass(const char* name, const char* nameSpace = "")

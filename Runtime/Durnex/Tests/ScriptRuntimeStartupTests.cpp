@@ -28,7 +28,7 @@ protected:
     void TearDown() override
     {
         std::filesystem::remove_all(m_Folder);
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 
     std::filesystem::path m_Folder;

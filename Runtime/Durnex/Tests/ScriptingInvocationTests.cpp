@@ -124,7 +124,7 @@ protected:
     void TearDown() override
     {
         SetScriptExceptionEntryWriter(nullptr);
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 
     ScriptMethodRef Method(const char* name) const { return FindScriptMethodInClass(m_Probe, name, -1, 0); }

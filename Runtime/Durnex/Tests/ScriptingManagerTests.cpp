@@ -33,7 +33,7 @@ protected:
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
         m_Log.reset();
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 
     void Wake()

@@ -248,7 +248,7 @@ protected:
     void TearDown() override
     {
         ClearLogHandlers();
-        DurnexTest::ShutDownEngine();
+        ShutdownEngine();
     }
 };
 } // namespace ScriptingRuntimeTest
