@@ -51,7 +51,8 @@ inline bool& CatcherRaises()
 }
 
 // The records above last for one run of the engine: whatever opens these
-// images clears them first.
+// images clears them first, once the engine runs (their memory is the
+// engine's).
 inline void ResetRecords()
 {
     LeftOut().clear();
@@ -202,6 +203,7 @@ inline void RegisterMoreImage(Durnex::Image* image)
 // Starts the runtime with the three images declared (not opened).
 inline bool StartWithTestImages()
 {
+    RuntimeInitialize();
     ResetRecords();
     return DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &RegisterEngineImage},
                                                {"GameScripts.dll", &RegisterGameImage},

@@ -92,6 +92,7 @@ class ScriptComponentFixture : public ::testing::Test
 protected:
     void StartScripts(Durnex::ImageRegistration engineImage, const char* imageName, Durnex::ImageRegistration scripts)
     {
+        RuntimeInitialize();
         CommonClassesTest::ResetRecords();
         m_Manager = StartEngineWithScripts(engineImage, imageName, scripts);
         ASSERT_NE(m_Manager, nullptr);
@@ -105,7 +106,8 @@ protected:
         m_Log.reset();
         for (GameObject* gameObject : m_GameObjects)
             DeleteWithComponents(*gameObject);
-        m_GameObjects.clear();
+        // Released now, while the engine that allocated it still runs.
+        std::vector<GameObject*>().swap(m_GameObjects);
         std::vector<Object*> leftOver;
         FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
         FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
