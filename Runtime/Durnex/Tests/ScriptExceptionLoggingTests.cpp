@@ -168,6 +168,8 @@ protected:
         m_Log.reset();
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
+        // What the test kept goes back while the engine that allocated it runs.
+        ResetScriptRecords();
         ShutdownEngine();
     }
 

@@ -124,6 +124,10 @@ protected:
     void TearDown() override
     {
         SetScriptExceptionEntryWriter(nullptr);
+        // What the test kept goes back while the engine that allocated it runs.
+        m_Log.Clear();
+        Written().clear();
+        std::string().swap(Probe::s_Seen);
         ShutdownEngine();
     }
 
