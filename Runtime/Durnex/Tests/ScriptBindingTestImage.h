@@ -159,11 +159,13 @@ protected:
         SetScriptExceptionEntryWriter(nullptr);
         m_Log.reset();
         // Objects first: they release their caches into the manager's registry.
-        std::vector<Object*> leftOver;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
-        FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
-        for (Object* object : leftOver)
-            DeleteObject(object);
+        {
+            std::vector<Object*> leftOver;
+            FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
+            FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
+            for (Object* object : leftOver)
+                DeleteObject(object);
+        }
         DurnexTest::RemoveDurnexManager(m_Manager);
         ShutdownEngine();
     }
