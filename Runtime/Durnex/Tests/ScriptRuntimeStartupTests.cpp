@@ -31,6 +31,8 @@ protected:
     void TearDown() override
     {
         std::filesystem::remove_all(m_Folder);
+        // Freed while the engine that allocated it still runs.
+        std::filesystem::path().swap(m_Folder);
         ShutdownEngine();
     }
 
