@@ -306,7 +306,11 @@ Class* BeginClass(Image* image, const char* nameSpace, const char* name, ClassSh
     // The first class registered for a C++ type keeps its slot.
     Class* expected = nullptr;
     if (slot != nullptr && slot->compare_exchange_strong(expected, klass, std::memory_order_acq_rel))
+    {
         klass->cppSlot = slot;
+        std::lock_guard<std::recursive_mutex> lock(Runtime().registryMutex);
+        Runtime().boundSlots.push_back(slot);
+    }
     return klass;
 }
 
@@ -545,10 +549,12 @@ void* KeepEnumValue(const void* value, size_t size)
 {
     void* stored = std::malloc(size);
     std::memcpy(stored, value, size);
+    std::lock_guard<std::recursive_mutex> lock(Runtime().registryMutex);
+    Runtime().keptValues.push_back(stored);
     return stored;
 }
 
-bool BindArrayCppType(Class* arrayClass, size_t elementSize, void (*construct)(void*))
+bool BindArrayCppType(Class* arrayClass, size_t elementSize, void (*construct)(void*), std::atomic<Class*>* slot)
 {
     std::lock_guard<std::recursive_mutex> lock(Runtime().registryMutex);
     if (arrayClass->elementSize != static_cast<int32_t>(elementSize))
@@ -562,6 +568,8 @@ bool BindArrayCppType(Class* arrayClass, size_t elementSize, void (*construct)(v
         arrayClass->construct = construct;
         arrayClass->elementCppBound = true;
     }
+    if (slot->exchange(arrayClass, std::memory_order_acq_rel) == nullptr)
+        Runtime().boundSlots.push_back(slot);
     return true;
 }
 } // namespace Detail

@@ -2,6 +2,7 @@
 
 #define GC_THREADS 1
 #include <gc/gc.h>
+#include <gc/javaxfc.h>
 
 #include <atomic>
 #include <cstdio>
@@ -110,6 +111,12 @@ int InvokeQueuedFinalizers()
 {
     s_FinalizersQueued.store(false, std::memory_order_release);
     return GC_invoke_finalizers();
+}
+
+void FinalizeAll()
+{
+    GC_finalize_all();
+    s_FinalizersQueued.store(false, std::memory_order_release);
 }
 
 bool HasQueuedFinalizers()

@@ -22,6 +22,9 @@ typedef void (*FinalizerFunction)(void* object);
 void RegisterFinalizer(void* object, FinalizerFunction function);
 // Runs finalizers the collector has queued; returns how many ran.
 int InvokeQueuedFinalizers();
+// Runs the finalizer of every object that still has one, reachable or not
+// (the runtime's shutdown: no finalizer may run after its classes are gone).
+void FinalizeAll();
 bool HasQueuedFinalizers();
 
 void Collect();

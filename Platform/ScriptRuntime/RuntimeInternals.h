@@ -15,6 +15,13 @@ void ConstructPlainObject(void* memory);
 void ConstructRuntimeArray(void* memory);
 bool CurrentThreadAttached();
 void AttachMainThread();
+void DetachMainThread();
+// What Shutdown empties: every handle, the interned literals, the
+// reflection objects of methods and the internal-call table.
+void FreeAllHandles();
+void ForgetLiterals();
+void ForgetMethodInfoObjects();
+void ForgetInternalCalls();
 // The collector's finalizer for objects of finalizable classes.
 void FinalizeScriptObject(void* object);
 

@@ -1,5 +1,6 @@
 #pragma once
 // Private: process-wide state of the runtime and the core library's classes.
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -73,6 +74,10 @@ struct RuntimeState
     Image* corlib = nullptr;
     std::vector<Image*> images; // every declared image
     CorlibClasses classes;
+    // The C++ types' class slots bound to a class, and the enumeration values
+    // kept for literal fields: both belong to this start of the runtime.
+    std::vector<std::atomic<Class*>*> boundSlots;
+    std::vector<void*> keptValues;
     std::thread::id mainThread;
 
     int32_t unhandledExceptionPolicy = 0;

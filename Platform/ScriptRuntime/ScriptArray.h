@@ -89,7 +89,8 @@ System::Array* NewArrayOfClass(Class* arrayClass, int32_t length);
 
 namespace Detail
 {
-bool BindArrayCppType(Class* arrayClass, size_t elementSize, void (*construct)(void*));
+// Binds the array class to the C++ element type and stores it in the slot.
+bool BindArrayCppType(Class* arrayClass, size_t elementSize, void (*construct)(void*), std::atomic<Class*>* slot);
 
 template<class T>
 struct LazyClass<Array<T>>
@@ -100,9 +101,8 @@ struct LazyClass<Array<T>>
         static_assert(!std::is_pointer_v<T> || std::is_same_v<T, void*>, "reference elements are Ref<U>");
         Class* element = CppType<T>::GetClass();
         Class* arrayClass = element != nullptr ? ArrayClass(element, 1) : nullptr;
-        if (arrayClass == nullptr || !BindArrayCppType(arrayClass, sizeof(T), &Array<T>::Construct))
+        if (arrayClass == nullptr || !BindArrayCppType(arrayClass, sizeof(T), &Array<T>::Construct, &g_ClassSlot<Array<T>>))
             return nullptr;
-        g_ClassSlot<Array<T>>.store(arrayClass, std::memory_order_release);
         return arrayClass;
     }
 };

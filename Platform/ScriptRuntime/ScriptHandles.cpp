@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 #include "Platform/ScriptRuntime/GcHeap.h"
+#include "Platform/ScriptRuntime/RuntimeInternals.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -117,5 +118,21 @@ void FreeHandle(GCHandle handle)
     __atomic_store_n(&target, static_cast<System::Object*>(nullptr), __ATOMIC_RELEASE);
     __atomic_store_n(&generation, static_cast<uint8_t>(generation + 1), __ATOMIC_RELEASE);
     s_FreeSlots->push_back(index);
+}
+
+void Detail::FreeAllHandles()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    for (uint32_t index = 0; index < s_SlotCount; ++index)
+    {
+        Chunk* chunk = s_Chunks[index / kSlotsPerChunk].load(std::memory_order_relaxed);
+        System::Object*& target = chunk->targets[index % kSlotsPerChunk];
+        if (target == nullptr)
+            continue;
+        uint8_t& generation = s_Generations[index / kSlotsPerChunk][index % kSlotsPerChunk];
+        __atomic_store_n(&target, static_cast<System::Object*>(nullptr), __ATOMIC_RELEASE);
+        __atomic_store_n(&generation, static_cast<uint8_t>(generation + 1), __ATOMIC_RELEASE);
+        s_FreeSlots->push_back(index);
+    }
 }
 } // namespace Durnex

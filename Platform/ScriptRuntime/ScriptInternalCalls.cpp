@@ -4,6 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include "Platform/ScriptRuntime/RuntimeInternals.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -40,6 +41,13 @@ void AddInternalCall(const char* name, const void* function)
     InternalCallTable& table = Table();
     std::unique_lock<std::shared_mutex> lock(table.mutex);
     table.functions[name] = function; // a second registration replaces the first
+}
+
+void Detail::ForgetInternalCalls()
+{
+    InternalCallTable& table = Table();
+    std::unique_lock<std::shared_mutex> lock(table.mutex);
+    table.functions.clear();
 }
 
 const void* ResolveInternalCall(const char* name)

@@ -109,22 +109,43 @@ Class* FindClassByName(const char* typeName)
     return klass != nullptr && rank > 0 ? ArrayClass(klass, rank) : klass;
 }
 
+namespace
+{
+struct MethodInfoTable
+{
+    std::mutex mutex;
+    std::unordered_map<const Method*, System::Reflection::MethodInfo*> objects;
+};
+
+MethodInfoTable& MethodInfos()
+{
+    static MethodInfoTable* s_Table = new MethodInfoTable();
+    return *s_Table;
+}
+} // namespace
+
+void Detail::ForgetMethodInfoObjects()
+{
+    MethodInfoTable& table = MethodInfos();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.objects.clear();
+}
+
 System::Reflection::MethodInfo* MethodInfoObject(const Method* method)
 {
     if (method == nullptr)
         return nullptr;
-    static std::mutex s_Mutex;
-    static auto* s_Objects = new std::unordered_map<const Method*, System::Reflection::MethodInfo*>();
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    auto found = s_Objects->find(method);
-    if (found != s_Objects->end())
+    MethodInfoTable& table = MethodInfos();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto found = table.objects.find(method);
+    if (found != table.objects.end())
         return found->second;
     auto* info = static_cast<System::Reflection::MethodInfo*>(NewObject(Defaults().methodInfo));
     if (info == nullptr)
         return nullptr;
     info->_impl = const_cast<Method*>(method);
     NewHandle(info);
-    (*s_Objects)[method] = info;
+    table.objects[method] = info;
     return info;
 }
 

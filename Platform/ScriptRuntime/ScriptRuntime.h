@@ -23,6 +23,13 @@ const char* DataDirectory();
 // the collector, the root domain and the core library. A second call gives
 // the running domain.
 Domain* Start(const char* rootDomainName);
+// Stops the runtime on its main thread so that Start begins again from
+// nothing: every handle is freed and every object's finalizer runs (whether
+// the object is reachable or not), then the images, their classes, the internal calls and the
+// settings above are forgotten. The collector itself runs on (it starts once
+// per process). When the runtime is not running, only the internal calls and
+// the settings are forgotten.
+void Shutdown();
 bool IsStarted();
 Domain* GetDomain();
 const char* DomainName(const Domain* domain);

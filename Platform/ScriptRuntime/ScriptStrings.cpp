@@ -182,21 +182,42 @@ Ref<System::String> NewString(const char* utf8)
     return NewStringWithLength(utf8, static_cast<int32_t>(length));
 }
 
+namespace
+{
+struct LiteralTable
+{
+    std::mutex mutex;
+    std::unordered_map<std::string, System::String*> strings;
+};
+
+LiteralTable& Literals()
+{
+    static LiteralTable* s_Table = new LiteralTable();
+    return *s_Table;
+}
+} // namespace
+
 System::String* Literal(const char* utf8)
 {
-    static std::mutex s_Mutex;
-    static auto* s_Literals = new std::unordered_map<std::string, System::String*>();
     const std::string key = utf8 != nullptr ? utf8 : "";
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    auto found = s_Literals->find(key);
-    if (found != s_Literals->end())
+    LiteralTable& table = Literals();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto found = table.strings.find(key);
+    if (found != table.strings.end())
         return found->second;
     System::String* s = NewString(key.c_str()).Get();
     if (s == nullptr)
         return nullptr;
-    NewHandle(s); // literals live for the whole process
-    (*s_Literals)[key] = s;
+    NewHandle(s); // literals live as long as the runtime
+    table.strings[key] = s;
     return s;
+}
+
+void Detail::ForgetLiterals()
+{
+    LiteralTable& table = Literals();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.strings.clear();
 }
 
 int32_t StringLength(const System::String* s)

@@ -54,6 +54,17 @@ void AttachMainThread()
     t_Thread.record = record;
 }
 
+void DetachMainThread()
+{
+    ThreadRecord* record = t_Thread.record;
+    if (record == nullptr || !record->main)
+        return;
+    if (record->registeredHere)
+        Gc::UnregisterCurrentThread();
+    t_Thread.record = nullptr;
+    delete record;
+}
+
 bool CurrentThreadAttached()
 {
     return t_Thread.record != nullptr;

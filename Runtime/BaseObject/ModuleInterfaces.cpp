@@ -3,10 +3,12 @@
 #include <limits>
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 
 namespace
 {
-// One pointer per interface, null at process start.
+// One pointer per interface, null at process start and again after the
+// engine's shutdown.
 IAudio* s_Audio = nullptr;
 IPhysics* s_Physics = nullptr;
 IRaycast* s_Raycast = nullptr;
@@ -16,6 +18,22 @@ IAnimationStateNetworkProvider* s_AnimationStateNetworkProvider = nullptr;
 ITerrainManager* s_TerrainManager = nullptr;
 ITimeUpdateGate* s_TimeUpdateGate = nullptr;
 ColorSpaceQuery s_ColorSpaceQuery = nullptr;
+
+// The modules that filled the slots are gone with the engine: the next start
+// fills them again.
+void EmptyEveryInterfaceSlot()
+{
+    s_Audio = nullptr;
+    s_Physics = nullptr;
+    s_Raycast = nullptr;
+    s_Physics2D = nullptr;
+    s_Animation = nullptr;
+    s_AnimationStateNetworkProvider = nullptr;
+    s_TerrainManager = nullptr;
+    s_TimeUpdateGate = nullptr;
+    s_ColorSpaceQuery = nullptr;
+}
+RegisterStartupShutdown s_RegisterInterfaceSlotReset(nullptr, &EmptyEveryInterfaceSlot, 0);
 } // namespace
 
 IAudio* IAudio::Get() { return s_Audio; }

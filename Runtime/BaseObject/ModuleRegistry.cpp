@@ -1,12 +1,15 @@
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 
 namespace
 {
-// Filled once at start-up and never emptied. Plain zero-initialised data:
-// it needs no start-up callback.
+// Filled at start-up, emptied at shutdown. Plain zero-initialised data: it
+// needs no start-up step.
 ModuleEntry s_Modules[ModuleRegistry::kMaxModules];
 int s_ModuleCount = 0;
+
+RegisterStartupShutdown s_RegisterModuleTableReset(nullptr, &ModuleRegistry::RemoveAllModules, 0);
 } // namespace
 
 void ModuleRegistry::AddModule(ModuleStep classRegistration, ModuleStep internalCallRegistration)
@@ -18,6 +21,11 @@ void ModuleRegistry::AddModule(ModuleStep classRegistration, ModuleStep internal
     }
     s_Modules[s_ModuleCount] = ModuleEntry{classRegistration, internalCallRegistration};
     ++s_ModuleCount;
+}
+
+void ModuleRegistry::RemoveAllModules()
+{
+    s_ModuleCount = 0;
 }
 
 int ModuleRegistry::GetModuleCount()

@@ -26,6 +26,10 @@ public:
     static void RunClassRegistrations();
     static void RunInternalCallRegistrations();
 
+    // Empties the table; the engine's shutdown does this, so the next start
+    // registers the modules afresh.
+    static void RemoveAllModules();
+
     static int GetModuleCount();
     // Null for an index outside 0 to count - 1.
     static const ModuleEntry* GetModule(int index);

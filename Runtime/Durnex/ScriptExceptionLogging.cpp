@@ -4,6 +4,7 @@
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
@@ -16,8 +17,18 @@ constexpr int kModeNoStackTrace = 0x40000;
 constexpr int kModeNoSourcePlace = 0x4000;
 
 std::atomic<ScriptExceptionEntryWriter> s_EntryWriter{nullptr};
-// Main thread only, like every script call.
+// Main thread only, like every script call. Told to the script side once
+// per start of the script runtime.
 bool s_ProjectFolderSet = false;
+
+// The script side that was told the project folder goes with the runtime; a
+// writer set for one run of the engine does not outlive it.
+void ForgetScriptExceptionLoggingState()
+{
+    s_ProjectFolderSet = false;
+    s_EntryWriter.store(nullptr);
+}
+RegisterStartupShutdown s_RegisterScriptExceptionLoggingReset(nullptr, &ForgetScriptExceptionLoggingState, 1);
 
 // Null until the script manager is loaded.
 const CommonScriptClasses* CommonClasses()

@@ -81,6 +81,12 @@ void SetScriptDataDirectory(const char* path);
 // Starts the runtime with its root domain and hands the runtime's thread
 // attach/detach to Core's attachment table. Null when the start failed.
 ScriptDomain StartScriptingRuntime(const char* rootDomainName);
+// Stops the runtime so that the next start begins from nothing (images,
+// classes, internal calls and handles forgotten) and takes the thread calls
+// back from Core's attachment table. The engine's shutdown runs it, after the
+// objects that hold script objects are gone. Internal calls registered before
+// a start are forgotten too.
+void StopScriptingRuntime();
 bool IsScriptingRuntimeStarted();
 ScriptDomain ScriptRuntimeDomain();
 ScriptImage ScriptRuntimeCorlib();

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/Containers/ScriptAttachmentTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 void SetScriptUnhandledExceptionPolicy(int32_t policy)
@@ -37,6 +38,17 @@ ScriptDomain StartScriptingRuntime(const char* rootDomainName)
         SetScriptingThreadRuntimeCalls(&Durnex::AttachThread, &Durnex::DetachThread);
     return domain;
 }
+
+void StopScriptingRuntime()
+{
+    SetEngineScriptImage(nullptr);
+    Durnex::Shutdown();
+    SetScriptingThreadRuntimeCalls(nullptr, nullptr);
+}
+
+// Runs late in the engine's shutdown: the object world (order INT_MAX) has
+// released its script objects by then, and the tables at order 0 still exist.
+static RegisterStartupShutdown s_RegisterScriptingRuntimeStop(nullptr, &StopScriptingRuntime, 1);
 
 bool IsScriptingRuntimeStarted()
 {

@@ -18,6 +18,8 @@ public:
     void ApplyCapsuleHeight(CapsuleCollider& capsule, float height) override;
 
     const std::vector<CapsuleHeightCall>& GetCapsuleHeightCalls() const { return m_CapsuleHeightCalls; }
+    // The engine's shutdown forgets the calls of its run.
+    void ForgetCalls();
 
     // The one the 3D physics module installs.
     static FakePhysicsInterface& Instance();

@@ -207,6 +207,9 @@ void CreateScreenManager()
 void DestroyScreenManager()
 {
     s_ScreenManager.reset();
+    // The screen's state goes with its manager: a new one starts from the
+    // platform's next report.
+    s_IOSScreenState = IOSScreenState();
 }
 
 void SetIOSSurfaceSizeAndOrientation(int width, int height, int orientation)

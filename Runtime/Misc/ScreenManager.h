@@ -156,6 +156,7 @@ public:
 };
 
 void CreateScreenManager();
+// Also empties the iOS screen state (sizes, orientations, requests).
 void DestroyScreenManager();
 
 // Called by the shell when its drawing surface is created or changes.

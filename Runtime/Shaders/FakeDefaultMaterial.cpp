@@ -4,12 +4,23 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 
 namespace
 {
 PPtr<Material> s_Default;
 bool s_Unavailable = false;
 int s_CreatedCount = 0;
+
+// The stand-in belongs to one run of the engine: the material went with the
+// objects at shutdown, and the next run counts afresh.
+void ForgetDefaultMaterial()
+{
+    s_Default = PPtr<Material>();
+    s_Unavailable = false;
+    s_CreatedCount = 0;
+}
+RegisterStartupShutdown s_RegisterDefaultMaterialReset(nullptr, &ForgetDefaultMaterial, 0);
 } // namespace
 
 Material* Material::GetDefault()

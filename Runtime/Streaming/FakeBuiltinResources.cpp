@@ -9,6 +9,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Streaming/BuiltinResources.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 
 namespace
 {
@@ -28,6 +29,14 @@ std::vector<Entry>& Entries()
 }
 
 int s_LookupCount = 0;
+
+// The listed objects and the count belong to one run of the engine.
+void ForgetBuiltinResources()
+{
+    Entries().clear();
+    s_LookupCount = 0;
+}
+RegisterStartupShutdown s_RegisterBuiltinResourcesReset(nullptr, &ForgetBuiltinResources, 0);
 } // namespace
 
 Object* BuiltinResources::FindResource(ClassID classId, const char* fileName)

@@ -8,6 +8,7 @@ namespace FakeBuiltinResources
 // Lists the object under the class and file name (replacing an earlier entry).
 void Provide(ClassID classId, const char* fileName, InstanceID object);
 void Clear();
-// How many lookups have been made, found or not.
+// How many lookups have been made, found or not, in this run of the engine
+// (the engine's shutdown empties the list and the count).
 int LookupCount();
 } // namespace FakeBuiltinResources

@@ -2,11 +2,23 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Streaming/AsyncOperation.h"
 
 namespace
 {
 const int kDialogHideFlags = 1;
+
+// A request still open when the engine shuts down ends unanswered: the
+// record lets its operation go, and the next run starts with both modes.
+void ForgetUserAuthorization()
+{
+    UserAuthorizationRecord& record = GetUserAuthorizationRecord();
+    if (record.pendingOperation != nullptr)
+        record.pendingOperation->RemoveReference();
+    record = UserAuthorizationRecord();
+}
+RegisterStartupShutdown s_RegisterUserAuthorizationReset(nullptr, &ForgetUserAuthorization, 0);
 } // namespace
 
 void UserAuthorizationRecord::Reply(bool allow, bool /*secondFlag*/)

@@ -31,6 +31,8 @@ struct UserAuthorizationRecord
     void Reply(bool allow, bool secondFlag);
 };
 
+// The process's record; the engine's shutdown releases a pending operation
+// and sets the record back to its start.
 UserAuthorizationRecord& GetUserAuthorizationRecord();
 
 // Called at every GUI pass. While a request is pending: the dialog's script

@@ -30,6 +30,31 @@ const size_t kFallbackPoolSize = 1024 * 1024;
 std::map<int32_t, BaseAllocator*>* s_CustomLabelAllocators = nullptr;
 
 std::atomic<MemoryManager*> s_Manager{nullptr};
+
+// Where the set-up placed its allocators in the static area. The main
+// thread's clean-up destroys them in place; a start after it builds them
+// again in the same slots, so the area holds one set however often the
+// engine is started. The temporary allocator is never destroyed (threads
+// may still hold stacks in it) and is taken up again as it is.
+enum SetupSlot
+{
+    kDefaultSlot,
+    kNewDeleteSlot,
+    kGameObjectSlot,
+    kGfxSlot,
+    kProfilerSlot,
+    kSetupSlotCount
+};
+void* s_SetupSlots[kSetupSlotCount];
+ThreadTempAllocator* s_ThreadTempAllocator = nullptr;
+
+template<class T, class... Args>
+T* PlaceInSetupSlot(SetupSlot slot, Args&&... args)
+{
+    if (s_SetupSlots[slot] == nullptr)
+        s_SetupSlots[slot] = StaticPlacementAllocate(sizeof(T));
+    return new (s_SetupSlots[slot]) T(static_cast<Args&&>(args)...);
+}
 std::atomic<bool> s_Building{false};
 
 // Every alignment is a multiple of 16: 1, 4 and 8 give 16; 32 stays 32.
@@ -126,23 +151,25 @@ void MemoryManager::SetupAllocators()
 {
     if (m_SetupDone)
         return;
-    m_ThreadTemp = StaticPlacementNew<ThreadTempAllocator>("ALLOC_TEMP_THREAD");
+    if (s_ThreadTempAllocator == nullptr)
+        s_ThreadTempAllocator = StaticPlacementNew<ThreadTempAllocator>("ALLOC_TEMP_THREAD");
+    m_ThreadTemp = s_ThreadTempAllocator;
 
-    BaseAllocator* defaultAllocator = StaticPlacementNew<DefaultAllocator>("ALLOC_DEFAULT");
+    BaseAllocator* defaultAllocator = PlaceInSetupSlot<DefaultAllocator>(kDefaultSlot, "ALLOC_DEFAULT");
     RegisterAllocator(defaultAllocator);
     PointAllLabelsAt(defaultAllocator);
     m_LabelTable[kMemTempAlloc] = m_ThreadTemp;
     m_LabelTable[kMemStaticString] = m_Fallback;
 
-    BaseAllocator* newDelete = StaticPlacementNew<IphoneNewLabelAllocator>("IOS new_delete");
+    BaseAllocator* newDelete = PlaceInSetupSlot<IphoneNewLabelAllocator>(kNewDeleteSlot, "IOS new_delete");
     RegisterAllocator(newDelete);
     m_LabelTable[kMemNewDelete] = newDelete;
 
-    BaseAllocator* gameObject = StaticPlacementNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    BaseAllocator* gameObject = PlaceInSetupSlot<DefaultAllocator>(kGameObjectSlot, "ALLOC_GAMEOBJECT");
     RegisterAllocator(gameObject);
-    BaseAllocator* gfx = StaticPlacementNew<DefaultAllocator>("ALLOC_GFX");
+    BaseAllocator* gfx = PlaceInSetupSlot<DefaultAllocator>(kGfxSlot, "ALLOC_GFX");
     RegisterAllocator(gfx);
-    BaseAllocator* profiler = StaticPlacementNew<DefaultAllocator>("ALLOC_PROFILER");
+    BaseAllocator* profiler = PlaceInSetupSlot<DefaultAllocator>(kProfilerSlot, "ALLOC_PROFILER");
     RegisterAllocator(profiler);
 
     for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
@@ -203,6 +230,9 @@ void MemoryManager::ThreadCleanup()
     }
     m_AllocatorCount = 0;
     PointAllLabelsAt(m_Fallback);
+    // The engine may be started again: its next start on the main thread
+    // sets the allocators up anew.
+    m_SetupDone = false;
 }
 
 BaseAllocator* MemoryManager::AllocatorForLabel(MemoryLabel label) const

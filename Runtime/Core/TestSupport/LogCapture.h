@@ -38,10 +38,13 @@ public:
         SetLogPreprocessHook(&LogCapture::OnLog);
         SetConsolePrintHook(&LogCapture::OnPrint);
     }
+    // The records go with the capture: freed by the engine run that made
+    // them, not by whichever capture comes next.
     ~LogCapture()
     {
         SetLogPreprocessHook(nullptr);
         SetConsolePrintHook(nullptr);
+        Clear();
     }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

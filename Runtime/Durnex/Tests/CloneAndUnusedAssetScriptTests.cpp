@@ -54,7 +54,7 @@ protected:
     {
         for (GameObject* gameObject : m_Adopted)
             ScriptComponentTest::DeleteWithComponents(*gameObject);
-        m_Adopted.clear();
+        std::vector<GameObject*>().swap(m_Adopted);
     }
 
     std::vector<GameObject*> m_Adopted;

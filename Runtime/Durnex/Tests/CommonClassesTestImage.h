@@ -50,6 +50,16 @@ inline bool& CatcherRaises()
     return s_Raises;
 }
 
+// The records above last for one run of the engine: whatever opens these
+// images clears them first, once the engine runs (their memory is the
+// engine's).
+inline void ResetRecords()
+{
+    LeftOut().clear();
+    CatcherRuns() = 0;
+    CatcherRaises() = false;
+}
+
 inline void RegisterUECatcher()
 {
     ++CatcherRuns();
@@ -193,6 +203,8 @@ inline void RegisterMoreImage(Durnex::Image* image)
 // Starts the runtime with the three images declared (not opened).
 inline bool StartWithTestImages()
 {
+    RuntimeInitialize();
+    ResetRecords();
     return DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &RegisterEngineImage},
                                                {"GameScripts.dll", &RegisterGameImage},
                                                {"MoreScripts.dll", &RegisterMoreImage}});

@@ -64,6 +64,10 @@ protected:
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
         ClearLogHandlers();
+        // What the test kept goes back while the engine that allocated it runs.
+        m_Log.reset();
+        std::vector<std::string>().swap(m_WakeErrors);
+        ShutdownEngine();
     }
 
     // Wakes a manager, then listens to the log again (waking installs the
@@ -291,6 +295,7 @@ protected:
         RegisterPlayerClasses();
         CallAllClassRegistrations();
     }
+    void TearDown() override { ShutdownEngine(); }
 
     static std::vector<InstanceID> ScriptIds(const DurnexManager& manager)
     {

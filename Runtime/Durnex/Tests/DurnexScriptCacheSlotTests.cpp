@@ -243,6 +243,11 @@ protected:
         ScriptCacheTest::WithoutNetworkClasses() = true;
         CacheFixture::SetUp();
     }
+    void TearDown() override
+    {
+        CacheFixture::TearDown();
+        ScriptCacheTest::WithoutNetworkClasses() = false;
+    }
 };
 
 TEST_F(ScriptCacheWithoutNetworkClasses, SlotsNamingAMissingClassRefuseTheirMethodsWithAnEmptyTypeName)

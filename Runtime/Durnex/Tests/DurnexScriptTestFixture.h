@@ -29,9 +29,10 @@ protected:
     {
         for (DurnexScript* script : m_Owned)
             DeleteObject(script);
-        m_Owned.clear();
+        std::vector<DurnexScript*>().swap(m_Owned);
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
+        ShutdownEngine();
     }
 
     // A registered script asset naming a class, as a loaded one does before

@@ -39,6 +39,8 @@ inline void RegisterUpperCaseImage(Durnex::Image* image)
 // Starts the runtime with the common images and this one declared.
 inline bool StartWithScriptAssetImages()
 {
+    RuntimeInitialize();
+    CommonClassesTest::ResetRecords();
     return DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &CommonClassesTest::RegisterEngineImage},
                                                {"GameScripts.dll", &CommonClassesTest::RegisterGameImage},
                                                {"ScriptAssets.dll", &RegisterScriptAssetsImage},

@@ -2,8 +2,10 @@
 // Shared by the bridge's tests: the real script runtime with script classes
 // written in C++ (see ScriptClassBuilder.h), started on the test's thread,
 // and a DurnexManager in slot 5 woken over the test's images the way the
-// player wakes it. Each test runs in its own process, so every test starts
-// from scratch. Extend this file with further helpers as the bridge grows.
+// player wakes it. The tests of one executable share a process: a fixture
+// starts the engine and ends with its shutdown (ShutdownEngine), which also
+// stops the script runtime, so every test starts from scratch. Extend
+// this file with further helpers as the bridge grows.
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace DurnexTest
 {
@@ -21,10 +24,12 @@ struct TestImage
     Durnex::ImageRegistration registration;
 };
 
-// Starts the runtime on the calling thread, which becomes the main thread,
-// with the images declared (not yet opened).
+// Starts the engine (when the test has not yet) and the runtime on the
+// calling thread, which becomes the main thread, with the images declared
+// (not yet opened). ShutdownEngine stops both.
 inline bool StartRuntimeWithImages(std::initializer_list<TestImage> images)
 {
+    RuntimeInitialize();
     RecordMainThread();
     if (StartScriptingRuntime("Test Domain") == nullptr)
         return false;

@@ -5,6 +5,8 @@
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/Tests/DurnexTestSupport.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
 {
@@ -35,9 +37,22 @@ void HookB()
 {
     HookLog().push_back("B");
 }
+
+// The registrations go into the engine's tables; the engine's shutdown
+// empties them (the internal calls and the module list) for the next test.
+class InternalCallRegistrationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RuntimeInitialize(); }
+    void TearDown() override
+    {
+        HookLog().clear();
+        ShutdownEngine();
+    }
+};
 } // namespace
 
-TEST(InternalCallRegistrationTest, LookupNamesResolveThroughTheRegisteredName)
+TEST_F(InternalCallRegistrationTest, LookupNamesResolveThroughTheRegisteredName)
 {
     RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_position", Address(First));
     RegisterInternalCall("OrvelEngine.Object::Destroy", Address(Second));
@@ -60,14 +75,14 @@ TEST(InternalCallRegistrationTest, LookupNamesResolveThroughTheRegisteredName)
         EXPECT_EQ(ResolveInternalCallEntry(c.lookup), c.expected) << (c.lookup != nullptr ? c.lookup : "null");
 }
 
-TEST(InternalCallRegistrationTest, ASecondRegistrationOfANameReplacesTheFirst)
+TEST_F(InternalCallRegistrationTest, ASecondRegistrationOfANameReplacesTheFirst)
 {
     RegisterInternalCall("OrvelEngine.Time::get_time", Address(First));
     RegisterInternalCall("OrvelEngine.Time::get_time", Address(Second));
     EXPECT_EQ(ResolveInternalCallEntry("OrvelEngine.Time::get_time()"), Address(Second));
 }
 
-TEST(InternalCallRegistrationTest, EngineBindingsAreManifestCallsInManifestOrder)
+TEST_F(InternalCallRegistrationTest, EngineBindingsAreManifestCallsInManifestOrder)
 {
     int32_t previous = -1;
     for (const InternalCallBinding& binding : EngineInternalCallBindings())
@@ -82,7 +97,7 @@ TEST(InternalCallRegistrationTest, EngineBindingsAreManifestCallsInManifestOrder
     EXPECT_LE(EngineInternalCallBindings().size(), size_t(kInternalCallManifestSize));
 }
 
-TEST(InternalCallRegistrationTest, RegistersExactlyTheBuiltCallsAndNoStandIns)
+TEST_F(InternalCallRegistrationTest, RegistersExactlyTheBuiltCallsAndNoStandIns)
 {
     // The engine's own list only: the player and the modules add theirs
     // through the module step, and their tests check those.
@@ -99,14 +114,14 @@ TEST(InternalCallRegistrationTest, RegistersExactlyTheBuiltCallsAndNoStandIns)
     }
 }
 
-TEST(InternalCallRegistrationTest, RegisteringAllFillsAnEmptyModuleList)
+TEST_F(InternalCallRegistrationTest, RegisteringAllFillsAnEmptyModuleList)
 {
     ASSERT_EQ(ModuleRegistry::GetModuleCount(), 0);
     RegisterAllInternalCalls();
     EXPECT_EQ(ModuleRegistry::GetModuleCount(), 7);
 }
 
-TEST(InternalCallRegistrationTest, RegisteringAllRunsEveryModuleHookOnceInListOrder)
+TEST_F(InternalCallRegistrationTest, RegisteringAllRunsEveryModuleHookOnceInListOrder)
 {
     ModuleRegistry::AddModule(NoClasses, HookA);
     ModuleRegistry::AddModule(NoClasses, nullptr);

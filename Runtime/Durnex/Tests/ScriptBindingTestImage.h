@@ -143,11 +143,13 @@ protected:
         RuntimeInitialize();
         RegisterPlayerClasses();
         CallAllClassRegistrations();
+        CommonClassesTest::ResetRecords();
         ASSERT_TRUE(DurnexTest::StartRuntimeWithImages(
             {{"OrvelEngine.dll", &CommonClassesTest::RegisterEngineImage}, {kImageName, &RegisterBindingImage}}));
         m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kImageName});
         ASSERT_NE(m_Manager, nullptr);
         SetScriptExceptionEntryWriter(&RecordException);
+        LoggedExceptions().clear();
         // Waking the manager installs its own log hook: listen from here on.
         m_Log.emplace();
         LastConstructor() = ConstructorRecord();
@@ -157,12 +159,15 @@ protected:
         SetScriptExceptionEntryWriter(nullptr);
         m_Log.reset();
         // Objects first: they release their caches into the manager's registry.
-        std::vector<Object*> leftOver;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
-        FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
-        for (Object* object : leftOver)
-            DeleteObject(object);
+        {
+            std::vector<Object*> leftOver;
+            FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
+            FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
+            for (Object* object : leftOver)
+                DeleteObject(object);
+        }
         DurnexTest::RemoveDurnexManager(m_Manager);
+        ShutdownEngine();
     }
 
     template<class T>

@@ -37,9 +37,11 @@ protected:
     {
         for (DurnexScriptCache* cache : m_Held)
             DurnexScriptCache::Release(cache);
-        m_Held.clear();
+        std::vector<DurnexScriptCache*>().swap(m_Held);
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
+        m_Log.reset();
+        ShutdownEngine();
     }
 
     static ScriptClass Game(const char* name)

@@ -244,6 +244,8 @@ inline void RegisterGameImage(Durnex::Image* image)
 
 inline bool StartWithTestImages()
 {
+    RuntimeInitialize();
+    CommonClassesTest::ResetRecords();
     LeaveOutSharedVersions();
     return DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &RegisterEngineImage}, {kGameImage, &RegisterGameImage}});
 }

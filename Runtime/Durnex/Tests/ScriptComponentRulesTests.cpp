@@ -80,6 +80,7 @@ protected:
     {
         for (InstanceID id : m_Made)
             DestroyObjectImmediate(FindLiveObject(id));
+        std::vector<InstanceID>().swap(m_Made);
         DeleteSceneObjects();
         StopScripts();
     }

@@ -18,6 +18,7 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
 #include "Runtime/Durnex/Tests/DurnexTestSupport.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
@@ -91,6 +92,8 @@ class ScriptComponentFixture : public ::testing::Test
 protected:
     void StartScripts(Durnex::ImageRegistration engineImage, const char* imageName, Durnex::ImageRegistration scripts)
     {
+        RuntimeInitialize();
+        CommonClassesTest::ResetRecords();
         m_Manager = StartEngineWithScripts(engineImage, imageName, scripts);
         ASSERT_NE(m_Manager, nullptr);
         SetScriptExceptionEntryWriter(&RecordException);
@@ -103,7 +106,8 @@ protected:
         m_Log.reset();
         for (GameObject* gameObject : m_GameObjects)
             DeleteWithComponents(*gameObject);
-        m_GameObjects.clear();
+        // Released now, while the engine that allocated it still runs.
+        std::vector<GameObject*>().swap(m_GameObjects);
         std::vector<Object*> leftOver;
         FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
         FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
@@ -113,7 +117,7 @@ protected:
     void StopScripts()
     {
         DurnexTest::RemoveDurnexManager(m_Manager);
-        CallAllClassCleanups();
+        ShutdownEngine();
     }
 
     template<class T>

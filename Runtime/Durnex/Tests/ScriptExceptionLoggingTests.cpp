@@ -1,6 +1,7 @@
 // Script exceptions in the log and script stack traces on log lines, with a
 // script-side StackTraceUtility written in C++ (and without one).
 #include <gtest/gtest.h>
+#include "Runtime/Misc/RuntimeInitialize.h"
 #include <optional>
 #include <string>
 #include <thread>
@@ -112,9 +113,37 @@ void RecordEntry(const char* message, const char* stackTrace, const char* rawSta
     Written().push_back({message, stackTrace, rawStackTrace, errorNumber, file, line, mode, instanceId, identifier});
 }
 
+struct CallbackLine
+{
+    std::string message, stackTrace;
+    LogKind kind;
+};
+std::vector<CallbackLine>& CallbackLines()
+{
+    static std::vector<CallbackLine> s_Lines;
+    return s_Lines;
+}
+void RecordCallback(const char* message, const char* stackTrace, LogKind kind)
+{
+    CallbackLines().push_back({message, stackTrace, kind});
+}
+
 class ScriptExceptionLoggingTest : public ::testing::Test
 {
 protected:
+    // What the test scripts and the entry writer recorded, and the failures
+    // a test asked of the scripts.
+    static void ResetScriptRecords()
+    {
+        TraceScript::s_Current.clear();
+        TraceScript::s_FailExtractString = false;
+        TraceScript::s_FailPostprocess = false;
+        TraceScript::s_FailProjectFolder = false;
+        TraceScript::s_FailCurrent = false;
+        TraceScript::s_ProjectFolders.clear();
+        Written().clear();
+        CallbackLines().clear();
+    }
     void Start(Durnex::ImageRegistration engine)
     {
         ASSERT_TRUE(DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", engine}, {"GameScripts.dll", RegisterGame}}));
@@ -128,8 +157,7 @@ protected:
     }
     void SetUp() override
     {
-        TraceScript::s_Current.clear();
-        TraceScript::s_ProjectFolders.clear();
+        ResetScriptRecords();
         Start(RegisterEngine);
         SetScriptExceptionEntryWriter(RecordEntry);
     }
@@ -137,6 +165,12 @@ protected:
     {
         SetScriptExceptionEntryWriter(nullptr);
         SetScriptLogCallback(nullptr, false);
+        m_Log.reset();
+        if (m_Manager != nullptr)
+            DurnexTest::RemoveDurnexManager(m_Manager);
+        // What the test kept goes back while the engine that allocated it runs.
+        ResetScriptRecords();
+        ShutdownEngine();
     }
 
     // Runs a failing method through an invocation tied to a context object.
@@ -159,25 +193,11 @@ class BareEngineTest : public ScriptExceptionLoggingTest
 protected:
     void SetUp() override
     {
+        ResetScriptRecords();
         Start(RegisterBareEngine);
         SetScriptExceptionEntryWriter(RecordEntry);
     }
 };
-
-struct CallbackLine
-{
-    std::string message, stackTrace;
-    LogKind kind;
-};
-std::vector<CallbackLine>& CallbackLines()
-{
-    static std::vector<CallbackLine> s_Lines;
-    return s_Lines;
-}
-void RecordCallback(const char* message, const char* stackTrace, LogKind kind)
-{
-    CallbackLines().push_back({message, stackTrace, kind});
-}
 } // namespace
 
 TEST_F(ScriptExceptionLoggingTest, ACaughtExceptionIsOneExceptionEntryWithBothTraces)

@@ -21,6 +21,7 @@ protected:
     {
         for (std::atomic<void*>& slot : m_Slots)
             FreeScriptFieldCommandCache(slot.load());
+        m_Slots.clear();
         ScriptFieldFixture::TearDown();
     }
     // A cache slot that lives as long as the test (freed with its cache).

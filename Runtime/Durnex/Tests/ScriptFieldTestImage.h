@@ -106,7 +106,7 @@ public:
 
     void ctor() { m_Ptr = &Values().emplace_back(); }
     Native& Value() { return *static_cast<Native*>(m_Ptr); }
-    // Owned by the test process; never moved.
+    // Never moved; emptied when the fixture's engine shuts down.
     static std::deque<Native>& Values()
     {
         static std::deque<Native> s_Values;
@@ -744,6 +744,11 @@ protected:
     {
         m_Log.reset();
         DurnexTest::RemoveDurnexManager(m_Manager);
+        // The values the test's wrapper objects owned go with this run.
+        CurveObject::Values().clear();
+        GradientObject::Values().clear();
+        RectOffsetObject::Values().clear();
+        ShutdownEngine();
     }
 
     static ScriptClass GameClass(const char* name, const char* nameSpace = "")

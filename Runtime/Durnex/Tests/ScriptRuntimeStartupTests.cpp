@@ -4,12 +4,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Durnex/Tests/DurnexTestSupport.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
 {
@@ -18,11 +23,18 @@ class ScriptRuntimeStartupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        RuntimeInitialize();
         RecordMainThread();
         m_Folder = std::filesystem::temp_directory_path() / ("durnex-managed-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_Folder);
     }
-    void TearDown() override { std::filesystem::remove_all(m_Folder); }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_Folder);
+        // Freed while the engine that allocated it still runs.
+        std::filesystem::path().swap(m_Folder);
+        ShutdownEngine();
+    }
 
     std::filesystem::path m_Folder;
 };
@@ -94,5 +106,58 @@ TEST_F(ScriptRuntimeStartupTest, AnEmptyCommandLineAndNullFoldersAreAccepted)
     EXPECT_TRUE(StartScriptRuntime(nullptr, nullptr, 0, nullptr));
     EXPECT_TRUE(IsScriptingRuntimeStarted());
     EXPECT_EQ(Durnex::CommandLineArgumentCount(), 0);
+}
+
+// Two registrations of one image, as two runs of the engine may declare it.
+class FirstRunClass : public System::Object
+{
+};
+class SecondRunClass : public System::Object
+{
+};
+void RegisterFirstRun(Durnex::Image* image)
+{
+    Durnex::ClassBuilder<FirstRunClass>(image, "", "Thing").Build();
+}
+void RegisterSecondRun(Durnex::Image* image)
+{
+    Durnex::ClassBuilder<SecondRunClass>(image, "", "Thing").Build();
+}
+
+TEST_F(ScriptRuntimeStartupTest, AfterTheEnginesShutdownTheRuntimeStartsAgainFromNothing)
+{
+    const char* const arguments[] = {"first"};
+    ASSERT_TRUE(StartScriptRuntime(m_Folder.c_str(), m_Folder.c_str(), 1, arguments));
+    Durnex::DeclareImage("Runs.dll", &RegisterFirstRun);
+    ASSERT_NE(OpenScriptImage("Runs.dll"), nullptr);
+    ASSERT_NE(Durnex::ClassOf<FirstRunClass>(), nullptr);
+    ASSERT_NE(Durnex::ClassOf<System::String>(), nullptr);
+    const Durnex::GCHandle kept = Durnex::NewHandle(Durnex::NewObject(Durnex::ClassOf<FirstRunClass>()));
+    ASSERT_NE(Durnex::HandleTarget(kept), nullptr);
+
+    ShutdownEngine();
+    EXPECT_FALSE(IsScriptingRuntimeStarted());
+    EXPECT_EQ(Durnex::FindOpenImage("Runs.dll"), nullptr);
+    EXPECT_EQ(Durnex::ClassOf<FirstRunClass>(), nullptr) << "the C++ type is no longer bound";
+    EXPECT_EQ(Durnex::ClassOf<System::String>(), nullptr) << "nor are the core library's types";
+    EXPECT_EQ(Durnex::HandleTarget(kept), nullptr) << "every handle was freed";
+    EXPECT_EQ(Durnex::CommandLineArgumentCount(), 0);
+    for (const InternalCallBinding& binding : EngineInternalCallBindings())
+        EXPECT_EQ(ResolveScriptInternalCall(binding.name), nullptr) << binding.name;
+
+    // The next run declares the image anew, quietly, and gets its own classes.
+    RuntimeInitialize();
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(StartScriptRuntime(m_Folder.c_str(), m_Folder.c_str(), 1, arguments));
+    Durnex::DeclareImage("Runs.dll", &RegisterSecondRun);
+    Durnex::Image* image = OpenScriptImage("Runs.dll");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Durnex::FindClass(image, "", "Thing"), Durnex::ClassOf<SecondRunClass>());
+    EXPECT_EQ(Durnex::ClassOf<FirstRunClass>(), nullptr);
+    EXPECT_NE(Durnex::ClassOf<System::String>(), nullptr);
+    EXPECT_EQ(Durnex::CommandLineArgumentCount(), 1);
+    for (const InternalCallBinding& binding : EngineInternalCallBindings())
+        EXPECT_EQ(ResolveScriptInternalCall(binding.name), binding.function) << binding.name;
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().message;
 }
 } // namespace

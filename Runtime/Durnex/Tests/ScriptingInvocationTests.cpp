@@ -1,6 +1,7 @@
 // Call objects for script methods: arguments by kind, the argument limit,
 // exceptions logged against the context object and kept, argument matching.
 #include <gtest/gtest.h>
+#include "Runtime/Misc/RuntimeInitialize.h"
 #include <cstring>
 #include <string>
 #include <vector>
@@ -115,11 +116,20 @@ protected:
         m_Probe = FindScriptClassInImage(m_Game, "", "Probe");
         ASSERT_NE(m_Probe, nullptr);
         m_Target = Durnex::New<Probe>().Get();
+        Written().clear();
         SetScriptExceptionEntryWriter(RecordEntry);
         Probe::s_Calls = 0;
         Probe::s_Seen.clear();
     }
-    void TearDown() override { SetScriptExceptionEntryWriter(nullptr); }
+    void TearDown() override
+    {
+        SetScriptExceptionEntryWriter(nullptr);
+        // What the test kept goes back while the engine that allocated it runs.
+        m_Log.Clear();
+        Written().clear();
+        std::string().swap(Probe::s_Seen);
+        ShutdownEngine();
+    }
 
     ScriptMethodRef Method(const char* name) const { return FindScriptMethodInClass(m_Probe, name, -1, 0); }
 

@@ -32,6 +32,10 @@ protected:
     {
         if (m_Manager != nullptr)
             DurnexTest::RemoveDurnexManager(m_Manager);
+        // What the test kept goes back while the engine that allocated it runs.
+        m_Log.reset();
+        std::vector<std::string>().swap(m_WakeErrors);
+        ShutdownEngine();
     }
 
     void Wake()

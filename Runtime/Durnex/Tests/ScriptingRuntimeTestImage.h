@@ -245,6 +245,10 @@ protected:
         ASSERT_TRUE(StartWithTestImages());
         LoggedLines().clear();
     }
-    void TearDown() override { ClearLogHandlers(); }
+    void TearDown() override
+    {
+        ClearLogHandlers();
+        ShutdownEngine();
+    }
 };
 } // namespace ScriptingRuntimeTest

@@ -41,6 +41,10 @@ protected:
         RegisterPlayerClasses();
         CallAllClassRegistrations();
     }
+    void TearDown() override
+    {
+        ShutdownEngine();
+    }
 };
 
 TEST_F(PlayerClassListTest, RegistryHoldsExactlyTheTabledClasses)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Tests/EngineRunScope.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/NativeMessageQueue.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
@@ -247,6 +248,7 @@ TEST(ModuleInterfaces, SegmentBoxTouchesAny)
 
 TEST(ModuleInterfaces, ProjectColorSpaceNeedsThePlayerSettings)
 {
+    EngineRunScope engine;
     player_test::StartPlayerClasses();
     SetManagerInContext(kPlayerSettingsSlot, nullptr);
     EXPECT_EQ(ProjectColorSpace(), -1);
@@ -260,6 +262,5 @@ TEST(ModuleInterfaces, ProjectColorSpaceNeedsThePlayerSettings)
     SetManagerInContext(kPlayerSettingsSlot, nullptr);
     EXPECT_EQ(ProjectColorSpace(), -1);
     DeleteObject(settings);
-    CallAllClassCleanups();
 }
 } // namespace

@@ -58,7 +58,23 @@ void StepAddingAnotherModule()
         ModuleRegistry::AddModule(&CountingStep1, nullptr);
 }
 
-TEST(ModuleRegistryTest, SevenModulesHandOverSeventyThreeClassesBesideEightyFourCoreOnes)
+// The engine from the start of a test to its end: the engine's shutdown
+// empties the module table and the internal calls the test filled.
+class ModuleRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeInitialize();
+        s_StepRuns[0] = s_StepRuns[1] = s_StepRuns[2] = 0;
+    }
+    void TearDown() override
+    {
+        ShutdownEngine();
+    }
+};
+
+TEST_F(ModuleRegistryTest, SevenModulesHandOverSeventyThreeClassesBesideEightyFourCoreOnes)
 {
     RuntimeInitialize();
     // A module added beforehand keeps the registry from adding the seven, so
@@ -111,6 +127,12 @@ enum StartOrder
 
 class ModuleStartOrderTest : public ::testing::TestWithParam<StartOrder>
 {
+protected:
+    void SetUp() override { RuntimeInitialize(); }
+    void TearDown() override
+    {
+        ShutdownEngine();
+    }
 };
 
 TEST_P(ModuleStartOrderTest, RegistersTheSevenModulesOnce)
@@ -138,7 +160,7 @@ TEST_P(ModuleStartOrderTest, RegistersTheSevenModulesOnce)
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, ModuleStartOrderTest, ::testing::Values(kInternalCallsFirst, kClassesFirst));
 
-TEST(ModuleRegistryTest, RunningTheClassStepsAgainAddsNoModules)
+TEST_F(ModuleRegistryTest, RunningTheClassStepsAgainAddsNoModules)
 {
     // The class steps are meant to run once; a second run is reported by the
     // class callbacks as a clash, which shows the table is not re-filled.
@@ -151,7 +173,7 @@ TEST(ModuleRegistryTest, RunningTheClassStepsAgainAddsNoModules)
     EXPECT_EQ(ModuleRegistry::GetModuleCount(), 7);
 }
 
-TEST(ModuleRegistryTest, AStepThatAddsAModuleRunsItInTheSamePass)
+TEST_F(ModuleRegistryTest, AStepThatAddsAModuleRunsItInTheSamePass)
 {
     ModuleRegistry::AddModule(&StepAddingAnotherModule, &CountingStep0);
     ModuleRegistry::RunClassRegistrations();
@@ -166,7 +188,7 @@ TEST(ModuleRegistryTest, AStepThatAddsAModuleRunsItInTheSamePass)
     EXPECT_EQ(ModuleRegistry::GetModuleCount(), 2);
 }
 
-TEST(ModuleRegistryTest, AnEleventhModuleIsRefusedWithAnError)
+TEST_F(ModuleRegistryTest, AnEleventhModuleIsRefusedWithAnError)
 {
     TestSupport::LogCapture log;
     for (int i = 0; i < ModuleRegistry::kMaxModules; ++i)
@@ -186,7 +208,7 @@ TEST(ModuleRegistryTest, AnEleventhModuleIsRefusedWithAnError)
 }
 } // namespace
 
-TEST(ModuleRegistryTest, TheInternalCallStepRegistersThePlayersOwnScriptCalls)
+TEST_F(ModuleRegistryTest, TheInternalCallStepRegistersThePlayersOwnScriptCalls)
 {
     // Time, input and the authorization request are the player's, not a
     // module's: they must be resolvable once the step has run.

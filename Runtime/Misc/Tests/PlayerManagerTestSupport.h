@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         DeleteObject(m_Time);
-        CallAllClassCleanups();
+        ShutdownEngine();
     }
 
     // One frame that ended `seconds` after the previous one.
@@ -99,7 +99,7 @@ protected:
     void TearDown() override
     {
         DeleteObject(m_Input);
-        CallAllClassCleanups();
+        ShutdownEngine();
     }
 
     InputManager& Input() { return *m_Input; }

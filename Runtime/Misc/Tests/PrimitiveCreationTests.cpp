@@ -81,6 +81,12 @@ protected:
         // From here on: what start-up logs is not the primitives' doing.
         m_Log.emplace();
     }
+    void TearDown() override
+    {
+        m_Log.reset();
+        FakeBuiltinResources::Clear();
+        ShutdownEngine();
+    }
 
     // A built-in mesh under the file name, with bounds of its own so that
     // whatever sizes itself from it shows which mesh it used.

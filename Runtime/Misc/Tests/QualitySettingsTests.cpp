@@ -64,6 +64,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        FakeTextureGlobalSettings() = FakeTextureGlobalSettingsRecord();
         m_Quality = player_test::MakeManager<QualitySettings>(kQualitySettingsSlot);
         ASSERT_NE(m_Quality, nullptr);
     }

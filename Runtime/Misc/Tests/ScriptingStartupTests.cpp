@@ -37,6 +37,7 @@ protected:
     void StartPlayer()
     {
         RuntimeInitialize();
+        CommonClassesTest::ResetRecords();
         const char* const arguments[] = {""};
         ASSERT_TRUE(StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments));
         Durnex::DeclareImage("OrvelEngine.dll", &CommonClassesTest::RegisterEngineImage);
@@ -68,6 +69,7 @@ protected:
     {
         DestroyPersistentManager();
         ClearBaseDirectory();
+        ShutdownEngine();
     }
 
     TestSupport::TempDirectory m_Data{"player-data"};

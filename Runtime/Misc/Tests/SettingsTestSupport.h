@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Tests/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Core/Utilities/PlayerPrefs.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
 
 namespace settings_test
@@ -52,9 +54,27 @@ private:
 class SettingsFixture : public ::testing::Test
 {
 protected:
-    SettingsFixture() : m_Home("settings-home") { setenv("ORVEL_HOME", m_Home.Path().c_str(), 1); }
+    SettingsFixture() : m_Home("settings-home")
+    {
+        if (const char* previous = std::getenv("ORVEL_HOME"))
+            m_PreviousHome = previous;
+        setenv("ORVEL_HOME", m_Home.Path().c_str(), 1);
+    }
+    // The folder goes with the fixture: the variable gets its old value back.
+    ~SettingsFixture() override
+    {
+        if (m_PreviousHome)
+            setenv("ORVEL_HOME", m_PreviousHome->c_str(), 1);
+        else
+            unsetenv("ORVEL_HOME");
+    }
     void SetUp() override { player_test::StartPlayerClasses(); }
-    void TearDown() override { CallAllClassCleanups(); }
+    // The preferences a test stored go with it.
+    void TearDown() override
+    {
+        PlayerPrefs::DeleteAll();
+        ShutdownEngine();
+    }
 
     template<class T>
     static bool ReadObject(T& object, const std::vector<uint8_t>& bytes)
@@ -68,5 +88,8 @@ protected:
     }
 
     TestSupport::TempDirectory m_Home;
+
+private:
+    std::optional<std::string> m_PreviousHome;
 };
 } // namespace settings_test

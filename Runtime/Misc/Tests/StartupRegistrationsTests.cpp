@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/Durnex/ScriptExecutionOrder.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 
@@ -45,7 +46,16 @@ const Rename kExpectedRenames[] = {
     {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
 };
 
-TEST(StartupRegistrations, ThePlayerClassesRecordTheirTwentyFiveFieldRenames)
+class StartupRegistrations : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        ShutdownEngine();
+    }
+};
+
+TEST_F(StartupRegistrations, ThePlayerClassesRecordTheirTwentyFiveFieldRenames)
 {
     RuntimeInitialize();
     ASSERT_NE(GetFieldRenameTable(), nullptr);
@@ -69,7 +79,7 @@ TEST(StartupRegistrations, ThePlayerClassesRecordTheirTwentyFiveFieldRenames)
     EXPECT_EQ(oldNameCount, 25u);
 }
 
-TEST(StartupRegistrations, TheScriptLayerInstallsTheExecutionOrderLookup)
+TEST_F(StartupRegistrations, TheScriptLayerInstallsTheExecutionOrderLookup)
 {
     RuntimeInitialize();
     SetScriptExecutionOrderLookup(nullptr);

@@ -73,12 +73,14 @@ class UserAuthorizationRecordTest : public ::testing::Test
 {
 protected:
     void SetUp() override { RuntimeInitialize(); }
+    void TearDown() override { ShutdownEngine(); }
 };
 
 class UserAuthorizationReplyTest : public ::testing::TestWithParam<ReplyCase>
 {
 protected:
     void SetUp() override { RuntimeInitialize(); }
+    void TearDown() override { ShutdownEngine(); }
 };
 
 TEST_F(UserAuthorizationRecordTest, StartsWithBothModesGrantedAndNothingPending)
