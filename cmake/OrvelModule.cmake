@@ -34,11 +34,11 @@ set(ORVEL_TEST_COMPILE_OPTIONS -O1 -g1 -fno-pie)
 
 function(orvel_test_support)
   add_library(OrvelTestPch OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestPch.cpp)
-  target_link_libraries(OrvelTestPch PRIVATE GTest::gtest GTest::gmock)
+  target_link_libraries(OrvelTestPch PRIVATE GTest::gtest)
   orvel_apply_common(OrvelTestPch)
   target_compile_options(OrvelTestPch PRIVATE ${ORVEL_TEST_COMPILE_OPTIONS})
   target_precompile_headers(OrvelTestPch PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h>
+    <gtest/gtest.h>
     <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint>
     <cstdio> <cstdlib> <cstring> <functional> <map> <memory> <mutex> <random>
     <set> <sstream> <string> <string_view> <thread> <tuple> <unordered_map>
