@@ -43,6 +43,10 @@ void CreateInstanceIdTable()
     InstanceIdTableLock lock;
     if (s_Map != nullptr)
         return;
+    // A start after a shutdown hands out run-time ids from the top again.
+    s_RuntimeCounter = kFirstRuntimeCounter;
+    s_BarrierRaised = false;
+    s_WrapReported = false;
     void* memory = ORVEL_MALLOC(kMemBaseObject, sizeof(InstanceIdMap));
     if (memory == nullptr)
         return;

@@ -1,6 +1,7 @@
 #include <string>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/ObjectWorldShutdown.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -47,6 +48,11 @@ void InitManagerSlots()
         classId = -1;
     for (int slot = 0; slot < kManagerSlotCount; ++slot)
         s_ManagerSlots.classIds[slot] = ClassNameToId(kManagerSlotClassNames[slot]);
+}
+
+void ClearManagerSlots()
+{
+    s_ManagerSlots = MakeEmptySlots();
 }
 
 Object* ManagerSlotAt(int slot)

@@ -1,11 +1,13 @@
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include <cstdlib>
+#include "Runtime/BaseObject/ObjectWorldShutdown.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 
 static bool s_RuntimeInitialized = false;
+static bool s_ExitHandlerRegistered = false;
 
 void RuntimeInitialize()
 {
@@ -15,7 +17,12 @@ void RuntimeInitialize()
     RecordMainThread();
     MemoryManagerThreadInitialize(0);
     RunStartupCallbacks();
-    std::atexit(RuntimeCleanupAtExit);
+    // One exit handler however often the engine is started again.
+    if (!s_ExitHandlerRegistered)
+    {
+        s_ExitHandlerRegistered = true;
+        std::atexit(RuntimeCleanupAtExit);
+    }
 }
 
 void RuntimeCleanupAtExit()
@@ -27,6 +34,17 @@ void RuntimeCleanupAtExit()
     ClearBaseDirectory();
     AccessMemoryManager().EndOfFrame(true);
     MemoryManagerThreadCleanup();
+}
+
+void CleanupEngine()
+{
+    ShutdownObjectWorld();
+}
+
+void ShutdownEngine()
+{
+    CleanupEngine();
+    RuntimeCleanupAtExit();
 }
 
 bool RuntimeIsInitialized()

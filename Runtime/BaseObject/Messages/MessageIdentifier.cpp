@@ -26,18 +26,39 @@ MessageIdentifier::MessageIdentifier(const char* name, int32_t options, int32_t 
                                      const char* scriptParameterClassName)
     : name(name), scriptParameterClassName(scriptParameterClassName), messageID(-1), parameter(parameter), options(options)
 {
+    AddMessageRecord(*this);
+}
+
+void AddMessageRecord(MessageIdentifier& record)
+{
     Node* node = static_cast<Node*>(ORVEL_MALLOC(kMemPermanent, sizeof(Node)));
     // Nothing can be logged this early; a record that found no room is
     // simply never numbered.
     if (node == nullptr)
         return;
-    node->record = this;
+    node->record = &record;
     node->next = nullptr;
     if (s_Messages.last != nullptr)
         s_Messages.last->next = node;
     else
         s_Messages.first = node;
     s_Messages.last = node;
+}
+
+bool RemoveMessageRecord(MessageIdentifier& record)
+{
+    Node* previous = nullptr;
+    for (Node* node = s_Messages.first; node != nullptr; previous = node, node = node->next)
+    {
+        if (node->record != &record)
+            continue;
+        (previous != nullptr ? previous->next : s_Messages.first) = node->next;
+        if (s_Messages.last == node)
+            s_Messages.last = previous;
+        ORVEL_FREE(kMemPermanent, node);
+        return true;
+    }
+    return false;
 }
 
 void DestroyMessageList()

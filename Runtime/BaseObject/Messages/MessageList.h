@@ -17,6 +17,12 @@ struct Node
 Node* FirstNode();
 } // namespace message_list_detail
 
+// Appends a record (its constructor does this for every record).
+void AddMessageRecord(MessageIdentifier& record);
+// Takes a record out of the list, for one that does not live as long as the
+// program; false when it is not listed.
+bool RemoveMessageRecord(MessageIdentifier& record);
+
 // Calls `visit` on every record in construction order.
 template<class Visitor>
 void ForEachMessageRecord(Visitor&& visit)
