@@ -138,6 +138,11 @@ protected:
         CallAllClassRegistrations();
         AwakeLog().clear();
     }
+    void TearDown() override
+    {
+        SetScriptExecutionOrderLookup(nullptr);
+        ShutdownEngine();
+    }
 
     static void RegisterScript() { RegisterObjectClass<ScriptStandIn>(&ProduceObject<ScriptStandIn>, false); }
     static void RegisterScriptBehaviour()

@@ -9,6 +9,7 @@
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/Tests/BehaviourTestSupport.h"
+#include "Runtime/BaseObject/Tests/EngineRunScope.h"
 #include "Runtime/BaseObject/Tests/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -407,7 +408,7 @@ TEST_F(Behaviours, DestroyingABehaviourDuringAPassSkipsIt)
 
 TEST(BehaviourClass, RegistersComponentFirstAndItsInitMakesTheManagers)
 {
-    RuntimeInitialize();
+    const EngineRunScope engine;
     Behaviour::RegisterClassCallbacks();
     CallAllClassRegistrations();
     ASSERT_NE(FindClassRecord(Component::kClassID), nullptr) << "the base comes first when missing";

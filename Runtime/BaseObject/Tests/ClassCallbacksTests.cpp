@@ -44,6 +44,7 @@ protected:
         RuntimeInitialize();
         Calls().clear();
     }
+    void TearDown() override { ShutdownEngine(); }
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Tests/EngineRunScope.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 using TestSupport::LogCapture;
 #include "Runtime/BaseObject/Tests/TestClasses.h"
@@ -177,7 +178,7 @@ TEST_F(ClassRegistry, AClassWhoseBaseIsMissingIsARootOfItsOwn)
 
 TEST(ClassRegistration, AClassRegistersItsMissingBasesFirst)
 {
-    RuntimeInitialize();
+    const EngineRunScope engine;
     AddClassCallbacks(test::TextAsset::kClassID, &test::TextAsset::RegisterClass, nullptr, nullptr, nullptr);
     CallAllClassRegistrations();
     std::vector<ClassID> chain;

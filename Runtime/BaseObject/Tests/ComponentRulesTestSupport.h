@@ -201,6 +201,7 @@ protected:
     {
         m_Log.reset();
         CallAllClassCleanups();
+        ShutdownEngine();
     }
 
     // A fake script class kept for the test's life.

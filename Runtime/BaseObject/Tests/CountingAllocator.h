@@ -6,7 +6,8 @@
 
 // An allocator for a custom memory label that counts what it serves and
 // knows its own blocks, so a test can see exactly what was allocated and
-// freed under the label. Register once per process (each test has its own).
+// freed under the label. Registered once per process; every test that
+// installs it starts its counts afresh (the blocks still live stay known).
 class CountingAllocator : public BaseAllocator
 {
 public:
@@ -38,6 +39,11 @@ public:
     int Allocations() const { return m_Allocations; }
     int Frees() const { return m_Frees; }
     size_t LiveBlocks() const { return m_Live.size(); }
+    void ResetCounts()
+    {
+        m_Allocations = 0;
+        m_Frees = 0;
+    }
 
 private:
     std::set<void*> m_Live;
@@ -55,5 +61,6 @@ inline CountingAllocator& InstallCountingAllocator()
         MemoryManager::RegisterCustomLabelAllocator(kCountingTestLabel, allocator);
         return allocator;
     }();
+    s_Allocator->ResetCounts();
     return *s_Allocator;
 }

@@ -77,6 +77,7 @@ protected:
         DeleteObject(manager);
         manager = nullptr;
         CallAllClassCleanups();
+        ShutdownEngine();
     }
 
     // Fixtures that need more classes add their callbacks here.

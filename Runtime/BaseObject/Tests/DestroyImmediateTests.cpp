@@ -15,6 +15,13 @@ namespace
 class DestroyImmediateTest : public PlayerClassesTest
 {
 protected:
+    // The shutdown after the previous test deleted that test's objects.
+    void SetUp() override
+    {
+        PlayerClassesTest::SetUp();
+        Deleted().clear();
+    }
+
     HookComponent& AddHook(GameObject& gameObject, const std::string& label)
     {
         HookComponent& hook = static_cast<HookComponent&>(Add(gameObject, "HookComponent"));

@@ -27,6 +27,16 @@ class GlobalCallbackArrayTest : public ::testing::Test
 {
 protected:
     void SetUp() override { Calls().clear(); }
+    // The process-wide arrays are left as the test found them: empty.
+    void TearDown() override
+    {
+        for (GlobalCallbackArray& array : GetGlobalCallbacks().arrays)
+        {
+            for (GlobalCallbackArray::Callback callback :
+                 {&Record<1>, &Record<2>, &Record<3>, &Record<4>, &Record<5>, &Record<6>, &Record<7>, &RecordAndLeave})
+                array.Unregister(callback);
+        }
+    }
 };
 
 TEST_F(GlobalCallbackArrayTest, EveryArrayIsEmptyAtProcessStart)

@@ -19,6 +19,7 @@ protected:
         RuntimeInitialize();
         m_Allocator = &InstallCountingAllocator();
     }
+    void TearDown() override { ShutdownEngine(); }
     CountingAllocator* m_Allocator = nullptr;
 };
 
@@ -145,6 +146,7 @@ TEST_F(InternedNames, TheCountNeverWrapsToZero)
     InternedName one(name);
     InternedName two(name);
     InternedName keeper(name);
+    InternedName returner(name);
     EXPECT_EQ(name.GetReferenceCount(), InternedName::kSaturatedCount);
     one.Release();
     two.Release();
@@ -154,6 +156,11 @@ TEST_F(InternedNames, TheCountNeverWrapsToZero)
     keeper.Release();
     // A saturated name is kept for good rather than freed under a holder.
     EXPECT_EQ(m_Allocator->Frees(), 0);
+    // The holders were made up: counted back down to the one real holder,
+    // the block goes, so nothing outlives the test.
+    CountOf(returner).store(1);
+    returner.Release();
+    EXPECT_EQ(m_Allocator->Frees(), 1);
 }
 
 TEST_F(InternedNames, HoldersOnSeveralThreadsCopyAndReleaseSafely)

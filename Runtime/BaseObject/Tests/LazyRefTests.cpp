@@ -19,6 +19,7 @@ protected:
     {
         for (Object* object : m_Objects)
             DeleteObject(object);
+        EngineFixture::TearDown();
     }
     template<class T>
     T* Make()

@@ -109,19 +109,49 @@ std::string ConflictingOptions(const std::string& name)
     return "There are conflicting options of the message: " + name;
 }
 
-class MessageNumberingTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { RuntimeInitialize(); }
-    void TearDown() override { DestroyMessageRegistry(); }
-};
-
-// Records made while a test runs; they stay in the global list until the process ends.
+// Records made while a test runs; the fixture takes them out of the global
+// list again after the test.
 std::deque<MessageIdentifier>& ExtraRecords()
 {
     static std::deque<MessageIdentifier> records;
     return records;
 }
+
+std::vector<MessageIdentifier*> ListedRecords()
+{
+    std::vector<MessageIdentifier*> listed;
+    ForEachMessageRecord([&](MessageIdentifier& record) { listed.push_back(&record); });
+    return listed;
+}
+
+class MessageNumberingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_ListedAtStart = ListedRecords();
+        RuntimeInitialize();
+    }
+    void TearDown() override
+    {
+        for (MessageIdentifier& record : ExtraRecords())
+            RemoveMessageRecord(record);
+        ExtraRecords().clear();
+        DestroyMessageRegistry();
+        ShutdownEngine();
+        // A test that emptied the list gets the records it found listed again,
+        // once the engine is down: their nodes then come from the allocator
+        // that lasts the whole process, as at static initialisation.
+        if (ListedRecords() != m_ListedAtStart)
+        {
+            DestroyMessageList();
+            for (MessageIdentifier* record : m_ListedAtStart)
+                AddMessageRecord(*record);
+        }
+    }
+
+    std::vector<MessageIdentifier*> m_ListedAtStart;
+};
 } // namespace
 
 TEST_F(MessageNumberingTest, RecordsAreListedInDeclarationOrderWithTheirFields)

@@ -52,7 +52,11 @@ protected:
         BuildMessageRegistry();
         Calls().clear();
     }
-    void TearDown() override { DestroyMessageRegistry(); }
+    void TearDown() override
+    {
+        DestroyMessageRegistry();
+        EngineFixture::TearDown();
+    }
 
     // Starts again with empty tables, as after a fresh engine start.
     static void RestartRegistry()

@@ -58,7 +58,11 @@ protected:
         m_Object = test::Create<test::Transform>();
         ASSERT_NE(m_Object, nullptr);
     }
-    void TearDown() override { DeleteObject(m_Object); }
+    void TearDown() override
+    {
+        DeleteObject(m_Object);
+        EngineFixture::TearDown();
+    }
 
     Object* m_Object = nullptr;
 };

@@ -212,7 +212,11 @@ protected:
         BuildMessageHandlerTables();
     }
 
-    void TearDown() override { CallAllClassCleanups(); }
+    void TearDown() override
+    {
+        CallAllClassCleanups();
+        ShutdownEngine();
+    }
 
     // For fixtures that need more classes: add their callbacks here.
     virtual void RegisterExtraClassCallbacks() {}
