@@ -192,6 +192,7 @@ protected:
     void StartEngine(std::vector<int> missingSlots = {}, std::vector<void (*)()> extraClasses = {})
     {
         RuntimeInitialize();
+        manager_test::Calls().clear();
         EditorExtension::RegisterClassCallbacks();
         for (void (*registerCallbacks)() : extraClasses)
             registerCallbacks();

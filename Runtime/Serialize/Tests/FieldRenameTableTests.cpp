@@ -41,6 +41,7 @@ class FieldRenameTableTest : public ::testing::Test
 {
 protected:
     void SetUp() override { RuntimeInitialize(); }
+    void TearDown() override { ShutdownEngine(); }
 };
 
 TEST_F(FieldRenameTableTest, KeysAndOldNamesAreOrderedByteWiseAndHeldOnce)

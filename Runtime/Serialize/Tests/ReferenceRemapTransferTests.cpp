@@ -72,6 +72,7 @@ class RemapFixture : public ::testing::Test
 {
 protected:
     void SetUp() override { RuntimeInitialize(); }
+    void TearDown() override { ShutdownEngine(); }
 };
 } // namespace
 

@@ -67,6 +67,7 @@ protected:
     {
         DestroyPersistentManager();
         ClearBaseDirectory();
+        ManagerFixture::TearDown();
     }
 
     // An object of the class as that class writes itself; an empty body for

@@ -166,6 +166,7 @@ protected:
     void SetUp() override
     {
         RuntimeInitialize();
+        persistent_test::ReadCount() = 0;
         persistence_test::InstallClassCallbacks();
         AddClassCallbacks(persistent_test::RecordedAsset::kClassID, &persistent_test::RecordedAsset::RegisterClass,
                           nullptr, nullptr, nullptr);
@@ -181,6 +182,7 @@ protected:
         persistent_test::DuringRead() = nullptr;
         DestroyPersistentManager();
         ClearBaseDirectory();
+        ShutdownEngine();
     }
 
     // A file of recorded assets in the data folder, under a relative path.

@@ -61,6 +61,7 @@ protected:
     {
         for (Object* object : m_Objects)
             DeleteObject(object);
+        ShutdownEngine();
     }
 
     std::unique_ptr<persistence_test::OpenedFile> OpenBytes(const std::vector<uint8_t>& bytes, uint32_t options = 0,
