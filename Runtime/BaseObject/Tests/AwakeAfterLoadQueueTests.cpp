@@ -14,8 +14,8 @@
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/Tests/CountingAllocator.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 using TestSupport::LogCapture;
-#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
 {

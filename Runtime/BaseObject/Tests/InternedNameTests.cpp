@@ -7,7 +7,7 @@
 #include "Runtime/BaseObject/CommonNames.h"
 #include "Runtime/BaseObject/InternedName.h"
 #include "Runtime/BaseObject/Tests/CountingAllocator.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace manager_test
 {

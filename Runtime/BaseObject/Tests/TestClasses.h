@@ -10,7 +10,7 @@
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace test
 {

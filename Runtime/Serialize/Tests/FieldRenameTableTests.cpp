@@ -41,7 +41,7 @@ class FieldRenameTableTest : public ::testing::Test
 {
 protected:
     void SetUp() override { RuntimeInitialize(); }
-    void TearDown() override { ShutdownEngine(); }
+    void TearDown() override { RuntimeCleanupAtExit(); }
 };
 
 TEST_F(FieldRenameTableTest, KeysAndOldNamesAreOrderedByteWiseAndHeldOnce)

@@ -72,7 +72,7 @@ class RemapFixture : public ::testing::Test
 {
 protected:
     void SetUp() override { RuntimeInitialize(); }
-    void TearDown() override { ShutdownEngine(); }
+    void TearDown() override { RuntimeCleanupAtExit(); }
 };
 } // namespace
 
