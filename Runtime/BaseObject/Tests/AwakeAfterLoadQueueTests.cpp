@@ -113,7 +113,7 @@ int32_t AlwaysSeven(Object&)
     return 7;
 }
 
-class AwakeAfterLoadQueueTest : public ::testing::Test
+class AwakeAfterLoadQueueTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override
@@ -138,11 +138,7 @@ protected:
         CallAllClassRegistrations();
         AwakeLog().clear();
     }
-    void TearDown() override
-    {
-        SetScriptExecutionOrderLookup(nullptr);
-        ShutdownEngine();
-    }
+    void TearDown() override { SetScriptExecutionOrderLookup(nullptr); }
 
     static void RegisterScript() { RegisterObjectClass<ScriptStandIn>(&ProduceObject<ScriptStandIn>, false); }
     static void RegisterScriptBehaviour()

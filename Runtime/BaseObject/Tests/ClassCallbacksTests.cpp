@@ -36,7 +36,7 @@ void RegistrationAddingOthers()
     AddClassCallbacks(2, &Registration<2>, nullptr, nullptr, nullptr);
 }
 
-class ClassCallbacksTest : public ::testing::Test
+class ClassCallbacksTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override
@@ -44,7 +44,6 @@ protected:
         RuntimeInitialize();
         Calls().clear();
     }
-    void TearDown() override { ShutdownEngine(); }
 };
 } // namespace
 

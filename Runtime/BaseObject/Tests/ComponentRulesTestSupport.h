@@ -179,7 +179,7 @@ inline void InstallFakeScriptRules()
 }
 
 // The player's classes, messages and managers, plus the test classes.
-class PlayerClassesTest : public ::testing::Test
+class PlayerClassesTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override
@@ -201,7 +201,6 @@ protected:
     {
         m_Log.reset();
         CallAllClassCleanups();
-        ShutdownEngine();
     }
 
     // A fake script class kept for the test's life.

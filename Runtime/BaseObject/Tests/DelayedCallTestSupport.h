@@ -52,7 +52,7 @@ inline int IsThisCall(void* userData, void* argument)
 }
 } // namespace delayedcalltest
 
-class DelayedCallFixture : public ::testing::Test
+class DelayedCallFixture : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     typedef delayedcalltest::TestCall TestCall;
@@ -77,7 +77,6 @@ protected:
         DeleteObject(manager);
         manager = nullptr;
         CallAllClassCleanups();
-        ShutdownEngine();
     }
 
     // Fixtures that need more classes add their callbacks here.

@@ -11,6 +11,16 @@ inline void ShutdownEngine()
     RuntimeCleanupAtExit();
 }
 
+// A second base of every fixture that starts the engine: the engine is shut
+// down when the fixture is destroyed, after the members of the fixture
+// classes (logs, object lists) have given back what they took while it ran.
+// A block freed once the engine's allocators are gone is never returned.
+class ShutsEngineDownAtEnd
+{
+protected:
+    ~ShutsEngineDownAtEnd() { ShutdownEngine(); }
+};
+
 // For a test without a fixture: the engine runs from here to the end of the
 // scope, however the test ends.
 class EngineRunScope

@@ -11,7 +11,7 @@
 
 namespace
 {
-class InternedNames : public ::testing::Test
+class InternedNames : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override
@@ -19,7 +19,6 @@ protected:
         RuntimeInitialize();
         m_Allocator = &InstallCountingAllocator();
     }
-    void TearDown() override { ShutdownEngine(); }
     CountingAllocator* m_Allocator = nullptr;
 };
 

@@ -186,7 +186,7 @@ inline Object* Create(ClassID classId)
 // The engine started with the manager classes of every slot except those
 // listed in `missingSlots` (and any `extraClasses`), and the slots filled by
 // class name. EditorExtension serves as a class that is no manager.
-class ManagerFixture : public ::testing::Test
+class ManagerFixture : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void StartEngine(std::vector<int> missingSlots = {}, std::vector<void (*)()> extraClasses = {})
@@ -210,6 +210,4 @@ protected:
         InitManagerSlots();
         CallAllClassInits();
     }
-    // Also after a test that never called StartEngine: then it does nothing.
-    void TearDown() override { ShutdownEngine(); }
 };

@@ -190,7 +190,7 @@ public:
 
 // Starts the engine as the player does, with the scene classes and the
 // test classes above; shuts the classes down again after the test.
-class SceneTest : public ::testing::Test
+class SceneTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override
@@ -212,11 +212,7 @@ protected:
         BuildMessageHandlerTables();
     }
 
-    void TearDown() override
-    {
-        CallAllClassCleanups();
-        ShutdownEngine();
-    }
+    void TearDown() override { CallAllClassCleanups(); }
 
     // For fixtures that need more classes: add their callbacks here.
     virtual void RegisterExtraClassCallbacks() {}

@@ -145,7 +145,7 @@ T* Create(MemoryLabel label = kMemBaseObject)
 } // namespace test
 
 // The engine started and the test classes registered, as at player start-up.
-class EngineFixture : public ::testing::Test
+class EngineFixture : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override
@@ -154,6 +154,4 @@ protected:
         test::InstallTestClassCallbacks();
         CallAllClassRegistrations();
     }
-    // The shutdown destroys what the test left alive and forgets the classes.
-    void TearDown() override { ShutdownEngine(); }
 };

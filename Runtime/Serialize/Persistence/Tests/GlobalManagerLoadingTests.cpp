@@ -67,7 +67,6 @@ protected:
     {
         DestroyPersistentManager();
         ClearBaseDirectory();
-        ManagerFixture::TearDown();
     }
 
     // An object of the class as that class writes itself; an empty body for

@@ -160,7 +160,7 @@ inline std::vector<uint8_t> RecordedAssetBody(const AssetSpec& spec)
 }
 } // namespace persistent_test
 
-class PersistentManagerTest : public ::testing::Test
+class PersistentManagerTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override
@@ -182,7 +182,6 @@ protected:
         persistent_test::DuringRead() = nullptr;
         DestroyPersistentManager();
         ClearBaseDirectory();
-        ShutdownEngine();
     }
 
     // A file of recorded assets in the data folder, under a relative path.

@@ -47,7 +47,7 @@ inline std::vector<uint8_t> Int32Body(std::initializer_list<int32_t> values)
 }
 } // namespace persistence_test
 
-class SerializedFileTest : public ::testing::Test
+class SerializedFileTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override
@@ -61,7 +61,6 @@ protected:
     {
         for (Object* object : m_Objects)
             DeleteObject(object);
-        ShutdownEngine();
     }
 
     std::unique_ptr<persistence_test::OpenedFile> OpenBytes(const std::vector<uint8_t>& bytes, uint32_t options = 0,
