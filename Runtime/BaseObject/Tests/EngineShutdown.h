@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/BaseObject/ObjectWorldShutdown.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 
 // The whole shutdown a test ends with, as the player shuts down: the object
@@ -7,6 +8,12 @@
 // engine in the same process.
 inline void ShutdownEngine()
 {
+    // Log captures keep their records after they end, until the next one
+    // starts; the texts were allocated while the engine ran, so a capture
+    // started and ended here frees them before the allocators go.
+    {
+        const TestSupport::LogCapture emptied;
+    }
     ShutdownObjectWorld();
     RuntimeCleanupAtExit();
 }
