@@ -1,6 +1,5 @@
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include <cstdlib>
-#include "Runtime/BaseObject/ObjectWorldShutdown.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
@@ -34,17 +33,6 @@ void RuntimeCleanupAtExit()
     ClearBaseDirectory();
     AccessMemoryManager().EndOfFrame(true);
     MemoryManagerThreadCleanup();
-}
-
-void CleanupEngine()
-{
-    ShutdownObjectWorld();
-}
-
-void ShutdownEngine()
-{
-    CleanupEngine();
-    RuntimeCleanupAtExit();
 }
 
 bool RuntimeIsInitialized()

@@ -14,8 +14,8 @@
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/Tests/CountingAllocator.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
 {
@@ -113,7 +113,7 @@ int32_t AlwaysSeven(Object&)
     return 7;
 }
 
-class AwakeAfterLoadQueueTest : public ::testing::Test
+class AwakeAfterLoadQueueTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override
@@ -138,11 +138,7 @@ protected:
         CallAllClassRegistrations();
         AwakeLog().clear();
     }
-    void TearDown() override
-    {
-        SetScriptExecutionOrderLookup(nullptr);
-        ShutdownEngine();
-    }
+    void TearDown() override { SetScriptExecutionOrderLookup(nullptr); }
 
     static void RegisterScript() { RegisterObjectClass<ScriptStandIn>(&ProduceObject<ScriptStandIn>, false); }
     static void RegisterScriptBehaviour()

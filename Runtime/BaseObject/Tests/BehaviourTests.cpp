@@ -9,7 +9,7 @@
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/Tests/BehaviourTestSupport.h"
-#include "Runtime/BaseObject/Tests/EngineRunScope.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/BaseObject/Tests/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"

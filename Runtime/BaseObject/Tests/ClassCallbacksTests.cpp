@@ -4,9 +4,9 @@
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 using TestSupport::LogCapture;
-#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace
 {
@@ -36,7 +36,7 @@ void RegistrationAddingOthers()
     AddClassCallbacks(2, &Registration<2>, nullptr, nullptr, nullptr);
 }
 
-class ClassCallbacksTest : public ::testing::Test
+class ClassCallbacksTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override

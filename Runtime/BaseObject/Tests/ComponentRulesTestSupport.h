@@ -20,10 +20,10 @@
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/ScriptComponentRules.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace ComponentRulesTest
 {
@@ -179,7 +179,7 @@ inline void InstallFakeScriptRules()
 }
 
 // The player's classes, messages and managers, plus the test classes.
-class PlayerClassesTest : public ::testing::Test
+class PlayerClassesTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override

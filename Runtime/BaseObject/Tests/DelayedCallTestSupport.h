@@ -10,8 +10,8 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/EditorExtension.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/BaseObject/Tests/FakeTimeManager.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace delayedcalltest
 {
@@ -52,7 +52,7 @@ inline int IsThisCall(void* userData, void* argument)
 }
 } // namespace delayedcalltest
 
-class DelayedCallFixture : public ::testing::Test
+class DelayedCallFixture : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     typedef delayedcalltest::TestCall TestCall;

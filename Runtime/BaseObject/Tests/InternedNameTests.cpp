@@ -7,11 +7,11 @@
 #include "Runtime/BaseObject/CommonNames.h"
 #include "Runtime/BaseObject/InternedName.h"
 #include "Runtime/BaseObject/Tests/CountingAllocator.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace
 {
-class InternedNames : public ::testing::Test
+class InternedNames : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override

@@ -13,8 +13,8 @@
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 
 namespace manager_test
 {
@@ -186,12 +186,13 @@ inline Object* Create(ClassID classId)
 // The engine started with the manager classes of every slot except those
 // listed in `missingSlots` (and any `extraClasses`), and the slots filled by
 // class name. EditorExtension serves as a class that is no manager.
-class ManagerFixture : public ::testing::Test
+class ManagerFixture : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void StartEngine(std::vector<int> missingSlots = {}, std::vector<void (*)()> extraClasses = {})
     {
         RuntimeInitialize();
+        manager_test::Calls().clear();
         EditorExtension::RegisterClassCallbacks();
         for (void (*registerCallbacks)() : extraClasses)
             registerCallbacks();

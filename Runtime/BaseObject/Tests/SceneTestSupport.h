@@ -28,8 +28,8 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 
 // What the test classes were told, in order, as short lines such as
 // "Awake A 8", "Deactivate B 0", "Interest A 3", "WillDestroy A",
@@ -190,7 +190,7 @@ public:
 
 // Starts the engine as the player does, with the scene classes and the
 // test classes above; shuts the classes down again after the test.
-class SceneTest : public ::testing::Test
+class SceneTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override

@@ -10,7 +10,7 @@
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace test
 {
@@ -145,7 +145,7 @@ T* Create(MemoryLabel label = kMemBaseObject)
 } // namespace test
 
 // The engine started and the test classes registered, as at player start-up.
-class EngineFixture : public ::testing::Test
+class EngineFixture : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override

@@ -12,6 +12,7 @@
 #include "Runtime/Durnex/Tests/DurnexScriptTestImage.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 class DurnexScriptFixture : public ::testing::Test
 {

@@ -7,6 +7,7 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/Tests/DurnexTestSupport.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace
 {

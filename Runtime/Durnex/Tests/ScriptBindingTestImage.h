@@ -25,6 +25,7 @@
 #include "Runtime/Durnex/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace BindingTest
 {

@@ -14,6 +14,7 @@
 #include "Runtime/Durnex/Tests/ScriptCacheTestImage.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace ScriptCacheTest
 {

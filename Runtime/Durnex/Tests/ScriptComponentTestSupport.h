@@ -22,6 +22,7 @@
 #include "Runtime/Durnex/Tests/DurnexTestSupport.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace ScriptComponentTest
 {

@@ -2,6 +2,7 @@
 // script-side StackTraceUtility written in C++ (and without one).
 #include <gtest/gtest.h>
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include <optional>
 #include <string>
 #include <thread>

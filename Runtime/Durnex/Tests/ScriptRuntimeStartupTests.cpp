@@ -15,6 +15,7 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Durnex/Tests/DurnexTestSupport.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace
 {

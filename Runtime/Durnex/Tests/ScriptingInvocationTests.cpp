@@ -2,6 +2,7 @@
 // exceptions logged against the context object and kept, argument matching.
 #include <gtest/gtest.h>
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include <cstring>
 #include <string>
 #include <vector>

@@ -14,6 +14,7 @@
 #include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace
 {

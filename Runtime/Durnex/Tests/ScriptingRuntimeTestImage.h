@@ -16,6 +16,7 @@
 #include "Runtime/Core/TestSupport/LogLineRecorder.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Durnex/Tests/DurnexTestSupport.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace ScriptingRuntimeTest
 {

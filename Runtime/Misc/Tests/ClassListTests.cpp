@@ -12,6 +12,7 @@
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Misc/Tests/ExpectedClassTable.h"
 #include "Runtime/Misc/UnbuiltClasses.h"
 #include "Runtime/Serialize/TypeTree.h"

@@ -11,6 +11,7 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Misc/Tests/ExpectedClassTable.h"
 
 using namespace classlist_test;

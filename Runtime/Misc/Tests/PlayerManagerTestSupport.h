@@ -11,6 +11,7 @@
 #include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Misc/TimeManager.h"
 
 namespace player_test

@@ -24,6 +24,7 @@
 #include "Runtime/Misc/PrimitiveCreation.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Shaders/FakeDefaultMaterial.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Streaming/FakeBuiltinResources.h"

@@ -12,6 +12,7 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 
 namespace settings_test
 {

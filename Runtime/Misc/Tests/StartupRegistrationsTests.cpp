@@ -7,6 +7,7 @@
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 
 namespace

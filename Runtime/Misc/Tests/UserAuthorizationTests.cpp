@@ -18,6 +18,7 @@
 #include "Runtime/Durnex/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/Streaming/AsyncOperation.h"
 #include "Runtime/Streaming/UserAuthorization.h"

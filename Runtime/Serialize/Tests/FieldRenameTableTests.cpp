@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 
 namespace
@@ -37,7 +37,7 @@ int32_t SerializationBlocks()
     return AccessMemoryManager().AllocatorForLabel(kMemSerialization)->BlockCount();
 }
 
-class FieldRenameTableTest : public ::testing::Test
+class FieldRenameTableTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override { RuntimeInitialize(); }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/Tests/FakeObjectReference.h"
 
@@ -68,7 +68,7 @@ Holder MakeHolder()
 }
 
 // The engine's normal set-up, so the flag stack lives on the thread's temporary allocator.
-class RemapFixture : public ::testing::Test
+class RemapFixture : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override { RuntimeInitialize(); }

@@ -17,10 +17,10 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PersistentReference.h"
@@ -160,12 +160,13 @@ inline std::vector<uint8_t> RecordedAssetBody(const AssetSpec& spec)
 }
 } // namespace persistent_test
 
-class PersistentManagerTest : public ::testing::Test
+class PersistentManagerTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override
     {
         RuntimeInitialize();
+        persistent_test::ReadCount() = 0;
         persistence_test::InstallClassCallbacks();
         AddClassCallbacks(persistent_test::RecordedAsset::kClassID, &persistent_test::RecordedAsset::RegisterClass,
                           nullptr, nullptr, nullptr);

@@ -10,9 +10,9 @@
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
@@ -47,7 +47,7 @@ inline std::vector<uint8_t> Int32Body(std::initializer_list<int32_t> values)
 }
 } // namespace persistence_test
 
-class SerializedFileTest : public ::testing::Test
+class SerializedFileTest : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     void SetUp() override
