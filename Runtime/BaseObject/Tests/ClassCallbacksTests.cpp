@@ -44,7 +44,6 @@ protected:
         RuntimeInitialize();
         Calls().clear();
     }
-    void TearDown() override { ShutdownEngine(); }
 };
 } // namespace
 

@@ -201,7 +201,6 @@ protected:
     {
         m_Log.reset();
         CallAllClassCleanups();
-        ShutdownEngine();
     }
 
     // A fake script class kept for the test's life.

@@ -77,7 +77,6 @@ protected:
         DeleteObject(manager);
         manager = nullptr;
         CallAllClassCleanups();
-        ShutdownEngine();
     }
 
     // Fixtures that need more classes add their callbacks here.

@@ -19,7 +19,6 @@ protected:
     {
         for (Object* object : m_Objects)
             DeleteObject(object);
-        EngineFixture::TearDown();
     }
     Object* Make(ClassID classId = 4, InstanceID id = 0)
     {

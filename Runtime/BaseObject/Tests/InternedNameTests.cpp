@@ -19,7 +19,6 @@ protected:
         RuntimeInitialize();
         m_Allocator = &InstallCountingAllocator();
     }
-    void TearDown() override { ShutdownEngine(); }
     CountingAllocator* m_Allocator = nullptr;
 };
 

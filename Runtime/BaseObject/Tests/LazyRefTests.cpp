@@ -19,7 +19,6 @@ protected:
     {
         for (Object* object : m_Objects)
             DeleteObject(object);
-        EngineFixture::TearDown();
     }
     template<class T>
     T* Make()

@@ -210,6 +210,4 @@ protected:
         InitManagerSlots();
         CallAllClassInits();
     }
-    // Also after a test that never called StartEngine: then it does nothing.
-    void TearDown() override { ShutdownEngine(); }
 };

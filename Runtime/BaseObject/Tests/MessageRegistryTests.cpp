@@ -52,11 +52,7 @@ protected:
         BuildMessageRegistry();
         Calls().clear();
     }
-    void TearDown() override
-    {
-        DestroyMessageRegistry();
-        EngineFixture::TearDown();
-    }
+    void TearDown() override { DestroyMessageRegistry(); }
 
     // Starts again with empty tables, as after a fresh engine start.
     static void RestartRegistry()

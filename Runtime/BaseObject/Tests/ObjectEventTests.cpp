@@ -58,11 +58,7 @@ protected:
         m_Object = test::Create<test::Transform>();
         ASSERT_NE(m_Object, nullptr);
     }
-    void TearDown() override
-    {
-        DeleteObject(m_Object);
-        EngineFixture::TearDown();
-    }
+    void TearDown() override { DeleteObject(m_Object); }
 
     Object* m_Object = nullptr;
 };

@@ -212,11 +212,7 @@ protected:
         BuildMessageHandlerTables();
     }
 
-    void TearDown() override
-    {
-        CallAllClassCleanups();
-        ShutdownEngine();
-    }
+    void TearDown() override { CallAllClassCleanups(); }
 
     // For fixtures that need more classes: add their callbacks here.
     virtual void RegisterExtraClassCallbacks() {}

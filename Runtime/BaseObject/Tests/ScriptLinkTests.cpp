@@ -61,7 +61,6 @@ protected:
     {
         for (Durnex::GCHandle handle : m_Keep)
             Durnex::FreeHandle(handle);
-        EngineFixture::TearDown();
     }
 
     // A managed twin kept alive by the test itself, whatever the object does.

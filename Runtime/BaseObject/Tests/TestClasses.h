@@ -154,6 +154,4 @@ protected:
         test::InstallTestClassCallbacks();
         CallAllClassRegistrations();
     }
-    // The shutdown destroys what the test left alive and forgets the classes.
-    void TearDown() override { ShutdownEngine(); }
 };
