@@ -4,6 +4,7 @@
 // parked objects are taken over one by one, and through the loading thread.
 #include <gtest/gtest.h>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/InstanceIdTable.h"
@@ -53,6 +54,11 @@ struct LoadPath
     void (*load)(LoadConsistencyCheck& test);
     std::vector<std::string> events;
 };
+
+void PrintTo(const LoadPath& path, std::ostream* out)
+{
+    *out << path.name;
+}
 
 class LoadConsistencyCheckOnEachPath : public LoadConsistencyCheck, public ::testing::WithParamInterface<LoadPath>
 {
