@@ -18,7 +18,7 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/Persistence/LoadingThread.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "Runtime/Serialize/Persistence/Tests/LiveObjectSnapshot.h"
+#include "Runtime/BaseObject/Tests/LiveObjectSnapshot.h"
 #include "Runtime/Serialize/Tests/TableReferenceMapper.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 

@@ -25,7 +25,7 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "Runtime/Serialize/Persistence/Tests/LiveObjectSnapshot.h"
+#include "Runtime/BaseObject/Tests/LiveObjectSnapshot.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
