@@ -259,12 +259,19 @@ TEST_P(DamagedHierarchyLoad, LoadsRepairedWithTheChecksMessageAndEveryWalkFinish
         transform->SendMessageToHierarchy(kOnTransformParentChanged, data);
         transform->GetGameObject().Activate();
     }
-    // Destruction walks the hierarchy too.
+    // Destruction walks the hierarchy too; a root takes its children along,
+    // so each is looked up again by id.
+    std::vector<InstanceID> ids;
     for (Transform* transform : transforms)
+        ids.push_back(transform->GetInstanceID());
+    for (InstanceID id : ids)
     {
-        if (FindLiveObject(transform->GetInstanceID()) == transform && transform->GetParent() == nullptr)
+        auto* transform = dynamic_cast<Transform*>(FindLiveObject(id));
+        if (transform != nullptr && transform->GetParent() == nullptr)
             DestroyGameObjectHierarchyImmediate(transform->GetGameObject());
     }
+    for (InstanceID id : ids)
+        EXPECT_EQ(FindLiveObject(id), nullptr) << "every transform went with its root";
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedHierarchyLoad,
