@@ -15,6 +15,12 @@ namespace
 class DestroyImmediateTest : public PlayerClassesTest
 {
 protected:
+    void SetUp() override
+    {
+        PlayerClassesTest::SetUp();
+        Deleted().clear();
+    }
+
     HookComponent& AddHook(GameObject& gameObject, const std::string& label)
     {
         HookComponent& hook = static_cast<HookComponent&>(Add(gameObject, "HookComponent"));
