@@ -232,6 +232,7 @@ void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, st
     std::vector<GameObject*> pending{&root};
     // A game object below two transforms of the same hierarchy is taken once.
     std::set<const GameObject*> collected;
+    std::set<const Component*> taken;
     while (!pending.empty())
     {
         GameObject& gameObject = *pending.back();
@@ -241,7 +242,10 @@ void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, st
         reversed.push_back(&gameObject);
         for (int i = gameObject.GetComponentCount() - 1; i >= 0; --i)
         {
-            if (Component* component = gameObject.GetComponentAtIndex(i))
+            // Loaded data may list one component twice, or on two game
+            // objects of the hierarchy: it is deleted once.
+            Component* component = gameObject.GetComponentAtIndex(i);
+            if (component != nullptr && taken.insert(component).second)
                 reversed.push_back(component);
         }
         // Detaching changes the child lists, so they are read first.

@@ -285,6 +285,24 @@ TEST_F(DestroyImmediateTest, AGameObjectWithTwoTransformsTakesTheHierarchyBelowB
     EXPECT_TRUE(m_Log->Errors().empty());
 }
 
+TEST_F(DestroyImmediateTest, AComponentListedTwiceIsDeletedOnce)
+{
+    // Loaded data may name one component twice in a game object's list.
+    GameObject& root = MakeGameObject("R");
+    GameObject& child = MakeGameObject("C");
+    ASSERT_TRUE(child.GetTransform()->SetParent(root.GetTransform()));
+    HookComponent& hook = AddHook(child, "C");
+    child.AppendComponentEntry(&hook);
+    ASSERT_EQ(child.GetComponentCount(), 3);
+    WatchDeletion(hook, "C.Hook");
+    const InstanceID childId = child.GetInstanceID();
+
+    DestroyObjectImmediate(&root);
+
+    EXPECT_EQ(Deleted(), std::vector<std::string>{"C.Hook"});
+    EXPECT_EQ(FindLiveObject(childId), nullptr);
+}
+
 TEST_F(DestroyImmediateTest, DestroyingAComponentOfAGameObjectInDestructionIsReported)
 {
     GameObject& gameObject = MakeGameObject("Bomb");
