@@ -47,6 +47,12 @@ public:
     // of its lock, so other threads see none or all of the batch.
     void RegisterAllObjects();
 
+    // Runs CheckConsistency on every queued object that is still alive and in
+    // the instance-id table, in the order AwakeAll wakes them (it sorts each
+    // queue as AwakeQueue does): a batch read from a file is repaired before
+    // any of it wakes. Never loads an object.
+    void CheckConsistencyAll();
+
     // Sorts queue `queueIndex` by ascending instance id and awakes it. An
     // entry whose id no longer resolves to an object is skipped silently.
     void AwakeQueue(int queueIndex, int mode);
@@ -81,6 +87,7 @@ private:
     };
 
     void AwakeEntriesInStoredOrder(int queueIndex, int mode);
+    void SortQueueByInstanceId(int queueIndex);
     void SortScriptQueueByExecutionOrder();
 
     MemoryLabel m_Label;

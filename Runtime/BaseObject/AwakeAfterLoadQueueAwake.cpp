@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -63,14 +64,36 @@ void AwakeAfterLoadQueue::AwakeEntriesInStoredOrder(int queueIndex, int mode)
     }
 }
 
+void AwakeAfterLoadQueue::SortQueueByInstanceId(int queueIndex)
+{
+    DynamicArray<Entry>& queue = m_Queues[queueIndex];
+    // Instance ids are unique within a batch, so no stable sort is needed.
+    std::sort(queue.begin(), queue.end(), [](const Entry& a, const Entry& b) { return a.instanceId < b.instanceId; });
+}
+
 void AwakeAfterLoadQueue::AwakeQueue(int queueIndex, int mode)
 {
     if (!IsValidQueue(queueIndex))
         return;
-    DynamicArray<Entry>& queue = m_Queues[queueIndex];
-    // Instance ids are unique within a batch, so no stable sort is needed.
-    std::sort(queue.begin(), queue.end(), [](const Entry& a, const Entry& b) { return a.instanceId < b.instanceId; });
+    SortQueueByInstanceId(queueIndex);
     AwakeEntriesInStoredOrder(queueIndex, mode);
+}
+
+void AwakeAfterLoadQueue::CheckConsistencyAll()
+{
+    for (int queueIndex = 0; queueIndex < kQueueCount; ++queueIndex)
+    {
+        SortQueueByInstanceId(queueIndex);
+        const DynamicArray<Entry>& queue = m_Queues[queueIndex];
+        for (size_t i = 0; i < queue.Size(); ++i)
+        {
+            // An earlier check may have destroyed this object (a duplicate
+            // transform goes so); a dead one is neither loaded again nor touched.
+            Object* object = FindLiveObject(queue[i].instanceId);
+            if (object == queue[i].object)
+                object->CheckConsistency();
+        }
+    }
 }
 
 void AwakeAfterLoadQueue::AwakeAll(int mode)

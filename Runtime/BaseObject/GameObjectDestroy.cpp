@@ -172,6 +172,21 @@ GameObject* ChildGameObject(Transform& transform, int index)
     return child != nullptr ? child->GetGameObjectPtr() : nullptr;
 }
 
+// Every transform among the game object's components. An asset's game object
+// may keep two (its repair leaves persistent ones as they are), and the
+// children below the second must go, or be detached, like the first one's.
+std::vector<Transform*> TransformsOf(GameObject& gameObject)
+{
+    std::vector<Transform*> transforms;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentAtIndex(i);
+        if (component != nullptr && IsClassDerivedFrom(component->GetClassID(), Transform::kClassID))
+            transforms.push_back(static_cast<Transform*>(component));
+    }
+    return transforms;
+}
+
 // Parent before children, in child order. Game objects being activated
 // are reported and left out with their subtrees.
 size_t PrepareHierarchy(GameObject& root, std::set<InstanceID>& prepared)
@@ -196,13 +211,14 @@ size_t PrepareHierarchy(GameObject& root, std::set<InstanceID>& prepared)
         if (!StillAlive(&gameObject, id))
             continue;
         count += static_cast<size_t>(gameObject.GetComponentCount()) + 1;
-        Transform* transform = gameObject.GetTransform();
-        if (transform == nullptr)
-            continue;
-        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
+        const std::vector<Transform*> transforms = TransformsOf(gameObject);
+        for (auto transform = transforms.rbegin(); transform != transforms.rend(); ++transform)
         {
-            if (GameObject* child = ChildGameObject(*transform, i))
-                pending.push_back(child->GetInstanceID());
+            for (int i = (*transform)->GetChildrenCount() - 1; i >= 0; --i)
+            {
+                if (GameObject* child = ChildGameObject(**transform, i))
+                    pending.push_back(child->GetInstanceID());
+            }
         }
     }
     return count;
@@ -214,28 +230,39 @@ size_t PrepareHierarchy(GameObject& root, std::set<InstanceID>& prepared)
 void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, std::vector<Object*>& reversed)
 {
     std::vector<GameObject*> pending{&root};
+    // A game object below two transforms of the same hierarchy is taken once.
+    std::set<const GameObject*> collected;
+    std::set<const Component*> taken;
     while (!pending.empty())
     {
         GameObject& gameObject = *pending.back();
         pending.pop_back();
+        if (!collected.insert(&gameObject).second)
+            continue;
         reversed.push_back(&gameObject);
         for (int i = gameObject.GetComponentCount() - 1; i >= 0; --i)
         {
-            if (Component* component = gameObject.GetComponentAtIndex(i))
+            // Loaded data may list one component twice, or on two game
+            // objects of the hierarchy: it is deleted once.
+            Component* component = gameObject.GetComponentAtIndex(i);
+            if (component != nullptr && taken.insert(component).second)
                 reversed.push_back(component);
         }
-        Transform* transform = gameObject.GetTransform();
-        if (transform == nullptr)
-            continue;
-        // Detaching changes the child list, so it is read first.
+        // Detaching changes the child lists, so they are read first.
         std::vector<GameObject*> children;
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        for (Transform* transform : TransformsOf(gameObject))
         {
-            if (GameObject* child = ChildGameObject(*transform, i))
-                children.push_back(child);
+            for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            {
+                GameObject* child = ChildGameObject(*transform, i);
+                if (child != nullptr && std::find(children.begin(), children.end(), child) == children.end())
+                    children.push_back(child);
+            }
         }
         for (GameObject* child : children)
         {
+            if (collected.count(child) != 0)
+                continue;
             const bool wasPrepared = prepared.count(child->GetInstanceID()) != 0;
             if (wasPrepared && !child->IsActivating())
             {
@@ -284,7 +311,7 @@ void DestroyGameObjectHierarchyImmediate(GameObject& gameObject)
     const size_t count = PrepareHierarchy(gameObject, prepared);
     if (!StillAlive(&gameObject, id) || prepared.count(id) == 0)
         return;
-    if (Transform* transform = gameObject.GetTransform())
+    for (Transform* transform : TransformsOf(gameObject))
         transform->RemoveFromParent(true);
 
     std::vector<Object*> objects;

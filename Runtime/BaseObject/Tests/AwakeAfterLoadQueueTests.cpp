@@ -33,8 +33,15 @@ std::vector<std::string>& AwakeLog()
     return s_Log;
 }
 
+// "<class name> <instance id>" for every CheckConsistency, in order.
+std::vector<std::string>& CheckLog()
+{
+    static std::vector<std::string> s_Log;
+    return s_Log;
+}
+
 // A class of id `Id` named `Name` below `Base` that records its awakes and
-// may run a hook while it is awoken.
+// consistency checks, and may run a hook while it is awoken.
 template<ClassID Id, ClassName Name, class Base>
 class Recorder : public Base
 {
@@ -54,6 +61,11 @@ public:
         AwakeLog().push_back(std::string(Name.text) + " " + std::to_string(this->GetInstanceID()) + " " + std::to_string(mode));
         if (onAwake)
             onAwake();
+    }
+
+    void CheckConsistency() override
+    {
+        CheckLog().push_back(std::string(Name.text) + " " + std::to_string(this->GetInstanceID()));
     }
 
     std::function<void()> onAwake;
@@ -137,6 +149,7 @@ protected:
         AddClassCallbacks(ScriptBehaviourStandIn::kClassID, &RegisterScriptBehaviour, nullptr, nullptr, nullptr);
         CallAllClassRegistrations();
         AwakeLog().clear();
+        CheckLog().clear();
     }
     void TearDown() override { SetScriptExecutionOrderLookup(nullptr); }
 
@@ -228,6 +241,43 @@ TEST_F(AwakeAfterLoadQueueTest, ABatchReadFromAFileIsAwokenManagersFirstAndScrip
         Line("Animator", animator, 3),    Line("TerrainData", terrain, 3), Line("DurnexBehaviour", behaviour, 3),
     };
     EXPECT_EQ(AwakeLog(), expected);
+}
+
+TEST_F(AwakeAfterLoadQueueTest, ABatchIsCheckedInTheOrderItWakesAndOnlyWhileItsObjectsLive)
+{
+    // Ids of this test alone, so objects other cases left alive cannot stand in.
+    for (InstanceID id : {4002, 4006, 4008, 4010, 4016, 4018})
+    {
+        if (Object* old = FindLiveObject(id))
+            DeleteObject(old);
+    }
+    ScriptBehaviourStandIn& behaviour = Read<ScriptBehaviourStandIn>(4002);
+    TransformStandIn& transform = Read<TransformStandIn>(4010);
+    GameObjectStandIn& gameObject = Read<GameObjectStandIn>(4008);
+    Texture2DStandIn& texture = Read<Texture2DStandIn>(4016);
+    TimeManagerStandIn& time = Read<TimeManagerStandIn>(4018);
+    AnimatorStandIn& destroyed = Read<AnimatorStandIn>(4006);
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    for (Object* object : std::vector<Object*>{&behaviour, &transform, &gameObject, &texture, &time, &destroyed})
+        queue.Add(*object);
+
+    queue.CheckConsistencyAll();
+    EXPECT_TRUE(CheckLog().empty()) << "objects not yet in the id table are not checked";
+
+    queue.RegisterAllObjects();
+    DeleteObject(&destroyed);
+    queue.CheckConsistencyAll();
+    const std::vector<std::string> checked = {"TimeManager 4018", "Texture2D 4016", "GameObject 4008", "Transform 4010",
+                                              "DurnexBehaviour 4002"};
+    EXPECT_EQ(CheckLog(), checked);
+    EXPECT_TRUE(AwakeLog().empty()) << "checking wakes nothing";
+    queue.AwakeAll(3);
+    std::vector<std::string> woken;
+    for (const std::string& line : AwakeLog())
+        woken.push_back(line.substr(0, line.rfind(' ')));
+    EXPECT_EQ(woken, checked);
+    for (Object* object : std::vector<Object*>{&behaviour, &transform, &gameObject, &texture, &time})
+        DeleteObject(object);
 }
 
 TEST_F(AwakeAfterLoadQueueTest, AwakeAllSortsByIdWhileAwakeAllScriptsByOrderKeepsTheAddedOrder)

@@ -255,6 +255,55 @@ TEST_F(DestroyImmediateTest, HierarchyGoesChildrenFirstComponentsBeforeTheirGame
     EXPECT_TRUE(m_Log->Errors().empty());
 }
 
+TEST_F(DestroyImmediateTest, AGameObjectWithTwoTransformsTakesTheHierarchyBelowBoth)
+{
+    // A loaded asset's game object may keep a second transform; here the
+    // second one carries a child and hangs below an outside father.
+    GameObject& root = MakeGameObject("R");
+    GameObject& first = MakeGameObject("First");
+    GameObject& second = MakeGameObject("Second");
+    GameObject& outside = MakeGameObject("Outside");
+    Transform& extra = *root.GetTransform();
+    ASSERT_TRUE(first.GetTransform()->SetParent(&extra));
+    GameObject& holder = MakeGameObject("Holder");
+    Transform& kept = *holder.GetTransform();
+    ASSERT_TRUE(second.GetTransform()->SetParent(&kept));
+    ASSERT_TRUE(kept.SetParent(outside.GetTransform()));
+    // The holder's transform moves to the root as its second one.
+    holder.RemoveComponentAtIndex(0);
+    root.AppendComponentEntry(&kept);
+    kept.SetGameObjectInternal(&root);
+    DeleteObject(&holder);
+    ASSERT_EQ(root.GetComponentCount(), 2);
+    const InstanceID secondId = second.GetInstanceID();
+    const InstanceID firstId = first.GetInstanceID();
+
+    DestroyObjectImmediate(&root);
+
+    EXPECT_EQ(FindLiveObject(firstId), nullptr) << "below the first transform";
+    EXPECT_EQ(FindLiveObject(secondId), nullptr) << "below the second transform";
+    EXPECT_EQ(outside.GetTransform()->GetChildrenCount(), 0) << "the second transform left its outside father";
+    EXPECT_TRUE(m_Log->Errors().empty());
+}
+
+TEST_F(DestroyImmediateTest, AComponentListedTwiceIsDeletedOnce)
+{
+    // Loaded data may name one component twice in a game object's list.
+    GameObject& root = MakeGameObject("R");
+    GameObject& child = MakeGameObject("C");
+    ASSERT_TRUE(child.GetTransform()->SetParent(root.GetTransform()));
+    HookComponent& hook = AddHook(child, "C");
+    child.AppendComponentEntry(&hook);
+    ASSERT_EQ(child.GetComponentCount(), 3);
+    WatchDeletion(hook, "C.Hook");
+    const InstanceID childId = child.GetInstanceID();
+
+    DestroyObjectImmediate(&root);
+
+    EXPECT_EQ(Deleted(), std::vector<std::string>{"C.Hook"});
+    EXPECT_EQ(FindLiveObject(childId), nullptr);
+}
+
 TEST_F(DestroyImmediateTest, DestroyingAComponentOfAGameObjectInDestructionIsReported)
 {
     GameObject& gameObject = MakeGameObject("Bomb");

@@ -161,7 +161,26 @@ void Transform::SetLocalScaleIfChanged(const Vector3f& scale)
     UpdateLocalScaleType();
 }
 
+// Walks down the hierarchy enter a child only when it names this transform as
+// its father, and never come back to the transform they started from. A
+// consistent tree is walked whole; data read from a file may still list a
+// transform under one it does not belong to, or close the hierarchy into a
+// loop, until its consistency check has mended it, and a walk run meanwhile
+// (a component attached by a repair wakes at once) must still finish.
+Transform* Transform::ChildOnWalkFrom(size_t index, const Transform& origin) const
+{
+    Transform* child = m_Children[index].Resolve();
+    if (child == nullptr || child == &origin || child->GetParent() != this)
+        return nullptr;
+    return child;
+}
+
 void Transform::SendPendingTransformChanges()
+{
+    SendPendingTransformChangesFrom(*this);
+}
+
+void Transform::SendPendingTransformChangesFrom(const Transform& origin)
 {
     if (m_PendingMask != 0)
     {
@@ -172,12 +191,17 @@ void Transform::SendPendingTransformChanges()
     // Sizes are read again each step: a message handler may change the children.
     for (size_t i = 0; i < m_Children.Size(); ++i)
     {
-        if (Transform* child = m_Children[i].Resolve())
-            child->SendPendingTransformChanges();
+        if (Transform* child = ChildOnWalkFrom(i, origin))
+            child->SendPendingTransformChangesFrom(origin);
     }
 }
 
 void Transform::SendTransformChanged(int mask)
+{
+    SendTransformChangedFrom(mask, *this);
+}
+
+void Transform::SendTransformChangedFrom(int mask, const Transform& origin)
 {
     const int pending = m_PendingMask;
     m_PendingMask = 0;
@@ -202,28 +226,38 @@ void Transform::SendTransformChanged(int mask)
     const int inherited = combined | kPositionChanged | kInheritedChange;
     for (size_t i = 0; i < m_Children.Size(); ++i)
     {
-        if (Transform* child = m_Children[i].Resolve())
-            child->SendTransformChanged(inherited);
+        if (Transform* child = ChildOnWalkFrom(i, origin))
+            child->SendTransformChangedFrom(inherited, origin);
     }
 }
 
 void Transform::InvalidateCachedMatrices()
 {
+    InvalidateCachedMatricesFrom(*this);
+}
+
+void Transform::InvalidateCachedMatricesFrom(const Transform& origin)
+{
     m_CacheValid = 0;
     for (size_t i = 0; i < m_Children.Size(); ++i)
     {
-        if (Transform* child = m_Children[i].Resolve())
-            child->InvalidateCachedMatrices();
+        if (Transform* child = ChildOnWalkFrom(i, origin))
+            child->InvalidateCachedMatricesFrom(origin);
     }
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
+    SendMessageToHierarchyFrom(message, data, *this);
+}
+
+void Transform::SendMessageToHierarchyFrom(const MessageIdentifier& message, MessageData& data, const Transform& origin)
+{
     if (GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessageToComponents(message, data);
     for (size_t i = 0; i < m_Children.Size(); ++i)
     {
-        if (Transform* child = m_Children[i].Resolve())
-            child->SendMessageToHierarchy(message, data);
+        if (Transform* child = ChildOnWalkFrom(i, origin))
+            child->SendMessageToHierarchyFrom(message, data, origin);
     }
 }

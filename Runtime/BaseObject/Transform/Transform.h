@@ -180,6 +180,13 @@ private:
     // The world matrix of a transform above the reach of the cache walk's
     // fixed stack; caches only this transform.
     void CalculateLocalToWorldMatrixDeep() const;
+
+    // The walks down the hierarchy, from `origin` (see Transform.cpp).
+    Transform* ChildOnWalkFrom(size_t index, const Transform& origin) const;
+    void SendPendingTransformChangesFrom(const Transform& origin);
+    void SendTransformChangedFrom(int mask, const Transform& origin);
+    void InvalidateCachedMatricesFrom(const Transform& origin);
+    void SendMessageToHierarchyFrom(const MessageIdentifier& message, MessageData& data, const Transform& origin);
 };
 
 // Absolute lookup from the active game objects ("/" = roots only).

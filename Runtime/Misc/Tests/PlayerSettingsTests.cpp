@@ -10,6 +10,7 @@
 #include "Runtime/Misc/FakeShellOrientation.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/Tests/SettingsStreams.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -19,149 +20,6 @@ using namespace settings_test;
 
 namespace
 {
-// The stored form, written out field by field: kind, name, default, whether
-// padding to 4 follows. Kinds: b bool, i int, u unsigned int, s string,
-// p reference, v two floats, r the five aspect-ratio bools.
-struct Field
-{
-    char kind;
-    const char* name;
-    int32_t value;
-    bool align;
-};
-
-const Field kFields[] = {
-    {'b', "AndroidProfiler", 0, true},
-    {'i', "defaultScreenOrientation", 4, false},
-    {'i', "targetDevice", 2, false},
-    {'i', "targetGlesGraphics", 1, false},
-    {'i', "targetIOSGraphics", -1, false},
-    {'i', "targetResolution", 0, false},
-    {'i', "accelerometerFrequency", 60, true},
-    {'s', "companyName", 0, false},
-    {'s', "productName", 0, false},
-    {'p', "defaultCursor", 0, false},
-    {'v', "cursorHotspot", 0, false},
-    {'i', "defaultScreenWidth", 1024, false},
-    {'i', "defaultScreenHeight", 768, false},
-    {'i', "defaultScreenWidthWeb", 960, false},
-    {'i', "defaultScreenHeightWeb", 600, false},
-    {'i', "m_RenderingPath", 1, false},
-    {'i', "m_MobileRenderingPath", 1, false},
-    {'i', "m_ActiveColorSpace", 0, false},
-    {'b', "m_MTRendering", 1, false},
-    {'b', "m_MobileMTRendering", 0, false},
-    {'b', "m_UseDX11", 1, false},
-    {'b', "m_Stereoscopic3D", 0, true},
-    {'i', "iosShowActivityIndicatorOnLoading", -1, false},
-    {'i', "androidShowActivityIndicatorOnLoading", -1, false},
-    {'i', "displayResolutionDialog", 1, false},
-    {'b', "allowedAutorotateToPortrait", 1, false},
-    {'b', "allowedAutorotateToPortraitUpsideDown", 1, false},
-    {'b', "allowedAutorotateToLandscapeRight", 1, false},
-    {'b', "allowedAutorotateToLandscapeLeft", 1, false},
-    {'b', "useOSAutorotation", 1, false},
-    {'b', "use32BitDisplayBuffer", 1, false},
-    {'b', "use24BitDepthBuffer", 1, true},
-    {'b', "defaultIsFullScreen", 1, false},
-    {'b', "defaultIsNativeResolution", 1, false},
-    {'b', "runInBackground", 0, false},
-    {'b', "captureSingleScreen", 0, false},
-    {'b', "Override IPod Music", 0, false},
-    {'b', "Prepare IOS For Recording", 0, false},
-    {'b', "enableHWStatistics", 1, false},
-    {'b', "usePlayerLog", 1, false},
-    {'b', "stripPhysics", 0, false},
-    {'b', "forceSingleInstance", 0, false},
-    {'b', "resizableWindow", 0, false},
-    {'b', "useMacAppStoreValidation", 0, false},
-    {'b', "gpuSkinning", 0, false},
-    {'b', "xboxPIXTextureCapture", 0, false},
-    {'b', "xboxEnableAvatar", 0, false},
-    {'b', "xboxEnableKinect", 0, false},
-    {'b', "xboxEnableKinectAutoTracking", 0, false},
-    {'b', "xboxEnableFitness", 0, false},
-    {'b', "visibleInBackground", 0, true},
-    {'i', "macFullscreenMode", 2, false},
-    {'i', "d3d9FullscreenMode", 1, false},
-    {'b', "d3d11ForceExclusiveMode", 0, true},
-    {'u', "xboxSpeechDB", 0, false},
-    {'b', "xboxEnableHeadOrientation", 0, false},
-    {'b', "xboxEnableGuest", 0, true},
-    {'i', "videoMemoryForVertexBuffers", 0, false},
-    {'r', "m_SupportedAspectRatios", 1, false},
-    {'s', "iPhoneBundleIdentifier", 0, false},
-    {'b', "metroEnableIndependentInputSource", 0, false},
-    {'b', "metroEnableLowLatencyPresentationAPI", 0, true},
-};
-
-const char* TypeNameOf(char kind)
-{
-    switch (kind)
-    {
-        case 'b':
-            return "bool";
-        case 'i':
-            return "int";
-        case 'u':
-            return "unsigned int";
-        case 's':
-            return "string";
-        case 'p':
-            return "PPtr<Texture2D>";
-        case 'v':
-            return "Vector2f";
-        default:
-            return "AspectRatios";
-    }
-}
-
-// The stream of the defaults with some numbers and texts replaced.
-std::vector<uint8_t> Stream(const std::map<std::string, int32_t>& numbers = {},
-                            const std::map<std::string, std::string>& texts = {})
-{
-    StreamBuilder stream;
-    for (const Field& field : kFields)
-    {
-        const auto number = numbers.find(field.name);
-        const int32_t value = number != numbers.end() ? number->second : field.value;
-        switch (field.kind)
-        {
-            case 'b':
-                stream.Bool(value != 0);
-                break;
-            case 'i':
-                stream.Int(value);
-                break;
-            case 'u':
-                stream.UInt(static_cast<uint32_t>(value));
-                break;
-            case 's':
-            {
-                const auto text = texts.find(field.name);
-                stream.String(text != texts.end()                                   ? text->second
-                              : std::string(field.name) == "iPhoneBundleIdentifier" ? "com.Company.ProductName"
-                                                                                     : "");
-                break;
-            }
-            case 'p':
-                stream.Int(value).Int(0);
-                break;
-            case 'v':
-                stream.Float(0.0F).Float(0.0F);
-                break;
-            case 'r':
-                for (int i = 0; i < 5; ++i)
-                    stream.Bool(true);
-                stream.Align();
-                break;
-        }
-        if (field.align)
-            stream.Align();
-    }
-    return stream.Bytes();
-}
-
 class PlayerSettingsTest : public SettingsFixture
 {
 protected:
@@ -188,7 +46,7 @@ TEST_F(PlayerSettingsTest, DefaultStreamIsTheFieldsInOrder)
     const std::vector<uint8_t> head = StreamBuilder().Int(0).Int(4).Int(2).Int(1).Int(-1).Int(0).Int(60).Bytes();
     ASSERT_GE(written.size(), head.size());
     EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + head.size()), head);
-    EXPECT_EQ(written, Stream());
+    EXPECT_EQ(written, PlayerSettingsStream());
 }
 
 TEST_F(PlayerSettingsTest, TypeTreeHasEveryFieldWithItsTypeAndPadding)
@@ -199,14 +57,14 @@ TEST_F(PlayerSettingsTest, TypeTreeHasEveryFieldWithItsTypeAndPadding)
     EXPECT_EQ(tree.m_Name, "Base");
     EXPECT_EQ(tree.m_Type, "PlayerSettings");
     EXPECT_EQ(tree.m_Version, 3);
-    ASSERT_EQ(tree.m_Children.size(), std::size(kFields));
+    ASSERT_EQ(tree.m_Children.size(), std::size(kPlayerSettingsFields));
 
     size_t index = 0;
     for (const TypeTree& child : tree.m_Children)
     {
-        const Field& field = kFields[index++];
+        const PlayerSettingsField& field = kPlayerSettingsFields[index++];
         EXPECT_EQ(child.m_Name, field.name);
-        EXPECT_EQ(child.m_Type, TypeNameOf(field.kind)) << field.name;
+        EXPECT_EQ(child.m_Type, PlayerSettingsTypeName(field.kind)) << field.name;
         EXPECT_EQ((child.m_MetaFlag & 0x4000u) != 0, field.align) << field.name;
         if (field.kind == 'v')
         {
@@ -246,7 +104,7 @@ TEST_F(PlayerSettingsTest, ReadingCorrectsOldGraphicsAndResolutionValues)
     };
     for (const auto& entry : cases)
     {
-        ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"targetIOSGraphics", entry.graphics},
+        ASSERT_TRUE(ReadObject(*m_Settings, PlayerSettingsStream({{"targetIOSGraphics", entry.graphics},
                                                     {"targetResolution", entry.resolution}})));
         EXPECT_EQ(m_Settings->GetTargetIOSGraphics(), entry.expectedGraphics) << entry.graphics;
         EXPECT_EQ(m_Settings->GetTargetResolution(), entry.expectedResolution) << entry.resolution;
@@ -255,7 +113,7 @@ TEST_F(PlayerSettingsTest, ReadingCorrectsOldGraphicsAndResolutionValues)
 
 TEST_F(PlayerSettingsTest, ReadValuesReachTheQueries)
 {
-    const std::vector<uint8_t> stream = Stream({{"defaultScreenOrientation", 1},
+    const std::vector<uint8_t> stream = PlayerSettingsStream({{"defaultScreenOrientation", 1},
                                                 {"accelerometerFrequency", 30},
                                                 {"m_MobileRenderingPath", 2},
                                                 {"useOSAutorotation", 0},
@@ -283,7 +141,7 @@ TEST_F(PlayerSettingsTest, ReadValuesReachTheQueries)
 
 TEST_F(PlayerSettingsTest, ShortStreamIsReportedNotOverrun)
 {
-    std::vector<uint8_t> bytes = Stream();
+    std::vector<uint8_t> bytes = PlayerSettingsStream();
     bytes.resize(40);
     EXPECT_FALSE(ReadObject(*m_Settings, bytes));
 }
@@ -297,7 +155,7 @@ TEST_F(PlayerSettingsTest, ConsistencyClampsRenderingPathAndColourSpace)
     FakeGfxDeviceSetSRGBReadWrite(true);
     for (const auto& entry : cases)
     {
-        ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"m_RenderingPath", entry.path}, {"m_ActiveColorSpace", entry.space}})));
+        ASSERT_TRUE(ReadObject(*m_Settings, PlayerSettingsStream({{"m_RenderingPath", entry.path}, {"m_ActiveColorSpace", entry.space}})));
         m_Settings->CheckConsistency();
         EXPECT_EQ(m_Settings->GetRenderingPath(), entry.expectedPath) << entry.path;
         EXPECT_EQ(m_Settings->GetActiveColorSpace(), entry.expectedSpace) << entry.space;
@@ -306,7 +164,7 @@ TEST_F(PlayerSettingsTest, ConsistencyClampsRenderingPathAndColourSpace)
 
 TEST_F(PlayerSettingsTest, LinearColourSpaceNeedsSRGBSupport)
 {
-    ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"m_ActiveColorSpace", 1}})));
+    ASSERT_TRUE(ReadObject(*m_Settings, PlayerSettingsStream({{"m_ActiveColorSpace", 1}})));
     FakeGfxDeviceSetSRGBReadWrite(false);
     EXPECT_EQ(m_Settings->GetActiveColorSpace(), 0);
     FakeGfxDeviceSetSRGBReadWrite(true);
@@ -315,7 +173,7 @@ TEST_F(PlayerSettingsTest, LinearColourSpaceNeedsSRGBSupport)
 
 TEST_F(PlayerSettingsTest, AutorotationQueryAndOutOfRangeIndex)
 {
-    ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"allowedAutorotateToPortrait", 0},
+    ASSERT_TRUE(ReadObject(*m_Settings, PlayerSettingsStream({{"allowedAutorotateToPortrait", 0},
                                                 {"allowedAutorotateToLandscapeRight", 0}})));
     const bool expected[4] = {false, true, false, true};
     for (int index = 0; index < 4; ++index)
@@ -356,7 +214,7 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyWithADeviceAndATexture)
     Texture2D* texture =
         static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(texture, nullptr);
-    ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"defaultCursor", texture->GetInstanceID()}})));
+    ASSERT_TRUE(ReadObject(*m_Settings, PlayerSettingsStream({{"defaultCursor", texture->GetInstanceID()}})));
 
     FakeGfxDeviceSetExists(false);
     m_Settings->AwakeAfterLoad(1);
@@ -375,7 +233,7 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyWithADeviceAndATexture)
     EXPECT_EQ(FakeCursor().calls, 2);
 
     // A reference to nothing leaves the cursor alone.
-    ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"defaultCursor", 0}})));
+    ASSERT_TRUE(ReadObject(*m_Settings, PlayerSettingsStream({{"defaultCursor", 0}})));
     m_Settings->AwakeAfterLoad(1);
     EXPECT_EQ(FakeCursor().calls, 2);
     DeleteObject(texture);
@@ -395,7 +253,7 @@ TEST_F(PlayerSettingsTest, StartupOrientationFollowsTheDefaultSetting)
     {
         DestroyScreenManager();
         CreateScreenManager();
-        ASSERT_TRUE(ReadObject(*m_Settings, Stream({{"defaultScreenOrientation", entry.setting},
+        ASSERT_TRUE(ReadObject(*m_Settings, PlayerSettingsStream({{"defaultScreenOrientation", entry.setting},
                                                     {"allowedAutorotateToPortrait", 0},
                                                     {"allowedAutorotateToPortraitUpsideDown", 0},
                                                     {"allowedAutorotateToLandscapeRight", 0}})));

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
 #include "Runtime/Graphics/FakeTextureGlobalSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/Tests/SettingsStreams.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -18,38 +19,6 @@ using namespace settings_test;
 
 namespace
 {
-void AppendLevel(StreamBuilder& stream, const QualitySetting& level)
-{
-    stream.String(level.name.c_str())
-        .Int(level.pixelLightCount)
-        .Int(level.shadows)
-        .Int(level.shadowResolution)
-        .Int(level.shadowProjection)
-        .Int(level.shadowCascades)
-        .Float(level.shadowDistance)
-        .Int(level.blendWeights)
-        .Int(level.textureQuality)
-        .Int(level.anisotropicTextures)
-        .Int(level.antiAliasing)
-        .Bool(level.softParticles)
-        .Bool(level.softVegetation)
-        .Align()
-        .Int(level.vSyncCount)
-        .Float(level.lodBias)
-        .Int(level.maximumLODLevel)
-        .Int(level.particleRaycastBudget);
-}
-
-std::vector<uint8_t> Stream(int32_t current, const std::vector<QualitySetting>& levels, int32_t stripped = 0)
-{
-    StreamBuilder stream;
-    stream.Int(current).Int(static_cast<int32_t>(levels.size()));
-    for (const QualitySetting& level : levels)
-        AppendLevel(stream, level);
-    stream.Int(stripped);
-    return stream.Bytes();
-}
-
 std::vector<QualitySetting> DefaultLevels()
 {
     std::vector<QualitySetting> levels;
@@ -78,7 +47,7 @@ protected:
     // Reads the file's levels and repairs them as loading does.
     void Load(int32_t current, const std::vector<QualitySetting>& levels, int32_t stripped = 0)
     {
-        ASSERT_TRUE(ReadObject(*m_Quality, Stream(current, levels, stripped)));
+        ASSERT_TRUE(ReadObject(*m_Quality, QualitySettingsStream(current, levels, stripped)));
         m_Quality->CheckConsistency();
     }
 
@@ -116,15 +85,15 @@ TEST_F(QualitySettingsTest, ResetToDefaultsBuildsTheSixLevelsWithGoodCurrent)
 TEST_F(QualitySettingsTest, StreamIsCurrentThenLevelsThenStrippedLevel)
 {
     m_Quality->ResetToDefaults();
-    EXPECT_EQ(WriteObject(*m_Quality), Stream(3, DefaultLevels()));
+    EXPECT_EQ(WriteObject(*m_Quality), QualitySettingsStream(3, DefaultLevels()));
 
     std::vector<QualitySetting> levels = {QualitySettings::DefaultLevel(1), QualitySettings::DefaultLevel(4)};
     levels[1].name = "Custom level";
-    ASSERT_TRUE(ReadObject(*m_Quality, Stream(1, levels, 2)));
+    ASSERT_TRUE(ReadObject(*m_Quality, QualitySettingsStream(1, levels, 2)));
     EXPECT_EQ(m_Quality->GetCurrentIndex(), 1);
     EXPECT_EQ(m_Quality->GetStrippedMaximumLODLevel(), 2);
     EXPECT_STREQ(m_Quality->GetCurrent().name.c_str(), "Custom level");
-    EXPECT_EQ(WriteObject(*m_Quality), Stream(1, levels, 2));
+    EXPECT_EQ(WriteObject(*m_Quality), QualitySettingsStream(1, levels, 2));
 }
 
 TEST_F(QualitySettingsTest, EmptyListBecomesOneGoodLevel)
@@ -254,7 +223,7 @@ TEST_F(QualitySettingsTest, ApplyingSetsTexturesAndTheLODManager)
 
 TEST_F(QualitySettingsTest, EmptyListWithoutRepairAppliesNothing)
 {
-    ASSERT_TRUE(ReadObject(*m_Quality, Stream(3, {})));
+    ASSERT_TRUE(ReadObject(*m_Quality, QualitySettingsStream(3, {})));
     PlayerPrefs::SetInt("OrvelGraphicsQuality", 2);
     m_Quality->AwakeAfterLoad(1);
     EXPECT_EQ(m_Quality->GetCurrentIndex(), 0);

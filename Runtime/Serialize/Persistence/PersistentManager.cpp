@@ -407,7 +407,7 @@ Object* PersistentManager::LoadObject(InstanceID id)
     file->ReadObject(pathId, id, kCreateOnMainThread, true, nullptr, &object);
     m_ActiveFiles.pop_back();
     if (object != nullptr)
-        object->AwakeAfterLoad(kAwakeLoadedOnDemand);
+        m_LoadedObjects.Add(*object, kAwakeLoadedOnDemand);
     return object;
 }
 
@@ -432,7 +432,7 @@ bool PersistentManager::RereadFromFile(Object* object)
     m_ActiveFiles.push_back(fileIndex);
     file->ReadObject(pathId, object->GetInstanceID(), kCreateOnMainThread, true, nullptr, &object);
     m_ActiveFiles.pop_back();
-    object->AwakeAfterLoad(kAwakeLoadedOnDemand);
+    m_LoadedObjects.Add(*object, kAwakeLoadedOnDemand);
     return true;
 }
 

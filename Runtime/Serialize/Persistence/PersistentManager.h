@@ -17,6 +17,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/InstanceIdRemapper.h"
+#include "Runtime/Serialize/Persistence/LoadedObjectBatch.h"
 #include "Runtime/Serialize/Persistence/LoadProgress.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
 
@@ -85,7 +86,9 @@ public:
     InstanceIdRemapper& GetInstanceIdRemapper() { return *m_Remapper; }
     bool ListLoadableObjects(const char* path, std::vector<LoadableObject>& out) override;
 
-    // Objects (main thread).
+    // Objects (main thread). Every object read from a file, here or on the
+    // loading thread, runs CheckConsistency before its batch wakes (see
+    // LoadedObjectBatch); objects made at run time are never checked.
     Object* LoadObject(InstanceID id) override;
     bool RereadFromFile(Object* object);
     void DetachObjectFromFile(InstanceID id, int mode) override;
@@ -123,6 +126,8 @@ public:
     void IntegrateThreadedObjects(float seconds);
     void IntegrateAllThreadedObjects();
     void ExtractIntegrationQueue(AwakeAfterLoadQueue& queue);
+    // The caller has entered the queue's objects in the instance-id table
+    // (AwakeAfterLoadQueue::RegisterAllObjects): they are checked, then woken.
     void AwakeIntegrationQueue(AwakeAfterLoadQueue& queue);
     bool HasPendingIntegration();
 
@@ -192,6 +197,9 @@ private:
     // Wakes WaitForIntegration as soon as the list empties.
     std::mutex m_EmptiedMutex;
     std::condition_variable m_Emptied;
+
+    // Main thread only: the objects read or integrated, checked before they wake.
+    LoadedObjectBatch m_LoadedObjects;
 };
 
 // The manager of paths given by name (the player's kind): paths are known

@@ -220,8 +220,9 @@ Object* PersistentManager::FinishEntryAndUnlock(ThreadLoadedEntry entry)
     }
     NotifyIfIntegrationEmpty();
     m_IntegrationLock.Unlock();
+    // Outside the integration lock: a check may load objects, which takes the main lock.
     if (object != nullptr)
-        object->AwakeAfterLoad(kAwakeIntegrated);
+        m_LoadedObjects.Add(*object, kAwakeIntegrated);
     return object;
 }
 
@@ -303,7 +304,7 @@ void PersistentManager::ExtractIntegrationQueue(AwakeAfterLoadQueue& queue)
 
 void PersistentManager::AwakeIntegrationQueue(AwakeAfterLoadQueue& queue)
 {
-    queue.AwakeAll(kAwakeIntegrated);
+    m_LoadedObjects.CheckAndAwake(queue, kAwakeIntegrated);
 }
 
 void PersistentManager::IntegrateAllThreadedObjects()

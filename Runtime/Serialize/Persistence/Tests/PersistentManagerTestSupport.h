@@ -25,6 +25,7 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/BaseObject/Tests/LiveObjectSnapshot.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -90,6 +91,22 @@ inline std::atomic<int>& ReadCount()
     return count;
 }
 
+// Main thread: what the load did to RecordedAsset objects, in order, as
+// "check <value>" and "awake <value> <mode>".
+inline std::vector<std::string>& LoadEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+class RecordedAsset;
+// Runs inside every consistency check of a RecordedAsset.
+inline std::function<void(RecordedAsset&)>& DuringCheck()
+{
+    static std::function<void(RecordedAsset&)> hook;
+    return hook;
+}
+
 // A file object with a number and two references, only the first of which
 // is followed when referenced objects are collected. It records its wake-ups.
 class RecordedAsset : public EditorExtension
@@ -119,14 +136,26 @@ public:
     }
     void TransferRemapPPtrs(ReferenceRemapTransfer& transfer) { Super::TransferRemapPPtrs(transfer); TransferFields(transfer); }
 
-    void AwakeAfterLoad(int mode) override { awakeModes.push_back(mode); }
+    void AwakeAfterLoad(int mode) override
+    {
+        awakeModes.push_back(mode);
+        LoadEvents().push_back("awake " + std::to_string(m_Value) + " " + std::to_string(mode));
+    }
     void AfterRead() override { ++afterReads; }
+    void CheckConsistency() override
+    {
+        ++checks;
+        LoadEvents().push_back("check " + std::to_string(m_Value));
+        if (DuringCheck())
+            DuringCheck()(*this);
+    }
 
     int32_t m_Value = 0;
     PPtr<Object> m_Kept;
     PPtr<Object> m_Other;
     std::vector<int> awakeModes;
     int afterReads = 0;
+    int checks = 0;
 };
 
 // One object of a fixture file: its path id, a number, and the two
@@ -171,6 +200,9 @@ protected:
         AddClassCallbacks(persistent_test::RecordedAsset::kClassID, &persistent_test::RecordedAsset::RegisterClass,
                           nullptr, nullptr, nullptr);
         CallAllClassRegistrations();
+        m_LiveBefore.Take();
+        persistent_test::ReadCount() = 0;
+        persistent_test::LoadEvents().clear();
         SetBaseDirectory(m_Folder.Path());
         m_Manager = CreatePathNamePersistentManager();
         ASSERT_NE(m_Manager, nullptr);
@@ -180,7 +212,9 @@ protected:
     {
         persistent_test::Gate().Open();
         persistent_test::DuringRead() = nullptr;
+        persistent_test::DuringCheck() = nullptr;
         DestroyPersistentManager();
+        m_LiveBefore.DeleteObjectsMadeSince();
         ClearBaseDirectory();
     }
 
@@ -209,6 +243,7 @@ protected:
 
     std::vector<std::string> Errors() const { return m_Log.Errors(); }
 
+    LiveObjectSnapshot m_LiveBefore;
     TestSupport::TempDirectory m_Folder{"persistent-manager"};
     TestSupport::LogCapture m_Log;
     PersistentManager* m_Manager = nullptr;

@@ -1,0 +1,237 @@
+// The settings managers read from the global managers file through the
+// PersistentManager are repaired by their consistency checks as they load:
+// the time manager's fixed timestep and its ceiling, the input manager's
+// state, and the out-of-range values of the quality and player settings.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/BaseObject/Tests/LiveObjectSnapshot.h"
+#include "Runtime/Camera/FakeCameraServices.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Graphics/FakeGfxDeviceStatus.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/Tests/SettingsStreams.h"
+#include "Runtime/Misc/Tests/SettingsTestSupport.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+using namespace settings_test;
+
+namespace
+{
+// Local ids of the managers in the file.
+constexpr int32_t kTimeManagerLocalId = 1;
+constexpr int32_t kInputManagerLocalId = 2;
+constexpr int32_t kQualitySettingsLocalId = 3;
+constexpr int32_t kPlayerSettingsLocalId = 4;
+
+std::vector<uint8_t> TimeManagerStream(float fixedTimestep, float maximumAllowedTimestep, float timeScale)
+{
+    return StreamBuilder().Float(fixedTimestep).Float(maximumAllowedTimestep).Float(timeScale).Bytes();
+}
+
+// The player classes, a data folder holding "mainData", and the
+// PersistentManager the player reads it with.
+class ManagersLoadedFromFile : public SettingsFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        m_LiveBefore.Take();
+        SetBaseDirectory(m_Folder.Path());
+        m_Manager = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Manager, nullptr);
+    }
+    void TearDown() override
+    {
+        for (int slot = 0; slot < kManagerSlotCount; ++slot)
+            SetManagerInContext(slot, nullptr);
+        DestroyPersistentManager();
+        m_LiveBefore.DeleteObjectsMadeSince();
+        DestroyScreenManager();
+        FakeDestroyLODManager();
+        ClearBaseDirectory();
+        SettingsFixture::TearDown();
+    }
+
+    // Writes the global managers file with the four managers' stored forms
+    // and loads the global managers from it as the player starts.
+    void LoadGlobalManagers(const std::vector<uint8_t>& time, const std::vector<uint8_t>& quality,
+                            const std::vector<uint8_t>& player)
+    {
+        SerializedFileWriter writer;
+        writer.AddObject(kTimeManagerLocalId, TimeManager::kClassID, time);
+        writer.AddObject(kInputManagerLocalId, InputManager::kClassID, DefaultInputStream());
+        writer.AddObject(kQualitySettingsLocalId, QualitySettings::kClassID, quality);
+        writer.AddObject(kPlayerSettingsLocalId, PlayerSettings::kClassID, player);
+        ASSERT_TRUE(writer.WriteFile(m_Folder.File(kGlobalManagersPath)));
+        ASSERT_EQ(PlayerLoadGlobalManagers(kGlobalManagersPath), "");
+        // Each of the four came from the file, not from code.
+        for (int32_t localId : {kTimeManagerLocalId, kInputManagerLocalId, kQualitySettingsLocalId, kPlayerSettingsLocalId})
+        {
+            Object* manager = FindLiveObject(m_Manager->InstanceIdFromPathAndPathId(kGlobalManagersPath, localId));
+            ASSERT_NE(manager, nullptr) << localId;
+            EXPECT_TRUE(manager->IsPersistent()) << localId;
+        }
+    }
+    void LoadDefaults()
+    {
+        LoadGlobalManagers(TimeManagerStream(0.02f, 0.1f, 1.0f), QualitySettingsStream(3, DefaultLevels()),
+                           PlayerSettingsStream());
+    }
+
+    static std::vector<QualitySetting> DefaultLevels()
+    {
+        std::vector<QualitySetting> levels;
+        for (int index = 0; index < 6; ++index)
+            levels.push_back(QualitySettings::DefaultLevel(index));
+        return levels;
+    }
+    // The input manager's default axes as it writes them.
+    static std::vector<uint8_t> DefaultInputStream()
+    {
+        Object* input = CreateObjectOfClass(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        EXPECT_NE(input, nullptr);
+        if (input == nullptr)
+            return {};
+        input->ResetToDefaults();
+        std::vector<uint8_t> bytes = WriteObjectBody(*input);
+        DeleteObject(input);
+        return bytes;
+    }
+
+    LiveObjectSnapshot m_LiveBefore;
+    TestSupport::TempDirectory m_Folder{"managers-from-file"};
+    PersistentManager* m_Manager = nullptr;
+};
+
+struct TimeSteps
+{
+    const char* name;
+    float fixed, maximum;
+    float expectedFixed, expectedMaximum;
+};
+const TimeSteps kTimeSteps[] = {
+    {"TooSmallAFixedStep", 0.00001f, 0.1f, 0.0001f, 0.1f},
+    {"ACeilingBelowTheFixedStep", 0.02f, 0.01f, 0.02f, 0.02f},
+    {"TooLargeAFixedStep", 25.0f, 0.1f, 10.0f, 10.0f},
+    {"StepsInRange", 0.02f, 0.1f, 0.02f, 0.1f},
+};
+void PrintTo(const TimeSteps& steps, std::ostream* out)
+{
+    *out << steps.name;
+}
+class TimeManagerLoadedFromFile : public ManagersLoadedFromFile, public ::testing::WithParamInterface<TimeSteps>
+{
+};
+
+struct RenderingValues
+{
+    const char* name;
+    int32_t path, space, expectedPath, expectedSpace;
+};
+const RenderingValues kRenderingValues[] = {
+    {"AboveTheRange", 7, 2, 2, 1},
+    {"BelowTheRange", -3, -1, 0, 0},
+    {"InRange", 1, 1, 1, 1},
+};
+void PrintTo(const RenderingValues& values, std::ostream* out)
+{
+    *out << values.name;
+}
+class PlayerSettingsLoadedFromFile : public ManagersLoadedFromFile, public ::testing::WithParamInterface<RenderingValues>
+{
+};
+} // namespace
+
+TEST_P(TimeManagerLoadedFromFile, HasItsStepsBroughtIntoRangeByTheLoad)
+{
+    const TimeSteps& steps = GetParam();
+    LoadGlobalManagers(TimeManagerStream(steps.fixed, steps.maximum, 1.0f), QualitySettingsStream(3, DefaultLevels()),
+                       PlayerSettingsStream());
+    TimeManager* time = TimeManager::Get();
+    ASSERT_NE(time, nullptr);
+    EXPECT_FLOAT_EQ(time->GetFixedDeltaTime(), steps.expectedFixed);
+    EXPECT_FLOAT_EQ(time->GetMaximumAllowedTimestep(), steps.expectedMaximum);
+    EXPECT_FLOAT_EQ(time->GetFixedTime().invDeltaTime, 1.0f / steps.expectedFixed) << "woken with the repaired step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TimeManagerLoadedFromFile, ::testing::ValuesIn(kTimeSteps),
+                         [](const ::testing::TestParamInfo<TimeSteps>& info) { return std::string(info.param.name); });
+
+TEST_F(ManagersLoadedFromFile, AnInputManagerReadFromTheFileStartsFromAResetState)
+{
+    LoadDefaults();
+    InputManager* input = InputManager::Get();
+    ASSERT_NE(input, nullptr);
+    const int32_t key = KeyCodeFromName("a");
+    input->SetKeyState(key, true);
+    input->SetJoystickAxis(3, 4, 0.5f);
+    ASSERT_TRUE(input->GetKey(key));
+
+    // Read again from the file, as a reload of the settings does.
+    ASSERT_TRUE(m_Manager->RereadFromFile(input));
+    EXPECT_FALSE(input->GetKey(key));
+    EXPECT_EQ(input->GetJoystickAxis(3, 4), 0.0f);
+    EXPECT_EQ(input->GetAxes().size(), static_cast<size_t>(InputManager::kDefaultAxisCount));
+    for (const InputAxis& axis : input->GetAxes())
+        EXPECT_EQ(axis.value, 0.0f) << axis.m_Name;
+}
+
+TEST_F(ManagersLoadedFromFile, QualityLevelsOutOfRangeAreClampedByTheLoad)
+{
+    QualitySetting wild = QualitySettings::DefaultLevel(3);
+    wild.pixelLightCount = -3;
+    wild.shadows = 7;
+    wild.vSyncCount = 9;
+    wild.maximumLODLevel = 12;
+    wild.textureQuality = -1;
+    LoadGlobalManagers(TimeManagerStream(0.02f, 0.1f, 1.0f), QualitySettingsStream(0, {wild}), PlayerSettingsStream());
+    QualitySettings* quality = QualitySettings::Get();
+    ASSERT_NE(quality, nullptr);
+    ASSERT_EQ(quality->GetQualitySettings().size(), 1u);
+    const QualitySetting& level = quality->GetQualitySettings()[0];
+    EXPECT_EQ(level.pixelLightCount, 0);
+    EXPECT_EQ(level.shadows, 2);
+    EXPECT_EQ(level.vSyncCount, 2);
+    EXPECT_EQ(level.maximumLODLevel, 7);
+    EXPECT_EQ(level.textureQuality, 0);
+}
+
+TEST_F(ManagersLoadedFromFile, AnEmptyQualityListGetsTheGoodLevelFromTheLoad)
+{
+    LoadGlobalManagers(TimeManagerStream(0.02f, 0.1f, 1.0f), QualitySettingsStream(4, {}), PlayerSettingsStream());
+    QualitySettings* quality = QualitySettings::Get();
+    ASSERT_NE(quality, nullptr);
+    ASSERT_EQ(quality->GetQualitySettings().size(), 1u);
+    EXPECT_EQ(quality->GetQualitySettings()[0].name, "Good");
+    EXPECT_EQ(quality->GetCurrentIndex(), 0);
+}
+
+TEST_P(PlayerSettingsLoadedFromFile, HaveTheirRenderingPathAndColourSpaceClampedByTheLoad)
+{
+    const RenderingValues& values = GetParam();
+    FakeGfxDeviceSetSRGBReadWrite(true);
+    LoadGlobalManagers(TimeManagerStream(0.02f, 0.1f, 1.0f), QualitySettingsStream(3, DefaultLevels()),
+                       PlayerSettingsStream({{"m_RenderingPath", values.path}, {"m_ActiveColorSpace", values.space}}));
+    FakeGfxDeviceSetSRGBReadWrite(false);
+    PlayerSettings* player = PlayerSettings::Get();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetRenderingPath(), values.expectedPath);
+    FakeGfxDeviceSetSRGBReadWrite(true);
+    EXPECT_EQ(player->GetActiveColorSpace(), values.expectedSpace);
+    FakeGfxDeviceSetSRGBReadWrite(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PlayerSettingsLoadedFromFile, ::testing::ValuesIn(kRenderingValues),
+                         [](const ::testing::TestParamInfo<RenderingValues>& info) { return std::string(info.param.name); });

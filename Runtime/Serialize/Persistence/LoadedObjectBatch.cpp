@@ -1,0 +1,63 @@
+#include "Runtime/Serialize/Persistence/LoadedObjectBatch.h"
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Object.h"
+
+namespace
+{
+// Null when a check or wake-up of the batch destroyed the object meanwhile.
+Object* StillAlive(InstanceID id, Object* object)
+{
+    return FindLiveObject(id) == object ? object : nullptr;
+}
+} // namespace
+
+void LoadedObjectBatch::Add(Object& object, int awakeMode)
+{
+    m_Added.push_back(Loaded{object.GetInstanceID(), &object, awakeMode});
+    if (m_Checking)
+        return; // the batch being checked takes it
+    Awake(CheckAdded());
+}
+
+void LoadedObjectBatch::CheckAndAwake(AwakeAfterLoadQueue& queue, int awakeMode)
+{
+    if (m_Checking)
+    {
+        // Started from inside a check: the queue is a batch of its own.
+        queue.CheckConsistencyAll();
+        queue.AwakeAll(awakeMode);
+        return;
+    }
+    m_Checking = true;
+    queue.CheckConsistencyAll();
+    m_Checking = false;
+    const std::vector<Loaded> loadedByChecks = CheckAdded();
+    queue.AwakeAll(awakeMode);
+    Awake(loadedByChecks);
+}
+
+std::vector<LoadedObjectBatch::Loaded> LoadedObjectBatch::CheckAdded()
+{
+    m_Checking = true;
+    // Indexed, not iterated: a check may add to the batch while it runs.
+    for (size_t i = 0; i < m_Added.size(); ++i)
+    {
+        const Loaded loaded = m_Added[i];
+        if (Object* object = StillAlive(loaded.id, loaded.object))
+            object->CheckConsistency();
+    }
+    std::vector<Loaded> checked;
+    checked.swap(m_Added);
+    m_Checking = false;
+    return checked;
+}
+
+void LoadedObjectBatch::Awake(const std::vector<Loaded>& objects)
+{
+    for (const Loaded& loaded : objects)
+    {
+        if (Object* object = StillAlive(loaded.id, loaded.object))
+            object->AwakeAfterLoad(loaded.awakeMode);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <vector>
+#include "Runtime/BaseObject/BaseObjectTypes.h"
+
+class AwakeAfterLoadQueue;
+class Object;
+
+// Objects read from a file are repaired before anything uses them: each gets
+// its CheckConsistency once, after its read and once its references can
+// resolve, and only when every object of its batch has been checked does the
+// batch wake (AwakeAfterLoad). A check may follow a reference and so load
+// another object; that object joins the batch being checked instead of waking
+// in the middle of it, so no object wakes next to an unchecked neighbour (a
+// transform whose hierarchy loops, say). Objects loaded by a wake-up form a
+// batch of their own.
+//
+// Main thread only, like every AwakeAfterLoad of a loaded object.
+class LoadedObjectBatch
+{
+public:
+    LoadedObjectBatch() = default;
+    LoadedObjectBatch(const LoadedObjectBatch&) = delete;
+    LoadedObjectBatch& operator=(const LoadedObjectBatch&) = delete;
+
+    // The object is live in the instance-id table. It is checked and woken
+    // with `awakeMode` now, or, while a batch is being checked, with that batch.
+    void Add(Object& object, int awakeMode);
+    // A batch of objects already entered in the instance-id table: the queue's
+    // objects are checked in the order they then wake, with any object those
+    // checks load; then the queue wakes with `awakeMode`, then those objects.
+    void CheckAndAwake(AwakeAfterLoadQueue& queue, int awakeMode);
+
+private:
+    struct Loaded
+    {
+        InstanceID id;
+        Object* object;
+        int awakeMode;
+    };
+
+    // Checks every added object, the ones those checks add included, and
+    // hands them back for waking; the batch is empty again afterwards.
+    std::vector<Loaded> CheckAdded();
+    static void Awake(const std::vector<Loaded>& objects);
+
+    std::vector<Loaded> m_Added;
+    bool m_Checking = false;
+};
