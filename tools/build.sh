@@ -5,8 +5,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$1"; shift
 
-source "$root/tools/ccache-env.sh"
-
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 if [ ! -f "$dir/CMakeCache.txt" ]; then

@@ -7,7 +7,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-source tools/ccache-env.sh
 jobs="$(nproc)"
 
 phases=()
@@ -17,7 +16,8 @@ end_phase() { phases+=("$(printf '%-18s %4d s' "$1" $((SECONDS - phase_start)))"
 report() {
   echo "== phase times"
   printf '%s\n' "${phases[@]}"
-  if command -v ccache >/dev/null 2>&1; then echo "== compiler cache"; ccache -s; fi
+  # The size the build gives the cache (ORVEL_CCACHE_SIZE in CMakeLists.txt).
+  if command -v ccache >/dev/null 2>&1; then echo "== compiler cache"; CCACHE_MAXSIZE=12G ccache -s; fi
 }
 trap report EXIT
 
