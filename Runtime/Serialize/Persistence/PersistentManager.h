@@ -125,6 +125,9 @@ public:
     // when one is complete), only while a loading thread waits for it.
     void IntegrateThreadedObjects(float seconds);
     void IntegrateAllThreadedObjects();
+    // Takes every completely read object off the integration list into the
+    // queue, entered into the instance-id table; one whose id is taken is
+    // destroyed instead of queued.
     void ExtractIntegrationQueue(AwakeAfterLoadQueue& queue);
     // The caller has entered the queue's objects in the instance-id table
     // (AwakeAfterLoadQueue::RegisterAllObjects): they are checked, then woken.
@@ -171,6 +174,9 @@ private:
     Object* ReadIntoEntry(SerializedFile& file, int32_t pathId, InstanceID id, bool persistent, ThreadLoadedEntry& entry);
     bool IsInLoadingSet(InstanceID id);
     void ClearLoadingSet();
+    // The object entered into the instance-id table, or destroyed and null
+    // when its id is taken: a parked object the manager drops has no other owner.
+    Object* EnterIntoIdTableOrFree(Object* object);
     // Entered with the integration lock held; releases it before the awake call.
     Object* FinishEntryAndUnlock(ThreadLoadedEntry entry);
     void NotifyIfIntegrationEmpty();

@@ -209,15 +209,22 @@ void PersistentManager::WaitForIntegration()
     }
 }
 
-Object* PersistentManager::FinishEntryAndUnlock(ThreadLoadedEntry entry)
+Object* PersistentManager::EnterIntoIdTableOrFree(Object* object)
 {
-    Object* object = entry.object;
     if (object != nullptr && !InstanceIdTable::InsertLocked(object))
     {
-        // Another object took the id meanwhile; two objects must never share one.
+        // Another object took the id meanwhile (or damaged data listed the
+        // same object twice): two objects must never share one, and the one
+        // read last has no other owner. The table has logged the refusal.
         Object::DestructAndFree(object);
-        object = nullptr;
+        return nullptr;
     }
+    return object;
+}
+
+Object* PersistentManager::FinishEntryAndUnlock(ThreadLoadedEntry entry)
+{
+    Object* object = EnterIntoIdTableOrFree(entry.object);
     NotifyIfIntegrationEmpty();
     m_IntegrationLock.Unlock();
     // Outside the integration lock: a check may load objects, which takes the main lock.
@@ -294,8 +301,8 @@ void PersistentManager::ExtractIntegrationQueue(AwakeAfterLoadQueue& queue)
             ++it;
             continue;
         }
-        if (it->object != nullptr)
-            queue.Add(*it->object);
+        if (Object* object = EnterIntoIdTableOrFree(it->object))
+            queue.Add(*object);
         m_IntegrationIndex.erase(it->id);
         it = m_IntegrationList.erase(it);
     }

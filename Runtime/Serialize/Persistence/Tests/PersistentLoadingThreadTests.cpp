@@ -216,6 +216,52 @@ TEST_F(PersistentLoadingThreadTest, IntegratingEverythingWakesTheBatchThroughAnA
     EXPECT_TRUE(m_Manager->LoadFileOnLoadingThread("missing.assets", pathIds, ids, -1, false, nullptr));
 }
 
+// Two objects read for one instance id: the first integrated keeps the id,
+// the other is destroyed, whichever way the parked objects are integrated.
+TEST_F(PersistentLoadingThreadTest, AnObjectReadForAnIdAlreadyTakenIsDestroyedWhenIntegrated)
+{
+    struct Case
+    {
+        const char* name;
+        bool allAtOnce;
+    };
+    const Case cases[] = {{"all at once", true}, {"in budgeted batches", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(c.allAtOnce ? "at-once" : "batches") + ".assets";
+        WriteAssets(file, {{1, 1, kNone, kNone}});
+        const int aliveBefore = persistent_test::RecordedAssetsAlive();
+        // A list naming one path id twice (as damaged data may): both reads
+        // park under one instance id.
+        std::vector<int32_t> pathIds = {1, 1};
+        std::vector<InstanceID> ids;
+        EXPECT_FALSE(m_Manager->LoadFileOnLoadingThread(file, pathIds, ids, 2, false, nullptr));
+        ASSERT_EQ(ids.size(), 2u);
+        EXPECT_EQ(ids[0], ids[1]);
+        EXPECT_EQ(persistent_test::RecordedAssetsAlive(), aliveBefore + 2) << "both were read";
+
+        m_Log.Clear();
+        if (c.allAtOnce)
+        {
+            m_Manager->IntegrateAllThreadedObjects();
+        }
+        else
+        {
+            StartWaitingForIntegration();
+            m_Manager->IntegrateThreadedObjects(10.0f);
+            m_Threads.back().join();
+            m_Threads.clear();
+        }
+        EXPECT_FALSE(m_Manager->HasPendingIntegration());
+        ASSERT_NE(Recorded(FindLiveObject(ids[0])), nullptr);
+        EXPECT_EQ(Recorded(FindLiveObject(ids[0]))->awakeModes, std::vector<int>{3});
+        EXPECT_EQ(persistent_test::RecordedAssetsAlive(), aliveBefore + 1) << "the object refused its id is freed";
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_NE(Errors()[0].find("already taken"), std::string::npos) << Errors()[0];
+    }
+}
+
 TEST_F(PersistentLoadingThreadTest, APreallocatedFileGetsOneBlockOfIds)
 {
     WriteAssets("level.assets", {{1, 1, {0, 5}, kNone}, {2, 2, kNone, kNone}, {5, 5, kNone, kNone}});

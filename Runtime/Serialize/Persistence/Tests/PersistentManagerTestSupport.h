@@ -99,6 +99,14 @@ inline std::vector<std::string>& LoadEvents()
     return events;
 }
 
+// RecordedAsset objects constructed and not yet destroyed, in the instance
+// id table or not: an object the manager drops without freeing stays counted.
+inline std::atomic<int>& RecordedAssetsAlive()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
 class RecordedAsset;
 // Runs inside every consistency check of a RecordedAsset.
 inline std::function<void(RecordedAsset&)>& DuringCheck()
@@ -114,7 +122,8 @@ class RecordedAsset : public EditorExtension
     ORVEL_OBJECT_CLASS(RecordedAsset, EditorExtension, 207)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    RecordedAsset(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    RecordedAsset(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) { ++RecordedAssetsAlive(); }
+    ~RecordedAsset() override { --RecordedAssetsAlive(); }
     static void RegisterClass() { RegisterObjectClass<RecordedAsset>(&ProduceObject<RecordedAsset>, false); }
 
     template<class Transfer>
