@@ -27,6 +27,7 @@
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/Persistence/Tests/Fuzz/FuzzInputBlocks.h"
 
 namespace
 {
@@ -168,20 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > INT32_MAX)
         return 0;
 
-    // Separate blocks, so a read past one shows up under the sanitizer.
-    std::vector<std::unique_ptr<uint8_t[]>> storage;
-    std::vector<uint8_t*> blocks;
-    for (size_t start = 0; start < size; start += SerializedFile::kMemoryBlockSize)
-    {
-        const size_t length = std::min<size_t>(SerializedFile::kMemoryBlockSize, size - start);
-        storage.emplace_back(new uint8_t[length]);
-        std::memcpy(storage.back().get(), data + start, length);
-        blocks.push_back(storage.back().get());
-    }
+    FuzzInputBlocks blocks(data, size);
 
     const std::vector<InstanceID> before = LiveIds();
     PersistentManager* manager = CreatePathNamePersistentManager();
-    if (manager->LoadMemoryFile(kFuzzFile, blocks.empty() ? nullptr : blocks.data(), 0, static_cast<int32_t>(size)))
+    if (manager->LoadMemoryFile(kFuzzFile, blocks.Blocks(), 0, static_cast<int32_t>(size)))
     {
         // The size picks the path, so each input always takes the same one.
         LoadEveryObject(*manager, static_cast<LoadPath>(size % kLoadPathCount));

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
+#include "Runtime/Serialize/Persistence/Tests/Fuzz/FuzzInputBlocks.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"
 
 namespace
@@ -82,21 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > INT32_MAX)
         return 0;
 
-    // Separate blocks, so a read past one shows up under the sanitizer.
-    std::vector<std::unique_ptr<uint8_t[]>> storage;
-    std::vector<uint8_t*> blocks;
-    for (size_t start = 0; start < size; start += SerializedFile::kMemoryBlockSize)
-    {
-        const size_t length = std::min<size_t>(SerializedFile::kMemoryBlockSize, size - start);
-        storage.emplace_back(new uint8_t[length]);
-        std::memcpy(storage.back().get(), data + start, length);
-        blocks.push_back(storage.back().get());
-    }
+    FuzzInputBlocks blocks(data, size);
 
     // The built-in resource option skips the version check, so both paths get covered.
     const uint32_t options = (size % 2 == 0) ? 0u : static_cast<uint32_t>(kBuiltinResourceFile);
     SerializedFile file;
-    if (file.InitializeReadFromMemory("fuzz", blocks.empty() ? nullptr : blocks.data(), static_cast<int32_t>(size), 0,
+    if (file.InitializeReadFromMemory("fuzz", blocks.Blocks(), static_cast<int32_t>(size), 0,
                                       options))
         ReadEveryObject(file);
     return 0;
