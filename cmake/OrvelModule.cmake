@@ -1,8 +1,15 @@
 # One library per module folder; tests and benchmarks sit beside the code.
 #
-#   orvel_module(NAME <target> [LIBS ...] [TEST_LIBS ...] [SANITIZER_SKIP_LABEL])
+#   orvel_module(NAME <target> [LIBS ...] [TEST_LIBS ...] [EXCLUDE regex...]
+#                [PUBLIC_HEADERS header...] [FRIENDS path...])
 #
-# Sources: every .cpp/.c below the current folder except Tests/ and Benchmarks/.
+# Sources: every .cpp/.c below the current folder except Tests/, Benchmarks/
+#          and TestSupport/ (helpers for tests, this module's and those above).
+# PUBLIC_HEADERS (relative to the folder, wildcards allowed) are the headers
+# modules above may include; FRIENDS (relative to the root) are the files of
+# other modules that may include all of this one's. Both are read by
+# tools/ModuleBoundaries/check-module-boundaries.py, which also keeps every
+# module to the modules below it in the ORVEL_MODULES list.
 # Tests:   Tests/*.cpp -> <target>Tests, registered with CTest one entry per test
 #          suite (see cmake/OrvelTestSuites.cmake for the suites that keep a process
 #          per case).
@@ -56,10 +63,10 @@ function(orvel_test_executable exe labels)
 endfunction()
 
 function(orvel_module)
-  cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS;EXCLUDE;PUBLIC_HEADERS;FRIENDS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/(Tests|Benchmarks)/")
+  list(FILTER srcs EXCLUDE REGEX "/(Tests|Benchmarks|TestSupport)/")
   foreach(ex IN LISTS M_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()

@@ -8,9 +8,39 @@ namespace
 // needs no start-up step.
 ModuleEntry s_Modules[ModuleRegistry::kMaxModules];
 int s_ModuleCount = 0;
+ModuleStep s_AddPlayerModules = nullptr;
+ModuleStep s_PlayerInternalCalls = nullptr;
 
 RegisterStartupShutdown s_RegisterModuleTableReset(nullptr, &ModuleRegistry::RemoveAllModules, 0);
+void RunSteps(ModuleStep ModuleEntry::*step)
+{
+    if (s_ModuleCount == 0 && s_AddPlayerModules != nullptr)
+        s_AddPlayerModules();
+    for (int i = 0; i < s_ModuleCount; ++i)
+    {
+        if (ModuleStep callback = s_Modules[i].*step)
+            callback();
+    }
+}
 } // namespace
+
+void ModuleRegistry::InstallPlayerSteps(ModuleStep addModules, ModuleStep playerInternalCalls)
+{
+    s_AddPlayerModules = addModules;
+    s_PlayerInternalCalls = playerInternalCalls;
+}
+
+void ModuleRegistry::RunClassRegistrations()
+{
+    RunSteps(&ModuleEntry::classRegistration);
+}
+
+void ModuleRegistry::RunInternalCallRegistrations()
+{
+    if (s_PlayerInternalCalls != nullptr)
+        s_PlayerInternalCalls();
+    RunSteps(&ModuleEntry::internalCallRegistration);
+}
 
 void ModuleRegistry::AddModule(ModuleStep classRegistration, ModuleStep internalCallRegistration)
 {
@@ -26,6 +56,8 @@ void ModuleRegistry::AddModule(ModuleStep classRegistration, ModuleStep internal
 void ModuleRegistry::RemoveAllModules()
 {
     s_ModuleCount = 0;
+    s_AddPlayerModules = nullptr;
+    s_PlayerInternalCalls = nullptr;
 }
 
 int ModuleRegistry::GetModuleCount()

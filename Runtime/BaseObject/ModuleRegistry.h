@@ -19,22 +19,23 @@ public:
     // Appends an entry; refused with a logged error once the table is full.
     static void AddModule(ModuleStep classRegistration, ModuleStep internalCallRegistration);
 
-    // Both fill the table with RegisterAllModules first when it is empty, so
+    // The player's part, installed by the player at start-up: the step that
+    // adds its modules to an empty table, and the step that binds its own
+    // script calls. Null steps install nothing.
+    static void InstallPlayerSteps(ModuleStep addModules, ModuleStep playerInternalCalls);
+
+    // Both fill an empty table with the player's module step first, so
     // whichever start-up runs first registers the modules, and only once.
-    // A step may add entries: the count is read again after each call.
-    // They live with the player (Runtime/Misc), which knows every module.
+    // A step may add entries: the count is read again after each call. The
+    // internal-call run binds the player's own script calls first.
     static void RunClassRegistrations();
     static void RunInternalCallRegistrations();
 
-    // Empties the table; the engine's shutdown does this, so the next start
-    // registers the modules afresh.
+    // Empties the table and forgets the player's steps; the engine's shutdown
+    // does this, so the next start registers the modules afresh.
     static void RemoveAllModules();
 
     static int GetModuleCount();
     // Null for an index outside 0 to count - 1.
     static const ModuleEntry* GetModule(int index);
 };
-
-// Adds the seven modules: navigation, animation, 3D physics, terrain,
-// 2D physics, audio, canvas. Defined by the player (Runtime/Misc).
-void RegisterAllModules();

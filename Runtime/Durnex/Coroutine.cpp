@@ -10,7 +10,7 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
-#include "Runtime/Streaming/AsyncOperation.h"
+#include "Runtime/BaseObject/AsyncOperation.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
-#include "Runtime/Streaming/AsyncOperation.h"
+#include "Runtime/BaseObject/AsyncOperation.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Runtime/BaseObject/InstanceIdMap.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 // The locked object-table lookup against the same dense hash map without
 // the lock and against std::unordered_map, each over 100k live objects

@@ -14,7 +14,7 @@
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/Tests/CountingAllocator.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
-#include "Runtime/BaseObject/Tests/SceneTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 
 namespace behaviour_test
 {

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 using TestSupport::LogCapture;
 

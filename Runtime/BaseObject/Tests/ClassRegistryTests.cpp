@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 using TestSupport::LogCapture;
 #include "Runtime/BaseObject/Tests/TestClasses.h"

@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/CloneObject.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/Tests/CloneTestClasses.h"
-#include "Runtime/BaseObject/Tests/SceneTestSupport.h"
-#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/BaseObject/TestSupport/CloneTestClasses.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 
 namespace
 {
@@ -19,7 +19,6 @@ protected:
     {
         RegisterCloneTestClassCallbacks();
         Behaviour::RegisterClassCallbacks();
-        DurnexBehaviour::RegisterClassCallbacks();
     }
 
     void TearDown() override
@@ -378,41 +377,7 @@ TEST_F(CloneTest, CastToComponentFollowsTheDerivedClassMatrix)
     EXPECT_EQ(CastToComponent(&material), nullptr);
 }
 
-TEST_F(CloneTest, ScriptShellsAreBoundToTheSourceBeforeTheirFieldsAreCopied)
-{
-    GameObject& a = MakeGameObject("A");
-    DurnexBehaviour& script = AddComponent<DurnexBehaviour>(a);
-    ReferenceHolder& holder = AddComponent<ReferenceHolder>(a);
 
-    static std::vector<std::pair<Object*, Object*>> s_Bound;
-    s_Bound.clear();
-    SetCloneScriptBinder([](Object& shell, Object& source) {
-        // Nothing is linked yet when the shell is bound.
-        EXPECT_EQ(static_cast<Component&>(shell).GetGameObjectPtr(), nullptr);
-        s_Bound.push_back({&shell, &source});
-    });
-
-    ReferenceHolder* clone = static_cast<ReferenceHolder*>(CloneObject(&holder));
-    ASSERT_NE(clone, nullptr);
-    ASSERT_EQ(s_Bound.size(), 1u) << "only the script behaviour is bound";
-    EXPECT_EQ(s_Bound[0].second, &script);
-    EXPECT_EQ(clone->GetGameObject().FindComponent(DurnexBehaviour::kClassID), s_Bound[0].first);
-}
-
-TEST_F(CloneTest, AShellDestroyedWhileBindingIsLeftOutOfTheClone)
-{
-    GameObject& a = MakeGameObject("A");
-    AddComponent<DurnexBehaviour>(a);
-    ReferenceHolder& holder = AddComponent<ReferenceHolder>(a);
-    SetCloneScriptBinder([](Object& shell, Object&) { DeleteObject(&shell); });
-    const size_t objectsBefore = InstanceIdTable::Size();
-
-    ReferenceHolder* clone = static_cast<ReferenceHolder*>(CloneObject(&holder));
-    ASSERT_NE(clone, nullptr);
-    GameObject& aClone = clone->GetGameObject();
-    EXPECT_EQ(ComponentClasses(aClone), (std::vector<ClassID>{Transform::kClassID, ReferenceHolder::kClassID}));
-    EXPECT_EQ(InstanceIdTable::Size(), objectsBefore + 3);
-}
 
 TEST_F(CloneTest, DeepAndDamagedHierarchiesAreClonedWithoutRunningAway)
 {

@@ -6,7 +6,7 @@
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/Tests/DelayedCallTestSupport.h"
-#include "Runtime/BaseObject/Tests/FrameDriver.h"
+#include "Runtime/BaseObject/TestSupport/FrameDriver.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/EditorExtension.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
-#include "Runtime/BaseObject/Tests/FakeTimeManager.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 
 namespace delayedcalltest
 {

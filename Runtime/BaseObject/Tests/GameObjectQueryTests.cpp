@@ -7,7 +7,7 @@
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/GameObjectQueries.h"
 #include "Runtime/BaseObject/TagManager.h"
-#include "Runtime/BaseObject/Tests/SceneTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 
 namespace
 {

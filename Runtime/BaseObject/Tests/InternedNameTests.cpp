@@ -7,7 +7,7 @@
 #include "Runtime/BaseObject/CommonNames.h"
 #include "Runtime/BaseObject/InternedName.h"
 #include "Runtime/BaseObject/Tests/CountingAllocator.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 
 namespace
 {

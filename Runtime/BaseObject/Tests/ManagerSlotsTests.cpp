@@ -1,8 +1,8 @@
 // The manager base classes and the 22 manager slots.
 #include <gtest/gtest.h>
 #include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/Tests/ManagerTestSupport.h"
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"

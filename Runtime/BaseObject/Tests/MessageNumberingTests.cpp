@@ -8,7 +8,7 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageList.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 using TestSupport::LogCapture;
 

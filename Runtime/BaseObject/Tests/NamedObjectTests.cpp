@@ -4,7 +4,7 @@
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/Tests/CountingAllocator.h"
 #include "Runtime/BaseObject/Tests/TestClasses.h"
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"

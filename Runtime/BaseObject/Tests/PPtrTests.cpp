@@ -8,7 +8,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 using TestSupport::LogCapture;
 #include "Runtime/BaseObject/Tests/TestClasses.h"
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"

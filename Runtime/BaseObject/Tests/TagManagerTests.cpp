@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TagManager.h"
-#include "Runtime/BaseObject/Tests/ManagerTestSupport.h"
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"

@@ -10,7 +10,7 @@
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 
 namespace test
 {

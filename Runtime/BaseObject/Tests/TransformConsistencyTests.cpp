@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Tests/SceneTestSupport.h"
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/TransferOptions.h"
 

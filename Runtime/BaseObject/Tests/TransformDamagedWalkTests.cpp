@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Tests/SceneTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 
 namespace
 {

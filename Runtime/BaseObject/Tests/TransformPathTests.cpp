@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Tests/SceneTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Tests/SceneTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 
 // Records "Changed <game object> 0x<mask>" and "ParentChanged <game object>"

@@ -3,14 +3,14 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/Tests/CloneTestClasses.h"
-#include "Runtime/BaseObject/Tests/SceneTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/CloneTestClasses.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/BaseObject/UnusedAssetCollector.h"
 #include "Runtime/BaseObject/UnusedAssets.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Durnex/DurnexBehaviour.h"
 
 namespace
 {
@@ -57,7 +57,6 @@ protected:
     {
         RegisterCloneTestClassCallbacks();
         Behaviour::RegisterClassCallbacks();
-        DurnexBehaviour::RegisterClassCallbacks();
         Holder27::RegisterClassCallbacks();
         Holder78::RegisterClassCallbacks();
         Holder84::RegisterClassCallbacks();
@@ -359,35 +358,6 @@ TEST_F(UnusedAssetTest, SceneGameObjectsAndTransformsAreNeverCollectedNorListed)
     EXPECT_FALSE(Alive(assetId));
 }
 
-TEST_F(UnusedAssetTest, ScriptDataObjectsWithoutAGameObjectAreUnloadedAfterTheirDisableStep)
-{
-    GameObject& scene = MakeGameObject("Scene");
-    DurnexBehaviour& attached = AddComponent<DurnexBehaviour>(scene);
-    DurnexBehaviour& dropped = Make<DurnexBehaviour>();
-    DurnexBehaviour& held = Make<DurnexBehaviour>();
-    FakeMaterial& droppedAsset = Make<FakeMaterial>();
-    AddComponent<ReferenceHolder>(scene).AddReference(&held);
-    const InstanceID droppedId = dropped.GetInstanceID();
-    const InstanceID droppedAssetId = droppedAsset.GetInstanceID();
-
-    static InstanceID s_DroppedAsset;
-    s_DroppedAsset = droppedAssetId;
-    HookLog().clear();
-    UnusedAssetScriptHooks hooks = {};
-    hooks.prepareUnload = [](Object& behaviour) {
-        // Nothing is destroyed before every disable step ran.
-        HookLog().push_back("prepare " + std::to_string(behaviour.GetInstanceID()) + " asset alive " +
-                            std::to_string(FindLiveObject(s_DroppedAsset) != nullptr));
-    };
-    SetUnusedAssetScriptHooks(&hooks);
-
-    Unload(false);
-    EXPECT_EQ(HookLog(), std::vector<std::string>{"prepare " + std::to_string(droppedId) + " asset alive 1"});
-    EXPECT_FALSE(Alive(droppedId));
-    EXPECT_FALSE(Alive(droppedAssetId));
-    EXPECT_TRUE(Alive(attached.GetInstanceID()));
-    EXPECT_TRUE(Alive(held.GetInstanceID()));
-}
 
 TEST_F(UnusedAssetTest, PrintsWhatWasUnloadedAndHowLongEachStepTook)
 {

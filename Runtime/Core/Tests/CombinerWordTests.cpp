@@ -3,7 +3,7 @@
 #include <string>
 #include "Runtime/Core/Shaders/TextureCombinerWord.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 using TestSupport::LogCapture;
 

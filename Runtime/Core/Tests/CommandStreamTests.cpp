@@ -13,7 +13,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 using TestSupport::FillBytePattern;
 using TestSupport::HoldsBytePattern;

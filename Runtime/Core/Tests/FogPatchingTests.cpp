@@ -3,7 +3,7 @@
 #include <string>
 #include "Runtime/Core/Shaders/FogPatching.h"
 #include "Runtime/Core/Shaders/GLSLUtilities.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/Core/Containers/ListenerList.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {

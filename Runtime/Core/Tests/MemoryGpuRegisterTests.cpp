@@ -7,7 +7,7 @@
 #include "Runtime/Core/Memory/GpuMemoryRegister.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {

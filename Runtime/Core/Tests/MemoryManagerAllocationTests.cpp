@@ -16,7 +16,7 @@
 #include "Runtime/Core/TestSupport/BytePattern.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {

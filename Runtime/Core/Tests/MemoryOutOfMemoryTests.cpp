@@ -11,7 +11,7 @@
 #include "Runtime/Core/Memory/OutOfMemoryReport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Geometry/OutlineTriangulation.h"
 #include "Runtime/Core/Geometry/OutlineWeld.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 using TestSupport::LogCapture;
 

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Memory/MemoryPoisoning.h"
 #include "Runtime/Core/Memory/PoolAllocator.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {

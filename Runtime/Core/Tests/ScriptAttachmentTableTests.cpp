@@ -8,7 +8,7 @@
 #include <vector>
 #include "Runtime/Core/Containers/ScriptAttachmentTable.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities/Hashes.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {

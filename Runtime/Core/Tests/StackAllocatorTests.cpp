@@ -8,7 +8,7 @@
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/TestSupport/BytePattern.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {

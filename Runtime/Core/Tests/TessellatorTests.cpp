@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Core/Geometry/Tessellation/Tessellator.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 using TestSupport::LogCapture;
 

@@ -13,7 +13,7 @@
 #include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadPlatformRules.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 using TestSupport::LogCapture;
 using TestSupport::WaitUntil;

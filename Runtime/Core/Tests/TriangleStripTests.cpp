@@ -10,7 +10,7 @@
 #include "Runtime/Core/Geometry/RadixSorter.h"
 #include "Runtime/Core/Geometry/TriangleStripper.h"
 #include "Runtime/Core/Geometry/TriangleStrips.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {

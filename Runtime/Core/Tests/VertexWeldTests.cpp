@@ -9,7 +9,7 @@
 #include <vector>
 #include "Runtime/Core/Geometry/VertexWeld.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {

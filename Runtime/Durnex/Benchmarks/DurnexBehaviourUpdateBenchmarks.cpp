@@ -19,8 +19,8 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScript.h"
-#include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {
@@ -87,7 +87,7 @@ struct World
         StartScriptingRuntime("Benchmark Domain");
         Durnex::DeclareImage("OrvelEngine.dll", &RegisterEngineImage);
         Durnex::DeclareImage("GameScripts.dll", &RegisterGameImage);
-        RegisterPlayerClasses();
+        DurnexTest::RegisterFixtureClasses();
         CallAllClassRegistrations();
         BuildMessageRegistry();
         InitManagerSlots();

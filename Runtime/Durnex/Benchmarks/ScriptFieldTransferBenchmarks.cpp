@@ -17,8 +17,8 @@
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldCommandCache.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldTransfer.h"
-#include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
@@ -76,7 +76,7 @@ struct World
     {
         TestSupport::SetUpMemoryManager();
         RuntimeInitialize();
-        RegisterPlayerClasses();
+        DurnexTest::RegisterFixtureClasses();
         CallAllClassRegistrations();
         StartScriptingRuntime("Benchmark Domain");
         Durnex::DeclareImage("OrvelEngine.dll", &RegisterEngineImage);

@@ -4,7 +4,7 @@
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
-#include "Runtime/Durnex/Tests/DurnexBehaviourMessageTestImage.h"
+#include "Runtime/Durnex/TestSupport/DurnexBehaviourMessageTestImage.h"
 
 namespace MessageTest
 {

@@ -15,16 +15,16 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/Tests/FakeTimeManager.h"
-#include "Runtime/BaseObject/Tests/FrameDriver.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/BaseObject/TestSupport/FrameDriver.h"
 #include "Runtime/Durnex/Coroutine.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
-#include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
-#include "Runtime/Durnex/Tests/ScriptComponentTestSupport.h"
-#include "Runtime/Streaming/AsyncOperation.h"
+#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/BaseObject/AsyncOperation.h"
 
 namespace CoroutineTest
 {

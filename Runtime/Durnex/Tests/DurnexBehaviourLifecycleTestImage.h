@@ -22,17 +22,17 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/Tests/FakeTimeManager.h"
-#include "Runtime/BaseObject/Tests/FrameDriver.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/BaseObject/TestSupport/FrameDriver.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
-#include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
-#include "Runtime/Durnex/Tests/ScriptComponentTestSupport.h"
-#include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace LifecycleTest
 {

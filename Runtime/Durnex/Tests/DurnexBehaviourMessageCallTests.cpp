@@ -1,7 +1,7 @@
 // Calls by name: finding methods, argument conversion, the parameter-count
 // texts and the reflective fallback.
 #include <functional>
-#include "Runtime/Durnex/Tests/DurnexBehaviourMessageTestImage.h"
+#include "Runtime/Durnex/TestSupport/DurnexBehaviourMessageTestImage.h"
 
 namespace MessageTest
 {

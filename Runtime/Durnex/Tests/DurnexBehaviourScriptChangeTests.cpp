@@ -2,8 +2,8 @@
 // the game object's message interest follows the new script.
 #include <gtest/gtest.h>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
-#include "Runtime/Durnex/Tests/ScriptComponentTestSupport.h"
+#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 
 namespace
 {

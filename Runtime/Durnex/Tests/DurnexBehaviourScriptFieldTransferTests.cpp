@@ -8,11 +8,11 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
-#include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
-#include "Runtime/Durnex/Tests/ScriptComponentTestSupport.h"
+#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 
 namespace

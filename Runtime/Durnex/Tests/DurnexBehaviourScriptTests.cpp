@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
-#include "Runtime/Durnex/Tests/ScriptBindingTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptBindingTestImage.h"
 
 namespace BindingTest
 {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
-#include "Runtime/Durnex/Tests/ScriptBindingTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptBindingTestImage.h"
 
 namespace BindingTest
 {

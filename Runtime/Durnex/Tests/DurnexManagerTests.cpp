@@ -11,13 +11,13 @@
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/DurnexManager.h"
-#include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
-#include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         RuntimeInitialize();
-        RegisterPlayerClasses();
+        DurnexTest::RegisterFixtureClasses();
         CallAllClassRegistrations();
         ASSERT_TRUE(CommonClassesTest::StartWithTestImages());
         AddLogHandler(&RecordHandledLine);
@@ -293,7 +293,7 @@ protected:
     void SetUp() override
     {
         RuntimeInitialize();
-        RegisterPlayerClasses();
+        DurnexTest::RegisterFixtureClasses();
         CallAllClassRegistrations();
     }
     void TearDown() override { ShutdownEngine(); }

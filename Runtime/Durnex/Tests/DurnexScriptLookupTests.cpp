@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Durnex/Tests/DurnexScriptTestFixture.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Durnex/Tests/DurnexScriptTestFixture.h"
 
 namespace

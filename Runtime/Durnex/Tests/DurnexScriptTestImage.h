@@ -2,7 +2,7 @@
 // Script classes for the script-asset tests: an image "ScriptAssets.dll"
 // beside the common engine and game images, with namespaced classes of each
 // script kind.
-#include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
+#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
 
 namespace ScriptAssetTest
 {

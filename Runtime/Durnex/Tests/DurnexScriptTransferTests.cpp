@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Serialize/TypeTree.h"

@@ -5,9 +5,9 @@
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
-#include "Runtime/Durnex/Tests/DurnexTestSupport.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 
 namespace
 {
@@ -115,11 +115,31 @@ TEST_F(InternalCallRegistrationTest, RegistersExactlyTheBuiltCallsAndNoStandIns)
     }
 }
 
-TEST_F(InternalCallRegistrationTest, RegisteringAllFillsAnEmptyModuleList)
+TEST_F(InternalCallRegistrationTest, RegisteringAllRunsThePlayersInstalledSteps)
 {
+    // The bridge knows no player: it reaches the player's calls and modules
+    // only through the steps the player installed with the registry. The
+    // player's own calls bind before the modules' hooks.
+    ModuleRegistry::InstallPlayerSteps(
+        [] {
+            HookLog().push_back("modules added");
+            ModuleRegistry::AddModule(NoClasses, HookA);
+            ModuleRegistry::AddModule(NoClasses, HookB);
+        },
+        [] { HookLog().push_back("player calls"); });
     ASSERT_EQ(ModuleRegistry::GetModuleCount(), 0);
     RegisterAllInternalCalls();
-    EXPECT_EQ(ModuleRegistry::GetModuleCount(), 7);
+    EXPECT_EQ(HookLog(), (std::vector<std::string>{"player calls", "modules added", "A", "B"}));
+    EXPECT_EQ(ModuleRegistry::GetModuleCount(), 2);
+}
+
+TEST_F(InternalCallRegistrationTest, WithoutAPlayerOnlyTheEngineCallsAndAddedModulesRegister)
+{
+    ModuleRegistry::AddModule(NoClasses, HookA);
+    RegisterAllInternalCalls();
+    EXPECT_EQ(HookLog(), std::vector<std::string>{"A"});
+    EXPECT_EQ(ModuleRegistry::GetModuleCount(), 1);
+    EXPECT_NE(ResolveInternalCallEntry("OrvelEngine.Coroutine::ReleaseCoroutine()"), nullptr);
 }
 
 TEST_F(InternalCallRegistrationTest, RegisteringAllRunsEveryModuleHookOnceInListOrder)

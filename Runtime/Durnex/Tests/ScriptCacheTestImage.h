@@ -10,7 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
+#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
 
 namespace ScriptCacheTest
 {

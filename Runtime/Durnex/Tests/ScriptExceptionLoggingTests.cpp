@@ -1,8 +1,8 @@
 // Script exceptions in the log and script stack traces on log lines, with a
 // script-side StackTraceUtility written in C++ (and without one).
 #include <gtest/gtest.h>
-#include "Runtime/Misc/RuntimeInitialize.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,7 +14,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
-#include "Runtime/Durnex/Tests/DurnexTestSupport.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 
 using Durnex::Ref;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/Durnex/ScriptExecutionOrder.h"
-#include "Runtime/Durnex/Tests/ScriptBindingTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptBindingTestImage.h"
 
 namespace BindingTest
 {

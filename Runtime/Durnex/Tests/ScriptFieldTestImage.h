@@ -25,13 +25,12 @@
 #include "Runtime/Durnex/ScriptSerialization/EngineValueRecords.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldCommandCache.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldTransfer.h"
-#include "Runtime/Durnex/Tests/DurnexTestSupport.h"
-#include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Tests/TransferRoundTrip.h"
+#include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 
 namespace ScriptFieldTest
 {
@@ -733,7 +732,7 @@ protected:
     void SetUp() override
     {
         RuntimeInitialize();
-        RegisterPlayerClasses();
+        DurnexTest::RegisterFixtureClasses();
         CallAllClassRegistrations();
         ASSERT_TRUE(DurnexTest::StartRuntimeWithImages(
             {{"OrvelEngine.dll", &RegisterEngineImage}, {"GameScripts.dll", &RegisterGameImage}}));

@@ -13,9 +13,9 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
-#include "Runtime/Durnex/Tests/DurnexTestSupport.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // Call objects for script methods: arguments by kind, the argument limit,
 // exceptions logged against the context object and kept, argument matching.
 #include <gtest/gtest.h>
-#include "Runtime/Misc/RuntimeInitialize.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
-#include "Runtime/Durnex/Tests/DurnexTestSupport.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 
 using Durnex::Ref;
 

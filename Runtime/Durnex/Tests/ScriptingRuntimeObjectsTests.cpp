@@ -6,8 +6,8 @@
 #include <string>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Durnex/Tests/ScriptingRuntimeTestImage.h"
-#include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace ScriptingRuntimeTest
 {
@@ -237,7 +237,7 @@ protected:
     void SetUp() override
     {
         RuntimeInitialize();
-        RegisterPlayerClasses();
+        DurnexTest::RegisterFixtureClasses();
         CallAllClassRegistrations();
         RuntimeInterfaceTest::SetUp();
         ClassTable().clear();

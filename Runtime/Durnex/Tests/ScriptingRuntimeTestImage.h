@@ -15,8 +15,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/LogLineRecorder.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
-#include "Runtime/Durnex/Tests/DurnexTestSupport.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 
 namespace ScriptingRuntimeTest
 {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"

@@ -7,7 +7,7 @@
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Misc/InputManager.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 // GetAxis by name for each of the 18 default axes' names (every name asked
 // once per pass, duplicates included), against an unordered_map from name

@@ -9,7 +9,7 @@
 #include <vector>
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GlobalManagerLoading.h"
-#include "Runtime/BaseObject/Tests/LiveObjectSnapshot.h"
+#include "Runtime/BaseObject/TestSupport/LiveObjectSnapshot.h"
 #include "Runtime/Camera/FakeCameraServices.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"

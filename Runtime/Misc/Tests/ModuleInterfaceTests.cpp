@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/NativeMessageQueue.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"

@@ -10,8 +10,9 @@
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Misc/PlayerModules.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Misc/Tests/ExpectedClassTable.h"
 
 using namespace classlist_test;

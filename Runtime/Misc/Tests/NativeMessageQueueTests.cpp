@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "Runtime/Durnex/Tests/DurnexBehaviourMessageTestImage.h"
+#include "Runtime/Durnex/TestSupport/DurnexBehaviourMessageTestImage.h"
 #include "Runtime/Misc/NativeMessageQueue.h"
 
 namespace MessageTest

@@ -10,8 +10,8 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Misc/TimeManager.h"
 
 namespace player_test

@@ -6,7 +6,7 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Durnex/InternalCalls.h"
-#include "Runtime/Durnex/Tests/DurnexBehaviourMessageTestImage.h"
+#include "Runtime/Durnex/TestSupport/DurnexBehaviourMessageTestImage.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
 

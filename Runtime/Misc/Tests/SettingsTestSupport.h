@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 
 namespace settings_test
 {

@@ -6,8 +6,8 @@
 #include "Runtime/Durnex/ScriptExecutionOrder.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 
 namespace

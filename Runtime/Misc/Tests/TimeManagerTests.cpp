@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <vector>
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Serialize/Tests/TransferRoundTrip.h"
+#include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -37,7 +37,7 @@ int32_t SerializationBlocks()
     return AccessMemoryManager().AllocatorForLabel(kMemSerialization)->BlockCount();
 }
 
-class FieldRenameTableTest : public ::testing::Test, private ShutsEngineDownAtEnd
+class FieldRenameTableTest : public ::testing::Test, private ShutsRuntimeDownAtEnd
 {
 protected:
     void SetUp() override { RuntimeInitialize(); }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "Runtime/Core/Utilities/GUID.h"
-#include "Runtime/Serialize/Tests/TransferRoundTrip.h"
+#include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 

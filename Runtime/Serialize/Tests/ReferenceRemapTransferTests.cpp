@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <vector>
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/Tests/FakeObjectReference.h"
@@ -68,7 +68,7 @@ Holder MakeHolder()
 }
 
 // The engine's normal set-up, so the flag stack lives on the thread's temporary allocator.
-class RemapFixture : public ::testing::Test, private ShutsEngineDownAtEnd
+class RemapFixture : public ::testing::Test, private ShutsRuntimeDownAtEnd
 {
 protected:
     void SetUp() override { RuntimeInitialize(); }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/Tests/FakeObjectReference.h"
-#include "Runtime/Serialize/Tests/TransferRoundTrip.h"
+#include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Serialize/Persistence/LoadingThread.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"

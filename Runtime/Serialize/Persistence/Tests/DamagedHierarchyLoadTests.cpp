@@ -12,14 +12,14 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Tests/SceneTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/Persistence/LoadingThread.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "Runtime/BaseObject/Tests/LiveObjectSnapshot.h"
-#include "Runtime/Serialize/Tests/TableReferenceMapper.h"
+#include "Runtime/BaseObject/TestSupport/LiveObjectSnapshot.h"
+#include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace

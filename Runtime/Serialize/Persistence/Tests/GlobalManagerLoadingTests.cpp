@@ -9,7 +9,7 @@
 #include "Runtime/BaseObject/GlobalManagerLoading.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/BaseObject/Tests/ManagerTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"

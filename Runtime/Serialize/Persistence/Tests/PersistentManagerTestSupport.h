@@ -17,7 +17,7 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
@@ -25,11 +25,11 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "Runtime/BaseObject/Tests/LiveObjectSnapshot.h"
+#include "Runtime/BaseObject/TestSupport/LiveObjectSnapshot.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
-#include "Runtime/Serialize/Tests/TableReferenceMapper.h"
+#include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace persistent_test

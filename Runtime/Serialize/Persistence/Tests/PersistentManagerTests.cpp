@@ -13,7 +13,7 @@
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistentManagerTestSupport.h"
-#include "Runtime/Serialize/Tests/TransferRoundTrip.h"
+#include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 
 using persistent_test::AssetSpec;
 using persistent_test::RecordedAsset;

@@ -10,15 +10,15 @@
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/Object.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"
-#include "Runtime/Serialize/Tests/TableReferenceMapper.h"
-#include "Runtime/Serialize/Tests/TransferRoundTrip.h"
+#include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
+#include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace persistence_test

@@ -1,0 +1,35 @@
+#include "Runtime/Misc/PlayerModules.h"
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/UserAuthorizationInternalCalls.h"
+#include "Runtime/Navigation/NavigationModule.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/UI/CanvasModule.h"
+
+void RegisterAllModules()
+{
+    RegisterNavigationModule();
+    RegisterAnimationModule();
+    RegisterPhysicsModule();
+    RegisterTerrainModule();
+    RegisterPhysics2DModule();
+    RegisterAudioModule();
+    RegisterCanvasModule();
+}
+
+void RegisterPlayerInternalCalls()
+{
+    RegisterTimeInternalCalls();
+    RegisterInputInternalCalls();
+    RegisterUserAuthorizationInternalCalls();
+}
+
+void InstallPlayerModuleSteps()
+{
+    ModuleRegistry::InstallPlayerSteps(&RegisterAllModules, &RegisterPlayerInternalCalls);
+}

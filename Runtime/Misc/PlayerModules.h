@@ -1,0 +1,14 @@
+#pragma once
+
+// Adds the seven modules compiled into the player: navigation, animation,
+// 3D physics, terrain, 2D physics, audio, canvas.
+void RegisterAllModules();
+
+// Binds the player's own script calls: time, input and the authorization
+// request.
+void RegisterPlayerInternalCalls();
+
+// Hands the module registry the two steps above. Runs with the engine's
+// start-up callbacks, so the registry knows the player's modules before
+// anything runs its steps.
+void InstallPlayerModuleSteps();

@@ -1,0 +1,5 @@
+#pragma once
+
+// Hands the class registry the callbacks of the shader and material classes. Only hands
+// them over: CallAllClassRegistrations runs them later, in class id order.
+void RegisterShadersClasses();

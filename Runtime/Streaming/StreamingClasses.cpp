@@ -1,0 +1,13 @@
+#include "Runtime/Streaming/StreamingClasses.h"
+#include "Runtime/Streaming/AssetBundle.h"
+#include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Streaming/PreloadData.h"
+#include "Runtime/Streaming/ResourceManager.h"
+
+void RegisterStreamingClasses()
+{
+    BuildSettings::RegisterClassCallbacks();
+    AssetBundle::RegisterClassCallbacks();
+    ResourceManager::RegisterClassCallbacks();
+    PreloadData::RegisterClassCallbacks();
+}
