@@ -12,13 +12,13 @@ constexpr int32_t kEngineObjectSize = Durnex::kEngineObjectNativePointerOffset +
 
 // A value box or an object of a class without the two words would be
 // written past its end.
-bool HasEngineObjectLayout(ScriptingObjectPtr object)
+bool HasEngineObjectLayout(ScriptingObjectPtr object, const char* what = "native link")
 {
     const Durnex::Class* klass = Durnex::ObjectClass(object);
     if (klass != nullptr && !Durnex::ClassIsValueType(klass) && Durnex::ClassInstanceSize(klass) >= kEngineObjectSize)
         return true;
-    ErrorString(FormatString("A script object of class %s is not an engine object; its native link is left alone",
-                             klass != nullptr ? Durnex::ClassName(klass) : "(none)"));
+    ErrorString(FormatString("A script object of class %s is not an engine object; its %s is left alone",
+                             klass != nullptr ? Durnex::ClassName(klass) : "(none)", what));
     return false;
 }
 
@@ -62,4 +62,11 @@ InstanceID GetScriptObjectInstanceId(ScriptingObjectPtr object)
     InstanceID id;
     std::memcpy(&id, Bytes(object) + Durnex::kEngineObjectInstanceIdOffset, sizeof(id));
     return id;
+}
+
+void SetScriptObjectInstanceId(ScriptingObjectPtr object, InstanceID instanceId)
+{
+    if (object == nullptr || !HasEngineObjectLayout(object, "instance id"))
+        return;
+    std::memcpy(Bytes(object) + Durnex::kEngineObjectInstanceIdOffset, &instanceId, sizeof(instanceId));
 }

@@ -1,6 +1,5 @@
 #include "Runtime/BaseObject/UnusedAssetCollector.h"
 #include <algorithm>
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -270,7 +269,7 @@ void UnusedAssetCollector::FollowScriptBehaviour(Object& behaviour)
         m_Hooks->reachFromBehaviour(behaviour, m_Liveness);
 }
 
-void UnusedAssetCollector::OnScriptObjectsFound(System::Object** objects, int32_t count, void* userData)
+void UnusedAssetCollector::OnScriptObjectsFound(ScriptingObjectPtr* objects, int32_t count, void* userData)
 {
     UnusedAssetCollector& self = *static_cast<UnusedAssetCollector*>(userData);
     for (int32_t i = 0; i < count; ++i)
@@ -279,15 +278,16 @@ void UnusedAssetCollector::OnScriptObjectsFound(System::Object** objects, int32_
 
 void UnusedAssetCollector::BeginScriptLiveness()
 {
-    if (m_Hooks == nullptr || m_Hooks->engineObjectClass == nullptr || !Durnex::IsStarted())
+    if (m_Hooks == nullptr || m_Hooks->beginReachability == nullptr || m_Hooks->reachFromStatics == nullptr ||
+        m_Hooks->endReachability == nullptr)
         return;
     const int32_t capacity = static_cast<int32_t>(std::max<size_t>(1, m_Objects.Size() * 2));
-    m_Liveness = Durnex::BeginReachability(m_Hooks->engineObjectClass(), capacity, &OnScriptObjectsFound, this,
-                                           &OnLivenessStopWorld, &OnLivenessRestartWorld);
+    m_Liveness = m_Hooks->beginReachability(capacity, &OnScriptObjectsFound, this, &OnLivenessStopWorld,
+                                            &OnLivenessRestartWorld);
     if (m_Liveness == nullptr)
         return;
     AccessMemoryManager().OnLivenessPassBegin();
-    Durnex::ReachabilityFromStatics(m_Liveness);
+    m_Hooks->reachFromStatics(m_Liveness);
 }
 
 void UnusedAssetCollector::EndScriptLiveness()
@@ -295,7 +295,7 @@ void UnusedAssetCollector::EndScriptLiveness()
     if (m_Liveness == nullptr)
         return;
     AccessMemoryManager().OnLivenessPassEnd();
-    Durnex::EndReachability(m_Liveness);
+    m_Hooks->endReachability(m_Liveness);
     m_Liveness = nullptr;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <sparsehash/dense_hash_map>
-#include "Platform/ScriptRuntime/ScriptTypes.h"
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/BaseObject/InstanceIdMap.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -96,7 +96,7 @@ private:
     void FollowScriptBehaviour(Object& behaviour);
     void BeginScriptLiveness();
     void EndScriptLiveness();
-    static void OnScriptObjectsFound(System::Object** objects, int32_t count, void* userData);
+    static void OnScriptObjectsFound(ScriptingObjectPtr* objects, int32_t count, void* userData);
 
     bool m_IncludeScriptReferences;
     const UnusedAssetScriptHooks* m_Hooks;

@@ -1,6 +1,7 @@
 #pragma once
-#include "Platform/ScriptRuntime/ScriptTypes.h"
+#include <cstdint>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
 
 class Object;
 namespace Durnex
@@ -26,11 +27,19 @@ void SetUnusedSerializedFilesUnloader(UnusedSerializedFilesUnloader unloader);
 // (class 114). Without hooks, script references add nothing, a behaviour's
 // references are found through its own remap transfer, and nothing is told
 // before a behaviour is unloaded.
+typedef void (*ScriptObjectsFound)(ScriptingObjectPtr* objects, int32_t count, void* userData);
+typedef void (*ScriptWorldStep)();
+
 struct UnusedAssetScriptHooks
 {
-    // The script class whose instances are engine objects (the filter of
-    // the reachability walk).
-    Durnex::Class* (*engineObjectClass)();
+    // Starts a walk over the script heap that reports the engine objects it
+    // reaches, in batches of up to `batchCapacity`, with the world stopped
+    // and restarted around each report; null when no script runtime runs.
+    Durnex::ReachabilityPass* (*beginReachability)(int32_t batchCapacity, ScriptObjectsFound report, void* userData,
+                                                   ScriptWorldStep onStop, ScriptWorldStep onRestart);
+    // Walks from every script static, then ends a walk.
+    void (*reachFromStatics)(Durnex::ReachabilityPass* pass);
+    void (*endReachability)(Durnex::ReachabilityPass* pass);
     // The instance id of the behaviour's script asset (0 for none).
     InstanceID (*scriptIdOf)(Object& behaviour);
     // Walks from the behaviour's script object and from its running

@@ -1,11 +1,11 @@
 #include "Runtime/Durnex/CloneAndUnusedAssetHooks.h"
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/CloneObject.h"
 #include "Runtime/BaseObject/UnusedAssets.h"
 #include "Runtime/Durnex/Coroutine.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
 
 namespace
 {
@@ -21,10 +21,15 @@ void BindCloneShell(Object& shell, Object& source)
     AsBehaviour(shell).CopyScriptFrom(AsBehaviour(source));
 }
 
-Durnex::Class* EngineObjectClass()
+// The walk keeps to instances of the engine's object class.
+ScriptReachabilityPass* BeginReachability(int32_t batchCapacity, ScriptObjectsFound report, void* userData,
+                                          ScriptWorldStep onStop, ScriptWorldStep onRestart)
 {
     ScriptingManager* manager = ScriptingManagerInstance();
-    return manager != nullptr ? manager->GetCommonClasses().engineObject : nullptr;
+    ScriptClass engineObject = manager != nullptr ? manager->GetCommonClasses().engineObject : nullptr;
+    if (engineObject == nullptr || !IsScriptingRuntimeStarted())
+        return nullptr;
+    return BeginScriptReachability(engineObject, batchCapacity, report, userData, onStop, onRestart);
 }
 
 InstanceID ScriptIdOf(Object& behaviour)
@@ -32,16 +37,16 @@ InstanceID ScriptIdOf(Object& behaviour)
     return AsBehaviour(behaviour).GetScriptId();
 }
 
-void ReachFromBehaviour(Object& object, Durnex::ReachabilityPass* pass)
+void ReachFromBehaviour(Object& object, ScriptReachabilityPass* pass)
 {
     DurnexBehaviour& behaviour = AsBehaviour(object);
     if (ScriptingObjectPtr instance = behaviour.GetInstance())
-        Durnex::ReachabilityFromRoot(pass, instance);
+        ScriptReachabilityFromRoot(pass, instance);
     const CoroutineList& coroutines = behaviour.GetCoroutines();
     for (Coroutine* coroutine = coroutines.First(); coroutine != nullptr; coroutine = coroutines.Next(*coroutine))
     {
         if (coroutine->enumerator != nullptr)
-            Durnex::ReachabilityFromRoot(pass, coroutine->enumerator);
+            ScriptReachabilityFromRoot(pass, coroutine->enumerator);
     }
 }
 
@@ -64,7 +69,9 @@ void InstallCloneAndUnusedAssetHooks()
 {
     SetCloneScriptBinder(&BindCloneShell);
     UnusedAssetScriptHooks hooks = {};
-    hooks.engineObjectClass = &EngineObjectClass;
+    hooks.beginReachability = &BeginReachability;
+    hooks.reachFromStatics = &ScriptReachabilityFromStatics;
+    hooks.endReachability = &EndScriptReachability;
     hooks.scriptIdOf = &ScriptIdOf;
     hooks.reachFromBehaviour = &ReachFromBehaviour;
     hooks.prepareUnload = &PrepareUnload;

@@ -1,7 +1,6 @@
 #include "Runtime/Durnex/ScriptComponentRulesBridge.h"
 #include <algorithm>
 #include <cstring>
-#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/BaseObject/ScriptComponentRules.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexManager.h"
@@ -89,7 +88,7 @@ ScriptClass SingleComponentClass(ScriptClass klass)
         return nullptr;
     for (ScriptClass walk = klass; walk != nullptr; walk = ScriptClassParent(walk))
     {
-        if (Durnex::ClassHasAttribute(walk, attribute))
+        if (ScriptClassHasAttribute(walk, attribute))
             return walk;
     }
     return nullptr;
@@ -103,10 +102,10 @@ void RequiredComponentTypes(ScriptClass klass, std::vector<ScriptClass>& out)
         return;
     for (ScriptClass walk = klass; walk != nullptr; walk = ScriptClassParent(walk))
     {
-        const int32_t count = Durnex::ClassAttributeCount(walk);
+        const int32_t count = ScriptClassAttributeCount(walk);
         for (int32_t i = 0; i < count; ++i)
         {
-            ScriptingObjectPtr instance = Durnex::ClassAttributeAt(walk, i);
+            ScriptingObjectPtr instance = ScriptClassAttributeAt(walk, i);
             if (instance == nullptr || !ScriptClassDerivesFrom(ScriptObjectClass(instance), attribute))
                 continue;
             for (const char* fieldName : kRequiredTypeFields)

@@ -54,10 +54,11 @@ enum ScriptMethodSearchFlags : int32_t
 // Formatted exception messages are cut to one byte less than this.
 constexpr int kScriptExceptionMessageBufferSize = 5120;
 
-// Byte offsets engine code reads and writes in place.
-constexpr int kScriptObjectHeaderSize = 16;
-constexpr int kScriptEngineObjectInstanceIdOffset = 16;
-constexpr int kScriptEngineObjectNativePtrOffset = 24;
+// The header every script object starts with: a boxed value's bytes and a
+// value type's fields (whose offsets count the header) follow it. An engine
+// object's instance id and native pointer are read and written through the
+// object model's side of this door (ScriptingObjectBridge.h), never in place.
+constexpr int kScriptObjectHeaderSize = Durnex::kObjectHeaderSize;
 constexpr int kScriptArrayBoundsOffset = 16;
 constexpr int kScriptArrayLengthOffset = 24;
 constexpr int kScriptArrayElementsOffset = 32;
@@ -133,6 +134,10 @@ ScriptClass ScriptArrayClass(ScriptClass elementClass, int32_t rank);
 int32_t ScriptArrayClassElementSize(ScriptClass arrayClass);
 bool ScriptClassDerivesFrom(ScriptClass klass, ScriptClass base);
 bool ScriptClassHasAttribute(ScriptClass klass, ScriptClass attributeClass);
+// The attribute objects the class declares itself (not its bases'), in
+// declaration order; null outside 0 to count - 1.
+int32_t ScriptClassAttributeCount(ScriptClass klass);
+ScriptingObjectPtr ScriptClassAttributeAt(ScriptClass klass, int32_t index);
 ScriptClass FindScriptClassInImage(ScriptImage image, const char* nameSpace, const char* name);
 bool IsCorlibGenericList(ScriptClass klass);
 ScriptField GenericListItemsField(ScriptClass klass);
@@ -181,7 +186,6 @@ void RunScriptObjectConstructor(ScriptingObjectPtr object, ScriptingExceptionPtr
 // An exception is logged as a script exception without context.
 void RunDefaultConstructorLogged(ScriptingObjectPtr object);
 ScriptClass ScriptObjectClass(ScriptingObjectPtr object);
-void SetScriptObjectInstanceId(ScriptingObjectPtr object, InstanceID instanceId);
 EngineString ScriptStringToUtf8(ScriptingStringPtr string);
 ScriptingStringPtr NewScriptString(const char* utf8);
 ScriptingStringPtr NewScriptStringWithLength(const char* utf8, int32_t byteCount);

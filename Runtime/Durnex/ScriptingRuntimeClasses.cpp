@@ -156,6 +156,16 @@ bool ScriptClassHasAttribute(ScriptClass klass, ScriptClass attributeClass)
     return Durnex::ClassHasAttribute(klass, attributeClass);
 }
 
+int32_t ScriptClassAttributeCount(ScriptClass klass)
+{
+    return Durnex::ClassAttributeCount(klass);
+}
+
+ScriptingObjectPtr ScriptClassAttributeAt(ScriptClass klass, int32_t index)
+{
+    return Durnex::ClassAttributeAt(klass, index);
+}
+
 ScriptClass FindScriptClassInImage(ScriptImage image, const char* nameSpace, const char* name)
 {
     if (image == nullptr || name == nullptr)

@@ -73,20 +73,6 @@ ScriptClass ScriptObjectClass(ScriptingObjectPtr object)
     return Durnex::ObjectClass(object);
 }
 
-void SetScriptObjectInstanceId(ScriptingObjectPtr object, InstanceID instanceId)
-{
-    // The same layout test as the native pointer: a too-small object is refused.
-    if (object == nullptr)
-        return;
-    ScriptClass klass = ScriptObjectClass(object);
-    if (ScriptClassIsValueType(klass) || ScriptClassInstanceSize(klass) < kScriptEngineObjectNativePtrOffset + static_cast<int32_t>(sizeof(void*)))
-    {
-        ErrorString(FormatString("A script object of class %s is not an engine object; its instance id is left alone", ScriptClassName(klass)));
-        return;
-    }
-    std::memcpy(reinterpret_cast<char*>(object) + kScriptEngineObjectInstanceIdOffset, &instanceId, sizeof(instanceId));
-}
-
 // ---- Strings ---------------------------------------------------------------
 EngineString ScriptStringToUtf8(ScriptingStringPtr string)
 {

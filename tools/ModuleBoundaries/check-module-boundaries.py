@@ -25,7 +25,7 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 KEYWORDS = {"NAME", "LIBS", "TEST_LIBS", "EXCLUDE", "PUBLIC_HEADERS", "FRIENDS"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".inl")
-TEST_FOLDERS = ("Tests", "Benchmarks")
+TEST_FOLDERS = ("Tests", "Benchmarks", "TestSupport")
 
 
 def read_module_list(root):

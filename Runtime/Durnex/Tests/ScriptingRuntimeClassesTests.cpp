@@ -214,8 +214,8 @@ TEST_F(RuntimeInterfaceTest, FieldsComeInDeclarationOrderWithTheirOffsets)
     ScriptField cachedPtr = FindScriptField(transform, "m_CachedPtr");
     ASSERT_NE(instanceId, nullptr);
     ASSERT_NE(cachedPtr, nullptr);
-    EXPECT_EQ(ScriptFieldOffset(instanceId), kScriptEngineObjectInstanceIdOffset);
-    EXPECT_EQ(ScriptFieldOffset(cachedPtr), kScriptEngineObjectNativePtrOffset);
+    EXPECT_EQ(ScriptFieldOffset(instanceId), Durnex::kEngineObjectInstanceIdOffset);
+    EXPECT_EQ(ScriptFieldOffset(cachedPtr), Durnex::kEngineObjectNativePointerOffset);
     EXPECT_EQ(ScriptFieldClass(instanceId), EngineClass("Object"));
     EXPECT_EQ(FindScriptField(transform, "missing"), nullptr);
 

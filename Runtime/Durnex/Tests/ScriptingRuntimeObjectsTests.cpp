@@ -88,7 +88,7 @@ TEST_F(RuntimeInterfaceTest, EngineObjectWordsAreReadAndWrittenInPlace)
     int nativeStandIn = 0;
     SetScriptObjectInstanceId(object, -1234);
     SetScriptObjectNativePtr(object, &nativeStandIn);
-    EXPECT_EQ(ReadInt32(object, kScriptEngineObjectInstanceIdOffset), -1234);
+    EXPECT_EQ(ReadInt32(object, Durnex::kEngineObjectInstanceIdOffset), -1234);
     EXPECT_EQ(static_cast<EngineObject*>(object)->m_CachedPtr, &nativeStandIn);
     EXPECT_EQ(GetScriptObjectInstanceId(object), -1234);
     EXPECT_EQ(GetScriptObjectNativePtr(object), &nativeStandIn);

@@ -27,7 +27,7 @@
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "Runtime/Core/TestSupport/Fuzz/FuzzInputBlocks.h"
+#include "Runtime/Serialize/Persistence/TestSupport/FuzzInputBlocks.h"
 
 namespace
 {

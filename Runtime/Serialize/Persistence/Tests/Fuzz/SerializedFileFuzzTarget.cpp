@@ -17,7 +17,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
-#include "Runtime/Core/TestSupport/Fuzz/FuzzInputBlocks.h"
+#include "Runtime/Serialize/Persistence/TestSupport/FuzzInputBlocks.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"
 
 namespace
