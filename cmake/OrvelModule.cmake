@@ -2,7 +2,14 @@
 #
 #   orvel_module(NAME <target> [LIBS ...] [TEST_LIBS ...] [SANITIZER_SKIP_LABEL])
 #
-# Sources: every .cpp/.c below the current folder except Tests/ and Benchmarks/.
+# Sources: every .cpp/.c below the current folder except Tests/, Benchmarks/,
+#          Stubs/ and TestSupport/.
+# Stubs:   Stubs/*.cpp -> <target>Stubs, over <target>: stand-ins for a subsystem
+#          not built yet. The product library never compiles them; only the
+#          player links them, and a stand-in is installed through a seam the
+#          product declares.
+# Test support: TestSupport/ holds header-only controls and test doubles for the
+#          module's seams, included by tests only (compiled into no library).
 # Tests:   Tests/*.cpp -> <target>Tests, registered with CTest one entry per test
 #          suite (see cmake/OrvelTestSuites.cmake for the suites that keep a process
 #          per case).
@@ -59,7 +66,7 @@ function(orvel_module)
   cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/(Tests|Benchmarks)/")
+  list(FILTER srcs EXCLUDE REGEX "/(Tests|Benchmarks|Stubs|TestSupport)/")
   foreach(ex IN LISTS M_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()
@@ -67,6 +74,13 @@ function(orvel_module)
   target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${M_NAME} PUBLIC ${M_LIBS} Threads::Threads)
   orvel_apply_common(${M_NAME})
+
+  file(GLOB stubs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Stubs/*.cpp)
+  if(stubs)
+    add_library(${M_NAME}Stubs STATIC ${stubs})
+    target_link_libraries(${M_NAME}Stubs PUBLIC ${M_NAME})
+    orvel_apply_common(${M_NAME}Stubs)
+  endif()
 
   # Tests named *GCTests.cpp need the conservative garbage collector, which
   # AddressSanitizer's fake stacks hide pointers from: they get the "gc" label
