@@ -27,7 +27,7 @@
 #include "Runtime/BaseObject/Tests/EngineShutdown.h"
 #include "Runtime/Shaders/FakeDefaultMaterial.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Streaming/FakeBuiltinResources.h"
+#include "Runtime/Streaming/TestSupport/FakeBuiltinResources.h"
 
 namespace
 {
