@@ -36,5 +36,6 @@ public:
 };
 
 // Adds the seven modules: navigation, animation, 3D physics, terrain,
-// 2D physics, audio, canvas. Defined by the player (Runtime/Misc).
+// 2D physics, audio, canvas, then installs the stand-ins for the subsystems
+// not built yet. Defined by the player (Runtime/Misc).
 void RegisterAllModules();

@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/PlayerStandIns.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/Navigation/NavigationModule.h"
@@ -48,4 +49,5 @@ void RegisterAllModules()
     RegisterPhysics2DModule();
     RegisterAudioModule();
     RegisterCanvasModule();
+    InstallPlayerStandIns();
 }
