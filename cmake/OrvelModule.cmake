@@ -3,8 +3,15 @@
 #   orvel_module(NAME <target> [LIBS ...] [TEST_LIBS ...] [EXCLUDE regex...]
 #                [PUBLIC_HEADERS header...] [FRIENDS path...])
 #
-# Sources: every .cpp/.c below the current folder except Tests/, Benchmarks/
-#          and TestSupport/ (helpers for tests, this module's and those above).
+# Sources: every .cpp/.c below the current folder except Tests/, Benchmarks/,
+#          Stubs/ and TestSupport/.
+# Stubs:   Stubs/*.cpp -> <target>Stubs, over <target>: stand-ins for a subsystem
+#          not built yet. The product library never compiles them; only the
+#          player links them, and a stand-in is installed through a seam the
+#          product declares.
+# Test support: TestSupport/ holds controls and test doubles for the module's
+#          seams, included by tests only (this module's and those above), and
+#          compiled into no library.
 # PUBLIC_HEADERS (relative to the folder, wildcards allowed) are the headers
 # modules above may include; FRIENDS (relative to the root) are the files of
 # other modules that may include all of this one's. Both are read by
@@ -66,7 +73,7 @@ function(orvel_module)
   cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS;EXCLUDE;PUBLIC_HEADERS;FRIENDS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/(Tests|Benchmarks|TestSupport)/")
+  list(FILTER srcs EXCLUDE REGEX "/(Tests|Benchmarks|Stubs|TestSupport)/")
   foreach(ex IN LISTS M_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()
@@ -74,6 +81,13 @@ function(orvel_module)
   target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${M_NAME} PUBLIC ${M_LIBS} Threads::Threads)
   orvel_apply_common(${M_NAME})
+
+  file(GLOB stubs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Stubs/*.cpp)
+  if(stubs)
+    add_library(${M_NAME}Stubs STATIC ${stubs})
+    target_link_libraries(${M_NAME}Stubs PUBLIC ${M_NAME})
+    orvel_apply_common(${M_NAME}Stubs)
+  endif()
 
   # Tests named *GCTests.cpp need the conservative garbage collector, which
   # AddressSanitizer's fake stacks hide pointers from: they get the "gc" label

@@ -26,3 +26,6 @@ private:
 
 // The camera registry, or null when it does not exist.
 CameraRegistry* GetCameraRegistryPtr();
+// Installed by whoever owns it (the camera start-up, once built); null takes
+// it away again. The registry must outlive its use.
+void SetCameraRegistryPtr(CameraRegistry* registry);

@@ -16,3 +16,6 @@ private:
 
 // The LOD manager, or null when it does not exist.
 LODManager* GetLODManagerPtr();
+// Installed by whoever owns it (the graphics start-up, once built); null takes
+// it away again. The manager must outlive its use.
+void SetLODManagerPtr(LODManager* manager);

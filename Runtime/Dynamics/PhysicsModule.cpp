@@ -22,9 +22,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/Colliders/TerrainCollider.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/ModuleRegistry.h"
-#include "Runtime/Dynamics/FakePhysicsInterface.h"
 
 namespace
 {
@@ -59,5 +57,4 @@ void RegisterPhysicsClasses()
 void RegisterPhysicsModule()
 {
     ModuleRegistry::AddModule(&RegisterPhysicsClasses, nullptr);
-    IPhysics::Set(&FakePhysicsInterface::Instance());
 }

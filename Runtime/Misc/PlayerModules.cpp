@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/PlayerStandIns.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/Navigation/NavigationModule.h"
@@ -20,6 +21,7 @@ void RegisterAllModules()
     RegisterPhysics2DModule();
     RegisterAudioModule();
     RegisterCanvasModule();
+    InstallPlayerStandIns();
 }
 
 void RegisterPlayerInternalCalls()

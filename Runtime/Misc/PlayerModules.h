@@ -1,7 +1,8 @@
 #pragma once
 
 // Adds the seven modules compiled into the player: navigation, animation,
-// 3D physics, terrain, 2D physics, audio, canvas.
+// 3D physics, terrain, 2D physics, audio, canvas; then installs the
+// stand-ins for the subsystems not built yet.
 void RegisterAllModules();
 
 // Binds the player's own script calls: time, input and the authorization

@@ -4,8 +4,9 @@
 
 // No serialized fields yet: registered under its id, name and base so
 // that data naming it loads. The 3D physics code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h, and the operations below are
-// recording stand-ins (FakeColliderShapes.cpp) for the primitives' needs.
+// listed in Runtime/Misc/UnbuiltClasses.h, and only the operations below, which
+// the primitives need, are in place (the shape sizes itself without any
+// physics scene behind it).
 class BoxCollider : public Collider
 {
     ORVEL_OBJECT_CLASS(BoxCollider, Collider, 65)

@@ -5,8 +5,8 @@
 
 // No serialized fields yet: registered under its id, name and base so
 // that data naming it loads. The mesh and renderer code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h, and the operations below are recording
-// stand-ins (FakeMeshRendering.cpp) for the primitives' needs.
+// listed in Runtime/Misc/UnbuiltClasses.h, and only the operations below, which
+// the primitives need, are in place.
 class MeshFilter : public Component
 {
     ORVEL_OBJECT_CLASS(MeshFilter, Component, 33)

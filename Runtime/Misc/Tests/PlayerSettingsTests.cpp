@@ -4,10 +4,10 @@
 #include <map>
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Graphics/FakeCursor.h"
-#include "Runtime/Graphics/FakeGfxDeviceStatus.h"
+#include "Runtime/Graphics/TestSupport/FakeCursor.h"
+#include "Runtime/Graphics/TestSupport/FakeGfxDeviceStatus.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/FakeShellOrientation.h"
+#include "Runtime/Misc/Tests/FakeShellOrientation.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/Tests/SettingsStreams.h"
@@ -215,6 +215,8 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyWithADeviceAndATexture)
         static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(texture, nullptr);
     ASSERT_TRUE(ReadObject(*m_Settings, PlayerSettingsStream({{"defaultCursor", texture->GetInstanceID()}})));
+    // Counted from here: the cursor stand-in lives for the whole process.
+    FakeCursor() = FakeCursorRecord();
 
     FakeGfxDeviceSetExists(false);
     m_Settings->AwakeAfterLoad(1);

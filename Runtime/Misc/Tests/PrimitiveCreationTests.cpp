@@ -17,7 +17,8 @@
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
-#include "Runtime/Dynamics/FakePhysicsInterface.h"
+#include "Runtime/Dynamics/Stubs/FakePhysicsInterface.h"
+#include "Runtime/Dynamics/TestSupport/RecordingPhysicsInterface.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -25,9 +26,8 @@
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
-#include "Runtime/Shaders/FakeDefaultMaterial.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Streaming/FakeBuiltinResources.h"
+#include "Runtime/Streaming/TestSupport/FakeBuiltinResources.h"
 
 namespace
 {
@@ -157,8 +157,10 @@ TEST_F(PrimitiveCreationTest, TypesOutsideTheSixShapesAnswerNullAndMakeNothing)
 
 TEST_F(PrimitiveCreationTest, CapsuleAndCylinderGetHeightTwoThroughThePhysicsModule)
 {
-    // The player's start installed the physics module's interface.
+    // The player's start installed the physics module's interface (its
+    // stand-in); the recorder hands each call on to it.
     ASSERT_EQ(IPhysics::Get(), &FakePhysicsInterface::Instance());
+    RecordingPhysicsInterface physics;
     for (int type : {kPrimitiveCapsule, kPrimitiveCylinder})
     {
         GameObject* primitive = CreatePrimitive(type);
@@ -166,23 +168,24 @@ TEST_F(PrimitiveCreationTest, CapsuleAndCylinderGetHeightTwoThroughThePhysicsMod
         auto* capsule = static_cast<CapsuleCollider*>(primitive->FindComponentExactClass(kCapsuleCollider));
         ASSERT_NE(capsule, nullptr) << type;
         EXPECT_FLOAT_EQ(capsule->GetHeight(), 2.0F) << type;
-        const auto& calls = FakePhysicsInterface::Instance().GetCapsuleHeightCalls();
+        const auto& calls = physics.GetCapsuleHeightCalls();
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.back().capsule, capsule->GetInstanceID());
         EXPECT_FLOAT_EQ(calls.back().height, 2.0F);
     }
-    EXPECT_EQ(FakePhysicsInterface::Instance().GetCapsuleHeightCalls().size(), 2u);
+    EXPECT_EQ(physics.GetCapsuleHeightCalls().size(), 2u);
 }
 
 TEST_F(PrimitiveCreationTest, WithoutThePhysicsModuleTheCapsuleIsStillMadeAndLeftAsCreated)
 {
+    RecordingPhysicsInterface physics;
     IPhysics::Set(nullptr);
     GameObject* primitive = CreatePrimitive(kPrimitiveCapsule);
     ASSERT_NE(primitive, nullptr);
     auto* capsule = static_cast<CapsuleCollider*>(primitive->FindComponentExactClass(kCapsuleCollider));
     ASSERT_NE(capsule, nullptr);
     EXPECT_FLOAT_EQ(capsule->GetHeight(), 0.0F);
-    EXPECT_TRUE(FakePhysicsInterface::Instance().GetCapsuleHeightCalls().empty());
+    EXPECT_TRUE(physics.GetCapsuleHeightCalls().empty());
     EXPECT_TRUE(m_Log->Entries().empty());
 }
 
@@ -246,20 +249,22 @@ TEST_F(PrimitiveCreationTest, RenderersShareTheOneDefaultMaterialInSlotZero)
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(RendererMaterial(*first), material->GetInstanceID());
     EXPECT_EQ(RendererMaterial(*second), material->GetInstanceID());
-    EXPECT_EQ(FakeDefaultMaterial::CreatedCount(), 1);
+    // The one material made in this run of the engine.
+    EXPECT_EQ(CountObjectsOfClass(Material::kClassID), 1u);
     EXPECT_EQ(static_cast<MeshRenderer*>(first->FindComponent(kMeshRenderer))->GetMaterialCount(), 1);
 }
 
 TEST_F(PrimitiveCreationTest, WithoutADefaultMaterialSlotZeroHoldsTheEmptyReference)
 {
-    FakeDefaultMaterial::SetUnavailable(true);
+    // No default material source installed (as when the shader is missing).
+    Material::SetDefaultSource(nullptr);
     GameObject* primitive = CreatePrimitive(kPrimitivePlane);
     ASSERT_NE(primitive, nullptr);
     auto* renderer = static_cast<MeshRenderer*>(primitive->FindComponent(kMeshRenderer));
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->GetMaterialCount(), 1);
     EXPECT_EQ(renderer->GetMaterialInstanceID(0), 0);
-    EXPECT_EQ(FakeDefaultMaterial::CreatedCount(), 0);
+    EXPECT_EQ(CountObjectsOfClass(Material::kClassID), 0u);
 }
 } // namespace
 

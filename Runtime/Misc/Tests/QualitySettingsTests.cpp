@@ -5,10 +5,10 @@
 #include <functional>
 #include <limits>
 #include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Camera/FakeCameraServices.h"
+#include "Runtime/Camera/TestSupport/FakeCameraServices.h"
 #include "Runtime/Camera/LODManager.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
-#include "Runtime/Graphics/FakeTextureGlobalSettings.h"
+#include "Runtime/Graphics/TestSupport/FakeTextureGlobalSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/Tests/SettingsStreams.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
