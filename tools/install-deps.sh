@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache mold pkg-config
+  build-essential cmake ninja-build ccache mold pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libfreetype-dev
   lzma-dev libsparsehash-dev libogg-dev libvorbis-dev libgc-dev

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything and runs every test:
-# first the normal build, then the AddressSanitizer + UBSan + LeakSanitizer build
+# Installs the dependencies, checks the module boundaries, builds everything
+# and runs every test: first the normal build, then the AddressSanitizer + UBSan + LeakSanitizer build
 # (which leaves out the tests labelled "gc": a conservative collector
 # cannot see pointers that the sanitizer keeps on its fake stacks).
 # Ends with one line per phase and its time, and the compiler cache's figures.
@@ -24,6 +24,11 @@ trap report EXIT
 start_phase "install"
 tools/install-deps.sh
 end_phase "install"
+
+# Before anything is compiled: a module that reaches above itself fails here.
+start_phase "module boundaries"
+python3 tools/ModuleBoundaries/check-module-boundaries.py
+end_phase "module boundaries"
 
 start_phase "normal build"
 tools/build.sh build -DORVEL_BUILD_BENCHMARKS=OFF

@@ -10,7 +10,8 @@ runtime).
 
 A file may include:
   - any header of its own module (product code: not its test headers);
-  - a public header of a module listed below its own;
+  - a public header of a module listed below its own, or a header of its
+    stand-in library (Stubs/, which only the player links);
   - from test code (Tests/, Benchmarks/), also a header under TestSupport/ of
     its own module or of a module below it.
 A module may link only modules below it, for its library and for its tests.
@@ -80,6 +81,8 @@ class Module:
 
     def is_public(self, header):
         relative = header[len(self.folder) + 1:]
+        if relative.startswith("Stubs/"):
+            return True
         return any(fnmatch.fnmatchcase(relative, pattern) for pattern in self.public)
 
     def is_friend(self, path):
