@@ -55,13 +55,13 @@ public:
 
     // Sorts queue `queueIndex` by ascending instance id and awakes it. An
     // entry whose id no longer resolves to an object is skipped silently.
-    void AwakeQueue(int queueIndex, int mode);
+    void AwakeQueue(int queueIndex, AwakeMode mode);
     // AwakeQueue for queues 0 to 7.
-    void AwakeAll(int mode);
+    void AwakeAll(AwakeMode mode);
     // Awakes queues 0 to 7 in the order the objects were added, except the
     // script queue, sorted by the scripts' execution order (equal orders:
     // the higher instance id first).
-    void AwakeAllScriptsByOrder(int mode);
+    void AwakeAllScriptsByOrder(AwakeMode mode);
 
     // The execution order of the script of the behaviour with this id; 0
     // when the id does not resolve, names no DurnexBehaviour, or its script
@@ -86,7 +86,7 @@ private:
         ClassID classId;
     };
 
-    void AwakeEntriesInStoredOrder(int queueIndex, int mode);
+    void AwakeEntriesInStoredOrder(int queueIndex, AwakeMode mode);
     void SortQueueByInstanceId(int queueIndex);
     void SortScriptQueueByExecutionOrder();
 

@@ -48,7 +48,7 @@ int32_t AwakeAfterLoadQueue::ScriptExecutionOrder(InstanceID id)
     return s_ScriptExecutionOrderLookup != nullptr ? s_ScriptExecutionOrderLookup(*object) : 0;
 }
 
-void AwakeAfterLoadQueue::AwakeEntriesInStoredOrder(int queueIndex, int mode)
+void AwakeAfterLoadQueue::AwakeEntriesInStoredOrder(int queueIndex, AwakeMode mode)
 {
     DynamicArray<Entry>& queue = m_Queues[queueIndex];
     // The count is read once: the batch is what was queued before the first
@@ -71,7 +71,7 @@ void AwakeAfterLoadQueue::SortQueueByInstanceId(int queueIndex)
     std::sort(queue.begin(), queue.end(), [](const Entry& a, const Entry& b) { return a.instanceId < b.instanceId; });
 }
 
-void AwakeAfterLoadQueue::AwakeQueue(int queueIndex, int mode)
+void AwakeAfterLoadQueue::AwakeQueue(int queueIndex, AwakeMode mode)
 {
     if (!IsValidQueue(queueIndex))
         return;
@@ -96,7 +96,7 @@ void AwakeAfterLoadQueue::CheckConsistencyAll()
     }
 }
 
-void AwakeAfterLoadQueue::AwakeAll(int mode)
+void AwakeAfterLoadQueue::AwakeAll(AwakeMode mode)
 {
     for (int i = 0; i < kQueueCount; ++i)
         AwakeQueue(i, mode);
@@ -126,7 +126,7 @@ void AwakeAfterLoadQueue::SortScriptQueueByExecutionOrder()
         queue.Swap(sorted);
 }
 
-void AwakeAfterLoadQueue::AwakeAllScriptsByOrder(int mode)
+void AwakeAfterLoadQueue::AwakeAllScriptsByOrder(AwakeMode mode)
 {
     for (int i = 0; i < kQueueCount; ++i)
     {

@@ -26,6 +26,40 @@ enum ObjectCreationMode : int32_t
     kCreateObjectDefaultNoLock = 2,
 };
 
+// The mode word AwakeAfterLoad is given: how the object came to be woken.
+// Classes test its bits; the loader's modes carry bit 0 (read from a file).
+enum AwakeMode : int32_t
+{
+    // Created from code, or added to an inactive game object.
+    kAwakeFromCode = 0,
+    // Read from a serialized file (alone: on demand, on the main thread).
+    kAwakeLoadedFromFile = 1,
+    // Read by the loading thread; the script class is resolved later.
+    kAwakeLoadedThreaded = 2,
+    // Read from a file and integrated on the main thread; also managers
+    // found after a level load.
+    kAwakeIntegrated = kAwakeLoadedFromFile | kAwakeLoadedThreaded,
+    // Cloned, or created and added through AddComponent.
+    kAwakeInstantiated = 4,
+    // Activated with its game object.
+    kAwakeActivated = 8,
+    // The animation system applied animated values.
+    kAwakeAfterAnimation = 16,
+};
+
+// Why a component's (or game object's) Deactivate runs.
+enum DeactivateMode : int32_t
+{
+    // Its game object was deactivated.
+    kDeactivateWithGameObject = 0,
+    // The behaviour alone was disabled; its game object stays active.
+    kDeactivateBehaviourOnly = 1,
+    // Right before the component is destroyed.
+    kDeactivateBeforeDestroyingComponent = 2,
+    // Right before the game object is destroyed.
+    kDeactivateBeforeDestroyingGameObject = 3,
+};
+
 // Kinds passed to object event callbacks.
 enum ObjectEventKind : int32_t
 {

@@ -56,13 +56,13 @@ bool Behaviour::IsActiveAndEnabled() const
     return m_Enabled && IsGameObjectActiveInHierarchy(GetGameObjectPtr());
 }
 
-void Behaviour::AwakeAfterLoad(int mode)
+void Behaviour::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
     UpdateBehaviourManagerMembership(IsGameObjectActiveInHierarchy(GetGameObjectPtr()));
 }
 
-void Behaviour::Deactivate(int mode)
+void Behaviour::Deactivate(DeactivateMode mode)
 {
     Super::Deactivate(mode);
     if (!m_InUpdateLists)

@@ -15,8 +15,8 @@ public:
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
-    void AwakeAfterLoad(int mode) override;
-    void Deactivate(int mode) override;
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void Deactivate(DeactivateMode mode) override;
 
     // The operations Behaviour adds, in slot order.
     virtual void Update() {}

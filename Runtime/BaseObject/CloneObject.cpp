@@ -245,7 +245,7 @@ void AwakeClonedObjects(const TempRemapTable& table)
             queue.Add(*clone);
         }
     }
-    queue.AwakeAllScriptsByOrder(4);
+    queue.AwakeAllScriptsByOrder(kAwakeInstantiated);
 }
 
 namespace
@@ -303,7 +303,7 @@ Object* CloneObjectAt(Object* source, const Vector3f& position, const Quaternion
         if (placement != nullptr)
         {
             if (placement->GetClassID() == kRectTransformClassId)
-                placement->AwakeAfterLoad(0);
+                placement->AwakeAfterLoad(kAwakeFromCode);
             placement->SetPosition(position);
             placement->SetRotation(rotation);
         }

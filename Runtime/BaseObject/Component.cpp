@@ -31,7 +31,7 @@ void Component::RegisterClassCallbacks()
     AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr);
 }
 
-void Component::AwakeAfterLoad(int mode)
+void Component::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
     m_GameObject.Resolve();

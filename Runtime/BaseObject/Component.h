@@ -20,7 +20,7 @@ public:
     static void RegisterClassCallbacks();
 
     // Resolves m_GameObject.
-    void AwakeAfterLoad(int mode) override;
+    void AwakeAfterLoad(AwakeMode mode) override;
     // Attaches the component to its game object when that game object's
     // list does not hold it.
     void CheckConsistency() override;
@@ -35,7 +35,7 @@ public:
     // Called right before the component is destroyed.
     virtual void WillDestroy() {}
     // Called when the component stops being active; mode 2 right before destruction.
-    virtual void Deactivate(int mode) {}
+    virtual void Deactivate(DeactivateMode mode) {}
 
     // m_GameObject as a reference, left out with kSkipHierarchyLinks.
     void TransferWrite(BinaryWriteTransfer& transfer);

@@ -113,7 +113,7 @@ void GameObject::RegisterClassCallbacks()
     AddClassCallbacks(kClassID, &RegisterClass, &InitializeGameObjectClass, nullptr, &CleanupGameObjectClass);
 }
 
-void GameObject::AwakeAfterLoad(int mode)
+void GameObject::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
     UpdateMessageInterest();
@@ -259,7 +259,7 @@ void GameObject::AddComponentInternal(Component* component)
         return; // out of memory, already reported
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
-    component->AwakeAfterLoad(IsActiveInHierarchy() ? 8 : 0);
+    component->AwakeAfterLoad(IsActiveInHierarchy() ? kAwakeActivated : kAwakeFromCode);
     MessageData data = MessageData::FromObject(component, Component::kClassID);
     SendMessageToComponents(kOnDidAddComponent, data);
     UpdateMessageInterest();

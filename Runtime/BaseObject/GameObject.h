@@ -34,7 +34,7 @@ public:
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
-    void AwakeAfterLoad(int mode) override;
+    void AwakeAfterLoad(AwakeMode mode) override;
     // Repairs read data: drops entries that cannot be loaded or belong to
     // another game object, mends broken back-links, then EnsureTransformFirst.
     void CheckConsistency() override;
@@ -84,9 +84,9 @@ public:
     bool IsActivating() const { return m_IsActivating; }
     void SetActive(bool active);
     void Activate();
-    void Deactivate(int deactivationMode);
-    void ActivateHierarchy(int deactivationMode);
-    void UpdateActiveStateRecursive(int deactivationMode, AwakeAfterLoadQueue& queue);
+    void Deactivate(DeactivateMode deactivationMode);
+    void ActivateHierarchy(DeactivateMode deactivationMode);
+    void UpdateActiveStateRecursive(DeactivateMode deactivationMode, AwakeAfterLoadQueue& queue);
     // Re-runs the pass when the active state was computed before (after a father change).
     void RefreshActiveState();
     // Sets m_IsActive without running the pass (reading, tests of loaded data).

@@ -8,8 +8,6 @@ namespace
 // Marks an object whose answer is being worked out further down the father
 // chain; meeting the mark again means the chain loops.
 constexpr uint8_t kActiveCacheComputing = 254;
-// Mode of AwakeAfterLoad for components woken by activation.
-constexpr int kActivateAwakeMode = 8;
 
 GameObject* FatherGameObject(const GameObject& gameObject)
 {
@@ -69,7 +67,7 @@ bool GameObject::IsActiveInHierarchy() const
     return m_IsActiveCached != 0;
 }
 
-void GameObject::UpdateActiveStateRecursive(int deactivationMode, AwakeAfterLoadQueue& queue)
+void GameObject::UpdateActiveStateRecursive(DeactivateMode deactivationMode, AwakeAfterLoadQueue& queue)
 {
     if (m_IsActivating)
     {
@@ -125,11 +123,11 @@ void GameObject::UpdateActiveStateRecursive(int deactivationMode, AwakeAfterLoad
     m_IsActivating = false;
 }
 
-void GameObject::ActivateHierarchy(int deactivationMode)
+void GameObject::ActivateHierarchy(DeactivateMode deactivationMode)
 {
     AwakeAfterLoadQueue queue(kMemTempAlloc);
     UpdateActiveStateRecursive(deactivationMode, queue);
-    queue.AwakeAllScriptsByOrder(kActivateAwakeMode);
+    queue.AwakeAllScriptsByOrder(kAwakeActivated);
 }
 
 void GameObject::Activate()
@@ -137,10 +135,10 @@ void GameObject::Activate()
     if (IsActiveInHierarchy())
         return;
     m_IsActive = true;
-    ActivateHierarchy(0);
+    ActivateHierarchy(kDeactivateWithGameObject);
 }
 
-void GameObject::Deactivate(int deactivationMode)
+void GameObject::Deactivate(DeactivateMode deactivationMode)
 {
     if (!IsActiveInHierarchy())
     {
@@ -156,11 +154,11 @@ void GameObject::SetActive(bool active)
     if (active)
         Activate();
     else
-        Deactivate(0);
+        Deactivate(kDeactivateWithGameObject);
 }
 
 void GameObject::RefreshActiveState()
 {
     if (m_IsActiveCached != kActiveCacheUnknown)
-        ActivateHierarchy(0);
+        ActivateHierarchy(kDeactivateWithGameObject);
 }

@@ -52,7 +52,7 @@ void DetachFromFileBeforeDelete(Object& object)
     if (!object.IsPersistent())
         return;
     if (PersistentObjectLoader* loader = GetPersistentObjectLoader())
-        loader->DetachObjectFromFile(object.GetInstanceID(), 1);
+        loader->DetachObjectFromFile(object.GetInstanceID(), PersistentObjectLoader::kDetachMarkingDestroyed);
     else
         object.SetPersistent(false);
 }
@@ -122,7 +122,7 @@ void DestroyComponentImmediate(Component& component, int skipDependencies)
     const InstanceID gameObjectId = gameObject->GetInstanceID();
     if (gameObject->IsActiveInHierarchy())
     {
-        component.Deactivate(2);
+        component.Deactivate(kDeactivateBeforeDestroyingComponent);
         if (!StillAlive(&component, id))
             return;
     }
@@ -304,7 +304,7 @@ void DestroyObjectImmediate(Object* object, int skipDependencies)
 void DestroyGameObjectHierarchyImmediate(GameObject& gameObject)
 {
     const InstanceID id = gameObject.GetInstanceID();
-    gameObject.Deactivate(3);
+    gameObject.Deactivate(kDeactivateBeforeDestroyingGameObject);
     if (!StillAlive(&gameObject, id))
         return;
     std::set<InstanceID> prepared;

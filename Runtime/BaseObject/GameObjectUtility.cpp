@@ -127,27 +127,27 @@ bool CollectScriptComponent(GameObject& gameObject, ScriptClass scriptClass, Ent
                             std::string* error)
 {
     const ScriptComponentRules& rules = GetScriptComponentRules();
-    ScriptComponentRules::ScriptAssetCheck asset{0, false, std::string()};
+    ScriptComponentRules::ScriptAssetCheck asset{ScriptComponentRules::kScriptValid, false, std::string()};
     if (scriptClass == nullptr)
     {
         // A script component needs a script; without one there is nothing to check it against.
         Refuse(error, FormatString("Can't add script behaviour %s. The script needs to derive from DurnexBehaviour!", ""));
         return false;
     }
-    if (rules.scriptAsset(scriptClass, asset) && asset.validityCode != 0)
+    if (rules.scriptAsset(scriptClass, asset) && asset.validityCode != ScriptComponentRules::kScriptValid)
     {
         const char* name = asset.name.c_str();
-        if (asset.validityCode == -3)
+        if (asset.validityCode == ScriptComponentRules::kScriptFileNameMismatch)
             Refuse(error, FormatString(kFileNameMismatch, name));
         else if (asset.isEditorScript)
             Refuse(error, FormatString(kEditorScript, name));
-        else if (asset.validityCode == -5)
+        else if (asset.validityCode == ScriptComponentRules::kScriptInterface)
             Refuse(error, FormatString("Can't add script behaviour %s. The script can't be an interface!", name));
-        else if (asset.validityCode == -4)
+        else if (asset.validityCode == ScriptComponentRules::kScriptAbstract)
             Refuse(error, FormatString("Can't add script behaviour %s. The script class can't be abstract!", name));
-        else if (asset.validityCode == -1)
+        else if (asset.validityCode == ScriptComponentRules::kScriptNotCompiled)
             Refuse(error, FormatString(kNotCompiled, name));
-        else if (asset.validityCode == -6)
+        else if (asset.validityCode == ScriptComponentRules::kScriptGeneric)
             Refuse(error, FormatString("Can't add script behaviour %s. Generic DurnexBehaviours are not supported!", name));
         else
             Refuse(error, FormatString("Can't add script behaviour %s. The script needs to derive from DurnexBehaviour!", name));
@@ -214,7 +214,7 @@ bool CollectScriptComponent(GameObject& gameObject, ScriptClass scriptClass, Ent
                 return false;
             continue;
         }
-        ScriptComponentRules::ScriptAssetCheck requiredAsset{0, false, std::string()};
+        ScriptComponentRules::ScriptAssetCheck requiredAsset{ScriptComponentRules::kScriptValid, false, std::string()};
         if (!rules.scriptAsset(required, requiredAsset))
             continue;
         if (!CollectComponentsToAdd(gameObject, kDurnexBehaviourClassID, required, addList, inProgress, error))
@@ -335,7 +335,7 @@ Component* CreateAndAttachComponent(GameObject& gameObject, ClassID classId, Scr
         if (!StillAlive(*component, id))
             return nullptr;
     }
-    component->AwakeAfterLoad(4);
+    component->AwakeAfterLoad(kAwakeInstantiated);
     return StillAlive(*component, id) ? component : nullptr;
 }
 
@@ -356,7 +356,7 @@ GameObject& CreateGameObject(const char* name, bool activate, int hideFlags, boo
         gameObject.SetHideFlags(hideFlags);
     gameObject.ResetToDefaults();
     gameObject.SetName(name != nullptr ? name : "");
-    gameObject.AwakeAfterLoad(4);
+    gameObject.AwakeAfterLoad(kAwakeInstantiated);
     if (activate)
         gameObject.Activate();
     AddComponentsByName(gameObject, componentNames);
@@ -475,7 +475,7 @@ void ResetAndAwakeObject(Object& object)
 {
     object.ResetToDefaults();
     object.ResetFromContext();
-    object.AwakeAfterLoad(0);
+    object.AwakeAfterLoad(kAwakeFromCode);
 }
 
 std::string GetComponentDisplayName(const Component& component)

@@ -17,8 +17,6 @@ namespace
 constexpr int kPreloadedSlots[] = {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot,
                                    kQualitySettingsSlot};
 
-constexpr int kAwakeFromCode = 0;
-constexpr int kAwakeManagerAfterLevelLoad = 3;
 constexpr int kManagerAwakeQueue = 0;
 
 ClassID SlotClassId(int slot)
@@ -173,7 +171,7 @@ std::string ValidateManagerSlots()
 
 void AwakeManagersAfterLevelLoad(AwakeAfterLoadQueue& queue)
 {
-    queue.AwakeQueue(kManagerAwakeQueue, kAwakeManagerAfterLevelLoad);
+    queue.AwakeQueue(kManagerAwakeQueue, kAwakeIntegrated);
     queue.ClearQueue(kManagerAwakeQueue);
 
     // Sorted by instance id, so the first of a class is the one with the

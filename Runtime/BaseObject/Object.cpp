@@ -229,7 +229,7 @@ void DeleteObject(Object* object)
     if (object->IsPersistent())
     {
         if (PersistentObjectLoader* loader = GetPersistentObjectLoader())
-            loader->DetachObjectFromFile(object->GetInstanceID(), 1);
+            loader->DetachObjectFromFile(object->GetInstanceID(), PersistentObjectLoader::kDetachMarkingDestroyed);
         else
             object->SetPersistent(false);
     }

@@ -47,7 +47,7 @@ public:
 
     // The virtual operations every class may override, in slot order.
     virtual bool ReleaseResourcesBeforeDelete() { return false; }
-    virtual void AwakeAfterLoad(int mode) {}
+    virtual void AwakeAfterLoad(AwakeMode mode) {}
     virtual void AfterRead() {}
     virtual void CheckConsistency() {}
     virtual void ResetToDefaults() {}

@@ -19,9 +19,14 @@ public:
     // Any other thread: the same, recorded for integration on the main thread.
     virtual Object* LoadObjectOnLoadingThread(InstanceID id) = 0;
     virtual bool IsObjectLoadable(InstanceID id) = 0;
-    // Mode 1 also marks the object's entry destroyed in its file. Clears
-    // the object's persistent flag.
-    virtual void DetachObjectFromFile(InstanceID id, int mode) = 0;
+    // Forgets where the object came from and clears its persistent flag;
+    // kDetachMarkingDestroyed also marks its entry destroyed in its file.
+    enum DetachMode : int32_t
+    {
+        kDetachKeepingFileEntry = 0,
+        kDetachMarkingDestroyed = 1,
+    };
+    virtual void DetachObjectFromFile(InstanceID id, DetachMode mode) = 0;
 
     // Listing the objects of a file, as the global managers are found. A
     // caller that makes several calls as one step holds Lock around them.

@@ -21,12 +21,21 @@ struct ScriptComponentRules
     // Set once the behaviour's destruction has begun.
     bool (*isBeingDestroyed)(const Component& behaviour);
 
-    // What the script asset of a class says about being put on a game object.
+    // What the script asset of a class says about being put on a game
+    // object: kScriptValid, or why not.
+    enum Validity : int32_t
+    {
+        kScriptValid = 0,
+        kScriptNotCompiled = -1,
+        kScriptNotABehaviour = -2,
+        kScriptFileNameMismatch = -3,
+        kScriptAbstract = -4,
+        kScriptInterface = -5,
+        kScriptGeneric = -6,
+    };
     struct ScriptAssetCheck
     {
-        // 0 may be added; -1 not compiled; -3 file and class name differ;
-        // -4 abstract; -5 interface; -6 generic; other: not a behaviour.
-        int validityCode;
+        Validity validityCode;
         bool isEditorScript;
         // The asset's name as the refusals show it.
         std::string name;

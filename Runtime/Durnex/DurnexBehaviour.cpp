@@ -213,7 +213,7 @@ void DurnexBehaviour::CheckScriptMissing()
 void DurnexBehaviour::ResetAndAwake()
 {
     ResetToDefaults();
-    AwakeAfterLoad(4);
+    AwakeAfterLoad(kAwakeInstantiated);
 }
 
 DurnexScript* DurnexBehaviour::GetScript() const

@@ -39,8 +39,8 @@ public:
     const char* GetName() const override;
     void SetName(const char* name) override;
 
-    void AwakeAfterLoad(int mode) override;
-    void Deactivate(int mode) override;
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void Deactivate(DeactivateMode mode) override;
     // Refuses a second call while destroying; OnDestroy after Awake only.
     void WillDestroy() override;
 

@@ -17,8 +17,6 @@ namespace
 // negative delay makes it due at once.
 constexpr int32_t kDelayedStartMode = RunAfterFixedStep | RunAfterUpdate | RunBeforeFixedSteps;
 constexpr float kDelayedStartDelay = -10.0f;
-// The awake the animation system asks for after it applied animated values.
-constexpr int kAwakeAfterAnimationMode = 16;
 
 // Script code may destroy the behaviour (or replace its instance) in any
 // call, so after each call only the instance held by the caller is asked
@@ -116,7 +114,7 @@ void DurnexBehaviour::CallAwake()
         SetEnabled(false);
 }
 
-void DurnexBehaviour::AwakeAfterLoad(int mode)
+void DurnexBehaviour::AwakeAfterLoad(AwakeMode mode)
 {
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr)
@@ -125,7 +123,7 @@ void DurnexBehaviour::AwakeAfterLoad(int mode)
     if (ScriptingObjectPtr instance = GetInstance())
     {
         const bool active = IsActiveGameObject(gameObject);
-        if ((mode & kAwakeAfterAnimationMode) != 0 && active && HasCachedMethod(kSlotOnDidApplyAnimationProperties))
+        if ((mode & kAwakeAfterAnimation) != 0 && active && HasCachedMethod(kSlotOnDidApplyAnimationProperties))
         {
             CallMethod(kSlotOnDidApplyAnimationProperties);
             if (!StillBound(instance))
@@ -207,11 +205,11 @@ void DurnexBehaviour::LeaveUpdateLists()
     }
 }
 
-void DurnexBehaviour::Deactivate(int mode)
+void DurnexBehaviour::Deactivate(DeactivateMode mode)
 {
-    // Deactivating the game object (any mode but 1) stops the coroutines;
+    // Deactivating or destroying the game object stops the coroutines;
     // disabling the behaviour alone does not.
-    if (mode != 1)
+    if (mode != kDeactivateBehaviourOnly)
         StopAllCoroutines();
     Super::Deactivate(mode);
 }

@@ -77,7 +77,7 @@ DurnexManager::~DurnexManager()
         SetEngineScriptImage(nullptr);
 }
 
-void DurnexManager::AwakeAfterLoad(int mode)
+void DurnexManager::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
 

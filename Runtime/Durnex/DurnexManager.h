@@ -25,7 +25,7 @@ public:
     // Opens the listed assemblies, lets the script side install its
     // unhandled-exception catcher, resolves the common script classes,
     // rebuilds the class table and hooks script stack traces into the log.
-    void AwakeAfterLoad(int mode) override;
+    void AwakeAfterLoad(AwakeMode mode) override;
 
     // A class of the engine script assembly (the first listed); logs
     // "Durnex Class ... couldn't be found!" unless `optional`.

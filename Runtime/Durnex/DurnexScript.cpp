@@ -19,8 +19,6 @@ namespace
 constexpr int32_t kDurnexScriptLayoutVersion = 4;
 constexpr FieldMetaFlags kScriptFieldMetaFlags = 0x10;
 constexpr FieldMetaFlags kEditorScriptMetaFlags = 1;
-// Awake modes with this bit leave the class unresolved.
-constexpr int kAwakeModeSkipsResolve = 2;
 
 const char* NullWhenEmpty(const EngineString& text)
 {
@@ -56,10 +54,10 @@ void DurnexScript::ReleaseCache()
     DurnexScriptCache::Release(cache);
 }
 
-void DurnexScript::AwakeAfterLoad(int mode)
+void DurnexScript::AwakeAfterLoad(AwakeMode mode)
 {
     TextAsset::AwakeAfterLoad(mode);
-    if ((mode & kAwakeModeSkipsResolve) == 0)
+    if ((mode & kAwakeLoadedThreaded) == 0)
         ResolveScriptClass();
 }
 
@@ -178,7 +176,7 @@ DurnexScript* CreateDurnexScriptForClass(ScriptClass klass)
     }
     script->ResetToDefaults();
     script->InitFromClass(klass);
-    script->AwakeAfterLoad(4);
+    script->AwakeAfterLoad(kAwakeInstantiated);
     return script;
 }
 

@@ -20,7 +20,7 @@ public:
     static void RegisterClassCallbacks();
 
     // Resolves the class unless the mode has bit value 2.
-    void AwakeAfterLoad(int mode) override;
+    void AwakeAfterLoad(AwakeMode mode) override;
     void AfterRead() override;
     bool QueryAssetTrait() const override { return true; }
     const EngineString& ClassNameOfScript() override { return m_ClassName; }

@@ -45,22 +45,23 @@ DurnexScript* ScriptAssetOf(ScriptClass klass)
     return manager != nullptr && klass != nullptr ? manager->FindScriptForClass(klass) : nullptr;
 }
 
-// 0 when the script may go on a game object; the refusal codes otherwise.
-int ValidityCode(const DurnexScript& script)
+// Whether the script may go on a game object, or why not.
+ScriptComponentRules::Validity ValidityCode(const DurnexScript& script)
 {
+    using Rules = ScriptComponentRules;
     ScriptClass klass = script.GetScriptClass();
     if (klass == nullptr)
-        return -1;
+        return Rules::kScriptNotCompiled;
     const char* assetName = script.GetName();
     if (assetName != nullptr && assetName[0] != '\0' && std::strcmp(script.GetClassName().c_str(), assetName) != 0)
-        return -3;
+        return Rules::kScriptFileNameMismatch;
     if (ScriptClassIsInterface(klass))
-        return -5;
+        return Rules::kScriptInterface;
     if (ScriptClassIsAbstract(klass))
-        return -4;
+        return Rules::kScriptAbstract;
     if (ScriptClassIsGenericDefinition(klass))
-        return -6;
-    return script.GetScriptType() == kScriptTypeBehaviour ? 0 : -2;
+        return Rules::kScriptGeneric;
+    return script.GetScriptType() == kScriptTypeBehaviour ? Rules::kScriptValid : Rules::kScriptNotABehaviour;
 }
 
 bool ScriptAsset(ScriptClass klass, ScriptComponentRules::ScriptAssetCheck& out)

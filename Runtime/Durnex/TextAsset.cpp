@@ -25,7 +25,7 @@ TextAsset::TextAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(l
 {
 }
 
-void TextAsset::AwakeAfterLoad(int)
+void TextAsset::AwakeAfterLoad(AwakeMode)
 {
     // Loaded contents need no further set-up.
 }

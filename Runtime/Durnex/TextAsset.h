@@ -13,7 +13,7 @@ public:
     TextAsset(MemoryLabel label, ObjectCreationMode mode);
     ~TextAsset() override = default;
 
-    void AwakeAfterLoad(int mode) override;
+    void AwakeAfterLoad(AwakeMode mode) override;
 
     // Replaces the contents; true.
     virtual bool SetScriptText(const EngineString& text);

@@ -97,10 +97,10 @@ void PlayerSettings::CheckConsistency()
     m_ActiveColorSpace = m_ActiveColorSpace < 0 ? 0 : (m_ActiveColorSpace > 1 ? 1 : m_ActiveColorSpace);
 }
 
-void PlayerSettings::AwakeAfterLoad(int mode)
+void PlayerSettings::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
-    if ((mode == 1 || mode == 2) && GfxDeviceExists())
+    if ((mode == kAwakeLoadedFromFile || mode == kAwakeLoadedThreaded) && GfxDeviceExists())
         ApplyDefaultCursor();
 }
 

@@ -80,7 +80,7 @@ public:
     // Clamps the rendering path to 0..2 and the colour space to 0..1.
     void CheckConsistency() override;
     // Modes 1 and 2 apply the default cursor when a graphics device exists.
-    void AwakeAfterLoad(int mode) override;
+    void AwakeAfterLoad(AwakeMode mode) override;
     // Makes the `defaultCursor` texture the default cursor; nothing when it
     // resolves to no texture.
     void ApplyDefaultCursor();

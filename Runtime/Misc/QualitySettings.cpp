@@ -159,7 +159,7 @@ void QualitySettings::CheckConsistency()
     m_CurrentQuality = ClampInt(m_CurrentQuality, 0, static_cast<int32_t>(m_QualitySettings.size()) - 1);
 }
 
-void QualitySettings::AwakeAfterLoad(int mode)
+void QualitySettings::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
     const int32_t stored = PlayerPrefs::GetInt(kQualityPreferenceKey, m_CurrentQuality);

@@ -61,7 +61,7 @@ public:
     // An empty list gets one "Good" level; fields and the current index are clamped.
     void CheckConsistency() override;
     // Takes the current level from the preference when one is stored, then applies it.
-    void AwakeAfterLoad(int mode) override;
+    void AwakeAfterLoad(AwakeMode mode) override;
     // Applies the current level's anisotropy, texture mip limit and LOD settings.
     void ApplySettings();
 

@@ -65,7 +65,7 @@ TimeManager* TimeManager::Get()
     return static_cast<TimeManager*>(manager);
 }
 
-void TimeManager::AwakeAfterLoad(int mode)
+void TimeManager::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
     m_FixedTime.invDeltaTime = 1.0f / m_FixedTime.deltaTime;

@@ -37,7 +37,7 @@ public:
     // The manager in its slot, or null.
     static TimeManager* Get();
 
-    void AwakeAfterLoad(int mode) override;
+    void AwakeAfterLoad(AwakeMode mode) override;
     void CheckConsistency() override;
 
     // Once per frame, from the player loop.

@@ -56,7 +56,7 @@ inline HeldReferences* HeldReferencesOf(Object* object)
         ClassName(MemoryLabel label, ObjectCreationMode mode) : BaseName(label, mode) {}                        \
         static void RegisterClass() { RegisterObjectClass<ClassName>(&ProduceObject<ClassName>, false); }       \
         static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); } \
-        void AwakeAfterLoad(int mode) override                                                                  \
+        void AwakeAfterLoad(AwakeMode mode) override                                                                  \
         {                                                                                                       \
             Super::AwakeAfterLoad(mode);                                                                        \
             if (HolderAwakeHook())                                                                              \

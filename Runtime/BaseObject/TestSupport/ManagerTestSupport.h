@@ -49,7 +49,7 @@ public:
     static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }
 
     void ResetToDefaults() override { Calls().push_back(std::string(Name.text) + ".ResetToDefaults"); }
-    void AwakeAfterLoad(int mode) override
+    void AwakeAfterLoad(AwakeMode mode) override
     {
         ++awakeCount;
         lastAwakeMode = mode;

@@ -83,14 +83,14 @@ public:
 
     std::string Label() const { return label.empty() ? std::string(GetName()) : label; }
 
-    void AwakeAfterLoad(int mode) override
+    void AwakeAfterLoad(AwakeMode mode) override
     {
         Super::AwakeAfterLoad(mode);
         RecordScene("Awake " + Label() + " " + std::to_string(mode));
         if (onAwake)
             onAwake(*this, mode);
     }
-    void Deactivate(int mode) override
+    void Deactivate(DeactivateMode mode) override
     {
         RecordScene("Deactivate " + Label() + " " + std::to_string(mode));
         if (onDeactivate)

@@ -56,7 +56,7 @@ public:
     static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }
 
     // Not the base's: one line per awake.
-    void AwakeAfterLoad(int mode) override
+    void AwakeAfterLoad(AwakeMode mode) override
     {
         AwakeLog().push_back(std::string(Name.text) + " " + std::to_string(this->GetInstanceID()) + " " + std::to_string(mode));
         if (onAwake)
@@ -234,7 +234,7 @@ TEST_F(AwakeAfterLoadQueueTest, ABatchReadFromAFileIsAwokenManagersFirstAndScrip
         EXPECT_EQ(queue.QueueSize(q), q == 4 ? 2u : 1u) << q;
 
     queue.RegisterAllObjects();
-    queue.AwakeAll(3);
+    queue.AwakeAll(kAwakeIntegrated);
     const std::vector<std::string> expected = {
         Line("TimeManager", time, 3),     Line("Texture2D", texture, 3),  Line("Rigidbody2D", body, 3),
         Line("Canvas", canvas, 3),        Line("GameObject", gameObject, 3), Line("Transform", transform, 3),
@@ -271,7 +271,7 @@ TEST_F(AwakeAfterLoadQueueTest, ABatchIsCheckedInTheOrderItWakesAndOnlyWhileItsO
                                               "DurnexBehaviour 4002"};
     EXPECT_EQ(CheckLog(), checked);
     EXPECT_TRUE(AwakeLog().empty()) << "checking wakes nothing";
-    queue.AwakeAll(3);
+    queue.AwakeAll(kAwakeIntegrated);
     std::vector<std::string> woken;
     for (const std::string& line : AwakeLog())
         woken.push_back(line.substr(0, line.rfind(' ')));
@@ -289,9 +289,9 @@ TEST_F(AwakeAfterLoadQueueTest, AwakeAllSortsByIdWhileAwakeAllScriptsByOrderKeep
         std::vector<InstanceID> order;
     };
     const std::vector<Case> cases = {
-        {"AwakeAll", [](AwakeAfterLoadQueue& queue) { queue.AwakeAll(3); }, {10, 20, 30}},
-        {"AwakeQueue", [](AwakeAfterLoadQueue& queue) { queue.AwakeQueue(1, 3); }, {10, 20, 30}},
-        {"AwakeAllScriptsByOrder", [](AwakeAfterLoadQueue& queue) { queue.AwakeAllScriptsByOrder(3); }, {30, 10, 20}},
+        {"AwakeAll", [](AwakeAfterLoadQueue& queue) { queue.AwakeAll(kAwakeIntegrated); }, {10, 20, 30}},
+        {"AwakeQueue", [](AwakeAfterLoadQueue& queue) { queue.AwakeQueue(1, kAwakeIntegrated); }, {10, 20, 30}},
+        {"AwakeAllScriptsByOrder", [](AwakeAfterLoadQueue& queue) { queue.AwakeAllScriptsByOrder(kAwakeIntegrated); }, {30, 10, 20}},
     };
     for (const Case& entry : cases)
     {
@@ -336,7 +336,7 @@ TEST_F(AwakeAfterLoadQueueTest, ScriptsAreAwokenByExecutionOrderWithTiesHigherId
     AwakeAfterLoadQueue queue(kMemTempAlloc);
     for (Object* object : std::vector<Object*>{&late, &tieLow, &early, &tieHigh, &plain, &missing, &none, &texture, &time})
         queue.Add(*object);
-    queue.AwakeAllScriptsByOrder(8);
+    queue.AwakeAllScriptsByOrder(kAwakeActivated);
     const std::vector<std::string> expected = {
         Line("TimeManager", time, 8),          Line("Texture2D", texture, 8),       Line("DurnexBehaviour", early, 8),
         Line("DurnexBehaviour", missing, 8),   Line("DurnexBehaviour", tieHigh, 8), Line("DurnexBehaviour", tieLow, 8),
@@ -379,7 +379,7 @@ TEST_F(AwakeAfterLoadQueueTest, AnObjectDestroyedByAnEarlierAwakeOfTheBatchIsSki
     struct Case
     {
         const char* name;
-        void (AwakeAfterLoadQueue::*awake)(int);
+        void (AwakeAfterLoadQueue::*awake)(AwakeMode);
     };
     const Case cases[] = {{"AwakeAll", &AwakeAfterLoadQueue::AwakeAll},
                           {"AwakeAllScriptsByOrder", &AwakeAfterLoadQueue::AwakeAllScriptsByOrder}};
@@ -404,7 +404,7 @@ TEST_F(AwakeAfterLoadQueueTest, AnObjectDestroyedByAnEarlierAwakeOfTheBatchIsSki
         };
         DeleteObject(&gone);
 
-        (queue.*entry.awake)(3);
+        (queue.*entry.awake)(kAwakeIntegrated);
         const std::vector<std::string> expected = {Line("TimeManager", manager, 3), Line("Texture2D", kept, 3),
                                                    Line("DurnexBehaviour", keptScript, 3)};
         EXPECT_EQ(AwakeLog(), expected);
@@ -426,7 +426,7 @@ public:
     }
     Object* LoadObjectOnLoadingThread(InstanceID id) override { return LoadObject(id); }
     bool IsObjectLoadable(InstanceID id) override { return id > 0; }
-    void DetachObjectFromFile(InstanceID, int) override {}
+    void DetachObjectFromFile(InstanceID, DetachMode) override {}
 
     std::vector<InstanceID> loads;
 };
@@ -444,7 +444,7 @@ TEST_F(AwakeAfterLoadQueueTest, AnEntryThatIsNotLiveIsLoadedFromItsFileAndAwoken
     DeleteObject(FindLiveObject(20));
     DeleteObject(&unloaded);
 
-    queue.AwakeQueue(1, 3);
+    queue.AwakeQueue(1, kAwakeIntegrated);
     EXPECT_EQ(file.loads, (std::vector<InstanceID>{20})) << "run-time ids belong to no file";
     EXPECT_EQ(AwakeLog(), (std::vector<std::string>{"Texture2D 20 3"}));
     EXPECT_EQ(FindLiveObject(unloadedId), nullptr);
@@ -458,7 +458,7 @@ TEST_F(AwakeAfterLoadQueueTest, AnAwakeThatEmptiesTheQueueEndsItsPass)
     queue.Add(first);
     queue.Add(second);
     first.onAwake = [&]() { queue.ClearAll(); };
-    queue.AwakeAllScriptsByOrder(4);
+    queue.AwakeAllScriptsByOrder(kAwakeInstantiated);
     EXPECT_EQ(AwakeLog(), (std::vector<std::string>{Line("Texture2D", first, 4)}));
     EXPECT_EQ(queue.Size(), 0u);
 }
@@ -555,7 +555,7 @@ TEST_F(AwakeAfterLoadQueueTest, AQueueThatDoesNotExistIsReportedAndNothingHappen
     TestSupport::LogCapture log;
     for (int q : {-1, 8, 1000})
     {
-        queue.AwakeQueue(q, 3);
+        queue.AwakeQueue(q, kAwakeIntegrated);
         queue.ClearQueue(q);
         EXPECT_EQ(queue.QueueSize(q), 0u);
         EXPECT_EQ(queue.QueueCapacity(q), 0u);

@@ -63,7 +63,7 @@ TEST_F(Behaviours, ABehaviourTakenOutBeforeItsTurnIsNotCalled)
         {"disabled, same queue", 0, [](UpdateRecordingBehaviour& target) { target.SetEnabled(false); }},
         {"disabled, later queue", 50, [](UpdateRecordingBehaviour& target) { target.SetEnabled(false); }},
         {"game object deactivated", 0, [](UpdateRecordingBehaviour& target) { target.GetGameObject().SetActive(false); }},
-        {"deactivated as a component", 0, [](UpdateRecordingBehaviour& target) { target.Deactivate(0); }},
+        {"deactivated as a component", 0, [](UpdateRecordingBehaviour& target) { target.Deactivate(kDeactivateWithGameObject); }},
     };
     for (const ChangeCase& each : cases)
     {
@@ -200,7 +200,7 @@ TEST_F(Behaviours, SettingTheCurrentValueDoesNothing)
         {"enabled on an active game object but deactivated",
          [&]() -> UpdateRecordingBehaviour& {
              UpdateRecordingBehaviour& behaviour = MakeBehaviour("subject");
-             behaviour.Deactivate(0);
+             behaviour.Deactivate(kDeactivateWithGameObject);
              return behaviour;
          },
          true},
@@ -282,7 +282,7 @@ TEST_F(Behaviours, IsActiveAndEnabledNeedsBoth)
 
 TEST_F(Behaviours, DeactivateLeavesTheListsOnceAndKeepsTheEnabledFlag)
 {
-    for (int mode : {0, 2})
+    for (DeactivateMode mode : {kDeactivateWithGameObject, kDeactivateBeforeDestroyingComponent})
     {
         SCOPED_TRACE("mode " + std::to_string(mode));
         UpdateRecordingBehaviour& behaviour = MakeBehaviour("subject");
@@ -316,7 +316,7 @@ TEST_F(Behaviours, DeactivateOnAnUnregisteredBehaviourDoesNothing)
     };
     for (const Case& each : cases)
     {
-        for (int mode : {0, 2})
+        for (DeactivateMode mode : {kDeactivateWithGameObject, kDeactivateBeforeDestroyingComponent})
         {
             SCOPED_TRACE(std::string(each.what) + ", mode " + std::to_string(mode));
             UpdateRecordingBehaviour& behaviour = each.make();
@@ -339,7 +339,7 @@ TEST_F(Behaviours, AwakeAfterLoadRegistersAnEnabledBehaviourOfAnActiveGameObject
     };
     for (const Case each : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}})
     {
-        for (int mode : {0, 8})
+        for (AwakeMode mode : {kAwakeFromCode, kAwakeActivated})
         {
             SCOPED_TRACE(std::string("enabled ") + (each.enabled ? "1" : "0") + ", active " + (each.active ? "1" : "0") +
                          ", mode " + std::to_string(mode));
@@ -395,7 +395,7 @@ TEST_F(Behaviours, DestroyingABehaviourDuringAPassSkipsIt)
     // As destruction does: told to deactivate, detached, deleted.
     destroyer.onUpdate = [&](UpdateRecordingBehaviour&) {
         GameObject& holder = victim.GetGameObject();
-        victim.Deactivate(2);
+        victim.Deactivate(kDeactivateBeforeDestroyingComponent);
         holder.RemoveComponentAtIndex(holder.IndexOfComponent(&victim));
         DeleteObject(&victim);
     };
@@ -460,7 +460,7 @@ TEST_F(Behaviours, ReadingTheEnabledFlagChangesNoMembership)
     EXPECT_EQ(target.GetGameObjectInstanceID(), source.GetGameObjectInstanceID());
     EXPECT_TRUE(target.IsInUpdateLists()) << "membership changes with AwakeAfterLoad, not with reading";
     EXPECT_EQ(target.leaves, 0);
-    target.AwakeAfterLoad(0);
+    target.AwakeAfterLoad(kAwakeFromCode);
     EXPECT_FALSE(target.IsInUpdateLists());
 }
 

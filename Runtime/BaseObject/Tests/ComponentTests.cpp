@@ -42,7 +42,7 @@ TEST_F(Components, AwakeAfterLoadResolvesTheLink)
     Component& component = Make<Component>();
     component.GetGameObjectLink().SetInstanceIDLazy(gameObject.GetInstanceID());
     ASSERT_TRUE(component.GetGameObjectLink().IsLazy());
-    component.AwakeAfterLoad(0);
+    component.AwakeAfterLoad(kAwakeFromCode);
     EXPECT_FALSE(component.GetGameObjectLink().IsLazy());
     EXPECT_EQ(component.GetGameObjectLink().GetRawWord(), reinterpret_cast<uintptr_t>(&gameObject));
 }

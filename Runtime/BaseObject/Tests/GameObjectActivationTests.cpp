@@ -52,7 +52,7 @@ TEST_F(GameObjectActivation, ANewGameObjectIsInactiveAndEmpty)
 
 TEST_F(GameObjectActivation, DeactivatingAParentTellsTheChildrenFirstWithTheMode)
 {
-    for (int mode : {0, 2})
+    for (DeactivateMode mode : {kDeactivateWithGameObject, kDeactivateBeforeDestroyingComponent})
     {
         SCOPED_TRACE(mode);
         Chain chain = MakeChain(true);
@@ -103,11 +103,11 @@ TEST_F(GameObjectActivation, TheQueueHoldsChildrenBeforeTheParentInListOrder)
     Chain chain = MakeChain(false);
     AwakeAfterLoadQueue queue(kMemTempAlloc);
     chain.parent->SetActiveFlagInternal(true);
-    chain.parent->UpdateActiveStateRecursive(0, queue);
+    chain.parent->UpdateActiveStateRecursive(kDeactivateWithGameObject, queue);
     EXPECT_TRUE(SceneLog().empty()) << "the pass wakes nobody by itself";
     // Three objects, each with a transform and a recorder.
     EXPECT_EQ(queue.Size(), 6u);
-    queue.AwakeAllScriptsByOrder(8);
+    queue.AwakeAllScriptsByOrder(kAwakeActivated);
     EXPECT_EQ(SceneLog(), (std::vector<std::string>{"Awake G 8", "Awake C 8", "Awake P 8"}));
 }
 
@@ -117,7 +117,7 @@ TEST_F(GameObjectActivation, TheActivationPassAttachesTheComponents)
     RecordingComponent& recorder = Make<RecordingComponent>();
     gameObject.AppendComponentEntry(&recorder);
     recorder.SetGameObjectInternal(nullptr);
-    gameObject.ActivateHierarchy(0);
+    gameObject.ActivateHierarchy(kDeactivateWithGameObject);
     EXPECT_EQ(recorder.GetGameObjectPtr(), &gameObject);
     EXPECT_EQ(SceneLog(), (std::vector<std::string>{"Awake Loaded 8"}));
 }
@@ -156,7 +156,7 @@ TEST_F(GameObjectActivation, AwakeCallbacksRunOutsideThePassSoTheyMaySwitchTheir
     GameObject& gameObject = MakeGameObject("A", false);
     RecordingComponent& recorder = AddRecorder(gameObject);
     recorder.onAwake = [](RecordingComponent& self, int mode) {
-        if (mode == 8)
+        if (mode == kAwakeActivated)
             self.GetGameObject().SetActive(false);
     };
     SceneLog().clear();
@@ -185,7 +185,7 @@ TEST_F(GameObjectActivation, APersistentObjectIsNeverActive)
         EXPECT_FALSE(child.IsActiveInHierarchy()) << "below a persistent father";
         EXPECT_FALSE(recorder.IsActive());
         EXPECT_FALSE(InAnyActiveList(parent));
-        parent.AwakeAfterLoad(0);
+        parent.AwakeAfterLoad(kAwakeFromCode);
         EXPECT_FALSE(InAnyActiveList(parent));
     }
     EXPECT_TRUE(SceneLogStartingWith("Awake P 8").empty());
@@ -220,7 +220,7 @@ TEST_F(GameObjectActivation, SwitchingAnObjectThatIsAlreadyThereDoesNothing)
     AddRecorder(inactive);
     SceneLog().clear();
     active.Activate();
-    inactive.Deactivate(0);
+    inactive.Deactivate(kDeactivateWithGameObject);
     inactive.SetActive(false);
     EXPECT_TRUE(SceneLog().empty()) << SceneLog().front();
     EXPECT_TRUE(active.IsActiveInHierarchy());
@@ -266,7 +266,7 @@ TEST_F(GameObjectActivation, AFatherCycleInLoadedDataIsInactiveAndEndsQuietly)
         EXPECT_FALSE(below.IsActiveInHierarchy());
         for (GameObject* gameObject : cycle)
         {
-            gameObject->AwakeAfterLoad(0);
+            gameObject->AwakeAfterLoad(kAwakeFromCode);
             EXPECT_FALSE(gameObject->IsActiveInHierarchy());
             EXPECT_FALSE(InAnyActiveList(*gameObject));
         }
@@ -309,7 +309,7 @@ TEST_F(GameObjectActivation, ActivationAndDeactivationMoveTheSubtreeInAndOutOfTh
     EXPECT_EQ(GetActiveUntaggedGameObjects().Count(), 0u);
     chain.parent->Activate();
     EXPECT_EQ(GetActiveUntaggedGameObjects().Count(), 3u);
-    chain.child->Deactivate(0);
+    chain.child->Deactivate(kDeactivateWithGameObject);
     EXPECT_EQ(GetActiveUntaggedGameObjects().Count(), 1u);
     EXPECT_EQ(GetActiveUntaggedGameObjects().First()->GetOwner(), chain.parent);
 }

@@ -18,9 +18,9 @@ TEST_F(GameObjectComponents, AddingAppendsAttachesWakesAndAnnounces)
     struct Case
     {
         bool active;
-        int awakeMode;
+        AwakeMode awakeMode;
     };
-    for (const Case& c : {Case{true, 8}, Case{false, 0}})
+    for (const Case& c : {Case{true, kAwakeActivated}, Case{false, kAwakeFromCode}})
     {
         SCOPED_TRACE(c.active);
         GameObject& gameObject = MakeGameObject("G", c.active);

@@ -145,8 +145,8 @@ TEST_F(GameObjectLayersAndTags, AwakeAfterLoadPutsAnActiveLoadedObjectInItsList)
     GameObject& plain = MakeLoadedGameObject("Plain");
     EXPECT_TRUE(GetActiveTaggedGameObjects().IsEmpty());
     EXPECT_TRUE(GetActiveUntaggedGameObjects().IsEmpty()) << "reading joins nothing";
-    tagged.AwakeAfterLoad(0);
-    plain.AwakeAfterLoad(0);
+    tagged.AwakeAfterLoad(kAwakeFromCode);
+    plain.AwakeAfterLoad(kAwakeFromCode);
     EXPECT_EQ(Names(GetActiveTaggedGameObjects()), (std::vector<std::string>{"Tagged"}));
     EXPECT_EQ(Names(GetActiveUntaggedGameObjects()), (std::vector<std::string>{"Plain"}));
 }

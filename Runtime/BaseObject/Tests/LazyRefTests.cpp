@@ -39,7 +39,7 @@ public:
     Object* LoadObject(InstanceID) override { return ++m_Loads, nullptr; }
     Object* LoadObjectOnLoadingThread(InstanceID) override { return ++m_Loads, nullptr; }
     bool IsObjectLoadable(InstanceID) override { return false; }
-    void DetachObjectFromFile(InstanceID, int) override {}
+    void DetachObjectFromFile(InstanceID, DetachMode) override {}
     int m_Loads = 0;
 };
 

@@ -35,7 +35,7 @@ public:
         m_LoadableQueries.push_back(id);
         return InFile(id);
     }
-    void DetachObjectFromFile(InstanceID, int) override {}
+    void DetachObjectFromFile(InstanceID, DetachMode) override {}
 
     std::vector<InstanceID> m_MainThreadLoads;
     std::vector<InstanceID> m_LoadingThreadLoads;

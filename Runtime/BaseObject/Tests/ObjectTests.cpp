@@ -25,7 +25,7 @@ public:
     Object* LoadObject(InstanceID) override { return nullptr; }
     Object* LoadObjectOnLoadingThread(InstanceID) override { return nullptr; }
     bool IsObjectLoadable(InstanceID) override { return false; }
-    void DetachObjectFromFile(InstanceID id, int mode) override
+    void DetachObjectFromFile(InstanceID id, DetachMode mode) override
     {
         m_Detached.push_back({id, mode});
         if (Object* object = FindLiveObject(id))

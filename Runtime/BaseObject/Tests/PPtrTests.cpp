@@ -34,7 +34,7 @@ public:
     }
     Object* LoadObjectOnLoadingThread(InstanceID) override { return nullptr; }
     bool IsObjectLoadable(InstanceID) override { return false; }
-    void DetachObjectFromFile(InstanceID, int) override {}
+    void DetachObjectFromFile(InstanceID, DetachMode) override {}
 
     std::vector<std::pair<InstanceID, ClassID>> m_Files;
     std::vector<InstanceID> m_Loads;

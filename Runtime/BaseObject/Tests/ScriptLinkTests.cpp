@@ -43,7 +43,7 @@ public:
     }
     Object* LoadObjectOnLoadingThread(InstanceID) override { return nullptr; }
     bool IsObjectLoadable(InstanceID id) override { return id == 40; }
-    void DetachObjectFromFile(InstanceID, int) override {}
+    void DetachObjectFromFile(InstanceID, DetachMode) override {}
     Object* m_Loaded = nullptr;
 };
 

@@ -70,14 +70,14 @@ TEST_F(Transforms, AwakeAfterLoadAnnouncesTheLoadUnlessTheModeSaysOtherwise)
     SceneLog().clear();
 
     // Bit 0: only the caches go.
-    root.AwakeAfterLoad(1);
+    root.AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_TRUE(SceneLogStartingWith("Changed ").empty());
     EXPECT_FALSE(root.HasValidMatrixCache());
     EXPECT_FALSE(child.HasValidMatrixCache());
 
     // Values written behind the transform's back are classified on awake.
     const_cast<Vector3f&>(root.GetLocalScale()) = Vector3f(-1, 2, 3);
-    root.AwakeAfterLoad(0);
+    root.AwakeAfterLoad(kAwakeFromCode);
     EXPECT_EQ(root.GetLocalScaleType(), kNonUniformScaleTransform | kOddNegativeScaleTransform);
     EXPECT_EQ(SceneLogStartingWith("Changed "),
               (std::vector<std::string>{ChangedLine("R", 0x4B), ChangedLine("C", 0x14B)}));

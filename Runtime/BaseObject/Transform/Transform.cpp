@@ -55,11 +55,11 @@ void Transform::RegisterClassCallbacks()
     AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr);
 }
 
-void Transform::AwakeAfterLoad(int mode)
+void Transform::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
     InvalidateCachedMatrices();
-    if ((mode & 1) != 0)
+    if ((mode & kAwakeLoadedFromFile) != 0)
         return;
     UpdateLocalScaleType();
     SendTransformChanged(kPositionRotationScaleChanged | kAwakeAfterLoadChanged);

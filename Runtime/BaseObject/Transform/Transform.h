@@ -57,7 +57,7 @@ public:
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
-    void AwakeAfterLoad(int mode) override;
+    void AwakeAfterLoad(AwakeMode mode) override;
     void CheckConsistency() override;
     void ResetToDefaults() override;
     uint32_t GetMessageInterestMask() override;

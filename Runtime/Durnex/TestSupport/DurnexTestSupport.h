@@ -72,7 +72,7 @@ inline DurnexManager* InstallDurnexManager(std::initializer_list<const char*> as
     for (const char* name : assemblies)
         manager->GetAssemblyNames().push_back(name);
     SetManagerInContext(kDurnexManagerSlot, manager);
-    manager->AwakeAfterLoad(0);
+    manager->AwakeAfterLoad(kAwakeFromCode);
     return manager;
 }
 

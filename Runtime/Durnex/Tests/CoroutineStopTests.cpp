@@ -108,12 +108,12 @@ TEST_F(CoroutineStopTest, DeactivatingOrDestroyingStopsTheCoroutinesDisablingDoe
                 behaviour->SetEnabled(false);
                 break;
             case Action::DeactivateGameObject:
-                gameObject.Deactivate(0);
+                gameObject.Deactivate(kDeactivateWithGameObject);
                 EXPECT_TRUE(behaviour->GetCoroutines().IsEmpty());
                 break;
             case Action::Destroy:
                 ForgetGameObject(gameObject);
-                gameObject.Deactivate(3);
+                gameObject.Deactivate(kDeactivateBeforeDestroyingGameObject);
                 ScriptComponentTest::DeleteWithComponents(gameObject);
                 break;
         }
@@ -182,7 +182,7 @@ TEST_F(CoroutineStopTest, RefusedStartsLogTheirTextAndRunNothing)
         ScriptingObjectPtr enumerator =
             c.method != nullptr && !c.byName ? EnumeratorOf(*behaviour, c.method) : NewScriptString("not an enumerator");
         if (!c.active)
-            behaviour->GetGameObjectPtr()->Deactivate(0);
+            behaviour->GetGameObjectPtr()->Deactivate(kDeactivateWithGameObject);
         ScriptingObjectPtr handle =
             c.byName ? behaviour->StartCoroutineByName(c.method, nullptr) : behaviour->StartCoroutineAuto(enumerator);
         EXPECT_EQ(handle, nullptr);

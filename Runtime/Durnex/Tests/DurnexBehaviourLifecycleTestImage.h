@@ -233,7 +233,7 @@ protected:
         return count;
     }
 
-    static constexpr int kDestroyDeactivateMode = 3;
+    static constexpr DeactivateMode kDestroyDeactivateMode = kDeactivateBeforeDestroyingGameObject;
 
     FakeTimeManager m_Clock;
     FrameDriver m_Frames{m_Clock};

@@ -134,7 +134,7 @@ TEST_F(DurnexBehaviourLifecycleTest, DeactivatingTheGameObjectDisablesAndReactiv
     Events().clear();
     GameObject& gameObject = behaviour->GetGameObject();
 
-    gameObject.Deactivate(0);
+    gameObject.Deactivate(kDeactivateWithGameObject);
     m_Frames.RunFrame();
     EXPECT_EQ(EventsOf(behaviour), (Names{"OnDisable"}));
     EXPECT_TRUE(behaviour->GetEnabled());
@@ -184,8 +184,8 @@ TEST_F(DurnexBehaviourLifecycleTest, TheAnimationAwakeCallsOnDidApplyAnimationPr
 
     for (DurnexBehaviour* behaviour : {active, inactive})
     {
-        behaviour->AwakeAfterLoad(16);
-        behaviour->AwakeAfterLoad(8);
+        behaviour->AwakeAfterLoad(kAwakeAfterAnimation);
+        behaviour->AwakeAfterLoad(kAwakeActivated);
     }
     EXPECT_EQ(EventsOf(active), (Names{"Awake", "OnDidApplyAnimationProperties"}));
     EXPECT_TRUE(EventsOf(inactive).empty());

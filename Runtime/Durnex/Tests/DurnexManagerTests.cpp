@@ -225,7 +225,7 @@ TEST_F(DurnexManagerTest, FindClassInAssembliesTriesTheCoreLibraryThenTheListInO
         for (const char* name : c.assemblies)
             manager.GetAssemblyNames().push_back(name);
         SetManagerInContext(kDurnexManagerSlot, &manager);
-        manager.AwakeAfterLoad(0);
+        manager.AwakeAfterLoad(kAwakeFromCode);
         m_Log.emplace();
 
         ScriptClass klass = manager.FindClassInAssemblies("ignored.dll", c.nameSpace, c.name);

@@ -24,7 +24,7 @@ protected:
     DurnexScript* Woken(const char* assembly, const char* nameSpace, const char* name)
     {
         DurnexScript* script = NewScript(assembly, nameSpace, name);
-        script->AwakeAfterLoad(0);
+        script->AwakeAfterLoad(kAwakeFromCode);
         return script;
     }
 };

@@ -86,7 +86,8 @@ TEST_F(DurnexScriptResolveTest, AwakeResolvesUnlessTheModeHasBitTwo)
     for (const ModeCase& c : cases)
     {
         DurnexScript* script = NewScript("ScriptAssets.dll", "Game.Actors", "Enemy");
-        script->AwakeAfterLoad(c.mode);
+        // Mode words combine bits; the table lists some beside the named ones.
+        script->AwakeAfterLoad(static_cast<AwakeMode>(c.mode));
         EXPECT_EQ(script->GetScriptClass(), c.resolves ? enemy : nullptr) << "mode " << c.mode;
         EXPECT_EQ(script->GetScriptType(), c.resolves ? 0 : -1) << "mode " << c.mode;
         EXPECT_EQ(script->GetScriptCache() != nullptr, c.resolves) << "mode " << c.mode;
@@ -111,7 +112,7 @@ TEST_F(DurnexScriptResolveTest, AReadScriptResolvesAfterTheReadAndCarriesItsExec
     // Waking it afterwards keeps the one cache it already holds.
     DurnexScriptCache* cache = loaded->GetScriptCache();
     const int32_t references = cache->GetReferenceCount();
-    loaded->AwakeAfterLoad(0);
+    loaded->AwakeAfterLoad(kAwakeFromCode);
     EXPECT_EQ(loaded->GetScriptCache(), cache);
     EXPECT_EQ(cache->GetReferenceCount(), references);
 }
@@ -121,8 +122,8 @@ TEST_F(DurnexScriptResolveTest, TwoScriptsOfOneClassShareOneCacheThatGoesWithThe
     const ScriptClass enemy = Class("ScriptAssets.dll", "Game.Actors", "Enemy");
     DurnexScript* first = NewScript("ScriptAssets.dll", "Game.Actors", "Enemy", 5);
     DurnexScript* second = NewScript("ScriptAssets.dll", "Game.Actors", "Enemy", -5);
-    first->AwakeAfterLoad(0);
-    second->AwakeAfterLoad(0);
+    first->AwakeAfterLoad(kAwakeFromCode);
+    second->AwakeAfterLoad(kAwakeFromCode);
     DurnexScriptCache* shared = first->GetScriptCache();
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(second->GetScriptCache(), shared);
@@ -144,7 +145,7 @@ TEST_F(DurnexScriptResolveTest, TwoScriptsOfOneClassShareOneCacheThatGoesWithThe
 
     // A later script of the class builds a cache again.
     DurnexScript* third = NewScript("ScriptAssets.dll", "Game.Actors", "Enemy");
-    third->AwakeAfterLoad(0);
+    third->AwakeAfterLoad(kAwakeFromCode);
     ASSERT_NE(third->GetScriptCache(), nullptr);
     EXPECT_EQ(third->GetScriptClass(), enemy);
     EXPECT_EQ(third->GetScriptCache()->GetReferenceCount(), 2);

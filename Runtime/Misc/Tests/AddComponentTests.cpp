@@ -211,17 +211,17 @@ TEST_F(AddComponentTest, ScriptRefusalsNameTheScript)
 {
     const struct
     {
-        int validityCode;
+        ScriptComponentRules::Validity validityCode;
         bool editor;
         const char* expected;
     } cases[] = {
-        {-3, false, "Can't add script behaviour Gizmo. The scripts file name does not match the name of the class defined in the script!"},
-        {-4, true, "Can't add script behaviour Gizmo because it is an editor script. To attach a script it needs to be outside the 'Editor' folder."},
-        {-5, false, "Can't add script behaviour Gizmo. The script can't be an interface!"},
-        {-4, false, "Can't add script behaviour Gizmo. The script class can't be abstract!"},
-        {-1, false, "Script Gizmo has not finished compilation yet. Please wait until compilation of the script has finished and try again."},
-        {-6, false, "Can't add script behaviour Gizmo. Generic DurnexBehaviours are not supported!"},
-        {-2, false, "Can't add script behaviour Gizmo. The script needs to derive from DurnexBehaviour!"},
+        {ScriptComponentRules::kScriptFileNameMismatch, false, "Can't add script behaviour Gizmo. The scripts file name does not match the name of the class defined in the script!"},
+        {ScriptComponentRules::kScriptAbstract, true, "Can't add script behaviour Gizmo because it is an editor script. To attach a script it needs to be outside the 'Editor' folder."},
+        {ScriptComponentRules::kScriptInterface, false, "Can't add script behaviour Gizmo. The script can't be an interface!"},
+        {ScriptComponentRules::kScriptAbstract, false, "Can't add script behaviour Gizmo. The script class can't be abstract!"},
+        {ScriptComponentRules::kScriptNotCompiled, false, "Script Gizmo has not finished compilation yet. Please wait until compilation of the script has finished and try again."},
+        {ScriptComponentRules::kScriptGeneric, false, "Can't add script behaviour Gizmo. Generic DurnexBehaviours are not supported!"},
+        {ScriptComponentRules::kScriptNotABehaviour, false, "Can't add script behaviour Gizmo. The script needs to derive from DurnexBehaviour!"},
     };
     GameObject& gameObject = MakeGameObject("Rig");
     for (const auto& c : cases)

@@ -50,7 +50,7 @@ public:
         if (onWillDestroy)
             onWillDestroy(*this);
     }
-    void Deactivate(int mode) override
+    void Deactivate(DeactivateMode mode) override
     {
         Calls().push_back("Deactivate " + label + " " + std::to_string(mode));
         if (onDeactivate)
@@ -82,7 +82,7 @@ struct FakeScriptClass
     std::string nameSpace = "";
     FakeScriptClass* parent = nullptr;
     bool hasAsset = true;
-    int validityCode = 0;
+    ScriptComponentRules::Validity validityCode = ScriptComponentRules::kScriptValid;
     bool isEditorScript = false;
     std::string assetName;
     bool allowsOneOnly = false;

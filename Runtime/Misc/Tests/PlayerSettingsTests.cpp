@@ -219,13 +219,13 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyWithADeviceAndATexture)
     FakeCursor() = FakeCursorRecord();
 
     FakeGfxDeviceSetExists(false);
-    m_Settings->AwakeAfterLoad(1);
+    m_Settings->AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_EQ(FakeCursor().calls, 0);
 
     FakeGfxDeviceSetExists(true);
-    m_Settings->AwakeAfterLoad(3);
+    m_Settings->AwakeAfterLoad(kAwakeIntegrated);
     EXPECT_EQ(FakeCursor().calls, 0);
-    m_Settings->AwakeAfterLoad(2);
+    m_Settings->AwakeAfterLoad(kAwakeLoadedThreaded);
     EXPECT_EQ(FakeCursor().calls, 1);
     EXPECT_EQ(FakeCursor().defaultTexture, texture);
     EXPECT_TRUE(FakeCursor().changed);
@@ -236,7 +236,7 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyWithADeviceAndATexture)
 
     // A reference to nothing leaves the cursor alone.
     ASSERT_TRUE(ReadObject(*m_Settings, PlayerSettingsStream({{"defaultCursor", 0}})));
-    m_Settings->AwakeAfterLoad(1);
+    m_Settings->AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_EQ(FakeCursor().calls, 2);
     DeleteObject(texture);
 }

@@ -176,14 +176,14 @@ TEST_F(QualitySettingsTest, StoredPreferenceChoosesTheLevel)
         if (entry.stored)
             PlayerPrefs::SetInt("OrvelGraphicsQuality", entry.value);
         Load(2, DefaultLevels());
-        m_Quality->AwakeAfterLoad(3);
+        m_Quality->AwakeAfterLoad(kAwakeIntegrated);
         EXPECT_EQ(m_Quality->GetCurrentIndex(), entry.expected) << entry.value;
     }
 
     // Only an integer is taken.
     PlayerPrefs::SetFloat("OrvelGraphicsQuality", 4.0F);
     Load(2, DefaultLevels());
-    m_Quality->AwakeAfterLoad(3);
+    m_Quality->AwakeAfterLoad(kAwakeIntegrated);
     EXPECT_EQ(m_Quality->GetCurrentIndex(), 2);
 }
 
@@ -195,7 +195,7 @@ TEST_F(QualitySettingsTest, ApplyingSetsTexturesAndTheLODManager)
     levels[5].maximumLODLevel = 5;
     FakeCreateLODManager();
     Load(4, levels, 2);
-    m_Quality->AwakeAfterLoad(1);
+    m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
 
     EXPECT_EQ(FakeTextureGlobalSettings().anisotropicMode, 2);
     EXPECT_EQ(FakeTextureGlobalSettings().mipLimit, 2);
@@ -210,14 +210,14 @@ TEST_F(QualitySettingsTest, ApplyingSetsTexturesAndTheLODManager)
     EXPECT_EQ(FakeTextureGlobalSettings().textureReloads, 1);
 
     PlayerPrefs::SetInt("OrvelGraphicsQuality", 5);
-    m_Quality->AwakeAfterLoad(1);
+    m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_EQ(GetLODManagerPtr()->GetMaximumLOD(), 5);
     EXPECT_EQ(FakeTextureGlobalSettings().textureReloads, 2);
 
     // Without a LOD manager the rest still applies.
     FakeDestroyLODManager();
     PlayerPrefs::SetInt("OrvelGraphicsQuality", 0);
-    m_Quality->AwakeAfterLoad(1);
+    m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_EQ(FakeTextureGlobalSettings().mipLimit, 1);
 }
 
@@ -225,7 +225,7 @@ TEST_F(QualitySettingsTest, EmptyListWithoutRepairAppliesNothing)
 {
     ASSERT_TRUE(ReadObject(*m_Quality, QualitySettingsStream(3, {})));
     PlayerPrefs::SetInt("OrvelGraphicsQuality", 2);
-    m_Quality->AwakeAfterLoad(1);
+    m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_EQ(m_Quality->GetCurrentIndex(), 0);
     EXPECT_EQ(FakeTextureGlobalSettings().mipLimitCalls, 0);
     EXPECT_EQ(m_Quality->GetShadowDistance(), 40.0F);

@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(ReadBytes(FloatBytes({fixedStep, maximumStep, scale}), 0,
                               [&](BinaryReadTransfer& transfer) { m_Time->ReadObjectData(transfer); }));
         m_Time->CheckConsistency();
-        m_Time->AwakeAfterLoad(3);
+        m_Time->AwakeAfterLoad(kAwakeIntegrated);
     }
     // Two frames: the first does not move time, the second moves it one
     // nominal step; the fixed steps of both are run.

@@ -12,7 +12,7 @@ Object* StillAlive(InstanceID id, Object* object)
 }
 } // namespace
 
-void LoadedObjectBatch::Add(Object& object, int awakeMode)
+void LoadedObjectBatch::Add(Object& object, AwakeMode awakeMode)
 {
     m_Added.push_back(Loaded{object.GetInstanceID(), &object, awakeMode});
     if (m_Checking)
@@ -20,7 +20,7 @@ void LoadedObjectBatch::Add(Object& object, int awakeMode)
     Awake(CheckAdded());
 }
 
-void LoadedObjectBatch::CheckAndAwake(AwakeAfterLoadQueue& queue, int awakeMode)
+void LoadedObjectBatch::CheckAndAwake(AwakeAfterLoadQueue& queue, AwakeMode awakeMode)
 {
     if (m_Checking)
     {

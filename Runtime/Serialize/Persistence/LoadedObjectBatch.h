@@ -24,18 +24,18 @@ public:
 
     // The object is live in the instance-id table. It is checked and woken
     // with `awakeMode` now, or, while a batch is being checked, with that batch.
-    void Add(Object& object, int awakeMode);
+    void Add(Object& object, AwakeMode awakeMode);
     // A batch of objects already entered in the instance-id table: the queue's
     // objects are checked in the order they then wake, with any object those
     // checks load; then the queue wakes with `awakeMode`, then those objects.
-    void CheckAndAwake(AwakeAfterLoadQueue& queue, int awakeMode);
+    void CheckAndAwake(AwakeAfterLoadQueue& queue, AwakeMode awakeMode);
 
 private:
     struct Loaded
     {
         InstanceID id;
         Object* object;
-        int awakeMode;
+        AwakeMode awakeMode;
     };
 
     // Checks every added object, the ones those checks add included, and

@@ -13,8 +13,6 @@
 
 namespace
 {
-// A single object read on demand on the main thread.
-constexpr int kAwakeLoadedOnDemand = 1;
 constexpr InstanceID kFileIdsAfterGlobalManagers = 10000;
 constexpr uint32_t kMemoryFileOptions = 0x100;
 
@@ -407,7 +405,7 @@ Object* PersistentManager::LoadObject(InstanceID id)
     file->ReadObject(pathId, id, kCreateOnMainThread, true, nullptr, &object);
     m_ActiveFiles.pop_back();
     if (object != nullptr)
-        m_LoadedObjects.Add(*object, kAwakeLoadedOnDemand);
+        m_LoadedObjects.Add(*object, kAwakeLoadedFromFile);
     return object;
 }
 
@@ -432,11 +430,11 @@ bool PersistentManager::RereadFromFile(Object* object)
     m_ActiveFiles.push_back(fileIndex);
     file->ReadObject(pathId, object->GetInstanceID(), kCreateOnMainThread, true, nullptr, &object);
     m_ActiveFiles.pop_back();
-    m_LoadedObjects.Add(*object, kAwakeLoadedOnDemand);
+    m_LoadedObjects.Add(*object, kAwakeLoadedFromFile);
     return true;
 }
 
-void PersistentManager::DetachObjectFromFile(InstanceID id, int mode)
+void PersistentManager::DetachObjectFromFile(InstanceID id, DetachMode mode)
 {
     Object* object = FindLiveObject(id);
     if (object != nullptr && !object->IsPersistent())
@@ -444,7 +442,7 @@ void PersistentManager::DetachObjectFromFile(InstanceID id, int mode)
     MutexLock lock(m_MainLock);
     int fileIndex = -1;
     int32_t pathId = 0;
-    if (mode == 1 && m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId))
+    if (mode == kDetachMarkingDestroyed && m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId))
     {
         if (SerializedFile* file = GetFileRecord(fileIndex))
             file->MarkObjectDestroyed(pathId);

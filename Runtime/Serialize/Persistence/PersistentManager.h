@@ -91,7 +91,7 @@ public:
     // LoadedObjectBatch); objects made at run time are never checked.
     Object* LoadObject(InstanceID id) override;
     bool RereadFromFile(Object* object);
-    void DetachObjectFromFile(InstanceID id, int mode) override;
+    void DetachObjectFromFile(InstanceID id, DetachMode mode) override;
     bool IsObjectAvailable(InstanceID id);
     bool IsObjectLoadable(InstanceID id) override { return IsObjectAvailable(id); }
 

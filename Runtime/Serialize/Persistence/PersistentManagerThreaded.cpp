@@ -11,8 +11,6 @@
 
 namespace
 {
-// Objects read from a file and integrated on the main thread.
-constexpr int kAwakeIntegrated = 3;
 constexpr auto kIntegrationPollInterval = std::chrono::milliseconds(100);
 } // namespace
 

@@ -130,7 +130,7 @@ TEST_F(LoadConsistencyCheck, ObjectsMadeAtRunTimeAreNotChecked)
 {
     Object* made = CreateObjectOfClass(RecordedAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(made, nullptr);
-    made->AwakeAfterLoad(0);
+    made->AwakeAfterLoad(kAwakeFromCode);
     EXPECT_EQ(static_cast<RecordedAsset*>(made)->checks, 0);
     EXPECT_EQ(LoadEvents(), std::vector<std::string>{"awake 0 0"});
     DeleteObject(made);

@@ -145,7 +145,7 @@ public:
     }
     void TransferRemapPPtrs(ReferenceRemapTransfer& transfer) { Super::TransferRemapPPtrs(transfer); TransferFields(transfer); }
 
-    void AwakeAfterLoad(int mode) override
+    void AwakeAfterLoad(AwakeMode mode) override
     {
         awakeModes.push_back(mode);
         LoadEvents().push_back("awake " + std::to_string(m_Value) + " " + std::to_string(mode));

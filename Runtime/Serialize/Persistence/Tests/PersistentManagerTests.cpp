@@ -244,7 +244,7 @@ TEST_F(PersistentManagerTest, DestroyingAFileObjectMarksItsEntryDestroyedAndForg
     WriteAssets("keep.assets", {{1, 11, kNone, kNone}});
     RecordedAsset* kept = Load("keep.assets", 1);
     ASSERT_NE(kept, nullptr);
-    m_Manager->DetachObjectFromFile(kept->GetInstanceID(), 0);
+    m_Manager->DetachObjectFromFile(kept->GetInstanceID(), PersistentObjectLoader::kDetachKeepingFileEntry);
     EXPECT_FALSE(kept->IsPersistent());
     EXPECT_NE(Load("keep.assets", 1), nullptr) << "the entry is still there";
 }
