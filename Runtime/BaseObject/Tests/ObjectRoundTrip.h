@@ -28,8 +28,9 @@ inline TypeTree BuildObjectTree(Object& object, TransferOptions options)
 
 // Writes `source`, reads the bytes into `copy` (a fresh object of the same
 // class), and checks that the read took every byte and no more, that `copy`
-// writes the same bytes again, and that the type tree of `source` describes
-// the bytes. The caller then compares the fields of both.
+// writes the same bytes again, that the type tree of `source` describes the
+// bytes, and that every field the tree places in the object holds the same
+// bytes in both. The caller then compares the fields of both.
 inline void ExpectObjectRoundTrip(Object& source, Object& copy, TransferOptions options = 0)
 {
     ASSERT_EQ(source.GetClassID(), copy.GetClassID());
@@ -49,6 +50,58 @@ inline void ExpectObjectRoundTrip(Object& source, Object& copy, TransferOptions 
 
     EXPECT_EQ(WriteObjectBytes(copy, options), bytes) << "the object read back writes other bytes";
 
-    for (const std::string& problem : TypeTreeMismatches(BuildObjectTree(source, options), bytes, &source))
+    const TypeTree tree = BuildObjectTree(source, options);
+    for (const std::string& problem : TypeTreeMismatches(tree, bytes, &source))
         ADD_FAILURE() << "type tree: " << problem;
+    const uint8_t* sourceMemory = reinterpret_cast<const uint8_t*>(&source);
+    const uint8_t* copyMemory = reinterpret_cast<const uint8_t*>(&copy);
+    for (const WalkedField& field : WalkTypeTree(tree, bytes).fields)
+    {
+        const TypeTree& node = *field.node;
+        const bool arraySize = node.m_Father != nullptr && node.m_Father->m_IsArray != 0;
+        if (node.m_Children.empty() && !arraySize && node.m_ByteOffset >= 0 && node.m_ByteSize > 0)
+            EXPECT_EQ(std::memcmp(sourceMemory + node.m_ByteOffset, copyMemory + node.m_ByteOffset, static_cast<size_t>(node.m_ByteSize)), 0)
+                << "the field " << field.path << " differs after reading";
+    }
+}
+
+// Gives every fixed-size value the object streams a value other than the one
+// it has, by changing the object's own bytes and reading them back into it:
+// for the classes whose fields have no setters. Numbers grow, flags flip,
+// characters become letters. Array sizes stay, and so does the second word
+// of a reference, which is 0 in a stream that is not a file.
+inline void ChangeEveryStreamedValue(Object& object, TransferOptions options = 0)
+{
+    std::vector<uint8_t> bytes = WriteObjectBytes(object, options);
+    const TypeTreeWalk walk = WalkTypeTree(BuildObjectTree(object, options), bytes);
+    ASSERT_TRUE(walk.error.empty()) << walk.error;
+    int step = 0;
+    for (const WalkedField& field : walk.fields)
+    {
+        const TypeTree& node = *field.node;
+        const bool arraySize = node.m_Father != nullptr && node.m_Father->m_IsArray != 0 && node.m_Name == "size";
+        const bool referencePath = node.m_Father != nullptr && node.m_Father->m_Type.compare(0, 5, "PPtr<") == 0 && node.m_Name == "m_PathID";
+        if (!node.m_Children.empty() || arraySize || referencePath)
+            continue;
+        ++step;
+        uint8_t* value = bytes.data() + field.begin;
+        if (node.m_Type == "char")
+            *value = static_cast<uint8_t>('a' + step % 26);
+        else if (node.m_ByteSize == 1)
+            *value = *value == 0 ? 1 : 0;
+        else if (node.m_Type == "float")
+        {
+            float number = 0;
+            std::memcpy(&number, value, 4);
+            number += 1.5F + static_cast<float>(step);
+            std::memcpy(value, &number, 4);
+        }
+        else
+            value[0] = static_cast<uint8_t>(value[0] + 3 + step % 200);
+    }
+    ASSERT_TRUE(ReadBytes(bytes, options, [&](BinaryReadTransfer& transfer) { object.ReadObjectData(transfer); }));
+    const std::vector<uint8_t> kept = WriteObjectBytes(object, options);
+    for (size_t i = 0; i < kept.size() && i < bytes.size(); ++i)
+        ASSERT_EQ(kept[i], bytes[i]) << "the changed value at stream byte " << i << " did not stay";
+    ASSERT_EQ(kept.size(), bytes.size()) << "the changed values did not all stay";
 }
