@@ -55,7 +55,8 @@ inline void ExpectObjectRoundTrip(Object& source, Object& copy, TransferOptions 
         ADD_FAILURE() << "type tree: " << problem;
     const uint8_t* sourceMemory = reinterpret_cast<const uint8_t*>(&source);
     const uint8_t* copyMemory = reinterpret_cast<const uint8_t*>(&copy);
-    for (const WalkedField& field : WalkTypeTree(tree, bytes).fields)
+    const TypeTreeWalk walk = WalkTypeTree(tree, bytes);
+    for (const WalkedField& field : walk.fields)
     {
         const TypeTree& node = *field.node;
         const bool arraySize = node.m_Father != nullptr && node.m_Father->m_IsArray != 0;
@@ -73,7 +74,8 @@ inline void ExpectObjectRoundTrip(Object& source, Object& copy, TransferOptions 
 inline void ChangeEveryStreamedValue(Object& object, TransferOptions options = 0)
 {
     std::vector<uint8_t> bytes = WriteObjectBytes(object, options);
-    const TypeTreeWalk walk = WalkTypeTree(BuildObjectTree(object, options), bytes);
+    const TypeTree tree = BuildObjectTree(object, options);
+    const TypeTreeWalk walk = WalkTypeTree(tree, bytes);
     ASSERT_TRUE(walk.error.empty()) << walk.error;
     int step = 0;
     for (const WalkedField& field : walk.fields)

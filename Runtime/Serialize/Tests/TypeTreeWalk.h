@@ -94,7 +94,8 @@ inline void Walk(const TypeTree& node, const std::string& path, const std::vecto
 } // namespace type_tree_walk_detail
 
 // Walks the fields below `root` (the "Base" node of an object) over `bytes`,
-// from the start. Paths leave the root's own name out.
+// from the start. Paths leave the root's own name out. The walk points into
+// the tree, which must outlive it.
 inline TypeTreeWalk WalkTypeTree(const TypeTree& root, const std::vector<uint8_t>& bytes)
 {
     TypeTreeWalk walk;
