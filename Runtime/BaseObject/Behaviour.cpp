@@ -18,6 +18,27 @@ Object* ProduceNoBehaviour(MemoryLabel, ObjectCreationMode)
 // m_Enabled is one byte in the stream; its type-tree node carries these flags.
 constexpr FieldMetaFlags kEnabledMetaFlags = 0x101;
 
+// The switch as a "UInt8" field. Any non-zero byte reads as enabled, never
+// as a bool holding neither value; a byte the data lacks leaves it as it was.
+template<class TransferFunction>
+void TransferEnabledByte(TransferFunction& transfer, bool& enabled)
+{
+    if constexpr (TransferFunction::kIsWriting)
+        transfer.WriteValue(static_cast<uint8_t>(enabled ? 1 : 0));
+    else if constexpr (TransferFunction::kIsReading)
+    {
+        uint8_t byte = enabled ? 1 : 0;
+        transfer.ReadValue(byte);
+        enabled = byte != 0;
+    }
+    else if constexpr (TransferFunction::kIsBuildingTypeTree)
+    {
+        transfer.BeginNode("m_Enabled", "UInt8", &enabled, kEnabledMetaFlags);
+        transfer.SetByteSize(1);
+        transfer.EndNode();
+    }
+}
+
 bool IsGameObjectActiveInHierarchy(GameObject* gameObject)
 {
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
@@ -71,36 +92,14 @@ void Behaviour::Deactivate(DeactivateMode mode)
     LeaveUpdateLists();
 }
 
-void Behaviour::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void Behaviour::Transfer(TransferFunction& transfer)
 {
-    Super::TransferWrite(transfer);
-    transfer.WriteValue(static_cast<uint8_t>(m_Enabled ? 1 : 0));
+    Super::Transfer(transfer);
+    TransferEnabledByte(transfer, m_Enabled);
     transfer.AlignTo4();
 }
-
-void Behaviour::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    // Any non-zero byte reads as enabled, never as a bool holding neither value.
-    uint8_t enabled = m_Enabled ? 1 : 0;
-    transfer.ReadValue(enabled);
-    m_Enabled = enabled != 0;
-    transfer.AlignTo4();
-}
-
-void Behaviour::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-}
-
-void Behaviour::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    builder.BeginNode("m_Enabled", "UInt8", &m_Enabled, kEnabledMetaFlags);
-    builder.SetByteSize(1);
-    builder.EndNode();
-    builder.AlignTo4();
-}
+ORVEL_INSTANTIATE_TRANSFER(Behaviour);
 
 void Behaviour::RegisterClass()
 {

@@ -34,10 +34,8 @@ public:
     bool IsActiveAndEnabled() const;
 
     // m_Enabled as one byte, then padding to 4.
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 protected:
     // Sets m_Enabled without the membership step (reading, construction).

@@ -68,30 +68,11 @@ bool Component::IsActive() const
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
-void Component::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
 {
-    Super::TransferWrite(transfer);
+    Super::Transfer(transfer);
     if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
         transfer.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkFlags);
 }
-
-void Component::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
-        transfer.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkFlags);
-}
-
-void Component::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-    if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
-        transfer.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkFlags);
-}
-
-void Component::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    if ((builder.GetOptions() & kSkipHierarchyLinks) == 0)
-        builder.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkFlags);
-}
+ORVEL_INSTANTIATE_TRANSFER(Component);

@@ -38,10 +38,8 @@ public:
     virtual void Deactivate(DeactivateMode mode) {}
 
     // m_GameObject as a reference, left out with kSkipHierarchyLinks.
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     // Null when detached; resolves a lazy link in place.
     GameObject* GetGameObjectPtr() const { return m_GameObject.Resolve(); }

@@ -99,11 +99,7 @@ public:
     const Queue& GetQueue() const { return m_Queue; }
     int32_t GetPassCounter() const { return m_PassCounter; }
 
-    // No fields beyond the manager's.
-    void TransferWrite(BinaryWriteTransfer& transfer) { Super::TransferWrite(transfer); }
-    void TransferRead(BinaryReadTransfer& transfer) { Super::TransferRead(transfer); }
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer) { Super::TransferRemapPPtrs(transfer); }
-    void TransferTypeTree(TypeTreeBuilder& builder) { Super::TransferTypeTree(builder); }
+    // No fields beyond the manager's: its transfer body serves.
 
 private:
     // Inserts after every record of equal time (so equal times keep their

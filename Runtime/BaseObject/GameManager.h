@@ -34,11 +34,7 @@ public:
     // The registered class name.
     const char* GetName() const override;
 
-    // Nothing beyond Object; concrete managers call these first.
-    void TransferWrite(BinaryWriteTransfer& transfer) {}
-    void TransferRead(BinaryReadTransfer& transfer) {}
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer) {}
-    void TransferTypeTree(TypeTreeBuilder& builder) {}
+    // No fields beyond Object's: Object's empty transfer body serves.
 };
 
 class LevelGameManager : public GameManager
@@ -53,11 +49,6 @@ public:
     static void RegisterClassCallbacks();
 
     const char* GetName() const override;
-
-    void TransferWrite(BinaryWriteTransfer& transfer) {}
-    void TransferRead(BinaryReadTransfer& transfer) {}
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer) {}
-    void TransferTypeTree(TypeTreeBuilder& builder) {}
 };
 
 // The 22 manager slots.

@@ -358,43 +358,16 @@ void GameObject::UpdateMessageInterest()
 
 // ---- Serialized form -------------------------------------------------------
 
-void GameObject::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
 {
-    Super::TransferWrite(transfer);
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(kGameObjectLayoutVersion);
     if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
         transfer.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
     transfer.Transfer(m_Layer, "m_Layer");
-    WriteInternedName(transfer, m_Name);
+    TransferInternedName(transfer, m_Name, "m_Name", 0, GetMemoryLabel());
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
 }
-
-void GameObject::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
-        transfer.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
-    transfer.Transfer(m_Layer, "m_Layer");
-    ReadInternedName(transfer, m_Name, GetMemoryLabel());
-    transfer.Transfer(m_Tag, "m_Tag");
-    transfer.Transfer(m_IsActive, "m_IsActive");
-}
-
-void GameObject::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-    if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
-        transfer.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
-}
-
-void GameObject::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    builder.SetLayoutVersion(kGameObjectLayoutVersion);
-    if ((builder.GetOptions() & kSkipHierarchyLinks) == 0)
-        builder.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
-    builder.Transfer(m_Layer, "m_Layer");
-    DescribeInternedName(builder, m_Name, "m_Name", 0);
-    builder.Transfer(m_Tag, "m_Tag");
-    builder.Transfer(m_IsActive, "m_IsActive");
-}
+ORVEL_INSTANTIATE_TRANSFER(GameObject);

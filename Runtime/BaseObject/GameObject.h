@@ -44,10 +44,8 @@ public:
     // Stores the flags and hands them to every component.
     void SetHideFlags(int flags) override;
 
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     // Component list. Entries resolve in place when they are used.
     int GetComponentCount() const { return static_cast<int>(m_Component.Size()); }

@@ -7,7 +7,7 @@
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
-void WriteInternedName(BinaryWriteTransfer& transfer, const InternedName& name)
+void TransferInternedName(BinaryWriteTransfer& transfer, InternedName& name, const char*, FieldMetaFlags, MemoryLabel)
 {
     const char* text = name.Text();
     const size_t size = std::strlen(text);
@@ -19,7 +19,7 @@ void WriteInternedName(BinaryWriteTransfer& transfer, const InternedName& name)
     transfer.AlignTo4();
 }
 
-void ReadInternedName(BinaryReadTransfer& transfer, InternedName& name, MemoryLabel label)
+void TransferInternedName(BinaryReadTransfer& transfer, InternedName& name, const char*, FieldMetaFlags, MemoryLabel label)
 {
     std::string text;
     TransferReadString(transfer, text);
@@ -27,7 +27,7 @@ void ReadInternedName(BinaryReadTransfer& transfer, InternedName& name, MemoryLa
     name.Assign(text.c_str(), label);
 }
 
-void DescribeInternedName(TypeTreeBuilder& builder, InternedName& name, const char* fieldName, FieldMetaFlags metaFlags)
+void TransferInternedName(TypeTreeBuilder& builder, InternedName& name, const char* fieldName, FieldMetaFlags metaFlags, MemoryLabel)
 {
     builder.BeginNode(fieldName, "string", &name, metaFlags);
     builder.BeginArrayNode("Array", "Array", &name, 1);

@@ -21,28 +21,13 @@ void NamedObject::SetName(const char* name)
     m_Name.Assign(name, GetMemoryLabel());
 }
 
-void NamedObject::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void NamedObject::Transfer(TransferFunction& transfer)
 {
-    Super::TransferWrite(transfer);
-    WriteInternedName(transfer, m_Name);
+    Super::Transfer(transfer);
+    TransferInternedName(transfer, m_Name, "m_Name", 1, GetMemoryLabel());
 }
-
-void NamedObject::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    ReadInternedName(transfer, m_Name, GetMemoryLabel());
-}
-
-void NamedObject::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-}
-
-void NamedObject::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    DescribeInternedName(builder, m_Name, "m_Name", 1);
-}
+ORVEL_INSTANTIATE_TRANSFER(NamedObject);
 
 void NamedObject::RegisterClass()
 {

@@ -16,10 +16,8 @@ public:
     void SetName(const char* name) override;
 
     // m_Name as a string: 32-bit length, the characters, padding to 4.
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     const InternedName& GetInternedName() const { return m_Name; }
 

@@ -64,11 +64,12 @@ public:
     virtual void RemapObjectReferences(ReferenceRemapTransfer& transfer) {}
     virtual void BuildObjectTypeTree(TypeTreeBuilder& builder) {}
 
-    // The transfer bodies; a class's bodies call its base's first.
-    void TransferWrite(BinaryWriteTransfer&) {}
-    void TransferRead(BinaryReadTransfer&) {}
-    void TransferRemapPPtrs(ReferenceRemapTransfer&) {}
-    void TransferTypeTree(TypeTreeBuilder&) {}
+    // The transfer body, one for all four kinds (see ObjectDefines.h); a
+    // class's body transfers its base's fields first. Object has none.
+    template<class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
 
     InstanceID GetInstanceID() const { return m_InstanceID; }
     uint32_t GetFlags() const { return m_Flags; }

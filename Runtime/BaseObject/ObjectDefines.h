@@ -16,9 +16,25 @@
 //   public:
 //       Mesh(MemoryLabel label, ObjectCreationMode mode);
 //       static void RegisterClass() { RegisterObjectClass<Mesh>(&ProduceObject<Mesh>, false); }
-//       void TransferWrite(BinaryWriteTransfer& transfer);   // and the other three bodies,
-//       ...                                                  // each calling Super's first
+//       // The fields, listed once for writing, reading, remapping and the type tree.
+//       template<class TransferFunction>
+//       void Transfer(TransferFunction& transfer);
+//       ...
 //   };
+//
+// and in Mesh.cpp, where the body stays private:
+//
+//   template<class TransferFunction>
+//   void Mesh::Transfer(TransferFunction& transfer)
+//   {
+//       Super::Transfer(transfer);                 // the base's fields first
+//       transfer.Transfer(m_Vertices, "m_Vertices");
+//       if constexpr (TransferFunction::kIsReading) // the rare kind-specific step
+//           RebuildBounds();
+//   }
+//   ORVEL_INSTANTIATE_TRANSFER(Mesh);            // Runtime/Serialize/TransferKind.h
+//
+// A class without fields of its own declares no body: its base's serves it.
 
 // The class's id, name and base, and its GetClassID.
 #define ORVEL_OBJECT_CLASS(ClassName, BaseName, ClassIdValue)            \
@@ -30,21 +46,21 @@ public:                                                                  \
                                                                          \
 private:
 
-// The four transfer operations over the class's bodies TransferWrite,
-// TransferRead, TransferRemapPPtrs and TransferTypeTree. The type tree's
-// root is "Base", typed with the class name.
-#define ORVEL_OBJECT_TRANSFERS()                                                                           \
-public:                                                                                                   \
-    void WriteObjectData(BinaryWriteTransfer& transfer) override { TransferWrite(transfer); }             \
-    void ReadObjectData(BinaryReadTransfer& transfer) override { TransferRead(transfer); }                \
-    void RemapObjectReferences(ReferenceRemapTransfer& transfer) override { TransferRemapPPtrs(transfer); } \
-    void BuildObjectTypeTree(TypeTreeBuilder& builder) override                                           \
-    {                                                                                                     \
-        BeginObjectTypeTreeRoot(builder, GetClassStringStatic(), this);                                   \
-        TransferTypeTree(builder);                                                                        \
-        EndObjectTypeTreeRoot(builder);                                                                   \
-    }                                                                                                     \
-                                                                                                          \
+// The four transfer operations, all through the class's one body Transfer
+// (or the nearest base's). The type tree's root is "Base", typed with the
+// class name.
+#define ORVEL_OBJECT_TRANSFERS()                                                                 \
+public:                                                                                         \
+    void WriteObjectData(BinaryWriteTransfer& transfer) override { Transfer(transfer); }        \
+    void ReadObjectData(BinaryReadTransfer& transfer) override { Transfer(transfer); }          \
+    void RemapObjectReferences(ReferenceRemapTransfer& transfer) override { Transfer(transfer); } \
+    void BuildObjectTypeTree(TypeTreeBuilder& builder) override                                 \
+    {                                                                                           \
+        BeginObjectTypeTreeRoot(builder, GetClassStringStatic(), this);                         \
+        Transfer(builder);                                                                      \
+        EndObjectTypeTreeRoot(builder);                                                         \
+    }                                                                                           \
+                                                                                                \
 private:
 
 void BeginObjectTypeTreeRoot(TypeTreeBuilder& builder, const char* className, const Object* object);

@@ -28,29 +28,15 @@ void FormatLayerFieldName(char (&buffer)[32], int layer)
 }
 } // namespace
 
-void SortingLayerEntry::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void SortingLayerEntry::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(name, "name");
     transfer.Transfer(userID, "userID");
     transfer.Transfer(uniqueID, "uniqueID");
     transfer.AlignTo4();
 }
-
-void SortingLayerEntry::TransferRead(BinaryReadTransfer& transfer)
-{
-    transfer.Transfer(name, "name");
-    transfer.Transfer(userID, "userID");
-    transfer.Transfer(uniqueID, "uniqueID");
-    transfer.AlignTo4();
-}
-
-void SortingLayerEntry::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    builder.Transfer(name, "name");
-    builder.Transfer(userID, "userID");
-    builder.Transfer(uniqueID, "uniqueID");
-    builder.AlignTo4();
-}
+ORVEL_INSTANTIATE_TRANSFER(SortingLayerEntry);
 
 TagManager::TagManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode), m_DefaultSortingLayerIndex(0)
 {
@@ -66,69 +52,51 @@ void TagManager::RegisterClassCallbacks()
     AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr);
 }
 
-void TagManager::TransferWrite(BinaryWriteTransfer& transfer)
+// The tags and layer names are not kept in the object: they are taken from
+// the process-wide tables when writing, and reading rebuilds those tables.
+template<class TransferFunction>
+void TagManager::Transfer(TransferFunction& transfer)
 {
-    Super::TransferWrite(transfer);
-    NameList tags;
-    CollectUserTagNames(tags);
-    // A trailing empty name keeps the list readable as "one more free tag".
-    if (tags.empty() || !tags.back().empty())
-        tags.emplace_back();
-    transfer.Transfer(tags, "tags", kTagsMetaFlags);
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::kIsReading)
+        RegisterDefaultTagsAndLayers();
 
-    for (int layer = 0; layer < kLayerCount; ++layer)
+    NameList tags;
+    if constexpr (TransferFunction::kIsWriting)
     {
-        EngineString name = LayerIndexToName(layer);
-        transfer.Transfer(name);
+        CollectUserTagNames(tags);
+        // A trailing empty name keeps the list readable as "one more free tag".
+        if (tags.empty() || !tags.back().empty())
+            tags.emplace_back();
     }
-    transfer.Transfer(m_SortingLayers, "m_SortingLayers");
-}
-
-void TagManager::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    RegisterDefaultTagsAndLayers();
-
-    NameList tags;
-    transfer.Transfer(tags, "tags", kTagsMetaFlags);
-    for (size_t i = 0; i < tags.size(); ++i)
-        RegisterDefaultTag(static_cast<uint32_t>(kFirstUserTag + i), tags[i].c_str());
-
-    // Names of the built-in layers are fixed: the file's are read past.
-    for (int layer = 0; layer < kLayerCount; ++layer)
+    TransferTemporaryValue(transfer, tags, "tags", kTagsMetaFlags);
+    if constexpr (TransferFunction::kIsReading)
     {
-        EngineString name;
-        transfer.Transfer(name);
-        if (layer >= kFirstUserLayer)
-            RegisterDefaultLayer(layer, name.c_str());
+        for (size_t i = 0; i < tags.size(); ++i)
+            RegisterDefaultTag(static_cast<uint32_t>(kFirstUserTag + i), tags[i].c_str());
     }
-
-    transfer.Transfer(m_SortingLayers, "m_SortingLayers");
-    EnsureDefaultSortingLayer();
-}
-
-void TagManager::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-}
-
-void TagManager::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    NameList tags;
-    builder.Transfer(tags, "tags", kTagsMetaFlags);
-    builder.ForgetDataOfLastChild();
 
     for (int layer = 0; layer < kLayerCount; ++layer)
     {
         char fieldName[32];
         FormatLayerFieldName(fieldName, layer);
         EngineString name;
-        builder.Transfer(name, fieldName, layer < kFirstUserLayer ? kBuiltinLayerMetaFlags : 0);
-        builder.ForgetDataOfLastChild();
+        if constexpr (TransferFunction::kIsWriting)
+            name = LayerIndexToName(layer);
+        TransferTemporaryValue(transfer, name, fieldName, layer < kFirstUserLayer ? kBuiltinLayerMetaFlags : 0);
+        // Names of the built-in layers are fixed: the file's are read past.
+        if constexpr (TransferFunction::kIsReading)
+        {
+            if (layer >= kFirstUserLayer)
+                RegisterDefaultLayer(layer, name.c_str());
+        }
     }
-    builder.Transfer(m_SortingLayers, "m_SortingLayers");
+
+    transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+    if constexpr (TransferFunction::kIsReading)
+        EnsureDefaultSortingLayer();
 }
+ORVEL_INSTANTIATE_TRANSFER(TagManager);
 
 void TagManager::ResetSortingLayers()
 {

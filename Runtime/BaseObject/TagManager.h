@@ -41,10 +41,8 @@ struct SortingLayerEntry
     static constexpr bool kMayHoldReferences = false;
     static constexpr size_t kMinStreamedSize = 12;
 
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer) {}
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 class TagManager : public GlobalGameManager
@@ -64,10 +62,8 @@ public:
 
     // Reading rebuilds the process-wide tables from scratch; writing takes
     // the tags and layer names from them.
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     const SortingLayers& GetSortingLayers() const { return m_SortingLayers; }
     // Back to the single "Default" layer.

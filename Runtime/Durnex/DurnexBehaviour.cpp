@@ -24,6 +24,20 @@ namespace
 // The name of a behaviour without a game object: a string node flagged 1.
 constexpr FieldMetaFlags kNameMetaFlags = 1;
 
+// The script instance's own fields, through the entry point of the transfer's kind.
+template<class TransferFunction>
+void TransferScriptFields(TransferFunction& transfer, ScriptingObjectPtr instance, ScriptClass klass, DurnexScriptCache* cache)
+{
+    if constexpr (TransferFunction::kIsWriting)
+        ScriptFieldTransfer::Write(transfer, instance, klass, cache);
+    else if constexpr (TransferFunction::kIsReading)
+        ScriptFieldTransfer::Read(transfer, instance, klass, cache);
+    else if constexpr (TransferFunction::kIsRemapping)
+        ScriptFieldTransfer::RemapReferences(transfer, instance, klass, cache);
+    else
+        ScriptFieldTransfer::BuildTypeTree(transfer, instance, klass, cache);
+}
+
 EngineString QualifiedClassName(ScriptClass klass)
 {
     const char* nameSpace = ScriptClassNamespace(klass);
@@ -259,46 +273,28 @@ bool DurnexBehaviour::IsInstanceValid() const
 }
 
 // ---- Serialization -----------------------------------------------------------
-void DurnexBehaviour::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void DurnexBehaviour::Transfer(TransferFunction& transfer)
 {
-    Super::TransferWrite(transfer);
-    transfer.Transfer(m_Script, "m_Script");
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::kIsReading || TransferFunction::kIsRemapping)
+    {
+        // A new script goes through SetScript, which makes the instance of
+        // the new script before its fields are read.
+        PPtr<DurnexScript> script(m_Script);
+        transfer.Transfer(script, "m_Script");
+        if constexpr (TransferFunction::kIsReading)
+            SetScript(script.GetInstanceID());
+        else if (transfer.IsWritingBack())
+            SetScript(script.GetInstanceID());
+    }
+    else
+        transfer.Transfer(m_Script, "m_Script");
     transfer.Transfer(m_Name, "m_Name", kNameMetaFlags);
     if (ScriptingObjectPtr instance = GetInstance())
-        ScriptFieldTransfer::Write(transfer, instance, GetScriptClass(), m_Cache);
+        TransferScriptFields(transfer, instance, GetScriptClass(), m_Cache);
 }
-
-void DurnexBehaviour::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    PPtr<DurnexScript> script(m_Script);
-    transfer.Transfer(script, "m_Script");
-    // Makes the instance when the script changed, before its fields are read.
-    SetScript(script.GetInstanceID());
-    transfer.Transfer(m_Name, "m_Name", kNameMetaFlags);
-    if (ScriptingObjectPtr instance = GetInstance())
-        ScriptFieldTransfer::Read(transfer, instance, GetScriptClass(), m_Cache);
-}
-
-void DurnexBehaviour::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-    PPtr<DurnexScript> script(m_Script);
-    transfer.Transfer(script, "m_Script");
-    if (transfer.IsWritingBack())
-        SetScript(script.GetInstanceID());
-    if (ScriptingObjectPtr instance = GetInstance())
-        ScriptFieldTransfer::RemapReferences(transfer, instance, GetScriptClass(), m_Cache);
-}
-
-void DurnexBehaviour::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    builder.Transfer(m_Script, "m_Script");
-    builder.Transfer(m_Name, "m_Name", kNameMetaFlags);
-    if (ScriptingObjectPtr instance = GetInstance())
-        ScriptFieldTransfer::BuildTypeTree(builder, instance, GetScriptClass(), m_Cache);
-}
+ORVEL_INSTANTIATE_TRANSFER(DurnexBehaviour);
 
 ScriptingObjectPtr ScriptObjectForFieldReference(InstanceID instanceId, TransferOptions options)
 {

@@ -177,10 +177,8 @@ public:
     // Behaviour's fields, m_Script, m_Name (aligned to 4), then the script
     // instance's serialized fields. Reading sets the script through
     // SetScript first, so the fields land in the instance of that script.
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     void ReleaseScript();

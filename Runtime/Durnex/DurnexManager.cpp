@@ -10,12 +10,13 @@
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
-#include "Runtime/Serialize/ReferenceTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
 namespace
 {
+constexpr int32_t kDurnexManagerLayoutVersion = 2;
+
 void LogMissingEngineClass(const char* name)
 {
     const std::string message =
@@ -170,48 +171,15 @@ DurnexScript* DurnexManager::FindScriptByClassName(const char* className)
     return FindScriptInSet(m_Scripts, [name](DurnexScript& script) { return script.ClassNameOfScript() == name; });
 }
 
-void DurnexManager::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void DurnexManager::Transfer(TransferFunction& transfer)
 {
-    Super::TransferWrite(transfer);
-    transfer.WriteValue(static_cast<int32_t>(m_Scripts.size()));
-    for (const PPtr<DurnexScript>& script : m_Scripts)
-        WriteReference(transfer, script.GetInstanceID());
-    TransferWriteStringArray(transfer, m_AssemblyNames);
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(kDurnexManagerLayoutVersion);
+    transfer.Transfer(m_Scripts, "m_Scripts");
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
 }
-
-void DurnexManager::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    const int32_t count = transfer.ReadArrayCount(8);
-    m_Scripts.clear();
-    for (int32_t index = 0; index < count; ++index)
-        m_Scripts.insert(PPtr<DurnexScript>(ReadReference(transfer)));
-    TransferReadStringArray(transfer, m_AssemblyNames);
-}
-
-void DurnexManager::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-    ScriptReferenceSet remapped;
-    for (const PPtr<DurnexScript>& script : m_Scripts)
-        remapped.insert(PPtr<DurnexScript>(RemapReference(transfer, script.GetInstanceID())));
-    if (transfer.IsWritingBack())
-        m_Scripts.swap(remapped);
-}
-
-void DurnexManager::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    builder.SetLayoutVersion(2);
-    builder.BeginNode("m_Scripts", "set", &m_Scripts, 0);
-    builder.BeginArrayNode("Array", "Array", &m_Scripts, 0);
-    builder.BeginNode("data", PPtr<DurnexScript>::GetTypeString(), nullptr, 0);
-    DescribeReferenceFields(builder);
-    builder.EndNode();
-    builder.EndArrayNode();
-    builder.EndNode();
-    TransferTypeTreeStringArray(builder, "m_AssemblyNames", m_AssemblyNames);
-}
+ORVEL_INSTANTIATE_TRANSFER(DurnexManager);
 
 DurnexManager* DurnexManagerInstance()
 {

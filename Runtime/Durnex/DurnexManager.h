@@ -49,10 +49,8 @@ public:
     const AssemblyNames& GetAssemblyNames() const { return m_AssemblyNames; }
     const std::vector<ScriptImage>& GetAssemblyImages() const { return m_AssemblyImages; }
 
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     AssemblyNames m_AssemblyNames;

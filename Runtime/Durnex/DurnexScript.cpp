@@ -125,44 +125,19 @@ EngineString DurnexScript::GetFullClassName() const
 
 // The text and path of TextAsset are not part of a script's serialized form:
 // NamedObject's fields are followed directly by the script's own.
-void DurnexScript::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void DurnexScript::Transfer(TransferFunction& transfer)
 {
-    NamedObject::TransferWrite(transfer);
-    transfer.WriteValue(m_ExecutionOrder);
-    transfer.WriteValue(m_PropertiesHash);
-    transfer.Transfer(m_ClassName);
-    transfer.Transfer(m_Namespace);
-    transfer.Transfer(m_AssemblyName);
-    transfer.Transfer(m_IsEditorScript);
+    NamedObject::Transfer(transfer);
+    transfer.SetLayoutVersion(kDurnexScriptLayoutVersion);
+    transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", kScriptFieldMetaFlags);
+    transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", kScriptFieldMetaFlags);
+    transfer.Transfer(m_ClassName, "m_ClassName", kScriptFieldMetaFlags);
+    transfer.Transfer(m_Namespace, "m_Namespace", kScriptFieldMetaFlags);
+    transfer.Transfer(m_AssemblyName, "m_AssemblyName", kScriptFieldMetaFlags);
+    transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kEditorScriptMetaFlags);
 }
-
-void DurnexScript::TransferRead(BinaryReadTransfer& transfer)
-{
-    NamedObject::TransferRead(transfer);
-    transfer.ReadValue(m_ExecutionOrder);
-    transfer.ReadValue(m_PropertiesHash);
-    transfer.Transfer(m_ClassName);
-    transfer.Transfer(m_Namespace);
-    transfer.Transfer(m_AssemblyName);
-    transfer.Transfer(m_IsEditorScript);
-}
-
-void DurnexScript::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    NamedObject::TransferRemapPPtrs(transfer);
-}
-
-void DurnexScript::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    NamedObject::TransferTypeTree(builder);
-    builder.SetLayoutVersion(kDurnexScriptLayoutVersion);
-    builder.Transfer(m_ExecutionOrder, "m_ExecutionOrder", kScriptFieldMetaFlags);
-    builder.Transfer(m_PropertiesHash, "m_PropertiesHash", kScriptFieldMetaFlags);
-    builder.Transfer(m_ClassName, "m_ClassName", kScriptFieldMetaFlags);
-    builder.Transfer(m_Namespace, "m_Namespace", kScriptFieldMetaFlags);
-    builder.Transfer(m_AssemblyName, "m_AssemblyName", kScriptFieldMetaFlags);
-    builder.Transfer(m_IsEditorScript, "m_IsEditorScript", kEditorScriptMetaFlags);
-}
+ORVEL_INSTANTIATE_TRANSFER(DurnexScript);
 
 DurnexScript* CreateDurnexScriptForClass(ScriptClass klass)
 {

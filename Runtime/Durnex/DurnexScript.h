@@ -56,10 +56,8 @@ public:
 
     // After NamedObject's m_Name: m_ExecutionOrder, m_PropertiesHash, the
     // three names (each aligned to 4), then m_IsEditorScript (one byte).
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     void ReleaseCache();

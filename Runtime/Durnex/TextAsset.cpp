@@ -8,17 +8,8 @@
 
 namespace
 {
-void TransferTypeTreeString(TypeTreeBuilder& builder, const char* name, EngineString* field)
-{
-    builder.BeginNode(name, "string", field, 1);
-    builder.BeginArrayNode("Array", "Array", field, 1);
-    builder.BeginNode("data", "char", nullptr, 0);
-    builder.SetByteSize(1);
-    builder.EndNode();
-    builder.EndArrayNode();
-    builder.AlignTo4();
-    builder.EndNode();
-}
+// The type-tree nodes of both strings carry this flag.
+constexpr FieldMetaFlags kTextFieldMetaFlags = 1;
 } // namespace
 
 TextAsset::TextAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
@@ -47,34 +38,13 @@ const EngineString& TextAsset::ClassNameOfScript()
     return s_Empty;
 }
 
-void TextAsset::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void TextAsset::Transfer(TransferFunction& transfer)
 {
-    Super::TransferWrite(transfer);
-    TransferWriteString(transfer, m_Script);
-    transfer.AlignTo4();
-    TransferWriteString(transfer, m_PathName);
-    transfer.AlignTo4();
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Script, "m_Script", kTextFieldMetaFlags);
+    transfer.Transfer(m_PathName, "m_PathName", kTextFieldMetaFlags);
 }
-
-void TextAsset::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    TransferReadString(transfer, m_Script);
-    transfer.AlignTo4();
-    TransferReadString(transfer, m_PathName);
-    transfer.AlignTo4();
-}
-
-void TextAsset::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-}
-
-void TextAsset::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    TransferTypeTreeString(builder, "m_Script", &m_Script);
-    TransferTypeTreeString(builder, "m_PathName", &m_PathName);
-}
+ORVEL_INSTANTIATE_TRANSFER(TextAsset);
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(TextAsset, &ProduceObject<TextAsset>, false)

@@ -27,10 +27,8 @@ public:
     void SetPathName(const EngineString& pathName) { m_PathName = pathName; }
 
     // After m_Name: m_Script, then m_PathName, each a string aligned to 4.
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     static void RegisterClass();
     static void RegisterClassCallbacks();

@@ -34,48 +34,16 @@ float DeadZoned(float v, float dead)
     return v > 0.0f ? (v - dead) / (1.0f - dead) : (v + dead) / (1.0f - dead);
 }
 
-// Key names in the data, key codes in memory.
-void TransferKeyName(BinaryWriteTransfer& transfer, int32_t& code, const char* name)
-{
-    std::string text = KeyCodeToName(code);
-    transfer.Transfer(text, name, kShownFieldMetaFlags);
-}
-
-// An unknown or empty name is no key.
-void TransferKeyName(BinaryReadTransfer& transfer, int32_t& code, const char* name)
+// Key names in the data, key codes in memory. An unknown or empty name is no key.
+template<class TransferFunction>
+void TransferKeyName(TransferFunction& transfer, int32_t& code, const char* name)
 {
     std::string text;
-    transfer.Transfer(text, name, kShownFieldMetaFlags);
-    code = KeyCodeFromName(text);
-}
-
-void TransferKeyName(TypeTreeBuilder& builder, int32_t&, const char* name)
-{
-    std::string text;
-    builder.Transfer(text, name, kShownFieldMetaFlags);
-    builder.ForgetDataOfLastChild();
-}
-
-// One field order for writing, reading and describing the axis.
-template<class Transfer>
-void TransferAxisFields(InputAxis& axis, Transfer& transfer)
-{
-    transfer.Transfer(axis.m_Name, "m_Name");
-    transfer.Transfer(axis.descriptiveName, "descriptiveName");
-    transfer.Transfer(axis.descriptiveNegativeName, "descriptiveNegativeName");
-    TransferKeyName(transfer, axis.negativeButton, "negativeButton");
-    TransferKeyName(transfer, axis.positiveButton, "positiveButton");
-    TransferKeyName(transfer, axis.altNegativeButton, "altNegativeButton");
-    TransferKeyName(transfer, axis.altPositiveButton, "altPositiveButton");
-    transfer.Transfer(axis.gravity, "gravity");
-    transfer.Transfer(axis.dead, "dead");
-    transfer.Transfer(axis.sensitivity, "sensitivity", kShownFieldMetaFlags);
-    transfer.Transfer(axis.snap, "snap");
-    transfer.Transfer(axis.invert, "invert");
-    transfer.AlignTo4();
-    transfer.Transfer(axis.type, "type", kShownFieldMetaFlags);
-    transfer.Transfer(axis.axis, "axis");
-    transfer.Transfer(axis.joyNum, "joyNum");
+    if constexpr (TransferFunction::kIsWriting)
+        text = KeyCodeToName(code);
+    TransferTemporaryValue(transfer, text, name, kShownFieldMetaFlags);
+    if constexpr (TransferFunction::kIsReading)
+        code = KeyCodeFromName(text);
 }
 } // namespace
 
@@ -152,18 +120,25 @@ void InputAxis::Update(const InputManager& input, float deltaTime)
     }
 }
 
-void InputAxis::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void InputAxis::Transfer(TransferFunction& transfer)
 {
-    TransferAxisFields(*this, transfer);
+    transfer.SetLayoutVersion(kInputAxisLayoutVersion);
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(descriptiveName, "descriptiveName");
+    transfer.Transfer(descriptiveNegativeName, "descriptiveNegativeName");
+    TransferKeyName(transfer, negativeButton, "negativeButton");
+    TransferKeyName(transfer, positiveButton, "positiveButton");
+    TransferKeyName(transfer, altNegativeButton, "altNegativeButton");
+    TransferKeyName(transfer, altPositiveButton, "altPositiveButton");
+    transfer.Transfer(gravity, "gravity");
+    transfer.Transfer(dead, "dead");
+    transfer.Transfer(sensitivity, "sensitivity", kShownFieldMetaFlags);
+    transfer.Transfer(snap, "snap");
+    transfer.Transfer(invert, "invert");
+    transfer.AlignTo4();
+    transfer.Transfer(type, "type", kShownFieldMetaFlags);
+    transfer.Transfer(axis, "axis");
+    transfer.Transfer(joyNum, "joyNum");
 }
-
-void InputAxis::TransferRead(BinaryReadTransfer& transfer)
-{
-    TransferAxisFields(*this, transfer);
-}
-
-void InputAxis::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    builder.SetLayoutVersion(kInputAxisLayoutVersion);
-    TransferAxisFields(*this, builder);
-}
+ORVEL_INSTANTIATE_TRANSFER(InputAxis);

@@ -50,8 +50,6 @@ struct InputAxis
     static constexpr bool kMayHoldReferences = false;
     static constexpr size_t kMinStreamedSize = 56;
 
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer) {}
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };

@@ -309,26 +309,11 @@ bool InputManager::GetButtonUp(std::string_view name) const
     return false;
 }
 
-void InputManager::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void InputManager::Transfer(TransferFunction& transfer)
 {
-    Super::TransferWrite(transfer);
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(kInputManagerLayoutVersion);
     transfer.Transfer(m_Axes, "m_Axes", kAxesMetaFlags);
 }
-
-void InputManager::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    transfer.Transfer(m_Axes, "m_Axes", kAxesMetaFlags);
-}
-
-void InputManager::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-}
-
-void InputManager::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    builder.SetLayoutVersion(kInputManagerLayoutVersion);
-    builder.Transfer(m_Axes, "m_Axes", kAxesMetaFlags);
-}
+ORVEL_INSTANTIATE_TRANSFER(InputManager);

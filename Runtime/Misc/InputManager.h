@@ -114,10 +114,8 @@ public:
     bool GetTouchesDriveMouseButtons() const { return m_TouchesDriveMouseButtons; }
 
     // The base class part, then m_Axes.
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     void RebuildAnyJoystickRow();

@@ -16,19 +16,16 @@ constexpr FieldMetaFlags kHotspotMetaFlags = 0x200000;
 constexpr int32_t kLegacyMetalGraphics = 9000;
 constexpr int32_t kMetalGraphics = 4;
 
+// Two floats; the type tree groups them in a "Vector2f" node.
 template<class TransferFunction>
 void TransferHotspot(TransferFunction& transfer, Vector2f& hotspot)
 {
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.BeginNode("cursorHotspot", "Vector2f", &hotspot, kHotspotMetaFlags);
     transfer.Transfer(hotspot.x, "x");
     transfer.Transfer(hotspot.y, "y");
-}
-
-void TransferHotspot(TypeTreeBuilder& builder, Vector2f& hotspot)
-{
-    builder.BeginNode("cursorHotspot", "Vector2f", &hotspot, kHotspotMetaFlags);
-    builder.Transfer(hotspot.x, "x");
-    builder.Transfer(hotspot.y, "y");
-    builder.EndNode();
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.EndNode();
 }
 
 void PlayerSettingsInit()
@@ -54,6 +51,7 @@ void AspectRatios::Transfer(TransferFunction& transfer)
     transfer.Transfer(others, "Others");
     transfer.AlignTo4();
 }
+ORVEL_INSTANTIATE_TRANSFER(AspectRatios);
 
 PlayerSettings::PlayerSettings(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_IPhoneBundleIdentifier("com.Company.ProductName")
@@ -112,8 +110,10 @@ void PlayerSettings::ApplyDefaultCursor()
 }
 
 template<class TransferFunction>
-void PlayerSettings::TransferFields(TransferFunction& transfer)
+void PlayerSettings::Transfer(TransferFunction& transfer)
 {
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(kPlayerSettingsLayoutVersion);
     transfer.Transfer(m_AndroidProfiler, "AndroidProfiler");
     transfer.AlignTo4();
     transfer.Transfer(m_DefaultScreenOrientation, "defaultScreenOrientation");
@@ -192,20 +192,7 @@ void PlayerSettings::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_MetroEnableLowLatencyPresentationAPI, "metroEnableLowLatencyPresentationAPI");
     transfer.AlignTo4();
 }
-
-void PlayerSettings::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-    // Only the cursor holds a reference; the corrections run here too.
-    TransferFields(transfer);
-}
-
-void PlayerSettings::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    builder.SetLayoutVersion(kPlayerSettingsLayoutVersion);
-    TransferFields(builder);
-}
+ORVEL_INSTANTIATE_TRANSFER(PlayerSettings);
 
 void ApplyStartupOrientation(const PlayerSettings& settings)
 {

@@ -85,17 +85,12 @@ public:
     // resolves to no texture.
     void ApplyDefaultCursor();
 
-    void TransferWrite(BinaryWriteTransfer& transfer) { Super::TransferWrite(transfer); TransferFields(transfer); }
-    void TransferRead(BinaryReadTransfer& transfer) { Super::TransferRead(transfer); TransferFields(transfer); }
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    // The fields in stream order, with the corrections of older values that
+    // every kind of transfer applies.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
-    // The fields in stream order, with the corrections that every kind of
-    // transfer applies.
-    template<class TransferFunction>
-    void TransferFields(TransferFunction& transfer);
-
     bool m_AndroidProfiler = false;
     int32_t m_DefaultScreenOrientation = kAutoRotation;
     int32_t m_TargetDevice = 2;

@@ -1,6 +1,5 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include <algorithm>
-#include <type_traits>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Camera/LODManager.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
@@ -66,8 +65,7 @@ const LevelRow kDefaultLevels[6] = {
 template<class TransferFunction>
 void QualitySetting::Transfer(TransferFunction& transfer)
 {
-    if constexpr (std::is_same_v<TransferFunction, TypeTreeBuilder>)
-        transfer.SetLayoutVersion(kQualitySettingLayoutVersion);
+    transfer.SetLayoutVersion(kQualitySettingLayoutVersion);
     transfer.Transfer(name, "name", kHideInEditorFlags);
     transfer.Transfer(pixelLightCount, "pixelLightCount", kHideInEditorFlags);
     transfer.Transfer(shadows, "shadows", kHideInEditorFlags);
@@ -88,6 +86,7 @@ void QualitySetting::Transfer(TransferFunction& transfer)
     transfer.Transfer(particleRaycastBudget, "particleRaycastBudget", kHideInEditorFlags);
     transfer.AlignTo4();
 }
+ORVEL_INSTANTIATE_TRANSFER(QualitySetting);
 
 void QualitySetting::Clamp()
 {
@@ -196,36 +195,12 @@ const QualitySetting& QualitySettings::GetCurrent() const
 }
 
 template<class TransferFunction>
-void QualitySettings::TransferFields(TransferFunction& transfer)
+void QualitySettings::Transfer(TransferFunction& transfer)
 {
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(kQualitySettingsLayoutVersion);
     transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", kHideInEditorFlags);
     transfer.Transfer(m_QualitySettings, "m_QualitySettings", kHideInEditorFlags);
     transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
 }
-
-void QualitySettings::TransferWrite(BinaryWriteTransfer& transfer)
-{
-    Super::TransferWrite(transfer);
-    TransferFields(transfer);
-}
-
-void QualitySettings::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    TransferFields(transfer);
-}
-
-void QualitySettings::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-    // No field holds a reference.
-    transfer.PushFieldFlags(kHideInEditorFlags);
-    transfer.PopFieldFlags();
-}
-
-void QualitySettings::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    builder.SetLayoutVersion(kQualitySettingsLayoutVersion);
-    TransferFields(builder);
-}
+ORVEL_INSTANTIATE_TRANSFER(QualitySettings);

@@ -75,15 +75,10 @@ public:
     // The built-in level of that index (0 "Fastest" .. 5 "Fantastic").
     static QualitySetting DefaultLevel(int index);
 
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
-    template<class TransferFunction>
-    void TransferFields(TransferFunction& transfer);
-
     QualitySettingsList m_QualitySettings;
     int32_t m_StrippedMaximumLODLevel = 0;
     int32_t m_CurrentQuality = 0;

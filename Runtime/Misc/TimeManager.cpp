@@ -213,31 +213,12 @@ double TimeManager::GetRealtimeSinceStart() const
     return ReadMonotonicSeconds() - m_RealZeroTime;
 }
 
-void TimeManager::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void TimeManager::Transfer(TransferFunction& transfer)
 {
-    Super::TransferWrite(transfer);
+    Super::Transfer(transfer);
     transfer.Transfer(m_FixedTime.deltaTime, "Fixed Timestep", kTimeFieldMetaFlags);
     transfer.Transfer(m_MaximumAllowedTimestep, "Maximum Allowed Timestep", kTimeFieldMetaFlags);
     transfer.Transfer(m_TimeScale, "m_TimeScale", kTimeFieldMetaFlags);
 }
-
-void TimeManager::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    transfer.Transfer(m_FixedTime.deltaTime, "Fixed Timestep", kTimeFieldMetaFlags);
-    transfer.Transfer(m_MaximumAllowedTimestep, "Maximum Allowed Timestep", kTimeFieldMetaFlags);
-    transfer.Transfer(m_TimeScale, "m_TimeScale", kTimeFieldMetaFlags);
-}
-
-void TimeManager::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-}
-
-void TimeManager::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    builder.Transfer(m_FixedTime.deltaTime, "Fixed Timestep", kTimeFieldMetaFlags);
-    builder.Transfer(m_MaximumAllowedTimestep, "Maximum Allowed Timestep", kTimeFieldMetaFlags);
-    builder.Transfer(m_TimeScale, "m_TimeScale", kTimeFieldMetaFlags);
-}
+ORVEL_INSTANTIATE_TRANSFER(TimeManager);

@@ -79,10 +79,8 @@ public:
     const TimeHolder& GetFixedTime() const { return m_FixedTime; }
 
     // "Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale".
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     // The frame clock moves to t without the real-time re-anchoring.

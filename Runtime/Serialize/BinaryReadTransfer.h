@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Serialize/CacheStreamReader.h"
+#include "Runtime/Serialize/TransferKind.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
 // Reads an object's fields back from their streamed binary form. The creator
@@ -12,7 +13,7 @@
 // left before anything is allocated or copied: a count that cannot fit is
 // reported as corrupted data, sets the reader's out-of-range flag and reads
 // as 0.
-class BinaryReadTransfer
+class BinaryReadTransfer : public TransferKindFlags<TransferKind::kRead>
 {
 public:
     explicit BinaryReadTransfer(TransferOptions options = kNoTransferOptions) : m_Options(options) {}
@@ -26,6 +27,8 @@ public:
     // Raw bytes; a negative count is reported and reads nothing.
     void ReadBytes(void* destination, int32_t count);
     void AlignTo4() { m_Reader.AlignTo4(); }
+    // Layout versions are the type tree's; present so one body serves all four kinds.
+    void SetLayoutVersion(int32_t) {}
 
     // The byte count of a typeless block, checked against the bytes left (0 when it cannot fit).
     void ReadTypelessSize(int32_t& size);

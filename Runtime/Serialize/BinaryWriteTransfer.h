@@ -2,12 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Serialize/CacheStreamWriter.h"
+#include "Runtime/Serialize/TransferKind.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
 // Writes an object's fields in their streamed binary form. Created with the
 // options and the sink; the creator then calls Begin on the embedded writer
 // and Finish after the transfer.
-class BinaryWriteTransfer
+class BinaryWriteTransfer : public TransferKindFlags<TransferKind::kWrite>
 {
 public:
     BinaryWriteTransfer(TransferOptions options, CacheWriterBase& writer) : m_Options(options), m_Writer(writer) {}
@@ -19,6 +20,8 @@ public:
     CacheStreamWriter& GetWriter() { return m_Writer; }
 
     void AlignTo4() { m_Writer.AlignTo4(); }
+    // Layout versions are the type tree's; present so one body serves all four kinds.
+    void SetLayoutVersion(int32_t) {}
     void WriteTypelessSize(int32_t size) { m_Writer.WriteValue(size); }
     // The bytes, then padding to 4.
     void WriteTypelessBytes(int32_t size, const void* source);

@@ -2,13 +2,14 @@
 #include <cstdint>
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/TransferKind.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
 // Visits every reference an object holds and passes its instance id through
 // a GenerateIDFunctor, storing the answer back when created with write-back.
 // Field flags pushed around a field are ORed with those of the enclosing
 // fields, so a reference is reported with the flags of all of them.
-class ReferenceRemapTransfer
+class ReferenceRemapTransfer : public TransferKindFlags<TransferKind::kRemap>
 {
 public:
     ReferenceRemapTransfer(TransferOptions options, bool writeBack);
@@ -29,8 +30,10 @@ public:
     // current flags). The caller stores it when writing back.
     int32_t ProduceId(int32_t instanceId);
 
-    // Padding means nothing to references; present so one body serves all four kinds.
+    // Padding and layout versions mean nothing to references; present so one
+    // body serves all four kinds.
     void AlignTo4() {}
+    void SetLayoutVersion(int32_t) {}
 
     template<class T>
     void Transfer(T& data, const char* name = nullptr, FieldMetaFlags metaFlags = 0);

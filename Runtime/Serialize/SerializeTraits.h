@@ -22,9 +22,11 @@
 // Every transfer object offers Transfer(field, "name", metaFlags), which goes
 // through these traits; so does a struct whose class declares
 //   static const char* TypeName();
-// and either one body for all four kinds,
+// and one body for all four kinds, listing its fields once,
 //   template<class TransferFunction> void Transfer(TransferFunction& transfer);
-// or the four bodies TransferWrite, TransferRead, TransferRemapPPtrs and TransferTypeTree.
+// (defined in the struct's .cpp with ORVEL_INSTANTIATE_TRANSFER after it),
+// or, for a raw block that only the streamed kinds can handle, the four
+// bodies TransferWrite, TransferRead, TransferRemapPPtrs and TransferTypeTree.
 // A struct may declare kMinStreamedSize (default 1) and kMayHoldReferences (default true).
 template<class T>
 struct SerializeTraits;
@@ -172,4 +174,14 @@ void TypeTreeBuilder::Transfer(T& data, const char* name, FieldMetaFlags metaFla
     BeginNode(name, SerializeTraits<T>::TypeName(), &data, metaFlags);
     SerializeTraits<T>::Describe(data, *this);
     EndNode();
+}
+
+// A value streamed as a field but not kept in the object: made before it is
+// written, used after it is read. The type tree records no address for it.
+template<class TransferFunction, class T>
+void TransferTemporaryValue(TransferFunction& transfer, T& value, const char* name, FieldMetaFlags metaFlags = 0)
+{
+    transfer.Transfer(value, name, metaFlags);
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.ForgetDataOfLastChild();
 }

@@ -6,11 +6,11 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 
-// Sequences (std::vector and DynamicArray), pairs and maps, with strings.
+// Sequences (std::vector and DynamicArray), pairs, maps and sets, with strings.
 //
 // Streamed form: a 32-bit element count and the elements. Type trees:
 // "vector" { "Array" { "size", "data" } }; "map" { "Array" { "size", "data"
-// "pair" { "first", "second" } } }.
+// "pair" { "first", "second" } } }; "set" { "Array" { "size", "data" } }.
 
 template<class T>
 concept SerializedSequence = !SerializedString<T> && !SerializedStruct<T> && requires(T& sequence, size_t count) {
@@ -289,6 +289,75 @@ struct SerializeTraits<Map>
         builder.BeginArrayNode("Array", "Array", &map, 0);
         Entry entry{};
         builder.Transfer(entry, "data");
+        builder.ForgetDataOfLastChild();
+        builder.EndArrayNode();
+    }
+};
+
+template<class T>
+concept SerializedSet = !SerializedMap<T> && requires(T& set, typename T::value_type&& element) {
+    typename T::key_type;
+    requires std::same_as<typename T::key_type, typename T::value_type>;
+    { set.size() } -> std::convertible_to<size_t>;
+    set.insert(std::move(element));
+    set.clear();
+};
+
+// An ordered set: its elements in the set's order. Remapping enters every
+// element again, since a changed element may belong elsewhere in the order.
+template<SerializedSet Set>
+struct SerializeTraits<Set>
+{
+    typedef typename Set::value_type Element;
+    typedef SerializeTraits<Element> ElementTraits;
+
+    static const char* TypeName() { return "set"; }
+    static constexpr bool kMayHoldReferences = ElementTraits::kMayHoldReferences;
+    static constexpr size_t kMinStreamedSize = 4;
+
+    static void Write(Set& set, BinaryWriteTransfer& transfer)
+    {
+        transfer.WriteValue(static_cast<int32_t>(set.size()));
+        for (const Element& element : set)
+        {
+            Element copy(element);
+            ElementTraits::Write(copy, transfer);
+        }
+    }
+
+    static void Read(Set& set, BinaryReadTransfer& transfer)
+    {
+        const int32_t count = transfer.ReadArrayCount(ElementTraits::kMinStreamedSize);
+        set.clear();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Element element{};
+            ElementTraits::Read(element, transfer);
+            set.insert(std::move(element));
+        }
+    }
+
+    static void Remap(Set& set, ReferenceRemapTransfer& transfer)
+    {
+        if constexpr (ElementTraits::kMayHoldReferences)
+        {
+            Set remapped(set.key_comp(), set.get_allocator());
+            for (const Element& element : set)
+            {
+                Element copy(element);
+                ElementTraits::Remap(copy, transfer);
+                remapped.insert(std::move(copy));
+            }
+            if (transfer.IsWritingBack())
+                set.swap(remapped);
+        }
+    }
+
+    static void Describe(Set& set, TypeTreeBuilder& builder)
+    {
+        builder.BeginArrayNode("Array", "Array", &set, 0);
+        Element element{};
+        builder.Transfer(element, "data");
         builder.ForgetDataOfLastChild();
         builder.EndArrayNode();
     }

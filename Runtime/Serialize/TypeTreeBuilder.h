@@ -1,12 +1,13 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/Serialize/TransferKind.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 // Builds a TypeTree from a class's type-tree transfer body. Every BeginNode
 // or BeginArrayNode is matched by EndNode or EndArrayNode; the tree is
 // complete when the current node is none again. Nodes are numbered in pre-order.
-class TypeTreeBuilder
+class TypeTreeBuilder : public TransferKindFlags<TransferKind::kTypeTree>
 {
 public:
     // `objectAddress` and `objectSize` describe the object whose fields are

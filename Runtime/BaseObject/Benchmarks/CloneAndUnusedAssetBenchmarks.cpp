@@ -44,17 +44,17 @@ public:
 
     void WriteObjectData(BinaryWriteTransfer& transfer) override
     {
-        Base::TransferWrite(transfer);
+        Base::Transfer(transfer);
         transfer.Transfer(references, "m_References");
     }
     void ReadObjectData(BinaryReadTransfer& transfer) override
     {
-        Base::TransferRead(transfer);
+        Base::Transfer(transfer);
         transfer.Transfer(references, "m_References");
     }
     void RemapObjectReferences(ReferenceRemapTransfer& transfer) override
     {
-        Base::TransferRemapPPtrs(transfer);
+        Base::Transfer(transfer);
         transfer.Transfer(references, "m_References");
     }
 

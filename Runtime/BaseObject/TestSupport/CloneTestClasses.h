@@ -62,30 +62,10 @@ inline HeldReferences* HeldReferencesOf(Object* object)
             if (HolderAwakeHook())                                                                              \
                 HolderAwakeHook()(*this, mode);                                                                 \
         }                                                                                                       \
-        void TransferWrite(BinaryWriteTransfer& transfer)                                                       \
+        template<class TransferFunction>                                                                        \
+        void Transfer(TransferFunction& transfer)                                                               \
         {                                                                                                       \
-            Super::TransferWrite(transfer);                                                                     \
-            TransferHolderFields(transfer);                                                                     \
-        }                                                                                                       \
-        void TransferRead(BinaryReadTransfer& transfer)                                                         \
-        {                                                                                                       \
-            Super::TransferRead(transfer);                                                                      \
-            TransferHolderFields(transfer);                                                                     \
-        }                                                                                                       \
-        void TransferRemapPPtrs(ReferenceRemapTransfer& transfer)                                               \
-        {                                                                                                       \
-            Super::TransferRemapPPtrs(transfer);                                                                \
-            TransferHolderFields(transfer);                                                                     \
-        }                                                                                                       \
-        void TransferTypeTree(TypeTreeBuilder& builder)                                                         \
-        {                                                                                                       \
-            Super::TransferTypeTree(builder);                                                                   \
-            TransferHolderFields(builder);                                                                      \
-        }                                                                                                       \
-    private:                                                                                                    \
-        template<class TransferType>                                                                            \
-        void TransferHolderFields(TransferType& transfer)                                                       \
-        {                                                                                                       \
+            Super::Transfer(transfer);                                                                          \
             transfer.Transfer(references, "m_References");                                                      \
             transfer.Transfer(payload, "m_Payload");                                                            \
         }                                                                                                       \

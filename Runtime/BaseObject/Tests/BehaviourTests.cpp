@@ -442,7 +442,7 @@ TEST_F(Behaviours, TheEnabledFlagIsOneBytePaddedToFourAfterTheComponentFields)
         EXPECT_EQ(WriteBytes(kSkipHierarchyLinks, [&](BinaryWriteTransfer& transfer) { behaviour.WriteObjectData(transfer); }),
                   (std::vector<uint8_t>{flag, 0, 0, 0}));
 
-        std::vector<uint8_t> expected = WriteBytes(0, [&](BinaryWriteTransfer& transfer) { behaviour.Component::TransferWrite(transfer); });
+        std::vector<uint8_t> expected = WriteBytes(0, [&](BinaryWriteTransfer& transfer) { behaviour.Component::Transfer(transfer); });
         ASSERT_FALSE(expected.empty()) << "the game object link comes first";
         expected.insert(expected.end(), {flag, 0, 0, 0});
         EXPECT_EQ(WriteBytes(0, [&](BinaryWriteTransfer& transfer) { behaviour.WriteObjectData(transfer); }), expected);
@@ -491,7 +491,7 @@ TEST_F(Behaviours, TheTypeTreeAddsAnAlignedByteAfterTheComponentNodes)
     TypeTree componentOnly;
     BuildTypeTreeForData(componentOnly, 0, &behaviour, sizeof(behaviour), [&](TypeTreeBuilder& builder) {
         builder.BeginNode("Base", "Behaviour", &behaviour, 0);
-        behaviour.Component::TransferTypeTree(builder);
+        behaviour.Component::Transfer(builder);
         builder.EndNode();
     });
     ASSERT_EQ(tree.m_Children.size(), componentOnly.m_Children.size() + 1);

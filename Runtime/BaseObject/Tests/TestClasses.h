@@ -32,17 +32,11 @@ public:
     Component(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
     static void RegisterClass() { RegisterObjectClass<Component>(&ProduceObject<Component>, false); }
 
-    void TransferWrite(BinaryWriteTransfer& transfer) { Super::TransferWrite(transfer); transfer.Transfer(m_GameObject, "m_GameObject"); }
-    void TransferRead(BinaryReadTransfer& transfer) { Super::TransferRead(transfer); transfer.Transfer(m_GameObject, "m_GameObject"); }
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        Super::TransferRemapPPtrs(transfer);
+        Super::Transfer(transfer);
         transfer.Transfer(m_GameObject, "m_GameObject", 65601);
-    }
-    void TransferTypeTree(TypeTreeBuilder& builder)
-    {
-        Super::TransferTypeTree(builder);
-        builder.Transfer(m_GameObject, "m_GameObject", 65601);
     }
 
     LazyRef<GameObject> m_GameObject;

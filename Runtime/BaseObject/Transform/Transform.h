@@ -64,10 +64,8 @@ public:
     void OnMessageInterestChanged(uint32_t newMask) override;
 
     // Shared with RectTransform.
-    void TransferWrite(BinaryWriteTransfer& transfer);
-    void TransferRead(BinaryReadTransfer& transfer);
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer);
-    void TransferTypeTree(TypeTreeBuilder& builder);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     // Local values.
     const Vector3f& GetLocalPosition() const { return m_LocalPosition; }

@@ -21,33 +21,36 @@ bool SkipsHierarchyLinks(TransferOptions options)
     return (options & kSkipHierarchyLinks) != 0;
 }
 
-void WriteFloats(BinaryWriteTransfer& transfer, const float* values, int count)
-{
-    for (int i = 0; i < count; ++i)
-        transfer.WriteValue(values[i]);
-}
-
-void ReadFloats(BinaryReadTransfer& transfer, float* values, int count)
-{
-    for (int i = 0; i < count; ++i)
-        transfer.ReadValue(values[i]);
-}
-
-void DescribeFloats(TypeTreeBuilder& builder, const char* name, const char* typeName, float* values,
-                    const char* const* componentNames, int count)
-{
-    builder.BeginNode(name, typeName, values, kValueFieldFlags);
-    builder.GetCurrentNode()->m_MetaFlag |= kMathValueNodeFlag;
-    for (int i = 0; i < count; ++i)
-    {
-        builder.BeginNode(componentNames[i], "float", &values[i], 0);
-        builder.SetByteSize(4);
-        builder.EndNode();
-    }
-    builder.EndNode();
-}
-
 const char* const kXYZW[] = {"x", "y", "z", "w"};
+
+// A math value (vector, quaternion) as its float components x, y, z (, w);
+// nothing to remap.
+template<class TransferFunction>
+void TransferFloats(TransferFunction& transfer, const char* name, const char* typeName, float* values, int count)
+{
+    if constexpr (TransferFunction::kIsWriting)
+    {
+        for (int i = 0; i < count; ++i)
+            transfer.WriteValue(values[i]);
+    }
+    else if constexpr (TransferFunction::kIsReading)
+    {
+        for (int i = 0; i < count; ++i)
+            transfer.ReadValue(values[i]);
+    }
+    else if constexpr (TransferFunction::kIsBuildingTypeTree)
+    {
+        transfer.BeginNode(name, typeName, values, kValueFieldFlags);
+        transfer.GetCurrentNode()->m_MetaFlag |= kMathValueNodeFlag;
+        for (int i = 0; i < count; ++i)
+        {
+            transfer.BeginNode(kXYZW[i], "float", &values[i], 0);
+            transfer.SetByteSize(4);
+            transfer.EndNode();
+        }
+        transfer.EndNode();
+    }
+}
 
 // In a resource image the children are stored as link words: a lazy id
 // (bit 0 set) or 0. Anything else would be taken for an address, so it is
@@ -100,54 +103,35 @@ void ReadChildrenFromResourceImage(BinaryReadTransfer& transfer, Transform::Tran
     std::memcpy(static_cast<void*>(children.Data()), image, static_cast<size_t>(count) * sizeof(Link));
     DropAddressWords(children.Data(), count, streamName);
 }
-} // namespace
 
-void Transform::TransferWrite(BinaryWriteTransfer& transfer)
+template<class TransferFunction>
+void TransferChildren(TransferFunction& transfer, Transform::TransformList& children)
 {
-    Super::TransferWrite(transfer);
-    WriteFloats(transfer, m_LocalRotation.GetPtr(), 4);
-    WriteFloats(transfer, m_LocalPosition.GetPtr(), 3);
-    WriteFloats(transfer, m_LocalScale.GetPtr(), 3);
-    if (SkipsHierarchyLinks(transfer.GetOptions()))
-        return;
-    transfer.Transfer(m_Children, "m_Children", kChildrenFlags);
-    transfer.Transfer(m_Father, "m_Father", kFatherFlags);
-}
-
-void Transform::TransferRead(BinaryReadTransfer& transfer)
-{
-    Super::TransferRead(transfer);
-    ReadFloats(transfer, m_LocalRotation.GetPtr(), 4);
-    ReadFloats(transfer, m_LocalPosition.GetPtr(), 3);
-    ReadFloats(transfer, m_LocalScale.GetPtr(), 3);
-    if (!SkipsHierarchyLinks(transfer.GetOptions()))
+    if constexpr (TransferFunction::kIsReading)
     {
         if (transfer.GetReader().GetActiveResourceImage() != nullptr)
-            ReadChildrenFromResourceImage(transfer, m_Children);
-        else
-            transfer.Transfer(m_Children, "m_Children", kChildrenFlags);
+        {
+            ReadChildrenFromResourceImage(transfer, children);
+            return;
+        }
+    }
+    transfer.Transfer(children, "m_Children", kChildrenFlags);
+}
+} // namespace
+
+template<class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferFloats(transfer, "m_LocalRotation", "Quaternionf", m_LocalRotation.GetPtr(), 4);
+    TransferFloats(transfer, "m_LocalPosition", "Vector3f", m_LocalPosition.GetPtr(), 3);
+    TransferFloats(transfer, "m_LocalScale", "Vector3f", m_LocalScale.GetPtr(), 3);
+    if (!SkipsHierarchyLinks(transfer.GetOptions()))
+    {
+        TransferChildren(transfer, m_Children);
         transfer.Transfer(m_Father, "m_Father", kFatherFlags);
     }
-    UpdateLocalScaleType();
+    if constexpr (TransferFunction::kIsReading)
+        UpdateLocalScaleType();
 }
-
-void Transform::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
-{
-    Super::TransferRemapPPtrs(transfer);
-    if (SkipsHierarchyLinks(transfer.GetOptions()))
-        return;
-    transfer.Transfer(m_Children, "m_Children", kChildrenFlags);
-    transfer.Transfer(m_Father, "m_Father", kFatherFlags);
-}
-
-void Transform::TransferTypeTree(TypeTreeBuilder& builder)
-{
-    Super::TransferTypeTree(builder);
-    DescribeFloats(builder, "m_LocalRotation", "Quaternionf", m_LocalRotation.GetPtr(), kXYZW, 4);
-    DescribeFloats(builder, "m_LocalPosition", "Vector3f", m_LocalPosition.GetPtr(), kXYZW, 3);
-    DescribeFloats(builder, "m_LocalScale", "Vector3f", m_LocalScale.GetPtr(), kXYZW, 3);
-    if (SkipsHierarchyLinks(builder.GetOptions()))
-        return;
-    builder.Transfer(m_Children, "m_Children", kChildrenFlags);
-    builder.Transfer(m_Father, "m_Father", kFatherFlags);
-}
+ORVEL_INSTANTIATE_TRANSFER(Transform);

@@ -65,7 +65,7 @@ protected:
     static Player& PlayerOf(DurnexBehaviour& behaviour) { return *static_cast<Player*>(behaviour.GetInstance()); }
     static std::vector<uint8_t> Write(DurnexBehaviour& behaviour)
     {
-        return WriteBytes(0, [&](BinaryWriteTransfer& transfer) { behaviour.TransferWrite(transfer); });
+        return WriteBytes(0, [&](BinaryWriteTransfer& transfer) { behaviour.Transfer(transfer); });
     }
 
     DurnexScript* m_Script = nullptr;
@@ -98,7 +98,7 @@ TEST_F(DurnexBehaviourScriptFieldTransferTest, AFileWrittenAndReadBackGivesAnEqu
     GameObject& other = MakeGameObject("Copy");
     DurnexBehaviour* read = Make<DurnexBehaviour>();
     other.AddComponentInternal(read);
-    ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { read->TransferRead(transfer); }));
+    ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { read->Transfer(transfer); }));
 
     EXPECT_EQ(read->GetScriptId(), m_Script->GetInstanceID());
     ASSERT_NE(read->GetInstance(), nullptr);
@@ -135,7 +135,7 @@ TEST_F(DurnexBehaviourScriptFieldTransferTest, RemappingReachesTheScriptFieldRef
     MappingIdFunctor functor({{from->GetInstanceID(), to->GetInstanceID()}});
     ReferenceRemapTransfer transfer(0, true);
     transfer.SetGenerateIDFunctor(&functor);
-    behaviour->TransferRemapPPtrs(transfer);
+    behaviour->Transfer(transfer);
 
     bool askedForTarget = false;
     for (const auto& asked : functor.m_Asked)

@@ -25,15 +25,14 @@ public:
     TestAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
     static void RegisterClass() { RegisterObjectClass<TestAsset>(&ProduceObject<TestAsset>, false); }
 
-    template<class Transfer>
-    void TransferFields(Transfer& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
+        Super::Transfer(transfer);
         transfer.Transfer(m_Value, "m_Value");
         transfer.Transfer(m_Values, "m_Values");
         transfer.Transfer(m_Link, "m_Link");
     }
-    void TransferWrite(BinaryWriteTransfer& transfer) { Super::TransferWrite(transfer); TransferFields(transfer); }
-    void TransferRead(BinaryReadTransfer& transfer) { Super::TransferRead(transfer); TransferFields(transfer); }
 
     int32_t m_Value = 0;
     std::vector<int32_t> m_Values;
@@ -64,8 +63,12 @@ public:
     TestTriple(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
     static void RegisterClass() { RegisterObjectClass<TestTriple>(&ProduceObject<TestTriple>, false); }
 
-    void TransferWrite(BinaryWriteTransfer& transfer) { Super::TransferWrite(transfer); TransferFields(transfer); }
-    void TransferRead(BinaryReadTransfer& transfer) { Super::TransferRead(transfer); TransferFields(transfer); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        TransferFields(transfer);
+    }
 };
 
 // Stands in for the script behaviour class, whose layout depends on its
@@ -78,8 +81,12 @@ public:
     TestScriptBehaviour(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
     static void RegisterClass() { RegisterObjectClass<TestScriptBehaviour>(&ProduceObject<TestScriptBehaviour>, false); }
 
-    void TransferWrite(BinaryWriteTransfer& transfer) { Super::TransferWrite(transfer); TransferFields(transfer); }
-    void TransferRead(BinaryReadTransfer& transfer) { Super::TransferRead(transfer); TransferFields(transfer); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        TransferFields(transfer);
+    }
 };
 
 // Registered without a factory: listed in no loadable set.

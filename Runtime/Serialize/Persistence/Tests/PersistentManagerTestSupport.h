@@ -126,24 +126,21 @@ public:
     ~RecordedAsset() override { --RecordedAssetsAlive(); }
     static void RegisterClass() { RegisterObjectClass<RecordedAsset>(&ProduceObject<RecordedAsset>, false); }
 
-    template<class Transfer>
-    void TransferFields(Transfer& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
+        if constexpr (TransferFunction::kIsReading)
+        {
+            ++ReadCount();
+            Gate().Pass();
+            if (DuringRead())
+                DuringRead()();
+        }
+        Super::Transfer(transfer);
         transfer.Transfer(m_Value, "m_Value");
         transfer.Transfer(m_Kept, "m_Kept", PersistentManager::kCollectedReferenceFlag);
         transfer.Transfer(m_Other, "m_Other");
     }
-    void TransferWrite(BinaryWriteTransfer& transfer) { Super::TransferWrite(transfer); TransferFields(transfer); }
-    void TransferRead(BinaryReadTransfer& transfer)
-    {
-        ++ReadCount();
-        Gate().Pass();
-        if (DuringRead())
-            DuringRead()();
-        Super::TransferRead(transfer);
-        TransferFields(transfer);
-    }
-    void TransferRemapPPtrs(ReferenceRemapTransfer& transfer) { Super::TransferRemapPPtrs(transfer); TransferFields(transfer); }
 
     void AwakeAfterLoad(AwakeMode mode) override
     {
