@@ -10,9 +10,9 @@
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/TagManagerTables.h"
 #include "Runtime/BaseObject/Tests/BehaviourTestSupport.h"
-#include "Runtime/BaseObject/Tests/ManagerTestSupport.h"
-#include "Runtime/BaseObject/Tests/ObjectRoundTrip.h"
-#include "Runtime/BaseObject/Tests/SceneTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 namespace

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
-#include "Runtime/BaseObject/Tests/ObjectRoundTrip.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/TextAsset.h"
-#include "Runtime/Durnex/Tests/CommonClassesTestImage.h"
-#include "Runtime/Durnex/Tests/ScriptComponentTestSupport.h"
-#include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 
 namespace
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         RuntimeInitialize();
-        RegisterPlayerClasses();
+        DurnexTest::RegisterFixtureClasses();
         CallAllClassRegistrations();
     }
     void TearDown() override { ShutdownEngine(); }

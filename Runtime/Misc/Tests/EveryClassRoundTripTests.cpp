@@ -5,7 +5,7 @@
 // links. Catches a class whose transfer body disagrees with itself before
 // any test of that class is written.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/Tests/ObjectRoundTrip.h"
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
 
 using namespace settings_test;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Tests/ObjectRoundTrip.h"
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/KeyNames.h"
 #include "Runtime/Misc/PlayerSettings.h"

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
-#include "Runtime/BaseObject/Tests/EngineShutdown.h"
+#include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/Tests/FakeObjectReference.h"
-#include "Runtime/Serialize/Tests/TransferRoundTrip.h"
-#include "Runtime/Serialize/Tests/TypeTreeWalk.h"
+#include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
+#include "Runtime/Serialize/TestSupport/TypeTreeWalk.h"
 
 namespace
 {
@@ -32,7 +32,7 @@ public:
     int32_t ProduceId(int32_t instanceId, FieldMetaFlags) override { return 100 - instanceId; }
 };
 
-class SetTransfer : public ::testing::Test, private ShutsEngineDownAtEnd
+class SetTransfer : public ::testing::Test, private ShutsRuntimeDownAtEnd
 {
 protected:
     void SetUp() override { RuntimeInitialize(); }

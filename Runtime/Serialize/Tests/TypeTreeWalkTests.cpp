@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/Serialize/Tests/TransferRoundTrip.h"
-#include "Runtime/Serialize/Tests/TypeTreeWalk.h"
+#include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
+#include "Runtime/Serialize/TestSupport/TypeTreeWalk.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
 namespace

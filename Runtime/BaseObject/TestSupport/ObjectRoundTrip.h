@@ -8,8 +8,8 @@
 #include <vector>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/Object.h"
-#include "Runtime/BaseObject/Tests/TransferHelpers.h"
-#include "Runtime/Serialize/Tests/TypeTreeWalk.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Serialize/TestSupport/TypeTreeWalk.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
 inline std::vector<uint8_t> WriteObjectBytes(Object& object, TransferOptions options)
