@@ -75,8 +75,9 @@ EngineValueType MakeEngineValueType(void (*afterRead)(ScriptingObjectPtr) = null
 // Installs a copy of `type` for the engine value class of `shape`, or
 // removes the shape's type when `type` is null; lists built afterwards
 // follow. Refused with a logged error for a shape that is not an engine
-// value class (curve, gradient, rect offset, style). Call at start-up,
-// before any script field is transferred.
+// value class (curve, gradient, rect offset, style) and for a type without
+// its size or one of its functions (only remap and afterRead may be null).
+// Call at start-up, before any script field is transferred.
 void RegisterEngineValueType(ScriptValueShape shape, const EngineValueType* type);
 // The type installed for `shape`; null when there is none.
 const EngineValueType* FindEngineValueType(ScriptValueShape shape);

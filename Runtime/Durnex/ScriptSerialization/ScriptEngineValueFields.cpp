@@ -3,6 +3,7 @@
 // field or array element is copied into a temporary native value, moved with
 // the native type's own transfer and, for reads and remaps, copied back into
 // the script object.
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -74,6 +75,14 @@ EngineValueType GradientType()
     type.read = [](void* value, BinaryReadTransfer& transfer) { static_cast<Gradient*>(value)->TransferRead(transfer); };
     type.describe = [](void* value, TypeTreeBuilder& builder) { static_cast<const Gradient*>(value)->TransferTypeTree(builder); };
     return type;
+}
+
+// Everything but the remap and the call after a read is needed.
+bool IsComplete(const EngineValueType& type)
+{
+    return type.typeName != nullptr && type.size != 0 && type.alignment != 0 && type.construct != nullptr &&
+           type.destroy != nullptr && type.copy != nullptr && type.write != nullptr && type.read != nullptr &&
+           type.describe != nullptr;
 }
 
 struct EngineValueTable
@@ -281,7 +290,7 @@ template<ScriptValueShape Shape>
 void RemapField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
     const EngineValueType* type = TypeForHandler<Shape>();
-    if (type == nullptr || target.data == nullptr)
+    if (type == nullptr || type->remap == nullptr || target.data == nullptr)
         return;
     uint8_t* address = target.FieldAddress(command.offset);
     ScriptingObjectPtr object = LoadObject(address);
@@ -371,7 +380,7 @@ template<ScriptValueShape Shape>
 void RemapElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
     const EngineValueType* type = TypeForHandler<Shape>();
-    if (type == nullptr)
+    if (type == nullptr || type->remap == nullptr)
         return;
     ScriptArraySlot& slot = *target.arraySlot;
     NativeValues natives(*type);
@@ -424,6 +433,13 @@ void RegisterEngineValueType(ScriptValueShape shape, const EngineValueType* type
     {
         ErrorString(FormatString("Script value shape %d is not an engine value class: no native type can be registered for it",
                                  static_cast<int>(shape))
+                        .c_str());
+        return;
+    }
+    if (type != nullptr && !IsComplete(*type))
+    {
+        ErrorString(FormatString("The native type registered for the script class %s lacks its size or one of its functions",
+                                 kEngineValueClassNames[slot])
                         .c_str());
         return;
     }

@@ -3,6 +3,8 @@
 #include <optional>
 #include "Runtime/Durnex/ScriptSerialization/EngineValueTypes.h"
 #include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
+#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
 
 namespace
 {
@@ -157,11 +159,19 @@ TEST_F(ScriptFieldEngineValueTest, FieldsOfClassesWithoutANativeTypeAreSkippedWi
     const std::vector<std::string> kept{"texture", "curve", "gradient"};
     EXPECT_EQ(CommandNames(BuildList(GameClass("Painter"), kScriptFieldTypeTreeKey)), kept);
     EXPECT_EQ(CommandNames(BuildList(GameClass("Painter"), kScriptFieldRemapKey)), std::vector<std::string>{"texture"});
-    // The style array the remap list leaves out keeps its null element.
+    // A remap writing back would give null styles new objects; it leaves them alone.
+    struct KeepIds : GenerateIDFunctor
+    {
+        int32_t ProduceId(int32_t instanceId, FieldMetaFlags) override { return instanceId; }
+    } keepIds;
+    ReferenceRemapTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&keepIds);
+    ScriptFieldTransfer::RemapReferences(remap, painter, GameClass("Painter"), nullptr);
+    EXPECT_EQ(painter->style.Get(), nullptr);
     EXPECT_EQ((*painter->styles)[0].Get(), nullptr);
 }
 
-TEST_F(ScriptFieldEngineValueTest, OnlyEngineValueClassesTakeANativeType)
+TEST_F(ScriptFieldEngineValueTest, OnlyEngineValueClassesTakeANativeTypeAndOnlyAComplete)
 {
     const EngineValueType gradientType = *FindEngineValueType(ScriptValueShape::Gradient);
     for (ScriptValueShape shape : {ScriptValueShape::None, ScriptValueShape::Int32, ScriptValueShape::Reference})
@@ -170,6 +180,20 @@ TEST_F(ScriptFieldEngineValueTest, OnlyEngineValueClassesTakeANativeType)
         EXPECT_EQ(FindEngineValueType(shape), nullptr);
     }
     EXPECT_EQ(ErrorsContaining("is not an engine value class"), 3);
+
+    // A type without a function it needs leaves the one in place untouched.
+    EngineValueType noRead = gradientType;
+    noRead.read = nullptr;
+    EngineValueType noSize = gradientType;
+    noSize.size = 0;
+    for (const EngineValueType* incomplete : {&noRead, &noSize})
+    {
+        RegisterEngineValueType(ScriptValueShape::Gradient, incomplete);
+        ASSERT_NE(FindEngineValueType(ScriptValueShape::Gradient), nullptr);
+        EXPECT_NE(FindEngineValueType(ScriptValueShape::Gradient)->read, nullptr);
+        EXPECT_EQ(FindEngineValueType(ScriptValueShape::Gradient)->size, gradientType.size);
+    }
+    EXPECT_EQ(ErrorsContaining("lacks its size or one of its functions"), 2);
     // The two the bridge knows itself are there from the start.
     ASSERT_NE(FindEngineValueType(ScriptValueShape::AnimationCurve), nullptr);
     EXPECT_STREQ(FindEngineValueType(ScriptValueShape::AnimationCurve)->typeName, "AnimationCurve");
