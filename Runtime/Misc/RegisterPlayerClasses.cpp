@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Durnex/DurnexClasses.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/IMGUI/IMGUIClasses.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerModules.h"
@@ -33,6 +34,7 @@ void RegisterPlayerClasses()
     RegisterGraphicsClasses();
     RegisterCameraClasses();
     RegisterTextClasses();
+    RegisterIMGUIClasses();
     RegisterStreamingClasses();
     RegisterParticlesClasses();
     RegisterNetworkClasses();

@@ -26,7 +26,7 @@ constexpr FieldRename kUnbuiltClassFieldRenames[] = {
     // Runtime/Misc
     {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
     {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
-    // Runtime/Text (immediate-mode GUI)
+    // Runtime/IMGUI
     {"GUISkin", "customStyles", "m_CustomStyles"},
     // Runtime/UI
     {"RectTransform", "m_Position", "m_AnchoredPosition"},

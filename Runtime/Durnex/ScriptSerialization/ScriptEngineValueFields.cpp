@@ -1,96 +1,177 @@
 // Script fields of the engine classes that wrap a native value (curves,
-// gradients, rect offsets, styles): each field or array element is copied
-// into a temporary native value, moved with the native type's own transfer
-// and, for reads and remaps, copied back into the script object.
+// gradients, and the classes of higher modules that register theirs): each
+// field or array element is copied into a temporary native value, moved with
+// the native type's own transfer and, for reads and remaps, copied back into
+// the script object.
+#include <cstddef>
 #include <cstring>
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include <limits>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
-#include "Runtime/Durnex/CommonScriptClasses.h"
-#include "Runtime/Durnex/ScriptSerialization/EngineValueRecords.h"
+#include "Runtime/Durnex/ScriptSerialization/EngineValueTypes.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayConversion.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
-#include "Runtime/Durnex/ScriptingInvocation.h"
-#include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
-void InvokeGUIStyleAfterDeserialize(ScriptingObjectPtr style)
-{
-    if (style == nullptr)
-        return;
-    // Looked up on every call: the style class may be reloaded.
-    ScriptMethodRef method =
-        FindScriptMethodInHierarchy(ScriptFieldTransfer::CurrentCommonScriptClasses().guiStyle, "InternalOnAfterDeserialize", 0);
-    if (method.IsNull())
-        return;
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.target = style;
-    invocation.Call();
-}
-
 namespace
 {
-// How each native value is read, written and described.
-struct CurveTraits
+// ---- The types ----------------------------------------------------------------------------------
+constexpr ScriptValueShape kEngineValueShapes[] = {ScriptValueShape::AnimationCurve, ScriptValueShape::Gradient,
+                                                   ScriptValueShape::RectOffset, ScriptValueShape::GUIStyle};
+constexpr const char* kEngineValueClassNames[] = {"AnimationCurve", "Gradient", "RectOffset", "GUIStyle"};
+constexpr int kEngineValueSlotCount = 4;
+
+int SlotOfShape(ScriptValueShape shape)
 {
-    using Native = AnimationCurve;
-    static constexpr const char* kTypeName = "AnimationCurve";
-    static constexpr size_t kMinStreamSize = 12; // no keys, two modes
-    static constexpr bool kHasReferences = false;
-    static void Read(Native& value, BinaryReadTransfer& transfer) { value.TransferRead(transfer); }
-    static void Write(const Native& value, BinaryWriteTransfer& transfer) { value.TransferWrite(transfer); }
-    static void Describe(TypeTreeBuilder& builder) { Native().TransferTypeTree(builder); }
-    static void Copy(Native& to, const Native& from)
+    for (int i = 0; i < kEngineValueSlotCount; ++i)
     {
-        to.m_Curve.Assign(from.m_Curve.begin(), from.m_Curve.end());
-        to.m_PreInfinity = from.m_PreInfinity;
-        to.m_PostInfinity = from.m_PostInfinity;
-        to.m_Cache = from.m_Cache;
-        to.m_ClampCache = from.m_ClampCache;
+        if (kEngineValueShapes[i] == shape)
+            return i;
+    }
+    return -1;
+}
+
+EngineValueType CurveType()
+{
+    EngineValueType type{};
+    type.typeName = "AnimationCurve";
+    type.size = sizeof(AnimationCurve);
+    type.alignment = alignof(AnimationCurve);
+    type.minStreamedSize = 12; // no keys, two modes
+    type.construct = &engine_value_detail::Construct<AnimationCurve>;
+    type.destroy = &engine_value_detail::Destroy<AnimationCurve>;
+    type.copy = [](void* to, const void* from) {
+        AnimationCurve& target = *static_cast<AnimationCurve*>(to);
+        const AnimationCurve& source = *static_cast<const AnimationCurve*>(from);
+        target.m_Curve.Assign(source.m_Curve.begin(), source.m_Curve.end());
+        target.m_PreInfinity = source.m_PreInfinity;
+        target.m_PostInfinity = source.m_PostInfinity;
+        target.m_Cache = source.m_Cache;
+        target.m_ClampCache = source.m_ClampCache;
+    };
+    type.write = [](void* value, BinaryWriteTransfer& transfer) { static_cast<const AnimationCurve*>(value)->TransferWrite(transfer); };
+    type.read = [](void* value, BinaryReadTransfer& transfer) { static_cast<AnimationCurve*>(value)->TransferRead(transfer); };
+    type.describe = [](void* value, TypeTreeBuilder& builder) { static_cast<const AnimationCurve*>(value)->TransferTypeTree(builder); };
+    return type;
+}
+
+EngineValueType GradientType()
+{
+    EngineValueType type{};
+    type.typeName = "GradientNEW";
+    type.size = sizeof(Gradient);
+    type.alignment = alignof(Gradient);
+    type.minStreamedSize = 68;
+    type.construct = &engine_value_detail::Construct<Gradient>;
+    type.destroy = &engine_value_detail::Destroy<Gradient>;
+    type.copy = [](void* to, const void* from) { *static_cast<Gradient*>(to) = *static_cast<const Gradient*>(from); };
+    type.write = [](void* value, BinaryWriteTransfer& transfer) { static_cast<const Gradient*>(value)->TransferWrite(transfer); };
+    type.read = [](void* value, BinaryReadTransfer& transfer) { static_cast<Gradient*>(value)->TransferRead(transfer); };
+    type.describe = [](void* value, TypeTreeBuilder& builder) { static_cast<const Gradient*>(value)->TransferTypeTree(builder); };
+    return type;
+}
+
+// Everything but the remap and the call after a read is needed.
+bool IsComplete(const EngineValueType& type)
+{
+    return type.typeName != nullptr && type.size != 0 && type.alignment != 0 && type.construct != nullptr &&
+           type.destroy != nullptr && type.copy != nullptr && type.write != nullptr && type.read != nullptr &&
+           type.describe != nullptr;
+}
+
+struct EngineValueTable
+{
+    EngineValueType types[kEngineValueSlotCount] = {};
+    bool present[kEngineValueSlotCount] = {};
+
+    EngineValueTable()
+    {
+        types[0] = CurveType();
+        types[1] = GradientType();
+        present[0] = present[1] = true;
     }
 };
 
-struct GradientTraits
+// Written at start-up only, before any transfer runs; read by every thread after.
+EngineValueTable& Table()
 {
-    using Native = Gradient;
-    static constexpr const char* kTypeName = "GradientNEW";
-    static constexpr size_t kMinStreamSize = 68;
-    static constexpr bool kHasReferences = false;
-    static void Read(Native& value, BinaryReadTransfer& transfer) { value.TransferRead(transfer); }
-    static void Write(const Native& value, BinaryWriteTransfer& transfer) { value.TransferWrite(transfer); }
-    static void Describe(TypeTreeBuilder& builder) { Native().TransferTypeTree(builder); }
-    static void Copy(Native& to, const Native& from) { to = from; }
-};
+    static EngineValueTable s_Table;
+    return s_Table;
+}
 
-struct RectOffsetTraits
+// The type a handler of `Shape` runs with. The handlers are chosen only for
+// shapes with a type, so a missing one means it was removed after the lists
+// were built.
+template<ScriptValueShape Shape>
+const EngineValueType* TypeForHandler()
 {
-    using Native = RectOffset;
-    static constexpr const char* kTypeName = "RectOffset";
-    static constexpr size_t kMinStreamSize = 16;
-    static constexpr bool kHasReferences = false;
-    static void Read(Native& value, BinaryReadTransfer& transfer) { ReadRectOffsetRecord(value, transfer); }
-    static void Write(const Native& value, BinaryWriteTransfer& transfer) { WriteRectOffsetRecord(value, transfer); }
-    static void Describe(TypeTreeBuilder& builder) { DescribeRectOffsetRecord(builder); }
-    static void Copy(Native& to, const Native& from) { to = from; }
-};
+    const EngineValueType* type = FindEngineValueType(Shape);
+    if (type == nullptr)
+        ErrorString(FormatString("The native type of the script class %s was removed while its fields were being transferred",
+                                 kEngineValueClassNames[SlotOfShape(Shape)])
+                        .c_str());
+    return type;
+}
 
-struct GUIStyleTraits
+// ---- Native values -------------------------------------------------------------------------------
+// Temporary native values of one type, default-constructed and destroyed
+// with the holder. A single value lives inside the holder.
+class NativeValues
 {
-    using Native = GUIStyle;
-    static constexpr const char* kTypeName = "GUIStyle";
-    // An unnamed style: every field but the name's bytes.
-    static constexpr size_t kMinStreamSize = 312;
-    static constexpr bool kHasReferences = true;
-    static void Read(Native& value, BinaryReadTransfer& transfer) { ReadGUIStyleRecord(value, transfer); }
-    static void Write(const Native& value, BinaryWriteTransfer& transfer) { WriteGUIStyleRecord(value, transfer); }
-    static void Describe(TypeTreeBuilder& builder) { DescribeGUIStyleRecord(builder); }
-    // The name's representation is shared.
-    static void Copy(Native& to, const Native& from) { to = from; }
+public:
+    explicit NativeValues(const EngineValueType& type) : m_Type(type) {}
+    NativeValues(const NativeValues&) = delete;
+    NativeValues& operator=(const NativeValues&) = delete;
+    ~NativeValues() { Clear(); }
+
+    // False, with a logged error, when the memory manager refused the block.
+    bool Resize(int32_t count)
+    {
+        Clear();
+        if (count <= 0)
+            return true;
+        const size_t bytes = static_cast<size_t>(count) * m_Type.size;
+        if (bytes <= sizeof(m_Inline) && m_Type.alignment <= alignof(std::max_align_t))
+            m_Data = m_Inline;
+        else if (static_cast<size_t>(count) <= std::numeric_limits<size_t>::max() / m_Type.size)
+        {
+            m_Data = static_cast<uint8_t*>(AllocateWithLabel(bytes, static_cast<int>(m_Type.alignment), kMemTempAlloc,
+                                                             kAllocateOptionNone, "", __LINE__));
+        }
+        if (m_Data == nullptr)
+        {
+            ErrorString("Could not allocate the elements of a serialized script array");
+            return false;
+        }
+        for (; m_Count < static_cast<size_t>(count); ++m_Count)
+            m_Type.construct(At(m_Count));
+        return true;
+    }
+
+    size_t Count() const { return m_Count; }
+    void* At(size_t i) const { return m_Data + i * m_Type.size; }
+
+private:
+    void Clear()
+    {
+        for (size_t i = 0; i < m_Count; ++i)
+            m_Type.destroy(At(i));
+        if (m_Data != nullptr && m_Data != m_Inline)
+            FreeWithLabel(m_Data, kMemTempAlloc);
+        m_Data = nullptr;
+        m_Count = 0;
+    }
+
+    const EngineValueType& m_Type;
+    uint8_t* m_Data = nullptr;
+    size_t m_Count = 0;
+    alignas(std::max_align_t) uint8_t m_Inline[512];
 };
 
 ScriptingObjectPtr LoadObject(const uint8_t* address)
@@ -107,15 +188,14 @@ void StoreObject(uint8_t* address, ScriptingObjectPtr object)
 
 // The wrapper rule: the first field after the object header is the address
 // of the native value the object owns.
-template<class Traits>
-typename Traits::Native* NativeOf(ScriptingObjectPtr object)
+void* NativeOf(const EngineValueType& type, ScriptingObjectPtr object)
 {
     if (object == nullptr)
         return nullptr;
-    typename Traits::Native* native;
+    void* native;
     std::memcpy(&native, reinterpret_cast<const uint8_t*>(object) + kScriptObjectHeaderSize, sizeof(native));
     if (native == nullptr)
-        ErrorString(FormatString("A script %s holds no native value", Traits::kTypeName).c_str());
+        ErrorString(FormatString("A script %s holds no native value", type.typeName).c_str());
     return native;
 }
 
@@ -129,171 +209,192 @@ ScriptingObjectPtr ObjectOrNew(ScriptClass klass, ScriptingObjectPtr object)
     return object;
 }
 
-template<class Traits>
-void ScriptToNative(ScriptClass klass, ScriptingObjectPtr& object, typename Traits::Native& native)
+void ScriptToNative(const EngineValueType& type, ScriptClass klass, ScriptingObjectPtr& object, void* native)
 {
     object = ObjectOrNew(klass, object);
-    if (const typename Traits::Native* source = NativeOf<Traits>(object))
-        Traits::Copy(native, *source);
+    if (const void* source = NativeOf(type, object))
+        type.copy(native, source);
 }
 
-template<class Traits>
-void NativeToScript(ScriptClass klass, ScriptingObjectPtr& object, const typename Traits::Native& native)
+void NativeToScript(const EngineValueType& type, ScriptClass klass, ScriptingObjectPtr& object, const void* native)
 {
     object = ObjectOrNew(klass, object);
-    if (typename Traits::Native* destination = NativeOf<Traits>(object))
-        Traits::Copy(*destination, native);
+    if (void* destination = NativeOf(type, object))
+        type.copy(destination, native);
 }
 
-template<class Traits>
-void AfterRead(ScriptingObjectPtr object)
+void AfterRead(const EngineValueType& type, ScriptingObjectPtr object)
 {
-    if constexpr (Traits::kHasReferences)
-        InvokeGUIStyleAfterDeserialize(object);
+    if (type.afterRead != nullptr)
+        type.afterRead(object);
+}
+
+void RemapNative(const EngineValueType& type, void* native, ReferenceRemapTransfer& transfer, uint32_t metaFlags)
+{
+    if (metaFlags != 0)
+        transfer.PushFieldFlags(metaFlags);
+    type.remap(native, transfer);
+    if (metaFlags != 0)
+        transfer.PopFieldFlags();
 }
 
 // ---- Single fields -----------------------------------------------------------------------------
-template<class Traits>
+template<ScriptValueShape Shape>
 void ReadField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    typename Traits::Native value;
-    Traits::Read(value, *static_cast<BinaryReadTransfer*>(target.transfer));
+    const EngineValueType* type = TypeForHandler<Shape>();
+    if (type == nullptr)
+        return;
+    NativeValues value(*type);
+    value.Resize(1);
+    type->read(value.At(0), *static_cast<BinaryReadTransfer*>(target.transfer));
     uint8_t* address = target.FieldAddress(command.offset);
     ScriptingObjectPtr object = LoadObject(address);
-    NativeToScript<Traits>(command.valueClass, object, value);
+    NativeToScript(*type, command.valueClass, object, value.At(0));
     StoreObject(address, object);
-    AfterRead<Traits>(object);
+    AfterRead(*type, object);
 }
 
-template<class Traits>
+template<ScriptValueShape Shape>
 void WriteField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
+    const EngineValueType* type = TypeForHandler<Shape>();
+    if (type == nullptr)
+        return;
     // A null field is written as a fresh object's value and stays null.
     ScriptingObjectPtr object = LoadObject(target.FieldAddress(command.offset));
-    typename Traits::Native value;
-    ScriptToNative<Traits>(command.valueClass, object, value);
-    Traits::Write(value, *static_cast<BinaryWriteTransfer*>(target.transfer));
+    NativeValues value(*type);
+    value.Resize(1);
+    ScriptToNative(*type, command.valueClass, object, value.At(0));
+    type->write(value.At(0), *static_cast<BinaryWriteTransfer*>(target.transfer));
 }
 
-template<class Traits>
+// Described through a default value that does not outlive the call: the
+// nodes keep no address of it.
+template<ScriptValueShape Shape>
 void DescribeField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
+    const EngineValueType* type = TypeForHandler<Shape>();
+    if (type == nullptr)
+        return;
     TypeTreeBuilder& builder = *static_cast<TypeTreeBuilder*>(target.transfer);
-    builder.BeginNode(command.name, Traits::kTypeName, nullptr, command.metaFlags);
-    Traits::Describe(builder);
+    NativeValues value(*type);
+    value.Resize(1);
+    builder.BeginNode(command.name, type->typeName, nullptr, command.metaFlags);
+    type->describe(value.At(0), builder);
     builder.EndNode();
+    builder.ForgetDataOfLastChild();
 }
 
-void RemapGUIStyleField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+template<ScriptValueShape Shape>
+void RemapField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    if (target.data == nullptr)
+    const EngineValueType* type = TypeForHandler<Shape>();
+    if (type == nullptr || type->remap == nullptr || target.data == nullptr)
         return;
     uint8_t* address = target.FieldAddress(command.offset);
     ScriptingObjectPtr object = LoadObject(address);
-    GUIStyle value;
-    // A null field lends the values of a new style that is not kept.
+    NativeValues value(*type);
+    value.Resize(1);
+    // A null field lends the values of a new object that is not kept.
     ScriptingObjectPtr source = object;
-    ScriptToNative<GUIStyleTraits>(command.valueClass, source, value);
-    ScriptFieldTransfer::RemapGUIStyleReferences(value, *static_cast<ReferenceRemapTransfer*>(target.transfer), command.metaFlags);
-    NativeToScript<GUIStyleTraits>(command.valueClass, object, value);
+    ScriptToNative(*type, command.valueClass, source, value.At(0));
+    RemapNative(*type, value.At(0), *static_cast<ReferenceRemapTransfer*>(target.transfer), command.metaFlags);
+    NativeToScript(*type, command.valueClass, object, value.At(0));
     StoreObject(address, object);
-    InvokeGUIStyleAfterDeserialize(object);
+    AfterRead(*type, object);
 }
 
 // ---- Arrays ------------------------------------------------------------------------------------------
-template<class Traits>
-bool SizeNatives(DynamicArray<typename Traits::Native>& natives, int32_t count)
-{
-    natives.ResizeInitialized(static_cast<size_t>(count));
-    if (natives.Size() == static_cast<size_t>(count))
-        return true;
-    ErrorString("Could not allocate the elements of a serialized script array");
-    return false;
-}
-
 // Null elements keep the default value and stay null in the array.
-template<class Traits>
-bool ScriptArrayToNatives(const ScriptArraySlot& slot, ScriptClass elementClass, DynamicArray<typename Traits::Native>& natives)
+bool ScriptArrayToNatives(const EngineValueType& type, const ScriptArraySlot& slot, ScriptClass elementClass, NativeValues& natives)
 {
     const int32_t count = ScriptArraySlotCount(slot);
-    if (!SizeNatives<Traits>(natives, count))
+    if (!natives.Resize(count))
         return false;
     for (int32_t i = 0; i < count; ++i)
     {
         ScriptingObjectPtr element = GetScriptArrayRef(slot.array, i);
         if (element != nullptr)
-            ScriptToNative<Traits>(elementClass, element, natives[static_cast<size_t>(i)]);
+            ScriptToNative(type, elementClass, element, natives.At(static_cast<size_t>(i)));
     }
     return true;
 }
 
 // Null elements are replaced by new objects.
-template<class Traits>
-void NativesToScriptArray(ScriptArraySlot& slot, ScriptClass elementClass, const DynamicArray<typename Traits::Native>& natives)
+void NativesToScriptArray(const EngineValueType& type, ScriptArraySlot& slot, ScriptClass elementClass, const NativeValues& natives)
 {
-    const int32_t count = static_cast<int32_t>(natives.Size());
+    const int32_t count = static_cast<int32_t>(natives.Count());
     if (!ResizeScriptArraySlot(slot, elementClass, count))
         return;
     for (int32_t i = 0; i < count; ++i)
     {
         ScriptingObjectPtr element = GetScriptArrayRef(slot.array, i);
         const bool wasNull = element == nullptr;
-        NativeToScript<Traits>(elementClass, element, natives[static_cast<size_t>(i)]);
+        NativeToScript(type, elementClass, element, natives.At(static_cast<size_t>(i)));
         if (wasNull)
             SetScriptArrayRef(slot.array, i, element);
     }
 }
 
-template<class Traits>
-void AfterReadElements(const ScriptArraySlot& slot)
+void AfterReadElements(const EngineValueType& type, const ScriptArraySlot& slot)
 {
-    if constexpr (Traits::kHasReferences)
-    {
-        for (int32_t i = 0; i < ScriptArraySlotCount(slot); ++i)
-            InvokeGUIStyleAfterDeserialize(GetScriptArrayRef(slot.array, i));
-    }
+    if (type.afterRead == nullptr)
+        return;
+    for (int32_t i = 0; i < ScriptArraySlotCount(slot); ++i)
+        type.afterRead(GetScriptArrayRef(slot.array, i));
 }
 
-template<class Traits>
+template<ScriptValueShape Shape>
 void ReadElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    BinaryReadTransfer& transfer = *static_cast<BinaryReadTransfer*>(target.transfer);
-    const int32_t count = transfer.ReadArrayCount(Traits::kMinStreamSize);
-    DynamicArray<typename Traits::Native> natives(kMemTempAlloc);
-    if (!SizeNatives<Traits>(natives, count))
+    const EngineValueType* type = TypeForHandler<Shape>();
+    if (type == nullptr)
         return;
-    for (typename Traits::Native& value : natives)
-        Traits::Read(value, transfer);
-    NativesToScriptArray<Traits>(*target.arraySlot, command.valueClass, natives);
-    AfterReadElements<Traits>(*target.arraySlot);
+    BinaryReadTransfer& transfer = *static_cast<BinaryReadTransfer*>(target.transfer);
+    const int32_t count = transfer.ReadArrayCount(type->minStreamedSize);
+    NativeValues natives(*type);
+    if (!natives.Resize(count))
+        return;
+    for (size_t i = 0; i < natives.Count(); ++i)
+        type->read(natives.At(i), transfer);
+    NativesToScriptArray(*type, *target.arraySlot, command.valueClass, natives);
+    AfterReadElements(*type, *target.arraySlot);
 }
 
-template<class Traits>
+template<ScriptValueShape Shape>
 void WriteElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
+    const EngineValueType* type = TypeForHandler<Shape>();
+    if (type == nullptr)
+        return;
     BinaryWriteTransfer& transfer = *static_cast<BinaryWriteTransfer*>(target.transfer);
-    DynamicArray<typename Traits::Native> natives(kMemTempAlloc);
-    ScriptArrayToNatives<Traits>(*target.arraySlot, command.valueClass, natives);
-    transfer.WriteValue(static_cast<int32_t>(natives.Size()));
-    for (const typename Traits::Native& value : natives)
-        Traits::Write(value, transfer);
+    NativeValues natives(*type);
+    ScriptArrayToNatives(*type, *target.arraySlot, command.valueClass, natives);
+    transfer.WriteValue(static_cast<int32_t>(natives.Count()));
+    for (size_t i = 0; i < natives.Count(); ++i)
+        type->write(natives.At(i), transfer);
 }
 
-void RemapGUIStyleArray(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+template<ScriptValueShape Shape>
+void RemapElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
+    const EngineValueType* type = TypeForHandler<Shape>();
+    if (type == nullptr || type->remap == nullptr)
+        return;
     ScriptArraySlot& slot = *target.arraySlot;
-    DynamicArray<GUIStyle> natives(kMemTempAlloc);
-    if (!ScriptArrayToNatives<GUIStyleTraits>(slot, command.valueClass, natives))
+    NativeValues natives(*type);
+    if (!ScriptArrayToNatives(*type, slot, command.valueClass, natives))
         return;
     ReferenceRemapTransfer& transfer = *static_cast<ReferenceRemapTransfer*>(target.transfer);
     if (command.metaFlags != 0)
         transfer.PushFieldFlags(command.metaFlags);
-    for (GUIStyle& style : natives)
-        ScriptFieldTransfer::RemapGUIStyleReferences(style, transfer, 0);
+    for (size_t i = 0; i < natives.Count(); ++i)
+        RemapNative(*type, natives.At(i), transfer, 0);
     if (command.metaFlags != 0)
         transfer.PopFieldFlags();
-    NativesToScriptArray<GUIStyleTraits>(slot, command.valueClass, natives);
-    AfterReadElements<GUIStyleTraits>(slot);
+    NativesToScriptArray(*type, slot, command.valueClass, natives);
+    AfterReadElements(*type, slot);
 }
 
 struct EngineValueHandlers
@@ -301,25 +402,59 @@ struct EngineValueHandlers
     ScriptFieldHandler read, write, typeTree, remap, arrayRead, arrayWrite, arrayRemap;
 };
 
-template<class Traits>
-constexpr EngineValueHandlers HandlersOf(ScriptFieldHandler remap, ScriptFieldHandler arrayRemap)
+template<ScriptValueShape Shape>
+EngineValueHandlers HandlersOf(const EngineValueType& type)
 {
-    return {&ReadField<Traits>,    &WriteField<Traits>,    &DescribeField<Traits>, remap,
-            &ReadElements<Traits>, &WriteElements<Traits>, arrayRemap};
+    const bool remaps = type.remap != nullptr;
+    return {&ReadField<Shape>,    &WriteField<Shape>,    &DescribeField<Shape>, remaps ? &RemapField<Shape> : nullptr,
+            &ReadElements<Shape>, &WriteElements<Shape>, remaps ? &RemapElements<Shape> : nullptr};
 }
 
 EngineValueHandlers HandlersOfShape(ScriptValueShape shape)
 {
+    const EngineValueType* type = FindEngineValueType(shape);
+    if (type == nullptr)
+        return {};
     switch (shape)
     {
-        case ScriptValueShape::AnimationCurve: return HandlersOf<CurveTraits>(nullptr, nullptr);
-        case ScriptValueShape::Gradient: return HandlersOf<GradientTraits>(nullptr, nullptr);
-        case ScriptValueShape::RectOffset: return HandlersOf<RectOffsetTraits>(nullptr, nullptr);
-        case ScriptValueShape::GUIStyle: return HandlersOf<GUIStyleTraits>(&RemapGUIStyleField, &RemapGUIStyleArray);
+        case ScriptValueShape::AnimationCurve: return HandlersOf<ScriptValueShape::AnimationCurve>(*type);
+        case ScriptValueShape::Gradient: return HandlersOf<ScriptValueShape::Gradient>(*type);
+        case ScriptValueShape::RectOffset: return HandlersOf<ScriptValueShape::RectOffset>(*type);
+        case ScriptValueShape::GUIStyle: return HandlersOf<ScriptValueShape::GUIStyle>(*type);
         default: return {};
     }
 }
 } // namespace
+
+void RegisterEngineValueType(ScriptValueShape shape, const EngineValueType* type)
+{
+    const int slot = SlotOfShape(shape);
+    if (slot < 0)
+    {
+        ErrorString(FormatString("Script value shape %d is not an engine value class: no native type can be registered for it",
+                                 static_cast<int>(shape))
+                        .c_str());
+        return;
+    }
+    if (type != nullptr && !IsComplete(*type))
+    {
+        ErrorString(FormatString("The native type registered for the script class %s lacks its size or one of its functions",
+                                 kEngineValueClassNames[slot])
+                        .c_str());
+        return;
+    }
+    EngineValueTable& table = Table();
+    table.present[slot] = type != nullptr;
+    table.types[slot] = type != nullptr ? *type : EngineValueType{};
+}
+
+const EngineValueType* FindEngineValueType(ScriptValueShape shape)
+{
+    const int slot = SlotOfShape(shape);
+    if (slot < 0 || !Table().present[slot])
+        return nullptr;
+    return &Table().types[slot];
+}
 
 ScriptFieldHandler EngineValueReadHandler(ScriptValueShape shape)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldTransfer.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptValueShape.h"
 
 // Private to the script-field serialization: what distinguishes the four
 // transfer kinds while lists are built and run.
@@ -26,46 +27,13 @@ const ScriptFieldKindHandlers& ScriptFieldWriteHandlers();
 const ScriptFieldKindHandlers& ScriptFieldTypeTreeHandlers();
 const ScriptFieldKindHandlers& ScriptFieldRemapHandlers();
 
-// The kinds of value every selector tells apart, in the order they are tested.
-enum class ScriptValueShape : uint8_t
-{
-    None,
-    Bool,
-    Char,
-    Int8,
-    UInt8,
-    Int16,
-    UInt16,
-    Int32,
-    UInt32,
-    Int64,
-    UInt64,
-    Float,
-    Double,
-    String,
-    Vector3,
-    Vector2,
-    Vector4,
-    Rect,
-    Quaternion,
-    Matrix4x4,
-    Bounds,
-    Color,
-    Color32,
-    LayerMask,
-    AnimationCurve,
-    Gradient,
-    RectOffset,
-    GUIStyle,
-    Reference,
-};
-
 // The shape of a value of `valueClass` / `valueKind`. An enumeration takes
 // the shape of its underlying type (32-bit signed or 8-bit unsigned); any
 // other underlying type is logged against the descriptor's field and gives
-// None.
+// None. So does an engine value class no module registered a native type
+// for (EngineValueTypes.h): its fields are skipped.
 ScriptValueShape ClassifyScriptValue(ScriptClass valueClass, int32_t valueKind, const ScriptFieldDescriptor& descriptor);
-// GUIStyle and engine object references.
+// Engine object references, and engine values whose native type can hold them.
 bool ScriptValueHoldsReferences(ScriptValueShape shape);
 
 // The nested object of a nested-class command, the same for all kinds.
@@ -98,8 +66,9 @@ void WriteNestedClassArray(const ScriptFieldCommand& command, ScriptTransferTarg
 void CopyInstanceIdsToScriptArray(ScriptArraySlot& slot, ScriptClass elementClass, const int32_t* ids, int32_t count);
 bool CopyScriptArrayToInstanceIds(const ScriptArraySlot& slot, DynamicArray<int32_t>& ids);
 
-// The handlers of the engine value classes (curves, gradients, rect offsets,
-// styles), null for any other shape.
+// The handlers of the engine value classes with a native type (curves,
+// gradients, and those registered: rect offsets, styles), null for any
+// other shape; the remap handlers are null for types that hold no references.
 ScriptFieldHandler EngineValueReadHandler(ScriptValueShape shape);
 ScriptFieldHandler EngineValueWriteHandler(ScriptValueShape shape);
 ScriptFieldHandler EngineValueTypeTreeHandler(ScriptValueShape shape);
@@ -115,6 +84,3 @@ namespace ScriptFieldTransfer
 int32_t RemapInstanceId(ReferenceRemapTransfer& transfer, int32_t instanceId, uint32_t metaFlags);
 } // namespace ScriptFieldTransfer
 
-// Runs the style class's "InternalOnAfterDeserialize" on a style object;
-// the method is looked up on every call, failures are logged.
-void InvokeGUIStyleAfterDeserialize(ScriptingObjectPtr style);

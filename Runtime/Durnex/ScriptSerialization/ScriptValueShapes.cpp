@@ -3,6 +3,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
+#include "Runtime/Durnex/ScriptSerialization/EngineValueTypes.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
 
 namespace
@@ -47,6 +48,19 @@ void ReportUnsupportedEnum(ScriptClass enumClass, const ScriptFieldDescriptor& d
                                    .c_str());
     }
     LogMessage(message.c_str(), 0, "", kUnsupportedEnumLine, kLogModeError, 0, 0);
+}
+
+// The class belongs to a module that is not in this program or has not
+// registered its native type yet.
+void ReportMissingEngineValueType(ScriptClass valueClass, const ScriptFieldDescriptor& descriptor)
+{
+    const char* valueClassName = ScriptClassName(valueClass);
+    const char* fieldName = ScriptFieldName(descriptor.field);
+    const char* className = ScriptClassName(ScriptFieldClass(descriptor.field));
+    ErrorString(FormatString("No native type is registered for the script class '%s': field '%s' in class '%s' is not serialized",
+                             valueClassName != nullptr ? valueClassName : "", fieldName != nullptr ? fieldName : "",
+                             className != nullptr ? className : "")
+                    .c_str());
 }
 } // namespace
 
@@ -97,7 +111,12 @@ ScriptValueShape ClassifyScriptValue(ScriptClass valueClass, int32_t valueKind, 
     for (const auto& entry : engineValueClasses)
     {
         if (entry.klass != nullptr && entry.klass == valueClass)
-            return entry.shape;
+        {
+            if (FindEngineValueType(entry.shape) != nullptr)
+                return entry.shape;
+            ReportMissingEngineValueType(valueClass, descriptor);
+            return ScriptValueShape::None;
+        }
     }
     if (valueKind == Durnex::kTypeClass && classes.engineObject != nullptr && ScriptClassDerivesFrom(valueClass, classes.engineObject))
         return ScriptValueShape::Reference;
@@ -106,5 +125,8 @@ ScriptValueShape ClassifyScriptValue(ScriptClass valueClass, int32_t valueKind, 
 
 bool ScriptValueHoldsReferences(ScriptValueShape shape)
 {
-    return shape == ScriptValueShape::GUIStyle || shape == ScriptValueShape::Reference;
+    if (shape == ScriptValueShape::Reference)
+        return true;
+    const EngineValueType* type = FindEngineValueType(shape);
+    return type != nullptr && type->remap != nullptr;
 }

@@ -2,7 +2,7 @@
 // the objects held in class-typed fields.
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayElementCursor.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayFieldAccess.h"
-#include "Runtime/Durnex/Tests/ScriptFieldTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <list>
 #include <thread>
 #include "Runtime/Durnex/DurnexScriptCache.h"
-#include "Runtime/Durnex/Tests/ScriptFieldTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"

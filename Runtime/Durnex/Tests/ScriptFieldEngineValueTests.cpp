@@ -1,6 +1,10 @@
-// Curves, gradients, rect offsets and styles in script fields, and the
-// binary forms of their native values.
-#include "Runtime/Durnex/Tests/ScriptFieldTestImage.h"
+// Curves and gradients in script fields and the binary forms of their native
+// values; engine value classes whose native type no module registered.
+#include <optional>
+#include "Runtime/Durnex/ScriptSerialization/EngineValueTypes.h"
+#include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
+#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
 
 namespace
 {
@@ -105,94 +109,94 @@ TEST_F(ScriptFieldEngineValueTest, CurveRoundTripsAndRejectsDamagedKeyCounts)
     EXPECT_EQ(read.KeyCount(), 0);
 }
 
-TEST_F(ScriptFieldEngineValueTest, NullFieldsReadIntoNewObjectsAndWriteAsDefaults)
+// The rect offset and style belong to the immediate-mode GUI, above the
+// bridge: this test takes their native types away (whatever started the
+// engine may have registered them) and puts them back after.
+class WithoutGUINativeTypes
 {
+public:
+    WithoutGUINativeTypes()
+    {
+        for (size_t i = 0; i < 2; ++i)
+        {
+            if (const EngineValueType* type = FindEngineValueType(kShapes[i]))
+                m_Saved[i] = *type;
+            RegisterEngineValueType(kShapes[i], nullptr);
+        }
+    }
+    ~WithoutGUINativeTypes()
+    {
+        for (size_t i = 0; i < 2; ++i)
+            RegisterEngineValueType(kShapes[i], m_Saved[i] ? &*m_Saved[i] : nullptr);
+    }
+
+private:
+    static constexpr ScriptValueShape kShapes[2] = {ScriptValueShape::RectOffset, ScriptValueShape::GUIStyle};
+    std::optional<EngineValueType> m_Saved[2];
+};
+
+TEST_F(ScriptFieldEngineValueTest, FieldsOfClassesWithoutANativeTypeAreSkippedWithAnError)
+{
+    WithoutGUINativeTypes withoutGUI;
     Painter* painter = NewScript<Painter>("Painter");
+    painter->styles = Durnex::Array<Ref<StyleObject>>::New(1);
     const std::vector<uint8_t> bytes = WriteScript(painter, GameClass("Painter"));
-    // Writing leaves the null fields null.
-    EXPECT_EQ(painter->gradient.Get(), nullptr);
-    EXPECT_EQ(painter->curve.Get(), nullptr);
+    // texture 8, curve 12, gradient 68; no rect offset or style, single or in arrays.
+    EXPECT_EQ(bytes.size(), 8u + 12u + 68u);
+    for (const char* field : {"'RectOffset': field 'offset'", "'GUIStyle': field 'style'", "'GUIStyle': field 'styles'",
+                              "'RectOffset': field 'offsets'"})
+        EXPECT_GT(ErrorsContaining(std::string("No native type is registered for the script class ") + field), 0) << field;
 
     Painter* copy = NewScript<Painter>("Painter");
-    StyleObject::s_AfterDeserializeCalls = 0;
     const ReadOutcome outcome = ReadScript(bytes, copy, GameClass("Painter"));
     EXPECT_FALSE(outcome.outOfRange);
     EXPECT_EQ(outcome.end, bytes.size());
-    ASSERT_NE(copy->gradient.Get(), nullptr);
-    const ::Gradient& gradient = copy->gradient->Value();
-    EXPECT_EQ(gradient.m_NumColorKeys, 2);
-    EXPECT_EQ(gradient.m_ColorTimes[1], 65535);
-    ASSERT_NE(copy->curve.Get(), nullptr);
-    EXPECT_EQ(copy->curve->Value().KeyCount(), 0);
-    ASSERT_NE(copy->style.Get(), nullptr);
-    EXPECT_EQ(StyleObject::s_AfterDeserializeCalls, 1);
-}
+    EXPECT_NE(copy->curve.Get(), nullptr);
+    EXPECT_NE(copy->gradient.Get(), nullptr);
+    EXPECT_EQ(copy->style.Get(), nullptr);
+    EXPECT_EQ(copy->offsets.Get(), nullptr);
 
-TEST_F(ScriptFieldEngineValueTest, FieldValuesRoundTripThroughTheirNativeForms)
-{
-    Painter* painter = NewScript<Painter>("Painter");
-    painter->curve = static_cast<CurveObject*>(NewScriptObject(EngineClass("AnimationCurve")));
-    RunDefaultConstructorLogged(painter->curve.Get());
-    painter->curve->Value().AddKey(Keyframe(1, 4));
-    painter->style = static_cast<StyleObject*>(NewScriptObject(EngineClass("GUIStyle")));
-    RunDefaultConstructorLogged(painter->style.Get());
-    painter->style->Value().m_Name = "Title";
-    painter->style->Value().m_FontSize = 14;
-    painter->offsets = Durnex::Array<Ref<RectOffsetObject>>::New(2);
-    auto* offset = static_cast<RectOffsetObject*>(NewScriptObject(EngineClass("RectOffset")));
-    RunDefaultConstructorLogged(offset);
-    offset->Value().m_Bottom = 9;
-    (*painter->offsets)[1] = offset;
-    const std::vector<uint8_t> bytes = WriteScript(painter, GameClass("Painter"));
-
-    Painter* copy = NewScript<Painter>("Painter");
-    copy->offsets = Durnex::Array<Ref<RectOffsetObject>>::New(2);
-    Durnex::Array<Ref<RectOffsetObject>>* offsetsBefore = copy->offsets.Get();
-    ReadScript(bytes, copy, GameClass("Painter"));
-    ASSERT_NE(copy->curve.Get(), nullptr);
-    ASSERT_EQ(copy->curve->Value().KeyCount(), 1);
-    EXPECT_EQ(copy->curve->Value().GetKey(0).value, 4.0F);
-    EXPECT_STREQ(copy->style->Value().m_Name.c_str(), "Title");
-    EXPECT_EQ(copy->style->Value().m_FontSize, 14);
-    // Same length: the array is reused; its null first element gets an object.
-    EXPECT_EQ(copy->offsets.Get(), offsetsBefore);
-    ASSERT_NE((*copy->offsets)[0].Get(), nullptr);
-    EXPECT_EQ((*copy->offsets)[0]->Value().m_Bottom, 0);
-    EXPECT_EQ((*copy->offsets)[1]->Value().m_Bottom, 9);
-}
-
-TEST_F(ScriptFieldEngineValueTest, StyleRecordHasItsDocumentedSize)
-{
-    ::GUIStyle style;
-    style.m_Name = "ab";
-    const std::vector<uint8_t> bytes = Bytes([&](BinaryWriteTransfer& t) { WriteGUIStyleRecord(style, t); });
-    // name 8, states 8 x 24, offsets 64, font 8, three ints 12, two bools
-    // padded 4, two ints 8, content offset 8, two floats 8, two bools padded 4.
-    EXPECT_EQ(bytes.size(), 8u + 192u + 64u + 8u + 12u + 4u + 8u + 8u + 8u + 4u);
-    ::GUIStyle read;
-    EXPECT_FALSE(ReadBytes(bytes, [&](BinaryReadTransfer& t) { ReadGUIStyleRecord(read, t); }));
-    EXPECT_STREQ(read.m_Name.c_str(), "ab");
-    EXPECT_EQ(read.m_RichText, style.m_RichText);
-    EXPECT_EQ(read.m_StretchWidth, style.m_StretchWidth);
-}
-TEST_F(ScriptFieldEngineValueTest, DamagedStyleAndOffsetCountsAreRejected)
-{
-    Painter* painter = NewScript<Painter>("Painter");
-    std::vector<uint8_t> bytes = WriteScript(painter, GameClass("Painter"));
-    // texture 8, curve 12, gradient 68, offset 16, an unnamed style 312.
-    const size_t stylesAt = 8 + 12 + 68 + 16 + 312;
-    ASSERT_EQ(bytes.size(), stylesAt + 8);
-    for (size_t at : {stylesAt, stylesAt + 4})
+    const std::vector<std::string> kept{"texture", "curve", "gradient"};
+    EXPECT_EQ(CommandNames(BuildList(GameClass("Painter"), kScriptFieldTypeTreeKey)), kept);
+    EXPECT_EQ(CommandNames(BuildList(GameClass("Painter"), kScriptFieldRemapKey)), std::vector<std::string>{"texture"});
+    // A remap writing back would give null styles new objects; it leaves them alone.
+    struct KeepIds : GenerateIDFunctor
     {
-        std::vector<uint8_t> damaged = bytes;
-        const int32_t count = 0x00FFFFFF;
-        std::memcpy(damaged.data() + at, &count, 4);
-        Painter* copy = NewScript<Painter>("Painter");
-        EXPECT_TRUE(ReadScript(damaged, copy, GameClass("Painter")).outOfRange);
-        ASSERT_NE(copy->styles.Get(), nullptr);
-        EXPECT_EQ(copy->styles->Length(), 0);
-        ASSERT_NE(copy->offsets.Get(), nullptr);
-        EXPECT_EQ(copy->offsets->Length(), 0);
+        int32_t ProduceId(int32_t instanceId, FieldMetaFlags) override { return instanceId; }
+    } keepIds;
+    ReferenceRemapTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&keepIds);
+    ScriptFieldTransfer::RemapReferences(remap, painter, GameClass("Painter"), nullptr);
+    EXPECT_EQ(painter->style.Get(), nullptr);
+    EXPECT_EQ((*painter->styles)[0].Get(), nullptr);
+}
+
+TEST_F(ScriptFieldEngineValueTest, OnlyEngineValueClassesTakeANativeTypeAndOnlyAComplete)
+{
+    const EngineValueType gradientType = *FindEngineValueType(ScriptValueShape::Gradient);
+    for (ScriptValueShape shape : {ScriptValueShape::None, ScriptValueShape::Int32, ScriptValueShape::Reference})
+    {
+        RegisterEngineValueType(shape, &gradientType);
+        EXPECT_EQ(FindEngineValueType(shape), nullptr);
     }
+    EXPECT_EQ(ErrorsContaining("is not an engine value class"), 3);
+
+    // A type without a function it needs leaves the one in place untouched.
+    EngineValueType noRead = gradientType;
+    noRead.read = nullptr;
+    EngineValueType noSize = gradientType;
+    noSize.size = 0;
+    for (const EngineValueType* incomplete : {&noRead, &noSize})
+    {
+        RegisterEngineValueType(ScriptValueShape::Gradient, incomplete);
+        ASSERT_NE(FindEngineValueType(ScriptValueShape::Gradient), nullptr);
+        EXPECT_NE(FindEngineValueType(ScriptValueShape::Gradient)->read, nullptr);
+        EXPECT_EQ(FindEngineValueType(ScriptValueShape::Gradient)->size, gradientType.size);
+    }
+    EXPECT_EQ(ErrorsContaining("lacks its size or one of its functions"), 2);
+    // The two the bridge knows itself are there from the start.
+    ASSERT_NE(FindEngineValueType(ScriptValueShape::AnimationCurve), nullptr);
+    EXPECT_STREQ(FindEngineValueType(ScriptValueShape::AnimationCurve)->typeName, "AnimationCurve");
+    EXPECT_STREQ(FindEngineValueType(ScriptValueShape::Gradient)->typeName, "GradientNEW");
 }
 } // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldCommandCache.h"
-#include "Runtime/Durnex/Tests/ScriptFieldTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Single script fields in their binary forms: exact bytes, padding, value
 // types, strings, enumerations, references and nested classes.
-#include "Runtime/Durnex/Tests/ScriptFieldTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 
 namespace

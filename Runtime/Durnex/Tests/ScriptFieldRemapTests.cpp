@@ -1,5 +1,5 @@
-// The remap list over arrays, arrays of nested classes and styles.
-#include "Runtime/Durnex/Tests/ScriptFieldTestImage.h"
+// The remap list over arrays and arrays of nested classes.
+#include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 
@@ -86,46 +86,5 @@ TEST_F(ScriptFieldRemapTest, NestedClassArrayElementsAreRemappedAndNullOnesCreat
     // Cells hold no references: the remap list has only the waves.
     EXPECT_EQ(CommandNames(BuildList(GameClass("WaveSpawner"), kScriptFieldRemapKey)),
               (std::vector<std::string>{"waves", "target"}));
-}
-
-TEST_F(ScriptFieldRemapTest, StyleReferencesComeAsEightStatesThenTheFont)
-{
-    ::GUIStyle style;
-    for (int i = 0; i < ::GUIStyle::kStateCount; ++i)
-        style.m_States[i].m_Background = 100 + i;
-    style.m_Font = 900;
-    RecordingFunctor functor;
-    functor.offset = 1000;
-    ReferenceRemapTransfer transfer(0, true);
-    transfer.SetGenerateIDFunctor(&functor);
-    ScriptFieldTransfer::RemapGUIStyleReferences(style, transfer, 0x40);
-    EXPECT_EQ(functor.seen, (std::vector<int32_t>{100, 101, 102, 103, 104, 105, 106, 107, 900}));
-    for (FieldMetaFlags flags : functor.flags)
-        EXPECT_EQ(flags & 0x40u, 0x40u);
-    EXPECT_EQ(style.m_States[3].m_Background, 1103);
-    EXPECT_EQ(style.m_Font, 1900);
-    EXPECT_EQ(transfer.GetMetaFlags() & 0x40u, 0u);
-
-    ReferenceRemapTransfer reading(0, false);
-    reading.SetGenerateIDFunctor(&functor);
-    ScriptFieldTransfer::RemapGUIStyleReferences(style, reading, 0);
-    EXPECT_EQ(style.m_Font, 1900);
-}
-
-TEST_F(ScriptFieldRemapTest, StyleFieldsAndArraysAreRemappedStoredAndNotified)
-{
-    Painter* painter = NewScript<Painter>("Painter");
-    painter->styles = Durnex::Array<Ref<StyleObject>>::New(2);
-    StyleObject::s_AfterDeserializeCalls = 0;
-    RecordingFunctor functor;
-    Remap(painter, "Painter", functor, true);
-    // texture, the style field's nine, then two styles of nine each.
-    EXPECT_EQ(functor.seen.size(), 1u + 9u + 18u);
-    ASSERT_NE(painter->style.Get(), nullptr);
-    ASSERT_NE((*painter->styles)[1].Get(), nullptr);
-    EXPECT_EQ(StyleObject::s_AfterDeserializeCalls, 3);
-    // Curves, gradients and rect offsets hold no references.
-    EXPECT_EQ(CommandNames(BuildList(GameClass("Painter"), kScriptFieldRemapKey)),
-              (std::vector<std::string>{"texture", "style", "styles"}));
 }
 } // namespace

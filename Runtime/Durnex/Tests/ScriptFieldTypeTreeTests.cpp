@@ -1,7 +1,7 @@
 // The type-tree list: nodes of single fields and of nested classes, and the
 // reference type name for class names of any length.
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldTypeTree.h"
-#include "Runtime/Durnex/Tests/ScriptFieldTestImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
@@ -174,26 +174,5 @@ TEST_F(ScriptFieldTypeTreeTest, ListOfNestedClassesIsArrayOfGenericData)
         ASSERT_EQ(ChildNames(array), (std::vector<std::string>{"size:int", "data:Generic Durnex"}));
         EXPECT_EQ(ChildNames(array.m_Children.back()), (std::vector<std::string>{"health:int", "target:PPtr<$Target>"}));
     }
-}
-
-TEST_F(ScriptFieldTypeTreeTest, EngineValueClassesDescribeTheirNativeForms)
-{
-    Painter* painter = NewScript<Painter>("Painter");
-    const TypeTree tree = Describe(painter, GameClass("Painter"));
-    EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"texture:PPtr<$Texture2D>", "curve:AnimationCurve", "gradient:GradientNEW",
-                                                         "offset:RectOffset", "style:GUIStyle", "styles:vector", "offsets:vector"}));
-    EXPECT_EQ(ChildNames(*tree.FindChild("curve")),
-              (std::vector<std::string>{"m_Curve:vector", "m_PreInfinity:int", "m_PostInfinity:int"}));
-    const TypeTree* gradient = tree.FindChild("gradient");
-    ASSERT_EQ(gradient->m_Children.size(), 26u);
-    EXPECT_EQ(ChildNames(gradient->m_Children.front()), (std::vector<std::string>{"rgba:unsigned int"}));
-    EXPECT_EQ(ChildNames(*tree.FindChild("offset")),
-              (std::vector<std::string>{"m_Left:int", "m_Right:int", "m_Top:int", "m_Bottom:int"}));
-    const std::vector<std::string> style = ChildNames(*tree.FindChild("style"));
-    ASSERT_EQ(style.size(), 26u);
-    EXPECT_EQ(style[1], "m_Normal:GUIStyleState");
-    EXPECT_EQ(style[13], "m_Font:PPtr<Font>");
-    const TypeTree& styleArray = tree.FindChild("styles")->m_Children.front();
-    EXPECT_EQ(ChildNames(styleArray), (std::vector<std::string>{"size:int", "data:GUIStyle"}));
 }
 } // namespace

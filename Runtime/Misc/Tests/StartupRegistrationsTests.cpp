@@ -1,9 +1,11 @@
 // What the player's class hand-over records beside the class callbacks: the
-// field renames of its classes and the script layer's execution-order lookup.
+// field renames of its classes, the script layer's execution-order lookup
+// and the native types of the GUI's script classes.
 #include <gtest/gtest.h>
 #include <string>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/Durnex/ScriptExecutionOrder.h"
+#include "Runtime/Durnex/ScriptSerialization/EngineValueTypes.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
@@ -86,5 +88,23 @@ TEST_F(StartupRegistrations, TheScriptLayerInstallsTheExecutionOrderLookup)
     SetScriptExecutionOrderLookup(nullptr);
     RegisterPlayerClasses();
     EXPECT_EQ(GetScriptExecutionOrderLookup(), &DurnexBehaviourExecutionOrder);
+}
+
+TEST_F(StartupRegistrations, TheGUIHandsTheScriptSerializerItsNativeTypes)
+{
+    RuntimeInitialize();
+    for (ScriptValueShape shape : {ScriptValueShape::RectOffset, ScriptValueShape::GUIStyle})
+        RegisterEngineValueType(shape, nullptr);
+    RegisterPlayerClasses();
+    const EngineValueType* offset = FindEngineValueType(ScriptValueShape::RectOffset);
+    const EngineValueType* style = FindEngineValueType(ScriptValueShape::GUIStyle);
+    ASSERT_NE(offset, nullptr);
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(offset->typeName, "RectOffset");
+    EXPECT_STREQ(style->typeName, "GUIStyle");
+    // Only the style holds references, and it has a call to make after a read.
+    EXPECT_EQ(offset->remap, nullptr);
+    EXPECT_NE(style->remap, nullptr);
+    EXPECT_NE(style->afterRead, nullptr);
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Core/Utilities/CopyBuffer.h"
+#include "Runtime/IMGUI/CopyBuffer.h"
 #include <mutex>
 
 namespace

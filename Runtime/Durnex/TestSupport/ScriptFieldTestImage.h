@@ -22,7 +22,6 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Durnex/ScriptSerialization/EngineValueRecords.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldCommandCache.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldTransfer.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
@@ -31,6 +30,10 @@
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
+
+// Natives of the immediate-mode GUI, known here by name only.
+struct RectOffset;
+struct GUIStyle;
 
 namespace ScriptFieldTest
 {
@@ -115,14 +118,27 @@ public:
 };
 using CurveObject = NativeWrapper<::AnimationCurve>;
 using GradientObject = NativeWrapper<::Gradient>;
-using RectOffsetObject = NativeWrapper<::RectOffset>;
+
+// The rect offset and the style wrap natives of the immediate-mode GUI, a
+// module above the bridge: an object owns what the installed maker gives
+// (the GUI's tests install theirs), or nothing.
+class RectOffsetObject : public System::Object
+{
+public:
+    void* m_Ptr;
+
+    static inline void* (*s_MakeNative)() = nullptr;
+    void ctor() { m_Ptr = s_MakeNative != nullptr ? s_MakeNative() : nullptr; }
+    ::RectOffset& Value() { return *static_cast<::RectOffset*>(m_Ptr); }
+};
 
 class StyleObject : public System::Object
 {
 public:
     void* m_Ptr;
 
-    void ctor() { m_Ptr = &NativeWrapper<::GUIStyle>::Values().emplace_back(); }
+    static inline void* (*s_MakeNative)() = nullptr;
+    void ctor() { m_Ptr = s_MakeNative != nullptr ? s_MakeNative() : nullptr; }
     ::GUIStyle& Value() { return *static_cast<::GUIStyle*>(m_Ptr); }
     // How often the after-read call ran, over all styles.
     static inline int s_AfterDeserializeCalls = 0;
@@ -747,7 +763,6 @@ protected:
         // The values the test's wrapper objects owned go with this run.
         CurveObject::Values().clear();
         GradientObject::Values().clear();
-        RectOffsetObject::Values().clear();
         ShutdownEngine();
     }
 

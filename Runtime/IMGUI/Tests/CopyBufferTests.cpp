@@ -2,7 +2,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "Runtime/Core/Utilities/CopyBuffer.h"
+#include "Runtime/IMGUI/CopyBuffer.h"
 
 namespace
 {

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/IMGUI/RectOffset.h"
+
+// How a piece of immediate-mode GUI is drawn, in the layout the script
+// GUIStyle and GUIStyleState point at, with its one field list for the four
+// transfers.
+
+// The look of one state of a style.
+struct GUIStyleState
+{
+    static const char* TypeName() { return "GUIStyleState"; }
+    static constexpr size_t kMinStreamedSize = 24;
+
+    int32_t m_Background = 0; // instance id of a Texture2D
+    ColorRGBA m_TextColor;
+
+    // A reference and a colour.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct GUIStyle
+{
+    static const char* TypeName() { return "GUIStyle"; }
+    // An unnamed style: every field but the name's bytes.
+    static constexpr size_t kMinStreamedSize = 312;
+    static constexpr int kStateCount = 8;
+
+    EngineString m_Name;
+    // normal, hover, active, focused, on-normal, on-hover, on-active, on-focused
+    GUIStyleState m_States[kStateCount];
+    RectOffset m_Border, m_Margin, m_Padding, m_Overflow;
+    int32_t m_Font = 0; // instance id of a Font
+    int32_t m_FontSize = 0;
+    int32_t m_FontStyle = 0;
+    int32_t m_Alignment = 0;
+    uint8_t m_WordWrap = 0;
+    uint8_t m_RichText = 1;
+    int32_t m_TextClipping = 0;
+    int32_t m_ImagePosition = 0;
+    Vector2f m_ContentOffset = Vector2f(0, 0);
+    float m_FixedWidth = 0;
+    float m_FixedHeight = 0;
+    uint8_t m_StretchWidth = 1;
+    uint8_t m_StretchHeight = 0;
+
+    // The name, the eight states, the four offsets, the font (its reference
+    // after the backgrounds in a remap) and the layout numbers.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+extern template void GUIStyleState::Transfer(BinaryWriteTransfer&);
+extern template void GUIStyleState::Transfer(BinaryReadTransfer&);
+extern template void GUIStyleState::Transfer(ReferenceRemapTransfer&);
+extern template void GUIStyleState::Transfer(TypeTreeBuilder&);
+extern template void GUIStyle::Transfer(BinaryWriteTransfer&);
+extern template void GUIStyle::Transfer(BinaryReadTransfer&);
+extern template void GUIStyle::Transfer(ReferenceRemapTransfer&);
+extern template void GUIStyle::Transfer(TypeTreeBuilder&);

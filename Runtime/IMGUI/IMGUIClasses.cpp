@@ -1,0 +1,7 @@
+#include "Runtime/IMGUI/IMGUIClasses.h"
+#include "Runtime/IMGUI/IMGUIScriptFields.h"
+
+void RegisterIMGUIClasses()
+{
+    RegisterIMGUIScriptFieldHandlers();
+}

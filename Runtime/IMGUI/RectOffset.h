@@ -1,0 +1,32 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class BinaryReadTransfer;
+class BinaryWriteTransfer;
+class ReferenceRemapTransfer;
+class TypeTreeBuilder;
+
+// Four edge widths, in the layout the script RectOffset points at: a
+// style's border, margin, padding and overflow, or one owned by a script
+// object of its own.
+struct RectOffset
+{
+    static const char* TypeName() { return "RectOffset"; }
+    static constexpr size_t kMinStreamedSize = 16;
+    static constexpr bool kMayHoldReferences = false;
+
+    int32_t m_Left = 0;
+    int32_t m_Right = 0;
+    int32_t m_Top = 0;
+    int32_t m_Bottom = 0;
+
+    // The fields for all four transfers: four ints.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+extern template void RectOffset::Transfer(BinaryWriteTransfer&);
+extern template void RectOffset::Transfer(BinaryReadTransfer&);
+extern template void RectOffset::Transfer(ReferenceRemapTransfer&);
+extern template void RectOffset::Transfer(TypeTreeBuilder&);
