@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
+#include "Runtime/Serialize/TestSupport/TypeTreeWalk.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 namespace
@@ -27,45 +28,6 @@ public:
     int32_t offset = 0;
 };
 
-// Walks `bytes` as the tree describes them: leaves take their byte size,
-// arrays their count's elements, flagged nodes padding to 4. False when a
-// node cannot be walked (no size, a count past the end).
-bool WalkBytes(const TypeTree& node, const std::vector<uint8_t>& bytes, size_t& at)
-{
-    if (node.m_IsArray != 0)
-    {
-        if (node.m_Children.size() != 2 || at + 4 > bytes.size())
-            return false;
-        int32_t count = 0;
-        std::memcpy(&count, bytes.data() + at, 4);
-        at += 4;
-        if (count < 0 || static_cast<size_t>(count) > bytes.size() - at)
-            return false;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            if (!WalkBytes(node.m_Children.back(), bytes, at))
-                return false;
-        }
-    }
-    else if (!node.m_Children.empty())
-    {
-        for (const TypeTree& child : node.m_Children)
-        {
-            if (!WalkBytes(child, bytes, at))
-                return false;
-        }
-    }
-    else
-    {
-        if (node.m_ByteSize <= 0)
-            return false;
-        at += static_cast<size_t>(node.m_ByteSize);
-    }
-    if ((node.m_MetaFlag & kAlignBytesFlag) != 0)
-        at = (at + 3) / 4 * 4;
-    return at <= bytes.size();
-}
-
 template<class T>
 TypeTree Describe(T& value)
 {
@@ -75,14 +37,13 @@ TypeTree Describe(T& value)
     return tree;
 }
 
-// The tree's walk over the bytes ends exactly at their end.
+// The tree describes exactly the bytes: its walk ends at their end, and
+// every fixed-size field it places in the value holds the value's bytes.
 template<class T>
 void ExpectTreeMatchesBytes(T& value, const std::vector<uint8_t>& bytes)
 {
     const TypeTree tree = Describe(value);
-    size_t at = 0;
-    EXPECT_TRUE(WalkBytes(tree, bytes, at));
-    EXPECT_EQ(at, bytes.size());
+    EXPECT_EQ(TypeTreeMismatches(tree, bytes, &value), std::vector<std::string>{});
 }
 
 GUIStyle FilledStyle()
