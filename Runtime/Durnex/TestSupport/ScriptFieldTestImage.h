@@ -29,7 +29,11 @@
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/TestSupport/OffsettingIdFunctor.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 
 // Natives of the immediate-mode GUI, known here by name only.
 struct RectOffset;
@@ -845,6 +849,35 @@ protected:
         return count;
     }
 
+    // Runs the remap list of the game class's fields over `object`.
+    static void RemapScriptFields(ScriptingObjectPtr object, const char* className, OffsettingIdFunctor& functor, bool writeBack)
+    {
+        ReferenceRemapTransfer transfer(0, writeBack);
+        transfer.SetGenerateIDFunctor(&functor);
+        ScriptFieldTransfer::RemapReferences(transfer, object, GameClass(className), nullptr);
+    }
+
+    // The nodes of the script fields under a "Base" root.
+    static TypeTree DescribeScriptFields(ScriptingObjectPtr object, ScriptClass klass)
+    {
+        TypeTree tree;
+        BuildTypeTreeForData(tree, 0, object, object != nullptr ? ScriptClassInstanceSize(klass) : 0, [&](TypeTreeBuilder& builder) {
+            builder.BeginNode("Base", "DurnexBehaviour", nullptr, 0);
+            ScriptFieldTransfer::BuildTypeTree(builder, object, klass, nullptr);
+            builder.EndNode();
+        });
+        return tree;
+    }
+
+    // "name:type" of each child node.
+    static std::vector<std::string> ChildNamesAndTypes(const TypeTree& node)
+    {
+        std::vector<std::string> names;
+        for (const TypeTree& child : node.m_Children)
+            names.push_back(std::string(child.m_Name.c_str()) + ":" + child.m_Type.c_str());
+        return names;
+    }
+
     DurnexManager* m_Manager = nullptr;
     std::optional<TestSupport::LogCapture> m_Log;
 };
@@ -861,4 +894,5 @@ void AppendValue(std::vector<uint8_t>& bytes, T value)
     std::memcpy(raw, &value, sizeof(T));
     bytes.insert(bytes.end(), raw, raw + sizeof(T));
 }
+
 } // namespace ScriptFieldTest

@@ -1,35 +1,14 @@
 // The remap list over arrays and arrays of nested classes.
 #include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
-#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/TestSupport/OffsettingIdFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 
 namespace
 {
 using namespace ScriptFieldTest;
 
-class RecordingFunctor : public GenerateIDFunctor
-{
-public:
-    int32_t ProduceId(int32_t instanceId, FieldMetaFlags metaFlags) override
-    {
-        seen.push_back(instanceId);
-        flags.push_back(metaFlags);
-        return instanceId + offset;
-    }
-    std::vector<int32_t> seen;
-    std::vector<FieldMetaFlags> flags;
-    int32_t offset = 0;
-};
-
 class ScriptFieldRemapTest : public ScriptFieldFixture
 {
-protected:
-    static void Remap(ScriptingObjectPtr object, const char* className, RecordingFunctor& functor, bool writeBack)
-    {
-        ReferenceRemapTransfer transfer(0, writeBack);
-        transfer.SetGenerateIDFunctor(&functor);
-        ScriptFieldTransfer::RemapReferences(transfer, object, GameClass(className), nullptr);
-    }
 };
 
 TEST_F(ScriptFieldRemapTest, NullReferenceArrayBecomesEmptyOnlyWhenWritingBack)
@@ -37,8 +16,8 @@ TEST_F(ScriptFieldRemapTest, NullReferenceArrayBecomesEmptyOnlyWhenWritingBack)
     for (bool writeBack : {false, true})
     {
         ArrayHolder* holder = NewScript<ArrayHolder>("ArrayHolder");
-        RecordingFunctor functor;
-        Remap(holder, "ArrayHolder", functor, writeBack);
+        OffsettingIdFunctor functor;
+        RemapScriptFields(holder, "ArrayHolder", functor, writeBack);
         EXPECT_TRUE(functor.seen.empty());
         if (writeBack)
         {
@@ -60,11 +39,11 @@ TEST_F(ScriptFieldRemapTest, ReferenceArrayElementsAreOfferedInOrderAndResolvedA
     SetScriptObjectInstanceId(texture, 41);
     (*holder->textures)[2] = static_cast<Texture2D*>(texture);
     Durnex::Array<Ref<Texture2D>>* before = holder->textures.Get();
-    RecordingFunctor functor;
+    OffsettingIdFunctor functor;
     functor.offset = 1;
     // Without write-back the ids stay, but every element is resolved again:
     // id 41 has no live object behind it, so the element becomes null.
-    Remap(holder, "ArrayHolder", functor, false);
+    RemapScriptFields(holder, "ArrayHolder", functor, false);
     EXPECT_EQ(functor.seen, (std::vector<int32_t>{0, 0, 41}));
     for (FieldMetaFlags flags : functor.flags)
         EXPECT_EQ(flags & 0x800u, 0x800u);
@@ -78,8 +57,8 @@ TEST_F(ScriptFieldRemapTest, NestedClassArrayElementsAreRemappedAndNullOnesCreat
     spawner->waves = Durnex::New<List<Ref<Spawning::Enemy>>>();
     spawner->waves->Add(nullptr);
     spawner->waves->Add(nullptr);
-    RecordingFunctor functor;
-    Remap(spawner, "WaveSpawner", functor, true);
+    OffsettingIdFunctor functor;
+    RemapScriptFields(spawner, "WaveSpawner", functor, true);
     EXPECT_EQ(functor.seen, (std::vector<int32_t>{0, 0}));
     EXPECT_NE((*spawner->waves)[0].Get(), nullptr);
     EXPECT_NE((*spawner->waves)[1].Get(), nullptr);

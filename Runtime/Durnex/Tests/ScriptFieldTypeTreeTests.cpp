@@ -11,33 +11,13 @@ using namespace ScriptFieldTest;
 
 class ScriptFieldTypeTreeTest : public ScriptFieldFixture
 {
-protected:
-    // The nodes of the script fields under a "Base" root.
-    TypeTree Describe(ScriptingObjectPtr object, ScriptClass klass)
-    {
-        TypeTree tree;
-        BuildTypeTreeForData(tree, 0, object, object != nullptr ? ScriptClassInstanceSize(klass) : 0, [&](TypeTreeBuilder& builder) {
-            builder.BeginNode("Base", "DurnexBehaviour", nullptr, 0);
-            ScriptFieldTransfer::BuildTypeTree(builder, object, klass, nullptr);
-            builder.EndNode();
-        });
-        return tree;
-    }
-
-    static std::vector<std::string> ChildNames(const TypeTree& node)
-    {
-        std::vector<std::string> names;
-        for (const TypeTree& child : node.m_Children)
-            names.push_back(std::string(child.m_Name.c_str()) + ":" + child.m_Type.c_str());
-        return names;
-    }
 };
 
 TEST_F(ScriptFieldTypeTreeTest, NumberBoolAndStringNodes)
 {
     Packet* packet = NewScript<Packet>("Packet");
-    const TypeTree tree = Describe(packet, GameClass("Packet"));
-    EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"count:int", "flag:UInt8", "label:string"}));
+    const TypeTree tree = DescribeScriptFields(packet, GameClass("Packet"));
+    EXPECT_EQ(ChildNamesAndTypes(tree), (std::vector<std::string>{"count:int", "flag:UInt8", "label:string"}));
     const TypeTree* count = tree.FindChild("count");
     const TypeTree* flag = tree.FindChild("flag");
     const TypeTree* label = tree.FindChild("label");
@@ -46,15 +26,15 @@ TEST_F(ScriptFieldTypeTreeTest, NumberBoolAndStringNodes)
     EXPECT_EQ(count->m_MetaFlag & 0x900u, 0x800u);
     EXPECT_EQ(flag->m_ByteSize, 1);
     EXPECT_EQ(flag->m_MetaFlag & 0x900u, 0x900u);
-    EXPECT_EQ(ChildNames(*label), (std::vector<std::string>{"Array:Array"}));
-    EXPECT_EQ(ChildNames(label->m_Children.front()), (std::vector<std::string>{"size:int", "data:char"}));
+    EXPECT_EQ(ChildNamesAndTypes(*label), (std::vector<std::string>{"Array:Array"}));
+    EXPECT_EQ(ChildNamesAndTypes(label->m_Children.front()), (std::vector<std::string>{"size:int", "data:char"}));
 }
 
 TEST_F(ScriptFieldTypeTreeTest, MathValueNodesNameTheirComponents)
 {
     MathHolder* holder = NewScript<MathHolder>("MathHolder");
-    const TypeTree tree = Describe(holder, GameClass("MathHolder"));
-    EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"position:Vector3f", "offset:Vector2f", "tint:Vector4f", "area:Rectf",
+    const TypeTree tree = DescribeScriptFields(holder, GameClass("MathHolder"));
+    EXPECT_EQ(ChildNamesAndTypes(tree), (std::vector<std::string>{"position:Vector3f", "offset:Vector2f", "tint:Vector4f", "area:Rectf",
                                                          "rotation:Quaternionf", "transform:Matrix4x4f", "box:AABB",
                                                          "color:ColorRGBA", "packed:ColorRGBA", "mask:BitField"}));
     const TypeTree* area = tree.FindChild("area");
@@ -67,15 +47,15 @@ TEST_F(ScriptFieldTypeTreeTest, MathValueNodesNameTheirComponents)
     ASSERT_NE(matrix, nullptr);
     ASSERT_EQ(matrix->m_Children.size(), 16u);
     EXPECT_EQ(std::string(std::next(matrix->m_Children.begin(), 1)->m_Name.c_str()), "e01");
-    EXPECT_EQ(ChildNames(*tree.FindChild("mask")), (std::vector<std::string>{"m_Bits:unsigned int"}));
+    EXPECT_EQ(ChildNamesAndTypes(*tree.FindChild("mask")), (std::vector<std::string>{"m_Bits:unsigned int"}));
 }
 
 TEST_F(ScriptFieldTypeTreeTest, NestedClassBecomesANodeOfItsClassName)
 {
     Soldier* soldier = NewScript<Soldier>("Soldier");
-    const TypeTree tree = Describe(soldier, GameClass("Soldier"));
-    EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"stats:Stats", "loadout:Loadout", "rank:int"}));
-    EXPECT_EQ(ChildNames(*tree.FindChild("loadout")), (std::vector<std::string>{"ammo:int", "weapon:string"}));
+    const TypeTree tree = DescribeScriptFields(soldier, GameClass("Soldier"));
+    EXPECT_EQ(ChildNamesAndTypes(tree), (std::vector<std::string>{"stats:Stats", "loadout:Loadout", "rank:int"}));
+    EXPECT_EQ(ChildNamesAndTypes(*tree.FindChild("loadout")), (std::vector<std::string>{"ammo:int", "weapon:string"}));
     // Describing fills the empty nested-class field.
     EXPECT_NE(soldier->loadout.Get(), nullptr);
 }
@@ -92,35 +72,35 @@ TEST_F(ScriptFieldTypeTreeTest, ReferenceTypeNameKeepsClassNamesOfAnyLength)
     EXPECT_EQ(MakeScriptPPtrTypeName(GameClass(longName.c_str())), "PPtr<$" + longName + ">");
 
     LongReferenceHolder* holder = NewScript<LongReferenceHolder>("LongReferenceHolder");
-    const TypeTree tree = Describe(holder, GameClass("LongReferenceHolder"));
+    const TypeTree tree = DescribeScriptFields(holder, GameClass("LongReferenceHolder"));
     const TypeTree* target = tree.FindChild("target");
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(std::string(target->m_Type.c_str()), "PPtr<$" + longName + ">");
-    EXPECT_EQ(ChildNames(*target), (std::vector<std::string>{"m_FileID:int", "m_PathID:int"}));
+    EXPECT_EQ(ChildNamesAndTypes(*target), (std::vector<std::string>{"m_FileID:int", "m_PathID:int"}));
 }
 
 TEST_F(ScriptFieldTypeTreeTest, DescribingWithoutAnObjectGivesTheSameNodes)
 {
     Soldier* soldier = NewScript<Soldier>("Soldier");
-    const TypeTree withObject = Describe(soldier, GameClass("Soldier"));
-    const TypeTree withoutObject = Describe(nullptr, GameClass("Soldier"));
-    EXPECT_EQ(ChildNames(withoutObject), ChildNames(withObject));
-    EXPECT_EQ(ChildNames(*withoutObject.FindChild("loadout")), ChildNames(*withObject.FindChild("loadout")));
+    const TypeTree withObject = DescribeScriptFields(soldier, GameClass("Soldier"));
+    const TypeTree withoutObject = DescribeScriptFields(nullptr, GameClass("Soldier"));
+    EXPECT_EQ(ChildNamesAndTypes(withoutObject), ChildNamesAndTypes(withObject));
+    EXPECT_EQ(ChildNamesAndTypes(*withoutObject.FindChild("loadout")), ChildNamesAndTypes(*withObject.FindChild("loadout")));
 }
 TEST_F(ScriptFieldTypeTreeTest, TextureReferenceIsNamedAfterItsClass)
 {
     Painter* painter = NewScript<Painter>("Painter");
-    const TypeTree tree = Describe(painter, GameClass("Painter"));
+    const TypeTree tree = DescribeScriptFields(painter, GameClass("Painter"));
     const TypeTree* texture = tree.FindChild("texture");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(std::string(texture->m_Type.c_str()), "PPtr<$Texture2D>");
-    EXPECT_EQ(ChildNames(*texture), (std::vector<std::string>{"m_FileID:int", "m_PathID:int"}));
+    EXPECT_EQ(ChildNamesAndTypes(*texture), (std::vector<std::string>{"m_FileID:int", "m_PathID:int"}));
 }
 
 TEST_F(ScriptFieldTypeTreeTest, ArrayNodesAreVectorsWithTheElementAsData)
 {
     ArrayHolder* holder = NewScript<ArrayHolder>("ArrayHolder");
-    const TypeTree tree = Describe(holder, GameClass("ArrayHolder"));
+    const TypeTree tree = DescribeScriptFields(holder, GameClass("ArrayHolder"));
     struct Case
     {
         const char* field;
@@ -142,7 +122,7 @@ TEST_F(ScriptFieldTypeTreeTest, ArrayNodesAreVectorsWithTheElementAsData)
         EXPECT_EQ(std::string(vector->m_Type.c_str()), "vector");
         ASSERT_EQ(vector->m_Children.size(), 1u);
         const TypeTree& array = vector->m_Children.front();
-        EXPECT_EQ(ChildNames(array).front(), "size:int");
+        EXPECT_EQ(ChildNamesAndTypes(array).front(), "size:int");
         ASSERT_EQ(array.m_Children.size(), 2u);
         const TypeTree& data = array.m_Children.back();
         EXPECT_EQ(std::string(data.m_Name.c_str()), "data");
@@ -165,14 +145,14 @@ TEST_F(ScriptFieldTypeTreeTest, ListOfNestedClassesIsArrayOfGenericData)
     {
         SCOPED_TRACE(withObject);
         WaveSpawner* spawner = withObject ? NewScript<WaveSpawner>("WaveSpawner") : nullptr;
-        const TypeTree tree = Describe(spawner, GameClass("WaveSpawner"));
-        EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"waves:Enemy", "cells:Cell"}));
+        const TypeTree tree = DescribeScriptFields(spawner, GameClass("WaveSpawner"));
+        EXPECT_EQ(ChildNamesAndTypes(tree), (std::vector<std::string>{"waves:Enemy", "cells:Cell"}));
         const TypeTree* waves = tree.FindChild("waves");
         ASSERT_NE(waves, nullptr);
-        ASSERT_EQ(ChildNames(*waves), (std::vector<std::string>{"Array:Array"}));
+        ASSERT_EQ(ChildNamesAndTypes(*waves), (std::vector<std::string>{"Array:Array"}));
         const TypeTree& array = waves->m_Children.front();
-        ASSERT_EQ(ChildNames(array), (std::vector<std::string>{"size:int", "data:Generic Durnex"}));
-        EXPECT_EQ(ChildNames(array.m_Children.back()), (std::vector<std::string>{"health:int", "target:PPtr<$Target>"}));
+        ASSERT_EQ(ChildNamesAndTypes(array), (std::vector<std::string>{"size:int", "data:Generic Durnex"}));
+        EXPECT_EQ(ChildNamesAndTypes(array.m_Children.back()), (std::vector<std::string>{"health:int", "target:PPtr<$Target>"}));
     }
 }
 } // namespace

@@ -1,7 +1,7 @@
 // Rect offsets and styles in script fields, beside curves and gradients:
 // the four transfers through the native types the GUI registers.
 #include "Runtime/IMGUI/Tests/IMGUIScriptFieldFixture.h"
-#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/TestSupport/OffsettingIdFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -10,49 +10,11 @@ namespace
 {
 using namespace ScriptFieldTest;
 
-class RecordingFunctor : public GenerateIDFunctor
-{
-public:
-    int32_t ProduceId(int32_t instanceId, FieldMetaFlags metaFlags) override
-    {
-        seen.push_back(instanceId);
-        flags.push_back(metaFlags);
-        return instanceId + offset;
-    }
-    std::vector<int32_t> seen;
-    std::vector<FieldMetaFlags> flags;
-    int32_t offset = 0;
-};
-
 class GUIScriptFieldTest : public IMGUITest::IMGUIScriptFieldFixture
 {
 protected:
-    static void Remap(ScriptingObjectPtr object, const char* className, RecordingFunctor& functor, bool writeBack)
-    {
-        ReferenceRemapTransfer transfer(0, writeBack);
-        transfer.SetGenerateIDFunctor(&functor);
-        ScriptFieldTransfer::RemapReferences(transfer, object, GameClass(className), nullptr);
-    }
 
-    // The nodes of the script fields under a "Base" root.
-    static TypeTree Describe(ScriptingObjectPtr object, ScriptClass klass)
-    {
-        TypeTree tree;
-        BuildTypeTreeForData(tree, 0, object, object != nullptr ? ScriptClassInstanceSize(klass) : 0, [&](TypeTreeBuilder& builder) {
-            builder.BeginNode("Base", "DurnexBehaviour", nullptr, 0);
-            ScriptFieldTransfer::BuildTypeTree(builder, object, klass, nullptr);
-            builder.EndNode();
-        });
-        return tree;
-    }
 
-    static std::vector<std::string> ChildNames(const TypeTree& node)
-    {
-        std::vector<std::string> names;
-        for (const TypeTree& child : node.m_Children)
-            names.push_back(std::string(child.m_Name.c_str()) + ":" + child.m_Type.c_str());
-        return names;
-    }
 };
 
 TEST_F(GUIScriptFieldTest, NullFieldsReadIntoNewObjectsAndWriteAsDefaults)
@@ -135,22 +97,22 @@ TEST_F(GUIScriptFieldTest, DamagedStyleAndOffsetCountsAreRejected)
 TEST_F(GUIScriptFieldTest, EngineValueClassesDescribeTheirNativeForms)
 {
     Painter* painter = NewScript<Painter>("Painter");
-    const TypeTree tree = Describe(painter, GameClass("Painter"));
-    EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"texture:PPtr<$Texture2D>", "curve:AnimationCurve", "gradient:GradientNEW",
+    const TypeTree tree = DescribeScriptFields(painter, GameClass("Painter"));
+    EXPECT_EQ(ChildNamesAndTypes(tree), (std::vector<std::string>{"texture:PPtr<$Texture2D>", "curve:AnimationCurve", "gradient:GradientNEW",
                                                          "offset:RectOffset", "style:GUIStyle", "styles:vector", "offsets:vector"}));
-    EXPECT_EQ(ChildNames(*tree.FindChild("curve")),
+    EXPECT_EQ(ChildNamesAndTypes(*tree.FindChild("curve")),
               (std::vector<std::string>{"m_Curve:vector", "m_PreInfinity:int", "m_PostInfinity:int"}));
     const TypeTree* gradient = tree.FindChild("gradient");
     ASSERT_EQ(gradient->m_Children.size(), 26u);
-    EXPECT_EQ(ChildNames(gradient->m_Children.front()), (std::vector<std::string>{"rgba:unsigned int"}));
-    EXPECT_EQ(ChildNames(*tree.FindChild("offset")),
+    EXPECT_EQ(ChildNamesAndTypes(gradient->m_Children.front()), (std::vector<std::string>{"rgba:unsigned int"}));
+    EXPECT_EQ(ChildNamesAndTypes(*tree.FindChild("offset")),
               (std::vector<std::string>{"m_Left:int", "m_Right:int", "m_Top:int", "m_Bottom:int"}));
-    const std::vector<std::string> style = ChildNames(*tree.FindChild("style"));
+    const std::vector<std::string> style = ChildNamesAndTypes(*tree.FindChild("style"));
     ASSERT_EQ(style.size(), 26u);
     EXPECT_EQ(style[1], "m_Normal:GUIStyleState");
     EXPECT_EQ(style[13], "m_Font:PPtr<Font>");
     const TypeTree& styleArray = tree.FindChild("styles")->m_Children.front();
-    EXPECT_EQ(ChildNames(styleArray), (std::vector<std::string>{"size:int", "data:GUIStyle"}));
+    EXPECT_EQ(ChildNamesAndTypes(styleArray), (std::vector<std::string>{"size:int", "data:GUIStyle"}));
 }
 
 TEST_F(GUIScriptFieldTest, StyleFieldsAndArraysAreRemappedStoredAndNotified)
@@ -158,8 +120,8 @@ TEST_F(GUIScriptFieldTest, StyleFieldsAndArraysAreRemappedStoredAndNotified)
     Painter* painter = NewScript<Painter>("Painter");
     painter->styles = Durnex::Array<Ref<StyleObject>>::New(2);
     StyleObject::s_AfterDeserializeCalls = 0;
-    RecordingFunctor functor;
-    Remap(painter, "Painter", functor, true);
+    OffsettingIdFunctor functor;
+    RemapScriptFields(painter, "Painter", functor, true);
     // texture, the style field's nine, then two styles of nine each.
     EXPECT_EQ(functor.seen.size(), 1u + 9u + 18u);
     ASSERT_NE(painter->style.Get(), nullptr);

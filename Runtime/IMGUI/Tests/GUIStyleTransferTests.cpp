@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/RectOffset.h"
-#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/TestSupport/OffsettingIdFunctor.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 #include "Runtime/Serialize/TestSupport/TypeTreeWalk.h"
@@ -14,20 +14,6 @@
 
 namespace
 {
-class RecordingFunctor : public GenerateIDFunctor
-{
-public:
-    int32_t ProduceId(int32_t instanceId, FieldMetaFlags metaFlags) override
-    {
-        seen.push_back(instanceId);
-        flags.push_back(metaFlags);
-        return instanceId + offset;
-    }
-    std::vector<int32_t> seen;
-    std::vector<FieldMetaFlags> flags;
-    int32_t offset = 0;
-};
-
 template<class T>
 TypeTree Describe(T& value)
 {
@@ -216,7 +202,7 @@ TEST(GUIStyleTransfer, StyleReferencesComeAsEightStatesThenTheFont)
     for (int i = 0; i < ::GUIStyle::kStateCount; ++i)
         style.m_States[i].m_Background = 100 + i;
     style.m_Font = 900;
-    RecordingFunctor functor;
+    OffsettingIdFunctor functor;
     functor.offset = 1000;
     ReferenceRemapTransfer transfer(0, true);
     transfer.SetGenerateIDFunctor(&functor);
