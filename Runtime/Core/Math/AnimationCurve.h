@@ -1,16 +1,22 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include "Runtime/Core/Containers/DynamicArray.h"
 
 class BinaryReadTransfer;
 class BinaryWriteTransfer;
+class ReferenceRemapTransfer;
 class TypeTreeBuilder;
 
 // One key of a float curve. An out (or in) slope of +infinity makes the
 // segment the key leaves (or enters) hold the left key's value.
 struct Keyframe
 {
+    static const char* TypeName() { return "Keyframe"; }
+    static constexpr size_t kMinStreamedSize = 16;
+    static constexpr bool kMayHoldReferences = false;
+
     float time = 0;
     float value = 0;
     float inSlope = 0;
@@ -18,6 +24,10 @@ struct Keyframe
 
     Keyframe() = default;
     Keyframe(float inTime, float inValue) : time(inTime), value(inValue) {}
+
+    // "time", "value", "inSlope", "outSlope". Defined with the curve's.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // The cubic of the segment last evaluated: repeated queries inside
@@ -40,6 +50,10 @@ struct CurveEvalCache
 class AnimationCurve
 {
 public:
+    static const char* TypeName() { return "AnimationCurve"; }
+    static constexpr size_t kMinStreamedSize = 12; // no keys, two modes
+    static constexpr bool kMayHoldReferences = false;
+
     enum WrapMode : int32_t
     {
         kPingPong = 0,
@@ -64,12 +78,15 @@ public:
     // The time that `t` maps to inside the key range by the wrap modes.
     float WrapTime(float t) const;
 
-    // "m_Curve" (count, then time, value, in and out slope per key),
-    // "m_PreInfinity", "m_PostInfinity"; the read clears the caches.
-    // Defined with the serialization.
+    // The fields for all four transfers: "m_Curve" (count, then the keys),
+    // "m_PreInfinity", "m_PostInfinity". The read checks the count against
+    // the bytes left and clears the caches. Defined with the script field
+    // serializer, its only user (this module sits below the transfers).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // The write and the read of that one body, for callers holding the transfer.
     void TransferRead(BinaryReadTransfer& transfer);
     void TransferWrite(BinaryWriteTransfer& transfer) const;
-    void TransferTypeTree(TypeTreeBuilder& builder) const;
 
     int KeyCount() const { return static_cast<int>(m_Curve.Size()); }
     const Keyframe& GetKey(int i) const { return m_Curve[static_cast<size_t>(i)]; }
@@ -85,6 +102,15 @@ private:
     void CacheSegment(int left, int right, float offset, CurveEvalCache& cache) const;
     float EvaluateWrapped(float t, int32_t mode, CurveEvalCache& cache, bool mayCache);
 };
+
+extern template void Keyframe::Transfer(BinaryWriteTransfer&);
+extern template void Keyframe::Transfer(BinaryReadTransfer&);
+extern template void Keyframe::Transfer(ReferenceRemapTransfer&);
+extern template void Keyframe::Transfer(TypeTreeBuilder&);
+extern template void AnimationCurve::Transfer(BinaryWriteTransfer&);
+extern template void AnimationCurve::Transfer(BinaryReadTransfer&);
+extern template void AnimationCurve::Transfer(ReferenceRemapTransfer&);
+extern template void AnimationCurve::Transfer(TypeTreeBuilder&);
 
 // Script wrap-mode number to the curve's wrap behaviour.
 int32_t CurveWrapModeFromScript(int32_t scriptMode);

@@ -37,44 +37,15 @@ int SlotOfShape(ScriptValueShape shape)
     return -1;
 }
 
+// Both copied by assignment, the curve's evaluation caches with its keys.
 EngineValueType CurveType()
 {
-    EngineValueType type{};
-    type.typeName = "AnimationCurve";
-    type.size = sizeof(AnimationCurve);
-    type.alignment = alignof(AnimationCurve);
-    type.minStreamedSize = 12; // no keys, two modes
-    type.construct = &engine_value_detail::Construct<AnimationCurve>;
-    type.destroy = &engine_value_detail::Destroy<AnimationCurve>;
-    type.copy = [](void* to, const void* from) {
-        AnimationCurve& target = *static_cast<AnimationCurve*>(to);
-        const AnimationCurve& source = *static_cast<const AnimationCurve*>(from);
-        target.m_Curve.Assign(source.m_Curve.begin(), source.m_Curve.end());
-        target.m_PreInfinity = source.m_PreInfinity;
-        target.m_PostInfinity = source.m_PostInfinity;
-        target.m_Cache = source.m_Cache;
-        target.m_ClampCache = source.m_ClampCache;
-    };
-    type.write = [](void* value, BinaryWriteTransfer& transfer) { static_cast<const AnimationCurve*>(value)->TransferWrite(transfer); };
-    type.read = [](void* value, BinaryReadTransfer& transfer) { static_cast<AnimationCurve*>(value)->TransferRead(transfer); };
-    type.describe = [](void* value, TypeTreeBuilder& builder) { static_cast<const AnimationCurve*>(value)->TransferTypeTree(builder); };
-    return type;
+    return MakeEngineValueType<AnimationCurve>();
 }
 
 EngineValueType GradientType()
 {
-    EngineValueType type{};
-    type.typeName = "GradientNEW";
-    type.size = sizeof(Gradient);
-    type.alignment = alignof(Gradient);
-    type.minStreamedSize = 68;
-    type.construct = &engine_value_detail::Construct<Gradient>;
-    type.destroy = &engine_value_detail::Destroy<Gradient>;
-    type.copy = [](void* to, const void* from) { *static_cast<Gradient*>(to) = *static_cast<const Gradient*>(from); };
-    type.write = [](void* value, BinaryWriteTransfer& transfer) { static_cast<const Gradient*>(value)->TransferWrite(transfer); };
-    type.read = [](void* value, BinaryReadTransfer& transfer) { static_cast<Gradient*>(value)->TransferRead(transfer); };
-    type.describe = [](void* value, TypeTreeBuilder& builder) { static_cast<const Gradient*>(value)->TransferTypeTree(builder); };
-    return type;
+    return MakeEngineValueType<Gradient>();
 }
 
 // Everything but the remap and the call after a read is needed.
