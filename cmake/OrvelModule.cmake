@@ -12,15 +12,15 @@
 # Test support: TestSupport/ holds controls and test doubles for the module's
 #          seams, included by tests only (this module's and those above), and
 #          compiled into no library.
+# Tests:   Tests/*.cpp -> <target>Tests, registered with CTest one entry per test
+#          suite (see cmake/OrvelTestSuites.cmake for the suites that keep a process
+#          per case).
+# Benchmarks: Benchmarks/*.cpp -> <target>Benchmarks (only with ORVEL_BUILD_BENCHMARKS).
 # PUBLIC_HEADERS (relative to the folder, wildcards allowed) are the headers
 # modules above may include; FRIENDS (relative to the root) are the files of
 # other modules that may include all of this one's. Both are read by
 # tools/ModuleBoundaries/check-module-boundaries.py, which also keeps every
 # module to the modules below it in the ORVEL_MODULES list.
-# Tests:   Tests/*.cpp -> <target>Tests, registered with CTest one entry per test
-#          suite (see cmake/OrvelTestSuites.cmake for the suites that keep a process
-#          per case).
-# Benchmarks: Benchmarks/*.cpp -> <target>Benchmarks (only with ORVEL_BUILD_BENCHMARKS).
 
 set(ORVEL_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 

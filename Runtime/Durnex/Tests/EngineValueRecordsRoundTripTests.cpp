@@ -19,15 +19,6 @@ namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-template<class T>
-TypeTree Describe(T& value)
-{
-    TypeTree tree;
-    BuildTypeTreeForData(tree, 0, &value, static_cast<int32_t>(sizeof(T)),
-                         [&](TypeTreeBuilder& builder) { builder.Transfer(value, "Base"); });
-    return tree;
-}
-
 // "name:type" of every node below the root, in pre-order, nested names
 // joined with dots.
 void CollectNodes(const TypeTree& node, const std::string& path, std::vector<std::string>& nodes)
@@ -126,13 +117,13 @@ TEST(EngineValueRecordsRoundTrip, GradientRoundTripsAndItsTreeMatchesTheBytes)
         ExpectSameGradient(read, written);
         EXPECT_EQ(WriteFields(read), bytes);
     }
-    EXPECT_EQ(TypeTreeMismatches(Describe(written), bytes, &written), std::vector<std::string>{});
+    EXPECT_EQ(TypeTreeMismatches(DescribeFields(written), bytes, &written), std::vector<std::string>{});
 }
 
 TEST(EngineValueRecordsRoundTrip, GradientTreeListsItsKeysTimesAndCounts)
 {
     Gradient gradient;
-    const TypeTree tree = Describe(gradient);
+    const TypeTree tree = DescribeFields(gradient);
     EXPECT_STREQ(tree.m_Type.c_str(), "GradientNEW");
     std::vector<std::string> expected;
     for (int i = 0; i < Gradient::kMaxKeys; ++i)
@@ -230,7 +221,7 @@ TEST(EngineValueRecordsRoundTrip, CurveRoundTripsAndItsTreeMatchesTheBytes)
             ExpectCachesCleared(read);
             EXPECT_EQ(WriteFields(read), bytes);
         }
-        EXPECT_EQ(TypeTreeMismatches(Describe(written), bytes, &written), std::vector<std::string>{});
+        EXPECT_EQ(TypeTreeMismatches(DescribeFields(written), bytes, &written), std::vector<std::string>{});
     }
     EXPECT_EQ(WriteFields(empty).size(), AnimationCurve::kMinStreamedSize);
 }
@@ -238,7 +229,7 @@ TEST(EngineValueRecordsRoundTrip, CurveRoundTripsAndItsTreeMatchesTheBytes)
 TEST(EngineValueRecordsRoundTrip, CurveTreeListsItsKeysAndModes)
 {
     AnimationCurve curve = FilledCurve();
-    const TypeTree tree = Describe(curve);
+    const TypeTree tree = DescribeFields(curve);
     EXPECT_STREQ(tree.m_Type.c_str(), "AnimationCurve");
     EXPECT_EQ(NodesOf(tree), (std::vector<std::string>{
                                  "m_Curve:vector", "m_Curve.Array:Array", "m_Curve.Array.size:int",
@@ -269,8 +260,8 @@ TEST(EngineValueRecordsRoundTrip, ScriptSerializerTypesUseTheRecords)
         size_t minStreamedSize;
     };
     Case cases[] = {
-        {ScriptValueShape::Gradient, &gradient, WriteFields(gradient), Describe(gradient), Gradient::kMinStreamedSize},
-        {ScriptValueShape::AnimationCurve, &curve, WriteFields(curve), Describe(curve), AnimationCurve::kMinStreamedSize},
+        {ScriptValueShape::Gradient, &gradient, WriteFields(gradient), DescribeFields(gradient), Gradient::kMinStreamedSize},
+        {ScriptValueShape::AnimationCurve, &curve, WriteFields(curve), DescribeFields(curve), AnimationCurve::kMinStreamedSize},
     };
     for (Case& c : cases)
     {

@@ -14,21 +14,12 @@
 
 namespace
 {
-template<class T>
-TypeTree Describe(T& value)
-{
-    TypeTree tree;
-    BuildTypeTreeForData(tree, 0, &value, static_cast<int32_t>(sizeof(T)),
-                         [&](TypeTreeBuilder& builder) { builder.Transfer(value, "Base"); });
-    return tree;
-}
-
 // The tree describes exactly the bytes: its walk ends at their end, and
 // every fixed-size field it places in the value holds the value's bytes.
 template<class T>
 void ExpectTreeMatchesBytes(T& value, const std::vector<uint8_t>& bytes)
 {
-    const TypeTree tree = Describe(value);
+    const TypeTree tree = DescribeFields(value);
     EXPECT_EQ(TypeTreeMismatches(tree, bytes, &value), std::vector<std::string>{});
 }
 
@@ -140,7 +131,7 @@ TEST(GUIStyleTransfer, RectOffsetRoundTripsAndItsTreeMatchesTheBytes)
     EXPECT_FALSE(ReadFields(bytes, read).outOfRange);
     EXPECT_TRUE(SameOffset(read, written));
     ExpectTreeMatchesBytes(written, bytes);
-    const TypeTree tree = Describe(written);
+    const TypeTree tree = DescribeFields(written);
     std::vector<std::string> names;
     for (const TypeTree& child : tree.m_Children)
         names.push_back(std::string(child.m_Name.c_str()) + ":" + child.m_Type.c_str());
@@ -153,7 +144,7 @@ TEST(GUIStyleTransfer, RectOffsetRoundTripsAndItsTreeMatchesTheBytes)
 TEST(GUIStyleTransfer, StyleTreeNamesItsValueTypesSwitchesAndPadding)
 {
     GUIStyle style;
-    const TypeTree tree = Describe(style);
+    const TypeTree tree = DescribeFields(style);
     ASSERT_EQ(tree.m_Children.size(), 26u);
     EXPECT_STREQ(tree.m_Type.c_str(), "GUIStyle");
     const TypeTree* name = tree.FindChild("m_Name");

@@ -6,6 +6,8 @@
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 
 // Given bytes cut into separately allocated blocks, so that a read past a
 // block shows up under the sanitizer.
@@ -69,6 +71,16 @@ ReadOutcome ReadFields(const std::vector<uint8_t>& bytes, T& value, size_t block
 }
 
 // Little-endian building blocks for hand-made streams.
+// The type tree of a value's fields, under a "Base" node.
+template<class T>
+TypeTree DescribeFields(T& value)
+{
+    TypeTree tree;
+    BuildTypeTreeForData(tree, 0, &value, static_cast<int32_t>(sizeof(T)),
+                         [&](TypeTreeBuilder& builder) { builder.Transfer(value, "Base"); });
+    return tree;
+}
+
 inline void AppendInt32(std::vector<uint8_t>& bytes, int32_t value)
 {
     uint8_t raw[4];
