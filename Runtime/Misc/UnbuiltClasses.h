@@ -66,7 +66,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {132, "GUIText"},
     {133, "GUIElement"},
     // Runtime/Streaming
-    {141, "BuildSettings"},
     {142, "AssetBundle"},
     {147, "ResourceManager"},
     {150, "PreloadData"},
