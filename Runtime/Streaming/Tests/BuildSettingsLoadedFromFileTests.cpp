@@ -1,0 +1,119 @@
+// The build settings as the player gets them: read with the other global
+// managers from the global managers file through the PersistentManager,
+// woken by the load, and found in their manager slot.
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Streaming/Tests/BuildSettingsStream.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+using namespace build_settings_test;
+
+namespace
+{
+class BuildSettingsLoadedFromFile : public ManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartEngine({kBuildSettingsSlot}, {&BuildSettings::RegisterClassCallbacks});
+        SetBaseDirectory(m_Folder.Path());
+        m_Manager = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Manager, nullptr);
+    }
+    void TearDown() override
+    {
+        for (int slot = 0; slot < kManagerSlotCount; ++slot)
+            SetManagerInContext(slot, nullptr);
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+    }
+
+    // Writes the global managers file: the build settings from `stream`,
+    // every other global manager as its class writes itself, then loads the
+    // global managers from it as the player starts.
+    void LoadGlobalManagers(const BuildSettingsStream& stream)
+    {
+        SerializedFileWriter writer;
+        for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
+        {
+            const ClassID classId = GetManagerContext().classIds[slot];
+            if (classId == -1)
+                continue;
+            if (classId == BuildSettings::kClassID)
+            {
+                writer.AddObject(LocalIdOfSlot(slot), static_cast<int16_t>(classId), stream.Bytes());
+                continue;
+            }
+            Object* manager = manager_test::Create(classId);
+            ASSERT_NE(manager, nullptr) << classId;
+            writer.AddObject(LocalIdOfSlot(slot), static_cast<int16_t>(classId), WriteObjectBody(*manager));
+            DeleteObject(manager);
+        }
+        ASSERT_TRUE(writer.WriteFile(m_Folder.File(kGlobalManagersPath)));
+        ASSERT_EQ(PlayerLoadGlobalManagers(kGlobalManagersPath), "");
+    }
+    static int32_t LocalIdOfSlot(int slot) { return slot + 1; }
+
+    TestSupport::TempDirectory m_Folder{"build-settings-from-file"};
+    PersistentManager* m_Manager = nullptr;
+};
+
+std::string Text(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
+} // namespace
+
+TEST_F(BuildSettingsLoadedFromFile, AreReadFromTheFileAndWokenWithTheirScenes)
+{
+    BuildSettingsStream stream;
+    stream.levels = {"Assets/Start.x", "Assets/Game/Level.x", "End.x"};
+    stream.usesOnMouseEvents = false;
+    stream.enableDynamicBatching = false;
+    stream.version = "2.6.1f3";
+    stream.authToken = "kept-as-stored";
+    stream.runtimeClassHashes = {{141, 9u}, {5, 1u}};
+    LoadGlobalManagers(stream);
+
+    BuildSettings* settings = BuildSettingsInstance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(BuildSettingsIfPresent(), settings);
+    const InstanceID fromFile = m_Manager->InstanceIdFromPathAndPathId(kGlobalManagersPath, LocalIdOfSlot(kBuildSettingsSlot));
+    EXPECT_EQ(settings->GetInstanceID(), fromFile) << "the object of the file, not one made from code";
+    EXPECT_TRUE(settings->IsPersistent());
+
+    EXPECT_EQ(settings->GetSceneCount(), 3);
+    EXPECT_EQ(Text(settings->GetSceneFileName(0)), "mainData");
+    EXPECT_EQ(Text(settings->GetSceneFileName(1)), "level0");
+    EXPECT_EQ(Text(settings->GetSceneFileName(2)), "level1");
+    EXPECT_EQ(settings->GetSceneIndexByName("LEVEL"), 1);
+    EXPECT_EQ(Text(settings->GetSceneName(2)), "End");
+    EXPECT_FALSE(settings->UsesOnMouseEvents());
+    EXPECT_FALSE(settings->IsDynamicBatchingEnabled());
+    EXPECT_EQ(settings->GetVersionNumber(), 0x02618003);
+    EXPECT_EQ(Text(settings->GetAuthToken()), "kept-as-stored");
+
+    // Nothing the load derived is streamed: written again, the object gives
+    // the very bytes of the file.
+    EXPECT_EQ(WriteObjectBody(*settings), stream.Bytes());
+}
+
+TEST_F(BuildSettingsLoadedFromFile, AFileWithoutLevelsGivesOneUnnamedScene)
+{
+    LoadGlobalManagers(BuildSettingsStream());
+    const BuildSettings* settings = BuildSettingsInstance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->GetSceneCount(), 1);
+    EXPECT_EQ(Text(settings->GetSceneFileName(0)), "mainData");
+    EXPECT_EQ(Text(settings->GetSceneName(0)), "");
+    EXPECT_EQ(Text(settings->GetSceneFileName(1)), "");
+    EXPECT_EQ(settings->GetVersionNumber(), 0x01608000);
+}
