@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -24,6 +25,10 @@ Object* MakeRowObject(const BuiltinResourceRow& row)
         return nullptr;
     }
     object->ResetToDefaults();
+    // A script behaviour (the GUI skin) is made of its script's fields, which
+    // live in the script code, not in the class registry.
+    if (IsClassDerivedFrom(classId, DurnexBehaviour::kClassID))
+        WarningString(FormatString("The built-in resource %s is written without a script: its script's fields are not known here", row.name));
     if (IsClassDerivedFrom(classId, NamedObject::kClassID))
         object->SetName(row.name);
     return object;

@@ -3,7 +3,8 @@
 // becomes an object of its class at the row's path id, with the class's
 // default field values and, for an asset, the row's name. The classes come
 // from the class registry of the running engine; a row whose class is not
-// registered or cannot be made is logged and left out.
+// registered or cannot be made is logged and left out, and a script
+// behaviour (the GUI skin) is written without its script, with a warning.
 #include <span>
 #include <string>
 #include "Runtime/Streaming/BuiltinResourceRows.h"

@@ -90,7 +90,11 @@ protected:
         // folder, and the table of the graphics start-up (the file is not
         // read before the first lookup).
         ASSERT_TRUE(CreateDirectoryRecursive(m_Bundle.File("Data")));
-        ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
+        {
+            // The writer's own notes are the writer tests' concern.
+            const TestSupport::LogCapture writing;
+            ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
+        }
         ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
         RegisterDefaultResourcePaths(m_Bundle.Path());
         ASSERT_NE(BuiltinResourcesInstance(), nullptr);
@@ -250,6 +254,7 @@ TEST_F(PrimitiveCreationTest, MissingBuiltinMeshLeavesTheEmptyReference)
     }
     ASSERT_EQ(AddBuiltinResourceObjects(writer, rows), 69);
     ASSERT_TRUE(writer.WriteFile(BuiltinFilePath()));
+    m_Log.emplace();
 
     // A mesh still in the file: nothing logged.
     GameObject* sphere = CreatePrimitive(kPrimitiveSphere);
