@@ -32,6 +32,7 @@ public:
     void RegisterDefaultResources();
     // Appends an entry under the class's id and the instance id that the
     // PersistentManager gives (file path, path id); the file is not opened.
+    // The name is kept as given: static text.
     void AddResource(int32_t pathId, const char* name, const char* className);
 
     // The object of exactly this class and name (case-sensitive), or null
