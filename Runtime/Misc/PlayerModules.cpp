@@ -9,6 +9,7 @@
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Streaming/BuiltinResourceScriptCalls.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/UI/CanvasModule.h"
 
@@ -29,6 +30,7 @@ void RegisterPlayerInternalCalls()
     RegisterTimeInternalCalls();
     RegisterInputInternalCalls();
     RegisterUserAuthorizationInternalCalls();
+    RegisterBuiltinResourceInternalCalls();
 }
 
 void InstallPlayerModuleSteps()

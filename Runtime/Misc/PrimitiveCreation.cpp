@@ -44,7 +44,7 @@ void SetBuiltinMesh(GameObject& gameObject, const char* meshFile)
     auto* filter = static_cast<MeshFilter*>(gameObject.FindComponent(MeshFilter::kClassID));
     if (filter == nullptr)
         return;
-    Object* mesh = BuiltinResources::FindResource(Mesh::kClassID, meshFile);
+    Object* mesh = FindBuiltinResource(Mesh::kClassID, meshFile);
     filter->SetSharedMesh(mesh != nullptr ? mesh->GetInstanceID() : 0);
 }
 

@@ -41,7 +41,6 @@ protected:
         SetShellOrientationBackend(nullptr);
         SetLODManagerPtr(nullptr);
         SetCameraRegistryPtr(nullptr);
-        BuiltinResources::SetResourceFile(nullptr);
         Material::SetDefaultSource(nullptr);
         IPhysics::Set(nullptr);
         m_Log.emplace();
@@ -63,7 +62,7 @@ TEST_F(AbsentSubsystemTest, QueriesAnswerThatThereIsNothing)
     EXPECT_EQ(GetCameraRegistryPtr(), nullptr);
     EXPECT_EQ(Material::GetDefault(), nullptr);
     for (const char* fileName : {"Cube.fbx", "", static_cast<const char*>(nullptr)})
-        EXPECT_EQ(BuiltinResources::FindResource(Mesh::kClassID, fileName), nullptr) << (fileName ? fileName : "null");
+        EXPECT_EQ(FindBuiltinResource(Mesh::kClassID, fileName), nullptr) << (fileName ? fileName : "null");
     EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
 }
 

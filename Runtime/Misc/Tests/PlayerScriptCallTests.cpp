@@ -8,6 +8,7 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/TestSupport/DurnexBehaviourMessageTestImage.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Misc/TimeManager.h"
 
 namespace MessageTest
@@ -87,6 +88,20 @@ TEST_F(PlayerScriptCallTest, CallsAreRegisteredUnderTheirScriptNames)
         EXPECT_NE(ResolveInternalCallEntry(name), nullptr) << name;
     EXPECT_EQ(ResolveInternalCallEntry("OrvelEngine.Input::GetKeyDownInt"),
               reinterpret_cast<const void*>(&InputGetKeyDownInt));
+}
+
+TEST_F(PlayerScriptCallTest, ThePlayersCallStepBindsTheBuiltinResourceCall)
+{
+    const char* const lookup = "OrvelEngine.Resources::GetBuiltinResource(System.Type,System.String)";
+    const void* before = ResolveInternalCallEntry(lookup);
+    RegisterPlayerInternalCalls();
+    const void* bound = ResolveInternalCallEntry(lookup);
+    EXPECT_EQ(before, nullptr);
+    ASSERT_NE(bound, nullptr);
+    // Its empty-path check shows it is the built-in resources' body.
+    auto call = reinterpret_cast<ScriptingObjectPtr (*)(ScriptingObjectPtr, ScriptingStringPtr)>(const_cast<void*>(bound));
+    ScriptingObjectPtr anyType = ScriptClassTypeObject(GetScriptObjectClass(reinterpret_cast<ScriptingObjectPtr>(NewScriptString(""))));
+    EXPECT_EQ(RaisedMessage([&] { call(anyType, NewScriptString("")); }), "Invalid path");
 }
 
 TEST_F(PlayerScriptCallTest, CallsReachTheManagersInTheirSlots)

@@ -1,5 +1,8 @@
 // The built-in shapes: what each is made of, where its mesh, collider set-up
-// and material come from, and what happens when a piece is missing.
+// and material come from, and what happens when a piece is missing. The
+// meshes come from a built-in resource file written by the resource writer
+// and read the way the player reads it, from "Data/orvel default resources"
+// in its bundle.
 #include <gtest/gtest.h>
 #include <climits>
 #include <optional>
@@ -26,8 +29,13 @@
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Streaming/TestSupport/FakeBuiltinResources.h"
+#include "Runtime/Streaming/BuiltinResourceRows.h"
+#include "Runtime/Streaming/BuiltinResources.h"
+#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -78,28 +86,44 @@ protected:
         InitManagerSlots();
         CallAllClassInits();
         BuildMessageHandlerTables();
-        FakeBuiltinResources::Clear();
+        // The player's bundle with the built-in resource file in its data
+        // folder, and the table of the graphics start-up (the file is not
+        // read before the first lookup).
+        ASSERT_TRUE(CreateDirectoryRecursive(m_Bundle.File("Data")));
+        {
+            // The writer's own notes are the writer tests' concern.
+            const TestSupport::LogCapture writing;
+            ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
+        }
+        ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
+        RegisterDefaultResourcePaths(m_Bundle.Path());
+        ASSERT_NE(BuiltinResourcesInstance(), nullptr);
+        BuiltinResourcesInstance()->RegisterAll();
         // From here on: what start-up logs is not the primitives' doing.
         m_Log.emplace();
     }
     void TearDown() override
     {
         m_Log.reset();
-        FakeBuiltinResources::Clear();
+        DestroyPersistentManager();
         ShutdownEngine();
     }
 
-    // A built-in mesh under the file name, with bounds of its own so that
-    // whatever sizes itself from it shows which mesh it used.
-    Mesh& ProvideMesh(const char* fileName, const AABB& bounds)
+    std::string BuiltinFilePath() const { return m_Bundle.File("Data/orvel default resources"); }
+
+    // The built-in mesh of the file name, read from the file, given bounds
+    // of its own so that whatever sizes itself from it shows which mesh it used.
+    // Its instance id, 0 when it cannot be had.
+    InstanceID BuiltinMesh(const char* fileName, const AABB& bounds)
     {
-        auto* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        EXPECT_NE(mesh, nullptr);
-        mesh->ResetToDefaults();
-        mesh->SetName(fileName);
+        auto* mesh = static_cast<Mesh*>(FindBuiltinResource(Mesh::kClassID, fileName));
+        EXPECT_NE(mesh, nullptr) << fileName;
+        if (mesh == nullptr)
+            return 0;
+        EXPECT_TRUE(mesh->IsPersistent()) << fileName;
+        EXPECT_STREQ(mesh->GetName(), fileName);
         mesh->SetBounds(bounds);
-        FakeBuiltinResources::Provide(Mesh::kClassID, fileName, mesh->GetInstanceID());
-        return *mesh;
+        return mesh->GetInstanceID();
     }
 
     static InstanceID FilterMesh(const GameObject& gameObject)
@@ -118,6 +142,7 @@ protected:
         return renderer != nullptr ? renderer->GetMaterialInstanceID(0) : -1;
     }
 
+    TestSupport::TempDirectory m_Bundle{"primitive-bundle"};
     std::optional<TestSupport::LogCapture> m_Log;
 };
 
@@ -125,7 +150,7 @@ TEST_F(PrimitiveCreationTest, EachTypeBuildsItsNamedShapeWithItsMeshAndComponent
 {
     std::vector<InstanceID> meshes;
     for (const ShapeRow& row : kShapeRows)
-        meshes.push_back(ProvideMesh(row.meshFile, AABB(Vector3f(0, 0, 0), Vector3f(0.5F, 0.5F, 0.5F))).GetInstanceID());
+        meshes.push_back(BuiltinMesh(row.meshFile, AABB(Vector3f(0, 0, 0), Vector3f(0.5F, 0.5F, 0.5F))));
 
     for (size_t i = 0; i < std::size(kShapeRows); ++i)
     {
@@ -151,7 +176,8 @@ TEST_F(PrimitiveCreationTest, TypesOutsideTheSixShapesAnswerNullAndMakeNothing)
         EXPECT_EQ(CreatePrimitive(type), nullptr) << type;
     EXPECT_EQ(CountObjectsOfClass(GameObject::kClassID), gameObjectsBefore);
     EXPECT_EQ(CountObjectsOfClass(Component::kClassID), componentsBefore);
-    EXPECT_EQ(FakeBuiltinResources::LookupCount(), 0);
+    // Not even a built-in mesh was looked up (the first lookup reads it).
+    EXPECT_EQ(CountObjectsOfClass(Mesh::kClassID), 0u);
     EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
 }
 
@@ -194,9 +220,9 @@ TEST_F(PrimitiveCreationTest, CubePlaneAndQuadCollidersFitTheMeshSetBeforeTheirR
     // Off-centre, uneven bounds: a box still at its defaults (size 1 at the
     // origin) would show that the reset ran before the mesh was set.
     const AABB cubeBounds(Vector3f(0.0F, 0.25F, -1.0F), Vector3f(1.0F, 2.0F, 3.0F));
-    ProvideMesh("Cube.fbx", cubeBounds);
-    const InstanceID plane = ProvideMesh("New-Plane.fbx", AABB()).GetInstanceID();
-    const InstanceID quad = ProvideMesh("Quad.fbx", AABB()).GetInstanceID();
+    BuiltinMesh("Cube.fbx", cubeBounds);
+    const InstanceID plane = BuiltinMesh("New-Plane.fbx", AABB());
+    const InstanceID quad = BuiltinMesh("Quad.fbx", AABB());
 
     GameObject* cube = CreatePrimitive(kPrimitiveCube);
     ASSERT_NE(cube, nullptr);
@@ -218,14 +244,24 @@ TEST_F(PrimitiveCreationTest, CubePlaneAndQuadCollidersFitTheMeshSetBeforeTheirR
 
 TEST_F(PrimitiveCreationTest, MissingBuiltinMeshLeavesTheEmptyReference)
 {
-    // Not listed at all: nothing logged. Listed but gone: the load failure.
+    // The file is read on the first lookup: the one there now lacks the cube.
+    SerializedFileWriter writer;
+    std::vector<BuiltinResourceRow> rows;
+    for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
+    {
+        if (std::string(row.name) != "Cube.fbx")
+            rows.push_back(row);
+    }
+    ASSERT_EQ(AddBuiltinResourceObjects(writer, rows), 69);
+    ASSERT_TRUE(writer.WriteFile(BuiltinFilePath()));
+    m_Log.emplace();
+
+    // A mesh still in the file: nothing logged.
     GameObject* sphere = CreatePrimitive(kPrimitiveSphere);
     ASSERT_NE(sphere, nullptr);
-    EXPECT_EQ(FilterMesh(*sphere), 0);
-    EXPECT_TRUE(m_Log->Entries().empty());
+    EXPECT_NE(FilterMesh(*sphere), 0);
+    EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
 
-    Mesh& lost = ProvideMesh("Cube.fbx", AABB());
-    DestroyObjectImmediate(&lost);
     GameObject* cube = CreatePrimitive(kPrimitiveCube);
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(ComponentClasses(*cube), (std::vector<ClassID>{kTransform, kMeshFilter, kBoxCollider, kMeshRenderer}));

@@ -1,0 +1,58 @@
+#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/Object.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+// Made at run time and deleted once written: only its bytes go to the file.
+Object* MakeRowObject(const BuiltinResourceRow& row)
+{
+    const ClassID classId = ClassNameToId(row.className);
+    if (classId == -1)
+    {
+        WarningString(FormatString("The built-in resource %s is left out: no class %s is registered", row.name, row.className));
+        return nullptr;
+    }
+    Object* object = CreateObjectOfClass(classId, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+    {
+        WarningString(FormatString("The built-in resource %s is left out: the class %s cannot be made", row.name, row.className));
+        return nullptr;
+    }
+    object->ResetToDefaults();
+    // A script behaviour (the GUI skin) is made of its script's fields, which
+    // live in the script code, not in the class registry.
+    if (IsClassDerivedFrom(classId, DurnexBehaviour::kClassID))
+        WarningString(FormatString("The built-in resource %s is written without a script: its script's fields are not known here", row.name));
+    if (IsClassDerivedFrom(classId, NamedObject::kClassID))
+        object->SetName(row.name);
+    return object;
+}
+} // namespace
+
+int AddBuiltinResourceObjects(SerializedFileWriter& writer, std::span<const BuiltinResourceRow> rows)
+{
+    int added = 0;
+    for (const BuiltinResourceRow& row : rows)
+    {
+        Object* object = MakeRowObject(row);
+        if (object == nullptr)
+            continue;
+        writer.AddObject(row.pathId, *object);
+        DeleteObject(object);
+        ++added;
+    }
+    return added;
+}
+
+bool WriteBuiltinResourcesFile(const std::string& path)
+{
+    SerializedFileWriter writer;
+    AddBuiltinResourceObjects(writer, GetBuiltinResourceRows());
+    return writer.WriteFile(path);
+}

@@ -1,0 +1,95 @@
+// The writer of the built-in resource file: every row of the table becomes
+// an object of its class that the engine's table then finds and reads, and
+// the rows it cannot make are logged and left out.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/Streaming/BuiltinResourceRows.h"
+#include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
+#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+
+namespace builtin_test
+{
+namespace
+{
+using BuiltinResourcesWriterTest = BuiltinResourcesFixture;
+
+const char kSkin[] = "GameSkin/GameSkin.guiskin";
+
+TEST_F(BuiltinResourcesWriterTest, WritesEveryRowAsAnObjectOfItsClass)
+{
+    ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
+    // The skin's script fields cannot be made here; said once, when written.
+    EXPECT_EQ(LoggedMessages(), std::vector<std::string>{std::string("The built-in resource ") + kSkin +
+                                                         " is written without a script: its script's fields are not known here"});
+    m_Log.emplace();
+
+    std::vector<PersistentObjectLoader::LoadableObject> stored;
+    ASSERT_TRUE(m_Manager->ListLoadableObjects(kBuiltinResourcesPath, stored));
+    std::map<int32_t, ClassID> classOfPathId;
+    for (const PersistentObjectLoader::LoadableObject& object : stored)
+        classOfPathId[object.localId] = object.classId;
+    EXPECT_EQ(stored.size(), 70u);
+
+    for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
+    {
+        SCOPED_TRACE(std::string(row.name) + " " + row.className);
+        const ClassID classId = ClassNameToId(row.className);
+        EXPECT_EQ(classOfPathId[row.pathId], classId);
+        Object* object = FindBuiltinResource(classId, row.name);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetClassID(), classId);
+        EXPECT_EQ(object->GetInstanceID(), RowInstanceId(row.pathId));
+        if (IsClassDerivedFrom(classId, NamedObject::kClassID))
+        {
+            EXPECT_STREQ(object->GetName(), row.name);
+        }
+        // Reading the skin's behaviour reports its missing script; nothing
+        // else read logs anything.
+        const std::vector<std::string> expected =
+            std::strcmp(row.name, kSkin) == 0 ? std::vector<std::string>{"The referenced script on this Behaviour is missing!"}
+                                              : std::vector<std::string>{};
+        EXPECT_EQ(LoggedMessages(), expected);
+        m_Log.emplace();
+    }
+}
+
+TEST_F(BuiltinResourcesWriterTest, RowsWhoseClassCannotBeMadeAreLoggedAndLeftOut)
+{
+    const BuiltinResourceRow rows[] = {
+        {1, "Unknown.asset", "NoSuchClass"},
+        {2, "Base.png", "Texture"}, // abstract
+        {3, "Cube.fbx", "Mesh"},
+    };
+    SerializedFileWriter writer;
+    EXPECT_EQ(AddBuiltinResourceObjects(writer, rows), 1);
+    ASSERT_TRUE(writer.WriteFile(BuiltinFilePath()));
+
+    std::vector<std::string> expected = {
+        "The built-in resource Unknown.asset is left out: no class NoSuchClass is registered",
+        "The built-in resource Base.png is left out: the class Texture cannot be made",
+    };
+    EXPECT_EQ(LoggedMessages(), expected);
+    for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+        EXPECT_EQ(entry.mode, kLogModeWarning);
+
+    std::vector<PersistentObjectLoader::LoadableObject> stored;
+    ASSERT_TRUE(m_Manager->ListLoadableObjects(kBuiltinResourcesPath, stored));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].localId, 3);
+    EXPECT_EQ(stored[0].classId, kMesh);
+}
+
+TEST_F(BuiltinResourcesWriterTest, AFileThatCannotBeWrittenIsReported)
+{
+    EXPECT_FALSE(WriteBuiltinResourcesFile(m_Bundle.File("no such folder/orvel default resources")));
+    bool errorLogged = false;
+    for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+        errorLogged = errorLogged || entry.mode == kLogModeError;
+    EXPECT_TRUE(errorLogged);
+}
+} // namespace
+} // namespace builtin_test
