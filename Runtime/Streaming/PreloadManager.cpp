@@ -15,8 +15,10 @@ namespace
 constexpr int kYieldingGenerationCodes[] = {3, 8};
 constexpr double kYieldSeconds = 0.001;
 // How long the synchronous drain waits for the loading thread when no read
-// object is waiting for integration; the thread's hand-overs end it early.
+// object is waiting for integration; the thread's hand-overs and newly
+// parked objects end it early.
 constexpr auto kDrainIdleWait = std::chrono::milliseconds(20);
+constexpr auto kDrainWaitSlice = std::chrono::microseconds(250);
 constexpr double kStopPollSeconds = 0.010;
 
 bool DeviceNeedsYield()
@@ -26,10 +28,13 @@ bool DeviceNeedsYield()
            std::end(kYieldingGenerationCodes);
 }
 
+// Objects a main-thread step can integrate now: the loading thread has read
+// them and waits for their integration. While it is still reading there is
+// nothing to do here, and asking would only contend for its locks.
 bool HasObjectsAwaitingIntegration()
 {
     PersistentManager* manager = PersistentManagerInstance();
-    return manager != nullptr && manager->HasPendingIntegration();
+    return manager != nullptr && manager->IsIntegrationAllowed() && manager->HasPendingIntegration();
 }
 
 PreloadManager* s_Manager = nullptr;
@@ -42,7 +47,7 @@ PreloadManager::PreloadManager() : m_Work(std::make_unique<Semaphore>())
 
 PreloadManager::~PreloadManager()
 {
-    if (m_Thread.IsRunning())
+    if (!m_Stopped)
         Stop();
 }
 
@@ -244,6 +249,25 @@ bool PreloadManager::AwaitsDisallowedFinishWithNothingElseToDo()
     return m_Finished.empty();
 }
 
+void PreloadManager::WaitForLoadingThread(uint64_t handoversSeen)
+{
+    // In short slices: the loading thread's wait for integration does not
+    // signal here, and the frame should not wait out the whole pause for it.
+    const auto deadline = std::chrono::steady_clock::now() + kDrainIdleWait;
+    std::unique_lock<std::mutex> guard(m_HandoverMutex);
+    while (m_Handovers == handoversSeen && std::chrono::steady_clock::now() < deadline)
+    {
+        m_Handover.wait_for(guard, kDrainWaitSlice);
+        if (m_Handovers != handoversSeen)
+            return;
+        guard.unlock();
+        const bool parked = HasObjectsAwaitingIntegration();
+        guard.lock();
+        if (parked)
+            return;
+    }
+}
+
 void PreloadManager::DrainSynchronously()
 {
     while (IsBusy())
@@ -254,6 +278,9 @@ void PreloadManager::DrainSynchronously()
             handoversSeen = m_Handovers;
         }
         ProcessMainThreadStep(false);
+        // Stopped, or the platform refused the thread: nothing will run.
+        if (!m_Thread.IsRunning())
+            break;
         if (AwaitsDisallowedFinishWithNothingElseToDo())
         {
             const PreloadManagerOperation* stalled = m_AwaitingMainThreadFinish.load();
@@ -266,10 +293,7 @@ void PreloadManager::DrainSynchronously()
             return;
         }
         if (!HasObjectsAwaitingIntegration())
-        {
-            std::unique_lock<std::mutex> guard(m_HandoverMutex);
-            m_Handover.wait_for(guard, kDrainIdleWait, [&] { return m_Handovers != handoversSeen; });
-        }
+            WaitForLoadingThread(handoversSeen);
     }
     // The last operation may have finished after the last step: its
     // callbacks belong to this frame too.

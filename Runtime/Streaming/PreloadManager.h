@@ -31,7 +31,7 @@ public:
     static constexpr size_t kThreadTempAllocatorSize = 256 * 1024;
 
     PreloadManager();
-    // Stops a running thread first.
+    // Stops the manager first, unless it was stopped already.
     ~PreloadManager();
     PreloadManager(const PreloadManager&) = delete;
     PreloadManager& operator=(const PreloadManager&) = delete;
@@ -84,6 +84,9 @@ private:
     // Wakes a drain waiting for the loading thread.
     void NotifyHandover();
     bool AwaitsDisallowedFinishWithNothingElseToDo();
+    // The drain's pause: until the thread hands something over, parks
+    // objects for integration, or the pause ends.
+    void WaitForLoadingThread(uint64_t handoversSeen);
 
     Thread m_Thread;
     Semaphore m_IntegrationDone;

@@ -246,6 +246,29 @@ TEST_F(PreloadManagerTest, AManagerThatNeverGetsAnOperationStartsNoThreadAndStop
     EXPECT_FALSE(m_Manager->IsBusy());
 }
 
+TEST_F(PreloadManagerTest, TheProcessManagerIsMadeOnFirstUseWithoutAThreadAndStoppedBeforeItIsDestroyed)
+{
+    StopPreloadManager(); // none exists yet: nothing to stop
+    PreloadManager& manager = PreloadManagerInstance();
+    EXPECT_EQ(&PreloadManagerInstance(), &manager);
+    EXPECT_FALSE(manager.LoadingThread().IsRunning());
+    EXPECT_STREQ(manager.LoadingThread().GetName(), "OrvelPreload");
+
+    bool deleted = false;
+    auto* operation = new RecordingOperation(m_Log, {"at quit"}, &deleted);
+    manager.AddOperation(operation);
+    operation->RemoveReference();
+    ASSERT_TRUE(TestSupport::WaitUntil([&] {
+        manager.UpdateOnMainThread();
+        return deleted;
+    }));
+    EXPECT_TRUE(manager.LoadingThread().IsRunning());
+
+    StopPreloadManager();
+    EXPECT_FALSE(manager.LoadingThread().IsRunning());
+    DestroyPreloadManager();
+}
+
 TEST_F(PreloadManagerTest, EqualPrioritiesRunInQueueOrderAndAHigherOneOvertakesTheQueueButNotTheCurrent)
 {
     RecordingOperation& current = Queue({"current", 0, false, false, true});
