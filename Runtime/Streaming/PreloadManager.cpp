@@ -200,6 +200,8 @@ void PreloadManager::ProcessMainThreadStep(bool force)
     if (awaiting != nullptr && (awaiting->ActivationAllowed() || force))
     {
         m_AwaitingMainThreadFinish.store(nullptr, std::memory_order_seq_cst);
+        if (awaiting == m_StalledDrainLogged)
+            m_StalledDrainLogged = nullptr; // a later operation at this address logs again
         awaiting->FinishOnMainThread();
         std::atomic_thread_fence(std::memory_order_seq_cst);
         m_IntegrationDone.Signal();
