@@ -19,6 +19,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/PreloadManagerOperation.h"
 
@@ -89,6 +90,7 @@ public:
         }
         tempAllocatorSize = AccessMemoryManager().GetThreadTempAllocatorSize();
         ranOnMainThread = CurrentThreadIsMainThread();
+        attachedToScripts = CurrentScriptThread() != nullptr;
         m_Log.Add("run " + m_Setup.name);
         started = true;
         if (m_Setup.waitsForRelease)
@@ -113,6 +115,7 @@ public:
     size_t stackSize = 0;
     size_t tempAllocatorSize = 0;
     bool ranOnMainThread = true;
+    bool attachedToScripts = false;
 
 protected:
     ~RecordingOperation() override
@@ -226,6 +229,7 @@ TEST_F(PreloadManagerTest, TheLoadingThreadStartsAtTheFirstStepThatFindsAnOperat
     EXPECT_STREQ(m_Manager->LoadingThread().GetName(), "OrvelPreload");
     EXPECT_EQ(operation.threadName, "OrvelPreload");
     EXPECT_FALSE(operation.ranOnMainThread);
+    EXPECT_FALSE(operation.attachedToScripts) << "no script runtime was started";
     EXPECT_GE(operation.stackSize, size_t{512 * 1024});
     EXPECT_LT(operation.stackSize, size_t{2 * 512 * 1024}) << "not the platform's default stack";
     EXPECT_EQ(operation.tempAllocatorSize, size_t{256 * 1024});
@@ -267,6 +271,15 @@ TEST_F(PreloadManagerTest, TheProcessManagerIsMadeOnFirstUseWithoutAThreadAndSto
     StopPreloadManager();
     EXPECT_FALSE(manager.LoadingThread().IsRunning());
     DestroyPreloadManager();
+}
+
+TEST_F(PreloadManagerTest, TheLoadingThreadJoinsTheScriptRuntimeRunningWhenItStarts)
+{
+    ASSERT_NE(StartScriptingRuntime("Test Domain"), nullptr);
+    RecordingOperation& operation = Queue({"scripted"});
+    ASSERT_TRUE(StepUntil([&] { return operation.HasFinished() && !m_Manager->IsBusy(); }));
+    EXPECT_TRUE(operation.attachedToScripts);
+    m_Manager->Stop(); // the thread leaves the runtime before the engine stops it
 }
 
 TEST_F(PreloadManagerTest, EqualPrioritiesRunInQueueOrderAndAHigherOneOvertakesTheQueueButNotTheCurrent)
