@@ -413,6 +413,12 @@ void MemoryManager::SetThreadTempAllocatorSize(size_t bytes)
     stack->ResizeBlock(bytes);
 }
 
+size_t MemoryManager::GetThreadTempAllocatorSize() const
+{
+    const StackAllocator* stack = m_ThreadTemp != nullptr ? m_ThreadTemp->GetCurrentAllocator() : nullptr;
+    return stack != nullptr ? stack->GetBlockSize() : 0;
+}
+
 void* AllocateWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
     return AccessMemoryManager().Allocate(size, align, label, options, file, line);

@@ -52,6 +52,8 @@ public:
     void EndOfFrame(bool final);
     // Resizes the calling thread's temporary stack (kept contents).
     void SetThreadTempAllocatorSize(size_t bytes);
+    // The calling thread's temporary stack size; 0 when it has none.
+    size_t GetThreadTempAllocatorSize() const;
 
     // Sent around the unused-asset collection's script-object liveness pass.
     void OnLivenessPassBegin() {}

@@ -55,6 +55,8 @@ public:
     void ChangePriority(int32_t priority);
 
     bool IsRunning() const { return m_Running.load(std::memory_order_acquire); }
+    // Asks the thread's loop to return without waiting for it (Join waits).
+    void RequestQuit() { m_QuitRequested.store(true, std::memory_order_release); }
     // Thread loops poll this and return when it is set.
     bool IsQuitRequested() const { return m_QuitRequested.load(std::memory_order_acquire); }
     int32_t GetPriority() const { return m_Priority; }

@@ -307,6 +307,7 @@ class FakeAsyncOperation : public AsyncOperation
 {
 public:
     bool HasFinished() const override { return m_Finished; }
+    float ProgressFraction() const override { return m_Finished ? 1.0f : 0.0f; }
     void Finish()
     {
         m_Finished = true;

@@ -19,6 +19,7 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/BaseObject/AsyncOperation.h"
 #include "Runtime/Streaming/UserAuthorization.h"
@@ -33,6 +34,7 @@ class FakeAsyncOperation : public AsyncOperation
 public:
     explicit FakeAsyncOperation(bool* deleted) : m_Deleted(deleted) { *m_Deleted = false; }
     bool HasFinished() const override { return false; }
+    float ProgressFraction() const override { return 0.0f; }
 
 protected:
     ~FakeAsyncOperation() override { *m_Deleted = true; }
@@ -45,6 +47,12 @@ int s_Completions = 0;
 void CountCompletion(Object*, void*)
 {
     ++s_Completions;
+}
+
+// A completion callback runs only while its target lives.
+Object* LiveCompletionTarget()
+{
+    return &CreateGameObjectWithComponents("Target", {"Transform"});
 }
 
 void RegisterAuthorizationImage(Durnex::Image* image)
@@ -70,18 +78,13 @@ void PrintTo(const ReplyCase& c, std::ostream* out)
          << (c.withOperation ? ", with operation" : ", without operation");
 }
 
-class UserAuthorizationRecordTest : public ::testing::Test
+// The scene classes are registered: completion callbacks target a live game object.
+class UserAuthorizationRecordTest : public SceneTest
 {
-protected:
-    void SetUp() override { RuntimeInitialize(); }
-    void TearDown() override { ShutdownEngine(); }
 };
 
-class UserAuthorizationReplyTest : public ::testing::TestWithParam<ReplyCase>
+class UserAuthorizationReplyTest : public SceneTest, public ::testing::WithParamInterface<ReplyCase>
 {
-protected:
-    void SetUp() override { RuntimeInitialize(); }
-    void TearDown() override { ShutdownEngine(); }
 };
 
 TEST_F(UserAuthorizationRecordTest, StartsWithBothModesGrantedAndNothingPending)
@@ -104,7 +107,7 @@ TEST_P(UserAuthorizationReplyTest, ReplyGrantsOnlyWhenAllowedAndAlwaysEndsTheReq
     if (c.withOperation)
     {
         auto* operation = new FakeAsyncOperation(&deleted);
-        operation->SetCompletionCallback(&CountCompletion, nullptr, nullptr, nullptr);
+        operation->SetCompletionCallback(&CountCompletion, LiveCompletionTarget(), nullptr, nullptr);
         record.pendingOperation = operation;
     }
     s_Completions = 0;
@@ -135,7 +138,7 @@ TEST_F(UserAuthorizationRecordTest, TheRequesterKeepsItsOwnReferenceToTheComplet
     bool deleted = false;
     auto* operation = new FakeAsyncOperation(&deleted);
     operation->AddReference(); // the requester's
-    operation->SetCompletionCallback(&CountCompletion, nullptr, nullptr, nullptr);
+    operation->SetCompletionCallback(&CountCompletion, LiveCompletionTarget(), nullptr, nullptr);
     record.pendingOperation = operation;
     s_Completions = 0;
 
@@ -164,7 +167,7 @@ TEST_F(UserAuthorizationRecordTest, AReplyFromTheCompletionCallbackCompletesNoth
     record.requestedModes = 2;
     bool deleted = false;
     auto* operation = new FakeAsyncOperation(&deleted);
-    operation->SetCompletionCallback(&ReplyAgain, nullptr, nullptr, nullptr);
+    operation->SetCompletionCallback(&ReplyAgain, LiveCompletionTarget(), nullptr, nullptr);
     record.pendingOperation = operation;
     s_ReenteredRecord = &record;
     s_Completions = 0;

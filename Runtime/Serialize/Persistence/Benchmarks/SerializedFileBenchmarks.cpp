@@ -10,7 +10,7 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
-#include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"
+#include "Runtime/Serialize/Persistence/TestSupport/PersistenceTestClasses.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 // Loading a file of 10,000 small objects (opening it, then creating and

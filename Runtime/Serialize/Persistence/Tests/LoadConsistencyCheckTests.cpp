@@ -3,12 +3,13 @@
 // any of it wakes: on demand, when a whole file is integrated at once, when
 // parked objects are taken over one by one, and through the loading thread.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/Serialize/Persistence/LoadingThread.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistentManagerTestSupport.h"
 
 using persistent_test::AssetSpec;
@@ -88,11 +89,19 @@ const LoadPath kLoadPaths[] = {
          PPtr<Object>::Dereference(test.IdOf(3));
      },
      kTakenOverOneByOne},
-    {"LoadingThreadWithIntegrationInBudgetedSteps",
+    {"ReadOnAnotherThreadWithIntegrationInBudgetedSteps",
      [](LoadConsistencyCheck& test) {
-         LoadingThread thread;
-         LoadFileInBackground(thread, test.Manager(), "level.assets", false);
-         thread.WaitUntilIdle(test.Manager(), 10.0f);
+         // As the loading thread does: read the whole file, then wait while
+         // the main thread integrates.
+         std::atomic<bool> done{false};
+         std::thread reader([&] {
+             test.ReadWholeFileHere();
+             test.Manager().WaitForIntegration();
+             done = true;
+         });
+         while (!done)
+             test.Manager().IntegrateThreadedObjects(10.0f);
+         reader.join();
      },
      kTakenOverOneByOne},
 };

@@ -1,7 +1,6 @@
 // Reading objects on the loading thread, parking them, and integrating them
 // on the main thread: one at a time, in budgeted batches, or all at once.
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <limits>
 #include <string>
 #include <thread>
@@ -10,9 +9,7 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Serialize/Persistence/LoadProgress.h"
-#include "Runtime/Serialize/Persistence/LoadingThread.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistentManagerTestSupport.h"
 
 using persistent_test::AssetSpec;
@@ -366,29 +363,4 @@ TEST(LoadProgress, EachStepMovesTheOutputByWeightOverTotal)
     silent.total = 2.0f;
     silent.Step();
     EXPECT_EQ(silent.done, 1.0f);
-}
-
-TEST_F(PersistentLoadingThreadTest, TheLoadingThreadIsNamedAndRunsItsJobsOffTheMainThread)
-{
-    WriteAssets("level.assets", {{1, 1, {0, 2}, kNone}, {2, 2, kNone, kNone}});
-    LoadingThread thread;
-    std::string name;
-    bool onMainThread = true;
-    thread.Queue([&] {
-        char buffer[32] = {};
-        pthread_getname_np(pthread_self(), buffer, sizeof(buffer));
-        name = buffer;
-        onMainThread = CurrentThreadIsMainThread();
-    });
-    LoadFileInBackground(thread, *m_Manager, "level.assets", true);
-    thread.WaitUntilIdle(*m_Manager, 0.01f);
-    EXPECT_EQ(name, "OrvelPreload");
-    EXPECT_FALSE(onMainThread);
-    EXPECT_FALSE(m_Manager->HasPendingIntegration());
-    EXPECT_EQ(persistent_test::ReadCount(), 2);
-
-    m_Log.Clear();
-    LoadFileInBackground(thread, *m_Manager, "missing.assets", false);
-    thread.WaitUntilIdle(*m_Manager, 0.01f);
-    EXPECT_EQ(Errors(), std::vector<std::string>{"The file 'missing.assets' could not be opened for loading"});
 }

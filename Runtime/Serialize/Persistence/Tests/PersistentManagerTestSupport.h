@@ -26,7 +26,7 @@
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/BaseObject/TestSupport/LiveObjectSnapshot.h"
-#include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"
+#include "Runtime/Serialize/Persistence/TestSupport/PersistenceTestClasses.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"

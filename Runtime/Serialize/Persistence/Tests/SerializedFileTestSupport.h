@@ -16,7 +16,7 @@
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
-#include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"
+#include "Runtime/Serialize/Persistence/TestSupport/PersistenceTestClasses.h"
 #include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"

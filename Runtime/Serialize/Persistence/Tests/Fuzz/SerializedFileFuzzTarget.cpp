@@ -18,7 +18,7 @@
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/Persistence/TestSupport/FuzzInputBlocks.h"
-#include "Runtime/Serialize/Persistence/Tests/PersistenceTestClasses.h"
+#include "Runtime/Serialize/Persistence/TestSupport/PersistenceTestClasses.h"
 
 namespace
 {

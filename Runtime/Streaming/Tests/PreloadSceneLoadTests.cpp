@@ -1,7 +1,8 @@
 // A scene file (game objects, their transforms and a child hierarchy) loaded
 // through the PersistentManager into live objects whose references resolve:
-// on demand on the main thread, and on the loading thread with integration
-// on the main thread. Both give the same scene.
+// on demand on the main thread, and by a preload operation on the loading
+// thread with integration in the main thread's frames. Both give the same
+// scene.
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -12,9 +13,9 @@
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Serialize/Persistence/LoadingThread.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
+#include "Runtime/Streaming/TestSupport/FileLoadOperation.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -141,11 +142,12 @@ TEST_F(PersistentSceneLoad, ASceneFileLoadsTheSameOnTheMainThreadAndThroughTheLo
     ASSERT_NE(mainRoot, nullptr);
     const std::string onMain = Describe(*mainRoot);
 
-    // On the loading thread: the whole file is read there and integrated here.
+    // On the loading thread: the whole file is read there and integrated
+    // by the main thread's frames.
     {
-        LoadingThread thread;
-        LoadFileInBackground(thread, *manager, "threaded.assets", false);
-        thread.WaitUntilIdle(*manager, 0.001f);
+        PreloadManager preload;
+        // The first frame starts the thread; integration waits for its read.
+        EXPECT_GT(TestSupport::LoadFileThroughPreloadManager(preload, "threaded.assets", false), 1);
     }
     EXPECT_FALSE(manager->HasPendingIntegration());
     for (size_t i = 0; i < std::size(kScene); ++i)
@@ -169,9 +171,8 @@ TEST_F(PersistentSceneLoad, APreallocatedLoadGivesTheSceneOneBlockOfIds)
     PersistentManager* manager = CreatePathNamePersistentManager();
     manager->RaiseInstanceIdCounters();
     {
-        LoadingThread thread;
-        LoadFileInBackground(thread, *manager, "scene.assets", true);
-        thread.WaitUntilIdle(*manager, 0.001f);
+        PreloadManager preload;
+        EXPECT_GT(TestSupport::LoadFileThroughPreloadManager(preload, "scene.assets", true), 0);
     }
     // The block starts after the next id 10000 and holds path ids 0..8.
     auto* root = dynamic_cast<GameObject*>(FindLiveObject(10002 + 2 * GameObjectPathId(0)));
@@ -182,4 +183,15 @@ TEST_F(PersistentSceneLoad, APreallocatedLoadGivesTheSceneOneBlockOfIds)
     EXPECT_EQ(rootTransform->GetInstanceID(), 10002 + 2 * TransformPathId(0));
     ASSERT_EQ(rootTransform->GetChildrenCount(), 2);
     EXPECT_EQ(rootTransform->GetChild(1)->GetGameObject().GetName(), std::string("Sibling"));
+}
+
+TEST_F(PersistentSceneLoad, AFileThatCannotBeOpenedIsLoggedAndItsOperationStillFinishes)
+{
+    PersistentManager* manager = CreatePathNamePersistentManager();
+    ASSERT_NE(manager, nullptr);
+    TestSupport::LogCapture log;
+    PreloadManager preload;
+    EXPECT_GT(TestSupport::LoadFileThroughPreloadManager(preload, "missing.assets", false), 0);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"The file 'missing.assets' could not be opened for loading"});
+    EXPECT_FALSE(manager->HasPendingIntegration());
 }

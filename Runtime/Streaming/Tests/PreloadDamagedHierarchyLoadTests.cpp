@@ -1,6 +1,6 @@
 // Scene files whose transform hierarchy is damaged (written by hand with the
 // file writer) load through the PersistentManager without a crash, on demand
-// on the main thread and through the loading thread: the transforms' own
+// on the main thread and through a preload operation on the loading thread: the transforms' own
 // consistency check repairs the links before anything wakes, logs what it
 // mended, and leaves a tree that every walk of the engine finishes on.
 #include <gtest/gtest.h>
@@ -16,10 +16,10 @@
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Serialize/Persistence/LoadingThread.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/BaseObject/TestSupport/LiveObjectSnapshot.h"
 #include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
+#include "Runtime/Streaming/TestSupport/FileLoadOperation.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -160,9 +160,8 @@ protected:
     {
         if (std::get<1>(GetParam()) == LoadPathKind::kLoadingThread)
         {
-            LoadingThread thread;
-            LoadFileInBackground(thread, manager, kSceneFile, false);
-            thread.WaitUntilIdle(manager, 0.001f);
+            PreloadManager preload;
+            ASSERT_GT(TestSupport::LoadFileThroughPreloadManager(preload, kSceneFile, false), 0);
             return;
         }
         for (size_t i = 0; i < Damage().fathers.size(); ++i)

@@ -1,0 +1,212 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Object.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/BenchmarkSupport.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/Persistence/TestSupport/PersistenceTestClasses.h"
+#include "Runtime/Streaming/PreloadManager.h"
+#include "Runtime/Streaming/TestSupport/FileLoadOperation.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+// Files of small objects loaded through the PersistentManager by a preload
+// operation: read on the preload manager's loading thread and integrated in
+// its main-thread steps. Timed on the wall clock (the work spans two
+// threads), alternately with a load of the same file on the main thread, in
+// one run; "ratio" is the first over the second. Deleting the loaded objects
+// between loads is not timed.
+//
+// - Frame by frame: 10,000 objects integrated in the per-frame step, against
+//   loading each object on demand on the main thread.
+// - Must complete: 5,000 objects loaded by a must-complete operation, which
+//   the frame's step drains, against loading (and so waking) them on the
+//   main thread. Target: at most 1.3.
+// - Longest step: the longest per-frame step while 20,000 objects integrate
+//   at the thread's normal priority, against the 10 ms budget plus three
+//   objects' main-thread cost (a step may finish the object it started
+//   when the budget ran out). Target: at most 1.
+
+namespace
+{
+struct LoadFixture
+{
+    explicit LoadFixture(int objectCount)
+    {
+        char folder[] = "/tmp/preload-loading-benchmark-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            std::abort();
+        directory = folder;
+        fileName = "objects" + std::to_string(objectCount) + ".assets";
+        SetBaseDirectory(directory);
+        SerializedFileWriter writer;
+        for (int i = 0; i < objectCount; ++i)
+        {
+            const int32_t values[3] = {i, i * 3, -i};
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values);
+            writer.AddObject(i + 1, persistence_test::TestTriple::kClassID, std::vector<uint8_t>(bytes, bytes + sizeof(values)));
+        }
+        if (!writer.WriteFile(directory + "/" + fileName))
+            std::abort();
+        for (int i = 0; i < objectCount; ++i)
+            ids.push_back(PersistentManagerInstance()->InstanceIdFromPathAndPathId(fileName, i + 1));
+    }
+    ~LoadFixture()
+    {
+        unlink((directory + "/" + fileName).c_str());
+        rmdir(directory.c_str());
+    }
+
+    // Frees what a load made without marking the file's entries destroyed.
+    void DeleteLoaded()
+    {
+        for (InstanceID id : ids)
+        {
+            if (Object* object = FindLiveObject(id))
+            {
+                object->SetPersistent(false);
+                DeleteObject(object);
+            }
+        }
+    }
+    bool AllLoaded() const { return FindLiveObject(ids.front()) != nullptr && FindLiveObject(ids.back()) != nullptr; }
+
+    // Seconds to load every object on demand on the main thread (each read
+    // and woken), then deleted again.
+    double TimeMainThreadLoad()
+    {
+        const double start = TestSupport::WallSeconds();
+        for (InstanceID id : ids)
+            benchmark::DoNotOptimize(PersistentManagerInstance()->LoadObject(id));
+        const double seconds = TestSupport::WallSeconds() - start;
+        DeleteLoaded();
+        return seconds;
+    }
+
+    std::string directory;
+    std::string fileName;
+    std::vector<InstanceID> ids;
+};
+
+// The engine, the PersistentManager and one preload manager for the whole run.
+struct Engine
+{
+    Engine()
+    {
+        RuntimeInitialize();
+        persistence_test::InstallClassCallbacks();
+        CallAllClassRegistrations();
+        CreatePathNamePersistentManager();
+    }
+    LoadFixture& Fixture(int objectCount)
+    {
+        std::unique_ptr<LoadFixture>& fixture = fixtures[objectCount];
+        if (!fixture)
+            fixture = std::make_unique<LoadFixture>(objectCount);
+        return *fixture;
+    }
+    PreloadManager preload;
+    std::map<int, std::unique_ptr<LoadFixture>> fixtures;
+};
+
+Engine& TheEngine()
+{
+    static Engine engine;
+    return engine;
+}
+
+// Queues the load and runs per-frame steps until it has finished; the
+// longest step in seconds.
+double LoadFrameByFrame(PreloadManager& preload, LoadFixture& fixture, bool mustComplete)
+{
+    auto* operation = new FileLoadOperation(*PersistentManagerInstance(), fixture.fileName, false, mustComplete);
+    preload.AddOperation(operation);
+    double longestStep = 0;
+    while (!operation->HasFinished() || preload.IsBusy())
+    {
+        const double start = TestSupport::WallSeconds();
+        preload.UpdateOnMainThread();
+        longestStep = std::max(longestStep, TestSupport::WallSeconds() - start);
+    }
+    preload.UpdateOnMainThread();
+    operation->RemoveReference();
+    return longestStep;
+}
+
+void BM_LoadFileFrameByFrameVsMainThread(benchmark::State& state)
+{
+    Engine& engine = TheEngine();
+    LoadFixture& fixture = engine.Fixture(10000);
+    TestSupport::BaselineTimes times;
+    for (auto _ : state)
+    {
+        const double start = TestSupport::WallSeconds();
+        LoadFrameByFrame(engine.preload, fixture, false);
+        const double seconds = TestSupport::WallSeconds() - start;
+        if (!fixture.AllLoaded())
+            state.SkipWithError("the threaded load left objects out");
+        fixture.DeleteLoaded();
+        const double baseline = fixture.TimeMainThreadLoad();
+        state.SetIterationTime(seconds);
+        times.measured += seconds;
+        times.baseline += baseline;
+    }
+    TestSupport::ReportAgainstBaseline(state, times, 10000, 1e9, "threaded_ns", "main_thread_ns");
+}
+BENCHMARK(BM_LoadFileFrameByFrameVsMainThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MustCompleteLoadThroughTheDrainVsMainThread(benchmark::State& state)
+{
+    Engine& engine = TheEngine();
+    LoadFixture& fixture = engine.Fixture(5000);
+    TestSupport::BaselineTimes times;
+    for (auto _ : state)
+    {
+        auto* operation = new FileLoadOperation(*PersistentManagerInstance(), fixture.fileName, false, true);
+        const double start = TestSupport::WallSeconds();
+        engine.preload.AddOperation(operation);
+        engine.preload.UpdateOnMainThread();
+        const double seconds = TestSupport::WallSeconds() - start;
+        if (!operation->HasFinished() || !fixture.AllLoaded())
+            state.SkipWithError("the frame's step did not complete the load");
+        operation->RemoveReference();
+        fixture.DeleteLoaded();
+        const double baseline = fixture.TimeMainThreadLoad();
+        state.SetIterationTime(seconds);
+        times.measured += seconds;
+        times.baseline += baseline;
+    }
+    TestSupport::ReportAgainstBaseline(state, times, 5000, 1e9, "drained_ns", "main_thread_ns");
+}
+BENCHMARK(BM_MustCompleteLoadThroughTheDrainVsMainThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_LongestFrameStepWhileIntegratingVsBudget(benchmark::State& state)
+{
+    Engine& engine = TheEngine();
+    LoadFixture& fixture = engine.Fixture(20000);
+    const float budget = PreloadManager::IntegrationBudgetSeconds(engine.preload.LoadingThread().GetPriority());
+    TestSupport::BaselineTimes times;
+    for (auto _ : state)
+    {
+        const double longestStep = LoadFrameByFrame(engine.preload, fixture, false);
+        if (!fixture.AllLoaded())
+            state.SkipWithError("the threaded load left objects out");
+        fixture.DeleteLoaded();
+        const double perObject = fixture.TimeMainThreadLoad() / static_cast<double>(fixture.ids.size());
+        const double allowed = budget + 3 * perObject;
+        state.SetIterationTime(longestStep);
+        times.measured += longestStep;
+        times.baseline += allowed;
+    }
+    TestSupport::ReportAgainstBaseline(state, times, 1, 1e9, "longest_step_ns", "budget_ns");
+}
+BENCHMARK(BM_LongestFrameStepWhileIntegratingVsBudget)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+} // namespace

@@ -1,0 +1,350 @@
+#include "Runtime/Streaming/PreloadManager.h"
+#include <algorithm>
+#include <chrono>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Streaming/PreloadManagerOperation.h"
+
+namespace
+{
+// Two early phone generations starve the loading thread unless the main
+// thread yields a little at every step.
+constexpr int kYieldingGenerationCodes[] = {3, 8};
+constexpr double kYieldSeconds = 0.001;
+// How long the synchronous drain waits for the loading thread when no read
+// object is waiting for integration; the thread's hand-overs and newly
+// parked objects end it early.
+constexpr auto kDrainIdleWait = std::chrono::milliseconds(20);
+constexpr auto kDrainWaitSlice = std::chrono::microseconds(250);
+constexpr double kStopPollSeconds = 0.010;
+
+bool DeviceNeedsYield()
+{
+    const int code = GetDeviceGenerationCode();
+    return std::find(std::begin(kYieldingGenerationCodes), std::end(kYieldingGenerationCodes), code) !=
+           std::end(kYieldingGenerationCodes);
+}
+
+// Objects a main-thread step can integrate now: the loading thread has read
+// them and waits for their integration. While it is still reading there is
+// nothing to do here, and asking would only contend for its locks.
+bool HasObjectsAwaitingIntegration()
+{
+    PersistentManager* manager = PersistentManagerInstance();
+    return manager != nullptr && manager->IsIntegrationAllowed() && manager->HasPendingIntegration();
+}
+
+PreloadManager* s_Manager = nullptr;
+} // namespace
+
+PreloadManager::PreloadManager() : m_Work(std::make_unique<Semaphore>())
+{
+    m_Thread.SetName(kThreadName);
+}
+
+PreloadManager::~PreloadManager()
+{
+    if (!m_Stopped)
+        Stop();
+}
+
+float PreloadManager::IntegrationBudgetSeconds(int32_t threadPriority)
+{
+    switch (threadPriority)
+    {
+        case kLowPriority:
+            return 0.002f;
+        case kBelowNormalPriority:
+            return 0.004f;
+        case kNormalPriority:
+            return 0.010f;
+        case kHighPriority:
+            return 0.050f;
+        default:
+            return 0.004f;
+    }
+}
+
+void PreloadManager::AddOperation(PreloadManagerOperation* operation)
+{
+    MutexLock queue(m_QueueLock);
+    operation->AddReference();
+    m_Queue.push_back(operation);
+    m_Work->Signal();
+}
+
+void PreloadManager::SignalWork()
+{
+    MutexLock queue(m_QueueLock);
+    m_Work->Signal();
+}
+
+void PreloadManager::NotifyHandover()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_HandoverMutex);
+        ++m_Handovers;
+    }
+    m_Handover.notify_all();
+}
+
+bool PreloadManager::IsBusy()
+{
+    if (!m_BusyLock.TryLock())
+        return true;
+    m_BusyLock.Unlock();
+    MutexLock queue(m_QueueLock);
+    return m_Current != nullptr || !m_Queue.empty();
+}
+
+size_t PreloadManager::PickNextOperationIndex() const
+{
+    size_t chosen = 0;
+    for (size_t i = 1; i < m_Queue.size(); ++i)
+    {
+        if (m_Queue[i]->LoadPriority() > m_Queue[chosen]->LoadPriority())
+            chosen = i;
+    }
+    return chosen;
+}
+
+void* PreloadManager::LoadingThreadEntry(void* manager)
+{
+    static_cast<PreloadManager*>(manager)->LoadingThreadLoop();
+    return nullptr;
+}
+
+void PreloadManager::LoadingThreadLoop()
+{
+    AccessMemoryManager().SetThreadTempAllocatorSize(kThreadTempAllocatorSize);
+    ScriptThread scriptThread = nullptr;
+    if (ScriptDomain domain = m_ScriptDomain.exchange(nullptr))
+        scriptThread = AttachThreadToScriptRuntime(domain);
+
+    while (!m_Thread.IsQuitRequested())
+    {
+        m_QueueLock.Lock();
+        if (m_Queue.empty())
+        {
+            // Signals left by operations already taken are dropped: the
+            // queue, not the count, says whether there is work.
+            m_Work = std::make_unique<Semaphore>();
+            Semaphore& work = *m_Work;
+            m_QueueLock.Unlock();
+            ++m_IdleWaits;
+            work.WaitForSignal();
+            continue;
+        }
+        const size_t index = PickNextOperationIndex();
+        PreloadManagerOperation* operation = m_Queue[index];
+        m_Current = operation;
+        m_Queue.erase(m_Queue.begin() + static_cast<std::ptrdiff_t>(index));
+        m_QueueLock.Unlock();
+
+        m_BusyLock.Lock();
+        operation->RunOnLoadingThread();
+        if (operation->NeedsMainThreadFinish())
+        {
+            m_AwaitingMainThreadFinish.store(operation, std::memory_order_seq_cst);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            m_BusyLock.Unlock();
+            NotifyHandover();
+            m_IntegrationDone.WaitForSignal();
+            m_BusyLock.Lock();
+        }
+        {
+            MutexLock queue(m_QueueLock);
+            m_Finished.push_back(operation);
+            m_Current = nullptr;
+        }
+        m_BusyLock.Unlock();
+        NotifyHandover();
+    }
+
+    if (scriptThread != nullptr)
+        DetachThreadFromScriptRuntime(scriptThread);
+}
+
+void PreloadManager::ProcessMainThreadStep(bool force)
+{
+    if (DeviceNeedsYield())
+        SleepSeconds(kYieldSeconds);
+
+    if (!m_Thread.IsRunning() && !m_Stopped)
+    {
+        bool hasWork;
+        {
+            MutexLock queue(m_QueueLock);
+            hasWork = !m_Queue.empty();
+        }
+        if (hasWork)
+        {
+            m_ScriptDomain.store(IsScriptingRuntimeStarted() ? ScriptRuntimeDomain() : nullptr);
+            m_Thread.Start(&PreloadManager::LoadingThreadEntry, this, kThreadStackSize);
+        }
+    }
+
+    if (m_TextureSteps.uploadPendingTextures)
+        m_TextureSteps.uploadPendingTextures();
+    if (m_TextureSteps.updateProcedural && m_TextureSteps.proceduralOutputsPending &&
+        m_TextureSteps.proceduralOutputsPending())
+        m_TextureSteps.updateProcedural(force);
+
+    if (PersistentManager* manager = PersistentManagerInstance())
+        manager->IntegrateThreadedObjects(IntegrationBudgetSeconds(m_Thread.GetPriority()));
+
+    PreloadManagerOperation* awaiting = m_AwaitingMainThreadFinish.load(std::memory_order_seq_cst);
+    if (awaiting != nullptr && (awaiting->ActivationAllowed() || force))
+    {
+        m_AwaitingMainThreadFinish.store(nullptr, std::memory_order_seq_cst);
+        if (awaiting == m_StalledDrainLogged)
+            m_StalledDrainLogged = nullptr; // a later operation at this address logs again
+        awaiting->FinishOnMainThread();
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_IntegrationDone.Signal();
+    }
+
+    InvokeFinishedCallbacks();
+}
+
+void PreloadManager::InvokeFinishedCallbacks()
+{
+    std::vector<PreloadManagerOperation*> finished;
+    {
+        MutexLock queue(m_QueueLock);
+        finished.swap(m_Finished);
+    }
+    for (PreloadManagerOperation* operation : finished)
+    {
+        operation->InvokeCompletionCallback();
+        operation->RemoveReference();
+    }
+}
+
+void PreloadManager::UpdateOnMainThread()
+{
+    bool mustComplete = false;
+    {
+        MutexLock queue(m_QueueLock);
+        if (m_Current != nullptr)
+            mustComplete = m_Current->RequiresImmediateCompletion();
+        for (const PreloadManagerOperation* operation : m_Queue)
+            mustComplete = mustComplete || operation->RequiresImmediateCompletion();
+    }
+    if (mustComplete)
+        DrainSynchronously();
+    else
+        ProcessMainThreadStep(false);
+}
+
+bool PreloadManager::AwaitsDisallowedFinishWithNothingElseToDo()
+{
+    const PreloadManagerOperation* awaiting = m_AwaitingMainThreadFinish.load(std::memory_order_seq_cst);
+    if (awaiting == nullptr || awaiting->ActivationAllowed() || HasObjectsAwaitingIntegration())
+        return false;
+    // The loading thread waits for that finish: nothing queued behind it can
+    // start, and nothing finished is left once the step has run the callbacks.
+    MutexLock queue(m_QueueLock);
+    return m_Finished.empty();
+}
+
+void PreloadManager::WaitForLoadingThread(uint64_t handoversSeen)
+{
+    // In short slices: the loading thread's wait for integration does not
+    // signal here, and the frame should not wait out the whole pause for it.
+    const auto deadline = std::chrono::steady_clock::now() + kDrainIdleWait;
+    std::unique_lock<std::mutex> guard(m_HandoverMutex);
+    while (m_Handovers == handoversSeen && std::chrono::steady_clock::now() < deadline)
+    {
+        m_Handover.wait_for(guard, kDrainWaitSlice);
+        if (m_Handovers != handoversSeen)
+            return;
+        guard.unlock();
+        const bool parked = HasObjectsAwaitingIntegration();
+        guard.lock();
+        if (parked)
+            return;
+    }
+}
+
+void PreloadManager::DrainSynchronously()
+{
+    while (IsBusy())
+    {
+        uint64_t handoversSeen;
+        {
+            std::lock_guard<std::mutex> guard(m_HandoverMutex);
+            handoversSeen = m_Handovers;
+        }
+        ProcessMainThreadStep(false);
+        // Stopped, or the platform refused the thread: nothing will run.
+        if (!m_Thread.IsRunning())
+            break;
+        if (AwaitsDisallowedFinishWithNothingElseToDo())
+        {
+            const PreloadManagerOperation* stalled = m_AwaitingMainThreadFinish.load();
+            if (stalled != m_StalledDrainLogged)
+            {
+                m_StalledDrainLogged = stalled;
+                LogString("A synchronous load waits for an operation whose activation is not allowed; it is tried "
+                          "again next frame");
+            }
+            return;
+        }
+        if (!HasObjectsAwaitingIntegration())
+            WaitForLoadingThread(handoversSeen);
+    }
+    // The last operation may have finished after the last step: its
+    // callbacks belong to this frame too.
+    InvokeFinishedCallbacks();
+}
+
+void PreloadManager::Stop()
+{
+    m_Stopped = true;
+    m_Thread.RequestQuit();
+    while (m_Thread.IsRunning())
+    {
+        ProcessMainThreadStep(true);
+        SignalWork();
+        SleepSeconds(kStopPollSeconds);
+    }
+    m_Thread.Join(kThreadJoinWait);
+    InvokeFinishedCallbacks();
+
+    std::vector<PreloadManagerOperation*> dropped;
+    {
+        MutexLock queue(m_QueueLock);
+        dropped.swap(m_Queue);
+        dropped.insert(dropped.end(), m_Finished.begin(), m_Finished.end());
+        m_Finished.clear();
+        m_ScriptDomain.store(nullptr);
+    }
+    for (PreloadManagerOperation* operation : dropped)
+    {
+        operation->RemoveReferenceCompletionCallback();
+        operation->RemoveReference();
+    }
+}
+
+PreloadManager& PreloadManagerInstance()
+{
+    if (s_Manager == nullptr)
+        s_Manager = new PreloadManager();
+    return *s_Manager;
+}
+
+void StopPreloadManager()
+{
+    if (s_Manager != nullptr)
+        s_Manager->Stop();
+}
+
+void DestroyPreloadManager()
+{
+    delete s_Manager;
+    s_Manager = nullptr;
+}
