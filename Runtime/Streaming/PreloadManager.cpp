@@ -5,6 +5,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Graphics/Procedural/SubstanceSystem.h"
+#include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/PreloadManagerOperation.h"
 
@@ -187,11 +189,10 @@ void PreloadManager::ProcessMainThreadStep(bool force)
         }
     }
 
-    if (m_TextureSteps.uploadPendingTextures)
-        m_TextureSteps.uploadPendingTextures();
-    if (m_TextureSteps.updateProcedural && m_TextureSteps.proceduralOutputsPending &&
-        m_TextureSteps.proceduralOutputsPending())
-        m_TextureSteps.updateProcedural(force);
+    UploadPendingTextures();
+    SubstanceSystem* substances = SubstanceSystem::Get();
+    if (substances != nullptr && !substances->IsLoadGenerationIdle())
+        substances->Update(force);
 
     if (PersistentManager* manager = PersistentManagerInstance())
         manager->IntegrateThreadedObjects(IntegrationBudgetSeconds(m_Thread.GetPriority()));

@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,17 +60,6 @@ public:
     // How often the idle loading thread went to sleep on the work semaphore.
     int IdleWaitCount() const { return m_IdleWaits.load(); }
 
-    // Texture services the main-thread step drives. Until the texture
-    // pieces provide them: no upload step, and no procedural-texture system.
-    struct TextureSteps
-    {
-        std::function<void()> uploadPendingTextures;
-        // Whether outputs of the current load are still pending.
-        std::function<bool()> proceduralOutputsPending;
-        // The procedural-texture system's step, with the force flag.
-        std::function<void(bool force)> updateProcedural;
-    };
-    void SetTextureSteps(TextureSteps steps) { m_TextureSteps = std::move(steps); }
 
 private:
     static void* LoadingThreadEntry(void* manager);
@@ -108,7 +96,6 @@ private:
 
     // The operation whose disallowed activation stopped a drain (logged once).
     const PreloadManagerOperation* m_StalledDrainLogged = nullptr;
-    TextureSteps m_TextureSteps;
 };
 
 // The process's manager, created on first use (its thread is not started).

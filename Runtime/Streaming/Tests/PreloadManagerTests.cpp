@@ -20,6 +20,8 @@
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Graphics/Procedural/SubstanceSystem.h"
+#include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/PreloadManagerOperation.h"
 
@@ -432,17 +434,28 @@ TEST_F(PreloadManagerTest, SignalsOfOperationsAlreadyTakenDoNotWakeTheIdleThread
 
 TEST_F(PreloadManagerTest, TheTextureStepsRunAtEveryStepAndTheProceduralOneOnlyWithPendingOutputs)
 {
-    int uploads = 0;
-    bool pending = false;
-    std::vector<bool> proceduralForces;
-    m_Manager->SetTextureSteps({[&] { ++uploads; }, [&] { return pending; },
-                                [&](bool force) { proceduralForces.push_back(force); }});
+    // The texture services as the graphics side exports them, with a
+    // recording uploader and procedural-texture system installed.
+    static int s_Uploads;
+    s_Uploads = 0;
+    struct RecordingSubstances : SubstanceSystem
+    {
+        bool pending = false;
+        std::vector<bool> forces;
+        void Update(bool force) override { forces.push_back(force); }
+        bool IsLoadGenerationIdle() const override { return !pending; }
+    } substances;
+    SetPendingTextureUploader([] { ++s_Uploads; });
+    SubstanceSystem::Set(&substances);
+
     m_Manager->UpdateOnMainThread();
-    pending = true;
+    substances.pending = true;
     m_Manager->UpdateOnMainThread();
     m_Manager->Stop(); // steps with force only while the thread runs: none here
-    EXPECT_EQ(uploads, 2);
-    EXPECT_EQ(proceduralForces, std::vector<bool>{false});
+    SetPendingTextureUploader(nullptr);
+    SubstanceSystem::Set(nullptr);
+    EXPECT_EQ(s_Uploads, 2);
+    EXPECT_EQ(substances.forces, std::vector<bool>{false});
 }
 
 TEST_F(PreloadManagerTest, OnTheMachineThePlayerRunsOnNoStepSleeps)
