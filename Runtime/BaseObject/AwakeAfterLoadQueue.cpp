@@ -116,6 +116,13 @@ size_t AwakeAfterLoadQueue::QueueSize(int queueIndex) const
     return queueIndex >= 0 && queueIndex < kQueueCount ? m_Queues[queueIndex].Size() : 0;
 }
 
+InstanceID AwakeAfterLoadQueue::InstanceIdAt(int queueIndex, size_t index) const
+{
+    if (index >= QueueSize(queueIndex))
+        return 0;
+    return m_Queues[queueIndex][index].instanceId;
+}
+
 size_t AwakeAfterLoadQueue::QueueCapacity(int queueIndex) const
 {
     return queueIndex >= 0 && queueIndex < kQueueCount ? m_Queues[queueIndex].Capacity() : 0;

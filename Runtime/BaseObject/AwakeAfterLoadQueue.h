@@ -76,6 +76,9 @@ public:
     size_t Size() const;
     size_t QueueSize(int queueIndex) const;
     size_t QueueCapacity(int queueIndex) const;
+    // The instance id of entry `index` of a queue, in its current order
+    // (0 past the end or for a queue that does not exist).
+    InstanceID InstanceIdAt(int queueIndex, size_t index) const;
     MemoryLabel GetMemoryLabel() const { return m_Label; }
 
 private:

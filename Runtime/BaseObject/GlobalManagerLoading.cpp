@@ -3,6 +3,7 @@
 #include <iterator>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
@@ -218,9 +219,8 @@ void DestroyLevelManagers()
     CollectLevelManagerIds(ids);
     for (InstanceID id : ids)
     {
-        // Destroying one manager may take another with it. Plain deletion
-        // until the checked destroy path exists.
+        // Destroying one manager may take another with it.
         if (Object* manager = FindLiveObject(id))
-            DeleteObject(manager);
+            DestroyObjectImmediate(manager);
     }
 }
