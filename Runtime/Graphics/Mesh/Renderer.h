@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/BaseObject/PPtr.h"
@@ -25,6 +26,20 @@ public:
     // 0 for a slot the renderer does not have.
     InstanceID GetMaterialInstanceID(int slot) const;
 
+    // Index into the active LightmapSettings' lightmaps; the two top values
+    // mean the renderer is not lightmapped.
+    enum : uint8_t
+    {
+        kNotLightmappedIndex = 254,
+        kNoLightmapIndex = 255,
+    };
+    bool IsLightmapped() const { return m_LightmapIndex < kNotLightmappedIndex; }
+    uint8_t GetLightmapIndex() const { return m_LightmapIndex; }
+    // The index as an int: 255 gives -1.
+    int GetLightmapIndexSigned() const { return static_cast<int8_t>(m_LightmapIndex); }
+    void SetLightmapIndex(int index) { m_LightmapIndex = static_cast<uint8_t>(index); }
+
 private:
     std::vector<PPtr<Material>> m_Materials;
+    uint8_t m_LightmapIndex = kNoLightmapIndex;
 };
