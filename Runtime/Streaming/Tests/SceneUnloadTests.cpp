@@ -1,0 +1,176 @@
+// Unloading the current scene before a replacing load, and the replacing and
+// first-scene integrations that follow it.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Streaming/SceneIntegration.h"
+#include "Runtime/Streaming/SceneRefreshSteps.h"
+#include "Runtime/Streaming/Tests/SceneIntegrationTestSupport.h"
+
+using namespace scene_integration_test;
+
+namespace
+{
+constexpr int kKeptHideFlag = 4;
+
+int& SceneObjectsDestroyedCalls()
+{
+    static int s_Calls = 0;
+    return s_Calls;
+}
+void CountSceneObjectsDestroyed()
+{
+    ++SceneObjectsDestroyedCalls();
+}
+
+std::vector<std::string>& RefreshLog()
+{
+    static std::vector<std::string> s_Log;
+    return s_Log;
+}
+
+class SceneUnload : public SceneIntegrationFixture
+{
+protected:
+    void TearDown() override
+    {
+        GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks].Unregister(&CountSceneObjectsDestroyed);
+        GetSceneRefreshSteps() = SceneRefreshSteps{};
+        SceneIntegrationFixture::TearDown();
+    }
+
+    std::vector<std::string> UnloadTimeLines() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& text : ConsoleTexts())
+            if (text.compare(0, 12, "UnloadTime: ") == 0)
+                lines.push_back(text);
+        return lines;
+    }
+};
+
+TEST_F(SceneUnload, KeptHierarchiesSurviveAndEverythingElseOfTheSceneGoes)
+{
+    GameObject& plain = MakeGameObject("Plain");
+    GameObject& plainChild = MakeGameObject("PlainChild", &plain);
+    GameObject& kept = MakeGameObject("Kept", nullptr, kKeptHideFlag);
+    GameObject& keptChild = MakeGameObject("KeptChild", &kept, kKeptHideFlag);
+    GameObject& keptGrandchild = MakeGameObject("KeptGrandchild", &keptChild, kKeptHideFlag);
+    // Not kept itself: its root is kept, so only the second pass finds it.
+    GameObject& looseChild = MakeGameObject("LooseChild", &kept);
+    MeshRenderer& looseRenderer = AddComponent<MeshRenderer>(looseChild);
+    LightmapSettings& levelManager = MakeActiveLightmapSettings(2, kSingleLightmapsMode);
+
+    const InstanceID goneIds[] = {plain.GetInstanceID(), plainChild.GetInstanceID(), looseChild.GetInstanceID(),
+                                  looseRenderer.GetInstanceID(), levelManager.GetInstanceID()};
+    const InstanceID keptIds[] = {kept.GetInstanceID(), keptChild.GetInstanceID(), keptGrandchild.GetInstanceID(),
+                                  kept.GetTransform()->GetInstanceID()};
+    GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks].Register(&CountSceneObjectsDestroyed);
+    SceneObjectsDestroyedCalls() = 0;
+
+    UnloadCurrentScene();
+
+    for (InstanceID id : goneIds)
+        EXPECT_FALSE(Alive(id)) << id;
+    for (InstanceID id : keptIds)
+        EXPECT_TRUE(Alive(id)) << id;
+    EXPECT_EQ(kept.GetTransform()->GetChildrenCount(), 1);
+    EXPECT_EQ(keptChild.GetTransform()->GetChildrenCount(), 1);
+
+    DynamicArray<InstanceID> levelManagers(kMemDynamicArray);
+    CollectLevelManagerIds(levelManagers);
+    EXPECT_EQ(levelManagers.Size(), 0u);
+    EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot), nullptr);
+    EXPECT_EQ(SceneObjectsDestroyedCalls(), 1);
+
+    const std::vector<std::string> lines = UnloadTimeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines[0];
+    ASSERT_GE(line.size(), 16u);
+    EXPECT_EQ(line.substr(line.size() - 4), " ms\n");
+    char* end = nullptr;
+    const double milliseconds = std::strtod(line.c_str() + 12, &end);
+    EXPECT_EQ(std::string(end), " ms\n");
+    EXPECT_GE(milliseconds, 0.0);
+    // "%f" always writes six decimals.
+    EXPECT_EQ(line.find('.') + 7, line.size() - 4) << line;
+}
+
+TEST_F(SceneUnload, AnEmptySceneStillPrintsItsUnloadTimeOnce)
+{
+    UnloadCurrentScene();
+    EXPECT_EQ(UnloadTimeLines().size(), 1u);
+}
+
+TEST_F(SceneUnload, DestroyingTheLevelManagersClearsEverySlotThatHeldOne)
+{
+    // A level manager that is also reachable through a second slot must be
+    // destroyed once, and every slot holding it cleared.
+    LightmapSettings& settings = MakeActiveLightmapSettings(0, kSingleLightmapsMode);
+    SetManagerInContext(kHaloManagerSlot, &settings);
+    const InstanceID id = settings.GetInstanceID();
+    DestroyLevelManagers();
+    EXPECT_FALSE(Alive(id));
+    EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot), nullptr);
+    EXPECT_EQ(ManagerSlotAt(kHaloManagerSlot), nullptr);
+}
+
+TEST_F(SceneUnload, ReplacingIntegrationWakesTheNewManagersUnloadsUnusedAssetsAndRefreshesInOrder)
+{
+    GetSceneRefreshSteps() = SceneRefreshSteps{
+        [] { RefreshLog().push_back("text meshes"); },
+        [] { RefreshLog().push_back("temporary render textures"); },
+        [] { RefreshLog().push_back("graphics state"); },
+        [] { RefreshLog().push_back("particles start"); },
+        [] { RefreshLog().push_back("particles finish"); },
+        [] { RefreshLog().push_back("legacy emitters"); },
+        [] { RefreshLog().push_back("renderers"); },
+        [] { RefreshLog().push_back("quality"); },
+    };
+    RefreshLog().clear();
+    Material& unused = Make<Material>();
+    const InstanceID unusedId = unused.GetInstanceID();
+    MakeActiveLightmapSettings(1, kSingleLightmapsMode);
+    UnloadCurrentScene();
+
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    LightmapSettings& loaded = MakeRead<LightmapSettings>();
+    queue.Add(loaded);
+    IntegrateLoadedScene("level0", queue);
+
+    EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot), &loaded);
+    EXPECT_FALSE(Alive(unusedId));
+    size_t unloadingLines = 0;
+    for (const std::string& text : ConsoleTexts())
+        unloadingLines += text.find("Unloading 1 unused Assets") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(unloadingLines, 1u);
+    const std::vector<std::string> expected = {"text meshes",    "temporary render textures", "graphics state",
+                                               "particles start", "particles finish",         "legacy emitters",
+                                               "renderers",       "quality"};
+    EXPECT_EQ(RefreshLog(), expected);
+}
+
+TEST_F(SceneUnload, FirstSceneReplacesTheLevelManagersWithoutTheRefresh)
+{
+    GetSceneRefreshSteps().clearCachedTextMeshes = [] { RefreshLog().push_back("text meshes"); };
+    GetSceneRefreshSteps().applyCurrentQualityLevel = [] { RefreshLog().push_back("quality"); };
+    RefreshLog().clear();
+    const InstanceID oldId = MakeActiveLightmapSettings(3, kSingleLightmapsMode).GetInstanceID();
+    Material& unused = Make<Material>();
+
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    LightmapSettings& loaded = MakeRead<LightmapSettings>();
+    queue.Add(loaded);
+    IntegrateFirstScene(queue);
+
+    EXPECT_FALSE(Alive(oldId));
+    EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot), &loaded);
+    // No unused-asset pass at start-up; only the quality level is applied.
+    EXPECT_TRUE(Alive(unused.GetInstanceID()));
+    EXPECT_EQ(RefreshLog(), std::vector<std::string>{"quality"});
+}
+} // namespace
