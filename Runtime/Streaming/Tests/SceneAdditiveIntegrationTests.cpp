@@ -128,14 +128,16 @@ TEST_F(AdditiveScene, OnlyTheFirstQueuedLightmapSettingsIsMerged)
     first.SetLightmaps(std::vector<LightmapData>(2));
     LightmapSettings& second = Make<LightmapSettings>();
     second.SetLightmaps(std::vector<LightmapData>(5));
+    const InstanceID firstId = first.GetInstanceID();
+    const InstanceID secondId = second.GetInstanceID();
     queue.Add(first);
     queue.Add(second);
 
     MergeAdditiveLightmaps(queue);
 
     EXPECT_EQ(active.GetLightmaps().size(), 3u);
-    EXPECT_FALSE(Alive(first.GetInstanceID()));
-    EXPECT_TRUE(Alive(second.GetInstanceID()));
+    EXPECT_FALSE(Alive(firstId));
+    EXPECT_TRUE(Alive(secondId));
 }
 
 TEST_F(AdditiveScene, TerrainScriptBehavioursAreToldTheShift)

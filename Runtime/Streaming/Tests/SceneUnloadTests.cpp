@@ -160,7 +160,7 @@ TEST_F(SceneUnload, FirstSceneReplacesTheLevelManagersWithoutTheRefresh)
     GetSceneRefreshSteps().applyCurrentQualityLevel = [] { RefreshLog().push_back("quality"); };
     RefreshLog().clear();
     const InstanceID oldId = MakeActiveLightmapSettings(3, kSingleLightmapsMode).GetInstanceID();
-    Material& unused = Make<Material>();
+    const InstanceID unusedId = Make<Material>().GetInstanceID();
 
     AwakeAfterLoadQueue queue(kMemTempAlloc);
     LightmapSettings& loaded = MakeRead<LightmapSettings>();
@@ -170,7 +170,7 @@ TEST_F(SceneUnload, FirstSceneReplacesTheLevelManagersWithoutTheRefresh)
     EXPECT_FALSE(Alive(oldId));
     EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot), &loaded);
     // No unused-asset pass at start-up; only the quality level is applied.
-    EXPECT_TRUE(Alive(unused.GetInstanceID()));
+    EXPECT_TRUE(Alive(unusedId));
     EXPECT_EQ(RefreshLog(), std::vector<std::string>{"quality"});
 }
 } // namespace
