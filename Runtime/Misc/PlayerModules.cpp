@@ -10,6 +10,7 @@
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Streaming/BuiltinResourceScriptCalls.h"
+#include "Runtime/Streaming/ResourceScriptCalls.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/UI/CanvasModule.h"
 
@@ -31,6 +32,7 @@ void RegisterPlayerInternalCalls()
     RegisterInputInternalCalls();
     RegisterUserAuthorizationInternalCalls();
     RegisterBuiltinResourceInternalCalls();
+    RegisterResourceInternalCalls();
 }
 
 void InstallPlayerModuleSteps()

@@ -1,16 +1,75 @@
 #pragma once
+#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Strings/EngineString.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The asset loading and streaming code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// One asset loadable by path and the assets it needs, in stored order.
+struct ResourceManagerDependency
+{
+    PPtr<Object> m_Object;
+    std::vector<PPtr<Object>> m_Dependencies;
+
+    static const char* TypeName() { return "ResourceManager_Dependency"; }
+    static constexpr size_t kMinStreamedSize = 12;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// The assets a game loads by path at run time (manager slot 12, read from
+// the global managers file): each path with its assets, and for each such
+// asset the other assets it needs, so that loading one by path brings what
+// it refers to along.
 class ResourceManager : public GlobalGameManager
 {
     ORVEL_OBJECT_CLASS(ResourceManager, GlobalGameManager, 147)
     ORVEL_OBJECT_TRANSFERS()
 public:
+    // Paths in byte order; entries of one path keep the order they were
+    // stored in. std::less<> looks paths up without copying them.
+    typedef std::multimap<EngineString, PPtr<Object>, std::less<>> Container;
+    typedef std::pair<Container::const_iterator, Container::const_iterator> PathRange;
+    typedef std::vector<ResourceManagerDependency> DependentAssets;
+
     ResourceManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    ~ResourceManager() override = default;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    bool QueryAssetTrait() const override { return true; }
+
+    // The entries whose stored path equals `path` lowered (ASCII 'A'-'Z'
+    // only), in container order; empty when none does. Stored paths are
+    // compared exactly, so one stored with capitals is never found, and a
+    // folder or a prefix of a path matches nothing.
+    PathRange FindPathRange(std::string_view path) const;
+
+    // Loads every asset the asset `id` needs, depth first, each before the
+    // assets it needs in turn, each once however often it is named (cycles
+    // included). Nothing for an asset without a dependency entry.
+    void PreloadDependencies(InstanceID id) const;
+
+    const Container& GetContainer() const { return m_Container; }
+    // Sorted by the asset's instance id (after every read).
+    const DependentAssets& GetDependentAssets() const { return m_DependentAssets; }
+
+    // The streamed fields, in stream order.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    const ResourceManagerDependency* FindDependencyEntry(InstanceID id) const;
+    void SortDependentAssets();
+
+    DependentAssets m_DependentAssets;
+    Container m_Container;
 };
+
+// The resource manager in its manager slot; null before the global managers
+// are loaded (or when the slot holds something else).
+ResourceManager* ResourceManagerInstance();

@@ -104,6 +104,24 @@ TEST_F(PlayerScriptCallTest, ThePlayersCallStepBindsTheBuiltinResourceCall)
     EXPECT_EQ(RaisedMessage([&] { call(anyType, NewScriptString("")); }), "Invalid path");
 }
 
+TEST_F(PlayerScriptCallTest, ThePlayersCallStepBindsTheResourceLoadCall)
+{
+    const char* const lookup = "OrvelEngine.Resources::Load(System.String,System.Type)";
+    const void* before = ResolveInternalCallEntry(lookup);
+    RegisterPlayerInternalCalls();
+    const void* bound = ResolveInternalCallEntry(lookup);
+    EXPECT_EQ(before, nullptr);
+    ASSERT_NE(bound, nullptr);
+    // Path first, then type: a null type is refused, and without a resource
+    // manager any path gives null.
+    auto call = reinterpret_cast<ScriptingObjectPtr (*)(ScriptingStringPtr, ScriptingObjectPtr)>(const_cast<void*>(bound));
+    ScriptingObjectPtr anyType = ScriptClassTypeObject(GetScriptObjectClass(reinterpret_cast<ScriptingObjectPtr>(NewScriptString(""))));
+    EXPECT_EQ(RaisedMessage([&] { call(NewScriptString("levelsetup"), nullptr); }), "Type cannot be null.");
+    ScriptingObjectPtr found = anyType;
+    EXPECT_EQ(RaisedMessage([&] { found = call(NewScriptString("levelsetup"), anyType); }), "");
+    EXPECT_EQ(found, nullptr);
+}
+
 TEST_F(PlayerScriptCallTest, CallsReachTheManagersInTheirSlots)
 {
     auto getAxis = reinterpret_cast<float (*)(ScriptingStringPtr)>(

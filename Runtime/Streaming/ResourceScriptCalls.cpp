@@ -1,0 +1,48 @@
+#include "Runtime/Streaming/ResourceScriptCalls.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Durnex/ComponentSearch.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Streaming/ResourceManager.h"
+
+ScriptingObjectPtr LoadResourceForScript(std::string_view path, ScriptingObjectPtr type)
+{
+    const ResourceManager* resources = ResourceManagerInstance();
+    if (resources == nullptr)
+        return nullptr;
+    ScriptClass requested = GetScriptClassFromTypeObject(type);
+    const ResourceManager::PathRange range = resources->FindPathRange(path);
+    for (auto entry = range.first; entry != range.second; ++entry)
+    {
+        const InstanceID id = entry->second.GetInstanceID();
+        Object* asset = ObjectFromInstanceId(id);
+        if (asset == nullptr)
+            continue;
+        resources->PreloadDependencies(id);
+        ScriptingObjectPtr scriptObject = GetOrCreateScriptObject(asset);
+        if (scriptObject != nullptr && ScriptClassDerivesFrom(ScriptObjectClass(scriptObject), requested))
+            return scriptObject;
+        if (GameObject* gameObject = dynamic_cast<GameObject*>(asset))
+        {
+            if (ScriptingObjectPtr component = GetComponentByType(*gameObject, type))
+                return component;
+        }
+    }
+    return nullptr;
+}
+
+namespace
+{
+ScriptingObjectPtr Resources_Load(ScriptingStringPtr path, ScriptingObjectPtr type)
+{
+    if (type == nullptr)
+        ThrowArgumentException("Type cannot be null.");
+    return LoadResourceForScript(ScriptStringToUtf8(path).c_str(), type);
+}
+} // namespace
+
+void RegisterResourceInternalCalls()
+{
+    RegisterInternalCall("OrvelEngine.Resources::Load", reinterpret_cast<const void*>(&Resources_Load));
+}

@@ -1,0 +1,195 @@
+// The script side of the resource manager: "OrvelEngine.Resources::Load"
+// walks the entries of the lowered path in stored order and hands back the
+// first asset of the requested type, or the first component of that type of
+// a game object asset, after loading the asset's dependencies.
+#include <gtest/gtest.h>
+#include <string>
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Streaming/ResourceManager.h"
+#include "Runtime/Streaming/ResourceScriptCalls.h"
+#include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
+#include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
+
+using namespace resource_manager_test;
+
+namespace builtin_test
+{
+namespace
+{
+constexpr const char* kEngineImage = "OrvelEngine.dll";
+constexpr int32_t kMaterialRow = 10100;
+constexpr int32_t kFontRow = 10102;
+constexpr int32_t kTextureRow = 10103;
+
+void RegisterEngineImageWithTextures(Durnex::Image* image)
+{
+    CommonClassesTest::RegisterEngineImage(image);
+    Durnex::Class* object = Durnex::FindClass(image, "OrvelEngine", "Object");
+    Durnex::Class* texture = CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture", object);
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture2D", texture);
+}
+
+ScriptingObjectPtr EngineType(const char* name)
+{
+    ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kEngineImage), "OrvelEngine", name);
+    EXPECT_NE(klass, nullptr) << name;
+    return ScriptClassTypeObject(klass);
+}
+
+typedef ScriptingObjectPtr (*LoadCall)(ScriptingStringPtr, ScriptingObjectPtr);
+
+// The assets of the built-in file (read through the PersistentManager as
+// any file's assets are) stored in a resource manager under paths.
+class ResourceScriptCall : public BuiltinResourcesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ResourceManager::RegisterClassCallbacks();
+        StartEngine();
+        InitManagerSlots();
+        CommonClassesTest::ResetRecords();
+        ASSERT_TRUE(DurnexTest::StartRuntimeWithImages({{kEngineImage, &RegisterEngineImageWithTextures}}));
+        m_ScriptManager = DurnexTest::InstallDurnexManager({kEngineImage});
+        ASSERT_NE(m_ScriptManager, nullptr);
+        WriteBuiltinFile(DefaultFontObjects());
+        RegisterResourceInternalCalls();
+        m_Call = reinterpret_cast<LoadCall>(const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Resources::Load")));
+        m_Resources = static_cast<ResourceManager*>(CreateObjectOfClass(ResourceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_Resources, nullptr);
+        SetManagerInContext(kResourceManagerSlot, m_Resources);
+        m_Log.emplace();
+    }
+    void TearDown() override
+    {
+        m_Log.reset();
+        SetManagerInContext(kResourceManagerSlot, nullptr);
+        DurnexTest::RemoveDurnexManager(m_ScriptManager);
+        StopEngine();
+    }
+
+    void Fill(const ResourceManagerStream& stream)
+    {
+        ASSERT_TRUE(ReadBytes(stream.Bytes(), 0, [&](BinaryReadTransfer& transfer) { m_Resources->ReadObjectData(transfer); }));
+    }
+    InstanceID IdOf(ScriptingObjectPtr found) { return found != nullptr ? GetScriptObjectInstanceId(found) : 0; }
+
+    // "<exception class>: <message>" of the script exception the call
+    // raised; empty when none.
+    template<class Call>
+    static std::string RaisedMessage(Call call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const DurnexExceptionWrapper& raised)
+        {
+            ScriptingObjectPtr exception = raised.Exception();
+            return std::string(ScriptClassName(ScriptObjectClass(exception))) + ": " + ScriptExceptionMessage(exception).c_str();
+        }
+        return "";
+    }
+
+    DurnexManager* m_ScriptManager = nullptr;
+    ResourceManager* m_Resources = nullptr;
+    LoadCall m_Call = nullptr;
+};
+
+TEST_F(ResourceScriptCall, GivesTheFirstEntryOfThePathWhoseAssetIsOfTheType)
+{
+    ASSERT_NE(m_Call, nullptr);
+    ResourceManagerStream stream;
+    // One path, the texture stored before the font; a path with a capital.
+    stream.container = {{"Fonts/Bold", ById(RowInstanceId(kFontRow))},
+                        {"fonts/arial", ById(RowInstanceId(kTextureRow))},
+                        {"fonts/arial", ById(RowInstanceId(kFontRow))}};
+    Fill(stream);
+    const struct
+    {
+        const char* path;
+        const char* type;
+        int32_t row;
+    } loads[] = {
+        {"Fonts/Arial", "Font", kFontRow},
+        {"fonts/arial", "Texture2D", kTextureRow},
+        {"FONTS/ARIAL", "Texture", kTextureRow},
+        {"fonts/arial", "Object", kTextureRow},
+        {"fonts/arial", "Camera", 0},
+        {"Fonts/Bold", "Font", 0},
+        {"fonts/bold", "Font", 0},
+        {"fonts", "Font", 0},
+        {"fonts/arial/", "Font", 0},
+    };
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE(std::string(load.path) + " as " + load.type);
+        ScriptingObjectPtr found = m_Call(NewScriptString(load.path), EngineType(load.type));
+        EXPECT_EQ(IdOf(found), load.row != 0 ? RowInstanceId(load.row) : 0);
+        if (found != nullptr)
+            EXPECT_EQ(LoadResourceForScript(load.path, EngineType(load.type)), found);
+    }
+    EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
+}
+
+TEST_F(ResourceScriptCall, LoadsTheAssetsDependenciesBeforeLookingAtIt)
+{
+    ASSERT_NE(m_Call, nullptr);
+    ResourceManagerStream stream;
+    stream.container = {{"arial", ById(RowInstanceId(kFontRow))}, {"atlas", ById(RowInstanceId(kTextureRow))}};
+    stream.dependentAssets = {{ById(RowInstanceId(kFontRow)), {ById(RowInstanceId(kMaterialRow))}}};
+    Fill(stream);
+    const InstanceID material = RowInstanceId(kMaterialRow);
+
+    EXPECT_NE(m_Call(NewScriptString("atlas"), EngineType("Texture2D")), nullptr);
+    EXPECT_EQ(FindLiveObject(material), nullptr) << "the texture needs nothing";
+    // The dependencies load even when the asset is not of the type.
+    EXPECT_EQ(m_Call(NewScriptString("arial"), EngineType("Camera")), nullptr);
+    EXPECT_NE(FindLiveObject(material), nullptr);
+}
+
+TEST_F(ResourceScriptCall, GivesAGameObjectsFirstComponentOfTheType)
+{
+    ASSERT_NE(m_Call, nullptr);
+    GameObject& hero = CreateGameObjectWithComponents("Hero", {"Transform"});
+    ResourceManagerStream stream;
+    stream.container = {{"hero", ById(RowInstanceId(kFontRow))}, {"hero", ById(hero.GetInstanceID())}};
+    Fill(stream);
+
+    ScriptingObjectPtr transform = m_Call(NewScriptString("Hero"), EngineType("Transform"));
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(hero.GetComponentAtIndex(0), nullptr);
+    EXPECT_EQ(IdOf(transform), hero.GetComponentAtIndex(0)->GetInstanceID());
+    EXPECT_EQ(IdOf(m_Call(NewScriptString("hero"), EngineType("GameObject"))), hero.GetInstanceID());
+    EXPECT_EQ(IdOf(m_Call(NewScriptString("hero"), EngineType("Object"))), RowInstanceId(kFontRow)) << "the first entry qualifies";
+    EXPECT_EQ(m_Call(NewScriptString("hero"), EngineType("Camera")), nullptr);
+    DestroyObjectImmediate(&hero);
+}
+
+TEST_F(ResourceScriptCall, ANullTypeIsRefusedAndMissingAssetsOrManagerGiveNull)
+{
+    ASSERT_NE(m_Call, nullptr);
+    ResourceManagerStream stream;
+    // An entry whose asset is in no file and not alive.
+    stream.container = {{"gone", ById(123456)}, {"arial", ById(RowInstanceId(kFontRow))}};
+    Fill(stream);
+    ScriptingObjectPtr font = EngineType("Font");
+    EXPECT_EQ(RaisedMessage([&] { m_Call(NewScriptString("arial"), nullptr); }), "ArgumentException: Type cannot be null.");
+    EXPECT_EQ(m_Call(NewScriptString("gone"), font), nullptr);
+    EXPECT_EQ(m_Call(nullptr, font), nullptr);
+    EXPECT_NE(m_Call(NewScriptString("arial"), font), nullptr);
+
+    SetManagerInContext(kResourceManagerSlot, nullptr);
+    EXPECT_EQ(m_Call(NewScriptString("arial"), font), nullptr);
+}
+} // namespace
+} // namespace builtin_test
