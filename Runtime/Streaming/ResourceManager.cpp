@@ -1,4 +1,5 @@
 #include "Runtime/Streaming/ResourceManager.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -10,17 +11,6 @@ namespace
 {
 // Only ASCII letters are folded: paths are compared byte for byte, so other
 // bytes (UTF-8 included) must stay as they are.
-std::string LowerAscii(std::string_view text)
-{
-    std::string lowered(text);
-    for (char& c : lowered)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
-
 bool ObjectIdLess(const ResourceManagerDependency& entry, InstanceID id)
 {
     return entry.m_Object.GetInstanceID() < id;
@@ -59,7 +49,7 @@ void ResourceManager::SortDependentAssets()
 
 ResourceManager::PathRange ResourceManager::FindPathRange(std::string_view path) const
 {
-    const std::string lowered = LowerAscii(path);
+    const std::string lowered = ToLowerAscii(path);
     return m_Container.equal_range(std::string_view(lowered));
 }
 

@@ -119,6 +119,14 @@ int CompareCaseInsensitive(const char* a, const char* b)
     return FoldAsciiCase(*a) - FoldAsciiCase(*b);
 }
 
+std::string ToLowerAscii(std::string_view text)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = static_cast<char>(FoldAsciiCase(c));
+    return lowered;
+}
+
 static inline int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Formatted texts are built in a 10,240-byte buffer: longer output is cut
 // at 10,239 characters.
@@ -27,6 +28,8 @@ inline bool HasPrefix(const std::string& text, const char* prefix) { return HasP
 int CompareCString(const char* a, const char* b);
 // The same after folding ASCII 'A'-'Z' to lower case.
 int CompareCaseInsensitive(const char* a, const char* b);
+// The text with A-Z lowered; every other byte as it is.
+std::string ToLowerAscii(std::string_view text);
 
 // Two characters per byte, high nibble first, without validation.
 void HexToBytes(const char* text, size_t byteCount, uint8_t* out);

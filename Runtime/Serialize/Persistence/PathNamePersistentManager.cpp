@@ -1,5 +1,6 @@
 #include <new>
 #include "Runtime/BaseObject/UnusedAssets.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
@@ -8,21 +9,12 @@ namespace
 {
 PersistentManager* s_Instance = nullptr;
 
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 } // namespace
 
 int PathNamePersistentManager::PathToIndex(const std::string& path, bool create)
 {
     MutexLock lock(MainLock());
-    const std::string key = LowerAscii(path);
+    const std::string key = ToLowerAscii(path);
     auto found = m_PathToIndex.find(key);
     if (found != m_PathToIndex.end())
         return found->second;
@@ -98,5 +90,5 @@ void RegisterDefaultResourcePaths(const std::string& bundlePath)
     if (manager == nullptr)
         return;
     manager->AddPathRemap("library/orvel default resources", JoinPath(bundlePath, "Data/orvel default resources"));
-    manager->AddPathRemap(LowerAscii("Resources/orvel_builtin_extra"), "Resources/orvel_builtin_extra");
+    manager->AddPathRemap(ToLowerAscii("Resources/orvel_builtin_extra"), "Resources/orvel_builtin_extra");
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/EditorExtension.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -43,17 +44,6 @@ std::string MixedCase(std::string path)
             path[i] = static_cast<char>(path[i] - 'a' + 'A');
     }
     return path;
-}
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string lowered(text);
-    for (char& c : lowered)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
 }
 
 struct Lookups
@@ -95,7 +85,7 @@ struct Lookups
     }
     InstanceID LinearScanSum(const std::string& query) const
     {
-        const std::string lowered = LowerAscii(query);
+        const std::string lowered = ToLowerAscii(query);
         InstanceID sum = 0;
         for (const auto& [path, reference] : manager->GetContainer())
         {
