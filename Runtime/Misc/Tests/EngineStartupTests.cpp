@@ -257,9 +257,10 @@ TEST_F(EngineStartupTest, DestroyEveryObjectGoesByKindWithKeptObjectsLastAndMana
 
 // A loading thread takes the PersistentManager's main lock, then the id
 // table's. Started while teardown holds the id table's lock (from the text
-// mesh step on), the probe finds the main lock already teardown's: were it
-// free, the probe would take it and wait for the id table, and teardown's
-// detach of the time manager from its file would wait for the main lock.
+// mesh step on), the probe finds the main lock already teardown's. Were it
+// free, a loading thread would take it and wait for the id table while
+// teardown's detach of the time manager from its file waited for the main
+// lock: a deadlock.
 TEST_F(EngineStartupTest, DestroyEveryObjectTakesThePersistentManagersLockBeforeTheIdTables)
 {
     ASSERT_NE(LoadTimeManagerFromFile(), nullptr);
@@ -280,8 +281,14 @@ TEST_F(EngineStartupTest, DestroyEveryObjectTakesThePersistentManagersLockBefore
                 mainLockWasFree = free;
             }
             answered.notify_one();
-            if (!free)
-                m_Manager->Lock();
+            if (free)
+            {
+                // Waiting for the id table now would deadlock with teardown's
+                // detach; the test fails on the answer instead of hanging.
+                m_Manager->Unlock();
+                return;
+            }
+            m_Manager->Lock();
             LockInstanceIdTable();
             loadingThreadRan = CountLiveObjects() == 0;
             UnlockInstanceIdTable();
