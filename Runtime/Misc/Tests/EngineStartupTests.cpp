@@ -96,6 +96,11 @@ protected:
             ShutDownEngineServices();
         DestroyPersistentManager();
         FakeGfxDeviceSetExists(false);
+        // The records were allocated while the engine ran: given back before
+        // its allocators go.
+        std::vector<std::string>().swap(m_Services.m_Journal);
+        m_Services.m_OnRecord = nullptr;
+        std::vector<std::string>().swap(s_DestroyedInOrder);
         ShutdownEngine();
     }
 
