@@ -28,7 +28,7 @@
 #include "Runtime/Misc/DestroyEveryObject.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Misc/Tests/RecordingEngineServices.h"
+#include "Runtime/Misc/TestSupport/RecordingEngineServices.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
