@@ -13,4 +13,13 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // The built-in error shader ("Internal-ErrorShader.shader"), looked up
+    // once among the built-in resources through the finder the graphics
+    // start-up hands over; null without a finder or when the table lacks it.
+    static Shader* GetErrorShader();
+    typedef Object* (*BuiltinResourceFinder)(ClassID classId, const char* name);
+    static void SetBuiltinResourceFinder(BuiltinResourceFinder finder);
+    // Teardown: the next start looks the error shader up again.
+    static void ForgetErrorShader();
 };

@@ -50,6 +50,8 @@ public:
 
     void Lock() override { m_MainLock.Lock(); }
     void Unlock() override { m_MainLock.Unlock(); }
+    // The main lock when it is free (or already the caller's): whether it was taken.
+    bool TryLock() { return m_MainLock.TryLock(); }
 
     // Files. The file of an index, opened when needed; null when it has no
     // path, does not exist or is refused.

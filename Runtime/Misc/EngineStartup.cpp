@@ -1,0 +1,81 @@
+#include "Runtime/Misc/EngineStartup.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ObjectWorldShutdown.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
+#include "Runtime/Graphics/GfxDeviceRendering.h"
+#include "Runtime/Graphics/GfxDeviceStatus.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Misc/DestroyEveryObject.h"
+#include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertyState.h"
+#include "Runtime/Streaming/BuiltinResources.h"
+#include "Runtime/Text/TextMeshCache.h"
+
+namespace
+{
+// Main thread only.
+bool s_GraphicsInitialized = false;
+} // namespace
+
+bool InitializeEngine()
+{
+    RecordMainThread();
+    RegisterPlayerClasses();
+    CallAllClassRegistrations();
+    BuildMessageRegistry();
+    InitManagerSlots();
+    CreateTempRenderTexturePool();
+    CreateScreenManager();
+    CreateGUIState();
+    CallAllClassInits();
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_GraphicsInitialized)
+        return true;
+    ConsolePrint("Initialize engine version: %s\n", kEngineVersionString);
+    StartJobScheduler();
+    InitGlobalShaderProperties();
+    CallAllClassPostInits();
+    BuildMessageHandlerTables();
+    if (BuiltinResources* builtins = BuiltinResourcesInstance())
+        builtins->RegisterAll();
+    Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
+    Shader::GetErrorShader();
+    // Marked first: a callback that starts graphics again finds it done.
+    s_GraphicsInitialized = true;
+    GetGlobalCallbacks()[kGraphicsInitializedCallbacks].Invoke();
+    return true;
+}
+
+void ShutDownEngineServices()
+{
+    if (GfxDeviceExists())
+        GfxDeviceFinishRendering();
+    ClearCachedTextMeshes();
+    DestroyEveryObject();
+    // The class clean-ups, the manager slots' classes and the message
+    // numbering (the message list itself stays for a later start).
+    ShutdownObjectWorld();
+    ReleaseGlobalShaderProperties();
+    Shader::ForgetErrorShader();
+    Shader::SetBuiltinResourceFinder(nullptr);
+    DestroyTempRenderTexturePool();
+    DestroyGUIState();
+    StopJobScheduler();
+    DestroyScreenManager();
+    ClearLogHandlers();
+    s_GraphicsInitialized = false;
+}

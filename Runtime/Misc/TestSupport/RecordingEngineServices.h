@@ -1,0 +1,77 @@
+#pragma once
+// Recording stand-ins for the services engine start-up and teardown reach
+// that are not built yet (the graphics device's finish, the temporary
+// render-texture pool, the text mesh cache, the GUI state, the shaders'
+// global state), all writing into one journal so that tests see the order.
+#include <functional>
+#include <string>
+#include <vector>
+#include "Runtime/Graphics/GfxDeviceRendering.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Shaders/ShaderPropertyState.h"
+#include "Runtime/Text/TextMeshCache.h"
+
+namespace engine_test
+{
+class RecordingEngineServices : public TempRenderTexturePoolBackend,
+                                public GUIStateBackend,
+                                public ShaderPropertyStateBackend
+{
+public:
+    // Installs itself into every seam; the destructor takes it out again.
+    RecordingEngineServices()
+    {
+        s_Current = this;
+        SetTempRenderTexturePoolBackend(this);
+        SetGUIStateBackend(this);
+        SetShaderPropertyStateBackend(this);
+        SetGfxDeviceFinishRenderingHandler([] { s_Current->Record("FinishRendering"); });
+        SetTextMeshCacheClearer([] { s_Current->Record("ClearCachedTextMeshes"); });
+    }
+    ~RecordingEngineServices()
+    {
+        SetTempRenderTexturePoolBackend(nullptr);
+        SetGUIStateBackend(nullptr);
+        SetShaderPropertyStateBackend(nullptr);
+        SetGfxDeviceFinishRenderingHandler(nullptr);
+        SetTextMeshCacheClearer(nullptr);
+        s_Current = nullptr;
+    }
+    RecordingEngineServices(const RecordingEngineServices&) = delete;
+    RecordingEngineServices& operator=(const RecordingEngineServices&) = delete;
+
+    void CreatePool() override
+    {
+        m_PoolExists = true;
+        Record("CreateTempRenderTexturePool");
+    }
+    void DestroyPool() override
+    {
+        m_PoolExists = false;
+        Record("DestroyTempRenderTexturePool");
+    }
+    bool Exists() override { return m_PoolExists; }
+    void CreateState() override { Record("CreateGUIState"); }
+    void DestroyState() override { Record("DestroyGUIState"); }
+    void ReleaseAll() override { Record("ReleaseAllTempRenderTextures"); }
+    void InitGlobalProperties() override { Record("InitGlobalShaderProperties"); }
+    void ReleaseGlobalProperties() override { Record("ReleaseGlobalShaderProperties"); }
+    void ForgetTemporaryTextures() override { Record("ForgetShaderTemporaryTextures"); }
+
+    void Record(const std::string& call)
+    {
+        m_Journal.push_back(call);
+        if (m_OnRecord)
+            m_OnRecord(call);
+    }
+
+    std::vector<std::string> m_Journal;
+    bool m_PoolExists = false;
+    // Runs after each entry is recorded (a test's probe).
+    std::function<void(const std::string&)> m_OnRecord;
+
+private:
+    static inline RecordingEngineServices* s_Current = nullptr;
+};
+} // namespace engine_test
