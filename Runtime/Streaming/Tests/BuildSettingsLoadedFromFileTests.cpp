@@ -5,65 +5,24 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/GlobalManagerLoading.h"
-#include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Streaming/Tests/BuildSettingsStream.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace build_settings_test;
 
 namespace
 {
-class BuildSettingsLoadedFromFile : public ManagerFixture
+class BuildSettingsLoadedFromFile : public GlobalManagersFileFixture
 {
 protected:
-    void SetUp() override
-    {
-        StartEngine({kBuildSettingsSlot}, {&BuildSettings::RegisterClassCallbacks});
-        SetBaseDirectory(m_Folder.Path());
-        m_Manager = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Manager, nullptr);
-    }
-    void TearDown() override
-    {
-        for (int slot = 0; slot < kManagerSlotCount; ++slot)
-            SetManagerInContext(slot, nullptr);
-        DestroyPersistentManager();
-        ClearBaseDirectory();
-    }
+    BuildSettingsLoadedFromFile() : GlobalManagersFileFixture("build-settings-from-file") {}
+    void SetUp() override { StartWithManager(kBuildSettingsSlot, &BuildSettings::RegisterClassCallbacks); }
 
-    // Writes the global managers file: the build settings from `stream`,
-    // every other global manager as its class writes itself, then loads the
-    // global managers from it as the player starts.
     void LoadGlobalManagers(const BuildSettingsStream& stream)
     {
-        SerializedFileWriter writer;
-        for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
-        {
-            const ClassID classId = GetManagerContext().classIds[slot];
-            if (classId == -1)
-                continue;
-            if (classId == BuildSettings::kClassID)
-            {
-                writer.AddObject(LocalIdOfSlot(slot), static_cast<int16_t>(classId), stream.Bytes());
-                continue;
-            }
-            Object* manager = manager_test::Create(classId);
-            ASSERT_NE(manager, nullptr) << classId;
-            writer.AddObject(LocalIdOfSlot(slot), static_cast<int16_t>(classId), WriteObjectBody(*manager));
-            DeleteObject(manager);
-        }
-        ASSERT_TRUE(writer.WriteFile(m_Folder.File(kGlobalManagersPath)));
-        ASSERT_EQ(PlayerLoadGlobalManagers(kGlobalManagersPath), "");
+        GlobalManagersFileFixture::LoadGlobalManagers(BuildSettings::kClassID, stream.Bytes());
     }
-    static int32_t LocalIdOfSlot(int slot) { return slot + 1; }
-
-    TestSupport::TempDirectory m_Folder{"build-settings-from-file"};
-    PersistentManager* m_Manager = nullptr;
 };
 
 std::string Text(const EngineString& text)

@@ -6,16 +6,11 @@
 #include <iterator>
 #include <vector>
 #include "Runtime/BaseObject/EditorExtension.h"
-#include "Runtime/BaseObject/GlobalManagerLoading.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace resource_manager_test;
 
@@ -27,59 +22,20 @@ constexpr int32_t kMaterial = 101;
 constexpr int32_t kTexture = 102;
 constexpr int32_t kUnrelated = 103;
 
-class ResourceManagerLoadedFromFile : public ManagerFixture
+class ResourceManagerLoadedFromFile : public GlobalManagersFileFixture
 {
 protected:
-    void SetUp() override
-    {
-        StartEngine({kResourceManagerSlot}, {&ResourceManager::RegisterClassCallbacks});
-        SetBaseDirectory(m_Folder.Path());
-        m_Manager = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Manager, nullptr);
-    }
-    void TearDown() override
-    {
-        for (int slot = 0; slot < kManagerSlotCount; ++slot)
-            SetManagerInContext(slot, nullptr);
-        DestroyPersistentManager();
-        ClearBaseDirectory();
-    }
+    ResourceManagerLoadedFromFile() : GlobalManagersFileFixture("resource-manager-from-file") {}
+    void SetUp() override { StartWithManager(kResourceManagerSlot, &ResourceManager::RegisterClassCallbacks); }
 
-    // Writes the global managers file: the resource manager from `stream`,
-    // every other global manager as its class writes itself, and the assets
-    // it names; then loads the global managers from it as the player starts.
+    // The resource manager from `stream`, with the assets it names beside it.
     void LoadGlobalManagers(const ResourceManagerStream& stream)
     {
-        SerializedFileWriter writer;
-        for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
-        {
-            const ClassID classId = GetManagerContext().classIds[slot];
-            if (classId == -1)
-                continue;
-            if (classId == ResourceManager::kClassID)
-            {
-                writer.AddObject(LocalIdOfSlot(slot), static_cast<int16_t>(classId), stream.Bytes());
-                continue;
-            }
-            AddWrittenObject(writer, LocalIdOfSlot(slot), classId);
-        }
-        for (int32_t asset : {kLevelSetup, kMaterial, kTexture, kUnrelated})
-            AddWrittenObject(writer, asset, EditorExtension::kClassID);
-        ASSERT_TRUE(writer.WriteFile(m_Folder.File(kGlobalManagersPath)));
-        ASSERT_EQ(PlayerLoadGlobalManagers(kGlobalManagersPath), "");
+        GlobalManagersFileFixture::LoadGlobalManagers(ResourceManager::kClassID, stream.Bytes(), [](SerializedFileWriter& writer) {
+            for (int32_t asset : {kLevelSetup, kMaterial, kTexture, kUnrelated})
+                AddWrittenObject(writer, asset, EditorExtension::kClassID);
+        });
     }
-    static void AddWrittenObject(SerializedFileWriter& writer, int32_t localId, ClassID classId)
-    {
-        Object* object = manager_test::Create(classId);
-        ASSERT_NE(object, nullptr) << classId;
-        writer.AddObject(localId, static_cast<int16_t>(classId), WriteObjectBody(*object));
-        DeleteObject(object);
-    }
-    static int32_t LocalIdOfSlot(int slot) { return slot + 1; }
-    InstanceID IdInFile(int32_t pathId) const { return m_Manager->InstanceIdFromPathAndPathId(kGlobalManagersPath, pathId); }
-
-    TestSupport::TempDirectory m_Folder{"resource-manager-from-file"};
-    PersistentManager* m_Manager = nullptr;
 };
 } // namespace
 
