@@ -67,7 +67,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {133, "GUIElement"},
     // Runtime/Streaming
     {142, "AssetBundle"},
-    {150, "PreloadData"},
     // Runtime/Particles
     {96, "TrailRenderer"},
     {120, "LineRenderer"},

@@ -1,9 +1,10 @@
 #pragma once
+#include <vector>
 #include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/PPtr.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The asset loading and streaming code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// The list of assets a scene needs read before it: the object at path id 1
+// of a scene's shared-assets file. A level load reads these first.
 class PreloadData : public NamedObject
 {
     ORVEL_OBJECT_CLASS(PreloadData, NamedObject, 150)
@@ -13,4 +14,15 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    bool QueryAssetTrait() const override { return true; }
+
+    const std::vector<PPtr<Object>>& Assets() const { return m_Assets; }
+    void SetAssets(std::vector<PPtr<Object>> assets) { m_Assets = std::move(assets); }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    std::vector<PPtr<Object>> m_Assets;
 };

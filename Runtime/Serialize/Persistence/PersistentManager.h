@@ -131,6 +131,10 @@ public:
     // queue, entered into the instance-id table; one whose id is taken is
     // destroyed instead of queued.
     void ExtractIntegrationQueue(AwakeAfterLoadQueue& queue);
+    // Either thread: the same, but the objects stay out of the instance-id
+    // table until the caller registers the queue (a scene read for a
+    // replacing load must not be found by the unload of the current scene).
+    void ExtractIntegrationQueueUnregistered(AwakeAfterLoadQueue& queue);
     // The caller has entered the queue's objects in the instance-id table
     // (AwakeAfterLoadQueue::RegisterAllObjects): they are checked, then woken.
     void AwakeIntegrationQueue(AwakeAfterLoadQueue& queue);
@@ -166,6 +170,7 @@ private:
         bool operator()(const std::string& a, const std::string& b) const;
     };
 
+    void ExtractIntegrationQueue(AwakeAfterLoadQueue& queue, bool enterIntoIdTable);
     void RegisterFileExternals(int fileIndex);
     bool IsAllowedExternalPath(const std::string& path);
     void CloseFile(int fileIndex);

@@ -288,6 +288,16 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
 
 void PersistentManager::ExtractIntegrationQueue(AwakeAfterLoadQueue& queue)
 {
+    ExtractIntegrationQueue(queue, true);
+}
+
+void PersistentManager::ExtractIntegrationQueueUnregistered(AwakeAfterLoadQueue& queue)
+{
+    ExtractIntegrationQueue(queue, false);
+}
+
+void PersistentManager::ExtractIntegrationQueue(AwakeAfterLoadQueue& queue, bool enterIntoIdTable)
+{
     MutexLock integration(m_IntegrationLock);
     queue.Reserve(m_IntegrationList.size());
     for (auto it = m_IntegrationList.begin(); it != m_IntegrationList.end();)
@@ -299,7 +309,9 @@ void PersistentManager::ExtractIntegrationQueue(AwakeAfterLoadQueue& queue)
             ++it;
             continue;
         }
-        if (Object* object = EnterIntoIdTableOrFree(it->object))
+        if (!enterIntoIdTable)
+            queue.Add(*it->object);
+        else if (Object* object = EnterIntoIdTableOrFree(it->object))
             queue.Add(*object);
         m_IntegrationIndex.erase(it->id);
         it = m_IntegrationList.erase(it);

@@ -1,0 +1,326 @@
+// Scenes read on the loading thread by a level operation and made live on
+// the main thread: replacing the current scene, added to it, and as the
+// first scene at start-up, with the assets their shared-assets file lists.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/WaitUntil.h"
+#include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Streaming/PreloadData.h"
+#include "Runtime/Streaming/PreloadLevelOperation.h"
+#include "Runtime/Streaming/PreloadManager.h"
+#include "Runtime/Streaming/TestSupport/FakeCompleteLevelLoad.h"
+#include "Runtime/Streaming/Tests/SceneIntegrationTestSupport.h"
+
+using namespace scene_integration_test;
+
+namespace
+{
+constexpr int kKeptHideFlag = 4;
+
+// The scene file's objects by path id.
+constexpr int32_t kSceneRootPathId = 1;
+constexpr int32_t kSceneRootTransformPathId = 2;
+constexpr int32_t kSceneLightmapSettingsPathId = 3;
+constexpr int32_t kSceneSettingsPathId = 4;
+constexpr int32_t kSceneTagManagerPathId = 5;
+// The shared-assets file's material, listed by its PreloadData.
+constexpr int32_t kSharedMaterialPathId = 2;
+
+const char* const kSceneRootName = "SceneRoot";
+
+// A level manager other than LightmapSettings (its header is the camera
+// module's own).
+ClassID SceneSettingsClassId()
+{
+    return ClassNameToId("SceneSettings");
+}
+
+// Every replacing-load completion: (level index, scene file).
+std::vector<std::pair<int32_t, std::string>>& CompletedLoads()
+{
+    static std::vector<std::pair<int32_t, std::string>> s_Loads;
+    return s_Loads;
+}
+void RecordAndCompleteLevelLoad(int32_t levelIndex, const std::string& sceneFilePath, AwakeAfterLoadQueue& queue)
+{
+    CompletedLoads().emplace_back(levelIndex, sceneFilePath);
+    TestSupport::FakeCompleteLevelLoad(levelIndex, sceneFilePath, queue);
+}
+
+// What the main thread saw of an operation's progress, frame by frame.
+struct DrivenLoad
+{
+    std::vector<float> progressWhileLoading;
+    float finalProgress = -1.0f;
+    bool finished = false;
+};
+
+class PreloadLevelOperationTest : public SceneIntegrationFixture
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeInitialize();
+        PreloadData::RegisterClassCallbacks();
+        SceneIntegrationFixture::SetUp();
+        SetBaseDirectory(m_Bundle.File("Data"));
+        CompletedLoads().clear();
+        SetCompleteLevelLoadFunction(&RecordAndCompleteLevelLoad);
+    }
+    void TearDown() override
+    {
+        SetCompleteLevelLoadFunction(nullptr);
+        StopPreloadManager();
+        DestroyPreloadManager();
+        ClearBaseDirectory();
+        SceneIntegrationFixture::TearDown();
+    }
+
+    // The scene: a root game object with its transform, a LightmapSettings,
+    // a SceneSettings and a TagManager (a global manager no scene load takes).
+    void WriteSceneFile(const std::string& name)
+    {
+        GameObject& root = MakeGameObject(kSceneRootName);
+        Transform& transform = *root.GetTransform();
+        LightmapSettings& lightmaps = Make<LightmapSettings>();
+        Object& sceneSettings = *CreateObjectOfClass(SceneSettingsClassId(), 0, kMemBaseObject, kCreateObjectDefault);
+        TagManager& tags = Make<TagManager>();
+        {
+            TableReferenceMapper mapper({{root.GetInstanceID(), PersistentReference{0, kSceneRootPathId}},
+                                         {transform.GetInstanceID(), PersistentReference{0, kSceneRootTransformPathId}}});
+            SerializedFileWriter writer;
+            writer.AddObject(kSceneRootPathId, root);
+            writer.AddObject(kSceneRootTransformPathId, transform);
+            writer.AddObject(kSceneLightmapSettingsPathId, lightmaps);
+            writer.AddObject(kSceneSettingsPathId, sceneSettings);
+            writer.AddObject(kSceneTagManagerPathId, tags);
+            ASSERT_TRUE(writer.WriteFile(m_Bundle.File("Data/" + name)));
+        }
+        SetPersistentReferenceMapper(m_Manager);
+        DestroyObjectImmediate(&root);
+        for (Object* object : std::initializer_list<Object*>{&lightmaps, &sceneSettings, &tags})
+            DestroyObjectImmediate(object);
+    }
+
+    // The shared assets: a material, and at path id 1 a PreloadData listing
+    // it, or (`withPreloadData` false) the material itself at path id 1.
+    void WriteSharedAssetsFile(const std::string& name, bool withPreloadData)
+    {
+        Material& material = Make<Material>();
+        material.SetName("SharedMaterial");
+        SerializedFileWriter writer;
+        if (withPreloadData)
+        {
+            PreloadData& preload = Make<PreloadData>();
+            preload.SetAssets({PPtr<Object>(material.GetInstanceID())});
+            TableReferenceMapper mapper({{material.GetInstanceID(), PersistentReference{0, kSharedMaterialPathId}}});
+            writer.AddObject(PreloadLevelOperation::kPreloadDataPathId, preload);
+            writer.AddObject(kSharedMaterialPathId, material);
+            DestroyObjectImmediate(&preload);
+        }
+        else
+        {
+            writer.AddObject(PreloadLevelOperation::kPreloadDataPathId, material);
+        }
+        ASSERT_TRUE(writer.WriteFile(m_Bundle.File("Data/" + name)));
+        SetPersistentReferenceMapper(m_Manager);
+        DestroyObjectImmediate(&material);
+    }
+
+    void WriteLevel(int index, bool withPreloadData = true)
+    {
+        WriteSceneFile("level" + std::to_string(index));
+        WriteSharedAssetsFile("sharedassets" + std::to_string(index) + ".assets", withPreloadData);
+    }
+
+    // Runs the per-frame step until the operation has finished and the
+    // manager is idle, then releases the caller's reference.
+    static DrivenLoad Drive(PreloadLevelOperation* operation)
+    {
+        DrivenLoad driven;
+        PreloadManager& preload = PreloadManagerInstance();
+        driven.finished = TestSupport::WaitUntil([&] {
+            preload.UpdateOnMainThread();
+            if (!operation->HasFinished())
+                driven.progressWhileLoading.push_back(operation->ProgressFraction());
+            return operation->HasFinished() && !preload.IsBusy();
+        });
+        preload.UpdateOnMainThread();
+        driven.finalProgress = operation->ProgressFraction();
+        operation->RemoveReference();
+        return driven;
+    }
+
+    static DrivenLoad LoadLevel(int index, LevelLoadMode mode, const std::string& sceneFile = "")
+    {
+        const std::string scene = sceneFile.empty() ? "level" + std::to_string(index) : sceneFile;
+        PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(
+            scene, "sharedassets" + std::to_string(index) + ".assets", index, mode, false);
+        EXPECT_EQ(operation->GetReferenceCount(), 2) << "the caller's and the manager's";
+        // Only a main-thread step starts the loading thread.
+        if (!PreloadManagerInstance().LoadingThread().IsRunning())
+            EXPECT_EQ(operation->ProgressFraction(), 0.0f);
+        return Drive(operation);
+    }
+
+    static std::vector<GameObject*> GameObjectsNamed(const char* name)
+    {
+        std::vector<Object*> objects;
+        FindAllObjectsOfClass(GameObject::kClassID, &objects, true);
+        std::vector<GameObject*> named;
+        for (Object* object : objects)
+            if (std::string(object->GetName()) == name)
+                named.push_back(static_cast<GameObject*>(object));
+        return named;
+    }
+    static size_t CountOfClass(ClassID classId) { return FindAllObjectsOfClass(classId, nullptr, false); }
+    // Objects read from a file have positive ids; those made at run time
+    // (a manager some step creates on demand) negative ones.
+    static size_t CountReadOfClass(ClassID classId)
+    {
+        std::vector<InstanceID> ids;
+        FindAllObjectIdsOfClass(classId, &ids, false);
+        return static_cast<size_t>(std::count_if(ids.begin(), ids.end(), [](InstanceID id) { return id > 0; }));
+    }
+
+    InstanceID SharedMaterialId(int index)
+    {
+        return m_Manager->InstanceIdFromPathAndPathId("sharedassets" + std::to_string(index) + ".assets",
+                                                      kSharedMaterialPathId);
+    }
+};
+
+void ExpectProgressOfACompletedLoad(const DrivenLoad& driven)
+{
+    EXPECT_TRUE(driven.finished);
+    for (float progress : driven.progressWhileLoading)
+        EXPECT_LE(progress, PreloadLevelOperation::kLoadingProgressCeiling);
+    EXPECT_EQ(driven.finalProgress, 1.0f);
+}
+} // namespace
+
+TEST_F(PreloadLevelOperationTest, AReplacingLoadSwapsTheSceneKeepsMarkedObjectsAndCompletesThroughThePlayer)
+{
+    WriteLevel(3);
+    GameObject& kept = MakeGameObject("Kept", nullptr, kKeptHideFlag);
+    GameObject& keptChild = MakeGameObject("KeptChild", &kept, kKeptHideFlag);
+    const InstanceID keptId = kept.GetInstanceID();
+    const InstanceID keptChildId = keptChild.GetInstanceID();
+    const InstanceID looseChildId = MakeGameObject("LooseChild", &kept).GetInstanceID();
+    const InstanceID oldId = MakeGameObject("Old").GetInstanceID();
+    const InstanceID oldManagerId = MakeActiveLightmapSettings(1, kSingleLightmapsMode).GetInstanceID();
+
+    ExpectProgressOfACompletedLoad(LoadLevel(3, LevelLoadMode::kReplace));
+
+    EXPECT_EQ(CompletedLoads(), (std::vector<std::pair<int32_t, std::string>>{{3, "level3"}}));
+    EXPECT_TRUE(Alive(keptId));
+    EXPECT_TRUE(Alive(keptChildId));
+    EXPECT_FALSE(Alive(looseChildId)) << "not kept itself";
+    EXPECT_FALSE(Alive(oldId));
+    EXPECT_FALSE(Alive(oldManagerId));
+    const std::vector<GameObject*> roots = GameObjectsNamed(kSceneRootName);
+    ASSERT_EQ(roots.size(), 1u);
+    ASSERT_NE(roots[0]->GetTransform(), nullptr);
+    EXPECT_EQ(roots[0]->GetTransform()->GetGameObjectPtr(), roots[0]);
+    // The scene's level managers fill the slots; its global manager is never read.
+    ASSERT_NE(ManagerSlotAt(kLightmapSettingsSlot), nullptr);
+    EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot)->GetClassID(), LightmapSettings::kClassID);
+    ASSERT_NE(ManagerSlotAt(kSceneSettingsSlot), nullptr);
+    EXPECT_EQ(ManagerSlotAt(kSceneSettingsSlot)->GetClassID(), SceneSettingsClassId());
+    EXPECT_EQ(CountReadOfClass(TagManager::kClassID), 0u);
+    EXPECT_EQ(CountOfClass(LightmapSettings::kClassID), 1u) << "no level manager of the old scene is left";
+}
+
+TEST_F(PreloadLevelOperationTest, TheFirstSceneCompletesInTheNextStepWithoutThePlayersCompletion)
+{
+    WriteLevel(0);
+    const InstanceID oldManagerId = MakeActiveLightmapSettings(2, kSingleLightmapsMode).GetInstanceID();
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::CreateAndQueue("level0", "sharedassets0.assets", 0, LevelLoadMode::kFirstScene, true);
+    EXPECT_TRUE(operation->RequiresImmediateCompletion());
+    EXPECT_TRUE(operation->NeedsMainThreadFinish());
+    PreloadManagerInstance().UpdateOnMainThread();
+    EXPECT_TRUE(operation->HasFinished()) << "a must-complete load drains the manager in one step";
+    EXPECT_EQ(operation->ProgressFraction(), 1.0f);
+    operation->RemoveReference();
+
+    EXPECT_TRUE(CompletedLoads().empty());
+    EXPECT_FALSE(Alive(oldManagerId));
+    ASSERT_NE(ManagerSlotAt(kLightmapSettingsSlot), nullptr);
+    EXPECT_NE(ManagerSlotAt(kLightmapSettingsSlot)->GetInstanceID(), oldManagerId);
+    EXPECT_EQ(GameObjectsNamed(kSceneRootName).size(), 1u);
+}
+
+TEST_F(PreloadLevelOperationTest, AnAdditiveLoadTakesOnlyTheScenesLightmapSettingsOfItsManagers)
+{
+    WriteLevel(4);
+    LightmapSettings& active = MakeActiveLightmapSettings(1, kSingleLightmapsMode);
+
+    ExpectProgressOfACompletedLoad(LoadLevel(4, LevelLoadMode::kAdditive));
+
+    EXPECT_TRUE(CompletedLoads().empty()) << "only a replacing load completes through the player";
+    EXPECT_EQ(GameObjectsNamed(kSceneRootName).size(), 1u);
+    EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot), &active);
+    // The added LightmapSettings was merged and destroyed; the rest never read.
+    EXPECT_EQ(CountOfClass(LightmapSettings::kClassID), 1u);
+    EXPECT_EQ(CountReadOfClass(SceneSettingsClassId()), 0u);
+    EXPECT_EQ(CountReadOfClass(TagManager::kClassID), 0u);
+}
+
+TEST_F(PreloadLevelOperationTest, ASceneLoadedTwiceGetsFreshIdsWhileTheSharedAssetsKeepTheirs)
+{
+    WriteLevel(5);
+    MakeActiveLightmapSettings(0, kSingleLightmapsMode);
+    ExpectProgressOfACompletedLoad(LoadLevel(5, LevelLoadMode::kAdditive));
+    ExpectProgressOfACompletedLoad(LoadLevel(5, LevelLoadMode::kAdditive));
+
+    const std::vector<GameObject*> roots = GameObjectsNamed(kSceneRootName);
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_NE(roots[0]->GetInstanceID(), roots[1]->GetInstanceID());
+    for (GameObject* root : roots)
+    {
+        EXPECT_FALSE(root->IsPersistent()) << "block ids do not map back to the scene file";
+        ASSERT_NE(root->GetTransform(), nullptr);
+        EXPECT_EQ(root->GetTransform()->GetGameObjectPtr(), root) << "each copy's references resolve within it";
+    }
+    Object* material = FindLiveObject(SharedMaterialId(5));
+    ASSERT_NE(material, nullptr) << "preloaded through the PreloadData under its ordinary id";
+    EXPECT_TRUE(material->IsPersistent());
+    EXPECT_EQ(CountOfClass(Material::kClassID), 1u);
+}
+
+TEST_F(PreloadLevelOperationTest, WithoutPreloadDataOrWithoutASceneFileTheLoadStillCompletes)
+{
+    WriteLevel(6, false);
+    WriteSharedAssetsFile("sharedassets7.assets", true);
+    MakeActiveLightmapSettings(0, kSingleLightmapsMode);
+    {
+        SCOPED_TRACE("no PreloadData at path id 1");
+        ExpectProgressOfACompletedLoad(LoadLevel(6, LevelLoadMode::kAdditive));
+        EXPECT_EQ(GameObjectsNamed(kSceneRootName).size(), 1u);
+    }
+    {
+        SCOPED_TRACE("a missing scene file");
+        ExpectProgressOfACompletedLoad(LoadLevel(7, LevelLoadMode::kAdditive));
+        EXPECT_EQ(GameObjectsNamed(kSceneRootName).size(), 1u) << "nothing taken";
+    }
+}
+
+TEST_F(PreloadLevelOperationTest, APreloadOnlyOperationReadsTheListedAssetsWithoutAMainThreadPart)
+{
+    WriteSharedAssetsFile("sharedassets8.assets", true);
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::CreateAndQueue("", "sharedassets8.assets", 8, LevelLoadMode::kReplace, false);
+    EXPECT_FALSE(operation->NeedsMainThreadFinish());
+    ExpectProgressOfACompletedLoad(Drive(operation));
+    EXPECT_TRUE(CompletedLoads().empty());
+    EXPECT_NE(FindLiveObject(SharedMaterialId(8)), nullptr);
+}
