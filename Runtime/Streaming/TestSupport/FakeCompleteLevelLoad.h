@@ -1,6 +1,6 @@
 #pragma once
 // Stands in for the player's completion of a replacing scene load until the
-// player installs its own: the current scene goes (hide-flag-4 objects and
+// player installs its own (SetCompleteLevelLoadFunction): the current scene goes (hide-flag-4 objects and
 // their hierarchies stay), the loaded one is integrated, and every active
 // game object hears "OnLevelWasLoaded" with the level's index.
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "Runtime/BaseObject/GameObjectQueries.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageIdentifier.h"
-#include "Runtime/Streaming/PreloadLevelOperation.h"
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/Streaming/SceneIntegration.h"
 
 namespace TestSupport
@@ -20,19 +20,4 @@ inline void FakeCompleteLevelLoad(int32_t levelIndex, const std::string& sceneFi
     SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, MessageData::FromInt(levelIndex));
 }
 
-// Installs the stand-in for the scope.
-class ScopedFakeCompleteLevelLoad
-{
-public:
-    ScopedFakeCompleteLevelLoad() : m_Previous(GetCompleteLevelLoadFunction())
-    {
-        SetCompleteLevelLoadFunction(&FakeCompleteLevelLoad);
-    }
-    ~ScopedFakeCompleteLevelLoad() { SetCompleteLevelLoadFunction(m_Previous); }
-    ScopedFakeCompleteLevelLoad(const ScopedFakeCompleteLevelLoad&) = delete;
-    ScopedFakeCompleteLevelLoad& operator=(const ScopedFakeCompleteLevelLoad&) = delete;
-
-private:
-    CompleteLevelLoadFunction m_Previous;
-};
 } // namespace TestSupport
