@@ -1,0 +1,178 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+#include "Runtime/BaseObject/BaseObjectClasses.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/BenchmarkSupport.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
+#include "Runtime/Streaming/PreloadData.h"
+#include "Runtime/Streaming/PreloadLevelOperation.h"
+#include "Runtime/Streaming/PreloadManager.h"
+#include "Runtime/Streaming/SceneIntegration.h"
+#include "Runtime/Streaming/TestSupport/FakeCompleteLevelLoad.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+// A replacing load of a scene of 1,000 game objects with their transforms
+// (2,000 objects) through the level operation, read on the loading thread
+// and integrated in the frame's steps, against loading (and so waking) every
+// object of the same file on the main thread, alternately in one run; "ratio"
+// is the first over the second. Unloading what each load made is not timed.
+// Target: at most 1.5.
+
+namespace
+{
+constexpr int kGameObjectCount = 1000;
+const char* const kSceneFile = "level1";
+
+struct LevelLoadEngine
+{
+    LevelLoadEngine()
+    {
+        RuntimeInitialize();
+        RegisterBaseObjectClasses();
+        RegisterCameraClasses();
+        PreloadData::RegisterClassCallbacks();
+        CallAllClassRegistrations();
+        InitManagerSlots();
+        BuildMessageRegistry();
+        CallAllClassInits();
+        CallAllClassPostInits();
+        BuildMessageHandlerTables();
+        char folder[] = "/tmp/level-load-benchmark-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            std::abort();
+        directory = folder;
+        SetBaseDirectory(directory);
+        PersistentManager* manager = CreatePathNamePersistentManager();
+        WriteScene();
+        SetPersistentReferenceMapper(manager);
+        for (int32_t pathId = 1; pathId <= 2 * kGameObjectCount; ++pathId)
+            fileIds.push_back(manager->InstanceIdFromPathAndPathId(kSceneFile, pathId));
+        SetCompleteLevelLoadFunction(&TestSupport::FakeCompleteLevelLoad);
+    }
+    ~LevelLoadEngine()
+    {
+        unlink((directory + "/" + kSceneFile).c_str());
+        rmdir(directory.c_str());
+    }
+
+    // Game object i at path id 2i + 1, its transform at 2i + 2.
+    void WriteScene()
+    {
+        std::vector<GameObject*> gameObjects;
+        std::vector<std::pair<int32_t, PersistentReference>> table;
+        for (int i = 0; i < kGameObjectCount; ++i)
+        {
+            auto* gameObject = static_cast<GameObject*>(
+                CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            gameObject->ResetToDefaults();
+            auto* transform = static_cast<Transform*>(
+                CreateObjectOfClass(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            transform->ResetToDefaults();
+            gameObject->SetName(("Object" + std::to_string(i)).c_str());
+            gameObject->AddComponentInternal(transform);
+            gameObject->Activate();
+            table.push_back({gameObject->GetInstanceID(), PersistentReference{0, 2 * i + 1}});
+            table.push_back({transform->GetInstanceID(), PersistentReference{0, 2 * i + 2}});
+            gameObjects.push_back(gameObject);
+        }
+        {
+            TableReferenceMapper mapper(table);
+            SerializedFileWriter writer;
+            for (int i = 0; i < kGameObjectCount; ++i)
+            {
+                writer.AddObject(2 * i + 1, *gameObjects[static_cast<size_t>(i)]);
+                writer.AddObject(2 * i + 2, *gameObjects[static_cast<size_t>(i)]->GetTransform());
+            }
+            if (!writer.WriteFile(directory + "/" + kSceneFile))
+                std::abort();
+        }
+        for (GameObject* gameObject : gameObjects)
+            DestroyObjectImmediate(gameObject);
+    }
+
+    // Destroys what a main-thread load made, its file entries kept.
+    void DestroyMainThreadLoad()
+    {
+        for (size_t i = 0; i < fileIds.size(); i += 2)
+        {
+            if (Object* object = FindLiveObject(fileIds[i]))
+            {
+                if (Object* transform = FindLiveObject(fileIds[i + 1]))
+                    transform->SetPersistent(false);
+                object->SetPersistent(false);
+                DestroyObjectImmediate(object);
+            }
+        }
+    }
+
+    bool MainThreadLoadComplete() const
+    {
+        return FindLiveObject(fileIds.front()) != nullptr && FindLiveObject(fileIds.back()) != nullptr;
+    }
+
+    std::string directory;
+    std::vector<InstanceID> fileIds;
+};
+
+LevelLoadEngine& TheEngine()
+{
+    static LevelLoadEngine engine;
+    return engine;
+}
+
+size_t LiveGameObjectCount()
+{
+    return FindAllObjectsOfClass(GameObject::kClassID, nullptr, false);
+}
+
+void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
+{
+    LevelLoadEngine& engine = TheEngine();
+    TestSupport::BaselineTimes times;
+    for (auto _ : state)
+    {
+        UnloadCurrentScene();
+        PreloadManager& preload = PreloadManagerInstance();
+        const double start = TestSupport::WallSeconds();
+        PreloadLevelOperation* operation =
+            PreloadLevelOperation::CreateAndQueue(kSceneFile, "", 1, LevelLoadMode::kReplace, false);
+        while (!operation->HasFinished() || preload.IsBusy())
+            preload.UpdateOnMainThread();
+        preload.UpdateOnMainThread();
+        const double seconds = TestSupport::WallSeconds() - start;
+        operation->RemoveReference();
+        if (LiveGameObjectCount() != static_cast<size_t>(kGameObjectCount))
+            state.SkipWithError("the level operation did not load the whole scene");
+        UnloadCurrentScene();
+
+        const double baselineStart = TestSupport::WallSeconds();
+        for (InstanceID id : engine.fileIds)
+            benchmark::DoNotOptimize(PersistentManagerInstance()->LoadObject(id));
+        const double baseline = TestSupport::WallSeconds() - baselineStart;
+        if (!engine.MainThreadLoadComplete())
+            state.SkipWithError("the main-thread load left objects out");
+        engine.DestroyMainThreadLoad();
+
+        state.SetIterationTime(seconds);
+        times.measured += seconds;
+        times.baseline += baseline;
+    }
+    TestSupport::ReportAgainstBaseline(state, times, 1, 1e9, "level_operation_ns", "main_thread_ns");
+}
+BENCHMARK(BM_ReplacingLevelLoadVsMainThreadLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+} // namespace
