@@ -32,6 +32,11 @@
 // object of the same file on the main thread, alternately in one run; "ratio"
 // is the first over the second. Unloading what each load made is not timed.
 // Target: at most 1.5.
+//
+// must_complete 0: the frame's step runs back to back until the load has
+// finished (a busy main thread contending with the loading thread for the
+// manager's locks); 1: the synchronous form, which the first step drains,
+// waiting for the loading thread instead of spinning.
 
 namespace
 {
@@ -143,6 +148,7 @@ size_t LiveGameObjectCount()
 void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
 {
     LevelLoadEngine& engine = TheEngine();
+    const bool mustComplete = state.range(0) != 0;
     TestSupport::BaselineTimes times;
     for (auto _ : state)
     {
@@ -150,7 +156,7 @@ void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
         PreloadManager& preload = PreloadManagerInstance();
         const double start = TestSupport::WallSeconds();
         PreloadLevelOperation* operation =
-            PreloadLevelOperation::CreateAndQueue(kSceneFile, "", 1, LevelLoadMode::kReplace, false);
+            PreloadLevelOperation::CreateAndQueue(kSceneFile, "", 1, LevelLoadMode::kReplace, mustComplete);
         while (!operation->HasFinished() || preload.IsBusy())
             preload.UpdateOnMainThread();
         preload.UpdateOnMainThread();
@@ -174,5 +180,5 @@ void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
     }
     TestSupport::ReportAgainstBaseline(state, times, 1, 1e9, "level_operation_ns", "main_thread_ns");
 }
-BENCHMARK(BM_ReplacingLevelLoadVsMainThreadLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReplacingLevelLoadVsMainThreadLoad)->ArgName("must_complete")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace
