@@ -364,3 +364,46 @@ TEST(LoadProgress, EachStepMovesTheOutputByWeightOverTotal)
     silent.Step();
     EXPECT_EQ(silent.done, 1.0f);
 }
+
+// Extracting the parked objects into a queue, on the loading thread as a
+// scene load does: entered into the instance-id table at once, or left out
+// until the queue is registered (the current scene is unloaded meanwhile and
+// must not find them).
+TEST_F(PersistentLoadingThreadTest, ExtractedObjectsEnterTheIdTableAtOnceOrWhenTheQueueIsRegistered)
+{
+    WriteAssets("level.assets", {{1, 1, {0, 2}, kNone}, {2, 2, kNone, kNone}});
+    for (const bool registered : {true, false})
+    {
+        SCOPED_TRACE(registered ? "registered" : "unregistered");
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        ASSERT_FALSE(m_Manager->LoadFileOnLoadingThread("level.assets", pathIds, ids, -1, true, nullptr));
+        ASSERT_EQ(ids.size(), 2u);
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        RunOnOtherThread([&] {
+            if (registered)
+                m_Manager->ExtractIntegrationQueue(queue);
+            else
+                m_Manager->ExtractIntegrationQueueUnregistered(queue);
+        });
+        m_Threads.back().join();
+        m_Threads.pop_back();
+        EXPECT_FALSE(m_Manager->HasPendingIntegration());
+        EXPECT_EQ(queue.Size(), 2u);
+        for (InstanceID id : ids)
+        {
+            EXPECT_EQ(m_Manager->FindThreadLoadedObject(id), nullptr);
+            EXPECT_EQ(FindLiveObject(id) != nullptr, registered) << id;
+        }
+
+        queue.RegisterAllObjects();
+        m_Manager->AwakeIntegrationQueue(queue);
+        for (InstanceID id : ids)
+        {
+            RecordedAsset* asset = Recorded(FindLiveObject(id));
+            ASSERT_NE(asset, nullptr) << id;
+            EXPECT_EQ(asset->awakeModes, std::vector<int>{3});
+        }
+        EXPECT_EQ(Recorded(FindLiveObject(ids[0]))->m_Kept.Get(), FindLiveObject(ids[1]));
+    }
+}
