@@ -55,6 +55,17 @@ void RecordAndCompleteLevelLoad(int32_t levelIndex, const std::string& sceneFile
     TestSupport::FakeCompleteLevelLoad(levelIndex, sceneFilePath, queue);
 }
 
+// Every "OnLevelWasLoaded" a Transform received: (its game object's name, level).
+std::vector<std::pair<std::string, int>>& LevelWasLoadedMessages()
+{
+    static std::vector<std::pair<std::string, int>> s_Messages;
+    return s_Messages;
+}
+void RecordLevelWasLoaded(Object* receiver, int, MessageData& data)
+{
+    LevelWasLoadedMessages().emplace_back(static_cast<Transform*>(receiver)->GetGameObject().GetName(), data.GetInt());
+}
+
 // What the main thread saw of an operation's progress, frame by frame.
 struct DrivenLoad
 {
@@ -73,7 +84,13 @@ protected:
         SceneIntegrationFixture::SetUp();
         SetBaseDirectory(m_Bundle.File("Data"));
         CompletedLoads().clear();
+        LevelWasLoadedMessages().clear();
         SetCompleteLevelLoadFunction(&RecordAndCompleteLevelLoad);
+    }
+    void RegisterExtraMessageHandlers() override
+    {
+        RegisterMessageHandler(Transform::kClassID, kOnLevelWasLoaded, &RecordLevelWasLoaded,
+                               MessageIdentifier::kIntParameter);
     }
     void TearDown() override
     {
@@ -221,6 +238,10 @@ TEST_F(PreloadLevelOperationTest, AReplacingLoadSwapsTheSceneKeepsMarkedObjectsA
     ExpectProgressOfACompletedLoad(LoadLevel(3, LevelLoadMode::kReplace));
 
     EXPECT_EQ(CompletedLoads(), (std::vector<std::pair<int32_t, std::string>>{{3, "level3"}}));
+    std::vector<std::pair<std::string, int>> told = LevelWasLoadedMessages();
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, int>>{{"Kept", 3}, {"KeptChild", 3}, {kSceneRootName, 3}}))
+        << "every active game object hears the level's index once";
     EXPECT_TRUE(Alive(keptId));
     EXPECT_TRUE(Alive(keptChildId));
     EXPECT_FALSE(Alive(looseChildId)) << "not kept itself";
@@ -253,6 +274,7 @@ TEST_F(PreloadLevelOperationTest, TheFirstSceneCompletesInTheNextStepWithoutTheP
     operation->RemoveReference();
 
     EXPECT_TRUE(CompletedLoads().empty());
+    EXPECT_TRUE(LevelWasLoadedMessages().empty());
     EXPECT_FALSE(Alive(oldManagerId));
     ASSERT_NE(ManagerSlotAt(kLightmapSettingsSlot), nullptr);
     EXPECT_NE(ManagerSlotAt(kLightmapSettingsSlot)->GetInstanceID(), oldManagerId);
@@ -267,6 +289,7 @@ TEST_F(PreloadLevelOperationTest, AnAdditiveLoadTakesOnlyTheScenesLightmapSettin
     ExpectProgressOfACompletedLoad(LoadLevel(4, LevelLoadMode::kAdditive));
 
     EXPECT_TRUE(CompletedLoads().empty()) << "only a replacing load completes through the player";
+    EXPECT_TRUE(LevelWasLoadedMessages().empty()) << "only a replacing load sends OnLevelWasLoaded";
     EXPECT_EQ(GameObjectsNamed(kSceneRootName).size(), 1u);
     EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot), &active);
     // The added LightmapSettings was merged and destroyed; the rest never read.

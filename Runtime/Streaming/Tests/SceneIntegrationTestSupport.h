@@ -56,6 +56,7 @@ protected:
         BuildMessageRegistry();
         CallAllClassInits();
         RegisterMessageHandler(DurnexBehaviour::kClassID, kShiftLightmapIndex, &RecordLightmapShift, 100000);
+        RegisterExtraMessageHandlers();
         CallAllClassPostInits();
         BuildMessageHandlerTables();
         ASSERT_TRUE(CreateDirectoryRecursive(m_Bundle.File("Data")));
@@ -65,6 +66,9 @@ protected:
         RegisterTable();
         m_Log.emplace();
     }
+
+    // A fixture's own handlers, registered before the handler tables are built.
+    virtual void RegisterExtraMessageHandlers() {}
 
     template<class T>
     static T& Make()
