@@ -7,6 +7,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Serialize/Persistence/LoadProgress.h"
+#include "Runtime/Graphics/Procedural/SubstanceSystem.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/PreloadData.h"
 #include "Runtime/Streaming/PreloadManager.h"
@@ -123,6 +124,9 @@ void PreloadLevelOperation::RunOnLoadingThread()
         Complete();
         return;
     }
+    SubstanceSystem* substances = SubstanceSystem::Get();
+    if (substances != nullptr)
+        substances->AdvanceLoadGeneration();
     CollectPreloadIds();
 
     std::vector<int32_t> scenePathIds;
@@ -141,6 +145,8 @@ void PreloadLevelOperation::RunOnLoadingThread()
     if (m_SceneFilePath.empty())
     {
         manager->WaitForIntegration();
+        if (substances != nullptr)
+            substances->WaitForLoadGeneration(relay.progress);
         Complete();
         return;
     }
@@ -161,6 +167,8 @@ void PreloadLevelOperation::RunOnLoadingThread()
         }
         manager->ExtractIntegrationQueueUnregistered(m_AwakeQueue);
     }
+    if (substances != nullptr)
+        substances->WaitForLoadGeneration(relay.progress);
     SetProgress(kLoadingProgressCeiling);
 }
 

@@ -3,6 +3,7 @@
 // first scene at start-up, with the assets their shared-assets file lists.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
+#include "Runtime/Graphics/Procedural/SubstanceSystem.h"
 #include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Streaming/PreloadData.h"
@@ -346,4 +348,43 @@ TEST_F(PreloadLevelOperationTest, APreloadOnlyOperationReadsTheListedAssetsWitho
     ExpectProgressOfACompletedLoad(Drive(operation));
     EXPECT_TRUE(CompletedLoads().empty());
     EXPECT_NE(FindLiveObject(SharedMaterialId(8)), nullptr);
+}
+
+TEST_F(PreloadLevelOperationTest, EachLoadStartsAProceduralTextureGenerationAndWaitsForItsOutputs)
+{
+    // The procedural-texture system as its kit will install it; its calls
+    // come from the loading thread.
+    struct RecordingSubstances : SubstanceSystem
+    {
+        std::mutex lock;
+        std::vector<std::string> calls;
+        void Update(bool) override {}
+        bool IsLoadGenerationIdle() const override { return true; }
+        void AdvanceLoadGeneration() override
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            calls.push_back("advance");
+        }
+        void WaitForLoadGeneration(LoadProgress&) override
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            calls.push_back("wait");
+        }
+    } substances;
+    SubstanceSystem::Set(&substances);
+
+    WriteLevel(0);
+    PreloadLevelOperation* scene =
+        PreloadLevelOperation::CreateAndQueue("level0", "sharedassets0.assets", 0, LevelLoadMode::kFirstScene, true);
+    PreloadManagerInstance().UpdateOnMainThread();
+    EXPECT_TRUE(scene->HasFinished());
+    scene->RemoveReference();
+    WriteSharedAssetsFile("sharedassets8.assets", true);
+    PreloadLevelOperation* preloadOnly =
+        PreloadLevelOperation::CreateAndQueue("", "sharedassets8.assets", 8, LevelLoadMode::kReplace, false);
+    ExpectProgressOfACompletedLoad(Drive(preloadOnly));
+    SubstanceSystem::Set(nullptr);
+
+    std::lock_guard<std::mutex> hold(substances.lock);
+    EXPECT_EQ(substances.calls, (std::vector<std::string>{"advance", "wait", "advance", "wait"}));
 }

@@ -444,6 +444,8 @@ TEST_F(PreloadManagerTest, TheTextureStepsRunAtEveryStepAndTheProceduralOneOnlyW
         std::vector<bool> forces;
         void Update(bool force) override { forces.push_back(force); }
         bool IsLoadGenerationIdle() const override { return !pending; }
+        void AdvanceLoadGeneration() override {}
+        void WaitForLoadGeneration(LoadProgress&) override {}
     } substances;
     SetPendingTextureUploader([] { ++s_Uploads; });
     SubstanceSystem::Set(&substances);
