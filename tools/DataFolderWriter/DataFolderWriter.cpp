@@ -195,7 +195,12 @@ void AddScene(FileContents& file, const DataFolderScene& scene)
             gameObject->AppendComponentEntry(static_cast<Component*>(component));
             file.Add(*component);
         }
-        if (entry.parent >= 0 && static_cast<size_t>(entry.parent) < made.size() - 1)
+        if (entry.parent >= static_cast<int>(made.size()) - 1)
+        {
+            ErrorString(FormatString("The data folder's game object %s is left a root: its parent %d is not an earlier game object",
+                                     entry.name.c_str(), entry.parent));
+        }
+        else if (entry.parent >= 0)
         {
             // Linked as loaded data is, without notifications.
             Transform& parent = *made[static_cast<size_t>(entry.parent)]->GetTransform();

@@ -226,10 +226,11 @@ TEST_F(DataFolderWriterTest, AnUnwritableFolderIsLoggedAndFails)
     EXPECT_EQ(log.Errors().size(), 7u) << ::testing::PrintToString(log.Errors());
 }
 
-TEST_F(DataFolderWriterTest, UnknownClassesAreLoggedAndLeftOut)
+TEST_F(DataFolderWriterTest, UnknownClassesAndLaterParentsAreLoggedAndLeftOut)
 {
     DataFolderDescription description = Description();
     description.scenes[1].gameObjects[0].components = {"NoSuchComponent"};
+    description.scenes[2].gameObjects[0].parent = 0; // itself
     description.scenes[1].sharedAssets = {{"NoSuchAsset", "Lost"}};
     TestSupport::LogCapture log;
     ASSERT_TRUE(WriteDataFolder(m_Folder.Path(), description));
@@ -237,8 +238,13 @@ TEST_F(DataFolderWriterTest, UnknownClassesAreLoggedAndLeftOut)
     const std::vector<std::string> expected = {
         "The data folder's NoSuchComponent of Ground cannot be made: its class is not registered or abstract",
         "The data folder's asset Lost cannot be made: its class is not registered or abstract",
+        "The data folder's game object Rock is left a root: its parent 0 is not an earlier game object",
     };
     EXPECT_EQ(errors, expected);
     EXPECT_EQ(StoredClasses(SharedAssetsFileName(1)).size(), 1u);
+    GameObject* rock = dynamic_cast<GameObject*>(ObjectFromInstanceId(m_Manager->InstanceIdFromPathAndPathId("level1", 1)));
+    ASSERT_NE(rock, nullptr);
+    ASSERT_NE(rock->GetTransform(), nullptr);
+    EXPECT_EQ(rock->GetTransform()->GetParent(), nullptr);
 }
 } // namespace
