@@ -73,7 +73,8 @@ void DurnexManager::RegisterClassCallbacks()
 
 DurnexManager::~DurnexManager()
 {
-    SetLogPreprocessHook(nullptr);
+    if (m_HookedLog)
+        SetLogPreprocessHook(nullptr);
     if (GetEngineScriptImage() != nullptr && !m_AssemblyImages.empty() && GetEngineScriptImage() == m_AssemblyImages[0])
         SetEngineScriptImage(nullptr);
 }
@@ -102,6 +103,7 @@ void DurnexManager::AwakeAfterLoad(AwakeMode mode)
     ResolveCommonScriptClasses(GetCommonClasses());
     RebuildClassTable();
     SetLogPreprocessHook(&ExtractStackTraceForLog);
+    m_HookedLog = true;
 }
 
 ScriptClass DurnexManager::GetEngineClass(const char* name, const char* nameSpace, bool optional) const

@@ -57,6 +57,9 @@ private:
     // One per name, filled when the manager wakes; null where the name is
     // empty or names no compiled-in image. Not serialized.
     std::vector<ScriptImage> m_AssemblyImages;
+    // Set once waking installs the log hook: only then is it this manager's
+    // to remove (one made just to be written must leave the log alone).
+    bool m_HookedLog = false;
 };
 
 // Manager slot 5; null before it is loaded.

@@ -55,6 +55,8 @@ public:
     void PreloadDependencies(InstanceID id) const;
 
     const Container& GetContainer() const { return m_Container; }
+    // The paths as a data-folder writer stores them (a load replaces them).
+    void SetContainer(Container container) { m_Container = std::move(container); }
     // Sorted by the asset's instance id (after every read).
     const DependentAssets& GetDependentAssets() const { return m_DependentAssets; }
 

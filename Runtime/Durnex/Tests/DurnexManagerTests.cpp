@@ -285,6 +285,17 @@ TEST_F(DurnexManagerTest, WakingHooksTheLogAndDestroyingUnhooksIt)
     EXPECT_EQ(HandledLines().size(), 2u);
 }
 
+TEST_F(DurnexManagerTest, AManagerThatNeverWokeLeavesTheLogHookAlone)
+{
+    // Made only for its serialized bytes, as a data writer does.
+    Object* manager = CreateObjectOfClass(DurnexManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(manager, nullptr);
+    manager->ResetToDefaults();
+    DeleteObject(manager);
+    ErrorString("logged after deleting");
+    EXPECT_EQ(m_Log->CountMessage("logged after deleting"), 1u);
+}
+
 // ---- Serialized form -----------------------------------------------------
 
 class DurnexManagerTransferTest : public ::testing::Test
