@@ -484,3 +484,16 @@ std::string GetComponentDisplayName(const Component& component)
         return GetScriptComponentRules().scriptClassNameOf(component) + " (Script)";
     return NameOf(component.GetClassID());
 }
+
+void DeleteGameObjectWithComponents(GameObject& gameObject)
+{
+    gameObject.PrepareForDestroy();
+    while (gameObject.GetComponentCount() > 0)
+    {
+        const int last = gameObject.GetComponentCount() - 1;
+        Component* component = gameObject.GetComponentAtIndex(last);
+        gameObject.RemoveComponentAtIndex(last);
+        DeleteObject(component);
+    }
+    DeleteObject(&gameObject);
+}

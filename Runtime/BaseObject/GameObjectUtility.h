@@ -31,6 +31,10 @@ bool CanRemoveComponent(Component& component, std::string* error);
 // Refusals are logged. Engine-internal clean-up paths pass skipDependencies 1.
 void DestroyObjectImmediate(Object* object, int skipDependencies = 0);
 void DestroyGameObjectHierarchyImmediate(GameObject& gameObject);
+// Deletes the game object and its components now, last component first,
+// without the destruction messages or the hierarchy: for objects that were
+// never part of a running scene (written to a file, made by a test).
+void DeleteGameObjectWithComponents(GameObject& gameObject);
 // Looks the ids up without loading; absent ids are skipped. One destruction.
 void DestroyObjectsByInstanceId(const InstanceID* ids, int count);
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/GlobalManagerLoading.h"
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/Object.h"
@@ -31,18 +32,7 @@ public:
     {
         // Components first (children before parents), then their game objects.
         for (auto it = m_GameObjects.rbegin(); it != m_GameObjects.rend(); ++it)
-        {
-            GameObject& gameObject = **it;
-            gameObject.PrepareForDestroy();
-            while (gameObject.GetComponentCount() > 0)
-            {
-                const int last = gameObject.GetComponentCount() - 1;
-                Component* component = gameObject.GetComponentAtIndex(last);
-                gameObject.RemoveComponentAtIndex(last);
-                DeleteObject(component);
-            }
-            DeleteObject(&gameObject);
-        }
+            DeleteGameObjectWithComponents(**it);
         for (auto it = m_Others.rbegin(); it != m_Others.rend(); ++it)
             DeleteObject(*it);
     }

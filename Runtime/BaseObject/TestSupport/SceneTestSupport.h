@@ -25,6 +25,7 @@
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/BaseObject/EditorExtension.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
@@ -291,16 +292,5 @@ protected:
     }
 
     // Detaches and deletes every component, then the game object.
-    static void DeleteGameObjectForTest(GameObject& gameObject)
-    {
-        gameObject.PrepareForDestroy();
-        while (gameObject.GetComponentCount() > 0)
-        {
-            const int last = gameObject.GetComponentCount() - 1;
-            Component* component = gameObject.GetComponentAtIndex(last);
-            gameObject.RemoveComponentAtIndex(last);
-            DeleteObject(component);
-        }
-        DeleteObject(&gameObject);
-    }
+    static void DeleteGameObjectForTest(GameObject& gameObject) { DeleteGameObjectWithComponents(gameObject); }
 };

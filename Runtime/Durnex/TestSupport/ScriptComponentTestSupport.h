@@ -11,6 +11,7 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
@@ -74,15 +75,7 @@ T* Make()
 // without the destruction messages.
 inline void DeleteWithComponents(GameObject& gameObject)
 {
-    gameObject.PrepareForDestroy();
-    while (gameObject.GetComponentCount() > 0)
-    {
-        const int last = gameObject.GetComponentCount() - 1;
-        Component* component = gameObject.GetComponentAtIndex(last);
-        gameObject.RemoveComponentAtIndex(last);
-        DeleteObject(component);
-    }
-    DeleteObject(&gameObject);
+    DeleteGameObjectWithComponents(gameObject);
 }
 
 // The engine with one image of test scripts, the script exceptions
