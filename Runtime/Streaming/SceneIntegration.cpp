@@ -66,7 +66,8 @@ void AwakePhysicsDelayedCallsAndQuality()
         physics->AwakeAfterLoad(kAwakeFromCode);
     if (DelayedCallManager* delayedCalls = GetDelayedCallManager())
         delayedCalls->Update(RunAfterLevelLoad);
-    RunIfSet(GetSceneRefreshSteps().applyCurrentQualityLevel);
+    if (void (*applyQuality)(int) = GetSceneRefreshSteps().applyCurrentQualityLevel)
+        applyQuality(kNoPreviousQualityLevel);
 }
 } // namespace
 
@@ -202,8 +203,12 @@ void ShiftAdditiveLightmapIndices(AwakeAfterLoadQueue& queue, int offset)
         if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), Renderer::kClassID))
             continue;
         Renderer& renderer = *static_cast<Renderer*>(object);
-        if (renderer.IsLightmapped())
-            renderer.SetLightmapIndex(offset + renderer.GetLightmapIndex());
+        if (!renderer.IsLightmapped())
+            continue;
+        // A lightmap shifted past the limit is not appended: the renderer is
+        // left unlightmapped rather than wrapped onto another's lightmap.
+        const int shifted = offset + renderer.GetLightmapIndex();
+        renderer.SetLightmapIndex(shifted < Renderer::kNotLightmappedIndex ? shifted : Renderer::kNoLightmapIndex);
     }
 
     Object* terrainScript = FindBuiltinResource(DurnexScript::kClassID, kTerrainScriptName);

@@ -5,6 +5,9 @@
 // the temporary render textures, the graphics device, particles, renderers,
 // quality settings). Each subsystem fills its entry when it starts; an empty
 // entry is skipped.
+// What scene loads pass as the previous quality level.
+constexpr int kNoPreviousQualityLevel = -1;
+
 struct SceneRefreshSteps
 {
     // Destroys every cached text mesh of the immediate-mode text drawing.
@@ -20,8 +23,9 @@ struct SceneRefreshSteps
     void (*updateLegacyParticleEmitters)();
     // Runs the update of every renderer queued for update.
     void (*updateAllRenderers)();
-    // Applies the current quality level with no previous level.
-    void (*applyCurrentQualityLevel)();
+    // Applies the current quality level; scene loads pass
+    // kNoPreviousQualityLevel.
+    void (*applyCurrentQualityLevel)(int previousLevel);
 };
 
 // The steps in use (all empty at process start).

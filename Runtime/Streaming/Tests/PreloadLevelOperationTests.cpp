@@ -186,7 +186,9 @@ protected:
         EXPECT_EQ(operation->GetReferenceCount(), 2) << "the caller's and the manager's";
         // Only a main-thread step starts the loading thread.
         if (!PreloadManagerInstance().LoadingThread().IsRunning())
+        {
             EXPECT_EQ(operation->ProgressFraction(), 0.0f);
+        }
         return Drive(operation);
     }
 

@@ -211,6 +211,25 @@ TEST_F(AdditiveScene, AppendingStopsAtTheLightmapLimitWithAWarning)
                               "lightmaps."});
 }
 
+TEST_F(AdditiveScene, RenderersShiftedPastTheLimitAreLeftUnlightmapped)
+{
+    LightmapSettings& active = MakeActiveLightmapSettings(250, kSingleLightmapsMode);
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    LightmapSettings& added = Make<LightmapSettings>();
+    added.SetLightmaps(std::vector<LightmapData>(10));
+    added.SetLightmapsMode(kSingleLightmapsMode);
+    queue.Add(added);
+    // 250 + 3 is the last lightmap appended; 250 + 4 would be the first one
+    // cut off, and 250 + 10 would wrap onto lightmap 4.
+    const std::vector<MeshRenderer*> renderers = AddRenderers(queue, {3, 4, 9});
+
+    MergeAdditiveLightmaps(queue);
+
+    EXPECT_EQ(IndicesOf(renderers), (std::vector<int>{253, 255, 255}));
+    EXPECT_EQ(active.GetLightmaps().size(), 254u);
+    EXPECT_EQ(Warnings().size(), 1u) << "the append's warning about the limit";
+}
+
 TEST(LightmapsModeNames, EachModeHasItsName)
 {
     const std::pair<int, const char*> cases[] = {{kSingleLightmapsMode, "Single Lightmaps"},

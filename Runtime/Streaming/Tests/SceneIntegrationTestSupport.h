@@ -51,6 +51,7 @@ protected:
         RuntimeInitialize();
         builtin_test::RegisterRowClasses();
         RegisterCameraClasses();
+        RegisterExtraClasses();
         CallAllClassRegistrations();
         InitManagerSlots();
         BuildMessageRegistry();
@@ -67,6 +68,8 @@ protected:
         m_Log.emplace();
     }
 
+    // A fixture's own classes, registered with the engine's.
+    virtual void RegisterExtraClasses() {}
     // A fixture's own handlers, registered before the handler tables are built.
     virtual void RegisterExtraMessageHandlers() {}
 

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GlobalCallbacks.h"
 #include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Streaming/SceneIntegration.h"
 #include "Runtime/Streaming/SceneRefreshSteps.h"
@@ -36,6 +38,8 @@ std::vector<std::string>& RefreshLog()
 class SceneUnload : public SceneIntegrationFixture
 {
 protected:
+    void RegisterExtraClasses() override { manager_test::PhysicsManagerStandIn::RegisterClassCallbacks(); }
+
     void TearDown() override
     {
         GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks].Unregister(&CountSceneObjectsDestroyed);
@@ -129,7 +133,7 @@ TEST_F(SceneUnload, ReplacingIntegrationWakesTheNewManagersUnloadsUnusedAssetsAn
         [] { RefreshLog().push_back("particles finish"); },
         [] { RefreshLog().push_back("legacy emitters"); },
         [] { RefreshLog().push_back("renderers"); },
-        [] { RefreshLog().push_back("quality"); },
+        [](int previous) { RefreshLog().push_back("quality " + std::to_string(previous)); },
     };
     RefreshLog().clear();
     Material& unused = Make<Material>();
@@ -150,17 +154,30 @@ TEST_F(SceneUnload, ReplacingIntegrationWakesTheNewManagersUnloadsUnusedAssetsAn
     EXPECT_EQ(unloadingLines, 1u);
     const std::vector<std::string> expected = {"text meshes",    "temporary render textures", "graphics state",
                                                "particles start", "particles finish",         "legacy emitters",
-                                               "renderers",       "quality"};
+                                               "renderers",       "quality -1"};
     EXPECT_EQ(RefreshLog(), expected);
 }
 
 TEST_F(SceneUnload, FirstSceneReplacesTheLevelManagersWithoutTheRefresh)
 {
-    GetSceneRefreshSteps().clearCachedTextMeshes = [] { RefreshLog().push_back("text meshes"); };
-    GetSceneRefreshSteps().applyCurrentQualityLevel = [] { RefreshLog().push_back("quality"); };
-    RefreshLog().clear();
+    GetSceneRefreshSteps().clearCachedTextMeshes = [] { manager_test::Calls().push_back("text meshes"); };
+    GetSceneRefreshSteps().applyCurrentQualityLevel = [](int previous) {
+        manager_test::Calls().push_back("quality " + std::to_string(previous));
+    };
     const InstanceID oldId = MakeActiveLightmapSettings(3, kSingleLightmapsMode).GetInstanceID();
     const InstanceID unusedId = Make<Material>().GetInstanceID();
+
+    // The global managers the first scene wakes or runs: the physics manager
+    // of slot 9 and the delayed calls, of which only the level-load ones run.
+    SetManagerInContext(kPhysicsManagerSlot, &Make<manager_test::PhysicsManagerStandIn>());
+    DelayedCallManager& delayedCalls = Make<DelayedCallManager>();
+    SetManagerInContext(kDelayedCallManagerSlot, &delayedCalls);
+    const auto record = [](Object*, void* userData) { manager_test::Calls().push_back(static_cast<const char*>(userData)); };
+    delayedCalls.ScheduleDelayedCall(record, unusedId, const_cast<char*>("after level load"), nullptr,
+                                     RunAfterLevelLoad, 0.0f, 0.0f);
+    delayedCalls.ScheduleDelayedCall(record, unusedId, const_cast<char*>("after update"), nullptr, RunAfterUpdate,
+                                     0.0f, 0.0f);
+    manager_test::Calls().clear();
 
     AwakeAfterLoadQueue queue(kMemTempAlloc);
     LightmapSettings& loaded = MakeRead<LightmapSettings>();
@@ -169,8 +186,11 @@ TEST_F(SceneUnload, FirstSceneReplacesTheLevelManagersWithoutTheRefresh)
 
     EXPECT_FALSE(Alive(oldId));
     EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot), &loaded);
-    // No unused-asset pass at start-up; only the quality level is applied.
+    // No unused-asset pass and no refresh at start-up: physics woken from
+    // code, the level-load calls run, the quality level applied.
     EXPECT_TRUE(Alive(unusedId));
-    EXPECT_EQ(RefreshLog(), std::vector<std::string>{"quality"});
+    const std::vector<std::string> expected = {"PhysicsManager.AwakeAfterLoad(0)", "after level load", "quality -1"};
+    EXPECT_EQ(manager_test::Calls(), expected);
+    EXPECT_EQ(delayedCalls.GetQueue().size(), 1u) << "the after-update call waits for its own run";
 }
 } // namespace
