@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/NotificationStore.h"
 #include "Runtime/Misc/PlayerStandIns.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
@@ -31,6 +32,7 @@ void RegisterPlayerInternalCalls()
     RegisterTimeInternalCalls();
     RegisterInputInternalCalls();
     RegisterUserAuthorizationInternalCalls();
+    RegisterNotificationInternalCalls();
     RegisterBuiltinResourceInternalCalls();
     RegisterResourceInternalCalls();
 }

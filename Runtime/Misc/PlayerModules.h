@@ -6,7 +6,7 @@
 void RegisterAllModules();
 
 // Binds the player's own script calls: time, input, the authorization
-// request and the built-in resources.
+// request, notifications and the built-in resources.
 void RegisterPlayerInternalCalls();
 
 // Hands the module registry the two steps above. Runs with the engine's
