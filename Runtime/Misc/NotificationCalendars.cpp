@@ -121,3 +121,8 @@ const NotificationCalendarTables& GetNotificationCalendarTables()
         BuildDeviceTables();
     return *s_Tables;
 }
+
+void RebuildNotificationCalendarTables()
+{
+    BuildDeviceTables();
+}

@@ -26,6 +26,8 @@ private:
 // The tables for this device, built from its system version when the engine
 // starts (or on first use before that).
 const NotificationCalendarTables& GetNotificationCalendarTables();
+// Builds them again from the device's facts as they are now.
+void RebuildNotificationCalendarTables();
 
 // Compares version texts the way people read them: runs of digits as
 // numbers ("10.0" after "4.0"), other characters one by one; when one text
