@@ -7,8 +7,10 @@
 #include <string>
 #include "Platform/UIKit/DeviceFacts.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Misc/NotificationCalendars.h"
 #include "Runtime/Misc/NotificationStore.h"
+#include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Misc/RemoteNotification.h"
 
 namespace
@@ -275,5 +277,17 @@ TEST_F(NotificationStoreTest, QueuesKeepOwnCopiesInArrivalOrder)
     EXPECT_EQ(store.RemoteNotificationAt(0)->userInfo->ToJSON(), R"({"id":5})");
     EXPECT_EQ(store.RemoteNotificationAt(1)->userInfo->ToJSON(), R"({"id":6})");
     EXPECT_EQ(store.RemoteNotificationAt(1)->alertBody, "push");
+}
+
+TEST(NotificationScriptCalls, ThePlayerBindsThemWithItsOwnCalls)
+{
+    RegisterPlayerInternalCalls();
+    for (const char* lookup : {"OrvelEngine.NotificationServices::get_localNotificationCount()",
+                               "OrvelEngine.NotificationServices::GetRemoteNotificationHandle(System.Int32)",
+                               "OrvelEngine.NotificationServices::get_deviceToken()",
+                               "OrvelEngine.NotificationServices::get_registrationError()",
+                               "OrvelEngine.LocalNotification::set_repeatCalendar(System.IntPtr,OrvelEngine.CalendarIdentifier)",
+                               "OrvelEngine.RemoteNotification::GetUserInfoJSON(System.IntPtr)"})
+        EXPECT_NE(ResolveInternalCallEntry(lookup), nullptr) << lookup;
 }
 } // namespace
