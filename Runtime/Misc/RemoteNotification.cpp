@@ -14,6 +14,15 @@ std::string ScalarText(const PayloadValue& value, const char* what)
     return std::string();
 }
 
+bool IsScalar(const PayloadValue& value, const char* what)
+{
+    if (value.IsString() || value.IsNumber())
+        return true;
+    if (!value.IsNull())
+        WarningString(std::string("Remote notification: \"") + what + "\" is not a number or text and was ignored");
+    return false;
+}
+
 int32_t ClampToInt32(int64_t value)
 {
     if (value > std::numeric_limits<int32_t>::max())
@@ -36,13 +45,15 @@ void ReadAps(const PayloadValue& aps, RemoteNotification& record)
         {
             if (const PayloadValue* body = alert->Find("body"))
                 record.alertBody = ScalarText(*body, "body");
-            if (const PayloadValue* showView = alert->Find("show-view"))
+            const PayloadValue* showView = alert->Find("show-view");
+            if (showView != nullptr && IsScalar(*showView, "show-view"))
                 record.showView = showView->BoolValue();
         }
         else
             record.alertBody = ScalarText(*alert, "alert");
     }
-    if (const PayloadValue* badge = aps.Find("badge"))
+    const PayloadValue* badge = aps.Find("badge");
+    if (badge != nullptr && IsScalar(*badge, "badge"))
         record.badge = ClampToInt32(badge->IntegerValue());
     if (const PayloadValue* sound = aps.Find("sound"))
         record.soundName = ScalarText(*sound, "sound");

@@ -128,6 +128,20 @@ TEST_F(NotificationScriptCallTest, UserInfoMustBeAJsonObject)
     m_Destroy(n);
 }
 
+TEST_F(NotificationScriptCallTest, FireDatesKeepEverySecondAndFraction)
+{
+    // Seconds since 1970: the epoch itself, a date before it, one with a
+    // fraction, one far ahead.
+    const double dates[] = {0.0, -86400.0, 1767225600.5, 4102444800.0, 1e-3};
+    Handle n = m_Create();
+    for (double date : dates)
+    {
+        m_SetFireDate(n, date);
+        EXPECT_EQ(m_GetFireDate(n), date);
+    }
+    m_Destroy(n);
+}
+
 TEST_F(NotificationScriptCallTest, AnInfiniteDateIsRefusedAndNaNClearsTheDate)
 {
     Handle n = m_Create();

@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"UserInfoKeepsNestedValuesAndPayloadOrder",
                     R"({"b":{"x":[1,2]},"aps":{"alert":"Hi"},"a":true})", "Hi", true, 0, "", R"({"b":{"x":[1,2]},"a":true})"},
         PayloadCase{"ApsThatIsNotADictionaryIsIgnored", R"({"aps":"Hi","k":1})", "", true, 0, "", R"({"k":1})"},
+        PayloadCase{"ShowViewOfTheWrongKindKeepsTheDefault", R"({"aps":{"alert":{"body":"x","show-view":{"a":0}}}})", "x", true, 0,
+                    "", nullptr},
+        PayloadCase{"NullBadgeKeepsTheDefault", R"({"aps":{"badge":null,"sound":null}})", "", true, 0, "", nullptr},
         PayloadCase{"ListAsAlertIsIgnored", R"({"aps":{"alert":["a","b"],"badge":2}})", "", true, 2, "", nullptr},
         PayloadCase{"EmptyPayload", R"({})", "", true, 0, "", nullptr}),
     [](const ::testing::TestParamInfo<PayloadCase>& info) { return std::string(info.param.name); });
@@ -95,6 +98,8 @@ TEST(RemotePayloadFailures, PartsOfTheWrongKindAreReportedAndSkipped)
     EXPECT_EQ(log.CountContaining("\"aps\" is not a dictionary"), 1u);
     ParseRemoteNotification(Json(R"({"aps":{"sound":{"name":"x"}}})"));
     EXPECT_EQ(log.CountContaining("\"sound\" is not a text"), 1u);
+    ParseRemoteNotification(Json(R"({"aps":{"badge":[3]}})"));
+    EXPECT_EQ(log.CountContaining("\"badge\" is not a number or text"), 1u);
     const RemoteNotification fromList = ParseRemoteNotification(Json(R"(["aps"])"));
     EXPECT_EQ(log.CountContaining("the payload is not a dictionary"), 1u);
     EXPECT_EQ(fromList.alertBody, "");
