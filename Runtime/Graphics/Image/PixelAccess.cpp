@@ -83,6 +83,8 @@ float ReduceCoordinate(float c, int size, int clamp)
         return 0.0F;
     if (clamp)
         return c < 0.0F ? -1.0F : float(size);
+    if (std::isinf(c))
+        return 0.0F;
     return std::fmod(c, float(size)); // whole numbers at this magnitude
 }
 
