@@ -14,6 +14,12 @@ void CopyCommonArea(const BitmapImage& destination, const BitmapImage& source)
 {
     const size_t rowBytes = size_t(std::min(destination.width, source.width)) * size_t(source.format.BytesPerPixel());
     const int rows = std::min(destination.height, source.height);
+    if (rows > 0 && destination.rowBytes == source.rowBytes && size_t(source.rowBytes) == rowBytes)
+    {
+        // Both images are gap-free over the copied rows: one block.
+        std::memmove(destination.pixels, source.pixels, rowBytes * size_t(rows));
+        return;
+    }
     for (int y = 0; y < rows; ++y)
         std::memmove(destination.Row(y), source.Row(y), rowBytes);
 }

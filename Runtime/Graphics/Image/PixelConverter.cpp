@@ -202,6 +202,18 @@ void DedicatedRow(const PixelConverter&, const BlitRowArgs& args)
     }
 }
 
+// Without scaling: a flat loop the compiler can vectorise.
+template<class S, class D>
+void DedicatedPlainRow(const PixelConverter&, const BlitRowArgs& args)
+{
+    const uint8_t* __restrict in = args.source;
+    uint8_t* __restrict out = args.destination;
+    const int32_t count = args.count;
+    for (int32_t i = 0; i < count; ++i)
+        WritePixelBytes<D::kBytes>(out + i * D::kBytes,
+                                   ConvertDedicated<S, D>(ReadPixelBytes<S::kBytes>(in + i * S::kBytes)));
+}
+
 // Between two 16-bit layouts, two pixels per 32-bit word when both rows share
 // their address modulo 4; otherwise pixel by pixel.
 template<class S, class D>
@@ -212,7 +224,7 @@ void Dedicated16Row(const PixelConverter& c, const BlitRowArgs& args)
     int32_t count = args.count;
     if (((reinterpret_cast<uintptr_t>(in) ^ reinterpret_cast<uintptr_t>(out)) & 3) != 0)
     {
-        DedicatedRow<S, D, false>(c, args);
+        DedicatedPlainRow<S, D>(c, args);
         return;
     }
     if ((reinterpret_cast<uintptr_t>(in) & 2) != 0 && count > 0)
@@ -287,7 +299,7 @@ constexpr BlitRowFunction PlainDedicated()
     if constexpr (S::kBytes == 2 && D::kBytes == 2)
         return &Dedicated16Row<S, D>;
     else
-        return &DedicatedRow<S, D, false>;
+        return &DedicatedPlainRow<S, D>;
 }
 
 #define ORVEL_DEDICATED_ROW(S, N)                                                                                    \

@@ -47,6 +47,26 @@ TEST(BlitImageTests, ModeZeroCopiesTheCommonTopLeftArea)
                 << x << "," << y;
 }
 
+TEST(BlitImageTests, ModeZeroCopiesWholeImagesAndKeepsViewsInTheirColumns)
+{
+    TestImage src(3, 3, RGB24), dst(3, 3, RGB24, 0);
+    for (size_t i = 0; i < 27; ++i)
+        src.bytes[i] = uint8_t(i + 1);
+    BlitImage(dst.image, src.image, kBlitNoScale);
+    EXPECT_EQ(0, std::memcmp(src.bytes.data(), dst.bytes.data(), 27));
+    EXPECT_EQ(0, dst.bytes[27]) << "the spare pixel stays";
+
+    // Two views of equal row bytes narrower than their rows copy only their columns.
+    TestImage wide(4, 2, RGBA32, 0), numbered(4, 2, RGBA32);
+    FillNumbered(numbered);
+    const BitmapImage from(2, 2, 16, numbered.image.format, numbered.bytes.data() + 4);
+    const BitmapImage to(2, 2, 16, wide.image.format, wide.bytes.data());
+    BlitImage(to, from, kBlitNoScale);
+    const uint32_t expected[] = {0x02020202u, 0x03030303u, 0, 0, 0x06060606u, 0x07070707u, 0, 0};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(expected[i], wide.Get<uint32_t>(i)) << i;
+}
+
 TEST(BlitImageTests, NearestScalingSamplesTheMiddleOfEachStep)
 {
     TestImage src(4, 1, RGBA32), dst(2, 1, RGBA32);

@@ -23,6 +23,9 @@ struct TestImage
     {
     }
 
+    TestImage(const TestImage&) = delete;
+    TestImage& operator=(const TestImage&) = delete;
+
     template<class T>
     T Get(int index) const
     {
