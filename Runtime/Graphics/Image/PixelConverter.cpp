@@ -116,15 +116,19 @@ struct LayoutRGB332
     static uint32_t Encode(const Rgba8& c) { return (c.r & 0xE0) | ((c.g >> 3) & 0x1C) | (c.b >> 6); }
 };
 
+// The bilinear forms spread a pixel's channels over one 64-bit word with room
+// above each channel for its product with a weight, so every channel is
+// weighed by the same multiply and none carries into its neighbour.
+
 struct LayoutRGB565
 {
     enum { kBytes = 2 };
     static Rgba8 Decode(uint32_t p) { return Rgba8{(p >> 8) & 0xF8, (p >> 3) & 0xFC, (p << 3) & 0xF8, 0xFF}; }
     static uint32_t Encode(const Rgba8& c) { return ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3); }
-    // Bilinear fields: (shift, mask) of each native channel.
-    enum { kWeightBits = 5, kFractionShift = 11, kFieldCount = 3 };
-    static constexpr uint32_t kShift[3] = {11, 5, 0};
-    static constexpr uint32_t kMask[3] = {0x1F, 0x3F, 0x1F};
+    enum { kWeightBits = 5, kFractionShift = 11 };
+    static constexpr uint64_t kLanes = 0x07E0F81Fu; // blue 0-4, red 11-15, green 21-26
+    static uint64_t Spread(uint32_t p) { return (uint64_t(p) | (uint64_t(p) << 16)) & kLanes; }
+    static uint32_t Gather(uint64_t v) { return uint32_t((v & 0xF81F) | ((v >> 16) & 0x07E0)); }
     static constexpr uint32_t kKeptFromFirst = 0;
 };
 
@@ -133,9 +137,10 @@ struct LayoutRGB888
     enum { kBytes = 3 };
     static Rgba8 Decode(uint32_t p) { return Rgba8{(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, 0xFF}; }
     static uint32_t Encode(const Rgba8& c) { return (c.r << 16) | (c.g << 8) | c.b; }
-    enum { kWeightBits = 8, kFractionShift = 8, kFieldCount = 3 };
-    static constexpr uint32_t kShift[3] = {16, 8, 0};
-    static constexpr uint32_t kMask[3] = {0xFF, 0xFF, 0xFF};
+    enum { kWeightBits = 8, kFractionShift = 8 };
+    static constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull; // one byte per 16-bit lane
+    static uint64_t Spread(uint32_t p) { return (uint64_t(p) | (uint64_t(p) << 24)) & kLanes; }
+    static uint32_t Gather(uint64_t v) { return uint32_t((v & 0x00FF00FF) | ((v >> 24) & 0xFF00FF00)); }
     static constexpr uint32_t kKeptFromFirst = 0;
 };
 
@@ -150,10 +155,11 @@ struct LayoutARGB1555
     {
         return ((c.a >> 7) << 15) | ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3);
     }
-    enum { kWeightBits = 5, kFractionShift = 11, kFieldCount = 3 };
-    static constexpr uint32_t kShift[3] = {10, 5, 0};
-    static constexpr uint32_t kMask[3] = {0x1F, 0x1F, 0x1F};
-    static constexpr uint32_t kKeptFromFirst = 0x8000;
+    enum { kWeightBits = 5, kFractionShift = 11 };
+    static constexpr uint64_t kLanes = 0x03E07C1Fu; // blue 0-4, red 10-14, green 21-25
+    static uint64_t Spread(uint32_t p) { return (uint64_t(p) | (uint64_t(p) << 16)) & kLanes; }
+    static uint32_t Gather(uint64_t v) { return uint32_t((v & 0x7C1F) | ((v >> 16) & 0x03E0)); }
+    static constexpr uint32_t kKeptFromFirst = 0x8000; // alpha bit of the first pixel
 };
 
 struct LayoutARGB4444
@@ -167,9 +173,10 @@ struct LayoutARGB4444
     {
         return ((c.a >> 4) << 12) | ((c.r >> 4) << 8) | (c.g & 0xF0) | (c.b >> 4);
     }
-    enum { kWeightBits = 4, kFractionShift = 12, kFieldCount = 4 };
-    static constexpr uint32_t kShift[4] = {12, 8, 4, 0};
-    static constexpr uint32_t kMask[4] = {0xF, 0xF, 0xF, 0xF};
+    enum { kWeightBits = 4, kFractionShift = 12 };
+    static constexpr uint64_t kLanes = 0x0F0F0F0Fu; // blue, red, green, alpha in bytes 0-3
+    static uint64_t Spread(uint32_t p) { return (uint64_t(p) | (uint64_t(p) << 12)) & kLanes; }
+    static uint32_t Gather(uint64_t v) { return uint32_t((v & 0x0F0F) | ((v >> 12) & 0xF0F0)); }
     static constexpr uint32_t kKeptFromFirst = 0;
 };
 
@@ -178,9 +185,10 @@ struct LayoutARGB8888
     enum { kBytes = 4 };
     static Rgba8 Decode(uint32_t p) { return Rgba8{(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24}; }
     static uint32_t Encode(const Rgba8& c) { return (c.a << 24) | (c.r << 16) | (c.g << 8) | c.b; }
-    enum { kWeightBits = 8, kFractionShift = 8, kFieldCount = 4 };
-    static constexpr uint32_t kShift[4] = {24, 16, 8, 0};
-    static constexpr uint32_t kMask[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    enum { kWeightBits = 8, kFractionShift = 8 };
+    static constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+    static uint64_t Spread(uint32_t p) { return (uint64_t(p) | (uint64_t(p) << 24)) & kLanes; }
+    static uint32_t Gather(uint64_t v) { return uint32_t((v & 0x00FF00FF) | ((v >> 24) & 0xFF00FF00)); }
     static constexpr uint32_t kKeptFromFirst = 0;
 };
 
@@ -248,8 +256,8 @@ void Dedicated16Row(const PixelConverter& c, const BlitRowArgs& args)
 template<class L>
 void DedicatedBilinearRow(const PixelConverter&, const BlitRowArgs& args)
 {
-    const uint32_t W = 1u << L::kWeightBits;
-    const uint32_t fy = args.yFraction >> L::kFractionShift;
+    const uint64_t W = 1u << L::kWeightBits;
+    const uint64_t fy = args.yFraction >> L::kFractionShift;
     uint8_t* out = args.destination;
     uint32_t x = args.xStart;
     for (int32_t i = 0; i < args.count; ++i, x += args.xStep, out += L::kBytes)
@@ -257,19 +265,14 @@ void DedicatedBilinearRow(const PixelConverter&, const BlitRowArgs& args)
         const uint32_t offset = (x >> 16) * L::kBytes;
         const uint32_t next = NeighbourOffset(x, L::kBytes);
         const uint32_t p00 = ReadPixelBytes<L::kBytes>(args.source + offset);
-        const uint32_t p01 = ReadPixelBytes<L::kBytes>(args.source + offset + next);
-        const uint32_t p10 = ReadPixelBytes<L::kBytes>(args.nextSource + offset);
-        const uint32_t p11 = ReadPixelBytes<L::kBytes>(args.nextSource + offset + next);
-        const uint32_t fx = (x >> L::kFractionShift) & (W - 1);
-        uint32_t result = p00 & L::kKeptFromFirst;
-        for (int f = 0; f < L::kFieldCount; ++f)
-        {
-            const uint32_t shift = L::kShift[f], mask = L::kMask[f];
-            const uint32_t top = (((p00 >> shift) & mask) * (W - fx) + ((p01 >> shift) & mask) * fx) / W;
-            const uint32_t bottom = (((p10 >> shift) & mask) * (W - fx) + ((p11 >> shift) & mask) * fx) / W;
-            result |= ((top * (W - fy) + bottom * fy) / W) << shift;
-        }
-        WritePixelBytes<L::kBytes>(out, result);
+        const uint64_t s00 = L::Spread(p00), s01 = L::Spread(ReadPixelBytes<L::kBytes>(args.source + offset + next));
+        const uint64_t s10 = L::Spread(ReadPixelBytes<L::kBytes>(args.nextSource + offset));
+        const uint64_t s11 = L::Spread(ReadPixelBytes<L::kBytes>(args.nextSource + offset + next));
+        const uint64_t fx = (x >> L::kFractionShift) & (W - 1);
+        const uint64_t top = ((s00 * (W - fx) + s01 * fx) >> L::kWeightBits) & L::kLanes;
+        const uint64_t bottom = ((s10 * (W - fx) + s11 * fx) >> L::kWeightBits) & L::kLanes;
+        const uint64_t v = ((top * (W - fy) + bottom * fy) >> L::kWeightBits) & L::kLanes;
+        WritePixelBytes<L::kBytes>(out, L::Gather(v) | (p00 & L::kKeptFromFirst));
     }
 }
 

@@ -112,6 +112,17 @@ TEST(PixelImageTests, OwnedImageReinitKeepsALargeEnoughBlock)
     EXPECT_FALSE(image.HasPixels());
 }
 
+TEST(PixelImageTests, OwnedImageTooLargeForThirtyTwoBitsIsRefusedAndLogged)
+{
+    TestSupport::LogCapture log;
+    OwnedPixelImage image(70000, 70000, RGBA32);
+    EXPECT_FALSE(image.HasPixels());
+    EXPECT_EQ(0, image.GetWidth());
+    image.Reinit(50000, 50000, ARGBFloat, false);
+    EXPECT_FALSE(image.HasPixels());
+    EXPECT_EQ(2u, log.CountErrorsStartingWith("Image of "));
+}
+
 TEST(PixelImageTests, ConvertFromItselfAndReformat)
 {
     OwnedPixelImage image(2, 1, RGBA32);
@@ -181,6 +192,15 @@ TEST(CompressedBlockTests, CopyCompressedBlocksPadsAndClears)
     CopyCompressedBlocks(DXT1, source.data(), 8, 4, kept.data(), 16, 8, false);
     EXPECT_EQ(0xEE, kept[16]);
     EXPECT_EQ(0xEE, kept[32]);
+}
+
+TEST(CompressedBlockTests, CopyIntoANarrowerDestinationIsRefused)
+{
+    TestSupport::LogCapture log;
+    std::vector<uint8_t> source(16 * 4, 0x11), destination(16, 0xEE);
+    CopyCompressedBlocks(DXT5, source.data(), 16, 4, destination.data(), 4, 4, true);
+    EXPECT_EQ(0xEE, destination[0]);
+    EXPECT_EQ(1u, log.Errors().size());
 }
 
 TEST(CompressedBlockTests, ExpandDXT1ToDXT5AddsOpaqueAlphaBlocks)

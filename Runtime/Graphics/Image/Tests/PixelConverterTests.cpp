@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <random>
 #include "Runtime/Graphics/Image/BlitImage.h"
 #include "Runtime/Graphics/Image/PixelConverter.h"
 #include "Runtime/Graphics/Image/Tests/ImageTestHelpers.h"
@@ -174,6 +175,80 @@ TEST(PixelConverterTests, DedicatedBilinearWeighsNativeChannels)
             uint32_t got = 0;
             std::memcpy(&got, dst.bytes.data() + i * bytes, size_t(bytes));
             EXPECT_EQ(row.mid, got) << "layout " << row.layout << " pixel " << i;
+        }
+    }
+}
+
+// The per-channel formula: integer weights of W steps, truncated at each stage.
+uint32_t ReferenceBilinear(KnownPackedLayout layout, const uint32_t p[4], uint32_t x, uint32_t yFraction)
+{
+    struct Field
+    {
+        int shift;
+        uint32_t mask;
+    };
+    std::vector<Field> fields;
+    uint32_t W = 256, fx = (x >> 8) & 255, fy = yFraction >> 8, kept = 0;
+    switch (layout)
+    {
+    case kLayoutRGB565: fields = {{11, 0x1F}, {5, 0x3F}, {0, 0x1F}}; W = 32; break;
+    case kLayoutARGB1555: fields = {{10, 0x1F}, {5, 0x1F}, {0, 0x1F}}; W = 32; kept = p[0] & 0x8000; break;
+    case kLayoutARGB4444: fields = {{12, 0xF}, {8, 0xF}, {4, 0xF}, {0, 0xF}}; W = 16; break;
+    case kLayoutRGB888: fields = {{16, 0xFF}, {8, 0xFF}, {0, 0xFF}}; break;
+    default: fields = {{24, 0xFF}, {16, 0xFF}, {8, 0xFF}, {0, 0xFF}}; break;
+    }
+    if (W == 32)
+    {
+        fx = (x >> 11) & 31;
+        fy = yFraction >> 11;
+    }
+    else if (W == 16)
+    {
+        fx = (x >> 12) & 15;
+        fy = yFraction >> 12;
+    }
+    uint32_t out = kept;
+    for (const Field& f : fields)
+    {
+        auto c = [&](uint32_t pixel) { return (pixel >> f.shift) & f.mask; };
+        const uint32_t top = (c(p[0]) * (W - fx) + c(p[1]) * fx) / W;
+        const uint32_t bottom = (c(p[2]) * (W - fx) + c(p[3]) * fx) / W;
+        out |= ((top * (W - fy) + bottom * fy) / W) << f.shift;
+    }
+    return out;
+}
+
+TEST(PixelConverterTests, DedicatedBilinearEqualsThePerChannelFormulaExactly)
+{
+    std::mt19937 engine(11);
+    const KnownPackedLayout layouts[] = {kLayoutRGB565, kLayoutARGB1555, kLayoutARGB4444, kLayoutRGB888,
+                                         kLayoutARGB8888};
+    for (KnownPackedLayout layout : layouts)
+    {
+        const PixelFormatDesc& desc = Layout(layout);
+        const int bytes = desc.BytesPerPixel();
+        const uint32_t used = desc.redMask | desc.greenMask | desc.blueMask | desc.alphaMask;
+        PixelConverter converter;
+        SetupPixelConverter(converter, desc, desc, kPixelConverterScaleBilinear);
+        ASSERT_NE(nullptr, converter.rowFunction);
+        for (int trial = 0; trial < 4000; ++trial)
+        {
+            uint32_t p[4];
+            for (uint32_t& v : p)
+                v = (trial < 16 ? ((trial >> 2) & 1 ? 0xFFFFFFFFu : 0u) : uint32_t(engine())) & used;
+            uint8_t top[8] = {}, bottom[8] = {}, out[4] = {};
+            std::memcpy(top, &p[0], size_t(bytes));
+            std::memcpy(top + bytes, &p[1], size_t(bytes));
+            std::memcpy(bottom, &p[2], size_t(bytes));
+            std::memcpy(bottom + bytes, &p[3], size_t(bytes));
+            const uint32_t x = (engine() & 0xFFFF) | 1; // a fraction, so the right-hand pixel is read
+            const uint32_t yFraction = trial % 7 == 0 ? 0 : engine() & 0xFFFF;
+            const BlitRowArgs args{out, top, bottom, 1, x, 0x10000, yFraction};
+            converter.rowFunction(converter, args);
+            uint32_t got = 0;
+            std::memcpy(&got, out, size_t(bytes));
+            ASSERT_EQ(ReferenceBilinear(layout, p, x, yFraction), got)
+                << "layout " << layout << " x " << x << " y " << yFraction;
         }
     }
 }
