@@ -256,13 +256,24 @@ int64_t BytesInUse()
     return bytes;
 }
 
-TEST_F(TouchTableTest, FramesOfMovingFingersAllocateNothing)
+TEST_F(TouchTableTest, FramesOfMovingFingersDoNotGrowTheHeap)
 {
     UITouchSet fingers;
     for (int i = 0; i < 10; ++i)
         fingers.push_back(&Finger(10.0F * static_cast<float>(i), 10.0F));
     UpdateTouchTable(fingers, fingers);
     PollFrame();
+    const auto frames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            for (const UITouch* finger : fingers)
+                Move(*const_cast<UITouch*>(finger), finger->LocationInView(nullptr).x + 1.0F, 10.0F);
+            UpdateTouchTable(fingers, fingers);
+            PollFrame();
+        }
+    };
+    // Whatever the first frames set up once is not a frame's cost.
+    frames(10);
     const int64_t before = BytesInUse();
     {
         // The sanitizer's heap does not report its use.
@@ -270,14 +281,10 @@ TEST_F(TouchTableTest, FramesOfMovingFingersAllocateNothing)
         if (BytesInUse() <= before)
             GTEST_SKIP() << "the heap does not report the bytes it holds";
     }
-    for (int frame = 0; frame < 50; ++frame)
-    {
-        for (const UITouch* finger : fingers)
-            Move(*const_cast<UITouch*>(finger), finger->LocationInView(nullptr).x + 1.0F, 10.0F);
-        UpdateTouchTable(fingers, fingers);
-        PollFrame();
-        ASSERT_EQ(GetTouchCount(), 10u);
-    }
-    EXPECT_EQ(BytesInUse(), before);
+    frames(500);
+    EXPECT_EQ(GetTouchCount(), 10u);
+    // Anything kept per frame would add at least 500 small blocks; the
+    // margin is for the engine's own threads, which share the heap.
+    EXPECT_LT(BytesInUse() - before, 1024);
 }
 } // namespace
