@@ -242,6 +242,8 @@ TEST_F(TouchTableTest, ShutdownEndsOrientationNotifications)
 
 namespace
 {
+// The sanitizer's heap does not report the bytes it holds.
+#if !defined(ORVEL_SANITIZE)
 // Bytes held: the C library's heap (behind operator new) and every
 // allocator of the memory manager.
 int64_t BytesInUse()
@@ -275,16 +277,11 @@ TEST_F(TouchTableTest, FramesOfMovingFingersDoNotGrowTheHeap)
     // Whatever the first frames set up once is not a frame's cost.
     frames(10);
     const int64_t before = BytesInUse();
-    {
-        // The sanitizer's heap does not report its use.
-        std::vector<char> block(4096);
-        if (BytesInUse() <= before)
-            GTEST_SKIP() << "the heap does not report the bytes it holds";
-    }
     frames(500);
     EXPECT_EQ(GetTouchCount(), 10u);
     // Anything kept per frame would add at least 500 small blocks; the
     // margin is for the engine's own threads, which share the heap.
     EXPECT_LT(BytesInUse() - before, 1024);
 }
+#endif
 } // namespace
