@@ -73,7 +73,13 @@ private:
 // identified by address.
 typedef std::vector<const UITouch*> UITouchSet;
 
-bool TouchSetContains(const UITouchSet& set, const UITouch* touch);
+inline bool TouchSetContains(const UITouchSet& set, const UITouch* touch)
+{
+    for (const UITouch* member : set)
+        if (member == touch)
+            return true;
+    return false;
+}
 
 // One touch event: every touch of the event, changed or not ("allTouches").
 struct UIEvent

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/TouchMouseEmulation.h"
+#include <algorithm>
 #include <cfloat>
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -46,14 +47,11 @@ void EmulateMouseWithTouches()
     }
     s_Emulation.previousActiveCount = active;
 
-    const uint32_t count = GetTouchCount();
+    TouchInfo touches[kMaxTouchCount];
+    const uint32_t count = CollectTouches(touches, kMaxTouchCount);
     Vector2f sum;
     for (uint32_t i = 0; i < count; ++i)
-    {
-        TouchInfo touch;
-        if (GetTouchAt(i, touch))
-            sum += touch.screenPosition;
-    }
+        sum += touches[i].screenPosition;
     // Without touches the mouse stays where the last finger left it.
     if (count > 0)
     {
@@ -127,12 +125,10 @@ NativeEvent MakeEmulatedMouseEvent()
     event.mouseDelta = input->GetMouseDelta();
     event.pressure = 1.0F;
     event.clickCount = 1;
-    const uint32_t active = CountTouchesDown();
-    for (uint32_t i = 0; i < active; ++i)
-    {
-        TouchInfo touch;
-        if (GetTouchAt(i, touch) && touch.tapCount > event.clickCount)
-            event.clickCount = touch.tapCount;
-    }
+    // The first touches of the frame, as many as are still down.
+    TouchInfo touches[kMaxTouchCount];
+    const uint32_t looked = CollectTouches(touches, std::min<uint32_t>(CountTouchesDown(), kMaxTouchCount));
+    for (uint32_t i = 0; i < looked; ++i)
+        event.clickCount = std::max(event.clickCount, touches[i].tapCount);
     return event;
 }

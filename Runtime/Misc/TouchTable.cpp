@@ -26,6 +26,35 @@ std::atomic<uint32_t> s_InputFrame{0};
 std::vector<const UIView*> s_MainViewViews;
 std::vector<const UIView*> s_IgnoredViews;
 
+// The screen's size in pixels, read once per event.
+struct ScreenExtent
+{
+    float width = 0.0F;
+    float height = 0.0F;
+};
+
+ScreenExtent CurrentScreenExtent()
+{
+    ScreenExtent extent;
+    if (const ScreenManager* screen = ScreenManager::Get())
+    {
+        extent.width = static_cast<float>(screen->ScreenWidth());
+        extent.height = static_cast<float>(screen->ScreenHeight());
+    }
+    return extent;
+}
+
+Vector2f MapToScreen(const ScreenExtent& screen, const UIView* view, float x, float y)
+{
+    const float width = view != nullptr ? view->BoundsWidth() : 0.0F;
+    const float height = view != nullptr ? view->BoundsHeight() : 0.0F;
+    // A view without extent (not laid out yet) maps everything to 0 rather
+    // than to infinity or NaN.
+    const float sx = width != 0.0F ? screen.width * (x / width) : 0.0F;
+    const float sy = height != 0.0F ? screen.height * (1.0F - y / height) : 0.0F;
+    return Vector2f(sx, sy);
+}
+
 bool IsEnd(int32_t phase)
 {
     return phase == kTouchEnded || phase == kTouchCanceled;
@@ -67,17 +96,29 @@ void ReleaseEndedSlots(uint32_t frame)
     t.liveCount = count;
 }
 
-TouchSlot* FindSlotOf(const UITouch* touch, uint32_t frame)
+bool IsSlotOf(const TouchSlot& slot, const UITouch* touch, uint32_t frame)
+{
+    // A touch object that ended in this frame and shows up again gets a new
+    // slot.
+    return slot.platformTouch == touch && !IsEnd(slot.pendingEndPhase) && (slot.updateFrame < frame || !IsEnd(slot.touchPhase));
+}
+
+// At most one live slot is a touch's: a slot it left is either ended in this
+// frame or waiting for its deferred end, and is freed before it could match
+// again. So the search may start anywhere; it starts after the slot found
+// last, since the platform reports the fingers in the same order each time.
+TouchSlot* FindSlotOf(const UITouch* touch, uint32_t frame, uint32_t& searchStart)
 {
     TouchTables& t = s_Tables;
-    for (uint32_t i = 0; i < t.liveCount; ++i)
-    {
-        TouchSlot& slot = t.live[i];
-        // A touch object that ended in this frame and shows up again gets a
-        // new slot.
-        if (slot.platformTouch == touch && !IsEnd(slot.pendingEndPhase) && (slot.updateFrame < frame || !IsEnd(slot.touchPhase)))
-            return &slot;
-    }
+    const uint32_t count = t.liveCount;
+    if (searchStart >= count)
+        searchStart = 0;
+    for (uint32_t i = searchStart; i < count; ++i)
+        if (IsSlotOf(t.live[i], touch, frame))
+            return searchStart = i + 1, &t.live[i];
+    for (uint32_t i = 0; i < searchStart; ++i)
+        if (IsSlotOf(t.live[i], touch, frame))
+            return searchStart = i + 1, &t.live[i];
     return nullptr;
 }
 
@@ -122,7 +163,7 @@ void ApplyPhase(TouchSlot& slot, const UITouch& touch, uint32_t frame)
     }
 }
 
-void ApplyPositionAndTime(TouchSlot& slot, const UITouch& touch, uint32_t frame)
+void ApplyPositionAndTime(TouchSlot& slot, const UITouch& touch, uint32_t frame, const ScreenExtent& screen)
 {
     const UIView* view = touch.View();
     if (Contains(s_MainViewViews, view))
@@ -133,9 +174,9 @@ void ApplyPositionAndTime(TouchSlot& slot, const UITouch& touch, uint32_t frame)
     }
     const ViewPoint location = touch.LocationInView(view);
     const ViewPoint previous = touch.PreviousLocationInView(view);
-    slot.screenPosition = ViewPointToScreenPixels(view, location.x, location.y);
+    slot.screenPosition = MapToScreen(screen, view, location.x, location.y);
     slot.rawPosition = Vector2f(location.x, location.y);
-    slot.moveDelta += slot.screenPosition - ViewPointToScreenPixels(view, previous.x, previous.y);
+    slot.moveDelta += slot.screenPosition - MapToScreen(screen, view, previous.x, previous.y);
     slot.tapCount = touch.TapCount();
 
     const double elapsed = touch.Timestamp() - static_cast<double>(slot.lastTimestamp);
@@ -171,34 +212,27 @@ bool IsTouchOfCurrentFrame(const TouchSlot& slot, uint32_t frame)
 
 Vector2f ViewPointToScreenPixels(const UIView* view, float x, float y)
 {
-    const ScreenManager* screen = ScreenManager::Get();
-    const float screenWidth = screen != nullptr ? static_cast<float>(screen->ScreenWidth()) : 0.0F;
-    const float screenHeight = screen != nullptr ? static_cast<float>(screen->ScreenHeight()) : 0.0F;
-    const float width = view != nullptr ? view->BoundsWidth() : 0.0F;
-    const float height = view != nullptr ? view->BoundsHeight() : 0.0F;
-    // A view without extent (not laid out yet) maps everything to 0 rather
-    // than to infinity or NaN.
-    const float sx = width != 0.0F ? screenWidth * (x / width) : 0.0F;
-    const float sy = height != 0.0F ? screenHeight * (1.0F - y / height) : 0.0F;
-    return Vector2f(sx, sy);
+    return MapToScreen(CurrentScreenExtent(), view, x, y);
 }
 
 void UpdateTouchTable(const UITouchSet& changed, const UITouchSet& allTouches)
 {
     const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
+    const ScreenExtent screen = CurrentScreenExtent();
     ReleaseEndedSlots(frame);
+    uint32_t searchStart = 0;
     for (const UITouch* touch : changed)
     {
         if (touch == nullptr || Contains(s_IgnoredViews, touch->View()))
             continue;
-        TouchSlot* slot = FindSlotOf(touch, frame);
+        TouchSlot* slot = FindSlotOf(touch, frame, searchStart);
         if (slot == nullptr)
             slot = TakeFreeSlot(touch);
         // Every slot in use: the extra finger is not recorded.
         if (slot == nullptr)
             continue;
         ApplyPhase(*slot, *touch, frame);
-        ApplyPositionAndTime(*slot, *touch, frame);
+        ApplyPositionAndTime(*slot, *touch, frame, screen);
     }
     CancelStaleTouches(allTouches);
 }
@@ -274,6 +308,17 @@ bool GetTouchAt(uint32_t index, TouchInfo& out)
         }
     }
     return false;
+}
+
+uint32_t CollectTouches(TouchInfo* out, uint32_t capacity)
+{
+    const TouchTables& t = s_Tables;
+    const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < t.snapshotCount && count < capacity; ++i)
+        if (IsTouchOfCurrentFrame(t.snapshot[i], frame))
+            out[count++] = t.snapshot[i];
+    return count;
 }
 
 uint32_t CountTouchesDown()

@@ -14,16 +14,20 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TouchTable.h"
 
-// One input frame with ten moving fingers: the touch event merged into the
-// table, then the end of the input frame (phases, the snapshot, the mouse
-// emulation with its GUI events), against copying all 128 touch slots with
-// memcpy. Both are timed alternately in each iteration on the thread's
+// One input frame with ten moving fingers: the fingers' new positions, the
+// touch event merged into the table, the end of the input frame (phases, the
+// snapshot, the mouse emulation with its GUI events) and the input manager's
+// end of frame, against copying all 128 touch slots with
+// memcpy, in batches of 100. Both are timed alternately in each iteration on the thread's
 // clock; the counter "ratio" is frame time / copy time, and "heap_bytes" the
 // heap growth over the whole run (0: frames allocate nothing).
 
 namespace
 {
 const int kFingers = 10;
+// Frames (and copies) per clock sample: one read of the thread clock costs
+// about as much as a frame.
+const int kBatch = 100;
 
 struct Setup
 {
@@ -84,16 +88,22 @@ void BM_TouchFrameAgainstSlotCopy(benchmark::State& state)
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
         state, &TestSupport::ThreadSeconds,
         [&] {
-            setup.Frame(step);
-            step = -step;
+            for (int i = 0; i < kBatch; ++i)
+            {
+                setup.Frame(step);
+                step = -step;
+            }
         },
         [&] {
-            benchmark::DoNotOptimize(source);
-            std::memcpy(destination, source, sizeof(destination));
-            benchmark::ClobberMemory();
+            for (int i = 0; i < kBatch; ++i)
+            {
+                benchmark::DoNotOptimize(source);
+                std::memcpy(destination, source, sizeof(destination));
+                benchmark::ClobberMemory();
+            }
         });
     state.counters["heap_bytes"] = static_cast<double>(HeapBytes() - heapBefore);
-    TestSupport::ReportAgainstBaseline(state, times, 1.0, 1e9, "frame_ns", "memcpy_ns");
+    TestSupport::ReportAgainstBaseline(state, times, kBatch, 1e9, "frame_ns", "memcpy_ns");
 }
 BENCHMARK(BM_TouchFrameAgainstSlotCopy)->UseManualTime();
 } // namespace

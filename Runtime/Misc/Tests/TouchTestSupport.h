@@ -3,7 +3,8 @@
 // its slot, the stand-in shell and GUI queue, and fingers on one full-screen
 // view. A frame is what the player runs: the previous frame's end (input
 // edges and GUI events cleared), then the shell's input poll.
-#include <deque>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include "Platform/UIKit/Stubs/FakeShell.h"
@@ -32,6 +33,9 @@ protected:
     void TearDown() override
     {
         ShutdownInputStores();
+        // Freed while the engine's memory still runs.
+        m_Fingers.clear();
+        m_Fingers.shrink_to_fit();
         Events().Clear();
         FakeShell::Instance().Reset();
         DestroyScreenManager();
@@ -50,8 +54,8 @@ protected:
     // A new finger at a point of the view, began at `time`.
     UITouch& Finger(float x, float y, UIView* view = nullptr)
     {
-        m_Fingers.emplace_back(view != nullptr ? view : &m_View, ViewPoint{x, y}, kUITouchPhaseBegan, m_Time);
-        return m_Fingers.back();
+        m_Fingers.push_back(std::make_unique<UITouch>(view != nullptr ? view : &m_View, ViewPoint{x, y}, kUITouchPhaseBegan, m_Time));
+        return *m_Fingers.back();
     }
     // Views at the window's origin, so view points are window points.
     void Move(UITouch& touch, float x, float y) { touch.MoveTo({x, y}, kUITouchPhaseMoved, Tick()); }
@@ -86,7 +90,7 @@ protected:
     }
 
     UIView m_View;
-    std::deque<UITouch> m_Fingers; // stable addresses
+    std::vector<std::unique_ptr<UITouch>> m_Fingers; // stable addresses
     double m_Time = 100.0;
 };
 } // namespace touch_test
