@@ -198,6 +198,10 @@ TEST_F(TouchTableTest, TouchMissingFromTheEventIsCanceledAndLoggedOnce)
     Send({&other}, {&other});
     EXPECT_EQ(log.CountMessage("Stale touch detected!"), 1u);
     EXPECT_TRUE(log.HasError("Stale touch detected!"));
+    // Another event of the same frame: the touch is already cancelled.
+    Move(other, 21.0F, 20.0F);
+    Send({&other}, {&other});
+    EXPECT_EQ(log.CountMessage("Stale touch detected!"), 1u);
 
     PollFrame();
     ASSERT_EQ(GetTouchCount(), 2u);
