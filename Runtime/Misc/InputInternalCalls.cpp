@@ -3,6 +3,7 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/TouchTable.h"
 
 namespace
 {
@@ -58,6 +59,11 @@ bool Input_GetMouseButtonUp(int32_t button)
     return WithManager([&](InputManager& input) { return input.GetMouseButtonUp(button); }, false);
 }
 
+int32_t Input_get_touchCount()
+{
+    return static_cast<int32_t>(GetTouchCount());
+}
+
 void Application_Quit()
 {
     if (InputManager* manager = InputManager::Get())
@@ -74,6 +80,16 @@ bool InputGetKeyDownInt(int32_t code)
     return WithManager([&](InputManager& input) { return input.GetKeyDown(code); }, false);
 }
 
+TouchInfo InputGetTouch(int32_t index)
+{
+    if (index < 0 || static_cast<uint32_t>(index) >= GetTouchCount())
+        ThrowOrvelException("Index out of bounds.");
+    TouchInfo touch;
+    if (!GetTouchAt(static_cast<uint32_t>(index), touch))
+        ThrowOrvelException("Internal error.");
+    return touch;
+}
+
 void RegisterInputInternalCalls()
 {
     RegisterInternalCall("OrvelEngine.Input::GetKeyDownInt", reinterpret_cast<const void*>(&InputGetKeyDownInt));
@@ -86,5 +102,7 @@ void RegisterInputInternalCalls()
     RegisterInternalCall("OrvelEngine.Input::GetMouseButtonDown",
                          reinterpret_cast<const void*>(&Input_GetMouseButtonDown));
     RegisterInternalCall("OrvelEngine.Input::GetMouseButtonUp", reinterpret_cast<const void*>(&Input_GetMouseButtonUp));
+    RegisterInternalCall("OrvelEngine.Input::get_touchCount", reinterpret_cast<const void*>(&Input_get_touchCount));
+    RegisterInternalCall("OrvelEngine.Input::GetTouch", reinterpret_cast<const void*>(&InputGetTouch));
     RegisterInternalCall("OrvelEngine.Application::Quit", reinterpret_cast<const void*>(&Application_Quit));
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/TouchTable.h"
 
 namespace MessageTest
 {
@@ -82,12 +83,32 @@ TEST_F(PlayerScriptCallTest, CallsAreRegisteredUnderTheirScriptNames)
         "OrvelEngine.Input::GetMouseButton", "OrvelEngine.Input::GetMouseButtonDown",
         "OrvelEngine.Input::GetMouseButtonUp", "OrvelEngine.Application::Quit", "OrvelEngine.Time::get_time",
         "OrvelEngine.Time::get_deltaTime", "OrvelEngine.Time::set_timeScale", "OrvelEngine.Time::get_frameCount",
-        "OrvelEngine.Time::get_realtimeSinceStartup",
+        "OrvelEngine.Time::get_realtimeSinceStartup", "OrvelEngine.Input::get_touchCount", "OrvelEngine.Input::GetTouch",
     };
     for (const char* name : names)
         EXPECT_NE(ResolveInternalCallEntry(name), nullptr) << name;
     EXPECT_EQ(ResolveInternalCallEntry("OrvelEngine.Input::GetKeyDownInt"),
               reinterpret_cast<const void*>(&InputGetKeyDownInt));
+}
+
+TEST_F(PlayerScriptCallTest, TouchCallsReadTheFramesTouchesAndCheckTheIndex)
+{
+    auto touchCount = reinterpret_cast<int32_t (*)()>(const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Input::get_touchCount")));
+    auto getTouch = reinterpret_cast<TouchInfo (*)(int32_t)>(const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Input::GetTouch")));
+    ASSERT_NE(touchCount, nullptr);
+    ASSERT_NE(getTouch, nullptr);
+    InitInputStores();
+    UIView view(0.0F, 0.0F, 320.0F, 480.0F);
+    UITouch finger(&view, {10.0F, 20.0F}, kUITouchPhaseBegan, 1.0);
+    UpdateTouchTable({&finger}, {&finger});
+    EndInputFrame();
+    EXPECT_EQ(touchCount(), 1);
+    TouchInfo touch{};
+    EXPECT_EQ(RaisedMessage([&] { touch = getTouch(0); }), "");
+    EXPECT_EQ(touch.rawPosition, Vector2f(10.0F, 20.0F));
+    for (int32_t index : {-1, 1, 1000})
+        EXPECT_EQ(RaisedMessage([&] { getTouch(index); }), "Index out of bounds.") << index;
+    ShutdownInputStores();
 }
 
 TEST_F(PlayerScriptCallTest, ThePlayersCallStepBindsTheBuiltinResourceCall)
