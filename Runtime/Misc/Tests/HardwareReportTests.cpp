@@ -137,6 +137,10 @@ protected:
         ReleaseHardwareReport(m_Report);
         DestroyScreenManager();
         DeleteObject(m_Settings);
+        // What the shell kept goes back before the engine's allocators do.
+        WWWHeaderDictionary().swap(m_Shell.headers);
+        std::string().swap(m_Shell.url);
+        std::string().swap(m_Shell.body);
         SettingsFixture::TearDown();
     }
 
