@@ -16,6 +16,7 @@
 #include "Runtime/Misc/Tests/SettingsStreams.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
 #include "Runtime/Misc/WWW.h"
+#include "Runtime/Streaming/BuildSettings.h"
 
 using settings_test::PlayerSettingsStream;
 
@@ -197,6 +198,24 @@ TEST_F(HardwareReportTest, PostsEveryFieldInOrderOnce)
     SendHardwareReport(second);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(m_Shell.posts, 1);
+}
+
+TEST_F(HardwareReportTest, GameVersionFromTheDataIsEscaped)
+{
+    BuildSettings* build = player_test::MakeManager<BuildSettings>(kBuildSettingsSlot);
+    ASSERT_NE(build, nullptr);
+    settings_test::StreamBuilder stream;
+    stream.Int(0).Align().Bool(false).Bool(false).Bool(false).Bool(false).Align();
+    stream.String("1.2&hash=forged").String("").Int(0);
+    ASSERT_TRUE(ReadObject(*build, stream.Bytes()));
+    const FakeGraphicsCaps caps(SampleCaps());
+    const ReportConfiguration configuration("https://stats.example.com/", kSalt);
+    SendHardwareReport(m_Report);
+    const std::string body = m_Shell.body;
+    EXPECT_EQ(body.substr(body.rfind('&')), "&build=1.2%26hash%3dforged");
+    EXPECT_EQ(Fields(body).size(), 18u);
+    SetManagerInContext(kBuildSettingsSlot, nullptr);
+    DeleteObject(build);
 }
 
 TEST_F(HardwareReportTest, FlagsFollowTheRenderTextureFormats)
