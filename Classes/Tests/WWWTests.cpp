@@ -111,6 +111,7 @@ TEST_F(WWWRequestTest, HttpRequestCarriesTheEngineVersionInPlaceOfTheCallers)
     EXPECT_EQ(received[0].Header("X-Orvel-Version"), kEngineVersionString);
     EXPECT_EQ(received[0].Header("X-Other"), "kept");
     EXPECT_EQ(Body(request), "hello");
+    EXPECT_EQ(static_cast<iPhoneWWW*>(request)->ExpectedLength(), 5u);
     EXPECT_EQ(request->ErrorText(), nullptr);
     WWW::DropReference(request);
 }
@@ -180,6 +181,23 @@ TEST_F(WWWRequestTest, DroppingTheLastReferenceMidTransferStopsIt)
     RunFor(300);
     // The transfer really ended: the server could not send the rest.
     EXPECT_TRUE(RunUntil([&] { return server.BrokenResponses() == 1; }));
+}
+
+TEST_F(WWWRequestTest, ProgressFollowsTheAnnouncedLength)
+{
+    LocalHttpServer server([](const HttpRequest&) { return Slow(4, 60, std::string(1000, 'p')); });
+    WWW* request = Get(server.Url("/progress"));
+    ASSERT_TRUE(RunUntil([&] { return request->ReceivedLength() > 0; }));
+    if (!request->Finished())
+    {
+        EXPECT_GT(request->DownloadFraction(), 0.0F);
+        EXPECT_LT(request->DownloadFraction(), 1.0F);
+        EXPECT_GT(request->EstimatedSecondsLeft(), 0.0);
+    }
+    ASSERT_TRUE(RunUntilDone(request));
+    EXPECT_EQ(request->DownloadFraction(), 1.0F);
+    EXPECT_EQ(request->EstimatedSecondsLeft(), 0.0);
+    WWW::DropReference(request);
 }
 
 TEST_F(WWWRequestTest, AbortedRequestNeverBecomesDoneByItself)

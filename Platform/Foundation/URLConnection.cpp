@@ -390,8 +390,10 @@ const std::string& URLConnection::RequestURL() const
 
 URLLoader& URLLoader::Main()
 {
-    static URLLoader s_Loader;
-    return s_Loader;
+    // Never destroyed: connections still held at exit (the hardware report's,
+    // a script's) may be released after static destructors have run.
+    static URLLoader* s_Loader = new URLLoader();
+    return *s_Loader;
 }
 
 URLLoader::URLLoader()
