@@ -50,7 +50,7 @@ void BM_Download64MiB_BareCurl(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk * kChunks));
 }
-BENCHMARK(BM_Download64MiB_BareCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Download64MiB_BareCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 
 void BM_Download64MiB_WebRequest(benchmark::State& state)
 {
@@ -67,13 +67,13 @@ void BM_Download64MiB_WebRequest(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk * kChunks));
 }
-BENCHMARK(BM_Download64MiB_WebRequest)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Download64MiB_WebRequest)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 } // namespace
 
 int main(int argc, char** argv)
 {
     return TestSupport::RunBenchmarksWithRatios(argc, argv, {
-        {"64 MiB web request / bare libcurl (target <= 1.1)", "BM_Download64MiB_WebRequest/repeats:5/real_time",
-         "BM_Download64MiB_BareCurl/repeats:5/real_time"},
+        {"64 MiB web request / bare libcurl (target <= 1.1)", "BM_Download64MiB_WebRequest/repeats:10/real_time",
+         "BM_Download64MiB_BareCurl/repeats:10/real_time"},
     });
 }

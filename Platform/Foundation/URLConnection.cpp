@@ -204,7 +204,9 @@ struct URLTransfer
             size_t reserve = announced > 0 ? static_cast<size_t>(announced) : 1024;
             data.reserve(std::max(std::min(reserve, URLLoader::kMaximumPreallocation), length));
         }
-        data.insert(data.end(), bytes, bytes + length);
+        // Same element type on both sides, so the copy is one memmove.
+        const uint8_t* first = reinterpret_cast<const uint8_t*>(bytes);
+        data.insert(data.end(), first, first + length);
         Queue(EventKind::kData);
         return true;
     }
