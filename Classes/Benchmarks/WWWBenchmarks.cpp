@@ -1,0 +1,79 @@
+// 64 MiB from a local server: through the engine's web request and the
+// shell's connection, against bare libcurl receiving into a growing buffer.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <vector>
+#include "Classes/Orvel/WWWConnection.h"
+#include "Platform/Foundation/TestSupport/LocalHttpServer.h"
+#include "Platform/Foundation/URLConnection.h"
+#include "Runtime/Core/TestSupport/RatioReporter.h"
+#include "Runtime/Misc/WWW.h"
+
+namespace
+{
+const size_t kChunk = 1 << 20;
+const size_t kChunks = 64;
+
+TestSupport::LocalHttpServer& Server()
+{
+    static TestSupport::LocalHttpServer s_Server([](const TestSupport::HttpRequest&) {
+        TestSupport::HttpResponse response;
+        response.parts.push_back(std::string(kChunk, 'w'));
+        response.repeat = kChunks;
+        return response;
+    });
+    return s_Server;
+}
+
+size_t Append(char* bytes, size_t size, size_t count, void* user)
+{
+    std::vector<char>* body = static_cast<std::vector<char>*>(user);
+    body->insert(body->end(), bytes, bytes + size * count);
+    return size * count;
+}
+
+void BM_Download64MiB_BareCurl(benchmark::State& state)
+{
+    const std::string url = Server().Url("/big");
+    for (auto _ : state)
+    {
+        std::vector<char> body;
+        CURL* easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Append);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+        const CURLcode result = curl_easy_perform(easy);
+        curl_easy_cleanup(easy);
+        if (result != CURLE_OK || body.size() != kChunk * kChunks)
+            state.SkipWithError("bare download failed");
+        benchmark::DoNotOptimize(body.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk * kChunks));
+}
+BENCHMARK(BM_Download64MiB_BareCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+
+void BM_Download64MiB_WebRequest(benchmark::State& state)
+{
+    InstallWWWConnections();
+    const std::string url = Server().Url("/big");
+    for (auto _ : state)
+    {
+        WWW* request = WWW::Create(url.c_str(), nullptr, -1, WWWHeaders());
+        while (!WWW::IsDone(request))
+            URLLoader::Main().Poll(10);
+        if (request->ErrorText() != nullptr || request->ReceivedLength() != static_cast<int64_t>(kChunk * kChunks))
+            state.SkipWithError("web request failed");
+        WWW::DropReference(request);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk * kChunks));
+}
+BENCHMARK(BM_Download64MiB_WebRequest)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return TestSupport::RunBenchmarksWithRatios(argc, argv, {
+        {"64 MiB web request / bare libcurl (target <= 1.1)", "BM_Download64MiB_WebRequest/repeats:10/real_time",
+         "BM_Download64MiB_BareCurl/repeats:10/real_time"},
+    });
+}

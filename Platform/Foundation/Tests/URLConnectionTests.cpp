@@ -1,0 +1,196 @@
+// The loader's callbacks, their order and their end, against a server of
+// the test on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+#include "Platform/Foundation/TestSupport/LocalHttpServer.h"
+#include "Platform/Foundation/URLConnection.h"
+
+using TestSupport::HttpRequest;
+using TestSupport::HttpResponse;
+using TestSupport::LocalHttpServer;
+
+namespace
+{
+// Writes every callback into a log; an action may run after each.
+class RecordingClient : public URLConnectionClient
+{
+public:
+    void ConnectionDidReceiveResponse(URLConnection& c, const URLResponse& response) override
+    {
+        Record(c, "response " + std::to_string(response.status));
+    }
+    void ConnectionDidReceiveData(URLConnection& c) override { Record(c, "data"); }
+    void ConnectionDidSendBodyData(URLConnection& c, uint64_t, uint64_t) override { Record(c, "upload"); }
+    void ConnectionDidFinishLoading(URLConnection& c) override { Record(c, "finish"); }
+    void ConnectionDidFail(URLConnection& c, const std::string& description) override
+    {
+        failure = description;
+        Record(c, "fail");
+    }
+    std::optional<URLCredential> ConnectionDidReceiveChallenge(URLConnection& c, const URLAuthenticationChallenge&) override
+    {
+        Record(c, "challenge");
+        return std::nullopt;
+    }
+
+    void Record(URLConnection& connection, const std::string& event)
+    {
+        // Chunks of one poll or of several look alike to the order.
+        if (event != "data" || log.empty() || log.back() != "data")
+            log.push_back(event);
+        if (afterEach)
+            afterEach(connection, event);
+    }
+    bool Ended() const
+    {
+        return !log.empty() && (log.back() == "finish" || log.back() == "fail");
+    }
+
+    std::vector<std::string> log;
+    std::string failure;
+    std::function<void(URLConnection&, const std::string&)> afterEach;
+};
+
+bool PollUntil(const std::function<bool()>& condition, int seconds = 10)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        URLLoader::Main().Poll(5);
+    }
+    return true;
+}
+
+void PollFor(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+        URLLoader::Main().Poll(5);
+}
+
+HttpResponse Parts(int count, size_t size, int pauseMs)
+{
+    HttpResponse response;
+    for (int i = 0; i < count; ++i)
+        response.parts.push_back(std::string(size, 'z'));
+    response.pause = std::chrono::milliseconds(pauseMs);
+    return response;
+}
+
+URLRequest Get(const std::string& url)
+{
+    URLRequest request;
+    request.url = url;
+    return request;
+}
+
+// Keeps the loader's limit for one test.
+class BodyLimit
+{
+public:
+    explicit BodyLimit(size_t limit) { URLLoader::Main().SetMaximumBodyLength(limit); }
+    ~BodyLimit() { URLLoader::Main().SetMaximumBodyLength(URLLoader::kDefaultMaximumBodyLength); }
+};
+} // namespace
+
+TEST(URLConnection, CallbacksComeInOrderFromPoll)
+{
+    LocalHttpServer server([](const HttpRequest&) { return Parts(3, 2000, 30); });
+    RecordingClient client;
+    std::unique_ptr<URLConnection> connection = URLConnection::Start(Get(server.Url("/")), &client);
+    EXPECT_TRUE(client.log.empty()); // nothing before the first poll
+    ASSERT_TRUE(PollUntil([&] { return client.Ended(); }));
+    EXPECT_EQ(client.log, (std::vector<std::string>{"response 200", "data", "finish"}));
+    EXPECT_EQ(connection->DataLength(), 6000u);
+}
+
+TEST(URLConnection, NothingFollowsACancelOrDestructionInsideACallback)
+{
+    LocalHttpServer server([](const HttpRequest&) { return Parts(10, 1000, 20); });
+    for (const bool destroy : {false, true})
+    {
+        RecordingClient client;
+        std::unique_ptr<URLConnection> connection = URLConnection::Start(Get(server.Url("/")), &client);
+        client.afterEach = [&](URLConnection& c, const std::string& event) {
+            if (event != "data")
+                return;
+            if (destroy)
+                connection.reset();
+            else
+                c.Cancel();
+        };
+        ASSERT_TRUE(PollUntil([&] { return client.log.size() >= 2; }));
+        PollFor(300);
+        EXPECT_EQ(client.log, (std::vector<std::string>{"response 200", "data"})) << destroy;
+        EXPECT_EQ(URLLoader::Main().RunningCount(), 0u);
+    }
+}
+
+TEST(URLConnection, AnnouncedLengthPreallocatesAtMostSixteenMebibytes)
+{
+    // The server announces far more than it sends.
+    LocalHttpServer server([](const HttpRequest&) {
+        HttpResponse response = Parts(1, 4096, 0);
+        response.announceLength = false;
+        response.headers.emplace_back("Content-Length", std::to_string(1u << 30));
+        return response;
+    });
+    RecordingClient client;
+    std::unique_ptr<URLConnection> connection = URLConnection::Start(Get(server.Url("/")), &client);
+    ASSERT_TRUE(PollUntil([&] { return connection->DataLength() > 0 || client.Ended(); }));
+    EXPECT_LE(connection->DataCapacity(), URLLoader::kMaximumPreallocation);
+    EXPECT_GE(connection->DataCapacity(), connection->DataLength());
+    connection.reset();
+}
+
+TEST(URLConnection, BodiesReachingTheLimitFail)
+{
+    EXPECT_EQ(URLLoader::kDefaultMaximumBodyLength, 0x7FFFFFFFu);
+    const BodyLimit limit(10000);
+    const struct
+    {
+        const char* name;
+        bool announce;
+        size_t size;
+        bool fails;
+    } cases[] = {
+        {"announced over", true, 10000, true},
+        {"unannounced over", false, 10000, true},
+        {"announced under", true, 9999, false},
+        {"unannounced under", false, 9999, false},
+    };
+    for (const auto& entry : cases)
+    {
+        LocalHttpServer server([&](const HttpRequest&) {
+            HttpResponse response = Parts(1, entry.size, 0);
+            response.announceLength = entry.announce;
+            return response;
+        });
+        RecordingClient client;
+        std::unique_ptr<URLConnection> connection = URLConnection::Start(Get(server.Url("/")), &client);
+        ASSERT_TRUE(PollUntil([&] { return client.Ended(); })) << entry.name;
+        EXPECT_EQ(client.log.back(), entry.fails ? "fail" : "finish") << entry.name;
+        if (!entry.fails)
+            EXPECT_EQ(connection->DataLength(), entry.size) << entry.name;
+    }
+}
+
+TEST(URLConnection, UploadProgressPrecedesTheResponse)
+{
+    LocalHttpServer server([](const HttpRequest& request) { return HttpResponse::Text(200, "OK", request.body); });
+    URLRequest request = Get(server.Url("/up"));
+    request.method = "POST";
+    request.body.assign(300000, 'b');
+    RecordingClient client;
+    std::unique_ptr<URLConnection> connection = URLConnection::Start(std::move(request), &client);
+    ASSERT_TRUE(PollUntil([&] { return client.Ended(); }));
+    ASSERT_GE(client.log.size(), 4u);
+    EXPECT_EQ(client.log.front(), "upload");
+    EXPECT_EQ(client.log.back(), "finish");
+    EXPECT_EQ(connection->DataLength(), 300000u);
+}

@@ -1,0 +1,191 @@
+#include "Runtime/Misc/HardwareReport.h"
+#include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
+#include "Platform/Foundation/BundleInfo.h"
+#include "Platform/Foundation/Digest.h"
+#include "Platform/Foundation/URL.h"
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
+#include "Runtime/Core/Utilities/PlayerPlatformCode.h"
+#include "Runtime/Core/Utilities/PreferenceFlags.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/WWW.h"
+#include "Runtime/Streaming/BuildSettings.h"
+
+const char kHardwareReportEndpointKey[] = "OrvelHardwareStatsURL";
+const char kHardwareReportSaltKey[] = "OrvelHardwareStatsSalt";
+
+namespace
+{
+const char kStatsDoneKey[] = "StatsDone";
+
+std::optional<std::string> BundleString(const char* key)
+{
+    const std::optional<PropertyValue> value = MainBundleInfoValue(key);
+    if (!value || value->kind != PropertyValue::kString || value->text.empty())
+        return std::nullopt;
+    return value->text;
+}
+
+bool IsLoopbackHost(const std::string& host)
+{
+    return host == "localhost" || host == "::1" || host.compare(0, 4, "127.") == 0;
+}
+
+// The report's address, or none when it is not configured or not safe.
+std::optional<std::string> ReportURL()
+{
+    const std::optional<std::string> endpoint = BundleString(kHardwareReportEndpointKey);
+    if (!endpoint)
+        return std::nullopt;
+    const std::optional<URL> url = URL::Parse(*endpoint);
+    const bool secure = url && url->hasAuthority && !url->hasUserInfo &&
+                        (url->scheme == "https" || (url->scheme == "http" && IsLoopbackHost(url->Host())));
+    if (!secure)
+    {
+        ErrorString("The hardware report endpoint must be an https URL without credentials; no report is sent.");
+        return std::nullopt;
+    }
+    std::string text = *endpoint;
+    if (text.back() != '/')
+        text += '/';
+    return text + "HWStats.cgi";
+}
+
+std::string Decimal(int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string HexDigest(const std::string& bytes)
+{
+    uint8_t digest[16] = {};
+    ComputeMD5Digest(bytes.data(), bytes.size(), digest);
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (uint8_t byte : digest)
+    {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+} // namespace
+
+std::string FormEscape(const std::string& text)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    static const std::string kReserved = "@&;:<>=?\"'/\\!#%+";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == ' ')
+            escaped += '+';
+        else if (byte < 0x20 || byte > 0x7E || kReserved.find(c) != std::string::npos)
+        {
+            escaped += '%';
+            escaped += kDigits[byte >> 4];
+            escaped += kDigits[byte & 15];
+        }
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+std::string ShortenedGraphicsVersion(const std::string& version, const std::string& driver)
+{
+    const size_t position = driver.empty() ? std::string::npos : version.find(driver);
+    if (position == std::string::npos || position < 2)
+        return version;
+    std::string shortened = version;
+    shortened.erase(position - 1, driver.size() + 1);
+    return shortened;
+}
+
+int32_t HardwareReportFlags(bool format1NoColor, bool format3NoColor)
+{
+    uint32_t flags = (1u << 6) | (1u << 7) | (1u << 11) | (1u << 30) | (1u << 31);
+    if (format1NoColor)
+        flags |= 1u << 24;
+    if (format3NoColor)
+        flags |= 1u << 25;
+    return static_cast<int32_t>(flags);
+}
+
+void SendHardwareReport(WWW*& handle)
+{
+    PlayerSettings* settings = PlayerSettings::Get();
+    if (!IsInteractiveSession() || settings == nullptr || !settings->GetEnableHWStatistics() ||
+        ReadPreferenceFlag(kStatsDoneKey, false))
+        return;
+    const std::optional<std::string> salt = BundleString(kHardwareReportSaltKey);
+    const std::optional<std::string> url = ReportURL();
+    if (!salt || !url)
+        return;
+    WritePreferenceFlag(kStatsDoneKey, true);
+
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    const std::string os = GetOperatingSystemText();
+    const std::string cpu = GetProcessorText();
+    const std::string gfxVersion = ShortenedGraphicsVersion(caps.versionString, caps.driverString);
+    const std::string uuid = GetVendorIdentifier();
+    const ScreenManager* screen = ScreenManager::Get();
+    char screenText[32];
+    std::snprintf(screenText, sizeof(screenText), "%u x %u", screen != nullptr ? unsigned(screen->ScreenWidth()) : 0u,
+                  screen != nullptr ? unsigned(screen->ScreenHeight()) : 0u);
+    const BuildSettings* build = BuildSettingsIfPresent();
+    const std::string hash =
+        HexDigest(*salt + uuid + os + cpu + caps.rendererString + caps.vendorString + gfxVersion);
+
+    // Every value is escaped, also those that are plain by nature: the game's
+    // version comes from its data.
+    const std::vector<std::pair<const char*, std::string>> fields = {
+        {"os", os},
+        {"cpu", cpu},
+        {"gfxname", caps.rendererString},
+        {"gfxvendor", caps.vendorString},
+        {"gfxversion", gfxVersion},
+        {"gfxdriver", caps.driverString},
+        {"cpucount", Decimal(GetCpuCount())},
+        {"ram", Decimal(PhysicalMemoryMegabytes())},
+        {"vram", Decimal(static_cast<int64_t>(caps.videoMemoryMB))},
+        {"screen", screenText},
+        {"platform", Decimal(PlayerPlatformCode())},
+        {"flags", Decimal(HardwareReportFlags(caps.renderTextureFormat1NoColor, caps.renderTextureFormat3NoColor))},
+        {"hash", hash},
+        {"appId", std::string(settings->GetIPhoneBundleIdentifier().c_str())},
+        {"uuid", uuid},
+        {"model", GetDeviceModel()},
+        {"orvel", kEngineVersionString},
+        {"build", build != nullptr ? std::string(build->GetVersion().c_str()) : std::string("0.0.0")},
+    };
+    std::string body;
+    for (const auto& field : fields)
+    {
+        if (!body.empty())
+            body += '&';
+        body += field.first;
+        body += '=';
+        body += FormEscape(field.second);
+    }
+    WWWHeaders headers;
+    headers["Content-Type"] = "application/x-www-form-urlencoded";
+    handle = WWW::Create(url->c_str(), reinterpret_cast<const uint8_t*>(body.data()), static_cast<int32_t>(body.size()),
+                         headers);
+}
+
+void ReleaseHardwareReport(WWW*& handle)
+{
+    WWW::DropReference(handle);
+    handle = nullptr;
+}
