@@ -26,12 +26,7 @@ const char kSalt[] = "abcdefghijklmnopqrstuvwxyz01";
 
 std::string Md5Hex(const std::string& bytes)
 {
-    uint8_t digest[16];
-    ComputeMD5Digest(bytes.data(), bytes.size(), digest);
-    char text[33];
-    for (int i = 0; i < 16; ++i)
-        std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
-    return text;
+    return MD5HexDigest(bytes.data(), bytes.size());
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/DataBuffer.h"
+#include "Platform/Foundation/HexDigits.h"
 
 DataBuffer::DataBuffer(const void* bytes, size_t size)
 {
@@ -11,29 +12,11 @@ DataBuffer::DataBuffer(const void* bytes, size_t size)
 
 std::string DataBuffer::HexString() const
 {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(m_Bytes.size() * 2);
-    for (uint8_t byte : m_Bytes)
-    {
-        text.push_back(kDigits[byte >> 4]);
-        text.push_back(kDigits[byte & 0xF]);
-    }
-    return text;
+    return LowerHexText(m_Bytes.data(), m_Bytes.size());
 }
 
 namespace
 {
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 std::optional<DataBuffer> DataBuffer::FromHexString(std::string_view text)

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/URL.h"
+#include "Platform/Foundation/HexDigits.h"
 #include <cctype>
 #include <cstdlib>
 
@@ -11,16 +12,6 @@ bool IsSchemeCharacter(char c, bool first)
     return !first && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.');
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string PercentDecode(const std::string& text)
 {
@@ -30,8 +21,8 @@ std::string PercentDecode(const std::string& text)
     {
         if (text[i] == '%' && i + 2 < text.size())
         {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
+            const int high = HexDigitValue(text[i + 1]);
+            const int low = HexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0)
             {
                 out += static_cast<char>(high * 16 + low);

@@ -64,19 +64,6 @@ std::string Decimal(int64_t value)
     return std::to_string(value);
 }
 
-std::string HexDigest(const std::string& bytes)
-{
-    uint8_t digest[16] = {};
-    ComputeMD5Digest(bytes.data(), bytes.size(), digest);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (uint8_t byte : digest)
-    {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
-}
 } // namespace
 
 std::string FormEscape(const std::string& text)
@@ -144,8 +131,8 @@ void SendHardwareReport(WWW*& handle)
     std::snprintf(screenText, sizeof(screenText), "%u x %u", screen != nullptr ? unsigned(screen->ScreenWidth()) : 0u,
                   screen != nullptr ? unsigned(screen->ScreenHeight()) : 0u);
     const BuildSettings* build = BuildSettingsIfPresent();
-    const std::string hash =
-        HexDigest(*salt + uuid + os + cpu + caps.rendererString + caps.vendorString + gfxVersion);
+    const std::string hashInput = *salt + uuid + os + cpu + caps.rendererString + caps.vendorString + gfxVersion;
+    const std::string hash = MD5HexDigest(hashInput.data(), hashInput.size());
 
     // Every value is escaped, also those that are plain by nature: the game's
     // version comes from its data.

@@ -42,6 +42,7 @@ TEST(Digest, MD5OfKnownTexts)
         uint8_t digest[16] = {};
         ASSERT_TRUE(ComputeMD5Digest(entry.input.data(), entry.input.size(), digest));
         EXPECT_EQ(Hex(digest), entry.digest) << entry.input;
+        EXPECT_EQ(MD5HexDigest(entry.input.data(), entry.input.size()), entry.digest) << entry.input;
     }
 }
 
