@@ -148,17 +148,20 @@ int AudioKitCallbackByteSource::Open(const std::atomic<bool>* stop, int patience
 int AudioKitCallbackByteSource::Read(void* buffer, uint32_t size, uint32_t* bytesRead)
 {
     *bytesRead = 0;
-    uint64_t left = m_Size != kUnknownSize && m_Position < m_Size ? m_Size - m_Position : (m_Size == kUnknownSize ? size : 0);
-    uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(left, size));
-    if (want == 0)
-        return size == 0 ? kAudioKitOk : kAudioKitErrFileEndOfData;
+    if (size == 0)
+        return kAudioKitOk;
+    if (m_Size != kUnknownSize && m_Position >= m_Size)
+        return kAudioKitErrFileEndOfData;
+    // The whole request goes to the callback, which answers end of file (22)
+    // when less is left; bytes past the sound's region are not taken.
     unsigned int got = 0;
-    int result = m_Read(m_Handle, buffer, want, &got, m_UserData);
-    got = std::min(got, want);
+    int result = m_Read(m_Handle, buffer, size, &got, m_UserData);
+    uint64_t left = m_Size == kUnknownSize ? size : m_Size - m_Position;
+    got = static_cast<unsigned int>(std::min<uint64_t>({got, size, left}));
     m_Position += got;
     *bytesRead = got;
-    if (result == kAudioKitOk && got < size)
-        return want < size ? kAudioKitErrFileEndOfData : kAudioKitOk;
+    if (result == kAudioKitOk && got < size && m_Size != kUnknownSize && m_Position >= m_Size)
+        return kAudioKitErrFileEndOfData;
     return result;
 }
 

@@ -88,7 +88,6 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
     for (AudioKitChannelGroupImpl* group : groups)
         group->buffer.assign(samples, 0.0f);
     reverbSend.assign(samples, 0.0f);
-    bool anyReverbSend = false;
 
     AudioKitVector forward = Normalized(listenerForward);
     AudioKitVector up = Normalized(listenerUp);
@@ -210,7 +209,6 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
                 {
                     sendTarget[2 * j] += l * send;
                     sendTarget[2 * j + 1] += r * send;
-                    anyReverbSend = true;
                 }
             }
             if (endsInBlock)
@@ -277,7 +275,6 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
             {
                 sendTarget[2 * j] += l * send;
                 sendTarget[2 * j + 1] += r * send;
-                anyReverbSend = true;
             }
         }
         slot.position += rate * frames;
@@ -302,7 +299,8 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
     }
 
     // Reverb zones: the strongest zone around the listener sets the room.
-    if (anyReverbSend && zoneReverb)
+    // The zone reverb runs while any zone is active, so its tail outlives the sends.
+    if (zoneReverb && !reverbs.empty())
     {
         float bestWeight = 0;
         const AudioKitReverbImpl* best = nullptr;
