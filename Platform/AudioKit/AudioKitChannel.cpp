@@ -434,7 +434,7 @@ int AudioKitChannel::SetMode(uint32_t mode)
     CHANNEL_OPERATION("ChannelSetMode");
     slot->mode = AudioKitMergeMode(slot->mode, mode);
     if (slot->sound && slot->sound->stream)
-        slot->sound->stream->loop = (slot->mode & kAudioKitModeLoopNormal) != 0;
+        AudioKitSetStreamLoop(slot->sound->stream, (slot->mode & kAudioKitModeLoopNormal) != 0);
     return kAudioKitOk;
 }
 

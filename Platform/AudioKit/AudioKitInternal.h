@@ -35,6 +35,7 @@ struct AudioKitStream
     bool opened = false;
     int openResult = kAudioKitOk;
     bool ended = false;
+    bool endedAtEnd = false;  // ended at the end of the data (not on damage): a later loop goes on
     std::atomic<bool> loop{false};
     std::atomic<bool> stop{false};
 };
@@ -208,6 +209,8 @@ int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, in
                         const AudioKitCreateSoundInfo* info, uint32_t decodeFrames);
 void AudioKitStopStream(AudioKitStream* stream);
 void AudioKitRestartStream(AudioKitStream* stream, uint64_t soundFrame);
+// Loop switched on or off for the stream's channel.
+void AudioKitSetStreamLoop(AudioKitStream* stream, bool loop);
 // Copies frames [first, first + count) of the stream to out (sound channels);
 // answers how many were there. With wait, blocks until they come or the stream ends.
 uint32_t AudioKitReadStream(AudioKitStream* stream, uint64_t first, uint32_t count, float* out, bool wait);

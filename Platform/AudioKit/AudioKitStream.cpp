@@ -4,6 +4,12 @@
 
 namespace
 {
+// Ended for good: not at an end that looping is about to continue from.
+bool FinallyEnded(const AudioKitStream* stream)
+{
+    return stream->ended && !(stream->endedAtEnd && stream->loop.load());
+}
+
 // The stream thread: opens the source (the caller's file callbacks run here),
 // then keeps the ring filled ahead of the mixer.
 void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCreateSoundInfo info)
@@ -36,8 +42,9 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
     for (;;)
     {
         stream->wake.wait(guard, [&] {
-            return stream->stop.load() || stream->restartTo != ~uint64_t(0) ||
-                   (!stream->ended && stream->endFrame - stream->firstFrame < stream->capacityFrames);
+            bool room = stream->endFrame - stream->firstFrame < stream->capacityFrames;
+            bool resume = stream->ended && stream->endedAtEnd && stream->loop.load();
+            return stream->stop.load() || stream->restartTo != ~uint64_t(0) || ((!stream->ended || resume) && room);
         });
         if (stream->stop.load())
             break;
@@ -48,8 +55,17 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
             stream->firstFrame = stream->endFrame = 0;
             stream->startOffset = to;
             stream->ended = decoder->SeekFrame(to) != kAudioKitOk;
+            stream->endedAtEnd = false;
             stream->changed.notify_all();
             continue;
+        }
+        if (stream->ended)
+        {
+            // Looping was switched on after the data ended: go on from its start.
+            stream->ended = decoder->SeekFrame(0) != kAudioKitOk;
+            stream->endedAtEnd = false;
+            if (stream->ended)
+                continue;
         }
         uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(stream->decodeFrames, stream->capacityFrames - (stream->endFrame - stream->firstFrame)));
         bool loop = stream->loop.load();
@@ -69,7 +85,10 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
         }
         stream->endFrame += got;
         if (read != kAudioKitOk && read != kAudioKitErrNotReady && !wrapped)
+        {
             stream->ended = true;  // the end, or damaged data: what was decoded plays out
+            stream->endedAtEnd = read == kAudioKitErrFileEndOfData;
+        }
         stream->changed.notify_all();
     }
 }
@@ -116,6 +135,16 @@ void AudioKitRestartStream(AudioKitStream* stream, uint64_t soundFrame)
         stream->restartTo = soundFrame;
         stream->firstFrame = stream->endFrame = 0;
         stream->ended = false;
+        stream->endedAtEnd = false;
+    }
+    stream->wake.notify_all();
+}
+
+void AudioKitSetStreamLoop(AudioKitStream* stream, bool loop)
+{
+    {
+        std::lock_guard<std::mutex> guard(stream->lock);
+        stream->loop = loop;
     }
     stream->wake.notify_all();
 }
@@ -125,7 +154,7 @@ uint32_t AudioKitReadStream(AudioKitStream* stream, uint64_t first, uint32_t cou
     std::unique_lock<std::mutex> guard(stream->lock);
     if (wait)
         stream->changed.wait_for(guard, std::chrono::seconds(2), [&] {
-            return stream->restartTo == ~uint64_t(0) && (stream->ended || stream->endFrame >= first + count);
+            return stream->restartTo == ~uint64_t(0) && (FinallyEnded(stream) || stream->endFrame >= first + count);
         });
     if (stream->restartTo != ~uint64_t(0) || first < stream->firstFrame)
         return 0;
@@ -154,5 +183,5 @@ void AudioKitReleaseStreamFrames(AudioKitStream* stream, uint64_t frame)
 bool AudioKitStreamEndedAt(AudioKitStream* stream, uint64_t frame)
 {
     std::lock_guard<std::mutex> guard(stream->lock);
-    return stream->restartTo == ~uint64_t(0) && stream->ended && frame >= stream->endFrame;
+    return stream->restartTo == ~uint64_t(0) && FinallyEnded(stream) && frame >= stream->endFrame;
 }
