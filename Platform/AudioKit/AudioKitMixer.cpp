@@ -30,6 +30,26 @@ struct ChannelGains
     float audibility = 0;
 };
 
+// The source never overlaps the mix buffers; size_t indices and restrict let
+// these loops vectorise.
+void AddStereo(float* __restrict target, const float* __restrict source, size_t frames, float left, float right)
+{
+    for (size_t j = 0; j < frames; ++j)
+    {
+        target[2 * j] += source[2 * j] * left;
+        target[2 * j + 1] += source[2 * j + 1] * right;
+    }
+}
+
+void AddMono(float* __restrict target, const float* __restrict source, size_t frames, float left, float right)
+{
+    for (size_t j = 0; j < frames; ++j)
+    {
+        target[2 * j] += source[j] * left;
+        target[2 * j + 1] += source[j] * right;
+    }
+}
+
 void RunDSPChain(AudioKitVectorOf<AudioKitDSPImpl*>& chain, float* buffer, uint32_t frames)
 {
     for (AudioKitDSPImpl* dsp : chain)
@@ -93,6 +113,10 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
     AudioKitVector up = Normalized(listenerUp);
     AudioKitVector right = Normalized(Cross(up, forward));
     const uint64_t blockStart = dspClock.load();
+    // Channels feed the zone reverb only while a zone is active.
+    bool zonesActive = false;
+    for (const AudioKitReverbImpl* zone : reverbs)
+        zonesActive |= zone->active;
 
     for (size_t index = 0; index < channels.size(); ++index)
     {
@@ -182,7 +206,7 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
 
         AudioKitChannelGroupImpl* group = slot.group ? slot.group : master;
         float* target = group->buffer.data() + size_t(first) * 2;
-        float send = slot.reverbRoom > -10000 ? AudioKitMillibelsToGain(static_cast<float>(std::min(slot.reverbRoom, 0))) : 0.0f;
+        float send = zonesActive && slot.reverbRoom > -10000 ? AudioKitMillibelsToGain(static_cast<float>(std::min(slot.reverbRoom, 0))) : 0.0f;
         float* sendTarget = reverbSend.data() + size_t(first) * 2;
 
         if (slot.dsp)
@@ -222,59 +246,85 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
         const uint64_t base = static_cast<uint64_t>(slot.position);
         const double startFraction = slot.position - double(base);
         const uint32_t need = static_cast<uint32_t>(std::ceil(startFraction + rate * frames)) + 2;
-        sourceScratch.assign(size_t(need) * ch, 0.0f);
         const bool loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
         const uint64_t length = sound->format.lengthFrames;
-        if (sound->stream)
-            AudioKitReadStream(sound->stream, base, need, sourceScratch.data(), manualClock);
-        else if (length > 0)
+        const float* source = nullptr;
+        if (!sound->stream && base + need <= length)
+            source = &sound->samples[size_t(base) * ch];  // inside the sample: read it in place
+        else
         {
-            for (uint32_t k = 0; k < need; ++k)
+            sourceScratch.assign(size_t(need) * ch, 0.0f);
+            if (sound->stream)
+                AudioKitReadStream(sound->stream, base, need, sourceScratch.data(), manualClock);
+            else if (length > 0)
             {
-                uint64_t frame = base + k;
-                if (frame >= length)
+                for (uint32_t k = 0; k < need; ++k)
                 {
-                    if (!loop)
-                        break;
-                    frame %= length;
+                    uint64_t frame = base + k;
+                    if (frame >= length)
+                    {
+                        if (!loop)
+                            break;
+                        frame %= length;
+                    }
+                    std::memcpy(&sourceScratch[size_t(k) * ch], &sound->samples[size_t(frame) * ch], sizeof(float) * ch);
                 }
-                std::memcpy(&sourceScratch[size_t(k) * ch], &sound->samples[size_t(frame) * ch], sizeof(float) * ch);
             }
+            source = sourceScratch.data();
         }
 
-        float gainsLeft[kAudioKitMaxInputChannels], gainsRight[kAudioKitMaxInputChannels];
-        for (int c = 0; c < ch; ++c)
-        {
-            if (ch == 1)
-                gainsLeft[c] = left, gainsRight[c] = right;
-            else if (c == 0)
-                gainsLeft[c] = left, gainsRight[c] = 0;
-            else if (c == 1)
-                gainsLeft[c] = 0, gainsRight[c] = right;
-            else
-                gainsLeft[c] = 0.5f * left, gainsRight[c] = 0.5f * right;
-        }
         const bool whole = rate == 1.0 && startFraction == 0.0;
-        for (uint32_t j = 0; j < frames; ++j)
+        if (whole && ch <= 2)
         {
-            double p = whole ? double(j) : startFraction + rate * j;
-            uint32_t i0 = static_cast<uint32_t>(p);
-            float f = static_cast<float>(p - i0);
-            const float* a = &sourceScratch[size_t(i0) * ch];
-            const float* b = a + ch;
-            float l = 0, r = 0;
+            // The common case: no resampling, mono or stereo.
+            if (ch == 1)
+                AddMono(target, source, frames, left, right);
+            else
+                AddStereo(target, source, frames, left, right);
+            if (send > 0)
+                for (uint32_t j = 0; j < frames; ++j)
+                {
+                    float l = ch == 1 ? source[j] * left : source[2 * j] * left;
+                    float r = ch == 1 ? source[j] * right : source[2 * j + 1] * right;
+                    sendTarget[2 * j] += l * send;
+                    sendTarget[2 * j + 1] += r * send;
+                }
+        }
+        else
+        {
+            float gainsLeft[kAudioKitMaxInputChannels], gainsRight[kAudioKitMaxInputChannels];
             for (int c = 0; c < ch; ++c)
             {
-                float v = f == 0.0f ? a[c] : a[c] + (b[c] - a[c]) * f;
-                l += v * gainsLeft[c];
-                r += v * gainsRight[c];
+                if (ch == 1)
+                    gainsLeft[c] = left, gainsRight[c] = right;
+                else if (c == 0)
+                    gainsLeft[c] = left, gainsRight[c] = 0;
+                else if (c == 1)
+                    gainsLeft[c] = 0, gainsRight[c] = right;
+                else
+                    gainsLeft[c] = 0.5f * left, gainsRight[c] = 0.5f * right;
             }
-            target[2 * j] += l;
-            target[2 * j + 1] += r;
-            if (send > 0)
+            for (uint32_t j = 0; j < frames; ++j)
             {
-                sendTarget[2 * j] += l * send;
-                sendTarget[2 * j + 1] += r * send;
+                double p = startFraction + rate * j;
+                uint32_t i0 = static_cast<uint32_t>(p);
+                float f = static_cast<float>(p - i0);
+                const float* a = source + size_t(i0) * ch;
+                const float* b = a + ch;
+                float l = 0, r = 0;
+                for (int c = 0; c < ch; ++c)
+                {
+                    float v = f == 0.0f ? a[c] : a[c] + (b[c] - a[c]) * f;
+                    l += v * gainsLeft[c];
+                    r += v * gainsRight[c];
+                }
+                target[2 * j] += l;
+                target[2 * j + 1] += r;
+                if (send > 0)
+                {
+                    sendTarget[2 * j] += l * send;
+                    sendTarget[2 * j + 1] += r * send;
+                }
             }
         }
         slot.position += rate * frames;
@@ -300,7 +350,7 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
 
     // Reverb zones: the strongest zone around the listener sets the room.
     // The zone reverb runs while any zone is active, so its tail outlives the sends.
-    if (zoneReverb && !reverbs.empty())
+    if (zoneReverb && zonesActive)
     {
         float bestWeight = 0;
         const AudioKitReverbImpl* best = nullptr;

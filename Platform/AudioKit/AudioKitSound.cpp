@@ -5,8 +5,10 @@
 
 namespace
 {
+using KitString = std::basic_string<char, std::char_traits<char>, AudioKitAllocator<char, kAudioKitMemoryNormal>>;
+
 // UTF-16 (native order, zero-terminated) to UTF-8.
-bool Utf16ToUtf8(const char* data, std::string& out)
+bool Utf16ToUtf8(const char* data, KitString& out)
 {
     const char16_t* text = reinterpret_cast<const char16_t*>(data);
     for (size_t i = 0; text[i]; ++i)
@@ -153,7 +155,7 @@ int AudioKitSystem::CreateSound(const char* nameOrData, uint32_t mode, AudioKitC
     }
     else
     {
-        std::string path;
+        KitString path;
         if (mode & kAudioKitModeUnicodeName)
         {
             if (!Utf16ToUtf8(nameOrData, path))
