@@ -210,3 +210,36 @@ TEST(AudioKitSound, MemoryDataIsCopiedUnlessPointedTo)
     std::vector<float> out = kit.Mix(4410);
     EXPECT_NEAR(Rms(out.data(), 4410, 0), 0.7071, 0.01);
 }
+
+TEST(AudioKitSound, ModesKeepTheirCategories)
+{
+    CaptureKit kit;
+    AudioKitSound* sound = kit.Load(OneSecondSine(440, 100), kAudioKitModeOpenMemory | kAudioKitMode3D | kAudioKitModeLoopNormal |
+                                                                 kAudioKitMode3DCustomRolloff);
+    uint32_t mode = 0;
+    ASSERT_EQ(sound->GetMode(&mode), kAudioKitOk);
+    EXPECT_TRUE(mode & kAudioKitMode3D);
+    EXPECT_TRUE(mode & kAudioKitModeLoopNormal);
+    // Setting "loop off" changes the loop only: the sound stays 3D.
+    ASSERT_EQ(sound->SetMode(kAudioKitModeLoopOff), kAudioKitOk);
+    sound->GetMode(&mode);
+    EXPECT_TRUE(mode & kAudioKitMode3D);
+    EXPECT_TRUE(mode & kAudioKitModeLoopOff);
+    EXPECT_FALSE(mode & kAudioKitModeLoopNormal);
+    EXPECT_TRUE(mode & kAudioKitMode3DCustomRolloff);
+    // A channel starts with the sound's mode and switches 2D/3D on its own.
+    AudioKitChannel channel = kit.Play(sound, true);
+    uint32_t channelMode = 0;
+    channel.GetMode(&channelMode);
+    EXPECT_TRUE(channelMode & kAudioKitMode3D);
+    channel.SetMode(kAudioKitMode2D);
+    channel.GetMode(&channelMode);
+    EXPECT_FALSE(channelMode & kAudioKitMode3D);
+    sound->GetMode(&mode);
+    EXPECT_TRUE(mode & kAudioKitMode3D);
+    // Without 2D or 3D named a sound is 2D.
+    AudioKitSound* plain = kit.Load(OneSecondSine(440, 100));
+    plain->GetMode(&mode);
+    EXPECT_TRUE(mode & kAudioKitMode2D);
+    EXPECT_FALSE(mode & kAudioKitMode3D);
+}

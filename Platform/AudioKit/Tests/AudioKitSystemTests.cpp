@@ -319,13 +319,18 @@ TEST(AudioKitSystem, FileCallbacksRunOnTheKitsThreadsAndRetryUntilDataArrives)
         CaptureKit kit;
         Download download;
         download.bytes = c.ogg ? EncodeOggVorbis(SineWave(440, 30000), 1, 44100) : OneSecondSine(440, 30000);
+        // Each piece arrives only after the kit was told the data is not ready.
         std::thread feeder([&] {
-            for (size_t step = 0; step <= download.bytes.size(); step += 4096)
+            for (size_t step = 4096;; step += 4096)
             {
-                download.arrived = step;
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                int seen = download.notReady.load();
+                while (download.notReady.load() == seen && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                download.arrived = std::min(step, download.bytes.size());
+                if (step >= download.bytes.size())
+                    break;
             }
-            download.arrived = download.bytes.size();
         });
         AudioKitCreateSoundInfo info = MemoryInfo(0);
         info.fileOpen = DownloadOpen;
