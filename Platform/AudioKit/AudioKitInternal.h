@@ -184,6 +184,8 @@ struct AudioKitSystemImpl final : AudioKitSystem
 
     int StartOutput();
     void StopOutput();
+    // Close without the failure injection: stops the output and every channel.
+    void Shutdown();
 };
 
 inline AudioKitSystemImpl* Impl(AudioKitSystem* s) { return static_cast<AudioKitSystemImpl*>(s); }

@@ -61,7 +61,7 @@ int AudioKitSystemCreate(AudioKitSystem** system)
 int AudioKitSystem::Release()
 {
     AudioKitSystemImpl* self = Impl(this);
-    Close();
+    self->Shutdown();
     {
         std::lock_guard<std::recursive_mutex> guard(self->lock);
         while (!self->sounds.empty())
@@ -83,24 +83,28 @@ int AudioKitSystem::Release()
 
 int AudioKitSystem::Close()
 {
-    AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("Close");
-    // The output thread takes the lock to mix: stop it first.
-    self->StopOutput();
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
-    if (!self->initialized)
-        return kAudioKitOk;
-    for (AudioKitChannelSlot& slot : self->channels)
-        if (slot.active)
-            self->EndChannel(slot);
-    self->initialized = false;
-    self->channels.clear();
-    self->channels.shrink_to_fit();
-    AudioKitDestroyGroup(self->master);
-    self->master = nullptr;
-    AudioKitDelete(self->zoneReverb, kAudioKitMemoryDSPBuffer);
-    self->zoneReverb = nullptr;
+    Impl(this)->Shutdown();
     return kAudioKitOk;
+}
+
+void AudioKitSystemImpl::Shutdown()
+{
+    // The output thread takes the lock to mix: stop it first.
+    StopOutput();
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!initialized)
+        return;
+    for (AudioKitChannelSlot& slot : channels)
+        if (slot.active)
+            EndChannel(slot);
+    initialized = false;
+    channels.clear();
+    channels.shrink_to_fit();
+    AudioKitDestroyGroup(master);
+    master = nullptr;
+    AudioKitDelete(zoneReverb, kAudioKitMemoryDSPBuffer);
+    zoneReverb = nullptr;
 }
 
 int AudioKitSystem::SetOutput(int output)
@@ -242,7 +246,7 @@ int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
     }
     int result = self->StartOutput();
     if (result != kAudioKitOk)
-        Close();
+        self->Shutdown();
     return result;
 }
 

@@ -134,6 +134,16 @@ TEST(AudioKitSystem, InjectedFailuresAnswerTheirCode)
     AudioKitClearInjectedFailures();
     EXPECT_EQ(system->CreateSound(reinterpret_cast<const char*>(wav.data()), kAudioKitModeOpenMemory, &info, &sound), kAudioKitOk);
     system->Release();
+
+    // A failing close leaves the system running; releasing it still stops everything.
+    ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+    system->SetOutput(kAudioKitOutputNoSound);
+    ASSERT_EQ(system->Init(8, 0, nullptr), kAudioKitOk);
+    AudioKitInjectFailure("Close", kAudioKitErrInternal);
+    EXPECT_EQ(system->Close(), kAudioKitErrInternal);
+    EXPECT_TRUE(AudioKitGetSystemState(system).initialized);
+    EXPECT_EQ(system->Release(), kAudioKitOk);
+    AudioKitClearInjectedFailures();
 }
 
 TEST(AudioKitSystem, ResultTextsAreTheKitsOwn)
