@@ -199,7 +199,7 @@ struct AudioKitCreateSoundInfo
     AudioKitFileReadCallback fileRead;
     AudioKitFileSeekCallback fileSeek;
     uint32_t audioQueuePolicy;      // recorded only
-    uint32_t initialSeekPosition;   // PCM frames
+    uint32_t initialSeekPosition;   // PCM frames: where each play of a stream starts
     uint8_t reserved[136];
 };
 static_assert(sizeof(void*) != 8 || sizeof(AudioKitCreateSoundInfo) == 216, "creation record is 216 bytes");

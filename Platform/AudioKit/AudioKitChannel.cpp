@@ -109,7 +109,7 @@ int AudioKitSystem::PlaySound(int channelIndex, AudioKitSound* sound, bool pause
     {
         played->streamChannel = self->HandleOf(index);
         played->stream->loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
-        AudioKitRestartStream(played->stream, 0);
+        AudioKitRestartStream(played->stream, played->initialSeek);
     }
     *channel = AudioKitChannel(self, self->HandleOf(index));
     return kAudioKitOk;

@@ -52,6 +52,7 @@ struct AudioKitSoundImpl final : AudioKitSound
     AudioKitVectorOf<uint8_t, kAudioKitMemoryStreamFile> memoryCopy;  // the kit's copy of memory data
     AudioKitStream* stream = nullptr;
     uint32_t streamChannel = 0;  // the handle of the channel playing the stream
+    uint64_t initialSeek = 0;    // where every play of a stream starts
 };
 
 struct AudioKitDSPImpl final : AudioKitDSP

@@ -187,8 +187,8 @@ int AudioKitSystem::CreateSound(const char* nameOrData, uint32_t mode, AudioKitC
             if (result == kAudioKitOk)
             {
                 created->format = created->stream->format;
-                if (info && info->initialSeekPosition)
-                    AudioKitRestartStream(created->stream, info->initialSeekPosition);
+                if (info && created->format.lengthKnown)
+                    created->initialSeek = std::min<uint64_t>(info->initialSeekPosition, created->format.lengthFrames);
             }
         }
         else if (userCallbacks)

@@ -753,7 +753,6 @@ AudioKitSystemState AudioKitGetSystemState(AudioKitSystem* system)
     state.dspClock = self->dspClock.load();
     for (const AudioKitChannelSlot& slot : self->channels)
         state.channelsPlaying += slot.active && !slot.paused;
-    state.profilerSocketOpen = false;
     state.mixerThread = self->mixerThread;
     state.mixerThreadChanges = self->mixerThreadChanges;
     return state;

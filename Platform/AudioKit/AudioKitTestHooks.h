@@ -27,7 +27,6 @@ struct AudioKitSystemState
     bool hasSystemCallback = false;
     uint64_t dspClock = 0;
     int channelsPlaying = 0;
-    bool profilerSocketOpen = false;  // never true: the profiler flag is recorded only
     std::thread::id mixerThread;     // the thread of the latest mix
     uint64_t mixerThreadChanges = 0; // how often the mixing thread differed from the one before
 };

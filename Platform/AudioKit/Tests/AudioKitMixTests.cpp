@@ -257,3 +257,30 @@ TEST(AudioKitMix, ChannelStateAnswersAndUserData)
     AudioKitChannel none;
     EXPECT_EQ(none.Stop(), kAudioKitErrInvalidHandle);
 }
+
+TEST(AudioKitMix, StreamsStartAtTheirInitialSeekPosition)
+{
+    CaptureKit kit;
+    std::vector<float> ramp(3000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = -0.9f + 1.8f * float(i) / 3000.0f;
+    std::vector<uint8_t> wav = MakeWav(ramp, 1, kAudioKitSampleRate, 16);
+    AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
+    info.initialSeekPosition = 1000;
+    AudioKitSound* stream = nullptr;
+    ASSERT_EQ(kit.system->CreateSound(reinterpret_cast<const char*>(wav.data()), kAudioKitModeOpenMemory | kAudioKitModeCreateStream, &info, &stream),
+              kAudioKitOk);
+    AudioKitSound* sample = kit.Load(wav);
+    AudioKitChannel a = kit.Play(stream, true);
+    AudioKitChannel b = kit.Play(sample, true);
+    b.SetPosition(1000, kAudioKitTimePCM);
+    a.SetPan(-1);
+    b.SetPan(1);
+    a.SetPaused(false);
+    b.SetPaused(false);
+    std::vector<float> out = kit.Mix(2500);
+    for (size_t i = 0; i < 2500; ++i)
+        ASSERT_EQ(out[2 * i], out[2 * i + 1]) << i;
+    EXPECT_NE(out[0], 0.0f);
+    EXPECT_EQ(out[2 * 2000], 0.0f);  // both ended after 2000 frames
+}

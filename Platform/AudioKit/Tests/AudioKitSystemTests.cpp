@@ -88,7 +88,6 @@ TEST(AudioKitSystem, SetUpIsRecordedAndReadBack)
     EXPECT_EQ(state.rolloffScale, 2.0f);
     EXPECT_TRUE(state.hasSystemCallback);
     // The profiler flag is recorded only: no socket was opened for it.
-    EXPECT_FALSE(state.profilerSocketOpen);
     EXPECT_EQ(CountSocketDescriptors(), sockets);
 
     unsigned int length = 0;
