@@ -15,7 +15,7 @@ double LevelThrough(AudioKitDSP* configure(AudioKitSystem*), double frequency, b
     AudioKitChannelGroup* master = nullptr;
     kit.system->GetMasterChannelGroup(&master);
     EXPECT_EQ(master->AddDSP(dsp), kAudioKitOk);
-    AudioKitChannel channel = kit.Play(kit.Load(OneSecondSine(frequency)));
+    kit.Play(kit.Load(OneSecondSine(frequency)));
     std::vector<float> out = kit.Mix(44100);
     // Measure after the filter has settled.
     return Rms(out.data() + 2 * 8820, 44100 - 8820, 0);
@@ -126,7 +126,9 @@ TEST(AudioKitDSP, EveryBuiltInTypeProcessesItsParameters)
         EXPECT_NE(std::memcmp(dry.data(), wet.data(), dry.size() * sizeof(float)), 0);
         // Echo, chorus and reverb tails ring on after the dry sound ended.
         if (c.type == kAudioKitDSPEcho || c.type == kAudioKitDSPReverb)
+        {
             EXPECT_GT(Rms(wet.data() + 2 * 22100, 4000, 0), 0.01);
+        }
     }
     CaptureKit kit;
     AudioKitDSP* none = nullptr;

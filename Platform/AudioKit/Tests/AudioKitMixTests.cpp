@@ -213,8 +213,12 @@ TEST(AudioKitMix, PriorityStealingTakesTheLeastImportantChannel)
     bool playing = false;
     EXPECT_EQ(channels[37].IsPlaying(&playing), kAudioKitErrInvalidHandle);
     for (int i = 0; i < 100; ++i)
+    {
         if (i != 37)
+        {
             EXPECT_EQ(channels[size_t(i)].IsPlaying(&playing), kAudioKitOk) << i;
+        }
+    }
     EXPECT_EQ(extra.IsPlaying(&playing), kAudioKitOk);
 
     // When every channel matters more than the new sound, the play fails.

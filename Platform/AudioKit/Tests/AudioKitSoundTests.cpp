@@ -154,7 +154,7 @@ TEST(AudioKitSound, BadInputGivesACodeNotACrash)
             if (c.bytes == &damagedOgg && result == kAudioKitOk)
             {
                 // A damaged body behind good headers plays what decodes.
-                AudioKitChannel channel = kit.Play(sound);
+                kit.Play(sound);
                 kit.Mix(8192);
                 sound->Release();
                 continue;
@@ -206,7 +206,7 @@ TEST(AudioKitSound, MemoryDataIsCopiedUnlessPointedTo)
     AudioKitSound* sound = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeCreateStream);
     // The caller's bytes may go away at once: the stream reads the kit's copy.
     std::fill(wav.begin(), wav.end(), 0);
-    AudioKitChannel channel = kit.Play(sound);
+    kit.Play(sound);
     std::vector<float> out = kit.Mix(4410);
     EXPECT_NEAR(Rms(out.data(), 4410, 0), 0.7071, 0.01);
 }

@@ -360,7 +360,9 @@ TEST(AudioKitSystem, FileCallbacksRunOnTheKitsThreadsAndRetryUntilDataArrives)
         EXPECT_GT(download.notReady.load(), 0);
         // The Ogg reader asks past the end and is told 22; WAV data ends exactly.
         if (c.ogg)
+        {
             EXPECT_GT(download.endOfFile.load(), 0);
+        }
         sound->Release();
         EXPECT_EQ(download.opens.load(), download.closes.load());
         std::lock_guard<std::mutex> guard(download.lock);

@@ -44,7 +44,10 @@ inline std::vector<uint8_t> MakeWav(const std::vector<float>& samples, int chann
             PutLE(data, static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 8388607.0))), 3);
     }
     std::vector<uint8_t> out;
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(t[i]));
+    };
     tag("RIFF");
     PutLE(out, static_cast<uint32_t>(36 + data.size()), 4);
     tag("WAVE");
@@ -58,7 +61,9 @@ inline std::vector<uint8_t> MakeWav(const std::vector<float>& samples, int chann
     PutLE(out, static_cast<uint32_t>(bits), 2);
     tag("data");
     PutLE(out, static_cast<uint32_t>(data.size()), 4);
-    out.insert(out.end(), data.begin(), data.end());
+    out.reserve(out.size() + data.size());
+    for (uint8_t b : data)
+        out.push_back(b);
     return out;
 }
 
