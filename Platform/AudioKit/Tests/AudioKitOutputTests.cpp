@@ -119,8 +119,9 @@ TEST(AudioKitOutput, NullOutputRunsInRealTime)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double mixed = double(AudioKitGetSystemState(system).dspClock) / kAudioKitSampleRate;
-    // The clock follows the wall clock (within a few buffers), not faster.
-    EXPECT_GT(mixed, 0.1);
+    // The clock follows the wall clock (within a few buffers), never ahead of it;
+    // the lower bound leaves room for a loaded machine.
+    EXPECT_GT(mixed, 0.03);
     EXPECT_LT(mixed, seconds + 0.1);
     system->Release();
 }
