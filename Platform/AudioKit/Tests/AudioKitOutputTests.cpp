@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 #include "Platform/AudioKit/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
@@ -145,7 +146,8 @@ TEST(AudioKitOutput, WithoutADeviceAutoDetectFallsBackToNoSound)
 
 TEST(AudioKitOutput, WavFileSinkHoldsTheMix)
 {
-    std::string path = testing::TempDir() + "audiokit-sink.wav";
+    // Unique per process: builds may run this test side by side.
+    std::string path = testing::TempDir() + "audiokit-sink-" + std::to_string(getpid()) + ".wav";
     {
         AudioKitSystem* system = nullptr;
         ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
