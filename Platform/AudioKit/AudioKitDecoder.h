@@ -1,0 +1,52 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include "Platform/AudioKit/AudioKitByteSource.h"
+#include "Platform/AudioKit/AudioKitMemory.h"
+
+struct AudioKitSoundFormat
+{
+    int type = kAudioKitSoundTypeUnknown;
+    int format = kAudioKitFormatNone;
+    int channels = 0;
+    int bits = 0;
+    int frequency = 0;
+    uint64_t lengthFrames = 0;
+    bool lengthKnown = true;
+};
+
+// Turns a byte source into interleaved float frames.
+class AudioKitDecoder
+{
+public:
+    explicit AudioKitDecoder(AudioKitByteSource& source) : m_Source(source) {}
+    virtual ~AudioKitDecoder() = default;
+    // Reads the header; fills Format().
+    virtual int Open() = 0;
+    // Reads up to frameCount frames; kAudioKitErrFileEndOfData once the data ends.
+    virtual int Read(float* out, uint32_t frameCount, uint32_t* framesRead) = 0;
+    virtual int SeekFrame(uint64_t frame) = 0;
+    const AudioKitSoundFormat& Format() const { return m_Format; }
+
+    // Raised to end the waits for data that has not arrived.
+    const std::atomic<bool>* stop = nullptr;
+    int patienceMs = 10000;
+
+protected:
+    AudioKitByteSource& m_Source;
+    AudioKitSoundFormat m_Format;
+};
+
+// The decoder for a source's data: the suggested type, else the type the
+// first bytes show. Answers kAudioKitErrFormat for types without a decoder.
+int AudioKitCreateDecoder(AudioKitByteSource& source, int suggestedType, bool raw, const AudioKitCreateSoundInfo* info,
+                          const std::atomic<bool>* stop, AudioKitDecoder** decoder);
+void AudioKitDestroyDecoder(AudioKitDecoder* decoder);
+
+AudioKitDecoder* AudioKitNewWavDecoder(AudioKitByteSource& source);
+AudioKitDecoder* AudioKitNewOggDecoder(AudioKitByteSource& source);
+AudioKitDecoder* AudioKitNewRawDecoder(AudioKitByteSource& source, int channels, int frequency, int format);
+
+// Converts packed PCM of a sample format to floats.
+void AudioKitConvertToFloat(const uint8_t* in, int format, uint64_t sampleCount, float* out);
+int AudioKitBytesPerSample(int format);

@@ -1,0 +1,231 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include "Platform/AudioKit/AudioKit.h"
+#include "Platform/AudioKit/AudioKitDecoder.h"
+#include "Platform/AudioKit/AudioKitEffect.h"
+#include "Platform/AudioKit/AudioKitMemory.h"
+
+// The kit's objects behind the public classes, shared by its source files.
+
+struct AudioKitSystemImpl;
+struct AudioKitChannelGroupImpl;
+
+// A stream: a thread that opens the source and decodes ahead into a ring the
+// mixer reads. Frames are numbered from the latest (re)start of the stream.
+struct AudioKitStream
+{
+    AudioKitByteSource* source = nullptr;
+    AudioKitDecoder* decoder = nullptr;
+    AudioKitSoundFormat format;
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;    // the stream thread waits for room or a request
+    std::condition_variable changed; // the creator and the mixer wait for frames or the header
+    AudioKitVectorOf<float, kAudioKitMemoryStreamDecode> ring;
+    uint64_t capacityFrames = 0;
+    uint32_t decodeFrames = 16384;
+    uint64_t firstFrame = 0;   // oldest frame still held
+    uint64_t endFrame = 0;     // one past the newest decoded frame
+    uint64_t startOffset = 0;  // sound position of frame 0
+    uint64_t restartTo = ~uint64_t(0);
+    bool opened = false;
+    int openResult = kAudioKitOk;
+    bool ended = false;
+    bool endedAtEnd = false;  // ended at the end of the data (not on damage): a later loop goes on
+    std::atomic<bool> loop{false};
+    std::atomic<bool> stop{false};
+};
+
+struct AudioKitSoundImpl final : AudioKitSound
+{
+    AudioKitSystemImpl* system = nullptr;
+    AudioKitSoundFormat format;
+    uint32_t mode = 0;
+    float defaultFrequency = 0;
+    int defaultPriority = 128;
+    void* userData = nullptr;
+    AudioKitVectorOf<float, kAudioKitMemorySampleData> samples;  // interleaved, for non-streams
+    AudioKitVectorOf<uint8_t, kAudioKitMemoryStreamFile> memoryCopy;  // the kit's copy of memory data
+    AudioKitStream* stream = nullptr;
+    uint32_t streamChannel = 0;  // the handle of the channel playing the stream
+    uint64_t initialSeek = 0;    // where every play of a stream starts
+};
+
+struct AudioKitDSPImpl final : AudioKitDSP
+{
+    AudioKitSystemImpl* system = nullptr;
+    int type = 0;  // 0 = custom
+    AudioKitDSPDescription description{};
+    AudioKitEffect* effect = nullptr;
+    bool active = true;
+    bool bypass = false;
+    void* userData = nullptr;
+    AudioKitChannelGroupImpl* group = nullptr;  // the group whose chain holds it
+    uint32_t playedOn = 0;                      // the channel playing it as a source
+    AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> scratch;
+};
+
+struct AudioKitChannelGroupImpl final : AudioKitChannelGroup
+{
+    AudioKitSystemImpl* system = nullptr;
+    char name[64] = {};
+    float volume = 1;
+    bool mute = false;
+    AudioKitChannelGroupImpl* parent = nullptr;
+    AudioKitVectorOf<AudioKitChannelGroupImpl*> children;
+    AudioKitVectorOf<AudioKitDSPImpl*> dsps;
+    AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> buffer;
+};
+
+struct AudioKitReverbImpl final : AudioKitReverb
+{
+    AudioKitSystemImpl* system = nullptr;
+    AudioKitVector position{0, 0, 0};
+    float minDistance = 0;
+    float maxDistance = 0;
+    AudioKitReverbProperties properties{};
+    bool active = true;
+};
+
+struct AudioKitChannelSlot
+{
+    uint32_t generation = 1;
+    bool active = false;
+    AudioKitSoundImpl* sound = nullptr;
+    AudioKitDSPImpl* dsp = nullptr;
+    AudioKitChannelGroupImpl* group = nullptr;
+    double position = 0;  // source frames (for streams: since the stream's start)
+    float frequency = kAudioKitSampleRate;
+    float volume = 1;
+    float pan = 0;
+    bool mute = false;
+    int priority = 128;
+    bool paused = false;
+    uint32_t mode = 0;
+    uint64_t startClock = 0;
+    uint64_t endClock = 0;
+    AudioKitVector position3D{0, 0, 0};
+    AudioKitVector velocity{0, 0, 0};
+    float minDistance = 1;
+    float maxDistance = 10000;
+    float coneInside = 360;
+    float coneOutside = 360;
+    float coneOutsideVolume = 1;
+    AudioKitVector coneOrientation{0, 0, 1};
+    float spread = 0;
+    float panLevel = 1;
+    float dopplerLevel = 1;
+    int reverbRoom = 0;
+    void* userData = nullptr;
+    uint64_t playOrder = 0;
+    float audibility = 1;
+};
+
+struct AudioKitSystemImpl final : AudioKitSystem
+{
+    std::recursive_mutex lock;
+    bool initialized = false;
+    int requestedOutput = kAudioKitOutputAutoDetect;
+    int output = kAudioKitOutputAutoDetect;
+    char outputFile[1024] = {};
+    int driver = 0;
+    int speakerMode = 2;
+    unsigned int dspBufferLength = 1024;
+    int dspBufferCount = 4;
+    int maxChannels = 0;
+    uint32_t initFlags = 0;
+    void* extraDriverData = nullptr;
+    unsigned int streamBufferSize = 16384;
+    uint32_t streamBufferUnit = 8;
+    float dopplerScale = 1;
+    float distanceFactor = 1;
+    float rolloffScale = 1;
+    AudioKitRolloffCallback rolloffCallback = nullptr;
+    AudioKitSystemCallback systemCallback = nullptr;
+    AudioKitVector listenerPosition{0, 0, 0};
+    AudioKitVector listenerVelocity{0, 0, 0};
+    AudioKitVector listenerForward{0, 0, 1};
+    AudioKitVector listenerUp{0, 1, 0};
+    std::atomic<uint64_t> dspClock{0};
+    uint64_t playCounter = 0;
+    std::thread::id mixerThread;
+    uint64_t mixerThreadChanges = 0;
+
+    AudioKitChannelGroupImpl* master = nullptr;
+    AudioKitVectorOf<AudioKitChannelSlot> channels;
+    AudioKitVectorOf<AudioKitSoundImpl*> sounds;
+    AudioKitVectorOf<AudioKitChannelGroupImpl*> groups;
+    AudioKitVectorOf<AudioKitDSPImpl*> dsps;
+    AudioKitVectorOf<AudioKitReverbImpl*> reverbs;
+    AudioKitReverbCore* zoneReverb = nullptr;
+    AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> reverbSend;
+    AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> sourceScratch;
+
+    // Outputs.
+    uint32_t sdlDevice = 0;
+    std::thread realTimeThread;
+    std::atomic<bool> realTimeStop{false};
+    FILE* wavFile = nullptr;
+    uint64_t wavFrames = 0;
+
+    // Channels.
+    AudioKitChannelSlot* Resolve(uint32_t handle);
+    uint32_t HandleOf(size_t index) const;
+    void EndChannel(AudioKitChannelSlot& slot);
+    int AllocateChannel(int priority, size_t* index);
+
+    // The mix of frameCount frames (at most the DSP buffer length) into out.
+    void MixBlock(float* out, uint32_t frameCount, bool manualClock);
+    // Any length, in blocks.
+    void Mix(float* out, uint32_t frameCount, bool manualClock);
+
+    int StartOutput();
+    void StopOutput();
+    // Close without the failure injection: stops the output and every channel.
+    void Shutdown();
+};
+
+inline AudioKitSystemImpl* Impl(AudioKitSystem* s) { return static_cast<AudioKitSystemImpl*>(s); }
+inline AudioKitSoundImpl* Impl(AudioKitSound* s) { return static_cast<AudioKitSoundImpl*>(s); }
+inline AudioKitChannelGroupImpl* Impl(AudioKitChannelGroup* g) { return static_cast<AudioKitChannelGroupImpl*>(g); }
+inline AudioKitDSPImpl* Impl(AudioKitDSP* d) { return static_cast<AudioKitDSPImpl*>(d); }
+inline AudioKitReverbImpl* Impl(AudioKitReverb* r) { return static_cast<AudioKitReverbImpl*>(r); }
+
+// Failure injection (tests): the code set for an operation, else 0.
+int AudioKitInjectedFailure(const char* operation);
+#define AUDIOKIT_INJECTED(name)                               \
+    do                                                        \
+    {                                                         \
+        if (int injected_ = AudioKitInjectedFailure(name))    \
+            return injected_;                                 \
+    } while (0)
+
+void AudioKitNoteSystemCreated();
+void AudioKitNoteSystemReleased();
+
+// Streams (AudioKitStream.cpp).
+int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggestedType, bool raw,
+                        const AudioKitCreateSoundInfo* info, uint32_t decodeFrames);
+void AudioKitStopStream(AudioKitStream* stream);
+void AudioKitRestartStream(AudioKitStream* stream, uint64_t soundFrame);
+// Loop switched on or off for the stream's channel.
+void AudioKitSetStreamLoop(AudioKitStream* stream, bool loop);
+// Copies frames [first, first + count) of the stream to out (sound channels);
+// answers how many were there. With wait, blocks until they come or the stream ends.
+uint32_t AudioKitReadStream(AudioKitStream* stream, uint64_t first, uint32_t count, float* out, bool wait);
+// Lets the stream drop frames before frame.
+void AudioKitReleaseStreamFrames(AudioKitStream* stream, uint64_t frame);
+bool AudioKitStreamEndedAt(AudioKitStream* stream, uint64_t frame);
+
+// Frames per mode: the loop and 2D/3D categories a mode names replace the old ones.
+uint32_t AudioKitMergeMode(uint32_t old, uint32_t mode);
+
+// Sound release used by the system (lock held).
+void AudioKitDestroySound(AudioKitSoundImpl* sound);
+void AudioKitDestroyDSP(AudioKitDSPImpl* dsp);
+void AudioKitDestroyGroup(AudioKitChannelGroupImpl* group);
+void AudioKitDetachDSP(AudioKitDSPImpl* dsp);

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+#include "Platform/AudioKit/AudioKit.h"
+
+// All of the kit's own memory: through the allocator callbacks given to
+// AudioKitMemoryInitialize, each block labelled with its memory type, else
+// 16-byte aligned blocks of the C library.
+void* AudioKitAlloc(size_t size, uint32_t type);
+void AudioKitFree(void* ptr, uint32_t type);
+
+template <class T, class... Args>
+T* AudioKitNew(uint32_t type, Args&&... args)
+{
+    void* p = AudioKitAlloc(sizeof(T), type);
+    if (!p)
+        return nullptr;
+    return new (p) T(std::forward<Args>(args)...);
+}
+
+template <class T>
+void AudioKitDelete(T* object, uint32_t type)
+{
+    if (!object)
+        return;
+    object->~T();
+    AudioKitFree(object, type);
+}
+
+// A standard allocator over the kit's memory with a fixed memory type.
+template <class T, uint32_t Type>
+struct AudioKitAllocator
+{
+    using value_type = T;
+    template <class U>
+    struct rebind
+    {
+        using other = AudioKitAllocator<U, Type>;
+    };
+    AudioKitAllocator() = default;
+    template <class U>
+    AudioKitAllocator(const AudioKitAllocator<U, Type>&) {}
+    T* allocate(size_t n)
+    {
+        void* p = AudioKitAlloc(n * sizeof(T), Type);
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { AudioKitFree(p, Type); }
+    template <class U>
+    bool operator==(const AudioKitAllocator<U, Type>&) const { return true; }
+};
+
+template <class T, uint32_t Type = kAudioKitMemoryNormal>
+using AudioKitVectorOf = std::vector<T, AudioKitAllocator<T, Type>>;

@@ -1,0 +1,402 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "Platform/AudioKit/AudioKitInternal.h"
+
+namespace
+{
+constexpr float kSpeedOfSound = 340.0f;
+constexpr double kDegreesToRadians = 3.14159265358979 / 180.0;
+
+AudioKitVector Sub(const AudioKitVector& a, const AudioKitVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float Dot(const AudioKitVector& a, const AudioKitVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Length(const AudioKitVector& a) { return std::sqrt(Dot(a, a)); }
+AudioKitVector Scale(const AudioKitVector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+AudioKitVector Cross(const AudioKitVector& a, const AudioKitVector& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+AudioKitVector Normalized(const AudioKitVector& a)
+{
+    float length = Length(a);
+    return length > 0 ? Scale(a, 1.0f / length) : AudioKitVector{0, 0, 0};
+}
+
+struct ChannelGains
+{
+    float left[kAudioKitMaxInputChannels];
+    float right[kAudioKitMaxInputChannels];
+    float rate = 1;  // source frames per output frame
+    float audibility = 0;
+};
+
+// The source never overlaps the mix buffers; size_t indices and restrict let
+// these loops vectorise.
+void AddStereo(float* __restrict target, const float* __restrict source, size_t frames, float left, float right)
+{
+    for (size_t j = 0; j < frames; ++j)
+    {
+        target[2 * j] += source[2 * j] * left;
+        target[2 * j + 1] += source[2 * j + 1] * right;
+    }
+}
+
+void AddMono(float* __restrict target, const float* __restrict source, size_t frames, float left, float right)
+{
+    for (size_t j = 0; j < frames; ++j)
+    {
+        target[2 * j] += source[j] * left;
+        target[2 * j + 1] += source[j] * right;
+    }
+}
+
+void RunDSPChain(AudioKitVectorOf<AudioKitDSPImpl*>& chain, float* buffer, uint32_t frames)
+{
+    for (AudioKitDSPImpl* dsp : chain)
+    {
+        if (dsp->bypass || !dsp->active)
+            continue;
+        if (dsp->effect)
+            dsp->effect->Process(buffer, frames);
+        else if (dsp->description.read)
+        {
+            // The output already holds the input: a read that writes nothing passes the block.
+            dsp->scratch.assign(buffer, buffer + size_t(frames) * 2);
+            dsp->description.read(dsp, dsp->scratch.data(), buffer, frames, 2, 2);
+        }
+    }
+}
+}
+
+void AudioKitSystemImpl::Mix(float* out, uint32_t frameCount, bool manualClock)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!initialized)
+    {
+        if (out)
+            std::memset(out, 0, sizeof(float) * 2 * frameCount);
+        return;
+    }
+    float block[2 * 16384];
+    uint32_t done = 0;
+    while (done < frameCount)
+    {
+        uint32_t n = std::min(frameCount - done, dspBufferLength);
+        MixBlock(block, n, manualClock);
+        if (out)
+            std::memcpy(out + size_t(done) * 2, block, sizeof(float) * 2 * n);
+        if (wavFile)
+        {
+            std::fwrite(block, sizeof(float), size_t(n) * 2, wavFile);
+            wavFrames += n;
+        }
+        done += n;
+    }
+}
+
+void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualClock)
+{
+    std::thread::id self = std::this_thread::get_id();
+    if (mixerThread != self)
+    {
+        if (mixerThread != std::thread::id())
+            ++mixerThreadChanges;
+        mixerThread = self;
+    }
+    const size_t samples = size_t(frameCount) * 2;
+    master->buffer.assign(samples, 0.0f);
+    for (AudioKitChannelGroupImpl* group : groups)
+        group->buffer.assign(samples, 0.0f);
+    reverbSend.assign(samples, 0.0f);
+
+    AudioKitVector forward = Normalized(listenerForward);
+    AudioKitVector up = Normalized(listenerUp);
+    AudioKitVector right = Normalized(Cross(up, forward));
+    const uint64_t blockStart = dspClock.load();
+    // Channels feed the zone reverb only while a zone is active.
+    bool zonesActive = false;
+    for (const AudioKitReverbImpl* zone : reverbs)
+        zonesActive |= zone->active;
+
+    for (size_t index = 0; index < channels.size(); ++index)
+    {
+        AudioKitChannelSlot& slot = channels[index];
+        if (!slot.active || slot.paused)
+            continue;
+        if (slot.endClock && slot.endClock <= blockStart)
+        {
+            EndChannel(slot);
+            continue;
+        }
+        uint32_t first = 0;
+        if (slot.startClock > blockStart)
+        {
+            if (slot.startClock >= blockStart + frameCount)
+                continue;
+            first = static_cast<uint32_t>(slot.startClock - blockStart);
+        }
+        uint32_t last = frameCount;
+        bool endsInBlock = false;
+        if (slot.endClock && slot.endClock < blockStart + frameCount)
+        {
+            last = static_cast<uint32_t>(slot.endClock - blockStart);
+            endsInBlock = true;
+        }
+        if (last <= first)
+        {
+            if (endsInBlock)
+                EndChannel(slot);
+            continue;
+        }
+        const uint32_t frames = last - first;
+
+        // Gains: volume, 3D distance, cone, pan; the rate with doppler.
+        float pan = slot.pan;
+        float gain = slot.mute ? 0.0f : slot.volume;
+        float doppler = 1;
+        if (slot.mode & kAudioKitMode3D)
+        {
+            AudioKitVector offset = Sub(slot.position3D, listenerPosition);
+            float distance = Length(offset);
+            AudioKitVector direction = distance > 0 ? Scale(offset, 1.0f / distance) : AudioKitVector{0, 0, 0};
+            float distanceGain;
+            if ((slot.mode & kAudioKitMode3DCustomRolloff) && rolloffCallback)
+            {
+                distanceGain = rolloffCallback(AudioKitChannel(this, HandleOf(index)), distance);
+                if (!slot.active)
+                    continue;  // the callback stopped the channel
+                if (!(distanceGain >= 0) || !std::isfinite(distanceGain))
+                    distanceGain = 0;
+            }
+            else
+            {
+                float d = std::min(distance, slot.maxDistance);
+                distanceGain = d <= slot.minDistance ? 1.0f
+                                                     : slot.minDistance / (slot.minDistance + rolloffScale * (d - slot.minDistance));
+            }
+            float coneGain = 1;
+            if (slot.coneInside < 360 && distance > 0)
+            {
+                AudioKitVector axis = Normalized(slot.coneOrientation);
+                float cosine = std::clamp(Dot(axis, Scale(direction, -1)), -1.0f, 1.0f);
+                float angle = static_cast<float>(2.0 * std::acos(cosine) / kDegreesToRadians);
+                if (angle >= slot.coneOutside)
+                    coneGain = slot.coneOutsideVolume;
+                else if (angle > slot.coneInside)
+                    coneGain = 1 + (slot.coneOutsideVolume - 1) * (angle - slot.coneInside) / (slot.coneOutside - slot.coneInside);
+            }
+            float pan3D = Dot(direction, right) * static_cast<float>(std::cos(slot.spread * 0.5 * kDegreesToRadians));
+            if (slot.dopplerLevel > 0 && dopplerScale > 0 && distance > 0)
+            {
+                float c = kSpeedOfSound * distanceFactor;
+                float k = slot.dopplerLevel * dopplerScale;
+                float sourceAway = Dot(slot.velocity, direction);
+                float listenerToward = Dot(listenerVelocity, direction);
+                doppler = std::clamp((c + listenerToward * k) / std::max(c + sourceAway * k, 0.001f), 0.1f, 10.0f);
+            }
+            float level = slot.panLevel;
+            gain *= 1 + (distanceGain * coneGain - 1) * level;
+            pan = pan + (pan3D - pan) * level;
+            doppler = 1 + (doppler - 1) * level;
+        }
+        pan = std::clamp(pan, -1.0f, 1.0f);
+        float left = std::min(1.0f, 1 - pan) * gain;
+        float right = std::min(1.0f, 1 + pan) * gain;
+        slot.audibility = gain;
+
+        AudioKitChannelGroupImpl* group = slot.group ? slot.group : master;
+        float* target = group->buffer.data() + size_t(first) * 2;
+        float send = zonesActive && slot.reverbRoom > -10000 ? AudioKitMillibelsToGain(static_cast<float>(std::min(slot.reverbRoom, 0))) : 0.0f;
+        float* sendTarget = reverbSend.data() + size_t(first) * 2;
+
+        if (slot.dsp)
+        {
+            // A unit played as the channel's source: its read fills a silent block.
+            AudioKitDSPImpl* dsp = slot.dsp;
+            sourceScratch.assign(size_t(frames) * 2, 0.0f);
+            if (!dsp->bypass && dsp->active)
+            {
+                if (dsp->effect)
+                    dsp->effect->Process(sourceScratch.data(), frames);
+                else if (dsp->description.read)
+                {
+                    dsp->scratch.assign(size_t(frames) * 2, 0.0f);
+                    dsp->description.read(dsp, dsp->scratch.data(), sourceScratch.data(), frames, 2, 2);
+                }
+            }
+            for (uint32_t j = 0; j < frames; ++j)
+            {
+                float l = sourceScratch[2 * j] * left, r = sourceScratch[2 * j + 1] * right;
+                target[2 * j] += l;
+                target[2 * j + 1] += r;
+                if (send > 0)
+                {
+                    sendTarget[2 * j] += l * send;
+                    sendTarget[2 * j + 1] += r * send;
+                }
+            }
+            if (endsInBlock)
+                EndChannel(slot);
+            continue;
+        }
+
+        AudioKitSoundImpl* sound = slot.sound;
+        const int ch = sound->format.channels;
+        const double rate = double(slot.frequency) / kAudioKitSampleRate * doppler;
+        const uint64_t base = static_cast<uint64_t>(slot.position);
+        const double startFraction = slot.position - double(base);
+        const uint32_t need = static_cast<uint32_t>(std::ceil(startFraction + rate * frames)) + 2;
+        const bool loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
+        const uint64_t length = sound->format.lengthFrames;
+        const float* source = nullptr;
+        if (!sound->stream && base + need <= length)
+            source = &sound->samples[size_t(base) * ch];  // inside the sample: read it in place
+        else
+        {
+            sourceScratch.assign(size_t(need) * ch, 0.0f);
+            if (sound->stream)
+                AudioKitReadStream(sound->stream, base, need, sourceScratch.data(), manualClock);
+            else if (length > 0)
+            {
+                for (uint32_t k = 0; k < need; ++k)
+                {
+                    uint64_t frame = base + k;
+                    if (frame >= length)
+                    {
+                        if (!loop)
+                            break;
+                        frame %= length;
+                    }
+                    std::memcpy(&sourceScratch[size_t(k) * ch], &sound->samples[size_t(frame) * ch], sizeof(float) * ch);
+                }
+            }
+            source = sourceScratch.data();
+        }
+
+        const bool whole = rate == 1.0 && startFraction == 0.0;
+        if (whole && ch <= 2)
+        {
+            // The common case: no resampling, mono or stereo.
+            if (ch == 1)
+                AddMono(target, source, frames, left, right);
+            else
+                AddStereo(target, source, frames, left, right);
+            if (send > 0)
+                for (uint32_t j = 0; j < frames; ++j)
+                {
+                    float l = ch == 1 ? source[j] * left : source[2 * j] * left;
+                    float r = ch == 1 ? source[j] * right : source[2 * j + 1] * right;
+                    sendTarget[2 * j] += l * send;
+                    sendTarget[2 * j + 1] += r * send;
+                }
+        }
+        else
+        {
+            float gainsLeft[kAudioKitMaxInputChannels], gainsRight[kAudioKitMaxInputChannels];
+            for (int c = 0; c < ch; ++c)
+            {
+                if (ch == 1)
+                    gainsLeft[c] = left, gainsRight[c] = right;
+                else if (c == 0)
+                    gainsLeft[c] = left, gainsRight[c] = 0;
+                else if (c == 1)
+                    gainsLeft[c] = 0, gainsRight[c] = right;
+                else
+                    gainsLeft[c] = 0.5f * left, gainsRight[c] = 0.5f * right;
+            }
+            for (uint32_t j = 0; j < frames; ++j)
+            {
+                double p = startFraction + rate * j;
+                uint32_t i0 = static_cast<uint32_t>(p);
+                float f = static_cast<float>(p - i0);
+                const float* a = source + size_t(i0) * ch;
+                const float* b = a + ch;
+                float l = 0, r = 0;
+                for (int c = 0; c < ch; ++c)
+                {
+                    float v = f == 0.0f ? a[c] : a[c] + (b[c] - a[c]) * f;
+                    l += v * gainsLeft[c];
+                    r += v * gainsRight[c];
+                }
+                target[2 * j] += l;
+                target[2 * j + 1] += r;
+                if (send > 0)
+                {
+                    sendTarget[2 * j] += l * send;
+                    sendTarget[2 * j + 1] += r * send;
+                }
+            }
+        }
+        slot.position += rate * frames;
+
+        bool ended = endsInBlock;
+        if (sound->stream)
+        {
+            uint64_t now = static_cast<uint64_t>(slot.position);
+            AudioKitReleaseStreamFrames(sound->stream, now);
+            if (AudioKitStreamEndedAt(sound->stream, now))
+                ended = true;
+        }
+        else if (slot.position >= double(length))
+        {
+            if (loop && length > 0)
+                slot.position = std::fmod(slot.position, double(length));
+            else
+                ended = true;
+        }
+        if (ended)
+            EndChannel(slot);
+    }
+
+    // Reverb zones: the strongest zone around the listener sets the room.
+    // The zone reverb runs while any zone is active, so its tail outlives the sends.
+    if (zoneReverb && zonesActive)
+    {
+        float bestWeight = 0;
+        const AudioKitReverbImpl* best = nullptr;
+        for (const AudioKitReverbImpl* zone : reverbs)
+        {
+            if (!zone->active)
+                continue;
+            float d = Length(Sub(listenerPosition, zone->position));
+            float weight = d <= zone->minDistance ? 1.0f
+                           : d >= zone->maxDistance ? 0.0f
+                                                    : (zone->maxDistance - d) / (zone->maxDistance - zone->minDistance);
+            if (weight > bestWeight)
+                bestWeight = weight, best = zone;
+        }
+        if (best)
+        {
+            const AudioKitReverbProperties& p = best->properties;
+            zoneReverb->SetDecay(p.decayTime, p.decayHFRatio, p.diffusion);
+            float wet = bestWeight * AudioKitMillibelsToGain(static_cast<float>(p.room)) *
+                        AudioKitMillibelsToGain(static_cast<float>(std::min(p.reverb, 2000))) * 0.25f;
+            if (wet > 0)
+                zoneReverb->Process(reverbSend.data(), master->buffer.data(), frameCount, wet);
+        }
+    }
+
+    // Groups, from the leaves up: children's output, the chain, then the volume.
+    struct Walker
+    {
+        static void Process(AudioKitChannelGroupImpl* group, uint32_t frames, int depth)
+        {
+            if (depth > 64)
+                return;
+            for (AudioKitChannelGroupImpl* child : group->children)
+            {
+                Process(child, frames, depth + 1);
+                for (size_t i = 0; i < size_t(frames) * 2; ++i)
+                    group->buffer[i] += child->buffer[i];
+            }
+            RunDSPChain(group->dsps, group->buffer.data(), frames);
+            float volume = group->mute ? 0.0f : group->volume;
+            if (volume != 1.0f)
+                for (float& v : group->buffer)
+                    v *= volume;
+        }
+    };
+    Walker::Process(master, frameCount, 0);
+    std::memcpy(out, master->buffer.data(), sizeof(float) * samples);
+    dspClock += frameCount;
+}

@@ -1,0 +1,339 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include "Platform/AudioKit/AudioKitInternal.h"
+
+namespace
+{
+using KitString = std::basic_string<char, std::char_traits<char>, AudioKitAllocator<char, kAudioKitMemoryNormal>>;
+
+// UTF-16 (native order, zero-terminated) to UTF-8.
+bool Utf16ToUtf8(const char* data, KitString& out)
+{
+    const char16_t* text = reinterpret_cast<const char16_t*>(data);
+    for (size_t i = 0; text[i]; ++i)
+    {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF)
+        {
+            uint32_t low = text[i + 1];
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            ++i;
+        }
+        else if (c >= 0xDC00 && c <= 0xDFFF)
+            return false;
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+constexpr uint64_t kMaxSampleFrames = uint64_t(1) << 28;
+
+// Decodes a whole sound into its sample data.
+int DecodeAll(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggestedType, bool raw, const AudioKitCreateSoundInfo* info)
+{
+    int result = kAudioKitOk;
+    if (auto* callbacks = dynamic_cast<AudioKitCallbackByteSource*>(source))
+        result = callbacks->Open(nullptr, 10000);
+    if (result != kAudioKitOk)
+        return result;
+    AudioKitDecoder* decoder = nullptr;
+    result = AudioKitCreateDecoder(*source, suggestedType, raw, info, nullptr, &decoder);
+    if (result != kAudioKitOk)
+        return result;
+    sound->format = decoder->Format();
+    int channels = sound->format.channels;
+    const uint32_t chunkFrames = 16384;
+    uint64_t frames = 0;
+    for (;;)
+    {
+        if (frames >= kMaxSampleFrames)
+        {
+            result = kAudioKitErrMemory;
+            break;
+        }
+        sound->samples.resize(size_t(frames + chunkFrames) * channels);
+        uint32_t got = 0;
+        int read = decoder->Read(sound->samples.data() + size_t(frames) * channels, chunkFrames, &got);
+        frames += got;
+        if (read == kAudioKitErrFileEndOfData)
+            break;
+        if (read != kAudioKitOk)
+        {
+            // Damaged data after a good start: what decoded is the sound.
+            if (frames == 0)
+                result = read == kAudioKitErrNotReady ? read : kAudioKitErrFileBad;
+            break;
+        }
+    }
+    AudioKitDestroyDecoder(decoder);
+    sound->samples.resize(size_t(frames) * channels);
+    sound->samples.shrink_to_fit();
+    // The length is what really decoded, whatever the header claimed.
+    sound->format.lengthFrames = frames;
+    sound->format.lengthKnown = true;
+    return result;
+}
+}
+
+uint32_t AudioKitMergeMode(uint32_t old, uint32_t mode)
+{
+    uint32_t result = old;
+    if (mode & (kAudioKitModeLoopOff | kAudioKitModeLoopNormal))
+        result = (result & ~(kAudioKitModeLoopOff | kAudioKitModeLoopNormal)) |
+                 (mode & kAudioKitModeLoopNormal ? kAudioKitModeLoopNormal : kAudioKitModeLoopOff);
+    if (mode & (kAudioKitMode2D | kAudioKitMode3D))
+        result = (result & ~(kAudioKitMode2D | kAudioKitMode3D)) | (mode & kAudioKitMode3D ? kAudioKitMode3D : kAudioKitMode2D);
+    result |= mode & kAudioKitMode3DCustomRolloff;
+    return result;
+}
+
+int AudioKitSystem::CreateSound(const char* nameOrData, uint32_t mode, AudioKitCreateSoundInfo* info, AudioKitSound** sound)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("CreateSound");
+    if (!sound)
+        return kAudioKitErrInvalidParam;
+    *sound = nullptr;
+    if (info && info->size != static_cast<int32_t>(sizeof(AudioKitCreateSoundInfo)))
+        return kAudioKitErrInvalidParam;
+    {
+        std::lock_guard<std::recursive_mutex> guard(self->lock);
+        if (!self->initialized)
+            return kAudioKitErrUninitialized;
+    }
+    bool fromMemory = mode & (kAudioKitModeOpenMemory | kAudioKitModeOpenMemoryPoint);
+    bool userCallbacks = info && info->fileOpen && !fromMemory;
+    if (!nameOrData && !userCallbacks)
+        return kAudioKitErrInvalidParam;
+    if ((mode & kAudioKitModeOpenUser) && !fromMemory && !userCallbacks)
+        return kAudioKitErrUnsupported;
+
+    AudioKitSoundImpl* created = AudioKitNew<AudioKitSoundImpl>(kAudioKitMemoryNormal);
+    if (!created)
+        return kAudioKitErrMemory;
+    created->system = self;
+    AudioKitByteSource* source = nullptr;
+    int result = kAudioKitOk;
+    if (userCallbacks)
+    {
+        source = AudioKitNew<AudioKitCallbackByteSource>(kAudioKitMemoryStreamFile, *info, nameOrData);
+    }
+    else if (fromMemory)
+    {
+        if (!info || info->length == 0)
+            result = kAudioKitErrInvalidParam;
+        else if (mode & kAudioKitModeOpenMemoryPoint)
+            source = AudioKitNew<AudioKitMemoryByteSource>(kAudioKitMemoryStreamFile, reinterpret_cast<const uint8_t*>(nameOrData), info->length);
+        else
+        {
+            // The kit keeps its own copy: the caller may free its bytes at once.
+            created->memoryCopy.assign(reinterpret_cast<const uint8_t*>(nameOrData), reinterpret_cast<const uint8_t*>(nameOrData) + info->length);
+            source = AudioKitNew<AudioKitMemoryByteSource>(kAudioKitMemoryStreamFile, created->memoryCopy.data(), created->memoryCopy.size());
+        }
+    }
+    else
+    {
+        KitString path;
+        if (mode & kAudioKitModeUnicodeName)
+        {
+            if (!Utf16ToUtf8(nameOrData, path))
+                result = kAudioKitErrInvalidParam;
+        }
+        else
+            path = nameOrData;
+        if (result == kAudioKitOk)
+        {
+            auto* file = AudioKitNew<AudioKitFileByteSource>(kAudioKitMemoryStreamFile);
+            source = file;
+            if (file)
+                result = file->Open(path.c_str(), info ? info->fileOffset : 0, info ? info->length : 0);
+        }
+    }
+    if (result == kAudioKitOk && !source)
+        result = kAudioKitErrMemory;
+
+    int suggested = info ? info->suggestedType : 0;
+    bool raw = (mode & kAudioKitModeOpenRaw) != 0;
+    if (result == kAudioKitOk)
+    {
+        if (mode & kAudioKitModeCreateStream)
+        {
+            uint32_t decodeFrames = info && info->decodeBufferSize ? info->decodeBufferSize : 16384;
+            // The stream owns the source from here, also when it fails.
+            result = AudioKitStartStream(created, source, suggested, raw, info, decodeFrames);
+            source = nullptr;
+            if (result == kAudioKitOk)
+            {
+                created->format = created->stream->format;
+                if (info && created->format.lengthKnown)
+                    created->initialSeek = std::min<uint64_t>(info->initialSeekPosition, created->format.lengthFrames);
+            }
+        }
+        else if (userCallbacks)
+        {
+            // The caller's file callbacks never run on the caller's thread.
+            std::thread loader([&] { result = DecodeAll(created, source, suggested, raw, info); });
+            loader.join();
+        }
+        else
+            result = DecodeAll(created, source, suggested, raw, info);
+    }
+    AudioKitDelete(source, kAudioKitMemoryStreamFile);
+    if (!created->stream)
+        created->memoryCopy = {};
+    if (result != kAudioKitOk)
+    {
+        AudioKitStopStream(created->stream);
+        created->stream = nullptr;
+        AudioKitDelete(created, kAudioKitMemoryNormal);
+        return result;
+    }
+    created->defaultFrequency = static_cast<float>(created->format.frequency);
+    created->mode = AudioKitMergeMode(kAudioKitModeLoopOff | kAudioKitMode2D, mode) |
+                    (mode & ~(kAudioKitModeLoopOff | kAudioKitModeLoopNormal | kAudioKitMode2D | kAudioKitMode3D));
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->sounds.push_back(created);
+    *sound = created;
+    return kAudioKitOk;
+}
+
+void AudioKitDestroySound(AudioKitSoundImpl* sound)
+{
+    AudioKitSystemImpl* system = sound->system;
+    for (AudioKitChannelSlot& slot : system->channels)
+        if (slot.active && slot.sound == sound)
+            system->EndChannel(slot);
+    AudioKitStopStream(sound->stream);
+    sound->stream = nullptr;
+    auto& all = system->sounds;
+    all.erase(std::remove(all.begin(), all.end(), sound), all.end());
+    AudioKitDelete(sound, kAudioKitMemoryNormal);
+}
+
+int AudioKitSound::Release()
+{
+    AudioKitSoundImpl* self = Impl(this);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    AudioKitDestroySound(self);
+    return kAudioKitOk;
+}
+
+int AudioKitSound::GetDefaults(float* frequency, int* priority)
+{
+    AudioKitSoundImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("SoundGetDefaults");
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    if (frequency)
+        *frequency = self->defaultFrequency;
+    if (priority)
+        *priority = self->defaultPriority;
+    return kAudioKitOk;
+}
+
+int AudioKitSound::SetDefaults(float frequency, int priority)
+{
+    AudioKitSoundImpl* self = Impl(this);
+    if (!(frequency > 0) || priority < 0 || priority > 256)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->defaultFrequency = frequency;
+    self->defaultPriority = priority;
+    return kAudioKitOk;
+}
+
+int AudioKitSound::GetLength(unsigned int* length, uint32_t unit)
+{
+    AudioKitSoundImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("SoundGetLength");
+    if (!length)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    if (!self->format.lengthKnown)
+    {
+        *length = 0xFFFFFFFFu;
+        return kAudioKitOk;
+    }
+    uint64_t frames = self->format.lengthFrames;
+    if (unit == kAudioKitTimePCM)
+        *length = static_cast<unsigned int>(std::min<uint64_t>(frames, 0xFFFFFFFFu));
+    else if (unit == kAudioKitTimeMilliseconds)
+        *length = static_cast<unsigned int>(std::min<uint64_t>(frames * 1000 / uint64_t(self->format.frequency), 0xFFFFFFFFu));
+    else
+        return kAudioKitErrInvalidParam;
+    return kAudioKitOk;
+}
+
+int AudioKitSound::GetFormat(int* type, int* format, int* channels, int* bits)
+{
+    AudioKitSoundImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("SoundGetFormat");
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    if (type)
+        *type = self->format.type;
+    if (format)
+        *format = self->format.format;
+    if (channels)
+        *channels = self->format.channels;
+    if (bits)
+        *bits = self->format.bits;
+    return kAudioKitOk;
+}
+
+int AudioKitSound::SetMode(uint32_t mode)
+{
+    AudioKitSoundImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("SoundSetMode");
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->mode = AudioKitMergeMode(self->mode, mode);
+    return kAudioKitOk;
+}
+
+int AudioKitSound::GetMode(uint32_t* mode)
+{
+    AudioKitSoundImpl* self = Impl(this);
+    if (!mode)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    *mode = self->mode;
+    return kAudioKitOk;
+}
+
+int AudioKitSound::SetUserData(void* userData)
+{
+    AudioKitSoundImpl* self = Impl(this);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->userData = userData;
+    return kAudioKitOk;
+}
+
+int AudioKitSound::GetUserData(void** userData)
+{
+    AudioKitSoundImpl* self = Impl(this);
+    if (!userData)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    *userData = self->userData;
+    return kAudioKitOk;
+}

@@ -1,0 +1,187 @@
+#include <algorithm>
+#include <cstring>
+#include "Platform/AudioKit/AudioKitInternal.h"
+
+namespace
+{
+// Ended for good: not at an end that looping is about to continue from.
+bool FinallyEnded(const AudioKitStream* stream)
+{
+    return stream->ended && !(stream->endedAtEnd && stream->loop.load());
+}
+
+// The stream thread: opens the source (the caller's file callbacks run here),
+// then keeps the ring filled ahead of the mixer.
+void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCreateSoundInfo info)
+{
+    int result = kAudioKitOk;
+    if (auto* callbacks = dynamic_cast<AudioKitCallbackByteSource*>(stream->source))
+        result = callbacks->Open(&stream->stop, 10000);
+    AudioKitDecoder* decoder = nullptr;
+    if (result == kAudioKitOk)
+        result = AudioKitCreateDecoder(*stream->source, suggestedType, raw, &info, &stream->stop, &decoder);
+    {
+        std::lock_guard<std::mutex> guard(stream->lock);
+        stream->decoder = decoder;
+        stream->openResult = result;
+        stream->opened = true;
+        if (decoder)
+        {
+            stream->format = decoder->Format();
+            stream->capacityFrames = std::max<uint64_t>(stream->decodeFrames * 2, 8192);
+            stream->ring.assign(stream->capacityFrames * decoder->Format().channels, 0.0f);
+        }
+    }
+    stream->changed.notify_all();
+    if (!decoder)
+        return;
+
+    int channels = decoder->Format().channels;
+    AudioKitVectorOf<float, kAudioKitMemoryStreamDecode> chunk(size_t(stream->decodeFrames) * channels);
+    std::unique_lock<std::mutex> guard(stream->lock);
+    for (;;)
+    {
+        stream->wake.wait(guard, [&] {
+            bool room = stream->endFrame - stream->firstFrame < stream->capacityFrames;
+            bool resume = stream->ended && stream->endedAtEnd && stream->loop.load();
+            return stream->stop.load() || stream->restartTo != ~uint64_t(0) || ((!stream->ended || resume) && room);
+        });
+        if (stream->stop.load())
+            break;
+        if (stream->restartTo != ~uint64_t(0))
+        {
+            uint64_t to = stream->restartTo;
+            stream->restartTo = ~uint64_t(0);
+            stream->firstFrame = stream->endFrame = 0;
+            stream->startOffset = to;
+            stream->ended = decoder->SeekFrame(to) != kAudioKitOk;
+            stream->endedAtEnd = false;
+            stream->changed.notify_all();
+            continue;
+        }
+        if (stream->ended)
+        {
+            // Looping was switched on after the data ended: go on from its start.
+            stream->ended = decoder->SeekFrame(0) != kAudioKitOk;
+            stream->endedAtEnd = false;
+            if (stream->ended)
+                continue;
+        }
+        uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(stream->decodeFrames, stream->capacityFrames - (stream->endFrame - stream->firstFrame)));
+        bool loop = stream->loop.load();
+        guard.unlock();
+        uint32_t got = 0;
+        int read = decoder->Read(chunk.data(), want, &got);
+        bool wrapped = false;
+        if (read == kAudioKitErrFileEndOfData && loop)
+            wrapped = decoder->SeekFrame(0) == kAudioKitOk;
+        guard.lock();
+        if (stream->restartTo != ~uint64_t(0))
+            continue;  // a restart came while decoding: these frames are stale
+        for (uint32_t f = 0; f < got; ++f)
+        {
+            uint64_t slot = (stream->endFrame + f) % stream->capacityFrames;
+            std::memcpy(&stream->ring[slot * channels], &chunk[size_t(f) * channels], sizeof(float) * channels);
+        }
+        stream->endFrame += got;
+        if (read != kAudioKitOk && read != kAudioKitErrNotReady && !wrapped)
+        {
+            stream->ended = true;  // the end, or damaged data: what was decoded plays out
+            stream->endedAtEnd = read == kAudioKitErrFileEndOfData;
+        }
+        stream->changed.notify_all();
+    }
+}
+}
+
+int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggestedType, bool raw,
+                        const AudioKitCreateSoundInfo* info, uint32_t decodeFrames)
+{
+    AudioKitStream* stream = AudioKitNew<AudioKitStream>(kAudioKitMemoryStreamFile);
+    if (!stream)
+        return kAudioKitErrMemory;
+    stream->source = source;
+    stream->decodeFrames = std::clamp<uint32_t>(decodeFrames, 256, 1u << 20);
+    AudioKitCreateSoundInfo copy{};
+    if (info)
+        copy = *info;
+    sound->stream = stream;
+    stream->thread = std::thread(RunStream, stream, suggestedType, raw, copy);
+    std::unique_lock<std::mutex> guard(stream->lock);
+    stream->changed.wait(guard, [&] { return stream->opened; });
+    return stream->openResult;
+}
+
+void AudioKitStopStream(AudioKitStream* stream)
+{
+    if (!stream)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(stream->lock);
+        stream->stop = true;
+    }
+    stream->wake.notify_all();
+    if (stream->thread.joinable())
+        stream->thread.join();
+    AudioKitDestroyDecoder(stream->decoder);
+    AudioKitDelete(stream->source, kAudioKitMemoryStreamFile);
+    AudioKitDelete(stream, kAudioKitMemoryStreamFile);
+}
+
+void AudioKitRestartStream(AudioKitStream* stream, uint64_t soundFrame)
+{
+    {
+        std::lock_guard<std::mutex> guard(stream->lock);
+        stream->restartTo = soundFrame;
+        stream->firstFrame = stream->endFrame = 0;
+        stream->ended = false;
+        stream->endedAtEnd = false;
+    }
+    stream->wake.notify_all();
+}
+
+void AudioKitSetStreamLoop(AudioKitStream* stream, bool loop)
+{
+    {
+        std::lock_guard<std::mutex> guard(stream->lock);
+        stream->loop = loop;
+    }
+    stream->wake.notify_all();
+}
+
+uint32_t AudioKitReadStream(AudioKitStream* stream, uint64_t first, uint32_t count, float* out, bool wait)
+{
+    std::unique_lock<std::mutex> guard(stream->lock);
+    if (wait)
+        stream->changed.wait_for(guard, std::chrono::seconds(2), [&] {
+            return stream->restartTo == ~uint64_t(0) && (FinallyEnded(stream) || stream->endFrame >= first + count);
+        });
+    if (stream->restartTo != ~uint64_t(0) || first < stream->firstFrame)
+        return 0;
+    int channels = stream->format.channels;
+    uint32_t available = stream->endFrame > first ? static_cast<uint32_t>(std::min<uint64_t>(stream->endFrame - first, count)) : 0;
+    for (uint32_t f = 0; f < available; ++f)
+    {
+        uint64_t slot = (first + f) % stream->capacityFrames;
+        std::memcpy(out + size_t(f) * channels, &stream->ring[slot * channels], sizeof(float) * channels);
+    }
+    return available;
+}
+
+void AudioKitReleaseStreamFrames(AudioKitStream* stream, uint64_t frame)
+{
+    {
+        std::lock_guard<std::mutex> guard(stream->lock);
+        if (stream->restartTo != ~uint64_t(0))
+            return;
+        if (frame > stream->firstFrame)
+            stream->firstFrame = std::min(frame, stream->endFrame);
+    }
+    stream->wake.notify_all();
+}
+
+bool AudioKitStreamEndedAt(AudioKitStream* stream, uint64_t frame)
+{
+    std::lock_guard<std::mutex> guard(stream->lock);
+    return stream->restartTo == ~uint64_t(0) && FinallyEnded(stream) && frame >= stream->endFrame;
+}

@@ -1,0 +1,770 @@
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include "Platform/AudioKit/AudioKitInternal.h"
+#include "Platform/AudioKit/AudioKitTestHooks.h"
+
+namespace
+{
+std::mutex g_InjectedLock;
+std::map<std::string, int> g_Injected;
+std::atomic<bool> g_AnyInjected{false};
+
+bool ValidVector(const AudioKitVector* v)
+{
+    return !v || (v->x == v->x && v->y == v->y && v->z == v->z);
+}
+}
+
+int AudioKitInjectedFailure(const char* operation)
+{
+    if (!g_AnyInjected.load(std::memory_order_relaxed))
+        return 0;
+    std::lock_guard<std::mutex> guard(g_InjectedLock);
+    auto it = g_Injected.find(operation);
+    return it == g_Injected.end() ? 0 : it->second;
+}
+
+void AudioKitInjectFailure(const char* operation, int code)
+{
+    std::lock_guard<std::mutex> guard(g_InjectedLock);
+    g_Injected[operation] = code;
+    g_AnyInjected = true;
+}
+
+void AudioKitClearInjectedFailures()
+{
+    std::lock_guard<std::mutex> guard(g_InjectedLock);
+    g_Injected.clear();
+    g_AnyInjected = false;
+}
+
+int AudioKitDebugLevel(int)
+{
+    return kAudioKitErrUnsupported;
+}
+
+int AudioKitSystemCreate(AudioKitSystem** system)
+{
+    if (!system)
+        return kAudioKitErrInvalidParam;
+    AUDIOKIT_INJECTED("SystemCreate");
+    AudioKitSystemImpl* created = AudioKitNew<AudioKitSystemImpl>(kAudioKitMemoryPersistent);
+    if (!created)
+        return kAudioKitErrMemory;
+    AudioKitNoteSystemCreated();
+    *system = created;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::Release()
+{
+    AudioKitSystemImpl* self = Impl(this);
+    self->Shutdown();
+    {
+        std::lock_guard<std::recursive_mutex> guard(self->lock);
+        while (!self->sounds.empty())
+            AudioKitDestroySound(self->sounds.back());
+        while (!self->dsps.empty())
+            AudioKitDestroyDSP(self->dsps.back());
+        while (!self->reverbs.empty())
+        {
+            AudioKitDelete(self->reverbs.back(), kAudioKitMemoryNormal);
+            self->reverbs.pop_back();
+        }
+        while (!self->groups.empty())
+            AudioKitDestroyGroup(self->groups.back());
+    }
+    AudioKitDelete(self, kAudioKitMemoryPersistent);
+    AudioKitNoteSystemReleased();
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::Close()
+{
+    AUDIOKIT_INJECTED("Close");
+    Impl(this)->Shutdown();
+    return kAudioKitOk;
+}
+
+void AudioKitSystemImpl::Shutdown()
+{
+    // The output thread takes the lock to mix: stop it first.
+    StopOutput();
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!initialized)
+        return;
+    for (AudioKitChannelSlot& slot : channels)
+        if (slot.active)
+            EndChannel(slot);
+    initialized = false;
+    channels.clear();
+    channels.shrink_to_fit();
+    AudioKitDestroyGroup(master);
+    master = nullptr;
+    AudioKitDelete(zoneReverb, kAudioKitMemoryDSPBuffer);
+    zoneReverb = nullptr;
+}
+
+int AudioKitSystem::SetOutput(int output)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("SetOutput");
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    if (self->initialized)
+        return kAudioKitErrInitialized;
+    switch (output)
+    {
+    case kAudioKitOutputAutoDetect:
+    case kAudioKitOutputNoSound:
+    case kAudioKitOutputCapture:
+    case kAudioKitOutputWavFile:
+    case kAudioKitOutputDevice:
+        self->requestedOutput = output;
+        return kAudioKitOk;
+    default:
+        return kAudioKitErrInvalidParam;
+    }
+}
+
+int AudioKitSystem::GetOutput(int* output)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    if (!output)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    *output = self->initialized ? self->output : self->requestedOutput;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::SetOutputFile(const char* path)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    if (!path || std::strlen(path) >= sizeof(self->outputFile))
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    if (self->initialized)
+        return kAudioKitErrInitialized;
+    std::strcpy(self->outputFile, path);
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::GetSoftwareFormat(int* sampleRate, int* outputChannels, int* maxInputChannels)
+{
+    AUDIOKIT_INJECTED("GetSoftwareFormat");
+    if (sampleRate)
+        *sampleRate = kAudioKitSampleRate;
+    if (outputChannels)
+        *outputChannels = kAudioKitOutputChannels;
+    if (maxInputChannels)
+        *maxInputChannels = kAudioKitMaxInputChannels;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::SetDSPBufferSize(unsigned int length, int count)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("SetDSPBufferSize");
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    if (self->initialized)
+        return kAudioKitErrInitialized;
+    if (length < 64 || length > 16384 || count < 2 || count > 16)
+        return kAudioKitErrInvalidParam;
+    self->dspBufferLength = length;
+    self->dspBufferCount = count;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::GetDSPBufferSize(unsigned int* length, int* count)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    if (length)
+        *length = self->dspBufferLength;
+    if (count)
+        *count = self->dspBufferCount;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::SetSpeakerMode(int speakerMode)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("SetSpeakerMode");
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    if (self->initialized)
+        return kAudioKitErrInitialized;
+    // Every layout is mixed down to the stereo mix; the mode is kept for callers.
+    if (speakerMode < 0 || speakerMode > 8)
+        return kAudioKitErrInvalidParam;
+    self->speakerMode = speakerMode;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::GetSpeakerMode(int* speakerMode)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    if (!speakerMode)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    *speakerMode = self->speakerMode;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::SetCallback(AudioKitSystemCallback callback)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("SetCallback");
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->systemCallback = callback;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("Init");
+    {
+        std::lock_guard<std::recursive_mutex> guard(self->lock);
+        if (self->initialized)
+            return kAudioKitErrInitialized;
+        if (maxChannels <= 0 || maxChannels > 4000)
+            return kAudioKitErrInvalidParam;
+        self->maxChannels = maxChannels;
+        // The profiler flag is only recorded: no profiler socket is ever opened.
+        self->initFlags = flags;
+        self->extraDriverData = extraDriverData;
+        self->channels.assign(size_t(maxChannels), AudioKitChannelSlot{});
+        self->master = AudioKitNew<AudioKitChannelGroupImpl>(kAudioKitMemoryNormal);
+        self->zoneReverb = AudioKitNew<AudioKitReverbCore>(kAudioKitMemoryDSPBuffer);
+        if (!self->master || !self->zoneReverb)
+            return kAudioKitErrMemory;
+        self->master->system = self;
+        std::strcpy(self->master->name, "master");
+        self->dspClock = 0;
+        self->initialized = true;
+    }
+    int result = self->StartOutput();
+    if (result != kAudioKitOk)
+        self->Shutdown();
+    return result;
+}
+
+int AudioKitSystem::SetStreamBufferSize(unsigned int size, uint32_t unit)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("SetStreamBufferSize");
+    if (size == 0)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->streamBufferSize = size;
+    self->streamBufferUnit = unit;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("Set3DSettings");
+    if (!(dopplerScale >= 0) || !(distanceFactor > 0) || !(rolloffScale >= 0))
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->dopplerScale = dopplerScale;
+    self->distanceFactor = distanceFactor;
+    self->rolloffScale = rolloffScale;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::Set3DRolloffCallback(AudioKitRolloffCallback callback)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("Set3DRolloffCallback");
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->rolloffCallback = callback;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::Set3DListenerAttributes(int listener, const AudioKitVector* position, const AudioKitVector* velocity,
+                                            const AudioKitVector* forward, const AudioKitVector* up)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    if (listener != 0)
+        return kAudioKitErrInvalidParam;
+    if (!ValidVector(position) || !ValidVector(velocity) || !ValidVector(forward) || !ValidVector(up))
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    if (position)
+        self->listenerPosition = *position;
+    if (velocity)
+        self->listenerVelocity = *velocity;
+    if (forward)
+        self->listenerForward = *forward;
+    if (up)
+        self->listenerUp = *up;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::GetDSPClock(unsigned int* high, unsigned int* low)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("GetDSPClock");
+    uint64_t clock = self->dspClock.load();
+    if (high)
+        *high = static_cast<unsigned int>(clock >> 32);
+    if (low)
+        *low = static_cast<unsigned int>(clock & 0xFFFFFFFFu);
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::GetChannelsPlaying(int* count)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    if (!count)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    int n = 0;
+    for (const AudioKitChannelSlot& slot : self->channels)
+        n += slot.active && !slot.paused;
+    *count = n;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::CreateChannelGroup(const char* name, AudioKitChannelGroup** group)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("CreateChannelGroup");
+    if (!group)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    if (!self->initialized)
+        return kAudioKitErrUninitialized;
+    AudioKitChannelGroupImpl* created = AudioKitNew<AudioKitChannelGroupImpl>(kAudioKitMemoryNormal);
+    if (!created)
+        return kAudioKitErrMemory;
+    created->system = self;
+    if (name)
+        std::strncpy(created->name, name, sizeof(created->name) - 1);
+    // A new group plays into the master group until it is added elsewhere.
+    created->parent = self->master;
+    self->master->children.push_back(created);
+    self->groups.push_back(created);
+    *group = created;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::GetMasterChannelGroup(AudioKitChannelGroup** group)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("GetMasterChannelGroup");
+    if (!group)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    if (!self->initialized)
+        return kAudioKitErrUninitialized;
+    *group = self->master;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::CreateDSPByType(int type, AudioKitDSP** dsp)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("CreateDSPByType");
+    if (!dsp)
+        return kAudioKitErrInvalidParam;
+    AudioKitEffect* effect = AudioKitCreateEffect(type);
+    if (!effect)
+        return kAudioKitErrUnsupported;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    AudioKitDSPImpl* created = AudioKitNew<AudioKitDSPImpl>(kAudioKitMemoryNormal);
+    if (!created)
+    {
+        AudioKitDestroyEffect(effect);
+        return kAudioKitErrMemory;
+    }
+    created->system = self;
+    created->type = type;
+    created->effect = effect;
+    self->dsps.push_back(created);
+    *dsp = created;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::CreateDSP(const AudioKitDSPDescription* description, AudioKitDSP** dsp)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("CreateDSP");
+    if (!description || !dsp)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    AudioKitDSPImpl* created = AudioKitNew<AudioKitDSPImpl>(kAudioKitMemoryNormal);
+    if (!created)
+        return kAudioKitErrMemory;
+    created->system = self;
+    created->description = *description;
+    created->userData = description->userData;
+    self->dsps.push_back(created);
+    *dsp = created;
+    return kAudioKitOk;
+}
+
+int AudioKitSystem::CreateReverb(AudioKitReverb** reverb)
+{
+    AudioKitSystemImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("CreateReverb");
+    if (!reverb)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    AudioKitReverbImpl* created = AudioKitNew<AudioKitReverbImpl>(kAudioKitMemoryNormal);
+    if (!created)
+        return kAudioKitErrMemory;
+    created->system = self;
+    created->properties.room = -10000;
+    created->properties.environment = -1;
+    created->properties.decayTime = 1;
+    created->properties.decayHFRatio = 0.5f;
+    created->properties.diffusion = 100;
+    self->reverbs.push_back(created);
+    *reverb = created;
+    return kAudioKitOk;
+}
+
+// Channel groups.
+
+void AudioKitDestroyGroup(AudioKitChannelGroupImpl* group)
+{
+    if (!group)
+        return;
+    AudioKitSystemImpl* system = group->system;
+    AudioKitChannelGroupImpl* heir = group == system->master ? nullptr : system->master;
+    // Channels and child groups of a released group move to the master group.
+    for (AudioKitChannelSlot& slot : system->channels)
+        if (slot.group == group)
+            slot.group = heir;
+    for (AudioKitChannelGroupImpl* child : group->children)
+    {
+        child->parent = heir;
+        if (heir)
+            heir->children.push_back(child);
+    }
+    for (AudioKitDSPImpl* dsp : group->dsps)
+        dsp->group = nullptr;
+    if (group->parent)
+    {
+        auto& siblings = group->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), group), siblings.end());
+    }
+    auto& all = system->groups;
+    all.erase(std::remove(all.begin(), all.end(), group), all.end());
+    AudioKitDelete(group, kAudioKitMemoryNormal);
+}
+
+int AudioKitChannelGroup::Release()
+{
+    AudioKitChannelGroupImpl* self = Impl(this);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    if (self == self->system->master)
+        return kAudioKitErrBadCommand;
+    AudioKitDestroyGroup(self);
+    return kAudioKitOk;
+}
+
+int AudioKitChannelGroup::SetVolume(float volume)
+{
+    AudioKitChannelGroupImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("ChannelGroupSetVolume");
+    if (!(volume >= 0))
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->volume = std::min(volume, 1.0f);
+    return kAudioKitOk;
+}
+
+int AudioKitChannelGroup::GetVolume(float* volume)
+{
+    AudioKitChannelGroupImpl* self = Impl(this);
+    if (!volume)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    *volume = self->volume;
+    return kAudioKitOk;
+}
+
+int AudioKitChannelGroup::SetMute(bool mute)
+{
+    AudioKitChannelGroupImpl* self = Impl(this);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->mute = mute;
+    return kAudioKitOk;
+}
+
+int AudioKitChannelGroup::AddGroup(AudioKitChannelGroup* child)
+{
+    AudioKitChannelGroupImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("AddGroup");
+    if (!child || child == this)
+        return kAudioKitErrInvalidParam;
+    AudioKitChannelGroupImpl* node = Impl(child);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    if (node == self->system->master)
+        return kAudioKitErrInvalidParam;
+    // No cycles: the new parent must not sit below the child.
+    for (AudioKitChannelGroupImpl* up = self; up; up = up->parent)
+        if (up == node)
+            return kAudioKitErrDSPConnection;
+    if (node->parent)
+    {
+        auto& siblings = node->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+    }
+    node->parent = self;
+    self->children.push_back(node);
+    return kAudioKitOk;
+}
+
+int AudioKitChannelGroup::AddDSP(AudioKitDSP* dsp)
+{
+    AudioKitChannelGroupImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("AddDSP");
+    if (!dsp)
+        return kAudioKitErrInvalidParam;
+    AudioKitDSPImpl* unit = Impl(dsp);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    AudioKitDetachDSP(unit);
+    unit->group = self;
+    self->dsps.push_back(unit);
+    return kAudioKitOk;
+}
+
+int AudioKitChannelGroup::GetName(char* name, int length)
+{
+    AudioKitChannelGroupImpl* self = Impl(this);
+    if (!name || length <= 0)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::strncpy(name, self->name, size_t(length) - 1);
+    name[length - 1] = 0;
+    return kAudioKitOk;
+}
+
+// DSP units.
+
+void AudioKitDetachDSP(AudioKitDSPImpl* dsp)
+{
+    if (dsp->group)
+    {
+        auto& chain = dsp->group->dsps;
+        chain.erase(std::remove(chain.begin(), chain.end(), dsp), chain.end());
+        dsp->group = nullptr;
+    }
+    if (dsp->playedOn)
+    {
+        if (AudioKitChannelSlot* slot = dsp->system->Resolve(dsp->playedOn))
+            dsp->system->EndChannel(*slot);
+        dsp->playedOn = 0;
+    }
+}
+
+void AudioKitDestroyDSP(AudioKitDSPImpl* dsp)
+{
+    AudioKitDetachDSP(dsp);
+    auto& all = dsp->system->dsps;
+    all.erase(std::remove(all.begin(), all.end(), dsp), all.end());
+    AudioKitDestroyEffect(dsp->effect);
+    AudioKitDelete(dsp, kAudioKitMemoryNormal);
+}
+
+int AudioKitDSP::Release()
+{
+    AudioKitDSPImpl* self = Impl(this);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    AudioKitDestroyDSP(self);
+    return kAudioKitOk;
+}
+
+int AudioKitDSP::Remove()
+{
+    AudioKitDSPImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("DSPRemove");
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    AudioKitDetachDSP(self);
+    return kAudioKitOk;
+}
+
+int AudioKitDSP::SetActive(bool active)
+{
+    AudioKitDSPImpl* self = Impl(this);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->active = active;
+    return kAudioKitOk;
+}
+
+int AudioKitDSP::GetActive(bool* active)
+{
+    AudioKitDSPImpl* self = Impl(this);
+    if (!active)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    *active = self->active;
+    return kAudioKitOk;
+}
+
+int AudioKitDSP::SetBypass(bool bypass)
+{
+    AudioKitDSPImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("DSPSetBypass");
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->bypass = bypass;
+    return kAudioKitOk;
+}
+
+int AudioKitDSP::GetBypass(bool* bypass)
+{
+    AudioKitDSPImpl* self = Impl(this);
+    if (!bypass)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    *bypass = self->bypass;
+    return kAudioKitOk;
+}
+
+int AudioKitDSP::SetParameter(int index, float value)
+{
+    AudioKitDSPImpl* self = Impl(this);
+    AUDIOKIT_INJECTED("DSPSetParameter");
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    if (!self->effect)
+        return kAudioKitErrInvalidParam;
+    return self->effect->SetParameter(index, value);
+}
+
+int AudioKitDSP::GetParameter(int index, float* value)
+{
+    AudioKitDSPImpl* self = Impl(this);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    if (!self->effect)
+        return kAudioKitErrInvalidParam;
+    return self->effect->GetParameter(index, value);
+}
+
+int AudioKitDSP::SetUserData(void* userData)
+{
+    AudioKitDSPImpl* self = Impl(this);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->userData = userData;
+    return kAudioKitOk;
+}
+
+int AudioKitDSP::GetUserData(void** userData)
+{
+    AudioKitDSPImpl* self = Impl(this);
+    if (!userData)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    *userData = self->userData;
+    return kAudioKitOk;
+}
+
+int AudioKitDSP::GetType(int* type)
+{
+    if (!type)
+        return kAudioKitErrInvalidParam;
+    *type = Impl(this)->type;
+    return kAudioKitOk;
+}
+
+// Reverbs.
+
+int AudioKitReverb::Release()
+{
+    AudioKitReverbImpl* self = Impl(this);
+    AudioKitSystemImpl* system = self->system;
+    std::lock_guard<std::recursive_mutex> guard(system->lock);
+    auto& all = system->reverbs;
+    all.erase(std::remove(all.begin(), all.end(), self), all.end());
+    AudioKitDelete(self, kAudioKitMemoryNormal);
+    return kAudioKitOk;
+}
+
+int AudioKitReverb::Set3DAttributes(const AudioKitVector* position, float minDistance, float maxDistance)
+{
+    AudioKitReverbImpl* self = Impl(this);
+    if (!ValidVector(position) || !(minDistance >= 0) || !(maxDistance >= minDistance))
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    if (position)
+        self->position = *position;
+    self->minDistance = minDistance;
+    self->maxDistance = maxDistance;
+    return kAudioKitOk;
+}
+
+int AudioKitReverb::SetProperties(const AudioKitReverbProperties* properties)
+{
+    AudioKitReverbImpl* self = Impl(this);
+    if (!properties)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->properties = *properties;
+    return kAudioKitOk;
+}
+
+int AudioKitReverb::GetProperties(AudioKitReverbProperties* properties)
+{
+    AudioKitReverbImpl* self = Impl(this);
+    if (!properties)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    *properties = self->properties;
+    return kAudioKitOk;
+}
+
+int AudioKitReverb::SetActive(bool active)
+{
+    AudioKitReverbImpl* self = Impl(this);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->active = active;
+    return kAudioKitOk;
+}
+
+// Test hooks.
+
+AudioKitSystemState AudioKitGetSystemState(AudioKitSystem* system)
+{
+    AudioKitSystemImpl* self = Impl(system);
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    AudioKitSystemState state;
+    state.initialized = self->initialized;
+    state.output = self->output;
+    state.requestedOutput = self->requestedOutput;
+    state.speakerMode = self->speakerMode;
+    state.driver = self->driver;
+    state.dspBufferLength = self->dspBufferLength;
+    state.dspBufferCount = self->dspBufferCount;
+    state.maxChannels = self->maxChannels;
+    state.initFlags = self->initFlags;
+    state.extraDriverData = self->extraDriverData;
+    state.streamBufferSize = self->streamBufferSize;
+    state.streamBufferUnit = self->streamBufferUnit;
+    state.dopplerScale = self->dopplerScale;
+    state.distanceFactor = self->distanceFactor;
+    state.rolloffScale = self->rolloffScale;
+    state.hasRolloffCallback = self->rolloffCallback != nullptr;
+    state.hasSystemCallback = self->systemCallback != nullptr;
+    state.dspClock = self->dspClock.load();
+    for (const AudioKitChannelSlot& slot : self->channels)
+        state.channelsPlaying += slot.active && !slot.paused;
+    state.mixerThread = self->mixerThread;
+    state.mixerThreadChanges = self->mixerThreadChanges;
+    return state;
+}
+
+int AudioKitRaiseDeviceListChanged(AudioKitSystem* system)
+{
+    AudioKitSystemImpl* self = Impl(system);
+    AudioKitSystemCallback callback;
+    {
+        std::lock_guard<std::recursive_mutex> guard(self->lock);
+        callback = self->systemCallback;
+    }
+    return callback ? callback(system, 0, nullptr, nullptr) : kAudioKitOk;
+}

@@ -1,0 +1,129 @@
+// 3D placement: the rolloff callback, cone, spread and doppler.
+#include <gtest/gtest.h>
+#include <atomic>
+#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
+
+namespace
+{
+std::atomic<float> g_LastDistance{-1};
+std::atomic<float> g_Gain{1};
+std::atomic<int> g_Calls{0};
+std::atomic<bool> g_SawUserData{false};
+int g_Marker = 0;
+
+float RecordingRolloff(AudioKitChannel channel, float distance)
+{
+    g_LastDistance = distance;
+    ++g_Calls;
+    void* data = nullptr;
+    // The callback may ask the kit about its channel (the engine maps it back to a source).
+    if (channel.GetUserData(&data) == kAudioKitOk && data == &g_Marker)
+        g_SawUserData = true;
+    return g_Gain.load();
+}
+
+struct Scene
+{
+    CaptureKit kit;
+    AudioKitChannel channel;
+
+    explicit Scene(uint32_t mode, AudioKitVector position, std::vector<uint8_t> wav = OneSecondSine())
+    {
+        AudioKitSound* sound = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeCreateSample | mode);
+        channel = kit.Play(sound, true);
+        channel.Set3DAttributes(&position, nullptr);
+        channel.SetUserData(&g_Marker);
+    }
+
+    std::vector<float> Run(unsigned int frames = 44100)
+    {
+        channel.SetPaused(false);
+        return kit.Mix(frames);
+    }
+};
+}
+
+TEST(AudioKit3D, RolloffCallbackGetsTheDistanceAndItsGainApplies)
+{
+    g_Calls = 0;
+    g_Gain = 0.25f;
+    g_SawUserData = false;
+    Scene scene(kAudioKitMode3D | kAudioKitMode3DCustomRolloff, {0, 0, 4});
+    ASSERT_EQ(scene.kit.system->Set3DRolloffCallback(RecordingRolloff), kAudioKitOk);
+    std::vector<float> out = scene.Run();
+    EXPECT_GT(g_Calls.load(), 0);
+    EXPECT_FLOAT_EQ(g_LastDistance.load(), 4.0f);
+    EXPECT_TRUE(g_SawUserData.load());
+    // Straight ahead: centred, a quarter of the full-scale RMS on both sides.
+    EXPECT_NEAR(Rms(out.data(), 44100, 0), 0.25 * 0.70710678, 0.0025);
+    EXPECT_NEAR(Rms(out.data(), 44100, 1), 0.25 * 0.70710678, 0.0025);
+}
+
+TEST(AudioKit3D, RolloffCallbackOnlyForCustomRolloffChannels)
+{
+    g_Calls = 0;
+    g_Gain = 0.0f;
+    Scene scene(kAudioKitMode3D, {0, 0, 0.5f});
+    scene.kit.system->Set3DRolloffCallback(RecordingRolloff);
+    std::vector<float> out = scene.Run(4410);
+    EXPECT_EQ(g_Calls.load(), 0);
+    // Inside the minimum distance the built-in rolloff leaves the level.
+    EXPECT_NEAR(Rms(out.data(), 4410, 0), 0.70710678, 0.01);
+}
+
+TEST(AudioKit3D, BuiltInRolloffConeSpreadAndPan)
+{
+    const double full = 0.70710678;
+    {
+        SCOPED_TRACE("inverse distance: min 1 at distance 4 gives a quarter");
+        Scene scene(kAudioKitMode3D, {0, 0, 4});
+        std::vector<float> out = scene.Run(4410);
+        EXPECT_NEAR(Rms(out.data(), 4410, 0), full / 4, 0.01 * full);
+    }
+    {
+        SCOPED_TRACE("a source to the right is heard on the right only");
+        Scene scene(kAudioKitMode3D, {1, 0, 0});
+        std::vector<float> out = scene.Run(4410);
+        EXPECT_NEAR(Rms(out.data(), 4410, 1), full, 0.01 * full);
+        EXPECT_NEAR(Rms(out.data(), 4410, 0), 0.0, 1e-6);
+    }
+    {
+        SCOPED_TRACE("spread 180 centres it");
+        Scene scene(kAudioKitMode3D, {1, 0, 0});
+        scene.channel.Set3DSpread(180);
+        std::vector<float> out = scene.Run(4410);
+        EXPECT_NEAR(Rms(out.data(), 4410, 0), Rms(out.data(), 4410, 1), 1e-4);
+    }
+    {
+        SCOPED_TRACE("pan level 0 makes it 2D again");
+        Scene scene(kAudioKitMode3D, {10, 0, 0});
+        scene.channel.Set3DPanLevel(0);
+        std::vector<float> out = scene.Run(4410);
+        EXPECT_NEAR(Rms(out.data(), 4410, 0), full, 0.01 * full);
+        EXPECT_NEAR(Rms(out.data(), 4410, 1), full, 0.01 * full);
+    }
+    {
+        SCOPED_TRACE("a cone facing away plays at its outside volume");
+        Scene scene(kAudioKitMode3D, {0, 0, 1});
+        AudioKitVector away{0, 0, 1};
+        ASSERT_EQ(scene.channel.Set3DConeSettings(90, 180, 0.5f), kAudioKitOk);
+        ASSERT_EQ(scene.channel.Set3DConeOrientation(&away), kAudioKitOk);
+        std::vector<float> out = scene.Run(4410);
+        EXPECT_NEAR(Rms(out.data(), 4410, 0), full / 2, 0.01 * full);
+    }
+}
+
+TEST(AudioKit3D, DopplerRaisesThePitchOfAnApproachingSource)
+{
+    // Moving towards the listener at half the speed of sound doubles the rate.
+    Scene scene(kAudioKitMode3D, {0, 0, 1}, MakeWav(std::vector<float>(44100, 0.5f), 1, kAudioKitSampleRate, 16));
+    AudioKitVector position{0, 0, 1}, velocity{0, 0, -170};
+    scene.channel.Set3DAttributes(&position, &velocity);
+    std::vector<float> out = scene.Run(44100);
+    size_t last = 0;
+    for (size_t i = 0; i < 44100; ++i)
+        if (out[2 * i] != 0.0f)
+            last = i;
+    EXPECT_NEAR(double(last), 22050.0, 2.0);
+}

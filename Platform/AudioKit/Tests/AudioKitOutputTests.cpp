@@ -1,0 +1,184 @@
+// The real-time outputs (SDL2 device, null) and the WAV file sink.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
+
+namespace
+{
+std::atomic<int> g_RolloffCalls{0};
+std::atomic<int> g_ReadCalls{0};
+std::mutex g_ThreadLock;
+std::set<std::thread::id> g_CallbackThreads;
+
+void NoteCallbackThread()
+{
+    std::lock_guard<std::mutex> guard(g_ThreadLock);
+    g_CallbackThreads.insert(std::this_thread::get_id());
+}
+
+float CountingRolloff(AudioKitChannel, float)
+{
+    NoteCallbackThread();
+    ++g_RolloffCalls;
+    return 1.0f;
+}
+
+int CountingRead(AudioKitDSP*, float*, float*, unsigned int, int, int)
+{
+    NoteCallbackThread();
+    ++g_ReadCalls;
+    return 0;
+}
+
+bool WaitForClock(AudioKitSystem* system, uint64_t ticks, int timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (AudioKitGetSystemState(system).dspClock >= ticks && g_RolloffCalls.load() > 0 && g_ReadCalls.load() > 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// One mixer thread, not the caller's, runs every rolloff callback and DSP read.
+void ExpectOneMixerThread(int output, const char* driver)
+{
+    if (driver)
+        setenv("SDL_AUDIODRIVER", driver, 1);
+    g_RolloffCalls = 0;
+    g_ReadCalls = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_ThreadLock);
+        g_CallbackThreads.clear();
+    }
+    AudioKitSystem* system = nullptr;
+    ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+    ASSERT_EQ(system->SetOutput(output), kAudioKitOk);
+    int drivers = 0;
+    EXPECT_EQ(system->GetNumDrivers(&drivers), kAudioKitOk);
+    EXPECT_GE(drivers, 1);
+    ASSERT_EQ(system->Init(100, 0, nullptr), kAudioKitOk);
+    AudioKitSystemState state = AudioKitGetSystemState(system);
+    EXPECT_EQ(state.output, output == kAudioKitOutputNoSound ? kAudioKitOutputNoSound : kAudioKitOutputDevice);
+    system->Set3DRolloffCallback(CountingRolloff);
+    AudioKitDSPDescription description{};
+    description.read = CountingRead;
+    AudioKitDSP* dsp = nullptr;
+    system->CreateDSP(&description, &dsp);
+    AudioKitChannelGroup* master = nullptr;
+    system->GetMasterChannelGroup(&master);
+    master->AddDSP(dsp);
+    std::vector<uint8_t> wav = OneSecondSine();
+    AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
+    AudioKitSound* sound = nullptr;
+    ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(wav.data()),
+                                  kAudioKitModeOpenMemory | kAudioKitMode3D | kAudioKitMode3DCustomRolloff | kAudioKitModeLoopNormal, &info, &sound),
+              kAudioKitOk);
+    AudioKitChannel channel;
+    ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), kAudioKitOk);
+    EXPECT_TRUE(WaitForClock(system, 4 * 1024, 5000));
+    // Manual mixing belongs to the capture and file sinks only.
+    EXPECT_EQ(system->MixFrames(64, nullptr), kAudioKitErrBadCommand);
+    EXPECT_EQ(system->Update(), kAudioKitOk);
+    state = AudioKitGetSystemState(system);
+    EXPECT_EQ(state.mixerThreadChanges, 0u);
+    EXPECT_NE(state.mixerThread, std::this_thread::get_id());
+    {
+        std::lock_guard<std::mutex> guard(g_ThreadLock);
+        EXPECT_EQ(g_CallbackThreads.size(), 1u);
+        EXPECT_EQ(g_CallbackThreads.count(state.mixerThread), 1u);
+    }
+    EXPECT_EQ(system->Release(), kAudioKitOk);
+}
+}
+
+TEST(AudioKitOutput, SdlDeviceMixesOnItsCallbackThread)
+{
+    ExpectOneMixerThread(kAudioKitOutputDevice, "dummy");
+}
+
+TEST(AudioKitOutput, AutoDetectOpensTheDevice)
+{
+    ExpectOneMixerThread(kAudioKitOutputAutoDetect, "dummy");
+}
+
+TEST(AudioKitOutput, NullOutputRunsInRealTime)
+{
+    ExpectOneMixerThread(kAudioKitOutputNoSound, nullptr);
+    AudioKitSystem* system = nullptr;
+    ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+    system->SetOutput(kAudioKitOutputNoSound);
+    ASSERT_EQ(system->Init(10, 0, nullptr), kAudioKitOk);
+    auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double mixed = double(AudioKitGetSystemState(system).dspClock) / kAudioKitSampleRate;
+    // The clock follows the wall clock (within a few buffers), never ahead of it;
+    // the lower bound leaves room for a loaded machine.
+    EXPECT_GT(mixed, 0.03);
+    EXPECT_LT(mixed, seconds + 0.1);
+    system->Release();
+}
+
+TEST(AudioKitOutput, WithoutADeviceAutoDetectFallsBackToNoSound)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    AudioKitSystem* system = nullptr;
+    ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+    int drivers = -1;
+    EXPECT_EQ(system->GetNumDrivers(&drivers), kAudioKitOk);
+    EXPECT_EQ(drivers, 0);
+    system->SetOutput(kAudioKitOutputDevice);
+    EXPECT_EQ(system->Init(10, 0, nullptr), kAudioKitErrOutputInit);
+    system->SetOutput(kAudioKitOutputAutoDetect);
+    ASSERT_EQ(system->Init(10, 0, nullptr), kAudioKitOk);
+    EXPECT_EQ(AudioKitGetSystemState(system).output, kAudioKitOutputNoSound);
+    system->Release();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST(AudioKitOutput, WavFileSinkHoldsTheMix)
+{
+    // Unique per process: builds may run this test side by side.
+    std::string path = testing::TempDir() + "audiokit-sink-" + std::to_string(getpid()) + ".wav";
+    {
+        AudioKitSystem* system = nullptr;
+        ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+        system->SetOutput(kAudioKitOutputWavFile);
+        EXPECT_EQ(system->Init(10, 0, nullptr), kAudioKitErrInvalidParam);  // no file named
+        ASSERT_EQ(system->SetOutputFile(path.c_str()), kAudioKitOk);
+        ASSERT_EQ(system->Init(10, 0, nullptr), kAudioKitOk);
+        std::vector<uint8_t> wav = OneSecondSine();
+        AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
+        AudioKitSound* sound = nullptr;
+        system->CreateSound(reinterpret_cast<const char*>(wav.data()), kAudioKitModeOpenMemory, &info, &sound);
+        AudioKitChannel channel;
+        system->PlaySound(-1, sound, false, &channel);
+        channel.SetPan(-1);
+        ASSERT_EQ(system->MixFrames(30000, nullptr), kAudioKitOk);
+        system->Release();
+    }
+    // Read it back through the kit: 30000 stereo float frames, the sine on the left.
+    CaptureKit kit;
+    AudioKitSound* written = nullptr;
+    ASSERT_EQ(kit.system->CreateSound(path.c_str(), kAudioKitModeCreateSample, nullptr, &written), kAudioKitOk);
+    unsigned int length = 0;
+    written->GetLength(&length, kAudioKitTimePCM);
+    EXPECT_EQ(length, 30000u);
+    int format = 0, channels = 0;
+    written->GetFormat(nullptr, &format, &channels, nullptr);
+    EXPECT_EQ(format, kAudioKitFormatPCMFloat);
+    EXPECT_EQ(channels, 2);
+    kit.Play(written);
+    std::vector<float> out = kit.Mix(30000);
+    EXPECT_NEAR(Rms(out.data(), 30000, 0), 0.7071, 0.01);
+    EXPECT_EQ(Rms(out.data(), 30000, 1), 0.0);
+    std::remove(path.c_str());
+}

@@ -1,0 +1,405 @@
+// The system's set-up, its recorded state, memory callbacks, file callbacks
+// and reverb zones.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <unistd.h>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
+
+namespace
+{
+int CountSocketDescriptors()
+{
+    int sockets = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    while (dirent* entry = readdir(dir))
+    {
+        char path[300], target[300];
+        std::snprintf(path, sizeof(path), "/proc/self/fd/%s", entry->d_name);
+        ssize_t n = readlink(path, target, sizeof(target) - 1);
+        if (n > 0)
+        {
+            target[n] = 0;
+            sockets += std::strncmp(target, "socket:", 7) == 0;
+        }
+    }
+    closedir(dir);
+    return sockets;
+}
+
+AudioKitSystem* g_CallbackSystem = nullptr;
+int g_CallbackType = -1;
+int DeviceListChanged(AudioKitSystem* system, int type, void*, void*)
+{
+    g_CallbackSystem = system;
+    g_CallbackType = type;
+    return 0;
+}
+}
+
+TEST(AudioKitSystem, SetUpIsRecordedAndReadBack)
+{
+    AudioKitSystem* system = nullptr;
+    ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+    EXPECT_EQ(AudioKitDebugLevel(3), kAudioKitErrUnsupported);
+    ASSERT_EQ(system->SetOutput(kAudioKitOutputNoSound), kAudioKitOk);
+    int drivers = 0, driver = -1;
+    EXPECT_EQ(system->GetNumDrivers(&drivers), kAudioKitOk);
+    EXPECT_EQ(drivers, 1);
+    EXPECT_EQ(system->GetDriver(&driver), kAudioKitOk);
+    EXPECT_EQ(driver, 0);
+    uint32_t caps = 1;
+    int rate = 0, speakerMode = 0;
+    EXPECT_EQ(system->GetDriverCaps(0, &caps, &rate, &speakerMode), kAudioKitOk);
+    EXPECT_EQ(speakerMode, 2);
+    EXPECT_EQ(system->SetSpeakerMode(5), kAudioKitOk);
+    EXPECT_EQ(system->SetSpeakerMode(12), kAudioKitErrInvalidParam);
+    EXPECT_EQ(system->SetDSPBufferSize(512, 4), kAudioKitOk);
+    EXPECT_EQ(system->SetDSPBufferSize(3, 4), kAudioKitErrInvalidParam);
+    EXPECT_EQ(system->SetCallback(DeviceListChanged), kAudioKitOk);
+
+    int sockets = CountSocketDescriptors();
+    int extra = 7;
+    ASSERT_EQ(system->Init(100, kAudioKitInitProfiler, &extra), kAudioKitOk);
+    EXPECT_EQ(system->SetStreamBufferSize(64000, 8), kAudioKitOk);
+    EXPECT_EQ(system->Set3DSettings(1.5f, 1.0f, 2.0f), kAudioKitOk);
+    EXPECT_EQ(system->Init(100, 0, nullptr), kAudioKitErrInitialized);
+    EXPECT_EQ(system->SetSpeakerMode(2), kAudioKitErrInitialized);
+
+    AudioKitSystemState state = AudioKitGetSystemState(system);
+    EXPECT_TRUE(state.initialized);
+    EXPECT_EQ(state.output, kAudioKitOutputNoSound);
+    EXPECT_EQ(state.speakerMode, 5);
+    EXPECT_EQ(state.dspBufferLength, 512u);
+    EXPECT_EQ(state.dspBufferCount, 4);
+    EXPECT_EQ(state.maxChannels, 100);
+    EXPECT_EQ(state.initFlags, kAudioKitInitProfiler);
+    EXPECT_EQ(state.extraDriverData, &extra);
+    EXPECT_EQ(state.streamBufferSize, 64000u);
+    EXPECT_EQ(state.streamBufferUnit, 8u);
+    EXPECT_EQ(state.dopplerScale, 1.5f);
+    EXPECT_EQ(state.rolloffScale, 2.0f);
+    EXPECT_TRUE(state.hasSystemCallback);
+    // The profiler flag is recorded only: no socket was opened for it.
+    EXPECT_EQ(CountSocketDescriptors(), sockets);
+
+    unsigned int length = 0;
+    int count = 0;
+    system->GetDSPBufferSize(&length, &count);
+    EXPECT_EQ(length, 512u);
+    int sampleRate = 0, outputs = 0, inputs = 0;
+    EXPECT_EQ(system->GetSoftwareFormat(&sampleRate, &outputs, &inputs), kAudioKitOk);
+    EXPECT_EQ(sampleRate, 44100);
+    EXPECT_EQ(outputs, 2);
+
+    g_CallbackType = -1;
+    EXPECT_EQ(AudioKitRaiseDeviceListChanged(system), kAudioKitOk);
+    EXPECT_EQ(g_CallbackType, 0);
+    EXPECT_EQ(g_CallbackSystem, system);
+
+    // Close ends everything; a new Init starts again from clock 0.
+    EXPECT_EQ(system->Close(), kAudioKitOk);
+    EXPECT_FALSE(AudioKitGetSystemState(system).initialized);
+    AudioKitChannelGroup* master = nullptr;
+    EXPECT_EQ(system->GetMasterChannelGroup(&master), kAudioKitErrUninitialized);
+    EXPECT_EQ(system->SetOutput(kAudioKitOutputCapture), kAudioKitOk);
+    ASSERT_EQ(system->Init(100, 0, nullptr), kAudioKitOk);
+    EXPECT_EQ(system->MixFrames(100, nullptr), kAudioKitOk);
+    EXPECT_EQ(AudioKitGetSystemState(system).dspClock, 100u);
+    EXPECT_EQ(system->Release(), kAudioKitOk);
+}
+
+TEST(AudioKitSystem, InjectedFailuresAnswerTheirCode)
+{
+    AudioKitSystem* system = nullptr;
+    ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+    AudioKitInjectFailure("SetSpeakerMode", 39);
+    AudioKitInjectFailure("CreateSound", 43);
+    EXPECT_EQ(system->SetSpeakerMode(5), 39);
+    EXPECT_EQ(AudioKitGetSystemState(system).speakerMode, 2);
+    system->SetOutput(kAudioKitOutputCapture);
+    ASSERT_EQ(system->Init(8, 0, nullptr), kAudioKitOk);
+    std::vector<uint8_t> wav = OneSecondSine(440, 100);
+    AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
+    AudioKitSound* sound = nullptr;
+    EXPECT_EQ(system->CreateSound(reinterpret_cast<const char*>(wav.data()), kAudioKitModeOpenMemory, &info, &sound), 43);
+    AudioKitClearInjectedFailures();
+    EXPECT_EQ(system->CreateSound(reinterpret_cast<const char*>(wav.data()), kAudioKitModeOpenMemory, &info, &sound), kAudioKitOk);
+    system->Release();
+
+    // A failing close leaves the system running; releasing it still stops everything.
+    ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+    system->SetOutput(kAudioKitOutputNoSound);
+    ASSERT_EQ(system->Init(8, 0, nullptr), kAudioKitOk);
+    AudioKitInjectFailure("Close", kAudioKitErrInternal);
+    EXPECT_EQ(system->Close(), kAudioKitErrInternal);
+    EXPECT_TRUE(AudioKitGetSystemState(system).initialized);
+    EXPECT_EQ(system->Release(), kAudioKitOk);
+    AudioKitClearInjectedFailures();
+}
+
+TEST(AudioKitSystem, ResultTextsAreTheKitsOwn)
+{
+    std::set<std::string> texts;
+    for (int code = 0; code <= 95; ++code)
+    {
+        std::string text = AudioKitErrorString(code);
+        EXPECT_FALSE(text.empty());
+        EXPECT_NE(text, "Unknown error.") << code;
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), 96u);
+    EXPECT_STREQ(AudioKitErrorString(96), "Unknown error.");
+    EXPECT_STREQ(AudioKitErrorString(-1), "Unknown error.");
+    EXPECT_NE(std::string(AudioKitErrorString(kAudioKitErrInvalidHandle)).find("handle"), std::string::npos);
+}
+
+namespace
+{
+std::mutex g_MemoryLock;
+std::map<void*, uint32_t> g_Blocks;
+std::set<uint32_t> g_Types;
+bool g_Misaligned = false;
+bool g_TypeMismatch = false;
+
+void* TrackingAlloc(unsigned int size, uint32_t type)
+{
+    void* p = std::aligned_alloc(16, (size + 15) & ~15u);
+    std::lock_guard<std::mutex> guard(g_MemoryLock);
+    g_Blocks[p] = type;
+    g_Types.insert(type);
+    return p;
+}
+
+void* TrackingRealloc(void*, unsigned int, uint32_t) { return nullptr; }
+
+void TrackingFree(void* p, uint32_t type)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_MemoryLock);
+        auto it = g_Blocks.find(p);
+        if (it == g_Blocks.end() || it->second != type)
+            g_TypeMismatch = true;
+        else
+            g_Blocks.erase(it);
+    }
+    std::free(p);
+}
+}
+
+TEST(AudioKitSystem, EveryAllocationGoesThroughTheCallbacksWithItsType)
+{
+    ASSERT_EQ(AudioKitMemoryInitialize(nullptr, 0, TrackingAlloc, TrackingRealloc, TrackingFree, kAudioKitMemoryAll), kAudioKitOk);
+    AudioKitMemoryCounters before = AudioKitGetMemoryCounters();
+    {
+        CaptureKit kit;
+        EXPECT_EQ(AudioKitMemoryInitialize(nullptr, 0, nullptr, nullptr, nullptr, 0), kAudioKitErrInitialized);
+        AudioKitSound* sample = kit.Load(OneSecondSine());
+        AudioKitSound* stream = kit.Load(EncodeOggVorbis(SineWave(300, 20000), 1, 44100), kAudioKitModeOpenMemory | kAudioKitModeCreateStream);
+        AudioKitDSP* echo = nullptr;
+        kit.system->CreateDSPByType(kAudioKitDSPEcho, &echo);
+        AudioKitChannelGroup* group = nullptr;
+        kit.system->CreateChannelGroup("g", &group);
+        group->AddDSP(echo);
+        AudioKitChannel a = kit.Play(sample, true);
+        a.SetChannelGroup(group);
+        a.SetPaused(false);
+        kit.Play(stream);
+        kit.Mix(20000);
+        AudioKitMemoryCounters during = AudioKitGetMemoryCounters();
+        std::lock_guard<std::mutex> guard(g_MemoryLock);
+        // Every block the kit holds is one the callbacks handed out.
+        EXPECT_EQ(during.allocations - during.frees, before.allocations - before.frees + g_Blocks.size());
+        for (auto& [block, type] : g_Blocks)
+            g_Misaligned |= (reinterpret_cast<uintptr_t>(block) & 15) != 0;
+    }
+    EXPECT_FALSE(g_Misaligned);
+    EXPECT_FALSE(g_TypeMismatch);
+    EXPECT_TRUE(g_Blocks.empty());  // all given back, each with the type it was taken under
+    for (uint32_t type : {kAudioKitMemoryNormal, kAudioKitMemoryStreamFile, kAudioKitMemoryStreamDecode,
+                          kAudioKitMemorySampleData, kAudioKitMemoryDSPBuffer, kAudioKitMemoryPersistent})
+        EXPECT_TRUE(g_Types.count(type)) << type;
+    ASSERT_EQ(AudioKitMemoryInitialize(nullptr, 0, nullptr, nullptr, nullptr, kAudioKitMemoryAll), kAudioKitOk);
+}
+
+namespace
+{
+// A download that arrives in pieces: reads past what has arrived answer 54.
+struct Download
+{
+    std::vector<uint8_t> bytes;
+    std::atomic<size_t> arrived{0};
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    std::atomic<int> notReady{0};
+    std::atomic<int> endOfFile{0};
+    std::atomic<int> opens{0};
+    std::atomic<int> closes{0};
+};
+
+struct Handle
+{
+    Download* download;
+    size_t position;
+};
+
+void NoteThread(Download* d)
+{
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->threads.insert(std::this_thread::get_id());
+}
+
+int DownloadOpen(const char* name, int, unsigned int* size, void** handle, void**)
+{
+    auto* d = reinterpret_cast<Download*>(const_cast<char*>(name));
+    NoteThread(d);
+    if (d->arrived.load() == 0)
+    {
+        ++d->notReady;
+        return kAudioKitErrNotReady;
+    }
+    ++d->opens;
+    *size = static_cast<unsigned int>(d->bytes.size());
+    *handle = new Handle{d, 0};
+    return kAudioKitOk;
+}
+
+int DownloadClose(void* handle, void*)
+{
+    auto* h = static_cast<Handle*>(handle);
+    ++h->download->closes;
+    delete h;
+    return kAudioKitOk;
+}
+
+int DownloadRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+{
+    auto* h = static_cast<Handle*>(handle);
+    Download* d = h->download;
+    NoteThread(d);
+    size_t arrived = d->arrived.load();
+    if (arrived < h->position + std::min<size_t>(size, d->bytes.size() - h->position))
+    {
+        ++d->notReady;
+        *read = 0;
+        return kAudioKitErrNotReady;
+    }
+    size_t n = std::min<size_t>(arrived - h->position, size);
+    std::memcpy(buffer, d->bytes.data() + h->position, n);
+    h->position += n;
+    *read = static_cast<unsigned int>(n);
+    if (n < size)
+    {
+        ++d->endOfFile;
+        return kAudioKitErrFileEndOfData;
+    }
+    return kAudioKitOk;
+}
+
+int DownloadSeek(void* handle, unsigned int position, void*)
+{
+    auto* h = static_cast<Handle*>(handle);
+    if (position > h->download->arrived.load())
+        return kAudioKitErrFileCouldNotSeek;
+    h->position = position;
+    return kAudioKitOk;
+}
+}
+
+TEST(AudioKitSystem, FileCallbacksRunOnTheKitsThreadsAndRetryUntilDataArrives)
+{
+    struct Case
+    {
+        uint32_t how;
+        bool ogg;
+    };
+    for (Case c : {Case{kAudioKitModeCreateStream, false}, Case{kAudioKitModeCreateSample, false}, Case{kAudioKitModeCreateStream, true}})
+    {
+        SCOPED_TRACE(c.how);
+        SCOPED_TRACE(c.ogg);
+        uint32_t how = c.how;
+        CaptureKit kit;
+        Download download;
+        download.bytes = c.ogg ? EncodeOggVorbis(SineWave(440, 30000), 1, 44100) : OneSecondSine(440, 30000);
+        // Each piece arrives only after the kit was told the data is not ready.
+        std::thread feeder([&] {
+            for (size_t step = 4096;; step += 4096)
+            {
+                auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                int seen = download.notReady.load();
+                while (download.notReady.load() == seen && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                download.arrived = std::min(step, download.bytes.size());
+                if (step >= download.bytes.size())
+                    break;
+            }
+        });
+        AudioKitCreateSoundInfo info = MemoryInfo(0);
+        info.fileOpen = DownloadOpen;
+        info.fileClose = DownloadClose;
+        info.fileRead = DownloadRead;
+        info.fileSeek = DownloadSeek;
+        AudioKitSound* sound = nullptr;
+        int result = kit.system->CreateSound(reinterpret_cast<const char*>(&download), how | kAudioKitMode2D, &info, &sound);
+        ASSERT_EQ(result, kAudioKitOk) << AudioKitErrorString(result);
+        unsigned int length = 0;
+        sound->GetLength(&length, kAudioKitTimePCM);
+        EXPECT_EQ(length, 30000u);
+        kit.Play(sound);
+        std::vector<float> out = kit.Mix(32000);
+        feeder.join();
+        EXPECT_NEAR(Rms(out.data(), 30000, 0), 0.7071, 0.01);
+        EXPECT_EQ(Rms(out.data() + 2 * 30000, 2000, 0), 0.0);
+        EXPECT_GT(download.notReady.load(), 0);
+        // The Ogg reader asks past the end and is told 22; WAV data ends exactly.
+        if (c.ogg)
+        {
+            EXPECT_GT(download.endOfFile.load(), 0);
+        }
+        sound->Release();
+        EXPECT_EQ(download.opens.load(), download.closes.load());
+        std::lock_guard<std::mutex> guard(download.lock);
+        EXPECT_FALSE(download.threads.count(std::this_thread::get_id()));
+    }
+}
+
+TEST(AudioKitSystem, ReverbZonesAroundTheListenerAddATail)
+{
+    auto tail = [](int channelRoom, bool zoneActive) {
+        CaptureKit kit;
+        AudioKitReverb* zone = nullptr;
+        EXPECT_EQ(kit.system->CreateReverb(&zone), kAudioKitOk);
+        AudioKitVector at{0, 0, 0};
+        EXPECT_EQ(zone->Set3DAttributes(&at, 10, 20), kAudioKitOk);
+        AudioKitReverbProperties properties{};
+        properties.environment = -1;
+        properties.room = 0;
+        properties.reverb = 0;
+        properties.decayTime = 2;
+        properties.decayHFRatio = 0.8f;
+        properties.diffusion = 100;
+        properties.density = 100;
+        properties.flags = 831;
+        EXPECT_EQ(zone->SetProperties(&properties), kAudioKitOk);
+        AudioKitReverbProperties back{};
+        zone->GetProperties(&back);
+        EXPECT_EQ(std::memcmp(&back, &properties, sizeof(back)), 0);
+        zone->SetActive(zoneActive);
+        AudioKitChannel channel = kit.Play(kit.Load(OneSecondSine(440, 4410)), true);
+        AudioKitChannelReverb send{0, channelRoom, 0, 0};
+        channel.SetReverbProperties(&send);
+        channel.SetPaused(false);
+        std::vector<float> out = kit.Mix(44100);
+        return Rms(out.data() + 2 * 8820, 4410, 0);
+    };
+    EXPECT_GT(tail(0, true), 0.001);
+    EXPECT_EQ(tail(-10000, true), 0.0);
+    EXPECT_EQ(tail(0, false), 0.0);
+}
