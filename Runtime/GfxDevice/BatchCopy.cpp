@@ -1,0 +1,141 @@
+#include "Runtime/GfxDevice/BatchCopy.h"
+#include <cstring>
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/VBO.h"
+
+size_t CountAppendedStripIndices(size_t position, size_t count, bool strip)
+{
+    if (!strip)
+        return count;
+    return (position > 0 ? 2 : 0) + count + (count & 1);
+}
+
+size_t AppendStripIndices(uint16_t* destination, size_t position, const uint16_t* source, size_t count, bool strip)
+{
+    if (count == 0)
+        return position;
+    if (strip && position > 0)
+    {
+        destination[position] = destination[position - 1];
+        destination[position + 1] = source[0];
+        position += 2;
+    }
+    std::memcpy(destination + position, source, count * sizeof(uint16_t));
+    position += count;
+    if (strip && (count & 1))
+    {
+        destination[position] = destination[position - 1];
+        ++position;
+    }
+    return position;
+}
+
+size_t AppendIndicesWithOffset(uint16_t* destination, const uint16_t* source, size_t byteOffset, size_t count,
+                               uint32_t firstVertex, uint32_t baseVertex, bool strip)
+{
+    if (count == 0)
+        return 0;
+    const uint16_t* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(source) + byteOffset);
+    const uint16_t delta = static_cast<uint16_t>(baseVertex - firstVertex);
+    uint16_t* out = destination;
+    if (strip && baseVertex != 0)
+    {
+        out[0] = out[-1];
+        out[1] = static_cast<uint16_t>(from[0] + delta);
+        out += 2;
+    }
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<uint16_t>(from[i] + delta);
+    out += count;
+    if (strip && (count & 1))
+    {
+        *out = out[-1];
+        ++out;
+    }
+    return static_cast<size_t>(out - destination);
+}
+
+namespace
+{
+inline void TransformPoint(const Matrix4x4f& m, const float* in, float* out)
+{
+    const float x = in[0], y = in[1], z = in[2];
+    out[0] = m.m_Data[0] * x + m.m_Data[4] * y + m.m_Data[8] * z + m.m_Data[12];
+    out[1] = m.m_Data[1] * x + m.m_Data[5] * y + m.m_Data[9] * z + m.m_Data[13];
+    out[2] = m.m_Data[2] * x + m.m_Data[6] * y + m.m_Data[10] * z + m.m_Data[14];
+}
+
+inline void TransformDirection(const Matrix4x4f& m, const float* in, float* out)
+{
+    const float x = in[0], y = in[1], z = in[2];
+    out[0] = m.m_Data[0] * x + m.m_Data[4] * y + m.m_Data[8] * z;
+    out[1] = m.m_Data[1] * x + m.m_Data[5] * y + m.m_Data[9] * z;
+    out[2] = m.m_Data[2] * x + m.m_Data[6] * y + m.m_Data[10] * z;
+}
+} // namespace
+
+void TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const VertexBufferData& vertices,
+                            uint32_t firstVertex, uint32_t count, uint32_t channelMask)
+{
+    const uint8_t* sources[kShaderChannelCount] = {};
+    uint32_t pitches[kShaderChannelCount] = {};
+    int sizes[kShaderChannelCount] = {};
+    uint32_t destinationStride = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (!(channelMask & (1u << c)))
+            continue;
+        sizes[c] = GetDefaultChannelByteSize(c);
+        destinationStride += sizes[c];
+        const ChannelInfo& channel = vertices.channels[c];
+        if (channel.dimension == 0 || vertices.buffer == nullptr)
+            continue;
+        const StreamInfo& stream = vertices.streams[channel.stream];
+        pitches[c] = stream.stride;
+        sources[c] = vertices.buffer + stream.offset + channel.offset + static_cast<size_t>(firstVertex) * stream.stride;
+    }
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        uint8_t* out = destination + static_cast<size_t>(v) * destinationStride;
+        for (int c = 0; c < kShaderChannelCount; ++c)
+        {
+            if (sizes[c] == 0)
+                continue;
+            if (sources[c] == nullptr)
+            {
+                std::memset(out, 0, sizes[c]);
+            }
+            else
+            {
+                const uint8_t* in = sources[c] + static_cast<size_t>(v) * pitches[c];
+                float value[4];
+                std::memcpy(value, in, sizes[c]);
+                if (c == kShaderChannelVertex)
+                    TransformPoint(matrix, value, value);
+                else if (c == kShaderChannelNormal || c == kShaderChannelTangent)
+                    TransformDirection(matrix, value, value);
+                std::memcpy(out, value, sizes[c]);
+            }
+            out += sizes[c];
+        }
+    }
+}
+
+void CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destinationIndices, const Matrix4x4f& matrix,
+                                 const uint8_t* sourceVertices, uint32_t vertexCount, const uint16_t* sourceIndices,
+                                 uint32_t indexCount, uint32_t stride, uint32_t baseVertex)
+{
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        const uint8_t* in = sourceVertices + static_cast<size_t>(v) * stride;
+        uint8_t* out = destinationVertices + static_cast<size_t>(v) * stride;
+        float position[3];
+        std::memcpy(position, in, 12);
+        TransformPoint(matrix, position, position);
+        std::memcpy(out, position, 12);
+        if (stride > 12)
+            std::memcpy(out + 12, in + 12, stride - 12);
+    }
+    for (uint32_t i = 0; i < indexCount; ++i)
+        destinationIndices[i] = static_cast<uint16_t>(sourceIndices[i] + baseVertex);
+}

@@ -1,0 +1,126 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+// A VBO that keeps its vertex and index data in memory and draws nothing
+// but the statistics.
+class NullVBO : public VBO
+{
+public:
+    void UpdateVertexData(const VertexBufferData& buffer) override;
+    void UpdateIndexData(const IndexBufferData& buffer) override;
+    void DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+                 uint32_t firstVertex, uint32_t vertexCount) override;
+    void DrawCustomIndexed(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount, int topology,
+                           int vertexRangeBegin, int vertexRangeEnd, int vertexCount) override;
+    // Stream 0 of a non-static VBO maps its kept vertices.
+    bool MapVertexStream(VertexStreamData& out, unsigned stream) override;
+    void UnmapVertexStream(unsigned stream) override { m_IsStreamMapped[stream] = 0; }
+    bool IsVertexBufferLost() const override { return false; }
+    int GetBufferBytes() const override { return static_cast<int>(m_Vertices.size()); }
+
+    const std::vector<uint8_t>& GetVertices() const { return m_Vertices; }
+    const std::vector<uint16_t>& GetLastDrawnIndices() const { return m_LastDrawnIndices; }
+    int GetLastTopology() const { return m_LastTopology; }
+
+private:
+    std::vector<uint8_t> m_Vertices;
+    std::vector<uint16_t> m_Indices;
+    std::vector<uint16_t> m_LastDrawnIndices;
+    uint32_t m_VertexCount = 0;
+    int m_LastTopology = -1;
+};
+
+// A streaming buffer whose chunks live in memory; drawing a chunk only counts it.
+class NullDynamicVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int topology, void** outVertices,
+                  void** outIndices) override;
+    void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
+    void DrawChunk(const ChannelAssigns& channels) override;
+
+    const uint8_t* GetChunkVertices() const { return m_VertexScratch.data(); }
+    const uint16_t* GetChunkIndices() const { return m_IndexScratch.data(); }
+    uint32_t GetChunkVertexCount() const { return static_cast<uint32_t>(m_LastChunkVertices); }
+    uint32_t GetChunkIndexCount() const { return static_cast<uint32_t>(m_LastChunkIndices); }
+    uint32_t GetChunkStride() const { return m_LastChunkStride; }
+    int GetChunkTopology() const { return m_LastTopology; }
+
+private:
+    std::vector<uint8_t> m_VertexScratch;
+    std::vector<uint16_t> m_IndexScratch;
+};
+
+// The device of renderer 4: no graphics API. It keeps the state it is given
+// and counts draws, so that engine code runs headless and tests can read
+// what reached the device.
+class NullGfxDevice : public GfxDevice
+{
+public:
+    NullGfxDevice();
+    ~NullGfxDevice() override;
+
+    void InvalidateState() override {}
+    void Clear(uint32_t, const ColorRGBA&, float, int) override {}
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState*, float) override {}
+    void SetRasterState(const DeviceRasterState*) override {}
+    void SetDepthState(const DeviceDepthState*) override {}
+    void SetStencilState(const DeviceStencilState*, int) override {}
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override { m_World = matrix; }
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    void SetNormalizationAndWinding(int normalization, bool oddNegativeScale) override;
+    void SetViewport(const GfxIntRect& rect) override { m_Viewport = rect; }
+    GfxIntRect GetViewport() const override { return m_Viewport; }
+    void DisableLights(int) override {}
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float[4]) override {}
+    void DisableFog() override;
+
+    void SetTexture(int, int, int, TextureID, int, float) override {}
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO& GetDynamicVBO() override { return m_DynamicVBO; }
+    void UploadTexture2D(TextureID texture, int, const uint8_t*, int, int, int, TextureFormat, int, uint32_t, int) override;
+    void DeleteTexture(TextureID texture) override;
+
+    void BeginFrame() override { m_InsideFrame = true; }
+    void EndFrame() override { m_InsideFrame = false; }
+    void PresentToScreen() override {}
+    bool IsValidState() override { return true; }
+    void FinishRendering() override {}
+
+    void ImmediateVertex(float, float, float) override {}
+    void ImmediateNormal(float, float, float) override {}
+    void ImmediateColor(float, float, float, float) override {}
+    void ImmediateTexCoordAll(float, float, float) override {}
+    void ImmediateTexCoord(int unit, float, float, float) override;
+    void ImmediateBegin(int) override {}
+    void ImmediateEnd() override {}
+    void BeforeDrawCall(bool) override {}
+
+    int GetNormalization() const { return m_Normalization; }
+    bool GetOddNegativeScale() const { return m_OddNegativeScale; }
+    NullDynamicVBO& GetNullDynamicVBO() { return m_DynamicVBO; }
+
+protected:
+    Matrix4x4f m_World, m_View, m_Projection;
+    GfxIntRect m_Viewport;
+    int m_Normalization = 0;
+    bool m_OddNegativeScale = false;
+    NullDynamicVBO m_DynamicVBO;
+    std::vector<DeviceBlendState*> m_BlendStates;
+    std::vector<DeviceDepthState*> m_DepthStates;
+    std::vector<DeviceStencilState*> m_StencilStates;
+    std::vector<DeviceRasterState*> m_RasterStates;
+};
