@@ -15,6 +15,7 @@ struct QueuedSkin
 // the announced count cannot move records that running jobs read.
 std::deque<QueuedSkin> s_QueuedSkins;
 int s_SkinGroup = -1;
+int s_SkinJobsLeft = 0; // jobs the group still has room for
 CpuSkinningJob s_SkinJob = nullptr;
 SkinSourceRelease s_ReleaseSource = nullptr;
 
@@ -35,6 +36,7 @@ void GfxDevice::BeginSkinning(int maxSkinCount)
 {
     JobScheduler* scheduler = AccessJobScheduler();
     s_SkinGroup = scheduler != nullptr ? scheduler->ReserveGroup(maxSkinCount) : -1;
+    s_SkinJobsLeft = s_SkinGroup >= 0 ? maxSkinCount : 0;
 }
 
 bool GfxDevice::SkinMesh(const SkinMeshRecord& skin, VBO* destination)
@@ -54,7 +56,9 @@ bool GfxDevice::SkinMesh(const SkinMeshRecord& skin, VBO* destination)
         return true;
     JobScheduler* scheduler = AccessJobScheduler();
     // Past the group's announced count (or without a group) the skin runs here.
-    if (scheduler == nullptr || s_SkinGroup < 0 || !scheduler->QueueJob(s_SkinGroup, s_SkinJob, &queued.record, nullptr))
+    if (scheduler != nullptr && s_SkinJobsLeft > 0 && scheduler->QueueJob(s_SkinGroup, s_SkinJob, &queued.record, nullptr))
+        --s_SkinJobsLeft;
+    else
         s_SkinJob(&queued.record);
     return true;
 }
@@ -65,6 +69,7 @@ void GfxDevice::EndSkinning()
     if (scheduler != nullptr && s_SkinGroup >= 0)
         scheduler->CompleteGroup(s_SkinGroup);
     s_SkinGroup = -1;
+    s_SkinJobsLeft = 0;
     for (QueuedSkin& queued : s_QueuedSkins)
     {
         if (queued.destination != nullptr)
