@@ -77,46 +77,78 @@ inline void TransformDirection(const Matrix4x4f& m, const float* in, float* out)
 void TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const VertexBufferData& vertices,
                             uint32_t firstVertex, uint32_t count, uint32_t channelMask)
 {
-    const uint8_t* sources[kShaderChannelCount] = {};
-    uint32_t pitches[kShaderChannelCount] = {};
-    int sizes[kShaderChannelCount] = {};
     uint32_t destinationStride = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (channelMask & (1u << c))
+            destinationStride += GetDefaultChannelByteSize(c);
+    }
+    // One channel at a time: each loop is short and branch-free.
+    uint32_t destinationOffset = 0;
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
         if (!(channelMask & (1u << c)))
             continue;
-        sizes[c] = GetDefaultChannelByteSize(c);
-        destinationStride += sizes[c];
+        const int size = GetDefaultChannelByteSize(c);
+        uint8_t* out = destination + destinationOffset;
+        destinationOffset += size;
         const ChannelInfo& channel = vertices.channels[c];
         if (channel.dimension == 0 || vertices.buffer == nullptr)
-            continue;
-        const StreamInfo& stream = vertices.streams[channel.stream];
-        pitches[c] = stream.stride;
-        sources[c] = vertices.buffer + stream.offset + channel.offset + static_cast<size_t>(firstVertex) * stream.stride;
-    }
-    for (uint32_t v = 0; v < count; ++v)
-    {
-        uint8_t* out = destination + static_cast<size_t>(v) * destinationStride;
-        for (int c = 0; c < kShaderChannelCount; ++c)
         {
-            if (sizes[c] == 0)
-                continue;
-            if (sources[c] == nullptr)
+            for (uint32_t v = 0; v < count; ++v, out += destinationStride)
+                std::memset(out, 0, size);
+            continue;
+        }
+        const StreamInfo& stream = vertices.streams[channel.stream];
+        const size_t pitch = stream.stride;
+        const uint8_t* in = vertices.buffer + stream.offset + channel.offset + static_cast<size_t>(firstVertex) * pitch;
+        // The matrix in locals: the byte stores below could alias it otherwise.
+        const float m0 = matrix.m_Data[0], m1 = matrix.m_Data[1], m2 = matrix.m_Data[2];
+        const float m4 = matrix.m_Data[4], m5 = matrix.m_Data[5], m6 = matrix.m_Data[6];
+        const float m8 = matrix.m_Data[8], m9 = matrix.m_Data[9], m10 = matrix.m_Data[10];
+        const float t0 = matrix.m_Data[12], t1 = matrix.m_Data[13], t2 = matrix.m_Data[14];
+        if (c == kShaderChannelVertex)
+        {
+            for (uint32_t v = 0; v < count; ++v, in += pitch, out += destinationStride)
             {
-                std::memset(out, 0, sizes[c]);
+                float p[3];
+                std::memcpy(p, in, 12);
+                const float r[3] = {m0 * p[0] + m4 * p[1] + m8 * p[2] + t0, m1 * p[0] + m5 * p[1] + m9 * p[2] + t1,
+                                    m2 * p[0] + m6 * p[1] + m10 * p[2] + t2};
+                std::memcpy(out, r, 12);
             }
-            else
+        }
+        else if (c == kShaderChannelNormal)
+        {
+            for (uint32_t v = 0; v < count; ++v, in += pitch, out += destinationStride)
             {
-                const uint8_t* in = sources[c] + static_cast<size_t>(v) * pitches[c];
-                float value[4];
-                std::memcpy(value, in, sizes[c]);
-                if (c == kShaderChannelVertex)
-                    TransformPoint(matrix, value, value);
-                else if (c == kShaderChannelNormal || c == kShaderChannelTangent)
-                    TransformDirection(matrix, value, value);
-                std::memcpy(out, value, sizes[c]);
+                float n[3];
+                std::memcpy(n, in, 12);
+                const float r[3] = {m0 * n[0] + m4 * n[1] + m8 * n[2], m1 * n[0] + m5 * n[1] + m9 * n[2],
+                                    m2 * n[0] + m6 * n[1] + m10 * n[2]};
+                std::memcpy(out, r, 12);
             }
-            out += sizes[c];
+        }
+        else if (c == kShaderChannelTangent)
+        {
+            for (uint32_t v = 0; v < count; ++v, in += pitch, out += destinationStride)
+            {
+                float t[4];
+                std::memcpy(t, in, 16);
+                const float r[4] = {m0 * t[0] + m4 * t[1] + m8 * t[2], m1 * t[0] + m5 * t[1] + m9 * t[2],
+                                    m2 * t[0] + m6 * t[1] + m10 * t[2], t[3]};
+                std::memcpy(out, r, 16);
+            }
+        }
+        else if (size == 4)
+        {
+            for (uint32_t v = 0; v < count; ++v, in += pitch, out += destinationStride)
+                std::memcpy(out, in, 4);
+        }
+        else
+        {
+            for (uint32_t v = 0; v < count; ++v, in += pitch, out += destinationStride)
+                std::memcpy(out, in, 8);
         }
     }
 }

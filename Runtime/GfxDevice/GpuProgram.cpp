@@ -141,12 +141,8 @@ int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bind
 
 void GpuProgramParameters::MakeReady()
 {
-    if (m_Status != kStatusChanged)
-    {
-        if (m_Status == kStatusEmpty)
-            m_Status = kStatusReady;
+    if (m_Status == kStatusReady)
         return;
-    }
     m_NameIndex.clear();
     // Names compare as signed ids: tagged matrices (negative) sort first.
     auto byName = [](const ValueParameter& a, const ValueParameter& b) { return a.name.index < b.name.index; };
@@ -162,7 +158,27 @@ void GpuProgramParameters::MakeReady()
     }
     std::sort(m_NameIndex.begin(), m_NameIndex.end(),
               [](uint64_t a, uint64_t b) { return EntryName(a) < EntryName(b); });
+    m_Plans.clear();
+    m_Plans.push_back(MakePlan(m_ValueParams));
+    for (const ConstantBuffer& buffer : m_ConstantBuffers)
+        m_Plans.push_back(MakePlan(buffer.valueParams));
     m_Status = kStatusReady;
+}
+
+GpuProgramParameters::ListPlan GpuProgramParameters::MakePlan(const std::vector<ValueParameter>& list)
+{
+    ListPlan plan;
+    plan.vectorRuns.assign(list.size(), 0);
+    for (const ValueParameter& param : list)
+        plan.names.push_back(param.name.index);
+    auto isPlainVector = [](const ValueParameter& p) { return p.rows == 1 && p.arraySize < 2 && p.cols != 1; };
+    for (size_t i = list.size(); i-- > 0;)
+    {
+        if (isPlainVector(list[i]))
+            plan.vectorRuns[i] = static_cast<uint16_t>(i + 1 < list.size() && plan.vectorRuns[i + 1] != 0 && plan.vectorRuns[i + 1] < 0xFFFF
+                                                           ? plan.vectorRuns[i + 1] + 1 : 1);
+    }
+    return plan;
 }
 
 const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindParam(FastPropertyName name, int* outCBIndex) const
@@ -190,13 +206,24 @@ const GpuProgramParameters::TextureParameter* GpuProgramParameters::FindTextureP
     return nullptr;
 }
 
-uint8_t* GpuProgramParameters::PrepareValueList(const std::vector<ValueParameter>& list,
+uint8_t* GpuProgramParameters::PrepareValueList(const std::vector<ValueParameter>& list, const ListPlan& plan,
                                                 const Teolin::PropertySheet* sheet, uint8_t* dest,
                                                 const uint8_t* bufferStart, ValuePatchLists* patches)
 {
     const ShaderPropertyAccess& access = GetShaderPropertyAccess();
-    for (const ValueParameter& param : list)
+    const bool copyRuns = patches == nullptr && access.copyVectorValues != nullptr;
+    for (size_t i = 0; i < list.size(); ++i)
     {
+        if (copyRuns && plan.vectorRuns[i] != 0)
+        {
+            // A run of vectors in one call; nothing to patch.
+            const int run = plan.vectorRuns[i];
+            access.copyVectorValues(sheet, plan.names.data() + i, run, dest);
+            dest += 16 * run;
+            i += run - 1;
+            continue;
+        }
+        const ValueParameter& param = list[i];
         int source = kPropertySourceSheet;
         if (param.rows == 1 && param.arraySize < 2)
         {
@@ -226,7 +253,10 @@ uint8_t* GpuProgramParameters::PrepareValueList(const std::vector<ValueParameter
         const float* values = access.getArrayValue(sheet, param.name.index, std::max(wanted, 16), &count, &source);
         const int32_t count32 = count;
         std::memcpy(dest, &count32, 4);
-        std::memcpy(dest + 4, values, static_cast<size_t>(count) * sizeof(float));
+        if (count == 16)
+            std::memcpy(dest + 4, values, 64); // the common single matrix, copied inline
+        else
+            std::memcpy(dest + 4, values, static_cast<size_t>(count) * sizeof(float));
         if (patches != nullptr && (source == kPropertySourceGlobalSheet || source == kPropertySourceBuiltin ||
                                    source == kPropertySourceNotFound))
         {
@@ -242,18 +272,16 @@ uint8_t* GpuProgramParameters::PrepareValues(const Teolin::PropertySheet* sheet,
                                              const uint8_t* bufferStart, ValuePatchLists* patches,
                                              bool* outMissingTexture)
 {
-    if (m_Status == kStatusChanged)
+    if (m_Status != kStatusReady)
         MakeReady();
-    dest = PrepareValueList(m_ValueParams, sheet, dest, bufferStart, patches);
-    for (const ConstantBuffer& buffer : m_ConstantBuffers)
-        dest = PrepareValueList(buffer.valueParams, sheet, dest, bufferStart, patches);
+    dest = PrepareValueList(m_ValueParams, m_Plans[0], sheet, dest, bufferStart, patches);
+    for (size_t cb = 0; cb < m_ConstantBuffers.size(); ++cb)
+        dest = PrepareValueList(m_ConstantBuffers[cb].valueParams, m_Plans[cb + 1], sheet, dest, bufferStart, patches);
 
     const ShaderPropertyAccess& access = GetShaderPropertyAccess();
     for (const TextureParameter& param : m_TextureParams)
     {
-        TextureBindingRecord record;
-        const int source = access.writeTextureBinding(sheet, param.name.index, param.dim, &record);
-        std::memcpy(dest, &record, sizeof(record));
+        const int source = access.writeTextureBinding(sheet, param.name.index, param.dim, dest);
         if (patches != nullptr && source != kPropertySourceSheet)
         {
             patches->textures.push_back({param.name.index, nullptr, static_cast<int32_t>(dest - bufferStart)});
@@ -261,7 +289,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Teolin::PropertySheet* sheet,
         }
         if (source == kPropertySourceNotFound && outMissingTexture != nullptr)
             *outMissingTexture = true;
-        dest += sizeof(record);
+        dest += sizeof(TextureBindingRecord);
     }
     for (const BufferParameter& param : m_BufferParams)
     {

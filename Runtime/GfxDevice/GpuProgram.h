@@ -135,15 +135,26 @@ public:
     int GetStatus() const { return m_Status; }
 
 private:
+    // The names of a value list in order, and for each parameter that starts
+    // a run of plain vectors the run's length (0 elsewhere).
+    struct ListPlan
+    {
+        std::vector<int32_t> names;
+        std::vector<uint16_t> vectorRuns;
+    };
+
     std::vector<ValueParameter>& ListFor(int cbIndex);
-    uint8_t* PrepareValueList(const std::vector<ValueParameter>& list, const Teolin::PropertySheet* sheet, uint8_t* dest,
-                              const uint8_t* bufferStart, ValuePatchLists* patches);
+    static ListPlan MakePlan(const std::vector<ValueParameter>& list);
+    uint8_t* PrepareValueList(const std::vector<ValueParameter>& list, const ListPlan& plan,
+                              const Teolin::PropertySheet* sheet, uint8_t* dest, const uint8_t* bufferStart,
+                              ValuePatchLists* patches);
 
     std::vector<ValueParameter> m_ValueParams;
     std::vector<uint64_t> m_NameIndex;
     std::vector<TextureParameter> m_TextureParams;
     std::vector<BufferParameter> m_BufferParams;
     std::vector<ConstantBuffer> m_ConstantBuffers;
+    std::vector<ListPlan> m_Plans; // the global list, then each constant buffer
     BuiltinParamIndices m_BuiltinParams;
     int32_t m_ValuesSize = 0;
     int32_t m_Status = kStatusEmpty;

@@ -26,16 +26,14 @@ const uint64_t* FindNoBuffer(const Teolin::PropertySheet*, int32_t name, int* ou
     return &s_ZeroBuffer;
 }
 
-int WriteNoTexture(const Teolin::PropertySheet*, int32_t name, int dimension, TextureBindingRecord* out)
+int WriteNoTexture(const Teolin::PropertySheet*, int32_t name, int dimension, uint8_t* out)
 {
-    std::memset(out, 0, sizeof(*out));
-    out->nameID = name;
-    out->flags = static_cast<uint16_t>((dimension & 0xF) | 0x100);
-    out->matrix[0] = out->matrix[5] = out->matrix[10] = out->matrix[15] = 1.0F;
-    return kPropertySourceNotFound;
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    WriteTextureBindingBytes(out, 0, name, 0.0F, static_cast<uint16_t>((dimension & 0xF) | 0x100), kIdentity);
+    return name == -1 ? kPropertySourceNoName : kPropertySourceNotFound;
 }
 
-const ShaderPropertyAccess kNoAccess = {FindNoFloat, FindNoFloat, FindNoArray, FindNoBuffer, WriteNoTexture};
+const ShaderPropertyAccess kNoAccess = {FindNoFloat, FindNoFloat, FindNoArray, FindNoBuffer, WriteNoTexture, nullptr};
 const ShaderPropertyAccess* s_Access = &kNoAccess;
 } // namespace
 

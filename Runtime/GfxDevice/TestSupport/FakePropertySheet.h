@@ -42,7 +42,7 @@ public:
     static void Install()
     {
         static const ShaderPropertyAccess kAccess = {GetFloatValue, GetVectorValue, GetArrayValue, GetBufferValue,
-                                                     WriteTextureBinding};
+                                                     WriteTextureBinding, CopyVectorValues};
         SetShaderPropertyAccess(&kAccess);
         Global() = FakePropertySheet();
     }
@@ -124,6 +124,22 @@ private:
         *outSource = name == -1 ? kPropertySourceNoName : kPropertySourceNotFound;
         return Zeros();
     }
+    static void CopyVectorValues(const Teolin::PropertySheet* sheet, const int32_t* names, int count, uint8_t* dest)
+    {
+        const std::vector<Entry<Vector>>* own = sheet != nullptr ? &From(sheet)->m_Vectors : nullptr;
+        for (int i = 0; i < count; ++i, dest += 16)
+        {
+            const int32_t name = names[i];
+            const Entry<Vector>* entry = own != nullptr ? Find(*own, name) : nullptr;
+            if (entry != nullptr)
+            {
+                std::memcpy(dest, entry->value.v, 16);
+                continue;
+            }
+            int source = 0;
+            std::memcpy(dest, GetVectorValue(nullptr, name, &source), 16);
+        }
+    }
     static const float* GetArrayValue(const Teolin::PropertySheet* sheet, int32_t name, int minCount, int* outCount,
                                       int* outSource)
     {
@@ -151,21 +167,18 @@ private:
         *outSource = name == -1 ? kPropertySourceNoName : kPropertySourceNotFound;
         return &s_Zero;
     }
-    static int WriteTextureBinding(const Teolin::PropertySheet* sheet, int32_t name, int dimension, TextureBindingRecord* out)
+    static int WriteTextureBinding(const Teolin::PropertySheet* sheet, int32_t name, int dimension, uint8_t* out)
     {
-        std::memset(out, 0, sizeof(*out));
-        out->nameID = name;
-        const Matrix4x4f identity;
-        std::memcpy(out->matrix, identity.GetPtr(), sizeof(out->matrix));
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         int source = kPropertySourceNotFound;
         if (const Entry<Texture>* entry = Lookup<Texture>(sheet, name, &FakePropertySheet::m_Textures, &source))
         {
-            out->textureID = entry->value.id.m_ID;
-            out->mipBias = entry->value.mipBias;
-            out->flags = static_cast<uint16_t>((entry->value.dimension & 0xF) | 0x100);
+            const Texture& texture = entry->value;
+            WriteTextureBindingBytes(out, texture.id.m_ID, name, texture.mipBias,
+                                     static_cast<uint16_t>((texture.dimension & 0xF) | 0x100), kIdentity);
             return source;
         }
-        out->flags = static_cast<uint16_t>((dimension & 0xF) | 0x100);
+        WriteTextureBindingBytes(out, 0, name, 0.0F, static_cast<uint16_t>((dimension & 0xF) | 0x100), kIdentity);
         return name == -1 ? kPropertySourceNoName : kPropertySourceNotFound;
     }
 
