@@ -1,6 +1,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <vector>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -12,7 +17,98 @@ namespace
 {
 std::atomic<uint32_t> s_NextTextureID{1};
 std::atomic<int> s_NextBufferID{1};
+GraphicsResourceReloaders s_Reloaders;
+std::vector<PluginRenderCallback> s_PluginCallbacks;
+
+void LogNoRecording()
+{
+    ErrorString("GfxDevice does not support recording");
+}
 } // namespace
+
+void GfxDevice::RecordSetBlendState(const DeviceBlendState*, int, const Teolin::PropertySheet*)
+{
+    LogNoRecording();
+}
+
+void GfxDevice::RecordSetMaterial(const int[4], int, const Teolin::PropertySheet*)
+{
+    LogNoRecording();
+}
+
+void GfxDevice::RecordSetColor(int, const Teolin::PropertySheet*)
+{
+    LogNoRecording();
+}
+
+void GfxDevice::RecordSetFog(int, int, int, const Teolin::PropertySheet*)
+{
+    LogNoRecording();
+}
+
+bool GfxDevice::IsRenderTargetSizeSupported(int width, int height, int, int) const
+{
+    const int maximum = GetGraphicsCaps().maxRenderTextureSize;
+    return width <= maximum && height <= maximum;
+}
+
+void GfxDevice::RunPluginRenderCallbacks(int eventID)
+{
+    if (GetActiveGfxDevice() == nullptr)
+        return;
+    for (PluginRenderCallback callback : s_PluginCallbacks)
+    {
+        if (callback == nullptr)
+            continue;
+        BeforePluginRendering();
+        callback(eventID);
+        AfterPluginRendering();
+    }
+}
+
+void RegisterPluginRenderCallback(PluginRenderCallback callback)
+{
+    s_PluginCallbacks.push_back(callback);
+}
+
+void ClearPluginRenderCallbacks()
+{
+    s_PluginCallbacks.clear();
+}
+
+void GfxThreadableDevice::SetShadersMainThread(const GpuShaderPrograms&, const Teolin::PropertySheet*)
+{
+    ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+}
+
+void ApplyTexEnv(int unit, int samplerUnit, const uint8_t* bindingRecord)
+{
+    GfxDevice* device = GetBackendGfxDevice();
+    if (device == nullptr)
+        return;
+    TextureBindingRecord record;
+    std::memcpy(&record, bindingRecord, sizeof(record));
+    const int dimension = record.flags & 0xF;
+    device->SetTexture(kShaderFragment, unit, samplerUnit, TextureID(static_cast<uint32_t>(record.textureID)), dimension,
+                       record.mipBias);
+    if (unit < 8)
+        device->SetTextureTransform(unit, dimension, (record.flags >> 4) & 0xF, (record.flags & 0x100) != 0, record.matrix);
+}
+
+void SetGraphicsResourceReloaders(const GraphicsResourceReloaders& reloaders)
+{
+    s_Reloaders = reloaders;
+}
+
+void ReloadGraphicsResources(uint32_t flags)
+{
+    if ((flags & 4) && s_Reloaders.reloadTextures != nullptr)
+        s_Reloaders.reloadTextures();
+    if ((flags & 2) && s_Reloaders.reloadShaders != nullptr)
+        s_Reloaders.reloadShaders();
+    if ((flags & 1) && s_Reloaders.releaseRenderTextures != nullptr)
+        s_Reloaders.releaseRenderTextures();
+}
 
 GfxDevice::GfxDevice()
 {

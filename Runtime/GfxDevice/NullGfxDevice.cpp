@@ -235,3 +235,86 @@ void NullGfxDevice::ImmediateTexCoord(int unit, float, float, float)
     if (unit > 7)
         ErrorString("Invalid unit for texcoord");
 }
+
+namespace
+{
+// What the null device keeps of a render surface; handed out as the opaque handle.
+struct NullRenderSurface
+{
+    TextureID texture;
+    int width, height, samples, dimension, format;
+    bool color;
+};
+
+struct NullCombiners
+{
+    int count;
+};
+} // namespace
+
+TextureCombinersHandle NullGfxDevice::CreateTextureCombiners(int count, const void*, const Teolin::PropertySheet*, bool, bool)
+{
+    TextureCombinersHandle handle;
+    handle.object = new NullCombiners{count};
+    return handle;
+}
+
+void NullGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+    delete static_cast<NullCombiners*>(combiners.object);
+    combiners.object = nullptr;
+}
+
+RenderSurfaceHandle NullGfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int,
+                                                            int dimension, int format, uint32_t)
+{
+    return reinterpret_cast<RenderSurfaceHandle>(new NullRenderSurface{texture, width, height, samples, dimension, format, true});
+}
+
+RenderSurfaceHandle NullGfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                            int dimension, int depthFormat, uint32_t)
+{
+    return reinterpret_cast<RenderSurfaceHandle>(new NullRenderSurface{texture, width, height, samples, dimension, depthFormat, false});
+}
+
+void NullGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    for (RenderSurfaceHandle& active : m_ActiveColors)
+    {
+        if (active == surface)
+            active = nullptr;
+    }
+    if (m_ActiveDepth == surface)
+        m_ActiveDepth = nullptr;
+    delete reinterpret_cast<NullRenderSurface*>(surface);
+    surface = nullptr;
+}
+
+void NullGfxDevice::SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int, int)
+{
+    bool changed = m_ActiveDepth != depth;
+    for (int i = 0; i < 4; ++i)
+    {
+        RenderSurfaceHandle next = i < count ? colors[i] : nullptr;
+        changed = changed || m_ActiveColors[i] != next;
+        m_ActiveColors[i] = next;
+    }
+    m_ActiveDepth = depth;
+    if (changed)
+        m_Stats.renderTargetChanges += 1;
+}
+
+RenderSurfaceHandle NullGfxDevice::GetActiveRenderColorSurface(int index) const
+{
+    return index >= 0 && index < 4 ? m_ActiveColors[index] : nullptr;
+}
+
+void NullGfxDevice::UploadTextureCube(TextureID texture, const uint8_t*, int, int, int, TextureFormat, int)
+{
+    RegisterNativeTexture(texture, texture.m_ID);
+}
+
+void NullGfxDevice::UploadTexture3D(TextureID texture, const uint8_t*, int, int, int, int, TextureFormat, int)
+{
+    RegisterNativeTexture(texture, texture.m_ID);
+}

@@ -123,3 +123,20 @@ int ComputeMipChainSize(int width, int height, TextureFormat format)
         total += ComputeImageSize(std::max(1, width >> i), std::max(1, height >> i), format);
     return total;
 }
+
+const char* GetTextureFormatFamilyName(TextureFormat format)
+{
+    if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
+        return "DXT";
+    if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
+        return "PVRTC";
+    if (format == kTexFormatETC_RGB4)
+        return "ETC1";
+    if (format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
+        return "ATC";
+    if (format >= kTexFormatEAC_R && format <= kTexFormatEAC_RG_SIGNED)
+        return "EAC";
+    if (format >= kTexFormatETC2_RGB && format <= kTexFormatETC2_RGBA8)
+        return "ETC2";
+    return nullptr;
+}

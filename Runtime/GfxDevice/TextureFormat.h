@@ -55,6 +55,10 @@ int GetMinTextureBlockSize(TextureFormat format);
 // Spare bytes the CPU image buffers keep behind their pixels.
 inline int ImageBufferPadding() { return 16; }
 
+// The compression family named in device messages ("DXT", "PVRTC", "ETC1",
+// "ATC", "EAC", "ETC2"); null for other formats.
+const char* GetTextureFormatFamilyName(TextureFormat format);
+
 // Storage of one w x h image, and of its whole mip chain.
 int ComputeImageSize(int width, int height, TextureFormat format);
 int ComputeMipChainSize(int width, int height, TextureFormat format);

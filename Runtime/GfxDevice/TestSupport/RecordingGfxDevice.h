@@ -38,6 +38,20 @@ public:
         NullGfxDevice::SetNormalizationAndWinding(normalization, oddNegativeScale);
     }
 
+    void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override
+    {
+        m_Calls.push_back("SetTexture " + std::to_string(shaderType) + " " + std::to_string(unit) + " " +
+                          std::to_string(samplerUnit) + " " + std::to_string(texture.m_ID) + " " +
+                          std::to_string(dimension) + " " + std::to_string(mipBias));
+    }
+    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override
+    {
+        m_Calls.push_back("SetTextureTransform " + std::to_string(unit) + " " + std::to_string(dimension) + " " +
+                          std::to_string(texGen) + " " + std::to_string(identity ? 1 : 0));
+    }
+    void InvalidateState() override { m_Calls.push_back("InvalidateState"); }
+    void PresentToScreen() override { m_Calls.push_back("PresentToScreen"); }
+
     std::vector<std::string> m_Calls;
     std::vector<Vertex> m_ImmediateVertices;
     std::vector<Vertex> m_DrawnImmediateVertices;

@@ -67,3 +67,17 @@ TEST(TextureFormat, MipChains)
     EXPECT_EQ(ComputeMipChainSize(4, 2, kTexFormatRGBA32), 32 + 8 + 4);
     EXPECT_EQ(ComputeMipChainSize(8, 8, kTexFormatDXT1), 32 + 8 + 8 + 8);
 }
+
+TEST(TextureFormat, CompressionFamilies)
+{
+    const struct
+    {
+        int format;
+        const char* family;
+    } cases[] = {{10, "DXT"}, {12, "DXT"}, {30, "PVRTC"}, {33, "PVRTC"}, {34, "ETC1"}, {35, "ATC"}, {36, "ATC"},
+                 {41, "EAC"}, {44, "EAC"}, {45, "ETC2"}, {47, "ETC2"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(GetTextureFormatFamilyName(c.format), c.family) << c.format;
+    EXPECT_EQ(GetTextureFormatFamilyName(kTexFormatRGBA32), nullptr);
+    EXPECT_EQ(GetTextureFormatFamilyName(48), nullptr);
+}
