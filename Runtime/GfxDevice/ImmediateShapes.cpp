@@ -19,35 +19,36 @@ struct Dodecahedron
 
     Dodecahedron()
     {
-        const float phi = (1.0F + std::sqrt(5.0F)) * 0.5F;
-        const float inv = 1.0F / phi;
+        // Unit radius with a face on top: rings of five corners at the heights
+        // 0.795 and 0.188 (below them mirrored and turned by 36 degrees), the
+        // top ring with a corner at (0.607, 0, 0.795).
+        const float kPi = 3.14159265F;
+        const float topHeight = 0.794654F, midHeight = 0.187592F;
+        const float topRadius = std::sqrt(1.0F - topHeight * topHeight);
+        const float midRadius = std::sqrt(1.0F - midHeight * midHeight);
         std::array<Point, 20> corners;
-        int n = 0;
-        for (int sx = -1; sx <= 1; sx += 2)
-            for (int sy = -1; sy <= 1; sy += 2)
-                for (int sz = -1; sz <= 1; sz += 2)
-                    corners[n++] = {float(sx), float(sy), float(sz)};
-        for (int a = -1; a <= 1; a += 2)
-            for (int b = -1; b <= 1; b += 2)
-            {
-                corners[n++] = {0.0F, a * inv, b * phi};
-                corners[n++] = {a * inv, b * phi, 0.0F};
-                corners[n++] = {a * phi, 0.0F, b * inv};
-            }
-        const float scale = 1.0F / std::sqrt(3.0F);
-        for (Point& p : corners)
-            p = {p.x * scale, p.y * scale, p.z * scale};
-
-        // Face centres lie along the corners of the dual icosahedron.
+        for (int k = 0; k < 5; ++k)
+        {
+            const float up = 2.0F * kPi * k / 5.0F;
+            const float down = up + kPi / 5.0F;
+            corners[k] = {topRadius * std::cos(up), topRadius * std::sin(up), topHeight};
+            corners[5 + k] = {midRadius * std::cos(up), midRadius * std::sin(up), midHeight};
+            corners[10 + k] = {midRadius * std::cos(down), midRadius * std::sin(down), -midHeight};
+            corners[15 + k] = {topRadius * std::cos(down), topRadius * std::sin(down), -topHeight};
+        }
+        // Face centres: the two poles and two rings of five at height 1/sqrt(5).
+        const float ringHeight = 1.0F / std::sqrt(5.0F);
+        const float ringRadius = 2.0F / std::sqrt(5.0F);
         std::array<Point, 12> centres;
-        n = 0;
-        for (int a = -1; a <= 1; a += 2)
-            for (int b = -1; b <= 1; b += 2)
-            {
-                centres[n++] = {0.0F, float(a), b * phi};
-                centres[n++] = {float(a), b * phi, 0.0F};
-                centres[n++] = {a * phi, 0.0F, float(b)};
-            }
+        centres[0] = {0.0F, 0.0F, 1.0F};
+        centres[1] = {0.0F, 0.0F, -1.0F};
+        for (int k = 0; k < 5; ++k)
+        {
+            const float between = 2.0F * kPi * k / 5.0F + kPi / 5.0F;
+            const float below = 2.0F * kPi * k / 5.0F;
+            centres[2 + k] = {ringRadius * std::cos(between), ringRadius * std::sin(between), ringHeight};
+            centres[7 + k] = {ringRadius * std::cos(below), ringRadius * std::sin(below), -ringHeight};
+        }
         for (int f = 0; f < 12; ++f)
         {
             const Point c = centres[f];

@@ -100,8 +100,28 @@ TEST(GfxDeviceBase, ImmediateShapes)
     device.ImmediateShape(kImmediateShapeSphere, 0.0F, 0.0F, 0.0F, 2.0F);
     ASSERT_EQ(device.m_DrawnImmediateVertices.size(), 108u);
     EXPECT_EQ(device.m_Calls.front(), "ImmediateBegin " + std::to_string(kPrimitiveTriangles));
+    const float scale = 1.258408F * 2.0F;
+    bool foundTopCorner = false, foundRingCorner = false;
     for (const RecordingGfxDevice::Vertex& v : device.m_DrawnImmediateVertices)
-        EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 1.258408F * 2.0F, 1e-4F);
+    {
+        EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), scale, 1e-4F);
+        foundTopCorner |= std::fabs(v.x / scale - 0.607F) < 1e-3F && std::fabs(v.y) < 1e-3F && std::fabs(v.z / scale - 0.795F) < 1e-3F;
+        foundRingCorner |= std::fabs(v.x / scale - 0.188F) < 1e-3F && std::fabs(v.y / scale - 0.577F) < 1e-3F;
+    }
+    EXPECT_TRUE(foundTopCorner);
+    EXPECT_TRUE(foundRingCorner);
+    // Every fan triangle is a piece of a regular pentagon: its first two edges are
+    // an edge of the solid (0.7136 at unit radius) or a diagonal (1.1547).
+    for (size_t t = 0; t < 108; t += 3)
+    {
+        const RecordingGfxDevice::Vertex& a = device.m_DrawnImmediateVertices[t];
+        const RecordingGfxDevice::Vertex& b = device.m_DrawnImmediateVertices[t + 1];
+        const RecordingGfxDevice::Vertex& c = device.m_DrawnImmediateVertices[t + 2];
+        const float bc = std::sqrt((b.x - c.x) * (b.x - c.x) + (b.y - c.y) * (b.y - c.y) + (b.z - c.z) * (b.z - c.z));
+        const float ab = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+        EXPECT_NEAR(bc / scale, 0.7136F, 2e-3F) << "triangle " << t / 3;
+        EXPECT_TRUE(std::fabs(ab / scale - 0.7136F) < 2e-3F || std::fabs(ab / scale - 1.1547F) < 2e-3F) << "triangle " << t / 3;
+    }
 
     device.m_Calls.clear();
     device.m_DrawnImmediateVertices.clear();
