@@ -2,6 +2,7 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -155,6 +156,19 @@ TEST_F(GfxDeviceCreationTest, CommandLineOptionsClearTheThreadedFlag)
     EXPECT_FALSE(ReadGfxDeviceStartupInfo().batchModeOrAutomated);
     SetSelectedRenderingAPI(3);
     EXPECT_EQ(ReadGfxDeviceStartupInfo().apiLevel, 3);
+
+    // Start-up as the shell runs it: the platform's processors and command line.
+    ASSERT_TRUE(InitializeGfxDevice());
+    EXPECT_EQ(GetActiveGfxDevice()->GetRenderer(), kGfxRendererGLES30);
+    EXPECT_EQ(GetGfxDeviceCreationFlags(), (GetCpuCount() > 1 ? kGfxCreateThreaded : 0) | kGfxCreateDirect);
+    delete GetActiveGfxDevice();
+    StoreProcessArguments(2, automated);
+    ASSERT_TRUE(InitializeGfxDevice());
+    EXPECT_EQ(GetGfxDeviceCreationFlags(), kGfxCreateDirect);
+    EXPECT_EQ(GetGfxClientMode(), 0);
+    delete GetActiveGfxDevice();
+    SetActiveGfxDevice(nullptr);
+    StoreProcessArguments(1, plain);
     SetSelectedRenderingAPI(2);
 }
 
