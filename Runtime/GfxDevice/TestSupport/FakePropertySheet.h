@@ -21,14 +21,14 @@ public:
         float mipBias = 0.0F;
     };
 
-    void SetFloat(FastPropertyName name, float value) { Slot(m_Floats, name) = {true, {value, 0, 0, 0}}; }
-    void SetVector(FastPropertyName name, const Vector4f& value) { Slot(m_Vectors, name) = {true, {value.x, value.y, value.z, value.w}}; }
+    void SetFloat(FastPropertyName name, float value) { Slot(m_Floats, name) = {{value, 0, 0, 0}, true}; }
+    void SetVector(FastPropertyName name, const Vector4f& value) { Slot(m_Vectors, name) = {{value.x, value.y, value.z, value.w}, true}; }
     void SetArray(FastPropertyName name, const float* values, int count)
     {
-        Slot(m_Arrays, name) = {true, std::vector<float>(values, values + count)};
+        Slot(m_Arrays, name) = {std::vector<float>(values, values + count), true};
     }
-    void SetTexture(FastPropertyName name, TextureID id, int dimension) { Slot(m_Textures, name) = {true, {id, dimension, 0.0F}}; }
-    void SetBuffer(FastPropertyName name, uint64_t value) { Slot(m_Buffers, name) = {true, value}; }
+    void SetTexture(FastPropertyName name, TextureID id, int dimension) { Slot(m_Textures, name) = {{id, dimension, 0.0F}, true}; }
+    void SetBuffer(FastPropertyName name, uint64_t value) { Slot(m_Buffers, name) = {value, true}; }
 
     const Teolin::PropertySheet* AsSheet() const { return reinterpret_cast<const Teolin::PropertySheet*>(this); }
 
@@ -51,10 +51,11 @@ private:
     template<class T>
     struct Entry
     {
-        bool present = false;
         T value{};
+        bool present = false;
     };
-    struct Vector
+    // Aligned so that entries start on 16-byte boundaries.
+    struct alignas(16) Vector
     {
         float v[4];
     };
