@@ -30,15 +30,16 @@ size_t AppendStripIndices(uint16_t* destination, size_t position, const uint16_t
     return position;
 }
 
-size_t AppendIndicesWithOffset(uint16_t* destination, const uint16_t* source, size_t byteOffset, size_t count,
-                               uint32_t firstVertex, uint32_t baseVertex, bool strip)
+size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
+                               size_t count, uint32_t firstVertex, uint32_t baseVertex, bool strip)
 {
     if (count == 0)
         return 0;
     const uint16_t* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(source) + byteOffset);
     const uint16_t delta = static_cast<uint16_t>(baseVertex - firstVertex);
-    uint16_t* out = destination;
-    if (strip && baseVertex != 0)
+    uint16_t* const start = destination + destinationCount;
+    uint16_t* out = start;
+    if (strip && destinationCount > 0)
     {
         out[0] = out[-1];
         out[1] = static_cast<uint16_t>(from[0] + delta);
@@ -52,7 +53,7 @@ size_t AppendIndicesWithOffset(uint16_t* destination, const uint16_t* source, si
         *out = out[-1];
         ++out;
     }
-    return static_cast<size_t>(out - destination);
+    return static_cast<size_t>(out - start);
 }
 
 namespace

@@ -15,12 +15,12 @@ size_t AppendStripIndices(uint16_t* destination, size_t position, const uint16_t
 // The indices AppendStripIndices would write.
 size_t CountAppendedStripIndices(size_t position, size_t count, bool strip);
 
-// Copies count indices from source + byteOffset, each moved by
-// (baseVertex - firstVertex); a strip with a base vertex other than 0 is
-// joined to what precedes it, and an odd strip repeats its last index.
-// Returns the number written.
-size_t AppendIndicesWithOffset(uint16_t* destination, const uint16_t* source, size_t byteOffset, size_t count,
-                               uint32_t firstVertex, uint32_t baseVertex, bool strip);
+// Copies count indices from source + byteOffset to destination +
+// destinationCount, each moved by (baseVertex - firstVertex); a strip that
+// follows indices already written is joined to them, and an odd strip
+// repeats its last index. Returns the number written.
+size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
+                               size_t count, uint32_t firstVertex, uint32_t baseVertex, bool strip);
 
 // Writes count vertices from firstVertex of the source, the channels of the
 // mask packed in channel order, positions transformed as points and normals

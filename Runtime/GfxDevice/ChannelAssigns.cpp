@@ -43,6 +43,9 @@ ChannelAssigns::ChannelAssigns() : m_TargetMap(0), m_SourceMap(0), m_DirectlyWir
 
 void ChannelAssigns::Bind(ShaderChannel source, VertexComponent target)
 {
+    // An unknown channel name (-1) or input binds nothing.
+    if (source < 0 || source >= kShaderChannelCount || target < 0 || target >= kVertexCompCount)
+        return;
     if (target != kVertexCompNone)
     {
         m_Channels[target] = static_cast<uint8_t>(source);
@@ -55,6 +58,8 @@ void ChannelAssigns::Bind(ShaderChannel source, VertexComponent target)
 
 void ChannelAssigns::Unbind(VertexComponent target)
 {
+    if (target < 0 || target >= kVertexCompCount)
+        return;
     m_TargetMap &= ~(1u << target);
     m_Channels[target] = 0xFF;
     m_DirectlyWired = true;

@@ -145,7 +145,7 @@ void GfxDevice::DynamicBatchMesh(const VertexBufferData& vertices, uint32_t firs
         return;
     }
     s_Dynamic.indexCount += static_cast<uint32_t>(AppendIndicesWithOffset(
-        s_Dynamic.indices + s_Dynamic.indexCount, source, 0, count, firstVertex, s_Dynamic.vertexCount, strip));
+        s_Dynamic.indices, s_Dynamic.indexCount, source, 0, count, firstVertex, s_Dynamic.vertexCount, strip));
     TransformBatchVertices(s_Dynamic.vertices + static_cast<size_t>(s_Dynamic.vertexCount) * s_Dynamic.stride,
                            GetWorldMatrix(), vertices, firstVertex, vertexCount, s_Dynamic.channelMask);
     s_Dynamic.vertexCount += vertexCount;

@@ -82,6 +82,17 @@ TEST(ChannelAssigns, DirectWiring)
     EXPECT_EQ(assigns.GetSourceMap(), (1u << kShaderChannelVertex) | (1u << kShaderChannelTangent));
 }
 
+TEST(ChannelAssigns, UnknownChannelsBindNothing)
+{
+    ChannelAssigns assigns;
+    assigns.Bind(ShaderChannelFromName("TexCoord2"), kVertexCompTexCoord0);
+    assigns.Bind(kShaderChannelNormal, static_cast<VertexComponent>(29));
+    assigns.Unbind(static_cast<VertexComponent>(40));
+    EXPECT_EQ(assigns.GetTargetMap(), 0u);
+    EXPECT_EQ(assigns.GetSourceMap(), 0u);
+    EXPECT_TRUE(assigns.IsDirectlyWired());
+}
+
 TEST(ChannelAssigns, TargetNoneSetsOnlyTheSourceBit)
 {
     ChannelAssigns assigns;

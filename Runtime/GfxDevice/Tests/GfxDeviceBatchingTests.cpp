@@ -163,6 +163,35 @@ TEST(DynamicBatching, SpritesAndBatchingStats)
     EXPECT_EQ(device->GetStats().batchedTriangles, 11);
 }
 
+TEST(DynamicBatching, StripAfterAMeshWithoutIndicesStartsFresh)
+{
+    ScopedRecordingGfxDevice device;
+    MeshData mesh(8);
+    const uint16_t strip[4] = {0, 1, 2, 3};
+    device->BeginDynamicBatching(ChannelAssigns(), 1, 16, 16, kPrimitiveTriangleStrip);
+    device->DynamicBatchMesh(mesh.data, 0, 2, strip, 0, 0); // vertices, no indices
+    device->DynamicBatchMesh(mesh.data, 0, 4, strip, 0, 4);
+    device->EndDynamicBatching(0);
+    const uint16_t expected[4] = {2, 3, 4, 5};
+    NullDynamicVBO& chunk = device->GetNullDynamicVBO();
+    ASSERT_EQ(chunk.GetChunkIndexCount(), 4u);
+    EXPECT_EQ(std::memcmp(chunk.GetChunkIndices(), expected, sizeof(expected)), 0);
+}
+
+TEST(BatchCopy, OffsetIndicesJoinStripsAfterWrittenIndices)
+{
+    uint16_t out[16] = {9, 8, 7};
+    const uint16_t source[5] = {0, 1, 2, 3, 4};
+    // Two indices skipped at the source, moved from vertex 1 to vertex 10.
+    const size_t written = AppendIndicesWithOffset(out, 3, source, 4, 3, 1, 10, true);
+    const uint16_t expected[9] = {9, 8, 7, 7, 11, 11, 12, 13, 13};
+    EXPECT_EQ(written, 6u);
+    EXPECT_EQ(std::memcmp(out, expected, sizeof(expected)), 0);
+    EXPECT_EQ(AppendIndicesWithOffset(out, 0, source, 0, 2, 0, 5, false), 2u);
+    EXPECT_EQ(out[0], 5);
+    EXPECT_EQ(out[1], 6);
+}
+
 TEST(BatchCopy, QuadConversionStopsAtTheDestination)
 {
     const uint16_t quads[8] = {0, 1, 2, 3, 4, 5, 6, 7};
