@@ -6,13 +6,7 @@
 
 void NullVBO::UpdateVertexData(const VertexBufferData& buffer)
 {
-    for (int s = 0; s < kMaxVertexStreams; ++s)
-        m_Streams[s] = buffer.streams[s];
-    m_VertexCount = static_cast<uint32_t>(buffer.vertexCount);
-    if (buffer.buffer != nullptr)
-        m_Vertices.assign(buffer.buffer, buffer.buffer + buffer.bufferSize);
-    else
-        m_Vertices.assign(static_cast<size_t>(buffer.bufferSize), 0);
+    CopyVertexData(buffer, false);
 }
 
 void NullVBO::UpdateIndexData(const IndexBufferData& buffer)
@@ -45,18 +39,6 @@ void NullVBO::DrawCustomIndexed(const ChannelAssigns&, const uint16_t* indices, 
     m_LastTopology = topology;
     if (GfxDevice* device = GetActiveGfxDevice())
         device->GetStats().AddDrawCall(PrimitiveCountForIndices(topology, indexCount), vertexCount);
-}
-
-bool NullVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
-{
-    if (m_StreamModes[stream] == 0 || m_Vertices.empty())
-        return false;
-    out.buffer = m_Vertices.data() + m_Streams[stream].offset;
-    out.channelMask = m_Streams[stream].channelMask;
-    out.stride = m_Streams[stream].stride;
-    out.vertexCount = m_VertexCount;
-    m_IsStreamMapped[stream] = 1;
-    return true;
 }
 
 bool NullDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int topology,

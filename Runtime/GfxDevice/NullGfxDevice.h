@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "Runtime/GfxDevice/BufferedVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-// A VBO that keeps its vertex and index data in memory and draws nothing
-// but the statistics.
-class NullVBO : public VBO
+// A VBO that keeps its vertex (packed) and index data in memory and draws
+// nothing but the statistics.
+class NullVBO : public BufferedVBO
 {
 public:
     void UpdateVertexData(const VertexBufferData& buffer) override;
@@ -14,21 +15,14 @@ public:
                  uint32_t firstVertex, uint32_t vertexCount) override;
     void DrawCustomIndexed(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount, int topology,
                            int vertexRangeBegin, int vertexRangeEnd, int vertexCount) override;
-    // Stream 0 of a non-static VBO maps its kept vertices.
-    bool MapVertexStream(VertexStreamData& out, unsigned stream) override;
-    void UnmapVertexStream(unsigned stream) override { m_IsStreamMapped[stream] = 0; }
     bool IsVertexBufferLost() const override { return false; }
-    int GetBufferBytes() const override { return static_cast<int>(m_Vertices.size()); }
 
-    const std::vector<uint8_t>& GetVertices() const { return m_Vertices; }
     const std::vector<uint16_t>& GetLastDrawnIndices() const { return m_LastDrawnIndices; }
     int GetLastTopology() const { return m_LastTopology; }
 
 private:
-    std::vector<uint8_t> m_Vertices;
     std::vector<uint16_t> m_Indices;
     std::vector<uint16_t> m_LastDrawnIndices;
-    uint32_t m_VertexCount = 0;
     int m_LastTopology = -1;
 };
 

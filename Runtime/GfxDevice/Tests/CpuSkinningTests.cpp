@@ -119,7 +119,7 @@ TEST_F(CpuSkinningTest, SkinsOnTheWorkersIntoMappedBuffers)
     for (VBO* vbo : destinations)
     {
         EXPECT_FALSE(vbo->IsVertexStreamMapped(0));
-        const PNVertex* out = reinterpret_cast<const PNVertex*>(static_cast<NullVBO*>(vbo)->GetVertices().data());
+        const PNVertex* out = reinterpret_cast<const PNVertex*>(static_cast<NullVBO*>(vbo)->GetVertexData());
         for (int v = 0; v < 257; ++v)
         {
             const PNVertex expected = mesh.Expected(v);
@@ -155,7 +155,7 @@ TEST_F(CpuSkinningTest, MoreSkinsThanAnnouncedKeepQueuedRecordsInPlace)
     EXPECT_EQ(log.Errors().size(), 0u);
     for (VBO* vbo : destinations)
     {
-        const PNVertex* out = reinterpret_cast<const PNVertex*>(static_cast<NullVBO*>(vbo)->GetVertices().data());
+        const PNVertex* out = reinterpret_cast<const PNVertex*>(static_cast<NullVBO*>(vbo)->GetVertexData());
         EXPECT_FLOAT_EQ(out[1999].p[0], mesh.Expected(1999).p[0]);
         EXPECT_FLOAT_EQ(out[1998].p[1], 10.0F);
         device->DeleteVBO(vbo);
