@@ -11,7 +11,7 @@
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
 #include "Runtime/Core/Utilities/PreferenceFlags.h"
-#include "Runtime/Graphics/TestSupport/FakeGraphicsCaps.h"
+#include "Runtime/GfxDevice/TestSupport/FakeGraphicsCaps.h"
 #include "Runtime/Misc/HardwareReport.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -72,8 +72,8 @@ TEST_F(HardwareReportDeliveryTest, ReportArrivesAtTheConfiguredEndpoint)
     GraphicsCapabilities sample;
     sample.rendererString = "Renderer \xC3\xA9 a b/c";
     sample.vendorString = "Vendor";
-    sample.versionString = "OpenGL ES 2.0 Build 9";
-    sample.driverString = "Build 9";
+    sample.fullVersionString = "OpenGL ES 2.0 Build 9";
+    sample.driverVersionString = "Build 9";
     sample.videoMemoryMB = 256.7F;
     sample.renderTextureFormat1NoColor = true;
     const FakeGraphicsCaps caps(sample);

@@ -1,17 +1,9 @@
 #include "Runtime/Graphics/GfxDeviceRendering.h"
-
-namespace
-{
-GfxDeviceFinishRenderingHandler s_FinishRendering = nullptr;
-} // namespace
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 
 void GfxDeviceFinishRendering()
 {
-    if (s_FinishRendering != nullptr)
-        s_FinishRendering();
-}
-
-void SetGfxDeviceFinishRenderingHandler(GfxDeviceFinishRenderingHandler handler)
-{
-    s_FinishRendering = handler;
+    if (GfxDevice* device = GetActiveGfxDevice())
+        device->FinishRendering();
 }

@@ -1,10 +1,5 @@
 #pragma once
 
-// Waits until the active graphics device has finished all rendering it was
-// given; the first step of engine teardown. The graphics device layer
-// installs the call once it is built; until then there is nothing to wait for.
+// Waits until the active graphics device has finished all its work; nothing
+// happens while no device exists.
 void GfxDeviceFinishRendering();
-
-typedef void (*GfxDeviceFinishRenderingHandler)();
-// Null removes the handler.
-void SetGfxDeviceFinishRenderingHandler(GfxDeviceFinishRenderingHandler handler);

@@ -13,7 +13,7 @@
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/PlayerPlatformCode.h"
 #include "Runtime/Core/Utilities/PreferenceFlags.h"
-#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/WWW.h"
@@ -124,7 +124,7 @@ void SendHardwareReport(WWW*& handle)
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     const std::string os = GetOperatingSystemText();
     const std::string cpu = GetProcessorText();
-    const std::string gfxVersion = ShortenedGraphicsVersion(caps.versionString, caps.driverString);
+    const std::string gfxVersion = ShortenedGraphicsVersion(caps.fullVersionString, caps.driverVersionString);
     const std::string uuid = GetVendorIdentifier();
     const ScreenManager* screen = ScreenManager::Get();
     char screenText[32];
@@ -142,7 +142,7 @@ void SendHardwareReport(WWW*& handle)
         {"gfxname", caps.rendererString},
         {"gfxvendor", caps.vendorString},
         {"gfxversion", gfxVersion},
-        {"gfxdriver", caps.driverString},
+        {"gfxdriver", caps.driverVersionString},
         {"cpucount", Decimal(GetCpuCount())},
         {"ram", Decimal(PhysicalMemoryMegabytes())},
         {"vram", Decimal(static_cast<int64_t>(caps.videoMemoryMB))},

@@ -54,3 +54,17 @@ int GetBytesPerPixel(TextureFormat format);
 int ComputeRowBytes(int width, TextureFormat format);
 bool IsValidTextureFormat(TextureFormat format);
 bool IsCompressedTextureFormat(TextureFormat format);
+// Edge that texture sizes are rounded up to before they reach the GPU: 4 for
+// the 4 x 4 block formats (DXT, ETC1, ATC, EAC and ETC2), 1 for the others
+// (PVRTC and ASTC included).
+int GetTextureFormatBlockSize(TextureFormat format);
+// Smallest edge a software decoder works on (PVRTC 16 or 8, 4 x 4 blocks 4).
+int GetMinTextureBlockSize(TextureFormat format);
+// Spare bytes the CPU image buffers keep behind their pixels.
+inline int ImageBufferPadding()
+{
+    return 16;
+}
+// The compression family named in device messages ("DXT", "PVRTC", "ETC1",
+// "ATC", "EAC", "ETC2"); null for other formats.
+const char* GetTextureFormatFamilyName(TextureFormat format);

@@ -3,10 +3,11 @@
 // that are not built yet (the graphics device's finish, the temporary
 // render-texture pool, the text mesh cache, the GUI state, the shaders'
 // global state), all writing into one journal so that tests see the order.
+// Its graphics device (m_Device) takes part once a test makes it active.
 #include <functional>
 #include <string>
 #include <vector>
-#include "Runtime/Graphics/GfxDeviceRendering.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Shaders/ShaderPropertyState.h"
@@ -14,6 +15,17 @@
 
 namespace engine_test
 {
+// A null device whose finish goes into the journal.
+class JournalGfxDevice : public NullGfxDevice
+{
+public:
+    explicit JournalGfxDevice(std::function<void(const char*)> record) : m_Record(std::move(record)) {}
+    void FinishRendering() override { m_Record("FinishRendering"); }
+
+private:
+    std::function<void(const char*)> m_Record;
+};
+
 class RecordingEngineServices : public TempRenderTexturePoolBackend,
                                 public GUIStateBackend,
                                 public ShaderPropertyStateBackend
@@ -26,7 +38,6 @@ public:
         SetTempRenderTexturePoolBackend(this);
         SetGUIStateBackend(this);
         SetShaderPropertyStateBackend(this);
-        SetGfxDeviceFinishRenderingHandler([] { s_Current->Record("FinishRendering"); });
         SetTextMeshCacheClearer([] { s_Current->Record("ClearCachedTextMeshes"); });
     }
     ~RecordingEngineServices()
@@ -34,7 +45,6 @@ public:
         SetTempRenderTexturePoolBackend(nullptr);
         SetGUIStateBackend(nullptr);
         SetShaderPropertyStateBackend(nullptr);
-        SetGfxDeviceFinishRenderingHandler(nullptr);
         SetTextMeshCacheClearer(nullptr);
         s_Current = nullptr;
     }
@@ -70,6 +80,7 @@ public:
     bool m_PoolExists = false;
     // Runs after each entry is recorded (a test's probe).
     std::function<void(const std::string&)> m_OnRecord;
+    JournalGfxDevice m_Device{[this](const char* call) { Record(call); }};
 
 private:
     static inline RecordingEngineServices* s_Current = nullptr;

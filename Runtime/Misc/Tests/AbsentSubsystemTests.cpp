@@ -11,6 +11,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Graphics/Cursor.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GfxDeviceStatus.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -35,7 +36,8 @@ protected:
         player_test::StartPlayerClasses();
         // The player's start installs its stand-ins, and tests earlier in the
         // process may have installed theirs: every seam is emptied here.
-        SetGfxDeviceStatusSource(nullptr);
+        SetActiveGfxDevice(nullptr);
+        GetGraphicsCaps() = GraphicsCapabilities();
         SetCursorBackend(nullptr);
         SetTextureSettingsBackend(nullptr);
         SetShellOrientationBackend(nullptr);

@@ -24,7 +24,7 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/Graphics/TestSupport/FakeGfxDeviceStatus.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/DestroyEveryObject.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -95,7 +95,7 @@ protected:
         if (!m_ShutDown)
             ShutDownEngineServices();
         DestroyPersistentManager();
-        FakeGfxDeviceSetExists(false);
+        SetActiveGfxDevice(nullptr);
         // The records were allocated while the engine ran: given back before
         // its allocators go.
         std::vector<std::string>().swap(m_Services.m_Journal);
@@ -319,7 +319,7 @@ TEST_F(EngineStartupTest, ShutDownTakesTheServicesDownAfterEveryObject)
     ASSERT_TRUE(StartGraphics());
     ASSERT_NE(LoadTimeManagerFromFile(), nullptr);
     MakeSceneObjects();
-    FakeGfxDeviceSetExists(true);
+    SetActiveGfxDevice(&m_Services.m_Device);
     m_Services.m_Journal.clear();
 
     ShutDown();
@@ -338,7 +338,7 @@ TEST_F(EngineStartupTest, ShutDownTakesTheServicesDownAfterEveryObject)
 
 TEST_F(EngineStartupTest, ShutDownWithoutADeviceDoesNotWaitForOne)
 {
-    FakeGfxDeviceSetExists(false);
+    SetActiveGfxDevice(nullptr);
     ShutDown();
     ASSERT_FALSE(m_Services.m_Journal.empty());
     EXPECT_EQ(std::count(m_Services.m_Journal.begin(), m_Services.m_Journal.end(), "FinishRendering"), 0);

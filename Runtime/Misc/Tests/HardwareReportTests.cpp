@@ -9,7 +9,7 @@
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/PreferenceFlags.h"
-#include "Runtime/Graphics/TestSupport/FakeGraphicsCaps.h"
+#include "Runtime/GfxDevice/TestSupport/FakeGraphicsCaps.h"
 #include "Runtime/Misc/HardwareReport.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -106,8 +106,8 @@ GraphicsCapabilities SampleCaps()
     GraphicsCapabilities caps;
     caps.rendererString = "Tile GPU a/b";
     caps.vendorString = "Vendor & Sons";
-    caps.versionString = "OpenGL ES 3.0 Driver-7.1";
-    caps.driverString = "Driver-7.1";
+    caps.fullVersionString = "OpenGL ES 3.0 Driver-7.1";
+    caps.driverVersionString = "Driver-7.1";
     caps.videoMemoryMB = 256.7F;
     return caps;
 }

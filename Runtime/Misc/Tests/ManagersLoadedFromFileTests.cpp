@@ -13,7 +13,9 @@
 #include "Runtime/Camera/TestSupport/FakeCameraServices.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Graphics/TestSupport/FakeGfxDeviceStatus.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -221,16 +223,16 @@ TEST_F(ManagersLoadedFromFile, AnEmptyQualityListGetsTheGoodLevelFromTheLoad)
 TEST_P(PlayerSettingsLoadedFromFile, HaveTheirRenderingPathAndColourSpaceClampedByTheLoad)
 {
     const RenderingValues& values = GetParam();
-    FakeGfxDeviceSetSRGBReadWrite(true);
+    GetGraphicsCaps().hasSRGBReadWrite = true;
     LoadGlobalManagers(TimeManagerStream(0.02f, 0.1f, 1.0f), QualitySettingsStream(3, DefaultLevels()),
                        PlayerSettingsStream({{"m_RenderingPath", values.path}, {"m_ActiveColorSpace", values.space}}));
-    FakeGfxDeviceSetSRGBReadWrite(false);
+    GetGraphicsCaps().hasSRGBReadWrite = false;
     PlayerSettings* player = PlayerSettings::Get();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetRenderingPath(), values.expectedPath);
-    FakeGfxDeviceSetSRGBReadWrite(true);
+    GetGraphicsCaps().hasSRGBReadWrite = true;
     EXPECT_EQ(player->GetActiveColorSpace(), values.expectedSpace);
-    FakeGfxDeviceSetSRGBReadWrite(false);
+    GetGraphicsCaps().hasSRGBReadWrite = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, PlayerSettingsLoadedFromFile, ::testing::ValuesIn(kRenderingValues),

@@ -5,7 +5,9 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/TestSupport/FakeCursor.h"
-#include "Runtime/Graphics/TestSupport/FakeGfxDeviceStatus.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/Tests/FakeShellOrientation.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -152,7 +154,7 @@ TEST_F(PlayerSettingsTest, ConsistencyClampsRenderingPathAndColourSpace)
     {
         int32_t path, space, expectedPath, expectedSpace;
     } cases[] = {{7, 2, 2, 1}, {-3, -1, 0, 0}, {1, 1, 1, 1}, {2, 0, 2, 0}};
-    FakeGfxDeviceSetSRGBReadWrite(true);
+    GetGraphicsCaps().hasSRGBReadWrite = true;
     for (const auto& entry : cases)
     {
         ASSERT_TRUE(ReadObject(*m_Settings, PlayerSettingsStream({{"m_RenderingPath", entry.path}, {"m_ActiveColorSpace", entry.space}})));
@@ -165,9 +167,9 @@ TEST_F(PlayerSettingsTest, ConsistencyClampsRenderingPathAndColourSpace)
 TEST_F(PlayerSettingsTest, LinearColourSpaceNeedsSRGBSupport)
 {
     ASSERT_TRUE(ReadObject(*m_Settings, PlayerSettingsStream({{"m_ActiveColorSpace", 1}})));
-    FakeGfxDeviceSetSRGBReadWrite(false);
+    GetGraphicsCaps().hasSRGBReadWrite = false;
     EXPECT_EQ(m_Settings->GetActiveColorSpace(), 0);
-    FakeGfxDeviceSetSRGBReadWrite(true);
+    GetGraphicsCaps().hasSRGBReadWrite = true;
     EXPECT_EQ(m_Settings->GetActiveColorSpace(), 1);
 }
 
@@ -218,11 +220,12 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyWithADeviceAndATexture)
     // Counted from here: the cursor stand-in lives for the whole process.
     FakeCursor() = FakeCursorRecord();
 
-    FakeGfxDeviceSetExists(false);
+    SetActiveGfxDevice(nullptr);
     m_Settings->AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_EQ(FakeCursor().calls, 0);
 
-    FakeGfxDeviceSetExists(true);
+    static NullGfxDevice s_Device;
+    SetActiveGfxDevice(&s_Device);
     m_Settings->AwakeAfterLoad(kAwakeIntegrated);
     EXPECT_EQ(FakeCursor().calls, 0);
     m_Settings->AwakeAfterLoad(kAwakeLoadedThreaded);
@@ -239,6 +242,7 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyWithADeviceAndATexture)
     m_Settings->AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_EQ(FakeCursor().calls, 2);
     DeleteObject(texture);
+    SetActiveGfxDevice(nullptr);
 }
 
 TEST_F(PlayerSettingsTest, StartupOrientationFollowsTheDefaultSetting)

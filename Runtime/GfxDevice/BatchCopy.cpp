@@ -1,0 +1,174 @@
+#include "Runtime/GfxDevice/BatchCopy.h"
+#include <cstring>
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/VBO.h"
+
+size_t CountAppendedStripIndices(size_t position, size_t count, bool strip)
+{
+    if (!strip)
+        return count;
+    return (position > 0 ? 2 : 0) + count + (count & 1);
+}
+
+size_t AppendStripIndices(uint16_t* destination, size_t position, const uint16_t* source, size_t count, bool strip)
+{
+    if (count == 0)
+        return position;
+    if (strip && position > 0)
+    {
+        destination[position] = destination[position - 1];
+        destination[position + 1] = source[0];
+        position += 2;
+    }
+    std::memcpy(destination + position, source, count * sizeof(uint16_t));
+    position += count;
+    if (strip && (count & 1))
+    {
+        destination[position] = destination[position - 1];
+        ++position;
+    }
+    return position;
+}
+
+size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
+                               size_t count, uint32_t firstVertex, uint32_t baseVertex, bool strip)
+{
+    if (count == 0)
+        return 0;
+    const uint16_t* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(source) + byteOffset);
+    const uint16_t delta = static_cast<uint16_t>(baseVertex - firstVertex);
+    uint16_t* const start = destination + destinationCount;
+    uint16_t* out = start;
+    if (strip && destinationCount > 0)
+    {
+        out[0] = out[-1];
+        out[1] = static_cast<uint16_t>(from[0] + delta);
+        out += 2;
+    }
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<uint16_t>(from[i] + delta);
+    out += count;
+    if (strip && (count & 1))
+    {
+        *out = out[-1];
+        ++out;
+    }
+    return static_cast<size_t>(out - start);
+}
+
+namespace
+{
+inline void TransformPoint(const Matrix4x4f& m, const float* in, float* out)
+{
+    const float x = in[0], y = in[1], z = in[2];
+    out[0] = m.m_Data[0] * x + m.m_Data[4] * y + m.m_Data[8] * z + m.m_Data[12];
+    out[1] = m.m_Data[1] * x + m.m_Data[5] * y + m.m_Data[9] * z + m.m_Data[13];
+    out[2] = m.m_Data[2] * x + m.m_Data[6] * y + m.m_Data[10] * z + m.m_Data[14];
+}
+
+inline void TransformDirection(const Matrix4x4f& m, const float* in, float* out)
+{
+    const float x = in[0], y = in[1], z = in[2];
+    out[0] = m.m_Data[0] * x + m.m_Data[4] * y + m.m_Data[8] * z;
+    out[1] = m.m_Data[1] * x + m.m_Data[5] * y + m.m_Data[9] * z;
+    out[2] = m.m_Data[2] * x + m.m_Data[6] * y + m.m_Data[10] * z;
+}
+} // namespace
+
+void TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const VertexBufferData& vertices,
+                            uint32_t firstVertex, uint32_t count, uint32_t channelMask)
+{
+    uint32_t destinationStride = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (channelMask & (1u << c))
+            destinationStride += GetDefaultChannelByteSize(c);
+    }
+    // One channel at a time: each loop is short and branch-free.
+    uint32_t destinationOffset = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (!(channelMask & (1u << c)))
+            continue;
+        const int size = GetDefaultChannelByteSize(c);
+        uint8_t* out = destination + destinationOffset;
+        destinationOffset += size;
+        const ChannelInfo& channel = vertices.channels[c];
+        if (channel.dimension == 0 || vertices.buffer == nullptr)
+        {
+            for (uint32_t v = 0; v < count; ++v, out += destinationStride)
+                std::memset(out, 0, size);
+            continue;
+        }
+        const StreamInfo& stream = vertices.streams[channel.stream];
+        const size_t pitch = stream.stride;
+        const uint8_t* in = vertices.buffer + stream.offset + channel.offset + static_cast<size_t>(firstVertex) * pitch;
+        // The matrix in locals: the byte stores below could alias it otherwise.
+        const float m0 = matrix.m_Data[0], m1 = matrix.m_Data[1], m2 = matrix.m_Data[2];
+        const float m4 = matrix.m_Data[4], m5 = matrix.m_Data[5], m6 = matrix.m_Data[6];
+        const float m8 = matrix.m_Data[8], m9 = matrix.m_Data[9], m10 = matrix.m_Data[10];
+        const float t0 = matrix.m_Data[12], t1 = matrix.m_Data[13], t2 = matrix.m_Data[14];
+        if (c == kShaderChannelVertex)
+        {
+            for (uint32_t v = 0; v < count; ++v, in += pitch, out += destinationStride)
+            {
+                float p[3];
+                std::memcpy(p, in, 12);
+                const float r[3] = {m0 * p[0] + m4 * p[1] + m8 * p[2] + t0, m1 * p[0] + m5 * p[1] + m9 * p[2] + t1,
+                                    m2 * p[0] + m6 * p[1] + m10 * p[2] + t2};
+                std::memcpy(out, r, 12);
+            }
+        }
+        else if (c == kShaderChannelNormal)
+        {
+            for (uint32_t v = 0; v < count; ++v, in += pitch, out += destinationStride)
+            {
+                float n[3];
+                std::memcpy(n, in, 12);
+                const float r[3] = {m0 * n[0] + m4 * n[1] + m8 * n[2], m1 * n[0] + m5 * n[1] + m9 * n[2],
+                                    m2 * n[0] + m6 * n[1] + m10 * n[2]};
+                std::memcpy(out, r, 12);
+            }
+        }
+        else if (c == kShaderChannelTangent)
+        {
+            for (uint32_t v = 0; v < count; ++v, in += pitch, out += destinationStride)
+            {
+                float t[4];
+                std::memcpy(t, in, 16);
+                const float r[4] = {m0 * t[0] + m4 * t[1] + m8 * t[2], m1 * t[0] + m5 * t[1] + m9 * t[2],
+                                    m2 * t[0] + m6 * t[1] + m10 * t[2], t[3]};
+                std::memcpy(out, r, 16);
+            }
+        }
+        else if (size == 4)
+        {
+            for (uint32_t v = 0; v < count; ++v, in += pitch, out += destinationStride)
+                std::memcpy(out, in, 4);
+        }
+        else
+        {
+            for (uint32_t v = 0; v < count; ++v, in += pitch, out += destinationStride)
+                std::memcpy(out, in, 8);
+        }
+    }
+}
+
+void CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destinationIndices, const Matrix4x4f& matrix,
+                                 const uint8_t* sourceVertices, uint32_t vertexCount, const uint16_t* sourceIndices,
+                                 uint32_t indexCount, uint32_t stride, uint32_t baseVertex)
+{
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        const uint8_t* in = sourceVertices + static_cast<size_t>(v) * stride;
+        uint8_t* out = destinationVertices + static_cast<size_t>(v) * stride;
+        float position[3];
+        std::memcpy(position, in, 12);
+        TransformPoint(matrix, position, position);
+        std::memcpy(out, position, 12);
+        if (stride > 12)
+            std::memcpy(out + 12, in + 12, stride - 12);
+    }
+    for (uint32_t i = 0; i < indexCount; ++i)
+        destinationIndices[i] = static_cast<uint16_t>(sourceIndices[i] + baseVertex);
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class Matrix4x4f;
+struct VertexBufferData;
+
+// Copy routines of the batch builders and the device's batching (16-bit indices).
+
+// Appends count indices at destination[position]; a strip that follows
+// indices already written is joined by repeating the last index written and
+// the first new one, and an odd strip repeats its last index. Returns the
+// new position.
+size_t AppendStripIndices(uint16_t* destination, size_t position, const uint16_t* source, size_t count, bool strip);
+// The indices AppendStripIndices would write.
+size_t CountAppendedStripIndices(size_t position, size_t count, bool strip);
+
+// Copies count indices from source + byteOffset to destination +
+// destinationCount, each moved by (baseVertex - firstVertex); a strip that
+// follows indices already written is joined to them, and an odd strip
+// repeats its last index. Returns the number written.
+size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
+                               size_t count, uint32_t firstVertex, uint32_t baseVertex, bool strip);
+
+// Writes count vertices from firstVertex of the source, the channels of the
+// mask packed in channel order, positions transformed as points and normals
+// and tangents as directions.
+void TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const VertexBufferData& vertices,
+                            uint32_t firstVertex, uint32_t count, uint32_t channelMask);
+
+// Sprite geometry: positions (the first 12 bytes of each stride-sized
+// vertex) transformed, the rest copied; indices offset by baseVertex.
+void CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destinationIndices, const Matrix4x4f& matrix,
+                                 const uint8_t* sourceVertices, uint32_t vertexCount, const uint16_t* sourceIndices,
+                                 uint32_t indexCount, uint32_t stride, uint32_t baseVertex);

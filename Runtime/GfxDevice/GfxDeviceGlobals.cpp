@@ -1,0 +1,149 @@
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include <pthread.h>
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
+// Plain values written on the main thread at start-up; the render worker
+// writes the backend and its thread before it replays commands.
+namespace
+{
+GfxDevice* s_ActiveDevice = nullptr;
+GfxDevice* s_BackendDevice = nullptr;
+pthread_t s_RenderThread = pthread_t();
+int s_ClientMode = 0;
+int s_ThreadingOverride = 0;
+int s_SelectedApiLevel = 2;
+int s_CreationFlags = 0;
+GfxDeviceFactory s_Factories[32] = {};
+
+GfxDevice* CreateGfxDeviceClient(int renderer, int flags)
+{
+    // Every renderer of this engine is created directly: no client, no
+    // render thread.
+    return CreateGfxDevice(renderer, flags & kGfxCreateThreaded);
+}
+} // namespace
+
+GfxDevice* GetActiveGfxDevice()
+{
+    return s_ActiveDevice;
+}
+
+bool GfxDeviceExists()
+{
+    return s_ActiveDevice != nullptr;
+}
+
+void SetActiveGfxDevice(GfxDevice* device)
+{
+    s_ActiveDevice = device;
+}
+
+GfxDevice* GetBackendGfxDevice()
+{
+    return s_BackendDevice != nullptr ? s_BackendDevice : s_ActiveDevice;
+}
+
+void SetBackendGfxDevice(GfxDevice* device)
+{
+    s_BackendDevice = device;
+    MarkCurrentThreadAsRenderThread();
+}
+
+void MarkCurrentThreadAsRenderThread()
+{
+    s_RenderThread = pthread_self();
+}
+
+bool IsRenderThread()
+{
+    return pthread_equal(s_RenderThread, pthread_self()) != 0;
+}
+
+void DestroyBackendGfxDevice()
+{
+    if (s_BackendDevice == nullptr)
+        return;
+    delete s_BackendDevice;
+    s_BackendDevice = nullptr;
+}
+
+void SetGfxClientMode(int mode)
+{
+    s_ClientMode = mode;
+}
+
+int GetGfxClientMode()
+{
+    return s_ClientMode;
+}
+
+void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory)
+{
+    if (renderer >= 0 && renderer < 32)
+        s_Factories[renderer] = factory;
+}
+
+GfxDevice* CreateGfxDevice(int renderer, int flag)
+{
+    if (renderer != kGfxRendererGLES20 && renderer != kGfxRendererGLES30 && renderer != kGfxRendererMetal)
+        return nullptr;
+    return s_Factories[renderer] != nullptr ? s_Factories[renderer](flag) : nullptr;
+}
+
+void SetSelectedRenderingAPI(int apiLevel)
+{
+    s_SelectedApiLevel = apiLevel;
+}
+
+GfxDeviceStartupInfo ReadGfxDeviceStartupInfo()
+{
+    GfxDeviceStartupInfo info;
+    info.apiLevel = s_SelectedApiLevel;
+    info.processorCount = GetCpuCount();
+    info.batchModeOrAutomated = !IsInteractiveSession();
+    info.physicalMemoryMB = PhysicalMemoryMegabytes();
+    return info;
+}
+
+int RendererForApiLevel(int apiLevel)
+{
+    switch (apiLevel)
+    {
+    case 2: return kGfxRendererGLES20;
+    case 3: return kGfxRendererGLES30;
+    case 4: return kGfxRendererMetal;
+    default: return kGfxRendererNull;
+    }
+}
+
+int GetGfxDeviceCreationFlags()
+{
+    return s_CreationFlags;
+}
+
+bool InitializeGfxDevice()
+{
+    return InitializeGfxDeviceWith(ReadGfxDeviceStartupInfo());
+}
+
+bool InitializeGfxDeviceWith(const GfxDeviceStartupInfo& info)
+{
+    s_ThreadingOverride = 0;
+    const bool threaded = s_ThreadingOverride == 1 ||
+                          (info.processorCount > 1 && !info.batchModeOrAutomated && s_ThreadingOverride != 2);
+    const int renderer = RendererForApiLevel(info.apiLevel);
+    s_CreationFlags = (threaded ? kGfxCreateThreaded : 0) | kGfxCreateDirect;
+    GfxDevice* device = CreateGfxDeviceClient(renderer, s_CreationFlags);
+    SetActiveGfxDevice(device);
+
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    caps.canRunHighEndPath = caps.shaderCapsLevel >= 30 && caps.hasRenderToTexture &&
+                             caps.supportsRenderTextureFormat[GraphicsCapabilities::kRTFormatDepth] &&
+                             caps.hasRenderTargetStencil && caps.hasTwoSidedStencil &&
+                             (info.physicalMemoryMB >= 450 || info.physicalMemoryMB == 0);
+    return device != nullptr;
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include <string>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+
+// A null device (renderer 4) that records the calls engine code makes, for
+// the tests of the subsystems above the device.
+class RecordingGfxDevice : public NullGfxDevice
+{
+public:
+    struct Vertex
+    {
+        float x, y, z;
+    };
+
+    void ImmediateBegin(int primitiveType) override
+    {
+        m_Calls.push_back("ImmediateBegin " + std::to_string(primitiveType));
+        m_ImmediateVertices.clear();
+    }
+    void ImmediateEnd() override
+    {
+        m_Calls.push_back("ImmediateEnd");
+        m_DrawnImmediateVertices = m_ImmediateVertices;
+    }
+    void ImmediateVertex(float x, float y, float z) override { m_ImmediateVertices.push_back({x, y, z}); }
+    void ImmediateNormal(float x, float y, float z) override { m_Calls.push_back("ImmediateNormal"); }
+    void SetWorldMatrix(const Matrix4x4f& matrix) override
+    {
+        m_Calls.push_back("SetWorldMatrix");
+        NullGfxDevice::SetWorldMatrix(matrix);
+    }
+    void SetNormalizationAndWinding(int normalization, bool oddNegativeScale) override
+    {
+        m_Calls.push_back("SetNormalizationAndWinding " + std::to_string(normalization) + " " +
+                          std::to_string(oddNegativeScale ? 1 : 0));
+        NullGfxDevice::SetNormalizationAndWinding(normalization, oddNegativeScale);
+    }
+
+    void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override
+    {
+        m_Calls.push_back("SetTexture " + std::to_string(shaderType) + " " + std::to_string(unit) + " " +
+                          std::to_string(samplerUnit) + " " + std::to_string(texture.m_ID) + " " +
+                          std::to_string(dimension) + " " + std::to_string(mipBias));
+    }
+    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override
+    {
+        m_Calls.push_back("SetTextureTransform " + std::to_string(unit) + " " + std::to_string(dimension) + " " +
+                          std::to_string(texGen) + " " + std::to_string(identity ? 1 : 0));
+    }
+    void InvalidateState() override { m_Calls.push_back("InvalidateState"); }
+    void PresentToScreen() override { m_Calls.push_back("PresentToScreen"); }
+
+    std::vector<std::string> m_Calls;
+    std::vector<Vertex> m_ImmediateVertices;
+    std::vector<Vertex> m_DrawnImmediateVertices;
+};
+
+// Makes a recording device the active one for the scope of a test.
+class ScopedRecordingGfxDevice
+{
+public:
+    ScopedRecordingGfxDevice() : m_Previous(GetActiveGfxDevice()) { SetActiveGfxDevice(&m_Device); }
+    ~ScopedRecordingGfxDevice() { SetActiveGfxDevice(m_Previous); }
+    RecordingGfxDevice& operator*() { return m_Device; }
+    RecordingGfxDevice* operator->() { return &m_Device; }
+
+private:
+    GfxDevice* m_Previous;
+    RecordingGfxDevice m_Device;
+};

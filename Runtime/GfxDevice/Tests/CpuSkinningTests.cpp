@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/TestSupport/FakeSkinning.h"
+#include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+
+namespace
+{
+struct PNVertex
+{
+    float p[3];
+    float n[3];
+};
+
+// A mesh of n vertices on one bone each, alternating between two bones.
+struct SkinnedMesh
+{
+    std::vector<PNVertex> vertices;
+    std::vector<int32_t> bones;
+    Matrix4x4f poses[2];
+
+    explicit SkinnedMesh(int n)
+    {
+        for (int v = 0; v < n; ++v)
+        {
+            vertices.push_back({{float(v), 0.0F, 0.0F}, {0.0F, 1.0F, 0.0F}});
+            bones.push_back(v % 2);
+        }
+        poses[0].MakeTranslation(Vector3f(0.0F, 10.0F, 0.0F));
+        poses[1].MakeScale(Vector3f(2.0F, 2.0F, 2.0F));
+    }
+    SkinMeshRecord Record() const
+    {
+        SkinMeshInfo info = {};
+        info.bones = poses;
+        info.inVertices = vertices.data();
+        info.influences = bones.data();
+        info.vertexCount = static_cast<int>(vertices.size());
+        info.bonesPerVertex = 1;
+        info.hasNormals = true;
+        return FakeSkinning::MakeRecord(info, sizeof(PNVertex));
+    }
+    // The reference result, computed without the device.
+    PNVertex Expected(int v) const
+    {
+        const PNVertex& in = vertices[v];
+        if (v % 2 == 0)
+            return {{in.p[0], in.p[1] + 10.0F, in.p[2]}, {in.n[0], in.n[1], in.n[2]}};
+        return {{in.p[0] * 2.0F, in.p[1] * 2.0F, in.p[2] * 2.0F}, {in.n[0] * 2.0F, in.n[1] * 2.0F, in.n[2] * 2.0F}};
+    }
+};
+
+// A destination VBO with a stream 0 that may be mapped for writing.
+VBO* MakeDestination(GfxDevice& device, int vertexCount)
+{
+    VBO* vbo = device.CreateVBO();
+    vbo->SetVertexStreamMode(0, 1);
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    data.channels[kShaderChannelNormal] = {0, 12, 0, 3};
+    data.streams[0].channelMask = 3;
+    data.streams[0].stride = sizeof(PNVertex);
+    data.vertexCount = vertexCount;
+    data.bufferSize = vertexCount * static_cast<int>(sizeof(PNVertex));
+    vbo->UpdateVertexData(data);
+    return vbo;
+}
+
+// Jobs taken by worker threads wait until the test opens the gate, so they
+// read their records only after every skin has been queued.
+std::atomic<bool> s_GateOpen{true};
+std::thread::id s_TestThread;
+
+void* GatedSkinJob(void* record)
+{
+    if (std::this_thread::get_id() != s_TestThread)
+    {
+        for (int i = 0; i < 20000 && !s_GateOpen.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return FakeSkinning::Job(record);
+}
+
+class CpuSkinningTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FakeSkinning::Install();
+        StartJobScheduler();
+    }
+    void TearDown() override
+    {
+        StopJobScheduler();
+        SetCpuSkinningFunctions(nullptr, nullptr);
+    }
+};
+} // namespace
+
+TEST_F(CpuSkinningTest, SkinsOnTheWorkersIntoMappedBuffers)
+{
+    ScopedRecordingGfxDevice device;
+    const int kMeshes = 12;
+    SkinnedMesh mesh(257);
+    std::vector<VBO*> destinations;
+    device->BeginSkinning(kMeshes);
+    for (int i = 0; i < kMeshes; ++i)
+    {
+        destinations.push_back(MakeDestination(*device, 257));
+        EXPECT_TRUE(device->SkinMesh(mesh.Record(), destinations.back()));
+        EXPECT_TRUE(destinations.back()->IsVertexStreamMapped(0));
+    }
+    device->EndSkinning();
+    EXPECT_EQ(FakeSkinning::Released().load(), kMeshes);
+    for (VBO* vbo : destinations)
+    {
+        EXPECT_FALSE(vbo->IsVertexStreamMapped(0));
+        const PNVertex* out = reinterpret_cast<const PNVertex*>(static_cast<NullVBO*>(vbo)->GetVertexData());
+        for (int v = 0; v < 257; ++v)
+        {
+            const PNVertex expected = mesh.Expected(v);
+            ASSERT_FLOAT_EQ(out[v].p[0], expected.p[0]) << "vertex " << v;
+            ASSERT_FLOAT_EQ(out[v].p[1], expected.p[1]) << "vertex " << v;
+            ASSERT_FLOAT_EQ(out[v].n[1], expected.n[1]) << "vertex " << v;
+        }
+        device->DeleteVBO(vbo);
+    }
+}
+
+TEST_F(CpuSkinningTest, MoreSkinsThanAnnouncedKeepQueuedRecordsInPlace)
+{
+    // Records that running jobs read must not move when the queue grows past
+    // the announced count (the sanitizer build catches a moved record).
+    SetCpuSkinningFunctions(GatedSkinJob, FakeSkinning::Release);
+    s_TestThread = std::this_thread::get_id();
+    s_GateOpen = false;
+    ScopedRecordingGfxDevice device;
+    const int kAnnounced = 2, kMeshes = 40;
+    SkinnedMesh mesh(2000);
+    std::vector<VBO*> destinations;
+    TestSupport::LogCapture log;
+    device->BeginSkinning(kAnnounced);
+    for (int i = 0; i < kMeshes; ++i)
+    {
+        destinations.push_back(MakeDestination(*device, 2000));
+        EXPECT_TRUE(device->SkinMesh(mesh.Record(), destinations.back()));
+    }
+    s_GateOpen = true;
+    device->EndSkinning();
+    EXPECT_EQ(FakeSkinning::Released().load(), kMeshes);
+    EXPECT_EQ(log.Errors().size(), 0u);
+    for (VBO* vbo : destinations)
+    {
+        const PNVertex* out = reinterpret_cast<const PNVertex*>(static_cast<NullVBO*>(vbo)->GetVertexData());
+        EXPECT_FLOAT_EQ(out[1999].p[0], mesh.Expected(1999).p[0]);
+        EXPECT_FLOAT_EQ(out[1998].p[1], 10.0F);
+        device->DeleteVBO(vbo);
+    }
+}
+
+TEST_F(CpuSkinningTest, UnmappableDestinationFreesTheSkin)
+{
+    ScopedRecordingGfxDevice device;
+    SkinnedMesh mesh(4);
+    VBO* vbo = device->CreateVBO(); // static stream 0: cannot be mapped
+    device->BeginSkinning(1);
+    EXPECT_FALSE(device->SkinMesh(mesh.Record(), vbo));
+    EXPECT_EQ(FakeSkinning::Released().load(), 1);
+    device->EndSkinning();
+    EXPECT_EQ(FakeSkinning::Released().load(), 1);
+    device->DeleteVBO(vbo);
+}

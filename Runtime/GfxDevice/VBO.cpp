@@ -1,0 +1,59 @@
+#include "Runtime/GfxDevice/VBO.h"
+#include <algorithm>
+
+bool VBO::HasStreamWithMode(int mode) const
+{
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        if (m_Streams[s].channelMask != 0 && m_StreamModes[s] == mode)
+            return true;
+    }
+    return false;
+}
+
+namespace
+{
+const int kChannelSizes[kShaderChannelCount] = {12, 12, 4, 8, 8, 16};
+const int kChannelDimensions[kShaderChannelCount] = {3, 3, 1, 2, 2, 4};
+} // namespace
+
+int GetDefaultChannelByteSize(int channel)
+{
+    return kChannelSizes[channel];
+}
+
+int GetDefaultChannelFormat(int channel)
+{
+    return channel == kShaderChannelColor ? 2 : 0;
+}
+
+int GetDefaultChannelDimension(int channel)
+{
+    return kChannelDimensions[channel];
+}
+
+int GetDefaultVertexStride(uint32_t channelMask)
+{
+    int stride = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (channelMask & (1u << c))
+            stride += kChannelSizes[c];
+    }
+    return stride;
+}
+
+uint16_t* ConvertQuadsToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* quads, size_t quadCount)
+{
+    const size_t count = std::min(destinationBytes / 12, quadCount);
+    for (size_t q = 0; q < count; ++q, quads += 4)
+    {
+        *destination++ = quads[0];
+        *destination++ = quads[1];
+        *destination++ = quads[2];
+        *destination++ = quads[0];
+        *destination++ = quads[2];
+        *destination++ = quads[3];
+    }
+    return destination;
+}
