@@ -248,7 +248,7 @@ bool KitActor::SetLinearVelocity(const Vector3f& velocity)
 {
     if (m_Body == nullptr || !IsFinite(velocity))
         return false;
-    m_Body->setLinearVelocity(ToBt(velocity));
+    m_Body->setLinearVelocity(ToBt(velocity) * m_Body->getLinearFactor()); // locked axes keep no speed
     return true;
 }
 
@@ -258,7 +258,7 @@ bool KitActor::SetAngularVelocity(const Vector3f& velocity)
 {
     if (m_Body == nullptr || !IsFinite(velocity))
         return false;
-    m_Body->setAngularVelocity(ToBt(velocity));
+    m_Body->setAngularVelocity(ToBt(velocity) * m_Body->getAngularFactor());
     return true;
 }
 

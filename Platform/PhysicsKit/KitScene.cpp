@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <mutex>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include "Platform/PhysicsKit/KitInternal.h"
 
@@ -75,6 +76,7 @@ void InstallGlobalCallbacks()
     std::call_once(once, [] {
         gContactAddedCallback = OnContactAdded;
         gCompoundChildShapePairCallback = ChildShapesMayTouch;
+        gCompoundCompoundChildShapePairCallback = ChildShapesMayTouch;
     });
 }
 }
