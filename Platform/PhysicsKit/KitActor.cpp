@@ -608,6 +608,7 @@ void KitActor::ReleaseShape(PhysicsKitShape& shape)
         KIT_ERROR(kKitErrorInvalidOperation, "shape does not belong to this actor");
         return;
     }
+    m_Scene.ForgetShape(**it);
     std::unique_ptr<KitShape> released = std::move(*it);
     m_Shapes.erase(it);
     for (uint32_t i = 0; i < m_Shapes.size(); ++i)

@@ -335,6 +335,18 @@ public:
     uint32_t OverlapSphereShapes(const PhysicsKitSphere& sphere, int32_t shapesType, uint32_t maxShapes, PhysicsKitShape** shapes, PhysicsKitShapeReport* report, uint32_t groups, bool accurate) const override;
     uint32_t OverlapAABBShapes(const PhysicsKitBounds& box, int32_t shapesType, uint32_t maxShapes, PhysicsKitShape** shapes, PhysicsKitShapeReport* report, uint32_t groups) const override;
     void GetContactPoints(std::vector<PhysicsKitContactPoint>& points) const override;
+    void SetTriggerReport(PhysicsKitTriggerReport* report) override { m_TriggerReport = report; }
+    PhysicsKitTriggerReport* GetTriggerReport() const override { return m_TriggerReport; }
+    void SetContactReport(PhysicsKitContactReport* report) override { m_ContactReport = report; }
+    PhysicsKitContactReport* GetContactReport() const override { return m_ContactReport; }
+
+    // Reports of the step just simulated, held until the fetch.
+    void CollectReports(float dt);
+    void DeliverReports();
+    // A shape or actor about to go: its pairs leave the report tracking without a report.
+    void ForgetShape(const KitShape& shape);
+    void ForgetActor(const KitActor& actor);
+    bool ShapesOverlap(const KitShape& a, const KitShape& b) const;
 
     bool GroupsTouch(uint32_t group0, uint32_t group1) const { return (m_GroupRows[group0 & 31] >> (group1 & 31)) & 1U; }
     uint32_t GroupRow(uint32_t group) const { return m_GroupRows[group & 31]; }
@@ -368,7 +380,54 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> m_ActorGroupPairs; // (group0 << 16 | group1, flags)
     std::vector<std::unique_ptr<KitMaterial>> m_Materials; // by index; null slots are free
     std::vector<std::unique_ptr<KitActor>> m_Actors;
+
+    struct TriggerPair
+    {
+        KitShape* trigger;
+        KitShape* other;
+        bool operator<(const TriggerPair& o) const { return trigger != o.trigger ? trigger < o.trigger : other < o.other; }
+        bool operator==(const TriggerPair& o) const { return trigger == o.trigger && other == o.other; }
+    };
+    struct TriggerEvent
+    {
+        TriggerPair pair;
+        uint32_t status;
+    };
+    struct ContactEvent
+    {
+        KitActor* actors[2];
+        Vector3f normalForce, frictionForce;
+        std::vector<PhysicsKitContactPoint> points;
+        uint32_t events;
+    };
+    PhysicsKitTriggerReport* m_TriggerReport = nullptr;
+    PhysicsKitContactReport* m_ContactReport = nullptr;
+    std::vector<TriggerPair> m_TriggerPairs;                              // overlapping after the last step, sorted
+    std::vector<std::pair<const KitActor*, const KitActor*>> m_Touching; // touching actor pairs after the last step, sorted
+    std::vector<TriggerEvent> m_PendingTriggers;
+    std::vector<ContactEvent> m_PendingContacts;
 };
+
+// Hands every broadphase entry whose box meets the query box to visit.
+template<class Visit>
+struct KitBoxCandidates final : public btBroadphaseAabbCallback
+{
+    Visit& visit;
+    explicit KitBoxCandidates(Visit& v) : visit(v) {}
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+template<class Visit>
+void KitScene::VisitBoxCandidates(const btVector3& mn, const btVector3& mx, Visit visit) const
+{
+    RefreshFiltersIfDirty();
+    KitBoxCandidates<Visit> callback(visit);
+    m_Broadphase->aabbTest(mn, mx, callback);
+}
 
 // ---- SDK ----
 class KitSDK final : public PhysicsKitSDK

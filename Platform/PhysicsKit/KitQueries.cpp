@@ -396,18 +396,6 @@ struct RayCandidates final : public btBroadphaseRayCallback
     }
 };
 
-template<class Visit>
-struct BoxCandidates final : public btBroadphaseAabbCallback
-{
-    Visit& visit;
-    explicit BoxCandidates(Visit& v) : visit(v) {}
-    bool process(const btBroadphaseProxy* proxy) override
-    {
-        visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-};
-
 bool ShapeMatches(const KitActor& actor, const KitShape& shape, int32_t shapesType, uint32_t groups)
 {
     int32_t kind = actor.IsDynamic() ? kKitDynamicShapes : kKitStaticShapes;
@@ -449,14 +437,6 @@ void KitScene::VisitRayCandidates(const btVector3& from, const btVector3& direct
     }
     callback.m_lambda_max = (b - a).dot(direction);
     m_Broadphase->rayTest(a, b, callback);
-}
-
-template<class Visit>
-void KitScene::VisitBoxCandidates(const btVector3& mn, const btVector3& mx, Visit visit) const
-{
-    RefreshFiltersIfDirty();
-    BoxCandidates<Visit> callback(visit);
-    m_Broadphase->aabbTest(mn, mx, callback);
 }
 
 PhysicsKitShape* KitScene::RaycastClosestShape(const PhysicsKitRay& ray, int32_t shapesType, PhysicsKitRaycastHit& hit, uint32_t groups, float maxDistance, uint32_t) const

@@ -165,6 +165,7 @@ bool KitScene::Simulate(float dt)
         m_World->stepSimulation(dt, 0);
     else
         m_World->stepSimulation(dt, (int)m_MaxIterations, m_MaxTimestep);
+    CollectReports(dt);
     m_ResultsPending = true;
     return true;
 }
@@ -173,6 +174,8 @@ bool KitScene::FetchResults(bool)
 {
     bool had = m_ResultsPending;
     m_ResultsPending = false;
+    if (had)
+        DeliverReports();
     return had;
 }
 
@@ -295,6 +298,7 @@ void KitScene::ReleaseActor(PhysicsKitActor& actor)
         KIT_ERROR(kKitErrorInvalidOperation, "actor does not belong to this scene");
         return;
     }
+    ForgetActor(**it);
     // Swap-remove keeps release cheap; actor order carries no meaning.
     std::swap(*it, m_Actors.back());
     m_Actors.pop_back();

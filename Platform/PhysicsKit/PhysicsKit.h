@@ -202,6 +202,22 @@ public:
     virtual bool OnShapes(uint32_t count, PhysicsKitShape* const* shapes) = 0;
 };
 
+// Reports reach their handlers during the fetch of results only.
+class PhysicsKitTriggerReport
+{
+public:
+    virtual ~PhysicsKitTriggerReport() = default;
+    virtual void OnTrigger(PhysicsKitShape& triggerShape, PhysicsKitShape& otherShape, uint32_t status) = 0;
+};
+
+class PhysicsKitContactReport
+{
+public:
+    virtual ~PhysicsKitContactReport() = default;
+    // events: start touch 2, end touch 4, touching 8, as far as the actor groups' pair flags ask.
+    virtual void OnContactNotify(const PhysicsKitContactPair& pair, uint32_t events) = 0;
+};
+
 class PhysicsKitScene
 {
 public:
@@ -244,6 +260,12 @@ public:
     virtual uint32_t OverlapSphereShapes(const PhysicsKitSphere& sphere, int32_t shapesType, uint32_t maxShapes, PhysicsKitShape** shapes, PhysicsKitShapeReport* report, uint32_t groups, bool accurate) const = 0;
     // Shapes whose world bounds touch the box.
     virtual uint32_t OverlapAABBShapes(const PhysicsKitBounds& box, int32_t shapesType, uint32_t maxShapes, PhysicsKitShape** shapes, PhysicsKitShapeReport* report, uint32_t groups) const = 0;
+
+    // Handlers are not owned; null removes them.
+    virtual void SetTriggerReport(PhysicsKitTriggerReport* report) = 0;
+    virtual PhysicsKitTriggerReport* GetTriggerReport() const = 0;
+    virtual void SetContactReport(PhysicsKitContactReport* report) = 0;
+    virtual PhysicsKitContactReport* GetContactReport() const = 0;
 
     // The touching points of the present step.
     virtual void GetContactPoints(std::vector<PhysicsKitContactPoint>& points) const = 0;

@@ -77,6 +77,14 @@ enum PhysicsKitContactPairFlag : uint32_t
     kKitNotifyOnTouch = 8,
 };
 
+// Trigger report statuses (the same bits as the shape's trigger flags).
+enum PhysicsKitTriggerStatus : uint32_t
+{
+    kKitTriggerEntered = 1,
+    kKitTriggerLeft = 2,
+    kKitTriggerStays = 4,
+};
+
 enum PhysicsKitShapeType : int32_t
 {
     kKitShapeSphere = 1,
@@ -279,4 +287,15 @@ struct PhysicsKitContactPoint
     float separation = 0.0F;
     float friction = 0.0F;
     float restitution = 0.0F;
+};
+
+// One touching actor pair of a contact report; points belong to actors[0]'s
+// shape (shape0) and actors[1]'s (shape1), normals point from actors[1] to actors[0].
+struct PhysicsKitContactPair
+{
+    class PhysicsKitActor* actors[2] = {nullptr, nullptr};
+    Vector3f sumNormalForce;
+    Vector3f sumFrictionForce;
+    const PhysicsKitContactPoint* points = nullptr;
+    uint32_t pointCount = 0;
 };
