@@ -377,6 +377,9 @@ private:
     bool m_ResultsPending = false;
     mutable bool m_FiltersDirty = false;
     std::array<uint32_t, 32> m_GroupRows;
+    // Pair flags of the first actor groups in a table, the rest in a list.
+    static constexpr uint16_t kSmallActorGroups = 8;
+    std::array<uint32_t, kSmallActorGroups * kSmallActorGroups> m_SmallGroupPairs;
     std::vector<std::pair<uint32_t, uint32_t>> m_ActorGroupPairs; // (group0 << 16 | group1, flags)
     std::vector<std::unique_ptr<KitMaterial>> m_Materials; // by index; null slots are free
     std::vector<std::unique_ptr<KitActor>> m_Actors;

@@ -62,14 +62,9 @@ bool RayBox(const btVector3& o, const btVector3& d, const btVector3& h, float ma
         if (tEnter > tExit)
             return false;
     }
-    if (tExit < 0.0F)
+    // A ray starting inside the box does not hit it.
+    if (tExit < 0.0F || tEnter < 0.0F || enterAxis < 0)
         return false;
-    if (tEnter < 0.0F || enterAxis < 0)
-    {
-        t = 0.0F;
-        n = -d;
-        return true;
-    }
     if (tEnter > maxDistance)
         return false;
     t = tEnter;
@@ -83,11 +78,7 @@ bool RaySphere(const btVector3& o, const btVector3& d, const btVector3& c, float
     btVector3 m = o - c;
     float b = m.dot(d), cc = m.dot(m) - r * r;
     if (cc <= 0.0F)
-    {
-        t = 0.0F;
-        n = -d;
-        return true;
-    }
+        return false; // starting inside
     if (b > 0.0F)
         return false;
     float disc = b * b - cc;
@@ -109,11 +100,7 @@ bool RayCapsule(const btVector3& o, const btVector3& d, float r, float halfHeigh
     // Inside: the closest point of the axis segment is within the radius.
     float cy = std::clamp((float)o.y(), -halfHeight, halfHeight);
     if ((o - btVector3(0, cy, 0)).length2() <= r * r)
-    {
-        t = 0.0F;
-        n = -d;
-        return true;
-    }
+        return false; // starting inside
     float a = d.x() * d.x() + d.z() * d.z();
     if (a > 1e-20F)
     {
@@ -179,14 +166,8 @@ bool RayPlanes(const btVector3& o, const btVector3& d, const std::vector<btVecto
         if (tEnter > tExit)
             return false;
     }
-    if (tExit < 0.0F)
-        return false;
-    if (tEnter < 0.0F)
-    {
-        t = 0.0F;
-        n = -d;
-        return true;
-    }
+    if (tExit < 0.0F || tEnter < 0.0F)
+        return false; // behind, or starting inside
     if (tEnter > maxDistance)
         return false;
     t = tEnter;

@@ -86,6 +86,7 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
 {
     InstallGlobalCallbacks();
     m_GroupRows.fill(0xFFFFFFFFU);
+    m_SmallGroupPairs.fill(0);
     m_Configuration = std::make_unique<btDefaultCollisionConfiguration>();
     m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
     btGImpactCollisionAlgorithm::registerAlgorithm(m_Dispatcher.get());
@@ -154,6 +155,8 @@ bool KitScene::Simulate(float dt)
         return false;
     }
     RefreshFiltersIfDirty();
+    // Contacts approaching slower than the bounce threshold do not bounce.
+    m_World->getSolverInfo().m_restitutionVelocityThreshold = std::fabs(m_SDK.m_BounceThreshold);
     for (const std::unique_ptr<KitActor>& a : m_Actors)
         a->ApplyKinematicTarget();
     if (dt == 0.0F)
@@ -214,6 +217,12 @@ void KitScene::RefreshFiltersIfDirty() const
 
 void KitScene::SetActorGroupPairFlags(uint16_t group0, uint16_t group1, uint32_t flags)
 {
+    if (group0 < kSmallActorGroups && group1 < kSmallActorGroups)
+    {
+        m_SmallGroupPairs[group0 * kSmallActorGroups + group1] = flags;
+        m_SmallGroupPairs[group1 * kSmallActorGroups + group0] = flags;
+        return;
+    }
     uint32_t key0 = (uint32_t)group0 << 16 | group1, key1 = (uint32_t)group1 << 16 | group0;
     for (uint32_t key : {key0, key1})
     {
@@ -227,6 +236,8 @@ void KitScene::SetActorGroupPairFlags(uint16_t group0, uint16_t group1, uint32_t
 
 uint32_t KitScene::GetActorGroupPairFlags(uint16_t group0, uint16_t group1) const
 {
+    if (group0 < kSmallActorGroups && group1 < kSmallActorGroups)
+        return m_SmallGroupPairs[group0 * kSmallActorGroups + group1];
     uint32_t key = (uint32_t)group0 << 16 | group1;
     for (const auto& p : m_ActorGroupPairs)
         if (p.first == key)

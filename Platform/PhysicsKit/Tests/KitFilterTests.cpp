@@ -107,4 +107,7 @@ TEST(PhysicsKitFilter, ActorGroupPairFlagsAreKeptPerPair)
     EXPECT_EQ(kit.scene->GetActorGroupPairFlags(0, 0), 0U);
     EXPECT_EQ(kit.scene->GetActorGroupPairFlags(0, 1), 6U);
     EXPECT_EQ(kit.scene->GetActorGroupPairFlags(2, 1), 14U);
+    kit.scene->SetActorGroupPairFlags(300, 2, 4);
+    EXPECT_EQ(kit.scene->GetActorGroupPairFlags(2, 300), 4U);
+    EXPECT_EQ(kit.scene->GetActorGroupPairFlags(300, 301), 0U);
 }

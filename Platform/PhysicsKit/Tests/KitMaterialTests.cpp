@@ -113,3 +113,34 @@ TEST(PhysicsKitMaterial, IndicesAreReusedAndIndexZeroStays)
     two->SaveToDesc(saved);
     EXPECT_EQ(saved.flags, (uint32_t)kKitMaterialDisableFriction);
 }
+
+TEST(PhysicsKitMaterial, ContactsSlowerThanTheBounceThresholdDoNotBounce)
+{
+    for (float threshold : {-2.0F, -10.0F})
+    {
+        Kit kit;
+        ASSERT_TRUE(kit.sdk->SetParameter(kKitParameterBounceThreshold, threshold));
+        PhysicsKitMaterial* bouncy = kit.scene->CreateMaterial(Material(1.0F, kKitCombineMax));
+        PhysicsKitShapeDesc floor = Kit::Box(Vector3f(5, 0.5F, 5));
+        floor.materialIndex = bouncy->GetMaterialIndex();
+        kit.Static(floor, Vector3f(0, -0.5F, 0));
+        PhysicsKitShapeDesc ballShape = Kit::Sphere(0.25F);
+        ballShape.materialIndex = bouncy->GetMaterialIndex();
+        PhysicsKitActor* ball = kit.Dynamic(ballShape, Vector3f(0, 1.25F, 0)); // lands at about 4.4 m/s
+        float highestAfterLanding = 0.0F;
+        bool landed = false;
+        for (int i = 0; i < 120; ++i)
+        {
+            kit.Step(1.0F / 120.0F);
+            float y = ball->GetGlobalPosition().y;
+            landed |= y < 0.3F;
+            if (landed)
+                highestAfterLanding = std::max(highestAfterLanding, y);
+        }
+        ASSERT_TRUE(landed);
+        if (threshold == -2.0F)
+            EXPECT_GT(highestAfterLanding, 0.6F);
+        else
+            EXPECT_LT(highestAfterLanding, 0.3F);
+    }
+}

@@ -190,3 +190,22 @@ TEST(PhysicsKitOverlap, SpheresFindTouchingShapesAndBoxesFindBounds)
     EXPECT_EQ(report.seen, 2U);
     EXPECT_EQ(kit.scene->OverlapAABBShapes(box, kKitDynamicShapes, 0, nullptr, nullptr, kAllGroups), 0U);
 }
+
+TEST(PhysicsKitRaycast, ARayStartingInsideAShapeDoesNotHitIt)
+{
+    Kit kit;
+    PhysicsKitShapeDesc capsule;
+    capsule.type = kKitShapeCapsule;
+    capsule.radius = 1.0F;
+    capsule.height = 1.0F;
+    kit.Static(Kit::Box(Vector3f(1, 1, 1)), Vector3f(0, 0, 0));
+    kit.Static(Kit::Sphere(1.0F), Vector3f(10, 0, 0));
+    kit.Static(capsule, Vector3f(20, 0, 0));
+    PhysicsKitActor* behind = kit.Static(Kit::Box(Vector3f(50, 50, 1)), Vector3f(0, 0, 10));
+    for (float x : {0.0F, 10.0F, 20.0F})
+    {
+        PhysicsKitRaycastHit hit;
+        EXPECT_EQ(Closest(kit, KitRay(Vector3f(x, 0, 0), Vector3f(0, 0, 1)), hit), behind->GetShape(0)) << x;
+        EXPECT_FLOAT_EQ(hit.distance, 9.0F);
+    }
+}
