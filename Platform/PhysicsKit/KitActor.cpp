@@ -563,6 +563,20 @@ void KitActor::ApplyKinematicTarget()
         m_Scene.World().updateSingleAabb(m_Body);
 }
 
+void KitActor::UpdateContinuousCollision(bool enabled)
+{
+    if (!IsSimulatedBody())
+        return;
+    float radius = 0.0F;
+    if (enabled)
+        for (const std::unique_ptr<KitShape>& s : m_Shapes)
+            if (s->m_Skeleton != nullptr && s->m_Skeleton->m_SweepRadius > 0.0F)
+                radius = radius == 0.0F ? s->m_Skeleton->m_SweepRadius : std::min(radius, s->m_Skeleton->m_SweepRadius);
+    // Sweeps start once the body moves farther than its skeleton is thick in one step.
+    m_Body->setCcdMotionThreshold(radius);
+    m_Body->setCcdSweptSphereRadius(radius);
+}
+
 bool KitActor::SaveBodyDesc(PhysicsKitBodyDesc& desc) const
 {
     if (m_Body == nullptr)

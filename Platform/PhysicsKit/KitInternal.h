@@ -110,6 +110,15 @@ public:
     uint32_t m_References = 0;
 };
 
+class KitCCDSkeleton final : public PhysicsKitCCDSkeleton
+{
+public:
+    explicit KitCCDSkeleton(float sweepRadius) : m_SweepRadius(sweepRadius) {}
+    uint32_t GetReferenceCount() const override { return m_References; }
+    float m_SweepRadius; // the smallest half extent of the skeleton's bounds
+    uint32_t m_References = 0;
+};
+
 // ---- materials ----
 class KitMaterial final : public PhysicsKitMaterial
 {
@@ -173,6 +182,8 @@ public:
     PhysicsKitConvexMesh* GetConvexMesh() const override { return m_ConvexMesh; }
     PhysicsKitHeightField* GetHeightField() const override { return m_HeightField; }
     uint32_t GetMeshFlags() const override { return m_MeshFlags; }
+    void SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton) override;
+    PhysicsKitCCDSkeleton* GetCCDSkeleton() const override { return m_Skeleton; }
 
     btTransform GetWorldTransform() const;
     btCollisionShape* GetBtShape() const { return m_BtShape.get(); }
@@ -195,6 +206,7 @@ public:
     KitTriangleMesh* m_TriangleMesh;
     KitConvexMesh* m_ConvexMesh;
     KitHeightField* m_HeightField;
+    KitCCDSkeleton* m_Skeleton = nullptr;
     uint32_t m_IndexInActor = 0;
     btTransform m_BtOffset; // Bullet shape frame relative to the kit shape frame (height fields are centred)
 
@@ -269,6 +281,8 @@ public:
     void BeforeTick(float dt);
     void AfterTick(float dt);
     void ApplyKinematicTarget();
+    // Bullet's swept sphere follows the smallest skeleton of the body's shapes.
+    void UpdateContinuousCollision(bool enabled);
 
     KitScene& m_Scene;
     std::vector<std::unique_ptr<KitShape>> m_Shapes;
@@ -449,6 +463,8 @@ public:
     bool ReleaseTriangleMesh(PhysicsKitTriangleMesh& mesh) override;
     bool ReleaseConvexMesh(PhysicsKitConvexMesh& mesh) override;
     bool ReleaseHeightField(PhysicsKitHeightField& heightField) override;
+    PhysicsKitCCDSkeleton* CreateCCDSkeleton(const PhysicsKitSimpleTriangleMesh& mesh) override;
+    bool ReleaseCCDSkeleton(PhysicsKitCCDSkeleton& skeleton) override;
 
     PhysicsKitErrorSink& m_Sink;
     float m_SkinWidth = 0.025F;
@@ -465,6 +481,7 @@ private:
     std::vector<std::unique_ptr<KitTriangleMesh>> m_TriangleMeshes;
     std::vector<std::unique_ptr<KitConvexMesh>> m_ConvexMeshes;
     std::vector<std::unique_ptr<KitHeightField>> m_HeightFields;
+    std::vector<std::unique_ptr<KitCCDSkeleton>> m_Skeletons;
 };
 
 // Cooked-stream readers shared by the SDK.

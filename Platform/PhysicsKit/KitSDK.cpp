@@ -181,6 +181,7 @@ KitSDK::KitSDK(PhysicsKitErrorSink& sink) : m_Sink(sink) {}
 KitSDK::~KitSDK()
 {
     m_Scenes.clear();
+    m_Skeletons.clear();
     m_TriangleMeshes.clear();
     m_ConvexMeshes.clear();
     m_HeightFields.clear();
@@ -320,6 +321,31 @@ static bool ReleaseUnreferenced(std::vector<std::unique_ptr<T>>& list, Base& obj
 bool KitSDK::ReleaseTriangleMesh(PhysicsKitTriangleMesh& mesh) { return ReleaseUnreferenced(m_TriangleMeshes, mesh, "triangle mesh is still used by shapes"); }
 bool KitSDK::ReleaseConvexMesh(PhysicsKitConvexMesh& mesh) { return ReleaseUnreferenced(m_ConvexMeshes, mesh, "convex mesh is still used by shapes"); }
 bool KitSDK::ReleaseHeightField(PhysicsKitHeightField& field) { return ReleaseUnreferenced(m_HeightFields, field, "height field is still used by shapes"); }
+
+PhysicsKitCCDSkeleton* KitSDK::CreateCCDSkeleton(const PhysicsKitSimpleTriangleMesh& mesh)
+{
+    bool valid = mesh.vertexCount > 0 && mesh.points != nullptr && mesh.triangleCount > 0 && mesh.triangles != nullptr;
+    for (uint32_t i = 0; valid && i < mesh.vertexCount; ++i)
+        valid = IsFinite(mesh.points[i]);
+    for (uint32_t i = 0; valid && i < mesh.triangleCount * 3; ++i)
+        valid = mesh.triangles[i] < mesh.vertexCount;
+    if (!valid)
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "invalid continuous-collision skeleton");
+        return nullptr;
+    }
+    Vector3f mn = mesh.points[0], mx = mesh.points[0];
+    for (uint32_t i = 1; i < mesh.vertexCount; ++i)
+    {
+        mn = Min(mn, mesh.points[i]);
+        mx = Max(mx, mesh.points[i]);
+    }
+    Vector3f half = (mx - mn) * 0.5F;
+    m_Skeletons.push_back(std::make_unique<KitCCDSkeleton>(std::min(half.x, std::min(half.y, half.z))));
+    return m_Skeletons.back().get();
+}
+
+bool KitSDK::ReleaseCCDSkeleton(PhysicsKitCCDSkeleton& skeleton) { return ReleaseUnreferenced(m_Skeletons, skeleton, "skeleton is still used by shapes"); }
 
 // ---- materials ----
 

@@ -157,8 +157,12 @@ bool KitScene::Simulate(float dt)
     RefreshFiltersIfDirty();
     // Contacts approaching slower than the bounce threshold do not bounce.
     m_World->getSolverInfo().m_restitutionVelocityThreshold = std::fabs(m_SDK.m_BounceThreshold);
+    bool continuous = m_SDK.m_ContinuousCollision != 0.0F;
     for (const std::unique_ptr<KitActor>& a : m_Actors)
+    {
         a->ApplyKinematicTarget();
+        a->UpdateContinuousCollision(continuous);
+    }
     if (dt == 0.0F)
     {
         // No time passes, but contacts and overlaps of moved objects are found.

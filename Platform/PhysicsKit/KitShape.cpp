@@ -19,6 +19,7 @@ KitShape::KitShape(KitActor& actor, const PhysicsKitShapeDesc& desc)
         ++m_ConvexMesh->m_References;
     if (m_HeightField)
         ++m_HeightField->m_References;
+    SetCCDSkeleton(desc.ccdSkeleton);
     BuildBtShape();
 }
 
@@ -31,6 +32,16 @@ KitShape::~KitShape()
         --m_ConvexMesh->m_References;
     if (m_HeightField)
         --m_HeightField->m_References;
+    SetCCDSkeleton(nullptr);
+}
+
+void KitShape::SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton)
+{
+    if (m_Skeleton)
+        --m_Skeleton->m_References;
+    m_Skeleton = static_cast<KitCCDSkeleton*>(skeleton);
+    if (m_Skeleton)
+        ++m_Skeleton->m_References;
 }
 
 void KitShape::BuildBtShape()

@@ -75,6 +75,13 @@ public:
     virtual uint32_t GetReferenceCount() const = 0;
 };
 
+class PhysicsKitCCDSkeleton
+{
+public:
+    virtual ~PhysicsKitCCDSkeleton() = default;
+    virtual uint32_t GetReferenceCount() const = 0;
+};
+
 class PhysicsKitShape
 {
 public:
@@ -112,6 +119,9 @@ public:
     virtual PhysicsKitConvexMesh* GetConvexMesh() const = 0;
     virtual PhysicsKitHeightField* GetHeightField() const = 0;
     virtual uint32_t GetMeshFlags() const = 0;
+    // Fast bodies sweep their shapes' skeletons while the SDK's continuous collision parameter is on.
+    virtual void SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton) = 0;
+    virtual PhysicsKitCCDSkeleton* GetCCDSkeleton() const = 0;
 
     void* userData = nullptr;
 };
@@ -293,6 +303,9 @@ public:
     virtual bool ReleaseTriangleMesh(PhysicsKitTriangleMesh& mesh) = 0;
     virtual bool ReleaseConvexMesh(PhysicsKitConvexMesh& mesh) = 0;
     virtual bool ReleaseHeightField(PhysicsKitHeightField& heightField) = 0;
+    // Null for an empty, non-finite or badly indexed mesh.
+    virtual PhysicsKitCCDSkeleton* CreateCCDSkeleton(const PhysicsKitSimpleTriangleMesh& mesh) = 0;
+    virtual bool ReleaseCCDSkeleton(PhysicsKitCCDSkeleton& skeleton) = 0;
 };
 
 // Start and end. The sink must outlive the SDK; null is refused.

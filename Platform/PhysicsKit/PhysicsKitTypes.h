@@ -193,6 +193,7 @@ struct PhysicsKitBodyDesc
 class PhysicsKitTriangleMesh;
 class PhysicsKitConvexMesh;
 class PhysicsKitHeightField;
+class PhysicsKitCCDSkeleton;
 
 // One shape description for every shape type; the fields of other types are ignored.
 struct PhysicsKitShapeDesc
@@ -213,6 +214,7 @@ struct PhysicsKitShapeDesc
     float heightScale = 1.0F; // height field: world height of one sample unit
     float rowScale = 1.0F;    // height field: spacing of rows, along local x
     float columnScale = 1.0F; // height field: spacing of columns, along local z
+    PhysicsKitCCDSkeleton* ccdSkeleton = nullptr; // continuous collision of fast bodies
     bool IsValid() const;
 };
 
@@ -236,6 +238,15 @@ struct PhysicsKitTriangleMeshDesc
     const void* indices = nullptr;
     bool sixteenBitIndices = false;
     bool flipNormals = false;
+};
+
+// A closed triangle mesh in a shape's frame: the skeleton continuous collision sweeps.
+struct PhysicsKitSimpleTriangleMesh
+{
+    uint32_t vertexCount = 0;
+    const Vector3f* points = nullptr;
+    uint32_t triangleCount = 0;
+    const uint32_t* triangles = nullptr;
 };
 
 struct PhysicsKitConvexMeshDesc

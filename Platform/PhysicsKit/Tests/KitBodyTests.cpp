@@ -198,3 +198,43 @@ TEST(PhysicsKitBody, ReleasedShapesLeaveTheBodyAndItsQueries)
     EXPECT_EQ(kit.scene->RaycastClosestShape(KitRay(Vector3f(0, 0, 10), Vector3f(0, 0, -1)), kKitAllShapes, hit, ~0U, 100.0F, 0), added);
     kit.Step(0.02F, 3);
 }
+
+TEST(PhysicsKitBody, SkeletonsKeepFastBodiesFromPassingThinWalls)
+{
+    // A cube skeleton of half size 0.1 around the ball's centre.
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 8; ++i)
+        points.push_back(Vector3f((i & 1) ? 0.1F : -0.1F, (i & 2) ? 0.1F : -0.1F, (i & 4) ? 0.1F : -0.1F));
+    const uint32_t triangles[] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    struct Case { bool skeleton; float continuous; bool stopped; };
+    const Case cases[] = {{false, 1.0F, false}, {true, 0.0F, false}, {true, 1.0F, true}};
+    for (const Case& c : cases)
+    {
+        Kit kit(Vector3f(0, 0, 0));
+        kit.sdk->SetParameter(kKitParameterContinuousCollision, c.continuous);
+        PhysicsKitSimpleTriangleMesh mesh;
+        mesh.vertexCount = 8;
+        mesh.points = points.data();
+        mesh.triangleCount = 12;
+        mesh.triangles = triangles;
+        PhysicsKitCCDSkeleton* skeleton = kit.sdk->CreateCCDSkeleton(mesh);
+        ASSERT_NE(skeleton, nullptr);
+        kit.Static(Kit::Box(Vector3f(5, 5, 0.05F)), Vector3f(0, 0, 10));
+        PhysicsKitShapeDesc ball = Kit::Sphere(0.2F);
+        ball.ccdSkeleton = c.skeleton ? skeleton : nullptr;
+        PhysicsKitActor* bullet = kit.Dynamic(ball, Vector3f(0, 0, 0));
+        bullet->SetLinearVelocity(Vector3f(0, 0, 300));
+        kit.Step(1.0F / 60.0F, 10);
+        EXPECT_EQ(bullet->GetGlobalPosition().z < 10.0F, c.stopped) << c.skeleton << " " << c.continuous << " z " << bullet->GetGlobalPosition().z;
+        EXPECT_EQ(skeleton->GetReferenceCount(), c.skeleton ? 1U : 0U);
+        EXPECT_EQ(kit.sdk->ReleaseCCDSkeleton(*skeleton), !c.skeleton);
+    }
+    Kit kit;
+    PhysicsKitSimpleTriangleMesh bad;
+    bad.vertexCount = 8;
+    bad.points = points.data();
+    bad.triangleCount = 1;
+    const uint32_t beyond[] = {0, 1, 8};
+    bad.triangles = beyond;
+    EXPECT_EQ(kit.sdk->CreateCCDSkeleton(bad), nullptr);
+}
