@@ -37,7 +37,7 @@ void BM_StepBoxes_Kit(benchmark::State& state)
         benchmark::DoNotOptimize(kit.scene->GetActorCount());
     }
 }
-BENCHMARK(BM_StepBoxes_Kit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_StepBoxes_Kit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 void BM_StepBoxes_BareBullet(benchmark::State& state)
 {
@@ -80,7 +80,7 @@ void BM_StepBoxes_BareBullet(benchmark::State& state)
         benchmark::DoNotOptimize(world.getNumCollisionObjects());
     }
 }
-BENCHMARK(BM_StepBoxes_BareBullet)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_StepBoxes_BareBullet)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 struct RayScene
 {
@@ -173,6 +173,6 @@ BENCHMARK(BM_ClosestRays_BareBullet)->Unit(benchmark::kMillisecond)->Repetitions
 int main(int argc, char** argv)
 {
     return TestSupport::RunBenchmarksWithRatios(argc, argv,
-        {{"kit step / bare Bullet step", "BM_StepBoxes_Kit/iterations:1/repeats:5", "BM_StepBoxes_BareBullet/iterations:1/repeats:5"},
+        {{"kit step / bare Bullet step", "BM_StepBoxes_Kit/iterations:1/repeats:7", "BM_StepBoxes_BareBullet/iterations:1/repeats:7"},
          {"kit closest rays / bare Bullet rayTest", "BM_ClosestRays_Kit/repeats:5", "BM_ClosestRays_BareBullet/repeats:5"}});
 }

@@ -243,3 +243,36 @@ TEST(PhysicsKitMesh, HeightFieldsStartAtTheirFirstSampleAndCarryCellMaterials)
     kit.scene->ReleaseActor(*ground);
     EXPECT_TRUE(kit.sdk->ReleaseHeightField(*field));
 }
+
+TEST(PhysicsKitMesh, MeshesOnBodiesCollideAndMeshesAnswerSphereOverlaps)
+{
+    Kit kit;
+    PhysicsKitTriangleMesh* mesh = CookQuad(kit);
+    ASSERT_NE(mesh, nullptr);
+    PhysicsKitShapeDesc quad;
+    quad.type = kKitShapeTriangleMesh;
+    quad.triangleMesh = mesh;
+    // Lying flat: the quad's normal turned from z to y.
+    quad.localPose.rotation = Quaternionf(-0.70710678F, 0, 0, 0.70710678F);
+    PhysicsKitActor* ground = kit.Static(quad, Vector3f(0, 0, 0));
+    PhysicsKitActor* plate = kit.Dynamic(std::vector<PhysicsKitShapeDesc>{quad, Kit::Box(Vector3f(0.2F, 0.2F, 0.2F))}, Vector3f(0, 1, 0));
+    ASSERT_NE(plate, nullptr);
+    kit.Step(1.0F / 60.0F, 60);
+    EXPECT_GT(plate->GetGlobalPosition().y, -0.5F);
+
+    for (PhysicsKitActor* owner : {ground, plate})
+    {
+        // Points in the quad's own frame (the quad lies in its z = 0 plane), taken to the world.
+        PhysicsKitShape* shape = owner->GetShape(0);
+        PhysicsKitPose pose = shape->GetGlobalPose();
+        auto world = [&](Vector3f p) {
+            Quaternionf q = pose.rotation;
+            Quaternionf r = q * Quaternionf(p.x, p.y, p.z, 0) * Quaternionf(-q.x, -q.y, -q.z, q.w);
+            return Vector3f(r.x, r.y, r.z) + pose.position;
+        };
+        EXPECT_TRUE(shape->CheckOverlapSphere(PhysicsKitSphere{world(Vector3f(0.5F, 0.5F, 0.2F)), 0.25F}));
+        EXPECT_FALSE(shape->CheckOverlapSphere(PhysicsKitSphere{world(Vector3f(0.5F, 0.5F, 0.3F)), 0.25F}));
+        EXPECT_FALSE(shape->CheckOverlapSphere(PhysicsKitSphere{world(Vector3f(1.3F, 0.5F, 0.0F)), 0.25F}));
+        EXPECT_TRUE(shape->CheckOverlapSphere(PhysicsKitSphere{world(Vector3f(1.2F, 0.5F, 0.0F)), 0.25F}));
+    }
+}
