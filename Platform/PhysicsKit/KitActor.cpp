@@ -458,6 +458,12 @@ void KitActor::ApplyBodyFlags()
     }
 }
 
+void KitActor::ApplyGravity()
+{
+    if (m_Body != nullptr && (m_BodyFlags & kKitBodyDisableGravity) == 0)
+        m_Body->setGravity(ToBt(m_Scene.GetGravity()));
+}
+
 void KitActor::ChangeBodyFlags(uint32_t flags)
 {
     if (m_Body == nullptr || flags == m_BodyFlags)

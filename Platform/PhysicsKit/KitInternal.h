@@ -281,6 +281,7 @@ public:
     void BeforeTick(float dt);
     void AfterTick(float dt);
     void ApplyKinematicTarget();
+    void ApplyGravity();
     // Bullet's swept sphere follows the smallest skeleton of the body's shapes.
     void UpdateContinuousCollision(bool enabled);
 

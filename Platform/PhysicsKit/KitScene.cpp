@@ -120,6 +120,9 @@ bool KitScene::SetGravity(const Vector3f& gravity)
     }
     m_Gravity = gravity;
     m_World->setGravity(ToBt(gravity));
+    // Bullet gives the new gravity to awake bodies only; sleeping ones must not wake to the old one.
+    for (const std::unique_ptr<KitActor>& a : m_Actors)
+        a->ApplyGravity();
     return true;
 }
 

@@ -238,3 +238,14 @@ TEST(PhysicsKitBody, SkeletonsKeepFastBodiesFromPassingThinWalls)
     bad.triangles = beyond;
     EXPECT_EQ(kit.sdk->CreateCCDSkeleton(bad), nullptr);
 }
+
+TEST(PhysicsKitBody, SleepingBodiesWakeToTheGravityOfTheirScene)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* body = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+    body->PutToSleep();
+    ASSERT_TRUE(kit.scene->SetGravity(Vector3f(10, 0, 0)));
+    body->WakeUp(kKitDefaultWakeCounter);
+    kit.Step(0.1F);
+    EXPECT_NEAR(body->GetLinearVelocity().x, 1.0F, 1e-4F);
+}
