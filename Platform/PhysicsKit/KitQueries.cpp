@@ -254,6 +254,18 @@ struct TriangleSphereCallback final : public btTriangleCallback
     }
 };
 
+// Height-field faces count two per cell, row by row: 2 x (row x columns + column),
+// plus 1 for the cell's second triangle (the one away from its first sample).
+uint32_t HeightFieldFace(const KitShape& shape, const btVector3& kitLocalPoint)
+{
+    const KitHeightField& f = *shape.m_HeightField;
+    float x = kitLocalPoint.x() / shape.m_RowScale, z = kitLocalPoint.z() / shape.m_ColumnScale;
+    int row = std::clamp((int)std::floor(x), 0, (int)f.m_Rows - 2);
+    int column = std::clamp((int)std::floor(z), 0, (int)f.m_Columns - 2);
+    bool second = (x - (float)row) + (z - (float)column) > 1.0F;
+    return 2U * ((uint32_t)row * f.m_Columns + (uint32_t)column) + (second ? 1U : 0U);
+}
+
 // The shape's Bullet frame in the world (height fields are centred there).
 btTransform BulletFrame(const KitShape& shape) { return shape.GetWorldTransform() * shape.m_BtOffset; }
 }
@@ -305,6 +317,8 @@ bool KitRaycastShape(const KitShape& shape, const btVector3& worldOrigin, const 
             hit.faceID = (uint32_t)cb.face;
             hit.u = cb.u;
             hit.v = cb.v;
+            if (shape.m_Type == kKitShapeHeightField)
+                hit.faceID = HeightFieldFace(shape, o + d * t + shape.m_BtOffset.getOrigin());
             break;
         }
         default: break;

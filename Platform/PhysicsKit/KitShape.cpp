@@ -207,10 +207,11 @@ void KitShape::FillHit(const KitLocalHit& local, const btVector3& origin, const 
     hit.materialIndex = m_Material;
     if (m_Type == kKitShapeHeightField && m_HeightField != nullptr)
     {
-        // The cell's material: the face id counts two triangles per cell.
-        size_t cell = local.faceID / 2;
-        if (cell < m_HeightField->m_Materials0.size())
-            hit.materialIndex = (local.faceID & 1) ? m_HeightField->m_Materials1[cell] : m_HeightField->m_Materials0[cell];
+        // The cell's material, from the sample the cell starts at (stored column by column).
+        uint32_t cell = local.faceID / 2;
+        size_t sample = (size_t)(cell % m_HeightField->m_Columns) * m_HeightField->m_Rows + cell / m_HeightField->m_Columns;
+        if (sample < m_HeightField->m_Materials0.size())
+            hit.materialIndex = (local.faceID & 1) ? m_HeightField->m_Materials1[sample] : m_HeightField->m_Materials0[sample];
     }
 }
 

@@ -266,6 +266,8 @@ struct PhysicsKitHeightFieldSample
 };
 
 // rows run along local x, columns along local z; sample (r, c) is samples[r * columns + c].
+// The cell from sample (r, c) holds faces 2 (r columns + c) (its first triangle,
+// with corner (r, c)) and 2 (r columns + c) + 1, of materials 0 and 1 of that sample.
 struct PhysicsKitHeightFieldDesc
 {
     uint32_t rows = 0;

@@ -214,8 +214,8 @@ TEST(PhysicsKitMesh, HeightFieldsStartAtTheirFirstSampleAndCarryCellMaterials)
         for (uint32_t c = 0; c < 4; ++c)
         {
             samples[r * 4 + c].height = (int16_t)(r * 2);
-            samples[r * 4 + c].materialIndex0 = 7;
-            samples[r * 4 + c].materialIndex1 = 7;
+            samples[r * 4 + c].materialIndex0 = (uint8_t)(r * 4 + c);
+            samples[r * 4 + c].materialIndex1 = (uint8_t)(50 + r * 4 + c);
         }
     PhysicsKitHeightFieldDesc fieldDesc;
     fieldDesc.rows = 3;
@@ -235,7 +235,15 @@ TEST(PhysicsKitMesh, HeightFieldsStartAtTheirFirstSampleAndCarryCellMaterials)
     PhysicsKitRaycastHit hit;
     ASSERT_NE(kit.scene->RaycastClosestShape(KitRay(Vector3f(13, 10, 3), Vector3f(0, -1, 0)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
     EXPECT_NEAR(hit.worldImpact.y, 1.5F, 1e-4F);
-    EXPECT_EQ(hit.materialIndex, 7U);
+    // Cell (1, 1) holds faces 10 and 11; the point (0.5, 0.5) into the cell lies on its diagonal.
+    struct Case { float z; uint32_t face; uint32_t material; };
+    const Case cases[] = {{2.6F, 10, 5}, {3.4F, 11, 55}, {0.2F, 8, 4}};
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(kit.scene->RaycastClosestShape(KitRay(Vector3f(13, 10, c.z), Vector3f(0, -1, 0)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+        EXPECT_EQ(hit.faceID, c.face) << c.z;
+        EXPECT_EQ(hit.materialIndex, c.material) << c.z;
+    }
     EXPECT_EQ(kit.scene->RaycastClosestShape(KitRay(Vector3f(9, 10, 3), Vector3f(0, -1, 0)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
     // Height fields belong to static actors.
     EXPECT_EQ(kit.Dynamic(shape, Vector3f(0, 0, 0)), nullptr);
