@@ -50,6 +50,7 @@ void KitReportError(int code, const char* message, const char* file, int line);
 void KitSetErrorSink(PhysicsKitErrorSink* sink);
 void KitSetCookingSink(PhysicsKitErrorSink* sink);
 void KitReportCookingError(const char* message, const char* file, int line);
+bool KitCookingStarted();
 
 // Bullet's memory goes through the kit allocator from the first SDK on.
 void KitInstallAllocator();

@@ -123,6 +123,11 @@ bool ComputeHull(const std::vector<Vector3f>& points, std::vector<Vector3f>& hul
 
 bool CookPhysicsKitTriangleMesh(const PhysicsKitTriangleMeshDesc& desc, PhysicsKitStream& stream)
 {
+    if (!KitCookingStarted())
+    {
+        KitReportCookingError("cooking has not been started", __FILE__, __LINE__);
+        return false;
+    }
     if (desc.vertexCount == 0 || desc.vertices == nullptr || desc.triangleCount == 0 || desc.indices == nullptr ||
         desc.vertexCount > kMaxCookedVertices || desc.triangleCount > kMaxCookedTriangles)
     {
@@ -167,6 +172,11 @@ bool CookPhysicsKitTriangleMesh(const PhysicsKitTriangleMeshDesc& desc, PhysicsK
 
 bool CookPhysicsKitConvexMesh(const PhysicsKitConvexMeshDesc& desc, PhysicsKitStream& stream)
 {
+    if (!KitCookingStarted())
+    {
+        KitReportCookingError("cooking has not been started", __FILE__, __LINE__);
+        return false;
+    }
     if (desc.vertexCount == 0 || desc.vertices == nullptr || desc.vertexCount > kMaxCookedVertices)
     {
         KitReportCookingError("convex mesh has no vertices", __FILE__, __LINE__);

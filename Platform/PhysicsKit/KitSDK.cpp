@@ -9,7 +9,7 @@ namespace
 std::mutex g_SinkMutex;
 PhysicsKitErrorSink* g_SDKSink = nullptr;
 PhysicsKitErrorSink* g_CookingSink = nullptr;
-bool g_CookingStarted = false;
+std::atomic<bool> g_CookingStarted{false};
 std::atomic<bool> g_FailNextSDK{false};
 std::atomic<bool> g_FailNextCooking{false};
 }
@@ -80,6 +80,8 @@ bool InitPhysicsKitCooking(PhysicsKitErrorSink* errorSink)
     g_CookingStarted = true;
     return true;
 }
+
+bool KitCookingStarted() { return g_CookingStarted; }
 
 void ClosePhysicsKitCooking()
 {

@@ -312,7 +312,7 @@ public:
 PhysicsKitSDK* CreatePhysicsKitSDK(PhysicsKitErrorSink* errorSink);
 void ReleasePhysicsKitSDK(PhysicsKitSDK* sdk);
 
-// Cooking: our own mesh format into a byte stream.
+// Cooking: our own mesh format into a byte stream; refused until cooking has started.
 bool InitPhysicsKitCooking(PhysicsKitErrorSink* errorSink);
 void ClosePhysicsKitCooking();
 bool CookPhysicsKitTriangleMesh(const PhysicsKitTriangleMeshDesc& desc, PhysicsKitStream& stream);

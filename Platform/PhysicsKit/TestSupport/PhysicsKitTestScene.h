@@ -49,12 +49,17 @@ public:
     explicit PhysicsKitTestScene(Vector3f gravity = Vector3f(0.0F, -9.81F, 0.0F))
     {
         sdk = CreatePhysicsKitSDK(&sink);
+        InitPhysicsKitCooking(&sink);
         PhysicsKitSceneDesc desc;
         desc.gravity = gravity;
         scene = sdk->CreateScene(desc);
         scene->SetTiming(1.0F, 8, kKitTimeStepVariable);
     }
-    ~PhysicsKitTestScene() { ReleasePhysicsKitSDK(sdk); }
+    ~PhysicsKitTestScene()
+    {
+        ClosePhysicsKitCooking();
+        ReleasePhysicsKitSDK(sdk);
+    }
 
     static PhysicsKitPose At(Vector3f p, Quaternionf q = Quaternionf())
     {

@@ -12,10 +12,23 @@ TEST(PhysicsKitStart, InjectedFailuresMakeTheNextStartFailOnce)
     EXPECT_EQ(CreatePhysicsKitSDK(&sink), nullptr);
     EXPECT_FALSE(InitPhysicsKitCooking(&sink));
 
+    // Without cooking nothing cooks.
+    const Vector3f corners[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    const uint32_t triangle[] = {0, 1, 2};
+    PhysicsKitTriangleMeshDesc mesh;
+    mesh.vertexCount = 3;
+    mesh.vertices = corners;
+    mesh.triangleCount = 1;
+    mesh.indices = triangle;
+    ByteVectorKitStream stream;
+    EXPECT_FALSE(CookPhysicsKitTriangleMesh(mesh, stream));
+
     PhysicsKitSDK* sdk = CreatePhysicsKitSDK(&sink);
     ASSERT_NE(sdk, nullptr);
     EXPECT_TRUE(InitPhysicsKitCooking(&sink));
+    EXPECT_TRUE(CookPhysicsKitTriangleMesh(mesh, stream));
     ClosePhysicsKitCooking();
+    EXPECT_FALSE(CookPhysicsKitTriangleMesh(mesh, stream));
     ReleasePhysicsKitSDK(sdk);
 }
 
