@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 #include <btBulletDynamicsCommon.h>
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -52,6 +53,9 @@ void BM_StepBoxes_BareBullet(benchmark::State& state)
         world.setGravity(btVector3(0, -9.81F, 0));
         btBoxShape groundShape(btVector3(50, 0.5F, 50));
         btCollisionObject ground;
+        // The kit's default material: friction 0.5 for the pair (Bullet multiplies the two).
+        const float friction = 0.70710678F;
+        ground.setFriction(friction);
         ground.setCollisionShape(&groundShape);
         btTransform t;
         t.setIdentity();
@@ -70,6 +74,7 @@ void BM_StepBoxes_BareBullet(benchmark::State& state)
             t.setOrigin(btVector3(p.x, p.y, p.z));
             bodies.back()->setWorldTransform(t);
             bodies.back()->setSleepingThresholds(0.15F, 0.14F);
+            bodies.back()->setFriction(friction);
             world.addRigidBody(bodies.back().get());
         }
         for (int s = 0; s < kSteps; ++s)
@@ -172,7 +177,11 @@ BENCHMARK(BM_ClosestRays_BareBullet)->Unit(benchmark::kMillisecond)->Repetitions
 
 int main(int argc, char** argv)
 {
-    return TestSupport::RunBenchmarksWithRatios(argc, argv,
+    // Repetitions of the kit and of bare Bullet alternate, so that neither gets the machine's quieter moments.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.push_back(interleave.data());
+    return TestSupport::RunBenchmarksWithRatios((int)arguments.size(), arguments.data(),
         {{"kit step / bare Bullet step", "BM_StepBoxes_Kit/iterations:1/repeats:7", "BM_StepBoxes_BareBullet/iterations:1/repeats:7"},
          {"kit closest rays / bare Bullet rayTest", "BM_ClosestRays_Kit/repeats:5", "BM_ClosestRays_BareBullet/repeats:5"}});
 }
