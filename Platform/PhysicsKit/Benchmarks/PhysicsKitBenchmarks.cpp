@@ -1,0 +1,187 @@
+#include "Runtime/Core/TestSupport/RatioReporter.h"
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+#include <btBulletDynamicsCommon.h>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
+
+// The kit against bare Bullet on the same scenes: 500 boxes dropped onto a
+// ground box and stepped 600 times, and 10,000 closest-hit rays against 1,000
+// static boxes. Each pair's ratio is printed after the run.
+
+namespace
+{
+constexpr int kBodies = 500;
+constexpr int kSteps = 600;
+constexpr float kDt = 1.0F / 60.0F;
+constexpr int kStaticBoxes = 1000;
+constexpr int kRays = 10000;
+
+Vector3f BodyPosition(int i) { return Vector3f((float)(i % 10) * 1.5F - 7.0F, 1.0F + (float)(i / 100) * 1.5F, (float)((i / 10) % 10) * 1.5F - 7.0F); }
+
+void BM_StepBoxes_Kit(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        PhysicsKitTestScene kit;
+        kit.Static(PhysicsKitTestScene::Box(Vector3f(50, 0.5F, 50)), Vector3f(0, -0.5F, 0));
+        for (int i = 0; i < kBodies; ++i)
+            kit.Dynamic(PhysicsKitTestScene::Box(Vector3f(0.5F, 0.5F, 0.5F)), BodyPosition(i));
+        for (int s = 0; s < kSteps; ++s)
+        {
+            kit.scene->Simulate(kDt);
+            kit.scene->FetchResults(true);
+        }
+        benchmark::DoNotOptimize(kit.scene->GetActorCount());
+    }
+}
+BENCHMARK(BM_StepBoxes_Kit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
+void BM_StepBoxes_BareBullet(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        gDeactivationTime = 0.4F; // the kit's wake time, so both scenes fall asleep alike
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher(&configuration);
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+        world.setGravity(btVector3(0, -9.81F, 0));
+        btBoxShape groundShape(btVector3(50, 0.5F, 50));
+        btCollisionObject ground;
+        // The kit's default material: friction 0.5 for the pair (Bullet multiplies the two).
+        const float friction = 0.70710678F;
+        ground.setFriction(friction);
+        ground.setCollisionShape(&groundShape);
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(0, -0.5F, 0));
+        ground.setWorldTransform(t);
+        world.addCollisionObject(&ground);
+        btBoxShape boxShape(btVector3(0.5F, 0.5F, 0.5F));
+        btVector3 inertia;
+        boxShape.calculateLocalInertia(1.0F, inertia);
+        std::vector<std::unique_ptr<btRigidBody>> bodies;
+        for (int i = 0; i < kBodies; ++i)
+        {
+            btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &boxShape, inertia);
+            bodies.push_back(std::make_unique<btRigidBody>(info));
+            Vector3f p = BodyPosition(i);
+            t.setOrigin(btVector3(p.x, p.y, p.z));
+            bodies.back()->setWorldTransform(t);
+            bodies.back()->setSleepingThresholds(0.15F, 0.14F);
+            bodies.back()->setFriction(friction);
+            world.addRigidBody(bodies.back().get());
+        }
+        for (int s = 0; s < kSteps; ++s)
+            world.stepSimulation(kDt, 0);
+        for (auto& b : bodies)
+            world.removeRigidBody(b.get());
+        world.removeCollisionObject(&ground);
+        benchmark::DoNotOptimize(world.getNumCollisionObjects());
+    }
+}
+BENCHMARK(BM_StepBoxes_BareBullet)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
+struct RayScene
+{
+    RayScene()
+    {
+        std::mt19937 random(4321);
+        std::uniform_real_distribution<float> place(-100.0F, 100.0F), size(0.5F, 3.0F), unit(-1.0F, 1.0F);
+        for (int i = 0; i < kStaticBoxes; ++i)
+        {
+            boxes.push_back({Vector3f(place(random), place(random), place(random)), Vector3f(size(random), size(random), size(random))});
+        }
+        for (int i = 0; i < kRays; ++i)
+        {
+            Vector3f d(unit(random), unit(random), unit(random));
+            float length = Magnitude(d);
+            if (length < 1e-3F)
+                d = Vector3f(1, 0, 0), length = 1.0F;
+            rays.push_back(PhysicsKitRay{Vector3f(place(random), place(random), place(random)), d / length});
+        }
+    }
+    std::vector<std::pair<Vector3f, Vector3f>> boxes; // centre, half extents
+    std::vector<PhysicsKitRay> rays;
+};
+
+const RayScene& Rays()
+{
+    static RayScene scene;
+    return scene;
+}
+
+constexpr float kRayLength = 400.0F;
+
+void BM_ClosestRays_Kit(benchmark::State& state)
+{
+    PhysicsKitTestScene kit;
+    for (const auto& b : Rays().boxes)
+        kit.Static(PhysicsKitTestScene::Box(b.second), b.first);
+    int hits = 0;
+    for (auto _ : state)
+    {
+        for (const PhysicsKitRay& ray : Rays().rays)
+        {
+            PhysicsKitRaycastHit hit;
+            hits += kit.scene->RaycastClosestShape(ray, kKitAllShapes, hit, 0xFFFFFFFFU, kRayLength, 0xFFFFFFFFU) != nullptr;
+        }
+    }
+    state.counters["hits"] = (double)hits / (double)state.iterations();
+}
+BENCHMARK(BM_ClosestRays_Kit)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_ClosestRays_BareBullet(benchmark::State& state)
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    for (const auto& b : Rays().boxes)
+    {
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.second.x, b.second.y, b.second.z)));
+        objects.push_back(std::make_unique<btCollisionObject>());
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(b.first.x, b.first.y, b.first.z));
+        objects.back()->setWorldTransform(t);
+        objects.back()->setCollisionShape(shapes.back().get());
+        world.addCollisionObject(objects.back().get());
+    }
+    world.updateAabbs();
+    int hits = 0;
+    for (auto _ : state)
+    {
+        for (const PhysicsKitRay& ray : Rays().rays)
+        {
+            btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
+            btVector3 to = from + btVector3(ray.direction.x, ray.direction.y, ray.direction.z) * kRayLength;
+            btCollisionWorld::ClosestRayResultCallback callback(from, to);
+            world.rayTest(from, to, callback);
+            hits += callback.hasHit();
+        }
+    }
+    state.counters["hits"] = (double)hits / (double)state.iterations();
+    for (auto& o : objects)
+        world.removeCollisionObject(o.get());
+}
+BENCHMARK(BM_ClosestRays_BareBullet)->Unit(benchmark::kMillisecond)->Repetitions(5);
+}
+
+int main(int argc, char** argv)
+{
+    // Repetitions of the kit and of bare Bullet alternate, so that neither gets the machine's quieter moments.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.push_back(interleave.data());
+    return TestSupport::RunBenchmarksWithRatios((int)arguments.size(), arguments.data(),
+        {{"kit step / bare Bullet step", "BM_StepBoxes_Kit/iterations:1/repeats:7", "BM_StepBoxes_BareBullet/iterations:1/repeats:7"},
+         {"kit closest rays / bare Bullet rayTest", "BM_ClosestRays_Kit/repeats:5", "BM_ClosestRays_BareBullet/repeats:5"}});
+}

@@ -1,0 +1,638 @@
+#include <algorithm>
+#include "Platform/PhysicsKit/KitInternal.h"
+
+namespace
+{
+bool IsIdentity(const btTransform& t)
+{
+    const btQuaternion q = t.getRotation();
+    return t.getOrigin().length2() < 1e-14F && std::fabs(q.w()) > 1.0F - 1e-7F;
+}
+
+float ShapeVolume(const KitShape& s)
+{
+    const float pi = 3.14159265F;
+    switch (s.m_Type)
+    {
+        case kKitShapeBox: return 8.0F * s.m_Dimensions.x * s.m_Dimensions.y * s.m_Dimensions.z;
+        case kKitShapeSphere: return 4.0F / 3.0F * pi * s.m_Radius * s.m_Radius * s.m_Radius;
+        case kKitShapeCapsule: return pi * s.m_Radius * s.m_Radius * s.m_Height + 4.0F / 3.0F * pi * s.m_Radius * s.m_Radius * s.m_Radius;
+        default:
+        {
+            btVector3 mn, mx;
+            btTransform identity;
+            identity.setIdentity();
+            s.GetBtShape()->getAabb(identity, mn, mx);
+            btVector3 e = mx - mn;
+            return e.x() * e.y() * e.z();
+        }
+    }
+}
+}
+
+KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(scene), m_Group(desc.group)
+{
+    userData = desc.userData;
+    m_ComOffset.setIdentity();
+    m_KinematicTarget.setIdentity();
+    m_EmptyShape = std::make_unique<btCompoundShape>(true, 0);
+    if (desc.body != nullptr)
+    {
+        const PhysicsKitBodyDesc& b = *desc.body;
+        m_BodyFlags = b.flags;
+        m_Mass = b.mass;
+        m_Inertia = b.massSpaceInertia;
+        m_LinearDamping = b.linearDamping;
+        m_AngularDamping = b.angularDamping;
+        m_MaxAngularVelocity = b.maxAngularVelocity;
+        m_SleepLinearVelocity = b.sleepLinearVelocity;
+        m_SleepAngularVelocity = b.sleepAngularVelocity;
+        m_SolverIterations = b.solverIterationCount;
+        m_ContactReportThreshold = b.contactReportThreshold;
+        m_ComOffset = ToBtNormalised(b.massLocalPose);
+        btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, m_EmptyShape.get(), btVector3(1, 1, 1));
+        info.m_friction = 0.5F;
+        m_Body = new btRigidBody(info);
+        m_Object.reset(m_Body);
+        m_Body->setDamping(0.0F, 0.0F); // damping of any size is applied by the kit's own tick
+        const KitSDK& sdk = scene.m_SDK;
+        float sleepLinear = m_SleepLinearVelocity >= 0.0F ? m_SleepLinearVelocity : std::sqrt(std::max(0.0F, sdk.m_SleepLinearSquared));
+        float sleepAngular = m_SleepAngularVelocity >= 0.0F ? m_SleepAngularVelocity : std::sqrt(std::max(0.0F, sdk.m_SleepAngularSquared));
+        m_Body->setSleepingThresholds(sleepLinear, sleepAngular);
+    }
+    else
+    {
+        m_Object = std::make_unique<btCollisionObject>();
+        m_Object->setCollisionShape(m_EmptyShape.get());
+        m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    }
+    m_Object->setUserPointer(this);
+    m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+
+    for (const PhysicsKitShapeDesc& s : desc.shapes)
+    {
+        m_Shapes.push_back(std::make_unique<KitShape>(*this, s));
+        m_Shapes.back()->m_IndexInActor = (uint32_t)m_Shapes.size() - 1;
+    }
+    btTransform pose = ToBtNormalised(desc.globalPose);
+    if (m_Body != nullptr)
+    {
+        bool hasInertia = m_Inertia.x > 0.0F || m_Inertia.y > 0.0F || m_Inertia.z > 0.0F;
+        SetBodyTransform(pose);
+        if (!hasInertia && !UpdateMassFromShapes(desc.density, m_Mass))
+        {
+            // Nothing solid to compute from: the given mass with unit inertia.
+            m_Mass = m_Mass > 0.0F ? m_Mass : 1.0F;
+            m_Inertia = Vector3f(1.0F, 1.0F, 1.0F);
+        }
+        ApplyMassToBody();
+        ApplyBodyFlags();
+        m_Body->setLinearVelocity(ToBt(desc.body->linearVelocity));
+        m_Body->setAngularVelocity(ToBt(desc.body->angularVelocity));
+    }
+    SetBodyTransform(pose);
+    RefreshFilterMasks();
+    RebuildCollisionShape();
+    AddToWorld();
+    if (m_Body != nullptr && !IsKinematic())
+        WakeUp(desc.body->wakeUpCounter);
+}
+
+KitActor::~KitActor()
+{
+    RemoveFromWorld();
+    m_Object->setCollisionShape(m_EmptyShape.get());
+    m_Compound.reset();
+    m_Shapes.clear();
+}
+
+PhysicsKitScene& KitActor::GetScene() const { return m_Scene; }
+
+btTransform KitActor::GetActorTransform() const { return m_Object->getWorldTransform() * m_ComOffset.inverse(); }
+
+void KitActor::SetBodyTransform(const btTransform& actorTransform)
+{
+    btTransform t = actorTransform * m_ComOffset;
+    if (m_Body != nullptr)
+        m_Body->setCenterOfMassTransform(t);
+    else
+        m_Object->setWorldTransform(t);
+    // Queries see the new place at once, also for static objects that Bullet never refreshes itself.
+    if (m_InWorld)
+        m_Scene.World().updateSingleAabb(m_Object.get());
+}
+
+void KitActor::AddToWorld()
+{
+    if (m_InWorld)
+        return;
+    if (m_Body != nullptr)
+        m_Scene.World().addRigidBody(m_Body);
+    else
+        m_Scene.World().addCollisionObject(m_Object.get());
+    m_InWorld = true;
+    m_Scene.World().updateSingleAabb(m_Object.get());
+}
+
+void KitActor::RemoveFromWorld()
+{
+    if (!m_InWorld)
+        return;
+    if (m_Body != nullptr)
+        m_Scene.World().removeRigidBody(m_Body);
+    else
+        m_Scene.World().removeCollisionObject(m_Object.get());
+    m_InWorld = false;
+}
+
+void KitActor::RebuildCollisionShape()
+{
+    bool wasInWorld = m_InWorld;
+    RemoveFromWorld();
+    btTransform toCom = m_ComOffset.inverse();
+    std::unique_ptr<btCompoundShape> old = std::move(m_Compound);
+    if (m_Shapes.empty())
+        m_Object->setCollisionShape(m_EmptyShape.get());
+    else if (m_Shapes.size() == 1 && IsIdentity(toCom * m_Shapes[0]->m_Local * m_Shapes[0]->m_BtOffset))
+        m_Object->setCollisionShape(m_Shapes[0]->GetBtShape()); // one shape at the body frame needs no compound
+    else
+    {
+        m_Compound = std::make_unique<btCompoundShape>(true, (int)m_Shapes.size());
+        for (const std::unique_ptr<KitShape>& s : m_Shapes)
+            m_Compound->addChildShape(toCom * s->m_Local * s->m_BtOffset, s->GetBtShape());
+        m_Object->setCollisionShape(m_Compound.get());
+    }
+    if (wasInWorld)
+        AddToWorld();
+}
+
+void KitActor::RefreshFilterMasks()
+{
+    m_SolidGroups = 0;
+    m_TouchableGroups = 0;
+    m_HasTriggers = false;
+    for (const std::unique_ptr<KitShape>& s : m_Shapes)
+    {
+        if (s->IsTrigger())
+        {
+            m_HasTriggers = true;
+            continue;
+        }
+        m_SolidGroups |= 1U << s->m_Group;
+        m_TouchableGroups |= m_Scene.GroupRow(s->m_Group);
+    }
+    if (m_InWorld)
+    {
+        // New proxies pair again under the new filter.
+        m_Scene.World().refreshBroadphaseProxy(m_Object.get());
+        m_Scene.World().updateSingleAabb(m_Object.get());
+    }
+}
+
+// ---- pose ----
+
+bool KitActor::SetGlobalPose(const PhysicsKitPose& pose)
+{
+    if (!IsValidPose(pose))
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "actor pose is not valid");
+        return false;
+    }
+    SetBodyTransform(ToBtNormalised(pose));
+    return true;
+}
+
+bool KitActor::SetGlobalPosition(const Vector3f& position)
+{
+    PhysicsKitPose pose = GetGlobalPose();
+    pose.position = position;
+    return SetGlobalPose(pose);
+}
+
+bool KitActor::SetGlobalOrientation(const Quaternionf& rotation)
+{
+    PhysicsKitPose pose = GetGlobalPose();
+    pose.rotation = rotation;
+    return SetGlobalPose(pose);
+}
+
+bool KitActor::MoveGlobalPose(const PhysicsKitPose& pose)
+{
+    if (!IsKinematic() || !IsValidPose(pose))
+    {
+        KIT_ERROR(kKitErrorInvalidOperation, "kinematic move needs a kinematic body and a valid pose");
+        return false;
+    }
+    m_KinematicTarget = ToBtNormalised(pose);
+    m_HasKinematicTarget = true;
+    return true;
+}
+
+bool KitActor::MoveGlobalPosition(const Vector3f& position)
+{
+    PhysicsKitPose pose = m_HasKinematicTarget ? FromBt(m_KinematicTarget) : GetGlobalPose();
+    pose.position = position;
+    return MoveGlobalPose(pose);
+}
+
+bool KitActor::MoveGlobalOrientation(const Quaternionf& rotation)
+{
+    PhysicsKitPose pose = m_HasKinematicTarget ? FromBt(m_KinematicTarget) : GetGlobalPose();
+    pose.rotation = rotation;
+    return MoveGlobalPose(pose);
+}
+
+// ---- velocities and damping ----
+
+bool KitActor::SetLinearVelocity(const Vector3f& velocity)
+{
+    if (m_Body == nullptr || !IsFinite(velocity))
+        return false;
+    m_Body->setLinearVelocity(ToBt(velocity) * m_Body->getLinearFactor()); // locked axes keep no speed
+    return true;
+}
+
+Vector3f KitActor::GetLinearVelocity() const { return m_Body != nullptr ? FromBt(m_Body->getLinearVelocity()) : Vector3f(); }
+
+bool KitActor::SetAngularVelocity(const Vector3f& velocity)
+{
+    if (m_Body == nullptr || !IsFinite(velocity))
+        return false;
+    m_Body->setAngularVelocity(ToBt(velocity) * m_Body->getAngularFactor());
+    return true;
+}
+
+Vector3f KitActor::GetAngularVelocity() const { return m_Body != nullptr ? FromBt(m_Body->getAngularVelocity()) : Vector3f(); }
+
+bool KitActor::SetLinearDamping(float damping)
+{
+    if (m_Body == nullptr || !IsFinite(damping) || damping < 0.0F)
+        return false;
+    m_LinearDamping = damping;
+    return true;
+}
+
+bool KitActor::SetAngularDamping(float damping)
+{
+    if (m_Body == nullptr || !IsFinite(damping) || damping < 0.0F)
+        return false;
+    m_AngularDamping = damping;
+    return true;
+}
+
+bool KitActor::SetMaxAngularVelocity(float maxVelocity)
+{
+    if (m_Body == nullptr || !IsFinite(maxVelocity))
+        return false;
+    m_MaxAngularVelocity = maxVelocity;
+    return true;
+}
+
+// ---- mass ----
+
+void KitActor::ApplyMassToBody()
+{
+    if (m_Body == nullptr)
+        return;
+    if (IsKinematic())
+        m_Body->setMassProps(0.0F, btVector3(0, 0, 0));
+    else
+        m_Body->setMassProps(m_Mass, ToBt(m_Inertia));
+    m_Body->updateInertiaTensor();
+}
+
+bool KitActor::SetMass(float mass)
+{
+    if (m_Body == nullptr || !IsFinite(mass) || mass <= 0.0F)
+        return false;
+    m_Mass = mass;
+    ApplyMassToBody();
+    return true;
+}
+
+bool KitActor::SetMassSpaceInertiaTensor(const Vector3f& inertia)
+{
+    if (m_Body == nullptr || !IsFinite(inertia) || inertia.x < 0.0F || inertia.y < 0.0F || inertia.z < 0.0F)
+        return false;
+    m_Inertia = inertia;
+    ApplyMassToBody();
+    return true;
+}
+
+bool KitActor::SetCMassOffsetLocalPose(const PhysicsKitPose& pose)
+{
+    if (m_Body == nullptr || !IsValidPose(pose))
+        return false;
+    btTransform actor = GetActorTransform();
+    m_ComOffset = ToBtNormalised(pose);
+    SetBodyTransform(actor);
+    RebuildCollisionShape();
+    return true;
+}
+
+Vector3f KitActor::GetCMassGlobalPosition() const { return FromBt(m_Object->getWorldTransform().getOrigin()); }
+
+bool KitActor::UpdateMassFromShapes(float density, float totalMass)
+{
+    if (m_Body == nullptr || !IsFinite(density) || !IsFinite(totalMass) || density < 0.0F || totalMass < 0.0F ||
+        (density <= 0.0F && totalMass <= 0.0F))
+        return false;
+    std::vector<const KitShape*> solid;
+    for (const std::unique_ptr<KitShape>& s : m_Shapes)
+        if (!s->IsTrigger())
+            solid.push_back(s.get());
+    if (solid.empty())
+        return false;
+    std::vector<btScalar> masses;
+    float volumeSum = 0.0F;
+    for (const KitShape* s : solid)
+    {
+        masses.push_back(ShapeVolume(*s));
+        volumeSum += masses.back();
+    }
+    float massSum = 0.0F;
+    for (btScalar& m : masses)
+    {
+        if (totalMass > 0.0F)
+            m = volumeSum > 0.0F ? totalMass * m / volumeSum : totalMass / (float)masses.size();
+        else
+            m *= density;
+        massSum += m;
+    }
+    if (!(massSum > 0.0F) || !std::isfinite(massSum))
+        return false;
+    btCompoundShape compound(false, (int)solid.size());
+    for (const KitShape* s : solid)
+        compound.addChildShape(s->m_Local * s->m_BtOffset, s->GetBtShape());
+    btTransform principal;
+    btVector3 inertia;
+    compound.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+    btTransform actor = GetActorTransform();
+    m_Mass = massSum;
+    m_Inertia = FromBt(inertia);
+    m_ComOffset = principal;
+    SetBodyTransform(actor);
+    ApplyMassToBody();
+    RebuildCollisionShape();
+    return true;
+}
+
+// ---- forces ----
+
+bool KitActor::ApplyAsForce(const btVector3& value, int32_t mode, bool wakeUp, bool torque)
+{
+    if (m_Body == nullptr || IsKinematic() || mode < kKitForce || mode > kKitAcceleration || !std::isfinite(value.x()) ||
+        !std::isfinite(value.y()) || !std::isfinite(value.z()))
+        return false;
+    if (wakeUp && IsSleeping())
+        WakeUp(kKitDefaultWakeCounter);
+    if (!torque)
+    {
+        switch (mode)
+        {
+            case kKitForce: m_Body->applyCentralForce(value); break;
+            case kKitAcceleration: m_Body->applyCentralForce(value * m_Mass); break;
+            case kKitImpulse:
+            case kKitSmoothImpulse: m_Body->applyCentralImpulse(value); break;
+            default: m_Body->setLinearVelocity(m_Body->getLinearVelocity() + value * m_Body->getLinearFactor()); break;
+        }
+    }
+    else
+    {
+        switch (mode)
+        {
+            case kKitForce: m_Body->applyTorque(value); break;
+            case kKitImpulse:
+            case kKitSmoothImpulse: m_Body->applyTorqueImpulse(value); break;
+            case kKitAcceleration:
+            {
+                btMatrix3x3 inverse = m_Body->getInvInertiaTensorWorld();
+                if (std::fabs(inverse.determinant()) > 1e-20F)
+                    m_Body->applyTorque(inverse.inverse() * value);
+                break;
+            }
+            default: m_Body->setAngularVelocity(m_Body->getAngularVelocity() + value * m_Body->getAngularFactor()); break;
+        }
+    }
+    return true;
+}
+
+bool KitActor::AddForce(const Vector3f& force, int32_t mode, bool wakeUp) { return ApplyAsForce(ToBt(force), mode, wakeUp, false); }
+bool KitActor::AddLocalForce(const Vector3f& force, int32_t mode, bool wakeUp) { return ApplyAsForce(GetActorTransform().getBasis() * ToBt(force), mode, wakeUp, false); }
+bool KitActor::AddTorque(const Vector3f& torque, int32_t mode, bool wakeUp) { return ApplyAsForce(ToBt(torque), mode, wakeUp, true); }
+bool KitActor::AddLocalTorque(const Vector3f& torque, int32_t mode, bool wakeUp) { return ApplyAsForce(GetActorTransform().getBasis() * ToBt(torque), mode, wakeUp, true); }
+
+// ---- flags ----
+
+void KitActor::ApplyBodyFlags()
+{
+    if (m_Body == nullptr)
+        return;
+    if (m_BodyFlags & kKitBodyDisableGravity)
+    {
+        m_Body->setFlags(m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        m_Body->setGravity(btVector3(0, 0, 0));
+    }
+    else
+    {
+        m_Body->setFlags(m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        m_Body->setGravity(ToBt(m_Scene.GetGravity()));
+    }
+    m_Body->setLinearFactor(btVector3((m_BodyFlags & kKitBodyFrozenPositionX) ? 0 : 1, (m_BodyFlags & kKitBodyFrozenPositionY) ? 0 : 1,
+                                      (m_BodyFlags & kKitBodyFrozenPositionZ) ? 0 : 1));
+    m_Body->setAngularFactor(btVector3((m_BodyFlags & kKitBodyFrozenRotationX) ? 0 : 1, (m_BodyFlags & kKitBodyFrozenRotationY) ? 0 : 1,
+                                       (m_BodyFlags & kKitBodyFrozenRotationZ) ? 0 : 1));
+    int collisionFlags = m_Body->getCollisionFlags();
+    if (IsKinematic())
+    {
+        m_Body->setCollisionFlags(collisionFlags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        m_Body->setLinearVelocity(btVector3(0, 0, 0));
+        m_Body->setAngularVelocity(btVector3(0, 0, 0));
+        m_Body->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        m_Body->setCollisionFlags(collisionFlags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (m_Body->getActivationState() == DISABLE_DEACTIVATION)
+            m_Body->forceActivationState(ACTIVE_TAG);
+    }
+}
+
+void KitActor::ApplyGravity()
+{
+    if (m_Body != nullptr && (m_BodyFlags & kKitBodyDisableGravity) == 0)
+        m_Body->setGravity(ToBt(m_Scene.GetGravity()));
+}
+
+void KitActor::ChangeBodyFlags(uint32_t flags)
+{
+    if (m_Body == nullptr || flags == m_BodyFlags)
+        return;
+    bool kinematicChanges = ((flags ^ m_BodyFlags) & kKitBodyKinematic) != 0;
+    if (!kinematicChanges)
+    {
+        m_BodyFlags = flags;
+        ApplyBodyFlags();
+        return;
+    }
+    // Bullet keeps a body's kind in its broadphase entry and islands: switch by removing and re-adding.
+    btTransform actor = GetActorTransform();
+    bool wasInWorld = m_InWorld;
+    RemoveFromWorld();
+    m_BodyFlags = flags;
+    m_HasKinematicTarget = false;
+    ApplyMassToBody();
+    ApplyBodyFlags();
+    SetBodyTransform(actor);
+    if (wasInWorld)
+        AddToWorld();
+    if (!IsKinematic())
+        WakeUp(kKitDefaultWakeCounter);
+}
+
+// ---- sleep ----
+
+bool KitActor::IsSleeping() const { return m_Body != nullptr && m_Body->getActivationState() == ISLAND_SLEEPING; }
+
+void KitActor::WakeUp(float wakeCounter)
+{
+    if (m_Body == nullptr || !IsFinite(wakeCounter) || wakeCounter < 0.0F)
+        return;
+    if (!IsKinematic())
+    {
+        m_Body->forceActivationState(ACTIVE_TAG);
+        // Bullet counts the time at rest upwards; the body sleeps once it passes the wake time.
+        m_Body->setDeactivationTime(kKitDefaultWakeCounter - wakeCounter);
+    }
+    m_WakeCounter = wakeCounter;
+}
+
+void KitActor::PutToSleep()
+{
+    if (m_Body == nullptr || IsKinematic())
+        return;
+    m_Body->setLinearVelocity(btVector3(0, 0, 0));
+    m_Body->setAngularVelocity(btVector3(0, 0, 0));
+    m_Body->forceActivationState(ISLAND_SLEEPING);
+    m_WakeCounter = 0.0F;
+}
+
+float KitActor::GetWakeCounter() const
+{
+    if (m_Body == nullptr || IsSleeping())
+        return 0.0F;
+    return m_WakeCounter;
+}
+
+// ---- the kit's own part of each step ----
+
+void KitActor::BeforeTick(float dt)
+{
+    if (!IsSimulatedBody() || !m_Body->isActive())
+        return;
+    // Damping of any size: exact exponential decay over the step.
+    if (m_LinearDamping > 0.0F)
+        m_Body->setLinearVelocity(m_Body->getLinearVelocity() * std::exp(-m_LinearDamping * dt));
+    if (m_AngularDamping > 0.0F)
+        m_Body->setAngularVelocity(m_Body->getAngularVelocity() * std::exp(-m_AngularDamping * dt));
+}
+
+void KitActor::AfterTick(float dt)
+{
+    if (m_Body == nullptr)
+        return;
+    if (IsKinematic())
+    {
+        m_Body->setLinearVelocity(btVector3(0, 0, 0));
+        m_Body->setAngularVelocity(btVector3(0, 0, 0));
+        return;
+    }
+    float maxAngular = m_MaxAngularVelocity >= 0.0F ? m_MaxAngularVelocity : m_Scene.m_SDK.m_MaxAngularVelocity;
+    btVector3 w = m_Body->getAngularVelocity();
+    float speed = w.length();
+    if (speed > maxAngular && speed > 0.0F)
+        m_Body->setAngularVelocity(w * (maxAngular / speed));
+    if (IsSleeping())
+        m_WakeCounter = 0.0F;
+    else
+        m_WakeCounter = std::max(0.0F, kKitDefaultWakeCounter - m_Body->getDeactivationTime());
+}
+
+void KitActor::ApplyKinematicTarget()
+{
+    if (!m_HasKinematicTarget || !IsKinematic())
+        return;
+    m_HasKinematicTarget = false;
+    // Bullet turns the way from the last pose to this one into the body's velocity for the step.
+    m_Body->setWorldTransform(m_KinematicTarget * m_ComOffset);
+    if (m_InWorld)
+        m_Scene.World().updateSingleAabb(m_Body);
+}
+
+void KitActor::UpdateContinuousCollision(bool enabled)
+{
+    if (!IsSimulatedBody())
+        return;
+    float radius = 0.0F;
+    if (enabled)
+        for (const std::unique_ptr<KitShape>& s : m_Shapes)
+            if (s->m_Skeleton != nullptr && s->m_Skeleton->m_SweepRadius > 0.0F)
+                radius = radius == 0.0F ? s->m_Skeleton->m_SweepRadius : std::min(radius, s->m_Skeleton->m_SweepRadius);
+    // Sweeps start once the body moves farther than its skeleton is thick in one step.
+    m_Body->setCcdMotionThreshold(radius);
+    m_Body->setCcdSweptSphereRadius(radius);
+}
+
+bool KitActor::SaveBodyDesc(PhysicsKitBodyDesc& desc) const
+{
+    if (m_Body == nullptr)
+        return false;
+    desc.massLocalPose = FromBt(m_ComOffset);
+    desc.massSpaceInertia = m_Inertia;
+    desc.mass = m_Mass;
+    desc.linearVelocity = GetLinearVelocity();
+    desc.angularVelocity = GetAngularVelocity();
+    desc.wakeUpCounter = GetWakeCounter();
+    desc.linearDamping = m_LinearDamping;
+    desc.angularDamping = m_AngularDamping;
+    desc.maxAngularVelocity = m_MaxAngularVelocity;
+    desc.sleepLinearVelocity = m_SleepLinearVelocity;
+    desc.sleepAngularVelocity = m_SleepAngularVelocity;
+    desc.solverIterationCount = m_SolverIterations;
+    desc.contactReportThreshold = m_ContactReportThreshold;
+    desc.flags = m_BodyFlags;
+    return true;
+}
+
+// ---- shapes ----
+
+PhysicsKitShape* KitActor::CreateShape(const PhysicsKitShapeDesc& desc)
+{
+    if (!desc.IsValid() || (desc.type == kKitShapeHeightField && m_Body != nullptr))
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "invalid shape description");
+        return nullptr;
+    }
+    m_Shapes.push_back(std::make_unique<KitShape>(*this, desc));
+    m_Shapes.back()->m_IndexInActor = (uint32_t)m_Shapes.size() - 1;
+    RebuildCollisionShape();
+    RefreshFilterMasks();
+    return m_Shapes.back().get();
+}
+
+void KitActor::ReleaseShape(PhysicsKitShape& shape)
+{
+    auto it = std::find_if(m_Shapes.begin(), m_Shapes.end(), [&](const std::unique_ptr<KitShape>& s) { return s.get() == &shape; });
+    if (it == m_Shapes.end())
+    {
+        KIT_ERROR(kKitErrorInvalidOperation, "shape does not belong to this actor");
+        return;
+    }
+    m_Scene.ForgetShape(**it);
+    std::unique_ptr<KitShape> released = std::move(*it);
+    m_Shapes.erase(it);
+    for (uint32_t i = 0; i < m_Shapes.size(); ++i)
+        m_Shapes[i]->m_IndexInActor = i;
+    RebuildCollisionShape(); // the Bullet shape leaves the object before it is destroyed
+    RefreshFilterMasks();
+}

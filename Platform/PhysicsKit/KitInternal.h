@@ -1,0 +1,491 @@
+#pragma once
+// Private to the kit: the Bullet-backed objects behind the public interfaces.
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+class KitSDK;
+class KitScene;
+class KitActor;
+class KitShape;
+
+inline btVector3 ToBt(const Vector3f& v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion ToBt(const Quaternionf& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline btTransform ToBt(const PhysicsKitPose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
+inline Vector3f FromBt(const btVector3& v) { return Vector3f(v.x(), v.y(), v.z()); }
+inline Quaternionf FromBt(const btQuaternion& q) { return Quaternionf(q.x(), q.y(), q.z(), q.w()); }
+inline PhysicsKitPose FromBt(const btTransform& t)
+{
+    PhysicsKitPose p;
+    p.rotation = FromBt(t.getRotation());
+    p.position = FromBt(t.getOrigin());
+    return p;
+}
+
+inline bool IsFinite(float f) { return std::isfinite(f); }
+inline bool IsFinite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// A usable rotation: finite and not (near) zero; it is normalised on use.
+inline bool IsUsableRotation(const Quaternionf& q)
+{
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+        return false;
+    float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    return n > 1e-12F && std::isfinite(n);
+}
+inline bool IsValidPose(const PhysicsKitPose& p) { return IsFinite(p.position) && IsUsableRotation(p.rotation); }
+inline btTransform ToBtNormalised(const PhysicsKitPose& p)
+{
+    btQuaternion q = ToBt(p.rotation);
+    q.normalize();
+    return btTransform(q, ToBt(p.position));
+}
+
+// The kit's messages go to the sink of the SDK (or of cooking) that is running.
+void KitReportError(int code, const char* message, const char* file, int line);
+#define KIT_ERROR(code, msg) KitReportError(code, msg, __FILE__, __LINE__)
+void KitSetErrorSink(PhysicsKitErrorSink* sink);
+void KitSetCookingSink(PhysicsKitErrorSink* sink);
+void KitReportCookingError(const char* message, const char* file, int line);
+bool KitCookingStarted();
+
+// Bullet's memory goes through the kit allocator from the first SDK on.
+void KitInstallAllocator();
+
+// ---- meshes ----
+class KitTriangleMesh final : public PhysicsKitTriangleMesh
+{
+public:
+    KitTriangleMesh(std::vector<Vector3f> vertices, std::vector<uint32_t> indices);
+    ~KitTriangleMesh() override;
+    uint32_t GetVertexCount() const override { return (uint32_t)m_Vertices.size(); }
+    uint32_t GetTriangleCount() const override { return (uint32_t)(m_Indices.size() / 3); }
+    const Vector3f* GetVertices() const override { return m_Vertices.data(); }
+    const uint32_t* GetIndices() const override { return m_Indices.data(); }
+    uint32_t GetReferenceCount() const override { return m_References; }
+
+    btStridingMeshInterface* GetMeshInterface() { return m_Interface.get(); }
+    btOptimizedBvh* GetBvh() { return m_BvhOwner->getOptimizedBvh(); }
+
+    uint32_t m_References = 0;
+
+private:
+    std::vector<Vector3f> m_Vertices;
+    std::vector<uint32_t> m_Indices;
+    std::unique_ptr<btTriangleIndexVertexArray> m_Interface;
+    std::unique_ptr<btBvhTriangleMeshShape> m_BvhOwner; // builds and owns the tree the static shapes share
+};
+
+class KitConvexMesh final : public PhysicsKitConvexMesh
+{
+public:
+    explicit KitConvexMesh(std::vector<Vector3f> hull);
+    uint32_t GetVertexCount() const override { return (uint32_t)m_Vertices.size(); }
+    const Vector3f* GetVertices() const override { return m_Vertices.data(); }
+    uint32_t GetReferenceCount() const override { return m_References; }
+    // Outward planes (normal, distance): a point p is inside when n.p - d <= 0 for all.
+    const std::vector<btVector4>& GetPlanes() const { return m_Planes; }
+
+    uint32_t m_References = 0;
+
+private:
+    std::vector<Vector3f> m_Vertices;
+    std::vector<btVector4> m_Planes;
+};
+
+class KitHeightField final : public PhysicsKitHeightField
+{
+public:
+    explicit KitHeightField(const PhysicsKitHeightFieldDesc& desc);
+    uint32_t GetRows() const override { return m_Rows; }
+    uint32_t GetColumns() const override { return m_Columns; }
+    uint32_t GetReferenceCount() const override { return m_References; }
+
+    uint32_t m_Rows, m_Columns;
+    std::vector<int16_t> m_Heights; // Bullet order: index column * rows + row (row along x)
+    std::vector<uint8_t> m_Materials0, m_Materials1;
+    int16_t m_MinHeight = 0, m_MaxHeight = 0;
+    uint32_t m_References = 0;
+};
+
+class KitCCDSkeleton final : public PhysicsKitCCDSkeleton
+{
+public:
+    explicit KitCCDSkeleton(float sweepRadius) : m_SweepRadius(sweepRadius) {}
+    uint32_t GetReferenceCount() const override { return m_References; }
+    float m_SweepRadius; // the smallest half extent of the skeleton's bounds
+    uint32_t m_References = 0;
+};
+
+// ---- materials ----
+class KitMaterial final : public PhysicsKitMaterial
+{
+public:
+    KitMaterial(uint16_t index, const PhysicsKitMaterialDesc& desc) : m_Index(index), m_Desc(desc) {}
+    uint16_t GetMaterialIndex() const override { return m_Index; }
+    bool LoadFromDesc(const PhysicsKitMaterialDesc& desc) override;
+    void SaveToDesc(PhysicsKitMaterialDesc& desc) const override { desc = m_Desc; }
+    bool SetDirectionOfAnisotropy(const Vector3f& direction) override;
+    void SetFlags(uint32_t flags) override { m_Desc.flags = flags; }
+    uint32_t GetFlags() const override { return m_Desc.flags; }
+
+    uint16_t m_Index;
+    PhysicsKitMaterialDesc m_Desc;
+};
+
+// ---- ray and overlap tests of one shape ----
+struct KitLocalHit
+{
+    float distance;
+    btVector3 normal; // world
+    uint32_t faceID;
+    float u, v;
+};
+// The closest hit of the segment [0, maxDistance] of the ray (world space) with the shape.
+bool KitRaycastShape(const KitShape& shape, const btVector3& origin, const btVector3& direction, float maxDistance, KitLocalHit& hit);
+// Checks a ray and makes its direction unit length; false for non-finite or zero directions.
+bool KitRayNormalise(const PhysicsKitRay& ray, btVector3& origin, btVector3& direction);
+bool KitShapeTouchesSphere(const KitShape& shape, const btVector3& center, float radius);
+
+// ---- shapes ----
+class KitShape final : public PhysicsKitShape
+{
+public:
+    KitShape(KitActor& actor, const PhysicsKitShapeDesc& desc);
+    ~KitShape() override;
+
+    PhysicsKitActor& GetActor() const override;
+    int32_t GetType() const override { return m_Type; }
+    void GetWorldBounds(PhysicsKitBounds& bounds) const override;
+    void SetFlag(uint32_t flag, bool value) override;
+    bool GetFlag(uint32_t flag) const override { return (m_Flags & flag) != 0; }
+    uint32_t GetFlags() const override { return m_Flags; }
+    bool SetGroup(uint16_t group) override;
+    uint16_t GetGroup() const override { return m_Group; }
+    void SetMaterial(uint16_t materialIndex) override { m_Material = materialIndex; }
+    uint16_t GetMaterial() const override { return m_Material; }
+    bool SetLocalPose(const PhysicsKitPose& pose) override;
+    PhysicsKitPose GetLocalPose() const override { return FromBt(m_Local); }
+    bool SetGlobalPose(const PhysicsKitPose& pose) override;
+    PhysicsKitPose GetGlobalPose() const override { return FromBt(GetWorldTransform()); }
+    bool Raycast(const PhysicsKitRay& ray, float maxDistance, uint32_t hintFlags, PhysicsKitRaycastHit& hit, bool firstHit) const override;
+    bool CheckOverlapSphere(const PhysicsKitSphere& sphere) const override;
+    bool SetDimensions(const Vector3f& halfExtents) override;
+    Vector3f GetDimensions() const override { return m_Type == kKitShapeBox ? m_Dimensions : Vector3f(); }
+    bool SetRadius(float radius) override;
+    float GetRadius() const override { return (m_Type == kKitShapeSphere || m_Type == kKitShapeCapsule) ? m_Radius : 0.0F; }
+    bool SetHeight(float height) override;
+    float GetHeight() const override { return m_Type == kKitShapeCapsule ? m_Height : 0.0F; }
+    PhysicsKitTriangleMesh* GetTriangleMesh() const override { return m_TriangleMesh; }
+    PhysicsKitConvexMesh* GetConvexMesh() const override { return m_ConvexMesh; }
+    PhysicsKitHeightField* GetHeightField() const override { return m_HeightField; }
+    uint32_t GetMeshFlags() const override { return m_MeshFlags; }
+    void SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton) override;
+    PhysicsKitCCDSkeleton* GetCCDSkeleton() const override { return m_Skeleton; }
+
+    btTransform GetWorldTransform() const;
+    btCollisionShape* GetBtShape() const { return m_BtShape.get(); }
+    bool IsTrigger() const { return (m_Flags & kKitShapeTriggerFlags) != 0; }
+    void FillHit(const KitLocalHit& local, const btVector3& origin, const btVector3& direction, PhysicsKitRaycastHit& hit) const;
+    // Builds the Bullet shape from the present sizes.
+    void BuildBtShape();
+
+    KitActor& m_Actor;
+    int32_t m_Type;
+    btTransform m_Local; // relative to the actor's frame
+    uint32_t m_Flags;
+    uint16_t m_Group;
+    uint16_t m_Material;
+    Vector3f m_Dimensions;
+    float m_Radius;
+    float m_Height;
+    uint32_t m_MeshFlags;
+    float m_HeightScale, m_RowScale, m_ColumnScale;
+    KitTriangleMesh* m_TriangleMesh;
+    KitConvexMesh* m_ConvexMesh;
+    KitHeightField* m_HeightField;
+    KitCCDSkeleton* m_Skeleton = nullptr;
+    uint32_t m_IndexInActor = 0;
+    btTransform m_BtOffset; // Bullet shape frame relative to the kit shape frame (height fields are centred)
+
+private:
+    std::unique_ptr<btCollisionShape> m_BtShape;
+};
+
+// ---- actors ----
+class KitActor final : public PhysicsKitActor
+{
+public:
+    KitActor(KitScene& scene, const PhysicsKitActorDesc& desc);
+    ~KitActor() override;
+
+    PhysicsKitScene& GetScene() const override;
+    bool IsDynamic() const override { return m_Body != nullptr; }
+    bool SetGlobalPose(const PhysicsKitPose& pose) override;
+    bool SetGlobalPosition(const Vector3f& position) override;
+    bool SetGlobalOrientation(const Quaternionf& rotation) override;
+    PhysicsKitPose GetGlobalPose() const override { return FromBt(GetActorTransform()); }
+    Vector3f GetGlobalPosition() const override { return FromBt(GetActorTransform().getOrigin()); }
+    Quaternionf GetGlobalOrientation() const override { return FromBt(GetActorTransform().getRotation()); }
+    bool MoveGlobalPose(const PhysicsKitPose& pose) override;
+    bool MoveGlobalPosition(const Vector3f& position) override;
+    bool MoveGlobalOrientation(const Quaternionf& rotation) override;
+    bool SetLinearVelocity(const Vector3f& velocity) override;
+    Vector3f GetLinearVelocity() const override;
+    bool SetAngularVelocity(const Vector3f& velocity) override;
+    Vector3f GetAngularVelocity() const override;
+    bool SetLinearDamping(float damping) override;
+    float GetLinearDamping() const override { return m_LinearDamping; }
+    bool SetAngularDamping(float damping) override;
+    float GetAngularDamping() const override { return m_AngularDamping; }
+    bool SetMaxAngularVelocity(float maxVelocity) override;
+    float GetMaxAngularVelocity() const override { return m_MaxAngularVelocity; }
+    bool SetMass(float mass) override;
+    float GetMass() const override { return m_Mass; }
+    bool SetMassSpaceInertiaTensor(const Vector3f& inertia) override;
+    Vector3f GetMassSpaceInertiaTensor() const override { return m_Inertia; }
+    bool SetCMassOffsetLocalPose(const PhysicsKitPose& pose) override;
+    PhysicsKitPose GetCMassLocalPose() const override { return FromBt(m_ComOffset); }
+    Vector3f GetCMassGlobalPosition() const override;
+    bool UpdateMassFromShapes(float density, float totalMass) override;
+    bool AddForce(const Vector3f& force, int32_t mode, bool wakeUp) override;
+    bool AddLocalForce(const Vector3f& force, int32_t mode, bool wakeUp) override;
+    bool AddTorque(const Vector3f& torque, int32_t mode, bool wakeUp) override;
+    bool AddLocalTorque(const Vector3f& torque, int32_t mode, bool wakeUp) override;
+    void RaiseBodyFlag(uint32_t flag) override { ChangeBodyFlags(m_BodyFlags | flag); }
+    void ClearBodyFlag(uint32_t flag) override { ChangeBodyFlags(m_BodyFlags & ~flag); }
+    bool ReadBodyFlag(uint32_t flag) const override { return m_Body != nullptr && (m_BodyFlags & flag) != 0; }
+    bool IsSleeping() const override;
+    void WakeUp(float wakeCounter) override;
+    void PutToSleep() override;
+    float GetWakeCounter() const override;
+    void SetGroup(uint16_t group) override { m_Group = group; }
+    uint16_t GetGroup() const override { return m_Group; }
+    PhysicsKitShape* CreateShape(const PhysicsKitShapeDesc& desc) override;
+    void ReleaseShape(PhysicsKitShape& shape) override;
+    uint32_t GetShapeCount() const override { return (uint32_t)m_Shapes.size(); }
+    PhysicsKitShape* GetShape(uint32_t index) const override { return index < m_Shapes.size() ? m_Shapes[index].get() : nullptr; }
+    bool SaveBodyDesc(PhysicsKitBodyDesc& desc) const override;
+
+    btTransform GetActorTransform() const;
+    bool IsKinematic() const { return m_Body != nullptr && (m_BodyFlags & kKitBodyKinematic) != 0; }
+    bool IsSimulatedBody() const { return m_Body != nullptr && (m_BodyFlags & kKitBodyKinematic) == 0; }
+    btCollisionObject* GetObject() const { return m_Object.get(); }
+    // Puts the shapes into the Bullet object again after a shape change.
+    void RebuildCollisionShape();
+    void RefreshFilterMasks();
+    void AddToWorld();
+    void RemoveFromWorld();
+    void BeforeTick(float dt);
+    void AfterTick(float dt);
+    void ApplyKinematicTarget();
+    void ApplyGravity();
+    // Bullet's swept sphere follows the smallest skeleton of the body's shapes.
+    void UpdateContinuousCollision(bool enabled);
+
+    KitScene& m_Scene;
+    std::vector<std::unique_ptr<KitShape>> m_Shapes;
+    uint16_t m_Group;
+    // Groups of the solid shapes, and the groups they may touch.
+    uint32_t m_SolidGroups = 0;
+    uint32_t m_TouchableGroups = 0;
+    bool m_HasTriggers = false;
+
+private:
+    void ApplyBodyFlags();
+    void ApplyMassToBody();
+    void ChangeBodyFlags(uint32_t flags);
+    bool ApplyAsForce(const btVector3& value, int32_t mode, bool wakeUp, bool torque);
+    void SetBodyTransform(const btTransform& actorTransform);
+
+    std::unique_ptr<btCollisionObject> m_Object;
+    btRigidBody* m_Body = nullptr; // m_Object when dynamic
+    std::unique_ptr<btCompoundShape> m_Compound;
+    std::unique_ptr<btCompoundShape> m_EmptyShape;
+    btTransform m_ComOffset; // centre of mass frame in the actor frame
+    bool m_InWorld = false;
+
+    uint32_t m_BodyFlags = 0;
+    float m_Mass = 0.0F;
+    Vector3f m_Inertia;
+    float m_LinearDamping = 0.0F, m_AngularDamping = 0.0F;
+    float m_MaxAngularVelocity = -1.0F;
+    float m_SleepLinearVelocity = -1.0F, m_SleepAngularVelocity = -1.0F;
+    uint32_t m_SolverIterations = 4;
+    float m_WakeCounter = kKitDefaultWakeCounter;
+    bool m_HasKinematicTarget = false;
+    btTransform m_KinematicTarget;
+    float m_ContactReportThreshold = 3.4028235e38F;
+};
+
+// ---- scenes ----
+class KitScene final : public PhysicsKitScene
+{
+public:
+    KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc);
+    ~KitScene() override;
+
+    bool SetGravity(const Vector3f& gravity) override;
+    Vector3f GetGravity() const override { return m_Gravity; }
+    bool SetTiming(float maxTimestep, uint32_t maxIterations, int32_t method) override;
+    bool Simulate(float dt) override;
+    void FlushStream() override {}
+    bool FetchResults(bool block) override;
+    void FlushCaches() override {}
+    void SetGroupCollisionFlag(uint16_t group0, uint16_t group1, bool enable) override;
+    bool GetGroupCollisionFlag(uint16_t group0, uint16_t group1) const override;
+    void SetActorGroupPairFlags(uint16_t group0, uint16_t group1, uint32_t flags) override;
+    uint32_t GetActorGroupPairFlags(uint16_t group0, uint16_t group1) const override;
+    PhysicsKitMaterial* CreateMaterial(const PhysicsKitMaterialDesc& desc) override;
+    void ReleaseMaterial(PhysicsKitMaterial& material) override;
+    PhysicsKitMaterial* GetMaterialFromIndex(uint16_t index) const override;
+    PhysicsKitActor* CreateActor(const PhysicsKitActorDesc& desc) override;
+    void ReleaseActor(PhysicsKitActor& actor) override;
+    uint32_t GetActorCount() const override { return (uint32_t)m_Actors.size(); }
+    uint32_t GetStaticShapeCount() const override;
+    PhysicsKitShape* RaycastClosestShape(const PhysicsKitRay& ray, int32_t shapesType, PhysicsKitRaycastHit& hit, uint32_t groups, float maxDistance, uint32_t hintFlags) const override;
+    uint32_t RaycastAllShapes(const PhysicsKitRay& ray, PhysicsKitRaycastReport& report, int32_t shapesType, uint32_t groups, float maxDistance, uint32_t hintFlags) const override;
+    uint32_t OverlapSphereShapes(const PhysicsKitSphere& sphere, int32_t shapesType, uint32_t maxShapes, PhysicsKitShape** shapes, PhysicsKitShapeReport* report, uint32_t groups, bool accurate) const override;
+    uint32_t OverlapAABBShapes(const PhysicsKitBounds& box, int32_t shapesType, uint32_t maxShapes, PhysicsKitShape** shapes, PhysicsKitShapeReport* report, uint32_t groups) const override;
+    void GetContactPoints(std::vector<PhysicsKitContactPoint>& points) const override;
+    void SetTriggerReport(PhysicsKitTriggerReport* report) override { m_TriggerReport = report; }
+    PhysicsKitTriggerReport* GetTriggerReport() const override { return m_TriggerReport; }
+    void SetContactReport(PhysicsKitContactReport* report) override { m_ContactReport = report; }
+    PhysicsKitContactReport* GetContactReport() const override { return m_ContactReport; }
+
+    // Reports of the step just simulated, held until the fetch.
+    void CollectReports(float dt);
+    void DeliverReports();
+    // A shape or actor about to go: its pairs leave the report tracking without a report.
+    void ForgetShape(const KitShape& shape);
+    void ForgetActor(const KitActor& actor);
+    bool ShapesOverlap(const KitShape& a, const KitShape& b) const;
+
+    bool GroupsTouch(uint32_t group0, uint32_t group1) const { return (m_GroupRows[group0 & 31] >> (group1 & 31)) & 1U; }
+    uint32_t GroupRow(uint32_t group) const { return m_GroupRows[group & 31]; }
+    const KitMaterial& MaterialForIndex(uint16_t index) const;
+    btDiscreteDynamicsWorld& World() { return *m_World; }
+    // Proxies of every actor are rebuilt before the next simulate or query when filters changed.
+    void MarkFiltersDirty() { m_FiltersDirty = true; }
+    void RefreshFiltersIfDirty() const;
+    KitSDK& m_SDK;
+
+private:
+    static void PreTick(btDynamicsWorld* world, btScalar dt);
+    static void PostTick(btDynamicsWorld* world, btScalar dt);
+    template<class Visit> void VisitRayCandidates(const btVector3& from, const btVector3& direction, float maxDistance, Visit visit) const;
+    template<class Visit> void VisitBoxCandidates(const btVector3& min, const btVector3& max, Visit visit) const;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
+    std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_Broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    std::unique_ptr<btOverlapFilterCallback> m_PairFilter;
+
+    Vector3f m_Gravity;
+    float m_MaxTimestep;
+    uint32_t m_MaxIterations;
+    int32_t m_TimeStepMethod;
+    bool m_ResultsPending = false;
+    mutable bool m_FiltersDirty = false;
+    std::array<uint32_t, 32> m_GroupRows;
+    // Pair flags of the first actor groups in a table, the rest in a list.
+    static constexpr uint16_t kSmallActorGroups = 8;
+    std::array<uint32_t, kSmallActorGroups * kSmallActorGroups> m_SmallGroupPairs;
+    std::vector<std::pair<uint32_t, uint32_t>> m_ActorGroupPairs; // (group0 << 16 | group1, flags)
+    std::vector<std::unique_ptr<KitMaterial>> m_Materials; // by index; null slots are free
+    std::vector<std::unique_ptr<KitActor>> m_Actors;
+
+    struct TriggerPair
+    {
+        KitShape* trigger;
+        KitShape* other;
+        bool operator<(const TriggerPair& o) const { return trigger != o.trigger ? trigger < o.trigger : other < o.other; }
+        bool operator==(const TriggerPair& o) const { return trigger == o.trigger && other == o.other; }
+    };
+    struct TriggerEvent
+    {
+        TriggerPair pair;
+        uint32_t status;
+    };
+    struct ContactEvent
+    {
+        KitActor* actors[2];
+        Vector3f normalForce, frictionForce;
+        std::vector<PhysicsKitContactPoint> points;
+        uint32_t events;
+    };
+    PhysicsKitTriggerReport* m_TriggerReport = nullptr;
+    PhysicsKitContactReport* m_ContactReport = nullptr;
+    std::vector<TriggerPair> m_TriggerPairs;                              // overlapping after the last step, sorted
+    std::vector<std::pair<const KitActor*, const KitActor*>> m_Touching; // touching actor pairs after the last step, sorted
+    std::vector<TriggerEvent> m_PendingTriggers;
+    std::vector<ContactEvent> m_PendingContacts;
+};
+
+// Hands every broadphase entry whose box meets the query box to visit.
+template<class Visit>
+struct KitBoxCandidates final : public btBroadphaseAabbCallback
+{
+    Visit& visit;
+    explicit KitBoxCandidates(Visit& v) : visit(v) {}
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+template<class Visit>
+void KitScene::VisitBoxCandidates(const btVector3& mn, const btVector3& mx, Visit visit) const
+{
+    RefreshFiltersIfDirty();
+    KitBoxCandidates<Visit> callback(visit);
+    m_Broadphase->aabbTest(mn, mx, callback);
+}
+
+// ---- SDK ----
+class KitSDK final : public PhysicsKitSDK
+{
+public:
+    explicit KitSDK(PhysicsKitErrorSink& sink);
+    ~KitSDK() override;
+    bool SetParameter(int32_t parameter, float value) override;
+    float GetParameter(int32_t parameter) const override;
+    PhysicsKitScene* CreateScene(const PhysicsKitSceneDesc& desc) override;
+    void ReleaseScene(PhysicsKitScene& scene) override;
+    uint32_t GetSceneCount() const override { return (uint32_t)m_Scenes.size(); }
+    PhysicsKitTriangleMesh* CreateTriangleMesh(PhysicsKitStream& stream) override;
+    PhysicsKitConvexMesh* CreateConvexMesh(PhysicsKitStream& stream) override;
+    PhysicsKitHeightField* CreateHeightField(const PhysicsKitHeightFieldDesc& desc) override;
+    bool ReleaseTriangleMesh(PhysicsKitTriangleMesh& mesh) override;
+    bool ReleaseConvexMesh(PhysicsKitConvexMesh& mesh) override;
+    bool ReleaseHeightField(PhysicsKitHeightField& heightField) override;
+    PhysicsKitCCDSkeleton* CreateCCDSkeleton(const PhysicsKitSimpleTriangleMesh& mesh) override;
+    bool ReleaseCCDSkeleton(PhysicsKitCCDSkeleton& skeleton) override;
+
+    PhysicsKitErrorSink& m_Sink;
+    float m_SkinWidth = 0.025F;
+    float m_SleepLinearSquared = 0.15F * 0.15F;
+    float m_SleepAngularSquared = 0.14F * 0.14F;
+    float m_BounceThreshold = -2.0F;
+    float m_MaxAngularVelocity = 7.0F;
+    float m_ContinuousCollision = 0.0F;
+    float m_ContinuousEpsilon = 0.01F;
+    float m_StartupOption = 0.0F;
+
+private:
+    std::vector<std::unique_ptr<KitScene>> m_Scenes;
+    std::vector<std::unique_ptr<KitTriangleMesh>> m_TriangleMeshes;
+    std::vector<std::unique_ptr<KitConvexMesh>> m_ConvexMeshes;
+    std::vector<std::unique_ptr<KitHeightField>> m_HeightFields;
+    std::vector<std::unique_ptr<KitCCDSkeleton>> m_Skeletons;
+};
+
+// Cooked-stream readers shared by the SDK.
+std::unique_ptr<KitTriangleMesh> KitReadTriangleMesh(PhysicsKitStream& stream);
+std::unique_ptr<KitConvexMesh> KitReadConvexMesh(PhysicsKitStream& stream);

@@ -1,0 +1,200 @@
+#include <algorithm>
+#include <map>
+#include "Platform/PhysicsKit/KitInternal.h"
+
+// Trigger and contact reports. Bullet has neither: triggers make no contacts
+// in the simulation, so the kit finds their overlaps itself after each step;
+// contact reports come from the touching points of each actor pair whose actor
+// groups ask for them.
+
+namespace
+{
+// Records only whether the two shapes touch.
+struct TouchResult final : public btManifoldResult
+{
+    bool touches = false;
+    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
+    void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override
+    {
+        if (depth <= 0.0F)
+            touches = true;
+    }
+};
+
+constexpr float kTouchDistance = 0.005F;
+}
+
+bool KitScene::ShapesOverlap(const KitShape& a, const KitShape& b) const
+{
+    btCollisionObject objectA, objectB;
+    objectA.setCollisionShape(a.GetBtShape());
+    objectA.setWorldTransform(a.GetWorldTransform() * a.m_BtOffset);
+    objectB.setCollisionShape(b.GetBtShape());
+    objectB.setWorldTransform(b.GetWorldTransform() * b.m_BtOffset);
+    btCollisionObjectWrapper wrapA(nullptr, a.GetBtShape(), &objectA, objectA.getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wrapB(nullptr, b.GetBtShape(), &objectB, objectB.getWorldTransform(), -1, -1);
+    btCollisionAlgorithm* algorithm = m_Dispatcher->findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    if (algorithm == nullptr)
+        return false;
+    TouchResult result(&wrapA, &wrapB);
+    algorithm->processCollision(&wrapA, &wrapB, m_World->getDispatchInfo(), &result);
+    algorithm->~btCollisionAlgorithm();
+    m_Dispatcher->freeCollisionAlgorithm(algorithm);
+    return result.touches;
+}
+
+void KitScene::CollectReports(float dt)
+{
+    // Triggers: every trigger shape against the solid shapes its bounds meet.
+    std::vector<TriggerPair> now;
+    for (const std::unique_ptr<KitActor>& actor : m_Actors)
+    {
+        if (!actor->m_HasTriggers)
+            continue;
+        for (const std::unique_ptr<KitShape>& trigger : actor->m_Shapes)
+        {
+            if (!trigger->IsTrigger())
+                continue;
+            PhysicsKitBounds bounds;
+            trigger->GetWorldBounds(bounds);
+            VisitBoxCandidates(ToBt(bounds.min), ToBt(bounds.max), [&](const btCollisionObject* object) {
+                KitActor* other = static_cast<KitActor*>(object->getUserPointer());
+                if (other == nullptr || other == actor.get() || (!actor->IsDynamic() && !other->IsDynamic()))
+                    return;
+                for (const std::unique_ptr<KitShape>& shape : other->m_Shapes)
+                    if (!shape->IsTrigger() && GroupsTouch(trigger->m_Group, shape->m_Group) && ShapesOverlap(*trigger, *shape))
+                        now.push_back(TriggerPair{trigger.get(), shape.get()});
+            });
+        }
+    }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    auto add = [this](const TriggerPair& pair, uint32_t status) {
+        if (pair.trigger->m_Flags & status)
+            m_PendingTriggers.push_back(TriggerEvent{pair, status});
+    };
+    for (const TriggerPair& pair : m_TriggerPairs)
+        if (!std::binary_search(now.begin(), now.end(), pair))
+            add(pair, kKitTriggerLeft);
+    for (const TriggerPair& pair : now)
+        add(pair, std::binary_search(m_TriggerPairs.begin(), m_TriggerPairs.end(), pair) ? kKitTriggerStays : kKitTriggerEntered);
+    m_TriggerPairs = std::move(now);
+
+    // Contacts: touching points gathered per actor pair.
+    std::map<std::pair<const KitActor*, const KitActor*>, ContactEvent> touching;
+    float inverseDt = dt > 0.0F ? 1.0F / dt : 0.0F;
+    for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
+    {
+        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        KitActor* a0 = static_cast<KitActor*>(manifold->getBody0()->getUserPointer());
+        KitActor* a1 = static_cast<KitActor*>(manifold->getBody1()->getUserPointer());
+        if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(a0->m_Group, a1->m_Group) == 0)
+            continue;
+        auto key = a0 < a1 ? std::make_pair((const KitActor*)a0, (const KitActor*)a1) : std::make_pair((const KitActor*)a1, (const KitActor*)a0);
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+        {
+            const btManifoldPoint& cp = manifold->getContactPoint(i);
+            if (cp.getDistance() > kTouchDistance)
+                continue;
+            auto it = touching.find(key);
+            if (it == touching.end())
+                it = touching.emplace(key, ContactEvent{{a0, a1}, Vector3f(), Vector3f(), {}, 0}).first;
+            ContactEvent& e = it->second;
+            // Keep the pair's first orientation: points of a flipped manifold are swapped.
+            bool flipped = e.actors[0] != a0;
+            uintptr_t code = reinterpret_cast<uintptr_t>(cp.m_userPersistentData);
+            uint32_t i0 = (uint32_t)(code & 0xFFFF), i1 = (uint32_t)((code >> 16) & 0xFFFF);
+            PhysicsKitContactPoint p;
+            p.shape0 = i0 != 0 ? a0->GetShape(i0 - 1) : nullptr;
+            p.shape1 = i1 != 0 ? a1->GetShape(i1 - 1) : nullptr;
+            p.point = FromBt(cp.getPositionWorldOnB());
+            p.normal = FromBt(cp.m_normalWorldOnB);
+            p.separation = cp.getDistance();
+            p.friction = cp.m_combinedFriction;
+            p.restitution = cp.m_combinedRestitution;
+            btVector3 normalForce = cp.m_normalWorldOnB * (cp.m_appliedImpulse * inverseDt);
+            btVector3 frictionForce = (cp.m_lateralFrictionDir1 * cp.m_appliedImpulseLateral1 + cp.m_lateralFrictionDir2 * cp.m_appliedImpulseLateral2) * inverseDt;
+            if (flipped)
+            {
+                std::swap(p.shape0, p.shape1);
+                p.normal = -p.normal;
+                normalForce = -normalForce;
+                frictionForce = -frictionForce;
+            }
+            e.points.push_back(p);
+            e.normalForce = e.normalForce + FromBt(normalForce);
+            e.frictionForce = e.frictionForce + FromBt(frictionForce);
+        }
+    }
+    std::vector<std::pair<const KitActor*, const KitActor*>> touchingNow;
+    for (auto& [key, e] : touching)
+    {
+        touchingNow.push_back(key);
+        uint32_t flags = GetActorGroupPairFlags(e.actors[0]->m_Group, e.actors[1]->m_Group);
+        bool before = std::binary_search(m_Touching.begin(), m_Touching.end(), key);
+        e.events = ((before ? 0U : kKitNotifyOnStartTouch) | kKitNotifyOnTouch) & flags;
+        if (e.events != 0)
+            m_PendingContacts.push_back(std::move(e));
+    }
+    for (const auto& key : m_Touching)
+    {
+        if (std::binary_search(touchingNow.begin(), touchingNow.end(), key))
+            continue;
+        KitActor* a0 = const_cast<KitActor*>(key.first);
+        KitActor* a1 = const_cast<KitActor*>(key.second);
+        uint32_t events = kKitNotifyOnEndTouch & GetActorGroupPairFlags(a0->m_Group, a1->m_Group);
+        if (events != 0)
+            m_PendingContacts.push_back(ContactEvent{{a0, a1}, Vector3f(), Vector3f(), {}, events});
+    }
+    m_Touching = std::move(touchingNow);
+}
+
+void KitScene::DeliverReports()
+{
+    std::vector<TriggerEvent> triggers = std::move(m_PendingTriggers);
+    std::vector<ContactEvent> contacts = std::move(m_PendingContacts);
+    m_PendingTriggers.clear();
+    m_PendingContacts.clear();
+    if (m_TriggerReport != nullptr)
+        for (const TriggerEvent& e : triggers)
+            m_TriggerReport->OnTrigger(*e.pair.trigger, *e.pair.other, e.status);
+    if (m_ContactReport != nullptr)
+        for (const ContactEvent& e : contacts)
+        {
+            PhysicsKitContactPair pair;
+            pair.actors[0] = e.actors[0];
+            pair.actors[1] = e.actors[1];
+            pair.sumNormalForce = e.normalForce;
+            pair.sumFrictionForce = e.frictionForce;
+            pair.points = e.points.data();
+            pair.pointCount = (uint32_t)e.points.size();
+            m_ContactReport->OnContactNotify(pair, e.events);
+        }
+}
+
+void KitScene::ForgetShape(const KitShape& shape)
+{
+    auto involves = [&](const TriggerPair& p) { return p.trigger == &shape || p.other == &shape; };
+    m_TriggerPairs.erase(std::remove_if(m_TriggerPairs.begin(), m_TriggerPairs.end(), involves), m_TriggerPairs.end());
+    m_PendingTriggers.erase(std::remove_if(m_PendingTriggers.begin(), m_PendingTriggers.end(), [&](const TriggerEvent& e) { return involves(e.pair); }),
+                            m_PendingTriggers.end());
+    for (ContactEvent& e : m_PendingContacts)
+        for (PhysicsKitContactPoint& p : e.points)
+        {
+            if (p.shape0 == &shape)
+                p.shape0 = nullptr;
+            if (p.shape1 == &shape)
+                p.shape1 = nullptr;
+        }
+}
+
+void KitScene::ForgetActor(const KitActor& actor)
+{
+    for (const std::unique_ptr<KitShape>& s : actor.m_Shapes)
+        ForgetShape(*s);
+    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), [&](const auto& key) { return key.first == &actor || key.second == &actor; }),
+                     m_Touching.end());
+    m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
+                                           [&](const ContactEvent& e) { return e.actors[0] == &actor || e.actors[1] == &actor; }),
+                            m_PendingContacts.end());
+}

@@ -1,0 +1,365 @@
+#include <algorithm>
+#include <mutex>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
+#include "Platform/PhysicsKit/KitInternal.h"
+
+namespace
+{
+KitShape* ShapeOfWrapper(const btCollisionObjectWrapper* w)
+{
+    for (; w != nullptr; w = w->m_parent)
+        if (void* p = w->getCollisionShape()->getUserPointer())
+            return static_cast<KitShape*>(p);
+    return nullptr;
+}
+
+float Combine(int32_t mode, float a, float b)
+{
+    switch (mode)
+    {
+        case kKitCombineMin: return std::min(a, b);
+        case kKitCombineMultiply: return a * b;
+        case kKitCombineMax: return std::max(a, b);
+        default: return 0.5F * (a + b);
+    }
+}
+
+// Friction and restitution of each contact point come from the two shapes'
+// materials, combined by the higher-ranked mode of the two.
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int)
+{
+    KitShape* s0 = ShapeOfWrapper(w0);
+    KitShape* s1 = ShapeOfWrapper(w1);
+    if (s0 == nullptr || s1 == nullptr)
+        return false;
+    const KitScene& scene = s0->m_Actor.m_Scene;
+    const PhysicsKitMaterialDesc& m0 = scene.MaterialForIndex(s0->m_Material).m_Desc;
+    const PhysicsKitMaterialDesc& m1 = scene.MaterialForIndex(s1->m_Material).m_Desc;
+    bool noFriction = ((m0.flags | m1.flags) & kKitMaterialDisableFriction) != 0;
+    cp.m_combinedFriction = noFriction ? 0.0F : Combine(std::max(m0.frictionCombineMode, m1.frictionCombineMode), m0.dynamicFriction, m1.dynamicFriction);
+    cp.m_combinedRestitution = Combine(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode), m0.restitution, m1.restitution);
+    cp.m_userPersistentData = reinterpret_cast<void*>((uintptr_t)((s0->m_IndexInActor + 1) | ((s1->m_IndexInActor + 1) << 16)));
+    return true;
+}
+
+// Children of compounds pair only when their groups touch; triggers never make contacts.
+bool ChildShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b)
+{
+    const KitShape* s0 = static_cast<const KitShape*>(a->getUserPointer());
+    const KitShape* s1 = static_cast<const KitShape*>(b->getUserPointer());
+    if (s0 == nullptr || s1 == nullptr)
+        return true;
+    if (s0->IsTrigger() || s1->IsTrigger())
+        return false;
+    return s0->m_Actor.m_Scene.GroupsTouch(s0->m_Group, s1->m_Group);
+}
+
+struct KitPairFilter final : public btOverlapFilterCallback
+{
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
+    {
+        const KitActor* a0 = static_cast<const KitActor*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+        const KitActor* a1 = static_cast<const KitActor*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        if (a0 == nullptr || a1 == nullptr)
+            return false;
+        if (!a0->IsSimulatedBody() && !a1->IsSimulatedBody())
+            return false;
+        return (a0->m_TouchableGroups & a1->m_SolidGroups) != 0;
+    }
+};
+
+void InstallGlobalCallbacks()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gContactAddedCallback = OnContactAdded;
+        gCompoundChildShapePairCallback = ChildShapesMayTouch;
+        gCompoundCompoundChildShapePairCallback = ChildShapesMayTouch;
+    });
+}
+}
+
+KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
+    : m_SDK(sdk), m_Gravity(desc.gravity), m_MaxTimestep(desc.maxTimestep), m_MaxIterations(desc.maxIterations), m_TimeStepMethod(desc.timeStepMethod)
+{
+    InstallGlobalCallbacks();
+    m_GroupRows.fill(0xFFFFFFFFU);
+    m_SmallGroupPairs.fill(0);
+    m_Configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
+    btGImpactCollisionAlgorithm::registerAlgorithm(m_Dispatcher.get());
+    m_Broadphase = std::make_unique<btDbvtBroadphase>();
+    m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    m_World = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
+    m_PairFilter = std::make_unique<KitPairFilter>();
+    m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_PairFilter.get());
+    m_World->setGravity(ToBt(m_Gravity));
+    m_World->setInternalTickCallback(PreTick, this, true);
+    m_World->setInternalTickCallback(PostTick, this, false);
+    m_World->setWorldUserInfo(this);
+    PhysicsKitMaterialDesc defaultMaterial;
+    defaultMaterial.dynamicFriction = 0.5F;
+    defaultMaterial.staticFriction = 0.5F;
+    m_Materials.push_back(std::make_unique<KitMaterial>(0, defaultMaterial));
+}
+
+KitScene::~KitScene()
+{
+    m_Actors.clear();
+    m_World.reset();
+}
+
+bool KitScene::SetGravity(const Vector3f& gravity)
+{
+    if (!IsFinite(gravity))
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "gravity is not finite");
+        return false;
+    }
+    m_Gravity = gravity;
+    m_World->setGravity(ToBt(gravity));
+    // Bullet gives the new gravity to awake bodies only; sleeping ones must not wake to the old one.
+    for (const std::unique_ptr<KitActor>& a : m_Actors)
+        a->ApplyGravity();
+    return true;
+}
+
+bool KitScene::SetTiming(float maxTimestep, uint32_t maxIterations, int32_t method)
+{
+    if (!IsFinite(maxTimestep) || maxTimestep <= 0.0F || maxIterations == 0 || (method != kKitTimeStepFixed && method != kKitTimeStepVariable))
+        return false;
+    m_MaxTimestep = maxTimestep;
+    m_MaxIterations = maxIterations;
+    m_TimeStepMethod = method;
+    return true;
+}
+
+void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
+{
+    KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
+    for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
+        a->BeforeTick(dt);
+}
+
+void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
+{
+    KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
+    for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
+        a->AfterTick(dt);
+}
+
+bool KitScene::Simulate(float dt)
+{
+    if (!IsFinite(dt) || dt < 0.0F)
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "simulate needs a finite time of 0 or more");
+        return false;
+    }
+    RefreshFiltersIfDirty();
+    // Contacts approaching slower than the bounce threshold do not bounce.
+    m_World->getSolverInfo().m_restitutionVelocityThreshold = std::fabs(m_SDK.m_BounceThreshold);
+    bool continuous = m_SDK.m_ContinuousCollision != 0.0F;
+    for (const std::unique_ptr<KitActor>& a : m_Actors)
+    {
+        a->ApplyKinematicTarget();
+        a->UpdateContinuousCollision(continuous);
+    }
+    if (dt == 0.0F)
+    {
+        // No time passes, but contacts and overlaps of moved objects are found.
+        m_World->performDiscreteCollisionDetection();
+    }
+    else if (m_TimeStepMethod == kKitTimeStepVariable)
+        m_World->stepSimulation(dt, 0);
+    else
+        m_World->stepSimulation(dt, (int)m_MaxIterations, m_MaxTimestep);
+    CollectReports(dt);
+    m_ResultsPending = true;
+    return true;
+}
+
+bool KitScene::FetchResults(bool)
+{
+    bool had = m_ResultsPending;
+    m_ResultsPending = false;
+    if (had)
+        DeliverReports();
+    return had;
+}
+
+void KitScene::SetGroupCollisionFlag(uint16_t group0, uint16_t group1, bool enable)
+{
+    if (group0 >= 32 || group1 >= 32)
+        return;
+    uint32_t before0 = m_GroupRows[group0], before1 = m_GroupRows[group1];
+    if (enable)
+    {
+        m_GroupRows[group0] |= 1U << group1;
+        m_GroupRows[group1] |= 1U << group0;
+    }
+    else
+    {
+        m_GroupRows[group0] &= ~(1U << group1);
+        m_GroupRows[group1] &= ~(1U << group0);
+    }
+    if (before0 != m_GroupRows[group0] || before1 != m_GroupRows[group1])
+        m_FiltersDirty = true;
+}
+
+bool KitScene::GetGroupCollisionFlag(uint16_t group0, uint16_t group1) const
+{
+    return group0 < 32 && group1 < 32 && GroupsTouch(group0, group1);
+}
+
+void KitScene::RefreshFiltersIfDirty() const
+{
+    if (!m_FiltersDirty)
+        return;
+    m_FiltersDirty = false;
+    for (const std::unique_ptr<KitActor>& a : m_Actors)
+        a->RefreshFilterMasks();
+}
+
+void KitScene::SetActorGroupPairFlags(uint16_t group0, uint16_t group1, uint32_t flags)
+{
+    if (group0 < kSmallActorGroups && group1 < kSmallActorGroups)
+    {
+        m_SmallGroupPairs[group0 * kSmallActorGroups + group1] = flags;
+        m_SmallGroupPairs[group1 * kSmallActorGroups + group0] = flags;
+        return;
+    }
+    uint32_t key0 = (uint32_t)group0 << 16 | group1, key1 = (uint32_t)group1 << 16 | group0;
+    for (uint32_t key : {key0, key1})
+    {
+        auto it = std::find_if(m_ActorGroupPairs.begin(), m_ActorGroupPairs.end(), [&](const auto& p) { return p.first == key; });
+        if (it != m_ActorGroupPairs.end())
+            it->second = flags;
+        else
+            m_ActorGroupPairs.emplace_back(key, flags);
+    }
+}
+
+uint32_t KitScene::GetActorGroupPairFlags(uint16_t group0, uint16_t group1) const
+{
+    if (group0 < kSmallActorGroups && group1 < kSmallActorGroups)
+        return m_SmallGroupPairs[group0 * kSmallActorGroups + group1];
+    uint32_t key = (uint32_t)group0 << 16 | group1;
+    for (const auto& p : m_ActorGroupPairs)
+        if (p.first == key)
+            return p.second;
+    return 0;
+}
+
+PhysicsKitMaterial* KitScene::CreateMaterial(const PhysicsKitMaterialDesc& desc)
+{
+    if (!desc.IsValid())
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "invalid material description");
+        return nullptr;
+    }
+    size_t index = 1;
+    while (index < m_Materials.size() && m_Materials[index])
+        ++index;
+    if (index > 0xFFFF)
+        return nullptr;
+    if (index == m_Materials.size())
+        m_Materials.emplace_back();
+    m_Materials[index] = std::make_unique<KitMaterial>((uint16_t)index, desc);
+    return m_Materials[index].get();
+}
+
+void KitScene::ReleaseMaterial(PhysicsKitMaterial& material)
+{
+    uint16_t index = material.GetMaterialIndex();
+    if (index == 0 || index >= m_Materials.size() || m_Materials[index].get() != &material)
+    {
+        KIT_ERROR(kKitErrorInvalidOperation, "material cannot be released");
+        return;
+    }
+    m_Materials[index].reset();
+}
+
+PhysicsKitMaterial* KitScene::GetMaterialFromIndex(uint16_t index) const
+{
+    return const_cast<KitMaterial*>(&MaterialForIndex(index));
+}
+
+const KitMaterial& KitScene::MaterialForIndex(uint16_t index) const
+{
+    if (index < m_Materials.size() && m_Materials[index])
+        return *m_Materials[index];
+    return *m_Materials[0];
+}
+
+PhysicsKitActor* KitScene::CreateActor(const PhysicsKitActorDesc& desc)
+{
+    bool fieldOnBody = false;
+    for (const PhysicsKitShapeDesc& s : desc.shapes)
+        fieldOnBody |= desc.body != nullptr && s.type == kKitShapeHeightField;
+    if (!desc.IsValid() || fieldOnBody)
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "invalid actor description");
+        return nullptr;
+    }
+    RefreshFiltersIfDirty();
+    m_Actors.push_back(std::make_unique<KitActor>(*this, desc));
+    return m_Actors.back().get();
+}
+
+void KitScene::ReleaseActor(PhysicsKitActor& actor)
+{
+    auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const std::unique_ptr<KitActor>& a) { return a.get() == &actor; });
+    if (it == m_Actors.end())
+    {
+        KIT_ERROR(kKitErrorInvalidOperation, "actor does not belong to this scene");
+        return;
+    }
+    ForgetActor(**it);
+    // Swap-remove keeps release cheap; actor order carries no meaning.
+    std::swap(*it, m_Actors.back());
+    m_Actors.pop_back();
+}
+
+uint32_t KitScene::GetStaticShapeCount() const
+{
+    uint32_t count = 0;
+    for (const std::unique_ptr<KitActor>& a : m_Actors)
+        if (!a->IsDynamic())
+            count += a->GetShapeCount();
+    return count;
+}
+
+void KitScene::GetContactPoints(std::vector<PhysicsKitContactPoint>& points) const
+{
+    points.clear();
+    int manifolds = m_Dispatcher->getNumManifolds();
+    for (int m = 0; m < manifolds; ++m)
+    {
+        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
+        const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
+        if (a0 == nullptr || a1 == nullptr)
+            continue;
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+        {
+            const btManifoldPoint& cp = manifold->getContactPoint(i);
+            if (cp.getDistance() > 0.0F)
+                continue;
+            uintptr_t code = reinterpret_cast<uintptr_t>(cp.m_userPersistentData);
+            uint32_t i0 = (uint32_t)(code & 0xFFFF), i1 = (uint32_t)((code >> 16) & 0xFFFF);
+            if (i0 == 0 || i1 == 0 || i0 > a0->GetShapeCount() || i1 > a1->GetShapeCount())
+                continue;
+            PhysicsKitContactPoint p;
+            p.shape0 = a0->GetShape(i0 - 1);
+            p.shape1 = a1->GetShape(i1 - 1);
+            p.point = FromBt(cp.getPositionWorldOnB());
+            p.normal = FromBt(cp.m_normalWorldOnB);
+            p.separation = cp.getDistance();
+            p.friction = cp.m_combinedFriction;
+            p.restitution = cp.m_combinedRestitution;
+            points.push_back(p);
+        }
+    }
+}

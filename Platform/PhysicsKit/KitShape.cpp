@@ -1,0 +1,252 @@
+#include <algorithm>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/Gimpact/btGImpactShape.h>
+#include "Platform/PhysicsKit/KitInternal.h"
+
+KitShape::KitShape(KitActor& actor, const PhysicsKitShapeDesc& desc)
+    : m_Actor(actor), m_Type(desc.type), m_Local(ToBtNormalised(desc.localPose)), m_Flags(desc.flags), m_Group(desc.group),
+      m_Material(desc.materialIndex), m_Dimensions(Abs(desc.dimensions)), m_Radius(desc.radius), m_Height(desc.height),
+      m_MeshFlags(desc.meshFlags), m_HeightScale(desc.heightScale), m_RowScale(desc.rowScale), m_ColumnScale(desc.columnScale),
+      m_TriangleMesh(static_cast<KitTriangleMesh*>(desc.type == kKitShapeTriangleMesh ? desc.triangleMesh : nullptr)),
+      m_ConvexMesh(static_cast<KitConvexMesh*>(desc.type == kKitShapeConvex ? desc.convexMesh : nullptr)),
+      m_HeightField(static_cast<KitHeightField*>(desc.type == kKitShapeHeightField ? desc.heightField : nullptr))
+{
+    userData = desc.userData;
+    m_BtOffset.setIdentity();
+    if (m_TriangleMesh)
+        ++m_TriangleMesh->m_References;
+    if (m_ConvexMesh)
+        ++m_ConvexMesh->m_References;
+    if (m_HeightField)
+        ++m_HeightField->m_References;
+    SetCCDSkeleton(desc.ccdSkeleton);
+    BuildBtShape();
+}
+
+KitShape::~KitShape()
+{
+    m_BtShape.reset();
+    if (m_TriangleMesh)
+        --m_TriangleMesh->m_References;
+    if (m_ConvexMesh)
+        --m_ConvexMesh->m_References;
+    if (m_HeightField)
+        --m_HeightField->m_References;
+    SetCCDSkeleton(nullptr);
+}
+
+void KitShape::SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton)
+{
+    if (m_Skeleton)
+        --m_Skeleton->m_References;
+    m_Skeleton = static_cast<KitCCDSkeleton*>(skeleton);
+    if (m_Skeleton)
+        ++m_Skeleton->m_References;
+}
+
+void KitShape::BuildBtShape()
+{
+    m_BtOffset.setIdentity();
+    switch (m_Type)
+    {
+        case kKitShapeBox:
+        {
+            auto box = std::make_unique<btBoxShape>(ToBt(m_Dimensions));
+            // Thin boxes keep their true faces: the rounding margin never exceeds the thinnest half extent.
+            float thinnest = std::min(m_Dimensions.x, std::min(m_Dimensions.y, m_Dimensions.z));
+            box->setMargin(std::min(0.04F, thinnest));
+            m_BtShape = std::move(box);
+            break;
+        }
+        case kKitShapeSphere:
+            m_BtShape = std::make_unique<btSphereShape>(m_Radius);
+            break;
+        case kKitShapeCapsule:
+            m_BtShape = std::make_unique<btCapsuleShape>(m_Radius, m_Height);
+            break;
+        case kKitShapeConvex:
+        {
+            auto hull = std::make_unique<btConvexHullShape>(&m_ConvexMesh->GetVertices()[0].x, (int)m_ConvexMesh->GetVertexCount(), (int)sizeof(Vector3f));
+            hull->setMargin(0.0F);
+            m_BtShape = std::move(hull);
+            break;
+        }
+        case kKitShapeTriangleMesh:
+            if (m_Actor.IsDynamic())
+            {
+                auto mesh = std::make_unique<btGImpactMeshShape>(m_TriangleMesh->GetMeshInterface());
+                mesh->setMargin(0.0F);
+                mesh->updateBound();
+                m_BtShape = std::move(mesh);
+            }
+            else
+            {
+                auto mesh = std::make_unique<btBvhTriangleMeshShape>(m_TriangleMesh->GetMeshInterface(), true, false);
+                mesh->setOptimizedBvh(m_TriangleMesh->GetBvh());
+                m_BtShape = std::move(mesh);
+            }
+            break;
+        case kKitShapeHeightField:
+        {
+            KitHeightField& f = *m_HeightField;
+            auto field = std::make_unique<btHeightfieldTerrainShape>((int)f.m_Rows, (int)f.m_Columns, f.m_Heights.data(), 1.0F,
+                                                                     (btScalar)f.m_MinHeight, (btScalar)f.m_MaxHeight, 1, PHY_SHORT, false);
+            field->setLocalScaling(btVector3(m_RowScale, m_HeightScale, m_ColumnScale));
+            // Bullet centres the field on its bounds; ours starts at sample (0, 0).
+            m_BtOffset.setOrigin(btVector3((f.m_Rows - 1) * 0.5F * m_RowScale, (f.m_MinHeight + f.m_MaxHeight) * 0.5F * m_HeightScale,
+                                           (f.m_Columns - 1) * 0.5F * m_ColumnScale));
+            m_BtShape = std::move(field);
+            break;
+        }
+        default:
+            break;
+    }
+    if (m_BtShape)
+        m_BtShape->setUserPointer(this);
+}
+
+PhysicsKitActor& KitShape::GetActor() const { return m_Actor; }
+
+btTransform KitShape::GetWorldTransform() const { return m_Actor.GetActorTransform() * m_Local; }
+
+void KitShape::GetWorldBounds(PhysicsKitBounds& bounds) const
+{
+    btVector3 mn, mx;
+    m_BtShape->getAabb(GetWorldTransform() * m_BtOffset, mn, mx);
+    bounds.min = FromBt(mn);
+    bounds.max = FromBt(mx);
+}
+
+void KitShape::SetFlag(uint32_t flag, bool value)
+{
+    uint32_t flags = value ? (m_Flags | flag) : (m_Flags & ~flag);
+    if (flags == m_Flags)
+        return;
+    m_Flags = flags;
+    m_Actor.RefreshFilterMasks();
+}
+
+bool KitShape::SetGroup(uint16_t group)
+{
+    if (group >= 32)
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "shape group must be below 32");
+        return false;
+    }
+    if (group != m_Group)
+    {
+        m_Group = group;
+        m_Actor.RefreshFilterMasks();
+    }
+    return true;
+}
+
+bool KitShape::SetLocalPose(const PhysicsKitPose& pose)
+{
+    if (!IsValidPose(pose))
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "shape pose is not valid");
+        return false;
+    }
+    m_Local = ToBtNormalised(pose);
+    m_Actor.RebuildCollisionShape();
+    return true;
+}
+
+bool KitShape::SetGlobalPose(const PhysicsKitPose& pose)
+{
+    if (!IsValidPose(pose))
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "shape pose is not valid");
+        return false;
+    }
+    m_Local = m_Actor.GetActorTransform().inverse() * ToBtNormalised(pose);
+    m_Actor.RebuildCollisionShape();
+    return true;
+}
+
+bool KitShape::SetDimensions(const Vector3f& halfExtents)
+{
+    if (m_Type != kKitShapeBox || !IsFinite(halfExtents))
+        return false;
+    m_Dimensions = Abs(halfExtents);
+    BuildBtShape();
+    m_Actor.RebuildCollisionShape();
+    return true;
+}
+
+bool KitShape::SetRadius(float radius)
+{
+    if ((m_Type != kKitShapeSphere && m_Type != kKitShapeCapsule) || !IsFinite(radius) || radius < 0.0F)
+        return false;
+    m_Radius = radius;
+    BuildBtShape();
+    m_Actor.RebuildCollisionShape();
+    return true;
+}
+
+bool KitShape::SetHeight(float height)
+{
+    if (m_Type != kKitShapeCapsule || !IsFinite(height) || height < 0.0F)
+        return false;
+    m_Height = height;
+    BuildBtShape();
+    m_Actor.RebuildCollisionShape();
+    return true;
+}
+
+void KitShape::FillHit(const KitLocalHit& local, const btVector3& origin, const btVector3& direction, PhysicsKitRaycastHit& hit) const
+{
+    hit.shape = const_cast<KitShape*>(this);
+    hit.distance = local.distance;
+    hit.worldImpact = FromBt(origin + direction * local.distance);
+    hit.worldNormal = FromBt(local.normal);
+    hit.faceID = local.faceID;
+    hit.u = local.u;
+    hit.v = local.v;
+    hit.materialIndex = m_Material;
+    if (m_Type == kKitShapeHeightField && m_HeightField != nullptr)
+    {
+        // The cell's material, from the sample the cell starts at (stored column by column).
+        uint32_t cell = local.faceID / 2;
+        size_t sample = (size_t)(cell % m_HeightField->m_Columns) * m_HeightField->m_Rows + cell / m_HeightField->m_Columns;
+        if (sample < m_HeightField->m_Materials0.size())
+            hit.materialIndex = (local.faceID & 1) ? m_HeightField->m_Materials1[sample] : m_HeightField->m_Materials0[sample];
+    }
+}
+
+static bool NormalisedRay(const PhysicsKitRay& ray, btVector3& origin, btVector3& direction)
+{
+    if (!IsFinite(ray.origin) || !IsFinite(ray.direction))
+        return false;
+    origin = ToBt(ray.origin);
+    direction = ToBt(ray.direction);
+    btScalar length = direction.length();
+    if (!(length > 1e-12F) || !std::isfinite(length))
+        return false;
+    direction /= length;
+    return true;
+}
+
+bool KitShape::Raycast(const PhysicsKitRay& ray, float maxDistance, uint32_t hintFlags, PhysicsKitRaycastHit& hit, bool firstHit) const
+{
+    btVector3 origin, direction;
+    if (!NormalisedRay(ray, origin, direction) || std::isnan(maxDistance) || maxDistance < 0.0F)
+        return false;
+    if (maxDistance > 3.4028235e38F)
+        maxDistance = 3.4028235e38F;
+    KitLocalHit local;
+    if (!KitRaycastShape(*this, origin, direction, maxDistance, local))
+        return false;
+    FillHit(local, origin, direction, hit);
+    return true;
+}
+
+bool KitShape::CheckOverlapSphere(const PhysicsKitSphere& sphere) const
+{
+    if (!IsFinite(sphere.center) || !IsFinite(sphere.radius) || sphere.radius < 0.0F)
+        return false;
+    return KitShapeTouchesSphere(*this, ToBt(sphere.center), sphere.radius);
+}
+
+bool KitRayNormalise(const PhysicsKitRay& ray, btVector3& origin, btVector3& direction) { return NormalisedRay(ray, origin, direction); }

@@ -1,0 +1,323 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#include "Platform/PhysicsKit/PhysicsKitTypes.h"
+
+// The 3D physics kit: SDK, cooking, scenes, actors, shapes, materials and
+// queries. Every object is created and released through its owner; a refused
+// description or value is reported to the error sink and answers null or false.
+
+// Receives the kit's messages.
+class PhysicsKitErrorSink
+{
+public:
+    virtual ~PhysicsKitErrorSink() = default;
+    virtual void ReportError(int code, const char* message, const char* file, int line) = 0;
+    // Answers 0 to go on.
+    virtual int ReportAssertionViolation(const char* message, const char* file, int line) = 0;
+    virtual void Print(const char* message) = 0;
+};
+
+// The byte stream cooked meshes travel through.
+class PhysicsKitStream
+{
+public:
+    virtual ~PhysicsKitStream() = default;
+    // Copies n bytes and answers true, or copies nothing and answers false when fewer are left.
+    virtual bool ReadBuffer(void* destination, uint32_t n) = 0;
+    virtual void StoreBuffer(const void* source, uint32_t n) = 0;
+};
+
+class PhysicsKitScene;
+class PhysicsKitActor;
+class PhysicsKitShape;
+
+class PhysicsKitMaterial
+{
+public:
+    virtual ~PhysicsKitMaterial() = default;
+    virtual uint16_t GetMaterialIndex() const = 0;
+    // A refused description leaves the previous values and answers false.
+    virtual bool LoadFromDesc(const PhysicsKitMaterialDesc& desc) = 0;
+    virtual void SaveToDesc(PhysicsKitMaterialDesc& desc) const = 0;
+    virtual bool SetDirectionOfAnisotropy(const Vector3f& direction) = 0;
+    virtual void SetFlags(uint32_t flags) = 0;
+    virtual uint32_t GetFlags() const = 0;
+};
+
+class PhysicsKitTriangleMesh
+{
+public:
+    virtual ~PhysicsKitTriangleMesh() = default;
+    virtual uint32_t GetVertexCount() const = 0;
+    virtual uint32_t GetTriangleCount() const = 0;
+    virtual const Vector3f* GetVertices() const = 0;
+    virtual const uint32_t* GetIndices() const = 0; // three per triangle
+    virtual uint32_t GetReferenceCount() const = 0;
+};
+
+class PhysicsKitConvexMesh
+{
+public:
+    virtual ~PhysicsKitConvexMesh() = default;
+    virtual uint32_t GetVertexCount() const = 0;
+    virtual const Vector3f* GetVertices() const = 0;
+    virtual uint32_t GetReferenceCount() const = 0;
+};
+
+class PhysicsKitHeightField
+{
+public:
+    virtual ~PhysicsKitHeightField() = default;
+    virtual uint32_t GetRows() const = 0;
+    virtual uint32_t GetColumns() const = 0;
+    virtual uint32_t GetReferenceCount() const = 0;
+};
+
+class PhysicsKitCCDSkeleton
+{
+public:
+    virtual ~PhysicsKitCCDSkeleton() = default;
+    virtual uint32_t GetReferenceCount() const = 0;
+};
+
+class PhysicsKitShape
+{
+public:
+    virtual ~PhysicsKitShape() = default;
+    virtual PhysicsKitActor& GetActor() const = 0;
+    virtual int32_t GetType() const = 0;
+    virtual void GetWorldBounds(PhysicsKitBounds& bounds) const = 0;
+
+    virtual void SetFlag(uint32_t flag, bool value) = 0;
+    virtual bool GetFlag(uint32_t flag) const = 0;
+    virtual uint32_t GetFlags() const = 0;
+    // Collision group 0..31; larger values are refused.
+    virtual bool SetGroup(uint16_t group) = 0;
+    virtual uint16_t GetGroup() const = 0;
+    virtual void SetMaterial(uint16_t materialIndex) = 0;
+    virtual uint16_t GetMaterial() const = 0;
+
+    virtual bool SetLocalPose(const PhysicsKitPose& pose) = 0;
+    virtual PhysicsKitPose GetLocalPose() const = 0;
+    virtual bool SetGlobalPose(const PhysicsKitPose& pose) = 0;
+    virtual PhysicsKitPose GetGlobalPose() const = 0;
+
+    // This shape alone; distance +infinity reaches as far as the largest float.
+    virtual bool Raycast(const PhysicsKitRay& ray, float maxDistance, uint32_t hintFlags, PhysicsKitRaycastHit& hit, bool firstHit) const = 0;
+    virtual bool CheckOverlapSphere(const PhysicsKitSphere& sphere) const = 0;
+
+    // Sizes of the shape's own type; other types answer false.
+    virtual bool SetDimensions(const Vector3f& halfExtents) = 0;
+    virtual Vector3f GetDimensions() const = 0;
+    virtual bool SetRadius(float radius) = 0;
+    virtual float GetRadius() const = 0;
+    virtual bool SetHeight(float height) = 0;
+    virtual float GetHeight() const = 0;
+    virtual PhysicsKitTriangleMesh* GetTriangleMesh() const = 0;
+    virtual PhysicsKitConvexMesh* GetConvexMesh() const = 0;
+    virtual PhysicsKitHeightField* GetHeightField() const = 0;
+    virtual uint32_t GetMeshFlags() const = 0;
+    // Fast bodies sweep their shapes' skeletons while the SDK's continuous collision parameter is on.
+    virtual void SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton) = 0;
+    virtual PhysicsKitCCDSkeleton* GetCCDSkeleton() const = 0;
+
+    void* userData = nullptr;
+};
+
+class PhysicsKitActor
+{
+public:
+    virtual ~PhysicsKitActor() = default;
+    virtual PhysicsKitScene& GetScene() const = 0;
+    virtual bool IsDynamic() const = 0;
+
+    // The actor's own pose, apart from its centre of mass.
+    virtual bool SetGlobalPose(const PhysicsKitPose& pose) = 0;
+    virtual bool SetGlobalPosition(const Vector3f& position) = 0;
+    virtual bool SetGlobalOrientation(const Quaternionf& rotation) = 0;
+    virtual PhysicsKitPose GetGlobalPose() const = 0;
+    virtual Vector3f GetGlobalPosition() const = 0;
+    virtual Quaternionf GetGlobalOrientation() const = 0;
+    // Kinematic bodies: reach the pose at the end of the next step.
+    virtual bool MoveGlobalPose(const PhysicsKitPose& pose) = 0;
+    virtual bool MoveGlobalPosition(const Vector3f& position) = 0;
+    virtual bool MoveGlobalOrientation(const Quaternionf& rotation) = 0;
+
+    virtual bool SetLinearVelocity(const Vector3f& velocity) = 0;
+    virtual Vector3f GetLinearVelocity() const = 0;
+    virtual bool SetAngularVelocity(const Vector3f& velocity) = 0;
+    virtual Vector3f GetAngularVelocity() const = 0;
+    virtual bool SetLinearDamping(float damping) = 0;
+    virtual float GetLinearDamping() const = 0;
+    virtual bool SetAngularDamping(float damping) = 0;
+    virtual float GetAngularDamping() const = 0;
+    virtual bool SetMaxAngularVelocity(float maxVelocity) = 0;
+    virtual float GetMaxAngularVelocity() const = 0;
+
+    virtual bool SetMass(float mass) = 0;
+    virtual float GetMass() const = 0;
+    virtual bool SetMassSpaceInertiaTensor(const Vector3f& inertia) = 0;
+    virtual Vector3f GetMassSpaceInertiaTensor() const = 0;
+    virtual bool SetCMassOffsetLocalPose(const PhysicsKitPose& pose) = 0;
+    virtual PhysicsKitPose GetCMassLocalPose() const = 0;
+    virtual Vector3f GetCMassGlobalPosition() const = 0;
+    // Mass, centre of mass and inertia from the solid shapes: with a total mass
+    // the shapes share it by volume, else density x volume.
+    virtual bool UpdateMassFromShapes(float density, float totalMass) = 0;
+
+    virtual bool AddForce(const Vector3f& force, int32_t mode, bool wakeUp) = 0;
+    virtual bool AddLocalForce(const Vector3f& force, int32_t mode, bool wakeUp) = 0;
+    virtual bool AddTorque(const Vector3f& torque, int32_t mode, bool wakeUp) = 0;
+    virtual bool AddLocalTorque(const Vector3f& torque, int32_t mode, bool wakeUp) = 0;
+
+    virtual void RaiseBodyFlag(uint32_t flag) = 0;
+    virtual void ClearBodyFlag(uint32_t flag) = 0;
+    virtual bool ReadBodyFlag(uint32_t flag) const = 0;
+
+    virtual bool IsSleeping() const = 0;
+    virtual void WakeUp(float wakeCounter = kKitDefaultWakeCounter) = 0;
+    virtual void PutToSleep() = 0;
+    virtual float GetWakeCounter() const = 0;
+
+    // Actor group 0..0x7fff; pair flags of actor groups decide contact notification.
+    virtual void SetGroup(uint16_t group) = 0;
+    virtual uint16_t GetGroup() const = 0;
+
+    virtual PhysicsKitShape* CreateShape(const PhysicsKitShapeDesc& desc) = 0;
+    virtual void ReleaseShape(PhysicsKitShape& shape) = 0;
+    virtual uint32_t GetShapeCount() const = 0;
+    virtual PhysicsKitShape* GetShape(uint32_t index) const = 0;
+
+    // Fills the description with the body's present state; static actors answer false.
+    virtual bool SaveBodyDesc(PhysicsKitBodyDesc& desc) const = 0;
+
+    void* userData = nullptr;
+};
+
+// Receives the hits of an all-hits ray cast; answer false to stop.
+class PhysicsKitRaycastReport
+{
+public:
+    virtual ~PhysicsKitRaycastReport() = default;
+    virtual bool OnHit(const PhysicsKitRaycastHit& hit) = 0;
+};
+
+// Receives overlapping shapes in batches; answer false to stop.
+class PhysicsKitShapeReport
+{
+public:
+    virtual ~PhysicsKitShapeReport() = default;
+    virtual bool OnShapes(uint32_t count, PhysicsKitShape* const* shapes) = 0;
+};
+
+// Reports reach their handlers during the fetch of results only.
+class PhysicsKitTriggerReport
+{
+public:
+    virtual ~PhysicsKitTriggerReport() = default;
+    virtual void OnTrigger(PhysicsKitShape& triggerShape, PhysicsKitShape& otherShape, uint32_t status) = 0;
+};
+
+class PhysicsKitContactReport
+{
+public:
+    virtual ~PhysicsKitContactReport() = default;
+    // events: start touch 2, end touch 4, touching 8, as far as the actor groups' pair flags ask.
+    virtual void OnContactNotify(const PhysicsKitContactPair& pair, uint32_t events) = 0;
+};
+
+class PhysicsKitScene
+{
+public:
+    virtual ~PhysicsKitScene() = default;
+
+    // Refused (false, previous value kept) when not finite.
+    virtual bool SetGravity(const Vector3f& gravity) = 0;
+    virtual Vector3f GetGravity() const = 0;
+    virtual bool SetTiming(float maxTimestep, uint32_t maxIterations, int32_t method) = 0;
+
+    // Simulates one step of exactly dt with the variable method; dt 0 still
+    // finds contacts and overlaps of moved objects.
+    virtual bool Simulate(float dt) = 0;
+    virtual void FlushStream() = 0;
+    // True once the results of the last simulate are in.
+    virtual bool FetchResults(bool block) = 0;
+    virtual void FlushCaches() = 0;
+
+    virtual void SetGroupCollisionFlag(uint16_t group0, uint16_t group1, bool enable) = 0;
+    virtual bool GetGroupCollisionFlag(uint16_t group0, uint16_t group1) const = 0;
+    virtual void SetActorGroupPairFlags(uint16_t group0, uint16_t group1, uint32_t flags) = 0;
+    virtual uint32_t GetActorGroupPairFlags(uint16_t group0, uint16_t group1) const = 0;
+
+    virtual PhysicsKitMaterial* CreateMaterial(const PhysicsKitMaterialDesc& desc) = 0;
+    virtual void ReleaseMaterial(PhysicsKitMaterial& material) = 0;
+    // Index 0 always exists; an unused index answers the default material.
+    virtual PhysicsKitMaterial* GetMaterialFromIndex(uint16_t index) const = 0;
+
+    virtual PhysicsKitActor* CreateActor(const PhysicsKitActorDesc& desc) = 0;
+    virtual void ReleaseActor(PhysicsKitActor& actor) = 0;
+    virtual uint32_t GetActorCount() const = 0;
+    virtual uint32_t GetStaticShapeCount() const = 0;
+
+    // The closest hit of a shape whose group is in groups; null when none.
+    virtual PhysicsKitShape* RaycastClosestShape(const PhysicsKitRay& ray, int32_t shapesType, PhysicsKitRaycastHit& hit, uint32_t groups, float maxDistance, uint32_t hintFlags) const = 0;
+    // One hit per shape that the ray meets, in no particular order; answers the count.
+    virtual uint32_t RaycastAllShapes(const PhysicsKitRay& ray, PhysicsKitRaycastReport& report, int32_t shapesType, uint32_t groups, float maxDistance, uint32_t hintFlags) const = 0;
+    // Shapes touching the sphere (accurate) or whose bounds touch it; filled up to
+    // maxShapes into shapes when given, and handed to the report when given.
+    virtual uint32_t OverlapSphereShapes(const PhysicsKitSphere& sphere, int32_t shapesType, uint32_t maxShapes, PhysicsKitShape** shapes, PhysicsKitShapeReport* report, uint32_t groups, bool accurate) const = 0;
+    // Shapes whose world bounds touch the box.
+    virtual uint32_t OverlapAABBShapes(const PhysicsKitBounds& box, int32_t shapesType, uint32_t maxShapes, PhysicsKitShape** shapes, PhysicsKitShapeReport* report, uint32_t groups) const = 0;
+
+    // Handlers are not owned; null removes them.
+    virtual void SetTriggerReport(PhysicsKitTriggerReport* report) = 0;
+    virtual PhysicsKitTriggerReport* GetTriggerReport() const = 0;
+    virtual void SetContactReport(PhysicsKitContactReport* report) = 0;
+    virtual PhysicsKitContactReport* GetContactReport() const = 0;
+
+    // The touching points of the present step.
+    virtual void GetContactPoints(std::vector<PhysicsKitContactPoint>& points) const = 0;
+
+    void* userData = nullptr;
+};
+
+class PhysicsKitSDK
+{
+public:
+    virtual ~PhysicsKitSDK() = default;
+    // Unknown parameters and non-finite values are refused.
+    virtual bool SetParameter(int32_t parameter, float value) = 0;
+    virtual float GetParameter(int32_t parameter) const = 0;
+
+    virtual PhysicsKitScene* CreateScene(const PhysicsKitSceneDesc& desc) = 0;
+    virtual void ReleaseScene(PhysicsKitScene& scene) = 0;
+    virtual uint32_t GetSceneCount() const = 0;
+
+    // From a cooked stream; a damaged stream makes no mesh.
+    virtual PhysicsKitTriangleMesh* CreateTriangleMesh(PhysicsKitStream& stream) = 0;
+    virtual PhysicsKitConvexMesh* CreateConvexMesh(PhysicsKitStream& stream) = 0;
+    virtual PhysicsKitHeightField* CreateHeightField(const PhysicsKitHeightFieldDesc& desc) = 0;
+    // A mesh or height field still used by a shape is not released (false).
+    virtual bool ReleaseTriangleMesh(PhysicsKitTriangleMesh& mesh) = 0;
+    virtual bool ReleaseConvexMesh(PhysicsKitConvexMesh& mesh) = 0;
+    virtual bool ReleaseHeightField(PhysicsKitHeightField& heightField) = 0;
+    // Null for an empty, non-finite or badly indexed mesh.
+    virtual PhysicsKitCCDSkeleton* CreateCCDSkeleton(const PhysicsKitSimpleTriangleMesh& mesh) = 0;
+    virtual bool ReleaseCCDSkeleton(PhysicsKitCCDSkeleton& skeleton) = 0;
+};
+
+// Start and end. The sink must outlive the SDK; null is refused.
+PhysicsKitSDK* CreatePhysicsKitSDK(PhysicsKitErrorSink* errorSink);
+void ReleasePhysicsKitSDK(PhysicsKitSDK* sdk);
+
+// Cooking: our own mesh format into a byte stream; refused until cooking has started.
+bool InitPhysicsKitCooking(PhysicsKitErrorSink* errorSink);
+void ClosePhysicsKitCooking();
+bool CookPhysicsKitTriangleMesh(const PhysicsKitTriangleMeshDesc& desc, PhysicsKitStream& stream);
+bool CookPhysicsKitConvexMesh(const PhysicsKitConvexMeshDesc& desc, PhysicsKitStream& stream);
+
+// Makes the next SDK creation or cooking start fail, for tests of the engine's
+// behaviour without physics.
+void SetPhysicsKitStartFailures(bool sdkFails, bool cookingFails);

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
+
+using Kit = PhysicsKitTestScene;
+
+namespace
+{
+uint32_t FloatBits(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+}
+
+TEST(PhysicsKitBody, DampingOfAnySizeIsKeptAndActsAsSuch)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* body = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+    ASSERT_TRUE(body->SetLinearDamping(5.0F));
+    ASSERT_TRUE(body->SetAngularDamping(12.0F));
+    EXPECT_EQ(body->GetLinearDamping(), 5.0F);
+    EXPECT_EQ(body->GetAngularDamping(), 12.0F);
+    body->SetLinearVelocity(Vector3f(10, 0, 0));
+    body->SetAngularVelocity(Vector3f(0, 1, 0));
+    kit.Step(0.02F, 50); // one second: dv/dt = -5 v gives 10 e^-5
+    EXPECT_NEAR(body->GetLinearVelocity().x, 10.0F * std::exp(-5.0F), 1e-3F);
+    EXPECT_NEAR(body->GetAngularVelocity().y, std::exp(-12.0F), 1e-4F);
+    PhysicsKitBodyDesc saved;
+    ASSERT_TRUE(body->SaveBodyDesc(saved));
+    EXPECT_EQ(saved.linearDamping, 5.0F);
+}
+
+TEST(PhysicsKitBody, TheWakeCounterKeepsItsValueAndARestingBodySleepsAfterIt)
+{
+    EXPECT_EQ(FloatBits(0.39999998F), 0x3ECCCCCCU);
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* body = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+    body->WakeUp(0.39999998F);
+    EXPECT_EQ(FloatBits(body->GetWakeCounter()), 0x3ECCCCCCU);
+    EXPECT_FALSE(body->IsSleeping());
+    // At rest, the counter runs down with the steps and the body sleeps once it is used up.
+    kit.Step(0.02F, 10);
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_NEAR(body->GetWakeCounter(), 0.2F, 0.025F);
+    kit.Step(0.02F, 15);
+    EXPECT_TRUE(body->IsSleeping());
+    EXPECT_EQ(body->GetWakeCounter(), 0.0F);
+    body->WakeUp(kKitDefaultWakeCounter);
+    EXPECT_FALSE(body->IsSleeping());
+    body->PutToSleep();
+    EXPECT_TRUE(body->IsSleeping());
+    // A push with wake-up wakes it.
+    EXPECT_TRUE(body->AddForce(Vector3f(0, 0, 100), kKitForce, true));
+    EXPECT_FALSE(body->IsSleeping());
+    kit.Step(0.02F);
+    EXPECT_GT(body->GetLinearVelocity().z, 0.0F);
+}
+
+TEST(PhysicsKitBody, TheActorPoseStaysApartFromTheCentreOfMass)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitShapeDesc box = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F));
+    box.localPose.position = Vector3f(1, 0, 0);
+    PhysicsKitBodyDesc body;
+    body.mass = 2.0F;
+    PhysicsKitActorDesc desc;
+    desc.body = &body;
+    desc.shapes.push_back(box);
+    desc.globalPose.position = Vector3f(5, 0, 0);
+    PhysicsKitActor* actor = kit.scene->CreateActor(desc);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->GetMass(), 2.0F);
+    EXPECT_NEAR(actor->GetCMassLocalPose().position.x, 1.0F, 1e-6F);
+    EXPECT_NEAR(actor->GetCMassGlobalPosition().x, 6.0F, 1e-6F);
+    EXPECT_NEAR(actor->GetGlobalPosition().x, 5.0F, 1e-6F);
+    // The box still sits at its own place: a ray meets its face at x = 5.5.
+    PhysicsKitRaycastHit hit;
+    ASSERT_NE(kit.scene->RaycastClosestShape(KitRay(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+    EXPECT_NEAR(hit.distance, 5.5F, 1e-5F);
+    // A pose write moves the actor frame; the centre follows at its offset.
+    ASSERT_TRUE(actor->SetGlobalPosition(Vector3f(0, 3, 0)));
+    EXPECT_NEAR(actor->GetGlobalPosition().y, 3.0F, 1e-6F);
+    EXPECT_NEAR(actor->GetCMassGlobalPosition().x, 1.0F, 1e-6F);
+    // Spinning about the centre of mass turns the actor's origin around it.
+    actor->SetAngularVelocity(Vector3f(0, 0, 3.14159265F));
+    kit.Step(0.01F, 100);
+    EXPECT_NEAR(actor->GetCMassGlobalPosition().x, 1.0F, 1e-3F);
+    EXPECT_NEAR(actor->GetGlobalPosition().x, 2.0F, 2e-2F);
+}
+
+TEST(PhysicsKitBody, MassComesFromShapesByVolume)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitShapeDesc big = Kit::Box(Vector3f(1, 1, 1));
+    PhysicsKitShapeDesc small = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F));
+    small.localPose.position = Vector3f(9, 0, 0);
+    PhysicsKitShapeDesc trigger = Kit::Sphere(5.0F);
+    trigger.flags = kKitShapeTriggerFlags;
+    PhysicsKitActor* actor = kit.Dynamic(std::vector<PhysicsKitShapeDesc>{big, small, trigger}, Vector3f(0, 0, 0), 9.0F);
+    ASSERT_TRUE(actor->UpdateMassFromShapes(0.0F, 9.0F));
+    EXPECT_NEAR(actor->GetMass(), 9.0F, 1e-5F);
+    // Volumes 8 and 1: the centre lies 1/9 of the way to the small box.
+    EXPECT_NEAR(actor->GetCMassLocalPose().position.x, 1.0F, 1e-5F);
+    ASSERT_TRUE(actor->UpdateMassFromShapes(2.0F, 0.0F));
+    EXPECT_NEAR(actor->GetMass(), 18.0F, 1e-4F);
+    EXPECT_FALSE(actor->UpdateMassFromShapes(0.0F, 0.0F));
+}
+
+TEST(PhysicsKitBody, KinematicSwitchKeepsThePoseAndKinematicMovesPushBodies)
+{
+    Kit kit;
+    kit.Static(Kit::Box(Vector3f(10, 0.5F, 10)), Vector3f(0, -0.5F, 0));
+    PhysicsKitActor* pusher = kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(0, 0.5F, 0));
+    PhysicsKitActor* ball = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(2, 0.5F, 0));
+    pusher->RaiseBodyFlag(kKitBodyKinematic);
+    EXPECT_TRUE(pusher->ReadBodyFlag(kKitBodyKinematic));
+    EXPECT_NEAR(pusher->GetGlobalPosition().y, 0.5F, 1e-6F);
+    // Kinematic bodies ignore forces and gravity.
+    EXPECT_FALSE(pusher->AddForce(Vector3f(100, 0, 0), kKitForce, true));
+    for (int i = 1; i <= 60; ++i)
+    {
+        ASSERT_TRUE(pusher->MoveGlobalPosition(Vector3f(i * 0.05F, 0.5F, 0)));
+        kit.Step(1.0F / 60.0F);
+    }
+    EXPECT_NEAR(pusher->GetGlobalPosition().x, 3.0F, 1e-5F);
+    EXPECT_NEAR(pusher->GetGlobalPosition().y, 0.5F, 1e-5F);
+    EXPECT_GT(ball->GetGlobalPosition().x, 3.5F);
+
+    pusher->ClearBodyFlag(kKitBodyKinematic);
+    EXPECT_FALSE(pusher->MoveGlobalPosition(Vector3f(0, 0, 0)));
+    pusher->SetGlobalPosition(Vector3f(-5, 3, 0));
+    kit.Step(0.02F, 10);
+    EXPECT_LT(pusher->GetGlobalPosition().y, 3.0F);
+}
+
+TEST(PhysicsKitBody, FlagsDisableGravityAndLockAxes)
+{
+    Kit kit;
+    PhysicsKitActor* floating = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 10, 0));
+    PhysicsKitActor* locked = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(5, 10, 0));
+    floating->RaiseBodyFlag(kKitBodyDisableGravity);
+    locked->RaiseBodyFlag(kKitBodyFrozenPositionY | kKitBodyFrozenRotationZ);
+    locked->SetLinearVelocity(Vector3f(1, 1, 0));
+    kit.Step(0.02F, 20);
+    EXPECT_NEAR(floating->GetGlobalPosition().y, 10.0F, 1e-5F);
+    EXPECT_NEAR(locked->GetGlobalPosition().y, 10.0F, 1e-5F);
+    EXPECT_GT(locked->GetGlobalPosition().x, 5.2F);
+    floating->ClearBodyFlag(kKitBodyDisableGravity);
+    floating->WakeUp(kKitDefaultWakeCounter);
+    kit.Step(0.02F, 5);
+    EXPECT_LT(floating->GetGlobalPosition().y, 10.0F);
+    PhysicsKitBodyDesc saved;
+    ASSERT_TRUE(locked->SaveBodyDesc(saved));
+    EXPECT_EQ(saved.flags, (uint32_t)(kKitBodyDefaultFlags | kKitBodyFrozenPositionY | kKitBodyFrozenRotationZ));
+}
+
+TEST(PhysicsKitBody, OneStepAdvancesExactlyItsTimeAndAZeroStepStillFindsContacts)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* body = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+    body->SetLinearVelocity(Vector3f(1, 0, 0));
+    kit.Step(0.37F);
+    EXPECT_NEAR(body->GetGlobalPosition().x, 0.37F, 1e-5F);
+    EXPECT_TRUE(kit.scene->FetchResults(true) == false); // nothing pending after the fetch
+
+    // Time standing still: a moved body's contacts still appear.
+    kit.Static(Kit::Box(Vector3f(1, 1, 1)), Vector3f(10, 0, 0));
+    body->SetLinearVelocity(Vector3f(0, 0, 0));
+    body->SetGlobalPosition(Vector3f(8.6F, 0, 0));
+    std::vector<PhysicsKitContactPoint> points;
+    kit.scene->GetContactPoints(points);
+    EXPECT_TRUE(points.empty());
+    ASSERT_TRUE(kit.scene->Simulate(0.0F));
+    EXPECT_TRUE(kit.scene->FetchResults(true));
+    kit.scene->GetContactPoints(points);
+    EXPECT_FALSE(points.empty());
+    EXPECT_NEAR(body->GetGlobalPosition().x, 8.6F, 1e-6F);
+}
+
+TEST(PhysicsKitBody, ReleasedShapesLeaveTheBodyAndItsQueries)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitShapeDesc second = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F));
+    second.localPose.position = Vector3f(0, 0, 5);
+    PhysicsKitActor* body = kit.Dynamic(std::vector<PhysicsKitShapeDesc>{Kit::Sphere(0.5F), second}, Vector3f(0, 0, 0));
+    ASSERT_EQ(body->GetShapeCount(), 2U);
+    PhysicsKitRaycastHit hit;
+    ASSERT_EQ(kit.scene->RaycastClosestShape(KitRay(Vector3f(0, 0, 10), Vector3f(0, 0, -1)), kKitAllShapes, hit, ~0U, 100.0F, 0), body->GetShape(1));
+    body->ReleaseShape(*body->GetShape(1));
+    EXPECT_EQ(body->GetShapeCount(), 1U);
+    ASSERT_EQ(kit.scene->RaycastClosestShape(KitRay(Vector3f(0, 0, 10), Vector3f(0, 0, -1)), kKitAllShapes, hit, ~0U, 100.0F, 0), body->GetShape(0));
+    EXPECT_NEAR(hit.distance, 9.5F, 1e-5F);
+    PhysicsKitShape* added = body->CreateShape(second);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(kit.scene->RaycastClosestShape(KitRay(Vector3f(0, 0, 10), Vector3f(0, 0, -1)), kKitAllShapes, hit, ~0U, 100.0F, 0), added);
+    kit.Step(0.02F, 3);
+}
+
+TEST(PhysicsKitBody, SkeletonsKeepFastBodiesFromPassingThinWalls)
+{
+    // A cube skeleton of half size 0.1 around the ball's centre.
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 8; ++i)
+        points.push_back(Vector3f((i & 1) ? 0.1F : -0.1F, (i & 2) ? 0.1F : -0.1F, (i & 4) ? 0.1F : -0.1F));
+    const uint32_t triangles[] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    struct Case { bool skeleton; float continuous; bool stopped; };
+    const Case cases[] = {{false, 1.0F, false}, {true, 0.0F, false}, {true, 1.0F, true}};
+    for (const Case& c : cases)
+    {
+        Kit kit(Vector3f(0, 0, 0));
+        kit.sdk->SetParameter(kKitParameterContinuousCollision, c.continuous);
+        PhysicsKitSimpleTriangleMesh mesh;
+        mesh.vertexCount = 8;
+        mesh.points = points.data();
+        mesh.triangleCount = 12;
+        mesh.triangles = triangles;
+        PhysicsKitCCDSkeleton* skeleton = kit.sdk->CreateCCDSkeleton(mesh);
+        ASSERT_NE(skeleton, nullptr);
+        kit.Static(Kit::Box(Vector3f(5, 5, 0.05F)), Vector3f(0, 0, 10));
+        PhysicsKitShapeDesc ball = Kit::Sphere(0.2F);
+        ball.ccdSkeleton = c.skeleton ? skeleton : nullptr;
+        PhysicsKitActor* bullet = kit.Dynamic(ball, Vector3f(0, 0, 0));
+        bullet->SetLinearVelocity(Vector3f(0, 0, 300));
+        kit.Step(1.0F / 60.0F, 10);
+        EXPECT_EQ(bullet->GetGlobalPosition().z < 10.0F, c.stopped) << c.skeleton << " " << c.continuous << " z " << bullet->GetGlobalPosition().z;
+        EXPECT_EQ(skeleton->GetReferenceCount(), c.skeleton ? 1U : 0U);
+        EXPECT_EQ(kit.sdk->ReleaseCCDSkeleton(*skeleton), !c.skeleton);
+    }
+    Kit kit;
+    PhysicsKitSimpleTriangleMesh bad;
+    bad.vertexCount = 8;
+    bad.points = points.data();
+    bad.triangleCount = 1;
+    const uint32_t beyond[] = {0, 1, 8};
+    bad.triangles = beyond;
+    EXPECT_EQ(kit.sdk->CreateCCDSkeleton(bad), nullptr);
+}
+
+TEST(PhysicsKitBody, SleepingBodiesWakeToTheGravityOfTheirScene)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* body = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+    body->PutToSleep();
+    ASSERT_TRUE(kit.scene->SetGravity(Vector3f(10, 0, 0)));
+    body->WakeUp(kKitDefaultWakeCounter);
+    kit.Step(0.1F);
+    EXPECT_NEAR(body->GetLinearVelocity().x, 1.0F, 1e-4F);
+}

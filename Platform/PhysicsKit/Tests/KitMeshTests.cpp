@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
+
+using Kit = PhysicsKitTestScene;
+
+namespace
+{
+// A 2 x 2 quad in the z = 0 plane, as two triangles.
+const Vector3f kQuad[] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)};
+const uint32_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
+
+PhysicsKitTriangleMeshDesc QuadDesc()
+{
+    PhysicsKitTriangleMeshDesc desc;
+    desc.vertexCount = 4;
+    desc.vertices = kQuad;
+    desc.triangleCount = 2;
+    desc.indices = kQuadIndices;
+    return desc;
+}
+
+PhysicsKitTriangleMesh* CookQuad(Kit& kit)
+{
+    ByteVectorKitStream stream;
+    if (!CookPhysicsKitTriangleMesh(QuadDesc(), stream))
+        return nullptr;
+    return kit.sdk->CreateTriangleMesh(stream);
+}
+
+Vector3f Barycentric(const PhysicsKitTriangleMesh& mesh, uint32_t face, float u, float v)
+{
+    const uint32_t* i = mesh.GetIndices() + face * 3;
+    const Vector3f* p = mesh.GetVertices();
+    return p[i[0]] * (1.0F - u - v) + p[i[1]] * u + p[i[2]] * v;
+}
+}
+
+TEST(PhysicsKitMesh, CookedMeshesTravelThroughOurOwnStream)
+{
+    Kit kit;
+    PhysicsKitTriangleMesh* mesh = CookQuad(kit);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetTriangleCount(), 2U);
+    EXPECT_EQ(mesh->GetVertexCount(), 4U);
+
+    const uint16_t shortIndices[] = {0, 1, 2};
+    PhysicsKitTriangleMeshDesc flipped = QuadDesc();
+    flipped.triangleCount = 1;
+    flipped.indices = shortIndices;
+    flipped.sixteenBitIndices = true;
+    flipped.flipNormals = true;
+    ByteVectorKitStream stream;
+    ASSERT_TRUE(CookPhysicsKitTriangleMesh(flipped, stream));
+    PhysicsKitTriangleMesh* one = kit.sdk->CreateTriangleMesh(stream);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->GetIndices()[1], 2U);
+    EXPECT_EQ(one->GetIndices()[2], 1U);
+}
+
+TEST(PhysicsKitMesh, EmptyOrDegenerateTriangleListsMakeNoMesh)
+{
+    Kit kit;
+    ByteVectorKitStream stream;
+    PhysicsKitTriangleMeshDesc empty;
+    EXPECT_FALSE(CookPhysicsKitTriangleMesh(empty, stream));
+    const uint32_t degenerate[] = {0, 0, 1, 0, 1, 1};
+    const Vector3f line[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0, 0)};
+    const uint32_t collinear[] = {0, 1, 2};
+    PhysicsKitTriangleMeshDesc desc = QuadDesc();
+    desc.indices = degenerate;
+    EXPECT_FALSE(CookPhysicsKitTriangleMesh(desc, stream));
+    desc.vertexCount = 3;
+    desc.vertices = line;
+    desc.triangleCount = 1;
+    desc.indices = collinear;
+    EXPECT_FALSE(CookPhysicsKitTriangleMesh(desc, stream));
+    const uint32_t beyond[] = {0, 1, 9};
+    desc = QuadDesc();
+    desc.triangleCount = 1;
+    desc.indices = beyond;
+    EXPECT_FALSE(CookPhysicsKitTriangleMesh(desc, stream));
+    EXPECT_TRUE(stream.bytes.empty());
+    // Nothing cooked: no mesh from the empty stream either.
+    EXPECT_EQ(kit.sdk->CreateTriangleMesh(stream), nullptr);
+}
+
+TEST(PhysicsKitMesh, DamagedCookedStreamsAreRefused)
+{
+    Kit kit;
+    ByteVectorKitStream good;
+    ASSERT_TRUE(CookPhysicsKitTriangleMesh(QuadDesc(), good));
+    const size_t headerSize = 16, vertexBytes = 4 * 12;
+
+    ByteVectorKitStream badIndex = good;
+    uint32_t nine = 9;
+    std::memcpy(badIndex.bytes.data() + headerSize + vertexBytes + 4, &nine, 4);
+    EXPECT_EQ(kit.sdk->CreateTriangleMesh(badIndex), nullptr);
+
+    ByteVectorKitStream bigCount = good;
+    uint32_t many = 1000000;
+    std::memcpy(bigCount.bytes.data() + 12, &many, 4); // triangle count beyond the bytes
+    EXPECT_EQ(kit.sdk->CreateTriangleMesh(bigCount), nullptr);
+    uint32_t huge = 0xFFFFFFF0U;
+    std::memcpy(bigCount.bytes.data() + 8, &huge, 4);
+    bigCount.readPosition = 0;
+    EXPECT_EQ(kit.sdk->CreateTriangleMesh(bigCount), nullptr);
+
+    ByteVectorKitStream truncated = good;
+    truncated.bytes.resize(truncated.bytes.size() - 1);
+    EXPECT_EQ(kit.sdk->CreateTriangleMesh(truncated), nullptr);
+
+    ByteVectorKitStream wrongKind = good;
+    EXPECT_EQ(kit.sdk->CreateConvexMesh(wrongKind), nullptr);
+
+    ByteVectorKitStream nanVertex = good;
+    float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(nanVertex.bytes.data() + headerSize, &nan, 4);
+    EXPECT_EQ(kit.sdk->CreateTriangleMesh(nanVertex), nullptr);
+    EXPECT_GE(kit.sink.errors.size(), 5U);
+}
+
+TEST(PhysicsKitMesh, ARayIntoACompoundNamesTheChildAndTheTriangleWithItsBarycentricPoint)
+{
+    for (bool dynamic : {false, true})
+    {
+        Kit kit(Vector3f(0, 0, 0));
+        PhysicsKitTriangleMesh* mesh = CookQuad(kit);
+        ASSERT_NE(mesh, nullptr);
+        PhysicsKitShapeDesc box = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F));
+        box.localPose.position = Vector3f(-5, 0, 0);
+        PhysicsKitShapeDesc quad;
+        quad.type = kKitShapeTriangleMesh;
+        quad.triangleMesh = mesh;
+        quad.localPose.position = Vector3f(3, 0, 2);
+        PhysicsKitActorDesc desc;
+        PhysicsKitBodyDesc body;
+        body.mass = 1.0F;
+        body.flags |= kKitBodyKinematic;
+        desc.body = dynamic ? &body : nullptr;
+        desc.shapes = {box, quad};
+        desc.globalPose.position = Vector3f(0, 0, 10);
+        PhysicsKitActor* actor = kit.scene->CreateActor(desc);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(mesh->GetReferenceCount(), 1U);
+        EXPECT_FALSE(kit.sdk->ReleaseTriangleMesh(*mesh));
+
+        PhysicsKitRaycastHit hit;
+        ASSERT_EQ(kit.scene->RaycastClosestShape(KitRay(Vector3f(-5, 0, 0), Vector3f(0, 0, 1)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), actor->GetShape(0));
+        EXPECT_FLOAT_EQ(hit.distance, 9.5F);
+
+        PhysicsKitShape* hitShape = kit.scene->RaycastClosestShape(KitRay(Vector3f(3.6F, -0.3F, 0), Vector3f(0, 0, 1)), kKitAllShapes, hit, ~0U, 100.0F, ~0U);
+        ASSERT_EQ(hitShape, actor->GetShape(1)) << dynamic;
+        EXPECT_NEAR(hit.distance, 12.0F, 1e-5F);
+        EXPECT_EQ(hit.faceID, 0U); // (0.6, -0.3) lies in triangle 0, 1, 2
+        // The barycentric point in the mesh's own frame equals the impact point there.
+        Vector3f local = Barycentric(*mesh, hit.faceID, hit.u, hit.v);
+        EXPECT_NEAR(local.x + 3.0F, hit.worldImpact.x, 1e-5F);
+        EXPECT_NEAR(local.y, hit.worldImpact.y, 1e-5F);
+        EXPECT_NEAR(local.z + 12.0F, hit.worldImpact.z, 1e-5F);
+        EXPECT_NEAR(hit.worldNormal.z, -1.0F, 1e-5F);
+
+        hitShape = kit.scene->RaycastClosestShape(KitRay(Vector3f(2.5F, 0.5F, 0), Vector3f(0, 0, 1)), kKitAllShapes, hit, ~0U, 100.0F, ~0U);
+        ASSERT_EQ(hitShape, actor->GetShape(1));
+        EXPECT_EQ(hit.faceID, 1U);
+        local = Barycentric(*mesh, hit.faceID, hit.u, hit.v);
+        EXPECT_NEAR(local.x + 3.0F, hit.worldImpact.x, 1e-5F);
+        EXPECT_NEAR(local.y, hit.worldImpact.y, 1e-5F);
+
+        kit.scene->ReleaseActor(*actor);
+        EXPECT_TRUE(kit.sdk->ReleaseTriangleMesh(*mesh));
+    }
+}
+
+TEST(PhysicsKitMesh, ConvexMeshesAreHullsHitAtTheirFaces)
+{
+    Kit kit;
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 8; ++i)
+        points.push_back(Vector3f((i & 1) ? 1.0F : -1.0F, (i & 2) ? 1.0F : -1.0F, (i & 4) ? 1.0F : -1.0F));
+    points.push_back(Vector3f(0, 0, 0)); // inside: dropped from the hull
+    PhysicsKitConvexMeshDesc desc;
+    desc.vertexCount = (uint32_t)points.size();
+    desc.vertices = points.data();
+    ByteVectorKitStream stream;
+    ASSERT_TRUE(CookPhysicsKitConvexMesh(desc, stream));
+    PhysicsKitConvexMesh* hull = kit.sdk->CreateConvexMesh(stream);
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(hull->GetVertexCount(), 8U);
+    PhysicsKitShapeDesc shape;
+    shape.type = kKitShapeConvex;
+    shape.convexMesh = hull;
+    kit.Static(shape, Vector3f(0, 0, 10));
+    PhysicsKitRaycastHit hit;
+    ASSERT_NE(kit.scene->RaycastClosestShape(KitRay(Vector3f(0.5F, 0.5F, 0), Vector3f(0, 0, 1)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+    EXPECT_NEAR(hit.distance, 9.0F, 1e-5F);
+    EXPECT_EQ(kit.scene->OverlapSphereShapes(PhysicsKitSphere{Vector3f(0, 0, 11.4F), 0.5F}, kKitAllShapes, 0, nullptr, nullptr, ~0U, true), 1U);
+    EXPECT_EQ(kit.scene->OverlapSphereShapes(PhysicsKitSphere{Vector3f(0, 0, 11.6F), 0.5F}, kKitAllShapes, 0, nullptr, nullptr, ~0U, true), 0U);
+
+    // Flat point sets have no hull.
+    const Vector3f flat[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+    desc.vertexCount = 4;
+    desc.vertices = flat;
+    ByteVectorKitStream flatStream;
+    EXPECT_FALSE(CookPhysicsKitConvexMesh(desc, flatStream));
+}
+
+TEST(PhysicsKitMesh, HeightFieldsStartAtTheirFirstSampleAndCarryCellMaterials)
+{
+    Kit kit;
+    // 3 rows (x) by 4 columns (z), height = row, spacing 2, height scale 0.5.
+    std::vector<PhysicsKitHeightFieldSample> samples(12);
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+            samples[r * 4 + c].height = (int16_t)(r * 2);
+            samples[r * 4 + c].materialIndex0 = (uint8_t)(r * 4 + c);
+            samples[r * 4 + c].materialIndex1 = (uint8_t)(50 + r * 4 + c);
+        }
+    PhysicsKitHeightFieldDesc fieldDesc;
+    fieldDesc.rows = 3;
+    fieldDesc.columns = 4;
+    fieldDesc.samples = samples.data();
+    PhysicsKitHeightField* field = kit.sdk->CreateHeightField(fieldDesc);
+    ASSERT_NE(field, nullptr);
+    PhysicsKitShapeDesc shape;
+    shape.type = kKitShapeHeightField;
+    shape.heightField = field;
+    shape.rowScale = 2.0F;
+    shape.columnScale = 2.0F;
+    shape.heightScale = 0.5F;
+    PhysicsKitActor* ground = kit.Static(shape, Vector3f(10, 0, 0));
+    ASSERT_NE(ground, nullptr);
+    // Height at x = 10 + 2 (row 1) is 1 x 0.5... the surface rises along x: y = (x - 10) / 2.
+    PhysicsKitRaycastHit hit;
+    ASSERT_NE(kit.scene->RaycastClosestShape(KitRay(Vector3f(13, 10, 3), Vector3f(0, -1, 0)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+    EXPECT_NEAR(hit.worldImpact.y, 1.5F, 1e-4F);
+    // Cell (1, 1) holds faces 10 and 11; the point (0.5, 0.5) into the cell lies on its diagonal.
+    struct Case { float z; uint32_t face; uint32_t material; };
+    const Case cases[] = {{2.6F, 10, 5}, {3.4F, 11, 55}, {0.2F, 8, 4}};
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(kit.scene->RaycastClosestShape(KitRay(Vector3f(13, 10, c.z), Vector3f(0, -1, 0)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+        EXPECT_EQ(hit.faceID, c.face) << c.z;
+        EXPECT_EQ(hit.materialIndex, c.material) << c.z;
+    }
+    EXPECT_EQ(kit.scene->RaycastClosestShape(KitRay(Vector3f(9, 10, 3), Vector3f(0, -1, 0)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+    // Height fields belong to static actors.
+    EXPECT_EQ(kit.Dynamic(shape, Vector3f(0, 0, 0)), nullptr);
+    EXPECT_FALSE(kit.sdk->ReleaseHeightField(*field));
+    kit.scene->ReleaseActor(*ground);
+    EXPECT_TRUE(kit.sdk->ReleaseHeightField(*field));
+}
+
+TEST(PhysicsKitMesh, MeshesOnBodiesCollideAndMeshesAnswerSphereOverlaps)
+{
+    Kit kit;
+    PhysicsKitTriangleMesh* mesh = CookQuad(kit);
+    ASSERT_NE(mesh, nullptr);
+    PhysicsKitShapeDesc quad;
+    quad.type = kKitShapeTriangleMesh;
+    quad.triangleMesh = mesh;
+    // Lying flat: the quad's normal turned from z to y.
+    quad.localPose.rotation = Quaternionf(-0.70710678F, 0, 0, 0.70710678F);
+    PhysicsKitActor* ground = kit.Static(quad, Vector3f(0, 0, 0));
+    PhysicsKitActor* plate = kit.Dynamic(std::vector<PhysicsKitShapeDesc>{quad, Kit::Box(Vector3f(0.2F, 0.2F, 0.2F))}, Vector3f(0, 1, 0));
+    ASSERT_NE(plate, nullptr);
+    kit.Step(1.0F / 60.0F, 60);
+    EXPECT_GT(plate->GetGlobalPosition().y, -0.5F);
+
+    for (PhysicsKitActor* owner : {ground, plate})
+    {
+        // Points in the quad's own frame (the quad lies in its z = 0 plane), taken to the world.
+        PhysicsKitShape* shape = owner->GetShape(0);
+        PhysicsKitPose pose = shape->GetGlobalPose();
+        auto world = [&](Vector3f p) {
+            Quaternionf q = pose.rotation;
+            Quaternionf r = q * Quaternionf(p.x, p.y, p.z, 0) * Quaternionf(-q.x, -q.y, -q.z, q.w);
+            return Vector3f(r.x, r.y, r.z) + pose.position;
+        };
+        EXPECT_TRUE(shape->CheckOverlapSphere(PhysicsKitSphere{world(Vector3f(0.5F, 0.5F, 0.2F)), 0.25F}));
+        EXPECT_FALSE(shape->CheckOverlapSphere(PhysicsKitSphere{world(Vector3f(0.5F, 0.5F, 0.3F)), 0.25F}));
+        EXPECT_FALSE(shape->CheckOverlapSphere(PhysicsKitSphere{world(Vector3f(1.3F, 0.5F, 0.0F)), 0.25F}));
+        EXPECT_TRUE(shape->CheckOverlapSphere(PhysicsKitSphere{world(Vector3f(1.2F, 0.5F, 0.0F)), 0.25F}));
+    }
+}

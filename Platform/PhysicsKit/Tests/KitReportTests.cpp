@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
+
+using Kit = PhysicsKitTestScene;
+
+namespace
+{
+struct TriggerLog : PhysicsKitTriggerReport
+{
+    struct Entry { PhysicsKitShape* trigger; PhysicsKitShape* other; uint32_t status; };
+    std::vector<Entry> entries;
+    void OnTrigger(PhysicsKitShape& trigger, PhysicsKitShape& other, uint32_t status) override { entries.push_back({&trigger, &other, status}); }
+    uint32_t Count(uint32_t status) const
+    {
+        return (uint32_t)std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.status == status; });
+    }
+};
+
+struct ContactLog : PhysicsKitContactReport
+{
+    struct Entry { PhysicsKitActor* a; PhysicsKitActor* b; uint32_t events; uint32_t points; Vector3f normalForce; PhysicsKitShape* shape0; };
+    std::vector<Entry> entries;
+    void OnContactNotify(const PhysicsKitContactPair& pair, uint32_t events) override
+    {
+        entries.push_back({pair.actors[0], pair.actors[1], events, pair.pointCount, pair.sumNormalForce, pair.pointCount ? pair.points[0].shape0 : nullptr});
+    }
+};
+
+void SetReportGroups(PhysicsKitScene& scene)
+{
+    const uint32_t t[3] = {0, kKitNotifyOnStartTouch | kKitNotifyOnEndTouch, kKitNotifyOnStartTouch | kKitNotifyOnEndTouch | kKitNotifyOnTouch};
+    for (uint16_t a = 0; a < 3; ++a)
+        for (uint16_t b = 0; b < 3; ++b)
+            scene.SetActorGroupPairFlags(a, b, t[a] | t[b]);
+}
+}
+
+TEST(PhysicsKitReports, ABodyFallingThroughATriggerEntersStaysAndLeavesReportedAtFetchOnly)
+{
+    Kit kit;
+    TriggerLog log;
+    kit.scene->SetTriggerReport(&log);
+    PhysicsKitShapeDesc zone = Kit::Box(Vector3f(2, 0.5F, 2));
+    zone.flags = kKitShapeTriggerFlags;
+    PhysicsKitActor* trigger = kit.Static(zone, Vector3f(0, 0, 0));
+    PhysicsKitActor* ball = kit.Dynamic(Kit::Sphere(0.25F), Vector3f(0, 1, 0));
+    bool inside = false;
+    for (int i = 0; i < 90; ++i)
+    {
+        size_t before = log.entries.size();
+        kit.scene->Simulate(1.0F / 60.0F);
+        EXPECT_EQ(log.entries.size(), before); // nothing before the fetch
+        kit.scene->FetchResults(true);
+        float y = ball->GetGlobalPosition().y;
+        inside |= y < 0.5F && y > -0.5F;
+    }
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(log.Count(kKitTriggerEntered), 1U);
+    EXPECT_EQ(log.Count(kKitTriggerLeft), 1U);
+    EXPECT_GT(log.Count(kKitTriggerStays), 5U);
+    EXPECT_EQ(log.entries.front().status, (uint32_t)kKitTriggerEntered);
+    EXPECT_EQ(log.entries.front().trigger, trigger->GetShape(0));
+    EXPECT_EQ(log.entries.front().other, ball->GetShape(0));
+    EXPECT_EQ(log.entries.back().status, (uint32_t)kKitTriggerLeft);
+}
+
+TEST(PhysicsKitReports, TriggerFlagsChooseTheReportedStatusesAndTimeStandingStillStillReports)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    TriggerLog log;
+    kit.scene->SetTriggerReport(&log);
+    PhysicsKitShapeDesc zone = Kit::Box(Vector3f(1, 1, 1));
+    zone.flags = kKitShapeTriggerOnEnter;
+    kit.Static(zone, Vector3f(0, 0, 0));
+    PhysicsKitActor* body = kit.Dynamic(Kit::Box(Vector3f(0.2F, 0.2F, 0.2F)), Vector3f(5, 0, 0));
+    kit.Step(0.0F);
+    EXPECT_TRUE(log.entries.empty());
+    body->SetGlobalPosition(Vector3f(0.5F, 0, 0));
+    kit.Step(0.0F);
+    ASSERT_EQ(log.entries.size(), 1U);
+    EXPECT_EQ(log.entries[0].status, (uint32_t)kKitTriggerEntered);
+    kit.Step(0.0F, 3);
+    body->SetGlobalPosition(Vector3f(5, 0, 0));
+    kit.Step(0.0F, 2);
+    EXPECT_EQ(log.entries.size(), 1U); // no stays, no leave
+
+    // Groups that do not touch make no trigger pairs either.
+    kit.scene->SetGroupCollisionFlag(0, 0, false);
+    body->SetGlobalPosition(Vector3f(0, 0, 0));
+    kit.Step(0.0F);
+    EXPECT_EQ(log.entries.size(), 1U);
+}
+
+TEST(PhysicsKitReports, ReleasingAShapeInsideATriggerReportsNothingAndLeavesNoDanglingPair)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    TriggerLog log;
+    kit.scene->SetTriggerReport(&log);
+    PhysicsKitShapeDesc zone = Kit::Box(Vector3f(1, 1, 1));
+    zone.flags = kKitShapeTriggerFlags;
+    kit.Static(zone, Vector3f(0, 0, 0));
+    PhysicsKitActor* body = kit.Dynamic(std::vector<PhysicsKitShapeDesc>{Kit::Sphere(0.2F), Kit::Sphere(0.1F)}, Vector3f(0, 0, 0));
+    kit.Step(0.02F);
+    EXPECT_EQ(log.Count(kKitTriggerEntered), 2U);
+    body->ReleaseShape(*body->GetShape(0));
+    kit.scene->ReleaseActor(*body);
+    log.entries.clear();
+    kit.Step(0.02F, 2);
+    EXPECT_TRUE(log.entries.empty());
+}
+
+TEST(PhysicsKitReports, ContactReportsFollowTheActorGroupPairFlags)
+{
+    struct Case { uint16_t group; uint32_t starts; bool touches; };
+    const Case cases[] = {{0, 0, false}, {1, 1, false}, {2, 1, true}};
+    for (const Case& c : cases)
+    {
+        Kit kit;
+        SetReportGroups(*kit.scene);
+        ContactLog log;
+        kit.scene->SetContactReport(&log);
+        PhysicsKitActor* ground = kit.Static(Kit::Box(Vector3f(5, 0.5F, 5)), Vector3f(0, -0.5F, 0));
+        PhysicsKitActor* box = kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(0, 0.6F, 0), 2.0F);
+        box->SetGroup(c.group);
+        kit.Step(1.0F / 60.0F, 30);
+        uint32_t starts = 0, touching = 0;
+        for (const ContactLog::Entry& e : log.entries)
+        {
+            starts += (e.events & kKitNotifyOnStartTouch) != 0;
+            touching += (e.events & kKitNotifyOnTouch) != 0;
+            EXPECT_TRUE((e.a == box && e.b == ground) || (e.a == ground && e.b == box));
+            EXPECT_GT(e.points, 0U);
+            EXPECT_EQ(e.shape0, e.a->GetShape(0));
+        }
+        EXPECT_EQ(starts, c.starts) << c.group;
+        EXPECT_EQ(touching > 20, c.touches) << c.group;
+        if (c.touches)
+        {
+            // Resting: the normal forces carry the weight of 2 x 9.81.
+            const ContactLog::Entry& last = log.entries.back();
+            float weight = std::fabs(last.normalForce.y);
+            EXPECT_NEAR(weight, 19.62F, 2.0F);
+        }
+        // Lifting the box away ends the touch.
+        log.entries.clear();
+        box->SetGlobalPosition(Vector3f(0, 5, 0));
+        kit.Step(1.0F / 60.0F);
+        uint32_t ends = 0;
+        for (const ContactLog::Entry& e : log.entries)
+            ends += (e.events & kKitNotifyOnEndTouch) != 0;
+        EXPECT_EQ(ends, c.group == 0 ? 0U : 1U) << c.group;
+    }
+}
