@@ -21,22 +21,93 @@ std::string Printf(const char* format, int precision, double value)
     return buffer;
 }
 
-bool AllZeroDigits(const std::string& text)
+// The class library formats a float from its shortest decimal form of 7
+// significant digits (15 for a double), then rounds that decimal text half
+// away from zero: 0.25 with one decimal gives 0.3, 1.04 gives 1.0.
+struct DecimalDigits
 {
-    for (char c : text)
+    bool negative = false;
+    std::string digits; // significant digits, no leading zeros ("" for zero)
+    int point = 0;      // the decimal point sits after this many digits
+};
+
+DecimalDigits ToDigits(double value, bool single)
+{
+    DecimalDigits d;
+    d.negative = std::signbit(value);
+    const int significant = single ? 7 : 15;
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%.*e", significant - 1, std::fabs(value));
+    // "d.dddddde+XX"
+    std::string mantissa;
+    const char* p = buffer;
+    for (; *p != '\0' && *p != 'e'; ++p)
     {
-        if (c >= '1' && c <= '9')
-            return false;
+        if (*p != '.')
+            mantissa += *p;
     }
-    return true;
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    while (!mantissa.empty() && mantissa.back() == '0')
+        mantissa.pop_back();
+    if (mantissa.empty() || mantissa == "0")
+        return DecimalDigits{d.negative, std::string(), 0};
+    d.digits = mantissa;
+    d.point = exponent + 1;
+    return d;
 }
 
-// "-0.00" and the like lose their sign, as the class library prints them.
-std::string DropNegativeZero(std::string text)
+// Rounds the digits so that `decimals` digits follow the point, half away
+// from zero, and writes the fixed text (without sign).
+std::string FixedText(DecimalDigits d, int decimals, bool& allZero)
 {
-    if (!text.empty() && text[0] == '-' && AllZeroDigits(text))
-        text.erase(0, 1);
-    return text;
+    const int keep = d.point + decimals; // digits kept
+    if (keep < 0)
+        d.digits.clear();
+    else if (static_cast<int>(d.digits.size()) > keep)
+    {
+        const bool up = d.digits[static_cast<size_t>(keep)] >= '5';
+        d.digits.resize(static_cast<size_t>(keep));
+        if (up)
+        {
+            int i = keep - 1;
+            for (; i >= 0; --i)
+            {
+                if (d.digits[static_cast<size_t>(i)] == '9')
+                    d.digits[static_cast<size_t>(i)] = '0';
+                else
+                {
+                    ++d.digits[static_cast<size_t>(i)];
+                    break;
+                }
+            }
+            if (i < 0)
+            {
+                d.digits.insert(0, "1");
+                ++d.point;
+            }
+        }
+    }
+    std::string integer, fraction;
+    for (int i = 0; i < d.point; ++i)
+        integer += i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(i)] : '0';
+    if (integer.empty())
+        integer = "0";
+    for (int i = 0; i < decimals; ++i)
+    {
+        const int index = d.point + i;
+        fraction += index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(index)] : '0';
+    }
+    allZero = d.digits.find_first_not_of('0') == std::string::npos;
+    return decimals > 0 ? integer + "." + fraction : integer;
+}
+
+// Fixed notation; a value that rounds to zero loses its sign.
+std::string Fixed(double value, int decimals, bool single)
+{
+    const DecimalDigits d = ToDigits(value, single);
+    bool allZero = false;
+    const std::string text = FixedText(d, decimals, allZero);
+    return d.negative && !allZero ? "-" + text : text;
 }
 
 // Digits of the integer part in groups of three.
@@ -54,9 +125,9 @@ std::string Group(const std::string& digits)
 }
 
 // Fixed notation with separators: the sign, grouped integer digits, decimals.
-std::string Numbered(double value, int decimals)
+std::string Numbered(double value, int decimals, bool single)
 {
-    std::string fixed = DropNegativeZero(Printf("%.*f", decimals, value));
+    std::string fixed = Fixed(value, decimals, single);
     std::string sign;
     if (!fixed.empty() && fixed[0] == '-')
     {
@@ -101,7 +172,7 @@ std::string RoundTrip(double value, bool single)
 // Custom patterns: literal text, then digit places ('0' always written, '#'
 // written when significant) with an optional '.' and ',' grouping, then
 // literal text; '%' anywhere multiplies by 100.
-std::string Custom(double value, const std::string& format)
+std::string Custom(double value, const std::string& format, bool single)
 {
     std::string prefix, suffix;
     int integerZeros = 0, decimalZeros = 0, decimalPlaces = 0;
@@ -154,7 +225,7 @@ std::string Custom(double value, const std::string& format)
     }
     if (percent)
         value *= 100.0;
-    std::string fixed = DropNegativeZero(Printf("%.*f", decimalPlaces, value));
+    std::string fixed = Fixed(value, decimalPlaces, single);
     std::string sign;
     if (!fixed.empty() && fixed[0] == '-')
     {
@@ -197,20 +268,20 @@ std::string FormatReal(double value, const char* format, bool single)
     for (size_t i = 1; standard && i < text.size(); ++i)
         standard = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
     if (!standard)
-        return Custom(value, text);
+        return Custom(value, text, single);
     const bool hasPrecision = text.size() > 1;
     const int precision = hasPrecision ? std::atoi(text.c_str() + 1) : -1;
     switch (letter)
     {
         case 'F':
         case 'f':
-            return DropNegativeZero(Printf("%.*f", hasPrecision ? precision : 2, value));
+            return Fixed(value, hasPrecision ? precision : 2, single);
         case 'N':
         case 'n':
-            return Numbered(value, hasPrecision ? precision : 2);
+            return Numbered(value, hasPrecision ? precision : 2, single);
         case 'P':
         case 'p':
-            return Numbered(value * 100.0, hasPrecision ? precision : 2) + " %";
+            return Numbered(value * 100.0, hasPrecision ? precision : 2, single) + " %";
         case 'E':
         case 'e':
             return Exponential(value, hasPrecision ? precision : 6, letter);
