@@ -58,6 +58,8 @@ struct Vector4
 inline Vector4 operator-(Vector4 a, Vector4 b) { return Vector4::op_Subtraction(a, b); }
 inline Vector4 operator/(Vector4 v, float s) { return Vector4::op_Division(v, s); }
 inline bool operator==(Vector4 a, Vector4 b) { return Vector4::op_Equality(a, b); }
+// Vector4 has no != of its own (and none rewritten from ==).
+bool operator!=(Vector4, Vector4) = delete;
 
 void RegisterVector4Class(Durnex::Image* image);
 } // namespace OrvelEngine

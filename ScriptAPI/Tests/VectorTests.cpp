@@ -175,6 +175,16 @@ TEST_F(VectorTest, SmoothApproachIsCriticallyDampedAndNeverOvershoots)
     EXPECT_GT(velocity.x, 0.0F);
 }
 
+// The short form takes the frame step from the time script call; with no
+// time manager loaded that step is 0, so nothing moves.
+TEST_F(VectorTest, ShortSmoothApproachUsesTheFrameTimeStep)
+{
+    Vector3 velocity{1, 0, 0};
+    const Vector3 out = Vector3::SmoothApproach(Vector3{1, 2, 3}, Vector3{4, 5, 6}, velocity, 0.5F);
+    EXPECT_TRUE(out.Equals(Box(Vector3{1, 2, 3})));
+    EXPECT_TRUE(velocity.Equals(Box(Vector3{1, 0, 0})));
+}
+
 TEST_F(VectorTest, MathfSmoothApproachSnapsOnlyAgainstTheVelocity)
 {
     // Equal current and target: a negative velocity snaps, a positive one carries past.
