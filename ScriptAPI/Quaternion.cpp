@@ -38,18 +38,20 @@ Quaternion Quaternion::LookAlong(Vector3 forward)
     return s_LookRotation(&forward, &up);
 }
 
-Quaternion Quaternion::SphericalInterpolate(Quaternion a, Quaternion b, float t)
+Quaternion Quaternion::SphericalInterpolate(const Quaternion& a, const Quaternion& b, float t)
 {
-    return s_Slerp(&a, &b, t);
+    Quaternion from = a, to = b;
+    return s_Slerp(&from, &to, t);
 }
 
-Quaternion Quaternion::SphericalInterpolateUnclamped(Quaternion a, Quaternion b, float t)
+Quaternion Quaternion::SphericalInterpolateUnclamped(const Quaternion& a, const Quaternion& b, float t)
 {
-    return s_UnclampedSlerp(&a, &b, t);
+    Quaternion from = a, to = b;
+    return s_UnclampedSlerp(&from, &to, t);
 }
 
 // A negative maxDegrees turns away from `to`.
-Quaternion Quaternion::TurnTowards(Quaternion from, Quaternion to, float maxDegrees)
+Quaternion Quaternion::TurnTowards(const Quaternion& from, const Quaternion& to, float maxDegrees)
 {
     const float angle = AngleBetween(from, to);
     if (angle == 0.0F)
@@ -58,9 +60,10 @@ Quaternion Quaternion::TurnTowards(Quaternion from, Quaternion to, float maxDegr
     return SphericalInterpolateUnclamped(from, to, ratio < 1.0F ? ratio : 1.0F);
 }
 
-Quaternion Quaternion::InverseOf(Quaternion q)
+Quaternion Quaternion::InverseOf(const Quaternion& q)
 {
-    return s_Inverse(&q);
+    Quaternion copy = q;
+    return s_Inverse(&copy);
 }
 
 float Quaternion::AngleBetween(Quaternion a, Quaternion b)

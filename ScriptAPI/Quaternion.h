@@ -25,10 +25,13 @@ struct Quaternion
     static Quaternion FromAngleAxis(float angle, Vector3 axis);
     static Quaternion LookAlong(Vector3 forward, Vector3 up);
     static Quaternion LookAlong(Vector3 forward);
-    static Quaternion SphericalInterpolate(Quaternion a, Quaternion b, float t);
-    static Quaternion SphericalInterpolateUnclamped(Quaternion a, Quaternion b, float t);
-    static Quaternion TurnTowards(Quaternion from, Quaternion to, float maxDegrees);
-    static Quaternion InverseOf(Quaternion q);
+    // Rotations that go on to a script call arrive by reference: the local
+    // copy handed over is then made in one piece, which the native side reads
+    // back in one piece (a copy assembled from register halves stalls that read).
+    static Quaternion SphericalInterpolate(const Quaternion& a, const Quaternion& b, float t);
+    static Quaternion SphericalInterpolateUnclamped(const Quaternion& a, const Quaternion& b, float t);
+    static Quaternion TurnTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
+    static Quaternion InverseOf(const Quaternion& q);
     static float AngleBetween(Quaternion a, Quaternion b);
     Vector3 get_eulerDegrees() const;
     static Quaternion FromEulerDegrees(float x, float y, float z);
