@@ -9,6 +9,8 @@ namespace OrvelEngine
 // conversions saturate and give 0 for NaN.
 struct Mathf
 {
+    // Positive infinity; the default values of other script members name it
+    // as "Mathf.Infinity" and "-Mathf.Infinity".
     static const float Infinity;
 
     static float Sine(float v);

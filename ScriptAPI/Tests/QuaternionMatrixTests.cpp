@@ -89,6 +89,9 @@ TEST_F(QuaternionMatrixTest, SlerpClampsWhileTheUnclampedFormExtrapolates)
     const Quaternion beyond = Quaternion::SphericalInterpolateUnclamped(a, b, 2);
     EXPECT_NEAR(Quaternion::AngleBetween(a, beyond), 120.0F, 1e-3F);
     EXPECT_NEAR(Quaternion::AngleBetween(a, Quaternion::SphericalInterpolate(a, b, 0.5F)), 30.0F, 1e-3F);
+    // The clamp lets NaN through.
+    EXPECT_TRUE(std::isnan(Quaternion::SphericalInterpolate(a, b, kNaN).w));
+    EXPECT_TRUE(std::isnan(Vector3::SphericalInterpolate(Vector3{1, 0, 0}, Vector3{0, 1, 0}, kNaN).x));
 }
 
 TEST_F(QuaternionMatrixTest, EulerConversionsRoundTripThroughDegrees)
