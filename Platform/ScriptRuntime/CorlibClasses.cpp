@@ -69,6 +69,7 @@ void RegisterExceptions(Image* corlib, CorlibClasses& c)
     c.divideByZero = ExceptionClass<System::DivideByZeroException>(corlib, "System", "DivideByZeroException", arithmetic);
     c.invalidOperation = ExceptionClass<System::InvalidOperationException>(corlib, "System", "InvalidOperationException", system);
     c.notSupported = ExceptionClass<System::NotSupportedException>(corlib, "System", "NotSupportedException", system);
+    c.format = ExceptionClass<System::FormatException>(corlib, "System", "FormatException", system);
     c.outOfMemory = ExceptionClass<System::OutOfMemoryException>(corlib, "System", "OutOfMemoryException", system);
     c.executionEngine = ExceptionClass<System::ExecutionEngineException>(corlib, "System", "ExecutionEngineException", system);
     c.typeInitialization = ExceptionClass<System::TypeInitializationException>(corlib, "System", "TypeInitializationException", system);

@@ -52,6 +52,7 @@ struct CorlibClasses
     Class* divideByZero = nullptr;
     Class* invalidOperation = nullptr;
     Class* notSupported = nullptr;
+    Class* format = nullptr;
     Class* outOfMemory = nullptr;
     Class* executionEngine = nullptr;
     Class* typeInitialization = nullptr;

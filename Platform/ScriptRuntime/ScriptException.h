@@ -42,6 +42,7 @@ class ArithmeticException : public SystemException {};
 class OverflowException : public ArithmeticException {};
 class DivideByZeroException : public ArithmeticException {};
 class InvalidOperationException : public SystemException {};
+class FormatException : public SystemException {};
 class NotSupportedException : public SystemException {};
 class OutOfMemoryException : public SystemException {};
 class ExecutionEngineException : public SystemException {};
@@ -104,6 +105,8 @@ System::Exception* NewExceptionOfClass(Class* exceptionClass, const char* messag
 [[noreturn]] void ThrowSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void ThrowInvalidOperationException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void ThrowNotSupportedException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ThrowIndexOutOfRangeException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ThrowFormatException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Throwers with the standard messages.
 [[noreturn]] void ThrowArgumentNullException(const char* parameterName);
 [[noreturn]] void ThrowArgumentOutOfRangeException(const char* parameterName);

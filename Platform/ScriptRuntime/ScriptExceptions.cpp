@@ -165,6 +165,8 @@ DURNEX_FORMATTED_THROWER(ThrowArgumentException, argument)
 DURNEX_FORMATTED_THROWER(ThrowSecurityException, security)
 DURNEX_FORMATTED_THROWER(ThrowInvalidOperationException, invalidOperation)
 DURNEX_FORMATTED_THROWER(ThrowNotSupportedException, notSupported)
+DURNEX_FORMATTED_THROWER(ThrowIndexOutOfRangeException, indexOutOfRange)
+DURNEX_FORMATTED_THROWER(ThrowFormatException, format)
 #undef DURNEX_FORMATTED_THROWER
 
 void ThrowNullReferenceException()

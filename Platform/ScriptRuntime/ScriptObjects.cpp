@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptFormatting.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
@@ -303,8 +304,8 @@ std::string FormatPrimitive(const Class* klass, const uint8_t* data)
         case kTypeU4: return std::to_string(read(uint32_t()));
         case kTypeI8: return std::to_string(read(int64_t()));
         case kTypeU8: return std::to_string(read(uint64_t()));
-        case kTypeR4: return FormatString("%.7g", static_cast<double>(read(float())));
-        case kTypeR8: return FormatString("%.15g", read(double()));
+        case kTypeR4: return FormatSingle(read(float()), nullptr);
+        case kTypeR8: return FormatDouble(read(double()), nullptr);
         case kTypeIntPtr: return std::to_string(read(intptr_t()));
         default: return klass->fullName;
     }
@@ -343,6 +344,19 @@ Ref<System::String> BoxedValue::ToString()
     }
     if (klass->category == ClassCategory::Primitive)
         return NewString(FormatPrimitive(klass, Data()).c_str());
+    // A structure with a text form of its own gives that.
+    if (klass->category == ClassCategory::ValueType)
+    {
+        if (const Method* method = FindMethod(klass, "ToString", 0, 0); method != nullptr && method->invoker != nullptr &&
+                                                                          method->klass == klass)
+        {
+            System::Object* exception = nullptr;
+            System::Object* text = Invoke(method, const_cast<uint8_t*>(Data()), nullptr, &exception);
+            if (exception != nullptr)
+                Raise(static_cast<System::Exception*>(exception));
+            return Ref<System::String>(static_cast<System::String*>(text));
+        }
+    }
     return NewString(klass->fullName.c_str());
 }
 

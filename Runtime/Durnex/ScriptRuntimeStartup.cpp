@@ -2,6 +2,12 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
+namespace
+{
+// Set once by the script API before the launch; read on the main thread.
+EngineScriptImageRegistration s_EngineImageRegistration = nullptr;
+} // namespace
+
 bool StartScriptRuntime(const char* configurationFolder, const char* dataFolder, int32_t argumentCount,
                         const char* const* arguments)
 {
@@ -11,5 +17,17 @@ bool StartScriptRuntime(const char* configurationFolder, const char* dataFolder,
     SetScriptConfigDirectory(configurationFolder);
     SetScriptDataDirectory(dataFolder);
     StartScriptingRuntime(kScriptRootDomainName);
+    if (s_EngineImageRegistration != nullptr)
+        DeclareScriptImage(kEngineScriptImageFileName, s_EngineImageRegistration);
     return true;
+}
+
+void SetEngineScriptImageRegistration(EngineScriptImageRegistration registration)
+{
+    s_EngineImageRegistration = registration;
+}
+
+EngineScriptImageRegistration GetEngineScriptImageRegistration()
+{
+    return s_EngineImageRegistration;
 }

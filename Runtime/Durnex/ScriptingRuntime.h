@@ -94,6 +94,10 @@ ScriptImage ScriptRuntimeCorlib();
 // Selects a compiled-in image by the file name at the end of the path; never
 // reads a file. Null when there is no such image.
 ScriptImage OpenScriptImage(const char* assemblyPath);
+// Declares a compiled-in image by file name with the function that registers
+// its classes on first open (the runtime keeps the first declaration).
+typedef void (*ScriptImageRegistration)(ScriptImage image);
+void DeclareScriptImage(const char* fileName, ScriptImageRegistration registration);
 const char* ScriptImageName(ScriptImage image);
 // The engine's script assembly (where "OrvelException" lives); set by the
 // runtime start-up.

@@ -72,6 +72,11 @@ ScriptImage OpenScriptImage(const char* assemblyPath)
     return Durnex::OpenImage(assemblyPath);
 }
 
+void DeclareScriptImage(const char* fileName, ScriptImageRegistration registration)
+{
+    Durnex::DeclareImage(fileName, registration);
+}
+
 const char* ScriptImageName(ScriptImage image)
 {
     return Durnex::ImageName(image);

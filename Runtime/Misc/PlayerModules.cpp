@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/DurnexBindings/EngineBindings.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/NotificationStore.h"
 #include "Runtime/Misc/PlayerStandIns.h"
@@ -29,6 +30,7 @@ void RegisterAllModules()
 
 void RegisterPlayerInternalCalls()
 {
+    RegisterEngineBindings();
     RegisterTimeInternalCalls();
     RegisterInputInternalCalls();
     RegisterUserAuthorizationInternalCalls();

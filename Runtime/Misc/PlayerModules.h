@@ -5,8 +5,9 @@
 // stand-ins for the subsystems not built yet.
 void RegisterAllModules();
 
-// Binds the player's own script calls: time, input, the authorization
-// request, notifications and the built-in resources.
+// Binds the player's own script calls: the engine's bound script classes
+// (math first), time, input, the authorization request, notifications and
+// the built-in resources.
 void RegisterPlayerInternalCalls();
 
 // Hands the module registry the two steps above. Runs with the engine's

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include "Runtime/Core/TestSupport/RatioReporter.h"
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/DurnexBindings/EngineBindings.h"
 #include "ScriptAPI/ScriptCall.h"
 
 namespace
@@ -42,7 +43,15 @@ BENCHMARK(BM_ResolvedWrapperCall);
 int main(int argc, char** argv)
 {
     RegisterInternalCall("OrvelEngine.BenchCalls::Add", reinterpret_cast<const void*>(&NativeAdd));
-    return TestSupport::RunBenchmarksWithRatios(argc, argv, {
-        {"resolved wrapper call / direct native call (target <= 1.5)", "BM_ResolvedWrapperCall", "BM_DirectNativeCall"},
-    });
+    // The math classes' native bodies (MathBenchmarks.cpp).
+    RegisterEngineBindings();
+    return TestSupport::RunBenchmarksWithRatios(
+        argc, argv,
+        {
+            {"resolved wrapper call / direct native call (target <= 1.5)", "BM_ResolvedWrapperCall", "BM_DirectNativeCall"},
+            {"script Vector3 add/scale/normalise / Vector3f (target <= 1.2)", "BM_ScriptVector3AddScaleNormalise",
+             "BM_Vector3fAddScaleNormalise"},
+            {"Quaternion.SphericalInterpolate through its script call / Slerp kernel (target <= 1.5)",
+             "BM_SphericalInterpolateWrapper", "BM_SlerpKernel"},
+        });
 }

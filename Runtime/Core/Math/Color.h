@@ -51,3 +51,18 @@ struct PackedColorRGBA
     bool operator!=(const PackedColorRGBA& c) const { return !(*this == c); }
 };
 static_assert(sizeof(PackedColorRGBA) == 4, "a packed colour is one 32-bit word");
+
+// The engine's conversion of float channels to bytes: each channel clamped to
+// 0..1 (NaN gives 0), scaled by 255 and rounded to the nearest byte.
+inline uint8_t ChannelToByte(float channel)
+{
+    if (!(channel > 0.0F))
+        return 0;
+    if (channel >= 1.0F)
+        return 255;
+    return static_cast<uint8_t>(channel * 255.0F + 0.5F);
+}
+inline PackedColorRGBA PackColor(const ColorRGBA& c)
+{
+    return PackedColorRGBA(ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b), ChannelToByte(c.a));
+}

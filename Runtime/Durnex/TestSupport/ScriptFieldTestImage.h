@@ -159,7 +159,10 @@ inline Durnex::Class* EngineClass(const char* name)
     return Durnex::FindClass(EngineImage(), "OrvelEngine", name);
 }
 
-inline void RegisterEngineImage(Durnex::Image* image)
+// The engine objects, the wrappers of native values, LayerMask, the
+// attributes and the serialization callback interface: everything of the
+// engine image but the math value types.
+inline void RegisterEngineObjectClasses(Durnex::Image* image)
 {
     using namespace Durnex;
     Class* object = ClassBuilder<EngineObject>(image, "OrvelEngine", "Object")
@@ -189,6 +192,21 @@ inline void RegisterEngineImage(Durnex::Image* image)
         .Method<&StyleObject::InternalOnAfterDeserialize>("InternalOnAfterDeserialize", {.flags = kMethodPrivate})
         .Build();
 
+    ClassBuilder<LayerMask>(image, "OrvelEngine", "LayerMask").Field("m_Mask", &LayerMask::m_Mask).Build();
+
+    for (const char* name : {"SerializeField", "SerializePrivateVariables"})
+        ClassBuilder<AttributeLayout>(image, "OrvelEngine", name).Parent(ClassOf<System::Attribute>()).Build();
+    InterfaceBuilder(image, "OrvelEngine", "ISerializationCallbackReceiver")
+        .Method<void()>("OnBeforeSerialize")
+        .Method<void()>("OnAfterDeserialize")
+        .Build();
+}
+
+// Copies of the math value types with the engine's layouts (the script API's
+// own classes sit above this module).
+inline void RegisterMathValueCopies(Durnex::Image* image)
+{
+    using namespace Durnex;
     ClassBuilder<Vector2>(image, "OrvelEngine", "Vector2").Field("x", &Vector2::x).Field("y", &Vector2::y).Build();
     ClassBuilder<Vector3>(image, "OrvelEngine", "Vector3")
         .Field("x", &Vector3::x)
@@ -232,14 +250,12 @@ inline void RegisterEngineImage(Durnex::Image* image)
         .Field("b", &Color32::b)
         .Field("a", &Color32::a)
         .Build();
-    ClassBuilder<LayerMask>(image, "OrvelEngine", "LayerMask").Field("m_Mask", &LayerMask::m_Mask).Build();
+}
 
-    for (const char* name : {"SerializeField", "SerializePrivateVariables"})
-        ClassBuilder<AttributeLayout>(image, "OrvelEngine", name).Parent(ClassOf<System::Attribute>()).Build();
-    InterfaceBuilder(image, "OrvelEngine", "ISerializationCallbackReceiver")
-        .Method<void()>("OnBeforeSerialize")
-        .Method<void()>("OnAfterDeserialize")
-        .Build();
+inline void RegisterEngineImage(Durnex::Image* image)
+{
+    RegisterEngineObjectClasses(image);
+    RegisterMathValueCopies(image);
 }
 
 // ---- Game image -------------------------------------------------------------------

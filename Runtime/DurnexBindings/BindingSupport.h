@@ -1,0 +1,25 @@
+#pragma once
+#include <type_traits>
+
+// Helpers shared by the binding files.
+
+template<class F>
+const void* BindingAddress(F* function)
+{
+    return reinterpret_cast<const void*>(function);
+}
+
+// Script time parameters of the clamped blends: above 1 gives 1, then below
+// 0 gives 0; NaN passes unchanged.
+inline float ClampBlendParameter(float t)
+{
+    if (t > 1.0F)
+        t = 1.0F;
+    if (t < 0.0F)
+        t = 0.0F;
+    return t;
+}
+
+// Values cross the boundary in the script layout: plain data only.
+template<class T>
+constexpr bool kCrossesByValue = std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>;

@@ -1,0 +1,85 @@
+#include "ScriptAPI/EngineScriptImage.h"
+#include <cstddef>
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Geometry/Plane.h"
+#include "Runtime/Core/Geometry/Ray.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Durnex/ScriptRuntimeStartup.h"
+#include "ScriptAPI/Bounds.h"
+#include "ScriptAPI/Color.h"
+#include "ScriptAPI/Color32.h"
+#include "ScriptAPI/Mathf.h"
+#include "ScriptAPI/Matrix4x4.h"
+#include "ScriptAPI/PlaneEquation.h"
+#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/Ray.h"
+#include "ScriptAPI/Rect.h"
+#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/Vector4.h"
+
+// The value types cross to the engine by address: their layouts are the engine's.
+static_assert(sizeof(OrvelEngine::Vector2) == 8 && sizeof(OrvelEngine::Vector2) == sizeof(Vector2f));
+static_assert(sizeof(OrvelEngine::Vector3) == 12 && sizeof(OrvelEngine::Vector3) == sizeof(Vector3f));
+static_assert(sizeof(OrvelEngine::Vector4) == 16 && sizeof(OrvelEngine::Vector4) == sizeof(Vector4f));
+static_assert(sizeof(OrvelEngine::Quaternion) == 16 && sizeof(OrvelEngine::Quaternion) == sizeof(Quaternionf));
+static_assert(sizeof(OrvelEngine::Matrix4x4) == 64 && sizeof(OrvelEngine::Matrix4x4) == sizeof(Matrix4x4f));
+static_assert(sizeof(OrvelEngine::Color) == 16 && sizeof(OrvelEngine::Color) == sizeof(ColorRGBA));
+static_assert(sizeof(OrvelEngine::Color32) == 4 && sizeof(OrvelEngine::Color32) == sizeof(PackedColorRGBA));
+static_assert(sizeof(OrvelEngine::Rect) == 16 && sizeof(OrvelEngine::Rect) == sizeof(Rectf));
+static_assert(sizeof(OrvelEngine::Bounds) == 24 && sizeof(OrvelEngine::Bounds) == sizeof(AABB));
+static_assert(sizeof(OrvelEngine::Ray) == 24 && sizeof(OrvelEngine::Ray) == sizeof(Ray));
+static_assert(sizeof(OrvelEngine::PlaneEquation) == 16 && sizeof(OrvelEngine::PlaneEquation) == sizeof(Plane));
+// Matrices column by column: element (row, column) at row + 4 * column.
+static_assert(offsetof(OrvelEngine::Matrix4x4, e10) == 4 && offsetof(OrvelEngine::Matrix4x4, e01) == 16 &&
+              offsetof(OrvelEngine::Matrix4x4, e33) == 60);
+static_assert(offsetof(OrvelEngine::Bounds, m_Extent) == offsetof(AABB, m_Extent));
+static_assert(offsetof(OrvelEngine::Ray, m_Direction) == offsetof(Ray, m_Direction));
+static_assert(offsetof(OrvelEngine::PlaneEquation, m_Distance) == offsetof(Plane, m_Distance));
+static_assert(offsetof(OrvelEngine::Rect, width) == offsetof(Rectf, width) && offsetof(OrvelEngine::Color32, a) == 3);
+
+void RegisterEngineMathClasses(Durnex::Image* image)
+{
+    using namespace OrvelEngine;
+    RegisterMathfClass(image);
+    RegisterVector3Class(image);
+    RegisterVector2Class(image);
+    RegisterVector4Class(image);
+    RegisterQuaternionClass(image);
+    RegisterMatrix4x4Class(image);
+    RegisterColorClass(image);
+    RegisterColor32Class(image);
+    RegisterRectClass(image);
+    RegisterRayClass(image);
+    RegisterBoundsClass(image);
+    RegisterPlaneEquationClass(image);
+}
+
+void RegisterEngineScriptImage(Durnex::Image* image)
+{
+    RegisterEngineMathClasses(image);
+}
+
+namespace
+{
+void InstallEngineScriptImage()
+{
+    SetEngineScriptImageRegistration(&RegisterEngineScriptImage);
+}
+
+void RemoveEngineScriptImage()
+{
+    SetEngineScriptImageRegistration(nullptr);
+}
+
+// Every start of the engine hands the launch the image before it starts the
+// script runtime.
+RegisterStartupShutdown s_EngineScriptImage(&InstallEngineScriptImage, &RemoveEngineScriptImage, 0);
+} // namespace

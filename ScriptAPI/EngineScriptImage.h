@@ -1,0 +1,12 @@
+#pragma once
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+
+// The engine's script image "OrvelEngine.dll": the script classes of the
+// engine, each registered by the function its own file exports. The engine
+// start-up declares the image with RegisterEngineScriptImage (installed
+// here at each engine start), and the script manager opens it.
+
+// Every engine script class, in dependency order.
+void RegisterEngineScriptImage(Durnex::Image* image);
+// The math value types and Mathf alone, for images assembled by tests.
+void RegisterEngineMathClasses(Durnex::Image* image);

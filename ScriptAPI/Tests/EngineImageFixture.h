@@ -1,0 +1,76 @@
+#pragma once
+// The player's script start-up with the engine's own script image: the launch
+// starts the runtime (the internal calls first, the player's among them) and
+// declares "OrvelEngine.dll", the engine registers the player's classes, and
+// a script manager over the engine image wakes and opens it. Script code in
+// the tests then runs against the real script classes.
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Durnex/ScriptRuntimeStartup.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Misc/EngineStartup.h"
+#include "ScriptAPI/EngineScriptImage.h"
+
+namespace EngineImageTest
+{
+class EngineImageFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeInitialize();
+        RecordMainThread();
+        // Every engine start hands the launch the engine image's registration.
+        ASSERT_EQ(GetEngineScriptImageRegistration(), &RegisterEngineScriptImage);
+        m_Log.emplace();
+        const char* const arguments[] = {""};
+        ASSERT_TRUE(StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments));
+        ASSERT_TRUE(InitializeEngine());
+        m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+    }
+    void TearDown() override
+    {
+        DurnexTest::RemoveDurnexManager(m_Manager);
+        m_Log.reset();
+        ShutDownEngineServices();
+        ShutdownEngine();
+    }
+
+    static Durnex::Class* EngineClass(const char* name)
+    {
+        return Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", name);
+    }
+
+    // The script exception the call raised; null when none.
+    template<class Call>
+    static System::Exception* RaisedBy(Call&& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const DurnexExceptionWrapper& wrapper)
+        {
+            return wrapper.Exception();
+        }
+        return nullptr;
+    }
+    static std::string ClassNameOf(System::Exception* exception)
+    {
+        Durnex::Class* klass = Durnex::ObjectClass(exception);
+        return std::string(Durnex::ClassNamespace(klass)) + "." + Durnex::ClassName(klass);
+    }
+
+    DurnexManager* m_Manager = nullptr;
+    std::optional<TestSupport::LogCapture> m_Log;
+};
+} // namespace EngineImageTest
