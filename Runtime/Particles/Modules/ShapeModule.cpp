@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Geometry/TriangleStrips.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -77,6 +78,7 @@ void ShapeModule::CheckConsistency()
 void ShapeModule::AwakeFromLoad(const ParticleSystemSettings& settings)
 {
     m_ResolvedMesh = mesh.Get();
+    m_ResolvedMeshId = m_ResolvedMesh != nullptr ? m_ResolvedMesh->GetInstanceID() : 0;
     BuildMeshTables();
     Reseed(settings);
 }
@@ -89,6 +91,15 @@ void ShapeModule::Reseed(const ParticleSystemSettings& settings)
 void ShapeModule::OnMeshDeleted()
 {
     m_ResolvedMesh = nullptr;
+    m_ResolvedMeshId = 0;
+}
+
+void ShapeModule::ForgetDeadMesh()
+{
+    // The mesh tells its users when it goes; until every mesh does, a mesh
+    // that is gone from the id table is never read.
+    if (m_ResolvedMesh != nullptr && FindLiveObject(m_ResolvedMeshId) != m_ResolvedMesh)
+        OnMeshDeleted();
 }
 
 void ShapeModule::BuildMeshTables()
@@ -305,6 +316,8 @@ bool ShapeModule::SampleShape(Vector3f& offset, Vector3f& direction, PackedColor
 void ShapeModule::Start(const ParticleSystemSettings&, const ParticleSystemPlayState& state, ParticleArrays& store, const Matrix4x4f& emissionMatrix, size_t first, float)
 {
     const size_t count = store.GetCount();
+    if (type == kMesh && first < count)
+        ForgetDeadMesh();
     for (size_t i = first; i < count; ++i)
     {
         Vector3f offset, direction;

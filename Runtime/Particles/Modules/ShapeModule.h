@@ -90,8 +90,12 @@ private:
     bool SampleShape(Vector3f& offset, Vector3f& direction, PackedColorRGBA& meshColor, bool& usesMeshColor);
     bool SampleMesh(Vector3f& offset, Vector3f& direction, PackedColorRGBA& color);
 
+    // Forgets the resolved mesh when it is no longer alive.
+    void ForgetDeadMesh();
+
     ParticleRandomGenerator m_Random;
     Mesh* m_ResolvedMesh = nullptr;
+    InstanceID m_ResolvedMeshId = 0;
     DynamicArray<MeshVertex> m_Vertices;
     DynamicArray<MeshTriangle> m_Triangles;
     float m_TotalArea = 0;
