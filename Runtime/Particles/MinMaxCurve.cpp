@@ -101,6 +101,13 @@ float SplitCubic::IntegralAt(float t) const
     return first * Segment(segments[0], first) + second * Segment(segments[1], second);
 }
 
+float SplitCubic::DoubleIntegralAt(float t) const
+{
+    const float first = std::min(t, split);
+    const float second = std::max(t - split, 0.0F);
+    return first * first * Segment(segments[0], first) + firstIntegralAtSplit * second + second * second * Segment(segments[1], second);
+}
+
 // ---- PiecewiseCubic ----------------------------------------------------------------------
 bool PiecewiseCubic::FitsCurve(const AnimationCurve& curve)
 {
@@ -176,6 +183,7 @@ void PiecewiseCubic::DoubleIntegrate()
     }
     float previousDouble = 0;
     float previousStart = 0;
+    std::copy(single, single + kMaxSegments, firstIntegralAtStart);
     for (int i = 0; i < count; ++i)
     {
         if (i == 0)
@@ -201,6 +209,21 @@ float PiecewiseCubic::IntegralAt(float t) const
         {
             const float s = t - start;
             return integralAtStart[i] + s * SplitCubic::Segment(segments[i], s);
+        }
+        start = endTime[i];
+    }
+    return 1.0F;
+}
+
+float PiecewiseCubic::DoubleIntegralAt(float t) const
+{
+    float start = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (t < endTime[i])
+        {
+            const float s = t - start;
+            return integralAtStart[i] + firstIntegralAtStart[i] * s + s * s * SplitCubic::Segment(segments[i], s);
         }
         start = endTime[i];
     }
@@ -285,6 +308,150 @@ void MinMaxCurve::Transfer(TransferFunction& transfer)
         polynomialsReady = BuildPolynomials(scalar);
 }
 ORVEL_INSTANTIATE_TRANSFER(MinMaxCurve);
+
+namespace
+{
+// Grows `range` by the integral at the ends of a segment [start, end) and at
+// the roots of its integrand (an integrated segment (c0, c1, c2, c3) came
+// from the cubic 4 c0 s³ + 3 c1 s² + 2 c2 s + c3).
+template<class IntegralAt>
+void IncludeSegmentIntegral(const float c[4], float start, float end, IntegralAt&& integralAt, Vector2f& range)
+{
+    auto include = [&](float value) {
+        range.x = std::min(range.x, value);
+        range.y = std::max(range.y, value);
+    };
+    include(integralAt(end));
+    float roots[3];
+    const int count = SolveCubic(4 * c[0], 3 * c[1], 2 * c[2], c[3], roots);
+    for (int r = 0; r < count; ++r)
+    {
+        if (roots[r] >= 0 && start + roots[r] < end)
+            include(integralAt(start + roots[r]));
+    }
+}
+
+void IncludeIntegralRange(const SplitCubic& integrated, Vector2f& range)
+{
+    auto at = [&](float t) { return integrated.IntegralAt(t); };
+    IncludeSegmentIntegral(integrated.segments[0], 0, integrated.split, at, range);
+    IncludeSegmentIntegral(integrated.segments[1], integrated.split, 1.0F, at, range);
+}
+
+void IncludeIntegralRange(const PiecewiseCubic& integrated, Vector2f& range)
+{
+    auto at = [&](float t) { return integrated.IntegralAt(std::min(t, 1.0F)); };
+    float start = 0;
+    for (int i = 0; i < integrated.count; ++i)
+    {
+        IncludeSegmentIntegral(integrated.segments[i], start, std::min(integrated.endTime[i], 1.0F), at, range);
+        start = integrated.endTime[i];
+    }
+}
+
+template<class Form>
+void IncludeDoubleIntegralSamples(const Form& form, Vector2f& range)
+{
+    for (int sample = 1; sample <= 20; ++sample)
+    {
+        const float value = form.DoubleIntegralAt(static_cast<float>(sample) * 0.05F);
+        range.x = std::min(range.x, value);
+        range.y = std::max(range.y, value);
+    }
+}
+} // namespace
+
+Vector2f MinMaxCurve::IntegralRange() const
+{
+    Vector2f range(0, 0);
+    if (polynomialsReady)
+    {
+        for (SplitCubic form : {minPolynomial, maxPolynomial})
+        {
+            form.Integrate();
+            IncludeIntegralRange(form, range);
+        }
+        return range;
+    }
+    PiecewiseCubic low, high;
+    BuildPiecewiseCubics(scalar, low, high);
+    for (PiecewiseCubic* form : {&low, &high})
+    {
+        form->Integrate();
+        IncludeIntegralRange(*form, range);
+    }
+    return range;
+}
+
+Vector2f MinMaxCurve::DoubleIntegralRange() const
+{
+    Vector2f range(0, 0);
+    if (polynomialsReady)
+    {
+        for (SplitCubic form : {minPolynomial, maxPolynomial})
+        {
+            form.DoubleIntegrate();
+            IncludeDoubleIntegralSamples(form, range);
+        }
+        return range;
+    }
+    PiecewiseCubic low, high;
+    BuildPiecewiseCubics(scalar, low, high);
+    for (PiecewiseCubic* form : {&low, &high})
+    {
+        form->DoubleIntegrate();
+        IncludeDoubleIntegralSamples(*form, range);
+    }
+    return range;
+}
+
+int SolveCubic(float a, float b, float c, float d, float roots[3])
+{
+    if (std::fabs(a) < 1e-4F)
+    {
+        if (std::fabs(b) < 1e-5F)
+        {
+            if (std::fabs(c) <= 1e-5F)
+                return 0;
+            roots[0] = -d / c;
+            return 1;
+        }
+        const double disc = static_cast<double>(c) * c - 4.0 * b * d;
+        if (disc < 0)
+            return 0;
+        const double root = std::sqrt(disc);
+        roots[0] = static_cast<float>((-c + root) / (2.0 * b));
+        roots[1] = static_cast<float>((-c - root) / (2.0 * b));
+        return 2;
+    }
+    // Depressed cubic t³ + p t + q with x = t - b / 3a.
+    const double A = static_cast<double>(b) / a, B = static_cast<double>(c) / a, C = static_cast<double>(d) / a;
+    const double p = B - A * A / 3.0;
+    const double q = 2.0 * A * A * A / 27.0 - A * B / 3.0 + C;
+    const double shift = -A / 3.0;
+    const double disc = q * q / 4.0 + p * p * p / 27.0;
+    double x;
+    if (disc > 0)
+        x = std::cbrt(-q / 2.0 + std::sqrt(disc)) + std::cbrt(-q / 2.0 - std::sqrt(disc)) + shift;
+    else if (p == 0)
+        x = shift;
+    else
+    {
+        // Three real roots: the trigonometric form gives the first.
+        const double r = std::sqrt(-p / 3.0);
+        x = 2.0 * r * std::cos(std::acos(std::clamp(-q / (2.0 * r * r * r), -1.0, 1.0)) / 3.0) + shift;
+    }
+    roots[0] = static_cast<float>(x);
+    // The other two from the quadratic left after dividing out (x - root).
+    const double qb = A + x, qc = B + x * qb;
+    const double qdisc = qb * qb - 4.0 * qc;
+    if (qdisc < 0)
+        return 1;
+    const double root = std::sqrt(qdisc);
+    roots[1] = static_cast<float>((-qb + root) / 2.0);
+    roots[2] = static_cast<float>((-qb - root) / 2.0);
+    return 3;
+}
 
 // ---- ranges ------------------------------------------------------------------------------
 void FindCurveValueRange(const AnimationCurve& curve, Vector2f& range)

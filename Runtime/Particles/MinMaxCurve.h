@@ -21,6 +21,8 @@ struct SplitCubic
     void DoubleIntegrate();
     // The integral from 0 to t of the form this was built from (after Integrate).
     float IntegralAt(float t) const;
+    // The double integral from 0 to t (after DoubleIntegrate).
+    float DoubleIntegralAt(float t) const;
 };
 
 // A curve of up to eight segments ending at 1.01: the integrable form.
@@ -29,6 +31,8 @@ struct PiecewiseCubic
     static constexpr int kMaxSegments = 8;
     float segments[kMaxSegments][4] = {};
     float integralAtStart[kMaxSegments] = {};
+    // After DoubleIntegrate: the single integral at each segment start.
+    float firstIntegralAtStart[kMaxSegments] = {};
     float endTime[kMaxSegments] = {};
     int count = 0;
 
@@ -38,6 +42,8 @@ struct PiecewiseCubic
     void DoubleIntegrate();
     // After Integrate: the integral from 0 to t; 1.0 past the last segment.
     float IntegralAt(float t) const;
+    // After DoubleIntegrate: the double integral from 0 to t.
+    float DoubleIntegralAt(float t) const;
 };
 
 // An animatable number: a constant, a curve over normalised time, or a
@@ -67,6 +73,10 @@ public:
     Vector2f FindMinMax() const;
     bool FitsPiecewiseCubic() const;
     void BuildPiecewiseCubics(float factor, PiecewiseCubic& outMin, PiecewiseCubic& outMax) const;
+    // The (minimum, maximum) over t in [0, 1] of the integral (and the double
+    // integral, sampled at t = 0.05 .. 1) of both bounds of the curve.
+    Vector2f IntegralRange() const;
+    Vector2f DoubleIntegralRange() const;
 
     // "scalar", "maxCurve", "minCurve", "minMaxState", aligned; reading
     // rebuilds the quick forms.
@@ -88,5 +98,7 @@ public:
 
 // (minimum, maximum) of a curve's values: keys and the extrema inside segments.
 void FindCurveValueRange(const AnimationCurve& curve, Vector2f& range);
+// The real roots of a x³ + b x² + c x + d = 0 into `roots`; returns how many.
+int SolveCubic(float a, float b, float c, float d, float roots[3]);
 // Maps [range.x, range.y] onto [0, 1]: (scale, offset).
 Vector2f RangeToUnitMap(const Vector2f& range);

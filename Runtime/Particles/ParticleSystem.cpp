@@ -1,5 +1,8 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/CurveModules.h"
 #include "Runtime/Particles/Modules/ExternalForcesModule.h"
@@ -8,7 +11,28 @@
 #include "Runtime/Particles/Modules/VelocityModules.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(ParticleSystem, &ProduceObject<ParticleSystem>, false)
+void ParticleSystem::RegisterClass()
+{
+    RegisterObjectClass<ParticleSystem>(&ProduceObject<ParticleSystem>, false);
+}
+
+void ParticleSystem::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+}
+
+void ParticleSystem::InitializeClass()
+{
+    // A shape mesh tells its users when it changes or goes.
+    RegisterMessageHandler(kClassID, kOnDidModifyMesh, [](Object* receiver, int, MessageData&) {
+        static_cast<ParticleSystem*>(receiver)->OnShapeMeshChanged();
+    }, 0);
+    RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, [](Object* receiver, int, MessageData& data) {
+        auto* system = static_cast<ParticleSystem*>(receiver);
+        if (data.GetPointer<Mesh>() == system->m_ShapeModule.GetResolvedMesh())
+            system->OnShapeMeshDeleted();
+    }, Mesh::kClassID);
+}
 
 namespace
 {

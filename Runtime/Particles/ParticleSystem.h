@@ -34,6 +34,8 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+    // The handlers of the shape mesh's change and delete messages.
+    static void InitializeClass();
 
     // Component's wake-up, then the start generators are seeded and the
     // shape's mesh resolved.

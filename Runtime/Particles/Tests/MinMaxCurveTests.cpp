@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/MinMaxGradient.h"
@@ -128,6 +129,37 @@ TEST(MinMaxCurveTest, IntegralsOfBothFormsMatchTheCurve)
     EXPECT_EQ(late.count, 2);
     late.Integrate();
     EXPECT_NEAR(late.IntegralAt(0.75F), 2.25F, 1e-5F);
+}
+
+TEST(MinMaxCurveTest, IntegralRangesCoverBothBoundsAndTurningPoints)
+{
+    // Velocity 1 - 2t: the integral t - t² peaks at 0.25 at t = 0.5 and is 0 at 1.
+    MinMaxCurve curve;
+    curve.minMaxState = MinMaxCurve::kCurve;
+    curve.maxCurve = CurveOf({Key(0, 1, -2, -2), Key(1, -1, -2, -2)});
+    curve.SetScalar(1.0F);
+    ASSERT_TRUE(curve.polynomialsReady);
+    Vector2f range = curve.IntegralRange();
+    EXPECT_NEAR(range.x, 0.0F, 1e-5F);
+    EXPECT_NEAR(range.y, 0.25F, 1e-4F);
+    // The same through the piecewise form (polynomials not used).
+    curve.polynomialsReady = false;
+    range = curve.IntegralRange();
+    EXPECT_NEAR(range.y, 0.25F, 1e-4F);
+    // Constant 2: the double integral t² reaches 1 at t = 1.
+    MinMaxCurve constant;
+    constant.SetScalar(2.0F);
+    const Vector2f twice = constant.DoubleIntegralRange();
+    EXPECT_NEAR(twice.x, 0.0F, 1e-6F);
+    EXPECT_NEAR(twice.y, 1.0F, 1e-5F);
+
+    float roots[3];
+    ASSERT_EQ(SolveCubic(1, -6, 11, -6, roots), 3); // (x - 1)(x - 2)(x - 3)
+    std::sort(roots, roots + 3);
+    EXPECT_NEAR(roots[0], 1.0F, 1e-4F);
+    EXPECT_NEAR(roots[2], 3.0F, 1e-4F);
+    ASSERT_EQ(SolveCubic(0, 0, 2, -1, roots), 1);
+    EXPECT_NEAR(roots[0], 0.5F, 1e-6F);
 }
 
 TEST(MinMaxGradientTest, TwoColoursBlendByTheRandomByteWithArithmeticShifts)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
@@ -27,14 +28,35 @@ public:
     Vector3f gravity = Vector3f(0, -9.81F, 0);
 };
 
-class ParticleEngineFixture : public ManagerFixture
+class ParticleEngineFixture : public ::testing::Test, private ShutsEngineDownAtEnd
 {
 protected:
     ParticleEngineFixture() : m_Folder("particles") {}
 
+    // As the player starts: classes, the message registry, the managers, the
+    // class inits (which register message handlers), the handler tables.
+    void StartEngine()
+    {
+        RuntimeInitialize();
+        EditorExtension::RegisterClassCallbacks();
+        ParticleSystem::RegisterClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+        GameManager::RegisterClassCallbacks();
+        GlobalGameManager::RegisterClassCallbacks();
+        LevelGameManager::RegisterClassCallbacks();
+        for (const manager_test::SlotClass& entry : manager_test::SlotClasses())
+            entry.registerCallbacks();
+        manager_test::DerivedTimeManagerStandIn::RegisterClassCallbacks();
+        CallAllClassRegistrations();
+        BuildMessageRegistry();
+        InitManagerSlots();
+        CallAllClassInits();
+        BuildMessageHandlerTables();
+    }
+
     void SetUp() override
     {
-        StartEngine({}, {&ParticleSystem::RegisterClassCallbacks, &Mesh::RegisterClassCallbacks});
+        StartEngine();
         SetBaseDirectory(m_Folder.Path());
         m_Manager = CreatePathNamePersistentManager();
         ASSERT_NE(m_Manager, nullptr);
@@ -48,6 +70,7 @@ protected:
         FakeParticleMeshReader::Uninstall();
         DestroyPersistentManager();
         ClearBaseDirectory();
+        DestroyMessageRegistry();
     }
 
     template<class T>

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <vector>
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Particles/Tests/ParticleEngineFixture.h"
 
@@ -381,11 +383,17 @@ TEST_F(MeshEmissionTest, ALineMeshPlacesNothingAndADeletedMeshStopsMeshEmission)
     for (size_t i = 0; i < 50; ++i)
         EXPECT_TRUE(CompareApproximately(onQuad->GetParticles().position[i], Vector3f(0, 0, 10), 0));
 
-    // The delete message does the same at once.
+    // The mesh's delete message does the same at once; a change message rebuilds the tables.
     Mesh* other = Create<Mesh>();
-    FakeParticleMeshReader::SetData(*other, Quad(ParticleMeshSource::kTriangles));
     ParticleSystem* onOther = SystemOnMesh(*other, ShapeModule::kVertex);
-    onOther->OnShapeMeshDeleted();
+    EXPECT_EQ(onOther->GetShapeModule().GetMeshTriangleCount(), 0u);
+    FakeParticleMeshReader::SetData(*other, Quad(ParticleMeshSource::kTriangles));
+    MessageData changed;
+    SendMessageToObject(*onOther, kOnDidModifyMesh, changed);
+    EXPECT_EQ(onOther->GetShapeModule().GetMeshTriangleCount(), 2u);
+    MessageData deleted = MessageData::FromObject(other, Mesh::kClassID);
+    SendMessageToObject(*onOther, kOnDidModifyMeshDelete, deleted);
+    EXPECT_EQ(onOther->GetShapeModule().GetResolvedMesh(), nullptr);
     Emit(*onOther, 5);
     EXPECT_TRUE(CompareApproximately(onOther->GetParticles().position[4], Vector3f(0, 0, 10), 0));
 }
