@@ -351,3 +351,83 @@ void ShapeModule::Start(const ParticleSystemSettings&, const ParticleSystemPlayS
         }
     }
 }
+
+void ShapeModule::ExtendBounds(Vector3f& outMinimum, Vector3f& outMaximum, const Vector3f& emitterScale, float nearTravel, float farTravel) const
+{
+    const float r = radius;
+    const float theta = angle / 360.0F * kTwoPi;
+    const float sinTheta = std::sin(theta);
+    Vector3f shapeMin(-r, -r, -r), shapeMax(r, r, r);
+    switch (type)
+    {
+        case kHemisphere:
+        case kHemisphereShell:
+            shapeMin.z = 0;
+            break;
+        case kCone:
+        case kConeShell:
+            shapeMin.z = shapeMax.z = 0;
+            break;
+        case kBox:
+            shapeMax = Vector3f(boxX, boxY, boxZ) * 0.5F;
+            shapeMin = shapeMax * -1.0F;
+            break;
+        case kMesh:
+        {
+            shapeMin = shapeMax = Vector3f(0, 0, 0);
+            if (const Mesh* resolved = m_ResolvedMesh)
+            {
+                const AABB& box = resolved->GetBounds();
+                shapeMin = box.GetMin();
+                shapeMax = box.GetMax();
+            }
+            break;
+        }
+        case kConeVolume:
+        case kConeVolumeShell:
+        {
+            const float e = r + length * sinTheta;
+            shapeMin = Vector3f(-e, -e, 0);
+            shapeMax = Vector3f(e, e, length * std::cos(theta));
+            break;
+        }
+        default:
+            break;
+    }
+    shapeMin = Scale(shapeMin, emitterScale);
+    shapeMax = Scale(shapeMax, emitterScale);
+
+    const bool cone = type == kCone || type == kConeShell || type == kConeVolume || type == kConeVolumeShell;
+    Vector3f dirMin(-1, -1, -1), dirMax(1, 1, 1);
+    if (randomDirection)
+    {
+        if (type == kCone || type == kConeShell)
+        {
+            dirMin = Vector3f(-sinTheta, -sinTheta, 0);
+            dirMax = Vector3f(sinTheta, sinTheta, 1);
+        }
+        else
+        {
+            nearTravel = std::fabs(nearTravel);
+            farTravel = std::fabs(farTravel);
+        }
+    }
+    else if (type == kHemisphere || type == kHemisphereShell)
+        dirMin.z = 0;
+    else if (type == kBox)
+    {
+        dirMin = Vector3f(0, 0, 0);
+        dirMax = Vector3f(0, 0, 1);
+    }
+    else if (cone)
+    {
+        dirMin = Vector3f(-sinTheta, -sinTheta, 0);
+        dirMax = Vector3f(sinTheta, sinTheta, 1);
+    }
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float lo = dirMin[axis], hi = dirMax[axis];
+        outMinimum[axis] = std::min({nearTravel * lo, nearTravel * hi, shapeMin[axis] + farTravel * lo, shapeMin[axis]});
+        outMaximum[axis] = std::max({shapeMax[axis], shapeMax[axis] + farTravel * hi, nearTravel * hi, nearTravel * lo});
+    }
+}

@@ -59,6 +59,11 @@ public:
     // Places particles [first, count) of the store.
     void Start(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, ParticleArrays& store, const Matrix4x4f& emissionMatrix, size_t first, float time);
 
+    // The box that particles starting on the shape reach when they travel
+    // between `nearTravel` and `farTravel` along their start directions (the
+    // procedural bounds' share of the shape), as minimum and maximum corners.
+    void ExtendBounds(Vector3f& outMinimum, Vector3f& outMaximum, const Vector3f& emitterScale, float nearTravel, float farTravel) const;
+
     const ParticleRandomGenerator& GetGenerator() const { return m_Random; }
     const Mesh* GetResolvedMesh() const { return m_ResolvedMesh; }
     size_t GetMeshTriangleCount() const { return m_Triangles.Size(); }

@@ -165,6 +165,40 @@ TEST(ShapeModuleTest, RotationAxesFollowTheDirectionOrTheOffset)
     }
 }
 
+TEST(ShapeModuleTest, ProceduralBoundsHoldTheShapeAndTheTravelAlongItsDirections)
+{
+    const struct
+    {
+        int32_t type;
+        bool randomDirection;
+        float nearTravel, farTravel;
+        Vector3f minimum, maximum;
+    } cases[] = {
+        {ShapeModule::kSphere, false, 0, 0, Vector3f(-4, -2, -2), Vector3f(4, 2, 2)},
+        {ShapeModule::kHemisphere, false, 1, 3, Vector3f(-7, -5, 0), Vector3f(7, 5, 5)},
+        {ShapeModule::kCone, false, 0, 10, Vector3f(-9, -7, 0), Vector3f(9, 7, 10)},
+        {ShapeModule::kBox, false, 0, 3, Vector3f(-2, -1.5F, -0.25F), Vector3f(2, 1.5F, 3.25F)},
+        {ShapeModule::kBox, true, -2, -3, Vector3f(-5, -4.5F, -3.25F), Vector3f(5, 4.5F, 3.25F)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        ShapeModule shape;
+        shape.type = c.type;
+        shape.radius = 2;
+        shape.angle = 30;
+        shape.boxX = 2;
+        shape.boxY = 3;
+        shape.boxZ = 0.5F;
+        shape.randomDirection = c.randomDirection;
+        Vector3f minimum, maximum;
+        // The emitter is scaled 2 along x.
+        shape.ExtendBounds(minimum, maximum, Vector3f(2, 1, 1), c.nearTravel, c.farTravel);
+        EXPECT_TRUE(CompareApproximately(minimum, c.minimum, 1e-4F)) << minimum.x << " " << minimum.y << " " << minimum.z;
+        EXPECT_TRUE(CompareApproximately(maximum, c.maximum, 1e-4F)) << maximum.x << " " << maximum.y << " " << maximum.z;
+    }
+}
+
 TEST(InitialModuleTest, OneRandomValueServesSizeLifetimeAndRotation)
 {
     Emitter emitter;
