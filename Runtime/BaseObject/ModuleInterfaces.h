@@ -40,6 +40,8 @@ public:
     virtual ~IPhysics() = default;
     // Stores the capsule's height and refreshes its shape and its body's mass.
     virtual void ApplyCapsuleHeight(CapsuleCollider& capsule, float height) = 0;
+    // The physics manager's gravity, in world space.
+    virtual Vector3f QueryGravity() = 0;
     static IPhysics* Get();
     static void Set(IPhysics* physics);
 };

@@ -71,7 +71,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {96, "TrailRenderer"},
     {120, "LineRenderer"},
     {182, "WindZone"},
-    {198, "ParticleSystem"},
     {199, "ParticleSystemRenderer"},
     // Runtime/Particles/Legacy
     {12, "ParticleAnimator"},

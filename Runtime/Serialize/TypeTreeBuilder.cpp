@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include <cstddef>
 
 namespace
 {
@@ -48,9 +49,11 @@ void TypeTreeBuilder::BeginNode(const char* name, const char* typeName, const vo
 
     if (m_ObjectAddress != nullptr && data != nullptr)
     {
-        const int32_t offset = static_cast<int32_t>(static_cast<const uint8_t*>(data) - m_ObjectAddress);
+        // Data outside the object (a field of an owned block on the heap) may
+        // lie further away than 32 bits reach: compare before narrowing.
+        const std::ptrdiff_t offset = static_cast<const uint8_t*>(data) - m_ObjectAddress;
         if (offset >= 0 && offset < m_ObjectSize)
-            node->m_ByteOffset = offset;
+            node->m_ByteOffset = static_cast<int32_t>(offset);
     }
     node->m_DirectPtr = data;
 }

@@ -109,27 +109,31 @@ void AnimationCurve::FindSegment(float t, int32_t hint, int& left, int& right) c
     FindCurveSegment(m_Curve, t, hint, left, right);
 }
 
-void AnimationCurve::CacheSegment(int left, int right, float offset, CurveEvalCache& cache) const
+void AnimationCurve::SegmentCoefficients(int left, int right, float& a3, float& a2, float& a1, float& a0) const
 {
-    const Keyframe& l = m_Curve[left];
-    const Keyframe& r = m_Curve[right];
-    cache.index = left;
-    cache.start = l.time + offset;
-    cache.end = r.time + offset;
+    const Keyframe& l = m_Curve[static_cast<size_t>(left)];
+    const Keyframe& r = m_Curve[static_cast<size_t>(right)];
     const float m1 = l.outSlope, m2 = r.inSlope;
+    a0 = l.value;
     if (m1 == kInfinity || m2 == kInfinity)
     {
-        cache.coefficients[0] = cache.coefficients[1] = cache.coefficients[2] = 0;
-        cache.coefficients[3] = l.value;
+        a3 = a2 = a1 = 0;
         return;
     }
     const float dx = std::max(r.time - l.time, kMinSegmentLength);
     const float dy = r.value - l.value;
     const float dx2 = dx * dx;
-    cache.coefficients[0] = (m1 + m2) / dx2 - 2 * dy / (dx2 * dx);
-    cache.coefficients[1] = 3 * dy / dx2 - (2 * m1 + m2) / dx;
-    cache.coefficients[2] = m1;
-    cache.coefficients[3] = l.value;
+    a3 = (m1 + m2) / dx2 - 2 * dy / (dx2 * dx);
+    a2 = 3 * dy / dx2 - (2 * m1 + m2) / dx;
+    a1 = m1;
+}
+
+void AnimationCurve::CacheSegment(int left, int right, float offset, CurveEvalCache& cache) const
+{
+    cache.index = left;
+    cache.start = m_Curve[left].time + offset;
+    cache.end = m_Curve[right].time + offset;
+    SegmentCoefficients(left, right, cache.coefficients[0], cache.coefficients[1], cache.coefficients[2], cache.coefficients[3]);
 }
 
 float AnimationCurve::WrapTime(float t) const

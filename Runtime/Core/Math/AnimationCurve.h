@@ -88,6 +88,11 @@ public:
     void TransferRead(BinaryReadTransfer& transfer);
     void TransferWrite(BinaryWriteTransfer& transfer) const;
 
+    // The cubic of the Hermite segment from key `left` to key `right` in the
+    // time since key `left`: value = a0 + s (a1 + s (a2 + s a3)). A segment
+    // with an infinite slope at either end holds the left key's value.
+    void SegmentCoefficients(int left, int right, float& a3, float& a2, float& a1, float& a0) const;
+
     int KeyCount() const { return static_cast<int>(m_Curve.Size()); }
     const Keyframe& GetKey(int i) const { return m_Curve[static_cast<size_t>(i)]; }
 

@@ -70,6 +70,35 @@ TEST(AnimationCurveTest, WrapModesAfterTheLastKey)
     }
 }
 
+TEST(AnimationCurveTest, SegmentCoefficientsGiveTheSegmentValuesInTheTimeSinceItsLeftKey)
+{
+    AnimationCurve curve;
+    Keyframe a(0.5F, 2), b(1.5F, -1), c(3, 4);
+    a.outSlope = 3;
+    b.inSlope = -2;
+    b.outSlope = kInfinity;
+    curve.AddKey(a);
+    curve.AddKey(b);
+    curve.AddKey(c);
+    float a3, a2, a1, a0;
+    curve.SegmentCoefficients(0, 1, a3, a2, a1, a0);
+    EXPECT_EQ(a0, 2.0F);
+    EXPECT_EQ(a1, 3.0F);
+    for (float t : {0.5F, 0.8F, 1.2F, 1.49F})
+    {
+        const float s = t - 0.5F;
+        EXPECT_NEAR(a0 + s * (a1 + s * (a2 + s * a3)), curve.ValueAt(t), 1e-5F) << t;
+    }
+    // The end of the segment reaches the right key.
+    EXPECT_NEAR(a0 + a1 + a2 + a3, -1.0F, 1e-5F);
+    // An infinite slope holds the left key.
+    curve.SegmentCoefficients(1, 2, a3, a2, a1, a0);
+    EXPECT_EQ(a0, -1.0F);
+    EXPECT_EQ(a1, 0.0F);
+    EXPECT_EQ(a2, 0.0F);
+    EXPECT_EQ(a3, 0.0F);
+}
+
 TEST(AnimationCurveTest, ScriptWrapModeNumbers)
 {
     EXPECT_EQ(CurveWrapModeFromScript(2), AnimationCurve::kRepeat);

@@ -33,6 +33,8 @@ public:
             m_Next->ApplyCapsuleHeight(capsule, height);
     }
 
+    Vector3f QueryGravity() override { return m_Next != nullptr ? m_Next->QueryGravity() : Vector3f(0, 0, 0); }
+
     const std::vector<CapsuleHeightCall>& GetCapsuleHeightCalls() const { return m_CapsuleHeightCalls; }
 
 private:

@@ -33,6 +33,7 @@ class StubPhysics : public IPhysics
 {
 public:
     void ApplyCapsuleHeight(CapsuleCollider&, float) override {}
+    Vector3f QueryGravity() override { return Vector3f(0, 0, 0); }
 };
 class StubRaycast : public IRaycast {};
 class StubAnimation : public IAnimation {};

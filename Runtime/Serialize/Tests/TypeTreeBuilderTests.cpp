@@ -198,7 +198,11 @@ TEST(TypeTreeBuilder, ByteOffsetOnlyForDataInsideTheObject)
         const void* address;
         int32_t offset;
     };
-    const Case cases[] = {{object, 0}, {object + 7, 7}, {object + 8, -1}, {object + 12, -1}, {object - 4, -1}, {nullptr, -1}};
+    // Data 4 GB and 3 bytes away (a block elsewhere on the heap) would look
+    // 3 bytes in if the distance were cut to 32 bits; it is never read.
+    const void* farAway = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(object) + (uintptr_t(1) << 32) + 3);
+    const Case cases[] = {{object, 0},      {object + 7, 7}, {object + 8, -1}, {object + 12, -1},
+                          {object - 4, -1}, {nullptr, -1},   {farAway, -1}};
     TypeTree tree;
     TypeTreeBuilder builder(tree, 0, object, 8);
     builder.BeginNode("Base", "Object", object, 0);

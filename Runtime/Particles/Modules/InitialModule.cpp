@@ -1,0 +1,97 @@
+#include "Runtime/Particles/Modules/InitialModule.h"
+#include <algorithm>
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/Particles/ParticleArrays.h"
+#include "Runtime/Particles/ParticleSystemSettings.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+
+InitialModule::InitialModule() : ParticleSystemModule(true)
+{
+}
+
+template<class TransferFunction>
+void InitialModule::Transfer(TransferFunction& transfer)
+{
+    // The module always runs: it is written as enabled whatever it held.
+    m_Enabled = true;
+    ParticleSystemModule::Transfer(transfer);
+    transfer.Transfer(startLifetime, "startLifetime");
+    transfer.Transfer(startSpeed, "startSpeed");
+    transfer.Transfer(startColor, "startColor");
+    transfer.Transfer(startSize, "startSize");
+    transfer.Transfer(startRotation, "startRotation");
+    transfer.Transfer(gravityModifier, "gravityModifier");
+    transfer.Transfer(inheritVelocity, "inheritVelocity");
+    transfer.Transfer(maxNumParticles, "maxNumParticles");
+}
+ORVEL_INSTANTIATE_TRANSFER(InitialModule);
+
+void InitialModule::CheckConsistency()
+{
+    startLifetime.SetScalar(std::clamp(startLifetime.scalar, 0.05F, 100000.0F));
+    startSize.SetScalar(std::max(startSize.scalar, 0.0F));
+    maxNumParticles = std::max(maxNumParticles, 0);
+}
+
+void InitialModule::Reseed(const ParticleSystemSettings& settings)
+{
+    m_Random.Seed(settings.randomSeed != 0 ? settings.randomSeed : NextAutomaticParticleSeed());
+}
+
+void InitialModule::Start(const ParticleSystemSettings& settings, ParticleArrays& store, const Matrix4x4f& emissionMatrix, size_t first, float emissionTime)
+{
+    const float u = emissionTime / settings.lengthInSec;
+    const uint32_t colorTime = u > 1.0F ? 65535u : static_cast<uint32_t>(std::max(u, 0.0F) * 65535.0F + 0.5F);
+    const Vector3f origin = emissionMatrix.GetPosition();
+    const Vector3f forward = emissionMatrix.GetAxisZ();
+    const size_t count = store.GetCount();
+    for (size_t i = first; i < count; ++i)
+    {
+        const float r = ParticleRandomBitsToFloat(m_Random.Next());
+        // One random byte for all four channels.
+        const int32_t k = static_cast<int32_t>(m_Random.LastStepByte());
+        const uint32_t color = startColor.EvaluateAtTime(colorTime, k);
+        const float size = startSize.Evaluate(u, r);
+        const float lifetime = std::max(startLifetime.Evaluate(u, r), 0.0F);
+        const float rotation = startRotation.Evaluate(u, r);
+        store.position[i] = origin;
+        store.velocity[i] = forward;
+        store.animatedVelocity[i] = Vector3f(0, 0, 0);
+        store.lifetime[i] = lifetime;
+        store.startLifetime[i] = lifetime;
+        store.size[i] = std::max(size, 0.0F);
+        store.rotation[i] = rotation;
+        if (store.UsesAngularVelocity())
+            store.angularVelocity[i] = 0;
+        store.color[i] = PackedColorRGBA::FromUInt32(color);
+        store.randomSeed[i] = m_Random.Next();
+        if (store.UsesRotationAxis())
+            store.rotationAxis[i] = Vector3f(0, 0, 1);
+        for (int a = 0; a < store.GetAccumulatorCount(); ++a)
+            store.emitAccumulator[a][i] = 0;
+    }
+}
+
+Vector3f InitialModule::GetGravity(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state) const
+{
+    IPhysics* physics = IPhysics::Get();
+    if (physics == nullptr)
+        return Vector3f(0, 0, 0);
+    const Vector3f gravity = physics->QueryGravity() * gravityModifier;
+    return settings.moveWithTransform ? state.worldToLocal.MultiplyVector3(gravity) : gravity;
+}
+
+void InitialModule::Update(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, ParticleArrays& store, size_t first, size_t end, float dt) const
+{
+    if (first >= end)
+        return;
+    const Vector3f dv = GetGravity(settings, state) * dt;
+    if (SqrMagnitude(dv) >= 9.999999e-9F)
+    {
+        for (size_t i = first; i < end; ++i)
+            store.velocity[i] = store.velocity[i] + dv;
+    }
+    std::fill(store.animatedVelocity.begin() + first, store.animatedVelocity.begin() + end, Vector3f(0, 0, 0));
+    if (store.UsesAngularVelocity())
+        std::fill(store.angularVelocity.begin() + first, store.angularVelocity.begin() + end, 0.0F);
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstddef>
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Particles/MinMaxCurve.h"
+#include "Runtime/Particles/MinMaxGradient.h"
+#include "Runtime/Particles/Modules/ParticleSystemModule.h"
+#include "Runtime/Particles/ParticleRandom.h"
+
+class ParticleArrays;
+struct ParticleSystemPlayState;
+struct ParticleSystemSettings;
+
+// The start values of new particles (lifetime, speed, colour, size,
+// rotation), the particle cap and the per-step gravity. Always enabled.
+class InitialModule : public ParticleSystemModule
+{
+public:
+    static const char* TypeName() { return "InitialModule"; }
+    static constexpr bool kMayHoldReferences = false;
+
+    InitialModule();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // startLifetime's scalar into 0.05 .. 100000, startSize's at least 0,
+    // a negative particle cap 0.
+    void CheckConsistency();
+
+    // The start generator from randomSeed, or from the next automatic seed when it is 0.
+    void Reseed(const ParticleSystemSettings& settings);
+    // Initialises particles [first, count) emitted at `emissionTime` into the cycle.
+    void Start(const ParticleSystemSettings& settings, ParticleArrays& store, const Matrix4x4f& emissionMatrix, size_t first, float emissionTime);
+    // Gravity onto the velocities of [first, end), then the per-step accumulators to 0.
+    void Update(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, ParticleArrays& store, size_t first, size_t end, float dt) const;
+    // World gravity times the modifier, in the simulation space.
+    Vector3f GetGravity(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state) const;
+
+    const ParticleRandomGenerator& GetGenerator() const { return m_Random; }
+
+    MinMaxCurve startLifetime;
+    MinMaxCurve startSpeed;
+    MinMaxGradient startColor;
+    MinMaxCurve startSize;
+    MinMaxCurve startRotation;
+    float gravityModifier = 0;
+    float inheritVelocity = 0;
+    int32_t maxNumParticles = 1000;
+
+private:
+    ParticleRandomGenerator m_Random;
+};
+
+// The offset of the start speed's per-particle random value.
+inline constexpr uint32_t kStartSpeedRandomOffset = 2527743459u;
