@@ -5,3 +5,6 @@
 // The MD5 digest of `length` bytes at `data` into `digest`; false only when
 // the digest library fails.
 bool ComputeMD5Digest(const void* data, size_t length, uint8_t (&digest)[16]);
+// The SHA-1 digest of `length` bytes at `data`; false only when the digest
+// library fails.
+bool ComputeSHA1Digest(const void* data, size_t length, uint8_t (&digest)[20]);
