@@ -160,6 +160,13 @@ void CleanTempCacheFolders()
         return;
     for (const std::string& entry : entries)
     {
+        // Anything but a real folder (a link included) is no temporary
+        // folder: it goes, and a link goes without what it points to.
+        if (!IsFolderNoFollow(entry))
+        {
+            RemoveFileOrTree(entry);
+            continue;
+        }
         // A temporary folder of a stream still writing holds its lock file
         // open, and another process may hold locks on what it writes.
         if (!IsRegularFileNoFollow(JoinPath(entry, kLockFileName)) || !IsFolderLockedByOtherProcess(entry))
