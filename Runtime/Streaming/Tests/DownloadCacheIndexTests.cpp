@@ -156,6 +156,28 @@ TEST_F(DownloadCacheIsolatedTest, TheScanDeletesExpiredEntriesAndIndexesTheRestO
     RemoveFileOrTree(outside);
 }
 
+TEST_F(DownloadCacheIsolatedTest, OpeningTakesTheExpirationFromTheCacheInfoEvenWhenTheRestIsInvalid)
+{
+    const std::string folder = m_Home.Root() + "/Named";
+    ASSERT_TRUE(CreateDirectoryRecursive(folder));
+    WriteText(folder + "/__info", "1900000000\n0\n");
+    DownloadCache cache;
+    cache.Open("Named");
+    EXPECT_EQ(cache.GetName(), "Named");
+    EXPECT_EQ(cache.GetExpirationTime(), 1900000000);
+    ASSERT_TRUE(WaitForIndex(cache));
+    EXPECT_EQ(ReadText(folder + "/__info"), "1900000000\n1\n0\n") << "the scan writes the info again";
+
+    // Without a cache info the expiration is a full delay from now.
+    DownloadCache fresh;
+    const int64_t before = Now();
+    fresh.Open("Fresh");
+    EXPECT_GE(fresh.GetExpirationTime(), before + kExpirationDelay);
+    EXPECT_LE(fresh.GetExpirationTime(), Now() + kExpirationDelay);
+    ASSERT_TRUE(WaitForIndex(fresh));
+    EXPECT_FALSE(DirectoryExists(m_Home.Root() + "/Fresh")) << "no cache info is written for a folder that does not exist";
+}
+
 TEST_F(DownloadCacheIsolatedTest, ReservingSpaceEvictsLeastRecentlyUsedAndSkipsLockedOrVanishedFolders)
 {
     const int64_t now = Now();
