@@ -52,10 +52,11 @@ WebStreamHeaderResult ParseWebStreamHeader(WebStreamHeader& header, const uint8_
         // Until the signature's zero arrives, bytes that can no longer grow
         // into either signature already tell that this is no archive.
         const size_t length = static_cast<size_t>(end - first);
+        if (length == 0)
+            return kWebStreamHeaderNeedsMoreData;
         const bool couldBeCompressed = std::memcmp(first, kCompressedSignature, std::min(length, sizeof(kCompressedSignature) - 1)) == 0;
         const bool couldBeStored = std::memcmp(first, kStoredSignature, std::min(length, sizeof(kStoredSignature) - 1)) == 0;
-        return (couldBeCompressed || couldBeStored || length == 0) ? kWebStreamHeaderNeedsMoreData
-                                                                   : kWebStreamHeaderNotAnArchive;
+        return (couldBeCompressed || couldBeStored) ? kWebStreamHeaderNeedsMoreData : kWebStreamHeaderNotAnArchive;
     }
     if (signature != kCompressedSignature && signature != kStoredSignature)
         return kWebStreamHeaderNotAnArchive;

@@ -52,17 +52,37 @@ void RegisterEngineImage(Durnex::Image* image)
 
 struct FuzzWorld
 {
-    std::vector<InstanceID> liveIds;
     std::vector<ScriptingObjectPtr> types;
 };
 
-Object* NewObject(ClassID classId)
+// The objects a bundle's references may name, made for one input.
+struct LiveObjects
 {
-    Object* object = CreateObjectOfClass(classId, 0, kMemBaseObject, kCreateObjectDefault);
-    if (object != nullptr)
-        object->ResetToDefaults();
-    return object;
-}
+    LiveObjects()
+    {
+        for (ClassID classId : {ClassID(28), ClassID(21)})
+        {
+            Object* object = CreateObjectOfClass(classId, 0, kMemBaseObject, kCreateObjectDefault);
+            if (object == nullptr)
+                continue;
+            object->ResetToDefaults();
+            assets.push_back(object);
+            ids.push_back(object->GetInstanceID());
+        }
+        hero = &CreateGameObjectWithComponents("Hero", {"Transform"});
+        ids.push_back(hero->GetInstanceID());
+    }
+    ~LiveObjects()
+    {
+        DestroyObjectImmediate(hero);
+        for (Object* asset : assets)
+            DeleteObject(asset);
+    }
+
+    std::vector<Object*> assets;
+    GameObject* hero = nullptr;
+    std::vector<InstanceID> ids;
+};
 
 FuzzWorld* StartEngine()
 {
@@ -79,11 +99,6 @@ FuzzWorld* StartEngine()
     DurnexTest::InstallDurnexManager({kEngineImage});
 
     auto* world = new FuzzWorld();
-    for (ClassID classId : {ClassID(28), ClassID(21)})
-        if (Object* object = NewObject(classId))
-            world->liveIds.push_back(object->GetInstanceID());
-    GameObject& hero = CreateGameObjectWithComponents("Hero", {"Transform"});
-    world->liveIds.push_back(hero.GetInstanceID());
     for (const char* type : kTypes)
     {
         ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kEngineImage), "OrvelEngine", type);
@@ -134,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bundle == nullptr)
         return 0;
     ReadBundle(*bundle, data, size);
-    LiveObjectIds functor(world->liveIds);
+    LiveObjects live;
+    LiveObjectIds functor(live.ids);
     ReferenceRemapTransfer remap(0, true);
     remap.SetGenerateIDFunctor(&functor);
     bundle->RemapObjectReferences(remap);
