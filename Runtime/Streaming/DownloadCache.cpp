@@ -17,6 +17,9 @@
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
+const char kCacheInfoWriteError[] = "Couldn't write cache header file.";
+const char kCacheSpaceError[] = "Not enough space in cache to write file.";
+
 namespace
 {
 const char kCacheRootName[] = "OrvelCache";

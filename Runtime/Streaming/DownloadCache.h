@@ -42,6 +42,11 @@ size_t WriteEntryInfoNow(const std::string& folder, const std::vector<std::strin
 // has a first line, even when the rest makes it invalid.
 bool ReadCacheInfo(const std::string& folder, int64_t& expiration, int64_t& oldest);
 
+// What a writer into the cache reports when WriteEntryInfo gives 0, and
+// when ReserveSpace cannot free the space it needs.
+extern const char kCacheInfoWriteError[];
+extern const char kCacheSpaceError[];
+
 // Bytes of the regular files below the folder, links not followed.
 int64_t FolderSize(const std::string& folder);
 
