@@ -224,6 +224,34 @@ TEST_F(DownloadCacheIsolatedTest, ReservingSpaceEvictsLeastRecentlyUsedAndSkipsL
     EXPECT_FALSE(cache.ReserveSpace(1));
 }
 
+TEST_F(DownloadCacheIsolatedTest, EvictionNeverFollowsLinks)
+{
+    DownloadCache cache;
+    cache.Open("Links");
+    ASSERT_TRUE(WaitForIndex(cache));
+    const std::string outside = MakeScratchFolder("cache-outside");
+    MakeFolderWithFile(outside, 10);
+    // An entry holding a link to a file another process keeps locked: the
+    // lock is not the entry's, so the entry goes and the file stays.
+    const std::string linking = MakeEntry("Links", "linking", 1, Now() - 20);
+    ASSERT_EQ(symlink((outside + "/data.bin").c_str(), (linking + "/linked.bin").c_str()), 0);
+    // An indexed folder that a link has replaced since.
+    const std::string replaced = MakeEntry("Links", "replaced", 1, Now() - 10);
+    cache.AddEntry(linking, 100);
+    cache.AddEntry(replaced, 100);
+    RemoveFileOrTree(replaced);
+    ASSERT_EQ(symlink(outside.c_str(), replaced.c_str()), 0);
+
+    ChildProcessLock lock(outside + "/data.bin");
+    ASSERT_TRUE(lock.Held());
+    cache.SetMaximumBytes(200);
+    EXPECT_TRUE(cache.ReserveSpace(200));
+    EXPECT_TRUE(cache.IndexSnapshot().empty());
+    EXPECT_FALSE(DirectoryExists(linking));
+    EXPECT_TRUE(RegularFileExists(outside + "/data.bin"));
+    RemoveFileOrTree(outside);
+}
+
 TEST_F(DownloadCacheIsolatedTest, AFolderIndexedTwiceKeepsOneRecordAndTouchingMovesIt)
 {
     DownloadCache cache;
