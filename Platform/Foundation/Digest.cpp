@@ -15,3 +15,9 @@ std::string MD5HexDigest(const void* data, size_t length)
         return std::string();
     return LowerHexText(digest, sizeof(digest));
 }
+
+bool ComputeSHA1Digest(const void* data, size_t length, uint8_t (&digest)[20])
+{
+    unsigned int size = 0;
+    return EVP_Digest(data, length, digest, &size, EVP_sha1(), nullptr) == 1 && size == 20;
+}

@@ -11,6 +11,7 @@
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Streaming/AssetBundleScriptCalls.h"
 #include "Runtime/Streaming/BuiltinResourceScriptCalls.h"
 #include "Runtime/Streaming/ResourceScriptCalls.h"
 #include "Runtime/Terrain/TerrainModule.h"
@@ -37,6 +38,7 @@ void RegisterPlayerInternalCalls()
     RegisterNotificationInternalCalls();
     RegisterBuiltinResourceInternalCalls();
     RegisterResourceInternalCalls();
+    RegisterAssetBundleInternalCalls();
 }
 
 void InstallPlayerModuleSteps()

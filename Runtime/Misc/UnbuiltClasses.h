@@ -65,8 +65,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {131, "GUITexture"},
     {132, "GUIText"},
     {133, "GUIElement"},
-    // Runtime/Streaming
-    {142, "AssetBundle"},
     // Runtime/Particles
     {96, "TrailRenderer"},
     {120, "LineRenderer"},

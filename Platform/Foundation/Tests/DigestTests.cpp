@@ -1,15 +1,18 @@
-// MD5 digests and the backup-exclusion attribute.
+// MD5 and SHA-1 digests, new UUIDs and the backup-exclusion attribute.
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include "Platform/Foundation/BackupExclusion.h"
 #include "Platform/Foundation/Digest.h"
+#include "Platform/Foundation/Uuid.h"
 #include "Platform/Foundation/Tests/ScratchFolder.h"
 
 namespace
 {
-std::string Hex(const uint8_t (&digest)[16])
+template<size_t N>
+std::string Hex(const uint8_t (&digest)[N])
 {
     std::string text;
     char pair[3];
@@ -44,6 +47,49 @@ TEST(Digest, MD5OfKnownTexts)
         EXPECT_EQ(Hex(digest), entry.digest) << entry.input;
         EXPECT_EQ(MD5HexDigest(entry.input.data(), entry.input.size()), entry.digest) << entry.input;
     }
+}
+
+TEST(Digest, SHA1OfKnownTexts)
+{
+    // The reference values of the SHA-1 definition's test suite.
+    const struct
+    {
+        std::string input;
+        const char* digest;
+    } cases[] = {
+        {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+    };
+    for (const auto& entry : cases)
+    {
+        uint8_t digest[20] = {};
+        ASSERT_TRUE(ComputeSHA1Digest(entry.input.data(), entry.input.size(), digest));
+        EXPECT_EQ(Hex(digest), entry.digest) << entry.input.substr(0, 20);
+    }
+}
+
+TEST(Uuid, NewUuidsAreThirtyTwoLowerCaseHexDigitsOfARandomUuid)
+{
+    const std::string first = NewUuidHex();
+    const std::string second = NewUuidHex();
+    for (const std::string& text : {first, second})
+    {
+        ASSERT_EQ(text.size(), 32u) << text;
+        EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), std::string::npos) << text;
+    }
+    EXPECT_NE(first, second);
+    // The version nibble (byte 6) and the variant bits (byte 8) of a random
+    // UUID, found where each word's machine byte order puts them.
+    uint8_t bytes[16];
+    for (int word = 0; word < 4; ++word)
+    {
+        const uint32_t value = static_cast<uint32_t>(std::stoul(first.substr(word * 8, 8), nullptr, 16));
+        std::memcpy(bytes + word * 4, &value, 4);
+    }
+    EXPECT_EQ(bytes[6] >> 4, 4) << first;
+    EXPECT_EQ(bytes[8] >> 6, 2) << first;
 }
 
 TEST(BackupExclusion, SetsTheAttributeOnFilesAndFolders)

@@ -1,0 +1,238 @@
+// Loading from a bundle by name and type, as "OrvelEngine.AssetBundle::Load"
+// does: the bundle read from a data file through the PersistentManager, its
+// assets loading with their preload ranges on the first request.
+#include <gtest/gtest.h>
+#include <string>
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Streaming/AssetBundle.h"
+#include "Runtime/Streaming/AssetBundleScriptCalls.h"
+#include "Runtime/Streaming/TestSupport/AssetBundleStream.h"
+#include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
+
+using namespace asset_bundle_test;
+
+namespace builtin_test
+{
+namespace
+{
+constexpr const char* kEngineImage = "OrvelEngine.dll";
+constexpr int32_t kMaterialRow = 10100;
+constexpr int32_t kFontRow = 10102;
+constexpr int32_t kTextureRow = 10103;
+constexpr int32_t kBundleRow = 20000;
+constexpr int32_t kNotInTheFile = 99999;
+
+void RegisterEngineImageWithBundleClasses(Durnex::Image* image)
+{
+    CommonClassesTest::RegisterEngineImage(image);
+    Durnex::Class* object = Durnex::FindClass(image, "OrvelEngine", "Object");
+    Durnex::Class* texture = CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture", object);
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture2D", texture);
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "Material", object);
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "AssetBundle", object);
+}
+
+ScriptingObjectPtr EngineType(const char* name)
+{
+    ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kEngineImage), "OrvelEngine", name);
+    EXPECT_NE(klass, nullptr) << name;
+    return ScriptClassTypeObject(klass);
+}
+
+typedef ScriptingObjectPtr (*BundleLoadCall)(ScriptingObjectPtr, ScriptingStringPtr, ScriptingObjectPtr);
+
+class AssetBundleLoad : public BuiltinResourcesFixture
+{
+protected:
+    void SetUp() override
+    {
+        AssetBundle::RegisterClassCallbacks();
+        StartEngine();
+        CommonClassesTest::ResetRecords();
+        ASSERT_TRUE(DurnexTest::StartRuntimeWithImages({{kEngineImage, &RegisterEngineImageWithBundleClasses}}));
+        m_ScriptManager = DurnexTest::InstallDurnexManager({kEngineImage});
+        ASSERT_NE(m_ScriptManager, nullptr);
+        RegisterAssetBundleInternalCalls();
+        m_Call = reinterpret_cast<BundleLoadCall>(const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.AssetBundle::Load")));
+        ASSERT_NE(m_Call, nullptr);
+        m_Log.emplace();
+    }
+    void TearDown() override
+    {
+        m_Log.reset();
+        DurnexTest::RemoveDurnexManager(m_ScriptManager);
+        StopEngine();
+    }
+
+    std::string BundleFilePath() const { return m_Bundle.File("Data/weapons.bundle"); }
+    InstanceID IdInBundleFile(int32_t pathId) { return m_Manager->InstanceIdFromPathAndPathId(BundleFilePath(), pathId); }
+
+    // The font's three rows and the bundle in one data file; nothing loads yet.
+    AssetBundle* BundleFromFile(const AssetBundleStream& stream)
+    {
+        SerializedFileWriter writer;
+        for (const StoredObject& stored : DefaultFontObjects())
+        {
+            Object* object = CreateObjectOfClass(stored.classId, 0, kMemBaseObject, kCreateObjectDefault);
+            EXPECT_NE(object, nullptr);
+            object->ResetToDefaults();
+            writer.AddObject(stored.pathId, *object);
+            DeleteObject(object);
+        }
+        writer.AddObject(kBundleRow, static_cast<int16_t>(AssetBundle::kClassID), stream.Bytes());
+        EXPECT_TRUE(writer.WriteFile(BundleFilePath()));
+        return dynamic_cast<AssetBundle*>(ObjectFromInstanceId(IdInBundleFile(kBundleRow)));
+    }
+
+    AssetBundle* BundleFromBytes(const AssetBundleStream& stream)
+    {
+        auto* bundle = static_cast<AssetBundle*>(CreateObjectOfClass(AssetBundle::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_TRUE(ReadBytes(stream.Bytes(), 0, [&](BinaryReadTransfer& transfer) { bundle->ReadObjectData(transfer); }));
+        return bundle;
+    }
+
+    InstanceID LoadedId(AssetBundle& bundle, const char* name, const char* type)
+    {
+        ScriptingObjectPtr found = m_Call(GetOrCreateScriptObject(&bundle), NewScriptString(name), EngineType(type));
+        const InstanceID id = found != nullptr ? GetScriptObjectInstanceId(found) : 0;
+        Object* native = bundle.Load(name, EngineType(type));
+        EXPECT_EQ(native != nullptr ? native->GetInstanceID() : 0, id) << "the call gives what the bundle loads";
+        return id;
+    }
+
+    template<class Call>
+    static std::string RaisedMessage(Call call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const DurnexExceptionWrapper& raised)
+        {
+            ScriptingObjectPtr exception = raised.Exception();
+            return std::string(ScriptClassName(ScriptObjectClass(exception))) + ": " + ScriptExceptionMessage(exception).c_str();
+        }
+        return "";
+    }
+
+    DurnexManager* m_ScriptManager = nullptr;
+    BundleLoadCall m_Call = nullptr;
+};
+
+TEST_F(AssetBundleLoad, FindsLowerCaseKeysOfAnyQueryCaseAndTheFirstEntryOfTheType)
+{
+    AssetBundleStream stream;
+    stream.preloadTable = {InThisFile(kFontRow)};
+    stream.container = {{"Hero", {0, 0, InThisFile(kFontRow)}},
+                        {"hero", {0, 0, InThisFile(kTextureRow)}},
+                        {"hero", {0, 0, InThisFile(kMaterialRow)}}};
+    AssetBundle* bundle = BundleFromFile(stream);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_TRUE(bundle->IsPersistent());
+    EXPECT_EQ(bundle->GetHideFlags(), 4);
+
+    EXPECT_EQ(LoadedId(*bundle, "Hero", "Font"), 0) << "a key stored with a capital is never found";
+    EXPECT_EQ(LoadedId(*bundle, "hero", "Font"), 0);
+    EXPECT_EQ(LoadedId(*bundle, "HERO", "Material"), IdInBundleFile(kMaterialRow)) << "the second entry is the material";
+    EXPECT_EQ(LoadedId(*bundle, "Hero", "Texture"), IdInBundleFile(kTextureRow));
+    EXPECT_EQ(LoadedId(*bundle, "hero", "Object"), IdInBundleFile(kTextureRow)) << "the first entry qualifies";
+    EXPECT_EQ(LoadedId(*bundle, "hero", "Camera"), 0);
+    EXPECT_EQ(LoadedId(*bundle, "villain", "Object"), 0);
+    EXPECT_EQ(FindLiveObject(IdInBundleFile(kFontRow)), nullptr) << "no entry loaded its preload range";
+    EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
+}
+
+TEST_F(AssetBundleLoad, TheAssetsPreloadRangeLoadsBeforeItIsHandedOut)
+{
+    AssetBundleStream stream;
+    stream.preloadTable = {InThisFile(kTextureRow), InThisFile(kFontRow)};
+    stream.container = {{"atlas", {0, 0, InThisFile(kTextureRow)}}, {"skin", {1, 1, InThisFile(kMaterialRow)}}};
+    AssetBundle* bundle = BundleFromFile(stream);
+    ASSERT_NE(bundle, nullptr);
+    const InstanceID font = IdInBundleFile(kFontRow);
+
+    EXPECT_EQ(LoadedId(*bundle, "atlas", "Texture2D"), IdInBundleFile(kTextureRow));
+    EXPECT_EQ(FindLiveObject(font), nullptr) << "a preload size of 0 loads nothing more";
+    EXPECT_EQ(LoadedId(*bundle, "skin", "Camera"), 0);
+    EXPECT_EQ(FindLiveObject(font), nullptr) << "an entry not taken loads nothing";
+    EXPECT_EQ(LoadedId(*bundle, "skin", "Material"), IdInBundleFile(kMaterialRow));
+    EXPECT_NE(FindLiveObject(font), nullptr);
+}
+
+TEST_F(AssetBundleLoad, AnEntryThatDoesNotResolveIsSkippedForTheNext)
+{
+    AssetBundleStream stream;
+    stream.container = {{"hero", {0, 0, InThisFile(kNotInTheFile)}},
+                        {"hero", {0, 0, ById(123456)}},
+                        {"hero", {0, 0, InThisFile(kTextureRow)}}};
+    AssetBundle* bundle = BundleFromFile(stream);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(LoadedId(*bundle, "hero", "Texture2D"), IdInBundleFile(kTextureRow));
+}
+
+TEST_F(AssetBundleLoad, AGameObjectAskedForAsAComponentTypeGivesThatComponent)
+{
+    GameObject& hero = CreateGameObjectWithComponents("Hero", {"Transform"});
+    AssetBundleStream stream;
+    stream.container = {{"hero", {0, 0, ById(hero.GetInstanceID())}}};
+    AssetBundle* bundle = BundleFromBytes(stream);
+    ASSERT_NE(hero.GetComponentAtIndex(0), nullptr);
+
+    EXPECT_EQ(LoadedId(*bundle, "Hero", "Transform"), hero.GetComponentAtIndex(0)->GetInstanceID());
+    EXPECT_EQ(LoadedId(*bundle, "hero", "GameObject"), hero.GetInstanceID()) << "as itself before its components";
+    EXPECT_EQ(LoadedId(*bundle, "hero", "Object"), hero.GetInstanceID());
+    EXPECT_EQ(LoadedId(*bundle, "hero", "Camera"), 0);
+    DestroyObjectImmediate(&hero);
+    DeleteObject(bundle);
+}
+
+TEST_F(AssetBundleLoad, PreloadIndicesOutsideTheTableAreSkippedWithAnError)
+{
+    GameObject& hero = CreateGameObjectWithComponents("Hero", {"Transform"});
+    GameObject& sword = CreateGameObjectWithComponents("Sword", {"Transform"});
+    AssetBundleStream stream;
+    stream.name = "weapons";
+    stream.preloadTable = {ById(sword.GetInstanceID()), ById(hero.GetInstanceID())};
+    const struct
+    {
+        int32_t index;
+        int32_t size;
+        bool logs;
+    } ranges[] = {{1, 5, true}, {-3, 4, true}, {0, 2, false}, {0x7FFFFFFF, 0x7FFFFFFF, true}, {-5, -5, false}, {5, 0, false}};
+    for (const auto& range : ranges)
+    {
+        SCOPED_TRACE(std::to_string(range.index) + "+" + std::to_string(range.size));
+        stream.container = {{"hero", {range.index, range.size, ById(hero.GetInstanceID())}}};
+        AssetBundle* bundle = BundleFromBytes(stream);
+        m_Log->Clear();
+        EXPECT_EQ(LoadedId(*bundle, "hero", "GameObject"), hero.GetInstanceID());
+        EXPECT_EQ(m_Log->Entries().size(), range.logs ? 2u : 0u) << "once per load";
+        if (range.logs && !m_Log->Entries().empty())
+            EXPECT_NE(m_Log->Entries().front().message.find("AssetBundle 'weapons'"), std::string::npos);
+        DeleteObject(bundle);
+    }
+    DestroyObjectImmediate(&hero);
+    DestroyObjectImmediate(&sword);
+}
+
+TEST_F(AssetBundleLoad, TheScriptCallOnAGoneBundleRaisesANullReference)
+{
+    AssetBundle* bundle = BundleFromBytes(AssetBundleStream());
+    ScriptingObjectPtr scriptBundle = GetOrCreateScriptObject(bundle);
+    ASSERT_NE(scriptBundle, nullptr);
+    EXPECT_EQ(m_Call(scriptBundle, NewScriptString("x"), EngineType("Object")), nullptr);
+    EXPECT_EQ(m_Call(scriptBundle, nullptr, EngineType("Object")), nullptr);
+    DeleteObject(bundle);
+    EXPECT_EQ(RaisedMessage([&] { m_Call(scriptBundle, NewScriptString("x"), EngineType("Object")); }).rfind("NullReferenceException", 0), 0u);
+}
+} // namespace
+} // namespace builtin_test
