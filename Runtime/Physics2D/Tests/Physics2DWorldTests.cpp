@@ -178,3 +178,48 @@ TEST_F(Physics2DTest, AnInterpolatedBodyLagsOneStepBehind)
     }
     EXPECT_EQ(body->GetBody()->GetPosition().x, after) << "interpolation never moves the body";
 }
+
+TEST_F(Physics2DTest, AKinematicChildIsCarriedAlongByItsMovingDynamicParent)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    Rigidbody2D* parent = nullptr;
+    Rigidbody2D* child = nullptr;
+    GameObject& parentObject = MakeBodyObject("Parent", Vector3f(0, 0, 0), &parent);
+    GameObject& childObject = MakeBodyObject("Rider", Vector3f(0, 2, 0), &child);
+    child->SetIsKinematic(true);
+    TransformOf(childObject).SetParent(&TransformOf(parentObject));
+    parent->GetBody()->SetLinearVelocity(b2Vec2(50.0f, 0.0f));
+    Step();
+    EXPECT_NEAR(child->GetBody()->GetPosition().x, 1.0f, 1e-4f) << "the parent's write moved the kinematic body";
+    EXPECT_NEAR(child->GetBody()->GetPosition().y, 2.0f, 1e-5f);
+    EXPECT_NEAR(TransformOf(childObject).GetPosition().x, 1.0f, 1e-4f);
+}
+
+TEST_F(Physics2DTest, AnExtrapolatedBodyRunsAheadAlongItsVelocityAndSpin)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    Rigidbody2D* spinner = nullptr;
+    Rigidbody2D* still = nullptr;
+    GameObject& spinning = MakeBodyObject("Spinner", Vector3f(0, 0, 0), &spinner);
+    GameObject& steady = MakeBodyObject("Steady", Vector3f(5, 0, 0), &still);
+    for (Rigidbody2D* body : {spinner, still})
+    {
+        body->SetInterpolation(Rigidbody2D::kExtrapolate);
+        body->SetAngularDrag(0.0f);
+        body->SetSleepingMode(Rigidbody2D::kNeverSleep);
+    }
+    spinner->GetBody()->SetLinearVelocity(b2Vec2(10.0f, 0.0f));
+    spinner->GetBody()->SetAngularVelocity(90.0f * kDegrees);
+    still->GetBody()->SetAngularVelocity(1e-9f);
+    Step();
+    Step();
+    const float x = spinner->GetBody()->GetPosition().x;
+    const float angle = spinner->GetBody()->GetAngle();
+    const float steadyAngle = TwistAngleOf(TransformOf(steady).GetRotation());
+
+    m_Clock.SetTime(m_Clock.GetFixedTime() + 0.01);
+    Manager().Interpolate();
+    EXPECT_NEAR(TransformOf(spinning).GetPosition().x, x + 0.1f, 1e-4f);
+    EXPECT_NEAR(TwistAngleOf(TransformOf(spinning).GetRotation()), angle + 0.9f * kDegrees, 1e-4f) << "keeps turning";
+    EXPECT_EQ(TwistAngleOf(TransformOf(steady).GetRotation()), steadyAngle) << "below 1e-6 degrees per second";
+}

@@ -294,3 +294,71 @@ TEST_F(Physics2DTest, DeactivatingTheGameObjectDestroysTheBodyAndActivatingMakes
     ASSERT_NE(body->GetBody(), nullptr);
     EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().y, 3.0f);
 }
+
+TEST_F(Physics2DTest, SleepingModesDecideHowABodyStartsAndWhetherItMaySleep)
+{
+    // As a scene load wakes it: the fields are not applied again, so it starts asleep.
+    GameObject& gameObject = MakeLoadedGameObject("Sleepy");
+    Rigidbody2D& loaded = Make<Rigidbody2D>();
+    loaded.SetSleepingMode(Rigidbody2D::kStartAsleep);
+    gameObject.AppendComponentEntry(&loaded);
+    loaded.AwakeAfterLoad(kAwakeLoadedFromFile);
+    Rigidbody2D* asleep = &loaded;
+    ASSERT_NE(asleep->GetBody(), nullptr);
+    EXPECT_FALSE(asleep->GetBody()->IsAwake());
+    EXPECT_TRUE(asleep->GetBody()->IsSleepingAllowed());
+
+    asleep->SetSleepingMode(Rigidbody2D::kNeverSleep);
+    EXPECT_TRUE(asleep->GetBody()->IsAwake());
+    EXPECT_FALSE(asleep->GetBody()->IsSleepingAllowed());
+    asleep->SetSleepingMode(9);
+    EXPECT_EQ(asleep->GetSleepingMode(), Rigidbody2D::kStartAwake);
+    EXPECT_TRUE(asleep->GetBody()->IsSleepingAllowed());
+}
+
+TEST_F(Physics2DTest, RotatingTheTransformWakesASleeperAndSetsItsAngleToTheTwist)
+{
+    Rigidbody2D* body = nullptr;
+    GameObject& gameObject = MakeBodyObject("Turned", Vector3f(1, 2, 0), &body);
+    body->GetBody()->SetAwake(false);
+    const float half = 40.0f * kDegrees * 0.5f;
+    const Quaternionf tilt(std::sin(0.3f), 0.0f, 0.0f, std::cos(0.3f));
+    TransformOf(gameObject).SetRotation(Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half)) * tilt);
+    EXPECT_TRUE(body->GetBody()->IsAwake());
+    EXPECT_NEAR(body->GetBody()->GetAngle(), TwistAngleOf(TransformOf(gameObject).GetRotation()), 1e-5f);
+    EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().x, 1.0f);
+}
+
+TEST_F(Physics2DTest, RootMotionMovesKinematicBodiesAndSetsDynamicVelocitiesOnce)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    Rigidbody2D* kinematic = nullptr;
+    GameObject& rider = MakeBodyObject("Rider", Vector3f(1, 1, 0), &kinematic);
+    kinematic->SetIsKinematic(true);
+    const float half = 30.0f * kDegrees * 0.5f;
+    Rigidbody2D::RootMotionRecord record{Vector3f(0.5f, -0.25f, 0.0f), Quaternionf(0, 0, std::sin(half), std::cos(half)), 1.0f, 0};
+    MessageData data(MessageIdentifier::kAnimatorMoveParameter, reinterpret_cast<intptr_t>(&record));
+    rider.SendMessageToComponents(kOnAnimatorMoveBuiltin, data);
+    EXPECT_EQ(record.consumed, 1);
+    EXPECT_FLOAT_EQ(kinematic->GetBody()->GetPosition().x, 1.5f);
+    EXPECT_FLOAT_EQ(kinematic->GetBody()->GetPosition().y, 0.75f);
+    EXPECT_NEAR(kinematic->GetBody()->GetAngle(), 30.0f * kDegrees, 1e-5f);
+    rider.SendMessageToComponents(kOnAnimatorMoveBuiltin, data);
+    EXPECT_FLOAT_EQ(kinematic->GetBody()->GetPosition().x, 1.5f) << "a consumed record moves nothing";
+
+    Rigidbody2D* dynamic = nullptr;
+    GameObject& walker = MakeBodyObject("Walker", Vector3f(0, 0, 0), &dynamic);
+    dynamic->GetBody()->SetLinearVelocity(b2Vec2(0.0f, -4.0f));
+    m_Clock.SetFrameInverseDelta(50.0f);
+    // Weight 1: x from the animation, y kept from the body.
+    Rigidbody2D::RootMotionRecord walk{Vector3f(0.1f, 0.3f, 0.0f), Quaternionf::Identity(), 1.0f, 0};
+    MessageData walkData(MessageIdentifier::kAnimatorMoveParameter, reinterpret_cast<intptr_t>(&walk));
+    walker.SendMessageToComponents(kOnAnimatorMoveBuiltin, walkData);
+    EXPECT_NEAR(dynamic->GetBody()->GetLinearVelocity().x, 5.0f, 1e-4f);
+    EXPECT_NEAR(dynamic->GetBody()->GetLinearVelocity().y, -4.0f, 1e-4f);
+    // Weight 0: y from the animation too.
+    Rigidbody2D::RootMotionRecord jump{Vector3f(0.1f, 0.3f, 0.0f), Quaternionf::Identity(), 0.0f, 0};
+    MessageData jumpData(MessageIdentifier::kAnimatorMoveParameter, reinterpret_cast<intptr_t>(&jump));
+    walker.SendMessageToComponents(kOnAnimatorMoveBuiltin, jumpData);
+    EXPECT_NEAR(dynamic->GetBody()->GetLinearVelocity().y, 15.0f, 1e-4f);
+}
