@@ -34,16 +34,6 @@ bool Refuse(const Object* owner, const char* action, const char* reason)
 }
 } // namespace
 
-bool IsFinite(float value)
-{
-    return std::isfinite(value);
-}
-
-bool IsFinite(const b2Vec2& value)
-{
-    return std::isfinite(value.x) && std::isfinite(value.y);
-}
-
 bool CanChangeWorld(const b2World& world, const Object* owner, const char* action)
 {
     if (!world.IsLocked())

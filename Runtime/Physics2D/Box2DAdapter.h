@@ -5,6 +5,7 @@
 // non-positive, or any change to a world in the middle of its step would end
 // the process. Each check refuses (or mends) the call with one logged error
 // naming the object that asked, and the engine carries on.
+#include <cmath>
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 
@@ -16,8 +17,14 @@ namespace box2d_adapter
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 
-bool IsFinite(float value);
-bool IsFinite(const b2Vec2& value);
+inline bool IsFinite(float value)
+{
+    return std::isfinite(value);
+}
+inline bool IsFinite(const b2Vec2& value)
+{
+    return std::isfinite(value.x) && std::isfinite(value.y);
+}
 
 // False, with a logged error naming `owner` and `action`, while the world steps.
 bool CanChangeWorld(const b2World& world, const Object* owner, const char* action);

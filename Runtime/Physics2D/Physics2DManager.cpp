@@ -139,7 +139,8 @@ void Physics2DManager::FixedUpdate()
             Rigidbody2D& body = *node->GetOwner();
             if (!body.HasActiveBody())
                 continue;
-            body.EndRotationMove();
+            if (body.IsRotationMovePending())
+                body.EndRotationMove();
             if (m_ListsDirty && body.m_Interpolate != Rigidbody2D::kNoInterpolation)
                 m_InterpolationList.PushBack(body.m_InterpolationNode);
             b2Body& simulated = *body.m_Body;
@@ -162,8 +163,12 @@ void Physics2DManager::FixedUpdate()
             Vector3f worldPosition;
             Quaternionf worldRotation;
             transform->GetPositionAndRotation(worldPosition, worldRotation);
-            // Only the twist about z follows the body: a tilted sprite stays tilted.
-            const Quaternionf rotation = NormalizeSafe(RotationAboutZ(angle - TwistAngleOf(worldRotation)) * worldRotation);
+            // Only the twist about z follows the body: a tilted sprite stays
+            // tilted. A rotation that is all twist (the usual 2D case) simply
+            // becomes the body's.
+            const Quaternionf rotation = worldRotation.x == 0.0f && worldRotation.y == 0.0f
+                                             ? RotationAboutZ(angle)
+                                             : NormalizeSafe(RotationAboutZ(angle - TwistAngleOf(worldRotation)) * worldRotation);
             const Vector3f newPosition(position.x, position.y, worldPosition.z);
             body.WriteTransformPose(*transform, newPosition, rotation);
             body.m_CurrentPosition = newPosition;

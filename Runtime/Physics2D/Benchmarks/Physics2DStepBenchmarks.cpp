@@ -1,6 +1,7 @@
 #include "Runtime/Core/TestSupport/RatioReporter.h"
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
+#include <cmath>
 #include <random>
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
@@ -112,12 +113,35 @@ Scene& TheScene()
     return scene;
 }
 
+// The world's own step and one pose write per body, no handler reached.
+void BareStepAndPoseWrites(Scene& scene)
+{
+    MessageRegistry& registry = GetMessageRegistry();
+    registry.SetHandlerEnabled(Rigidbody2D::kClassID, kOnTransformChanged.messageID, false);
+    Physics2DModule::GetWorld()->Step(0.02f, 8, 3);
+    for (int i = 0; i < kBodyCount; ++i)
+    {
+        const b2Body& body = *scene.bodies[static_cast<size_t>(i)]->GetBody();
+        const float half = body.GetAngle() * 0.5f;
+        scene.transforms[static_cast<size_t>(i)]->SetPositionAndRotation(
+            Vector3f(body.GetPosition().x, body.GetPosition().y, 0.0f), Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half)));
+    }
+    registry.SetHandlerEnabled(Rigidbody2D::kClassID, kOnTransformChanged.messageID, true);
+}
+
+// The measured and the baseline step alternate in both cases (the other one
+// untimed), so that both see the same machine load.
 void BM_FixedUpdate_Awake(benchmark::State& state)
 {
     Scene& scene = TheScene();
     scene.SetAllAwake(true);
     for (auto _ : state)
+    {
         Physics2DModule::GetManager()->FixedUpdate();
+        state.PauseTiming();
+        BareStepAndPoseWrites(scene);
+        state.ResumeTiming();
+    }
     state.SetItemsProcessed(state.iterations() * kBodyCount);
 }
 BENCHMARK(BM_FixedUpdate_Awake);
@@ -126,21 +150,13 @@ void BM_BareStepAndPoseWrites(benchmark::State& state)
 {
     Scene& scene = TheScene();
     scene.SetAllAwake(true);
-    b2World& world = *Physics2DModule::GetWorld();
-    MessageRegistry& registry = GetMessageRegistry();
-    registry.SetHandlerEnabled(Rigidbody2D::kClassID, kOnTransformChanged.messageID, false);
     for (auto _ : state)
     {
-        world.Step(0.02f, 8, 3);
-        for (int i = 0; i < kBodyCount; ++i)
-        {
-            const b2Body& body = *scene.bodies[static_cast<size_t>(i)]->GetBody();
-            const float half = body.GetAngle() * 0.5f;
-            scene.transforms[static_cast<size_t>(i)]->SetPositionAndRotation(
-                Vector3f(body.GetPosition().x, body.GetPosition().y, 0.0f), Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half)));
-        }
+        BareStepAndPoseWrites(scene);
+        state.PauseTiming();
+        Physics2DModule::GetManager()->FixedUpdate();
+        state.ResumeTiming();
     }
-    registry.SetHandlerEnabled(Rigidbody2D::kClassID, kOnTransformChanged.messageID, true);
     state.SetItemsProcessed(state.iterations() * kBodyCount);
 }
 BENCHMARK(BM_BareStepAndPoseWrites);
