@@ -12,6 +12,14 @@ public:
     virtual double GetCurTime() const = 0;
     // Incremented once at the start of every frame's time advance.
     virtual int32_t GetFrameCount() const = 0;
+    // The fixed step's length in seconds (the time manager's default 0.02
+    // for a clock that has no fixed step).
+    virtual float GetFixedDeltaTime() const { return 0.02f; }
+    // When the last fixed step ran: the fixed-step clock's time.
+    virtual double GetLastFixedStepTime() const { return 0.0; }
+    // 1 / the active clock's step: the fixed step's inside a fixed step,
+    // else the frame's.
+    virtual float GetActiveInverseDeltaTime() const { return 1.0f / GetFixedDeltaTime(); }
 
 protected:
     ~TimeSource() = default;

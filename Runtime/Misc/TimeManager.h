@@ -61,6 +61,9 @@ public:
     // TimeSource: what the object model reads.
     double GetCurTime() const override { return m_ActiveTime.curTime; }
     int32_t GetFrameCount() const override { return m_FrameCount; }
+    float GetFixedDeltaTime() const override { return m_FixedTime.deltaTime; }
+    double GetLastFixedStepTime() const override { return m_FixedTime.curTime; }
+    float GetActiveInverseDeltaTime() const override { return m_ActiveTime.invDeltaTime; }
 
     // The script-visible reads.
     float GetTime() const { return static_cast<float>(m_ActiveTime.curTime); }
@@ -68,7 +71,6 @@ public:
     float GetDeltaTime() const { return m_ActiveTime.deltaTime; }
     float GetUnscaledTime() const { return static_cast<float>(m_UnscaledTime); }
     float GetUnscaledDeltaTime() const { return static_cast<float>(m_UnscaledDeltaTime); }
-    float GetFixedDeltaTime() const { return m_FixedTime.deltaTime; }
     float GetTimeScale() const { return m_TimeScale; }
     float GetMaximumAllowedTimestep() const { return m_MaximumAllowedTimestep; }
     int32_t GetRenderedFrameCount() const { return m_RenderedFrameCount; }

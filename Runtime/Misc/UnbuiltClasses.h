@@ -121,13 +121,10 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {156, "TerrainData"},
     {193, "Tree"},
     // Runtime/Physics2D
-    {19, "Physics2DSettings"},
-    {50, "Rigidbody2D"},
     {53, "Collider2D"},
     {58, "CircleCollider2D"},
     {60, "PolygonCollider2D"},
     {61, "BoxCollider2D"},
-    {62, "PhysicsMaterial2D"},
     {68, "EdgeCollider2D"},
     {69, "PolygonColliderBase2D"},
     {229, "AnchoredJoint2D"},

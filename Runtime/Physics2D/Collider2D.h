@@ -14,6 +14,12 @@ public:
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
+    // The shapes built again on the body they belong on now (never on
+    // `excluded`), or removed. A collider has no shapes until the collider
+    // kinds build them, so until then both have nothing to do.
+    virtual void RecreateShapes(const class Rigidbody2D* excluded) {}
+    virtual void DestroyShapes() {}
+
     // Nothing of it runs per frame yet, so it joins no update list.
     void JoinUpdateLists() override {}
     void LeaveUpdateLists() override {}

@@ -14,6 +14,12 @@ public:
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
+    // The library joint built again from the fields, or dropped. A joint has
+    // no library joint until the joint kinds build one, so until then both
+    // have nothing to do.
+    virtual void RecreateJoint() {}
+    virtual void DestroyJoint(bool componentIsDestroyed) {}
+
     // Nothing of it runs per frame yet, so it joins no update list.
     void JoinUpdateLists() override {}
     void LeaveUpdateLists() override {}

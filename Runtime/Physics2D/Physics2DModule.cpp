@@ -1,12 +1,19 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include <box2d/box2d.h>
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/ContactFilter2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DModulePrivate.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
@@ -15,7 +22,6 @@
 #include "Runtime/Physics2D/SliderJoint2D.h"
 #include "Runtime/Physics2D/SpringJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
-#include "Runtime/BaseObject/ModuleRegistry.h"
 
 namespace
 {
@@ -38,9 +44,112 @@ void RegisterPhysics2DClasses()
     WheelJoint2D::RegisterClassCallbacks();
     PhysicsMaterial2D::RegisterClassCallbacks();
 }
+
+constexpr float kDefaultGravityY = -9.81f;
+
+// Main thread only, between Initialize and Cleanup.
+Physics2DManager* s_Manager = nullptr;
+b2World* s_World = nullptr;
+b2Body* s_GroundBody = nullptr;
+
+void CreateWorldAndGround(const b2Vec2& gravity)
+{
+    s_World = new b2World(gravity);
+    s_World->SetContactListener(&physics2d_module::GetCollisionListener());
+    s_World->SetContactFilter(&physics2d_module::GetContactFilter());
+    b2BodyDef ground;
+    ground.type = b2_staticBody;
+    ground.allowSleep = true;
+    ground.awake = true;
+    ground.enabled = true;
+    ground.gravityScale = 1.0f;
+    s_GroundBody = s_World->CreateBody(&ground);
+}
+
+void DestroyWorldAndGround()
+{
+    if (s_World != nullptr && s_GroundBody != nullptr)
+        s_World->DestroyBody(s_GroundBody);
+    s_GroundBody = nullptr;
+    delete s_World;
+    s_World = nullptr;
+}
 } // namespace
 
 void RegisterPhysics2DModule()
 {
     ModuleRegistry::AddModule(&RegisterPhysics2DClasses, nullptr);
 }
+
+namespace physics2d_module
+{
+CollisionListener2D& GetCollisionListener()
+{
+    static CollisionListener2D* const listener = new CollisionListener2D();
+    return *listener;
+}
+
+ContactFilter2D& GetContactFilter()
+{
+    static ContactFilter2D* const filter = new ContactFilter2D();
+    return *filter;
+}
+
+Physics2DTuning& GetTuning()
+{
+    static Physics2DTuning tuning;
+    return tuning;
+}
+} // namespace physics2d_module
+
+namespace Physics2DModule
+{
+void Initialize()
+{
+    if (s_Manager != nullptr)
+        return;
+    s_Manager = new Physics2DManager();
+    IPhysics2D::Set(s_Manager);
+    CreateWorldAndGround(b2Vec2(0.0f, kDefaultGravityY));
+}
+
+void Cleanup()
+{
+    if (s_Manager != nullptr)
+        s_Manager->ForgetEveryBody();
+    DestroyWorldAndGround();
+    delete s_Manager;
+    s_Manager = nullptr;
+    IPhysics2D::Set(nullptr);
+}
+
+void ResetWorldIfEmpty()
+{
+    if (s_World == nullptr || s_World->IsLocked())
+        return;
+    if (s_World->GetBodyCount() > 1 || s_World->GetJointCount() != 0)
+        return;
+    if (s_GroundBody == nullptr || s_GroundBody->GetFixtureList() != nullptr || s_GroundBody->GetJointList() != nullptr)
+        return;
+    b2Vec2 gravity(0.0f, kDefaultGravityY);
+    if (const Physics2DSettings* settings = Physics2DSettings::Get())
+        gravity = b2Vec2(settings->GetGravity().x, settings->GetGravity().y);
+    DestroyWorldAndGround();
+    CreateWorldAndGround(gravity);
+}
+
+b2World* GetWorld()
+{
+    return s_World;
+}
+
+b2Body* GetGroundBody()
+{
+    return s_GroundBody;
+}
+
+Physics2DManager* GetManager()
+{
+    return s_Manager;
+}
+} // namespace Physics2DModule

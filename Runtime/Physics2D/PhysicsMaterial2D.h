@@ -1,16 +1,32 @@
 #pragma once
 #include "Runtime/BaseObject/NamedObject.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The 2D physics code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// The surface response of 2D colliders: Box2D friction and restitution
+// ("bounciness"), copied into each fixture when it is made. Values change
+// only by loading data.
 class PhysicsMaterial2D : public NamedObject
 {
     ORVEL_OBJECT_CLASS(PhysicsMaterial2D, NamedObject, 62)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    PhysicsMaterial2D(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    PhysicsMaterial2D(MemoryLabel label, ObjectCreationMode mode);
+    ~PhysicsMaterial2D() override = default;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // Both into [0, 100000]; a value that is not finite takes its default.
+    void CheckConsistency() override;
+    // Friction 0.4, bounciness 0.
+    void ResetToDefaults() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    float GetFriction() const { return m_Friction; }
+    float GetBounciness() const { return m_Bounciness; }
+
+private:
+    float m_Friction;
+    float m_Bounciness;
 };

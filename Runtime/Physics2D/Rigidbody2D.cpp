@@ -1,4 +1,603 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include <box2d/box2d.h>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
+#include "Runtime/Physics2D/Physics2DClock.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(Rigidbody2D, &ProduceObject<Rigidbody2D>, false)
+namespace
+{
+constexpr float kDefaultMass = 1.0f;
+constexpr float kDefaultLinearDrag = 0.0f;
+constexpr float kDefaultAngularDrag = 0.05f;
+constexpr float kDefaultGravityScale = 1.0f;
+constexpr float kMinimumMass = 0.0001f;
+constexpr float kMaximumValue = 1000000.0f;
+// A smaller move of an interpolated body's transform is its own write coming back.
+constexpr float kTeleportThreshold = 0.0001f;
+
+float Kept(float value, float fallback, float minimum, float maximum)
+{
+    return std::isfinite(value) ? std::clamp(value, minimum, maximum) : fallback;
+}
+
+Transform* TransformOf(const Component& component)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+}
+
+Physics2DManager* Manager()
+{
+    return Physics2DModule::GetManager();
+}
+} // namespace
+
+float TwistAngleOf(const Quaternionf& rotation)
+{
+    return 2.0f * std::atan2(rotation.z, rotation.w);
+}
+
+Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreationMode mode)
+    : Component(label, mode), m_Mass(kDefaultMass), m_LinearDrag(kDefaultLinearDrag), m_AngularDrag(kDefaultAngularDrag),
+      m_GravityScale(kDefaultGravityScale), m_FixedAngle(false), m_IsKinematic(false), m_Interpolate(kNoInterpolation),
+      m_SleepingMode(kStartAwake), m_CollisionDetection(kDiscrete), m_Body(nullptr), m_DepthNode(this),
+      m_InterpolationNode(this), m_PreviousPosition(0, 0, 0), m_PreviousRotation(Quaternionf::Identity()),
+      m_LastWrittenPosition(0, 0, 0), m_LastWrittenRotation(Quaternionf::Identity()), m_CurrentPosition(0, 0, 0),
+      m_CurrentRotation(Quaternionf::Identity()), m_SavedAngularVelocity(0.0f), m_WritingTransform(false),
+      m_PreviousPoseValid(false), m_RotationMovePending(false)
+{
+}
+
+Rigidbody2D::~Rigidbody2D()
+{
+    // Normally gone with Deactivate; a body left over must not point here.
+    if (m_Body != nullptr)
+        DestroyBody(kDeactivateBeforeDestroyingComponent);
+}
+
+void Rigidbody2D::RegisterClass()
+{
+    RegisterObjectClass<Rigidbody2D>(&ProduceObject<Rigidbody2D>, false);
+}
+
+void Rigidbody2D::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &TransformChangedHandler, MessageIdentifier::kIntParameter);
+    RegisterMessageHandler(kClassID, kOnAnimatorMoveBuiltin, &AnimatorMoveHandler, MessageIdentifier::kAnimatorMoveParameter);
+}
+
+void Rigidbody2D::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+}
+
+void Rigidbody2D::TransformChangedHandler(Object* receiver, int, MessageData& data)
+{
+    static_cast<Rigidbody2D*>(receiver)->TransformChanged(data.GetInt());
+}
+
+void Rigidbody2D::AnimatorMoveHandler(Object* receiver, int, MessageData& data)
+{
+    if (RootMotionRecord* record = data.GetPointer<RootMotionRecord>())
+        static_cast<Rigidbody2D*>(receiver)->AnimatorMove(*record);
+}
+
+template<class TransferFunction>
+void Rigidbody2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Mass, "m_Mass");
+    transfer.Transfer(m_LinearDrag, "m_LinearDrag");
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag");
+    transfer.Transfer(m_GravityScale, "m_GravityScale");
+    transfer.Transfer(m_FixedAngle, "m_FixedAngle");
+    transfer.Transfer(m_IsKinematic, "m_IsKinematic");
+    transfer.Transfer(m_Interpolate, "m_Interpolate");
+    transfer.Transfer(m_SleepingMode, "m_SleepingMode");
+    transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
+    transfer.AlignTo4();
+}
+ORVEL_INSTANTIATE_TRANSFER(Rigidbody2D);
+
+void Rigidbody2D::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_Mass = kDefaultMass;
+    m_LinearDrag = kDefaultLinearDrag;
+    m_AngularDrag = kDefaultAngularDrag;
+    m_GravityScale = kDefaultGravityScale;
+    m_FixedAngle = false;
+    m_IsKinematic = false;
+    m_Interpolate = kNoInterpolation;
+    m_SleepingMode = kStartAwake;
+    m_CollisionDetection = kDiscrete;
+}
+
+void Rigidbody2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Mass = Kept(m_Mass, kDefaultMass, kMinimumMass, kMaximumValue);
+    m_LinearDrag = Kept(m_LinearDrag, kDefaultLinearDrag, 0.0f, kMaximumValue);
+    m_AngularDrag = Kept(m_AngularDrag, kDefaultAngularDrag, 0.0f, kMaximumValue);
+    m_GravityScale = Kept(m_GravityScale, kDefaultGravityScale, -kMaximumValue, kMaximumValue);
+    if (m_Interpolate > kExtrapolate)
+        m_Interpolate = kNoInterpolation;
+    if (m_SleepingMode > kStartAsleep)
+        m_SleepingMode = kStartAwake;
+    if (m_CollisionDetection > kContinuous)
+        m_CollisionDetection = kDiscrete;
+}
+
+void Rigidbody2D::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Body == nullptr)
+        CreateBody();
+
+    if ((mode & (kAwakeLoadedFromFile | kAwakeInstantiated)) == 0)
+    {
+        SetMass(m_Mass);
+        SetLinearDrag(m_LinearDrag);
+        SetAngularDrag(m_AngularDrag);
+        SetGravityScale(m_GravityScale);
+        SetIsKinematic(m_IsKinematic);
+        if (m_Body != nullptr)
+        {
+            SetFixedAngle(m_FixedAngle);
+            m_PreviousPoseValid = false;
+            m_Body->SetBullet(m_CollisionDetection == kContinuous);
+        }
+        SetSleepingMode(m_SleepingMode);
+    }
+    if ((mode & kAwakeInstantiated) != 0)
+        RebuildColliders();
+}
+
+void Rigidbody2D::Deactivate(DeactivateMode mode)
+{
+    Super::Deactivate(mode);
+    DestroyBody(mode);
+}
+
+b2Body* Rigidbody2D::CreateBody()
+{
+    if (m_Body != nullptr)
+        return m_Body;
+    b2World* world = Physics2DModule::GetWorld();
+    if (world == nullptr)
+        return nullptr;
+
+    b2BodyDef definition;
+    definition.type = m_IsKinematic ? b2_kinematicBody : b2_dynamicBody;
+    definition.linearDamping = m_LinearDrag;
+    definition.angularDamping = m_AngularDrag;
+    definition.gravityScale = m_GravityScale;
+    definition.fixedRotation = m_FixedAngle;
+    definition.bullet = m_CollisionDetection == kContinuous;
+    definition.allowSleep = m_SleepingMode != kNeverSleep;
+    definition.awake = m_SleepingMode != kStartAsleep;
+    definition.enabled = true;
+    definition.userData.pointer = reinterpret_cast<uintptr_t>(this);
+
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = TransformOf(*this);
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy() && transform != nullptr)
+    {
+        transform->GetPositionAndRotation(m_LastWrittenPosition, m_LastWrittenRotation);
+        definition.position.Set(m_LastWrittenPosition.x, m_LastWrittenPosition.y);
+        definition.angle = TwistAngleOf(m_LastWrittenRotation);
+    }
+
+    m_Body = box2d_adapter::CreateBody(*world, definition, this);
+    if (m_Body == nullptr)
+        return nullptr;
+    ApplyMassRule();
+    m_PreviousPoseValid = false;
+    if (Physics2DManager* manager = Manager())
+        manager->RegisterBody(*this);
+    return m_Body;
+}
+
+void Rigidbody2D::DestroyBody(DeactivateMode mode)
+{
+    if (m_Body == nullptr)
+        return;
+
+    std::vector<Collider2D*> colliders;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        Collider2D* collider = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+        if (collider != nullptr && std::find(colliders.begin(), colliders.end(), collider) == colliders.end())
+            colliders.push_back(collider);
+    }
+    GameObject* gameObject = GetGameObjectPtr();
+    const bool stillActive = gameObject != nullptr && gameObject->IsActiveInHierarchy();
+    for (Collider2D* collider : colliders)
+    {
+        if (stillActive)
+            collider->RecreateShapes(this);
+        else
+            collider->DestroyShapes();
+    }
+
+    Physics2DManager* manager = Manager();
+    if (manager != nullptr)
+        manager->ForgetRigidbodyContacts(*this);
+
+    std::vector<Joint2D*> joints;
+    for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr; edge = edge->next)
+    {
+        if (Joint2D* joint = reinterpret_cast<Joint2D*>(edge->joint->GetUserData().pointer))
+            joints.push_back(joint);
+    }
+    const bool destroying = mode == kDeactivateBeforeDestroyingComponent || mode == kDeactivateBeforeDestroyingGameObject;
+    for (Joint2D* joint : joints)
+        joint->DestroyJoint(destroying);
+
+    if (b2World* world = Physics2DModule::GetWorld())
+    {
+        // A body the world refuses to drop now no longer names this rigid body.
+        if (!box2d_adapter::CanChangeWorld(*world, this, "to destroy a body"))
+            m_Body->GetUserData().pointer = 0;
+        else
+            box2d_adapter::DestroyBody(*world, m_Body, this);
+    }
+    m_Body = nullptr;
+    m_RotationMovePending = false;
+    if (manager != nullptr)
+        manager->UnregisterBody(*this);
+}
+
+void Rigidbody2D::ApplyMassRule()
+{
+    if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody)
+        return;
+    float total = 0.0f;
+    b2Vec2 weighted(0.0f, 0.0f);
+    float inertiaAboutOrigin = 0.0f;
+    for (const b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        if (fixture->GetDensity() == 0.0f || fixture->IsSensor())
+            continue;
+        b2MassData data;
+        fixture->GetMassData(&data);
+        total += data.mass;
+        weighted += data.mass * data.center;
+        inertiaAboutOrigin += data.I;
+    }
+    b2Vec2 center(0.0f, 0.0f);
+    float inertia = 0.0f;
+    if (total > 0.0f)
+    {
+        center = (1.0f / total) * weighted;
+        inertia = inertiaAboutOrigin - total * b2Dot(center, center);
+    }
+    float bodyInertia = 0.0f;
+    if (!m_FixedAngle)
+        bodyInertia = inertia > 0.0f ? m_Mass / total * inertia : 1.0f;
+    box2d_adapter::SetMassData(*m_Body, m_Mass, center, bodyInertia, this);
+}
+
+void Rigidbody2D::SetMass(float mass)
+{
+    m_Mass = Kept(mass, m_Mass, kMinimumMass, kMaximumValue);
+    ApplyMassRule();
+}
+
+void Rigidbody2D::SetLinearDrag(float drag)
+{
+    m_LinearDrag = Kept(drag, m_LinearDrag, 0.0f, kMaximumValue);
+    if (m_Body != nullptr)
+        box2d_adapter::SetLinearDamping(*m_Body, m_LinearDrag, this);
+}
+
+void Rigidbody2D::SetAngularDrag(float drag)
+{
+    m_AngularDrag = Kept(drag, m_AngularDrag, 0.0f, kMaximumValue);
+    // A rotation move runs without damping until it ends.
+    if (m_Body != nullptr && !m_RotationMovePending)
+        box2d_adapter::SetAngularDamping(*m_Body, m_AngularDrag, this);
+}
+
+void Rigidbody2D::SetFixedAngle(bool fixed)
+{
+    m_FixedAngle = fixed;
+    if (m_Body == nullptr)
+        return;
+    box2d_adapter::SetFixedRotation(*m_Body, fixed, this);
+    ApplyMassRule();
+}
+
+void Rigidbody2D::SetCollisionDetection(uint8_t detection)
+{
+    m_CollisionDetection = detection <= kContinuous ? detection : kDiscrete;
+    if (m_Body != nullptr)
+        m_Body->SetBullet(m_CollisionDetection == kContinuous);
+}
+
+void Rigidbody2D::SetIsKinematic(bool kinematic)
+{
+    m_IsKinematic = kinematic;
+    if (m_Body == nullptr)
+        return;
+    box2d_adapter::SetType(*m_Body, kinematic ? b2_kinematicBody : b2_dynamicBody, this);
+    ApplyMassRule();
+    box2d_adapter::WakeUp(*m_Body);
+    if (!kinematic)
+        return;
+    if (m_RotationMovePending)
+        m_SavedAngularVelocity = 0.0f;
+    else
+    {
+        m_Body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        m_Body->SetAngularVelocity(0.0f);
+    }
+}
+
+void Rigidbody2D::SetGravityScale(float scale)
+{
+    if (std::isnan(scale))
+    {
+        ErrorStringObject("A 2D gravity scale must be a number; NaN is refused", GetInstanceID());
+        return;
+    }
+    m_GravityScale = std::clamp(scale, -kMaximumValue, kMaximumValue);
+    if (m_Body == nullptr)
+        return;
+    box2d_adapter::SetGravityScale(*m_Body, m_GravityScale, this);
+    if (m_GravityScale != 0.0f)
+        box2d_adapter::WakeUp(*m_Body);
+}
+
+void Rigidbody2D::SetSleepingMode(uint8_t mode)
+{
+    m_SleepingMode = mode <= kStartAsleep ? mode : kStartAwake;
+    if (m_Body == nullptr)
+        return;
+    if (m_SleepingMode == kNeverSleep)
+    {
+        m_Body->SetSleepingAllowed(false);
+        box2d_adapter::WakeUp(*m_Body);
+    }
+    else
+        m_Body->SetSleepingAllowed(true);
+}
+
+void Rigidbody2D::MoveRotation(float angle)
+{
+    if (m_Body == nullptr || !std::isfinite(angle))
+        return;
+    const float difference = angle - m_Body->GetAngle();
+    const float turn = std::atan2(std::sin(difference), std::cos(difference));
+    if (!m_RotationMovePending)
+        m_SavedAngularVelocity = m_Body->GetAngularVelocity();
+    const float fixedDelta = physics2d_clock::FixedDeltaTime();
+    box2d_adapter::SetAngularVelocity(*m_Body, fixedDelta > 0.0f ? turn / fixedDelta : 0.0f, this);
+    m_Body->SetAngularDamping(0.0f);
+    m_RotationMovePending = true;
+}
+
+void Rigidbody2D::EndRotationMove()
+{
+    if (!m_RotationMovePending)
+        return;
+    m_RotationMovePending = false;
+    if (m_Body == nullptr)
+        return;
+    box2d_adapter::SetAngularVelocity(*m_Body, m_SavedAngularVelocity, this);
+    box2d_adapter::SetAngularDamping(*m_Body, m_AngularDrag, this);
+}
+
+void Rigidbody2D::AddForce(const Vector2f& force)
+{
+    if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody || !m_Body->IsAwake())
+        return;
+    if (!std::isfinite(force.x) || !std::isfinite(force.y))
+    {
+        ErrorStringObject("A 2D force must be finite; it is refused", GetInstanceID());
+        return;
+    }
+    m_Body->ApplyForceToCenter(b2Vec2(force.x, force.y), false);
+}
+
+void Rigidbody2D::RefreshJoints()
+{
+    if (m_Body == nullptr)
+        return;
+    std::vector<Joint2D*> joints;
+    for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr; edge = edge->next)
+    {
+        if (Joint2D* joint = reinterpret_cast<Joint2D*>(edge->joint->GetUserData().pointer))
+            joints.push_back(joint);
+    }
+    for (Joint2D* joint : joints)
+        joint->RecreateJoint();
+}
+
+void Rigidbody2D::RebuildColliders()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Collider2D* collider = dynamic_cast<Collider2D*>(gameObject->GetComponentAtIndex(i));
+        if (collider != nullptr && collider->GetEnabled())
+            collider->RecreateShapes(nullptr);
+    }
+}
+
+void Rigidbody2D::ResetNonFiniteBody()
+{
+    if (m_Body == nullptr)
+        return;
+    box2d_adapter::SetTransform(*m_Body, b2Vec2(0.0f, 0.0f), 0.0f, this);
+    if (m_Body->GetType() != b2_staticBody)
+    {
+        m_Body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        m_Body->SetAngularVelocity(0.0f);
+    }
+    m_SavedAngularVelocity = 0.0f;
+    RefreshJoints();
+}
+
+void Rigidbody2D::TransformChanged(int changeMask)
+{
+    if (m_Body == nullptr)
+        return;
+    Physics2DManager* manager = Manager();
+    const bool physicsWriting = manager != nullptr && !manager->IsHandlingTransformChanges();
+    if (physicsWriting)
+    {
+        // The write is this body's own, or an awake dynamic body's pose is written later.
+        if (m_WritingTransform)
+            return;
+        if (m_Body->GetType() == b2_dynamicBody && m_Body->IsAwake())
+            return;
+    }
+    if ((changeMask & kParentChanged) != 0 && manager != nullptr)
+        manager->RegisterBody(*this);
+
+    Transform* transform = TransformOf(*this);
+    if (transform == nullptr)
+        return;
+    const bool moved = (changeMask & kPositionChanged) != 0;
+    const bool turned = (changeMask & kRotationChanged) != 0;
+    if (!moved && !turned)
+    {
+        if ((changeMask & kScaleChanged) != 0)
+            RefreshJoints();
+        return;
+    }
+
+    Vector3f position;
+    Quaternionf rotation;
+    transform->GetPositionAndRotation(position, rotation);
+    bool counts = false;
+    if (moved)
+    {
+        if (m_PreviousPoseValid && m_Interpolate == kInterpolate)
+            counts = std::fabs(position.x - m_LastWrittenPosition.x) >= kTeleportThreshold ||
+                     std::fabs(position.y - m_LastWrittenPosition.y) >= kTeleportThreshold;
+        else
+            counts = true;
+    }
+    m_LastWrittenPosition = position;
+    m_LastWrittenRotation = rotation;
+
+    if (turned || counts)
+    {
+        const b2Vec2 target = moved ? b2Vec2(position.x, position.y) : m_Body->GetPosition();
+        const float angle = turned ? TwistAngleOf(rotation) : m_Body->GetAngle();
+        if (box2d_adapter::SetTransform(*m_Body, target, angle, this))
+        {
+            box2d_adapter::WakeUp(*m_Body);
+            m_CurrentPosition = position;
+            m_CurrentRotation = rotation;
+        }
+    }
+    if (!physicsWriting)
+    {
+        if (counts)
+            m_PreviousPoseValid = false;
+        if (turned)
+            EndRotationMove();
+    }
+    RefreshJoints();
+}
+
+void Rigidbody2D::AnimatorMove(RootMotionRecord& record)
+{
+    if (m_Body == nullptr || record.consumed != 0)
+        return;
+    if (m_Body->GetType() == b2_kinematicBody)
+    {
+        const b2Vec2 position = m_Body->GetPosition() + b2Vec2(record.deltaPosition.x, record.deltaPosition.y);
+        box2d_adapter::SetTransform(*m_Body, position, TwistAngleOf(record.rotation), this);
+    }
+    else
+    {
+        Transform* transform = TransformOf(*this);
+        const Quaternionf worldRotation = transform != nullptr ? transform->GetRotation() : Quaternionf::Identity();
+        const float weight = record.gravityWeight;
+        if (m_GravityScale > 0.0f)
+        {
+            Vector2f gravity(0.0f, -9.81f);
+            if (const Physics2DSettings* settings = Physics2DSettings::Get())
+                gravity = settings->GetGravity();
+            const float scale = -(1.0f - weight) * m_GravityScale * m_Mass;
+            AddForce(Vector2f(gravity.x * scale, gravity.y * scale));
+        }
+        const Vector3f animated = record.deltaPosition * physics2d_clock::InverseDeltaTime();
+        const b2Vec2 current = m_Body->GetLinearVelocity();
+        const Quaternionf inverse = Inverse(worldRotation);
+        const Vector3f localAnimated = RotateVectorByQuat(inverse, animated);
+        const Vector3f localCurrent = RotateVectorByQuat(inverse, Vector3f(current.x, current.y, 0.0f));
+        const Vector3f local(localAnimated.x, weight * localCurrent.y + (1.0f - weight) * localAnimated.y, localAnimated.z);
+        const Vector3f velocity = RotateVectorByQuat(worldRotation, local);
+        box2d_adapter::SetLinearVelocity(*m_Body, b2Vec2(velocity.x, velocity.y), this);
+        MoveRotation(TwistAngleOf(record.rotation));
+    }
+    box2d_adapter::WakeUp(*m_Body);
+    record.consumed = 1;
+}
+
+void Rigidbody2D::WriteTransformPose(Transform& transform, const Vector3f& position, const Quaternionf& rotation)
+{
+    m_WritingTransform = true;
+    transform.SetPositionAndRotation(position, rotation);
+    m_WritingTransform = false;
+}
+
+bool Rigidbody2D::HasActiveBody() const
+{
+    return m_Body != nullptr && m_Body->IsEnabled();
+}
+
+bool Rigidbody2D::IsSleeping() const
+{
+    return m_Body != nullptr && !m_Body->IsAwake();
+}
+
+Vector2f Rigidbody2D::GetVelocity() const
+{
+    if (m_Body == nullptr)
+        return Vector2f(0.0f, 0.0f);
+    const b2Vec2 velocity = m_Body->GetLinearVelocity();
+    return Vector2f(velocity.x, velocity.y);
+}
+
+float Rigidbody2D::GetAngularVelocityDegrees() const
+{
+    if (m_RotationMovePending)
+        return m_SavedAngularVelocity * box2d_adapter::kRadiansToDegrees;
+    return m_Body != nullptr ? m_Body->GetAngularVelocity() * box2d_adapter::kRadiansToDegrees : 0.0f;
+}
+
+Rigidbody2D* FindRigidbody2DInParents(GameObject& gameObject, const Rigidbody2D* excluded)
+{
+    Transform* transform = gameObject.GetTransform();
+    GameObject* current = &gameObject;
+    while (current != nullptr)
+    {
+        Rigidbody2D* body = static_cast<Rigidbody2D*>(current->FindComponentExactClass(Rigidbody2D::kClassID));
+        if (body != nullptr && body != excluded && current->IsActiveInHierarchy())
+            return body;
+        transform = transform != nullptr ? transform->GetParent() : nullptr;
+        current = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    }
+    return nullptr;
+}

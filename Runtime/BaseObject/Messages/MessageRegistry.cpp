@@ -156,6 +156,24 @@ MessageHandler MessageRegistry::GetMessageCallback(ClassID classId, int messageI
     return table->forwarder;
 }
 
+void MessageRegistry::SetHandlerEnabled(ClassID classId, int messageID, bool on)
+{
+    if (m_Private == nullptr || static_cast<uint32_t>(classId) >= static_cast<uint32_t>(m_ClassCount) ||
+        static_cast<uint32_t>(messageID) >= static_cast<uint32_t>(m_MessageCount))
+        return;
+    // A set bit is a promise that a call can be made, as the build of the
+    // bit set decides it.
+    const bool forwarded = GetForwarder(classId) != nullptr &&
+                           (MessageRecord(messageID).options & MessageIdentifier::kSendToScripts) != 0;
+    if (on && !HasOwnHandler(classId, messageID) && !forwarded)
+        return;
+    const size_t bit = static_cast<size_t>(classId) + static_cast<size_t>(messageID) * static_cast<size_t>(m_ClassCount);
+    if (on)
+        m_Private->bits[bit >> 5] |= 1u << (bit & 31);
+    else
+        m_Private->bits[bit >> 5] &= ~(1u << (bit & 31));
+}
+
 bool MessageRegistry::HasOwnHandler(ClassID classId, int messageID) const
 {
     const ClassHandlerTable* table = m_Private != nullptr ? m_Private->Table(classId) : nullptr;

@@ -60,6 +60,11 @@ public:
     {
         return bit < m_BitCount && ((m_Bits[bit >> 5] >> (bit & 31)) & 1u) != 0;
     }
+    // Sets or clears the bit of (class, message). A module switches a
+    // class's handler off for a stretch of work that must not reach it. Only
+    // a class that has a handler or forwarder for the message can be switched
+    // on; other requests, and ids out of range, change nothing.
+    void SetHandlerEnabled(ClassID classId, int messageID, bool on);
     // The handler of the class for the message, else its forwarder (null when neither).
     MessageHandler GetMessageCallback(ClassID classId, int messageID) const;
     // Whether the class registered (or inherited) a handler of its own for the message.

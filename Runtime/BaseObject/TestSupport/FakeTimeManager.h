@@ -15,12 +15,18 @@ public:
 
     double GetCurTime() const override { return m_InFixedStep ? m_FixedTime : m_FrameTime; }
     int32_t GetFrameCount() const override { return m_FrameCount; }
+    float GetFixedDeltaTime() const override { return m_FixedDeltaTime; }
+    double GetLastFixedStepTime() const override { return m_FixedTime; }
+    float GetActiveInverseDeltaTime() const override { return m_InFixedStep ? 1.0f / m_FixedDeltaTime : m_FrameInverseDelta; }
 
     void SetTime(double seconds) { m_FrameTime = seconds; }
     double GetFrameTime() const { return m_FrameTime; }
     void SetFixedTime(double seconds) { m_FixedTime = seconds; }
     double GetFixedTime() const { return m_FixedTime; }
     void SetFrameCount(int32_t frame) { m_FrameCount = frame; }
+    void SetFixedDeltaTime(float seconds) { m_FixedDeltaTime = seconds; }
+    // What the active clock reports as 1 / delta outside fixed steps.
+    void SetFrameInverseDelta(float inverse) { m_FrameInverseDelta = inverse; }
     // While set, the fixed-step clock is the active one.
     void SetInFixedStep(bool inFixedStep) { m_InFixedStep = inFixedStep; }
     bool IsInFixedStep() const { return m_InFixedStep; }
@@ -29,5 +35,7 @@ private:
     double m_FrameTime = 0;
     double m_FixedTime = 0;
     int32_t m_FrameCount = 0;
+    float m_FixedDeltaTime = 0.02f;
+    float m_FrameInverseDelta = 60.0f;
     bool m_InFixedStep = false;
 };

@@ -348,3 +348,47 @@ TEST(MessageDataTest, ValuesAreKeptInTheDataWord)
     EXPECT_EQ(empty.type, 0);
     EXPECT_EQ(empty.data, 0);
 }
+
+TEST_F(MessageRegistryTest, AHandlerSwitchedOffIsNotCalledUntilItIsSwitchedOnAgain)
+{
+    RegisterMessageHandler(test::Camera::kClassID, kOnTransformChanged, &Handler<'A'>, MessageIdentifier::kIntParameter);
+    RegisterMessageHandler(test::Component::kClassID, kOnLayersChanged, &Handler<'C'>, 0);
+    RegisterScriptMessageForwarder(kScriptClass, &Handler<'F'>, &CanHandleAll);
+    BuildMessageHandlerTables();
+    test::Camera* camera = test::Create<test::Camera>();
+    test::Transform* transform = test::Create<test::Transform>();
+    test::DurnexBehaviour* script = test::Create<test::DurnexBehaviour>();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(script, nullptr);
+    MessageRegistry& registry = GetMessageRegistry();
+
+    registry.SetHandlerEnabled(test::Camera::kClassID, kOnTransformChanged.messageID, false);
+    EXPECT_EQ(TagsCalled(*camera, kOnTransformChanged), "");
+    EXPECT_FALSE(registry.HasMessageCallback(test::Camera::kClassID, kOnTransformChanged.messageID));
+    // Only that class's bit: the camera's inherited handler of another message stays.
+    EXPECT_EQ(TagsCalled(*camera, kOnLayersChanged), "C");
+    EXPECT_EQ(TagsCalled(*transform, kOnLayersChanged), "C");
+    registry.SetHandlerEnabled(test::Camera::kClassID, kOnTransformChanged.messageID, true);
+    EXPECT_EQ(TagsCalled(*camera, kOnTransformChanged), "A");
+
+    // A class without a handler (or a forwarder for a script message) is never
+    // switched on: sending would find nothing to call.
+    registry.SetHandlerEnabled(test::Transform::kClassID, kOnTransformChanged.messageID, true);
+    EXPECT_FALSE(registry.HasMessageCallback(test::Transform::kClassID, kOnTransformChanged.messageID));
+    EXPECT_EQ(TagsCalled(*transform, kOnTransformChanged), "");
+    ASSERT_FALSE(registry.HasMessageCallback(kScriptClass, kForceRecreateCollider.messageID));
+    registry.SetHandlerEnabled(kScriptClass, kForceRecreateCollider.messageID, true);
+    EXPECT_EQ(TagsCalled(*script, kForceRecreateCollider), "") << "the forwarder takes script messages only";
+    registry.SetHandlerEnabled(kScriptClass, kOnTriggerEnter.messageID, false);
+    EXPECT_EQ(TagsCalled(*script, kOnTriggerEnter), "");
+    registry.SetHandlerEnabled(kScriptClass, kOnTriggerEnter.messageID, true);
+    EXPECT_EQ(TagsCalled(*script, kOnTriggerEnter), "F");
+
+    // Ids out of range change nothing.
+    for (ClassID classId : {-1, registry.ClassCount(), 100000})
+        registry.SetHandlerEnabled(classId, kOnTransformChanged.messageID, true);
+    for (int messageID : {-1, registry.MessageCount()})
+        registry.SetHandlerEnabled(test::Camera::kClassID, messageID, false);
+    EXPECT_EQ(TagsCalled(*camera, kOnTransformChanged), "A");
+}

@@ -1,0 +1,238 @@
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include <algorithm>
+#include <cmath>
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Physics2DClock.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DModulePrivate.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+
+namespace
+{
+Quaternionf RotationAboutZ(float radians)
+{
+    return Quaternionf(0.0f, 0.0f, std::sin(radians * 0.5f), std::cos(radians * 0.5f));
+}
+
+void UnlinkAll(Physics2DManager::BodyList& list)
+{
+    while (Physics2DManager::BodyList::Node* node = list.First())
+        node->RemoveFromList();
+}
+} // namespace
+
+Physics2DManager::Physics2DManager() : m_TransformChangeHandling(true), m_ListsDirty(true)
+{
+    CollectDerivedClassIds(Collider2D::kClassID, m_ColliderClassIds, true);
+}
+
+Physics2DManager::~Physics2DManager()
+{
+    for (BodyList& list : m_DepthLists)
+        UnlinkAll(list);
+    UnlinkAll(m_InterpolationList);
+}
+
+void Physics2DManager::ForgetEveryBody()
+{
+    for (BodyList& list : m_DepthLists)
+    {
+        while (BodyList::Node* node = list.First())
+        {
+            node->GetOwner()->ForgetBodyOfDestroyedWorld();
+            node->GetOwner()->m_InterpolationNode.RemoveFromList();
+            node->RemoveFromList();
+        }
+    }
+    m_ListsDirty = true;
+}
+
+void Physics2DManager::RegisterBody(Rigidbody2D& body)
+{
+    int depth = 0;
+    if (GameObject* gameObject = body.GetGameObjectPtr())
+    {
+        if (Transform* transform = gameObject->GetTransform())
+            depth = std::min(transform->GetDepth(), static_cast<int>(kDepthListCount) - 1);
+    }
+    body.m_DepthNode.RemoveFromList();
+    m_DepthLists[depth].PushBack(body.m_DepthNode);
+    m_ListsDirty = true;
+}
+
+void Physics2DManager::UnregisterBody(Rigidbody2D& body)
+{
+    body.m_DepthNode.RemoveFromList();
+    body.m_InterpolationNode.RemoveFromList();
+    m_ListsDirty = true;
+}
+
+void Physics2DManager::SetTransformChangeHandling(bool on)
+{
+    MessageRegistry& registry = GetMessageRegistry();
+    for (ClassID classId : m_ColliderClassIds)
+        registry.SetHandlerEnabled(classId, kOnTransformChanged.messageID, on);
+    m_TransformChangeHandling = on;
+}
+
+void Physics2DManager::InvalidateColliderContacts(Collider2D& collider)
+{
+    physics2d_module::GetCollisionListener().InvalidateColliderContacts(collider);
+}
+
+void Physics2DManager::ForgetColliderContacts(Collider2D& collider)
+{
+    physics2d_module::GetCollisionListener().ForgetColliderContacts(collider);
+}
+
+void Physics2DManager::ForgetRigidbodyContacts(Rigidbody2D& body)
+{
+    physics2d_module::GetCollisionListener().ForgetRigidbodyContacts(body);
+}
+
+void Physics2DManager::FixedUpdate()
+{
+    b2World* world = Physics2DModule::GetWorld();
+    if (world == nullptr)
+        return;
+
+    for (BodyList::Node* node = m_InterpolationList.First(); node != nullptr; node = m_InterpolationList.Next(node))
+    {
+        Rigidbody2D& body = *node->GetOwner();
+        if (!body.HasActiveBody())
+            continue;
+        if (body.m_Interpolate != Rigidbody2D::kNoInterpolation)
+        {
+            body.m_PreviousPosition = body.m_CurrentPosition;
+            body.m_PreviousRotation = body.m_CurrentRotation;
+            body.m_PreviousPoseValid = true;
+        }
+        else
+            body.m_PreviousPoseValid = false;
+    }
+
+    int32_t velocityIterations = 8;
+    int32_t positionIterations = 3;
+    if (const Physics2DSettings* settings = Physics2DSettings::Get())
+    {
+        velocityIterations = settings->GetVelocityIterations();
+        positionIterations = settings->GetPositionIterations();
+    }
+    world->Step(physics2d_clock::FixedDeltaTime(), velocityIterations, positionIterations);
+
+    SetTransformChangeHandling(false);
+    if (m_ListsDirty)
+        UnlinkAll(m_InterpolationList);
+
+    for (BodyList& list : m_DepthLists)
+    {
+        for (BodyList::Node* node = list.First(); node != nullptr; node = list.Next(node))
+        {
+            Rigidbody2D& body = *node->GetOwner();
+            if (!body.HasActiveBody())
+                continue;
+            if (body.IsRotationMovePending())
+                body.EndRotationMove();
+            if (m_ListsDirty && body.m_Interpolate != Rigidbody2D::kNoInterpolation)
+                m_InterpolationList.PushBack(body.m_InterpolationNode);
+            b2Body& simulated = *body.m_Body;
+            if (!simulated.IsAwake())
+                continue;
+
+            b2Vec2 position = simulated.GetPosition();
+            float angle = simulated.GetAngle();
+            if (!box2d_adapter::IsFinite(position) || !box2d_adapter::IsFinite(angle))
+            {
+                body.ResetNonFiniteBody();
+                position = simulated.GetPosition();
+                angle = simulated.GetAngle();
+            }
+
+            GameObject* gameObject = body.GetGameObjectPtr();
+            Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+            if (transform == nullptr)
+                continue;
+            Vector3f worldPosition;
+            Quaternionf worldRotation;
+            transform->GetPositionAndRotation(worldPosition, worldRotation);
+            // Only the twist about z follows the body: a tilted sprite stays
+            // tilted. A rotation that is all twist (the usual 2D case) simply
+            // becomes the body's.
+            const Quaternionf rotation = worldRotation.x == 0.0f && worldRotation.y == 0.0f
+                                             ? RotationAboutZ(angle)
+                                             : NormalizeSafe(RotationAboutZ(angle - TwistAngleOf(worldRotation)) * worldRotation);
+            const Vector3f newPosition(position.x, position.y, worldPosition.z);
+            body.WriteTransformPose(*transform, newPosition, rotation);
+            body.m_CurrentPosition = newPosition;
+            body.m_CurrentRotation = rotation;
+            body.m_LastWrittenPosition = newPosition;
+            body.m_LastWrittenRotation = rotation;
+        }
+    }
+
+    m_ListsDirty = false;
+    SetTransformChangeHandling(true);
+
+    const bool wasForbidden = IsDestroyImmediateForbidden();
+    SetDestroyImmediateForbidden(true);
+    physics2d_module::GetCollisionListener().ReportContacts();
+    SetDestroyImmediateForbidden(wasForbidden);
+}
+
+void Physics2DManager::Interpolate()
+{
+    if (m_InterpolationList.IsEmpty())
+        return;
+    MessageRegistry& registry = GetMessageRegistry();
+    SetTransformChangeHandling(false);
+    registry.SetHandlerEnabled(Rigidbody2D::kClassID, kOnTransformChanged.messageID, false);
+
+    const float elapsed = static_cast<float>(physics2d_clock::CurrentTime()) - static_cast<float>(physics2d_clock::LastFixedStepTime());
+    const float fixedDelta = physics2d_clock::FixedDeltaTime();
+    float fraction = fixedDelta > 0.0f ? elapsed / fixedDelta : 1.0f;
+    fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 1.0f;
+
+    for (BodyList::Node* node = m_InterpolationList.First(); node != nullptr; node = m_InterpolationList.Next(node))
+    {
+        Rigidbody2D& body = *node->GetOwner();
+        if (!body.HasActiveBody() || body.m_Interpolate == Rigidbody2D::kNoInterpolation || !body.m_PreviousPoseValid ||
+            !body.m_Body->IsAwake())
+            continue;
+        GameObject* gameObject = body.GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+        if (transform == nullptr)
+            continue;
+
+        Vector3f position;
+        Quaternionf rotation;
+        if (body.m_Interpolate == Rigidbody2D::kInterpolate)
+        {
+            position = body.m_PreviousPosition * (1.0f - fraction) + body.m_CurrentPosition * fraction;
+            rotation = Slerp(body.m_PreviousRotation, body.m_CurrentRotation, fraction);
+        }
+        else
+        {
+            const Vector2f velocity = body.GetVelocity();
+            position = Vector3f(body.m_CurrentPosition.x + elapsed * velocity.x, body.m_CurrentPosition.y + elapsed * velocity.y,
+                                body.m_CurrentPosition.z);
+            const float degreesPerSecond = body.GetAngularVelocityDegrees();
+            rotation = body.m_CurrentRotation;
+            if (std::fabs(degreesPerSecond) >= 1e-6f)
+                rotation = RotationAboutZ(degreesPerSecond * elapsed * box2d_adapter::kDegreesToRadians) * rotation;
+        }
+        body.WriteTransformPose(*transform, position, rotation);
+        body.m_LastWrittenPosition = position;
+        body.m_LastWrittenRotation = rotation;
+    }
+
+    registry.SetHandlerEnabled(Rigidbody2D::kClassID, kOnTransformChanged.messageID, true);
+    SetTransformChangeHandling(true);
+}

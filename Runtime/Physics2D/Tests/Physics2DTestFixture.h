@@ -1,0 +1,117 @@
+#pragma once
+// The engine started headless with the scene classes, the 2D physics classes
+// and their settings in manager slot 16 (so the module and its world exist),
+// a test clock, and a test collider class whose transform-change handler
+// counts its calls.
+#include <gtest/gtest.h>
+#include <box2d/box2d.h>
+#include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/PolygonColliderBase2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+
+// A collider kind of the tests' own: counts its "OnTransformChanged" calls.
+class CountingCollider2D : public Collider2D
+{
+    ORVEL_OBJECT_CLASS(CountingCollider2D, Collider2D, 201)
+public:
+    CountingCollider2D(MemoryLabel label, ObjectCreationMode mode) : Collider2D(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<CountingCollider2D>(&ProduceObject<CountingCollider2D>, false); }
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(kClassID, kOnTransformChanged, &Changed, MessageIdentifier::kIntParameter);
+    }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
+
+    int changes = 0;
+
+private:
+    static void Changed(Object* receiver, int, MessageData&) { ++static_cast<CountingCollider2D*>(receiver)->changes; }
+};
+
+class Physics2DTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeInitialize();
+        SceneLog().clear();
+        EditorExtension::RegisterClassCallbacks();
+        GameObject::RegisterClassCallbacks();
+        Component::RegisterClassCallbacks();
+        Transform::RegisterClassCallbacks();
+        GameManager::RegisterClassCallbacks();
+        GlobalGameManager::RegisterClassCallbacks();
+        NamedObject::RegisterClassCallbacks();
+        Physics2DSettings::RegisterClassCallbacks();
+        Rigidbody2D::RegisterClassCallbacks();
+        PhysicsMaterial2D::RegisterClassCallbacks();
+        Collider2D::RegisterClassCallbacks();
+        BoxCollider2D::RegisterClassCallbacks();
+        CircleCollider2D::RegisterClassCallbacks();
+        CountingCollider2D::RegisterClassCallbacks();
+        CallAllClassRegistrations();
+        InitManagerSlots();
+        BuildMessageRegistry();
+        CallAllClassInits();
+        CallAllClassPostInits();
+        BuildMessageHandlerTables();
+
+        m_Settings = &Make<Physics2DSettings>();
+        SetManagerInContext(kPhysics2DSettingsSlot, m_Settings);
+        m_Settings->AwakeAfterLoad(kAwakeLoadedFromFile);
+        m_Clock.SetFixedDeltaTime(0.02f);
+    }
+
+    void TearDown() override
+    {
+        SetManagerInContext(kPhysics2DSettingsSlot, nullptr);
+        SceneTest::TearDown();
+    }
+
+    static b2World& World()
+    {
+        b2World* world = Physics2DModule::GetWorld();
+        EXPECT_NE(world, nullptr);
+        return *world;
+    }
+    static Physics2DManager& Manager() { return *Physics2DModule::GetManager(); }
+
+    // A game object at `position` with a rigid body woken as AddComponent wakes it.
+    static Rigidbody2D& AddBody(GameObject& gameObject)
+    {
+        Rigidbody2D& body = AddComponent<Rigidbody2D>(gameObject);
+        body.AwakeAfterLoad(kAwakeFromCode);
+        return body;
+    }
+    static GameObject& MakeBodyObject(const char* name, const Vector3f& position, Rigidbody2D** outBody)
+    {
+        GameObject& gameObject = MakeGameObject(name);
+        TransformOf(gameObject).SetPosition(position);
+        *outBody = &AddBody(gameObject);
+        return gameObject;
+    }
+    // A fixed step as the player runs it: the fixed clock active.
+    void Step()
+    {
+        m_Clock.SetInFixedStep(true);
+        m_Clock.SetFixedTime(m_Clock.GetFixedTime() + 0.02);
+        Manager().FixedUpdate();
+        m_Clock.SetInFixedStep(false);
+    }
+
+    FakeTimeManager m_Clock;
+    Physics2DSettings* m_Settings = nullptr;
+};

@@ -1,0 +1,225 @@
+// The module's world and ground body, the world made anew after an unload,
+// the fixed step's write-back (parents first, deep hierarchies, tilted
+// transforms, non-finite bodies, collider handlers switched off) and the
+// per-frame interpolation.
+#include <cmath>
+#include <limits>
+#include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
+
+namespace
+{
+constexpr float kDegrees = 0.017453292f;
+
+Quaternionf AboutAxis(const Vector3f& axis, float radians)
+{
+    const float s = std::sin(radians * 0.5f);
+    return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(radians * 0.5f));
+}
+
+void RunUnloadCallbacks()
+{
+    GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks].Invoke();
+}
+} // namespace
+
+TEST_F(Physics2DTest, StartsWithOneStaticGroundBodyUnderDefaultGravity)
+{
+    b2World& world = World();
+    EXPECT_EQ(world.GetGravity().x, 0.0f);
+    EXPECT_FLOAT_EQ(world.GetGravity().y, -9.81f);
+    EXPECT_EQ(world.GetBodyCount(), 1);
+    b2Body* ground = Physics2DModule::GetGroundBody();
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->GetType(), b2_staticBody);
+    EXPECT_EQ(ground->GetUserData().pointer, 0u);
+    EXPECT_EQ(ground->GetPosition().x, 0.0f);
+    EXPECT_EQ(ground->GetPosition().y, 0.0f);
+    EXPECT_TRUE(GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks].IsRegistered(&Physics2DModule::ResetWorldIfEmpty));
+}
+
+TEST_F(Physics2DTest, AnEmptyWorldIsMadeAnewWithTheSettingsGravityAndAHeldOneIsKept)
+{
+    m_Settings->SetGravity(Vector2f(1.0f, -2.0f));
+    RunUnloadCallbacks();
+    EXPECT_EQ(World().GetGravity().x, 1.0f) << "made anew";
+    EXPECT_EQ(World().GetBodyCount(), 1);
+
+    Rigidbody2D* body = nullptr;
+    MakeBodyObject("Held", Vector3f(3, 4, 0), &body);
+    b2World* before = &World();
+    World().SetGravity(b2Vec2(5.0f, 5.0f));
+    RunUnloadCallbacks();
+    EXPECT_EQ(&World(), before);
+    EXPECT_EQ(World().GetGravity().x, 5.0f) << "the world holding a body stays as it is";
+    EXPECT_EQ(World().GetBodyCount(), 2);
+    EXPECT_EQ(body->GetBody()->GetWorld(), before);
+}
+
+TEST_F(Physics2DTest, AMovingParentIsWrittenBeforeItsDynamicChildWhosePoseWins)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    Rigidbody2D* parent = nullptr;
+    Rigidbody2D* child = nullptr;
+    GameObject& parentObject = MakeBodyObject("Parent", Vector3f(0, 0, 0), &parent);
+    GameObject& childObject = MakeBodyObject("Child", Vector3f(1, 0, 0), &child);
+    TransformOf(childObject).SetParent(&TransformOf(parentObject));
+    parent->GetBody()->SetLinearVelocity(b2Vec2(50.0f, 0.0f));
+    child->GetBody()->SetLinearVelocity(b2Vec2(0.0f, 25.0f));
+
+    for (int i = 0; i < 3; ++i)
+        Step();
+    const b2Vec2 childPose = child->GetBody()->GetPosition();
+    const Vector3f written = TransformOf(childObject).GetPosition();
+    EXPECT_FLOAT_EQ(written.x, childPose.x) << "the parent's later write would have carried the child along";
+    EXPECT_FLOAT_EQ(written.y, childPose.y);
+    EXPECT_NEAR(childPose.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(childPose.y, 1.5f, 1e-3f);
+    EXPECT_NEAR(TransformOf(parentObject).GetPosition().x, parent->GetBody()->GetPosition().x, 1e-5f);
+}
+
+TEST_F(Physics2DTest, ABodySeventyLevelsDeepIsWritten)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    GameObject* parent = &MakeGameObject("Level0");
+    for (int level = 1; level < 70; ++level)
+    {
+        GameObject& next = MakeGameObject("Level");
+        TransformOf(next).SetParent(&TransformOf(*parent));
+        parent = &next;
+    }
+    ASSERT_EQ(TransformOf(*parent).GetDepth(), 69);
+    Rigidbody2D& body = AddBody(*parent);
+    EXPECT_TRUE(Manager().GetDepthList(63).First() != nullptr) << "every depth from 63 on shares the last list";
+    body.GetBody()->SetLinearVelocity(b2Vec2(10.0f, 0.0f));
+    Step();
+    EXPECT_NEAR(TransformOf(*parent).GetPosition().x, body.GetBody()->GetPosition().x, 1e-5f);
+    EXPECT_GT(TransformOf(*parent).GetPosition().x, 0.1f);
+}
+
+TEST_F(Physics2DTest, ATransformTiltedAboutXKeepsItsTiltAndTakesTheBodysTwist)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    GameObject& gameObject = MakeGameObject("Tilted");
+    TransformOf(gameObject).SetRotation(AboutAxis(Vector3f(1, 0, 0), 90.0f * kDegrees));
+    Rigidbody2D& body = AddBody(gameObject);
+    body.GetBody()->SetAngularVelocity(30.0f * kDegrees / 0.02f);
+    Step();
+
+    const Quaternionf rotation = TransformOf(gameObject).GetRotation();
+    const Vector3f up = RotateVectorByQuat(rotation, Vector3f(0, 1, 0));
+    EXPECT_NEAR(up.z, 1.0f, 1e-4f) << "local y still points along world z";
+    EXPECT_NEAR(TwistAngleOf(rotation), body.GetBody()->GetAngle(), 1e-4f);
+    EXPECT_NEAR(body.GetBody()->GetAngle(), 30.0f * kDegrees, 1e-3f);
+}
+
+TEST_F(Physics2DTest, ABodyDrivenToNaNComesBackAtTheOriginAtRestSilently)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    Rigidbody2D* body = nullptr;
+    GameObject& gameObject = MakeBodyObject("Runaway", Vector3f(4, 5, 7), &body);
+    TransformOf(gameObject).SetRotation(AboutAxis(Vector3f(0, 0, 1), 1.0f));
+    // Past the adapter, as a solver blow-up would.
+    body->GetBody()->SetLinearVelocity(b2Vec2(std::numeric_limits<float>::infinity(), 0.0f));
+    body->GetBody()->SetAngularVelocity(3.0f);
+
+    const TestSupport::LogCapture log;
+    Step();
+    EXPECT_TRUE(log.Entries().empty());
+    const Vector3f position = TransformOf(gameObject).GetPosition();
+    EXPECT_EQ(position.x, 0.0f);
+    EXPECT_EQ(position.y, 0.0f);
+    EXPECT_EQ(position.z, 7.0f);
+    EXPECT_NEAR(TwistAngleOf(TransformOf(gameObject).GetRotation()), 0.0f, 1e-6f);
+    EXPECT_EQ(body->GetBody()->GetLinearVelocity().x, 0.0f);
+    EXPECT_EQ(body->GetBody()->GetAngularVelocity(), 0.0f);
+}
+
+TEST_F(Physics2DTest, NoColliderTransformHandlerRunsWhileThePosesAreWritten)
+{
+    Rigidbody2D* body = nullptr;
+    GameObject& gameObject = MakeBodyObject("Faller", Vector3f(0, 10, 0), &body);
+    CountingCollider2D& collider = AddComponent<CountingCollider2D>(gameObject);
+    ASSERT_TRUE(TransformOf(gameObject).HasChangeInterest());
+    collider.changes = 0;
+    Step();
+    Step();
+    EXPECT_LT(TransformOf(gameObject).GetPosition().y, 10.0f) << "the poses were written";
+    EXPECT_EQ(collider.changes, 0);
+    EXPECT_TRUE(Manager().IsHandlingTransformChanges());
+    TransformOf(gameObject).SetPosition(Vector3f(1, 1, 0));
+    EXPECT_EQ(collider.changes, 1) << "and is on again afterwards";
+}
+
+TEST_F(Physics2DTest, AnInterpolatedBodyLagsOneStepBehind)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    Rigidbody2D* body = nullptr;
+    GameObject& gameObject = MakeBodyObject("Smooth", Vector3f(0, 0, 0), &body);
+    body->SetInterpolation(Rigidbody2D::kInterpolate);
+    body->GetBody()->SetLinearVelocity(b2Vec2(50.0f, 0.0f));
+    Step();
+    Step();
+    const float before = 1.0f;
+    const float after = body->GetBody()->GetPosition().x;
+    ASSERT_NEAR(after, 2.0f, 1e-4f);
+
+    const struct
+    {
+        double sinceStep;
+        float expected;
+    } frames[] = {{0.0, before}, {0.01, 1.5f}, {0.02, after}, {0.5, after}, {-1.0, before}};
+    for (const auto& frame : frames)
+    {
+        m_Clock.SetTime(m_Clock.GetFixedTime() + frame.sinceStep);
+        Manager().Interpolate();
+        EXPECT_NEAR(TransformOf(gameObject).GetPosition().x, frame.expected, 1e-4f) << frame.sinceStep;
+    }
+    EXPECT_EQ(body->GetBody()->GetPosition().x, after) << "interpolation never moves the body";
+}
+
+TEST_F(Physics2DTest, AKinematicChildIsCarriedAlongByItsMovingDynamicParent)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    Rigidbody2D* parent = nullptr;
+    Rigidbody2D* child = nullptr;
+    GameObject& parentObject = MakeBodyObject("Parent", Vector3f(0, 0, 0), &parent);
+    GameObject& childObject = MakeBodyObject("Rider", Vector3f(0, 2, 0), &child);
+    child->SetIsKinematic(true);
+    TransformOf(childObject).SetParent(&TransformOf(parentObject));
+    parent->GetBody()->SetLinearVelocity(b2Vec2(50.0f, 0.0f));
+    Step();
+    EXPECT_NEAR(child->GetBody()->GetPosition().x, 1.0f, 1e-4f) << "the parent's write moved the kinematic body";
+    EXPECT_NEAR(child->GetBody()->GetPosition().y, 2.0f, 1e-5f);
+    EXPECT_NEAR(TransformOf(childObject).GetPosition().x, 1.0f, 1e-4f);
+}
+
+TEST_F(Physics2DTest, AnExtrapolatedBodyRunsAheadAlongItsVelocityAndSpin)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    Rigidbody2D* spinner = nullptr;
+    Rigidbody2D* still = nullptr;
+    GameObject& spinning = MakeBodyObject("Spinner", Vector3f(0, 0, 0), &spinner);
+    GameObject& steady = MakeBodyObject("Steady", Vector3f(5, 0, 0), &still);
+    for (Rigidbody2D* body : {spinner, still})
+    {
+        body->SetInterpolation(Rigidbody2D::kExtrapolate);
+        body->SetAngularDrag(0.0f);
+        body->SetSleepingMode(Rigidbody2D::kNeverSleep);
+    }
+    spinner->GetBody()->SetLinearVelocity(b2Vec2(10.0f, 0.0f));
+    spinner->GetBody()->SetAngularVelocity(90.0f * kDegrees);
+    still->GetBody()->SetAngularVelocity(1e-9f);
+    Step();
+    Step();
+    const float x = spinner->GetBody()->GetPosition().x;
+    const float angle = spinner->GetBody()->GetAngle();
+    const float steadyAngle = TwistAngleOf(TransformOf(steady).GetRotation());
+
+    m_Clock.SetTime(m_Clock.GetFixedTime() + 0.01);
+    Manager().Interpolate();
+    EXPECT_NEAR(TransformOf(spinning).GetPosition().x, x + 0.1f, 1e-4f);
+    EXPECT_NEAR(TwistAngleOf(TransformOf(spinning).GetRotation()), angle + 0.9f * kDegrees, 1e-4f) << "keeps turning";
+    EXPECT_EQ(TwistAngleOf(TransformOf(steady).GetRotation()), steadyAngle) << "below 1e-6 degrees per second";
+}
