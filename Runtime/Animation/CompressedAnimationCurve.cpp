@@ -68,10 +68,8 @@ void CompressedAnimationCurve::Decompress(QuaternionCurve& target) const
         return;
     }
 
-    PackedIntVector times = m_Times;
-    times.m_NumItems = static_cast<uint32_t>(n);
     std::vector<uint32_t> steps(n);
-    times.UnpackInts(steps.data());
+    m_Times.UnpackInts(steps.data(), n);
     uint64_t hundredths = 0;
     for (size_t i = 0; i < n; ++i)
     {
@@ -79,10 +77,8 @@ void CompressedAnimationCurve::Decompress(QuaternionCurve& target) const
         keys[i].time = static_cast<float>(static_cast<double>(hundredths) * 0.01);
     }
 
-    PackedQuatVector values = m_Values;
-    values.m_NumItems = static_cast<uint32_t>(std::min<size_t>(n, m_Values.m_NumItems));
     std::vector<Quaternionf> rotations(n, Quaternionf(0, 0, 0, 1));
-    values.UnpackQuats(rotations.data());
+    m_Values.UnpackQuats(rotations.data(), n);
 
     // 8 per key: in-slopes then out-slopes; otherwise the in-slopes serve both.
     const bool separateOut = m_Slopes.m_NumItems == 8 * n && n != 0;

@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/PackedBitVector.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 namespace
@@ -29,21 +30,29 @@ private:
     size_t m_Bit = 0;
 };
 
-// Reads values of a fixed bit width; bits past the data read as 0.
+// Reads values of up to 32 bits; bits past the data read as 0.
 class BitReader
 {
 public:
     BitReader(const std::vector<uint8_t>& data, size_t firstBit) : m_Data(data), m_Bit(firstBit) {}
     uint32_t Read(int bits)
     {
-        uint32_t value = 0;
-        for (int i = 0; i < bits; ++i, ++m_Bit)
+        if (bits == 0)
+            return 0;
+        const size_t byte = m_Bit / 8;
+        const int shift = static_cast<int>(m_Bit % 8);
+        m_Bit += static_cast<size_t>(bits);
+        // Up to 5 bytes hold the value; past the end they count as 0.
+        uint64_t window = 0;
+        if (byte + 8 <= m_Data.size())
+            std::memcpy(&window, m_Data.data() + byte, 8);
+        else
         {
-            const size_t byte = m_Bit / 8;
-            if (byte < m_Data.size() && ((m_Data[byte] >> (m_Bit % 8)) & 1u))
-                value |= 1u << i;
+            for (size_t i = 0; i < 5 && byte + i < m_Data.size(); ++i)
+                window |= static_cast<uint64_t>(m_Data[byte + i]) << (8 * i);
         }
-        return value;
+        const uint64_t mask = bits >= 32 ? 0xFFFFFFFFull : (1ull << bits) - 1;
+        return static_cast<uint32_t>((window >> shift) & mask);
     }
 
 private:
@@ -77,11 +86,12 @@ void PackIntegers(PackedIntVector& vector, const T* values, size_t count)
 }
 
 template<class T>
-void UnpackIntegers(const PackedIntVector& vector, T* out)
+void UnpackIntegers(const PackedIntVector& vector, T* out, size_t limit)
 {
     const int bits = StoredBits(vector.m_BitSize);
+    const size_t count = std::min<size_t>(vector.m_NumItems, limit);
     BitReader reader(vector.m_Data, 0);
-    for (uint32_t i = 0; i < vector.m_NumItems; ++i)
+    for (size_t i = 0; i < count; ++i)
         out[i] = static_cast<T>(reader.Read(bits));
 }
 
@@ -175,14 +185,14 @@ void PackedIntVector::PackInts(const uint16_t* values, size_t count)
     PackIntegers(*this, values, count);
 }
 
-void PackedIntVector::UnpackInts(uint32_t* out) const
+void PackedIntVector::UnpackInts(uint32_t* out, size_t limit) const
 {
-    UnpackIntegers(*this, out);
+    UnpackIntegers(*this, out, limit);
 }
 
-void PackedIntVector::UnpackInts(uint16_t* out) const
+void PackedIntVector::UnpackInts(uint16_t* out, size_t limit) const
 {
-    UnpackIntegers(*this, out);
+    UnpackIntegers(*this, out, limit);
 }
 
 void PackedQuatVector::PackQuats(const Quaternionf* values, size_t count)
@@ -212,10 +222,11 @@ void PackedQuatVector::PackQuats(const Quaternionf* values, size_t count)
     }
 }
 
-void PackedQuatVector::UnpackQuats(Quaternionf* out) const
+void PackedQuatVector::UnpackQuats(Quaternionf* out, size_t limit) const
 {
     BitReader reader(m_Data, 0);
-    for (uint32_t n = 0; n < m_NumItems; ++n)
+    const size_t count = std::min<size_t>(m_NumItems, limit);
+    for (size_t n = 0; n < count; ++n)
     {
         const uint32_t code = reader.Read(3);
         const int largest = static_cast<int>(code & 3u);

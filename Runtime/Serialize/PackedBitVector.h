@@ -50,9 +50,9 @@ struct PackedIntVector
 
     void PackInts(const uint32_t* values, size_t count);
     void PackInts(const uint16_t* values, size_t count);
-    // m_NumItems values.
-    void UnpackInts(uint32_t* out) const;
-    void UnpackInts(uint16_t* out) const;
+    // m_NumItems values, or the first `limit` when that is less.
+    void UnpackInts(uint32_t* out, size_t limit = SIZE_MAX) const;
+    void UnpackInts(uint16_t* out, size_t limit = SIZE_MAX) const;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -71,9 +71,9 @@ struct PackedQuatVector
     std::vector<uint8_t> m_Data;
 
     void PackQuats(const Quaternionf* values, size_t count);
-    // m_NumItems quaternions. A rebuilt component whose other three squares
-    // sum above 1 is 0.
-    void UnpackQuats(Quaternionf* out) const;
+    // m_NumItems quaternions, or the first `limit` when that is less. A
+    // rebuilt component whose other three squares sum above 1 is 0.
+    void UnpackQuats(Quaternionf* out, size_t limit = SIZE_MAX) const;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
