@@ -399,3 +399,34 @@ TEST_F(AnimationClipTest, TheClipsFormerFieldNamesAreRecorded)
     ASSERT_NE(settings, nullptr);
     EXPECT_STREQ(*settings->begin(), "m_MuscleClipInfo");
 }
+
+TEST_F(AnimationClipTest, RemappingVisitsEveryReferenceInFieldOrderAndStoresTheNewIds)
+{
+    AnimationClip& clip = NewClip();
+    FloatCurve floatCurve;
+    floatCurve.script = PPtr<DurnexScript>(10);
+    clip.m_FloatCurves.PushBack(floatCurve);
+    PPtrCurve pptrCurve;
+    pptrCurve.curve.PushBack(PPtrKeyframe{0, PPtr<Object>(20)});
+    pptrCurve.curve.PushBack(PPtrKeyframe{1, PPtr<Object>(22)});
+    pptrCurve.script = PPtr<DurnexScript>(24);
+    clip.m_PPtrCurves.PushBack(pptrCurve);
+    GenericBinding binding;
+    binding.script = PPtr<Object>(30);
+    clip.m_ClipBindingConstant.genericBindings.PushBack(binding);
+    clip.m_ClipBindingConstant.pptrCurveMapping.PushBack(PPtr<Object>(40));
+    AnimationEvent event = Event(0, "e");
+    event.objectReferenceParameter = PPtr<Object>(50);
+    clip.m_Events.PushBack(event);
+
+    MappingIdFunctor functor({{20, 21}, {50, 51}});
+    ReferenceRemapTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    clip.RemapObjectReferences(transfer);
+    std::vector<int32_t> asked;
+    for (const auto& entry : functor.m_Asked)
+        asked.push_back(entry.first);
+    EXPECT_EQ(asked, (std::vector<int32_t>{10, 20, 22, 24, 30, 40, 50}));
+    EXPECT_EQ(clip.m_PPtrCurves[0].curve[0].value.GetInstanceID(), 21);
+    EXPECT_EQ(clip.m_Events[0].objectReferenceParameter.GetInstanceID(), 51);
+}
