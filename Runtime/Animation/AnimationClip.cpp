@@ -220,11 +220,8 @@ void AnimationClip::CompressRotationCurves(DynamicArray<CompressedAnimationCurve
             continue;
         if (curve.curve.m_Curve[0].time < -0.00001F)
         {
-            LogMessage(FormatString("Animation Clip %s contains negative time keys. This may cause your animation to look wrong, as "
-                                    "negative time keys are not supported in compressed animation clips!",
-                                    GetName())
-                           .c_str(),
-                       0, "", __LINE__, kLogModeLog, GetInstanceID(), 0);
+            const char* const kFormat = "Animation Clip %s contains negative time keys. This may cause your animation to look wrong, as negative time keys are not supported in compressed animation clips!";
+            LogMessage(FormatString(kFormat, GetName()).c_str(), 0, "", __LINE__, kLogModeLog, GetInstanceID(), 0);
             warned = true;
         }
     }
