@@ -1,4 +1,330 @@
 #include "Runtime/Animation/AnimationClip.h"
+#include <cmath>
+#include <limits>
+#include "Runtime/Animation/CompressedAnimationCurve.h"
+#include "Runtime/Animation/CurveKeyTransfer.h"
+#include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
+#include "Runtime/Animation/Palvic/RecordTransfer.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Serialize/FieldRenameTable.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(AnimationClip, &ProduceObject<AnimationClip>, false)
+namespace
+{
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+ClipStateListHook s_StateListHook = nullptr;
+AnimationEventDispatcher s_EventDispatcher = nullptr;
+
+// "AABB" { "m_Center" "Vector3f", "m_Extent" "Vector3f" }, six floats in the stream.
+template<class TransferFunction>
+void TransferBounds(TransferFunction& transfer, AABB& bounds)
+{
+    Vector3f* vectors[2] = {&bounds.m_Center, &bounds.m_Extent};
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+    {
+        static const char* const kNames[2] = {"m_Center", "m_Extent"};
+        transfer.BeginNode("m_Bounds", "AABB", &bounds, 0);
+        for (int v = 0; v < 2; ++v)
+        {
+            transfer.BeginNode(kNames[v], "Vector3f", vectors[v], 0);
+            transfer.Transfer(vectors[v]->x, "x");
+            transfer.Transfer(vectors[v]->y, "y");
+            transfer.Transfer(vectors[v]->z, "z");
+            transfer.EndNode();
+        }
+        transfer.EndNode();
+    }
+    else
+    {
+        for (Vector3f* vector : vectors)
+        {
+            transfer.Transfer(vector->x, "x");
+            transfer.Transfer(vector->y, "y");
+            transfer.Transfer(vector->z, "z");
+        }
+    }
+}
+
+void Widen(float& start, float& stop, float first, float last)
+{
+    start = std::min(start, first);
+    stop = std::max(stop, last);
+}
+} // namespace
+
+void AnimationClip::RegisterClass()
+{
+    RegisterObjectClass<AnimationClip>(&ProduceObject<AnimationClip>, false);
+}
+
+void AnimationClip::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+}
+
+void AnimationClip::InitializeClass()
+{
+    // Older data still names two fields by their former names.
+    RegisterRenamedField("AnimationClip", "m_UseCompression", "m_Compressed");
+    RegisterRenamedField("AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings");
+}
+
+void AnimationClip::SetStateListHook(ClipStateListHook hook)
+{
+    s_StateListHook = hook;
+}
+
+void AnimationClip::SetEventDispatcher(AnimationEventDispatcher dispatcher)
+{
+    s_EventDispatcher = dispatcher;
+}
+
+AnimationClip::AnimationClip(MemoryLabel label, ObjectCreationMode mode) : Motion(label, mode)
+{
+}
+
+AnimationClip::~AnimationClip()
+{
+    if (s_StateListHook != nullptr)
+        s_StateListHook(nullptr, m_States);
+    DropRuntimeClip();
+    NotifyUsers();
+    m_States.Clear();
+}
+
+void AnimationClip::DropRuntimeClip()
+{
+    m_MuscleClip = nullptr;
+    m_MuscleClipSize = 0;
+    m_RuntimeAllocator.Reset();
+    m_ClipBindingConstant.genericBindings.Clear();
+    m_ClipBindingConstant.pptrCurveMapping.Clear();
+}
+
+void AnimationClip::CheckConsistency()
+{
+    if (m_AnimationType >= 1 && m_AnimationType <= 3)
+        return;
+    DropRuntimeClip();
+    m_AnimationType = 1;
+}
+
+void AnimationClip::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    NotifyUsers();
+    m_CachedRangeStart = kInfinity;
+    m_CachedRangeStop = -kInfinity;
+    if (s_StateListHook != nullptr)
+        s_StateListHook(this, m_States);
+}
+
+palvic::ClipMuscleConstant* AnimationClip::GetRuntimeClip() const
+{
+    return m_MuscleClip != nullptr && m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;
+}
+
+void AnimationClip::GetRange(float& start, float& stop)
+{
+    if (!(m_CachedRangeStart == kInfinity && m_CachedRangeStop == -kInfinity))
+    {
+        start = m_CachedRangeStart;
+        stop = m_CachedRangeStop;
+        return;
+    }
+    start = kInfinity;
+    stop = -kInfinity;
+    float first, last;
+    for (QuaternionCurve& curve : m_RotationCurves)
+    {
+        curve.curve.GetRange(first, last);
+        Widen(start, stop, first, last);
+    }
+    for (DynamicArray<Vector3Curve>* curves : {&m_PositionCurves, &m_ScaleCurves})
+    {
+        for (Vector3Curve& curve : *curves)
+        {
+            curve.curve.GetRange(first, last);
+            Widen(start, stop, first, last);
+        }
+    }
+    for (FloatCurve& curve : m_FloatCurves)
+    {
+        curve.curve.GetRange(first, last);
+        Widen(start, stop, first, last);
+    }
+    // An object-reference key holds its value for one sample.
+    for (PPtrCurve& curve : m_PPtrCurves)
+    {
+        if (curve.curve.Empty())
+            continue;
+        Widen(start, stop, curve.curve[0].time, curve.curve[curve.curve.Size() - 1].time + 1.0F / m_SampleRate);
+    }
+    if (!m_Events.Empty())
+        Widen(start, stop, m_Events[0].time, m_Events[m_Events.Size() - 1].time);
+    if (start == kInfinity && stop == -kInfinity)
+    {
+        start = 0;
+        stop = 1;
+    }
+    m_CachedRangeStart = start;
+    m_CachedRangeStop = stop;
+}
+
+void AnimationClip::FireEvents(Object* target, float from, float to)
+{
+    if (from == to || m_Events.Empty())
+        return;
+    auto fire = [target](AnimationEvent& event) {
+        if (s_EventDispatcher != nullptr)
+            s_EventDispatcher(event, nullptr, target);
+    };
+    if (from < to)
+    {
+        if (from == 0 && m_Events[0].time == 0)
+            fire(m_Events[0]);
+        for (AnimationEvent& event : m_Events)
+        {
+            if (event.time > from && event.time <= to)
+                fire(event);
+        }
+        return;
+    }
+    // Wrapped past the end of a loop: the rest of the loop, then its start.
+    for (AnimationEvent& event : m_Events)
+    {
+        if (event.time > from)
+            fire(event);
+    }
+    for (AnimationEvent& event : m_Events)
+    {
+        if (event.time < to)
+            fire(event);
+    }
+}
+
+void AnimationClip::CompressRotationCurves(DynamicArray<CompressedAnimationCurve>& out) const
+{
+    out.Clear();
+    out.ResizeInitialized(m_RotationCurves.Size());
+    if (out.Size() != m_RotationCurves.Size())
+        return;
+    bool warned = false;
+    for (size_t i = 0; i < m_RotationCurves.Size(); ++i)
+    {
+        const QuaternionCurve& curve = m_RotationCurves[i];
+        out[i].Compress(curve);
+        if (warned || curve.curve.m_Curve.Empty())
+            continue;
+        if (curve.curve.m_Curve[0].time < -0.00001F)
+        {
+            const char* const kFormat = "Animation Clip %s contains negative time keys. This may cause your animation to look wrong, as negative time keys are not supported in compressed animation clips!";
+            LogMessage(FormatString(kFormat, GetName()).c_str(), 0, "", __LINE__, kLogModeLog, GetInstanceID(), 0);
+            warned = true;
+        }
+    }
+}
+
+void AnimationClip::DecompressRotationCurves(const DynamicArray<CompressedAnimationCurve>& in)
+{
+    m_RotationCurves.Clear();
+    m_RotationCurves.ResizeInitialized(in.Size());
+    if (m_RotationCurves.Size() != in.Size())
+        return;
+    for (size_t i = 0; i < in.Size(); ++i)
+        in[i].Decompress(m_RotationCurves[i]);
+}
+
+template<class TransferFunction>
+void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
+{
+    DynamicArray<QuaternionCurve> unusedCurves(kMemAnimation);
+    DynamicArray<CompressedAnimationCurve> compressed(kMemAnimation);
+    if constexpr (TransferFunction::kIsWriting)
+    {
+        if (m_Compressed)
+            CompressRotationCurves(compressed);
+        transfer.Transfer(m_Compressed ? unusedCurves : m_RotationCurves, "m_RotationCurves", 1);
+        transfer.Transfer(compressed, "m_CompressedRotationCurves", 1);
+    }
+    else if constexpr (TransferFunction::kIsReading)
+    {
+        transfer.Transfer(m_Compressed ? unusedCurves : m_RotationCurves, "m_RotationCurves", 1);
+        transfer.Transfer(compressed, "m_CompressedRotationCurves", 1);
+        if (m_Compressed)
+            DecompressRotationCurves(compressed);
+    }
+    else
+    {
+        transfer.Transfer(m_RotationCurves, "m_RotationCurves", 1);
+        TransferTemporaryValue(transfer, compressed, "m_CompressedRotationCurves", 1);
+    }
+}
+
+template<class TransferFunction>
+void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
+{
+    // The whole tree goes into one block of the size stored beside it.
+    if (m_MuscleClip == nullptr)
+    {
+        m_RuntimeAllocator.Reserve(m_MuscleClipSize);
+        m_MuscleClip = m_RuntimeAllocator.Construct<palvic::ClipMuscleConstant>(16);
+    }
+    void* outerUserData = transfer.GetUserData();
+    transfer.SetUserData(static_cast<palvic::memory::Allocator*>(&m_RuntimeAllocator));
+    if (m_MuscleClip != nullptr)
+        transfer.Transfer(*m_MuscleClip, "m_MuscleClip");
+    else
+    {
+        palvic::ClipMuscleConstant defaults;
+        TransferTemporaryValue(transfer, defaults, "m_MuscleClip");
+    }
+    transfer.SetUserData(outerUserData);
+}
+
+template<class TransferFunction>
+void AnimationClip::Transfer(TransferFunction& transfer)
+{
+    transfer.SetLayoutVersion(4);
+    Super::Transfer(transfer);
+    transfer.Transfer(m_AnimationType, "m_AnimationType");
+    transfer.Transfer(m_Compressed, "m_Compressed", 16);
+    transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", 16);
+    transfer.AlignTo4();
+    TransferRotationCurves(transfer);
+    transfer.Transfer(m_PositionCurves, "m_PositionCurves", 1);
+    transfer.Transfer(m_ScaleCurves, "m_ScaleCurves", 1);
+    transfer.Transfer(m_FloatCurves, "m_FloatCurves", 1);
+    transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", 1);
+    transfer.Transfer(m_SampleRate, "m_SampleRate");
+    transfer.Transfer(m_WrapMode, "m_WrapMode");
+    TransferBounds(transfer, m_Bounds);
+    transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
+    TransferMuscleClip(transfer);
+    transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
+    transfer.Transfer(m_Events, "m_Events", 1);
+}
+
+void AnimationClip::WriteObjectData(BinaryWriteTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void AnimationClip::ReadObjectData(BinaryReadTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void AnimationClip::RemapObjectReferences(ReferenceRemapTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void AnimationClip::BuildObjectTypeTree(TypeTreeBuilder& builder)
+{
+    BeginObjectTypeTreeRoot(builder, GetClassStringStatic(), this);
+    Transfer(builder);
+    EndObjectTypeTreeRoot(builder);
+}

@@ -15,6 +15,9 @@ void RegisterAnimationClasses()
 {
     Animation::RegisterClassCallbacks();
     AnimationClip::RegisterClassCallbacks();
+    // Recorded with the class hand-over too, so data read before the class
+    // initialisation already finds the clip's former field names.
+    AnimationClip::InitializeClass();
     RuntimeAnimatorController::RegisterClassCallbacks();
     AnimatorController::RegisterClassCallbacks();
     Animator::RegisterClassCallbacks();

@@ -1,4 +1,16 @@
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Motion, nullptr, true)
+
+void Motion::NotifyUsers()
+{
+    m_Users.SendMessageToAll([](Object* user) {
+        if (user == nullptr)
+            return;
+        MessageData none;
+        SendMessageToObject(*user, kOnDidModifyMotion, none);
+    });
+}

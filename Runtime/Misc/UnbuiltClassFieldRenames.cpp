@@ -33,8 +33,6 @@ constexpr FieldRename kUnbuiltClassFieldRenames[] = {
     // Runtime/Animation
     {"Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
     {"Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
-    {"AnimationClip", "m_UseCompression", "m_Compressed"},
-    {"AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings"},
     {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
     {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
     {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},

@@ -82,13 +82,11 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {149, "NetworkManager"},
     {155, "MasterServerInterface"},
     // Runtime/Animation
-    {74, "AnimationClip"},
     {90, "Avatar"},
     {91, "AnimatorController"},
     {93, "RuntimeAnimatorController"},
     {95, "Animator"},
     {111, "Animation"},
-    {207, "Motion"},
     {221, "AnimatorOverrideController"},
     // Runtime/Dynamics
     {54, "Rigidbody"},

@@ -20,6 +20,15 @@ struct TransferKindFlags
     static constexpr bool kIsReading = Kind == TransferKind::kRead;
     static constexpr bool kIsRemapping = Kind == TransferKind::kRemap;
     static constexpr bool kIsBuildingTypeTree = Kind == TransferKind::kTypeTree;
+
+    // One pointer that the object being transferred hands to the fields
+    // below it (an animation asset passes the allocator its runtime records
+    // are to be made in). Not owned; null unless set.
+    void* GetUserData() const { return m_UserData; }
+    void SetUserData(void* userData) { m_UserData = userData; }
+
+private:
+    void* m_UserData = nullptr;
 };
 
 // Instantiates a class's or struct's transfer body,

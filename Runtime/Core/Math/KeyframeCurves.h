@@ -45,14 +45,22 @@ public:
     // Clamped to the key range; a curve without keys gives the default value.
     T ValueAtClamped(float t);
 
+    int KeyCount() const { return static_cast<int>(m_Curve.Size()); }
+
     MultiCurveCache<T> m_Cache;
     MultiCurveCache<T> m_ClampCache;
     DynamicArray<MultiKeyframe<T>> m_Curve;
+    // Wrap modes as in AnimationCurve (0 ping-pong, 1 loop, 2 clamp); stored
+    // and streamed with the keys, the clamped evaluation does not use them.
+    int32_t m_PreInfinity = 2;
+    int32_t m_PostInfinity = 2;
 };
 
-using Vector3Curve = MultiKeyframeCurve<Vector3f, 3, false>;
+// The curves over vector and rotation keys. (The names Vector3Curve and
+// QuaternionCurve belong to the animation clip's records {curve, path}.)
+using AnimationCurveVec3 = MultiKeyframeCurve<Vector3f, 3, false>;
 // The four components of the cubic, not normalised.
-using QuaternionCurve = MultiKeyframeCurve<Quaternionf, 4, true>;
+using AnimationCurveQuat = MultiKeyframeCurve<Quaternionf, 4, true>;
 
 extern template class MultiKeyframeCurve<Vector3f, 3, false>;
 extern template class MultiKeyframeCurve<Quaternionf, 4, true>;

@@ -189,13 +189,13 @@ Curve TwoKeyCurve(const T& from, const T& to, int steppedComponent)
 
 TEST(KeyframeCurvesTest, VectorCurveStepsOneComponentRotationCurveStepsAll)
 {
-    Vector3Curve vector = TwoKeyCurve<Vector3Curve>(Vector3f(0, 0, 0), Vector3f(2, 4, 6), 1);
+    AnimationCurveVec3 vector = TwoKeyCurve<AnimationCurveVec3>(Vector3f(0, 0, 0), Vector3f(2, 4, 6), 1);
     const Vector3f v = vector.ValueAtClamped(0.5F);
     EXPECT_NEAR(v.x, 1.0F, 1e-5F);
     EXPECT_EQ(v.y, 0.0F);
     EXPECT_NEAR(v.z, 3.0F, 1e-5F);
 
-    QuaternionCurve rotation = TwoKeyCurve<QuaternionCurve>(Quaternionf(0, 0, 0, 1), Quaternionf(2, 4, 6, 1), 1);
+    AnimationCurveQuat rotation = TwoKeyCurve<AnimationCurveQuat>(Quaternionf(0, 0, 0, 1), Quaternionf(2, 4, 6, 1), 1);
     const Quaternionf q = rotation.ValueAtClamped(0.5F);
     EXPECT_EQ(q.x, 0.0F);
     EXPECT_EQ(q.z, 0.0F);
@@ -204,7 +204,7 @@ TEST(KeyframeCurvesTest, VectorCurveStepsOneComponentRotationCurveStepsAll)
 
 TEST(KeyframeCurvesTest, ClampedEndsAndRange)
 {
-    Vector3Curve curve = TwoKeyCurve<Vector3Curve>(Vector3f(1, 1, 1), Vector3f(3, 3, 3), 0);
+    AnimationCurveVec3 curve = TwoKeyCurve<AnimationCurveVec3>(Vector3f(1, 1, 1), Vector3f(3, 3, 3), 0);
     EXPECT_EQ(curve.ValueAtClamped(-4).z, 1.0F);
     EXPECT_EQ(curve.ValueAtClamped(9).z, 3.0F);
     float first, last;
@@ -213,7 +213,9 @@ TEST(KeyframeCurvesTest, ClampedEndsAndRange)
     EXPECT_EQ(last, 1.0F);
     curve.ResetEvalCache();
     EXPECT_EQ(curve.m_ClampCache.start, kInfinity);
-    Vector3Curve empty;
+    AnimationCurveVec3 empty;
+    EXPECT_EQ(empty.m_PreInfinity, 2) << "clamp, as a float curve starts";
+    EXPECT_EQ(empty.m_PostInfinity, 2);
     empty.GetRange(first, last);
     EXPECT_EQ(first, kInfinity);
     EXPECT_EQ(last, -kInfinity);

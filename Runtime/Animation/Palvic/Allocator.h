@@ -1,0 +1,42 @@
+#pragma once
+#include <cstddef>
+#include <new>
+#include "Runtime/Core/Memory/MemoryLabels.h"
+
+namespace palvic::memory
+{
+// Where the animation records get their memory. Every creator of a runtime
+// record takes one and allocates the record and its arrays through it.
+class Allocator
+{
+public:
+    virtual ~Allocator() = default;
+    // Memory for `size` bytes aligned to `alignment` (a power of two); null
+    // when the allocator cannot supply it.
+    virtual void* Allocate(size_t size, size_t alignment) = 0;
+    // Gives back a block of this allocator; kinds that free only as a whole do nothing.
+    virtual void Deallocate(void* block) = 0;
+
+    // A default-constructed T in memory of this allocator; null when there is none.
+    template<class T>
+    T* Construct(size_t alignment = alignof(T))
+    {
+        void* memory = Allocate(sizeof(T), alignment);
+        return memory != nullptr ? new (memory) T() : nullptr;
+    }
+};
+
+// The engine heap under one memory label: running out is reported by the
+// memory manager, as for any labelled allocation.
+class PalvicAllocator : public Allocator
+{
+public:
+    explicit PalvicAllocator(MemoryLabel label) : m_Label(label) {}
+    void* Allocate(size_t size, size_t alignment) override;
+    void Deallocate(void* block) override;
+    MemoryLabel GetLabel() const { return m_Label; }
+
+private:
+    MemoryLabel m_Label;
+};
+} // namespace palvic::memory

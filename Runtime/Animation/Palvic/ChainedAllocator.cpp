@@ -1,0 +1,83 @@
+#include "Runtime/Animation/Palvic/ChainedAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+namespace palvic::memory
+{
+static_assert(sizeof(void*) * 3 + 15 == ChainedAllocator::kBlockOverhead, "header of three words and up to 15 bytes of padding");
+
+ChainedAllocator::Block* ChainedAllocator::AppendBlock(size_t capacity)
+{
+    void* memory = AllocateWithLabel(capacity + kBlockOverhead, 16, kMemAnimation, kAllocateOptionNone, "", __LINE__);
+    if (memory == nullptr)
+        return nullptr;
+    Block* block = static_cast<Block*>(memory);
+    const uintptr_t afterHeader = reinterpret_cast<uintptr_t>(block + 1);
+    block->next = nullptr;
+    block->data = reinterpret_cast<uint8_t*>((afterHeader + 15) & ~static_cast<uintptr_t>(15));
+    block->capacity = capacity;
+    if (m_Tail != nullptr)
+        m_Tail->next = block;
+    else
+        m_Head = block;
+    m_Tail = block;
+    m_Cursor = block->data;
+    return block;
+}
+
+void* ChainedAllocator::Allocate(size_t size, size_t alignment)
+{
+    if (m_Head == nullptr && AppendBlock(m_BlockSize) == nullptr)
+        return nullptr;
+    // Room for the request even at the worst alignment; otherwise a new block.
+    const uintptr_t end = reinterpret_cast<uintptr_t>(m_Tail->data) + m_Tail->capacity;
+    if (end < reinterpret_cast<uintptr_t>(m_Cursor) + size + alignment - 1)
+    {
+        if (AppendBlock(size > m_BlockSize ? size : m_BlockSize) == nullptr)
+            return nullptr;
+    }
+    const uintptr_t mask = static_cast<uintptr_t>(alignment) - 1;
+    uint8_t* result = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(m_Cursor) + mask) & ~mask);
+    m_Cursor = result + size;
+    return result;
+}
+
+void ChainedAllocator::Reserve(size_t size)
+{
+    if (size == 0)
+        return;
+    if (m_Head == nullptr)
+        AppendBlock(size);
+    else
+        AppendBlock(size > m_BlockSize ? size : m_BlockSize);
+}
+
+void ChainedAllocator::Reset()
+{
+    Block* block = m_Head;
+    while (block != nullptr)
+    {
+        Block* next = block->next;
+        FreeWithLabel(block, kMemAnimation);
+        block = next;
+    }
+    m_Head = nullptr;
+    m_Tail = nullptr;
+    m_Cursor = nullptr;
+}
+
+size_t ChainedAllocator::BlockCount() const
+{
+    size_t count = 0;
+    for (const Block* block = m_Head; block != nullptr; block = block->next)
+        ++count;
+    return count;
+}
+
+size_t ChainedAllocator::BlockCapacity(size_t index) const
+{
+    const Block* block = m_Head;
+    for (size_t i = 0; block != nullptr && i < index; ++i)
+        block = block->next;
+    return block != nullptr ? block->capacity : 0;
+}
+} // namespace palvic::memory

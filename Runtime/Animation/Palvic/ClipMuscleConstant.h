@@ -1,0 +1,121 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Animation/Palvic/Float4.h"
+#include "Runtime/Animation/Palvic/HumanPose.h"
+#include "Runtime/Animation/Palvic/OffsetPtr.h"
+#include "Runtime/Animation/Palvic/ValueArrayConstant.h"
+
+// The runtime form of a clip that the state-machine runtime evaluates: plain
+// records in the clip's chained allocator, linked by offsets. The player
+// reads, writes and copies it; it never computes it from the curves.
+namespace palvic
+{
+// An encoded key stream and the number of curves it animates.
+struct StreamedClip
+{
+    static const char* TypeName() { return "StreamedClip"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 8;
+
+    OffsetArray<uint32_t> data;
+    uint32_t curveCount = 0;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct DenseClip
+{
+    static const char* TypeName() { return "DenseClip"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 20;
+
+    int32_t m_FrameCount = 0;
+    uint32_t m_CurveCount = 0;
+    float m_SampleRate = 0;
+    float m_BeginTime = 0;
+    OffsetArray<float> m_SampleArray;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct ConstantClip
+{
+    static const char* TypeName() { return "ConstantClip"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 4;
+
+    OffsetArray<float> data;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// A new Clip made during a transfer is all zero.
+struct Clip
+{
+    static const char* TypeName() { return "Clip"; }
+    static constexpr bool kMayHoldReferences = false;
+
+    StreamedClip m_StreamedClip;
+    DenseClip m_DenseClip;
+    ConstantClip m_ConstantClip;
+    OffsetPtr<ValueArrayConstant> m_Binding;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct ValueDelta
+{
+    static const char* TypeName() { return "ValueDelta"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 8;
+
+    float m_Start = 0;
+    float m_Stop = 0;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct ClipMuscleConstant
+{
+    static const char* TypeName() { return "ClipMuscleConstant"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr int kIndexArraySize = 134;
+
+    ClipMuscleConstant();
+
+    HumanPose m_DeltaPose;
+    xform m_StartX;
+    xform m_LeftFootStartX;
+    xform m_RightFootStartX;
+    xform m_MotionStartX;
+    xform m_MotionStopX;
+    float4 m_AverageSpeed{0, 0, 0, 0};
+    OffsetPtr<Clip> m_Clip;
+    float m_StartTime = 0;
+    float m_StopTime = 1;
+    float m_OrientationOffsetY = 0;
+    float m_Level = 0;
+    float m_CycleOffset = 0;
+    float m_AverageAngularSpeed = 0;
+    int32_t m_IndexArray[kIndexArraySize];
+    OffsetArray<ValueDelta> m_ValueArrayDelta;
+    bool m_Mirror = false;
+    bool m_LoopTime = false;
+    bool m_LoopBlend = false;
+    bool m_LoopBlendOrientation = false;
+    bool m_LoopBlendPositionY = false;
+    bool m_LoopBlendPositionXZ = false;
+    bool m_KeepOriginalOrientation = false;
+    bool m_KeepOriginalPositionY = true;
+    bool m_KeepOriginalPositionXZ = false;
+    bool m_HeightFromFeet = false;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+} // namespace palvic

@@ -1,0 +1,152 @@
+// Clips as the player gets them: written into a data file by the fixture
+// writer, read on the loading thread through the PersistentManager, taken
+// over on the main thread, and equal to the clips written.
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+class AnimationClipLoad : public SceneTest
+{
+protected:
+    AnimationClipLoad() : m_Folder("animation-clip-load") {}
+
+    void RegisterExtraClassCallbacks() override { AnimationClip::RegisterClassCallbacks(); }
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        SetBaseDirectory(m_Folder.Path());
+        m_Manager = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Manager, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        SceneTest::TearDown();
+    }
+
+    static AnimationClip& FilledClip(const char* name, bool compressed)
+    {
+        AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+        clip.SetName(name);
+        clip.m_Compressed = compressed;
+        clip.m_AnimationType = compressed ? 1 : 3;
+        clip.m_SampleRate = 24;
+        QuaternionCurve rotation;
+        rotation.path = "Root/Arm";
+        for (float time : {0.0F, 0.5F, 1.25F})
+        {
+            QuaternionKeyframe key;
+            key.time = time;
+            key.value = Quaternionf(0, 0, 0.6F, 0.8F);
+            rotation.curve.m_Curve.PushBack(key);
+        }
+        clip.m_RotationCurves.PushBack(rotation);
+        Vector3Curve scale;
+        scale.path = "Root";
+        Vector3Keyframe scaleKey;
+        scaleKey.time = 1;
+        scaleKey.value = Vector3f(2, 2, 2);
+        scale.curve.m_Curve.PushBack(scaleKey);
+        clip.m_ScaleCurves.PushBack(scale);
+        AnimationEvent event;
+        event.time = 0.5F;
+        event.functionName = "Hit";
+        event.data = "left";
+        event.intParameter = 3;
+        clip.m_Events.PushBack(event);
+        if (!compressed)
+            clip.m_MuscleClipSize = 3000;
+        return clip;
+    }
+
+    // Writes the clips into one file, reads each on a loading thread and
+    // takes it over on this one.
+    std::vector<AnimationClip*> WriteAndLoad(const std::vector<AnimationClip*>& clips)
+    {
+        SerializedFileWriter writer;
+        for (size_t i = 0; i < clips.size(); ++i)
+            writer.AddObject(static_cast<int64_t>(i + 1), *clips[i]);
+        EXPECT_TRUE(writer.WriteFile(m_Folder.File("sharedassets1.assets")));
+        std::vector<InstanceID> ids;
+        for (size_t i = 0; i < clips.size(); ++i)
+            ids.push_back(m_Manager->InstanceIdFromPathAndPathId("sharedassets1.assets", static_cast<int32_t>(i + 1)));
+        std::thread loading([&] {
+            for (InstanceID id : ids)
+                m_Manager->LoadObjectOnLoadingThread(id);
+        });
+        loading.join();
+        std::vector<AnimationClip*> loaded;
+        for (InstanceID id : ids)
+            loaded.push_back(dynamic_cast<AnimationClip*>(m_Manager->ActivateThreadLoadedObject(id)));
+        return loaded;
+    }
+
+    TestSupport::TempDirectory m_Folder;
+    PersistentManager* m_Manager = nullptr;
+};
+} // namespace
+
+TEST_F(AnimationClipLoad, ClipsReadOnTheLoadingThreadEqualTheClipsWritten)
+{
+    AnimationClip& plain = FilledClip("plain", false);
+    AnimationClip& compressed = FilledClip("compressed", true);
+    const std::vector<uint8_t> plainBody = WriteObjectBody(plain);
+    const std::vector<uint8_t> compressedBody = WriteObjectBody(compressed);
+
+    const std::vector<AnimationClip*> loaded = WriteAndLoad({&plain, &compressed});
+    ASSERT_EQ(loaded.size(), 2u);
+    ASSERT_NE(loaded[0], nullptr);
+    ASSERT_NE(loaded[1], nullptr);
+    EXPECT_EQ(FindLiveObject(loaded[0]->GetInstanceID()), loaded[0]);
+
+    // Written again, each loaded clip gives the very bytes of the file.
+    EXPECT_EQ(WriteObjectBody(*loaded[0]), plainBody);
+    EXPECT_EQ(WriteObjectBody(*loaded[1]), compressedBody);
+
+    for (AnimationClip* clip : loaded)
+    {
+        SCOPED_TRACE(clip->GetName());
+        ASSERT_EQ(clip->m_RotationCurves.Size(), 1u);
+        const QuaternionCurve& rotation = clip->m_RotationCurves[0];
+        EXPECT_STREQ(rotation.path.c_str(), "Root/Arm");
+        ASSERT_EQ(rotation.curve.KeyCount(), 3);
+        EXPECT_FLOAT_EQ(rotation.curve.m_Curve[2].time, 1.25F);
+        EXPECT_NEAR(rotation.curve.m_Curve[1].value.z, 0.6F, 0.002F);
+        EXPECT_NEAR(rotation.curve.m_Curve[1].value.w, 0.8F, 0.002F);
+        ASSERT_EQ(clip->m_ScaleCurves.Size(), 1u);
+        EXPECT_EQ(clip->m_ScaleCurves[0].curve.m_Curve[0].value.y, 2.0F);
+        ASSERT_EQ(clip->m_Events.Size(), 1u);
+        EXPECT_STREQ(clip->m_Events[0].data.c_str(), "left");
+        EXPECT_EQ(clip->m_SampleRate, 24.0F);
+        float start, stop;
+        clip->GetRange(start, stop);
+        EXPECT_EQ(start, 0.0F) << "woken on integration, so the range is computed afresh";
+        EXPECT_FLOAT_EQ(stop, 1.25F);
+    }
+    EXPECT_TRUE(loaded[1]->m_Compressed);
+    ASSERT_NE(loaded[0]->GetRuntimeClip(), nullptr);
+    EXPECT_EQ(loaded[0]->GetRuntimeAllocator().BlockCapacity(0), 3000u);
+    EXPECT_EQ(loaded[1]->GetRuntimeClip(), nullptr) << "a legacy clip has no runtime clip";
+}
+
+TEST_F(AnimationClipLoad, AClipOfAnUnknownKindLoadsAsALegacyClip)
+{
+    AnimationClip& clip = FilledClip("odd", false);
+    clip.m_AnimationType = 7;
+    const std::vector<AnimationClip*> loaded = WriteAndLoad({&clip});
+    ASSERT_NE(loaded[0], nullptr);
+    EXPECT_EQ(loaded[0]->m_AnimationType, 1);
+    EXPECT_EQ(loaded[0]->GetRuntimeClip(), nullptr);
+    EXPECT_TRUE(loaded[0]->GetRuntimeAllocator().IsEmpty());
+}

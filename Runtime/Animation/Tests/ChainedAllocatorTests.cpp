@@ -1,0 +1,107 @@
+// The bump allocator of the animation records: block sizes chosen by
+// Allocate and Reserve, alignment, the labelled block allocations, and Reset.
+#include <gtest/gtest.h>
+#include <cstdint>
+#include "Runtime/Animation/Palvic/ChainedAllocator.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+using palvic::memory::ChainedAllocator;
+using palvic::memory::PalvicAllocator;
+
+namespace
+{
+size_t AnimationLabelBytes()
+{
+    return AccessMemoryManager().AllocatorForLabel(kMemAnimation)->UsedBytes();
+}
+
+bool IsAligned(const void* p, size_t alignment)
+{
+    return reinterpret_cast<uintptr_t>(p) % alignment == 0;
+}
+} // namespace
+
+TEST(ChainedAllocator, ARequestLargerThanTheBlockSizeGetsABlockOfItsOwnAfterTheFirst)
+{
+    ChainedAllocator allocator(4096);
+    void* p = allocator.Allocate(5000, 16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsAligned(p, 16));
+    ASSERT_EQ(allocator.BlockCount(), 2u);
+    EXPECT_EQ(allocator.BlockCapacity(0), 4096u);
+    EXPECT_EQ(allocator.BlockCapacity(1), 5000u);
+}
+
+TEST(ChainedAllocator, AReservedFirstBlockHasExactlyTheReservedSize)
+{
+    ChainedAllocator allocator(4096);
+    allocator.Reserve(100);
+    ASSERT_EQ(allocator.BlockCount(), 1u);
+    EXPECT_EQ(allocator.BlockCapacity(0), 100u);
+    void* p = allocator.Allocate(200, 4);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(allocator.BlockCount(), 2u);
+    EXPECT_EQ(allocator.BlockCapacity(1), 4096u);
+}
+
+TEST(ChainedAllocator, ReservingZeroDoesNothingAndReservingAgainStartsAnotherBlock)
+{
+    ChainedAllocator allocator(4096);
+    allocator.Reserve(0);
+    EXPECT_TRUE(allocator.IsEmpty());
+    allocator.Allocate(8, 4);
+    allocator.Reserve(10);
+    ASSERT_EQ(allocator.BlockCount(), 2u) << "a second reserve does not reuse the room left";
+    EXPECT_EQ(allocator.BlockCapacity(1), 4096u) << "the larger of block size and request";
+    allocator.Reserve(10000);
+    EXPECT_EQ(allocator.BlockCapacity(2), 10000u);
+}
+
+TEST(ChainedAllocator, AllocationsFollowEachOtherAlignedInsideOneBlock)
+{
+    ChainedAllocator allocator(4096);
+    uint8_t* a = static_cast<uint8_t*>(allocator.Allocate(3, 1));
+    uint8_t* b = static_cast<uint8_t*>(allocator.Allocate(4, 4));
+    uint8_t* c = static_cast<uint8_t*>(allocator.Allocate(16, 16));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_TRUE(IsAligned(a, 16)) << "a block's data starts 16-byte aligned";
+    EXPECT_EQ(b, a + 4);
+    EXPECT_TRUE(IsAligned(c, 16));
+    EXPECT_GE(c, b + 4);
+    EXPECT_LT(c, b + 4 + 16);
+    EXPECT_EQ(allocator.BlockCount(), 1u);
+    allocator.Deallocate(b);
+    EXPECT_EQ(static_cast<uint8_t*>(allocator.Allocate(1, 1)), c + 16) << "a single free gives nothing back";
+}
+
+TEST(ChainedAllocator, EachBlockIsOneAllocationOfItsCapacityPlusTheHeaderOnTheAnimationLabel)
+{
+    const size_t before = AnimationLabelBytes();
+    {
+        ChainedAllocator allocator(4096);
+        allocator.Reserve(1000);
+        EXPECT_EQ(AnimationLabelBytes() - before, 1000u + 39u);
+        allocator.Allocate(2000, 8);
+        EXPECT_EQ(AnimationLabelBytes() - before, 1000u + 39u + 4096u + 39u);
+        allocator.Reset();
+        EXPECT_EQ(AnimationLabelBytes(), before) << "Reset frees every block";
+        EXPECT_TRUE(allocator.IsEmpty());
+        allocator.Allocate(16, 16);
+        EXPECT_EQ(allocator.BlockCount(), 1u) << "after Reset the next allocation starts a new first block";
+        EXPECT_EQ(allocator.BlockCapacity(0), 4096u);
+    }
+    EXPECT_EQ(AnimationLabelBytes(), before) << "destruction frees like Reset";
+}
+
+TEST(PalvicAllocator, AllocatesAndFreesOnItsLabel)
+{
+    PalvicAllocator allocator(kMemAnimation);
+    const size_t before = AnimationLabelBytes();
+    void* p = allocator.Allocate(64, 16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsAligned(p, 16));
+    EXPECT_EQ(AnimationLabelBytes() - before, 64u);
+    allocator.Deallocate(p);
+    EXPECT_EQ(AnimationLabelBytes(), before);
+}
