@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/TestSupport/FakeGLDriver.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
+#include "Runtime/GfxDevice/opengles/ProgramBinaryCache.h"
 #include "Runtime/GfxDevice/opengles20/GLES20ExtensionSetup.h"
 #include "Runtime/GfxDevice/opengles30/GLES30Capabilities.h"
 
@@ -19,25 +20,11 @@ using TestSupport::FakeGLStrings;
 class CacheFolder
 {
 public:
-    CacheFolder() : m_Folder("orvel-gles-cache")
-    {
-        const char* previous = std::getenv("XDG_CACHE_HOME");
-        m_HadPrevious = previous != nullptr;
-        m_Previous = m_HadPrevious ? previous : "";
-        setenv("XDG_CACHE_HOME", m_Folder.Path().c_str(), 1);
-    }
-    ~CacheFolder()
-    {
-        if (m_HadPrevious)
-            setenv("XDG_CACHE_HOME", m_Previous.c_str(), 1);
-        else
-            unsetenv("XDG_CACHE_HOME");
-    }
+    CacheFolder() { SetProgramBinaryCacheBaseFolder(m_Folder.Path()); }
+    ~CacheFolder() { SetProgramBinaryCacheBaseFolder(""); }
 
 private:
-    TestSupport::TempDirectory m_Folder;
-    std::string m_Previous;
-    bool m_HadPrevious = false;
+    TestSupport::TempDirectory m_Folder{"orvel-gles-cache"};
 };
 
 class GLES20ExtensionSetupTest : public TestSupport::GLES2ContextTest

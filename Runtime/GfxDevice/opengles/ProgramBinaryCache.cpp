@@ -12,6 +12,7 @@
 namespace
 {
 std::string s_CachePath;
+std::string s_BaseFolder;
 } // namespace
 
 bool InitProgramBinaryCache()
@@ -25,10 +26,15 @@ bool InitProgramBinaryCache()
     GetGL().GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
     if (formats <= 0)
         return false;
-    s_CachePath = TemporaryCachePath() + "/OrvelShaderCache/";
+    s_CachePath = (s_BaseFolder.empty() ? TemporaryCachePath() : s_BaseFolder) + "/OrvelShaderCache/";
     if (!DirectoryExists(s_CachePath))
         mkdir(s_CachePath.c_str(), 0755);
     return true;
+}
+
+void SetProgramBinaryCacheBaseFolder(const std::string& folder)
+{
+    s_BaseFolder = folder;
 }
 
 const std::string& GetProgramBinaryCachePath()

@@ -10,6 +10,9 @@
 // Whether program binaries are usable; sets up the folder. The current
 // extension table must be loaded.
 bool InitProgramBinaryCache();
+// The caches folder the cache goes below (tests give their own; empty:
+// the application's caches folder).
+void SetProgramBinaryCacheBaseFolder(const std::string& folder);
 // The folder, "/"-terminated; empty before set-up.
 const std::string& GetProgramBinaryCachePath();
 
