@@ -407,3 +407,65 @@ TEST_F(GLSLProgramTest, AnEmptyTextGivesASupportedProgramWithoutGLObjects)
     EXPECT_EQ(m_Status.kind, 1);
     EXPECT_EQ(ApplyGLSLProgram(*program, m_Status.GetParameters(), nullptr), 0);
 }
+
+namespace
+{
+GLuint CompiledShader(GLenum kind, const std::string& text)
+{
+    const GLuint shader = GetGL().CreateShader(kind);
+    CompileGLSLShader(shader, kind == GL_VERTEX_SHADER ? 0 : 1, text);
+    return shader;
+}
+} // namespace
+
+TEST_F(GLSLProgramTest, FixedFunctionProgramsTakeBuiltinValuesAndSamplerUnits)
+{
+    const GLuint vertex = CompiledShader(GL_VERTEX_SHADER, "attribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+                                                           "varying lowp vec4 c;\n"
+                                                           "void main() { gl_Position = _glesVertex; c = _glesColor; }\n");
+    const GLuint fragment = CompiledShader(GL_FRAGMENT_SHADER,
+                                           "precision mediump float;\nvarying lowp vec4 c;\n"
+                                           "uniform vec4 glstate_lightmodel_ambient;\n"
+                                           "uniform sampler2D u_sampler0;\nuniform sampler2D u_sampler1;\n"
+                                           "void main() { gl_FragColor = c * glstate_lightmodel_ambient + "
+                                           "texture2D(u_sampler0, vec2(0.0)) + texture2D(u_sampler1, vec2(0.0)); }\n");
+    FixedFunctionProgramGLES program(vertex, fragment);
+    ASSERT_NE(program.GetGLProgram(), 0U);
+    EXPECT_TRUE(program.GetParams().GetTextureParams().empty()) << "samplers are not texture parameters here";
+    const GLuint glProgram = program.GetGLProgram();
+    EXPECT_EQ(GetGL().GetAttribLocation(glProgram, "_glesColor"), 1);
+    for (int unit = 0; unit < 2; ++unit)
+    {
+        GLint bound = -1;
+        GetGL().GetUniformiv(glProgram, GetGL().GetUniformLocation(glProgram, unit == 0 ? "u_sampler0" : "u_sampler1"), &bound);
+        EXPECT_EQ(bound, unit);
+    }
+
+    BuiltinShaderParams builtins;
+    const FastPropertyName ambient("glstate_lightmodel_ambient");
+    ASSERT_EQ(ambient.BuiltinTag(), static_cast<uint32_t>(kShaderPropBuiltinVectorTag));
+    builtins.GetVector(ambient.BuiltinIndex()) = Vector4f(0.1F, 0.2F, 0.3F, 0.4F);
+    GLCallCounter calls;
+    program.Apply(builtins, nullptr);
+    program.Apply(builtins, nullptr);
+    EXPECT_EQ(calls.Get().uniform, 1);
+    float stored[4] = {};
+    GetGL().GetUniformfv(glProgram, GetGL().GetUniformLocation(glProgram, "glstate_lightmodel_ambient"), stored);
+    EXPECT_EQ(stored[1], 0.2F);
+    GetGL().DeleteShader(vertex);
+    GetGL().DeleteShader(fragment);
+}
+
+TEST_F(GLSLProgramTest, AFixedFunctionProgramThatDoesNotLinkIsZero)
+{
+    TestSupport::LogCapture log;
+    const GLuint vertex = CompiledShader(GL_VERTEX_SHADER, "void main() { gl_Position = vec4(0.0); }\n");
+    const GLuint fragment = CompiledShader(GL_FRAGMENT_SHADER, "precision mediump float;\nvarying vec4 missing;\n"
+                                                               "void main() { gl_FragColor = missing; }\n");
+    FixedFunctionProgramGLES program(vertex, fragment);
+    EXPECT_EQ(program.GetGLProgram(), 0U);
+    EXPECT_EQ(log.CountErrorsStartingWith("-------- GLSL error: "), 1U);
+    program.Apply(BuiltinShaderParams(), nullptr);
+    GetGL().DeleteShader(vertex);
+    GetGL().DeleteShader(fragment);
+}

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/GLESState.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
 #include "Runtime/GfxDevice/opengles/ProgramBinaryCache.h"
+#include "Runtime/GfxDevice/opengles/UniformBufferCacheGLES.h"
 
 namespace
 {
@@ -312,16 +313,21 @@ void GlslGpuProgramGLES::SetFogLocations(int fogMode, int colorLocation, int par
     m_FogParamsLocations[fogMode] = paramsLocation;
 }
 
-void GlslGpuProgramGLES::CreateValueCache(int fogMode, const GpuProgramParameters& params)
+int ValueCacheLength(const GpuProgramParameters& params, int fogColorLocation, int fogParamsLocation)
 {
-    int largest = std::max(m_FogColorLocations[fogMode], m_FogParamsLocations[fogMode]);
+    int largest = std::max(fogColorLocation, fogParamsLocation);
     for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
     {
         if (param.rows == 1 && param.arraySize == 1)
             largest = std::max(largest, param.index);
     }
     largest = std::max(largest, params.GetBuiltinParams().vec.gpuIndex);
-    m_ValueCaches[fogMode].Create(largest + 1);
+    return largest + 1;
+}
+
+void GlslGpuProgramGLES::CreateValueCache(int fogMode, const GpuProgramParameters& params)
+{
+    m_ValueCaches[fogMode].Create(ValueCacheLength(params, m_FogColorLocations[fogMode], m_FogParamsLocations[fogMode]));
 }
 
 GpuProgram* CreateGlslGpuProgramGLES(const char* body, GpuProgramCreateStatus& status)
@@ -650,8 +656,10 @@ void UploadGLSLUniforms(UniformValueCacheGLES& cache, const GpuProgramParameters
                 std::memcpy(vector, values, 16);
                 values += 16;
             }
-            else
+            else if (param.name.BuiltinTag() == kShaderPropBuiltinVectorTag && param.name.BuiltinIndex() < kBuiltinVectorCount)
                 std::memcpy(vector, builtins.GetVector(param.name.BuiltinIndex()).GetPtr(), 16);
+            else
+                std::memset(vector, 0, sizeof(vector)); // no built-in of that name
             switch (param.cols)
             {
                 case 1: SetUniform1(cache, param.type, param.index, vector); break;
@@ -664,17 +672,17 @@ void UploadGLSLUniforms(UniformValueCacheGLES& cache, const GpuProgramParameters
         float matrix[16];
         if (values != nullptr)
         {
-            int32_t count = 0;
-            std::memcpy(&count, values, 4);
-            count = std::clamp(count, 0, 16);
-            std::memset(matrix, 0, sizeof(matrix));
-            std::memcpy(matrix, values + 4, static_cast<size_t>(count) * 4);
             int32_t stored = 0;
             std::memcpy(&stored, values, 4);
+            const int count = std::clamp(stored, 0, 16);
+            std::memset(matrix, 0, sizeof(matrix));
+            std::memcpy(matrix, values + 4, static_cast<size_t>(count) * 4);
             values += 4 + static_cast<size_t>(std::max(stored, 0)) * 4;
         }
-        else
+        else if (param.name.BuiltinTag() == kShaderPropBuiltinMatrixTag && param.name.BuiltinIndex() < kBuiltinMatrixCount)
             std::memcpy(matrix, builtins.GetMatrix(param.name.BuiltinIndex()).GetPtr(), 64);
+        else
+            std::memcpy(matrix, Matrix4x4f().GetPtr(), 64);
         if (param.index < 0)
             continue;
         if (param.rows == 3 && param.cols == 3)
@@ -734,4 +742,62 @@ int ApplyGLSLProgram(GlslGpuProgramGLES& program, const GpuProgramParameters& pa
         }
     }
     return fogMode;
+}
+
+FixedFunctionProgramGLES::FixedFunctionProgramGLES(unsigned vertexShader, unsigned fragmentShader)
+    : m_VertexShader(vertexShader), m_FragmentShader(fragmentShader)
+{
+    GLESFunctions& gl = GetGL();
+    m_Program = gl.CreateProgram();
+    const int maxAttributes = GetGraphicsCaps().maxVertexAttribs;
+    for (const FixedAttribute& attribute : kAttributes)
+    {
+        if (attribute.location >= 0 && attribute.location < maxAttributes)
+            gl.BindAttribLocation(m_Program, static_cast<GLuint>(attribute.location), attribute.name);
+    }
+    gl.AttachShader(m_Program, vertexShader);
+    gl.AttachShader(m_Program, fragmentShader);
+    gl.LinkProgram(m_Program);
+    GLint linked = GL_FALSE;
+    gl.GetProgramiv(m_Program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE)
+    {
+        LogGLSLError(m_Program, 2, nullptr);
+        gl.DeleteProgram(m_Program);
+        m_Program = 0;
+        return;
+    }
+    UseProgramGLES(s_CurrentObjects, m_Program);
+    GatherGLSLUniforms(m_Program, m_Params, nullptr, false);
+    for (int unit = 0; unit < 8; ++unit)
+    {
+        const int location = gl.GetUniformLocation(m_Program, FormatString("u_sampler%d", unit).c_str());
+        if (location >= 0)
+            gl.Uniform1i(location, unit);
+    }
+    if (GfxDevice* device = GetBackendGfxDevice())
+    {
+        for (const GpuProgramParameters::ConstantBuffer& buffer : m_Params.GetConstantBuffers())
+            device->RegisterConstantBuffer(buffer.name.index, buffer.size, nullptr);
+    }
+    m_ValueCache.Create(ValueCacheLength(m_Params, -1, -1));
+}
+
+FixedFunctionProgramGLES::~FixedFunctionProgramGLES()
+{
+    if (m_Program == 0)
+        return;
+    if (s_CurrentObjects.program == static_cast<int>(m_Program))
+        s_CurrentObjects.program = -1;
+    GetGL().DeleteProgram(m_Program);
+}
+
+void FixedFunctionProgramGLES::Apply(const BuiltinShaderParams& builtins, UniformBufferCacheGLES* uniformBuffers)
+{
+    if (m_Program == 0)
+        return;
+    UseProgramGLES(s_CurrentObjects, m_Program);
+    if (GetGraphicsCaps().hasUniformBuffers && uniformBuffers != nullptr)
+        uniformBuffers->ResetBindIndices();
+    UploadGLSLUniforms(m_ValueCache, m_Params, builtins, nullptr);
 }

@@ -61,6 +61,31 @@ private:
     int m_FogParamsLocations[4] = {-1, -1, -1, -1};
 };
 
+// The linked program of one fixed-function state: the two generated
+// shaders (owned by the shader caches) and the uniforms, all read from the
+// device's built-in values. Program 0 when linking failed.
+class FixedFunctionProgramGLES
+{
+public:
+    FixedFunctionProgramGLES(unsigned vertexShader, unsigned fragmentShader);
+    ~FixedFunctionProgramGLES();
+    FixedFunctionProgramGLES(const FixedFunctionProgramGLES&) = delete;
+    FixedFunctionProgramGLES& operator=(const FixedFunctionProgramGLES&) = delete;
+
+    // Makes the program current and sends the changed built-in values.
+    void Apply(const BuiltinShaderParams& builtins, UniformBufferCacheGLES* uniformBuffers);
+
+    unsigned GetGLProgram() const { return m_Program; }
+    const GpuProgramParameters& GetParams() const { return m_Params; }
+
+private:
+    unsigned m_Program = 0;
+    unsigned m_VertexShader;
+    unsigned m_FragmentShader;
+    UniformValueCacheGLES m_ValueCache;
+    GpuProgramParameters m_Params;
+};
+
 // The maker installed for "!!GLES" and "!!GLES3" texts.
 GpuProgram* CreateGlslGpuProgramGLES(const char* body, GpuProgramCreateStatus& status);
 
