@@ -9,6 +9,7 @@
 #include <vector>
 #include "Platform/EGL/EglContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES20ExtensionSetup.h"
 
