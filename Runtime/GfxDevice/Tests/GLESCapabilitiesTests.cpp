@@ -123,6 +123,7 @@ TEST(GLESFindInStringTest, SearchesTheGivenWindow)
     EXPECT_EQ(FindInString("Mali-T760 Immersion", "Immersion", 0, 12), -1);
     EXPECT_EQ(FindInString("abcabc", "abc", 1, 5), 3);
     EXPECT_EQ(FindInString(nullptr, "a", 0, 1), -1);
+    EXPECT_EQ(FindInString("abc", "c", 10, 5), -1) << "a start past the end";
 }
 
 TEST_F(CommonGLCapabilitiesTest, LlvmpipeReportsItsStringsAndPrintsThem)

@@ -28,7 +28,10 @@ int FindInString(const char* text, const char* needle, int start, int length)
 {
     if (text == nullptr || needle == nullptr || start < 0 || length < 0)
         return -1;
-    const std::string window(text + start, strnlen(text + start, static_cast<size_t>(length)));
+    const size_t end = strnlen(text, static_cast<size_t>(start) + static_cast<size_t>(length));
+    if (static_cast<size_t>(start) > end)
+        return -1;
+    const std::string window(text + start, end - static_cast<size_t>(start));
     const size_t found = window.find(needle);
     return found == std::string::npos ? -1 : static_cast<int>(found) + start;
 }
