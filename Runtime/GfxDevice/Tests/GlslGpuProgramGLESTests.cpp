@@ -150,6 +150,20 @@ TEST_F(GLSLProgramTest, UniformsAreGatheredUnderTheirEngineNames)
     auto program = Build(VertexOnly(declarations, position));
     ASSERT_TRUE(program->IsSupported());
 
+    // The driver lists the built-in depth range among the active uniforms;
+    // no parameter comes of it.
+    int driverNames = 0;
+    GLint active = 0;
+    GetGL().GetProgramiv(program->GetGLProgram(0), GL_ACTIVE_UNIFORMS, &active);
+    for (GLint i = 0; i < active; ++i)
+    {
+        char name[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        GetGL().GetActiveUniform(program->GetGLProgram(0), static_cast<GLuint>(i), sizeof(name), nullptr, &size, &type, name);
+        driverNames += std::strncmp(name, "gl_", 3) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(driverNames, 0);
     const std::vector<std::string> names = ParamNames();
     for (const std::string& name : names)
         EXPECT_NE(name.rfind("gl_", 0), 0U) << name;
