@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/ProgramBinaryCache.h"
 #include "Runtime/GfxDevice/opengles20/GLES20ExtensionSetup.h"
 
 namespace
@@ -49,6 +50,8 @@ struct UniformFixture
             return false;
         }
         ReloadGLFunctions();
+        // No binaries: every run compiles, and nothing is left in the caches folder.
+        SetProgramBinaryCacheBaseFolder("/nonexistent-orvel-benchmark-cache");
         InitGLES20Extensions(GetGraphicsCaps());
         GetGraphicsCaps().hasProgramBinary = false;
         program = std::make_unique<GlslGpuProgramGLES>(ThirtyVectorProgram().c_str(), status);

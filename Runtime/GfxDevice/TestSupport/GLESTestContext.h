@@ -2,15 +2,18 @@
 // A real OpenGL ES context (Mesa's llvmpipe through EGL) for the tests of
 // GL code, with the engine's GL state put back after each test: the
 // capability record, the function table, the extension cache and table,
-// and the current-program cache.
+// and the current-program cache. Program binaries go to a folder of the
+// test's own.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
 #include "Platform/EGL/EglContext.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/ProgramBinaryCache.h"
 
 namespace TestSupport
 {
@@ -37,11 +40,13 @@ protected:
         ASSERT_TRUE(m_Context.MakeCurrent());
         m_SavedCaps = GetGraphicsCaps();
         ResetEngineGLState();
+        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
     }
 
     void TearDown() override
     {
         ResetEngineGLState();
+        SetProgramBinaryCacheBaseFolder("");
         GetGraphicsCaps() = m_SavedCaps;
         EglContext::ReleaseCurrent();
     }
@@ -57,6 +62,7 @@ protected:
         InvalidateGLESProgramState();
     }
 
+    TempDirectory m_CacheFolder{"orvel-gles-test"};
     EglContext m_Context;
     GraphicsCapabilities m_SavedCaps;
 };

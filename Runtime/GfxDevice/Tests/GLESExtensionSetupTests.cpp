@@ -16,28 +16,15 @@ namespace
 using TestSupport::FakeGLProcResolver;
 using TestSupport::FakeGLStrings;
 
-// The program binary cache folder goes below a folder of the test's own.
-class CacheFolder
-{
-public:
-    CacheFolder() { SetProgramBinaryCacheBaseFolder(m_Folder.Path()); }
-    ~CacheFolder() { SetProgramBinaryCacheBaseFolder(""); }
-
-private:
-    TestSupport::TempDirectory m_Folder{"orvel-gles-cache"};
-};
-
 class GLES20ExtensionSetupTest : public TestSupport::GLES2ContextTest
 {
 protected:
-    CacheFolder m_CacheFolder;
     GraphicsCapabilities m_Caps;
 };
 
 class GLES30CapabilitiesTest : public TestSupport::GLES3ContextTest
 {
 protected:
-    CacheFolder m_CacheFolder;
     GraphicsCapabilities m_Caps;
 };
 
