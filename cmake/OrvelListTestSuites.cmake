@@ -27,11 +27,17 @@ set(suite "")
 set(isolated FALSE)
 set(count 0)
 string(REPLACE ";" "\\;" labels_escaped "${TEST_LABELS}")
+# TEST_ENVIRONMENT: VAR=value settings joined by "|".
+set(environment_property "")
+if(TEST_ENVIRONMENT)
+  string(REPLACE "|" "\\;" environment_escaped "${TEST_ENVIRONMENT}")
+  set(environment_property " ENVIRONMENT \"${environment_escaped}\"")
+endif()
 
 macro(add_entry name filter entry_labels)
   string(APPEND content
     "add_test(\"${name}\" \"${TEST_EXECUTABLE}\" \"--gtest_filter=${filter}\")\n"
-    "set_tests_properties(\"${name}\" PROPERTIES WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" LABELS \"${entry_labels}\")\n")
+    "set_tests_properties(\"${name}\" PROPERTIES WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" LABELS \"${entry_labels}\"${environment_property})\n")
   math(EXPR count "${count} + 1")
 endmacro()
 

@@ -1,7 +1,8 @@
 # One library per module folder; tests and benchmarks sit beside the code.
 #
 #   orvel_module(NAME <target> [LIBS ...] [TEST_LIBS ...] [EXCLUDE regex...]
-#                [PUBLIC_HEADERS header...] [FRIENDS path...])
+#                [PUBLIC_HEADERS header...] [FRIENDS path...]
+#                [TEST_ENVIRONMENT VAR=value...])
 #
 # Sources: every .cpp/.c below the current folder except Tests/, Benchmarks/,
 #          Stubs/ and TestSupport/.
@@ -15,6 +16,8 @@
 # Tests:   Tests/*.cpp -> <target>Tests, registered with CTest one entry per test
 #          suite (see cmake/OrvelTestSuites.cmake for the suites that keep a process
 #          per case).
+#          TEST_ENVIRONMENT sets variables for every test of the module (a
+#          software renderer's settings, for example).
 # Benchmarks: Benchmarks/*.cpp -> <target>Benchmarks (only with ORVEL_BUILD_BENCHMARKS).
 # PUBLIC_HEADERS (relative to the folder, wildcards allowed) are the headers
 # modules above may include; FRIENDS (relative to the root) are the files of
@@ -62,15 +65,16 @@ endfunction()
 # A test executable: the test build options, the shared precompiled header, and
 # its suites registered with CTest once it is built.
 function(orvel_test_executable exe labels)
+  set(environment "${ARGN}")
   orvel_executable(${exe})
   target_compile_options(${exe} PRIVATE ${ORVEL_TEST_COMPILE_OPTIONS})
   target_link_options(${exe} PRIVATE -no-pie)
   target_precompile_headers(${exe} REUSE_FROM OrvelTestPch)
-  orvel_register_test_suites(${exe} "${labels}")
+  orvel_register_test_suites(${exe} "${labels}" "${environment}")
 endfunction()
 
 function(orvel_module)
-  cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS;EXCLUDE;PUBLIC_HEADERS;FRIENDS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS;EXCLUDE;PUBLIC_HEADERS;FRIENDS;TEST_ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/(Tests|Benchmarks|Stubs|TestSupport)/")
@@ -109,7 +113,7 @@ function(orvel_module)
         set(exe ${M_NAME}${kind}Tests)
         add_executable(${exe} ${files})
         target_link_libraries(${exe} PRIVATE ${M_NAME} ${M_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-        orvel_test_executable(${exe} "${labels}")
+        orvel_test_executable(${exe} "${labels}" ${M_TEST_ENVIRONMENT})
       endif()
     endforeach()
   endif()

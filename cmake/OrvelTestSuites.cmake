@@ -10,7 +10,9 @@
 
 set(ORVEL_LIST_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/OrvelListTestSuites.cmake)
 
+# Further arguments: VAR=value settings for every entry's environment.
 function(orvel_register_test_suites exe labels)
+  list(JOIN ARGN "|" environment)
   set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake")
   add_custom_command(TARGET ${exe} POST_BUILD
@@ -18,6 +20,7 @@ function(orvel_register_test_suites exe labels)
       -D "TEST_EXECUTABLE=$<TARGET_FILE:${exe}>"
       -D "TEST_PREFIX=${exe}"
       -D "TEST_LABELS=${labels}"
+      -D "TEST_ENVIRONMENT=${environment}"
       -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
       -D "SUITES_FILE=${suites_file}"
       -P ${ORVEL_LIST_TEST_SUITES_SCRIPT}

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 
 namespace
 {
@@ -32,7 +33,10 @@ void NoteName(PropertyNamesSet* names, FastPropertyName name, int size)
         names->valueSize += size;
 }
 
-GpuProgramFactory s_Factories[kGpuProgramKindCount] = {};
+// The makers that come with the engine: GLSL ES programs for both GLES kinds.
+const GpuProgramFactory kDefaultFactories[kGpuProgramKindCount] = {CreateGlslGpuProgramGLES, CreateGlslGpuProgramGLES,
+                                                                   nullptr};
+GpuProgramFactory s_Factories[kGpuProgramKindCount] = {CreateGlslGpuProgramGLES, CreateGlslGpuProgramGLES, nullptr};
 
 bool StartsWith(const char* text, const char* prefix)
 {
@@ -324,7 +328,7 @@ std::vector<std::string>& GpuProgramCreateStatus::GetErrors()
 
 void SetGpuProgramFactory(GpuProgramKind kind, GpuProgramFactory factory)
 {
-    s_Factories[kind] = factory;
+    s_Factories[kind] = factory != nullptr ? factory : kDefaultFactories[kind];
 }
 
 GpuProgram* CreateGpuProgramForRenderer(int renderer, const char* source, GpuProgramCreateStatus& status)

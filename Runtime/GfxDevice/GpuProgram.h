@@ -177,8 +177,9 @@ private:
     std::unique_ptr<ChannelAssigns> m_ChannelAssigns;
 };
 
-// Makers of the programs of a renderer kind, installed by the device code of
-// that kind; without one, texts of that kind give no program.
+// Makers of the programs of a renderer kind. Both GLES kinds start with the
+// GLSL ES program maker; another maker replaces it, and null puts the
+// engine's own back (none for Metal: its texts then give no program).
 enum GpuProgramKind
 {
     kGpuProgramKindGLES = 0,  // "!!GLES" on renderers 8 and 10

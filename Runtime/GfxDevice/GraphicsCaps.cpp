@@ -1,7 +1,58 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include <cstring>
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+
+GraphicsCapabilities::GraphicsCapabilities()
+{
+    for (int i = 0; i < kTextureFormatCount; ++i)
+        supportsTextureFormat[i] = i <= 14;
+    for (int i = 0; i < kRenderTextureFormatCount; ++i)
+        supportsRenderTextureFormat[i] = i == 7 || i == 9;
+}
 
 GraphicsCapabilities& GetGraphicsCaps()
 {
     static GraphicsCapabilities s_Caps;
     return s_Caps;
+}
+
+bool FindGLExtensionToken(const char* extensions, const char* name)
+{
+    if (name == nullptr || *name == '\0' || std::strchr(name, ' ') != nullptr || extensions == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* found = std::strstr(extensions, name); found != nullptr; found = std::strstr(found + 1, name))
+    {
+        const bool startsToken = found == extensions || found[-1] == ' ';
+        const char after = found[length];
+        if (startsToken && (after == ' ' || after == '\0'))
+            return true;
+    }
+    return false;
+}
+
+namespace
+{
+// A copy: the driver's text lives only as long as its context.
+std::string s_ExtensionString;
+bool s_HaveExtensionString = false;
+} // namespace
+
+bool HasGLExtension(const char* name)
+{
+    if (!s_HaveExtensionString)
+    {
+        const char* text = GLGetStringOrNull(0x1F03 /* GL_EXTENSIONS */);
+        if (text == nullptr)
+            return false;
+        s_ExtensionString = text;
+        s_HaveExtensionString = true;
+    }
+    return FindGLExtensionToken(s_ExtensionString.c_str(), name);
+}
+
+void ResetGLExtensionCache()
+{
+    s_ExtensionString.clear();
+    s_HaveExtensionString = false;
 }

@@ -164,5 +164,6 @@ int main(int argc, char** argv)
     return TestSupport::RunBenchmarksWithRatios(argc, argv, {
         {"PrepareValues 20 vectors, 4 matrices, 2 textures / memcpy (target <= 6)", "BM_PrepareValues", "BM_PrepareValuesMemcpyBaseline"},
         {"100 meshes through DynamicBatchMesh / plain loop (target <= 1.3)", "BM_DynamicBatchMesh", "BM_DynamicBatchPlainLoopBaseline"},
+        {"ApplyGLSLProgram, 30 unchanged uniforms / 30 glUniform4fv (target <= 0.2, 0 GL calls)", "BM_ApplyGLSLProgramUnchanged", "BM_RawUniform4fvBaseline"},
     });
 }
