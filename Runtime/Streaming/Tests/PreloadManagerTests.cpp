@@ -312,12 +312,16 @@ TEST_F(PreloadManagerTest, TheIntegrationBudgetFollowsTheLoadingThreadsPriority)
         EXPECT_FLOAT_EQ(PreloadManager::IntegrationBudgetSeconds(c.priority), c.seconds) << "priority " << c.priority;
 }
 
-TEST_F(PreloadManagerTest, WorkFinishedOnTheLoadingThreadCallsBackOnTheMainThreadInALaterStep)
+TEST_F(PreloadManagerTest, WorkFinishedOnTheLoadingThreadCallsBackOnlyInAMainThreadStep)
 {
     RecordingOperation& operation = Queue({"background"});
+    // The step that starts the thread may already find the work finished
+    // (a fast thread); between steps no callback may run.
     m_Manager->UpdateOnMainThread();
+    const size_t callbacksAfterFirstStep = m_Log.EventsStartingWith("callback").size();
     ASSERT_TRUE(TestSupport::WaitUntil([&] { return operation.HasFinished() && !m_Manager->IsBusy(); }));
-    EXPECT_TRUE(m_Log.EventsStartingWith("callback").empty()) << "callbacks wait for a main-thread step";
+    EXPECT_EQ(m_Log.EventsStartingWith("callback").size(), callbacksAfterFirstStep)
+        << "callbacks wait for a main-thread step";
 
     m_Manager->UpdateOnMainThread();
     EXPECT_EQ(m_Log.Events(), (std::vector<std::string>{"run background", "callback background", "cleanup background"}));
