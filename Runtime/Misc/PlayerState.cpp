@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageIdentifier.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -17,6 +18,14 @@ int32_t s_PlayerState = kPlayerRunning;
 // -1 not decided yet, else whether the project data is newer than 2.6.1f3
 // (decided once per process).
 int s_FocusMessagesWanted = -1;
+
+// Each run of the engine starts running, with the focus decision to make.
+void ResetPlayerState()
+{
+    s_PlayerState = kPlayerRunning;
+    s_FocusMessagesWanted = -1;
+}
+RegisterStartupShutdown s_RegisterPlayerStateReset(&ResetPlayerState, nullptr, 0);
 
 void ResetCursor()
 {
