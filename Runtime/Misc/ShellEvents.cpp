@@ -65,8 +65,8 @@ void DeliverShellEvents()
         if (!s_Raised[event])
             continue;
         CallStaticScriptMethod(ScriptMethodFor(static_cast<ShellEvent>(event)));
-        // Cleared after the call: an event the script raises again while
-        // it runs is seen next frame, not lost.
+        // Cleared after the call, so the same event raised again while its
+        // script method runs is folded into this delivery.
         s_Raised[event] = false;
     }
     if (s_Raised[kShellEventRequestCompleted])
