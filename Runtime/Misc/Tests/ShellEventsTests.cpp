@@ -122,6 +122,7 @@ TEST_F(ShellEventsTest, AMissingScriptMethodIsSkippedAndItsFlagCleared)
 }
 
 int s_Cleanups = 0;
+void IgnoreCompletion(Object*, void*) {}
 void CountCleanup(void*)
 {
     ++s_Cleanups;
@@ -132,7 +133,7 @@ TEST_F(ShellEventsTest, ThePendingRequestCompletesOnlyWhenItsFlagIsRaised)
     int destroyed = 0;
     s_Cleanups = 0;
     auto* operation = new ProbeOperation(destroyed);
-    operation->SetCompletionCallback(nullptr, nullptr, nullptr, &CountCleanup);
+    operation->SetCompletionCallback(&IgnoreCompletion, nullptr, nullptr, &CountCleanup);
     SetPendingRequest(operation);
     operation->RemoveReference(); // the maker's reference: the request keeps its own
     EXPECT_EQ(destroyed, 0);
