@@ -1,4 +1,5 @@
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopVariants.h"
 #include <cmath>
 #include <ctime>
 #include "Platform/UIKit/ShellServices.h"
@@ -24,8 +25,8 @@
 #include "Runtime/Streaming/PreloadManager.h"
 
 // The per-phase tick totals cost two clock reads per timed group; building
-// with ORVEL_PLAYER_LOOP_PHASE_TIMING=0 leaves them out (the benchmark
-// compares both).
+// with ORVEL_PLAYER_LOOP_PHASE_TIMING=0 leaves them out of PlayerLoop
+// (PlayerLoopWithoutPhaseTiming always does; the benchmark compares both).
 #ifndef ORVEL_PLAYER_LOOP_PHASE_TIMING
 #define ORVEL_PLAYER_LOOP_PHASE_TIMING 1
 #endif
@@ -46,7 +47,6 @@ constexpr int32_t kDelayedCallsFixedStep = 1;
 constexpr int32_t kDelayedCallsAfterUpdate = 2;
 constexpr int32_t kDelayedCallsEndOfFrame = 32;
 
-#if ORVEL_PLAYER_LOOP_PHASE_TIMING
 // The host's monotonic tick counter, unconverted.
 inline uint64_t ReadHostTicks()
 {
@@ -55,7 +55,9 @@ inline uint64_t ReadHostTicks()
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
-// Adds the ticks of its scope to one total.
+// Adds the ticks of its scope to one total; without timing it is empty and
+// the compiler drops it.
+template<bool kTimed>
 class PhaseTimer
 {
 public:
@@ -68,13 +70,13 @@ private:
     uint64_t& m_Total;
     uint64_t m_Start;
 };
-#else
-class PhaseTimer
+
+template<>
+class PhaseTimer<false>
 {
 public:
     explicit PhaseTimer(uint64_t&) {}
 };
-#endif
 
 template<class Step, class... Args>
 inline void RunStep(Step step, Args... args)
@@ -140,6 +142,7 @@ void UpdateNetworkManagers()
     }
 }
 
+template<bool kTimed>
 void RunFixedSteps(TimeManager* time, const ModuleLoopHooks& hooks)
 {
     if (time == nullptr)
@@ -150,30 +153,29 @@ void RunFixedSteps(TimeManager* time, const ModuleLoopHooks& hooks)
             CallModuleLoopHook(hooks.physicsRestorePoses);
         AudioStepFixed();
         {
-            PhaseTimer timer(s_FrameTimes.fixedBehaviourTicks);
+            PhaseTimer<kTimed> timer(s_FrameTimes.fixedBehaviourTicks);
             GetFixedBehaviourManager().Update();
         }
         {
-            PhaseTimer timer(s_FrameTimes.animationTicks);
+            PhaseTimer<kTimed> timer(s_FrameTimes.animationTicks);
             CallModuleLoopHook(hooks.animatorFixedPrePass);
             CallModuleLoopHook(hooks.clipAnimationUpdate);
         }
         {
-            PhaseTimer timer(s_FrameTimes.physicsTicks);
+            PhaseTimer<kTimed> timer(s_FrameTimes.physicsTicks);
             CallModuleLoopHook(hooks.physicsFixedStep);
             CallModuleLoopHook(hooks.physics2DFixedStep);
         }
         CallModuleLoopHook(hooks.animatorFixedPostPass);
         {
-            PhaseTimer timer(s_FrameTimes.delayedCallTicks);
+            PhaseTimer<kTimed> timer(s_FrameTimes.delayedCallTicks);
             RunDelayedCalls(kDelayedCallsFixedStep);
         }
         ++s_FrameTimes.fixedStepCount;
     }
 }
-} // namespace
-
-bool PlayerLoop()
+template<bool kTimed>
+bool RunPlayerLoop()
 {
     if (s_InsideFrame)
     {
@@ -209,14 +211,14 @@ bool PlayerLoop()
     if (input != nullptr)
         input->ProcessInput();
     {
-        PhaseTimer timer(s_FrameTimes.delayedCallTicks);
+        PhaseTimer<kTimed> timer(s_FrameTimes.delayedCallTicks);
         RunDelayedCalls(kDelayedCallsFrameStart);
     }
     if (time != nullptr && std::fabs(time->GetTimeScale()) < kStoppedTimeScale)
         CallModuleLoopHook(hooks.physicsRefreshWhileStopped);
     DeliverShellEvents();
 
-    RunFixedSteps(time, hooks);
+    RunFixedSteps<kTimed>(time, hooks);
     CallModuleLoopHook(hooks.physicsInterpolate);
     CallModuleLoopHook(hooks.physics2DInterpolate);
 
@@ -224,15 +226,15 @@ bool PlayerLoop()
     SendScriptMouseEvents(steps);
     CallModuleLoopHook(hooks.navigationUpdate);
     {
-        PhaseTimer timer(s_FrameTimes.scriptTicks);
+        PhaseTimer<kTimed> timer(s_FrameTimes.scriptTicks);
         GetBehaviourManager().Update();
     }
     {
-        PhaseTimer timer(s_FrameTimes.delayedCallTicks);
+        PhaseTimer<kTimed> timer(s_FrameTimes.delayedCallTicks);
         RunDelayedCalls(kDelayedCallsAfterUpdate);
     }
     {
-        PhaseTimer timer(s_FrameTimes.animationTicks);
+        PhaseTimer<kTimed> timer(s_FrameTimes.animationTicks);
         CallModuleLoopHook(hooks.animatorFramePrePass);
         CallModuleLoopHook(hooks.clipAnimationUpdate);
         CallModuleLoopHook(hooks.animatorFramePostPass);
@@ -240,11 +242,11 @@ bool PlayerLoop()
     UpdateNetworkManagers();
     RunStep(steps.startParticleFrameUpdates);
     {
-        PhaseTimer timer(s_FrameTimes.scriptTicks);
+        PhaseTimer<kTimed> timer(s_FrameTimes.scriptTicks);
         GetLateBehaviourManager().Update();
     }
     {
-        PhaseTimer timer(s_FrameTimes.delayedCallTicks);
+        PhaseTimer<kTimed> timer(s_FrameTimes.delayedCallTicks);
         RunDelayedCalls(kDelayedCallsAfterUpdate);
     }
     AudioStepFrame();
@@ -254,7 +256,7 @@ bool PlayerLoop()
     RunStep(steps.finishParticleFrameUpdates);
     RunStep(steps.updateAllRenderers);
     {
-        PhaseTimer timer(s_FrameTimes.skinningTicks);
+        PhaseTimer<kTimed> timer(s_FrameTimes.skinningTicks);
         if (DeviceCanBeginFrame(device))
             RunStep(steps.skinAllRegistered);
     }
@@ -272,7 +274,7 @@ bool PlayerLoop()
         // present: the next frame's present carries it.
         uint64_t renderTicks = 0;
         {
-            PhaseTimer timer(renderTicks);
+            PhaseTimer<kTimed> timer(renderTicks);
             RenderFrame(false);
             RunDelayedCalls(kDelayedCallsEndOfFrame);
             if (device != nullptr)
@@ -295,6 +297,18 @@ bool PlayerLoop()
     if (device != nullptr)
         device->ResetFrameStats();
     return true;
+}
+
+} // namespace
+
+bool PlayerLoop()
+{
+    return RunPlayerLoop<ORVEL_PLAYER_LOOP_PHASE_TIMING != 0>();
+}
+
+bool PlayerLoopWithoutPhaseTiming()
+{
+    return RunPlayerLoop<false>();
 }
 
 void RenderFrame(bool presentNow)
