@@ -19,6 +19,7 @@
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/Screenshot.h"
 #include "Runtime/Misc/ShellEvents.h"
 #include "Runtime/Misc/TouchTable.h"
 #include "Runtime/Graphics/GfxDeviceRendering.h"
@@ -258,6 +259,16 @@ void EngineNotifyOrientationChanged()
 int32_t EngineSelectedRenderingAPI()
 {
     return OrvelSelectedRenderingAPI();
+}
+
+void EngineCaptureScreenshot()
+{
+    CompletePendingScreenshot();
+}
+
+int32_t EngineIsScreenshotPending()
+{
+    return IsScreenshotPending() ? 1 : 0;
 }
 
 void* EngineActivateDisplay()

@@ -69,6 +69,10 @@ void EngineSetSurfaceSizeAndOrientation(uint32_t width, uint32_t height, int32_t
 // Waits until the device has finished its submitted work.
 void EngineNotifyOrientationChanged();
 int32_t EngineSelectedRenderingAPI();
+// The shell's present path: whether a screenshot is pending, and its
+// capture with the frame's render target current.
+int32_t EngineIsScreenshotPending();
+void EngineCaptureScreenshot();
 // Scripts' display activation: nothing on this platform.
 void* EngineActivateDisplay();
 // No secondary display has a surface here.

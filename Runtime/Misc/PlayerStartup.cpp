@@ -11,6 +11,7 @@
 #include "Runtime/Misc/HardwareReport.h"
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Misc/Screenshot.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/TouchTable.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
@@ -114,6 +115,7 @@ bool ShutdownPlayer(bool unload, bool force)
     DestroyPreloadManager();
     PlayerPrefs::Save();
     ShutdownInputStores();
+    WaitForScreenshotWorker();
     if (unload)
         ShutDownEngineServices();
     SetCompleteLevelLoadFunction(nullptr);

@@ -52,6 +52,28 @@ public:
     // Where the frame steps above are noted, when set.
     void (*m_Journal)(const char* step) = nullptr;
 
+    // Read-backs: pixel (x, y) of the rectangle is (x, y, number of this
+    // read-back, 255), each byte modulo 256, so a test sees which read-back
+    // filled which pixel; the m_RefusedCapture-th read-back (1-based) fails.
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override
+    {
+        ++m_Captures;
+        if (m_Captures == m_RefusedCapture)
+            return false;
+        for (int row = 0; row < height; ++row)
+        {
+            for (int column = 0; column < width; ++column)
+            {
+                uint8_t* pixel = rgba + (static_cast<size_t>(row) * width + column) * 4;
+                pixel[0] = static_cast<uint8_t>(x + column);
+                pixel[1] = static_cast<uint8_t>(y + row);
+                pixel[2] = static_cast<uint8_t>(m_Captures);
+                pixel[3] = 255;
+            }
+        }
+        return true;
+    }
+
     void SetCanBeginFrame(bool can) { m_CanBeginFrame = can; }
     void SetRecovers(bool recovers) { m_Recovers = recovers; }
 
@@ -60,6 +82,8 @@ public:
     int m_Presents = 0;
     int m_RecoveryAttempts = 0;
     int m_FrameStatResets = 0;
+    int m_Captures = 0;
+    int m_RefusedCapture = 0; // 0: none
     // The size the shell's main display reported at creation.
     int32_t m_DisplayWidth = 0;
     int32_t m_DisplayHeight = 0;
