@@ -187,6 +187,9 @@ protected:
     {
         FakeShell::Instance().Reset();
         std::vector<std::string>().swap(Journal());
+        // Given back while the engine's allocators still run.
+        std::vector<uint64_t>().swap(m_Presents.renderTicks);
+        std::vector<int32_t>().swap(m_Presents.fixedStepCounts);
         IAudio::Set(nullptr);
         SetActiveGfxDevice(nullptr);
         delete m_Device;

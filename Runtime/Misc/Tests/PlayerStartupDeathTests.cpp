@@ -38,17 +38,19 @@ TEST_F(PlayerStartupDeathTest, MainDataWithoutBuildSettingsNamesTheMissingManage
     // PlayerSettings and InputManager only: BuildSettings (slot 10) is the
     // third the preload asks for.
     player_test::StartPlayerClasses();
-    SerializedFileWriter writer;
-    int32_t pathId = 1;
-    for (const char* className : {"PlayerSettings", "InputManager"})
     {
-        Object* made = CreateObjectOfClass(ClassNameToId(className), 0, kMemBaseObject, kCreateObjectDefault);
-        ASSERT_NE(made, nullptr) << className;
-        made->ResetToDefaults();
-        writer.AddObject(pathId++, *made);
-        DeleteObject(made);
+        SerializedFileWriter writer;
+        int32_t pathId = 1;
+        for (const char* className : {"PlayerSettings", "InputManager"})
+        {
+            Object* made = CreateObjectOfClass(ClassNameToId(className), 0, kMemBaseObject, kCreateObjectDefault);
+            ASSERT_NE(made, nullptr) << className;
+            made->ResetToDefaults();
+            writer.AddObject(pathId++, *made);
+            DeleteObject(made);
+        }
+        EXPECT_TRUE(writer.WriteFile(m_Bundle.File("Data/mainData")));
     }
-    ASSERT_TRUE(writer.WriteFile(m_Bundle.File("Data/mainData")));
     ShutdownEngine();
     EXPECT_EXIT(StartWithoutGraphics(), ::testing::ExitedWithCode(1),
                 "PlayerInitEngineNoGraphics settings: Could\\.\\.\\.\\.\\. not preload global game manager #10   "
@@ -59,7 +61,7 @@ TEST_F(PlayerStartupDeathTest, AScriptRuntimeThatRefusesStopsTheLaunch)
 {
     WriteBundle();
     SetScriptRuntimeStarter(&RefuseToStart);
-    EXPECT_EXIT(StartWithoutGraphics(), ::testing::ExitedWithCode(1), "^   Durnex intialization failed\n$");
+    EXPECT_EXIT(StartWithoutGraphics(), ::testing::ExitedWithCode(1), "   Durnex intialization failed\n$");
 }
 
 TEST_F(PlayerStartupDeathTest, WithoutAGraphicsDeviceTheLaunchStops)

@@ -55,9 +55,18 @@ inline bool& CancelQuitWhenHeard()
     static bool s_Cancel = false;
     return s_Cancel;
 }
+// Cleared: messages are not recorded (while the engine run that would own
+// the records ends).
+inline bool& RecordingMessages()
+{
+    static bool s_Recording = true;
+    return s_Recording;
+}
 template<const MessageIdentifier* kMessage>
 void RecordHeard(Object* receiver, int, MessageData& data)
 {
+    if (!RecordingMessages())
+        return;
     const int argument = kMessage->parameter == MessageIdentifier::kNoParameter     ? -1
                          : kMessage->parameter == MessageIdentifier::kBoolParameter ? (data.GetBool() ? 1 : 0)
                                                                                     : data.GetInt();
@@ -76,10 +85,15 @@ protected:
         FakeShell::Instance().Reset();
         ASSERT_TRUE(CreateDirectoryRecursive(m_Bundle.File("Data")));
     }
+    // What the engine run allocated for the records goes back before its
+    // allocators do.
+    static void ReleaseRecords() { std::vector<HeardMessage>().swap(HeardMessages()); }
+
     void TearDown() override
     {
-        std::vector<HeardMessage>().swap(HeardMessages());
+        ReleaseRecords();
         CancelQuitWhenHeard() = false;
+        RecordingMessages() = true;
         SetScriptRuntimeStarter(nullptr);
         engine_test::FakeGfxDevice::RemoveFactory();
         FakeShell::Instance().Reset();
@@ -90,6 +104,7 @@ protected:
     void WriteBundle()
     {
         StartPlayerClasses();
+        {
         DataFolderDescription description;
         DataFolderScene first;
         first.path = "Assets/Scenes/Title.scene";
@@ -107,6 +122,7 @@ protected:
         {
             const TestSupport::LogCapture writing;
             EXPECT_TRUE(WriteDataFolder(DataFolder(), description));
+        }
         }
         ShutdownEngine();
     }

@@ -61,6 +61,7 @@ protected:
         if (!m_ShutDown)
             ShutdownPlayer(true, true);
         FakeGfxDevice::DestroyActive();
+        ReleaseRecords();
         ShutdownRuntime();
         PlayerBundleTest::TearDown();
     }
@@ -249,6 +250,11 @@ TEST_F(PlayerStartupTest, TheShellGetsTheRenderingSizeItAskedFor)
 
 TEST_F(PlayerStartupTest, EngineShutdownTakesThePlayerDown)
 {
+    // The device was made by this engine run: it goes while the run's
+    // allocators are there.
+    FakeGfxDevice::DestroyActive();
+    ReleaseRecords();
+    player_test::RecordingMessages() = false;
     EngineShutdown();
     m_ShutDown = true;
     EXPECT_EQ(PersistentManagerInstance(), nullptr);
