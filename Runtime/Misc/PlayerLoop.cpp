@@ -2,6 +2,9 @@
 #include "Runtime/Misc/PlayerLoopVariants.h"
 #include <cmath>
 #include <ctime>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 #include "Platform/UIKit/ShellServices.h"
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
@@ -47,12 +50,18 @@ constexpr int32_t kDelayedCallsFixedStep = 1;
 constexpr int32_t kDelayedCallsAfterUpdate = 2;
 constexpr int32_t kDelayedCallsEndOfFrame = 32;
 
-// The host's monotonic tick counter, unconverted.
+// The host's raw tick counter, unconverted (totals are only compared with
+// each other): the time-stamp counter where the processor has one, which
+// costs a few cycles, else the monotonic clock.
 inline uint64_t ReadHostTicks()
 {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+#endif
 }
 
 // Adds the ticks of its scope to one total; without timing it is empty and
@@ -76,6 +85,31 @@ class PhaseTimer<false>
 {
 public:
     explicit PhaseTimer(uint64_t&) {}
+};
+
+// Times groups that follow each other with one clock read between them:
+// each lap adds the ticks since the previous read to its total.
+template<bool kTimed>
+class PhaseLaps
+{
+public:
+    PhaseLaps() : m_Last(ReadHostTicks()) {}
+    void Lap(uint64_t& total)
+    {
+        const uint64_t now = ReadHostTicks();
+        total += now - m_Last;
+        m_Last = now;
+    }
+
+private:
+    uint64_t m_Last;
+};
+
+template<>
+class PhaseLaps<false>
+{
+public:
+    void Lap(uint64_t&) {}
 };
 
 template<class Step, class... Args>
@@ -153,18 +187,15 @@ void RunFixedSteps(TimeManager* time, const ModuleLoopHooks& hooks)
             CallModuleLoopHook(hooks.physicsRestorePoses);
         AudioStepFixed();
         {
-            PhaseTimer<kTimed> timer(s_FrameTimes.fixedBehaviourTicks);
+            PhaseLaps<kTimed> laps;
             GetFixedBehaviourManager().Update();
-        }
-        {
-            PhaseTimer<kTimed> timer(s_FrameTimes.animationTicks);
+            laps.Lap(s_FrameTimes.fixedBehaviourTicks);
             CallModuleLoopHook(hooks.animatorFixedPrePass);
             CallModuleLoopHook(hooks.clipAnimationUpdate);
-        }
-        {
-            PhaseTimer<kTimed> timer(s_FrameTimes.physicsTicks);
+            laps.Lap(s_FrameTimes.animationTicks);
             CallModuleLoopHook(hooks.physicsFixedStep);
             CallModuleLoopHook(hooks.physics2DFixedStep);
+            laps.Lap(s_FrameTimes.physicsTicks);
         }
         CallModuleLoopHook(hooks.animatorFixedPostPass);
         {
@@ -226,28 +257,24 @@ bool RunPlayerLoop()
     SendScriptMouseEvents(steps);
     CallModuleLoopHook(hooks.navigationUpdate);
     {
-        PhaseTimer<kTimed> timer(s_FrameTimes.scriptTicks);
+        PhaseLaps<kTimed> laps;
         GetBehaviourManager().Update();
-    }
-    {
-        PhaseTimer<kTimed> timer(s_FrameTimes.delayedCallTicks);
+        laps.Lap(s_FrameTimes.scriptTicks);
         RunDelayedCalls(kDelayedCallsAfterUpdate);
-    }
-    {
-        PhaseTimer<kTimed> timer(s_FrameTimes.animationTicks);
+        laps.Lap(s_FrameTimes.delayedCallTicks);
         CallModuleLoopHook(hooks.animatorFramePrePass);
         CallModuleLoopHook(hooks.clipAnimationUpdate);
         CallModuleLoopHook(hooks.animatorFramePostPass);
+        laps.Lap(s_FrameTimes.animationTicks);
     }
     UpdateNetworkManagers();
     RunStep(steps.startParticleFrameUpdates);
     {
-        PhaseTimer<kTimed> timer(s_FrameTimes.scriptTicks);
+        PhaseLaps<kTimed> laps;
         GetLateBehaviourManager().Update();
-    }
-    {
-        PhaseTimer<kTimed> timer(s_FrameTimes.delayedCallTicks);
+        laps.Lap(s_FrameTimes.scriptTicks);
         RunDelayedCalls(kDelayedCallsAfterUpdate);
+        laps.Lap(s_FrameTimes.delayedCallTicks);
     }
     AudioStepFrame();
     RunStep(steps.updateLegacyParticleEmitters);
