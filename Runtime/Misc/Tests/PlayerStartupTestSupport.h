@@ -105,24 +105,25 @@ protected:
     {
         StartPlayerClasses();
         {
-        DataFolderDescription description;
-        DataFolderScene first;
-        first.path = "Assets/Scenes/Title.scene";
-        first.gameObjects = {{"Camera", -1, Vector3f(0.0f, 0.0f, -10.0f), {}, true},
-                             {"Hero", -1, Vector3f(1.0f, 0.0f, 0.0f), {}, true}};
-        DataFolderScene forest;
-        forest.path = "Assets/Scenes/Forest.scene";
-        forest.gameObjects = {{"Tree", -1, Vector3f(2.0f, 0.0f, 0.0f), {}, true}};
-        DataFolderScene menu;
-        menu.path = "Assets/Scenes/Menu.scene";
-        menu.gameObjects = {{"Button", -1, Vector3f(0.0f, 0.0f, 0.0f), {}, true}};
-        DataFolderScene cave;
-        cave.path = "Assets/Scenes/Cave.scene";
-        description.scenes = {first, forest, menu, cave};
-        {
-            const TestSupport::LogCapture writing;
-            EXPECT_TRUE(WriteDataFolder(DataFolder(), description));
-        }
+            // Released before the engine run that allocated it ends.
+            DataFolderDescription description;
+            DataFolderScene first;
+            first.path = "Assets/Scenes/Title.scene";
+            first.gameObjects = {{"Camera", -1, Vector3f(0.0f, 0.0f, -10.0f), {}, true},
+                                 {"Hero", -1, Vector3f(1.0f, 0.0f, 0.0f), {}, true}};
+            DataFolderScene forest;
+            forest.path = "Assets/Scenes/Forest.scene";
+            forest.gameObjects = {{"Tree", -1, Vector3f(2.0f, 0.0f, 0.0f), {}, true}};
+            DataFolderScene menu;
+            menu.path = "Assets/Scenes/Menu.scene";
+            menu.gameObjects = {{"Button", -1, Vector3f(0.0f, 0.0f, 0.0f), {}, true}};
+            DataFolderScene cave;
+            cave.path = "Assets/Scenes/Cave.scene";
+            description.scenes = {first, forest, menu, cave};
+            {
+                const TestSupport::LogCapture writing;
+                EXPECT_TRUE(WriteDataFolder(DataFolder(), description));
+            }
         }
         ShutdownEngine();
     }

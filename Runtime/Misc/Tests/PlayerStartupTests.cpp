@@ -15,6 +15,7 @@
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/TouchTable.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
 #include "Runtime/Misc/Tests/SettingsStreams.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
@@ -103,7 +104,12 @@ TEST_F(PlayerStartupTest, PausingTwiceTellsTheScriptsOnceAndStopsTheFrames)
     ChangePlayerState(kPlayerTransitional);
     EXPECT_EQ(PlayerState(), kPlayerPaused);
 
-    // Paused, no frame runs and a raised quit request is not looked at.
+    // Paused, input is not polled (the touch phases stay as they were) ...
+    const uint32_t inputFrame = GetInputFrameNumber();
+    EnginePollInput();
+    EXPECT_EQ(FakeShell::Instance().CountCalls("OrvelPollGyroAndMotion"), 0);
+    EXPECT_EQ(GetInputFrameNumber(), inputFrame);
+    // ... no frame runs and a raised quit request is not looked at.
     InputManager::Get()->RequestQuit();
     const int before = RenderedFrames();
     EngineRunFrame();
@@ -116,6 +122,9 @@ TEST_F(PlayerStartupTest, PausingTwiceTellsTheScriptsOnceAndStopsTheFrames)
     HeardMessages().clear();
     EngineSetPaused(0);
     EXPECT_EQ(EngineIsPaused(), 0);
+    EnginePollInput();
+    EXPECT_EQ(FakeShell::Instance().CountCalls("OrvelPollGyroAndMotion"), 1);
+    EXPECT_EQ(GetInputFrameNumber(), inputFrame + 1);
     EXPECT_EQ(CountHeard("OnApplicationPause"), 2u);
     EXPECT_EQ(HeardMessages().front().argument, 0);
 
