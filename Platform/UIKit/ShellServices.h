@@ -1,11 +1,34 @@
 #pragma once
+#include <cstdint>
 // Services the application shell provides to the engine. The shell defines
-// these functions; the engine only declares and calls them.
+// these functions; the engine only declares and calls them. Booleans cross
+// as 32-bit integers (0 or 1).
 
 class UIView;
+// The engine's per-frame record handed over with every present; the shell
+// only passes it on.
+struct OrvelFrameStats;
 
 // The application's main engine view; null before the shell made it.
 UIView* OrvelGetMainView();
 // Reads the connected game controllers into the input manager, once per
 // polled frame.
 void OrvelPollGameControllers();
+
+// The graphics device exists: the shell creates its rendering surfaces.
+void OrvelNotifyGfxInited();
+// The engine finished a frame: the shell presents the main display.
+void OrvelNotifyPresent(const OrvelFrameStats* stats);
+// Scripts changed the target frame rate: the shell re-times its display link.
+void OrvelNotifyFramerateChange(int32_t targetFrameRate);
+// Has the main display create its rendering surfaces at the size the engine
+// is told to ask for, makes the rendering context current (unless Metal) and
+// gives that size back.
+void OrvelInitMainDisplayRendering(int32_t* width, int32_t* height);
+// The rendering API the shell chose: 0 none yet, 2 OpenGL ES 2.0,
+// 3 OpenGL ES 3.0, 4 Metal.
+int32_t OrvelSelectedRenderingAPI();
+// Starts the accelerometer updates.
+void OrvelStartMotionSensors();
+// Copies the latest gyroscope and motion values into the engine.
+void OrvelPollGyroAndMotion();

@@ -202,6 +202,8 @@ public:
     virtual void PresentToScreen() = 0;
     virtual void PresentFrame(const void* presentRegion) { PresentToScreen(); }
     virtual bool IsValidState() = 0;
+    // Whether a frame can be rendered now (false while the device is lost).
+    virtual bool CanBeginFrame() const { return true; }
     virtual bool RecoverFromInvalidState() { return true; }
     virtual void NotifyBackend() {}
     virtual void FinishRendering() = 0;

@@ -110,6 +110,8 @@ public:
 
     // Once set it stays set; the shell ends the process after the frame.
     void RequestQuit() { m_QuitRequested = true; }
+    // Scripts may clear the request while they hear "OnApplicationQuit".
+    void SetQuitRequested(bool requested) { m_QuitRequested = requested; }
     bool IsQuitRequested() const { return m_QuitRequested; }
     bool GetTouchesDriveMouseButtons() const { return m_TouchesDriveMouseButtons; }
 

@@ -1,5 +1,14 @@
 #include "Platform/UIKit/Stubs/FakeShell.h"
 
+namespace
+{
+const char* const kServiceNames[FakeShell::kServiceCount] = {
+    "OrvelGetMainView",       "OrvelPollGameControllers",      "OrvelNotifyGfxInited",
+    "OrvelNotifyPresent",     "OrvelNotifyFramerateChange",    "OrvelInitMainDisplayRendering",
+    "OrvelSelectedRenderingAPI", "OrvelStartMotionSensors",    "OrvelPollGyroAndMotion",
+};
+} // namespace
+
 FakeShell& FakeShell::Instance()
 {
     static FakeShell s_Shell;
@@ -8,10 +17,11 @@ FakeShell& FakeShell::Instance()
 
 int FakeShell::CountCalls(const std::string& name) const
 {
-    if (name == "OrvelGetMainView")
-        return CountCalls(kGetMainView);
-    if (name == "OrvelPollGameControllers")
-        return CountCalls(kPollGameControllers);
+    for (int service = 0; service < kServiceCount; ++service)
+    {
+        if (name == kServiceNames[service])
+            return CountCalls(static_cast<Service>(service));
+    }
     return 0;
 }
 
@@ -25,4 +35,52 @@ UIView* OrvelGetMainView()
 void OrvelPollGameControllers()
 {
     FakeShell::Instance().Record(FakeShell::kPollGameControllers);
+}
+
+void OrvelNotifyGfxInited()
+{
+    FakeShell& shell = FakeShell::Instance();
+    shell.Record(FakeShell::kNotifyGfxInited);
+    shell.HandleGfxInited();
+}
+
+void OrvelNotifyPresent(const OrvelFrameStats* stats)
+{
+    FakeShell& shell = FakeShell::Instance();
+    shell.Record(FakeShell::kNotifyPresent);
+    shell.ObservePresent(stats);
+}
+
+void OrvelNotifyFramerateChange(int32_t targetFrameRate)
+{
+    FakeShell& shell = FakeShell::Instance();
+    shell.Record(FakeShell::kNotifyFramerateChange);
+    shell.StoreFramerate(targetFrameRate);
+}
+
+void OrvelInitMainDisplayRendering(int32_t* width, int32_t* height)
+{
+    FakeShell& shell = FakeShell::Instance();
+    shell.Record(FakeShell::kInitMainDisplayRendering);
+    if (width != nullptr)
+        *width = shell.MainDisplayWidth();
+    if (height != nullptr)
+        *height = shell.MainDisplayHeight();
+}
+
+int32_t OrvelSelectedRenderingAPI()
+{
+    FakeShell& shell = FakeShell::Instance();
+    shell.Record(FakeShell::kSelectedRenderingAPI);
+    return shell.SelectedRenderingAPI();
+}
+
+void OrvelStartMotionSensors()
+{
+    FakeShell::Instance().Record(FakeShell::kStartMotionSensors);
+}
+
+void OrvelPollGyroAndMotion()
+{
+    FakeShell::Instance().Record(FakeShell::kPollGyroAndMotion);
 }

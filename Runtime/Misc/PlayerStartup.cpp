@@ -1,0 +1,125 @@
+#include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Misc/EngineStartup.h"
+#include "Runtime/Misc/HardwareReport.h"
+#include "Runtime/Misc/LoadedLevel.h"
+#include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Misc/Screenshot.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/TouchTable.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Streaming/PreloadLevelOperation.h"
+#include "Runtime/Streaming/PreloadManager.h"
+
+namespace
+{
+constexpr const char* kMainDataFile = "mainData";
+constexpr const char* kFirstSharedAssetsFile = "sharedassets0.assets";
+constexpr double kFirstLevelWaitSeconds = 0.02;
+
+// The report's pending request (main thread only).
+WWW* s_HardwareReport = nullptr;
+
+void ClearClocks()
+{
+    if (TimeManager* time = TimeManager::Get())
+        time->ClearClock();
+}
+} // namespace
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath)
+{
+    if (!RegularFileExists(JoinPath(dataFolder, kMainDataFile)))
+    {
+        ConsolePrint("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    if (PersistentManagerInstance() == nullptr)
+        CreatePathNamePersistentManager();
+    SetBaseDirectory(dataFolder);
+    RegisterDefaultResourcePaths(bundlePath);
+    if (!InitializeEngine())
+    {
+        ConsolePrint("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    // Replacing loads end in the player's own completion from now on.
+    SetCompleteLevelLoadFunction(&CompleteLevelLoad);
+    const std::string error = PreloadGlobalManagers(kMainDataFile);
+    if (!error.empty())
+    {
+        ConsolePrint("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        ConsolePrint("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    SendHardwareReport(s_HardwareReport);
+    const std::string error = PlayerLoadGlobalManagers(kMainDataFile);
+    if (!error.empty())
+    {
+        ConsolePrint("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void LoadFirstLevel()
+{
+    GetLoadedLevelState().Reset(0);
+    PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(
+        kMainDataFile, kFirstSharedAssetsFile, 0, LevelLoadMode::kFirstScene, true);
+    PreloadManager& preload = PreloadManagerInstance();
+    PersistentManager* persistent = PersistentManagerInstance();
+    do
+    {
+        preload.UpdateOnMainThread();
+        if (persistent == nullptr || !persistent->HasPendingIntegration())
+            SleepSeconds(kFirstLevelWaitSeconds);
+    } while (preload.IsBusy());
+    if (operation != nullptr)
+        operation->RemoveReference();
+    ClearClocks();
+}
+
+void LoadFirstScene()
+{
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    AwakeManagersAfterLevelLoad(queue);
+    LoadFirstLevel();
+    ClearClocks();
+}
+
+bool ShutdownPlayer(bool unload, bool force)
+{
+    SetPlayerStateDirectly(kPlayerPaused);
+    if (!RequestPlayerQuit(force))
+    {
+        SetPlayerStateDirectly(kPlayerRunning);
+        return false;
+    }
+    DestroyPreloadManager();
+    PlayerPrefs::Save();
+    ShutdownInputStores();
+    WaitForScreenshotWorker();
+    if (unload)
+        ShutDownEngineServices();
+    SetCompleteLevelLoadFunction(nullptr);
+    DestroyPersistentManager();
+    ReleaseHardwareReport(s_HardwareReport);
+    return true;
+}

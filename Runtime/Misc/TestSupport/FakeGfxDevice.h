@@ -1,0 +1,120 @@
+#pragma once
+// Stands in for the platform's graphics devices until they land: a null
+// device that counts its frames and presents, whose "can begin a frame" and
+// recovery answers a test sets, and which presents through the engine's
+// present entry point as every device of this system does. Installed as the
+// maker of the OpenGL ES 2.0 renderer, it asks the shell to set up the main
+// display's rendering on creation, as a GLES device does.
+#include "Platform/UIKit/ShellServices.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace engine_test
+{
+class FakeGfxDevice : public NullGfxDevice
+{
+public:
+    // The renderer whose creation it stands in for (OpenGL ES 2.0).
+    static constexpr int kRenderer = 8;
+
+    void BeginFrame() override
+    {
+        NullGfxDevice::BeginFrame();
+        ++m_BeginFrames;
+        Note("GfxDevice::BeginFrame");
+    }
+    void EndFrame() override
+    {
+        NullGfxDevice::EndFrame();
+        ++m_EndFrames;
+        Note("GfxDevice::EndFrame");
+    }
+    void PresentToScreen() override
+    {
+        ++m_Presents;
+        Note("GfxDevice::PresentToScreen");
+        EnginePresentFrame();
+    }
+    bool CanBeginFrame() const override { return m_CanBeginFrame; }
+    bool RecoverFromInvalidState() override
+    {
+        ++m_RecoveryAttempts;
+        return m_Recovers;
+    }
+    void ResetFrameStats() override
+    {
+        NullGfxDevice::ResetFrameStats();
+        ++m_FrameStatResets;
+        Note("GfxDevice::ResetFrameStats");
+    }
+
+    // Where the frame steps above are noted, when set.
+    void (*m_Journal)(const char* step) = nullptr;
+
+    // Read-backs: pixel (x, y) of the rectangle is (x, y, number of this
+    // read-back, 255), each byte modulo 256, so a test sees which read-back
+    // filled which pixel; the m_RefusedCapture-th read-back (1-based) fails.
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override
+    {
+        ++m_Captures;
+        if (m_Captures == m_RefusedCapture)
+            return false;
+        for (int row = 0; row < height; ++row)
+        {
+            for (int column = 0; column < width; ++column)
+            {
+                uint8_t* pixel = rgba + (static_cast<size_t>(row) * width + column) * 4;
+                pixel[0] = static_cast<uint8_t>(x + column);
+                pixel[1] = static_cast<uint8_t>(y + row);
+                pixel[2] = static_cast<uint8_t>(m_Captures);
+                pixel[3] = 255;
+            }
+        }
+        return true;
+    }
+
+    void SetCanBeginFrame(bool can) { m_CanBeginFrame = can; }
+    void SetRecovers(bool recovers) { m_Recovers = recovers; }
+
+    int m_BeginFrames = 0;
+    int m_EndFrames = 0;
+    int m_Presents = 0;
+    int m_RecoveryAttempts = 0;
+    int m_FrameStatResets = 0;
+    int m_Captures = 0;
+    int m_RefusedCapture = 0; // 0: none
+    // The size the shell's main display reported at creation.
+    int32_t m_DisplayWidth = 0;
+    int32_t m_DisplayHeight = 0;
+
+    // Installs the maker of renderer 8; InitializeGfxDevice then creates a
+    // fake device (the caller deletes it with DestroyActiveFakeGfxDevice).
+    static void InstallFactory() { SetGfxDeviceFactory(kRenderer, &Create); }
+    static void RemoveFactory() { SetGfxDeviceFactory(kRenderer, nullptr); }
+    static FakeGfxDevice* Active() { return dynamic_cast<FakeGfxDevice*>(GetActiveGfxDevice()); }
+    static void DestroyActive()
+    {
+        GfxDevice* device = GetActiveGfxDevice();
+        SetActiveGfxDevice(nullptr);
+        delete device;
+    }
+
+private:
+    void Note(const char* step) const
+    {
+        if (m_Journal != nullptr)
+            m_Journal(step);
+    }
+
+    static GfxDevice* Create(int)
+    {
+        FakeGfxDevice* device = new FakeGfxDevice();
+        OrvelInitMainDisplayRendering(&device->m_DisplayWidth, &device->m_DisplayHeight);
+        return device;
+    }
+
+    bool m_CanBeginFrame = true;
+    bool m_Recovers = false;
+};
+} // namespace engine_test

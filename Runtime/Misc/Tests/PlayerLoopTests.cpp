@@ -1,0 +1,346 @@
+// One player frame over the real time and input managers, with every module
+// hook, every not-yet-built subsystem step, the audio module and the
+// graphics device recording into one journal: the order of the frame, the
+// fixed-step rules, the stopped-time hook, re-entry, a lost device, and the
+// frame totals that travel with each present.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "Platform/UIKit/Stubs/FakeShell.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSteps.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
+#include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
+#include "Runtime/Streaming/PreloadManager.h"
+
+using engine_test::FakeGfxDevice;
+using player_test::MakeManager;
+using player_test::VirtualClock;
+
+namespace
+{
+std::vector<std::string>& Journal()
+{
+    static std::vector<std::string> s_Journal;
+    return s_Journal;
+}
+void Note(const char* step)
+{
+    Journal().emplace_back(step);
+}
+
+// One recording function per hook slot, named after the slot.
+#define RECORDING_HOOK(name) void name() { Note(#name); }
+RECORDING_HOOK(animatorFixedPostPass)
+RECORDING_HOOK(animatorFramePostPass)
+RECORDING_HOOK(animatorFramePrePass)
+RECORDING_HOOK(animatorFixedPrePass)
+RECORDING_HOOK(physicsFixedStep)
+RECORDING_HOOK(physicsInterpolate)
+RECORDING_HOOK(physicsRefreshWhileStopped)
+RECORDING_HOOK(clothStep)
+RECORDING_HOOK(physicsRestorePoses)
+RECORDING_HOOK(physics2DInterpolate)
+RECORDING_HOOK(physics2DFixedStep)
+RECORDING_HOOK(navigationUpdate)
+RECORDING_HOOK(clipAnimationUpdateA)
+RECORDING_HOOK(clipAnimationUpdate)
+RECORDING_HOOK(canvasWorldSpaceBatches)
+RECORDING_HOOK(canvasCameraSpaceBatches)
+RECORDING_HOOK(canvasDrawOverlays)
+RECORDING_HOOK(canvasFitScreenRects)
+RECORDING_HOOK(canvasCameraSpacePrepare)
+RECORDING_HOOK(canvasSendWillRender)
+RECORDING_HOOK(afterTimeUpdate)
+RECORDING_HOOK(updateProceduralTextures)
+RECORDING_HOOK(integrateStreamedArchives)
+RECORDING_HOOK(notifyInvisibleRenderers)
+RECORDING_HOOK(dispatchGUIInput)
+RECORDING_HOOK(startParticleFrameUpdates)
+RECORDING_HOOK(updateLegacyParticleEmitters)
+RECORDING_HOOK(finishParticleFrameUpdates)
+RECORDING_HOOK(updateAllRenderers)
+RECORDING_HOOK(skinAllRegistered)
+RECORDING_HOOK(renderTargetTextureCameras)
+RECORDING_HOOK(renderScreenCameras)
+RECORDING_HOOK(repaintGUI)
+RECORDING_HOOK(trimCullingLists)
+RECORDING_HOOK(dropHandledGUIEvents)
+RECORDING_HOOK(replaceFailedShaders)
+RECORDING_HOOK(deliverGameCenterEvent)
+#undef RECORDING_HOOK
+void collectUnusedTempRenderTextures(int frames)
+{
+    Journal().push_back("collectUnusedTempRenderTextures(" + std::to_string(frames) + ")");
+}
+void trimTextMeshCache(int frames)
+{
+    Journal().push_back("trimTextMeshCache(" + std::to_string(frames) + ")");
+}
+
+class RecordingAudio : public IAudio
+{
+public:
+    void PauseAll(bool pause) override { Note(pause ? "IAudio::PauseAll(true)" : "IAudio::PauseAll(false)"); }
+    void StepFixed() override { Note("IAudio::StepFixed"); }
+    void StepFrame() override { Note("IAudio::StepFrame"); }
+    void StopEveryVideoTexture() override { Note("IAudio::StopEveryVideoTexture"); }
+    void RefreshVideoTextures() override { Note("IAudio::RefreshVideoTextures"); }
+    void PauseEveryVideoTexture() override { Note("IAudio::PauseEveryVideoTexture"); }
+    void ReapplyAudioSettings() override { Note("IAudio::ReapplyAudioSettings"); }
+};
+
+void InstallEveryHook()
+{
+    ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    hooks = ModuleLoopHooks{&animatorFixedPostPass,    &animatorFramePostPass,   &animatorFramePrePass,
+                            &animatorFixedPrePass,     &physicsFixedStep,        &physicsInterpolate,
+                            &physicsRefreshWhileStopped, &clothStep,             &physicsRestorePoses,
+                            &physics2DInterpolate,     &physics2DFixedStep,      &navigationUpdate,
+                            &clipAnimationUpdateA,     &clipAnimationUpdate,     &canvasWorldSpaceBatches,
+                            &canvasCameraSpaceBatches, &canvasDrawOverlays,      &canvasFitScreenRects,
+                            &canvasCameraSpacePrepare, &canvasSendWillRender,    &afterTimeUpdate};
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
+    steps.updateProceduralTextures = &updateProceduralTextures;
+    steps.integrateStreamedArchives = &integrateStreamedArchives;
+    steps.notifyInvisibleRenderers = &notifyInvisibleRenderers;
+    steps.collectUnusedTempRenderTextures = &collectUnusedTempRenderTextures;
+    steps.trimTextMeshCache = &trimTextMeshCache;
+    steps.dispatchGUIInput = &dispatchGUIInput;
+    steps.startParticleFrameUpdates = &startParticleFrameUpdates;
+    steps.updateLegacyParticleEmitters = &updateLegacyParticleEmitters;
+    steps.finishParticleFrameUpdates = &finishParticleFrameUpdates;
+    steps.updateAllRenderers = &updateAllRenderers;
+    steps.skinAllRegistered = &skinAllRegistered;
+    steps.renderTargetTextureCameras = &renderTargetTextureCameras;
+    steps.renderScreenCameras = &renderScreenCameras;
+    steps.repaintGUI = &repaintGUI;
+    steps.trimCullingLists = &trimCullingLists;
+    steps.dropHandledGUIEvents = &dropHandledGUIEvents;
+    steps.replaceFailedShaders = &replaceFailedShaders;
+    steps.deliverGameCenterEvent = &deliverGameCenterEvent;
+}
+
+// Steps 1-37 of a frame that runs one fixed step.
+const std::vector<std::string> kFrameWithOneFixedStep = {
+    "updateProceduralTextures", "afterTimeUpdate", "integrateStreamedArchives", "notifyInvisibleRenderers",
+    "collectUnusedTempRenderTextures(15)", "trimTextMeshCache(5)", "canvasFitScreenRects",
+    // The fixed step.
+    "physicsRestorePoses", "IAudio::StepFixed", "animatorFixedPrePass", "clipAnimationUpdate", "physicsFixedStep",
+    "physics2DFixedStep", "animatorFixedPostPass",
+    // Interpolation, input, scripts, animation.
+    "physicsInterpolate", "physics2DInterpolate", "dispatchGUIInput", "navigationUpdate", "animatorFramePrePass",
+    "clipAnimationUpdate", "animatorFramePostPass", "startParticleFrameUpdates", "IAudio::StepFrame",
+    "updateLegacyParticleEmitters", "clothStep", "finishParticleFrameUpdates", "updateAllRenderers",
+    "skinAllRegistered", "IAudio::RefreshVideoTextures", "canvasCameraSpacePrepare", "canvasSendWillRender",
+    "canvasWorldSpaceBatches", "canvasCameraSpaceBatches",
+    // Rendering and presenting.
+    "GfxDevice::BeginFrame", "renderTargetTextureCameras", "renderScreenCameras", "canvasDrawOverlays", "repaintGUI",
+    "GfxDevice::EndFrame", "GfxDevice::PresentToScreen",
+    // End of frame.
+    "trimCullingLists", "dropHandledGUIEvents", "replaceFailedShaders", "deliverGameCenterEvent",
+    "GfxDevice::ResetFrameStats"};
+
+struct PresentRecord
+{
+    std::vector<uint64_t> renderTicks;
+    std::vector<int32_t> fixedStepCounts;
+};
+void RecordPresent(const OrvelFrameStats* stats, void* userData)
+{
+    auto* record = static_cast<PresentRecord*>(userData);
+    record->renderTicks.push_back(stats->frameTimes.renderTicks);
+    record->fixedStepCounts.push_back(stats->frameTimes.fixedStepCount);
+}
+
+class PlayerLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        player_test::StartPlayerClasses();
+        CreateScreenManager();
+        m_Time = MakeManager<TimeManager>(kTimeManagerSlot);
+        m_Input = MakeManager<InputManager>(kInputManagerSlot);
+        ASSERT_NE(m_Time, nullptr);
+        ASSERT_NE(m_Input, nullptr);
+        m_Device = new FakeGfxDevice();
+        m_Device->m_Journal = &Note;
+        SetActiveGfxDevice(m_Device);
+        IAudio::Set(&m_Audio);
+        FakeShell::Instance().Reset();
+        FakeShell::Instance().SetPresentObserver(&RecordPresent, &m_Presents);
+        Journal().clear();
+        // The first frame after the clocks were cleared moves no time.
+        m_Time->ClearClock();
+        ASSERT_TRUE(PlayerLoop());
+        Journal().clear();
+    }
+    void TearDown() override
+    {
+        FakeShell::Instance().Reset();
+        std::vector<std::string>().swap(Journal());
+        // Given back while the engine's allocators still run.
+        std::vector<uint64_t>().swap(m_Presents.renderTicks);
+        std::vector<int32_t>().swap(m_Presents.fixedStepCounts);
+        IAudio::Set(nullptr);
+        SetActiveGfxDevice(nullptr);
+        delete m_Device;
+        DeleteObject(m_Time);
+        DeleteObject(m_Input);
+        DestroyScreenManager();
+        PreloadManagerInstance().Stop();
+        DestroyPreloadManager();
+        ShutdownEngine();
+    }
+
+    // One frame `seconds` after the previous one.
+    bool Frame(double seconds)
+    {
+        m_Clock.Advance(seconds);
+        return PlayerLoop();
+    }
+
+    VirtualClock m_Clock;
+    TimeManager* m_Time = nullptr;
+    InputManager* m_Input = nullptr;
+    FakeGfxDevice* m_Device = nullptr;
+    RecordingAudio m_Audio;
+    PresentRecord m_Presents;
+};
+
+TEST_F(PlayerLoopTest, AFrameCallsEveryHookAndStepInItsPlace)
+{
+    InstallEveryHook();
+    // The second frame after the reset moves one nominal step: one fixed step.
+    ASSERT_TRUE(Frame(0.02));
+    EXPECT_EQ(Journal(), kFrameWithOneFixedStep);
+    EXPECT_EQ(GetFrameTimeStats().fixedStepCount, 0) << "zeroed at the present";
+    ASSERT_EQ(m_Presents.fixedStepCounts.size(), 2u);
+    EXPECT_EQ(m_Presents.fixedStepCounts.back(), 1);
+}
+
+TEST_F(PlayerLoopTest, WithoutModulesTheFrameStillUpdatesRendersAndPresents)
+{
+    IAudio::Set(nullptr);
+    const int presentsBefore = m_Device->m_Presents;
+    const uint32_t framesBefore = GetPlayerFrameCount();
+    ASSERT_TRUE(Frame(0.02));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"GfxDevice::BeginFrame", "GfxDevice::EndFrame",
+                                                   "GfxDevice::PresentToScreen", "GfxDevice::ResetFrameStats"}));
+    EXPECT_EQ(m_Device->m_Presents, presentsBefore + 1);
+    EXPECT_EQ(GetPlayerFrameCount(), framesBefore + 1);
+    EXPECT_EQ(FakeShell::Instance().CountCalls("OrvelNotifyPresent"), 2);
+}
+
+TEST_F(PlayerLoopTest, AFrameShorterThanTheFixedStepRunsNoFixedStepButInterpolates)
+{
+    ASSERT_TRUE(Frame(0.02));
+    InstallEveryHook();
+    Journal().clear();
+    ASSERT_TRUE(Frame(0.005));
+    auto called = [](const char* step) {
+        return std::count(Journal().begin(), Journal().end(), step);
+    };
+    EXPECT_EQ(called("physicsRestorePoses"), 0);
+    EXPECT_EQ(called("physicsFixedStep"), 0);
+    EXPECT_EQ(called("IAudio::StepFixed"), 0);
+    EXPECT_EQ(called("physicsInterpolate"), 1);
+    EXPECT_EQ(called("physics2DInterpolate"), 1);
+    EXPECT_EQ(m_Presents.fixedStepCounts.back(), 0);
+    // Only with the time stopped does the stopped-time hook run.
+    EXPECT_EQ(called("physicsRefreshWhileStopped"), 0);
+}
+
+TEST_F(PlayerLoopTest, StoppedTimeRefreshesPhysicsEveryFrame)
+{
+    InstallEveryHook();
+    m_Time->ChangeTimeScale(0.0f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Journal().clear();
+        ASSERT_TRUE(Frame(0.02));
+        EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "physicsRefreshWhileStopped"), 1) << frame;
+        EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "physicsFixedStep"), 0) << frame;
+    }
+}
+
+void RunFrameFromInside()
+{
+    Note("navigationUpdate");
+    EXPECT_TRUE(PlayerLoop());
+}
+
+TEST_F(PlayerLoopTest, AFrameRunFromInsideAFrameIsRefused)
+{
+    GetModuleLoopHooks().navigationUpdate = &RunFrameFromInside;
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(Frame(0.02));
+    EXPECT_EQ(log.CountMessage("PlayerLoop called recursively!"), 1u);
+    EXPECT_TRUE(log.HasError("PlayerLoop called recursively!"));
+    // The nested call ran nothing: one present, one frame.
+    EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "GfxDevice::PresentToScreen"), 1);
+    // The flag is cleared on the way out: the next frame runs.
+    GetModuleLoopHooks().navigationUpdate = nullptr;
+    ASSERT_TRUE(Frame(0.02));
+    EXPECT_EQ(log.CountMessage("PlayerLoop called recursively!"), 1u);
+}
+
+TEST_F(PlayerLoopTest, ALostDeviceSkipsTheWholeFrame)
+{
+    InstallEveryHook();
+    m_Device->SetCanBeginFrame(false);
+    m_Device->SetRecovers(false);
+    const uint32_t framesBefore = GetPlayerFrameCount();
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(Frame(0.02));
+    EXPECT_EQ(log.CountMessage("Skipped frame because GfxDevice is in invalid state (device lost)"), 1u);
+    EXPECT_EQ(log.Entries().size(), 1u);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(GetPlayerFrameCount(), framesBefore);
+    // A device that recovers renders the frame.
+    m_Device->SetRecovers(true);
+    m_Device->SetCanBeginFrame(true);
+    EXPECT_TRUE(Frame(0.02));
+    EXPECT_EQ(GetPlayerFrameCount(), framesBefore + 1);
+}
+
+TEST_F(PlayerLoopTest, EachPresentCarriesTheRenderTicksOfTheFrameBefore)
+{
+    std::vector<uint64_t> afterFrame;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        ASSERT_TRUE(Frame(0.02));
+        afterFrame.push_back(GetFrameTimeStats().renderTicks);
+        EXPECT_GT(afterFrame.back(), 0u) << frame;
+    }
+    // Presents: the set-up frame's, then one per frame above.
+    ASSERT_EQ(m_Presents.renderTicks.size(), 5u);
+    for (size_t frame = 1; frame < afterFrame.size(); ++frame)
+        EXPECT_EQ(m_Presents.renderTicks[frame + 1], afterFrame[frame - 1]) << frame;
+}
+
+TEST_F(PlayerLoopTest, TheShellGetsTheTargetFrameRateBoundedForItsDisplayLink)
+{
+    EXPECT_EQ(TargetFrameRate(), -1);
+    const struct
+    {
+        int32_t scriptRate;
+        int32_t shellRate;
+    } cases[] = {{-1, 30}, {0, 30}, {120, 60}, {45, 45}, {60, 60}, {1, 1}};
+    for (const auto& entry : cases)
+    {
+        SetTargetFrameRate(entry.scriptRate);
+        EXPECT_EQ(FakeShell::Instance().LastFramerate(), entry.scriptRate);
+        EXPECT_EQ(EngineTargetFrameRate(), entry.shellRate) << entry.scriptRate;
+    }
+    SetTargetFrameRate(-1);
+}
+} // namespace
