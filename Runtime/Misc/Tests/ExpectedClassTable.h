@@ -114,7 +114,7 @@ inline const std::vector<ExpectedModule>& ExpectedModules()
 // listed as unbuilt.
 inline const std::vector<ClassID>& BuiltClassIds()
 {
-    static const std::vector<ClassID> ids = {0, 1, 2, 3, 4, 5, 6, 8, 9, 13, 18, 47, 49, 78, 98, 114, 115, 116, 129, 130, 141, 147, 150};
+    static const std::vector<ClassID> ids = {0, 1, 2, 3, 4, 5, 6, 8, 9, 11, 13, 18, 47, 49, 78, 83, 98, 114, 115, 116, 129, 130, 141, 147, 150};
     return ids;
 }
 
