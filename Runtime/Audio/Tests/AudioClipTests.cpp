@@ -253,6 +253,48 @@ TEST_F(AudioClipFixture, PathsGoToTheKitAsUtf16AndStreamedMpegTriesThePlatformDe
     }
 }
 
+// A read clip loads its sound in the after-read step and again when it
+// wakes, unless the wake comes from the loading thread (mode bit 2); a
+// decoded clip whose bytes went into the sample keeps that sample.
+TEST_F(AudioClipFixture, LoadsAfterReadingAndAgainWhenItWakes)
+{
+    const std::vector<uint8_t> ogg = audio_test::MonoOgg(audio_test::Sine(440, 4410, 0.5));
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 4410, 0.5));
+    struct Case
+    {
+        const std::vector<uint8_t>* data;
+        int32_t loadType;
+        AwakeMode mode;
+        bool reloads;
+    };
+    const Case cases[] = {{&ogg, AudioClip::kCompressedInMemory, kAwakeLoadedFromFile, true},
+                          {&ogg, AudioClip::kCompressedInMemory, kAwakeIntegrated, false},
+                          {&wav, AudioClip::kDecompressOnLoad, kAwakeLoadedFromFile, false}};
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> body;
+        AppendInt32(body, 0);  // no name
+        for (int32_t word : {0, 0, 0, c.loadType, static_cast<int32_t>(c.data->size())})
+            AppendInt32(body, word);
+        body.insert(body.end(), c.data->begin(), c.data->end());
+        while (body.size() % 4 != 0)
+            body.push_back(0);
+        AudioClip& clip = NewClip();
+        ASSERT_TRUE(ReadBytes(body, 0, [&](BinaryReadTransfer& transfer) { clip.ReadObjectData(transfer); }));
+        EXPECT_EQ(clip.GetSound(), nullptr);
+        clip.AfterRead();
+        ASSERT_NE(clip.GetSound(), nullptr);
+        // A reload releases the first sound, and with it its channels.
+        AudioKitChannel fromFirstSound = clip.CreateChannel();
+        ASSERT_FALSE(fromFirstSound.IsNull());
+        clip.AwakeAfterLoad(c.mode);
+        ASSERT_NE(clip.GetSound(), nullptr);
+        bool paused = false;
+        EXPECT_EQ(fromFirstSound.GetPaused(&paused) == kAudioKitErrInvalidHandle, c.reloads) << c.loadType << " " << c.mode;
+        EXPECT_EQ(clip.GetLengthSamples(), 4410u);
+    }
+}
+
 TEST(AudioClipExtensions, TypeFromExtensionAndWhichAreAccepted)
 {
     struct Case
