@@ -324,7 +324,7 @@ bool AudioManager::InitOutput()
 void AudioManager::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
-    if (m_KitSystem == nullptr || m_MasterGroup == nullptr)
+    if (m_KitSystem == nullptr)
     {
         InitAudioSystem();
         m_IsPaused = false;

@@ -8,6 +8,7 @@
 #include "Runtime/Misc/PlayerStandIns.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
+#include "Runtime/Misc/WWWAudioDownload.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Streaming/BuiltinResourceScriptCalls.h"
@@ -23,6 +24,7 @@ void RegisterAllModules()
     RegisterTerrainModule();
     RegisterPhysics2DModule();
     RegisterAudioModule();
+    InstallAudioPlayerSettingsReader();
     RegisterCanvasModule();
     InstallPlayerStandIns();
 }

@@ -116,4 +116,25 @@ TEST_F(AudioDataFile, ClipsLoadedWithTheManagerPlayTheirSineAtItsLevelAndLength)
         EXPECT_NEAR(audio_test::SideRms(out.data(), c.frames, 1), 0.5 * M_SQRT1_2, 0.01);
         EXPECT_EQ(audio_test::SideRms(out.data() + 2 * (c.frames + 1), 4409, 0), 0.0) << "nothing after its length";
     }
+
+    // A new speaker mode restarts the kit: the decoded clip, whose bytes went
+    // into its sample, is read again from the data file; the other loads
+    // from the bytes it kept.
+    manager->SetDefaultSpeakerMode(7);
+    manager->AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(AudioKitGetSystemState(manager->GetKitSystem()).speakerMode, 7);
+    ASSERT_NE(manager->GetFXIgnoreVolumeGroup(), nullptr);
+    for (int32_t pathId : {kWavClip, kOggClip})
+    {
+        auto* clip = dynamic_cast<AudioClip*>(ObjectFromInstanceId(IdInFile(pathId)));
+        ASSERT_NE(clip, nullptr);
+        ASSERT_NE(clip->GetSound(), nullptr) << pathId;
+        AudioKitChannel channel = clip->CreateChannel();
+        ASSERT_FALSE(channel.IsNull());
+        channel.SetPaused(false);
+        std::vector<float> out(4410 * 2);
+        ASSERT_EQ(manager->GetKitSystem()->MixFrames(4410, out.data()), kAudioKitOk);
+        EXPECT_NEAR(audio_test::SideRms(out.data(), 4410, 0), 0.5 * M_SQRT1_2, 0.01) << "the sine again";
+        channel.Stop();
+    }
 }
