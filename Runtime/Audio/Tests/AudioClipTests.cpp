@@ -4,6 +4,7 @@
 #include <fstream>
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Audio/TestSupport/AudioTestSignals.h"
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
@@ -86,6 +87,44 @@ TEST_F(AudioClipFixture, KitModeByLoadTypeAndCodecAndWhatTheClipKeeps)
     EXPECT_EQ(vorbis.GetStreamInstanceCount(), 1u);
     EXPECT_EQ(vorbis.GetType(), kAudioKitSoundTypeOggVorbis);
     EXPECT_EQ(vorbis.GetLoadState(), AudioClip::kLoaded);
+}
+
+// Layout version 4: name, format, type, the two flags padded, load type,
+// the bytes padded.
+TEST_F(AudioClipFixture, SerializedFormIsVersionFourWithItsBytes)
+{
+    const std::vector<uint8_t> ogg = audio_test::MonoOgg(audio_test::Sine(440, 4410, 0.5));
+    AudioClip& clip = NewClip();
+    clip.SetName("hum");
+    ASSERT_TRUE(clip.InitFromMemory(ogg.data(), ogg.size(), true, true, AudioClip::kCompressedInMemory, 0, 0));
+    const TypeTree tree = BuildObjectTree(clip, 0);
+    EXPECT_STREQ(tree.m_Type.c_str(), "AudioClip");
+    EXPECT_EQ(tree.m_Version, 4);
+    std::vector<std::string> fields;
+    for (const TypeTree& child : tree.m_Children)
+        fields.push_back(std::string(child.m_Name.c_str()) + ":" + child.m_Type.c_str() +
+                         ((child.m_MetaFlag & kAlignBytesFlag) != 0 ? "+align" : ""));
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Name:string", "m_Format:int", "m_Type:int", "m_3D:bool",
+                                                 "m_UseHardware:bool+align", "m_Stream:int", "m_AudioData:vector+align"}));
+
+    std::vector<uint8_t> expected;
+    AppendInt32(expected, 3);
+    AppendText(expected, "hum");
+    expected.push_back(0);
+    for (int32_t word : {clip.GetFormat(), static_cast<int>(kAudioKitSoundTypeOggVorbis)})
+        AppendInt32(expected, word);
+    for (uint8_t flag : {1, 1, 0, 0})
+        expected.push_back(flag);
+    AppendInt32(expected, AudioClip::kCompressedInMemory);
+    AppendInt32(expected, static_cast<int32_t>(ogg.size()));
+    expected.insert(expected.end(), ogg.begin(), ogg.end());
+    while (expected.size() % 4 != 0)
+        expected.push_back(0);
+    EXPECT_EQ(WriteObjectBytes(clip, 0), expected);
+    AudioClip& copy = NewClip();
+    ExpectObjectRoundTrip(clip, copy);
+    EXPECT_EQ(copy.GetAudioData().Size(), ogg.size());
+    EXPECT_EQ(copy.GetLoadType(), AudioClip::kCompressedInMemory);
 }
 
 // The length is the decoder's: the samples the encoder took, in seconds.
