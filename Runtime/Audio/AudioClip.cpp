@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include "Runtime/Audio/AudioDownload.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -17,11 +18,18 @@ namespace
 {
 constexpr int32_t kAudioClipLayoutVersion = 4;
 
-// Every live clip, for the audio system's shutdown and restart.
+// Every live clip, for the audio system's shutdown and restart. Clips are
+// also made and destroyed by the loading thread: the list has its own lock.
 ListHead<AudioClip>& LiveClips()
 {
     static ListHead<AudioClip> clips;
     return clips;
+}
+
+std::recursive_mutex& LiveClipsLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 bool IsTrackerType(int type)
@@ -170,11 +178,16 @@ std::string AudioUrlForLog(const std::string& url)
 AudioClip::AudioClip(MemoryLabel label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_AudioData(kMemAudioData), m_LiveNode(this)
 {
+    std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
     LiveClips().PushBack(m_LiveNode);
 }
 
 AudioClip::~AudioClip()
 {
+    {
+        std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
+        m_LiveNode.RemoveFromList();
+    }
     ReleaseSounds();
     if (m_Download != nullptr)
     {
@@ -582,6 +595,7 @@ bool AudioClip::InitFromMemory(const uint8_t* bytes, size_t size, bool is3D, boo
 
 void AudioClip::ReleaseAllSounds()
 {
+    std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
     ListHead<AudioClip>& clips = LiveClips();
     for (ListNode<AudioClip>* node = clips.First(); node != nullptr; node = clips.Next(node))
         node->GetOwner()->ReleaseSounds();
@@ -589,6 +603,7 @@ void AudioClip::ReleaseAllSounds()
 
 void AudioClip::ReloadAllAfterRestart()
 {
+    std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
     ListHead<AudioClip>& clips = LiveClips();
     for (ListNode<AudioClip>* node = clips.First(); node != nullptr; node = clips.Next(node))
         node->GetOwner()->ReloadAfterRestart();
