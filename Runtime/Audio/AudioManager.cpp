@@ -7,6 +7,8 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioDownload.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/Unicode.h"
@@ -602,6 +604,21 @@ void AudioManager::FixedUpdate()
     if (m_KitSystem == nullptr)
         return;
     ForEach(m_PlayingSources, [](AudioPlaybackClient& source) { source.FixedUpdate(); });
+}
+
+int AudioManager::SelectUpdateStep(const GameObject& gameObject)
+{
+    const ClassID kRigidbodyClassID = 54;
+    for (const Transform* transform = gameObject.GetTransform(); transform != nullptr; transform = transform->GetParent())
+    {
+        const GameObject* owner = transform->GetGameObjectPtr();
+        if (owner != nullptr && owner->FindComponent(kRigidbodyClassID) != nullptr)
+            return 1;
+    }
+    // A game object without a Transform is looked at alone.
+    if (gameObject.GetTransform() == nullptr && gameObject.FindComponent(kRigidbodyClassID) != nullptr)
+        return 1;
+    return 2;
 }
 
 AudioManager* GetAudioManager()

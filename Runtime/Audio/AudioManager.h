@@ -7,6 +7,7 @@
 
 class AudioClip;
 class AudioDownload;
+class GameObject;
 
 // What the manager drives of a playing source: its main channel, its pause
 // and schedule, and its per-frame and per-step work. The manager keeps the
@@ -134,6 +135,10 @@ public:
     void RemoveSource(AudioPlaybackClient& source);
     void ScheduleSource(AudioPlaybackClient& source, double delay);
     void ProcessScheduledSources();
+
+    // 1 when the object or one of its ancestors has a rigid body (its 3D
+    // attributes then follow the fixed step), else 2 (per frame).
+    static int SelectUpdateStep(const GameObject& gameObject);
 
     // The output's DSP clock (0 without a kit system).
     uint64_t GetDSPClock() const;
