@@ -320,7 +320,7 @@ bool AudioManager::InitOutput()
     if (m_DSPBufferSize != 0 &&
         !CheckKitResult(m_KitSystem->SetDSPBufferSize(static_cast<unsigned int>(m_DSPBufferSize), 4), "FMOD failed to set DSP Buffer size ... "))
         return false;
-    return CheckKitResult(m_KitSystem->Init(100, profiler ? kAudioKitInitProfiler : 0, &m_DriverData), "FMOD failed to initialize ... ");
+    return CheckKitResult(m_KitSystem->Init(100, profiler ? uint32_t(kAudioKitInitProfiler) : 0u, &m_DriverData), "FMOD failed to initialize ... ");
 }
 
 void AudioManager::AwakeAfterLoad(AwakeMode mode)
