@@ -66,6 +66,17 @@ int DecodeAll(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggeste
     int channels = sound->format.channels;
     const uint32_t chunkFrames = 16384;
     uint64_t frames = 0;
+    // A length the data announces sizes the sample once, so that it is neither
+    // moved while it grows nor copied to fit at the end. Only a length within
+    // 256 times the encoded size is believed: a header alone cannot make the
+    // kit reserve memory out of all proportion to its data.
+    const uint64_t kMaxExpansion = 256;
+    const uint64_t sourceBytes = source->Size();
+    const uint64_t announcedBytes = sound->format.lengthFrames * uint64_t(channels) * sizeof(float);
+    const bool believable = sound->format.lengthKnown && sound->format.lengthFrames < kMaxSampleFrames &&
+                            sourceBytes != AudioKitByteSource::kUnknownSize && announcedBytes <= sourceBytes * kMaxExpansion;
+    if (believable)
+        sound->samples.reserve(size_t(sound->format.lengthFrames + chunkFrames) * channels);
     for (;;)
     {
         if (frames >= kMaxSampleFrames)
@@ -89,7 +100,9 @@ int DecodeAll(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggeste
     }
     AudioKitDestroyDecoder(decoder);
     sound->samples.resize(size_t(frames) * channels);
-    sound->samples.shrink_to_fit();
+    // Sized from a length that held, the spare room is under one chunk.
+    if (!believable || sound->samples.capacity() - sound->samples.size() > size_t(chunkFrames) * channels)
+        sound->samples.shrink_to_fit();
     // The length is what really decoded, whatever the header claimed.
     sound->format.lengthFrames = frames;
     sound->format.lengthKnown = true;

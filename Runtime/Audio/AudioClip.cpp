@@ -1,4 +1,610 @@
 #include "Runtime/Audio/AudioClip.h"
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include "Runtime/Audio/AudioDownload.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+
+namespace
+{
+constexpr int32_t kAudioClipLayoutVersion = 4;
+
+// Every live clip, for the audio system's shutdown and restart. Clips are
+// also made and destroyed by the loading thread: the list has its own lock.
+ListHead<AudioClip>& LiveClips()
+{
+    static ListHead<AudioClip> clips;
+    return clips;
+}
+
+std::recursive_mutex& LiveClipsLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+bool IsTrackerType(int type)
+{
+    return type == kAudioKitSoundTypeIT || type == kAudioKitSoundTypeMOD || type == kAudioKitSoundTypeS3M ||
+           type == kAudioKitSoundTypeXM;
+}
+
+bool ChannelIsBusy(AudioKitChannel channel)
+{
+    if (channel.IsNull())
+        return false;
+    bool playing = false;
+    bool paused = false;
+    const bool isPlaying = channel.IsPlaying(&playing) == kAudioKitOk && playing;
+    const bool isPaused = channel.GetPaused(&paused) == kAudioKitOk && paused;
+    return isPlaying || isPaused;
+}
+
+// The download behind a kit file handle, with the read position and the size
+// the kit was told.
+struct DownloadFileHandle
+{
+    AudioDownload* download;
+    unsigned int position;
+    unsigned int fileSize;
+};
+
+class DownloadLock
+{
+public:
+    explicit DownloadLock(AudioDownload& download) : m_Download(download) { m_Download.Lock(); }
+    ~DownloadLock() { m_Download.Unlock(); }
+    DownloadLock(const DownloadLock&) = delete;
+    DownloadLock& operator=(const DownloadLock&) = delete;
+
+private:
+    AudioDownload& m_Download;
+};
+} // namespace
+
+// ---- Download file callbacks (kit threads) -----------------------------------------------
+int DownloadFileOpen(const char* name, int, unsigned int* fileSize, void** handle, void**)
+{
+    AudioDownload* download = reinterpret_cast<AudioDownload*>(const_cast<char*>(name));
+    if (download == nullptr || fileSize == nullptr || handle == nullptr)
+        return kAudioKitErrInvalidParam;
+    DownloadLock lock(*download);
+    const size_t received = download->GetPartialSize();
+    if (received == 0)
+        return kAudioKitErrNotReady;
+    const float progress = download->GetProgress();
+    // Without a known total (progress 0) the size is what has arrived so far.
+    double expected = progress > 0 ? static_cast<double>(received) / static_cast<double>(progress) : static_cast<double>(received);
+    expected = std::min(std::max(expected, static_cast<double>(received)), 4294967295.0);
+    auto* file = new DownloadFileHandle{download, 0, static_cast<unsigned int>(expected)};
+    *fileSize = file->fileSize;
+    *handle = file;
+    return kAudioKitOk;
+}
+
+int DownloadFileClose(void* handle, void*)
+{
+    if (handle == nullptr)
+        return kAudioKitErrInvalidParam;
+    delete static_cast<DownloadFileHandle*>(handle);
+    return kAudioKitOk;
+}
+
+int DownloadFileRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void*)
+{
+    auto* file = static_cast<DownloadFileHandle*>(handle);
+    if (file == nullptr || file->download == nullptr || bytesRead == nullptr)
+        return kAudioKitErrInvalidParam;
+    *bytesRead = 0;
+    DownloadLock lock(*file->download);
+    const size_t received = file->download->GetPartialSize();
+    if (received < file->position)
+        return kAudioKitErrNotReady;
+    const size_t available = received - file->position;
+    const unsigned int n = static_cast<unsigned int>(std::min<size_t>(available, sizeBytes));
+    if (n != 0)
+        std::memcpy(buffer, file->download->GetPartialBytes() + file->position, n);
+    file->position += n;
+    *bytesRead = n;
+    if (n == sizeBytes)
+        return kAudioKitOk;
+    // Short: the end only once everything has arrived; before that the kit asks again.
+    if (file->download->IsDone())
+        return kAudioKitErrFileEndOfData;
+    return n == 0 ? kAudioKitErrNotReady : kAudioKitOk;
+}
+
+int DownloadFileSeek(void* handle, unsigned int position, void*)
+{
+    auto* file = static_cast<DownloadFileHandle*>(handle);
+    if (file == nullptr || file->download == nullptr)
+        return kAudioKitErrInvalidParam;
+    DownloadLock lock(*file->download);
+    if (position > file->download->GetPartialSize() || position > file->fileSize)
+        return kAudioKitErrFileCouldNotSeek;
+    file->position = position;
+    return kAudioKitOk;
+}
+
+// ---- Extensions and URLs -------------------------------------------------------------------
+int AudioTypeFromExtension(const char* extension)
+{
+    std::string lowered = extension != nullptr ? extension : "";
+    for (char& c : lowered)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    struct Entry
+    {
+        const char* extension;
+        int type;
+    };
+    static constexpr Entry kTypes[] = {{"ogg", kAudioKitSoundTypeOggVorbis}, {"mp2", kAudioKitSoundTypeMPEG},
+                                       {"mp3", kAudioKitSoundTypeMPEG},      {"wav", kAudioKitSoundTypeWAV},
+                                       {"it", kAudioKitSoundTypeIT},         {"xm", kAudioKitSoundTypeXM},
+                                       {"s3m", kAudioKitSoundTypeS3M},       {"mod", kAudioKitSoundTypeMOD}};
+    for (const Entry& entry : kTypes)
+        if (lowered == entry.extension)
+            return entry.type;
+    return kAudioKitSoundTypeUnknown;
+}
+
+bool AudioClipTypeAccepted(const char* extension)
+{
+    const int type = AudioTypeFromExtension(extension);
+    return type != kAudioKitSoundTypeUnknown && type != kAudioKitSoundTypeOggVorbis;
+}
+
+std::string AudioUrlForLog(const std::string& url)
+{
+    std::string result = url.substr(0, url.find_first_of("?#"));
+    const size_t scheme = result.find("://");
+    const size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t authorityEnd = result.find('/', authorityStart);
+    const size_t at = result.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
+    if (at != std::string::npos && at >= authorityStart && (authorityEnd == std::string::npos || at < authorityEnd))
+        result.erase(authorityStart, at + 1 - authorityStart);
+    return result;
+}
+
+// ---- The clip -------------------------------------------------------------------------------
+AudioClip::AudioClip(MemoryLabel label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_AudioData(kMemAudioData), m_LiveNode(this)
+{
+    std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
+    LiveClips().PushBack(m_LiveNode);
+}
+
+AudioClip::~AudioClip()
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
+        m_LiveNode.RemoveFromList();
+    }
+    ReleaseSounds();
+    if (m_Download != nullptr)
+    {
+        m_Download->SetAudioClip(nullptr);
+        m_Download->DropReference();
+        m_Download = nullptr;
+    }
+}
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(AudioClip, &ProduceObject<AudioClip>, false)
+
+template<class TransferFunction>
+void AudioClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(kAudioClipLayoutVersion);
+    transfer.Transfer(m_Format, "m_Format");
+    transfer.Transfer(m_Type, "m_Type");
+    transfer.Transfer(m_3D, "m_3D");
+    transfer.Transfer(m_UseHardware, "m_UseHardware");
+    transfer.AlignTo4();
+    transfer.Transfer(m_Stream, "m_Stream");
+    if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+    {
+        if (m_Stream == kStreamed)
+        {
+            // The data of a streamed clip may lie in the streamed resource file.
+            CacheStreamReader& reader = transfer.GetReader();
+            reader.SetActiveResourceImage(kStreamedResourceImage);
+            if (reader.GetActiveResourceImage() != nullptr)
+            {
+                uint32_t size = 0;
+                uint32_t offset = 0;
+                reader.ReadValue(size);
+                reader.ReadValue(offset);
+                StreamedResource record;
+                reader.GetStreamedResourceInfo(offset, size, record);
+                reader.ClearActiveResourceImage();
+                m_StreamSize = record.m_Size;
+                m_StreamOffset = record.m_Offset;
+                m_ResourcePath = record.m_Source;
+                m_AudioData.Clear();
+                return;
+            }
+        }
+        m_ResourcePath.clear();
+    }
+    transfer.Transfer(m_AudioData, "m_AudioData");
+    transfer.AlignTo4();
+}
+
+ORVEL_INSTANTIATE_TRANSFER(AudioClip);
+
+void AudioClip::AfterRead()
+{
+    Super::AfterRead();
+    LoadSound();
+}
+
+void AudioClip::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    if ((mode & 0x2) == 0)
+        LoadSound();
+}
+
+uint32_t AudioClip::KitMode() const
+{
+    uint32_t mode = kAudioKitMode3DCustomRolloff | kAudioKitModeMpegSearch | kAudioKitModeSoftware | kAudioKitModeLoopNormal |
+                    (m_3D ? kAudioKitMode3D : kAudioKitMode2D);
+    if (m_FromDownload || !m_ResourcePath.empty())
+        mode |= kAudioKitModeCreateStream;
+    else if (m_Stream != kCompressedInMemory && m_Stream != kStreamed)
+        mode |= kAudioKitModeOpenMemory;
+    else
+    {
+        static constexpr int kCompressedTypes[] = {2, 10, 12, 13, 17, 20, 21, 22};
+        const bool compressedSample = std::find(std::begin(kCompressedTypes), std::end(kCompressedTypes), m_Type) != std::end(kCompressedTypes);
+        mode |= compressedSample ? (kAudioKitModeOpenMemory | kAudioKitModeCreateCompressedSample)
+                                 : (kAudioKitModeOpenMemory | kAudioKitModeCreateStream);
+    }
+    if (IsTrackerType(m_Type) || m_Type == kAudioKitSoundTypeMPEG)
+        mode |= kAudioKitModeAccurateTime;
+    return mode;
+}
+
+AudioKitCreateSoundInfo AudioClip::BuildCreateInfo() const
+{
+    AudioKitCreateSoundInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.size = sizeof(AudioKitCreateSoundInfo);
+    info.suggestedType = m_Type;
+    info.format = m_Format;
+    info.length = static_cast<uint32_t>(m_AudioData.Size());
+    info.defaultFrequency = m_Frequency;
+    info.channels = m_Channels;
+    if (!m_ResourcePath.empty())
+    {
+        info.length = static_cast<uint32_t>(m_StreamSize);
+        info.fileOffset = static_cast<uint32_t>(m_StreamOffset);
+    }
+    info.userData = const_cast<AudioClip*>(this);
+    return info;
+}
+
+bool AudioClip::ResourceRegionFitsFile() const
+{
+    std::error_code error;
+    const uint64_t fileSize = std::filesystem::file_size(m_ResourcePath, error);
+    const bool fits = !error && m_StreamOffset <= fileSize && m_StreamSize <= fileSize - m_StreamOffset &&
+                      m_StreamOffset + m_StreamSize <= 0xFFFFFFFFu;
+    if (!fits)
+        ErrorStringObject(FormatString("The audio data of '%s' (offset %llu, %llu bytes) lies outside its resource file '%s'.",
+                                       GetName(), static_cast<unsigned long long>(m_StreamOffset),
+                                       static_cast<unsigned long long>(m_StreamSize), m_ResourcePath.c_str()),
+                          GetInstanceID());
+    return fits;
+}
+
+AudioKitSound* AudioClip::CreateSound()
+{
+    AudioManager* manager = GetAudioManager();
+    if (manager == nullptr)
+        return nullptr;
+    if (m_FromDownload)
+    {
+        if (m_Download == nullptr)
+            return nullptr;
+        if (!m_StreamingDownload)
+        {
+            DownloadLock lock(*m_Download);
+            if (!m_Download->IsDone())
+                return nullptr;  // tried again at play
+        }
+        return manager->CreateSoundFromDownload(m_Download, m_3D, m_Type, m_Format, m_Frequency, m_Channels,
+                                                m_StreamingDownload, m_Compressed);
+    }
+    AudioKitCreateSoundInfo info = BuildCreateInfo();
+    const uint32_t mode = KitMode();
+    if (!m_ResourcePath.empty())
+    {
+        if (!ResourceRegionFitsFile())
+            return nullptr;
+        return manager->CreateSound(m_ResourcePath.c_str(), &info, mode, m_UseHardware, this);
+    }
+    if (m_AudioData.Empty())
+        return nullptr;
+    AudioKitSound* sound = manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.Data()), &info, mode, m_UseHardware, this);
+    // A sample is the kit's own copy: the encoded bytes are no longer needed.
+    if (sound != nullptr && (mode & kAudioKitModeCreateStream) == 0)
+        m_AudioData.Clear();
+    return sound;
+}
+
+bool AudioClip::LoadSound()
+{
+    // After-read and awake both load: once a sample has taken the bytes, a
+    // second load has nothing to make a sound from and keeps the one there is.
+    if (m_Sound != nullptr && !m_FromDownload && m_ResourcePath.empty() && m_AudioData.Empty())
+        return true;
+    ReleaseSounds();
+    AudioKitSound* sound = CreateSound();
+    if (sound == nullptr)
+        return false;
+    m_Sound = sound;
+    m_LoadState = kLoaded;
+    const uint32_t mode = KitMode();
+    const bool stream = (mode & kAudioKitModeCreateStream) != 0;
+    if (stream && !m_UseHardware && !(m_FromDownload && m_StreamingDownload))
+        m_StreamInstances.push_back(StreamInstance{sound, AudioKitChannel()});
+    ReadSoundInfo();
+    if (m_UseHardware && stream)
+    {
+        // Each playback opens its own stream.
+        m_Sound->Release();
+        m_Sound = nullptr;
+    }
+    return true;
+}
+
+void AudioClip::ReadSoundInfo()
+{
+    if (m_Sound == nullptr)
+        return;
+    int type = 0, format = 0, channels = 0, bits = 0;
+    if (m_Sound->GetFormat(&type, &format, &channels, &bits) == kAudioKitOk)
+    {
+        if (m_Type == 0)
+            m_Type = type;
+        if (m_Format == 0)
+            m_Format = format;
+        m_Channels = channels;
+        m_Bits = bits;
+    }
+    float frequency = 0;
+    if (m_Sound->GetDefaults(&frequency, nullptr) == kAudioKitOk)
+        m_Frequency = static_cast<int>(frequency);
+    uint32_t mode = 0;
+    if (m_Sound->GetMode(&mode) == kAudioKitOk)
+        m_3D = (mode & kAudioKitMode3D) != 0;
+}
+
+void AudioClip::ReleaseSounds()
+{
+    if (m_StreamInstances.empty())
+    {
+        if (m_Sound != nullptr)
+            m_Sound->Release();
+    }
+    else
+    {
+        for (StreamInstance& instance : m_StreamInstances)
+        {
+            if (!instance.channel.IsNull())
+                instance.channel.Stop();
+            if (instance.sound != nullptr)
+                instance.sound->Release();
+        }
+        m_StreamInstances.clear();
+    }
+    m_Sound = nullptr;
+}
+
+void AudioClip::ApplyChannelMode(AudioKitChannel channel) const
+{
+    if (!channel.IsNull())
+        channel.SetMode(m_3D ? kAudioKitMode3D : kAudioKitMode2D);
+}
+
+AudioKitChannel AudioClip::PlayPaused(AudioKitSound* sound)
+{
+    AudioManager* manager = GetAudioManager();
+    return manager != nullptr ? manager->PlaySound(sound, true) : AudioKitChannel();
+}
+
+AudioKitChannel AudioClip::CreateChannel()
+{
+    AudioKitChannel channel;
+    const uint32_t mode = KitMode();
+    if ((mode & kAudioKitModeCreateStream) == 0)
+        channel = PlayPaused(m_Sound);
+    else if (m_FromDownload && m_StreamingDownload)
+    {
+        ReleaseSounds();
+        m_Sound = CreateSound();
+        channel = PlayPaused(m_Sound);
+    }
+    else
+        channel = CreateStreamChannel();
+    ApplyChannelMode(channel);
+    return channel;
+}
+
+AudioKitChannel AudioClip::CreateStreamChannel()
+{
+    if (!m_UseHardware)
+        return PlayStreamInstance();
+    ReleaseSounds();
+    m_Sound = CreateSound();
+    return PlayPaused(m_Sound);
+}
+
+AudioKitChannel AudioClip::PlayStreamInstance()
+{
+    for (StreamInstance& instance : m_StreamInstances)
+    {
+        if (ChannelIsBusy(instance.channel))
+            continue;
+        // The idle stream is played again from its start.
+        if (!instance.channel.IsNull())
+            instance.channel.Stop();
+        instance.channel = PlayPaused(instance.sound);
+        if (!instance.channel.IsNull())
+            return instance.channel;
+    }
+    // Every stream is busy: one more decoder.
+    AudioKitSound* sound = CreateSound();
+    if (sound == nullptr)
+        return AudioKitChannel();
+    AudioKitChannel channel = PlayPaused(sound);
+    m_StreamInstances.push_back(StreamInstance{sound, channel});
+    if (m_Sound == nullptr)
+        m_Sound = sound;
+    return channel;
+}
+
+bool AudioClip::EnsureSound()
+{
+    if (!m_FromDownload || m_LoadState == kLoaded)
+        return true;
+    if (!LoadSound())
+    {
+        m_LoadState = kNotLoaded;
+        return false;
+    }
+    m_LoadState = kLoaded;
+    return true;
+}
+
+void AudioClip::Set3D(bool is3D)
+{
+    m_3D = is3D;
+    const uint32_t mode = is3D ? kAudioKitMode3D : kAudioKitMode2D;
+    if (m_Sound != nullptr)
+        m_Sound->SetMode(mode);
+    for (StreamInstance& instance : m_StreamInstances)
+        if (!instance.channel.IsNull())
+            instance.channel.SetMode(mode);
+}
+
+float AudioClip::GetLength() const
+{
+    unsigned int milliseconds = 0;
+    if (m_Sound == nullptr || m_Sound->GetLength(&milliseconds, kAudioKitTimeMilliseconds) != kAudioKitOk)
+        return 0;
+    return static_cast<float>(milliseconds) / 1000.0F;
+}
+
+uint32_t AudioClip::GetLengthSamples() const
+{
+    unsigned int samples = 0;
+    if (m_Sound == nullptr || m_Sound->GetLength(&samples, kAudioKitTimePCM) != kAudioKitOk)
+        return 0;
+    return samples;
+}
+
+void AudioClip::ReloadAfterRestart()
+{
+    // Clips whose data is still reachable load again directly; the others
+    // are read again from their file, which loads them.
+    if (!m_AudioData.Empty() || m_FromDownload || !m_ResourcePath.empty())
+    {
+        LoadSound();
+        return;
+    }
+    if (PersistentManager* persistent = PersistentManagerInstance())
+        persistent->RereadFromFile(this);
+}
+
+bool AudioClip::InitFromDownload(AudioDownload* download, bool streaming, bool compressed, int type)
+{
+    if (download == nullptr)
+        return false;
+    std::string url;
+    {
+        DownloadLock lock(*download);
+        url = download->GetUrl() != nullptr ? download->GetUrl() : "";
+    }
+    const size_t slash = url.find_last_of('/');
+    const std::string lastComponent = url.substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = lastComponent.find_last_of('.');
+    std::string extension = dot == std::string::npos ? "" : lastComponent.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+    if (type == 0)
+        type = AudioTypeFromExtension(extension.c_str());
+    m_Type = type;
+    if (type == kAudioKitSoundTypeUnknown)
+    {
+        ErrorStringObject(FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.",
+                                       AudioUrlForLog(url).c_str()),
+                          GetInstanceID());
+        return false;
+    }
+    if (streaming && IsTrackerType(type))
+    {
+        ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play.",
+                          GetInstanceID());
+        return false;
+    }
+    if (type == kAudioKitSoundTypeOggVorbis)
+    {
+        ErrorStringObject(FormatString("Streaming of '%s' on this platform is not supported", extension.c_str()), GetInstanceID());
+        return false;
+    }
+    download->AddReference();
+    if (m_Download != nullptr)
+    {
+        m_Download->SetAudioClip(nullptr);
+        m_Download->DropReference();
+    }
+    m_Download = download;
+    download->SetAudioClip(this);
+    m_FromDownload = true;
+    m_StreamingDownload = streaming;
+    m_Compressed = compressed;
+    // A download that has not finished loads at its first play.
+    LoadSound();
+    return true;
+}
+
+bool AudioClip::InitFromMemory(const uint8_t* bytes, size_t size, bool is3D, bool useHardware, int32_t loadType, int type, int format)
+{
+    m_FromDownload = false;
+    m_Stream = loadType;
+    m_3D = is3D;
+    m_UseHardware = useHardware;
+    m_Type = type;
+    m_Format = format;
+    m_ResourcePath.clear();
+    m_AudioData.Assign(bytes, bytes + size);
+    return LoadSound();
+}
+
+void AudioClip::ReleaseAllSounds()
+{
+    std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
+    ListHead<AudioClip>& clips = LiveClips();
+    for (ListNode<AudioClip>* node = clips.First(); node != nullptr; node = clips.Next(node))
+        node->GetOwner()->ReleaseSounds();
+}
+
+void AudioClip::ReloadAllAfterRestart()
+{
+    std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
+    ListHead<AudioClip>& clips = LiveClips();
+    for (ListNode<AudioClip>* node = clips.First(); node != nullptr; node = clips.Next(node))
+        node->GetOwner()->ReloadAfterRestart();
+}

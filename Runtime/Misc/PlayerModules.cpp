@@ -9,6 +9,7 @@
 #include "Runtime/Misc/PlayerStandIns.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
+#include "Runtime/Misc/WWWAudioDownload.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Streaming/AssetBundleScriptCalls.h"
@@ -25,6 +26,7 @@ void RegisterAllModules()
     RegisterTerrainModule();
     RegisterPhysics2DModule();
     RegisterAudioModule();
+    InstallAudioPlayerSettingsReader();
     RegisterCanvasModule();
     InstallPlayerStandIns();
 }

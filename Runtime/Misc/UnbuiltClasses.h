@@ -133,10 +133,8 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {234, "SliderJoint2D"},
     {235, "WheelJoint2D"},
     // Runtime/Audio
-    {11, "AudioManager"},
     {81, "AudioListener"},
     {82, "AudioSource"},
-    {83, "AudioClip"},
     {164, "AudioReverbFilter"},
     {165, "AudioHighPassFilter"},
     {166, "AudioChorusFilter"},

@@ -80,8 +80,9 @@ public:
 
     // The fields for all four transfers: "m_Curve" (count, then the keys),
     // "m_PreInfinity", "m_PostInfinity". The read checks the count against
-    // the bytes left and clears the caches. Defined with the script field
-    // serializer, its only user (this module sits below the transfers).
+    // the bytes left (or borrows the keys from a resource image) and clears
+    // the caches. Defined with the transfers (this module sits below them),
+    // in Runtime/Serialize/AnimationCurveTransfer.cpp.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
     // The write and the read of that one body, for callers holding the transfer.

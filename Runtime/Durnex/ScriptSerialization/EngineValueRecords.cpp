@@ -1,7 +1,7 @@
-// Binary records and type trees of the native values behind the engine's
-// curve and gradient classes: one field list each for all four transfers.
+// Binary record and type tree of the native value behind the engine's
+// gradient class: one field list for all four transfers. The curve's record
+// lives with the other transfers (Runtime/Serialize/AnimationCurveTransfer.cpp).
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
@@ -31,22 +31,6 @@ struct PackedColorWord
     }
 };
 
-// The curve's keys, read apart from the other transfers: the count is
-// checked against the bytes left before the keys are sized, and keys that
-// cannot be allocated are skipped, leaving the curve empty while the fields
-// after them still read.
-void ReadKeys(DynamicArray<Keyframe>& keys, BinaryReadTransfer& transfer)
-{
-    const int32_t count = transfer.ReadArrayCount(Keyframe::kMinStreamedSize);
-    keys.ResizeInitialized(static_cast<size_t>(count));
-    if (keys.Size() != static_cast<size_t>(count))
-    {
-        keys.Clear();
-        transfer.GetReader().Skip(static_cast<size_t>(count) * Keyframe::kMinStreamedSize);
-    }
-    for (Keyframe& key : keys)
-        transfer.Transfer(key, "data");
-}
 } // namespace
 
 // ---- Gradient -------------------------------------------------------------------------
@@ -80,44 +64,4 @@ void Gradient::TransferWrite(BinaryWriteTransfer& transfer) const
 {
     // The write transfer only reads the fields.
     const_cast<Gradient*>(this)->Transfer(transfer);
-}
-
-// ---- AnimationCurve --------------------------------------------------------------------
-static_assert(sizeof(Keyframe) == Keyframe::kMinStreamedSize, "a key streams as its four floats");
-
-template<class TransferFunction>
-void Keyframe::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(time, "time");
-    transfer.Transfer(value, "value");
-    transfer.Transfer(inSlope, "inSlope");
-    transfer.Transfer(outSlope, "outSlope");
-}
-
-ORVEL_INSTANTIATE_TRANSFER(Keyframe);
-
-template<class TransferFunction>
-void AnimationCurve::Transfer(TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::kIsReading)
-        ReadKeys(m_Curve, transfer);
-    else
-        transfer.Transfer(m_Curve, "m_Curve");
-    transfer.Transfer(m_PreInfinity, "m_PreInfinity");
-    transfer.Transfer(m_PostInfinity, "m_PostInfinity");
-    if constexpr (TransferFunction::kIsReading)
-        ResetEvalCache();
-}
-
-ORVEL_INSTANTIATE_TRANSFER(AnimationCurve);
-
-void AnimationCurve::TransferRead(BinaryReadTransfer& transfer)
-{
-    Transfer(transfer);
-}
-
-void AnimationCurve::TransferWrite(BinaryWriteTransfer& transfer) const
-{
-    // The write transfer only reads the fields.
-    const_cast<AnimationCurve*>(this)->Transfer(transfer);
 }

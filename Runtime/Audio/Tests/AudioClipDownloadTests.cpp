@@ -1,0 +1,246 @@
+// Clips made from downloads: the kit's file callbacks over the download,
+// the refusals, and the binding between clip and download.
+#include <gtest/gtest.h>
+#include "Runtime/Audio/Tests/AudioTestFixture.h"
+#include "Runtime/Audio/TestSupport/AudioTestSignals.h"
+#include "Runtime/Audio/TestSupport/FakeWWW.h"
+
+using namespace manager_test;
+
+namespace
+{
+class AudioClipDownload : public AudioFixture
+{
+protected:
+    void SetUp() override
+    {
+        AudioFixture::SetUp();
+        StartManager();
+    }
+};
+
+const char* Name(FakeWWW& download)
+{
+    return reinterpret_cast<const char*>(static_cast<AudioDownload*>(&download));
+}
+
+struct OpenFile
+{
+    int result;
+    unsigned int size;
+    void* handle;
+};
+
+OpenFile Open(FakeWWW& download)
+{
+    OpenFile file{0, 0, nullptr};
+    file.result = DownloadFileOpen(Name(download), 0, &file.size, &file.handle, nullptr);
+    return file;
+}
+} // namespace
+
+TEST(AudioDownloadCallbacks, WithoutADownloadEveryCallbackAnswersInvalidParameter)
+{
+    unsigned int size = 0, got = 0;
+    void* handle = nullptr;
+    uint8_t buffer[4];
+    EXPECT_EQ(DownloadFileOpen(nullptr, 0, &size, &handle, nullptr), 37);
+    EXPECT_EQ(DownloadFileRead(nullptr, buffer, 4, &got, nullptr), 37);
+    EXPECT_EQ(DownloadFileSeek(nullptr, 0, nullptr), 37);
+    EXPECT_EQ(DownloadFileClose(nullptr, nullptr), 37);
+}
+
+TEST(AudioDownloadCallbacks, OpenWaitsForTheFirstBytesAndSizesTheFileByProgress)
+{
+    FakeWWW download("http://example.com/a.wav");
+    EXPECT_EQ(Open(download).result, 54) << "not ready before any byte";
+
+    const uint8_t bytes[100] = {};
+    struct Case
+    {
+        float progress;
+        unsigned int size;
+    };
+    // Progress 0 means the total is unknown: the size is the bytes so far.
+    for (const Case c : {Case{0.25F, 400}, Case{1.0F, 100}, Case{0.0F, 100}})
+    {
+        FakeWWW partial("http://example.com/a.wav");
+        partial.Receive(bytes, sizeof(bytes), c.progress);
+        const int locksBefore = partial.lockCount;
+        OpenFile file = Open(partial);
+        EXPECT_EQ(file.result, 0);
+        EXPECT_EQ(file.size, c.size) << c.progress;
+        EXPECT_GT(partial.lockCount, locksBefore) << "read under the download's lock";
+        EXPECT_EQ(DownloadFileClose(file.handle, nullptr), 0);
+    }
+}
+
+TEST(AudioDownloadCallbacks, ReadsAnswerNotReadyShortOrEndByWhatHasArrived)
+{
+    FakeWWW download("http://example.com/a.wav");
+    std::vector<uint8_t> bytes(100);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    download.Receive(bytes.data(), 60, 0.6F);
+    OpenFile file = Open(download);
+    ASSERT_EQ(file.result, 0);
+
+    uint8_t buffer[64];
+    unsigned int got = 0;
+    EXPECT_EQ(DownloadFileRead(file.handle, buffer, 40, &got, nullptr), 0);
+    EXPECT_EQ(got, 40u);
+    // Short while the download runs: what there is, and no end of file.
+    EXPECT_EQ(DownloadFileRead(file.handle, buffer, 40, &got, nullptr), 0);
+    EXPECT_EQ(got, 20u);
+    EXPECT_EQ(buffer[0], 40);
+    EXPECT_EQ(DownloadFileRead(file.handle, buffer, 40, &got, nullptr), 54) << "nothing new yet";
+    EXPECT_EQ(got, 0u);
+
+    EXPECT_EQ(DownloadFileSeek(file.handle, 61, nullptr), 20) << "beyond the bytes so far";
+    EXPECT_EQ(DownloadFileSeek(file.handle, 50, nullptr), 0);
+    download.Receive(bytes.data() + 60, 40, 1.0F);
+    download.Finish();
+    EXPECT_EQ(DownloadFileSeek(file.handle, 101, nullptr), 20) << "beyond the file";
+    EXPECT_EQ(DownloadFileRead(file.handle, buffer, 64, &got, nullptr), 22) << "short once done: the end";
+    EXPECT_EQ(got, 50u);
+    EXPECT_EQ(buffer[0], 50);
+    EXPECT_EQ(buffer[49], 99);
+    EXPECT_EQ(DownloadFileClose(file.handle, nullptr), 0);
+}
+
+TEST(AudioDownloadCallbacks, CreationRecordAndModeOfADownloadSound)
+{
+    FakeWWW download("http://example.com/a.wav");
+    const AudioKitCreateSoundInfo info = AudioDownloadCreateInfo(&download, kAudioKitSoundTypeWAV, 2, 22050, 1);
+    EXPECT_EQ(sizeof(info), 216u);
+    EXPECT_EQ(info.size, 216);
+    EXPECT_EQ(info.decodeBufferSize, 16384u);
+    EXPECT_EQ(info.suggestedType, kAudioKitSoundTypeWAV);
+    EXPECT_EQ(info.format, 2);
+    EXPECT_EQ(info.defaultFrequency, 22050);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.userData, static_cast<AudioDownload*>(&download));
+    EXPECT_EQ(info.fileOpen, &DownloadFileOpen);
+    EXPECT_EQ(info.fileClose, &DownloadFileClose);
+    EXPECT_EQ(info.fileRead, &DownloadFileRead);
+    EXPECT_EQ(info.fileSeek, &DownloadFileSeek);
+
+    struct Case
+    {
+        bool is3D;
+        int type;
+        bool stream;
+        bool compressed;
+        uint32_t mode;
+    };
+    const Case cases[] = {{true, 20, true, false, 0x40 | 0x10 | 0x2 | 0x04000000 | 0x02000000 | 0x80},
+                          {false, 13, false, false, 0x40 | 0x08 | 0x2 | 0x04000000 | 0x8000 | 0x100 | 0x4000},
+                          {false, 13, false, true, 0x40 | 0x08 | 0x2 | 0x04000000 | 0x8000 | 0x200 | 0x4000},
+                          {true, 16, false, true, 0x40 | 0x10 | 0x2 | 0x04000000 | 0x02000000 | 0x1000 | 0x200}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AudioDownloadKitMode(c.is3D, c.type, c.stream, c.compressed), c.mode) << c.type;
+}
+
+// The three refusals, tied to the clip; the URL is shown without its
+// credentials and query.
+TEST_F(AudioClipDownload, RefusesUnknownTypesStreamedTrackersAndOgg)
+{
+    struct Case
+    {
+        const char* url;
+        bool streaming;
+        int type;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"https://user:secret@example.com/music/track?sig=abc#part", false, 0,
+         "Unable to determine the audio type from the URL (https://example.com/music/track) . Please specify the type."},
+        {"http://example.com/song.XM", true, 0,
+         "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play."},
+        {"http://example.com/a.bin", true, kAudioKitSoundTypeIT,
+         "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play."},
+        {"http://example.com/loop.OGG", false, 0, "Streaming of 'ogg' on this platform is not supported"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        FakeWWW download(c.url);
+        AudioClip& clip = NewClip();
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(clip.InitFromDownload(&download, c.streaming, false, c.type));
+        const std::vector<TestSupport::LoggedEntry> entries = Logged(log);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].message, c.error);
+        EXPECT_EQ(entries[0].mode, kLogModeError);
+        EXPECT_EQ(entries[0].instanceId, clip.GetInstanceID());
+        EXPECT_EQ(download.references, 1) << "a refused download is not kept";
+        EXPECT_EQ(download.audioClip, nullptr);
+    }
+}
+
+TEST(AudioDownloadUrls, LoggedWithoutUserInfoQueryOrFragment)
+{
+    EXPECT_EQ(AudioUrlForLog("https://a:b@host:8080/x/y.wav?k=v"), "https://host:8080/x/y.wav");
+    EXPECT_EQ(AudioUrlForLog("http://host/p@q/file"), "http://host/p@q/file");
+    EXPECT_EQ(AudioUrlForLog("file:///tmp/a.wav#frag"), "file:///tmp/a.wav");
+    EXPECT_EQ(AudioUrlForLog("host/a%s.wav"), "host/a%s.wav");
+}
+
+// A whole download waits for its end, then plays; the clip holds a
+// reference and the download names the clip until the clip goes.
+TEST_F(AudioClipDownload, AWholeDownloadLoadsOnceDoneAndPlays)
+{
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 22050, 0.5));
+    FakeWWW download("http://example.com/sounds/beep.wav");
+    download.Receive(wav.data(), wav.size() / 2, 0.5F);
+    AudioClip& clip = NewClip();
+    ASSERT_TRUE(clip.InitFromDownload(&download, false, false, 0));
+    EXPECT_EQ(clip.GetType(), kAudioKitSoundTypeWAV);
+    EXPECT_EQ(download.references, 2);
+    EXPECT_EQ(download.audioClip, &clip);
+    EXPECT_EQ(clip.GetSound(), nullptr) << "not finished: nothing yet";
+    EXPECT_FALSE(clip.EnsureSound());
+    EXPECT_EQ(clip.GetLoadState(), AudioClip::kNotLoaded);
+
+    download.Receive(wav.data() + wav.size() / 2, wav.size() - wav.size() / 2, 1.0F);
+    download.Finish();
+    ASSERT_TRUE(clip.EnsureSound());
+    EXPECT_EQ(clip.GetLengthSamples(), 22050u);
+    AudioKitChannel channel = clip.CreateChannel();
+    ASSERT_FALSE(channel.IsNull());
+    channel.SetPaused(false);
+    const std::vector<float> out = Mix(22050);
+    EXPECT_NEAR(audio_test::SideRms(out.data(), 22050, 0), 0.5 * M_SQRT1_2, 0.005);
+
+    m_Clips.clear();
+    DeleteObject(&clip);
+    EXPECT_EQ(download.references, 1);
+    EXPECT_EQ(download.audioClip, nullptr);
+}
+
+// A streamed download plays while it arrives, through the kit's stream thread.
+TEST_F(AudioClipDownload, AStreamedDownloadPlaysWhileItArrives)
+{
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 44100, 0.5));
+    FakeWWW download("http://example.com/stream.wav");
+    const size_t firstPart = wav.size() / 4;
+    download.Receive(wav.data(), firstPart, 0.25F);
+    AudioClip& clip = NewClip();
+    ASSERT_TRUE(clip.InitFromDownload(&download, true, false, 0));
+    AudioKitChannel channel = clip.CreateChannel();
+    ASSERT_FALSE(channel.IsNull());
+    download.Receive(wav.data() + firstPart, wav.size() - firstPart, 1.0F);
+    download.Finish();
+    channel.SetPaused(false);
+    std::vector<float> out;
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::vector<float> part = Mix(1024);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    // The start of a stream may come late while the decoder fills; past that the sine plays.
+    EXPECT_NEAR(audio_test::SideRms(out.data() + 2 * 8192, 16384, 0), 0.5 * M_SQRT1_2, 0.02);
+    // The clip goes before the download it reads.
+    m_Clips.clear();
+    DeleteObject(&clip);
+}

@@ -1,0 +1,140 @@
+// The audio objects as the player gets them: the manager among the global
+// managers and two clips beside it in a data file written by the serialized
+// file writer, loaded through the PersistentManager and played in the kit's
+// capture sink.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/Tests/AudioTestFixture.h"
+#include "Runtime/Audio/TestSupport/AudioTestSignals.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
+
+namespace
+{
+constexpr int32_t kWavClip = 200;
+constexpr int32_t kOggClip = 201;
+
+// A clip's body as the editor writes it: name, format, type, 3D, hardware,
+// padding, load type, the encoded bytes and padding.
+std::vector<uint8_t> ClipBody(const char* name, int32_t type, bool is3D, int32_t loadType, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> body;
+    auto word = [&body](int32_t value) {
+        const auto* raw = reinterpret_cast<const uint8_t*>(&value);
+        body.insert(body.end(), raw, raw + 4);
+    };
+    auto pad = [&body] {
+        while (body.size() % 4 != 0)
+            body.push_back(0);
+    };
+    word(static_cast<int32_t>(std::strlen(name)));
+    body.insert(body.end(), name, name + std::strlen(name));
+    pad();
+    word(0);
+    word(type);
+    body.push_back(is3D ? 1 : 0);
+    body.push_back(0);
+    pad();
+    word(loadType);
+    word(static_cast<int32_t>(data.size()));
+    body.insert(body.end(), data.begin(), data.end());
+    pad();
+    return body;
+}
+
+void RegisterAudioClasses()
+{
+    AudioManager::RegisterClassCallbacks();
+    AudioClip::RegisterClassCallbacks();
+}
+
+class AudioDataFile : public GlobalManagersFileFixture
+{
+protected:
+    AudioDataFile() : GlobalManagersFileFixture("audio-data-file") {}
+    void SetUp() override
+    {
+        AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
+        StartWithManager(kAudioManagerSlot, &RegisterAudioClasses);
+    }
+    void TearDown() override
+    {
+        GlobalManagersFileFixture::TearDown();
+        AudioManager::SetRequestedOutput(kAudioKitOutputAutoDetect);
+    }
+};
+} // namespace
+
+TEST_F(AudioDataFile, ClipsLoadedWithTheManagerPlayTheirSineAtItsLevelAndLength)
+{
+    AudioManagerValues values;
+    values.volume = 0.8F;
+    values.dspBufferSize = 512;
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 22050, 0.5));
+    const std::vector<uint8_t> ogg = audio_test::MonoOgg(audio_test::Sine(330, 33075, 0.5));
+    LoadGlobalManagers(AudioManager::kClassID, AudioManagerBytes(values), [&](SerializedFileWriter& writer) {
+        writer.AddObject(kWavClip, AudioClip::kClassID, ClipBody("beep", kAudioKitSoundTypeWAV, false, AudioClip::kDecompressOnLoad, wav));
+        writer.AddObject(kOggClip, AudioClip::kClassID, ClipBody("hum", 0, false, AudioClip::kCompressedInMemory, ogg));
+    });
+
+    AudioManager* manager = GetAudioManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->IsPersistent());
+    EXPECT_EQ(manager->GetVolume(), 0.8F);
+    ASSERT_NE(manager->GetKitSystem(), nullptr);
+    EXPECT_EQ(AudioKitGetSystemState(manager->GetKitSystem()).dspBufferLength, 512u);
+    ASSERT_NE(manager->GetFXIgnoreVolumeGroup(), nullptr);
+
+    struct Case
+    {
+        int32_t pathId;
+        const char* name;
+        uint32_t frames;
+        int type;
+    };
+    for (const Case c : {Case{kWavClip, "beep", 22050, kAudioKitSoundTypeWAV}, Case{kOggClip, "hum", 33075, kAudioKitSoundTypeOggVorbis}})
+    {
+        SCOPED_TRACE(c.name);
+        auto* clip = dynamic_cast<AudioClip*>(ObjectFromInstanceId(IdInFile(c.pathId)));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_STREQ(clip->GetName(), c.name);
+        EXPECT_EQ(clip->GetLoadState(), AudioClip::kLoaded);
+        EXPECT_EQ(clip->GetType(), c.type);
+        EXPECT_EQ(clip->GetLengthSamples(), c.frames);
+        EXPECT_NEAR(clip->GetLength(), c.frames / 44100.0, 0.001);
+
+        // Straight through the ignore-volume group: the sine's own level.
+        AudioKitChannel channel = clip->CreateChannel();
+        ASSERT_FALSE(channel.IsNull());
+        channel.SetChannelGroup(manager->GetFXIgnoreVolumeGroup());
+        channel.SetPaused(false);
+        std::vector<float> out((c.frames + 4410) * 2);
+        ASSERT_EQ(manager->GetKitSystem()->MixFrames(c.frames + 4410, out.data()), kAudioKitOk);
+        EXPECT_NEAR(audio_test::SideRms(out.data(), c.frames, 0), 0.5 * M_SQRT1_2, 0.01);
+        EXPECT_NEAR(audio_test::SideRms(out.data(), c.frames, 1), 0.5 * M_SQRT1_2, 0.01);
+        EXPECT_EQ(audio_test::SideRms(out.data() + 2 * (c.frames + 1), 4409, 0), 0.0) << "nothing after its length";
+    }
+
+    // A new speaker mode restarts the kit: the decoded clip, whose bytes went
+    // into its sample, is read again from the data file; the other loads
+    // from the bytes it kept.
+    manager->SetDefaultSpeakerMode(7);
+    manager->AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(AudioKitGetSystemState(manager->GetKitSystem()).speakerMode, 7);
+    ASSERT_NE(manager->GetFXIgnoreVolumeGroup(), nullptr);
+    for (int32_t pathId : {kWavClip, kOggClip})
+    {
+        auto* clip = dynamic_cast<AudioClip*>(ObjectFromInstanceId(IdInFile(pathId)));
+        ASSERT_NE(clip, nullptr);
+        ASSERT_NE(clip->GetSound(), nullptr) << pathId;
+        AudioKitChannel channel = clip->CreateChannel();
+        ASSERT_FALSE(channel.IsNull());
+        channel.SetPaused(false);
+        std::vector<float> out(4410 * 2);
+        ASSERT_EQ(manager->GetKitSystem()->MixFrames(4410, out.data()), kAudioKitOk);
+        EXPECT_NEAR(audio_test::SideRms(out.data(), 4410, 0), 0.5 * M_SQRT1_2, 0.01) << "the sine again";
+        channel.Stop();
+    }
+}
