@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/TextureGlobalSettings.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
+#include "Runtime/Streaming/SceneRefreshSteps.h"
 
 namespace
 {
@@ -108,7 +109,36 @@ void QualitySetting::Clamp()
     maximumLODLevel = ClampInt(maximumLODLevel, 0, 7);
 }
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(QualitySettings, &ProduceObject<QualitySettings>, false)
+namespace
+{
+// Every scene load applies the current level again (with no previous level).
+void ApplyQualityAfterSceneLoad(int /*previousLevel*/)
+{
+    if (QualitySettings* settings = QualitySettings::Get())
+        settings->ApplySettings();
+}
+
+void InstallSceneLoadStep()
+{
+    GetSceneRefreshSteps().applyCurrentQualityLevel = &ApplyQualityAfterSceneLoad;
+}
+
+void RemoveSceneLoadStep()
+{
+    if (GetSceneRefreshSteps().applyCurrentQualityLevel == &ApplyQualityAfterSceneLoad)
+        GetSceneRefreshSteps().applyCurrentQualityLevel = nullptr;
+}
+} // namespace
+
+void QualitySettings::RegisterClass()
+{
+    RegisterObjectClass<QualitySettings>(&ProduceObject<QualitySettings>, false);
+}
+
+void QualitySettings::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InstallSceneLoadStep, nullptr, &RemoveSceneLoadStep);
+}
 
 QualitySettings* QualitySettings::Get()
 {

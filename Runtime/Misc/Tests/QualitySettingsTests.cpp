@@ -13,6 +13,8 @@
 #include "Runtime/Misc/Tests/SettingsStreams.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Streaming/SceneIntegration.h"
+#include "Runtime/Streaming/SceneRefreshSteps.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
 using namespace settings_test;
@@ -39,7 +41,8 @@ protected:
     }
     void TearDown() override
     {
-        DeleteObject(m_Quality);
+        if (m_Quality != nullptr)
+            DeleteObject(m_Quality);
         FakeDestroyLODManager();
         SettingsFixture::TearDown();
     }
@@ -219,6 +222,26 @@ TEST_F(QualitySettingsTest, ApplyingSetsTexturesAndTheLODManager)
     PlayerPrefs::SetInt("OrvelGraphicsQuality", 0);
     m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_EQ(FakeTextureGlobalSettings().mipLimit, 1);
+}
+
+TEST_F(QualitySettingsTest, EverySceneLoadAppliesTheCurrentLevelAgain)
+{
+    std::vector<QualitySetting> levels = DefaultLevels();
+    levels[4].anisotropicTextures = 2;
+    Load(4, levels);
+    m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
+    FakeTextureGlobalSettings() = FakeTextureGlobalSettingsRecord();
+
+    // The engine-wide refresh after a replacing load, as the level
+    // operation runs it.
+    RefreshAfterSceneLoad();
+    EXPECT_EQ(FakeTextureGlobalSettings().anisotropicMode, 2);
+    EXPECT_EQ(FakeTextureGlobalSettings().mipLimitCalls, 1);
+
+    // The step goes with the class's cleanup.
+    ShutdownEngine();
+    m_Quality = nullptr;
+    EXPECT_EQ(GetSceneRefreshSteps().applyCurrentQualityLevel, nullptr);
 }
 
 TEST_F(QualitySettingsTest, EmptyListWithoutRepairAppliesNothing)
