@@ -9,7 +9,10 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
+#include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLES20Capabilities.h"
+#include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
+#include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 
 namespace
 {
@@ -91,6 +94,12 @@ void DeviceStateGLES::ResetCaches()
     activeTextureUnit = -1;
     texGenPositionUnits = 0;
     texGenNormalUnits = 0;
+    lightingOn = false;
+    separateSpecular = false;
+    colorMaterial = 255;
+    vertexColorBound = true;
+    std::fill(lightTypes, lightTypes + 8, 1);
+    enabledLights = 0;
     viewport = GfxIntRect();
     scissor = GfxIntRect();
     stencilRef = -1;
@@ -116,6 +125,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    m_DynamicVBO.reset();
+    ResetImmediate();
     if (g_CurrentState == &m_State)
         g_CurrentState = nullptr;
 }
@@ -127,14 +138,23 @@ void GfxDeviceGLES20::InvalidateState()
     m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0F;
     m_State.ResetCaches();
     ApplyFrontFace();
-    GLESFunctions& gl = GetGL();
-    const int attribs = std::max(GetGraphicsCaps().maxVertexAttribs, 0);
-    for (int index = 0; index < attribs; ++index)
-        gl.DisableVertexAttribArray(static_cast<GLuint>(index));
+    ResetImmediate();
+    GLES2DisableVertexAttributes();
+    m_State.program = nullptr;
+    m_State.programParams = nullptr;
     m_State.matrixDirty = 7;
     if (GfxDeviceExists())
         BindPendingTarget();
     ResetDepthState(false);
+    BuiltinShaderParams& builtins = m_BuiltinParamValues;
+    builtins.GetVector(kShaderVecFFColor) = Vector4f(1, 1, 1, 1);
+    for (int unit = 0; unit < 8; ++unit)
+        builtins.GetVector(kShaderVecTextureEnvColor0 + unit) = Vector4f(0, 0, 0, 0);
+    for (int index = kShaderVecFrontMaterialEmission; index <= kShaderVecFrontMaterialShininess; ++index)
+        builtins.GetVector(index) = Vector4f(1, 1, 1, 1);
+    builtins.GetVector(kShaderVecAlphaTestReference) = Vector4f(0, 0, 0, 0);
+    builtins.GetVector(kShaderVecFogColor) = Vector4f(0, 0, 0, 0);
+    builtins.GetVector(kShaderVecFogParams) = Vector4f(0, 0, 0, 0);
 }
 
 void GfxDeviceGLES20::ResetDepthState(bool write)
@@ -706,6 +726,28 @@ int GfxDeviceGLES20::GetDefaultRenderTextureFormat() const
 int GfxDeviceGLES20::GetDefaultHDRRenderTextureFormat() const
 {
     return GetGraphicsCaps().supportsRenderTextureFormat[2] ? 2 : GetDefaultRenderTextureFormat();
+}
+
+VBO* GfxDeviceGLES20::CreateVBO()
+{
+    auto* vbo = new GLES2VBO();
+    LinkVBO(*vbo);
+    return vbo;
+}
+
+void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnlinkVBO(*vbo);
+    delete vbo;
+}
+
+DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = std::make_unique<DynamicGLES2VBO>();
+    return *m_DynamicVBO;
 }
 
 GfxDevice* CreateGfxDeviceGLES20(int)

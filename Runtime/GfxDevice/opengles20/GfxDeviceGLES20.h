@@ -1,7 +1,51 @@
 #pragma once
 #include <deque>
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include <memory>
+#include <vector>
 #include "Runtime/GfxDevice/opengles/GLESState.h"
+
+class DynamicGLES2VBO;
+
+// Built-in vectors the ES 2.0 draw preparation writes.
+enum
+{
+    kShaderVecLightModelAmbient = 32,
+    kShaderVecFFColor = 101,
+    kShaderVecTextureEnvColor0 = 102,
+    kShaderVecFrontMaterialEmission = 110,
+    kShaderVecFrontMaterialAmbient = 111,
+    kShaderVecFrontMaterialDiffuse = 112,
+    kShaderVecFrontMaterialSpecular = 113,
+    kShaderVecFrontMaterialShininess = 114,
+    kShaderVecAlphaTestReference = 115,
+    kShaderVecFogColor = 116,
+    kShaderVecFogParams = 117,
+};
+// The built-in state matrices a program may use, by location-table index.
+enum
+{
+    kStateMatrixMVP = 0,
+    kStateMatrixModelView = 1,
+    kStateMatrixObject2World = 2,
+    kStateMatrixWorld2Object = 3,
+    kStateMatrixTransposeModelView = 4,
+    kStateMatrixInvTransModelView = 5,
+    kStateMatrixTexture0 = 6,
+    kStateMatrixNormal = 14,
+};
+class GlslGpuProgramGLES;
+class GpuProgramParameters;
+
+// One vertex collected by immediate mode (124 bytes).
+struct ImmediateVertexGLES
+{
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float texCoords[8][3];
+};
+static_assert(sizeof(ImmediateVertexGLES) == 124, "immediate vertices are drawn with a 124-byte stride");
 
 // The interned state objects of the OpenGL ES 2.0 device: the description
 // plus its GL enums.
@@ -55,6 +99,25 @@ struct DeviceStateGLES
     const DeviceStencilStateGLES* currentStencil = nullptr;
     int stencilRef = -1;
     const DeviceRasterState* currentRaster = nullptr;
+    int topology = 0;
+    bool vertexColorBound = true;
+    bool lightingOn = false;
+    bool separateSpecular = false;
+    int colorMaterial = 255;
+    int lightTypes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    int enabledLights = 0;
+    // The GLSL program of the pass, its layout and a private copy of its values.
+    GlslGpuProgramGLES* program = nullptr;
+    const GpuProgramParameters* programParams = nullptr;
+    std::vector<uint8_t> programValues;
+
+    // Immediate mode: the collected vertices, the one being built, the mode
+    // (0 triangles, 1 strip, 2 quads, 3 lines) and the quad indices.
+    std::vector<ImmediateVertexGLES> immediateVertices;
+    ImmediateVertexGLES immediateCurrent{};
+    int immediateMode = 0;
+    std::vector<uint16_t> immediateQuadTable;
+    unsigned immediateQuadBuffer = 0;
 
     // The interned state objects live as long as the device (a deque keeps
     // their addresses); the reset keeps them.
@@ -118,7 +181,40 @@ public:
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
                      float shininess) override;
     void SetColor(const float color[4]) override;
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override
+    {
+        m_State.lightingOn = on;
+        m_State.separateSpecular = separateSpecular;
+        m_State.colorMaterial = colorMaterial;
+    }
     void DisableFog() override;
+    void SetFog(const GfxFogParams& fog) override { m_FogParams = fog; }
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float ambient[4]) override;
+
+    // Draw preparation: the pass's GLSL program, the per-draw uniforms, and
+    // immediate mode.
+    void SetShadersRenderThread(const GpuShaderPrograms& programs) override;
+    bool IsShaderActive(int) const override { return m_State.program != nullptr; }
+    void BeforeDrawCall(bool immediateMode) override;
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(int primitiveType) override;
+    void ImmediateEnd() override;
+    bool IsPositionRequiredForTexGen(int unit) const override;
+    bool IsNormalRequiredForTexGen(int unit) const override;
+    bool IsPositionRequiredForTexGenAnyUnit() const override;
+    bool IsNormalRequiredForTexGenAnyUnit() const override;
+    void SetTopology(int primitiveType) { m_State.topology = primitiveType; }
+    void SetVertexColorBound(bool bound) { m_State.vertexColorBound = bound; }
+
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO& GetDynamicVBO() override;
 
     void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
@@ -149,8 +245,12 @@ private:
     void ApplyFrontFace();
     void ApplyViewportAndScissor();
     void ResetDepthState(bool write);
+    void ResetImmediate();
+    void UploadBuiltinMatrices(const GpuProgramParameters& params);
+    void UpdateFixedFunctionVectors();
 
     DeviceStateGLES m_State;
+    std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO;
     bool m_DefaultFramebufferCaptured = false;
     unsigned m_BackBufferFramebuffer = 0;
     bool m_BackBufferBound = false;
