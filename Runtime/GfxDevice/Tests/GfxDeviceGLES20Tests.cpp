@@ -1,4 +1,6 @@
+#include <cstring>
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/Graphics/Image/PixelImage.h"
 
 using namespace GLES20TestSupport;
 
@@ -216,4 +218,29 @@ TEST_F(GfxDeviceGLES20Test, FrameStartsFromAClearedBackBufferAndClearsShowInTheR
     m_Device->EndFrame();
     m_Device->PresentToScreen();
     EXPECT_FALSE(m_Device->IsInsideFrame());
+}
+
+TEST_F(GfxDeviceGLES20Test, ReadbackFillsImagesOfTheReadableFormatsAndRefusesOthers)
+{
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->Clear(1, ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F), 1.0F, 0);
+    struct Case
+    {
+        TextureFormat format;
+        int bytes;
+        std::vector<uint8_t> pixel; // as stored in the image
+    };
+    const Case cases[] = {{RGBA32, 4, {255, 0, 0, 255}}, {RGB24, 3, {255, 0, 0}}, {ARGB32, 4, {255, 255, 0, 0}}};
+    for (const Case& c : cases)
+    {
+        OwnedPixelImage image(8, 8, c.format);
+        std::memset(image.GetPixels(), 0x55, static_cast<size_t>(image.GetRowBytes()) * 8);
+        ASSERT_TRUE(m_Device->ReadbackImage(&image, 0, 0, 4, 4, 2, 3)) << c.format;
+        const uint8_t* inside = image.GetPixels() + 3 * image.GetRowBytes() + 2 * c.bytes;
+        EXPECT_EQ(std::vector<uint8_t>(inside, inside + c.bytes), c.pixel) << c.format;
+        const uint8_t* outside = image.GetPixels();
+        EXPECT_EQ(outside[0], 0x55) << "pixels outside the destination stay";
+    }
+    OwnedPixelImage dxt(8, 8, RGBAHalf);
+    EXPECT_FALSE(m_Device->ReadbackImage(&dxt, 0, 0, 4, 4, 0, 0));
 }

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles20/GLES20Capabilities.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
+#include "Runtime/Graphics/Image/PixelImage.h"
 
 namespace
 {
@@ -702,6 +703,53 @@ bool GfxDeviceGLES20::CaptureScreenshot(int x, int y, int width, int height, uin
     GLESFunctions& gl = GetGL();
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
+}
+
+bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
+{
+    BindPendingTarget();
+    GLESFunctions& gl = GetGL();
+    GLint savedFramebuffer = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    auto* target = static_cast<PixelImage*>(image);
+    if (target == nullptr || !target->HasPixels() || width <= 0 || height <= 0)
+        return false;
+    GLenum format = 0;
+    GLenum type = GL_UNSIGNED_BYTE;
+    switch (target->GetFormat())
+    {
+    case Alpha8: format = GL_ALPHA; break;
+    case RGB24: format = GL_RGB; break;
+    case RGBA32: format = GL_RGBA; break;
+    case ARGB32: break; // no GL layout: always through the converter
+    case RGB565: format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
+    default: return false;
+    }
+    // Reads outside the image are cut to what fits.
+    width = std::min(width, target->GetWidth() - destX);
+    height = std::min(height, target->GetHeight() - destY);
+    if (destX < 0 || destY < 0 || width <= 0 || height <= 0)
+        return false;
+    GLint readFormat = 0;
+    GLint readType = 0;
+    gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
+    gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
+    if (format != 0 && static_cast<GLenum>(readFormat) == format && static_cast<GLenum>(readType) == type &&
+        target->GetWidth() == width)
+    {
+        uint8_t* destination = target->GetPixels() + static_cast<size_t>(destY) * target->GetRowBytes();
+        gl.ReadPixels(x, y, width, height, format, type, destination);
+    }
+    else
+    {
+        std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+        gl.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const PixelImage source(width, height, width * 4, RGBA32, rgba.data());
+        target->BlitAt(destX, destY, source);
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
     return true;
 }
 

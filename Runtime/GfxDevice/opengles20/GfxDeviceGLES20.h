@@ -229,6 +229,8 @@ public:
     bool IsValidState() override { return true; }
     void FinishRendering() override;
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
+    // image: a PixelImage of format Alpha8, RGB24, RGBA32, ARGB32 or RGB565.
+    bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override;
     int GetDefaultRenderTextureFormat() const override;
     int GetDefaultHDRRenderTextureFormat() const override;
 
