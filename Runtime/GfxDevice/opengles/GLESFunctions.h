@@ -51,7 +51,49 @@
     X(PFNGLCLEARCOLORPROC, ClearColor, "glClearColor")                                 \
     X(PFNGLCLEARPROC, Clear, "glClear")                                                \
     X(PFNGLREADPIXELSPROC, ReadPixels, "glReadPixels")                                 \
-    X(PFNGLFINISHPROC, Finish, "glFinish")
+    X(PFNGLFINISHPROC, Finish, "glFinish")  \
+    X(PFNGLENABLEPROC, Enable, "glEnable")  \
+    X(PFNGLDISABLEPROC, Disable, "glDisable")  \
+    X(PFNGLCOLORMASKPROC, ColorMask, "glColorMask")  \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate, "glBlendFuncSeparate")  \
+    X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate, "glBlendEquationSeparate")  \
+    X(PFNGLDEPTHFUNCPROC, DepthFunc, "glDepthFunc")  \
+    X(PFNGLDEPTHMASKPROC, DepthMask, "glDepthMask")  \
+    X(PFNGLCLEARDEPTHFPROC, ClearDepthf, "glClearDepthf")  \
+    X(PFNGLCLEARSTENCILPROC, ClearStencil, "glClearStencil")  \
+    X(PFNGLSTENCILMASKPROC, StencilMask, "glStencilMask")  \
+    X(PFNGLSTENCILFUNCPROC, StencilFunc, "glStencilFunc")  \
+    X(PFNGLSTENCILOPPROC, StencilOp, "glStencilOp")  \
+    X(PFNGLSTENCILFUNCSEPARATEPROC, StencilFuncSeparate, "glStencilFuncSeparate")  \
+    X(PFNGLSTENCILOPSEPARATEPROC, StencilOpSeparate, "glStencilOpSeparate")  \
+    X(PFNGLCULLFACEPROC, CullFace, "glCullFace")  \
+    X(PFNGLFRONTFACEPROC, FrontFace, "glFrontFace")  \
+    X(PFNGLPOLYGONOFFSETPROC, PolygonOffset, "glPolygonOffset")  \
+    X(PFNGLSCISSORPROC, Scissor, "glScissor")  \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture, "glActiveTexture")  \
+    X(PFNGLBINDTEXTUREPROC, BindTexture, "glBindTexture")  \
+    X(PFNGLGENTEXTURESPROC, GenTextures, "glGenTextures")  \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures, "glDeleteTextures")  \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri, "glTexParameteri")  \
+    X(PFNGLTEXPARAMETERFPROC, TexParameterf, "glTexParameterf")  \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D, "glTexImage2D")  \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei, "glPixelStorei")  \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers, "glGenFramebuffers")  \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers, "glDeleteFramebuffers")  \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer, "glBindFramebuffer")  \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D, "glFramebufferTexture2D")  \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer, "glFramebufferRenderbuffer")  \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus, "glCheckFramebufferStatus")  \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers, "glGenRenderbuffers")  \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers, "glDeleteRenderbuffers")  \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer, "glBindRenderbuffer")  \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage, "glRenderbufferStorage")  \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray, "glEnableVertexAttribArray")  \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray, "glDisableVertexAttribArray")  \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer, "glVertexAttribPointer")  \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays, "glDrawArrays")  \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements, "glDrawElements")  \
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData, "glBufferSubData")
 
 struct GLESFunctions
 {

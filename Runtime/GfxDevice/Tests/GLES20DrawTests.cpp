@@ -1,0 +1,531 @@
+#include <cstring>
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/LoadingShaderName.h"
+#include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
+#include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
+
+using namespace GLES20TestSupport;
+
+namespace
+{
+// Records every draw call with the indices it reads (from client memory or
+// from the bound element buffer), passing each on to the driver.
+class DrawRecorder
+{
+public:
+    struct Draw
+    {
+        GLenum mode;
+        int count;
+        std::vector<uint16_t> indices; // empty for glDrawArrays
+    };
+
+    DrawRecorder()
+    {
+        GLESFunctions& gl = GetGL();
+        Real() = gl;
+        Instance() = this;
+        gl.DrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+            Instance()->m_Draws.push_back({mode, count, {}});
+            Real().DrawArrays(mode, first, count);
+        };
+        gl.DrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+            Draw draw{mode, count, ReadIndices(count, indices)};
+            Instance()->m_Draws.push_back(draw);
+            Real().DrawElements(mode, count, type, indices);
+        };
+    }
+    ~DrawRecorder()
+    {
+        GetGL() = Real();
+        Instance() = nullptr;
+    }
+    DrawRecorder(const DrawRecorder&) = delete;
+    DrawRecorder& operator=(const DrawRecorder&) = delete;
+
+    const std::vector<Draw>& Draws() const { return m_Draws; }
+
+private:
+    static std::vector<uint16_t> ReadIndices(GLsizei count, const void* indices)
+    {
+        GLint buffer = 0;
+        Real().GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &buffer);
+        std::vector<uint16_t> out(static_cast<size_t>(count));
+        if (buffer == 0)
+        {
+            std::memcpy(out.data(), indices, out.size() * 2);
+            return out;
+        }
+        // The context is ES 3: its core mapping reads the buffer back.
+        static auto map = reinterpret_cast<PFNGLMAPBUFFERRANGEPROC>(GetGLProcAddress("glMapBufferRange"));
+        static auto unmap = reinterpret_cast<PFNGLUNMAPBUFFERPROC>(GetGLProcAddress("glUnmapBuffer"));
+        const auto offset = reinterpret_cast<GLintptr>(indices);
+        const void* mapped = map(GL_ELEMENT_ARRAY_BUFFER, offset, static_cast<GLsizeiptr>(out.size() * 2), GL_MAP_READ_BIT);
+        if (mapped != nullptr)
+        {
+            std::memcpy(out.data(), mapped, out.size() * 2);
+            unmap(GL_ELEMENT_ARRAY_BUFFER);
+        }
+        return out;
+    }
+    static DrawRecorder*& Instance()
+    {
+        static DrawRecorder* instance = nullptr;
+        return instance;
+    }
+    static GLESFunctions& Real()
+    {
+        static GLESFunctions real;
+        return real;
+    }
+    std::vector<Draw> m_Draws;
+};
+
+VertexBufferData PositionOnlyData(std::vector<float>& positions)
+{
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+    data.streams[0].channelMask = 1U << kShaderChannelVertex;
+    data.streams[0].stride = 12;
+    data.buffer = reinterpret_cast<uint8_t*>(positions.data());
+    data.bufferSize = static_cast<int32_t>(positions.size() * sizeof(float));
+    data.vertexCount = static_cast<int32_t>(positions.size() / 3);
+    return data;
+}
+
+ChannelAssigns PositionAssigns()
+{
+    ChannelAssigns assigns;
+    assigns.Bind(kShaderChannelVertex, kVertexCompVertex);
+    return assigns;
+}
+
+class GLES20DrawTest : public GfxDeviceGLES20Test
+{
+protected:
+    void TearDown() override
+    {
+        for (VBO* vbo : m_VBOs)
+            m_Device->DeleteVBO(vbo);
+        GfxDeviceGLES20Test::TearDown();
+    }
+    GLES2VBO& NewVBO()
+    {
+        m_VBOs.push_back(m_Device->CreateVBO());
+        return static_cast<GLES2VBO&>(*m_VBOs.back());
+    }
+    DynamicGLES2VBO& Dynamic() { return static_cast<DynamicGLES2VBO&>(m_Device->GetDynamicVBO()); }
+    std::vector<VBO*> m_VBOs;
+};
+} // namespace
+
+TEST_F(GLES20DrawTest, StreamsArePackedOnSixteenByteBoundaries)
+{
+    std::vector<uint8_t> bytes(2000, 1);
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+    data.channels[kShaderChannelTexCoord0] = ChannelInfo{1, 0, 0, 2};
+    data.streams[0] = StreamInfo{1U << kShaderChannelVertex, 0, 0, 12, 0};
+    data.streams[1] = StreamInfo{1U << kShaderChannelTexCoord0, 1200, 0, 8, 0};
+    data.buffer = bytes.data();
+    data.bufferSize = 2000;
+    data.vertexCount = 100;
+    GLES2VBO& vbo = NewVBO();
+    vbo.SetVertexStreamMode(0, 1); // mapped streams keep the copy
+    vbo.UpdateVertexData(data);
+    EXPECT_EQ(vbo.GetStream(0).offset, 0U);
+    EXPECT_EQ(vbo.GetStream(1).offset, 1200U);
+    EXPECT_EQ(vbo.GetPackedSize(), 2000);
+    EXPECT_EQ(vbo.BufferedVBO::GetBufferBytes(), 2016);
+    EXPECT_TRUE(vbo.UsesVertexBuffers());
+    EXPECT_NE(vbo.GetVertexBuffer(0), 0U);
+    EXPECT_EQ(vbo.GetVertexBuffer(1), 0U);
+}
+
+TEST_F(GLES20DrawTest, SmallDynamicDataStaysInClientMemoryLargerGetsARingOfStreamBuffers)
+{
+    struct Case
+    {
+        int vertices;
+        bool buffers;
+    };
+    for (const Case& c : {Case{80, false}, Case{86, true}}) // 960 and 1032 bytes
+    {
+        std::vector<float> positions(static_cast<size_t>(c.vertices) * 3, 0.0F);
+        GLES2VBO& vbo = NewVBO();
+        vbo.SetVertexStreamMode(0, 2);
+        vbo.UpdateVertexData(PositionOnlyData(positions));
+        EXPECT_EQ(vbo.UsesVertexBuffers(), c.buffers) << c.vertices * 12 << " bytes";
+        EXPECT_FALSE(vbo.IsVertexBufferLost());
+        if (!c.buffers)
+            continue;
+        EXPECT_EQ(vbo.GetVertexUsage(), static_cast<unsigned>(GL_STREAM_DRAW));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NE(vbo.GetVertexBuffer(i), 0U) << "buffer " << i;
+        VertexStreamData mapped;
+        std::vector<int> ring;
+        for (int i = 0; i < 3; ++i)
+        {
+            if (vbo.MapVertexStream(mapped, 0))
+                vbo.UnmapVertexStream(0);
+            ring.push_back(vbo.GetCurrentVertexBuffer());
+        }
+        EXPECT_EQ(ring, (std::vector<int>{1, 2, 0}));
+        vbo.SetVertexStreamMode(0, 0);
+        vbo.UpdateVertexData(PositionOnlyData(positions));
+        EXPECT_EQ(vbo.GetVertexBuffer(1), 0U) << "a static VBO keeps one buffer";
+    }
+}
+
+TEST_F(GLES20DrawTest, DynamicIndicesUpTo512StayClientSide)
+{
+    for (int count : {512, 513})
+    {
+        std::vector<uint16_t> indices(static_cast<size_t>(count), 0);
+        GLES2VBO& vbo = NewVBO();
+        vbo.SetIndicesDynamic(true);
+        IndexBufferData data;
+        data.indices = indices.data();
+        data.count = count;
+        vbo.UpdateIndexData(data);
+        EXPECT_EQ(vbo.UsesIndexBuffer(), count > 512) << count;
+        if (count > 512)
+            EXPECT_EQ(vbo.GetIndexUsage(), static_cast<unsigned>(GL_STREAM_DRAW));
+    }
+}
+
+TEST_F(GLES20DrawTest, VBODrawsConvertQuadsAndCountPrimitives)
+{
+    std::vector<float> positions(8 * 3, 0.0F);
+    std::vector<uint16_t> indices = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
+    GLES2VBO& vbo = NewVBO();
+    vbo.UpdateVertexData(PositionOnlyData(positions));
+    IndexBufferData data;
+    data.indices = indices.data();
+    data.count = static_cast<int32_t>(indices.size());
+    vbo.UpdateIndexData(data);
+    const ChannelAssigns assigns = PositionAssigns();
+
+    DrawRecorder draws;
+    GfxDeviceStats& stats = m_Device->GetStats();
+    stats.ClearCounters();
+    vbo.DrawVBO(assigns, 0, 8, kPrimitiveQuads, 0, 8);
+    ASSERT_EQ(draws.Draws().size(), 1U);
+    EXPECT_EQ(draws.Draws()[0].count, 12);
+    EXPECT_EQ(draws.Draws()[0].indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    EXPECT_EQ(stats.triangles, 4);
+
+    stats.ClearCounters();
+    vbo.DrawVBO(assigns, 0, 10, kPrimitiveLineStrip, 0, 8);
+    EXPECT_EQ(stats.primitives, 9);
+    EXPECT_EQ(draws.Draws().back().mode, static_cast<GLenum>(GL_LINE_STRIP));
+    stats.ClearCounters();
+    vbo.DrawVBO(assigns, 0, 10, kPrimitivePoints, 0, 8);
+    EXPECT_EQ(stats.primitives, 10);
+}
+
+TEST_F(GLES20DrawTest, ChunksReserveInSteps_DrawQuadsThroughTheSharedIndicesAndSkipEmptyReleases)
+{
+    DynamicGLES2VBO& dynamic = Dynamic();
+    const uint32_t positionNormal = (1U << kShaderChannelVertex) | (1U << kShaderChannelNormal);
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(positionNormal, 100, 0, kDynamicVBOTriangles, &vertices, &indices));
+    EXPECT_EQ(dynamic.GetLastChunkVertexBytes(), 3072U);
+    dynamic.ReleaseChunk(0, 0);
+    ASSERT_TRUE(dynamic.GetChunk(positionNormal, 0, 0, kDynamicVBOTriangles, &vertices, &indices));
+    EXPECT_EQ(dynamic.GetLastChunkVertexBytes(), 1024U);
+    dynamic.ReleaseChunk(0, 0);
+    indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1, 8, 30, kDynamicVBOQuadsNoIndices, &vertices, &indices));
+    EXPECT_EQ(indices, nullptr) << "quads take no indices";
+    std::memset(vertices, 0, 8 * 12);
+
+    const ChannelAssigns assigns = PositionAssigns();
+    DrawRecorder draws;
+    m_Device->GetStats().ClearCounters();
+    dynamic.ReleaseChunk(8, 0);
+    dynamic.DrawChunk(assigns);
+    ASSERT_EQ(draws.Draws().size(), 1U);
+    EXPECT_EQ(draws.Draws()[0].indices, (std::vector<uint16_t>{1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4}));
+    EXPECT_EQ(m_Device->GetStats().triangles, 4);
+
+    ASSERT_TRUE(dynamic.GetChunk(1, 3, 3, kDynamicVBOTriangles, &vertices, &indices));
+    dynamic.ReleaseChunk(0, 3);
+    dynamic.DrawChunk(assigns);
+    ASSERT_TRUE(dynamic.GetChunk(1, 3, 3, kDynamicVBOTriangles, &vertices, &indices));
+    dynamic.ReleaseChunk(3, 0);
+    dynamic.DrawChunk(assigns);
+    EXPECT_EQ(draws.Draws().size(), 1U) << "empty chunks draw nothing";
+}
+
+TEST_F(GLES20DrawTest, AQuadChunkLongerThanTheIndexBufferIsDrawnInPieces)
+{
+    DynamicGLES2VBO& dynamic = Dynamic();
+    const uint32_t quads = DynamicGLES2VBO::kMaxQuads + 1;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1, quads * 4, 0, kDynamicVBOQuadsNoIndices, &vertices, &indices));
+    std::memset(vertices, 0, quads * 4 * 12);
+    dynamic.ReleaseChunk(quads * 4, 0);
+    DrawRecorder draws;
+    dynamic.DrawChunk(PositionAssigns());
+    ASSERT_EQ(draws.Draws().size(), 2U);
+    EXPECT_EQ(draws.Draws()[0].count, DynamicGLES2VBO::kMaxQuads * 6);
+    EXPECT_EQ(draws.Draws()[1].count, 6);
+    for (const DrawRecorder::Draw& draw : draws.Draws())
+    {
+        const auto top = *std::max_element(draw.indices.begin(), draw.indices.end());
+        EXPECT_LT(top, DynamicGLES2VBO::kMaxQuads * 4) << "every index stays inside the shared buffer";
+    }
+}
+
+TEST_F(GLES20DrawTest, ImmediateModeFlushesOnPrimitiveBoundariesAndPacksColours)
+{
+    DrawRecorder draws;
+    m_Device->ImmediateBegin(0);
+    m_Device->ImmediateEnd();
+    EXPECT_TRUE(draws.Draws().empty());
+
+    struct Case
+    {
+        int mode;
+        int flushAtVertex;
+    };
+    for (const Case& c : {Case{0, 2047}, Case{2, 2045}})
+    {
+        const size_t before = draws.Draws().size();
+        m_Device->ImmediateBegin(c.mode);
+        int flushedAt = -1;
+        for (int vertex = 1; vertex <= 2100 && flushedAt < 0; ++vertex)
+        {
+            m_Device->ImmediateVertex(0, 0, 0);
+            if (draws.Draws().size() > before)
+                flushedAt = vertex;
+        }
+        EXPECT_EQ(flushedAt, c.flushAtVertex) << "mode " << c.mode;
+        m_Device->ImmediateEnd();
+    }
+
+    m_Device->ImmediateColor(1.5F, -0.2F, 0.5F, 1.0F);
+    const uint8_t* color = m_Device->GetStateGLES().immediateCurrent.color;
+    EXPECT_EQ(std::vector<int>(color, color + 4), (std::vector<int>{255, 0, 127, 255}));
+}
+
+TEST_F(GLES20DrawTest, DrawPreparationFillsFogLightsAndBuiltinMatrices)
+{
+    GfxFogParams fog;
+    fog.mode = 2;
+    fog.density = 1.0F;
+    m_Device->SetFog(fog);
+    m_Device->BeforeDrawCall(false);
+    const Vector4f& exp = m_Device->GetBuiltinParamValues().GetVector(kShaderVecFogParams);
+    EXPECT_FLOAT_EQ(exp.x, 1.2011224F);
+    EXPECT_FLOAT_EQ(exp.y, 1.442695F);
+    fog.mode = 1;
+    fog.start = fog.end = 5.0F;
+    m_Device->SetFog(fog);
+    m_Device->BeforeDrawCall(false);
+    const Vector4f& linear = m_Device->GetBuiltinParamValues().GetVector(kShaderVecFogParams);
+    EXPECT_EQ(linear.z, 0.0F);
+    EXPECT_EQ(linear.w, 0.0F);
+
+    GfxVertexLight light;
+    light.color = ColorRGBA(1, 1, 1, 1);
+    for (int i = 0; i < 4; ++i)
+        m_Device->SetLight(i, light);
+    m_Device->DisableLights(2);
+    const BuiltinShaderParams& builtins = m_Device->GetBuiltinParamValues();
+    EXPECT_EQ(builtins.GetVector(kShaderVecLightColor0 + 1).x, 1.0F) << "light 1 stays";
+    EXPECT_EQ(builtins.GetVector(kShaderVecLightColor0 + 2).x, 0.0F);
+    EXPECT_EQ(builtins.GetVector(kShaderVecLightColor0 + 3).x, 0.0F);
+    EXPECT_EQ(builtins.GetVector(kShaderVecLightPosition0 + 3).z, 1.0F);
+    EXPECT_EQ(m_Device->GetStateGLES().enabledLights, 2);
+}
+
+namespace
+{
+const char* kBuiltinMatricesProgram = "!!GLES"
+                                      "#ifdef VERTEX\n"
+                                      "attribute vec4 _glesVertex;\n"
+                                      "uniform highp mat4 glstate_matrix_texture0;\n"
+                                      "uniform highp mat3 _glesNormalMatrix;\n"
+                                      "varying lowp vec4 c;\n"
+                                      "void main() { gl_Position = _glesVertex;\n"
+                                      "  c = glstate_matrix_texture0 * vec4(_glesNormalMatrix * vec3(1.0), 1.0); }\n"
+                                      "#endif\n"
+                                      "#ifdef FRAGMENT\n"
+                                      "varying lowp vec4 c;\n"
+                                      "void main() { gl_FragColor = c; }\n"
+                                      "#endif\n";
+
+const char* kSolidColorProgram = "!!GLES"
+                                 "#ifdef VERTEX\n"
+                                 "attribute vec4 _glesVertex;\n"
+                                 "uniform highp mat4 glstate_matrix_mvp;\n"
+                                 "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                                 "#endif\n"
+                                 "#ifdef FRAGMENT\n"
+                                 "uniform lowp vec4 _Color;\n"
+                                 "void main() { gl_FragColor = _Color; }\n"
+                                 "#endif\n";
+
+class GLES20ProgramDrawTest : public GLES20DrawTest
+{
+protected:
+    void SetUp() override
+    {
+        GLES20DrawTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        GetGraphicsCaps().hasProgramBinary = false;
+        SetLoadingShaderName("Tests/Program");
+    }
+    void TearDown() override
+    {
+        SetLoadingShaderName(nullptr);
+        m_Program.reset();
+        GLES20DrawTest::TearDown();
+    }
+    GlslGpuProgramGLES& Build(const char* text)
+    {
+        m_Program.reset(m_Device->CreateGpuProgram(text, m_Status));
+        EXPECT_NE(m_Program, nullptr);
+        return static_cast<GlslGpuProgramGLES&>(*m_Program);
+    }
+    void Use(const float color[4])
+    {
+        std::vector<uint8_t>& values = m_Values;
+        values.assign(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
+        std::memcpy(values.data(), color, 16);
+        GpuShaderPrograms programs;
+        programs.programs[kShaderVertex] = m_Program.get();
+        programs.params[kShaderVertex] = &m_Status.GetParameters();
+        programs.values[kShaderVertex] = values.data();
+        m_Device->SetShadersRenderThread(programs);
+    }
+    std::vector<float> ReadUniform(const char* name, int count)
+    {
+        auto& program = static_cast<GlslGpuProgramGLES&>(*m_Program);
+        const GLuint gl = program.GetGLProgram(0);
+        std::vector<float> out(static_cast<size_t>(count));
+        GetGL().GetUniformfv(gl, GetGL().GetUniformLocation(gl, name), out.data());
+        return out;
+    }
+
+    GpuProgramCreateStatus m_Status;
+    std::unique_ptr<GpuProgram> m_Program;
+    std::vector<uint8_t> m_Values;
+};
+} // namespace
+
+TEST_F(GLES20ProgramDrawTest, NormalMatrixTakesTheInverseScaleAndEyeLinearTexGenTakesWorldView)
+{
+    Build(kBuiltinMatricesProgram);
+    ASSERT_TRUE(m_Program->IsSupported());
+    const float white[4] = {1, 1, 1, 1};
+    Use(white);
+    Matrix4x4f view;
+    view.m_Data[0] = 2.0F;
+    view.m_Data[13] = 3.0F;
+    m_Device->SetViewMatrix(view);
+    m_Device->GetBuiltinParamValues().GetScale().w = 0.5F;
+    m_Device->SetNormalizationAndWinding(1, false);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    m_Device->SetTexture(kShaderFragment, 0, 0, TextureID(), kTexDim2D, 0.0F);
+    m_Device->SetTextureTransform(0, kTexDim2D, 3, true, identity);
+    m_Device->BeforeDrawCall(false);
+
+    const std::vector<float> normal = ReadUniform("_glesNormalMatrix", 9);
+    EXPECT_FLOAT_EQ(normal[0], 1.0F) << "2 x the inverse scale 0.5";
+    EXPECT_FLOAT_EQ(normal[4], 0.5F);
+    const std::vector<float> texture = ReadUniform("glstate_matrix_texture0", 16);
+    EXPECT_FLOAT_EQ(texture[0], 2.0F);
+    EXPECT_FLOAT_EQ(texture[13], 3.0F);
+}
+
+TEST_F(GLES20ProgramDrawTest, ThreeQuadsThroughDynamicBufferVBOAndImmediateModeShowInTheReadBack)
+{
+    Build(kSolidColorProgram);
+    ASSERT_TRUE(m_Program->IsSupported());
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    const ChannelAssigns assigns = m_Status.GetChannelAssigns();
+
+    // Quads in clip space: the left, middle and right third of the lower half.
+    auto quad = [](float left, float right) {
+        return std::vector<float>{left, -0.75F, 0, right, -0.75F, 0, right, -0.25F, 0, left, -0.25F, 0};
+    };
+    const float red[4] = {1, 0, 0, 1};
+    Use(red);
+    DynamicGLES2VBO& dynamic = Dynamic();
+    void* vertices = nullptr;
+    void* unusedIndices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1, 4, 0, kDynamicVBOQuadsNoIndices, &vertices, &unusedIndices));
+    const std::vector<float> first = quad(-0.9F, -0.4F);
+    std::memcpy(vertices, first.data(), first.size() * sizeof(float));
+    dynamic.ReleaseChunk(4, 0);
+    dynamic.DrawChunk(assigns);
+
+    const float green[4] = {0, 1, 0, 1};
+    Use(green);
+    std::vector<float> second = quad(-0.25F, 0.25F);
+    const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3};
+    GLES2VBO& vbo = NewVBO();
+    vbo.UpdateVertexData(PositionOnlyData(second));
+    IndexBufferData indexData;
+    indexData.indices = triangles.data();
+    indexData.count = 6;
+    vbo.UpdateIndexData(indexData);
+    vbo.DrawVBO(assigns, 0, 6, kPrimitiveTriangles, 0, 4);
+
+    const float blue[4] = {0, 0, 1, 1};
+    Use(blue);
+    m_Device->ImmediateBegin(2);
+    const std::vector<float> third = quad(0.4F, 0.9F);
+    for (int v = 0; v < 4; ++v)
+        m_Device->ImmediateVertex(third[v * 3], third[v * 3 + 1], third[v * 3 + 2]);
+    m_Device->ImmediateEnd();
+
+    const std::vector<uint8_t> pixels = ReadAll();
+    m_Device->EndFrame();
+    // Clip x -0.65, 0, 0.65 and y -0.5 map to pixels 11, 32, 52 and 16.
+    const std::vector<uint8_t> expected[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    const int columns[] = {11, 32, 52};
+    bool allMatch = true;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(PixelAt(pixels, columns[i], 16), expected[i]) << "quad " << i;
+        allMatch = allMatch && PixelAt(pixels, columns[i], 16) == expected[i];
+    }
+    for (const auto& around : {std::pair<int, int>{32, 48}, std::pair<int, int>{1, 1}, std::pair<int, int>{20, 16}})
+    {
+        EXPECT_EQ(PixelAt(pixels, around.first, around.second), (std::vector<uint8_t>{0, 0, 0, 255}))
+            << around.first << "," << around.second;
+        allMatch = allMatch && PixelAt(pixels, around.first, around.second) == (std::vector<uint8_t>{0, 0, 0, 255});
+    }
+    if (!allMatch)
+        TestSupport::WriteBottomUpRGBAPng(m_CacheFolder.Path() + "/three-quads.png", kWidth, kHeight, pixels);
+}
+
+TEST_F(GLES20DrawTest, EndFrameDiscardsTheBackBuffersDepthAndStencil)
+{
+    GLExtensionTable* table = GetCurrentGLExtensionTable();
+    ASSERT_NE(table, nullptr);
+    if (!GetGraphicsCaps().hasDiscardFramebuffer)
+        GTEST_SKIP() << "the driver cannot discard";
+    static std::vector<GLenum> discarded;
+    discarded.clear();
+    auto real = table->discardFramebuffer;
+    table->discardFramebuffer = [](GLenum, GLsizei count, const GLenum* attachments) {
+        discarded.assign(attachments, attachments + count);
+    };
+    m_Device->BeginFrame();
+    m_Device->Clear(1, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+    m_Device->EndFrame();
+    table->discardFramebuffer = real;
+    EXPECT_EQ(discarded, (std::vector<GLenum>{GL_DEPTH_EXT, GL_STENCIL_EXT}));
+}

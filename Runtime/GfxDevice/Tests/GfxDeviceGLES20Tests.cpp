@@ -1,0 +1,246 @@
+#include <cstring>
+#include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/Graphics/Image/PixelImage.h"
+
+using namespace GLES20TestSupport;
+
+
+TEST_F(GfxDeviceGLES20Test, CreationAnnouncesTheDeviceAndFillsTheCapabilitiesOfLlvmpipe)
+{
+    EXPECT_NE(ConsoleText().find("Creating OpenGLES2.0 graphics device\n"), std::string::npos) << ConsoleText();
+    EXPECT_EQ(m_Device->GetRenderer(), kGfxRendererGLES20);
+    EXPECT_TRUE(m_Device->UsesOpenGLTextureCoords());
+    EXPECT_FALSE(m_Device->UsesHalfTexelOffset());
+    EXPECT_EQ(GetCurrentDeviceStateGLES(), &m_Device->GetStateGLES());
+
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    EXPECT_EQ(caps.shaderCapsLevel, 30);
+    EXPECT_EQ(caps.maxLights, 4);
+    EXPECT_EQ(caps.maxTextureSize, 16384);
+    EXPECT_EQ(caps.maxCubeMapSize, 16384);
+    EXPECT_EQ(caps.maxRenderTextureSize, 16384);
+    EXPECT_EQ(caps.maxTexUnits, 32);
+    EXPECT_EQ(caps.maxTexImageUnits, 32);
+    EXPECT_EQ(caps.maxTexCoords, 32);
+    EXPECT_TRUE(caps.hasAnisoFilter);
+    EXPECT_EQ(caps.maxAnisoLevel, 16);
+    EXPECT_FALSE(caps.hasMipLevelBias);
+    EXPECT_EQ(caps.npotTextures, 2);
+    EXPECT_EQ(caps.npotRenderTextures, 2);
+    EXPECT_FALSE(caps.hasMultiSample);
+    // Depth targets, packed depth-stencil and two-sided stencil are all
+    // there, and the start-up reported enough memory.
+    EXPECT_TRUE(caps.hasRenderTargetStencil);
+    EXPECT_TRUE(caps.hasTwoSidedStencil);
+    EXPECT_TRUE(caps.canRunHighEndPath);
+    EXPECT_TRUE(caps.smallAlphaRefWorkaround);
+    EXPECT_TRUE(caps.streamGeometryFromClientMemory);
+    EXPECT_TRUE(caps.customIndicesFromClientMemory);
+    EXPECT_FALSE(caps.hasSRGBReadWrite);
+
+    for (int format : {BGRA32, DXT1, DXT3, DXT5, ETC_RGB4})
+        EXPECT_TRUE(caps.supportsTextureFormat[format]) << "texture format " << format;
+    for (int format : {PVRTC_RGB2, PVRTC_RGBA2, PVRTC_RGB4, PVRTC_RGBA4, ATC_RGB4, ATC_RGBA8, ARGB4444, ARGB32, BGR24,
+                       Alpha16})
+        EXPECT_FALSE(caps.supportsTextureFormat[format]) << "texture format " << format;
+    for (int format : {0, 1, 2, 4, 5, 6, 12, 13, 14, 15, 16})
+        EXPECT_TRUE(caps.supportsRenderTextureFormat[format]) << "render format " << format;
+    for (int format : {3, 8, 10, 11})
+        EXPECT_FALSE(caps.supportsRenderTextureFormat[format]) << "render format " << format;
+}
+
+TEST_F(GfxDeviceGLES20Test, RenderFormatProbeRefusesAnIncompleteTargetAndKeepsBindings)
+{
+    GLESFunctions& gl = GetGL();
+    GLuint texture = 0;
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    // Luminance cannot be a colour attachment.
+    EXPECT_FALSE(ProbeRenderTextureFormatGLES20(GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE));
+    EXPECT_TRUE(ProbeRenderTextureFormatGLES20(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE));
+    GLint bound = 0;
+    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), texture);
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    gl.DeleteTextures(1, &texture);
+}
+
+TEST_F(GfxDeviceGLES20Test, RepeatedStatesReachGLOnceAndAColourClearReappliesTheMask)
+{
+    GfxBlendState blendDesc;
+    blendDesc.srcBlend = kBlendSrcAlpha;
+    blendDesc.dstBlend = kBlendOneMinusSrcAlpha;
+    blendDesc.renderTargetWriteMask = 7;
+    const DeviceBlendState* blend = m_Device->CreateBlendState(blendDesc);
+    EXPECT_EQ(blend, m_Device->CreateBlendState(blendDesc));
+
+    GLStateCallCounter calls;
+    m_Device->SetBlendState(blend, 0.5F);
+    EXPECT_EQ(calls.Get().colorMask, 1);
+    EXPECT_EQ(calls.Get().blendFunc, 1);
+    EXPECT_EQ(calls.Get().blendEquation, 1);
+    EXPECT_EQ(calls.Get().enable, 1);
+    calls.Reset();
+    m_Device->SetBlendState(blend, 0.5F);
+    EXPECT_EQ(calls.Get().colorMask + calls.Get().blendFunc + calls.Get().blendEquation + calls.Get().enable, 0);
+
+    m_Device->Clear(1, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+    EXPECT_EQ(calls.Get().colorMask, 1);
+    calls.Reset();
+    m_Device->SetBlendState(blend, 0.5F);
+    EXPECT_EQ(calls.Get().colorMask, 1) << "the clear's full mask must be undone";
+    EXPECT_EQ(calls.Get().blendFunc, 0);
+
+    calls.Reset();
+    m_Device->Clear(0, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+    EXPECT_EQ(calls.Get().clear, 1);
+    EXPECT_EQ(calls.Get().lastClearBits, 0U);
+}
+
+TEST_F(GfxDeviceGLES20Test, DepthAndRasterStatesAreCached)
+{
+    GfxDepthState depthDesc;
+    depthDesc.depthFunc = kFuncLEqual;
+    const DeviceDepthState* depth = m_Device->CreateDepthState(depthDesc);
+    GfxRasterState rasterDesc;
+    rasterDesc.depthBias = 1.0F;
+    rasterDesc.slopeScaledDepthBias = 2.0F;
+    const DeviceRasterState* raster = m_Device->CreateRasterState(rasterDesc);
+    GfxRasterState flat;
+    const DeviceRasterState* noOffset = m_Device->CreateRasterState(flat);
+
+    GLStateCallCounter calls;
+    m_Device->SetDepthState(depth);
+    m_Device->SetRasterState(raster);
+    EXPECT_EQ(calls.Get().depthFunc, 1);
+    EXPECT_EQ(calls.Get().polygonOffset, 1);
+    calls.Reset();
+    m_Device->SetDepthState(depth);
+    m_Device->SetRasterState(raster);
+    EXPECT_EQ(calls.Get().depthFunc + calls.Get().depthMask + calls.Get().polygonOffset + calls.Get().enable, 0);
+
+    m_Device->SetRasterState(noOffset);
+    EXPECT_EQ(calls.Get().polygonOffset, 1);
+    ASSERT_FALSE(calls.Get().disabled.empty());
+    EXPECT_EQ(calls.Get().disabled.back(), static_cast<GLenum>(GL_POLYGON_OFFSET_FILL));
+}
+
+TEST_F(GfxDeviceGLES20Test, MaterialMatricesAndTextureUnits)
+{
+    const float one[4] = {1, 1, 1, 0.5F};
+    m_Device->SetMaterial(one, one, one, one, 2.0F);
+    EXPECT_FLOAT_EQ(m_Device->GetStateGLES().shininess, 128.0F);
+    EXPECT_FLOAT_EQ(m_Device->GetStateGLES().material[0][3], 0.5F);
+    EXPECT_FLOAT_EQ(m_Device->GetStateGLES().material[1][3], 1.0F);
+    m_Device->SetMaterial(one, one, one, one, -0.5F);
+    EXPECT_FLOAT_EQ(m_Device->GetStateGLES().shininess, 0.0F);
+
+    Matrix4x4f world;
+    world.m_Data[12] = 5.0F;
+    Matrix4x4f view;
+    view.m_Data[13] = 3.0F;
+    m_Device->SetWorldMatrix(world);
+    m_Device->SetViewMatrix(view);
+    Matrix4x4f worldView;
+    m_Device->GetWorldViewMatrix(worldView);
+    EXPECT_FLOAT_EQ(worldView.m_Data[12], 0.0F) << "the view resets the world";
+    EXPECT_FLOAT_EQ(worldView.m_Data[13], 3.0F);
+
+    GLStateCallCounter calls;
+    const TextureID texture(77);
+    TextureIdMap::Register(texture, 0);
+    GLuint name = 0;
+    GetGL().GenTextures(1, &name);
+    TextureIdMap::Register(texture, name);
+    m_Device->SetTexture(kShaderFragment, 2, 2, texture, kTexDim3D, 0.0F);
+    EXPECT_EQ(calls.Get().bindTexture, 0) << "3D textures have no target here";
+    EXPECT_EQ(m_Device->GetStateGLES().textures[2].texture, static_cast<int>(name));
+    EXPECT_EQ(m_Device->GetStateGLES().textures[2].dimension, kTexDim3D);
+
+    m_Device->SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0F);
+    m_Device->SetTexture(kShaderFragment, 5, 5, texture, kTexDim2D, 0.0F);
+    EXPECT_EQ(calls.Get().bindTexture, 2);
+    m_Device->SetTexture(kShaderFragment, 5, 5, texture, kTexDim2D, 0.0F);
+    EXPECT_EQ(calls.Get().bindTexture, 2);
+    m_Device->DeleteTexture(texture);
+    EXPECT_EQ(m_Device->GetStateGLES().textures[0].texture, -1);
+    EXPECT_EQ(m_Device->GetStateGLES().textures[5].texture, -1);
+    EXPECT_EQ(TextureIdMap::Lookup(texture), 0U);
+
+    calls.Reset();
+    const TextureID sampled(78);
+    m_Device->SetTextureParams(sampled, kTexDim2D, 2, 0, 1, false, false);
+    ASSERT_EQ(calls.Get().texParameterValues.size(), 2U);
+    EXPECT_EQ(calls.Get().texParameterValues[0], GL_LINEAR);
+    EXPECT_EQ(calls.Get().texParameterValues[1], GL_LINEAR);
+    m_Device->DeleteTexture(sampled);
+}
+
+TEST_F(GfxDeviceGLES20Test, FiveSixFiveBackBufferWithoutThatTargetFormatGivesFormatZero)
+{
+    GLESFunctions& gl = GetGL();
+    GLuint framebuffer = 0, color = 0;
+    gl.GenFramebuffers(1, &framebuffer);
+    gl.GenRenderbuffers(1, &color);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, color);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, 8, 8);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    GetGraphicsCaps().supportsRenderTextureFormat[4] = true;
+    EXPECT_EQ(m_Device->GetDefaultRenderTextureFormat(), 4);
+    GetGraphicsCaps().supportsRenderTextureFormat[4] = false;
+    EXPECT_EQ(m_Device->GetDefaultRenderTextureFormat(), 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.DeleteFramebuffers(1, &framebuffer);
+    gl.DeleteRenderbuffers(1, &color);
+}
+
+TEST_F(GfxDeviceGLES20Test, FrameStartsFromAClearedBackBufferAndClearsShowInTheReadBack)
+{
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    // Leave garbage behind that the frame start must wipe.
+    GetGL().ClearColor(1.0F, 0.0F, 1.0F, 1.0F);
+    GetGL().Clear(GL_COLOR_BUFFER_BIT);
+
+    m_Device->BeginFrame();
+    std::vector<uint8_t> pixels = ReadAll();
+    EXPECT_EQ(PixelAt(pixels, 10, 10), (std::vector<uint8_t>{0, 0, 0, 255}));
+
+    m_Device->SetScissorRect(GfxIntRect{16, 16, 16, 16});
+    m_Device->Clear(1, ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F), 1.0F, 0);
+    m_Device->DisableScissor();
+    pixels = ReadAll();
+    if (PixelAt(pixels, 20, 20) != (std::vector<uint8_t>{0, 255, 0, 255}))
+        TestSupport::WriteBottomUpRGBAPng(m_CacheFolder.Path() + "/clear.png", kWidth, kHeight, pixels);
+    EXPECT_EQ(PixelAt(pixels, 20, 20), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 5, 5), (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 40, 40), (std::vector<uint8_t>{0, 0, 0, 255}));
+    m_Device->EndFrame();
+    m_Device->PresentToScreen();
+    EXPECT_FALSE(m_Device->IsInsideFrame());
+}
+
+TEST_F(GfxDeviceGLES20Test, ReadbackFillsImagesOfTheReadableFormatsAndRefusesOthers)
+{
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->Clear(1, ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F), 1.0F, 0);
+    struct Case
+    {
+        TextureFormat format;
+        int bytes;
+        std::vector<uint8_t> pixel; // as stored in the image
+    };
+    const Case cases[] = {{RGBA32, 4, {255, 0, 0, 255}}, {RGB24, 3, {255, 0, 0}}, {ARGB32, 4, {255, 255, 0, 0}}};
+    for (const Case& c : cases)
+    {
+        OwnedPixelImage image(8, 8, c.format);
+        std::memset(image.GetPixels(), 0x55, static_cast<size_t>(image.GetRowBytes()) * 8);
+        ASSERT_TRUE(m_Device->ReadbackImage(&image, 0, 0, 4, 4, 2, 3)) << c.format;
+        const uint8_t* inside = image.GetPixels() + 3 * image.GetRowBytes() + 2 * c.bytes;
+        EXPECT_EQ(std::vector<uint8_t>(inside, inside + c.bytes), c.pixel) << c.format;
+        const uint8_t* outside = image.GetPixels();
+        EXPECT_EQ(outside[0], 0x55) << "pixels outside the destination stay";
+    }
+    OwnedPixelImage dxt(8, 8, RGBAHalf);
+    EXPECT_FALSE(m_Device->ReadbackImage(&dxt, 0, 0, 4, 4, 0, 0));
+}

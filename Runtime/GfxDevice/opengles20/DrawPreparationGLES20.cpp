@@ -1,0 +1,402 @@
+// The per-draw work of the ES 2.0 device: the pass's GLSL program with the
+// built-in uniforms it expects, fixed-function vectors, and immediate mode.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/GLESState.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
+
+namespace
+{
+const int kMaxFixedFunctionLights = 4;
+const size_t kImmediateFlushAt = 2044;
+const int kImmediateQuadTableQuads = 2048;
+const int kImmediateQuadBufferQuads = 1024;
+
+uint8_t PackColorChannel(float value)
+{
+    if (value < 0.0F)
+        return 0;
+    if (value > 1.0F)
+        return 255;
+    return static_cast<uint8_t>(value * 255.0F);
+}
+
+Vector4f ToVector(const float values[4])
+{
+    return Vector4f(values[0], values[1], values[2], values[3]);
+}
+
+void ScaleUpper3x3(Matrix4x4f& matrix, float scale)
+{
+    for (int column = 0; column < 3; ++column)
+    {
+        for (int row = 0; row < 3; ++row)
+            matrix.Get(row, column) *= scale;
+    }
+}
+
+void UploadMatrix(int location, const Matrix4x4f& matrix)
+{
+    if (location >= 0)
+        GetGL().UniformMatrix4fv(location, 1, GL_FALSE, matrix.m_Data);
+}
+} // namespace
+
+void GfxDeviceGLES20::ResetImmediate()
+{
+    if (m_State.immediateQuadBuffer != 0)
+    {
+        UntrackGpuAllocation(reinterpret_cast<const void*>(static_cast<uintptr_t>(m_State.immediateQuadBuffer | 0xC0000000U)));
+        GetGL().DeleteBuffers(1, &m_State.immediateQuadBuffer);
+        m_State.immediateQuadBuffer = 0;
+    }
+    m_State.immediateVertices.clear();
+    m_State.immediateCurrent = ImmediateVertexGLES{};
+}
+
+void GfxDeviceGLES20::SetShadersRenderThread(const GpuShaderPrograms& programs)
+{
+    GpuProgram* vertex = programs.programs[kShaderVertex];
+    if (vertex != nullptr && vertex->GetImplType() == GpuProgram::kGpuProgramGLSLES &&
+        programs.params[kShaderVertex] != nullptr)
+    {
+        m_State.program = static_cast<GlslGpuProgramGLES*>(vertex);
+        m_State.programParams = programs.params[kShaderVertex];
+        const size_t size = static_cast<size_t>(std::max(m_State.programParams->GetValuesSize(), 0));
+        if (m_State.programValues.size() < size)
+            m_State.programValues.resize(size);
+        if (programs.values[kShaderVertex] != nullptr && size > 0)
+            std::memcpy(m_State.programValues.data(), programs.values[kShaderVertex], size);
+        else
+            std::fill(m_State.programValues.begin(), m_State.programValues.begin() + static_cast<long>(size), 0);
+    }
+    else
+    {
+        m_State.program = nullptr;
+        m_State.programParams = nullptr;
+    }
+}
+
+void GfxDeviceGLES20::UpdateFixedFunctionVectors()
+{
+    BuiltinShaderParams& builtins = m_BuiltinParamValues;
+    if (m_State.lightingOn)
+    {
+        builtins.GetVector(kShaderVecFrontMaterialEmission) = ToVector(m_State.material[3]);
+        builtins.GetVector(kShaderVecFrontMaterialAmbient) = ToVector(m_State.material[1]);
+        builtins.GetVector(kShaderVecFrontMaterialDiffuse) = ToVector(m_State.material[0]);
+        builtins.GetVector(kShaderVecFrontMaterialSpecular) = ToVector(m_State.material[2]);
+        const float shininess = m_State.shininess;
+        builtins.GetVector(kShaderVecFrontMaterialShininess) = Vector4f(shininess, shininess, shininess, shininess);
+    }
+    const GfxFogParams& fog = m_FogParams;
+    if (fog.mode > 0)
+    {
+        builtins.GetVector(kShaderVecFogColor) = Vector4f(fog.color.r, fog.color.g, fog.color.b, fog.color.a);
+        float z = 0.0F;
+        float w = 0.0F;
+        if (fog.mode == 1)
+        {
+            const float range = fog.end - fog.start;
+            const float inverse = std::fabs(range) <= 0.0001F ? 0.0F : 1.0F / range;
+            z = -inverse;
+            w = fog.end * inverse;
+        }
+        builtins.GetVector(kShaderVecFogParams) =
+            Vector4f(fog.density * 1.2011224F, fog.density * 1.442695F, z, w);
+    }
+    const float ref = m_State.alphaRef;
+    builtins.GetVector(kShaderVecAlphaTestReference) = Vector4f(ref, ref, ref, ref);
+}
+
+void GfxDeviceGLES20::UploadBuiltinMatrices(const GpuProgramParameters& params)
+{
+    const BuiltinParamIndices& indices = params.GetBuiltinParams();
+    const Matrix4x4f& worldView = m_State.worldViewMatrix;
+    const Matrix4x4f& world = m_State.worldMatrix;
+    const bool uniformScale = m_State.normalization == 1;
+    const float inverseScale = m_BuiltinParamValues.GetScale().w;
+
+    UploadMatrix(indices.mat[kStateMatrixMVP].gpuIndex, m_State.projectionMatrix * worldView);
+    UploadMatrix(indices.mat[kStateMatrixModelView].gpuIndex, worldView);
+    if (indices.mat[kStateMatrixTransposeModelView].gpuIndex >= 0)
+    {
+        Matrix4x4f transposed = worldView;
+        UploadMatrix(indices.mat[kStateMatrixTransposeModelView].gpuIndex, transposed.Transpose());
+    }
+    if (indices.mat[kStateMatrixInvTransModelView].gpuIndex >= 0)
+    {
+        Matrix4x4f inverse;
+        worldView.InvertAffine(inverse);
+        if (uniformScale)
+            ScaleUpper3x3(inverse, inverseScale);
+        UploadMatrix(indices.mat[kStateMatrixInvTransModelView].gpuIndex, inverse.Transpose());
+    }
+    UploadMatrix(indices.mat[kStateMatrixObject2World].gpuIndex, world);
+    if (indices.mat[kStateMatrixWorld2Object].gpuIndex >= 0)
+    {
+        Matrix4x4f inverse;
+        world.InvertAffine(inverse);
+        if (uniformScale)
+            ScaleUpper3x3(inverse, inverseScale);
+        UploadMatrix(indices.mat[kStateMatrixWorld2Object].gpuIndex, inverse);
+    }
+    if (indices.mat[kStateMatrixNormal].gpuIndex >= 0)
+    {
+        float normal[9];
+        for (int column = 0; column < 3; ++column)
+        {
+            for (int row = 0; row < 3; ++row)
+                normal[column * 3 + row] = worldView.Get(row, column) * (uniformScale ? inverseScale : 1.0F);
+        }
+        GetGL().UniformMatrix3fv(indices.mat[kStateMatrixNormal].gpuIndex, 1, GL_FALSE, normal);
+    }
+    for (int unit = 0; unit < 8; ++unit)
+    {
+        const int location = indices.mat[kStateMatrixTexture0 + unit].gpuIndex;
+        if (location < 0)
+            continue;
+        const TextureUnitStateGLES& record = m_State.textures[unit];
+        Matrix4x4f matrix;
+        if (unit < m_State.unitsInUse)
+        {
+            switch (record.texGenMode)
+            {
+            case 3: matrix = record.textureMatrix * worldView; break;
+            case 4:
+            case 5:
+            {
+                matrix = worldView;
+                const float length = std::sqrt(world.m_Data[0] * world.m_Data[0] + world.m_Data[1] * world.m_Data[1] +
+                                               world.m_Data[2] * world.m_Data[2]);
+                const float scale = length > 0.0F ? 1.0F / length : 0.0F;
+                for (int i = 0; i < 12; ++i)
+                    matrix.m_Data[i] *= scale;
+                matrix.m_Data[12] = matrix.m_Data[13] = matrix.m_Data[14] = 0.0F;
+                break;
+            }
+            case 0:
+            case 1:
+            case 2:
+                if (!record.identityMatrix)
+                    matrix = record.textureMatrix;
+                break;
+            default: ErrorString(("Unknown TexGen mode " + std::to_string(record.texGenMode)).c_str()); break;
+            }
+        }
+        UploadMatrix(location, matrix);
+    }
+}
+
+void GfxDeviceGLES20::BeforeDrawCall(bool)
+{
+    BindPendingTarget();
+    if ((m_State.matrixDirty & 3) != 0)
+    {
+        m_State.worldViewMatrix = m_View * m_State.worldMatrix;
+        m_State.matrixDirty &= ~3;
+    }
+    UpdateFixedFunctionVectors();
+    if (m_State.program != nullptr && m_State.programParams != nullptr)
+    {
+        ApplyGLSLProgram(*m_State.program, *m_State.programParams,
+                         m_State.programValues.empty() ? nullptr : m_State.programValues.data());
+        UploadBuiltinMatrices(*m_State.programParams);
+        return;
+    }
+    // Fixed-function passes get their generated program in a later step;
+    // until then they draw with no program.
+    UseProgramGLES(GetGLESCurrentObjects(), 0);
+}
+
+void GfxDeviceGLES20::DisableLights(int startLight)
+{
+    const int first = std::clamp(startLight, 0, kMaxFixedFunctionLights);
+    m_State.enabledLights = first;
+    for (int light = first; light < kMaxFixedFunctionLights; ++light)
+    {
+        m_BuiltinParamValues.GetVector(kShaderVecLightPosition0 + light) = Vector4f(0, 0, 1, 0);
+        m_BuiltinParamValues.GetVector(kShaderVecLightColor0 + light) = Vector4f(0, 0, 0, 0);
+    }
+}
+
+void GfxDeviceGLES20::SetLight(int light, const GfxVertexLight& data)
+{
+    if (light < 0 || light >= kMaxFixedFunctionLights)
+        return;
+    m_State.lightTypes[light] = data.type;
+    StoreVertexLightParams(*this, light, data);
+}
+
+void GfxDeviceGLES20::SetAmbient(const float ambient[4])
+{
+    std::copy(ambient, ambient + 4, m_State.ambient);
+    m_BuiltinParamValues.GetVector(kShaderVecLightModelAmbient) = ToVector(ambient);
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForTexGen(int unit) const
+{
+    return unit >= 0 && unit < m_State.unitsInUse && m_State.program == nullptr && m_State.textures[unit].needsPosition;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGen(int unit) const
+{
+    return unit >= 0 && unit < m_State.unitsInUse && m_State.program == nullptr && m_State.textures[unit].needsNormal;
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForTexGenAnyUnit() const
+{
+    return m_State.texGenPositionUnits != 0 && m_State.program == nullptr;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGenAnyUnit() const
+{
+    return m_State.texGenNormalUnits != 0 && m_State.program == nullptr;
+}
+
+void GfxDeviceGLES20::ImmediateBegin(int primitiveType)
+{
+    m_State.immediateMode = primitiveType;
+    m_State.immediateVertices.clear();
+}
+
+void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
+{
+    const size_t count = m_State.immediateVertices.size();
+    if (count >= kImmediateFlushAt)
+    {
+        const bool boundary = m_State.immediateMode == 0 ? count % 3 == 0 : count % 4 == 0;
+        if (boundary)
+        {
+            const int mode = m_State.immediateMode;
+            ImmediateEnd();
+            ImmediateBegin(mode);
+        }
+    }
+    ImmediateVertexGLES& current = m_State.immediateCurrent;
+    current.position[0] = x;
+    current.position[1] = y;
+    current.position[2] = z;
+    m_State.immediateVertices.push_back(current);
+}
+
+void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z)
+{
+    ImmediateVertexGLES& current = m_State.immediateCurrent;
+    current.normal[0] = x;
+    current.normal[1] = y;
+    current.normal[2] = z;
+}
+
+void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a)
+{
+    uint8_t* color = m_State.immediateCurrent.color;
+    color[0] = PackColorChannel(r);
+    color[1] = PackColorChannel(g);
+    color[2] = PackColorChannel(b);
+    color[3] = PackColorChannel(a);
+}
+
+void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z)
+{
+    for (float* coords : m_State.immediateCurrent.texCoords)
+    {
+        coords[0] = x;
+        coords[1] = y;
+        coords[2] = z;
+    }
+}
+
+void GfxDeviceGLES20::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (unit < 0 || unit >= 8)
+    {
+        ErrorString("Invalid unit for texcoord");
+        return;
+    }
+    float* coords = m_State.immediateCurrent.texCoords[unit];
+    coords[0] = x;
+    coords[1] = y;
+    coords[2] = z;
+}
+
+void GfxDeviceGLES20::ImmediateEnd()
+{
+    const size_t count = m_State.immediateVertices.size();
+    if (count == 0)
+        return;
+    GLESFunctions& gl = GetGL();
+    GLES2DisableVertexAttributes();
+    const size_t bytes = count * sizeof(ImmediateVertexGLES);
+    auto& dynamic = static_cast<DynamicGLES2VBO&>(GetDynamicVBO());
+    auto* data = static_cast<uint8_t*>(dynamic.GetScratchVertices(bytes));
+    std::memcpy(data, m_State.immediateVertices.data(), bytes);
+
+    const bool quads = m_State.immediateMode == 2;
+    if (quads && m_State.immediateQuadBuffer == 0)
+    {
+        if (m_State.immediateQuadTable.empty())
+        {
+            m_State.immediateQuadTable.reserve(kImmediateQuadTableQuads * 6);
+            for (int q = 0; q < kImmediateQuadTableQuads * 4; q += 4)
+            {
+                for (int offset : {1, 2, 0, 2, 3, 0})
+                    m_State.immediateQuadTable.push_back(static_cast<uint16_t>(q + offset));
+            }
+        }
+        const size_t tableBytes = kImmediateQuadBufferQuads * 6 * sizeof(uint16_t);
+        gl.GenBuffers(1, &m_State.immediateQuadBuffer);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_State.immediateQuadBuffer);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(tableBytes), m_State.immediateQuadTable.data(),
+                      GL_STATIC_DRAW);
+        TrackGpuAllocation(reinterpret_cast<const void*>(static_cast<uintptr_t>(m_State.immediateQuadBuffer | 0xC0000000U)),
+                           tableBytes, nullptr, "", __LINE__);
+    }
+    const unsigned arrayBuffer = FinishDynamicGLES2Data();
+    gl.BindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? m_State.immediateQuadBuffer : 0);
+    const uint8_t* base = arrayBuffer != 0 ? nullptr : data;
+    const GLsizei stride = sizeof(ImmediateVertexGLES);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(ImmediateVertexGLES, position));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(ImmediateVertexGLES, normal));
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(ImmediateVertexGLES, color));
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    const int units = std::min(caps.maxTexUnits, 8);
+    for (int unit = 0; unit < units && 3 + unit < caps.maxVertexAttribs; ++unit)
+    {
+        const GLuint location = static_cast<GLuint>(3 + unit);
+        gl.EnableVertexAttribArray(location);
+        gl.VertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, stride,
+                               base + offsetof(ImmediateVertexGLES, texCoords) + 12 * unit);
+    }
+    m_State.vertexColorBound = true;
+    BeforeDrawCall(true);
+
+    const GLsizei n = static_cast<GLsizei>(count);
+    int primitives = 0;
+    switch (m_State.immediateMode)
+    {
+    case 0: gl.DrawArrays(GL_TRIANGLES, 0, n); primitives = n / 3; break;
+    case 1: gl.DrawArrays(GL_TRIANGLE_STRIP, 0, n); primitives = n - 2; break;
+    case 2: gl.DrawElements(GL_TRIANGLES, 3 * (n / 2), GL_UNSIGNED_SHORT, nullptr); primitives = n / 2; break;
+    case 3: gl.DrawArrays(GL_LINES, 0, n); primitives = n / 2; break;
+    default: break;
+    }
+    m_Stats.AddDrawCall(primitives, n);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GLES2DisableVertexAttributes();
+    m_State.immediateVertices.clear();
+}

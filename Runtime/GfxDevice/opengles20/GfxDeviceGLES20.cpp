@@ -1,0 +1,810 @@
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
+#include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
+#include "Runtime/GfxDevice/opengles20/GLES20Capabilities.h"
+#include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
+#include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
+#include "Runtime/Graphics/Image/PixelImage.h"
+
+namespace
+{
+DeviceStateGLES* g_CurrentState = nullptr;
+
+const GLenum kCompareFunctions[] = {GL_ALWAYS, GL_NEVER,    GL_LESS,     GL_EQUAL, GL_LEQUAL,
+                                    GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kStencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+const GLenum kBlendFactors[] = {GL_ZERO,
+                                GL_ONE,
+                                GL_DST_COLOR,
+                                GL_SRC_COLOR,
+                                GL_ONE_MINUS_DST_COLOR,
+                                GL_SRC_ALPHA,
+                                GL_ONE_MINUS_SRC_COLOR,
+                                GL_DST_ALPHA,
+                                GL_ONE_MINUS_DST_ALPHA,
+                                GL_SRC_ALPHA_SATURATE,
+                                GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kBlendOps[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
+
+template <typename Table>
+GLenum Lookup(const Table& table, int value)
+{
+    const int count = static_cast<int>(sizeof(table) / sizeof(table[0]));
+    return table[std::clamp(value, 0, count - 1)];
+}
+
+enum { kFilterPoint = 0, kFilterBilinear, kFilterTrilinear };
+
+// The interned entry of a description: found, or appended.
+template <typename Entry, typename Description>
+Entry& Intern(std::deque<Entry>& entries, const Description& description, bool& created)
+{
+    for (Entry& entry : entries)
+    {
+        if (entry.sourceState == description)
+        {
+            created = false;
+            return entry;
+        }
+    }
+    created = true;
+    entries.emplace_back();
+    entries.back().sourceState = description;
+    return entries.back();
+}
+
+void SetFloat4(float out[4], float value)
+{
+    std::fill(out, out + 4, value);
+}
+} // namespace
+
+void DeviceStateGLES::ResetCaches()
+{
+    matrixDirty = 7;
+    for (TextureUnitStateGLES& unit : textures)
+        unit.Reset();
+    unitsInUse = 0;
+    glProgram = -1;
+    alphaRef = -1.0F;
+    alphaFunc = 255;
+    blendEnabled = -1;
+    std::fill(blendFactors, blendFactors + 4, ~0U);
+    std::fill(blendEquations, blendEquations + 2, ~0U);
+    cullMode = -1;
+    windingFlip = false;
+    invertCulling = false;
+    normalization = -1;
+    scissorEnabled = -1;
+    for (float* entry : material)
+        SetFloat4(entry, -1.0F);
+    SetFloat4(ambient, -1.0F);
+    shininess = -1.0F;
+    polygonOffset[0] = polygonOffset[1] = -1000.0F;
+    colorMask = -1;
+    SetFloat4(color, -1.0F);
+    activeTextureUnit = -1;
+    texGenPositionUnits = 0;
+    texGenNormalUnits = 0;
+    lightingOn = false;
+    separateSpecular = false;
+    colorMaterial = 255;
+    vertexColorBound = true;
+    std::fill(lightTypes, lightTypes + 8, 1);
+    enabledLights = 0;
+    viewport = GfxIntRect();
+    scissor = GfxIntRect();
+    stencilRef = -1;
+}
+
+DeviceStateGLES* GetCurrentDeviceStateGLES()
+{
+    return g_CurrentState;
+}
+
+GfxDeviceGLES20::GfxDeviceGLES20()
+{
+    g_CurrentState = &m_State;
+    ConsolePrint("Creating OpenGLES2.0 graphics device\n");
+    InvalidateState();
+    m_Renderer = kGfxRendererGLES20;
+    m_UsesOpenGLTextureCoords = true;
+    m_UsesHalfTexelOffset = false;
+    m_State.currentBlend = nullptr;
+    m_State.currentStencil = nullptr;
+    m_State.currentRaster = nullptr;
+}
+
+GfxDeviceGLES20::~GfxDeviceGLES20()
+{
+    m_DynamicVBO.reset();
+    ResetImmediate();
+    if (g_CurrentState == &m_State)
+        g_CurrentState = nullptr;
+}
+
+void GfxDeviceGLES20::InvalidateState()
+{
+    m_FogParams.mode = -1;
+    m_FogParams.color = ColorRGBA(-1.0F, -1.0F, -1.0F, -1.0F);
+    m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0F;
+    m_State.ResetCaches();
+    ApplyFrontFace();
+    ResetImmediate();
+    GLES2DisableVertexAttributes();
+    m_State.program = nullptr;
+    m_State.programParams = nullptr;
+    m_State.matrixDirty = 7;
+    if (GfxDeviceExists())
+        BindPendingTarget();
+    ResetDepthState(false);
+    BuiltinShaderParams& builtins = m_BuiltinParamValues;
+    builtins.GetVector(kShaderVecFFColor) = Vector4f(1, 1, 1, 1);
+    for (int unit = 0; unit < 8; ++unit)
+        builtins.GetVector(kShaderVecTextureEnvColor0 + unit) = Vector4f(0, 0, 0, 0);
+    for (int index = kShaderVecFrontMaterialEmission; index <= kShaderVecFrontMaterialShininess; ++index)
+        builtins.GetVector(index) = Vector4f(1, 1, 1, 1);
+    builtins.GetVector(kShaderVecAlphaTestReference) = Vector4f(0, 0, 0, 0);
+    builtins.GetVector(kShaderVecFogColor) = Vector4f(0, 0, 0, 0);
+    builtins.GetVector(kShaderVecFogParams) = Vector4f(0, 0, 0, 0);
+}
+
+void GfxDeviceGLES20::ResetDepthState(bool write)
+{
+    GfxDepthState description;
+    description.depthWrite = write ? 1 : 0;
+    description.depthFunc = kFuncDisabled;
+    m_State.currentDepth = static_cast<const DeviceDepthStateGLES*>(CreateDepthState(description));
+    GLESFunctions& gl = GetGL();
+    gl.DepthFunc(GL_NEVER);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.DepthMask(write ? GL_TRUE : GL_FALSE);
+}
+
+void GfxDeviceGLES20::ApplyFrontFace()
+{
+    GetGL().FrontFace(m_State.windingFlip == m_State.invertCulling ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES20::CaptureDefaultFramebuffer()
+{
+    if (m_DefaultFramebufferCaptured)
+        return;
+    GLint framebuffer = 0;
+    GetGL().GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    m_BackBufferFramebuffer = static_cast<unsigned>(framebuffer);
+    m_DefaultFramebufferCaptured = true;
+}
+
+void GfxDeviceGLES20::BindPendingTarget()
+{
+    CaptureDefaultFramebuffer();
+    GLESFunctions& gl = GetGL();
+    if (!m_BackBufferBound)
+    {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, m_BackBufferFramebuffer);
+        m_BackBufferBound = true;
+        ApplyViewportAndScissor();
+    }
+    if (m_BackBufferNeedsClear)
+    {
+        // A frame starts from a known back buffer: black, far depth, stencil 0.
+        m_BackBufferNeedsClear = false;
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        m_State.colorMask = 15;
+        m_State.currentBlend = nullptr;
+        gl.DepthMask(GL_TRUE);
+        gl.StencilMask(255);
+        m_State.currentDepth = nullptr;
+        m_State.currentStencil = nullptr;
+        m_State.stencilRef = -1;
+        gl.ClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+        gl.ClearDepthf(1.0F);
+        gl.ClearStencil(0);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        ResetDepthState(false);
+    }
+}
+
+void GfxDeviceGLES20::ApplyViewportAndScissor()
+{
+    const GfxIntRect& v = m_State.viewport;
+    GLESFunctions& gl = GetGL();
+    gl.Viewport(v.x, v.y, v.width, v.height);
+    const GfxIntRect& s = m_State.scissor;
+    gl.Scissor(s.x, s.y, s.width, s.height);
+}
+
+void GfxDeviceGLES20::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
+{
+    BindPendingTarget();
+    GLESFunctions& gl = GetGL();
+    GLbitfield bits = 0;
+    if ((clearFlags & 1U) != 0)
+    {
+        if (m_State.colorMask != 15)
+        {
+            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            m_State.colorMask = 15;
+            m_State.currentBlend = nullptr;
+        }
+        gl.ClearColor(color.r, color.g, color.b, color.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((clearFlags & 2U) != 0)
+    {
+        ResetDepthState(true);
+        bits |= GL_DEPTH_BUFFER_BIT;
+        gl.ClearDepthf(depth);
+    }
+    if ((clearFlags & 4U) != 0)
+    {
+        m_State.currentStencil = nullptr;
+        m_State.stencilRef = -1;
+        gl.Disable(GL_STENCIL_TEST);
+        gl.StencilMask(255);
+        bits |= GL_STENCIL_BUFFER_BIT;
+        gl.ClearStencil(stencil);
+    }
+    gl.Clear(bits);
+}
+
+DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
+{
+    bool created = false;
+    return &Intern(m_State.blendStates, state, created);
+}
+
+DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
+{
+    bool created = false;
+    DeviceDepthStateGLES& entry = Intern(m_State.depthStates, state, created);
+    entry.glFunc = Lookup(kCompareFunctions, state.depthFunc);
+    return &entry;
+}
+
+DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
+{
+    bool created = false;
+    DeviceStencilStateGLES& entry = Intern(m_State.stencilStates, state, created);
+    entry.glFuncFront = Lookup(kCompareFunctions, state.stencilFuncFront);
+    entry.glFuncBack = Lookup(kCompareFunctions, state.stencilFuncBack);
+    entry.glFailFront = Lookup(kStencilOps, state.stencilFailOpFront);
+    entry.glZFailFront = Lookup(kStencilOps, state.stencilZFailOpFront);
+    entry.glPassFront = Lookup(kStencilOps, state.stencilPassOpFront);
+    entry.glFailBack = Lookup(kStencilOps, state.stencilFailOpBack);
+    entry.glZFailBack = Lookup(kStencilOps, state.stencilZFailOpBack);
+    entry.glPassBack = Lookup(kStencilOps, state.stencilPassOpBack);
+    return &entry;
+}
+
+DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
+{
+    bool created = false;
+    return &Intern(m_State.rasterStates, state, created);
+}
+
+void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    if (state == m_State.currentBlend && alphaRef == m_State.alphaRef)
+        return;
+    m_State.currentBlend = state;
+    if (state == nullptr)
+        return;
+    const GfxBlendState& desc = state->sourceState;
+    GLESFunctions& gl = GetGL();
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    const bool blendOff = desc.srcBlend == kBlendOne && desc.dstBlend == kBlendZero &&
+                          desc.srcBlendAlpha == kBlendOne && desc.dstBlendAlpha == kBlendZero;
+    const int mask = static_cast<int>(desc.renderTargetWriteMask);
+    if (mask != m_State.colorMask)
+    {
+        gl.ColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+        m_State.colorMask = mask;
+    }
+    if (blendOff)
+    {
+        if (m_State.blendEnabled != 0)
+        {
+            gl.Disable(GL_BLEND);
+            m_State.blendEnabled = 0;
+        }
+    }
+    else
+    {
+        const unsigned factors[4] = {Lookup(kBlendFactors, desc.srcBlend), Lookup(kBlendFactors, desc.dstBlend),
+                                     Lookup(kBlendFactors, desc.srcBlendAlpha), Lookup(kBlendFactors, desc.dstBlendAlpha)};
+        if (!std::equal(factors, factors + 4, m_State.blendFactors))
+        {
+            gl.BlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
+            std::copy(factors, factors + 4, m_State.blendFactors);
+        }
+        const unsigned equations[2] = {Lookup(kBlendOps, desc.blendOp), Lookup(kBlendOps, desc.blendOpAlpha)};
+        const bool minMax = desc.blendOp >= kBlendOpMin || desc.blendOpAlpha >= kBlendOpMin;
+        if (!std::equal(equations, equations + 2, m_State.blendEquations) && (!minMax || caps.hasBlendMinMax))
+        {
+            gl.BlendEquationSeparate(equations[0], equations[1]);
+            std::copy(equations, equations + 2, m_State.blendEquations);
+        }
+        if (m_State.blendEnabled != 1)
+        {
+            gl.Enable(GL_BLEND);
+            m_State.blendEnabled = 1;
+        }
+    }
+    int alphaFunc = desc.alphaTest;
+    if (caps.smallAlphaRefWorkaround && alphaFunc == kFuncGreater && alphaRef <= 0.01F)
+        alphaFunc = kFuncDisabled;
+    const GLExtensionTable* table = GetCurrentGLExtensionTable();
+    if (table != nullptr && table->alphaFuncQCOM != nullptr &&
+        (alphaFunc != m_State.alphaFunc || alphaRef != m_State.alphaRef))
+    {
+        if (alphaFunc != kFuncDisabled)
+        {
+            table->alphaFuncQCOM(Lookup(kCompareFunctions, alphaFunc), alphaRef);
+            gl.Enable(GL_ALPHA_TEST_QCOM);
+        }
+        else
+        {
+            gl.Disable(GL_ALPHA_TEST_QCOM);
+        }
+    }
+    m_State.alphaFunc = alphaFunc;
+    m_State.alphaRef = alphaRef;
+}
+
+void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
+{
+    m_State.currentRaster = state;
+    if (state == nullptr)
+        return;
+    const GfxRasterState& desc = state->sourceState;
+    GLESFunctions& gl = GetGL();
+    if (desc.cullMode != m_State.cullMode)
+    {
+        if (desc.cullMode == kCullBack || desc.cullMode == kCullFront)
+        {
+            gl.CullFace(desc.cullMode == kCullBack ? GL_BACK : GL_FRONT);
+            gl.Enable(GL_CULL_FACE);
+        }
+        else if (desc.cullMode == kCullOff)
+        {
+            gl.Disable(GL_CULL_FACE);
+        }
+        m_State.cullMode = desc.cullMode;
+    }
+    const float slope = desc.slopeScaledDepthBias;
+    const float bias = static_cast<float>(static_cast<int>(desc.depthBias));
+    if (slope != m_State.polygonOffset[0] || bias != m_State.polygonOffset[1])
+    {
+        gl.PolygonOffset(slope, bias);
+        if (slope == 0.0F && bias == 0.0F)
+            gl.Disable(GL_POLYGON_OFFSET_FILL);
+        else
+            gl.Enable(GL_POLYGON_OFFSET_FILL);
+        m_State.polygonOffset[0] = slope;
+        m_State.polygonOffset[1] = bias;
+    }
+}
+
+void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
+{
+    const auto* next = static_cast<const DeviceDepthStateGLES*>(state);
+    if (next == m_State.currentDepth || next == nullptr)
+        return;
+    const DeviceDepthStateGLES* previous = m_State.currentDepth;
+    GLESFunctions& gl = GetGL();
+    const int previousFunc = previous != nullptr ? previous->sourceState.depthFunc : -1;
+    const int nextFunc = next->sourceState.depthFunc;
+    if (previousFunc != nextFunc)
+    {
+        if (nextFunc != kFuncDisabled)
+        {
+            if (previousFunc == kFuncDisabled || previous == nullptr)
+                gl.Enable(GL_DEPTH_TEST);
+            gl.DepthFunc(next->glFunc);
+        }
+        else
+        {
+            gl.Disable(GL_DEPTH_TEST);
+        }
+    }
+    if (previous == nullptr || previous->sourceState.depthWrite != next->sourceState.depthWrite)
+        gl.DepthMask(next->sourceState.depthWrite != 0 ? GL_TRUE : GL_FALSE);
+    m_State.currentDepth = next;
+}
+
+void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    const auto* next = static_cast<const DeviceStencilStateGLES*>(state);
+    if (next == m_State.currentStencil && stencilRef == m_State.stencilRef)
+        return;
+    m_State.currentStencil = next;
+    if (next == nullptr)
+        return;
+    const GfxStencilState& desc = next->sourceState;
+    GLESFunctions& gl = GetGL();
+    if (desc.stencilEnable != 0)
+        gl.Enable(GL_STENCIL_TEST);
+    else
+        gl.Disable(GL_STENCIL_TEST);
+    if (GetGraphicsCaps().hasTwoSidedStencil)
+    {
+        gl.StencilFuncSeparate(GL_FRONT, next->glFuncFront, stencilRef, desc.readMask);
+        gl.StencilOpSeparate(GL_FRONT, next->glFailFront, next->glZFailFront, next->glPassFront);
+        gl.StencilFuncSeparate(GL_BACK, next->glFuncBack, stencilRef, desc.readMask);
+        gl.StencilOpSeparate(GL_BACK, next->glFailBack, next->glZFailBack, next->glPassBack);
+    }
+    else
+    {
+        gl.StencilFunc(next->glFuncFront, stencilRef, desc.readMask);
+        gl.StencilOp(next->glFailFront, next->glZFailFront, next->glPassFront);
+    }
+    gl.StencilMask(desc.writeMask);
+    m_State.stencilRef = stencilRef;
+}
+
+void GfxDeviceGLES20::SetInvertCulling(bool invert)
+{
+    if (invert == m_State.invertCulling)
+        return;
+    m_State.invertCulling = invert;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES20::SetNormalizationAndWinding(int normalization, bool oddNegativeScale)
+{
+    m_State.normalization = normalization;
+    if (oddNegativeScale == m_State.windingFlip)
+        return;
+    m_State.windingFlip = oddNegativeScale;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_State.worldMatrix = matrix;
+    m_State.matrixDirty |= 1;
+}
+
+void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_State.matrixDirty |= 3;
+    m_View = matrix;
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
+    int viewProjection = -1;
+    if (BuiltinParamTablesExist() && FindBuiltinMatrixParam("orvel_MatrixVP", &viewProjection))
+        m_BuiltinParamValues.GetMatrix(viewProjection) = m_BuiltinParamValues.GetMatrix(kShaderMatProj) * matrix;
+    m_State.worldMatrix = Matrix4x4f();
+}
+
+void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_State.projectionMatrix = matrix;
+    m_Projection = matrix;
+    m_BuiltinParamValues.GetMatrix(kShaderMatProj) = matrix;
+    m_State.matrixDirty |= 4;
+}
+
+void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) const
+{
+    // Derived lazily; the record is the device's own cache.
+    auto& state = const_cast<DeviceStateGLES&>(m_State);
+    if ((state.matrixDirty & 3) != 0)
+    {
+        state.worldViewMatrix = m_View * state.worldMatrix;
+        state.matrixDirty &= ~3;
+    }
+    out = state.worldViewMatrix;
+}
+
+void GfxDeviceGLES20::SetViewport(const GfxIntRect& rect)
+{
+    m_State.viewport = rect;
+    if (m_BackBufferBound)
+        GetGL().Viewport(rect.x, rect.y, rect.width, rect.height);
+}
+
+void GfxDeviceGLES20::SetScissorRect(const GfxIntRect& rect)
+{
+    if (m_State.scissorEnabled != 1)
+    {
+        GetGL().Enable(GL_SCISSOR_TEST);
+        m_State.scissorEnabled = 1;
+    }
+    m_State.scissor = rect;
+    if (m_BackBufferBound)
+        GetGL().Scissor(rect.x, rect.y, rect.width, rect.height);
+}
+
+void GfxDeviceGLES20::DisableScissor()
+{
+    if (m_State.scissorEnabled != 0)
+    {
+        GetGL().Disable(GL_SCISSOR_TEST);
+        m_State.scissorEnabled = 0;
+    }
+}
+
+void GfxDeviceGLES20::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                  const float emissive[4], float shininess)
+{
+    float(&material)[4][4] = m_State.material;
+    std::copy(diffuse, diffuse + 4, material[0]);
+    std::copy(ambient, ambient + 3, material[1]);
+    std::copy(specular, specular + 3, material[2]);
+    std::copy(emissive, emissive + 3, material[3]);
+    material[1][3] = material[2][3] = material[3][3] = 1.0F;
+    m_State.shininess = shininess < 0.0F ? 0.0F : std::min(shininess, 1.0F) * 128.0F;
+}
+
+void GfxDeviceGLES20::SetColor(const float color[4])
+{
+    std::copy(color, color + 4, m_State.color);
+    ImmediateColor(color[0], color[1], color[2], color[3]);
+}
+
+void GfxDeviceGLES20::DisableFog()
+{
+    if (m_FogParams.mode != 0)
+    {
+        m_FogParams.mode = 0;
+        m_FogParams.density = 0.0F;
+    }
+}
+
+void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, int dimension, float)
+{
+    if (unit < 0 || unit >= DeviceStateGLES::kMaxTextureUnits)
+        return;
+    const int name = static_cast<int>(TextureIdMap::Lookup(texture));
+    GLESFunctions& gl = GetGL();
+    if (m_State.activeTextureUnit != unit)
+    {
+        gl.ActiveTexture(GL_TEXTURE0 + unit);
+        m_State.activeTextureUnit = unit;
+    }
+    TextureUnitStateGLES& record = m_State.textures[unit];
+    if (unit < m_State.unitsInUse && record.texture == name)
+        return;
+    if (dimension == kTexDimCube)
+        gl.BindTexture(GL_TEXTURE_CUBE_MAP, static_cast<GLuint>(name));
+    else if (dimension == kTexDim2D)
+        gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(name));
+    m_State.unitsInUse = std::max(m_State.unitsInUse, unit + 1);
+    record.texture = name;
+    record.dimension = dimension;
+    if (record.texGenMode == -1)
+        record.texGenMode = 0;
+    const uint32_t bit = 1U << unit;
+    m_State.texGenPositionUnits = record.needsPosition ? (m_State.texGenPositionUnits | bit)
+                                                       : (m_State.texGenPositionUnits & ~bit);
+    m_State.texGenNormalUnits =
+        record.needsNormal ? (m_State.texGenNormalUnits | bit) : (m_State.texGenNormalUnits & ~bit);
+}
+
+void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
+                                       bool hasMipMaps, bool)
+{
+    GLESFunctions& gl = GetGL();
+    if (TextureIdMap::Lookup(texture) == 0)
+    {
+        GLuint name = 0;
+        gl.GenTextures(1, &name);
+        TextureIdMap::Register(texture, name);
+    }
+    SetTexture(kShaderFragment, 0, 0, texture, dimension, INFINITY);
+    const GLenum target = dimension == kTexDimCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    if (caps.hasAnisoFilter)
+        gl.TexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(std::min(caps.maxAnisoLevel, anisoLevel)));
+    const GLint wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl.TexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
+    gl.TexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
+    if (filter == kFilterTrilinear && !hasMipMaps)
+        filter = kFilterBilinear;
+    const GLint magFilter = filter == kFilterPoint ? GL_NEAREST : GL_LINEAR;
+    static const GLint kMipFilters[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+    gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
+    gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, hasMipMaps ? kMipFilters[std::clamp(filter, 0, 2)] : magFilter);
+    SetTexture(kShaderFragment, 0, 0, TextureID(), kTexDim2D, INFINITY);
+}
+
+void GfxDeviceGLES20::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+{
+    if (unit < 0 || unit >= DeviceStateGLES::kMaxTextureUnits)
+        return;
+    TextureUnitStateGLES& record = m_State.textures[unit];
+    SetTexGenModeGLES(record, texGen);
+    if (identity || matrix == nullptr)
+        record.textureMatrix = Matrix4x4f();
+    else
+        std::copy(matrix, matrix + 16, record.textureMatrix.m_Data);
+    record.identityMatrix = identity;
+    record.projected = dimension == kTexDim2D && !identity && matrix != nullptr &&
+                       (matrix[3] != 0.0F || matrix[7] != 0.0F || matrix[11] != 0.0F || matrix[15] != 1.0F);
+    const uint32_t bit = 1U << unit;
+    m_State.texGenPositionUnits = record.needsPosition ? (m_State.texGenPositionUnits | bit)
+                                                       : (m_State.texGenPositionUnits & ~bit);
+    m_State.texGenNormalUnits =
+        record.needsNormal ? (m_State.texGenNormalUnits | bit) : (m_State.texGenNormalUnits & ~bit);
+}
+
+void GfxDeviceGLES20::DeleteTexture(TextureID texture)
+{
+    const GLuint name = static_cast<GLuint>(TextureIdMap::Lookup(texture));
+    if (name == 0)
+        return;
+    GetGL().DeleteTextures(1, &name);
+    const int limit = std::min(GetGraphicsCaps().maxTexUnits, static_cast<int>(DeviceStateGLES::kMaxTextureUnits));
+    for (int unit = 0; unit < limit; ++unit)
+    {
+        if (m_State.textures[unit].texture == static_cast<int>(name))
+            m_State.textures[unit].Reset();
+    }
+    TextureIdMap::Erase(texture);
+}
+
+void* GfxDeviceGLES20::GetNativeTexture(TextureID texture)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(TextureIdMap::Lookup(texture)));
+}
+
+void GfxDeviceGLES20::BeginFrame()
+{
+    m_InsideFrame = true;
+    // The back buffer becomes the pending target, cleared when first bound.
+    m_BackBufferBound = false;
+    m_BackBufferNeedsClear = true;
+}
+
+void GfxDeviceGLES20::EndFrame()
+{
+    if (m_BackBufferBound && GetGraphicsCaps().hasDiscardFramebuffer)
+    {
+        const GLExtensionTable* table = GetCurrentGLExtensionTable();
+        if (table != nullptr && table->discardFramebuffer != nullptr)
+        {
+            // The default framebuffer names its attachments differently.
+            const GLenum fboAttachments[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+            const GLenum defaultAttachments[] = {GL_DEPTH_EXT, GL_STENCIL_EXT};
+            table->discardFramebuffer(GL_FRAMEBUFFER, 2,
+                                      m_BackBufferFramebuffer == 0 ? defaultAttachments : fboAttachments);
+        }
+    }
+    m_InsideFrame = false;
+}
+
+void GfxDeviceGLES20::PresentToScreen()
+{
+    // The headless display shows nothing; the frame is complete once GL ran it.
+    GetGL().Finish();
+}
+
+void GfxDeviceGLES20::FinishRendering()
+{
+    GetGL().Finish();
+}
+
+bool GfxDeviceGLES20::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
+{
+    if (rgba == nullptr || width <= 0 || height <= 0)
+        return false;
+    BindPendingTarget();
+    GLESFunctions& gl = GetGL();
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
+}
+
+bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
+{
+    BindPendingTarget();
+    GLESFunctions& gl = GetGL();
+    GLint savedFramebuffer = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    auto* target = static_cast<PixelImage*>(image);
+    if (target == nullptr || !target->HasPixels() || width <= 0 || height <= 0)
+        return false;
+    GLenum format = 0;
+    GLenum type = GL_UNSIGNED_BYTE;
+    switch (target->GetFormat())
+    {
+    case Alpha8: format = GL_ALPHA; break;
+    case RGB24: format = GL_RGB; break;
+    case RGBA32: format = GL_RGBA; break;
+    case ARGB32: break; // no GL layout: always through the converter
+    case RGB565: format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
+    default: return false;
+    }
+    // Reads outside the image are cut to what fits.
+    width = std::min(width, target->GetWidth() - destX);
+    height = std::min(height, target->GetHeight() - destY);
+    if (destX < 0 || destY < 0 || width <= 0 || height <= 0)
+        return false;
+    GLint readFormat = 0;
+    GLint readType = 0;
+    gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
+    gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
+    if (format != 0 && static_cast<GLenum>(readFormat) == format && static_cast<GLenum>(readType) == type &&
+        target->GetWidth() == width)
+    {
+        uint8_t* destination = target->GetPixels() + static_cast<size_t>(destY) * target->GetRowBytes();
+        gl.ReadPixels(x, y, width, height, format, type, destination);
+    }
+    else
+    {
+        std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+        gl.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const PixelImage source(width, height, width * 4, RGBA32, rgba.data());
+        target->BlitAt(destX, destY, source);
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+    return true;
+}
+
+int GfxDeviceGLES20::GetDefaultRenderTextureFormat() const
+{
+    GLESFunctions& gl = GetGL();
+    GLint r = 0, g = 0, b = 0, a = 0;
+    gl.GetIntegerv(GL_RED_BITS, &r);
+    gl.GetIntegerv(GL_GREEN_BITS, &g);
+    gl.GetIntegerv(GL_BLUE_BITS, &b);
+    gl.GetIntegerv(GL_ALPHA_BITS, &a);
+    int candidate = 0;
+    if (r == 4 && g == 4 && b == 4 && a == 4)
+        candidate = 5;
+    else if (r == 5 && g == 5 && b == 5 && a == 1)
+        candidate = 6;
+    else if (r == 5 && g == 6 && b == 5 && a == 0)
+        candidate = 4;
+    return GetGraphicsCaps().supportsRenderTextureFormat[candidate] ? candidate : 0;
+}
+
+int GfxDeviceGLES20::GetDefaultHDRRenderTextureFormat() const
+{
+    return GetGraphicsCaps().supportsRenderTextureFormat[2] ? 2 : GetDefaultRenderTextureFormat();
+}
+
+VBO* GfxDeviceGLES20::CreateVBO()
+{
+    auto* vbo = new GLES2VBO();
+    LinkVBO(*vbo);
+    return vbo;
+}
+
+void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnlinkVBO(*vbo);
+    delete vbo;
+}
+
+DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = std::make_unique<DynamicGLES2VBO>();
+    return *m_DynamicVBO;
+}
+
+GfxDevice* CreateGfxDeviceGLES20(int)
+{
+    InitGLES20Capabilities(GetGraphicsCaps());
+    return new GfxDeviceGLES20();
+}
+
+void RegisterGfxDeviceGLES20()
+{
+    SetGfxDeviceFactory(kGfxRendererGLES20, &CreateGfxDeviceGLES20);
+}
