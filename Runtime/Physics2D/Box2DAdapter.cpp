@@ -201,12 +201,14 @@ FixtureBatch::~FixtureBatch()
     }
 }
 
-bool CheckFinitePoints(const b2Vec2* points, int count, const Object* owner, const char* what)
+bool CheckFinitePoints(const b2Vec2* points, int count, const Object* owner, const char* what, bool report)
 {
     for (int i = 0; i < count; ++i)
     {
         if (!IsFinite(points[i]))
         {
+            if (!report)
+                return false;
             Report(owner, FormatString("A 2D collider cannot be built from %s that is not finite (%g, %g); it has no shape",
                                        what, points[i].x, points[i].y));
             return false;

@@ -81,8 +81,9 @@ private:
     std::vector<std::pair<b2Fixture*, float>> m_Saved;
 };
 
-// Every point finite; else false with one logged error naming `owner` and `what`.
-bool CheckFinitePoints(const b2Vec2* points, int count, const Object* owner, const char* what);
+// Every point finite; else false, with one logged error naming `owner` and
+// `what` when `report` is set.
+bool CheckFinitePoints(const b2Vec2* points, int count, const Object* owner, const char* what, bool report = true);
 
 // The library's own test of `b2PolygonShape::Set` repeated: welding below
 // half the linear slop, a hull of 3 to 8 points, edges longer than epsilon

@@ -99,7 +99,7 @@ void BoxCollider2D::CreateShapes(const Rigidbody2D* ignore)
         points[i].y = matrix[13] + corners[i].x * matrix[1] + corners[i].y * matrix[5];
         vertices[i].Set(points[i].x, points[i].y);
     }
-    if (!box2d_adapter::CheckFinitePoints(vertices, 4, this, "a box corner"))
+    if (!CheckFiniteGeometry(vertices, 4, "a box corner"))
         return;
     if (!IsValidPolygonShape(points, 4))
         return;

@@ -90,7 +90,7 @@ void CircleCollider2D::CreateShapes(const Rigidbody2D* ignore)
     const Vector3f scale = GetGameObjectPtr()->GetTransform()->GetLossyScale();
     const float radius = ClampRadius(m_Radius * std::max(std::fabs(scale.x), std::fabs(scale.y)));
     const b2Vec2 checked[3] = {center, b2Vec2(scale.x, scale.y), b2Vec2(radius, radius)};
-    if (!box2d_adapter::CheckFinitePoints(checked, 3, this, "a circle centre, scale or radius"))
+    if (!CheckFiniteGeometry(checked, 3, "a circle centre, scale or radius"))
         return;
     b2CircleShape circle;
     circle.m_p = center;

@@ -54,7 +54,7 @@ Rigidbody2D* RigidbodyOfBody(b2Body* body)
 } // namespace
 
 Collider2D::Collider2D(MemoryLabel label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_IsTrigger(false), m_FixtureWorldSerial(0)
+    : Behaviour(label, mode), m_IsTrigger(false), m_FixtureWorldSerial(0), m_Awaking(false), m_BuiltWhileAwaking(false), m_RefusalReported(false)
 {
 }
 
@@ -110,8 +110,15 @@ void Collider2D::ResetToDefaults()
 
 void Collider2D::AwakeAfterLoad(AwakeMode mode)
 {
+    m_BuiltWhileAwaking = false;
+    m_Awaking = true;
     Super::AwakeAfterLoad(mode);
+    m_Awaking = false;
     if (!IsGameObjectActive())
+        return;
+    // Joining the update lists just built them from the same state: once is enough
+    // (and a refused shape reports once).
+    if (m_BuiltWhileAwaking)
         return;
     if (mode == kAwakeFromCode || mode == kAwakeInstantiated || mode == kAwakeAfterAnimation)
         RecreateShapes(mode == kAwakeAfterAnimation, nullptr);
@@ -128,7 +135,10 @@ void Collider2D::Deactivate(DeactivateMode mode)
 void Collider2D::JoinUpdateLists()
 {
     if (m_Fixtures.size() == 0)
+    {
+        m_BuiltWhileAwaking = m_Awaking;
         CreateShapes(nullptr);
+    }
 }
 
 void Collider2D::LeaveUpdateLists()
@@ -140,6 +150,14 @@ bool Collider2D::IsGameObjectActive() const
 {
     const GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+bool Collider2D::CheckFiniteGeometry(const b2Vec2* points, int count, const char* what)
+{
+    if (box2d_adapter::CheckFinitePoints(points, count, this, what, !m_RefusalReported))
+        return true;
+    m_RefusalReported = true;
+    return false;
 }
 
 bool Collider2D::CanBuildFixtures() const
@@ -271,6 +289,7 @@ void Collider2D::AddFixtures(b2Body& body, const b2Shape* const* shapes, int cou
         }
     }
     m_FixtureWorldSerial = Physics2DModule::GetWorldSerial();
+    m_RefusalReported = false;
     if (Rigidbody2D* rigidbody = RigidbodyOfBody(&body))
         rigidbody->ApplyMassRule();
 }
@@ -294,6 +313,7 @@ void Collider2D::AddTwoSidedChain(b2Body& body, const b2Vec2* points, int count)
             m_Fixtures.PushBack(fixture);
     }
     m_FixtureWorldSerial = Physics2DModule::GetWorldSerial();
+    m_RefusalReported = false;
     if (Rigidbody2D* rigidbody = RigidbodyOfBody(&body))
         rigidbody->ApplyMassRule();
 }

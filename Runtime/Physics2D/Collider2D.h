@@ -76,6 +76,9 @@ protected:
     void AddTwoSidedChain(b2Body& body, const b2Vec2* points, int count);
     // How many fixtures a layer change refilters.
     virtual int GetRefilteredFixtureCount() const { return m_Fixtures.size() > 0 ? 1 : 0; }
+    // All points finite; else false, reported once until a shape is made again
+    // (adding a collider builds it more than once).
+    bool CheckFiniteGeometry(const b2Vec2* points, int count, const char* what);
     // Whether the collider may build now: a game object active in the hierarchy.
     bool IsGameObjectActive() const;
 
@@ -96,4 +99,7 @@ private:
     DynamicArray<b2Fixture*> m_Fixtures;
     // The world the fixtures were made in: a later world means they are gone.
     uint32_t m_FixtureWorldSerial;
+    bool m_Awaking;
+    bool m_BuiltWhileAwaking;
+    bool m_RefusalReported;
 };

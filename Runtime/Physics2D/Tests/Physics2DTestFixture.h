@@ -62,6 +62,7 @@ protected:
         Collider2D::RegisterClassCallbacks();
         BoxCollider2D::RegisterClassCallbacks();
         CircleCollider2D::RegisterClassCallbacks();
+        EdgeCollider2D::RegisterClassCallbacks();
         CountingCollider2D::RegisterClassCallbacks();
         CallAllClassRegistrations();
         InitManagerSlots();
