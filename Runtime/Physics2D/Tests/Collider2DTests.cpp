@@ -167,3 +167,36 @@ TEST_F(Physics2DTest, TheTriggerFlagOnADisabledColliderWaitsUntilItIsEnabled)
     ASSERT_NE(OnlyFixture(circle), nullptr);
     EXPECT_TRUE(OnlyFixture(circle)->IsSensor());
 }
+
+TEST_F(Physics2DTest, ALayerChangeRefiltersSoContactsTheMatrixNowForbidsEndIncludingBothChainsOfAnEdge)
+{
+    std::vector<uint32_t> matrix(32, 0xFFFFFFFFu);
+    matrix[0] &= ~(1u << 3);
+    matrix[3] &= ~(1u << 0);
+    std::vector<uint8_t> bytes = WriteObjectBody(*m_Settings);
+    std::memcpy(bytes.data() + bytes.size() - 32 * 4, matrix.data(), 32 * 4);
+    ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { m_Settings->ReadObjectData(transfer); }));
+
+    GameObject& ground = MakeGameObject("Ground");
+    EdgeCollider2D& edge = AddCollider<EdgeCollider2D>(ground);
+    const Vector2f line[2] = {{-5.0f, 0.0f}, {5.0f, 0.0f}};
+    edge.SetPoints(line, 2);
+    Rigidbody2D* rigidbody = nullptr;
+    GameObject& crate = MakeBodyObject("Crate", Vector3f(0.0f, 0.5f, 0.0f), &rigidbody);
+    AddCollider<BoxCollider2D>(crate);
+    auto touchingEdge = [&] {
+        int count = 0;
+        for (b2Contact* contact = World().GetContactList(); contact != nullptr; contact = contact->GetNext())
+        {
+            const uintptr_t self = reinterpret_cast<uintptr_t>(&edge);
+            if (contact->GetFixtureA()->GetUserData().pointer == self || contact->GetFixtureB()->GetUserData().pointer == self)
+                ++count;
+        }
+        return count;
+    };
+    Step();
+    ASSERT_EQ(touchingEdge(), 2) << "the box meets both chains";
+    ground.SetLayer(3);
+    Step();
+    EXPECT_EQ(touchingEdge(), 0);
+}
