@@ -101,14 +101,16 @@ TEST_F(Physics2DTest, UnderAnAncestorsRigidbodyShapesSitInThatBodysFrameAndInact
     EXPECT_NEAR(centre.x, 2.0f, 1e-5f);
     EXPECT_NEAR(centre.y, 0.0f, 1e-5f);
 
-    // A rigid body on an inactive object in between is no candidate.
-    GameObject& middle = MakeGameObject("Middle", false);
-    Rigidbody2D& inactive = AddComponent<Rigidbody2D>(middle);
-    (void)inactive;
+    // The nearest rigid body wins; one being taken away (ignored) is skipped.
+    GameObject& middle = MakeGameObject("Middle");
     TransformOf(middle).SetParent(&TransformOf(parent));
+    Rigidbody2D& middleBody = AddBody(middle);
     GameObject& grandchild = MakeGameObject("Grandchild");
-    TransformOf(grandchild).SetParent(&TransformOf(parent));
+    TransformOf(grandchild).SetParent(&TransformOf(middle));
     BoxCollider2D& box = AddCollider<BoxCollider2D>(grandchild);
+    ASSERT_NE(OnlyFixture(box), nullptr);
+    EXPECT_EQ(box.GetAttachedRigidbody(), &middleBody);
+    box.RecreateShapes(true, &middleBody);
     ASSERT_NE(OnlyFixture(box), nullptr);
     EXPECT_EQ(box.GetAttachedRigidbody(), parentBody);
 }
