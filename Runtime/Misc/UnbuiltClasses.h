@@ -119,11 +119,7 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {156, "TerrainData"},
     {193, "Tree"},
     // Runtime/Physics2D
-    {53, "Collider2D"},
-    {58, "CircleCollider2D"},
     {60, "PolygonCollider2D"},
-    {61, "BoxCollider2D"},
-    {68, "EdgeCollider2D"},
     {69, "PolygonColliderBase2D"},
     {229, "AnchoredJoint2D"},
     {230, "Joint2D"},

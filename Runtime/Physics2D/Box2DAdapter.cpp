@@ -174,4 +174,168 @@ void WakeUp(b2Body& body)
 {
     body.SetAwake(true);
 }
+
+FixtureBatch::FixtureBatch(b2Body& body, float newDensity) : m_Body(body), m_NewDensity(newDensity)
+{
+    for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        m_Saved.emplace_back(fixture, fixture->GetDensity());
+        fixture->SetDensity(0.0f);
+    }
+}
+
+FixtureBatch::~FixtureBatch()
+{
+    for (b2Fixture* fixture = m_Body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        float density = m_NewDensity;
+        for (const std::pair<b2Fixture*, float>& saved : m_Saved)
+        {
+            if (saved.first == fixture)
+            {
+                density = saved.second;
+                break;
+            }
+        }
+        fixture->SetDensity(density);
+    }
+}
+
+bool CheckFinitePoints(const b2Vec2* points, int count, const Object* owner, const char* what, bool report)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsFinite(points[i]))
+        {
+            if (!report)
+                return false;
+            Report(owner, FormatString("A 2D collider cannot be built from %s that is not finite (%g, %g); it has no shape",
+                                       what, points[i].x, points[i].y));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CanMakePolygon(const b2Vec2* points, int count)
+{
+    if (count < 3 || count > b2_maxPolygonVertices)
+        return false;
+    const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+    b2Vec2 kept[b2_maxPolygonVertices];
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsFinite(points[i]))
+            return false;
+        bool unique = true;
+        for (int j = 0; j < n && unique; ++j)
+            unique = !(b2DistanceSquared(points[i], kept[j]) < weld);
+        if (unique)
+            kept[n++] = points[i];
+    }
+    if (n < 3)
+        return false;
+
+    int start = 0;
+    for (int i = 1; i < n; ++i)
+    {
+        if (kept[i].x > kept[start].x || (kept[i].x == kept[start].x && kept[i].y < kept[start].y))
+            start = i;
+    }
+    b2Vec2 hull[b2_maxPolygonVertices];
+    int m = 0;
+    int current = start;
+    for (;;)
+    {
+        if (m >= b2_maxPolygonVertices)
+            return false;
+        hull[m] = kept[current];
+        int next = 0;
+        for (int j = 1; j < n; ++j)
+        {
+            if (next == current)
+            {
+                next = j;
+                continue;
+            }
+            const b2Vec2 r = kept[next] - kept[current];
+            const b2Vec2 v = kept[j] - kept[current];
+            const float c = b2Cross(r, v);
+            if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
+                next = j;
+        }
+        ++m;
+        current = next;
+        if (next == start)
+            break;
+    }
+    if (m < 3)
+        return false;
+    for (int i = 0; i < m; ++i)
+    {
+        const b2Vec2 edge = hull[i + 1 < m ? i + 1 : 0] - hull[i];
+        if (!(edge.LengthSquared() > b2_epsilon * b2_epsilon))
+            return false;
+    }
+    // The centroid's area, measured from the first vertex as the library does.
+    const b2Vec2 origin = hull[0];
+    float area = 0.0f;
+    for (int i = 0; i < m; ++i)
+    {
+        const b2Vec2 e1 = hull[i] - origin;
+        const b2Vec2 e2 = (i + 1 < m ? hull[i + 1] : hull[0]) - origin;
+        area += 0.5f * b2Cross(e1, e2);
+    }
+    return area > b2_epsilon;
+}
+
+bool MakePolygon(const b2Vec2* points, int count, float radius, b2PolygonShape& out)
+{
+    if (!CanMakePolygon(points, count))
+        return false;
+    out.Set(points, count);
+    out.m_radius = radius;
+    return true;
+}
+
+b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& definition, const Object* owner)
+{
+    if (!CanChangeWorld(*body.GetWorld(), owner, "to create a fixture"))
+        return nullptr;
+    b2FixtureDef massless = definition;
+    massless.density = 0.0f;
+    return body.CreateFixture(&massless);
+}
+
+void DestroyFixture(b2Body& body, b2Fixture* fixture, const Object* owner)
+{
+    if (fixture == nullptr || !CanChangeWorld(*body.GetWorld(), owner, "to destroy a fixture"))
+        return;
+    body.DestroyFixture(fixture);
+}
+
+b2Fixture* CreateChainFixture(b2Body& body, b2FixtureDef definition, const b2Vec2* points, int count, float radius,
+                              const Object* owner)
+{
+    if (count < 2)
+        return nullptr;
+    for (int i = 1; i < count; ++i)
+    {
+        if (!(b2DistanceSquared(points[i - 1], points[i]) > b2_linearSlop * b2_linearSlop))
+            return nullptr;
+    }
+    const b2Vec2 before = points[0] + (points[0] - points[1]);
+    const b2Vec2 after = points[count - 1] + (points[count - 1] - points[count - 2]);
+    b2ChainShape chain;
+    chain.CreateChain(points, count, before, after);
+    definition.shape = &chain;
+    b2Fixture* fixture = CreateFixture(body, definition, owner);
+    if (fixture == nullptr)
+        return nullptr;
+    fixture->GetShape()->m_radius = radius;
+    // The proxies were sized with the radius the copy had.
+    body.SetTransform(body.GetPosition(), body.GetAngle());
+    return fixture;
+}
 } // namespace box2d_adapter

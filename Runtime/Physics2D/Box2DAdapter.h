@@ -6,6 +6,8 @@
 // the process. Each check refuses (or mends) the call with one logged error
 // naming the object that asked, and the engine carries on.
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 
@@ -58,4 +60,47 @@ bool SetMassData(b2Body& body, float mass, const b2Vec2& center, float inertiaAb
 
 // Awake with its sleep time restarted.
 void WakeUp(b2Body& body);
+
+// The fixture side. The library recomputes a body's mass from the fixture
+// densities whenever a fixture with density comes or goes, and asserts when
+// that mass lies far from the body's origin. While a batch lives, every
+// fixture of the body has density 0; when it ends, the fixtures that were
+// there get their densities back and new ones `newDensity`. The owner then
+// applies its own mass rule once.
+class FixtureBatch
+{
+public:
+    FixtureBatch(b2Body& body, float newDensity);
+    ~FixtureBatch();
+    FixtureBatch(const FixtureBatch&) = delete;
+    FixtureBatch& operator=(const FixtureBatch&) = delete;
+
+private:
+    b2Body& m_Body;
+    float m_NewDensity;
+    std::vector<std::pair<b2Fixture*, float>> m_Saved;
+};
+
+// Every point finite; else false, with one logged error naming `owner` and
+// `what` when `report` is set.
+bool CheckFinitePoints(const b2Vec2* points, int count, const Object* owner, const char* what, bool report = true);
+
+// The library's own test of `b2PolygonShape::Set` repeated: welding below
+// half the linear slop, a hull of 3 to 8 points, edges longer than epsilon
+// and an area above epsilon. Only points that pass reach Set.
+bool CanMakePolygon(const b2Vec2* points, int count);
+// Set from `points` (checked first) with the given skin radius.
+bool MakePolygon(const b2Vec2* points, int count, float radius, b2PolygonShape& out);
+
+// A fixture of `definition` (density 0; a batch sets it), or null, logged,
+// while the world steps.
+b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& definition, const Object* owner);
+void DestroyFixture(b2Body& body, b2Fixture* fixture, const Object* owner);
+
+// An open chain with ghost vertices on the collinear extension of its end
+// segments. Consecutive points must lie farther apart than the linear slop.
+// The fixture's copy of a chain loses its radius: `radius` is set on it and
+// the body's broad-phase entry is brought in line.
+b2Fixture* CreateChainFixture(b2Body& body, b2FixtureDef definition, const b2Vec2* points, int count, float radius,
+                              const Object* owner);
 } // namespace box2d_adapter

@@ -1,16 +1,38 @@
 #pragma once
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Physics2D/Collider2D.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The 2D physics code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// A rectangle of `m_Size` around `m_Center`, in the collider's local space:
+// one polygon fixture, or none when the transformed corners make no proper
+// convex polygon.
 class BoxCollider2D : public Collider2D
 {
     ORVEL_OBJECT_CLASS(BoxCollider2D, Collider2D, 61)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    BoxCollider2D(MemoryLabel label, ObjectCreationMode mode) : Collider2D(label, mode) {}
+    BoxCollider2D(MemoryLabel label, ObjectCreationMode mode);
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // A size not finite becomes (1, 1), else each side at least 0.0001; a
+    // centre not finite becomes (0, 0).
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    // Sized to the game object's own bounds, when it has any.
+    void ResetFromContext() override;
+    void CreateShapes(const Rigidbody2D* ignore) override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Each side at least 0.0001; rebuilds unless the value is the stored one.
+    void SetSize(const Vector2f& size);
+    void SetCenter(const Vector2f& center);
+    const Vector2f& GetSize() const { return m_Size; }
+    const Vector2f& GetCenter() const { return m_Center; }
+
+private:
+    Vector2f m_Size;
+    Vector2f m_Center;
 };

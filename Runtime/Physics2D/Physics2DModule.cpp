@@ -51,10 +51,12 @@ constexpr float kDefaultGravityY = -9.81f;
 Physics2DManager* s_Manager = nullptr;
 b2World* s_World = nullptr;
 b2Body* s_GroundBody = nullptr;
+uint32_t s_WorldSerial = 0;
 
 void CreateWorldAndGround(const b2Vec2& gravity)
 {
     s_World = new b2World(gravity);
+    ++s_WorldSerial;
     s_World->SetContactListener(&physics2d_module::GetCollisionListener());
     s_World->SetContactFilter(&physics2d_module::GetContactFilter());
     b2BodyDef ground;
@@ -146,6 +148,11 @@ b2World* GetWorld()
 b2Body* GetGroundBody()
 {
     return s_GroundBody;
+}
+
+uint32_t GetWorldSerial()
+{
+    return s_WorldSerial;
 }
 
 Physics2DManager* GetManager()

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The 2D physics module: one world for the whole run, its static ground
 // body, and the manager that steps the world in every fixed step and writes
 // the bodies' poses back into their transforms.
@@ -26,5 +27,7 @@ void ResetWorldIfEmpty();
 // Null before Initialize and after Cleanup.
 b2World* GetWorld();
 b2Body* GetGroundBody();
+// Grows with every world made: what was built in an older world is gone with it.
+uint32_t GetWorldSerial();
 Physics2DManager* GetManager();
 } // namespace Physics2DModule

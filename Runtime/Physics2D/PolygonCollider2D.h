@@ -13,4 +13,7 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // It has no geometry yet, so it makes no shapes.
+    void CreateShapes(const Rigidbody2D*) override {}
 };

@@ -228,9 +228,9 @@ void Rigidbody2D::DestroyBody(DeactivateMode mode)
     for (Collider2D* collider : colliders)
     {
         if (stillActive)
-            collider->RecreateShapes(this);
+            collider->RecreateShapes(true, this);
         else
-            collider->DestroyShapes();
+            collider->DestroyShapes(false);
     }
 
     Physics2DManager* manager = Manager();
@@ -436,7 +436,7 @@ void Rigidbody2D::RebuildColliders()
     {
         Collider2D* collider = dynamic_cast<Collider2D*>(gameObject->GetComponentAtIndex(i));
         if (collider != nullptr && collider->GetEnabled())
-            collider->RecreateShapes(nullptr);
+            collider->RecreateShapes(true, nullptr);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Runtime/Core/TestSupport/RatioReporter.h"
+#include "Runtime/Physics2D/Benchmarks/BenchmarkEngine.h"
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <cmath>
@@ -41,29 +42,8 @@ struct Scene
 {
     Scene()
     {
-        RuntimeInitialize();
-        EditorExtension::RegisterClassCallbacks();
-        GameObject::RegisterClassCallbacks();
-        Component::RegisterClassCallbacks();
-        Transform::RegisterClassCallbacks();
-        GameManager::RegisterClassCallbacks();
-        GlobalGameManager::RegisterClassCallbacks();
-        NamedObject::RegisterClassCallbacks();
-        Physics2DSettings::RegisterClassCallbacks();
-        Rigidbody2D::RegisterClassCallbacks();
-        PhysicsMaterial2D::RegisterClassCallbacks();
-        Collider2D::RegisterClassCallbacks();
-        CallAllClassRegistrations();
-        InitManagerSlots();
-        BuildMessageRegistry();
-        CallAllClassInits();
-        CallAllClassPostInits();
-        BuildMessageHandlerTables();
-
-        Physics2DSettings& settings = Make<Physics2DSettings>();
-        SetManagerInContext(kPhysics2DSettingsSlot, &settings);
-        settings.AwakeAfterLoad(kAwakeLoadedFromFile);
-        settings.SetGravity(Vector2f(0.0f, 0.0f));
+        StartBenchmarkEngine();
+        Physics2DSettings::Get()->SetGravity(Vector2f(0.0f, 0.0f));
 
         std::mt19937 random(4321);
         std::uniform_real_distribution<float> speed(-0.5f, 0.5f);
@@ -173,11 +153,15 @@ void BM_FixedUpdate_Asleep(benchmark::State& state)
 BENCHMARK(BM_FixedUpdate_Asleep);
 } // namespace
 
+// The scenes are built by the cases that use them, so that a filtered run
+// builds only its own.
 int main(int argc, char** argv)
 {
-    TheScene();
     return TestSupport::RunBenchmarksWithRatios(argc, argv, {
         {"FixedUpdate, 1,000 awake / bare Step + pose writes (target <= 1.2)", "BM_FixedUpdate_Awake", "BM_BareStepAndPoseWrites"},
         {"FixedUpdate, 1,000 asleep / awake (target <= 0.3)", "BM_FixedUpdate_Asleep", "BM_FixedUpdate_Awake"},
+        {"Pile of 100 boxes: FixedUpdate / bare Step (target <= 1.1)", "BM_FixedUpdate_Pile/100", "BM_BareStep_Pile/100"},
+        {"Pile of 500 boxes: FixedUpdate / bare Step (target <= 1.1)", "BM_FixedUpdate_Pile/500", "BM_BareStep_Pile/500"},
+        {"Pile of 2,000 boxes: FixedUpdate / bare Step (target <= 1.1)", "BM_FixedUpdate_Pile/2000", "BM_BareStep_Pile/2000"},
     });
 }

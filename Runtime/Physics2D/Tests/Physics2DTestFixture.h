@@ -28,6 +28,7 @@ class CountingCollider2D : public Collider2D
     ORVEL_OBJECT_CLASS(CountingCollider2D, Collider2D, 201)
 public:
     CountingCollider2D(MemoryLabel label, ObjectCreationMode mode) : Collider2D(label, mode) {}
+    void CreateShapes(const Rigidbody2D*) override {}
     static void RegisterClass() { RegisterObjectClass<CountingCollider2D>(&ProduceObject<CountingCollider2D>, false); }
     static void InitializeClass()
     {
@@ -61,6 +62,7 @@ protected:
         Collider2D::RegisterClassCallbacks();
         BoxCollider2D::RegisterClassCallbacks();
         CircleCollider2D::RegisterClassCallbacks();
+        EdgeCollider2D::RegisterClassCallbacks();
         CountingCollider2D::RegisterClassCallbacks();
         CallAllClassRegistrations();
         InitManagerSlots();

@@ -1,0 +1,141 @@
+#include "Runtime/Physics2D/Benchmarks/BenchmarkEngine.h"
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <memory>
+#include <vector>
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/EditorExtension.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+
+// The manager's fixed step over N awake dynamic boxes (a rigid body and a
+// box collider each) piled on an edge ground, against the library's bare
+// step of the same scene built directly with it. Each case builds its pile
+// and takes it away again; the ratios are printed by the module's
+// benchmark main. Run alone (--benchmark_filter=Pile) so that no other
+// case's bodies share the world.
+
+namespace
+{
+constexpr float kGroundHalfWidth = 40.0f;
+constexpr int kColumns = 40;
+
+b2Vec2 PilePosition(int i)
+{
+    return b2Vec2(-kGroundHalfWidth + 1.0f + static_cast<float>(i % kColumns) * 1.5f, 0.6f + static_cast<float>(i / kColumns) * 1.1f);
+}
+
+// The engine's pile: game objects with components, as a scene holds them.
+struct EnginePile
+{
+    explicit EnginePile(int count)
+    {
+        StartBenchmarkEngine();
+        Physics2DSettings::Get()->SetGravity(Vector2f(0.0f, -9.81f));
+        GameObject& ground = CreateGameObjectWithComponents("Ground", {"Transform"});
+        EdgeCollider2D* edge = static_cast<EdgeCollider2D*>(AddComponent(ground, EdgeCollider2D::kClassID, nullptr, nullptr));
+        const Vector2f line[2] = {{-kGroundHalfWidth, 0.0f}, {kGroundHalfWidth, 0.0f}};
+        edge->SetPoints(line, 2);
+        objects.push_back(&ground);
+        for (int i = 0; i < count; ++i)
+        {
+            GameObject& box = CreateGameObjectWithComponents("Box", {"Transform"});
+            const b2Vec2 position = PilePosition(i);
+            box.GetTransform()->SetPosition(Vector3f(position.x, position.y, 0.0f));
+            Rigidbody2D* body = static_cast<Rigidbody2D*>(AddComponent(box, Rigidbody2D::kClassID, nullptr, nullptr));
+            body->SetSleepingMode(Rigidbody2D::kNeverSleep);
+            AddComponent(box, BoxCollider2D::kClassID, nullptr, nullptr);
+            objects.push_back(&box);
+        }
+    }
+    ~EnginePile()
+    {
+        for (GameObject* gameObject : objects)
+            DestroyGameObjectHierarchyImmediate(*gameObject);
+    }
+    std::vector<GameObject*> objects;
+};
+
+// The same scene made directly with the library: two one-sided chains for
+// the ground, a polygon box per body.
+struct BarePile
+{
+    explicit BarePile(int count) : world(b2Vec2(0.0f, -9.81f))
+    {
+        b2BodyDef groundDefinition;
+        b2Body* ground = world.CreateBody(&groundDefinition);
+        const b2Vec2 forward[2] = {b2Vec2(-kGroundHalfWidth, 0.0f), b2Vec2(kGroundHalfWidth, 0.0f)};
+        const b2Vec2 backward[2] = {forward[1], forward[0]};
+        for (const b2Vec2* points : {forward, backward})
+        {
+            b2ChainShape chain;
+            chain.CreateChain(points, 2, points[0] + (points[0] - points[1]), points[1] + (points[1] - points[0]));
+            b2FixtureDef fixture;
+            fixture.shape = &chain;
+            ground->CreateFixture(&fixture);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            b2BodyDef definition;
+            definition.type = b2_dynamicBody;
+            definition.position = PilePosition(i);
+            definition.allowSleep = false;
+            b2Body* body = world.CreateBody(&definition);
+            b2PolygonShape box;
+            box.SetAsBox(0.5f, 0.5f);
+            b2FixtureDef fixture;
+            fixture.shape = &box;
+            fixture.density = 1.0f;
+            fixture.friction = 0.4f;
+            body->CreateFixture(&fixture);
+        }
+    }
+    b2World world;
+};
+
+// Measured and baseline alternate (the other untimed) so both see the same load.
+void BM_FixedUpdate_Pile(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    EnginePile engine(count);
+    BarePile bare(count);
+    for (auto _ : state)
+    {
+        Physics2DModule::GetManager()->FixedUpdate();
+        state.PauseTiming();
+        bare.world.Step(0.02f, 8, 3);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FixedUpdate_Pile)->Arg(100)->Arg(500)->Arg(2000);
+
+void BM_BareStep_Pile(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    EnginePile engine(count);
+    BarePile bare(count);
+    for (auto _ : state)
+    {
+        bare.world.Step(0.02f, 8, 3);
+        state.PauseTiming();
+        Physics2DModule::GetManager()->FixedUpdate();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_BareStep_Pile)->Arg(100)->Arg(500)->Arg(2000);
+} // namespace
