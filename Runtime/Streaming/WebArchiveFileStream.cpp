@@ -133,12 +133,42 @@ void FileStream::AppendEntry(const std::string& name, uint64_t start, uint64_t e
     entry.endOffset = end;
     entry.blocks = blocks;
     m_Entries.push_back(std::move(entry));
+    m_EntryCrcs.push_back(static_cast<uint32_t>(crc32_z(0L, Z_NULL, 0)));
+}
+
+void FileStream::UpdateEntryCrcs(uint64_t position, const uint8_t* bytes, size_t length)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_EntryMutex);
+    const uint64_t end = position + length;
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+    {
+        const FileEntry& entry = m_Entries[i];
+        const uint64_t first = std::max(position, entry.startOffset);
+        const uint64_t last = std::min(end, entry.endOffset);
+        if (first < last)
+            m_EntryCrcs[i] = static_cast<uint32_t>(
+                crc32_z(m_EntryCrcs[i], bytes + (first - position), static_cast<size_t>(last - first)));
+    }
+}
+
+std::string UrlWithoutCredentials(const std::string& url)
+{
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return url;
+    const size_t hostStart = scheme + 3;
+    const size_t hostEnd = url.find_first_of("/?#", hostStart);
+    const size_t at = url.rfind('@', hostEnd == std::string::npos ? url.size() : hostEnd);
+    if (at == std::string::npos || at < hostStart)
+        return url;
+    return url.substr(0, hostStart) + url.substr(at + 1);
 }
 
 bool FileStream::ReadDirectory(const uint8_t* bytes, size_t length)
 {
     std::lock_guard<std::recursive_mutex> lock(m_EntryMutex);
     m_Entries.clear();
+    m_EntryCrcs.clear();
     const uint8_t* cursor = bytes;
     const uint8_t* end = bytes + length;
     uint32_t count = 0;
@@ -192,14 +222,20 @@ void FileStream::CheckCRC()
     std::lock_guard<std::recursive_mutex> lock(m_EntryMutex);
     uLong crc = crc32_z(0L, Z_NULL, 0);
     std::vector<uint8_t> piece;
-    for (const FileEntry& entry : m_Entries)
+    for (size_t i = 0; i < m_Entries.size(); ++i)
     {
+        const FileEntry& entry = m_Entries[i];
+        if (entry.blocks == nullptr)
+        {
+            crc = crc32_combine(crc, m_EntryCrcs[i], static_cast<z_off_t>(entry.endOffset - entry.startOffset));
+            continue;
+        }
         uint64_t position = entry.startOffset;
         while (position < entry.endOffset)
         {
             const size_t count = static_cast<size_t>(std::min<uint64_t>(entry.endOffset - position, 65536));
             piece.resize(count);
-            if (entry.blocks == nullptr || !entry.blocks->Read(position, piece.data(), count))
+            if (!entry.blocks->Read(position, piece.data(), count))
             {
                 SetError(kWebArchiveDirectoryError);
                 return;

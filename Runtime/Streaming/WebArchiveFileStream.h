@@ -87,9 +87,13 @@ protected:
     virtual const WebArchiveBlocks* Blocks() const { return nullptr; }
     void SetError(const std::string& text);
     void AppendEntry(const std::string& name, uint64_t start, uint64_t end, const WebArchiveBlocks* blocks);
+    // Streams that keep no blocks carry each entry's CRC along as its bytes
+    // pass, for the check at the end.
+    void UpdateEntryCrcs(uint64_t position, const uint8_t* bytes, size_t length);
 
     mutable std::recursive_mutex m_EntryMutex;
     std::vector<FileEntry> m_Entries;
+    std::vector<uint32_t> m_EntryCrcs;
 
 private:
     mutable std::mutex m_ErrorMutex;
@@ -159,6 +163,9 @@ private:
     std::atomic<uint64_t> m_ReceivedSize{0};
     WebArchiveBlocks m_Blocks;
 };
+
+// A URL as the console shows it: without user and password.
+std::string UrlWithoutCredentials(const std::string& url);
 
 // The console line of a block that could not be allocated.
 extern const char kWebArchiveBlockAllocationFormat[];

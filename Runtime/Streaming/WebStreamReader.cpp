@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Streaming/LzmaBodyDecoder.h"
+#include "Runtime/Streaming/WebArchiveDiskCacheStream.h"
 
 namespace
 {
@@ -54,19 +55,6 @@ void ReleaseChunkBuffer(std::atomic<int32_t>& chunksInFlight, uint8_t* buffer)
         Pool().buffers.push_back(buffer);
 }
 
-// A URL for the console: without user and password.
-std::string UrlForDisplay(const std::string& url)
-{
-    const size_t scheme = url.find("://");
-    if (scheme == std::string::npos)
-        return url;
-    const size_t hostStart = scheme + 3;
-    const size_t hostEnd = url.find_first_of("/?#", hostStart);
-    const size_t at = url.rfind('@', hostEnd == std::string::npos ? url.size() : hostEnd);
-    if (at == std::string::npos || at < hostStart)
-        return url;
-    return url.substr(0, hostStart) + url.substr(at + 1);
-}
 } // namespace
 
 WebStreamReader::WebStreamReader(const char* url, uint32_t version, uint32_t expectedCrc)
@@ -244,14 +232,28 @@ bool WebStreamReader::ParseHeader(const uint8_t*& body, size_t& length)
 
 void WebStreamReader::CreateFileStream(bool allowDiskCache)
 {
-    (void)allowDiskCache;
+    std::string url;
+    {
+        std::lock_guard<std::recursive_mutex> lock(WebStreamMutex());
+        url = m_Url;
+    }
+    const bool cached = allowDiskCache && !url.empty();
+    const uint64_t storedSize = static_cast<uint64_t>(m_Header.completeFileSize) - m_Header.headerSize;
     std::unique_ptr<FileStream> stream;
-    if (m_Header.compressed)
+    if (m_Header.compressed && cached)
+        stream = std::make_unique<CompressedFileStreamDiskCache>(url, m_Version);
+    else if (m_Header.compressed)
         stream = std::make_unique<CompressedFileStreamMemory>();
+    else if (cached)
+    {
+        auto stored = std::make_unique<UncompressedFileStreamDiskCache>(url, m_Version);
+        stored->SetExpectedSize(storedSize);
+        stream = std::move(stored);
+    }
     else
     {
         auto stored = std::make_unique<UncompressedFileStream>();
-        stored->SetExpectedSize(static_cast<uint64_t>(m_Header.completeFileSize) - m_Header.headerSize);
+        stored->SetExpectedSize(storedSize);
         stream = std::move(stored);
     }
     stream->SetExpectedCrc(m_ExpectedCrc);
@@ -263,13 +265,37 @@ bool WebStreamReader::ProcessChunk(const uint8_t* buffer, size_t length)
 {
     if (!m_HeaderParsed.load() && !ParseHeader(buffer, length))
         return false;
+    bool created = false;
     if (m_FileStream == nullptr)
+    {
         CreateFileStream(true);
+        created = true;
+    }
     if (length == 0)
         return true;
     m_FileStream->Feed(buffer, length);
     if (!m_FileStream->HasError())
         return true;
+    bool cached = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(WebStreamMutex());
+        cached = !m_Url.empty();
+    }
+    if (created && cached)
+    {
+        // The cache could not take the first chunk: the download goes on in
+        // memory, and any earlier cached copy goes.
+        m_FileStream->Discard();
+        {
+            std::lock_guard<std::recursive_mutex> lock(WebStreamMutex());
+            m_FileStream.reset();
+            m_Url.clear();
+        }
+        CreateFileStream(false);
+        m_FileStream->Feed(buffer, length);
+        if (!m_FileStream->HasError())
+            return true;
+    }
     Fail(m_FileStream->ErrorText());
     m_FileStream->Discard();
     return false;
@@ -304,7 +330,7 @@ void WebStreamReader::Fail(const std::string& text)
         url = m_Url;
         m_Failed.store(true);
     }
-    ErrorString(url.empty() ? text : text + " URL: " + UrlForDisplay(url));
+    ErrorString(url.empty() ? text : text + " URL: " + UrlWithoutCredentials(url));
 }
 
 bool WebStreamReader::IsReady()
