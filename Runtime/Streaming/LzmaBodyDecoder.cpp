@@ -9,6 +9,12 @@ std::mutex s_SharedDictionaryMutex;
 void* s_SharedDictionary = nullptr;
 bool s_SharedDictionaryInUse = false;
 
+// Frees the shared buffer when the process ends without a shutdown.
+struct SharedDictionaryRelease
+{
+    ~SharedDictionaryRelease() { LzmaBodyDecoder::FreeSharedDictionary(); }
+} s_SharedDictionaryRelease;
+
 // Never throws and never aborts: a refusal is the SDK's memory error. The
 // dictionary size comes from the download, so large requests are refused.
 void* AllocateForDecoder(void*, size_t size)

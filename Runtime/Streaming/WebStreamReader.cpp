@@ -35,6 +35,12 @@ void Unlink(WebStreamReader* reader)
 
 struct ChunkBufferPool
 {
+    // Pooled buffers go with the process when shutdown did not free them.
+    ~ChunkBufferPool()
+    {
+        for (uint8_t* buffer : buffers)
+            std::free(buffer);
+    }
     std::mutex mutex;
     std::vector<uint8_t*> buffers;
 };
