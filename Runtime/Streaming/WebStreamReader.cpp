@@ -83,7 +83,11 @@ WebStreamReader::~WebStreamReader()
 
 void WebStreamReader::StopThread()
 {
-    m_Stop.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_ChunkMutex);
+        m_Stop.store(true);
+    }
+    m_WorkArrived.notify_all();
     if (m_Thread.joinable())
         m_Thread.join();
 }
@@ -106,6 +110,15 @@ void WebStreamReader::Release()
         delete this;
 }
 
+void WebStreamReader::ReturnChunkBuffer(uint8_t* buffer)
+{
+    ReleaseChunkBuffer(m_ChunksInFlight, buffer);
+    {
+        std::lock_guard<std::mutex> lock(m_ChunkMutex);
+    }
+    m_ChunkReturned.notify_all();
+}
+
 uint8_t* WebStreamReader::AcquireChunkBuffer()
 {
     while (m_ChunksInFlight.fetch_add(1) + 1 > kMaxChunksInFlight)
@@ -113,7 +126,9 @@ uint8_t* WebStreamReader::AcquireChunkBuffer()
         m_ChunksInFlight.fetch_sub(1);
         if (m_Failed.load())
             return nullptr;
-        std::this_thread::sleep_for(kWaitStep);
+        std::unique_lock<std::mutex> lock(m_ChunkMutex);
+        m_ChunkReturned.wait_for(lock, kWaitStep,
+                                 [this] { return m_ChunksInFlight.load() < kMaxChunksInFlight || m_Failed.load(); });
     }
     {
         std::lock_guard<std::mutex> lock(Pool().mutex);
@@ -158,11 +173,21 @@ bool WebStreamReader::Feed(const uint8_t* bytes, size_t length, bool finished)
         chunk.length += count;
         bytes += count;
         length -= count;
-        std::lock_guard<std::mutex> lock(m_ChunkMutex);
-        m_Chunks.push_back(chunk);
+        {
+            std::lock_guard<std::mutex> lock(m_ChunkMutex);
+            m_Chunks.push_back(chunk);
+        }
+        if (chunk.length == kChunkSize)
+            m_WorkArrived.notify_one();
     }
     if (finished)
-        m_AllFed.store(true);
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_ChunkMutex);
+            m_AllFed.store(true);
+        }
+        m_WorkArrived.notify_one();
+    }
     return fedAll;
 }
 
@@ -189,7 +214,7 @@ void WebStreamReader::DecompressionThread()
                 m_Chunks.pop_front();
             }
             const bool healthy = ProcessChunk(chunk.buffer, chunk.length);
-            ReleaseChunkBuffer(m_ChunksInFlight, chunk.buffer);
+            ReturnChunkBuffer(chunk.buffer);
             if (!healthy)
                 return;
             if (m_Stop.load())
@@ -207,7 +232,10 @@ void WebStreamReader::DecompressionThread()
         }
         if (m_Stop.load())
             break;
-        std::this_thread::sleep_for(kWaitStep);
+        std::unique_lock<std::mutex> lock(m_ChunkMutex);
+        m_WorkArrived.wait_for(lock, kWaitStep, [this] {
+            return m_Stop.load() || m_AllFed.load() || (!m_Chunks.empty() && m_Chunks.front().length == kChunkSize);
+        });
     }
     if (m_FileStream != nullptr)
         m_FileStream->Discard();

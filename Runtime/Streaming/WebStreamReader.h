@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -58,6 +59,7 @@ private:
     };
 
     uint8_t* AcquireChunkBuffer();
+    void ReturnChunkBuffer(uint8_t* buffer);
     void DecompressionThread();
     bool ProcessChunk(const uint8_t* buffer, size_t length);
     bool ParseHeader(const uint8_t*& body, size_t& length);
@@ -85,6 +87,10 @@ private:
     std::unique_ptr<FileStream> m_FileStream;
     std::deque<Chunk> m_Chunks;
     std::mutex m_ChunkMutex;
+    // Wake the decompression thread when work arrives, and the feeding side
+    // when a chunk is given back; both also wake after the wait step.
+    std::condition_variable m_WorkArrived;
+    std::condition_variable m_ChunkReturned;
 };
 
 // How many readers are open (in the per-frame list).
