@@ -190,3 +190,22 @@ TEST(WebArchiveDiskCacheDirectory, RefusesDuplicatesReservedNamesAndOverlaps)
     EXPECT_FALSE(IsAcceptableDiskCacheDirectory({entry("__lock", 0, 10)}));
     EXPECT_FALSE(IsAcceptableDiskCacheDirectory({entry("b", 5, 20), entry("a", 0, 10)}));
 }
+
+TEST_F(WebArchiveCacheIsolatedTest, CachedLevelsCountOnlyOnceTheFilesAreInPlace)
+{
+    const Archive archive = MakeArchive(false);
+    Reader reader(0, kUrl);
+    const size_t partial = 2 * WebStreamReader::kChunkSize + 1000;
+    reader.stream->Feed(archive.bytes.data(), partial, false);
+    ASSERT_TRUE(WaitFor([&] {
+        return reader.stream->GetFileStream() != nullptr &&
+               reader.stream->GetFileStream()->AvailableSize() >= 2 * WebStreamReader::kChunkSize - 200;
+    }));
+    UpdateWebStreams();
+    EXPECT_EQ(reader.stream->LevelsAvailable(), 0);
+    EXPECT_FALSE(reader.stream->IsReady());
+    reader.stream->Feed(archive.bytes.data() + partial, archive.bytes.size() - partial, true);
+    reader.stream->Complete();
+    EXPECT_EQ(reader.stream->LevelsAvailable(), 2);
+    EXPECT_TRUE(reader.stream->IsReady());
+}

@@ -185,3 +185,18 @@ TEST(WebStreamReader, ReleasingMidwayStopsTheThread)
     delete reader;
     EXPECT_EQ(OpenWebStreamCount(), 0u);
 }
+
+TEST(WebStreamReader, AFailedStreamTakesAtMostNineChunksThenRefuses)
+{
+    TestSupport::LogCapture log;
+    Reader reader;
+    std::vector<uint8_t> chunk(WebStreamReader::kChunkSize, 0x41);
+    ASSERT_TRUE(reader.stream->Feed(chunk.data(), chunk.size(), false));
+    ASSERT_TRUE(WaitFor([&] { return reader.stream->HasFailed(); }));
+    EXPECT_EQ(reader.stream->ErrorText(), kWebArchiveHeaderError);
+    // Nobody takes chunks any more: nine are held, the tenth is refused.
+    for (int i = 0; i < WebStreamReader::kMaxChunksInFlight; ++i)
+        EXPECT_TRUE(reader.stream->Feed(chunk.data(), chunk.size(), false)) << i;
+    EXPECT_FALSE(reader.stream->Feed(chunk.data(), chunk.size(), true));
+    EXPECT_TRUE(reader.stream->IsReady());
+}
