@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache mold pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libfreetype-dev
-  lzma-dev libsparsehash-dev libogg-dev libvorbis-dev libgc-dev
+  lzma-dev xz-utils libsparsehash-dev libogg-dev libvorbis-dev libgc-dev
   libssl-dev libcurl4-openssl-dev flex bison uuid-dev
   libglu1-mesa-dev libenet-dev libbullet-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev

@@ -47,7 +47,7 @@ protected:
     virtual ~WebStream() = default;
 };
 
-// Makes the readers. Until one is installed nothing is a streamed archive.
+// Makes the readers in place of the engine's own (tests install stand-ins).
 class WebStreamFactory
 {
 public:
@@ -58,5 +58,13 @@ protected:
     ~WebStreamFactory() = default;
 };
 
-// Null takes it away again. The factory must outlive its use.
+// Null takes it away again (the engine's own reader serves then). The
+// factory must outlive its use.
 void SetWebStreamFactory(WebStreamFactory* factory);
+
+// Counts the levels available of every open reader; once per frame from the
+// player loop, before the preload manager's update.
+void UpdateWebStreams();
+// Stops every open reader's decompression thread and frees the pooled chunk
+// buffers and the shared dictionary: at shutdown.
+void ShutdownWebStreams();

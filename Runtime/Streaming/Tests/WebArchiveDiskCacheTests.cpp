@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Streaming/DownloadCache.h"
+#include "Runtime/Streaming/Tests/CacheTestSupport.h"
+#include "Runtime/Streaming/Tests/WebStreamTestArchive.h"
+#include "Runtime/Streaming/WebArchiveDiskCacheStream.h"
+#include "Runtime/Streaming/WebArchiveFormat.h"
+
+using namespace web_archive_test;
+
+namespace
+{
+const char kUrl[] = "http://user:secret@example.test/bundles/level.orvel?x=1";
+const char kShownUrl[] = "http://example.test/bundles/level.orvel?x=1";
+
+class WebArchiveCacheIsolatedTest : public ::testing::Test
+{
+protected:
+    std::string FinalFolder(uint32_t version = 0) const
+    {
+        return m_Home.Root() + "/Shared/" + DownloadCache::EntryFolderName(kUrl, static_cast<int32_t>(version));
+    }
+    std::vector<std::string> TempFolders() const
+    {
+        std::set<std::string> entries;
+        ListDirectory(m_Home.Root() + "/Shared/Temp", entries);
+        std::set<std::string> root;
+        ListDirectory(m_Home.Root() + "/Temp", root);
+        entries.insert(root.begin(), root.end());
+        return std::vector<std::string>(entries.begin(), entries.end());
+    }
+    static std::vector<uint8_t> FileBytes(const std::string& path)
+    {
+        std::string text;
+        EXPECT_TRUE(ReadWholeFileToString(text, path)) << path;
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+
+    cache_test::CacheHome m_Home;
+};
+
+uint32_t CrcOf(const Archive& archive)
+{
+    uLong crc = crc32_z(0L, Z_NULL, 0);
+    for (const DirectoryEntry& entry : archive.entries)
+        crc = crc32_z(crc, entry.data.data(), entry.data.size());
+    return static_cast<uint32_t>(crc);
+}
+} // namespace
+
+TEST_F(WebArchiveCacheIsolatedTest, CachedArchivesLandInTheEntryFolderWithTheirInfo)
+{
+    for (const bool compressed : {true, false})
+        for (const size_t piece : {size_t(0), size_t(1000)})
+        {
+            SCOPED_TRACE(testing::Message() << "compressed " << compressed << " piece " << piece);
+            const Archive archive = MakeArchive(compressed);
+            TestSupport::LogCapture log;
+            {
+                Reader reader(CrcOf(archive), kUrl);
+                reader.FeedAll(archive.bytes, piece == 0 ? archive.bytes.size() : piece);
+                reader.stream->Complete();
+                EXPECT_EQ(reader.stream->ErrorText(), "");
+                EXPECT_TRUE(reader.stream->IsReady());
+                // A cached download's levels count once all is in place.
+                EXPECT_EQ(reader.stream->LevelsAvailable(), 2);
+                EXPECT_FALSE(reader.stream->CacheLocation().empty());
+            }
+            const std::string folder = FinalFolder();
+            EXPECT_EQ(FileBytes(folder + "/level0"), archive.entries[0].data);
+            EXPECT_EQ(FileBytes(folder + "/a/b/c"), archive.entries[1].data);
+            EXPECT_EQ(FileBytes(folder + "/x"), archive.entries[2].data);
+            std::vector<std::string> names;
+            ASSERT_TRUE(ReadEntryInfo(folder, nullptr, &names));
+            EXPECT_EQ(names, (std::vector<std::string>{"level0", "a/b/c", "x"}));
+            EXPECT_FALSE(RegularFileExists(folder + "/__lock"));
+            bool printed = false;
+            for (const TestSupport::PrintedText& line : log.Console())
+                printed = printed || line.text == std::string(kShownUrl) + " cached to " + folder + "\n";
+            EXPECT_TRUE(printed);
+            bool indexed = false;
+            for (const CachedEntryRecord& record : CachingManager::Get().CurrentCache()->IndexSnapshot())
+                indexed = indexed || record.folder == folder;
+            EXPECT_TRUE(indexed);
+            EXPECT_TRUE(TempFolders().empty());
+        }
+}
+
+TEST_F(WebArchiveCacheIsolatedTest, AWrongCrcCachesNothingAndAFailedStreamLeavesNoFolder)
+{
+    const Archive archive = MakeArchive(true);
+    {
+        TestSupport::LogCapture log;
+        Reader reader(CrcOf(archive) ^ 1, kUrl);
+        reader.FeedAll(archive.bytes, 4096);
+        reader.stream->Complete();
+        EXPECT_TRUE(reader.stream->HasFailed());
+        EXPECT_EQ(reader.stream->ErrorText().rfind("CRC Mismatch.", 0), 0u);
+    }
+    EXPECT_FALSE(DirectoryExists(FinalFolder()));
+    EXPECT_TRUE(TempFolders().empty());
+
+    {
+        TestSupport::LogCapture log;
+        Reader reader(0, kUrl);
+        reader.FeedAll(MakeArchive(true, false).bytes, 4096);
+        reader.stream->Complete();
+        EXPECT_EQ(reader.stream->ErrorText(), kWebArchiveBadLength);
+    }
+    EXPECT_FALSE(DirectoryExists(FinalFolder()));
+    EXPECT_TRUE(TempFolders().empty());
+}
+
+TEST_F(WebArchiveCacheIsolatedTest, AbandoningDeletesTheEarlierCopy)
+{
+    const Archive archive = MakeArchive(false);
+    {
+        Reader reader(0, kUrl, 3);
+        reader.FeedAll(archive.bytes, archive.bytes.size());
+        reader.stream->Complete();
+    }
+    ASSERT_TRUE(DirectoryExists(FinalFolder(3)));
+    {
+        Reader reader(0, kUrl, 3);
+        reader.stream->Feed(archive.bytes.data(), 2 * WebStreamReader::kChunkSize, false);
+        ASSERT_TRUE(WaitFor([&] { return reader.stream->HeaderParsed(); }));
+    }
+    EXPECT_FALSE(DirectoryExists(FinalFolder(3)));
+    EXPECT_TRUE(TempFolders().empty());
+}
+
+TEST_F(WebArchiveCacheIsolatedTest, ACacheFailureOnTheFirstChunkFallsBackToMemory)
+{
+    // A directory the cache refuses (a name of its own) but memory accepts.
+    std::vector<DirectoryEntry> entries = {{"__info", PatternBytes(5000, 7)}};
+    const std::vector<uint8_t> body = BodyBytes(entries);
+    HeaderFields fields;
+    fields.levels = {{0, static_cast<uint32_t>(body.size())}};
+    fields.completeFileSize = static_cast<uint32_t>(fields.Bytes().size() + body.size());
+    std::vector<uint8_t> bytes = fields.Bytes();
+    bytes.insert(bytes.end(), body.begin(), body.end());
+
+    Reader reader(0, kUrl);
+    reader.FeedAll(bytes, bytes.size());
+    reader.stream->Complete();
+    EXPECT_EQ(reader.stream->ErrorText(), "");
+    EXPECT_TRUE(reader.stream->IsReady());
+    EXPECT_TRUE(reader.stream->CacheLocation().empty());
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(reader.stream->GetFileStream()->ReadEntry("__info", read));
+    EXPECT_EQ(read, entries[0].data);
+    EXPECT_FALSE(DirectoryExists(FinalFolder()));
+}
+
+TEST_F(WebArchiveCacheIsolatedTest, EntriesMeetingInOnePieceListedInReverseAreWrittenWhole)
+{
+    WebArchiveCacheWriter writer(kUrl, 0);
+    ASSERT_TRUE(writer.IsOpen());
+    std::vector<uint8_t> body = PatternBytes(40, 11);
+    std::vector<FileEntry> entries(2);
+    entries[0].name = "second";
+    entries[0].startOffset = 10;
+    entries[0].endOffset = 30;
+    entries[1].name = "first";
+    entries[1].startOffset = 0;
+    entries[1].endOffset = 10;
+    std::string error;
+    // The first piece ends inside "second"; the next completes it.
+    ASSERT_TRUE(writer.WritePiece(entries, 0, body.data(), 15, error)) << error;
+    ASSERT_TRUE(writer.WritePiece(entries, 15, body.data() + 15, 15, error)) << error;
+    ASSERT_TRUE(writer.MoveIntoCache(entries, error)) << error;
+    EXPECT_EQ(FileBytes(FinalFolder() + "/first"), std::vector<uint8_t>(body.begin(), body.begin() + 10));
+    EXPECT_EQ(FileBytes(FinalFolder() + "/second"), std::vector<uint8_t>(body.begin() + 10, body.begin() + 30));
+}
+
+TEST(WebArchiveDiskCacheDirectory, RefusesDuplicatesReservedNamesAndOverlaps)
+{
+    auto entry = [](const char* name, uint64_t start, uint64_t end) {
+        FileEntry e;
+        e.name = name;
+        e.startOffset = start;
+        e.endOffset = end;
+        return e;
+    };
+    EXPECT_TRUE(IsAcceptableDiskCacheDirectory({entry("a", 0, 10), entry("b", 10, 20)}));
+    EXPECT_FALSE(IsAcceptableDiskCacheDirectory({entry("a", 0, 10), entry("a", 10, 20)}));
+    EXPECT_FALSE(IsAcceptableDiskCacheDirectory({entry("__info", 0, 10)}));
+    EXPECT_FALSE(IsAcceptableDiskCacheDirectory({entry("__lock", 0, 10)}));
+    EXPECT_FALSE(IsAcceptableDiskCacheDirectory({entry("b", 5, 20), entry("a", 0, 10)}));
+}
+
+TEST_F(WebArchiveCacheIsolatedTest, CachedLevelsCountOnlyOnceTheFilesAreInPlace)
+{
+    const Archive archive = MakeArchive(false);
+    Reader reader(0, kUrl);
+    const size_t partial = 2 * WebStreamReader::kChunkSize + 1000;
+    reader.stream->Feed(archive.bytes.data(), partial, false);
+    ASSERT_TRUE(WaitFor([&] {
+        return reader.stream->GetFileStream() != nullptr &&
+               reader.stream->GetFileStream()->AvailableSize() >= 2 * WebStreamReader::kChunkSize - 200;
+    }));
+    UpdateWebStreams();
+    EXPECT_EQ(reader.stream->LevelsAvailable(), 0);
+    EXPECT_FALSE(reader.stream->IsReady());
+    reader.stream->Feed(archive.bytes.data() + partial, archive.bytes.size() - partial, true);
+    reader.stream->Complete();
+    EXPECT_EQ(reader.stream->LevelsAvailable(), 2);
+    EXPECT_TRUE(reader.stream->IsReady());
+}

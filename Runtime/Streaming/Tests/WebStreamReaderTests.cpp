@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+#include <zlib.h>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Streaming/TestSupport/LzmaAloneBytes.h"
+#include "Runtime/Streaming/TestSupport/WebArchiveBytes.h"
+#include "Runtime/Streaming/WebArchiveFormat.h"
+#include "Runtime/Streaming/WebStream.h"
+#include "Runtime/Streaming/WebStreamReader.h"
+#include "Runtime/Streaming/Tests/WebStreamTestArchive.h"
+
+using namespace web_archive_test;
+
+namespace
+{
+void ExpectEntries(const WebStreamReader& reader, const Archive& archive)
+{
+    const FileStream* files = reader.GetFileStream();
+    ASSERT_NE(files, nullptr);
+    const std::vector<std::pair<std::string, size_t>> expected = {{"level0", 0}, {"a/b/c", 1}, {"x", 2}};
+    for (const auto& [name, index] : expected)
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(files->ReadEntry(name, bytes)) << name;
+        EXPECT_EQ(bytes, archive.entries[index].data) << name;
+    }
+}
+} // namespace
+
+TEST(WebStreamReader, ProbesTheRealHeaderWithoutAFactory)
+{
+    const Archive archive = MakeArchive(false);
+    EXPECT_EQ(WebStream::ProbeHeader(archive.bytes.data(), 6), WebStream::kProbeNeedMore);
+    EXPECT_EQ(WebStream::ProbeHeader(archive.bytes.data(), archive.bytes.size()), WebStream::kProbeComplete);
+    const uint8_t html[] = "<html>";
+    EXPECT_EQ(WebStream::ProbeHeader(html, sizeof(html)), WebStream::kProbeNotArchive);
+}
+
+TEST(WebStreamReader, ArchivesReadToIdenticalEntriesInFullChunksAndSmallPieces)
+{
+    for (const bool compressed : {true, false})
+        for (const size_t piece : {size_t(0), size_t(1000)})
+        {
+            SCOPED_TRACE(testing::Message() << "compressed " << compressed << " piece " << piece);
+            const Archive archive = MakeArchive(compressed);
+            ASSERT_GT(archive.bytes.size(), 1000u);
+            Reader reader;
+            reader.FeedAll(archive.bytes, piece == 0 ? archive.bytes.size() : piece);
+            reader.stream->Complete();
+            EXPECT_EQ(reader.stream->ErrorText(), "");
+            EXPECT_TRUE(reader.stream->IsReady());
+            EXPECT_TRUE(reader.stream->IsFinished());
+            EXPECT_EQ(reader.stream->LevelsAvailable(), 2);
+            EXPECT_EQ(reader.stream->AnnouncedSize(), archive.bytes.size());
+            ExpectEntries(*reader.stream, archive);
+        }
+}
+
+TEST(WebStreamReader, LengthFailuresEndInBadFileLength)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> overlong = MakeArchive(false).bytes;
+    overlong.insert(overlong.end(), 100, 0xAB);
+    const Case cases[] = {
+        {"unknown LZMA size", MakeArchive(true, false).bytes},
+        {"stored body longer than announced", overlong},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestSupport::LogCapture log;
+        Reader reader;
+        reader.FeedAll(c.bytes, 1000);
+        reader.stream->Complete();
+        EXPECT_TRUE(reader.stream->HasFailed());
+        EXPECT_TRUE(reader.stream->IsReady());
+        EXPECT_EQ(reader.stream->ErrorText(), kWebArchiveBadLength);
+    }
+}
+
+TEST(WebStreamReader, HeaderFailuresAreReportedOnce)
+{
+    const std::vector<uint8_t> version1 = MakeArchive(false, true, 1).bytes;
+    {
+        TestSupport::LogCapture log;
+        Reader reader;
+        reader.FeedAll(version1, version1.size());
+        reader.stream->Complete();
+        EXPECT_TRUE(reader.stream->HasFailed());
+        EXPECT_EQ(reader.stream->ErrorText(), kWebArchiveHeaderError);
+        EXPECT_EQ(log.Errors().size(), 1u);
+    }
+    {
+        // The body's first piece holds only 12 of the LZMA header's 13 bytes.
+        std::vector<uint8_t> bytes = MakeArchive(true).bytes;
+        WebStreamHeader header;
+        ASSERT_EQ(ParseWebStreamHeader(header, bytes.data(), bytes.data() + bytes.size()), kWebStreamHeaderParsed);
+        bytes.resize(header.headerSize + 12);
+        TestSupport::LogCapture log;
+        Reader reader;
+        reader.FeedAll(bytes, bytes.size());
+        reader.stream->Complete();
+        EXPECT_EQ(reader.stream->ErrorText(), "Invalid Orvel Web File (LZMA header to short, got 12, needed 13).");
+        EXPECT_EQ(log.Errors().size(), 1u);
+    }
+}
+
+TEST(WebStreamReader, SmallArchiveWaitsForItsLastByte)
+{
+    HeaderFields fields;
+    fields.levels = {{0, 4}};
+    std::vector<uint8_t> body;
+    AppendBigEndian(body, 0);
+    const size_t headerSize = fields.Bytes().size();
+    fields.completeFileSize = static_cast<uint32_t>(headerSize + body.size());
+    std::vector<uint8_t> bytes = fields.Bytes();
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    ASSERT_LT(bytes.size(), 200u);
+
+    Reader reader;
+    reader.stream->Feed(bytes.data(), bytes.size() - 1, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    UpdateWebStreams();
+    EXPECT_FALSE(reader.stream->HeaderParsed());
+    EXPECT_FALSE(reader.stream->IsReady());
+    reader.stream->Feed(bytes.data() + bytes.size() - 1, 1, true);
+    reader.stream->Complete();
+    EXPECT_TRUE(reader.stream->HeaderParsed());
+    EXPECT_TRUE(reader.stream->IsReady());
+    EXPECT_EQ(reader.stream->ErrorText(), "");
+}
+
+TEST(WebStreamReader, RequiredLevelsMakeItReadyBeforeTheEndOnlyWithoutACrc)
+{
+    const Archive archive = MakeArchive(false);
+    // Two full chunks: the header, the directory and the first entry, but
+    // not the rest (a partly filled chunk waits for the end of the data).
+    const size_t partial = 2 * WebStreamReader::kChunkSize + 1000;
+    ASSERT_LT(partial, archive.bytes.size());
+    uLong correct = crc32_z(0L, Z_NULL, 0);
+    for (const DirectoryEntry& entry : archive.entries)
+        correct = crc32_z(correct, entry.data.data(), entry.data.size());
+    for (const uint32_t crc : {0u, static_cast<uint32_t>(correct)})
+    {
+        SCOPED_TRACE(crc);
+        TestSupport::LogCapture log;
+        Reader reader(crc);
+        reader.stream->Feed(archive.bytes.data(), partial, false);
+        ASSERT_TRUE(WaitFor([&] { return reader.stream->LevelsAvailable() == 1; }));
+        EXPECT_EQ(reader.stream->IsReady(), crc == 0);
+        EXPECT_EQ(OpenWebStreamCount(), 1u);
+        reader.stream->Feed(archive.bytes.data() + partial, archive.bytes.size() - partial, true);
+        reader.stream->Complete();
+        EXPECT_EQ(reader.stream->LevelsAvailable(), 2);
+        EXPECT_TRUE(reader.stream->IsReady());
+        // All levels available: no longer updated per frame.
+        EXPECT_EQ(OpenWebStreamCount(), 0u);
+        EXPECT_EQ(reader.stream->ErrorText(), "");
+    }
+}
+
+TEST(WebStreamReader, WrongCrcFailsAtTheEnd)
+{
+    const Archive archive = MakeArchive(true);
+    TestSupport::LogCapture log;
+    Reader reader(0x12345678u);
+    reader.FeedAll(archive.bytes, 1000);
+    reader.stream->Complete();
+    EXPECT_TRUE(reader.stream->HasFailed());
+    EXPECT_TRUE(reader.stream->IsReady());
+    EXPECT_EQ(reader.stream->ErrorText().rfind("CRC Mismatch. Provided 12345678, calculated ", 0), 0u);
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST(WebStreamReader, ReleasingMidwayStopsTheThread)
+{
+    const Archive archive = MakeArchive(true);
+    Reader* reader = new Reader;
+    reader->stream->Feed(archive.bytes.data(), archive.bytes.size() / 2, false);
+    delete reader;
+    EXPECT_EQ(OpenWebStreamCount(), 0u);
+}
+
+TEST(WebStreamReader, AFailedStreamTakesAtMostNineChunksThenRefuses)
+{
+    TestSupport::LogCapture log;
+    Reader reader;
+    std::vector<uint8_t> chunk(WebStreamReader::kChunkSize, 0x41);
+    ASSERT_TRUE(reader.stream->Feed(chunk.data(), chunk.size(), false));
+    ASSERT_TRUE(WaitFor([&] { return reader.stream->HasFailed(); }));
+    EXPECT_EQ(reader.stream->ErrorText(), kWebArchiveHeaderError);
+    // Nobody takes chunks any more: nine are held, the tenth is refused.
+    for (int i = 0; i < WebStreamReader::kMaxChunksInFlight; ++i)
+        EXPECT_TRUE(reader.stream->Feed(chunk.data(), chunk.size(), false)) << i;
+    EXPECT_FALSE(reader.stream->Feed(chunk.data(), chunk.size(), true));
+    EXPECT_TRUE(reader.stream->IsReady());
+}

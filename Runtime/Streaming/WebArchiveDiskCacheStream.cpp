@@ -1,0 +1,353 @@
+#include "Runtime/Streaming/WebArchiveDiskCacheStream.h"
+#include <algorithm>
+#include <set>
+#include <zlib.h>
+#include "Platform/Foundation/BackupExclusion.h"
+#include "Runtime/Core/Files/Directory.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Streaming/DownloadCache.h"
+#include "Runtime/Streaming/WebArchiveFormat.h"
+
+namespace
+{
+const char kCacheWriteError[] = "Couldn't write to cache file!";
+const char kCacheRemoveError[] = "Couldn't remove existing cached file.";
+const char kCacheMoveError[] = "Couldn't move cache data into place.";
+const char kLockFileName[] = "__lock";
+const char kInfoFileName[] = "__info";
+
+DownloadCache* CurrentCache()
+{
+    return CachingManager::Get().CurrentCache();
+}
+} // namespace
+
+bool IsAcceptableDiskCacheDirectory(const std::vector<FileEntry>& entries)
+{
+    std::set<std::string> names;
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    for (const FileEntry& entry : entries)
+    {
+        if (entry.name == kInfoFileName || entry.name == kLockFileName || !names.insert(entry.name).second)
+            return false;
+        ranges.emplace_back(entry.startOffset, entry.endOffset);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    for (size_t i = 1; i < ranges.size(); ++i)
+        if (ranges[i].first < ranges[i - 1].second)
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+WebArchiveCacheWriter::WebArchiveCacheWriter(const std::string& url, uint32_t version) : m_Url(url), m_Version(version)
+{
+    // The manager's first use clears the temporary area: it must come before
+    // this writer's folder exists.
+    CurrentCache();
+    m_TempFolder = CreateTempCacheFolder();
+    if (!m_TempFolder.empty())
+        m_LockFile.Open(JoinPath(m_TempFolder, kLockFileName), kFileWrite, kFileFlagSilent);
+}
+
+WebArchiveCacheWriter::~WebArchiveCacheWriter()
+{
+    if (m_DataFile.IsOpen())
+        m_DataFile.Close();
+    if (m_LockFile.IsOpen())
+        m_LockFile.Close();
+    if (!m_TempFolder.empty() && DirectoryExists(m_TempFolder))
+        RemoveFileOrTree(m_TempFolder);
+}
+
+std::string WebArchiveCacheWriter::FinalFolderPath() const
+{
+    DownloadCache* cache = CurrentCache();
+    if (cache == nullptr)
+        return std::string();
+    return cache->PathFor(DownloadCache::EntryFolderName(m_Url, static_cast<int32_t>(m_Version)), false);
+}
+
+bool WebArchiveCacheWriter::ReserveSpace(uint64_t space)
+{
+    DownloadCache* cache = CurrentCache();
+    if (cache == nullptr)
+        return false;
+    const int64_t maximum = cache->GetMaximumBytes();
+    const int64_t used = cache->GetBytesUsed();
+    const uint64_t freeBytes = used >= maximum ? 0 : static_cast<uint64_t>(maximum - used);
+    return space <= freeBytes || cache->ReserveSpace(space);
+}
+
+bool WebArchiveCacheWriter::WritePiece(const std::vector<FileEntry>& entries, uint64_t position, const uint8_t* bytes,
+                                       size_t length, std::string& error)
+{
+    if (!IsOpen())
+    {
+        error = kCacheWriteError;
+        return false;
+    }
+    if (m_WrittenUpTo.size() != entries.size())
+    {
+        m_WrittenUpTo.clear();
+        for (const FileEntry& entry : entries)
+            m_WrittenUpTo.push_back(entry.startOffset);
+    }
+    const uint64_t pieceEnd = position + length;
+    // An entry still wanting bytes of this piece.
+    auto wants = [&](size_t i) {
+        return m_WrittenUpTo[i] < entries[i].endOffset && m_WrittenUpTo[i] < pieceEnd &&
+               entries[i].startOffset < pieceEnd && entries[i].endOffset > position;
+    };
+    bool repeat = true;
+    while (repeat)
+    {
+        repeat = false;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const FileEntry& entry = entries[i];
+            if (!wants(i))
+                continue;
+            if (entry.name != m_OpenEntryName)
+            {
+                // Files are written front to back: an entry waits while a
+                // file is open or an earlier entry of the piece still wants bytes.
+                bool earlierWaiting = false;
+                for (size_t j = 0; j < entries.size(); ++j)
+                    earlierWaiting = earlierWaiting || (j != i && wants(j) && entries[j].startOffset < entry.startOffset);
+                if (!m_OpenEntryName.empty() || earlierWaiting)
+                {
+                    repeat = true;
+                    continue;
+                }
+                const std::string path = JoinPath(m_TempFolder, entry.name);
+                CreateDirectoryRecursive(PathParent(path));
+                if (!m_DataFile.Open(path, kFileWrite, kFileFlagSilent))
+                {
+                    error = kCacheWriteError;
+                    return false;
+                }
+                m_OpenEntryName = entry.name;
+            }
+            const uint64_t from = std::max(position, m_WrittenUpTo[i]);
+            const uint64_t to = std::min(pieceEnd, entry.endOffset);
+            const uint64_t fileOffset = from - entry.startOffset;
+            if (!m_DataFile.WriteAt(static_cast<int64_t>(fileOffset), bytes + (from - position),
+                                    static_cast<size_t>(to - from)))
+            {
+                error = kCacheWriteError;
+                return false;
+            }
+            m_BytesWritten += to - from;
+            m_WrittenUpTo[i] = to;
+            if (to == entry.endOffset)
+            {
+                if (!m_DataFile.Close())
+                {
+                    error = kCacheWriteError;
+                    return false;
+                }
+                m_OpenEntryName.clear();
+            }
+        }
+    }
+    return true;
+}
+
+bool WebArchiveCacheWriter::MoveIntoCache(const std::vector<FileEntry>& entries, std::string& error)
+{
+    DownloadCache* cache = CurrentCache();
+    if (cache == nullptr || !IsOpen())
+    {
+        error = kCacheMoveError;
+        return false;
+    }
+    cache->PathFor(std::string(), true);
+    std::vector<std::string> names;
+    for (const FileEntry& entry : entries)
+    {
+        names.push_back(entry.name);
+        // Empty entries never received a byte: their files are made here.
+        const std::string path = JoinPath(m_TempFolder, entry.name);
+        if (entry.endOffset == entry.startOffset && !RegularFileExists(path))
+        {
+            CreateDirectoryRecursive(PathParent(path));
+            WriteBufferToNewFile("", 0, path);
+        }
+    }
+    const size_t infoBytes = WriteEntryInfoNow(m_TempFolder, names);
+    if (infoBytes == 0)
+    {
+        error = kCacheInfoWriteError;
+        return false;
+    }
+    m_BytesWritten += infoBytes;
+    const std::string finalFolder = FinalFolderPath();
+    if (finalFolder.empty() || (DirectoryExists(finalFolder) && !RemoveFileOrTree(finalFolder)))
+    {
+        error = kCacheRemoveError;
+        return false;
+    }
+    m_LockFile.Close();
+    RemoveFileOrTree(JoinPath(m_TempFolder, kLockFileName));
+    if (!RenamePath(m_TempFolder, finalFolder))
+    {
+        error = kCacheMoveError;
+        return false;
+    }
+    m_TempFolder.clear();
+    m_FinalFolder = finalFolder;
+    for (const std::string& name : names)
+        SetExcludedFromBackup(JoinPath(finalFolder, name));
+    ConsolePrint("%s cached to %s\n", UrlWithoutCredentials(m_Url).c_str(), finalFolder.c_str());
+    cache->AddEntry(finalFolder, static_cast<int64_t>(m_BytesWritten));
+    return true;
+}
+
+void WebArchiveCacheWriter::RemoveCachedCopy(std::string& error)
+{
+    const std::string finalFolder = FinalFolderPath();
+    if (!finalFolder.empty() && DirectoryExists(finalFolder) && !RemoveFileOrTree(finalFolder))
+        error = kCacheRemoveError;
+}
+
+// ---------------------------------------------------------------------------
+
+CompressedFileStreamDiskCache::CompressedFileStreamDiskCache(const std::string& url, uint32_t version)
+    : m_Writer(url, version)
+{
+    if (!m_Writer.IsOpen())
+        SetError(kCacheWriteError);
+}
+
+void CompressedFileStreamDiskCache::AddFileEntry(const std::string& name, uint64_t start, uint64_t end)
+{
+    AppendEntry(name, start, end, nullptr);
+}
+
+void CompressedFileStreamDiskCache::WriteDecompressed(size_t length)
+{
+    const uint64_t position = AvailableSize();
+    if (position == 0)
+    {
+        if (!WebArchiveCacheWriter::ReserveSpace(TotalSize()))
+        {
+            SetError(kCacheSpaceError);
+            return;
+        }
+        if (!ReadDirectory(OutputBuffer(), length))
+            return;
+        if (!IsAcceptableDiskCacheDirectory(m_Entries))
+        {
+            SetError(kWebArchiveDirectoryError);
+            return;
+        }
+    }
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(length, TotalSize() - position));
+    std::string error;
+    if (!m_Writer.WritePiece(Entries(), position, OutputBuffer(), count, error))
+        SetError(error);
+    else
+        UpdateEntryCrcs(position, OutputBuffer(), count);
+}
+
+void CompressedFileStreamDiskCache::Finish()
+{
+    if (!HasError())
+        CheckCRC();
+    std::string error;
+    if (!HasError() && !m_Writer.MoveIntoCache(Entries(), error))
+        SetError(error);
+    ReleaseDecoder();
+}
+
+void CompressedFileStreamDiskCache::Discard()
+{
+    std::string error;
+    m_Writer.RemoveCachedCopy(error);
+    if (!error.empty())
+        SetError(error);
+    ReleaseDecoder();
+}
+
+// ---------------------------------------------------------------------------
+
+UncompressedFileStreamDiskCache::UncompressedFileStreamDiskCache(const std::string& url, uint32_t version)
+    : m_Writer(url, version)
+{
+    if (!m_Writer.IsOpen())
+        SetError(kCacheWriteError);
+}
+
+void UncompressedFileStreamDiskCache::AddFileEntry(const std::string& name, uint64_t start, uint64_t end)
+{
+    AppendEntry(name, start, end, nullptr);
+}
+
+void UncompressedFileStreamDiskCache::Feed(const uint8_t* bytes, size_t length)
+{
+    if (HasError() || length == 0 || AvailableSize() > TotalSize())
+        return;
+    if (!m_SpaceChecked)
+    {
+        // The directory must arrive whole in the first piece.
+        if (!ReadDirectory(bytes, length))
+            return;
+        if (!IsAcceptableDiskCacheDirectory(m_Entries))
+        {
+            SetError(kWebArchiveDirectoryError);
+            return;
+        }
+        if (!WebArchiveCacheWriter::ReserveSpace(TotalSize()))
+        {
+            SetError(kCacheSpaceError);
+            return;
+        }
+        m_SpaceChecked = true;
+    }
+    const std::vector<FileEntry> entries = Entries();
+    while (length > 0)
+    {
+        const size_t count = std::min(length, kStagingSize);
+        const uint64_t position = AvailableSize();
+        if (position + count > TotalSize())
+        {
+            m_ReceivedSize.store(position + count);
+            ErrorString(FormatString(kWebArchiveMoreThanExpectedFormat, static_cast<int>(position + count),
+                                     static_cast<int>(TotalSize())));
+            return;
+        }
+        m_Staging.assign(bytes, bytes + count);
+        std::string error;
+        if (!m_Writer.WritePiece(entries, position, m_Staging.data(), count, error))
+        {
+            SetError(error);
+            return;
+        }
+        UpdateEntryCrcs(position, m_Staging.data(), count);
+        m_ReceivedSize.store(position + count);
+        bytes += count;
+        length -= count;
+    }
+}
+
+void UncompressedFileStreamDiskCache::Finish()
+{
+    if (!HasError())
+        CheckCRC();
+    std::string error;
+    if (!HasError() && !m_Writer.MoveIntoCache(Entries(), error))
+        SetError(error);
+}
+
+void UncompressedFileStreamDiskCache::Discard()
+{
+    std::string error;
+    m_Writer.RemoveCachedCopy(error);
+    if (!error.empty())
+        SetError(error);
+}
