@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyState.h"
 #include "Runtime/Streaming/BuiltinResources.h"
+#include "Runtime/Streaming/WebStream.h"
 #include "Runtime/Text/TextMeshCache.h"
 
 namespace
@@ -65,6 +66,7 @@ void ShutDownEngineServices()
     if (GfxDeviceExists())
         GfxDeviceFinishRendering();
     ClearCachedTextMeshes();
+    ShutdownWebStreams();
     DestroyEveryObject();
     // The class clean-ups, the manager slots' classes and the message
     // numbering (the message list itself stays for a later start).

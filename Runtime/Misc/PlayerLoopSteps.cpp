@@ -1,15 +1,24 @@
 #include "Runtime/Misc/PlayerLoopSteps.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Streaming/WebStream.h"
 
 namespace
 {
-PlayerLoopSteps s_Steps = {};
-
-void EmptyEveryStep()
+// The entries of the subsystems built so far; the others stay empty.
+PlayerLoopSteps LandedSteps()
 {
-    s_Steps = PlayerLoopSteps{};
+    PlayerLoopSteps steps = {};
+    steps.integrateStreamedArchives = &UpdateWebStreams;
+    return steps;
 }
-RegisterStartupShutdown s_RegisterStepReset(nullptr, &EmptyEveryStep, 0);
+
+PlayerLoopSteps s_Steps = LandedSteps();
+
+void ResetToLandedSteps()
+{
+    s_Steps = LandedSteps();
+}
+RegisterStartupShutdown s_RegisterStepReset(nullptr, &ResetToLandedSteps, 0);
 } // namespace
 
 PlayerLoopSteps& GetPlayerLoopSteps()

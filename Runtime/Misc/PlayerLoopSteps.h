@@ -1,9 +1,9 @@
 #pragma once
 
-// The player loop's calls into subsystems that are not built yet (procedural
-// textures, culling, render textures, text meshes, the GUI's event queue and
-// repaint, particles, renderers, skinning, cameras, failed shaders, streamed
-// archives, Game Center events). Each subsystem fills its entry when it
+// The player loop's calls into subsystems (procedural textures, culling,
+// render textures, text meshes, the GUI's event queue and repaint, particles,
+// renderers, skinning, cameras, failed shaders, streamed archives, Game
+// Center events). Each subsystem not built yet fills its entry when it
 // starts; the loop skips an empty entry at its place in the frame.
 struct PlayerLoopSteps
 {
@@ -32,6 +32,7 @@ struct PlayerLoopSteps
     void (*deliverGameCenterEvent)();
 };
 
-// The entries in use (all empty at process start and after the engine's
-// shutdown).
+// The entries in use: at process start and after the engine's shutdown,
+// those of the subsystems built (the streamed web archives' per-frame level
+// count), the others empty.
 PlayerLoopSteps& GetPlayerLoopSteps();

@@ -11,6 +11,7 @@
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
 #include "Runtime/Streaming/PreloadManager.h"
+#include "Runtime/Streaming/WebStream.h"
 
 using engine_test::FakeGfxDevice;
 using player_test::MakeManager;
@@ -344,3 +346,15 @@ TEST_F(PlayerLoopTest, TheShellGetsTheTargetFrameRateBoundedForItsDisplayLink)
     SetTargetFrameRate(-1);
 }
 } // namespace
+
+// The reader of streamed web archives has landed: its per-frame level count
+// is the loop's streamed-archive step from the start, and again after every
+// shutdown empties the entries of a run.
+TEST(PlayerLoopStepsTest, TheStreamedArchiveStepIsTheWebStreamReadersAfterEveryShutdown)
+{
+    RuntimeInitialize();
+    GetPlayerLoopSteps() = PlayerLoopSteps{};
+    ShutdownRuntime();
+    EXPECT_EQ(GetPlayerLoopSteps().integrateStreamedArchives, &UpdateWebStreams);
+    EXPECT_EQ(GetPlayerLoopSteps().renderScreenCameras, nullptr) << "subsystems not built keep empty entries";
+}
