@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/ClipCurveBinder.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 
@@ -80,6 +81,14 @@ public:
     void TriesDestroy() { g_Received.push_back({"TriesDestroy", IsDestroyImmediateForbidden() ? "forbidden" : "allowed", 0}); }
 };
 
+// A script with animatable fields.
+class TunedLayout : public EngineObjectLayout
+{
+public:
+    float speed;
+    int32_t count;
+};
+
 void RegisterEngine(Durnex::Image* image)
 {
     CommonClassesTest::LeftOut().insert("OrvelEngine.AnimationEvent");
@@ -94,6 +103,11 @@ void RegisterEventImage(Durnex::Image* image)
     Image* engine = FindOpenImage("OrvelEngine.dll");
     Class* behaviour = FindClass(engine, "OrvelEngine", "DurnexBehaviour");
     ClassBuilder<Mood>(image, "", "Mood").Build();
+    ClassBuilder<TunedLayout>(image, "", "Tuned")
+        .Parent(behaviour)
+        .Field("speed", &TunedLayout::speed)
+        .Field("count", &TunedLayout::count)
+        .Build();
     ClassBuilder<EventReceiver>(image, "", "EventReceiver")
         .Parent(behaviour)
         .Method<&EventReceiver::Step>("Step")
@@ -143,9 +157,9 @@ protected:
         g_State = nullptr;
     }
 
-    DurnexBehaviour* AddReceiver(GameObject& target)
+    DurnexBehaviour* AddReceiver(GameObject& target, const char* className = "EventReceiver")
     {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), "", "EventReceiver");
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), "", className);
         DurnexScript* script = CreateDurnexScriptForClass(klass);
         EXPECT_NE(script, nullptr);
         DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
@@ -331,6 +345,28 @@ TEST_F(AnimationEventTest, HandlerThatSetsTheTimeStopsTheFiring)
     g_TimeToSet = 0.05f;
     Advance(0.1);  // 0.05 -> 0.15
     EXPECT_EQ(TakeSteps(), (Steps{0.1f}));
+}
+
+// Script fields bind into the script instance; their trees are never cached.
+TEST_F(AnimationEventTest, ScriptFieldCurvesBindIntoTheInstance)
+{
+    DurnexBehaviour* tuned = AddReceiver(*gameObject, "Tuned");
+    ASSERT_NE(tuned->GetInstance(), nullptr);
+    TypeTreeCache* cache = GetTypeTreeCache();
+    ASSERT_NE(cache, nullptr);
+    void* target = nullptr;
+    int32_t kindWord = 0;
+    ASSERT_TRUE(ClipCurveBinder::ResolveTarget(*cache, 114, *tuned, "speed", target, kindWord));
+    EXPECT_EQ(kindWord, kBoundFloat);
+    auto* instance = reinterpret_cast<TunedLayout*>(tuned->GetInstance());
+    EXPECT_EQ(target, &instance->speed);
+    EXPECT_FALSE(ClipCurveBinder::ResolveTarget(*cache, 114, *tuned, "count", target, kindWord));
+    EXPECT_EQ(cache->Find(114), nullptr);
+
+    BoundCurve bound{tuned->GetInstanceID(), nullptr, 0, 0, tuned};
+    ASSERT_TRUE(ClipCurveBinder::ResolveTarget(*cache, 114, *tuned, "speed", bound.target, bound.kindWord));
+    EXPECT_TRUE(ClipCurveBinder::WriteFloat(bound, 4.5f));
+    EXPECT_EQ(instance->speed, 4.5f);
 }
 
 TEST_F(AnimationEventTest, ImmediateDestructionIsRefusedDuringAHandler)
