@@ -1,6 +1,8 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvents.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
@@ -18,6 +20,8 @@ void RegisterAnimationClasses()
     // Recorded with the class hand-over too, so data read before the class
     // initialisation already finds the clip's former field names.
     AnimationClip::InitializeClass();
+    AnimationClip::SetEventDispatcher(&FireAnimationEvent);
+    AnimationClip::SetStateListHook(&AnimationState::ClipStatesChanged);
     RuntimeAnimatorController::RegisterClassCallbacks();
     AnimatorController::RegisterClassCallbacks();
     Animator::RegisterClassCallbacks();

@@ -77,6 +77,10 @@ public:
     bool IsAllocatorOwned() const { return (m_Flags & kAllocatorOwnsMemoryBit) != 0; }
     int GetHideFlags() const { return static_cast<int>((m_Flags & kHideFlagsMask) >> kHideFlagsShift); }
     bool IsPersistent() const { return (m_Flags & kPersistentBit) != 0; }
+    // The flag bit a module may use as its own mark on objects (the
+    // animation binder marks the transforms it animates).
+    bool HasModuleMark() const { return (m_Flags & kReservedModuleBit) != 0; }
+    void SetModuleMark(bool set) { m_Flags = set ? (m_Flags | kReservedModuleBit) : (m_Flags & ~kReservedModuleBit); }
     void SetPersistent(bool persistent);
     // The class id stamped with the instance id (0 before).
     ClassID GetStampedClassID() const { return static_cast<ClassID>(m_Flags >> kClassIdShift); }

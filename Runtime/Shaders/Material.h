@@ -1,5 +1,8 @@
 #pragma once
+#include <array>
+#include <map>
 #include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/Core/Shaders/FastPropertyName.h"
 
 class DefaultMaterialSource;
 
@@ -22,6 +25,23 @@ public:
     static Material* GetDefault();
     // Null takes it away again. The source must outlive its use.
     static void SetDefaultSource(DefaultMaterialSource* source);
+
+    // Property values by id, recorded until the shader code reads them:
+    // colour components and texture scale (0, 1) and offset (2, 3) components.
+    void SetFloat(FastPropertyName name, float value);
+    void SetColorComponent(FastPropertyName name, int component, float value);
+    void SetTextureScaleOffsetComponent(FastPropertyName name, int component, float value);
+    // 0 when unset; an unset scale reads 1.
+    float GetFloat(FastPropertyName name) const;
+    float GetColorComponent(FastPropertyName name, int component) const;
+    float GetTextureScaleOffsetComponent(FastPropertyName name, int component) const;
+    void CopyPropertiesFrom(const Material& other);
+
+private:
+    typedef std::array<float, 4> Components;
+    std::map<int32_t, float> m_Floats;
+    std::map<int32_t, Components> m_Colors;
+    std::map<int32_t, Components> m_ScaleOffsets;
 };
 
 // Where the default material comes from: the built-in shaders, once they load.

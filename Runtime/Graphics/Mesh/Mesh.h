@@ -1,5 +1,7 @@
 #pragma once
 #include "Runtime/BaseObject/NamedObject.h"
+#include <string>
+#include <vector>
 #include "Runtime/Core/Geometry/AABB.h"
 
 // No serialized fields yet: registered under its id, name and base so
@@ -21,6 +23,13 @@ public:
     const AABB& GetBounds() const { return m_LocalBounds; }
     void SetBounds(const AABB& bounds) { m_LocalBounds = bounds; }
 
+    // Named blend-shape channels (recording stand-ins until the mesh data
+    // lands): the index of the channel with exactly this name, or -1.
+    int FindBlendShapeChannel(const char* name) const;
+    int AddBlendShapeChannel(const char* name);
+    int GetBlendShapeChannelCount() const { return static_cast<int>(m_BlendShapeChannels.size()); }
+
 private:
     AABB m_LocalBounds;
+    std::vector<std::string> m_BlendShapeChannels;
 };

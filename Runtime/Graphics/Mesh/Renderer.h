@@ -25,6 +25,9 @@ public:
     int GetMaterialCount() const { return static_cast<int>(m_Materials.size()); }
     // 0 for a slot the renderer does not have.
     InstanceID GetMaterialInstanceID(int slot) const;
+    // The renderer's own copy of the slot's material, made on first use so
+    // that changes stay with this renderer; null for an empty or missing slot.
+    Material* GetOrCloneMaterial(int slot);
 
     // Index into the active LightmapSettings' lightmaps; the two top values
     // mean the renderer is not lightmapped.
@@ -41,5 +44,7 @@ public:
 
 private:
     std::vector<PPtr<Material>> m_Materials;
+    // Copies this renderer made (ordinary objects: they go with the scene).
+    std::vector<InstanceID> m_MaterialCopies;
     uint8_t m_LightmapIndex = kNoLightmapIndex;
 };

@@ -1,0 +1,381 @@
+// Clip events fired by playing states: the spans each wrap mode fires, the
+// argument each handler signature gets, and handlers that change the state.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvents.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/ClipCurveBinder.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+
+namespace
+{
+using CommonClassesTest::EngineObjectLayout;
+using Durnex::Ref;
+
+constexpr const char* kImageName = "EventScripts.dll";
+
+// The script AnimationEvent: the native record after the header, then
+// whether the script side owns it.
+class EventLayout : public System::Object
+{
+public:
+    AnimationEvent* native;
+    bool owned;
+};
+
+enum class Mood : int32_t
+{
+    Calm,
+    Angry,
+};
+
+struct Received
+{
+    std::string method;
+    std::string text;
+    double number;
+};
+std::vector<Received> g_Received;
+// What the handlers reach: the playing state, the time a handler sets, and
+// the script event a handler keeps.
+AnimationState* g_State = nullptr;
+float g_TimeToSet = 0;
+EventLayout* g_KeptEvent = nullptr;
+
+std::string ClassNameOf(System::Object* object)
+{
+    return object != nullptr ? ScriptClassName(ScriptObjectClass(object)) : "null";
+}
+
+class EventReceiver : public EngineObjectLayout
+{
+public:
+    void Step(float time) { g_Received.push_back({"Step", "", time}); }
+    void NoArgs() { g_Received.push_back({"NoArgs", "", 0}); }
+    void TakeInt(int32_t value) { g_Received.push_back({"TakeInt", "", static_cast<double>(value)}); }
+    void TakeString(Ref<System::String> value) { g_Received.push_back({"TakeString", Durnex::StringToUtf8(value), 0}); }
+    void TakeMood(Mood mood) { g_Received.push_back({"TakeMood", "", static_cast<double>(mood)}); }
+    // The parameter is typed as the engine's Object class.
+    void TakeObject(Ref<EngineObjectLayout> value) { g_Received.push_back({"TakeObject", ClassNameOf(value.Get()), 0}); }
+    // Not an engine object: refused.
+    void TakeSystemObject(Ref<System::Object>) { g_Received.push_back({"TakeSystemObject", "", 0}); }
+    void TakeEvent(Ref<EventLayout> event)
+    {
+        EventLayout* layout = event.Get();
+        g_KeptEvent = layout;
+        const bool sameState = layout->native != nullptr && layout->native->stateSender == g_State;
+        g_Received.push_back({"TakeEvent", sameState ? "state" : "other",
+                              layout->native != nullptr ? layout->native->floatParameter : -1.0});
+    }
+    void TwoArgs(int32_t, int32_t) { g_Received.push_back({"TwoArgs", "", 0}); }
+    void SetsTime(float time)
+    {
+        g_Received.push_back({"SetsTime", "", time});
+        g_State->SetTime(g_TimeToSet);
+    }
+    void TriesDestroy() { g_Received.push_back({"TriesDestroy", IsDestroyImmediateForbidden() ? "forbidden" : "allowed", 0}); }
+};
+
+// A script with animatable fields.
+class TunedLayout : public EngineObjectLayout
+{
+public:
+    float speed;
+    int32_t count;
+};
+
+void RegisterEngine(Durnex::Image* image)
+{
+    CommonClassesTest::LeftOut().insert("OrvelEngine.AnimationEvent");
+    CommonClassesTest::RegisterEngineImage(image);
+    Durnex::ClassBuilder<EventLayout>(image, "OrvelEngine", "AnimationEvent").Build();
+}
+
+void RegisterEventImage(Durnex::Image* image)
+{
+    using namespace Durnex;
+    OpenImage("OrvelEngine.dll");
+    Image* engine = FindOpenImage("OrvelEngine.dll");
+    Class* behaviour = FindClass(engine, "OrvelEngine", "DurnexBehaviour");
+    ClassBuilder<Mood>(image, "", "Mood").Build();
+    ClassBuilder<TunedLayout>(image, "", "Tuned")
+        .Parent(behaviour)
+        .Field("speed", &TunedLayout::speed)
+        .Field("count", &TunedLayout::count)
+        .Build();
+    ClassBuilder<EventReceiver>(image, "", "EventReceiver")
+        .Parent(behaviour)
+        .Method<&EventReceiver::Step>("Step")
+        .Method<&EventReceiver::NoArgs>("NoArgs")
+        .Method<&EventReceiver::TakeInt>("TakeInt")
+        .Method<&EventReceiver::TakeString>("TakeString")
+        .Method<&EventReceiver::TakeMood>("TakeMood")
+        .Method<&EventReceiver::TakeObject>("TakeObject")
+        .Method<&EventReceiver::TakeSystemObject>("TakeSystemObject")
+        .Method<&EventReceiver::TakeEvent>("TakeEvent")
+        .Method<&EventReceiver::TwoArgs>("TwoArgs")
+        .Method<&EventReceiver::SetsTime>("SetsTime")
+        .Method<&EventReceiver::TriesDestroy>("TriesDestroy")
+        .Build();
+}
+
+void RegisterClassesWithClips()
+{
+    DurnexTest::RegisterScriptLayerClasses();
+    AnimationClip::RegisterClassCallbacks();
+}
+
+class AnimationEventTest : public ScriptComponentTest::ScriptComponentFixture
+{
+protected:
+    void SetUp() override
+    {
+        DurnexTest::FixtureClassRegistration() = &RegisterClassesWithClips;
+        StartScripts(&RegisterEngine, kImageName, &RegisterEventImage);
+        g_Received.clear();
+        g_State = &state;
+        g_KeptEvent = nullptr;
+        clip = Make<AnimationClip>();
+        clip->m_CachedRangeStart = 0;
+        clip->m_CachedRangeStop = 1;
+        gameObject = &MakeGameObject("Animated");
+        AddReceiver(*gameObject);
+        gameObject->Activate();
+    }
+    void TearDown() override
+    {
+        state.Init("", nullptr, 0, false, 0);
+        DeleteObject(clip);
+        DeleteSceneObjects();
+        StopScripts();
+        DurnexTest::FixtureClassRegistration() = &DurnexTest::RegisterScriptLayerClasses;
+        g_State = nullptr;
+    }
+
+    DurnexBehaviour* AddReceiver(GameObject& target, const char* className = "EventReceiver")
+    {
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), "", className);
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        EXPECT_NE(script, nullptr);
+        DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
+        behaviour->SetScript(script->GetInstanceID());
+        target.AddComponentInternal(behaviour);
+        return behaviour;
+    }
+
+    AnimationEvent& AddEvent(float time, const char* function = "Step")
+    {
+        AnimationEvent event;
+        event.time = time;
+        event.functionName = function;
+        event.floatParameter = time;
+        clip->m_Events.PushBack(event);
+        return clip->m_Events.Back();
+    }
+    // "Step" events at these times; the clip keeps the range [0, 1].
+    void AddSteps(std::initializer_list<float> times)
+    {
+        for (float t : times)
+            AddEvent(t);
+    }
+
+    void Play(int32_t mode)
+    {
+        state.Init("Run", clip, mode, false, clock.GetFrameTime());
+        state.SetEnabled(true);
+        state.SetWeight(1, false);
+    }
+    void Advance(double seconds)
+    {
+        clock.SetTime(clock.GetFrameTime() + seconds);
+        state.Update(clock.GetFrameTime(), gameObject->GetTransform());
+    }
+    // The float arguments of the "Step" calls since the last look.
+    std::vector<float> TakeSteps()
+    {
+        std::vector<float> steps;
+        for (const Received& r : g_Received)
+            if (r.method == "Step")
+                steps.push_back(static_cast<float>(r.number));
+        g_Received.clear();
+        return steps;
+    }
+
+    FakeTimeManager clock;
+    AnimationState state;
+    AnimationClip* clip = nullptr;
+    GameObject* gameObject = nullptr;
+};
+
+typedef std::vector<float> Steps;
+
+TEST_F(AnimationEventTest, RepeatFiresBothPartialSpansOnceAcrossTheEnd)
+{
+    AddSteps({0.0f, 0.1f, 0.5f, 0.95f, 1.0f});
+    Play(kWrapRepeat);
+    Advance(0.9);
+    EXPECT_EQ(TakeSteps(), (Steps{0.0f, 0.1f, 0.5f}));
+    Advance(0.3);  // 0.9 -> 1.2
+    EXPECT_EQ(TakeSteps(), (Steps{0.95f, 1.0f, 0.0f, 0.1f}));
+    // An update over several cycles fires its two partial spans only.
+    Advance(2.5);  // 1.2 -> 3.7
+    EXPECT_EQ(TakeSteps(), (Steps{0.5f, 0.95f, 1.0f, 0.0f, 0.1f, 0.5f}));
+}
+
+TEST_F(AnimationEventTest, BackAndForthTurnsAtTheEndFiringTheEndEventOnce)
+{
+    AddSteps({0.2f, 0.6f, 1.0f});
+    Play(kWrapBackAndForth);
+    Advance(0.5);
+    EXPECT_EQ(TakeSteps(), (Steps{0.2f}));
+    Advance(0.9);  // 0.5 -> 1.4: up to the end, back down to 0.6
+    EXPECT_EQ(TakeSteps(), (Steps{0.6f, 1.0f, 0.6f}));
+    Advance(0.5);  // 1.4 -> 1.9: back to 0.1
+    EXPECT_EQ(TakeSteps(), (Steps{0.2f}));
+}
+
+TEST_F(AnimationEventTest, ClampedModesFireTheRestPastTheEnd)
+{
+    AddSteps({0.25f, 0.75f, 1.0f});
+    Play(kWrapStopAtEnd);
+    Advance(0.5);
+    EXPECT_EQ(TakeSteps(), (Steps{0.25f}));
+    Advance(2.0);
+    EXPECT_EQ(TakeSteps(), (Steps{0.75f, 1.0f}));
+}
+
+TEST_F(AnimationEventTest, AnEventAtTimeZeroFiresInTheFirstUpdate)
+{
+    AddSteps({0.0f, 0.5f});
+    Play(kWrapUnset);
+    Advance(0.25);
+    EXPECT_EQ(TakeSteps(), (Steps{0.0f}));
+    Advance(0.25);  // exactly on the event: fires
+    EXPECT_EQ(TakeSteps(), (Steps{0.5f}));
+}
+
+TEST_F(AnimationEventTest, TheArgumentFollowsTheParameter)
+{
+    AnimationEvent& withInt = AddEvent(0.1f, "TakeInt");
+    withInt.intParameter = 7;
+    AnimationEvent& withString = AddEvent(0.2f, "TakeString");
+    withString.data = "hello";
+    AnimationEvent& withMood = AddEvent(0.3f, "TakeMood");
+    withMood.intParameter = 1;
+    AnimationEvent& withObject = AddEvent(0.4f, "TakeObject");
+    withObject.objectReferenceParameter = gameObject->GetTransform();
+    AddEvent(0.5f, "TakeObject");
+    AddEvent(0.6f, "NoArgs");
+    AddEvent(0.7f, "TakeEvent").floatParameter = 2.5f;
+    AddEvent(0.8f, "Missing");
+    Play(kWrapUnset);
+    Advance(0.9);
+
+    ASSERT_EQ(g_Received.size(), 7u);
+    EXPECT_EQ(g_Received[0].method, "TakeInt");
+    EXPECT_EQ(g_Received[0].number, 7);
+    EXPECT_EQ(g_Received[1].text, "hello");
+    EXPECT_EQ(g_Received[2].method, "TakeMood");
+    EXPECT_EQ(g_Received[2].number, 1);
+    EXPECT_EQ(g_Received[3].text, "Transform");
+    EXPECT_EQ(g_Received[4].text, "null");  // no object referenced
+    EXPECT_EQ(g_Received[5].method, "NoArgs");
+    EXPECT_EQ(g_Received[6].method, "TakeEvent");
+    EXPECT_EQ(g_Received[6].text, "state");
+    EXPECT_EQ(g_Received[6].number, 2.5);
+    // After the call the event is out of the handler's reach, and no longer
+    // tied to the state.
+    ASSERT_NE(g_KeptEvent, nullptr);
+    EXPECT_EQ(g_KeptEvent->native, nullptr);
+    EXPECT_FALSE(g_KeptEvent->owned);
+    EXPECT_EQ(clip->m_Events[6].stateSender, nullptr);
+}
+
+TEST_F(AnimationEventTest, BadSignatureIsReportedAndOtherScriptsStillCalled)
+{
+    GameObject& twice = *gameObject;
+    AddReceiver(twice);
+    AddEvent(0.1f, "TwoArgs");
+    AddEvent(0.15f, "TakeSystemObject");
+    AddEvent(0.2f, "NoArgs");
+    Play(kWrapUnset);
+    Advance(0.5);
+    for (const char* method : {"TwoArgs", "TakeSystemObject"})
+        EXPECT_EQ(m_Log->CountContaining(std::string("Failed to call AnimationEvent ") + method +
+                                         " of class EventReceiver.\nThe function must have either 0 or 1 parameters "
+                                         "and the parameter can only be: string, float, int, enum, Object and "
+                                         "AnimationEvent."),
+                  2u)
+            << method;
+    // Both script components get the next event.
+    ASSERT_EQ(g_Received.size(), 2u);
+    EXPECT_EQ(g_Received[0].method, "NoArgs");
+    EXPECT_EQ(g_Received[1].method, "NoArgs");
+}
+
+TEST_F(AnimationEventTest, InactiveGameObjectGetsNothingButTheCursorMoves)
+{
+    AddSteps({0.2f, 0.4f});
+    Play(kWrapUnset);
+    gameObject->Deactivate(kDeactivateWithGameObject);
+    Advance(0.3);
+    EXPECT_TRUE(TakeSteps().empty());
+    EXPECT_EQ(state.GetEventCursor(), 1);
+    gameObject->Activate();
+    Advance(0.2);
+    EXPECT_EQ(TakeSteps(), (Steps{0.4f}));
+}
+
+TEST_F(AnimationEventTest, HandlerThatSetsTheTimeStopsTheFiring)
+{
+    AddSteps({0.1f});
+    AddEvent(0.2f, "SetsTime").floatParameter = 0.2f;
+    AddSteps({0.3f});
+    Play(kWrapUnset);
+    g_TimeToSet = 0.05f;
+    Advance(0.5);
+    EXPECT_EQ(TakeSteps(), (Steps{0.1f}));
+    // The handler's time holds, and firing resumes from there.
+    EXPECT_FLOAT_EQ(state.GetWrappedTime(), 0.05f);
+    g_TimeToSet = 0.05f;
+    Advance(0.1);  // 0.05 -> 0.15
+    EXPECT_EQ(TakeSteps(), (Steps{0.1f}));
+}
+
+// Script fields bind into the script instance; their trees are never cached.
+TEST_F(AnimationEventTest, ScriptFieldCurvesBindIntoTheInstance)
+{
+    DurnexBehaviour* tuned = AddReceiver(*gameObject, "Tuned");
+    ASSERT_NE(tuned->GetInstance(), nullptr);
+    TypeTreeCache* cache = GetTypeTreeCache();
+    ASSERT_NE(cache, nullptr);
+    void* target = nullptr;
+    int32_t kindWord = 0;
+    ASSERT_TRUE(ClipCurveBinder::ResolveTarget(*cache, 114, *tuned, "speed", target, kindWord));
+    EXPECT_EQ(kindWord, kBoundFloat);
+    auto* instance = reinterpret_cast<TunedLayout*>(tuned->GetInstance());
+    EXPECT_EQ(target, &instance->speed);
+    EXPECT_FALSE(ClipCurveBinder::ResolveTarget(*cache, 114, *tuned, "count", target, kindWord));
+    EXPECT_EQ(cache->Find(114), nullptr);
+
+    BoundCurve bound{tuned->GetInstanceID(), nullptr, 0, 0, tuned};
+    ASSERT_TRUE(ClipCurveBinder::ResolveTarget(*cache, 114, *tuned, "speed", bound.target, bound.kindWord));
+    EXPECT_TRUE(ClipCurveBinder::WriteFloat(bound, 4.5f));
+    EXPECT_EQ(instance->speed, 4.5f);
+}
+
+TEST_F(AnimationEventTest, ImmediateDestructionIsRefusedDuringAHandler)
+{
+    AddEvent(0.1f, "TriesDestroy");
+    Play(kWrapUnset);
+    Advance(0.5);
+    ASSERT_EQ(g_Received.size(), 1u);
+    EXPECT_EQ(g_Received[0].text, "forbidden");
+    EXPECT_FALSE(IsDestroyImmediateForbidden());
+}
+} // namespace

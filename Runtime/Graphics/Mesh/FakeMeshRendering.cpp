@@ -1,0 +1,70 @@
+// Recording stand-ins for what animation needs of meshes and renderers
+// until the mesh and renderer code lands: blend-shape channels by name,
+// their weights, and per-renderer material copies.
+#include <algorithm>
+#include <cstring>
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/Renderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Shaders/Material.h"
+
+int Mesh::FindBlendShapeChannel(const char* name) const
+{
+    for (size_t i = 0; i < m_BlendShapeChannels.size(); ++i)
+        if (m_BlendShapeChannels[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int Mesh::AddBlendShapeChannel(const char* name)
+{
+    m_BlendShapeChannels.emplace_back(name);
+    return static_cast<int>(m_BlendShapeChannels.size()) - 1;
+}
+
+Mesh* SkinnedMeshRenderer::GetMesh() const
+{
+    return m_Mesh.Get();
+}
+
+void SkinnedMeshRenderer::SetMesh(Mesh* mesh)
+{
+    m_Mesh = mesh;
+}
+
+void SkinnedMeshRenderer::SetBlendShapeWeight(int channel, float weight)
+{
+    // Channels are a handful per mesh; a wild index is not worth the memory.
+    if (channel < 0 || channel >= (1 << 16))
+        return;
+    if (static_cast<size_t>(channel) >= m_BlendShapeWeights.size())
+        m_BlendShapeWeights.resize(static_cast<size_t>(channel) + 1, 0.0f);
+    m_BlendShapeWeights[static_cast<size_t>(channel)] = weight;
+}
+
+float SkinnedMeshRenderer::GetBlendShapeWeight(int channel) const
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= m_BlendShapeWeights.size())
+        return 0.0f;
+    return m_BlendShapeWeights[static_cast<size_t>(channel)];
+}
+
+Material* Renderer::GetOrCloneMaterial(int slot)
+{
+    const InstanceID id = GetMaterialInstanceID(slot);
+    Material* material = PPtr<Material>(id).Get();
+    if (material == nullptr)
+        return nullptr;
+    if (std::find(m_MaterialCopies.begin(), m_MaterialCopies.end(), id) != m_MaterialCopies.end())
+        return material;
+    auto* copy = static_cast<Material*>(CreateObjectOfClass(Material::kClassID, 0, material->GetMemoryLabel(), kCreateObjectDefault));
+    if (copy == nullptr)
+        return nullptr;
+    copy->ResetToDefaults();
+    copy->CopyPropertiesFrom(*material);
+    copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
+    m_MaterialCopies.push_back(copy->GetInstanceID());
+    SetMaterial(copy->GetInstanceID(), slot);
+    return copy;
+}
