@@ -131,9 +131,9 @@ struct CloneScene
         // Awoken as the clones are: every object once.
         for (int i = 0; i < kGameObjects; ++i)
         {
-            transforms[i]->GetGameObject().AwakeAfterLoad(4);
-            transforms[i]->AwakeAfterLoad(4);
-            holders[i]->AwakeAfterLoad(4);
+            transforms[i]->GetGameObject().AwakeAfterLoad(kAwakeInstantiated);
+            transforms[i]->AwakeAfterLoad(kAwakeInstantiated);
+            holders[i]->AwakeAfterLoad(kAwakeInstantiated);
         }
         return first;
     }

@@ -99,7 +99,7 @@ struct World
         manager->GetAssemblyNames().push_back("OrvelEngine.dll");
         manager->GetAssemblyNames().push_back("GameScripts.dll");
         SetManagerInContext(kDurnexManagerSlot, manager);
-        manager->AwakeAfterLoad(0);
+        manager->AwakeAfterLoad(kAwakeFromCode);
 
         ScriptClass klass = Durnex::FindClass(Durnex::FindOpenImage("GameScripts.dll"), "", "Ticker");
         DurnexScript* script = CreateDurnexScriptForClass(klass);

@@ -88,7 +88,7 @@ struct World
             manager->GetAssemblyNames().push_back("OrvelEngine.dll");
             manager->GetAssemblyNames().push_back("GameScripts.dll");
             SetManagerInContext(kDurnexManagerSlot, manager);
-            manager->AwakeAfterLoad(0);
+            manager->AwakeAfterLoad(kAwakeFromCode);
         }
         klass = Durnex::FindClass(Durnex::FindOpenImage("GameScripts.dll"), "", "Wide20");
         object = static_cast<Wide20*>(NewScriptObject(klass));
