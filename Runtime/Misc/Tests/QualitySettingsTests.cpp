@@ -226,9 +226,11 @@ TEST_F(QualitySettingsTest, ApplyingSetsTexturesAndTheLODManager)
 
 TEST_F(QualitySettingsTest, EverySceneLoadAppliesTheCurrentLevelAgain)
 {
-    std::vector<QualitySetting> levels = DefaultLevels();
-    levels[4].anisotropicTextures = 2;
-    Load(4, levels);
+    {
+        std::vector<QualitySetting> levels = DefaultLevels();
+        levels[4].anisotropicTextures = 2;
+        Load(4, levels);
+    }
     m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
     FakeTextureGlobalSettings() = FakeTextureGlobalSettingsRecord();
 
@@ -238,7 +240,8 @@ TEST_F(QualitySettingsTest, EverySceneLoadAppliesTheCurrentLevelAgain)
     EXPECT_EQ(FakeTextureGlobalSettings().anisotropicMode, 2);
     EXPECT_EQ(FakeTextureGlobalSettings().mipLimitCalls, 1);
 
-    // The step goes with the class's cleanup.
+    // The step goes with the class's cleanup (what the test allocated is
+    // given back before the engine's allocators go).
     ShutdownEngine();
     m_Quality = nullptr;
     EXPECT_EQ(GetSceneRefreshSteps().applyCurrentQualityLevel, nullptr);
