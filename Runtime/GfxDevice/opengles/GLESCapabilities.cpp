@@ -16,12 +16,6 @@ std::string StringOrUnknown(GLenum name)
     return text != nullptr ? text : "<unknown>";
 }
 
-int ReadInteger(GLenum name, int start)
-{
-    GLint value = start;
-    GetGL().GetIntegerv(name, &value);
-    return value;
-}
 } // namespace
 
 int FindInString(const char* text, const char* needle, int start, int length)
@@ -84,13 +78,13 @@ void FillCommonGLCapabilities(GraphicsCapabilities& caps)
     const int memory = s_SystemMemoryOverrideMB > 0 ? s_SystemMemoryOverrideMB : PhysicalMemoryMegabytes();
     caps.videoMemoryMB = EstimateVideoMemoryMB(memory);
 
-    caps.maxVertexAttribs = ReadInteger(GL_MAX_VERTEX_ATTRIBS, 0);
-    caps.maxVaryings = ReadInteger(GL_MAX_VARYING_VECTORS, 0);
-    caps.maxVertexTextureUnits = ReadInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, 0);
+    caps.maxVertexAttribs = ReadGLInteger(GL_MAX_VERTEX_ATTRIBS, 0);
+    caps.maxVaryings = ReadGLInteger(GL_MAX_VARYING_VECTORS, 0);
+    caps.maxVertexTextureUnits = ReadGLInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, 0);
     if (caps.maxSamplesEnum == 0)
         caps.maxSamplesEnum = GL_MAX_SAMPLES;
     if (caps.hasMultiSample)
-        caps.maxSamples = ReadInteger(static_cast<GLenum>(caps.maxSamplesEnum), 0);
+        caps.maxSamples = ReadGLInteger(static_cast<GLenum>(caps.maxSamplesEnum), 0);
 
     const char* renderer = caps.rendererString.c_str();
     const int length = static_cast<int>(caps.rendererString.size());
@@ -123,4 +117,21 @@ void FillCommonGLCapabilities(GraphicsCapabilities& caps)
         ConsolePrint("%s\n", extensions);
     else
         ConsolePrint("glGetString(GL_EXTENSIONS) - failure");
+}
+
+bool HasAnyGLExtension(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+    {
+        if (HasGLExtension(name))
+            return true;
+    }
+    return false;
+}
+
+int ReadGLInteger(unsigned int name, int start)
+{
+    GLint value = start;
+    GetGL().GetIntegerv(static_cast<GLenum>(name), &value);
+    return value;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 
 struct GraphicsCapabilities;
@@ -9,6 +10,12 @@ struct GraphicsCapabilities;
 // extension table must be loaded). Prints the renderer, vendor, version and
 // extension lines.
 void FillCommonGLCapabilities(GraphicsCapabilities& caps);
+
+// Whether the current extension table holds any of the extensions.
+bool HasAnyGLExtension(std::initializer_list<const char*> names);
+// The integer the driver gives for the GL enum `name`; `start` when it
+// writes none.
+int ReadGLInteger(unsigned int name, int start);
 
 // Position of needle in text[start, start + length), or -1.
 int FindInString(const char* text, const char* needle, int start, int length);

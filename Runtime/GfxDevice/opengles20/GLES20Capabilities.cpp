@@ -10,27 +10,10 @@
 
 namespace
 {
-bool AnyExtension(std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-    {
-        if (HasGLExtension(name))
-            return true;
-    }
-    return false;
-}
-
-int ReadInteger(GLenum name, int start)
-{
-    GLint value = start;
-    GetGL().GetIntegerv(name, &value);
-    return value;
-}
-
 void FillTextureFormats(GraphicsCapabilities& caps)
 {
     bool* formats = caps.supportsTextureFormat;
-    formats[BGRA32] = AnyExtension(
+    formats[BGRA32] = HasAnyGLExtension(
         {"GL_APPLE_texture_format_BGRA8888", "GL_EXT_texture_format_BGRA8888", "GL_IMG_texture_format_BGRA8888"});
     formats[ARGB4444] = false;
     formats[ARGB32] = false;
@@ -39,14 +22,14 @@ void FillTextureFormats(GraphicsCapabilities& caps)
     const bool s3tc = HasGLExtension("GL_EXT_texture_compression_s3tc");
     formats[DXT1] = s3tc || HasGLExtension("GL_EXT_texture_compression_dxt1");
     formats[DXT3] =
-        s3tc || AnyExtension({"GL_CHROMIUM_texture_compression_dxt3", "GL_ANGLE_texture_compression_dxt3"});
+        s3tc || HasAnyGLExtension({"GL_CHROMIUM_texture_compression_dxt3", "GL_ANGLE_texture_compression_dxt3"});
     formats[DXT5] =
-        s3tc || AnyExtension({"GL_CHROMIUM_texture_compression_dxt5", "GL_ANGLE_texture_compression_dxt5"});
+        s3tc || HasAnyGLExtension({"GL_CHROMIUM_texture_compression_dxt5", "GL_ANGLE_texture_compression_dxt5"});
     const bool pvrtc = HasGLExtension("GL_IMG_texture_compression_pvrtc");
     for (int format = PVRTC_RGB2; format <= PVRTC_RGBA4; ++format)
         formats[format] = pvrtc;
     formats[ETC_RGB4] = HasGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
-    const bool atc = AnyExtension({"GL_AMD_compressed_ATC_texture", "GL_ATI_texture_compression_atitc"});
+    const bool atc = HasAnyGLExtension({"GL_AMD_compressed_ATC_texture", "GL_ATI_texture_compression_atitc"});
     formats[ATC_RGB4] = atc;
     formats[ATC_RGBA8] = atc;
 }
@@ -92,7 +75,7 @@ void FillDepthAndStencil(GraphicsCapabilities& caps)
     caps.hasStencilInDepthTexture = packed;
     if (caps.isAdreno && !HasGLExtension("GL_OES_depth_texture_cube_map"))
         caps.hasStencilInDepthTexture = false;
-    caps.hasNativeDepthTexture = AnyExtension({"GL_OES_depth_texture", "GL_GOOGLE_depth_texture"});
+    caps.hasNativeDepthTexture = HasAnyGLExtension({"GL_OES_depth_texture", "GL_GOOGLE_depth_texture"});
     if (!caps.hasNativeDepthTexture)
         caps.hasStencilInDepthTexture = false;
     caps.hasDepth24 = HasGLExtension("GL_OES_depth24");
@@ -110,7 +93,7 @@ void FillBuffersAndFramebuffers(GraphicsCapabilities& caps)
                              table.flushMappedBufferRange != nullptr;
     caps.hasDrawBuffers = HasGLExtension("GL_NV_draw_buffers") && HasGLExtension("GL_NV_fbo_color_attachments") &&
                           table.drawBuffers != nullptr;
-    caps.maxMRTs = caps.hasDrawBuffers ? std::clamp(ReadInteger(GL_MAX_DRAW_BUFFERS, 1), 1, 4) : 1;
+    caps.maxMRTs = caps.hasDrawBuffers ? std::clamp(ReadGLInteger(GL_MAX_DRAW_BUFFERS, 1), 1, 4) : 1;
     caps.hasDiscardFramebuffer = HasGLExtension("GL_EXT_discard_framebuffer") && table.discardFramebuffer != nullptr;
     caps.hasHalfFloatLinearFilter = HasGLExtension("GL_OES_texture_half_float_linear");
 }
@@ -182,21 +165,21 @@ void InitGLES20Capabilities(GraphicsCapabilities& caps)
     caps.maxLights = 4;
 
     caps.hasAnisoFilter = HasGLExtension("GL_EXT_texture_filter_anisotropic");
-    caps.maxAnisoLevel = caps.hasAnisoFilter ? ReadInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
+    caps.maxAnisoLevel = caps.hasAnisoFilter ? ReadGLInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
 
-    const int units = std::clamp(ReadInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32), 1, 32);
+    const int units = std::clamp(ReadGLInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32), 1, 32);
     caps.maxTexUnits = units;
     caps.maxTexImageUnits = units;
     caps.maxTexCoords = units;
-    caps.maxTextureSize = ReadInteger(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
-    caps.maxCubeMapSize = ReadInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
-    caps.maxRenderTextureSize = ReadInteger(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
+    caps.maxTextureSize = ReadGLInteger(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
+    caps.maxCubeMapSize = ReadGLInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
+    caps.maxRenderTextureSize = ReadGLInteger(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
 
     caps.hasMipLevelBias = HasGLExtension("GL_EXT_texture_lod_bias");
     caps.hasMipMaxLevel = HasGLExtension("GL_APPLE_texture_max_level");
     caps.hasBlendMinMax = HasGLExtension("GL_EXT_blend_minmax");
 
-    caps.npotTextures = AnyExtension({"GL_OES_texture_npot", "GL_ARB_texture_non_power_of_two"}) ? 2 : 1;
+    caps.npotTextures = HasAnyGLExtension({"GL_OES_texture_npot", "GL_ARB_texture_non_power_of_two"}) ? 2 : 1;
     caps.npotRenderTextures = caps.npotTextures;
     caps.hasRenderToTexture = true;
 

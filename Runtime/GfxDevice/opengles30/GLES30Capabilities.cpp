@@ -8,23 +8,6 @@
 
 namespace
 {
-bool AnyExtension(std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-    {
-        if (HasGLExtension(name))
-            return true;
-    }
-    return false;
-}
-
-int ReadInteger(GLenum name, int start)
-{
-    GLint value = start;
-    GetGL().GetIntegerv(name, &value);
-    return value;
-}
-
 void FillTextureFormats(GraphicsCapabilities& caps)
 {
     bool* formats = caps.supportsTextureFormat;
@@ -32,16 +15,16 @@ void FillTextureFormats(GraphicsCapabilities& caps)
     formats[ARGB4444] = false;
     formats[DXT1] = s3tc || HasGLExtension("GL_EXT_texture_compression_dxt1");
     formats[DXT3] =
-        s3tc || AnyExtension({"GL_CHROMIUM_texture_compression_dxt3", "GL_ANGLE_texture_compression_dxt3"});
+        s3tc || HasAnyGLExtension({"GL_CHROMIUM_texture_compression_dxt3", "GL_ANGLE_texture_compression_dxt3"});
     formats[DXT5] =
-        s3tc || AnyExtension({"GL_CHROMIUM_texture_compression_dxt5", "GL_ANGLE_texture_compression_dxt5"});
-    formats[BGRA32] = AnyExtension(
+        s3tc || HasAnyGLExtension({"GL_CHROMIUM_texture_compression_dxt5", "GL_ANGLE_texture_compression_dxt5"});
+    formats[BGRA32] = HasAnyGLExtension(
         {"GL_APPLE_texture_format_BGRA8888", "GL_EXT_texture_format_BGRA8888", "GL_IMG_texture_format_BGRA8888"});
     const bool pvrtc = HasGLExtension("GL_IMG_texture_compression_pvrtc");
     for (int format = PVRTC_RGB2; format <= PVRTC_RGBA4; ++format)
         formats[format] = pvrtc;
     formats[ETC_RGB4] = true;
-    const bool atc = AnyExtension({"GL_AMD_compressed_ATC_texture", "GL_ATI_texture_compression_atitc"});
+    const bool atc = HasAnyGLExtension({"GL_AMD_compressed_ATC_texture", "GL_ATI_texture_compression_atitc"});
     formats[ATC_RGB4] = atc;
     formats[ATC_RGBA8] = atc;
     for (int format = EAC_R; format <= ETC2_RGBA8; ++format)
@@ -140,16 +123,16 @@ void InitGLES30Capabilities(GraphicsCapabilities& caps)
     caps.maxLights = 4;
 
     caps.hasAnisoFilter = HasGLExtension("GL_EXT_texture_filter_anisotropic");
-    caps.maxAnisoLevel = caps.hasAnisoFilter ? ReadInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
+    caps.maxAnisoLevel = caps.hasAnisoFilter ? ReadGLInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
 
-    const int units = std::clamp(ReadInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32), 1, 32);
+    const int units = std::clamp(ReadGLInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32), 1, 32);
     caps.maxTexUnits = units;
     caps.maxTexImageUnits = units;
     caps.maxTexCoords = units;
-    caps.maxMRTs = std::min(ReadInteger(GL_MAX_COLOR_ATTACHMENTS, 0), 4);
-    caps.maxTextureSize = ReadInteger(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
-    caps.maxCubeMapSize = ReadInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
-    caps.maxRenderTextureSize = ReadInteger(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
+    caps.maxMRTs = std::min(ReadGLInteger(GL_MAX_COLOR_ATTACHMENTS, 0), 4);
+    caps.maxTextureSize = ReadGLInteger(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
+    caps.maxCubeMapSize = ReadGLInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
+    caps.maxRenderTextureSize = ReadGLInteger(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
 
     // What the ES 3.0 core guarantees.
     caps.hasMipLevelBias = true;
@@ -195,6 +178,6 @@ void InitGLES30Capabilities(GraphicsCapabilities& caps)
     caps.isDesktopEmulator = emulator;
     caps.nonEmulatorOrBinary = caps.hasProgramBinary || !emulator;
 
-    caps.maxUniformBlockSize = ReadInteger(GL_MAX_UNIFORM_BLOCK_SIZE, 0);
-    caps.maxVertexUniformComponents = ReadInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS, 0);
+    caps.maxUniformBlockSize = ReadGLInteger(GL_MAX_UNIFORM_BLOCK_SIZE, 0);
+    caps.maxVertexUniformComponents = ReadGLInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS, 0);
 }

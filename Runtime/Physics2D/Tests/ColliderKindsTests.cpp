@@ -43,31 +43,7 @@ const PolygonCase kPolygonCases[] = {
     {"a NaN point", {{0, 0}, {1, 0}, {kNaN, 1}}, false},
 };
 
-class ColliderFileTest : public Physics2DTest
-{
-protected:
-    void SetUp() override
-    {
-        Physics2DTest::SetUp();
-        SetBaseDirectory(m_Folder.Path());
-        m_Files = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Files, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyPersistentManager();
-        ClearBaseDirectory();
-        Physics2DTest::TearDown();
-    }
-    template<class T>
-    T* Load(const char* path, int32_t pathId)
-    {
-        return dynamic_cast<T*>(m_Files->LoadObject(m_Files->InstanceIdFromPathAndPathId(path, pathId)));
-    }
-
-    TestSupport::TempDirectory m_Folder{"colliders2d-files"};
-    PersistentManager* m_Files = nullptr;
-};
+using ColliderFileTest = Physics2DFileFixture;
 
 void SetFloatAt(std::vector<uint8_t>& bytes, size_t offset, float value)
 {

@@ -12,32 +12,7 @@
 
 namespace
 {
-class Physics2DFileTest : public Physics2DTest
-{
-protected:
-    void SetUp() override
-    {
-        Physics2DTest::SetUp();
-        SetBaseDirectory(m_Folder.Path());
-        m_Files = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Files, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyPersistentManager();
-        ClearBaseDirectory();
-        Physics2DTest::TearDown();
-    }
-
-    template<class T>
-    T* Load(const char* path, int32_t pathId)
-    {
-        return dynamic_cast<T*>(m_Files->LoadObject(m_Files->InstanceIdFromPathAndPathId(path, pathId)));
-    }
-
-    TestSupport::TempDirectory m_Folder{"physics2d-files"};
-    PersistentManager* m_Files = nullptr;
-};
+using Physics2DFileTest = Physics2DFileFixture;
 
 void SetFloatAt(std::vector<uint8_t>& bytes, size_t offset, float value)
 {

@@ -10,6 +10,8 @@
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/PolygonColliderBase2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
 
 // A collider kind of the tests' own: counts its "OnTransformChanged" calls.
 class CountingCollider2D : public Collider2D
@@ -116,4 +119,33 @@ protected:
 
     FakeTimeManager m_Clock;
     Physics2DSettings* m_Settings = nullptr;
+};
+
+// The 2D test world with the player's PersistentManager over a temporary
+// folder, for the classes as data files give them.
+class Physics2DFileFixture : public Physics2DTest
+{
+protected:
+    void SetUp() override
+    {
+        Physics2DTest::SetUp();
+        SetBaseDirectory(m_Folder.Path());
+        m_Files = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Files, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        Physics2DTest::TearDown();
+    }
+
+    template<class T>
+    T* Load(const char* path, int32_t pathId)
+    {
+        return dynamic_cast<T*>(m_Files->LoadObject(m_Files->InstanceIdFromPathAndPathId(path, pathId)));
+    }
+
+    TestSupport::TempDirectory m_Folder{"physics2d-files"};
+    PersistentManager* m_Files = nullptr;
 };
