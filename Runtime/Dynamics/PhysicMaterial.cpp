@@ -1,4 +1,138 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include <algorithm>
+#include <cmath>
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Vector3fTransfer.h"
+#include "Runtime/Serialize/FieldRenameTable.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(PhysicMaterial, &ProduceObject<PhysicMaterial>, false)
+namespace
+{
+constexpr FieldMetaFlags kNotEditableFlags = 2048;
+constexpr float kNoAnisotropyLength = 0.1F;
+
+void PhysicMaterialInit()
+{
+    RegisterRenamedField("PhysicMaterial", "bouncyness", "bounciness");
+}
+} // namespace
+
+PhysicMaterial::PhysicMaterial(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode), m_FrictionDirection2(0.0F, 0.0F, 0.0F)
+{
+}
+
+PhysicMaterial::~PhysicMaterial()
+{
+    PhysicMaterial::ReleaseResourcesBeforeDelete();
+}
+
+void PhysicMaterial::RegisterClass()
+{
+    RegisterObjectClass<PhysicMaterial>(&ProduceObject<PhysicMaterial>, false);
+}
+
+void PhysicMaterial::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &PhysicMaterialInit, nullptr, nullptr);
+}
+
+template<class TransferFunction>
+void PhysicMaterial::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_DynamicFriction, "dynamicFriction", kNotEditableFlags);
+    transfer.Transfer(m_StaticFriction, "staticFriction", kNotEditableFlags);
+    transfer.Transfer(m_Bounciness, "bounciness", kNotEditableFlags);
+    transfer.Transfer(m_FrictionCombine, "frictionCombine");
+    transfer.Transfer(m_BounceCombine, "bounceCombine");
+    dynamics_transfer::TransferVector3f(transfer, m_FrictionDirection2, "frictionDirection2");
+    transfer.Transfer(m_DynamicFriction2, "dynamicFriction2");
+    transfer.Transfer(m_StaticFriction2, "staticFriction2");
+}
+ORVEL_INSTANTIATE_TRANSFER(PhysicMaterial);
+
+void PhysicMaterial::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_DynamicFriction = 0.4F;
+    m_StaticFriction = 0.4F;
+    m_Bounciness = 0.0F;
+    m_FrictionCombine = 0;
+    m_BounceCombine = 0;
+    m_FrictionDirection2 = Vector3f(0.0F, 0.0F, 0.0F);
+    m_DynamicFriction2 = 0.0F;
+    m_StaticFriction2 = 0.0F;
+}
+
+void PhysicMaterial::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    PhysicsKitScene* scene = GetMainPhysicsScene();
+    if (scene == nullptr)
+        return;
+    PhysicsKitMaterialDesc desc;
+    desc.dynamicFriction = m_DynamicFriction;
+    desc.staticFriction = m_StaticFriction;
+    // NaN fails both comparisons and is left for the kit to refuse.
+    desc.restitution = m_Bounciness < 0.0F ? 0.0F : (m_Bounciness > 1.0F ? 1.0F : m_Bounciness);
+    desc.dynamicFrictionV = m_DynamicFriction2;
+    desc.staticFrictionV = m_StaticFriction2;
+    desc.frictionCombineMode = m_FrictionCombine;
+    desc.restitutionCombineMode = m_BounceCombine;
+    desc.directionOfAnisotropy = Vector3f(1.0F, 0.0F, 0.0F);
+    desc.flags = 0;
+    if (m_KitMaterial != nullptr)
+    {
+        m_KitMaterial->LoadFromDesc(desc);
+    }
+    else
+    {
+        m_KitMaterial = scene->CreateMaterial(desc);
+        // A refused material stands for the default one rather than an index
+        // no shape can take.
+        m_MaterialIndex = m_KitMaterial != nullptr ? m_KitMaterial->GetMaterialIndex() : 0;
+    }
+    UpdateAnisotropy();
+    PhysicsManager* manager = GetPhysicsManager();
+    if (manager != nullptr && manager->GetResolvedDefaultMaterial() == this)
+        CopyToDefaultMaterial();
+}
+
+void PhysicMaterial::UpdateAnisotropy()
+{
+    if (m_KitMaterial == nullptr)
+        return;
+    const Vector3f& d = m_FrictionDirection2;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (!(length >= kNoAnisotropyLength))
+    {
+        m_KitMaterial->SetDirectionOfAnisotropy(Vector3f(0.0F, 0.0F, 0.0F));
+        m_KitMaterial->SetFlags(m_KitMaterial->GetFlags() & ~static_cast<uint32_t>(kKitMaterialAnisotropic));
+        return;
+    }
+    m_KitMaterial->SetDirectionOfAnisotropy(Vector3f(d.x / length, d.y / length, d.z / length));
+    m_KitMaterial->SetFlags(m_KitMaterial->GetFlags() | kKitMaterialAnisotropic);
+}
+
+void PhysicMaterial::CopyToDefaultMaterial()
+{
+    PhysicsKitScene* scene = GetMainPhysicsScene();
+    if (scene == nullptr || m_KitMaterial == nullptr)
+        return;
+    PhysicsKitMaterialDesc desc;
+    m_KitMaterial->SaveToDesc(desc);
+    if (PhysicsKitMaterial* defaultMaterial = scene->GetMaterialFromIndex(0))
+        defaultMaterial->LoadFromDesc(desc);
+}
+
+bool PhysicMaterial::ReleaseResourcesBeforeDelete()
+{
+    if (m_KitMaterial != nullptr)
+    {
+        if (PhysicsKitScene* scene = GetMainPhysicsScene())
+            scene->ReleaseMaterial(*m_KitMaterial);
+        m_KitMaterial = nullptr;
+    }
+    return true;
+}

@@ -1,4 +1,423 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <thread>
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsErrorStream.h"
+#include "Runtime/Dynamics/PhysicsModuleInterface.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/Vector3fTransfer.h"
+#include "Runtime/Serialize/FieldRenameTable.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(PhysicsManager, &ProduceObject<PhysicsManager>, false)
+namespace
+{
+const Vector3f kDefaultGravity(0.0F, -9.81F, 0.0F);
+constexpr uint32_t kEveryLayer = 0xFFFFFFFFu;
+constexpr int32_t kDefaultSolverIterations = 6;
+constexpr float kDefaultSkinWidth = 0.01F;
+// Written in place of the kit-held values while the kit failed to load.
+constexpr float kUnloadedBounceThreshold = 2.0F;
+constexpr float kUnloadedSleepVelocity = 0.15F;
+constexpr float kUnloadedSleepAngularVelocity = 0.14F;
+constexpr float kUnloadedMaxAngularVelocity = 7.0F;
+constexpr float kUnloadedMinPenetration = 1.0F;
+// Contact report wishes of actor groups 0 (none), 1 (start, end) and 2 (also touching).
+constexpr uint32_t kActorGroupNotify[3] = {0, kKitNotifyOnStartTouch | kKitNotifyOnEndTouch,
+                                           kKitNotifyOnStartTouch | kKitNotifyOnEndTouch | kKitNotifyOnTouch};
+constexpr int kMaxClothScenes = 32;
+
+// Module-wide kit objects: main thread only, from module start to module end.
+PhysicsKitSDK* s_SDK = nullptr;
+PhysicsKitScene* s_MainScene = nullptr;
+PhysicsKitScene* s_InactiveScene = nullptr;
+std::vector<PhysicsKitScene*> s_ClothScenes;
+PhysicsErrorStream* s_ErrorStream = nullptr;
+PhysicsRaycast* s_Raycast = nullptr;
+PhysicsModuleInterface* s_Interface = nullptr;
+
+void CreatePhysicsScenes()
+{
+    PhysicsKitSceneDesc desc;
+    desc.gravity = kDefaultGravity;
+    if (s_InactiveScene == nullptr)
+        s_InactiveScene = s_SDK->CreateScene(desc);
+    s_MainScene = s_SDK->CreateScene(desc);
+    if (s_MainScene == nullptr)
+        return;
+    s_MainScene->SetGravity(kDefaultGravity);
+    s_MainScene->SetTiming(1.0F, 8, kKitTimeStepVariable);
+
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const size_t clothSlots = processors < 2 ? 1 : std::min<size_t>(4 * processors, kMaxClothScenes);
+    s_ClothScenes.assign(clothSlots, nullptr);
+
+    for (uint16_t a = 0; a < 3; ++a)
+    {
+        for (uint16_t b = 0; b < 3; ++b)
+            s_MainScene->SetActorGroupPairFlags(a, b, kActorGroupNotify[a] | kActorGroupNotify[b]);
+    }
+    s_MainScene->SetGroupCollisionFlag(3, 3, false);
+
+    PhysicsKitMaterialDesc frictionless;
+    frictionless.dynamicFriction = 0.0F;
+    frictionless.staticFriction = 0.0F;
+    frictionless.restitution = 0.0F;
+    frictionless.directionOfAnisotropy = Vector3f(1.0F, 0.0F, 0.0F);
+    frictionless.flags = 0;
+    s_MainScene->CreateMaterial(frictionless);
+    PhysicsKitMaterialDesc frictionDisabled = frictionless;
+    frictionDisabled.flags = kKitMaterialDisableFriction;
+    s_MainScene->CreateMaterial(frictionDisabled);
+}
+
+void ReleaseClothScenes()
+{
+    for (PhysicsKitScene*& scene : s_ClothScenes)
+    {
+        if (scene != nullptr)
+            s_SDK->ReleaseScene(*scene);
+        scene = nullptr;
+    }
+}
+
+struct SavedMaterial
+{
+    PhysicMaterial* material;
+    PhysicsKitMaterialDesc desc;
+};
+
+// Every live PhysicMaterial with a kit material gives it up, keeping its state.
+std::vector<SavedMaterial> SavePhysicMaterialStates()
+{
+    std::vector<SavedMaterial> saved;
+    std::vector<Object*> materials;
+    FindAllObjectsOfClass(PhysicMaterial::kClassID, &materials, false);
+    for (Object* object : materials)
+    {
+        auto* material = static_cast<PhysicMaterial*>(object);
+        PhysicsKitMaterial* kitMaterial = material->GetKitMaterial();
+        if (kitMaterial == nullptr)
+            continue;
+        SavedMaterial entry{material, PhysicsKitMaterialDesc()};
+        entry.desc.directionOfAnisotropy = Vector3f(1.0F, 0.0F, 0.0F);
+        kitMaterial->SaveToDesc(entry.desc);
+        s_MainScene->ReleaseMaterial(*kitMaterial);
+        material->SetKitMaterial(nullptr, material->GetMaterialIndex());
+        saved.push_back(entry);
+    }
+    return saved;
+}
+
+// The fixed step of the main scene: one simulate of the fixed step's length.
+void PhysicsFixedStep()
+{
+    if (s_MainScene == nullptr)
+        return;
+    const TimeSource* clock = GetTimeSource();
+    s_MainScene->Simulate(clock != nullptr ? clock->GetFixedDeltaTime() : 0.02F);
+    s_MainScene->FlushStream();
+    s_MainScene->FetchResults(true);
+}
+
+void PhysicsManagerCleanup()
+{
+    CleanupPhysicsModule();
+}
+} // namespace
+
+PhysicsKitSDK* GetPhysicsSDK()
+{
+    return s_SDK;
+}
+
+PhysicsKitScene* GetMainPhysicsScene()
+{
+    return s_MainScene;
+}
+
+PhysicsKitScene* GetInactivePhysicsScene()
+{
+    return s_InactiveScene;
+}
+
+PhysicsManager* GetPhysicsManager()
+{
+    return dynamic_cast<PhysicsManager*>(ManagerSlotAt(kPhysicsManagerSlot));
+}
+
+void InitializePhysicsModule()
+{
+    if (s_Interface != nullptr)
+        return;
+    RegisterRenamedField("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    s_Raycast = new PhysicsRaycast();
+    IRaycast::Set(s_Raycast);
+    s_Interface = new PhysicsModuleInterface();
+    IPhysics::Set(s_Interface);
+
+    s_ErrorStream = new PhysicsErrorStream();
+    s_SDK = CreatePhysicsKitSDK(s_ErrorStream);
+    if (s_SDK == nullptr)
+        ErrorString("Couldn't load physics");
+    if (!InitPhysicsKitCooking(s_ErrorStream))
+        ErrorString("Couldn't load physics ");
+    if (s_SDK != nullptr)
+    {
+        s_SDK->SetParameter(kKitParameterStartupOption, 0.0F);
+        CreatePhysicsScenes();
+    }
+
+    ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    hooks.physicsFixedStep = &PhysicsFixedStep;
+
+    GlobalCallbackArray& unloaded = GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks];
+    if (!unloaded.IsRegistered(&RebuildEmptyPhysicsScene))
+        unloaded.Register(&RebuildEmptyPhysicsScene);
+}
+
+void CleanupPhysicsModule()
+{
+    GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks].Unregister(&RebuildEmptyPhysicsScene);
+    ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    if (hooks.physicsFixedStep == &PhysicsFixedStep)
+        hooks.physicsFixedStep = nullptr;
+
+    if (IRaycast::Get() == s_Raycast)
+        IRaycast::Set(nullptr);
+    delete s_Raycast;
+    s_Raycast = nullptr;
+    if (IPhysics::Get() == s_Interface)
+        IPhysics::Set(nullptr);
+    delete s_Interface;
+    s_Interface = nullptr;
+
+    ClosePhysicsKitCooking();
+    if (s_SDK != nullptr)
+    {
+        // Components outlive the module: they give their kit objects up now
+        // rather than reach into released scenes later.
+        std::vector<Object*> objects;
+        FindAllObjectsOfClass(Collider::kClassID, &objects, false);
+        for (Object* object : objects)
+            static_cast<Collider*>(object)->Cleanup();
+        objects.clear();
+        FindAllObjectsOfClass(Rigidbody::kClassID, &objects, false);
+        for (Object* object : objects)
+            static_cast<Rigidbody*>(object)->ReleaseActor(false);
+        SavePhysicMaterialStates();
+        if (s_MainScene != nullptr)
+            s_SDK->ReleaseScene(*s_MainScene);
+        s_MainScene = nullptr;
+        if (s_InactiveScene != nullptr)
+            s_SDK->ReleaseScene(*s_InactiveScene);
+        s_InactiveScene = nullptr;
+        ReleaseClothScenes();
+        s_ClothScenes.clear();
+        ReleasePhysicsKitSDK(s_SDK);
+        s_SDK = nullptr;
+    }
+    delete s_ErrorStream;
+    s_ErrorStream = nullptr;
+}
+
+void RebuildEmptyPhysicsScene()
+{
+    if (s_SDK == nullptr || s_MainScene == nullptr)
+        return;
+    if (s_MainScene->GetActorCount() != 0 || s_MainScene->GetStaticShapeCount() != 0)
+        return;
+    std::vector<SavedMaterial> saved = SavePhysicMaterialStates();
+    ReleaseClothScenes();
+    s_SDK->ReleaseScene(*s_MainScene);
+    s_MainScene = nullptr;
+    CreatePhysicsScenes();
+    if (s_MainScene == nullptr)
+        return;
+    for (SavedMaterial& entry : saved)
+    {
+        PhysicsKitMaterial* kitMaterial = s_MainScene->CreateMaterial(entry.desc);
+        if (kitMaterial == nullptr)
+            ErrorString(std::string("Invalid physics material ") + entry.material->GetName());
+        entry.material->SetKitMaterial(kitMaterial, kitMaterial != nullptr ? kitMaterial->GetMaterialIndex() : 0);
+        // A refused material stays on the default one instead of trying again.
+        if (kitMaterial != nullptr)
+            entry.material->AwakeAfterLoad(kAwakeFromCode);
+    }
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->AwakeAfterLoad(kAwakeFromCode);
+}
+
+// ---- PhysicsManager ---------------------------------------------------------
+
+PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode)
+    , m_Gravity(kDefaultGravity)
+    , m_RaycastsHitTriggers(true)
+    , m_TransformMessageEnabled(true)
+    , m_ResolvedDefaultMaterial(nullptr)
+    , m_SolverIterationCount(kDefaultSolverIterations)
+    , m_LayerCollisionMatrix(kLayerCount, kEveryLayer)
+{
+    if (s_SDK != nullptr)
+    {
+        s_SDK->SetParameter(kKitParameterSkinWidth, kDefaultSkinWidth);
+        s_SDK->SetParameter(kKitParameterContinuousCollision, 1.0F);
+        s_SDK->SetParameter(kKitParameterContinuousCollisionEpsilon, 0.01F);
+        ApplyDefaultMaterial();
+        CollectDerivedClassIds(Collider::kClassID, m_ColliderClassIds, false);
+    }
+}
+
+// The depth lists unlink their bodies as they go.
+PhysicsManager::~PhysicsManager() = default;
+
+void PhysicsManager::RegisterClass()
+{
+    RegisterObjectClass<PhysicsManager>(&ProduceObject<PhysicsManager>, false);
+}
+
+void PhysicsManager::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializePhysicsModule, nullptr, &PhysicsManagerCleanup);
+}
+
+template<class TransferFunction>
+void PhysicsManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    dynamics_transfer::TransferVector3f(transfer, m_Gravity, "m_Gravity");
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+
+    float bounceThreshold = kUnloadedBounceThreshold;
+    float sleepVelocity = kUnloadedSleepVelocity;
+    float sleepAngularVelocity = kUnloadedSleepAngularVelocity;
+    float maxAngularVelocity = kUnloadedMaxAngularVelocity;
+    float minPenetration = kUnloadedMinPenetration;
+    int32_t solverIterations = m_SolverIterationCount;
+    if constexpr (!TransferFunction::kIsReading)
+    {
+        if (s_SDK != nullptr)
+        {
+            bounceThreshold = -s_SDK->GetParameter(kKitParameterBounceThreshold);
+            sleepVelocity = std::sqrt(s_SDK->GetParameter(kKitParameterDefaultSleepLinearVelocitySquared));
+            sleepAngularVelocity = std::sqrt(s_SDK->GetParameter(kKitParameterDefaultSleepAngularVelocitySquared));
+            maxAngularVelocity = s_SDK->GetParameter(kKitParameterMaxAngularVelocity);
+            minPenetration = s_SDK->GetParameter(kKitParameterSkinWidth);
+        }
+    }
+    transfer.Transfer(bounceThreshold, "m_BounceThreshold");
+    transfer.Transfer(sleepVelocity, "m_SleepVelocity");
+    transfer.Transfer(sleepAngularVelocity, "m_SleepAngularVelocity");
+    transfer.Transfer(maxAngularVelocity, "m_MaxAngularVelocity");
+    transfer.Transfer(minPenetration, "m_MinPenetrationForPenalty");
+    transfer.Transfer(solverIterations, "m_SolverIterationCount");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        if (s_SDK != nullptr)
+        {
+            s_SDK->SetParameter(kKitParameterBounceThreshold, -bounceThreshold);
+            s_SDK->SetParameter(kKitParameterDefaultSleepLinearVelocitySquared, sleepVelocity * sleepVelocity);
+            s_SDK->SetParameter(kKitParameterDefaultSleepAngularVelocitySquared, sleepAngularVelocity * sleepAngularVelocity);
+            s_SDK->SetParameter(kKitParameterMaxAngularVelocity, maxAngularVelocity);
+            s_SDK->SetParameter(kKitParameterSkinWidth, minPenetration);
+            m_SolverIterationCount = std::clamp(solverIterations, 1, 100);
+        }
+    }
+    transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+    transfer.AlignTo4();
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
+}
+ORVEL_INSTANTIATE_TRANSFER(PhysicsManager);
+
+void PhysicsManager::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    if (s_SDK == nullptr)
+        return;
+    m_Gravity = kDefaultGravity;
+    m_LayerCollisionMatrix.assign(kLayerCount, kEveryLayer);
+    m_SolverIterationCount = kDefaultSolverIterations;
+    s_SDK->SetParameter(kKitParameterSkinWidth, kDefaultSkinWidth);
+}
+
+void PhysicsManager::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    if (s_SDK == nullptr || s_MainScene == nullptr)
+        return;
+    s_MainScene->SetGravity(m_Gravity);
+    ApplyLayerCollisionMatrix();
+    if (ManagerSlotAt(kPhysicsManagerSlot) != nullptr)
+        ApplyDefaultMaterial();
+}
+
+void PhysicsManager::SetGravity(const Vector3f& gravity)
+{
+    m_Gravity = gravity;
+    if (s_MainScene != nullptr)
+        s_MainScene->SetGravity(gravity);
+}
+
+void PhysicsManager::SetTransformMessageEnabled(bool enabled)
+{
+    MessageRegistry& registry = GetMessageRegistry();
+    for (ClassID classId : m_ColliderClassIds)
+        registry.SetHandlerEnabled(classId, kOnTransformChanged.messageID, enabled);
+    m_TransformMessageEnabled = enabled;
+}
+
+void PhysicsManager::PlaceInDepthList(int depth, ListNode<Rigidbody>& link)
+{
+    link.RemoveFromList();
+    if (depth >= kDepthListCount - 1)
+    {
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = kDepthListCount - 1;
+    }
+    m_DepthLists[std::max(depth, 0)].PushBack(link);
+}
+
+void PhysicsManager::ApplyLayerCollisionMatrix()
+{
+    if (s_MainScene == nullptr)
+        return;
+    for (int i = 0; i < kLayerCount; ++i)
+    {
+        const uint32_t row = i < static_cast<int>(m_LayerCollisionMatrix.size()) ? m_LayerCollisionMatrix[i] : kEveryLayer;
+        for (int j = i; j < kLayerCount; ++j)
+            s_MainScene->SetGroupCollisionFlag(static_cast<uint16_t>(i), static_cast<uint16_t>(j), ((row >> j) & 1u) != 0);
+    }
+}
+
+void PhysicsManager::ApplyDefaultMaterial()
+{
+    m_ResolvedDefaultMaterial = m_DefaultMaterial;
+    if (s_MainScene == nullptr)
+        return;
+    if (m_ResolvedDefaultMaterial != nullptr)
+    {
+        m_ResolvedDefaultMaterial->CopyToDefaultMaterial();
+        return;
+    }
+    PhysicsKitMaterialDesc desc;
+    desc.dynamicFriction = 0.6F;
+    desc.staticFriction = 0.6F;
+    desc.restitution = 0.0F;
+    desc.directionOfAnisotropy = Vector3f(1.0F, 0.0F, 0.0F);
+    if (PhysicsKitMaterial* defaultMaterial = s_MainScene->GetMaterialFromIndex(0))
+        defaultMaterial->LoadFromDesc(desc);
+}

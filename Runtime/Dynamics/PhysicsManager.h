@@ -1,16 +1,92 @@
 #pragma once
+#include <cstdint>
+#include <vector>
 #include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Core/Math/Vector3.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The 3D physics code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class PhysicMaterial;
+class PhysicsKitSDK;
+class PhysicsKitScene;
+class Rigidbody;
+
+// The project's 3D physics settings (manager slot 9) and the owner of the
+// per-depth rigid-body lists. Gravity, the layer matrix, the default material
+// and the trigger rule of ray casts are stored here; the bounce threshold,
+// sleep speeds, maximum angular speed and skin width live in the kit as SDK
+// parameters and are converted on every read and write. Every setting that
+// touches the kit does nothing while the kit failed to load.
 class PhysicsManager : public GlobalGameManager
 {
     ORVEL_OBJECT_CLASS(PhysicsManager, GlobalGameManager, 55)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    PhysicsManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    static constexpr int kDepthListCount = 64;
+    static constexpr int kLayerCount = 32;
+
+    PhysicsManager(MemoryLabel label, ObjectCreationMode mode);
+    ~PhysicsManager() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void ResetToDefaults() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Switches "OnTransformChanged" of every collider class on or off while
+    // simulated poses are written back.
+    void SetTransformMessageEnabled(bool enabled);
+    bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+
+    // Moves the link to the end of the list of that depth (63 at most).
+    void PlaceInDepthList(int depth, ListNode<Rigidbody>& link);
+    ListHead<Rigidbody>& GetDepthList(int depth) { return m_DepthLists[depth]; }
+
+    // Group collision flags of the main scene from the matrix's upper triangle.
+    void ApplyLayerCollisionMatrix();
+    // Kit material 0 from the default PhysicMaterial, else friction 0.6.
+    void ApplyDefaultMaterial();
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    PhysicMaterial* GetResolvedDefaultMaterial() const { return m_ResolvedDefaultMaterial; }
+    void SetDefaultMaterial(InstanceID material) { m_DefaultMaterial.SetInstanceID(material); }
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
+    int32_t GetSolverIterationCount() const { return m_SolverIterationCount; }
+    const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    void SetLayerCollisionRow(int layer, uint32_t row) { m_LayerCollisionMatrix[layer] = row; }
+    const std::vector<ClassID>& GetColliderClassIds() const { return m_ColliderClassIds; }
+
+private:
+    Vector3f m_Gravity;
+    bool m_RaycastsHitTriggers;
+    bool m_TransformMessageEnabled;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    PhysicMaterial* m_ResolvedDefaultMaterial;
+    int32_t m_SolverIterationCount;
+    std::vector<ClassID> m_ColliderClassIds;
+    ListHead<Rigidbody> m_DepthLists[kDepthListCount];
+    std::vector<uint32_t> m_LayerCollisionMatrix;
 };
+
+// The manager in slot 9, null while none is loaded.
+PhysicsManager* GetPhysicsManager();
+
+// The kit objects of the module: null while the module is not started or the
+// kit failed to load.
+PhysicsKitSDK* GetPhysicsSDK();
+PhysicsKitScene* GetMainPhysicsScene();
+// Never simulated: holds the actors of bodies whose game object is inactive.
+PhysicsKitScene* GetInactivePhysicsScene();
+
+// The module's start and end, run by the manager class's start-up and clean-up.
+void InitializePhysicsModule();
+void CleanupPhysicsModule();
+// After a scene unload: a main scene left without actors is built anew, and
+// every PhysicMaterial gets a kit material in it again.
+void RebuildEmptyPhysicsScene();

@@ -1,7 +1,7 @@
 #pragma once
 
-// Adds the 3D physics module to the module registry (its class step hands the
-// registry the callbacks of its classes; it has no internal calls of its own).
-// Its interface, IPhysics, comes with the physics code; until then the slot
-// stays empty unless the player installs a stand-in.
+// Adds the 3D physics module to the module registry. Its classes come with
+// their start-up: the physics manager's starts the physics kit, installs the
+// module's interfaces (IPhysics, IRaycast) and its fixed step; its clean-up
+// undoes all of it.
 void RegisterPhysicsModule();

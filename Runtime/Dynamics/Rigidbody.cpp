@@ -1,4 +1,426 @@
 #include "Runtime/Dynamics/Rigidbody.h"
+#include <vector>
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(Rigidbody, &ProduceObject<Rigidbody>, false)
+namespace
+{
+constexpr ClassID kRaycastColliderClassID = 140;
+constexpr float kLargestFloat = 3.4028235e38F;
+constexpr int kPositionAndRotation = 3;
+
+void TransformChangedHandler(Object* receiver, int, MessageData& data)
+{
+    static_cast<Rigidbody*>(receiver)->OnTransformChanged(data.GetInt());
+}
+
+void RigidbodyInit()
+{
+    RegisterMessageHandler(Rigidbody::kClassID, kOnTransformChanged, &TransformChangedHandler, MessageIdentifier::kIntParameter);
+}
+} // namespace
+
+Rigidbody::Rigidbody(MemoryLabel label, ObjectCreationMode mode)
+    : Component(label, mode)
+    , m_Mass(1.0F)
+    , m_Drag(0.0F)
+    , m_AngularDrag(0.05F)
+    , m_UseGravity(true)
+    , m_IsKinematic(false)
+    , m_Interpolate(0)
+    , m_Constraints(0)
+    , m_CollisionDetection(0)
+    , m_DepthLink(this)
+    , m_Actor(nullptr)
+    , m_InMainScene(false)
+    , m_AutomaticMassDistribution(true)
+    , m_AppliedCollisionDetection(0)
+    , m_KinematicMovedThisStep(0)
+{
+}
+
+Rigidbody::~Rigidbody()
+{
+    ReleaseActor(false);
+    m_DepthLink.RemoveFromList();
+}
+
+void Rigidbody::RegisterClass()
+{
+    RegisterObjectClass<Rigidbody>(&ProduceObject<Rigidbody>, false);
+}
+
+void Rigidbody::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &RigidbodyInit, nullptr, nullptr);
+}
+
+template<class TransferFunction>
+void Rigidbody::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Mass, "m_Mass");
+    transfer.Transfer(m_Drag, "m_Drag");
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag");
+    transfer.Transfer(m_UseGravity, "m_UseGravity");
+    transfer.Transfer(m_IsKinematic, "m_IsKinematic");
+    transfer.Transfer(m_Interpolate, "m_Interpolate");
+    transfer.AlignTo4();
+    transfer.Transfer(m_Constraints, "m_Constraints");
+    transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
+}
+ORVEL_INSTANTIATE_TRANSFER(Rigidbody);
+
+void Rigidbody::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // NaN fails the comparison too and is raised as well.
+    if (!(m_Mass >= kMinimumMass))
+        m_Mass = kMinimumMass;
+}
+
+void Rigidbody::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    if (m_Actor != nullptr)
+    {
+        SetMass(1.0F);
+        SetAngularDrag(0.05F);
+        SetDrag(0.0F);
+        SetConstraints(0);
+        SetIsKinematic(false);
+        SetUseGravity(true);
+        SetCollisionDetectionMode(0);
+    }
+    else
+    {
+        m_Mass = 1.0F;
+        m_AngularDrag = 0.05F;
+        m_Drag = 0.0F;
+        m_Constraints = 0;
+        m_IsKinematic = false;
+        m_UseGravity = true;
+        m_CollisionDetection = 0;
+    }
+    m_Interpolate = 0;
+}
+
+// ---- Actor -------------------------------------------------------------------
+
+void Rigidbody::CreateActor(bool active)
+{
+    if (m_Actor != nullptr && m_InMainScene == active)
+        return;
+    PhysicsKitScene* scene = active ? GetMainPhysicsScene() : GetInactivePhysicsScene();
+    if (scene == nullptr)
+        return;
+    PhysicsKitBodyDesc body;
+    if (m_Actor != nullptr)
+    {
+        m_Actor->SaveBodyDesc(body);
+        ReleaseActor(true);
+    }
+    else
+    {
+        body.massSpaceInertia = Vector3f(1.0F, 1.0F, 1.0F);
+        body.mass = m_Mass;
+        body.linearDamping = m_Drag;
+        body.angularDamping = m_AngularDrag;
+        body.wakeUpCounter = 0.4F;
+        body.maxAngularVelocity = -1.0F;
+        body.sleepLinearVelocity = -1.0F;
+        body.sleepAngularVelocity = -1.0F;
+        body.sleepEnergyThreshold = -1.0F;
+        body.continuousMotionThreshold = 0.0F;
+        body.sleepDamping = 0.0F;
+        body.contactReportThreshold = kLargestFloat;
+        const PhysicsManager* manager = GetPhysicsManager();
+        body.solverIterationCount = static_cast<uint32_t>(manager != nullptr ? manager->GetSolverIterationCount() : 6);
+        body.flags = kKitBodyDefaultFlags | (m_UseGravity ? 0u : static_cast<uint32_t>(kKitBodyDisableGravity)) |
+                     (m_IsKinematic ? static_cast<uint32_t>(kKitBodyKinematic) : 0u) | (static_cast<uint32_t>(m_Constraints) & kKitBodyFrozenMask);
+    }
+    PhysicsKitActorDesc actorDesc;
+    actorDesc.body = &body;
+    actorDesc.userData = this;
+    m_Actor = scene->CreateActor(actorDesc);
+    m_InMainScene = active && m_Actor != nullptr;
+    if (m_Actor != nullptr && active)
+    {
+        if (GameObject* gameObject = GetGameObjectPtr())
+            OnMessageInterestChanged(gameObject->GetMessageInterestMask());
+    }
+}
+
+void Rigidbody::ReleaseActor(bool reattach)
+{
+    if (m_Actor != nullptr)
+    {
+        std::vector<Collider*> colliders;
+        for (uint32_t i = 0; i < m_Actor->GetShapeCount(); ++i)
+        {
+            if (auto* collider = static_cast<Collider*>(m_Actor->GetShape(i)->userData))
+                colliders.push_back(collider);
+        }
+        for (Collider* collider : colliders)
+            collider->Cleanup();
+        PhysicsKitActor* actor = m_Actor;
+        m_Actor = nullptr;
+        m_InMainScene = false;
+        actor->GetScene().ReleaseActor(*actor);
+        if (reattach)
+        {
+            for (Collider* collider : colliders)
+                collider->CreateIgnoring(*this);
+        }
+    }
+    m_AppliedCollisionDetection = m_CollisionDetection;
+    m_DepthLink.RemoveFromList();
+}
+
+void Rigidbody::UpdateMassDistribution()
+{
+    if (m_Actor == nullptr || !m_InMainScene)
+        return;
+    bool anySolid = false;
+    for (uint32_t i = 0; i < m_Actor->GetShapeCount() && !anySolid; ++i)
+    {
+        const PhysicsKitShape* shape = m_Actor->GetShape(i);
+        const auto* collider = static_cast<const Collider*>(shape->userData);
+        const bool trigger = (shape->GetFlags() & kKitShapeTriggerFlags) != 0;
+        anySolid = !trigger && (collider == nullptr || collider->GetClassID() != kRaycastColliderClassID);
+    }
+    if (anySolid)
+    {
+        m_Actor->UpdateMassFromShapes(0.0F, m_Mass);
+        return;
+    }
+    m_Actor->SetMass(m_Mass);
+    m_Actor->SetCMassOffsetLocalPose(PhysicsKitPose());
+    m_Actor->SetMassSpaceInertiaTensor(Vector3f(1.0F, 1.0F, 1.0F));
+}
+
+void Rigidbody::UpdateDepthListMembership()
+{
+    m_DepthLink.RemoveFromList();
+    PhysicsManager* manager = GetPhysicsManager();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!m_InMainScene || manager == nullptr || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+        return;
+    manager->PlaceInDepthList(gameObject->GetTransform()->GetDepth(), m_DepthLink);
+}
+
+void Rigidbody::TeleportToTransform()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_Actor == nullptr || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+        return;
+    PhysicsKitPose pose;
+    gameObject->GetTransform()->GetPositionAndRotation(pose.position, pose.rotation);
+    m_Actor->SetGlobalPose(pose);
+    if (m_IsKinematic)
+    {
+        m_Actor->MoveGlobalPose(pose);
+        m_KinematicMovedThisStep = 1;
+    }
+}
+
+void Rigidbody::OnTransformChanged(int mask)
+{
+    if (m_Actor == nullptr)
+        return;
+    const PhysicsManager* manager = GetPhysicsManager();
+    if (manager != nullptr && !manager->IsTransformMessageEnabled() && !m_IsKinematic && !m_Actor->IsSleeping())
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    PhysicsKitPose pose;
+    transform->GetPositionAndRotation(pose.position, pose.rotation);
+    if ((mask & kPositionAndRotation) == kPositionAndRotation || (mask & Collider::kScaleChanged) != 0)
+    {
+        if (m_IsKinematic)
+        {
+            if ((mask & 16) == 0)
+                m_Actor->SetGlobalPose(pose);
+            m_Actor->MoveGlobalPose(pose);
+            m_KinematicMovedThisStep = 1;
+        }
+        else
+        {
+            m_Actor->SetGlobalPose(pose);
+        }
+    }
+    else if ((mask & Collider::kRotationChanged) != 0)
+    {
+        if (m_IsKinematic)
+        {
+            if ((mask & 16) == 0)
+                m_Actor->SetGlobalOrientation(pose.rotation);
+            m_Actor->MoveGlobalOrientation(pose.rotation);
+            m_KinematicMovedThisStep = 1;
+        }
+        else
+        {
+            m_Actor->SetGlobalOrientation(pose.rotation);
+        }
+    }
+    else if ((mask & Collider::kPositionChanged) != 0)
+    {
+        if (m_IsKinematic)
+        {
+            if ((mask & 16) == 0)
+                m_Actor->SetGlobalPosition(pose.position);
+            m_Actor->MoveGlobalPosition(pose.position);
+            m_KinematicMovedThisStep = 1;
+        }
+        else
+        {
+            m_Actor->SetGlobalPosition(pose.position);
+        }
+    }
+}
+
+// ---- Lifecycle ---------------------------------------------------------------
+
+void Rigidbody::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    GameObject* gameObject = GetGameObjectPtr();
+    const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy();
+    CreateActor(active);
+    if ((mode & 1) == 0 && m_Actor != nullptr)
+    {
+        SetIsKinematic(m_IsKinematic);
+        SetMass(m_Mass);
+        SetDrag(m_Drag);
+        SetAngularDrag(m_AngularDrag);
+        SetUseGravity(m_UseGravity);
+        const int32_t mode = m_CollisionDetection;
+        m_AppliedCollisionDetection = -1;
+        SetCollisionDetectionMode(mode);
+        SetConstraints(m_Constraints);
+    }
+    if (active)
+        TeleportToTransform();
+    if (!m_IsKinematic)
+        m_KinematicMovedThisStep = 0;
+    if ((mode & 8) != 0 && gameObject != nullptr && gameObject->GetTransform() != nullptr)
+    {
+        MessageData none;
+        gameObject->GetTransform()->SendMessageToHierarchy(kForceRecreateCollider, none);
+    }
+    UpdateDepthListMembership();
+}
+
+void Rigidbody::Deactivate(DeactivateMode mode)
+{
+    Super::Deactivate(mode);
+    if (mode != kDeactivateBeforeDestroyingGameObject)
+        CreateActor(false);
+    m_DepthLink.RemoveFromList();
+}
+
+void Rigidbody::OnMessageInterestChanged(uint32_t newMask)
+{
+    if (m_Actor != nullptr)
+        m_Actor->SetGroup(ActorGroupFromInterestMask(newMask));
+}
+
+// ---- Settings ----------------------------------------------------------------
+
+void Rigidbody::WakeUp()
+{
+    if (m_Actor != nullptr)
+        m_Actor->WakeUp(kWakeCounter);
+}
+
+void Rigidbody::SetMass(float mass)
+{
+    m_Mass = mass;
+    if (m_Actor == nullptr)
+        return;
+    if (m_AutomaticMassDistribution)
+        UpdateMassDistribution();
+    else
+        m_Actor->SetMass(mass);
+}
+
+void Rigidbody::SetDrag(float drag)
+{
+    m_Drag = drag;
+    if (m_Actor != nullptr)
+        m_Actor->SetLinearDamping(drag);
+}
+
+void Rigidbody::SetAngularDrag(float drag)
+{
+    m_AngularDrag = drag;
+    if (m_Actor != nullptr)
+        m_Actor->SetAngularDamping(drag);
+}
+
+void Rigidbody::SetUseGravity(bool use)
+{
+    m_UseGravity = use;
+    if (m_Actor == nullptr)
+        return;
+    if (use)
+    {
+        m_Actor->ClearBodyFlag(kKitBodyDisableGravity);
+        WakeUp();
+    }
+    else
+    {
+        m_Actor->RaiseBodyFlag(kKitBodyDisableGravity);
+    }
+}
+
+void Rigidbody::SetIsKinematic(bool kinematic)
+{
+    m_IsKinematic = kinematic;
+    if (m_Actor == nullptr)
+        return;
+    if (kinematic)
+        m_Actor->RaiseBodyFlag(kKitBodyKinematic);
+    else
+        m_Actor->ClearBodyFlag(kKitBodyKinematic);
+    m_KinematicMovedThisStep = 0;
+}
+
+void Rigidbody::SetConstraints(int32_t mask)
+{
+    const int32_t kept = mask & static_cast<int32_t>(kKitBodyFrozenMask);
+    if (m_Actor != nullptr)
+    {
+        if ((m_Constraints & ~kept) != 0)
+            WakeUp();
+        m_Actor->ClearBodyFlag(kKitBodyFrozenMask);
+        m_Actor->RaiseBodyFlag(static_cast<uint32_t>(kept));
+    }
+    m_Constraints = kept;
+}
+
+void Rigidbody::SetCollisionDetectionMode(int32_t mode)
+{
+    if (mode == m_AppliedCollisionDetection)
+        return;
+    m_CollisionDetection = mode;
+    m_AppliedCollisionDetection = mode;
+    if (m_Actor == nullptr)
+        return;
+    std::vector<Collider*> colliders;
+    for (uint32_t i = 0; i < m_Actor->GetShapeCount(); ++i)
+    {
+        if (auto* collider = static_cast<Collider*>(m_Actor->GetShape(i)->userData))
+            colliders.push_back(collider);
+    }
+    for (Collider* collider : colliders)
+        collider->ReCreate();
+}

@@ -1,16 +1,91 @@
 #pragma once
+#include <cstdint>
 #include "Runtime/BaseObject/Component.h"
+#include "Runtime/Core/Containers/ListNode.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The 3D physics code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class PhysicsKitActor;
+
+// Makes its game object a simulated body: one dynamic kit actor, in the main
+// scene while the game object is active in the hierarchy and in the
+// never-simulated inactive scene otherwise, so that velocities and mass
+// survive a deactivation. The colliders on it and below it put their shapes
+// on this actor. In the main scene the body sits in the physics manager's
+// list of its hierarchy depth, so parents are handled before children.
 class Rigidbody : public Component
 {
     ORVEL_OBJECT_CLASS(Rigidbody, Component, 54)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    Rigidbody(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static constexpr float kMinimumMass = 1e-7F;
+    // Every wake-up of a body uses this counter (the float just below 0.4).
+    static constexpr float kWakeCounter = 0.39999998F;
+
+    Rigidbody(MemoryLabel label, ObjectCreationMode mode);
+    ~Rigidbody() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    void OnMessageInterestChanged(uint32_t newMask) override;
+    void Deactivate(DeactivateMode mode) override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Makes the actor in the main (active) or inactive scene, carrying the
+    // state of an existing one over; nothing when it already lives there.
+    void CreateActor(bool active);
+    // Gives the actor up; with `reattach` its colliders move to the next
+    // body up or to static actors.
+    void ReleaseActor(bool reattach);
+    // Mass properties from the solid shapes, or "m_Mass" with unit inertia
+    // when only triggers are left.
+    void UpdateMassDistribution();
+    void UpdateDepthListMembership();
+    // The actor takes the Transform's world pose.
+    void TeleportToTransform();
+    void OnTransformChanged(int mask);
+
+    void SetMass(float mass);
+    float GetMass() const { return m_Mass; }
+    void SetDrag(float drag);
+    float GetDrag() const { return m_Drag; }
+    void SetAngularDrag(float drag);
+    float GetAngularDrag() const { return m_AngularDrag; }
+    void SetUseGravity(bool use);
+    bool GetUseGravity() const { return m_UseGravity; }
+    void SetIsKinematic(bool kinematic);
+    bool GetIsKinematic() const { return m_IsKinematic; }
+    void SetConstraints(int32_t mask);
+    int32_t GetConstraints() const { return m_Constraints; }
+    void SetCollisionDetectionMode(int32_t mode);
+    int32_t GetCollisionDetectionMode() const { return m_CollisionDetection; }
+    uint8_t GetInterpolation() const { return m_Interpolate; }
+
+    PhysicsKitActor* GetActor() const { return m_Actor; }
+    bool IsInMainScene() const { return m_InMainScene; }
+    ListNode<Rigidbody>& GetDepthLink() { return m_DepthLink; }
+    bool GetKinematicMovedThisStep() const { return m_KinematicMovedThisStep != 0; }
+
+private:
+    void WakeUp();
+
+    float m_Mass;
+    float m_Drag;
+    float m_AngularDrag;
+    bool m_UseGravity;
+    bool m_IsKinematic;
+    uint8_t m_Interpolate;
+    int32_t m_Constraints;
+    int32_t m_CollisionDetection;
+
+    ListNode<Rigidbody> m_DepthLink;
+    PhysicsKitActor* m_Actor;
+    bool m_InMainScene;
+    bool m_AutomaticMassDistribution;
+    int32_t m_AppliedCollisionDetection;
+    int32_t m_KinematicMovedThisStep;
 };

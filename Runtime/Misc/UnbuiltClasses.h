@@ -89,16 +89,9 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {111, "Animation"},
     {221, "AnimatorOverrideController"},
     // Runtime/Dynamics
-    {54, "Rigidbody"},
-    {55, "PhysicsManager"},
     {75, "ConstantForce"},
-    {134, "PhysicMaterial"},
     // Runtime/Dynamics/Colliders
-    {56, "Collider"},
     {64, "MeshCollider"},
-    {65, "BoxCollider"},
-    {135, "SphereCollider"},
-    {136, "CapsuleCollider"},
     {140, "RaycastCollider"},
     {143, "CharacterController"},
     {146, "WheelCollider"},

@@ -1,10 +1,36 @@
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include <cmath>
+#include <iterator>
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Dynamics/Colliders/ColliderFitBounds.h"
+#include "Runtime/Dynamics/Vector3fTransfer.h"
+
+namespace
+{
+constexpr FieldMetaFlags kNotEditableFlags = 2048;
+constexpr uint32_t kBoxSkeletonTriangles[12 * 3] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
+                                                    4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6};
+} // namespace
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(BoxCollider, &ProduceObject<BoxCollider>, false)
+
+BoxCollider::BoxCollider(MemoryLabel label, ObjectCreationMode mode)
+    : Collider(label, mode), m_Size(0.0F, 0.0F, 0.0F), m_Center(0.0F, 0.0F, 0.0F)
+{
+}
+
+template<class TransferFunction>
+void BoxCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(2);
+    dynamics_transfer::TransferVector3f(transfer, m_Size, "m_Size", kNotEditableFlags);
+    dynamics_transfer::TransferVector3f(transfer, m_Center, "m_Center");
+}
+ORVEL_INSTANTIATE_TRANSFER(BoxCollider);
 
 void BoxCollider::ResetToDefaults()
 {
@@ -16,11 +42,97 @@ void BoxCollider::ResetToDefaults()
 void BoxCollider::ResetFromContext()
 {
     Super::ResetFromContext();
+    AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    auto* filter = gameObject != nullptr ? static_cast<MeshFilter*>(gameObject->FindComponent(MeshFilter::kClassID)) : nullptr;
-    Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
-    if (mesh == nullptr)
+    if (gameObject != nullptr && physics3d::GetGameObjectLocalAABB(*gameObject, bounds))
+    {
+        SetSize(bounds.GetExtent() * 2.0F);
+        SetCenter(bounds.GetCenter());
         return;
-    m_Size = mesh->GetBounds().GetExtent() * 2.0F;
-    m_Center = mesh->GetBounds().GetCenter();
+    }
+    SetSize(Vector3f(1.0F, 1.0F, 1.0F));
+    SetCenter(Vector3f(0.0F, 0.0F, 0.0F));
+}
+
+void BoxCollider::AwakeAfterLoad(AwakeMode mode)
+{
+    if (m_Shape != nullptr)
+    {
+        SetSize(m_Size);
+        SetCenter(m_Center);
+    }
+    Super::AwakeAfterLoad(mode);
+}
+
+Vector3f BoxCollider::GetWorldHalfExtents() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    const Vector3f scale = transform != nullptr ? transform->GetLossyScale() : Vector3f(1.0F, 1.0F, 1.0F);
+    return Vector3f(std::fabs(m_Size.x * scale.x * 0.5F), std::fabs(m_Size.y * scale.y * 0.5F), std::fabs(m_Size.z * scale.z * 0.5F));
+}
+
+void BoxCollider::Create(const Rigidbody* ignored)
+{
+    if (m_Shape != nullptr)
+        Cleanup();
+    PhysicsKitShapeDesc desc;
+    desc.type = kKitShapeBox;
+    desc.dimensions = GetWorldHalfExtents();
+    FinalizeCreate(desc, true, ignored);
+}
+
+void BoxCollider::ScaleChanged()
+{
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetDimensions(GetWorldHalfExtents());
+    UpdateCCDSkeleton();
+}
+
+void BoxCollider::SetSize(const Vector3f& size)
+{
+    m_Size = size;
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetDimensions(GetWorldHalfExtents());
+    UpdateRigidbodyMass();
+    UpdateCCDSkeleton();
+}
+
+void BoxCollider::SetCenter(const Vector3f& center)
+{
+    m_Center = center;
+    if (m_Shape != nullptr)
+        TransformChanged(kForceMassUpdate | kPositionChanged | kRotationChanged);
+}
+
+bool BoxCollider::GetRelativeToParentPose(const Transform& self, const Transform& body, PhysicsKitPose& pose) const
+{
+    return GetRelativePoseWithOffset(self, body, m_Center, pose);
+}
+
+void BoxCollider::TransformChanged(int mask)
+{
+    FollowTransformChange(mask);
+}
+
+void BoxCollider::FetchPoseFromTransform()
+{
+    SetGlobalPoseWithOffset(m_Center);
+}
+
+PhysicsKitCCDSkeleton* BoxCollider::CreateCCDSkeleton(float scale)
+{
+    return MakeCCDSkeleton(GetCCDSkeletonMesh(scale));
+}
+
+CCDSkeletonMesh BoxCollider::GetCCDSkeletonMesh(float scale) const
+{
+    const Vector3f h = GetWorldHalfExtents() * scale;
+    CCDSkeletonMesh mesh;
+    mesh.points = {Vector3f(h.x, -h.y, -h.z),  Vector3f(h.x, -h.y, h.z),  Vector3f(h.x, h.y, -h.z),  Vector3f(h.x, h.y, h.z),
+                                Vector3f(-h.x, -h.y, -h.z), Vector3f(-h.x, -h.y, h.z), Vector3f(-h.x, h.y, -h.z), Vector3f(-h.x, h.y, h.z)};
+    mesh.triangles.assign(std::begin(kBoxSkeletonTriangles), std::end(kBoxSkeletonTriangles));
+    return mesh;
 }

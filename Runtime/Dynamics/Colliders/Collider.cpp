@@ -1,4 +1,494 @@
 #include "Runtime/Dynamics/Colliders/Collider.h"
+#include <cmath>
+#include <string>
+#include <vector>
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(Collider, nullptr, true)
+namespace
+{
+constexpr FieldMetaFlags kNotEditableFlags = 2048;
+constexpr FieldMetaFlags kEnabledFlags = 257;
+constexpr ClassID kRaycastColliderClassID = 140;
+constexpr uint32_t kInterestCollisionStay = 1;
+constexpr uint32_t kInterestCollisionEnterExit = 2;
+
+bool IsFinite(float v)
+{
+    return std::isfinite(v);
+}
+
+bool IsFinitePose(const PhysicsKitPose& pose)
+{
+    const Quaternionf& q = pose.rotation;
+    const Vector3f& p = pose.position;
+    return IsFinite(q.x) && IsFinite(q.y) && IsFinite(q.z) && IsFinite(q.w) && IsFinite(p.x) && IsFinite(p.y) && IsFinite(p.z);
+}
+
+bool RaycastsHitTriggers()
+{
+    const PhysicsManager* manager = GetPhysicsManager();
+    return manager == nullptr || manager->GetRaycastsHitTriggers();
+}
+
+void TransformChangedHandler(Object* receiver, int, MessageData& data)
+{
+    static_cast<Collider*>(receiver)->TransformChanged(data.GetInt());
+}
+
+void LayersChangedHandler(Object* receiver, int, MessageData&)
+{
+    static_cast<Collider*>(receiver)->OnLayersChanged();
+}
+
+void ForceRecreateHandler(Object* receiver, int, MessageData&)
+{
+    static_cast<Collider*>(receiver)->OnForceRecreate();
+}
+
+void ColliderInit()
+{
+    RegisterMessageHandler(Collider::kClassID, kOnLayersChanged, &LayersChangedHandler, MessageIdentifier::kNoParameter);
+    RegisterMessageHandler(Collider::kClassID, kForceRecreateCollider, &ForceRecreateHandler, MessageIdentifier::kNoParameter);
+    RegisterMessageHandler(Collider::kClassID, kOnTransformChanged, &TransformChangedHandler, MessageIdentifier::kIntParameter);
+}
+} // namespace
+
+uint16_t ActorGroupFromInterestMask(uint32_t mask)
+{
+    if ((mask & kInterestCollisionStay) != 0)
+        return 2;
+    if ((mask & kInterestCollisionEnterExit) != 0)
+        return 1;
+    return 0;
+}
+
+Collider::Collider(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode)
+{
+}
+
+Collider::~Collider()
+{
+    Collider::Cleanup();
+}
+
+void Collider::RegisterClass()
+{
+    RegisterObjectClass<Collider>(nullptr, true);
+}
+
+void Collider::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &ColliderInit, nullptr, nullptr);
+}
+
+template<class TransferFunction>
+void Collider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if (SupportsMaterial())
+        transfer.Transfer(m_Material, "m_Material", kNotEditableFlags);
+    transfer.Transfer(m_IsTrigger, "m_IsTrigger", kNotEditableFlags);
+    transfer.Transfer(m_Enabled, "m_Enabled", kEnabledFlags);
+    transfer.AlignTo4();
+}
+ORVEL_INSTANTIATE_TRANSFER(Collider);
+
+void Collider::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_Material = PPtr<PhysicMaterial>();
+    m_IsTrigger = false;
+    m_Enabled = true;
+}
+
+void Collider::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !m_Enabled)
+    {
+        Cleanup();
+        return;
+    }
+    if (m_Shape != nullptr)
+    {
+        if (SupportsMaterial())
+            SetMaterial(m_Material.GetInstanceID());
+        SetIsTrigger(m_IsTrigger);
+    }
+    CreateIfNeeded();
+}
+
+void Collider::Deactivate(DeactivateMode mode)
+{
+    Super::Deactivate(mode);
+    Cleanup();
+}
+
+void Collider::OnMessageInterestChanged(uint32_t newMask)
+{
+    if (m_Shape == nullptr || m_Shape->GetActor().userData != nullptr)
+        return;
+    m_Shape->GetActor().SetGroup(ActorGroupFromInterestMask(newMask));
+}
+
+// ---- Shape placement ---------------------------------------------------------
+
+Rigidbody* Collider::FindNewAttachedRigidbody(const Rigidbody* ignored) const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return nullptr;
+    auto usable = [ignored](GameObject* candidate) -> Rigidbody* {
+        auto* body = static_cast<Rigidbody*>(candidate->FindComponent(Rigidbody::kClassID));
+        if (body != nullptr && body != ignored && candidate->IsActiveInHierarchy())
+            return body;
+        return nullptr;
+    };
+    if (Rigidbody* body = usable(gameObject))
+        return body;
+    Transform* transform = gameObject->GetTransform();
+    for (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr; parent != nullptr; parent = parent->GetParent())
+    {
+        if (GameObject* parentObject = parent->GetGameObjectPtr())
+        {
+            if (Rigidbody* body = usable(parentObject))
+                return body;
+        }
+    }
+    return nullptr;
+}
+
+void Collider::FinalizeCreate(PhysicsKitShapeDesc& desc, bool setMaterial, const Rigidbody* ignored)
+{
+    PhysicsKitScene* scene = GetMainPhysicsScene();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (scene == nullptr || gameObject == nullptr)
+        return;
+    if (m_IsTrigger)
+    {
+        desc.flags |= kKitShapeTriggerFlags;
+        if (!RaycastsHitTriggers())
+            desc.flags |= kKitShapeDisableRaycasting;
+    }
+    Rigidbody* body = FindNewAttachedRigidbody(ignored);
+    desc.userData = this;
+    if (setMaterial)
+        desc.materialIndex = static_cast<uint16_t>(GetMaterialIndex());
+    desc.group = static_cast<uint16_t>(gameObject->GetLayer());
+    if (!desc.IsValid())
+    {
+        ErrorStringObject("This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.", GetInstanceID());
+        return;
+    }
+
+    if (body == nullptr)
+    {
+        PhysicsKitActorDesc actorDesc;
+        actorDesc.shapes.push_back(desc);
+        PhysicsKitActor* actor = scene->CreateActor(actorDesc);
+        if (actor == nullptr || actor->GetShapeCount() == 0)
+        {
+            if (actor != nullptr)
+                scene->ReleaseActor(*actor);
+            ErrorStringObject("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?", GetInstanceID());
+            return;
+        }
+        m_Shape = actor->GetShape(0);
+        FetchPoseFromTransform();
+        actor->SetGroup(ActorGroupFromInterestMask(gameObject->GetMessageInterestMask()));
+        return;
+    }
+
+    if (body->GetCollisionDetectionMode() != 0)
+    {
+        if (body->GetCollisionDetectionMode() == 2)
+            desc.flags |= kKitShapeDynamicDynamicCCD;
+        desc.ccdSkeleton = CreateCCDSkeleton(0.5F);
+    }
+    body->CreateActor(true);
+    PhysicsKitActor* actor = body->GetActor();
+    PhysicsKitSDK* sdk = GetPhysicsSDK();
+    if (actor == nullptr)
+    {
+        ErrorStringObject("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?", GetInstanceID());
+        if (desc.ccdSkeleton != nullptr && sdk != nullptr)
+            sdk->ReleaseCCDSkeleton(*desc.ccdSkeleton);
+        return;
+    }
+    PhysicsKitPose pose;
+    Transform* self = gameObject->GetTransform();
+    Transform* bodyTransform = body->GetGameObject().GetTransform();
+    if (self == nullptr || bodyTransform == nullptr || !GetRelativeToParentPose(*self, *bodyTransform, pose))
+    {
+        if (desc.ccdSkeleton != nullptr && sdk != nullptr)
+            sdk->ReleaseCCDSkeleton(*desc.ccdSkeleton);
+        return;
+    }
+    desc.localPose = pose;
+    m_Shape = actor->CreateShape(desc);
+    if (m_Shape == nullptr)
+    {
+        if (desc.ccdSkeleton != nullptr && sdk != nullptr)
+            sdk->ReleaseCCDSkeleton(*desc.ccdSkeleton);
+        return;
+    }
+    if (!m_IsTrigger && GetClassID() != kRaycastColliderClassID)
+        actor->UpdateMassFromShapes(0.0F, actor->GetMass());
+}
+
+PhysicsKitShape* Collider::CreateIfNeeded()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_Shape == nullptr && gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Enabled)
+        Create(nullptr);
+    return m_Shape;
+}
+
+void Collider::CreateIgnoring(const Rigidbody& body)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Enabled)
+        Create(&body);
+}
+
+void Collider::OnForceRecreate()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Enabled)
+        Create(nullptr);
+}
+
+void Collider::ReleaseShape()
+{
+    if (m_Shape == nullptr)
+        return;
+    PhysicsKitCCDSkeleton* skeleton = m_Shape->GetCCDSkeleton();
+    PhysicsKitActor& actor = m_Shape->GetActor();
+    if (actor.userData != nullptr)
+        actor.ReleaseShape(*m_Shape);
+    else
+        actor.GetScene().ReleaseActor(actor);
+    m_Shape = nullptr;
+    if (skeleton != nullptr)
+    {
+        if (PhysicsKitSDK* sdk = GetPhysicsSDK())
+            sdk->ReleaseCCDSkeleton(*skeleton);
+    }
+}
+
+void Collider::Cleanup()
+{
+    ReleaseShape();
+}
+
+void Collider::ReCreate()
+{
+    if (m_Shape == nullptr)
+        return;
+    Cleanup();
+    Create(nullptr);
+}
+
+Rigidbody* Collider::GetAttachedRigidbody() const
+{
+    if (m_Shape == nullptr)
+        return nullptr;
+    return static_cast<Rigidbody*>(m_Shape->GetActor().userData);
+}
+
+void Collider::UpdateRigidbodyMass()
+{
+    if (Rigidbody* body = GetAttachedRigidbody())
+        body->UpdateMassDistribution();
+}
+
+void Collider::UpdateCCDSkeleton()
+{
+    Rigidbody* body = GetAttachedRigidbody();
+    if (body == nullptr || body->GetCollisionDetectionMode() == 0)
+        return;
+    PhysicsKitCCDSkeleton* previous = m_Shape->GetCCDSkeleton();
+    m_Shape->SetCCDSkeleton(CreateCCDSkeleton(0.5F));
+    if (previous != nullptr)
+    {
+        if (PhysicsKitSDK* sdk = GetPhysicsSDK())
+            sdk->ReleaseCCDSkeleton(*previous);
+    }
+}
+
+// ---- Settings ----------------------------------------------------------------
+
+int Collider::GetMaterialIndex() const
+{
+    const PhysicMaterial* material = m_Material;
+    if (material == nullptr || material->GetMaterialIndex() < 0)
+        return 0;
+    return material->GetMaterialIndex();
+}
+
+void Collider::SetMaterial(InstanceID material)
+{
+    if (!SupportsMaterial())
+        ErrorStringObject(std::string("Setting the Material property is not supported for Colliders of type ") + GetClassName() + ".", GetInstanceID());
+    m_Material.SetInstanceID(material);
+    if (m_Shape != nullptr)
+        m_Shape->SetMaterial(static_cast<uint16_t>(GetMaterialIndex()));
+}
+
+void Collider::SetEnabled(bool enabled)
+{
+    if (enabled == m_Enabled)
+        return;
+    m_Enabled = enabled;
+    Cleanup();
+    CreateIfNeeded();
+}
+
+void Collider::SetIsTrigger(bool trigger)
+{
+    m_IsTrigger = trigger;
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetFlag(kKitShapeTriggerOnEnter, trigger);
+    m_Shape->SetFlag(kKitShapeTriggerOnLeave, trigger);
+    m_Shape->SetFlag(kKitShapeTriggerOnStay, trigger);
+    m_Shape->SetFlag(kKitShapeDisableRaycasting, trigger && !RaycastsHitTriggers());
+    UpdateRigidbodyMass();
+}
+
+void Collider::OnLayersChanged()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_Shape != nullptr && gameObject != nullptr)
+        m_Shape->SetGroup(static_cast<uint16_t>(gameObject->GetLayer()));
+}
+
+// ---- Poses -------------------------------------------------------------------
+
+bool Collider::RelativePose(const Transform& body, const PhysicsKitPose& world, PhysicsKitPose& pose)
+{
+    Vector3f bodyPosition;
+    Quaternionf bodyRotation;
+    body.GetPositionAndRotation(bodyPosition, bodyRotation);
+    const Quaternionf toBody = Conjugate(bodyRotation);
+    pose.rotation = toBody * world.rotation;
+    pose.position = RotateVectorByQuat(toBody, world.position - bodyPosition);
+    if (!IsFinitePose(pose))
+    {
+        ErrorString("Invalid parameter because it was infinity or nan.");
+        return false;
+    }
+    return true;
+}
+
+bool Collider::GetRelativeToParentPose(const Transform& self, const Transform& body, PhysicsKitPose& pose) const
+{
+    if (&self == &body)
+    {
+        pose = PhysicsKitPose();
+        return true;
+    }
+    PhysicsKitPose world;
+    self.GetPositionAndRotation(world.position, world.rotation);
+    return RelativePose(body, world, pose);
+}
+
+bool Collider::GetRelativePoseWithOffset(const Transform& self, const Transform& body, const Vector3f& offset, PhysicsKitPose& pose) const
+{
+    PhysicsKitPose world;
+    world.rotation = self.GetRotation();
+    world.position = self.TransformPoint(offset);
+    return RelativePose(body, world, pose);
+}
+
+void Collider::FetchPoseFromTransform()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_Shape == nullptr || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+        return;
+    PhysicsKitPose pose;
+    gameObject->GetTransform()->GetPositionAndRotation(pose.position, pose.rotation);
+    m_Shape->GetActor().SetGlobalPose(pose);
+}
+
+void Collider::SetGlobalPoseWithOffset(const Vector3f& offset)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    if (m_Shape == nullptr || transform == nullptr)
+        return;
+    PhysicsKitPose pose;
+    pose.rotation = transform->GetRotation();
+    pose.position = transform->TransformPoint(offset);
+    m_Shape->GetActor().SetGlobalPose(pose);
+}
+
+void Collider::TransformChanged(int mask)
+{
+    if (m_Shape == nullptr || (mask & kParentChanged) == 0)
+        return;
+    if (GetAttachedRigidbody() != FindNewAttachedRigidbody(nullptr))
+        ReCreate();
+}
+
+void Collider::FollowTransformChange(int mask)
+{
+    Collider::TransformChanged(mask);
+    if (m_Shape == nullptr)
+        return;
+    if (Rigidbody* body = GetAttachedRigidbody())
+    {
+        GameObject& gameObject = GetGameObject();
+        Transform* self = gameObject.GetTransform();
+        Transform* bodyTransform = body->GetGameObject().GetTransform();
+        PhysicsKitPose pose;
+        if (self != nullptr && bodyTransform != nullptr && GetRelativeToParentPose(*self, *bodyTransform, pose))
+            m_Shape->SetLocalPose(pose);
+        if (&body->GetGameObject() != &gameObject || (mask & (kForceMassUpdate | kScaleChanged)) != 0)
+            UpdateRigidbodyMass();
+    }
+    else
+    {
+        FetchPoseFromTransform();
+    }
+    if ((mask & kScaleChanged) != 0)
+        ScaleChanged();
+}
+
+AABB Collider::GetBounds() const
+{
+    if (m_Shape == nullptr)
+    {
+        GameObject* gameObject = GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+        return AABB(transform != nullptr ? transform->GetPosition() : Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
+    }
+    PhysicsKitBounds bounds;
+    bounds.min = Vector3f(3.4028235e38F, 3.4028235e38F, 3.4028235e38F);
+    bounds.max = Vector3f(-3.4028235e38F, -3.4028235e38F, -3.4028235e38F);
+    m_Shape->GetWorldBounds(bounds);
+    return AABB((bounds.min + bounds.max) * 0.5F, (bounds.max - bounds.min) * 0.5F);
+}
+
+PhysicsKitCCDSkeleton* MakeCCDSkeleton(const CCDSkeletonMesh& mesh)
+{
+    PhysicsKitSDK* sdk = GetPhysicsSDK();
+    if (sdk == nullptr)
+        return nullptr;
+    PhysicsKitSimpleTriangleMesh kitMesh;
+    kitMesh.vertexCount = static_cast<uint32_t>(mesh.points.size());
+    kitMesh.points = mesh.points.data();
+    kitMesh.triangleCount = static_cast<uint32_t>(mesh.triangles.size() / 3);
+    kitMesh.triangles = mesh.triangles.data();
+    return sdk->CreateCCDSkeleton(kitMesh);
+}

@@ -1,4 +1,149 @@
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Dynamics/Colliders/ColliderFitBounds.h"
+#include "Runtime/Dynamics/Vector3fTransfer.h"
+
+namespace
+{
+constexpr FieldMetaFlags kNotEditableFlags = 2048;
+constexpr float kMinimumSize = 1e-5F;
+constexpr uint32_t kSphereSkeletonTriangles[8 * 3] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4};
+} // namespace
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(SphereCollider, &ProduceObject<SphereCollider>, false)
+
+SphereCollider::SphereCollider(MemoryLabel label, ObjectCreationMode mode) : Collider(label, mode), m_Center(0.0F, 0.0F, 0.0F)
+{
+}
+
+template<class TransferFunction>
+void SphereCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(2);
+    transfer.Transfer(m_Radius, "m_Radius", kNotEditableFlags);
+    dynamics_transfer::TransferVector3f(transfer, m_Center, "m_Center");
+}
+ORVEL_INSTANTIATE_TRANSFER(SphereCollider);
+
+void SphereCollider::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_Radius = 0.5F;
+    m_Center = Vector3f(0.0F, 0.0F, 0.0F);
+}
+
+void SphereCollider::ResetFromContext()
+{
+    Super::ResetFromContext();
+    AABB bounds;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && physics3d::GetGameObjectLocalAABB(*gameObject, bounds))
+    {
+        const Vector3f& e = bounds.GetExtent();
+        SetRadius(std::max(std::max(e.x, e.y), e.z));
+        SetCenter(bounds.GetCenter());
+        return;
+    }
+    SetRadius(0.5F);
+    SetCenter(Vector3f(0.0F, 0.0F, 0.0F));
+}
+
+void SphereCollider::AwakeAfterLoad(AwakeMode mode)
+{
+    if (m_Shape != nullptr)
+    {
+        SetRadius(m_Radius);
+        SetCenter(m_Center);
+    }
+    Super::AwakeAfterLoad(mode);
+}
+
+float SphereCollider::GetWorldRadius() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    const Vector3f s = transform != nullptr ? transform->GetLossyScale() : Vector3f(1.0F, 1.0F, 1.0F);
+    const float largest = std::max(std::max(std::fabs(s.x), std::fabs(s.y)), std::fabs(s.z));
+    // A NaN stays NaN for the kit's validity test to catch.
+    return std::max(std::fabs(m_Radius * largest), kMinimumSize);
+}
+
+AABB SphereCollider::GetBounds() const
+{
+    if (m_Shape == nullptr)
+        return Collider::GetBounds();
+    const float r = GetWorldRadius();
+    return AABB(GetGameObject().GetTransform()->TransformPoint(m_Center), Vector3f(r, r, r));
+}
+
+void SphereCollider::Create(const Rigidbody* ignored)
+{
+    if (m_Shape != nullptr)
+        Cleanup();
+    PhysicsKitShapeDesc desc;
+    desc.type = kKitShapeSphere;
+    desc.radius = GetWorldRadius();
+    FinalizeCreate(desc, true, ignored);
+}
+
+void SphereCollider::ScaleChanged()
+{
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetRadius(GetWorldRadius());
+    UpdateCCDSkeleton();
+}
+
+void SphereCollider::SetRadius(float radius)
+{
+    m_Radius = radius;
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetRadius(GetWorldRadius());
+    UpdateRigidbodyMass();
+    UpdateCCDSkeleton();
+}
+
+void SphereCollider::SetCenter(const Vector3f& center)
+{
+    m_Center = center;
+    if (m_Shape != nullptr)
+        TransformChanged(kForceMassUpdate | kPositionChanged | kRotationChanged);
+}
+
+bool SphereCollider::GetRelativeToParentPose(const Transform& self, const Transform& body, PhysicsKitPose& pose) const
+{
+    return GetRelativePoseWithOffset(self, body, m_Center, pose);
+}
+
+void SphereCollider::TransformChanged(int mask)
+{
+    FollowTransformChange(mask);
+}
+
+void SphereCollider::FetchPoseFromTransform()
+{
+    SetGlobalPoseWithOffset(m_Center);
+}
+
+PhysicsKitCCDSkeleton* SphereCollider::CreateCCDSkeleton(float scale)
+{
+    return MakeCCDSkeleton(GetCCDSkeletonMesh(scale));
+}
+
+CCDSkeletonMesh SphereCollider::GetCCDSkeletonMesh(float scale) const
+{
+    const float r = GetWorldRadius() * scale;
+    CCDSkeletonMesh mesh;
+    mesh.points = {Vector3f(0.0F, -r, 0.0F), Vector3f(-r, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, -r),
+                                Vector3f(r, 0.0F, 0.0F),  Vector3f(0.0F, 0.0F, r),  Vector3f(0.0F, r, 0.0F)};
+    mesh.triangles.assign(std::begin(kSphereSkeletonTriangles), std::end(kSphereSkeletonTriangles));
+    return mesh;
+}

@@ -1,16 +1,44 @@
 #pragma once
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The 3D physics code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// A sphere of local radius "m_Radius" around "m_Center"; the kit radius
+// follows the largest axis of the lossy scale.
 class SphereCollider : public Collider
 {
     ORVEL_OBJECT_CLASS(SphereCollider, Collider, 135)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    SphereCollider(MemoryLabel label, ObjectCreationMode mode) : Collider(label, mode) {}
+    SphereCollider(MemoryLabel label, ObjectCreationMode mode);
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void ResetToDefaults() override;
+    void ResetFromContext() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    AABB GetBounds() const override;
+    void Create(const Rigidbody* ignored) override;
+    void ScaleChanged() override;
+    bool GetRelativeToParentPose(const Transform& self, const Transform& body, PhysicsKitPose& pose) const override;
+    void TransformChanged(int mask) override;
+    void FetchPoseFromTransform() override;
+    PhysicsKitCCDSkeleton* CreateCCDSkeleton(float scale) override;
+    // The skeleton's mesh at `scale` times the world size.
+    CCDSkeletonMesh GetCCDSkeletonMesh(float scale) const;
+
+    float GetRadius() const { return m_Radius; }
+    void SetRadius(float radius);
+    const Vector3f& GetCenter() const { return m_Center; }
+    void SetCenter(const Vector3f& center);
+    // Never below 1e-5.
+    float GetWorldRadius() const;
+
+private:
+    float m_Radius = 0.0F;
+    Vector3f m_Center;
 };

@@ -20,7 +20,6 @@
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
-#include "Runtime/Dynamics/Stubs/FakePhysicsInterface.h"
 #include "Runtime/Dynamics/TestSupport/RecordingPhysicsInterface.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -183,9 +182,9 @@ TEST_F(PrimitiveCreationTest, TypesOutsideTheSixShapesAnswerNullAndMakeNothing)
 
 TEST_F(PrimitiveCreationTest, CapsuleAndCylinderGetHeightTwoThroughThePhysicsModule)
 {
-    // The player's start installed the physics module's interface (its
-    // stand-in); the recorder hands each call on to it.
-    ASSERT_EQ(IPhysics::Get(), &FakePhysicsInterface::Instance());
+    // The player's start installed the physics module's interface; the
+    // recorder hands each call on to it.
+    ASSERT_NE(IPhysics::Get(), nullptr);
     RecordingPhysicsInterface physics;
     for (int type : {kPrimitiveCapsule, kPrimitiveCylinder})
     {
@@ -210,7 +209,7 @@ TEST_F(PrimitiveCreationTest, WithoutThePhysicsModuleTheCapsuleIsStillMadeAndLef
     ASSERT_NE(primitive, nullptr);
     auto* capsule = static_cast<CapsuleCollider*>(primitive->FindComponentExactClass(kCapsuleCollider));
     ASSERT_NE(capsule, nullptr);
-    EXPECT_FLOAT_EQ(capsule->GetHeight(), 0.0F);
+    EXPECT_FLOAT_EQ(capsule->GetHeight(), 1.0F) << "the capsule's default height";
     EXPECT_TRUE(physics.GetCapsuleHeightCalls().empty());
     EXPECT_TRUE(m_Log->Entries().empty());
 }
