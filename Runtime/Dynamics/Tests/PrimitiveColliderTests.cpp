@@ -1,0 +1,234 @@
+// Box, sphere and capsule sizes, poses and skeletons, and bad data.
+#include <cmath>
+#include <limits>
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+
+namespace
+{
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInfinity = std::numeric_limits<float>::infinity();
+const char* const kIllegalParameters = "This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.";
+
+void ExpectQuaternion(const Quaternionf& q, float x, float y, float z, float w)
+{
+    EXPECT_EQ(q.x, x);
+    EXPECT_EQ(q.y, y);
+    EXPECT_EQ(q.z, z);
+    EXPECT_EQ(q.w, w);
+}
+} // namespace
+
+TEST_F(PhysicsTest, TheBoxTakesAbsoluteHalfExtentsThroughTheScale)
+{
+    GameObject& object = MakeObject("Box");
+    TransformOf(object).SetLocalScale(Vector3f(-3, 1, 1));
+    BoxCollider& box = AddComponent<BoxCollider>(object);
+    box.SetSize(Vector3f(2, 2, 2));
+    ASSERT_NE(box.GetShape(), nullptr);
+    EXPECT_EQ(box.GetShape()->GetDimensions(), Vector3f(3, 1, 1));
+    // A later scale change reaches the shape.
+    TransformOf(object).SetLocalScale(Vector3f(1, 2, 1));
+    EXPECT_EQ(box.GetShape()->GetDimensions(), Vector3f(1, 2, 1));
+}
+
+TEST_F(PhysicsTest, SpheresAndCapsulesNeverGoBelowTheSmallestSize)
+{
+    GameObject& object = MakeObject("Tiny");
+    SphereCollider& sphere = AddComponent<SphereCollider>(object);
+    sphere.SetRadius(0.0F);
+    EXPECT_FLOAT_EQ(sphere.GetShape()->GetRadius(), 1e-5F);
+    sphere.SetRadius(-2.0F);
+    EXPECT_FLOAT_EQ(sphere.GetShape()->GetRadius(), 2.0F) << "the radius is taken as a length";
+    GameObject& other = MakeObject("Thin");
+    CapsuleCollider& capsule = AddComponent<CapsuleCollider>(other);
+    capsule.SetRadius(0.0F);
+    capsule.SetHeight(0.0F);
+    EXPECT_FLOAT_EQ(capsule.GetShape()->GetRadius(), 1e-5F);
+    EXPECT_FLOAT_EQ(capsule.GetShape()->GetHeight(), 1e-5F);
+}
+
+TEST_F(PhysicsTest, TheCapsuleRadiusFollowsXAndZScalesAndItsHeightOnlyY)
+{
+    GameObject& object = MakeObject("Lying");
+    TransformOf(object).SetLocalScale(Vector3f(4, 1, 1));
+    CapsuleCollider& capsule = AddComponent<CapsuleCollider>(object);
+    capsule.SetDirection(0);
+    capsule.SetRadius(0.5F);
+    capsule.SetHeight(10.0F);
+    EXPECT_FLOAT_EQ(capsule.GetShape()->GetRadius(), 2.0F);
+    EXPECT_FLOAT_EQ(capsule.GetShape()->GetHeight(), 10.0F - 4.0F);
+    // Shorter than its two caps: a cylinder of the smallest height.
+    capsule.SetHeight(3.0F);
+    EXPECT_FLOAT_EQ(capsule.GetShape()->GetHeight(), 1e-5F);
+}
+
+TEST_F(PhysicsTest, TheCapsuleIsTurnedOntoItsDirection)
+{
+    ExpectQuaternion(CapsuleCollider::DirectionTurn(0), 0.0F, 0.0F, 0.70710677F, 0.70710677F);
+    ExpectQuaternion(CapsuleCollider::DirectionTurn(2), 0.70710677F, 0.0F, 0.0F, 0.70710677F);
+    for (int other : {1, 3, -1})
+    {
+        const Quaternionf q = CapsuleCollider::DirectionTurn(other);
+        ExpectQuaternion(q, 1.0F, 0.0F, 0.0F, -0.0F);
+        EXPECT_TRUE(std::signbit(q.w)) << other;
+    }
+    // The static capsule stands along its direction.
+    GameObject& object = MakeObject("Axis", Vector3f(1, 2, 3));
+    CapsuleCollider& capsule = AddComponent<CapsuleCollider>(object);
+    capsule.SetCenter(Vector3f(0, 1, 0));
+    capsule.SetDirection(2);
+    const PhysicsKitPose pose = capsule.GetShape()->GetGlobalPose();
+    EXPECT_NEAR(pose.position.y, 3.0F, 1e-5F);
+    const Vector3f axis = RotateVectorByQuat(pose.rotation, Vector3f(0, 1, 0));
+    EXPECT_NEAR(std::fabs(axis.z), 1.0F, 1e-5F);
+}
+
+TEST_F(PhysicsTest, ContinuousCollisionSkeletonsFollowTheirTables)
+{
+    GameObject& object = MakeObject("Fast");
+    Rigidbody& body = AddComponent<Rigidbody>(object);
+    BoxCollider& box = AddComponent<BoxCollider>(object);
+    box.SetSize(Vector3f(2, 4, 6));
+    const CCDSkeletonMesh boxMesh = box.GetCCDSkeletonMesh(0.5F);
+    const std::vector<Vector3f> boxPoints = {Vector3f(0.5F, -1, -1.5F), Vector3f(0.5F, -1, 1.5F), Vector3f(0.5F, 1, -1.5F),
+                                             Vector3f(0.5F, 1, 1.5F),   Vector3f(-0.5F, -1, -1.5F), Vector3f(-0.5F, -1, 1.5F),
+                                             Vector3f(-0.5F, 1, -1.5F), Vector3f(-0.5F, 1, 1.5F)};
+    EXPECT_EQ(boxMesh.points, boxPoints);
+    EXPECT_EQ(boxMesh.triangles, (std::vector<uint32_t>{0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
+                                                         4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6}));
+
+    GameObject& ball = MakeObject("Ball");
+    SphereCollider& sphere = AddComponent<SphereCollider>(ball);
+    sphere.SetRadius(2.0F);
+    const CCDSkeletonMesh sphereMesh = sphere.GetCCDSkeletonMesh(0.5F);
+    EXPECT_EQ(sphereMesh.points, (std::vector<Vector3f>{Vector3f(0, -1, 0), Vector3f(-1, 0, 0), Vector3f(0, 0, -1), Vector3f(1, 0, 0),
+                                                        Vector3f(0, 0, 1), Vector3f(0, 1, 0)}));
+    EXPECT_EQ(sphereMesh.triangles, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4}));
+
+    GameObject& pill = MakeObject("Pill");
+    CapsuleCollider& capsule = AddComponent<CapsuleCollider>(pill);
+    capsule.SetRadius(1.0F);
+    capsule.SetHeight(6.0F);
+    const CCDSkeletonMesh capsuleMesh = capsule.GetCCDSkeletonMesh(0.5F);
+    const float a = 0.5F;
+    const float b = 2.0F;
+    EXPECT_EQ(capsuleMesh.points, (std::vector<Vector3f>{Vector3f(0, -a - b, 0), Vector3f(-a, -b, 0), Vector3f(0, -b, -a), Vector3f(a, -b, 0),
+                                                         Vector3f(0, -b, a), Vector3f(-a, b, 0), Vector3f(0, b, -a), Vector3f(a, b, 0),
+                                                         Vector3f(0, b, a), Vector3f(0, a + b, 0)}));
+    EXPECT_EQ(capsuleMesh.triangles, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3,
+                                                            3, 7, 8, 3, 8, 4, 4, 8, 5, 4, 5, 1, 9, 6, 5, 9, 7, 6, 9, 8, 7, 9, 5, 8}));
+
+    // On a body with continuous collision the shape carries its skeleton;
+    // mode 2 also sweeps against other bodies.
+    EXPECT_EQ(box.GetShape()->GetCCDSkeleton(), nullptr);
+    body.SetCollisionDetectionMode(1);
+    ASSERT_NE(box.GetShape(), nullptr);
+    EXPECT_NE(box.GetShape()->GetCCDSkeleton(), nullptr);
+    EXPECT_EQ(box.GetShape()->GetFlags() & kKitShapeDynamicDynamicCCD, 0u);
+    body.SetCollisionDetectionMode(2);
+    EXPECT_NE(box.GetShape()->GetCCDSkeleton(), nullptr);
+    EXPECT_NE(box.GetShape()->GetFlags() & kKitShapeDynamicDynamicCCD, 0u);
+}
+
+TEST_F(PhysicsTest, ACentreChangeOnTheBodysOwnObjectRecomputesTheMass)
+{
+    GameObject& object = MakeObject("Body");
+    Rigidbody& body = AddComponent<Rigidbody>(object);
+    BoxCollider& box = AddComponent<BoxCollider>(object);
+    EXPECT_EQ(body.GetActor()->GetCMassLocalPose().position, Vector3f(0, 0, 0));
+    box.SetCenter(Vector3f(1, 0, 0));
+    EXPECT_NEAR(body.GetActor()->GetCMassLocalPose().position.x, 1.0F, 1e-5F);
+    SphereCollider& sphere = AddComponent<SphereCollider>(object);
+    sphere.SetRadius(0.0F);
+    sphere.SetCenter(Vector3f(0, 0, 0));
+    CapsuleCollider& capsule = AddComponent<CapsuleCollider>(object);
+    capsule.SetEnabled(false);
+    EXPECT_NE(body.GetActor()->GetCMassLocalPose().position.x, 1.0F) << "the tiny sphere pulls the centre back";
+}
+
+TEST_F(PhysicsTest, AnEqualSizeIsStillPushedToTheShape)
+{
+    GameObject& object = MakeObject("Box");
+    BoxCollider& box = AddComponent<BoxCollider>(object);
+    box.GetShape()->SetDimensions(Vector3f(7, 7, 7));
+    box.SetSize(box.GetSize());
+    EXPECT_EQ(box.GetShape()->GetDimensions(), Vector3f(0.5F, 0.5F, 0.5F));
+    SphereCollider& sphere = AddComponent<SphereCollider>(object);
+    sphere.GetShape()->SetRadius(7.0F);
+    sphere.SetRadius(sphere.GetRadius());
+    EXPECT_FLOAT_EQ(sphere.GetShape()->GetRadius(), 0.5F);
+    CapsuleCollider& capsule = AddComponent<CapsuleCollider>(object);
+    capsule.GetShape()->SetHeight(7.0F);
+    capsule.SetHeight(capsule.GetHeight());
+    EXPECT_FLOAT_EQ(capsule.GetShape()->GetHeight(), 1e-5F);
+}
+
+TEST_F(PhysicsTest, NonFiniteSizesAndScalesLogAndMakeNoShape)
+{
+    const struct
+    {
+        const char* name;
+        Vector3f scale;
+        Vector3f size;
+    } cases[] = {{"nan size", Vector3f(1, 1, 1), Vector3f(kNaN, 1, 1)},
+                 {"infinite size", Vector3f(1, 1, 1), Vector3f(1, kInfinity, 1)},
+                 {"nan scale", Vector3f(1, kNaN, 1), Vector3f(1, 1, 1)},
+                 {"infinite scale", Vector3f(kInfinity, 1, 1), Vector3f(1, 1, 1)}};
+    for (const auto& c : cases)
+    {
+        m_Log.Clear();
+        GameObject& object = MakeObject(c.name);
+        TransformOf(object).SetLocalScale(c.scale);
+        BoxCollider& box = Make<BoxCollider>();
+        box.SetSize(c.size);
+        object.AddComponentInternal(&box);
+        EXPECT_EQ(box.GetShape(), nullptr) << c.name;
+        EXPECT_TRUE(m_Log.HasError(kIllegalParameters)) << c.name;
+    }
+    m_Log.Clear();
+    GameObject& ball = MakeObject("Ball");
+    SphereCollider& sphere = Make<SphereCollider>();
+    sphere.SetRadius(kNaN);
+    ball.AddComponentInternal(&sphere);
+    EXPECT_EQ(sphere.GetShape(), nullptr);
+    EXPECT_TRUE(m_Log.HasError(kIllegalParameters));
+    m_Log.Clear();
+    GameObject& pill = MakeObject("Pill");
+    CapsuleCollider& capsule = Make<CapsuleCollider>();
+    capsule.SetHeight(kInfinity);
+    pill.AddComponentInternal(&capsule);
+    EXPECT_EQ(capsule.GetShape(), nullptr);
+    EXPECT_TRUE(m_Log.HasError(kIllegalParameters));
+}
+
+TEST_F(PhysicsTest, ANonFinitePoseRelativeToTheBodyLogsAndMakesNoShape)
+{
+    GameObject& root = MakeObject("Root");
+    AddComponent<Rigidbody>(root);
+    GameObject& child = MakeObject("Far", Vector3f(0, 0, 0), &root);
+    TransformOf(child).SetLocalPosition(Vector3f(kInfinity, 0, 0));
+    m_Log.Clear();
+    BoxCollider& box = AddComponent<BoxCollider>(child);
+    EXPECT_EQ(box.GetShape(), nullptr);
+    EXPECT_TRUE(m_Log.HasError("Invalid parameter because it was infinity or nan."));
+    EXPECT_FALSE(m_Log.HasError(kIllegalParameters));
+}
+
+TEST_F(PhysicsTest, TheBoundsOfEachKind)
+{
+    GameObject& object = MakeObject("Bounds", Vector3f(1, 2, 3));
+    SphereCollider& sphere = AddComponent<SphereCollider>(object);
+    sphere.SetCenter(Vector3f(0, 1, 0));
+    EXPECT_EQ(sphere.GetBounds().GetCenter(), Vector3f(1, 3, 3));
+    EXPECT_EQ(sphere.GetBounds().GetExtent(), Vector3f(0.5F, 0.5F, 0.5F));
+    CapsuleCollider& capsule = AddComponent<CapsuleCollider>(object);
+    capsule.SetHeight(4.0F);
+    const AABB capsuleBounds = capsule.GetBounds();
+    EXPECT_NEAR(capsuleBounds.GetExtent().y, 2.0F, 1e-5F);
+    EXPECT_NEAR(capsuleBounds.GetExtent().x, 0.5F, 1e-5F);
+    BoxCollider& box = AddComponent<BoxCollider>(object);
+    EXPECT_NEAR(box.GetBounds().GetExtent().x, 0.5F, 1e-3F);
+    box.SetEnabled(false);
+    EXPECT_EQ(box.GetBounds().GetCenter(), Vector3f(1, 2, 3));
+    EXPECT_EQ(box.GetBounds().GetExtent(), Vector3f(0, 0, 0));
+}
