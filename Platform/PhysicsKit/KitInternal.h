@@ -46,6 +46,8 @@ inline btTransform ToBtNormalised(const PhysicsKitPose& p)
 
 // The kit's messages go to the sink of the SDK (or of cooking) that is running.
 void KitReportError(int code, const char* message, const char* file, int line);
+// Set by SetPhysicsKitMaterialRefusal.
+bool PhysicsKitRefusesMaterials();
 #define KIT_ERROR(code, msg) KitReportError(code, msg, __FILE__, __LINE__)
 void KitSetErrorSink(PhysicsKitErrorSink* sink);
 void KitSetCookingSink(PhysicsKitErrorSink* sink);

@@ -12,6 +12,7 @@ PhysicsKitErrorSink* g_CookingSink = nullptr;
 std::atomic<bool> g_CookingStarted{false};
 std::atomic<bool> g_FailNextSDK{false};
 std::atomic<bool> g_FailNextCooking{false};
+std::atomic<bool> g_RefuseMaterials{false};
 }
 
 void KitSetErrorSink(PhysicsKitErrorSink* sink)
@@ -52,6 +53,16 @@ void SetPhysicsKitStartFailures(bool sdkFails, bool cookingFails)
 {
     g_FailNextSDK = sdkFails;
     g_FailNextCooking = cookingFails;
+}
+
+void SetPhysicsKitMaterialRefusal(bool refuse)
+{
+    g_RefuseMaterials = refuse;
+}
+
+bool PhysicsKitRefusesMaterials()
+{
+    return g_RefuseMaterials;
 }
 
 PhysicsKitSDK* CreatePhysicsKitSDK(PhysicsKitErrorSink* errorSink)

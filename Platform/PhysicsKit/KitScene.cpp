@@ -262,8 +262,11 @@ PhysicsKitMaterial* KitScene::CreateMaterial(const PhysicsKitMaterialDesc& desc)
     size_t index = 1;
     while (index < m_Materials.size() && m_Materials[index])
         ++index;
-    if (index > 0xFFFF)
+    if (index > 0xFFFF || PhysicsKitRefusesMaterials())
+    {
+        KIT_ERROR(kKitErrorOutOfMemory, "no material index left");
         return nullptr;
+    }
     if (index == m_Materials.size())
         m_Materials.emplace_back();
     m_Materials[index] = std::make_unique<KitMaterial>((uint16_t)index, desc);

@@ -159,3 +159,19 @@ TEST_F(PhysicMaterialTest, ASceneThatStillHoldsAnActorIsKept)
     GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks].Invoke();
     EXPECT_EQ(MainScene().userData, &marker);
 }
+
+TEST_F(PhysicMaterialTest, AMaterialTheRebuiltSceneRefusesLogsAndFallsBackToTheDefault)
+{
+    PhysicMaterial& rubber = NewMaterial("Rubber", 0.9F);
+    ASSERT_EQ(rubber.GetMaterialIndex(), 3);
+    SetPhysicsKitMaterialRefusal(true);
+    GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks].Invoke();
+    SetPhysicsKitMaterialRefusal(false);
+    EXPECT_TRUE(m_Log.HasError("Invalid physics material Rubber"));
+    EXPECT_EQ(rubber.GetMaterialIndex(), 0);
+    EXPECT_EQ(rubber.GetKitMaterial(), nullptr);
+    GameObject& object = MakeObject("Box");
+    BoxCollider& box = AddComponent<BoxCollider>(object);
+    box.SetMaterial(rubber.GetInstanceID());
+    EXPECT_EQ(box.GetShape()->GetMaterial(), 0);
+}

@@ -1,0 +1,158 @@
+#include "Runtime/Core/TestSupport/RatioReporter.h"
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include <btBulletDynamicsCommon.h>
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/EditorExtension.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+
+// The touch UI kit's pattern: 1,000 static trigger boxes moved by their
+// Transforms every frame, against bare Bullet moving as many static
+// collision objects with setWorldTransform and updateSingleAabb.
+
+namespace
+{
+constexpr int kBoxes = 1000;
+
+Vector3f Place(int i, int frame)
+{
+    return Vector3f((float)(i % 40) * 2.0F + (float)(frame % 7) * 0.01F, (float)(i / 40) * 2.0F, (float)(frame % 5) * 0.02F);
+}
+
+void StartEngineOnce()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    RuntimeInitialize();
+    EditorExtension::RegisterClassCallbacks();
+    GameObject::RegisterClassCallbacks();
+    Component::RegisterClassCallbacks();
+    Transform::RegisterClassCallbacks();
+    GameManager::RegisterClassCallbacks();
+    GlobalGameManager::RegisterClassCallbacks();
+    NamedObject::RegisterClassCallbacks();
+    Rigidbody::RegisterClassCallbacks();
+    PhysicsManager::RegisterClassCallbacks();
+    Collider::RegisterClassCallbacks();
+    BoxCollider::RegisterClassCallbacks();
+    PhysicMaterial::RegisterClassCallbacks();
+    SphereCollider::RegisterClassCallbacks();
+    CapsuleCollider::RegisterClassCallbacks();
+    CallAllClassRegistrations();
+    InitManagerSlots();
+    BuildMessageRegistry();
+    CallAllClassInits();
+    CallAllClassPostInits();
+    BuildMessageHandlerTables();
+    Object* manager = CreateObjectOfClass(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    manager->ResetToDefaults();
+    SetManagerInContext(kPhysicsManagerSlot, manager);
+    manager->AwakeAfterLoad(kAwakeLoadedFromFile);
+}
+
+template<class T>
+T& Create()
+{
+    Object* object = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    object->ResetToDefaults();
+    return *static_cast<T*>(object);
+}
+
+void BM_MoveStaticTriggers_Engine(benchmark::State& state)
+{
+    StartEngineOnce();
+    std::vector<Transform*> transforms;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        GameObject& gameObject = Create<GameObject>();
+        Transform& transform = Create<Transform>();
+        gameObject.AddComponentInternal(&transform);
+        gameObject.Activate();
+        transform.SetPosition(Place(i, 0));
+        BoxCollider& box = Create<BoxCollider>();
+        box.SetIsTrigger(true);
+        gameObject.AddComponentInternal(&box);
+        transforms.push_back(&transform);
+        objects.push_back(&gameObject);
+    }
+    int frame = 1;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBoxes; ++i)
+            transforms[i]->SetPosition(Place(i, frame));
+        ++frame;
+    }
+    benchmark::DoNotOptimize(GetMainPhysicsScene()->GetStaticShapeCount());
+    for (GameObject* gameObject : objects)
+        gameObject->Deactivate(kDeactivateWithGameObject);
+}
+BENCHMARK(BM_MoveStaticTriggers_Engine)->Unit(benchmark::kMicrosecond)->Repetitions(7);
+
+void BM_MoveStaticTriggers_BareBullet(benchmark::State& state)
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    btBoxShape shape(btVector3(0.5F, 0.5F, 0.5F));
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(&shape);
+        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        const Vector3f p = Place(i, 0);
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(p.x, p.y, p.z));
+        object->setWorldTransform(t);
+        world.addCollisionObject(object.get());
+        objects.push_back(std::move(object));
+    }
+    int frame = 1;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            const Vector3f p = Place(i, frame);
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin(btVector3(p.x, p.y, p.z));
+            objects[i]->setWorldTransform(t);
+            world.updateSingleAabb(objects[i].get());
+        }
+        ++frame;
+    }
+    for (auto& object : objects)
+        world.removeCollisionObject(object.get());
+}
+BENCHMARK(BM_MoveStaticTriggers_BareBullet)->Unit(benchmark::kMicrosecond)->Repetitions(7);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.push_back(interleave.data());
+    return TestSupport::RunBenchmarksWithRatios((int)arguments.size(), arguments.data(),
+        {{"1,000 static triggers moved by Transforms / bare Bullet", "BM_MoveStaticTriggers_Engine/repeats:7",
+          "BM_MoveStaticTriggers_BareBullet/repeats:7"}});
+}
