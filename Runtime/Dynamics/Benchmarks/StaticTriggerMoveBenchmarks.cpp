@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include <btBulletDynamicsCommon.h>
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/EditorExtension.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -105,6 +106,33 @@ void BM_MoveStaticTriggers_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_MoveStaticTriggers_Engine)->Unit(benchmark::kMicrosecond)->Repetitions(7);
 
+// The same Transform moves without colliders: the engine's share of the cost.
+void BM_MoveTransformsOnly_Engine(benchmark::State& state)
+{
+    StartEngineOnce();
+    std::vector<Transform*> transforms;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        GameObject& gameObject = Create<GameObject>();
+        Transform& transform = Create<Transform>();
+        gameObject.AddComponentInternal(&transform);
+        gameObject.Activate();
+        transforms.push_back(&transform);
+        objects.push_back(&gameObject);
+    }
+    int frame = 1;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBoxes; ++i)
+            transforms[i]->SetPosition(Place(i, frame));
+        ++frame;
+    }
+    for (GameObject* gameObject : objects)
+        gameObject->Deactivate(kDeactivateWithGameObject);
+}
+BENCHMARK(BM_MoveTransformsOnly_Engine)->Unit(benchmark::kMicrosecond)->Repetitions(7);
+
 void BM_MoveStaticTriggers_BareBullet(benchmark::State& state)
 {
     btDefaultCollisionConfiguration configuration;
@@ -154,5 +182,7 @@ int main(int argc, char** argv)
     arguments.push_back(interleave.data());
     return TestSupport::RunBenchmarksWithRatios((int)arguments.size(), arguments.data(),
         {{"1,000 static triggers moved by Transforms / bare Bullet", "BM_MoveStaticTriggers_Engine/repeats:7",
+          "BM_MoveStaticTriggers_BareBullet/repeats:7"},
+         {"1,000 Transforms moved without colliders / bare Bullet", "BM_MoveTransformsOnly_Engine/repeats:7",
           "BM_MoveStaticTriggers_BareBullet/repeats:7"}});
 }

@@ -200,8 +200,8 @@ void CapsuleCollider::TransformChanged(int mask)
 
 void CapsuleCollider::FetchPoseFromTransform()
 {
-    if (m_Shape != nullptr)
-        m_Shape->GetActor().SetGlobalPose(GetWorldCapsulePose());
+    if (m_StaticActor != nullptr)
+        m_StaticActor->SetGlobalPose(GetWorldCapsulePose());
 }
 
 PhysicsKitCCDSkeleton* CapsuleCollider::CreateCCDSkeleton(float scale)

@@ -204,6 +204,7 @@ void Collider::FinalizeCreate(PhysicsKitShapeDesc& desc, bool setMaterial, const
             return;
         }
         m_Shape = actor->GetShape(0);
+        m_StaticActor = actor;
         FetchPoseFromTransform();
         actor->SetGroup(ActorGroupFromInterestMask(gameObject->GetMessageInterestMask()));
         return;
@@ -279,6 +280,7 @@ void Collider::ReleaseShape()
     else
         actor.GetScene().ReleaseActor(actor);
     m_Shape = nullptr;
+    m_StaticActor = nullptr;
     if (skeleton != nullptr)
     {
         if (PhysicsKitSDK* sdk = GetPhysicsSDK())
@@ -301,7 +303,7 @@ void Collider::ReCreate()
 
 Rigidbody* Collider::GetAttachedRigidbody() const
 {
-    if (m_Shape == nullptr)
+    if (m_Shape == nullptr || m_StaticActor != nullptr)
         return nullptr;
     return static_cast<Rigidbody*>(m_Shape->GetActor().userData);
 }
@@ -414,23 +416,25 @@ bool Collider::GetRelativePoseWithOffset(const Transform& self, const Transform&
 void Collider::FetchPoseFromTransform()
 {
     GameObject* gameObject = GetGameObjectPtr();
-    if (m_Shape == nullptr || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+    if (m_StaticActor == nullptr || gameObject == nullptr || gameObject->GetTransform() == nullptr)
         return;
     PhysicsKitPose pose;
     gameObject->GetTransform()->GetPositionAndRotation(pose.position, pose.rotation);
-    m_Shape->GetActor().SetGlobalPose(pose);
+    m_StaticActor->SetGlobalPose(pose);
 }
 
 void Collider::SetGlobalPoseWithOffset(const Vector3f& offset)
 {
     GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
-    if (m_Shape == nullptr || transform == nullptr)
+    if (m_StaticActor == nullptr || transform == nullptr)
         return;
     PhysicsKitPose pose;
-    pose.rotation = transform->GetRotation();
-    pose.position = transform->TransformPoint(offset);
-    m_Shape->GetActor().SetGlobalPose(pose);
+    transform->GetPositionAndRotation(pose.position, pose.rotation);
+    // Most shapes sit at their Transform's origin: no scaled point to work out.
+    if (offset.x != 0.0F || offset.y != 0.0F || offset.z != 0.0F)
+        pose.position = transform->TransformPoint(offset);
+    m_StaticActor->SetGlobalPose(pose);
 }
 
 void Collider::TransformChanged(int mask)

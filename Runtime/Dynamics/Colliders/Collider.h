@@ -7,6 +7,7 @@
 #include "Runtime/Core/Geometry/AABB.h"
 
 class PhysicMaterial;
+class PhysicsKitActor;
 class PhysicsKitCCDSkeleton;
 class PhysicsKitShape;
 class Rigidbody;
@@ -105,6 +106,9 @@ protected:
     void FollowTransformChange(int mask);
 
     PhysicsKitShape* m_Shape = nullptr;
+    // The collider's own static actor while its shape sits there: moving it
+    // need not go through the shape.
+    PhysicsKitActor* m_StaticActor = nullptr;
 
 private:
     void ReleaseShape();
