@@ -12,6 +12,12 @@
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -357,4 +363,47 @@ TEST(PlayerLoopStepsTest, TheStreamedArchiveStepIsTheWebStreamReadersAfterEveryS
     ShutdownRuntime();
     EXPECT_EQ(GetPlayerLoopSteps().integrateStreamedArchives, &UpdateWebStreams);
     EXPECT_EQ(GetPlayerLoopSteps().renderScreenCameras, nullptr) << "subsystems not built keep empty entries";
+}
+
+namespace
+{
+template<class T>
+T& MakeReset()
+{
+    Object* object = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    object->ResetToDefaults();
+    return *static_cast<T*>(object);
+}
+} // namespace
+
+TEST_F(PlayerLoopTest, TheFixedStepsSimulateThe3DPhysicsScene)
+{
+    auto* physics = MakeManager<PhysicsManager>(kPhysicsManagerSlot);
+    physics->AwakeAfterLoad(kAwakeLoadedFromFile);
+    GameObject& ball = MakeReset<GameObject>();
+    ball.AddComponentInternal(&MakeReset<Transform>());
+    ball.Activate();
+    Rigidbody& body = MakeReset<Rigidbody>();
+    ball.AddComponentInternal(&body);
+    ball.AddComponentInternal(&MakeReset<SphereCollider>());
+    ASSERT_NE(body.GetActor(), nullptr);
+    ASSERT_TRUE(Frame(0.02));
+    ASSERT_TRUE(Frame(0.02));
+    EXPECT_LT(body.GetActor()->GetLinearVelocity().y, 0.0F) << "gravity acted in the fixed steps";
+    SetManagerInContext(kPhysicsManagerSlot, nullptr);
+}
+
+TEST(PlayerPhysicsModule, ThePlayersStartBringsThe3DPhysicsUpAndItsShutdownTakesItDown)
+{
+    player_test::StartPlayerClasses();
+    EXPECT_NE(GetPhysicsSDK(), nullptr);
+    EXPECT_NE(GetMainPhysicsScene(), nullptr);
+    EXPECT_NE(IPhysics::Get(), nullptr);
+    EXPECT_NE(IRaycast::Get(), nullptr);
+    EXPECT_NE(GetModuleLoopHooks().physicsFixedStep, nullptr);
+    ShutdownEngine();
+    EXPECT_EQ(GetPhysicsSDK(), nullptr);
+    EXPECT_EQ(IPhysics::Get(), nullptr);
+    EXPECT_EQ(IRaycast::Get(), nullptr);
+    EXPECT_EQ(GetModuleLoopHooks().physicsFixedStep, nullptr);
 }
