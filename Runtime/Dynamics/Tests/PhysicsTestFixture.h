@@ -96,3 +96,36 @@ protected:
     TestSupport::LogCapture m_Log;
     PhysicsManager* m_Manager = nullptr;
 };
+
+// The physics classes with the player's PersistentManager over a temporary
+// folder, for the classes as data files give them.
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+
+class PhysicsFileTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        SetBaseDirectory(m_Folder.Path());
+        m_Files = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Files, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        PhysicsTest::TearDown();
+    }
+
+    template<class T>
+    T* Load(const char* path, int32_t pathId)
+    {
+        return dynamic_cast<T*>(m_Files->LoadObject(m_Files->InstanceIdFromPathAndPathId(path, pathId)));
+    }
+
+    TestSupport::TempDirectory m_Folder{"physics3d-files"};
+    PersistentManager* m_Files = nullptr;
+};

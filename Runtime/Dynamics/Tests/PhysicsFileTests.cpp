@@ -1,0 +1,89 @@
+// The 3D physics components and materials as the player gets them: written by
+// their own write transfer, loaded through the PersistentManager (repaired on
+// the way) and written again.
+#include <cstring>
+#include <vector>
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+TEST_F(PhysicsFileTest, ATooSmallMassIsRaisedOnTheWayIn)
+{
+    Rigidbody& body = Make<Rigidbody>();
+    std::vector<uint8_t> bytes = WriteObjectBody(body);
+    // After the game object reference: the mass.
+    const float tiny = 1e-9F;
+    std::memcpy(bytes.data() + 8, &tiny, 4);
+    SerializedFileWriter writer;
+    writer.AddObject(1, Rigidbody::kClassID, bytes);
+    ASSERT_TRUE(writer.WriteFile(m_Folder.File("bodies.assets")));
+    Rigidbody* loaded = Load<Rigidbody>("bodies.assets", 1);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetMass(), 1e-7F);
+}
+
+TEST_F(PhysicsFileTest, MaterialsAndCollidersKeepTheirBytesAndMaterialsGetAKitMaterial)
+{
+    PhysicMaterial& material = Make<PhysicMaterial>();
+    material.SetName("Rubber");
+    material.SetBounciness(0.75F);
+    material.SetFrictionDirection2(Vector3f(0, 3, 4));
+    BoxCollider& box = Make<BoxCollider>();
+    box.SetSize(Vector3f(1, 2, 3));
+    box.SetCenter(Vector3f(4, 5, 6));
+    box.SetIsTrigger(true);
+    CapsuleCollider& capsule = Make<CapsuleCollider>();
+    capsule.SetDirection(2);
+    capsule.SetHeight(7.0F);
+    SerializedFileWriter writer;
+    writer.AddObject(1, material);
+    writer.AddObject(2, box);
+    writer.AddObject(3, capsule);
+    ASSERT_TRUE(writer.WriteFile(m_Folder.File("level.assets")));
+
+    PhysicMaterial* rubber = Load<PhysicMaterial>("level.assets", 1);
+    ASSERT_NE(rubber, nullptr);
+    EXPECT_STREQ(rubber->GetName(), "Rubber");
+    EXPECT_EQ(WriteObjectBody(*rubber), WriteObjectBody(material));
+    ASSERT_NE(rubber->GetKitMaterial(), nullptr) << "woken after loading";
+    BoxCollider* loadedBox = Load<BoxCollider>("level.assets", 2);
+    ASSERT_NE(loadedBox, nullptr);
+    EXPECT_EQ(loadedBox->GetSize(), Vector3f(1, 2, 3));
+    EXPECT_TRUE(loadedBox->GetIsTrigger());
+    EXPECT_EQ(WriteObjectBody(*loadedBox), WriteObjectBody(box));
+    CapsuleCollider* loadedCapsule = Load<CapsuleCollider>("level.assets", 3);
+    ASSERT_NE(loadedCapsule, nullptr);
+    EXPECT_EQ(loadedCapsule->GetDirection(), 2);
+    EXPECT_EQ(WriteObjectBody(*loadedCapsule), WriteObjectBody(capsule));
+}
+
+TEST_F(PhysicsTest, TheTypeTreesNameTheFieldsWithTheirFlags)
+{
+    BoxCollider& box = Make<BoxCollider>();
+    const TypeTree tree = BuildObjectTree(box, 0);
+    const struct
+    {
+        const char* name;
+        const char* type;
+        FieldMetaFlags flags;
+    } fields[] = {{"m_Material", "PPtr<PhysicMaterial>", 2048}, {"m_IsTrigger", "bool", 2048}, {"m_Enabled", "bool", 257},
+                  {"m_Size", "Vector3f", 2048},                {"m_Center", "Vector3f", 0}};
+    for (const auto& field : fields)
+    {
+        const TypeTree* node = tree.FindChild(field.name);
+        ASSERT_NE(node, nullptr) << field.name;
+        EXPECT_EQ(std::string(node->m_Type.c_str()), field.type) << field.name;
+        EXPECT_EQ(node->m_MetaFlag & field.flags, field.flags) << field.name;
+    }
+    PhysicsManager& manager = Make<PhysicsManager>();
+    const TypeTree managerTree = BuildObjectTree(manager, 0);
+    for (const char* name : {"m_Gravity", "m_DefaultMaterial", "m_BounceThreshold", "m_SleepVelocity", "m_SleepAngularVelocity",
+                             "m_MaxAngularVelocity", "m_MinPenetrationForPenalty", "m_SolverIterationCount", "m_RaycastsHitTriggers",
+                             "m_LayerCollisionMatrix"})
+        EXPECT_NE(managerTree.FindChild(name), nullptr) << name;
+    EXPECT_EQ(std::string(managerTree.FindChild("m_LayerCollisionMatrix")->m_Type.c_str()), "vector");
+    PhysicMaterial& material = Make<PhysicMaterial>();
+    const TypeTree materialTree = BuildObjectTree(material, 0);
+    EXPECT_NE(materialTree.FindChild("bounciness"), nullptr);
+    EXPECT_NE(materialTree.FindChild("frictionDirection2"), nullptr);
+}
