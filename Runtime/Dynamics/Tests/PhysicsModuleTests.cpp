@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/GlobalCallbacks.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/Dynamics/PhysicsErrorStream.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 
@@ -101,4 +102,39 @@ TEST_F(PhysicsWithoutCooking, LogsWithTheTrailingBlankAndKeepsTheScenes)
     EXPECT_TRUE(found);
     EXPECT_FALSE(Logged("Couldn't load physics"));
     EXPECT_NE(GetMainPhysicsScene(), nullptr);
+}
+
+TEST_F(PhysicsTest, TheKitsMessagesReachTheLogAndItsDebugWarningsDoNot)
+{
+    PhysicsErrorStream stream;
+    stream.ReportError(kKitErrorDebugWarning, "chatter", "kit.cpp", 3);
+    EXPECT_EQ(m_Log.Count(), 0u);
+    stream.ReportError(kKitErrorInvalidParameter, "bad value", "kit.cpp", 12);
+    ASSERT_EQ(m_Log.Count(), 1u);
+    const TestSupport::LoggedEntry entry = m_Log.Entries().front();
+    EXPECT_EQ(entry.message, "bad value");
+    EXPECT_EQ(entry.mode, kLogModeError);
+    EXPECT_EQ(entry.file, "kit.cpp");
+    EXPECT_EQ(entry.line, 12);
+    EXPECT_EQ(stream.ReportAssertionViolation("odd", "kit.cpp", 20), 0) << "the kit goes on";
+    EXPECT_EQ(m_Log.Entries().back().mode, kLogModeAssert);
+    // A description the kit refuses comes through the module's sink.
+    m_Log.Clear();
+    PhysicsKitMaterialDesc refused;
+    refused.dynamicFriction = -1.0F;
+    EXPECT_EQ(MainScene().CreateMaterial(refused), nullptr);
+    EXPECT_EQ(m_Log.Errors().size(), 1u);
+}
+
+TEST_F(PhysicsTest, WhileTransformMessagesAreOffCollidersDoNotFollowTheirTransforms)
+{
+    GameObject& object = MakeObject("Static");
+    BoxCollider& box = AddComponent<BoxCollider>(object);
+    m_Manager->SetTransformMessageEnabled(false);
+    TransformOf(object).SetPosition(Vector3f(5, 0, 0));
+    EXPECT_EQ(box.GetShape()->GetGlobalPose().position, Vector3f(0, 0, 0));
+    m_Manager->SetTransformMessageEnabled(true);
+    EXPECT_TRUE(m_Manager->IsTransformMessageEnabled());
+    TransformOf(object).SetPosition(Vector3f(6, 0, 0));
+    EXPECT_EQ(box.GetShape()->GetGlobalPose().position, Vector3f(6, 0, 0));
 }
