@@ -107,6 +107,7 @@ TEST_F(PhysicsWithoutCooking, LogsWithTheTrailingBlankAndKeepsTheScenes)
 TEST_F(PhysicsTest, TheKitsMessagesReachTheLogAndItsDebugWarningsDoNot)
 {
     PhysicsErrorStream stream;
+    m_Log.Clear();
     stream.ReportError(kKitErrorDebugWarning, "chatter", "kit.cpp", 3);
     EXPECT_EQ(m_Log.Count(), 0u);
     stream.ReportError(kKitErrorInvalidParameter, "bad value", "kit.cpp", 12);
