@@ -60,6 +60,10 @@ TEST_F(PhysicsTest, TheCapsuleRadiusFollowsXAndZScalesAndItsHeightOnlyY)
     // Shorter than its two caps: a cylinder of the smallest height.
     capsule.SetHeight(3.0F);
     EXPECT_FLOAT_EQ(capsule.GetShape()->GetHeight(), 1e-5F);
+    // The Y scale never widens it, whatever the direction.
+    TransformOf(object).SetLocalScale(Vector3f(1, 3, 2));
+    EXPECT_FLOAT_EQ(capsule.GetShape()->GetRadius(), 1.0F);
+    EXPECT_FLOAT_EQ(capsule.GetShape()->GetHeight(), 9.0F - 2.0F);
 }
 
 TEST_F(PhysicsTest, TheCapsuleIsTurnedOntoItsDirection)
