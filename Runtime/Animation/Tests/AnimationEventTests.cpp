@@ -4,12 +4,18 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/ClipAnimationScriptCalls.h"
 #include "Runtime/Animation/ClipCurveBinder.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 
 namespace
@@ -27,6 +33,34 @@ public:
     AnimationEvent* native;
     bool owned;
 };
+
+// The script AnimationState: the native state after the header.
+class StateLayout : public System::Object
+{
+public:
+    AnimationState* native;
+};
+
+template<class Signature>
+Signature* ScriptCallEntry(const char* name)
+{
+    return reinterpret_cast<Signature*>(const_cast<void*>(ResolveInternalCallEntry(name)));
+}
+
+// The exception message a call raised, empty when none.
+template<class Call>
+std::string RaisedMessage(Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const DurnexExceptionWrapper& raised)
+    {
+        return ScriptExceptionMessage(raised.Exception()).c_str();
+    }
+    return "";
+}
 
 enum class Mood : int32_t
 {
@@ -46,6 +80,11 @@ std::vector<Received> g_Received;
 AnimationState* g_State = nullptr;
 float g_TimeToSet = 0;
 EventLayout* g_KeptEvent = nullptr;
+// What the handler saw through the event's script calls.
+StateLayout* g_SeenState = nullptr;
+float g_SeenTime = -1;
+// The object a handler tries to destroy at once.
+InstanceID g_ToDestroy = 0;
 
 std::string ClassNameOf(System::Object* object)
 {
@@ -69,6 +108,9 @@ public:
         EventLayout* layout = event.Get();
         g_KeptEvent = layout;
         const bool sameState = layout->native != nullptr && layout->native->stateSender == g_State;
+        g_SeenState = reinterpret_cast<StateLayout*>(
+            ScriptCallEntry<ScriptingObjectPtr(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::get_animationState")(layout));
+        g_SeenTime = ScriptCallEntry<float(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::get_time")(layout);
         g_Received.push_back({"TakeEvent", sameState ? "state" : "other",
                               layout->native != nullptr ? layout->native->floatParameter : -1.0});
     }
@@ -78,7 +120,11 @@ public:
         g_Received.push_back({"SetsTime", "", time});
         g_State->SetTime(g_TimeToSet);
     }
-    void TriesDestroy() { g_Received.push_back({"TriesDestroy", IsDestroyImmediateForbidden() ? "forbidden" : "allowed", 0}); }
+    void TriesDestroy()
+    {
+        g_Received.push_back({"TriesDestroy", IsDestroyImmediateForbidden() ? "forbidden" : "allowed", 0});
+        DestroyObjectImmediate(FindLiveObject(g_ToDestroy));
+    }
 };
 
 // A script with animatable fields.
@@ -94,6 +140,7 @@ void RegisterEngine(Durnex::Image* image)
     CommonClassesTest::LeftOut().insert("OrvelEngine.AnimationEvent");
     CommonClassesTest::RegisterEngineImage(image);
     Durnex::ClassBuilder<EventLayout>(image, "OrvelEngine", "AnimationEvent").Build();
+    Durnex::ClassBuilder<StateLayout>(image, "OrvelEngine", "AnimationState").Build();
 }
 
 void RegisterEventImage(Durnex::Image* image)
@@ -140,6 +187,9 @@ protected:
         g_Received.clear();
         g_State = &state;
         g_KeptEvent = nullptr;
+        g_SeenState = nullptr;
+        g_SeenTime = -1;
+        RegisterClipAnimationInternalCalls();
         clip = Make<AnimationClip>();
         clip->m_CachedRangeStart = 0;
         clip->m_CachedRangeStop = 1;
@@ -294,6 +344,45 @@ TEST_F(AnimationEventTest, TheArgumentFollowsTheParameter)
     EXPECT_EQ(g_KeptEvent->native, nullptr);
     EXPECT_FALSE(g_KeptEvent->owned);
     EXPECT_EQ(clip->m_Events[6].stateSender, nullptr);
+    // During the call the script calls reached the event and its state.
+    EXPECT_EQ(g_SeenTime, 0.7f);
+    ASSERT_NE(g_SeenState, nullptr);
+    EXPECT_EQ(g_SeenState->native, &state);
+    // Kept past the call, the event is out of scope for every call.
+    auto getTime = ScriptCallEntry<float(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::get_time");
+    auto setData = ScriptCallEntry<void(ScriptingObjectPtr, ScriptingStringPtr)>("OrvelEngine.AnimationEvent::set_data");
+    EXPECT_EQ(RaisedMessage([&] { getTime(g_KeptEvent); }), "Animation Event is out of scope");
+    EXPECT_EQ(RaisedMessage([&] { setData(g_KeptEvent, nullptr); }), "Animation Event is out of scope");
+}
+
+// The state's script object is bound while the state lives; a state that
+// goes away leaves it without an address, and re-initialising keeps it.
+TEST_F(AnimationEventTest, TheStatesScriptObjectIsReleasedWithTheState)
+{
+    AddEvent(0.1f, "TakeEvent");
+    auto* doomed = new AnimationState();
+    g_State = doomed;
+    doomed->Init("Doomed", clip, kWrapUnset, false, clock.GetFrameTime());
+    doomed->SetEnabled(true);
+    doomed->SetWeight(1, false);
+    clock.SetTime(0.5);
+    doomed->Update(clock.GetFrameTime(), gameObject->GetTransform());
+    ASSERT_NE(g_SeenState, nullptr);
+    EXPECT_EQ(g_SeenState->native, doomed);
+    EXPECT_NE(doomed->GetScriptHandle(), 0u);
+    StateLayout* seen = g_SeenState;
+    delete doomed;
+    g_State = &state;
+    EXPECT_EQ(seen->native, nullptr);
+
+    // Released by hand: the object loses its address, the handle is gone.
+    AnimationState kept;
+    ScriptingObjectPtr object = GetOrCreateRecordScriptObject(&kept, ScriptingManagerInstance()->GetCommonClasses().animationState);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(reinterpret_cast<StateLayout*>(object)->native, &kept);
+    kept.ReleaseScriptHandle();
+    EXPECT_EQ(kept.GetScriptHandle(), 0u);
+    EXPECT_EQ(reinterpret_cast<StateLayout*>(object)->native, nullptr);
 }
 
 TEST_F(AnimationEventTest, BadSignatureIsReportedAndOtherScriptsStillCalled)
@@ -371,11 +460,14 @@ TEST_F(AnimationEventTest, ScriptFieldCurvesBindIntoTheInstance)
 
 TEST_F(AnimationEventTest, ImmediateDestructionIsRefusedDuringAHandler)
 {
+    GameObject& bystander = MakeGameObject("Bystander");
+    g_ToDestroy = bystander.GetInstanceID();
     AddEvent(0.1f, "TriesDestroy");
     Play(kWrapUnset);
     Advance(0.5);
     ASSERT_EQ(g_Received.size(), 1u);
     EXPECT_EQ(g_Received[0].text, "forbidden");
     EXPECT_FALSE(IsDestroyImmediateForbidden());
+    EXPECT_EQ(FindLiveObject(g_ToDestroy), &bystander);
 }
 } // namespace
