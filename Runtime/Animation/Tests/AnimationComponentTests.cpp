@@ -17,6 +17,7 @@
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
 namespace
@@ -602,6 +603,16 @@ TEST_F(AnimationComponentTest, TheFileFormAndItsFormerCullingKinds)
         names.push_back(child.m_Name.c_str());
     EXPECT_EQ(names, (std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Animation", "m_Animations", "m_WrapMode",
                                                "m_PlayAutomatically", "m_AnimatePhysics", "m_CullingType"}));
+
+    // Older data names two fields by their former names.
+    for (auto [newName, oldName] : {std::pair{"m_AnimatePhysics", "m_PlayFixedFrameRate"},
+                                    std::pair{"m_AnimateOnlyIfVisible", "m_AnimateIfVisible"}})
+    {
+        const FieldRenameTable::OldNameSet* oldNames = FindRenamedFieldOldNames("Animation", newName);
+        ASSERT_NE(oldNames, nullptr) << newName;
+        ASSERT_EQ(oldNames->size(), 1u);
+        EXPECT_STREQ(*oldNames->begin(), oldName);
+    }
 
     // The former kinds 2 and 3 read back as "while a renderer is visible".
     for (int32_t former : {2, 3, 0})
