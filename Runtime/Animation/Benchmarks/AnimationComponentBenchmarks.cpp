@@ -1,12 +1,15 @@
 #include <benchmark/benchmark.h>
+#include "Runtime/Animation/Benchmarks/BenchmarkEngine.h"
 #include <string>
 #include <vector>
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/EditorExtension.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
@@ -23,26 +26,6 @@ namespace
 const int kComponents = 200;
 const int kChildren = 20;  // a position and a rotation curve each: 40 curves
 const double kFrame = 1.0 / 60.0;
-
-void StartEngineOnce()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    RuntimeInitialize();
-    EditorExtension::RegisterClassCallbacks();
-    GameObject::RegisterClassCallbacks();
-    Component::RegisterClassCallbacks();
-    Transform::RegisterClassCallbacks();
-    AnimationClip::RegisterClassCallbacks();
-    Animation::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-}
 
 template<class T>
 T& Make()
@@ -156,7 +139,7 @@ struct Crowd
 
 void BM_SteadyFrameAgainstSamplingOnly(benchmark::State& state)
 {
-    StartEngineOnce();
+    StartAnimationBenchmarkEngineOnce();
     FakeTimeManager clock;
     Crowd crowd(clock);
     float time = 0;
@@ -168,13 +151,13 @@ void BM_SteadyFrameAgainstSamplingOnly(benchmark::State& state)
                 time -= 1;
             benchmark::DoNotOptimize(crowd.SampleOnly(time));
         });
-    TestSupport::ReportAgainstBaseline(state, result, 1, 1e6, "frame_ms", "sampling_ms");
+    TestSupport::ReportAgainstBaseline(state, result, 1, 1e6, "frame_us", "sampling_us");
 }
 BENCHMARK(BM_SteadyFrameAgainstSamplingOnly)->UseManualTime()->Iterations(300);
 
 void BM_MasksKeptAgainstRecomputed(benchmark::State& state)
 {
-    StartEngineOnce();
+    StartAnimationBenchmarkEngineOnce();
     FakeTimeManager clock;
     Crowd kept(clock);
     Crowd recomputed(clock);
@@ -182,7 +165,7 @@ void BM_MasksKeptAgainstRecomputed(benchmark::State& state)
         animation->SetAlwaysRecomputeMasks(true);
     const TestSupport::BaselineTimes result = TestSupport::TimeAgainstBaseline(
         state, &TestSupport::ThreadSeconds, [&] { kept.Frame(); }, [&] { recomputed.Frame(); });
-    TestSupport::ReportAgainstBaseline(state, result, 1, 1e6, "kept_ms", "recomputed_ms");
+    TestSupport::ReportAgainstBaseline(state, result, 1, 1e6, "kept_us", "recomputed_us");
 }
 BENCHMARK(BM_MasksKeptAgainstRecomputed)->UseManualTime()->Iterations(300);
 } // namespace
