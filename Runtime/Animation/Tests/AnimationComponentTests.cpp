@@ -458,6 +458,26 @@ TEST_F(AnimationComponentTest, SingleKeyCurvesAreBoundButNotAnimated)
     EXPECT_FLOAT_EQ(X(), 0.5f);
 }
 
+// A float curve named like a transform channel shares that channel's key;
+// it is left out rather than read as a vector curve.
+TEST_F(AnimationComponentTest, AFloatCurveNamedLikeATransformChannelIsLeftOut)
+{
+    AnimationClip& clip = MakeClip("Walk", kWrapRepeat);
+    AddFloatCurve(clip, Transform::kClassID, "m_LocalPosition", 0, 100);
+    AnimationClip& odd = MakeConstantClip("Odd", Vector3f(0, 0, 0));
+    odd.m_PositionCurves.Clear();
+    AddFloatCurve(odd, Transform::kClassID, "m_LocalPosition", 0, 100);
+    Animation& animation = AddAnimation(*root, {&clip, &odd});
+    animation.Play("Walk", kPlayStopAllLayers);
+    animation.Blend("Odd", 1, 0);
+    Frame(0.5);
+    Frame(0.0);
+    ASSERT_EQ(animation.GetBoundCurves().Size(), 1u);
+    EXPECT_EQ(animation.GetBoundCurves()[0].Kind(), kBoundLocalPosition);
+    EXPECT_EQ(animation.FindState("Odd")->GetCurveTable()[0], nullptr);
+    EXPECT_FLOAT_EQ(X(), 0.5f) << "only the position curve moves it";
+}
+
 TEST_F(AnimationComponentTest, AGoneTargetRebindsAtTheNextSample)
 {
     GameObject& arm = MakeGameObject("Arm");
