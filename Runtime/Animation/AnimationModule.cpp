@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/ClipAnimationScriptCalls.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
@@ -16,12 +17,12 @@ namespace
 void RegisterAnimationClasses()
 {
     Animation::RegisterClassCallbacks();
+    Animation::RegisterFieldRenames();
     AnimationClip::RegisterClassCallbacks();
     // Recorded with the class hand-over too, so data read before the class
     // initialisation already finds the clip's former field names.
     AnimationClip::InitializeClass();
     AnimationClip::SetEventDispatcher(&FireAnimationEvent);
-    AnimationClip::SetStateListHook(&AnimationState::ClipStatesChanged);
     RuntimeAnimatorController::RegisterClassCallbacks();
     AnimatorController::RegisterClassCallbacks();
     Animator::RegisterClassCallbacks();
@@ -33,5 +34,5 @@ void RegisterAnimationClasses()
 
 void RegisterAnimationModule()
 {
-    ModuleRegistry::AddModule(&RegisterAnimationClasses, nullptr);
+    ModuleRegistry::AddModule(&RegisterAnimationClasses, &RegisterClipAnimationInternalCalls);
 }

@@ -66,6 +66,12 @@ AnimationState::~AnimationState()
 {
     LeaveClip();
     ReleaseCurveTable();
+    ReleaseScriptHandle();
+}
+
+void AnimationState::ReleaseScriptHandle()
+{
+    ReleaseRecordScriptObject(this);
 }
 
 void AnimationState::LeaveClip()

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "Runtime/Core/Containers/ListNode.h"
 #include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
 
 class AnimationClip;
 class Component;
@@ -22,8 +23,9 @@ float WrapAnimationTime(float start, float stop, int32_t mode, float t);
 
 // One playable instance of a clip inside an Animation component: play time,
 // weight and fade, wrap mode and stop rules, and the cursor into the clip's
-// events. A plain class; its owner creates, updates and deletes it.
-class AnimationState
+// events. A plain class; its owner creates, updates and deletes it. Its
+// script twin (made on a script's first request) holds its address.
+class AnimationState : public ScriptBoundRecord
 {
 public:
     enum : uint16_t
@@ -54,7 +56,7 @@ public:
         kDirtyResort = 2,
     };
 
-    AnimationState() = default;
+    AnimationState() : ScriptBoundRecord{0} {}
     ~AnimationState();
     AnimationState(const AnimationState&) = delete;
     AnimationState& operator=(const AnimationState&) = delete;
@@ -65,6 +67,8 @@ public:
     void SetTime(float time);
     void SetWrapMode(int32_t mode);
     void SetWeight(float weight, bool stopWhenFaded);
+    // The weight alone: a running fade goes on from it.
+    void StoreWeight(float weight) { m_Weight = weight; }
     void FadeTo(float target, float length, bool stopWhenFaded);
     void SetFadeOutLength(float length) { m_FadeOutLength = length; }
     // Disables and rewinds; the weight stays.
@@ -74,6 +78,10 @@ public:
     bool Update(double now, Component* owner);
     void BeginStopSample();
     void EndStopSample();
+
+    // The script object, when still alive, loses its address; the handle goes.
+    void ReleaseScriptHandle();
+    ScriptObjectHandle GetScriptHandle() const { return scriptHandle; }
 
     void AllocateCurveTable(int32_t count);
     void ReleaseCurveTable();

@@ -21,6 +21,8 @@ struct QuaternionCurve
 
     AnimationCurveQuat curve;
     EngineString path;
+    // The curve's key hash once computed (0 = not yet); not streamed.
+    int32_t cachedKeyHash = 0;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -35,6 +37,8 @@ struct Vector3Curve
 
     AnimationCurveVec3 curve;
     EngineString path;
+    // The curve's key hash once computed (0 = not yet); not streamed.
+    int32_t cachedKeyHash = 0;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -50,6 +54,8 @@ struct FloatCurve
     EngineString path;
     int32_t classID = 0;
     PPtr<DurnexScript> script;
+    // The curve's key hash once computed (0 = not yet); not streamed.
+    int32_t cachedKeyHash = 0;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -88,10 +88,18 @@ public:
     static void Set(IAnimation* animation);
 };
 
+class Component;
+
+// Reads and writes the states of an Animation component for network views:
+// 12 bytes per state in state-list order (enabled byte at 0, weight at 4,
+// time at 8). Callers pass at most the count CountStates gave.
 class IAnimationStateNetworkProvider
 {
 public:
     virtual ~IAnimationStateNetworkProvider() = default;
+    virtual int32_t CountStates(Component& animation) = 0;
+    virtual void PackStates(Component& animation, uint8_t* buffer, int32_t count) = 0;
+    virtual void UnpackStates(Component& animation, const uint8_t* buffer, int32_t count) = 0;
     static IAnimationStateNetworkProvider* Get();
     static void Set(IAnimationStateNetworkProvider* provider);
 };

@@ -20,6 +20,8 @@ public:
     // 1 / the active clock's step: the fixed step's inside a fixed step,
     // else the frame's.
     virtual float GetActiveInverseDeltaTime() const { return 1.0f / GetFixedDeltaTime(); }
+    // Whether a fixed step is running now.
+    virtual bool IsInFixedStep() const { return false; }
 
 protected:
     ~TimeSource() = default;

@@ -74,7 +74,7 @@ public:
     float GetTimeScale() const { return m_TimeScale; }
     float GetMaximumAllowedTimestep() const { return m_MaximumAllowedTimestep; }
     int32_t GetRenderedFrameCount() const { return m_RenderedFrameCount; }
-    bool IsInFixedStep() const { return m_InFixedStep; }
+    bool IsInFixedStep() const override { return m_InFixedStep; }
 
     const TimeHolder& GetActiveTime() const { return m_ActiveTime; }
     const TimeHolder& GetDynamicTime() const { return m_DynamicTime; }

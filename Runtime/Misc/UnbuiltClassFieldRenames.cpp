@@ -31,8 +31,6 @@ constexpr FieldRename kUnbuiltClassFieldRenames[] = {
     // Runtime/UI
     {"RectTransform", "m_Position", "m_AnchoredPosition"},
     // Runtime/Animation
-    {"Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
-    {"Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
     {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
     {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
     {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},

@@ -86,7 +86,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {91, "AnimatorController"},
     {93, "RuntimeAnimatorController"},
     {95, "Animator"},
-    {111, "Animation"},
     {221, "AnimatorOverrideController"},
     // Runtime/Dynamics
     {75, "ConstantForce"},

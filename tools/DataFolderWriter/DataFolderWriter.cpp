@@ -184,6 +184,8 @@ void AddScene(FileContents& file, const DataFolderScene& scene)
             }
             gameObject->AppendComponentEntry(static_cast<Component*>(component));
             file.Add(*component);
+            if (scene.prepareComponent)
+                scene.prepareComponent(*static_cast<Component*>(component), [&file](Object& asset) { file.Add(asset); });
         }
         if (entry.parent >= static_cast<int>(made.size()) - 1)
         {

@@ -4,9 +4,13 @@
 // each scene and the built-in resource file. Every object is made from its
 // registered class and written by its own transfer; references between the
 // objects of one file are stored as references into that file.
+#include <functional>
 #include <string>
 #include <vector>
 #include "Runtime/Core/Math/Vector3.h"
+
+class Component;
+class Object;
 
 // A game object of a scene: its transform and other components (class
 // names), its parent (an earlier entry of the scene, -1 for a root).
@@ -35,6 +39,11 @@ struct DataFolderScene
     std::vector<std::string> levelManagers;
     // Written after the scene's PreloadData in its shared-assets file.
     std::vector<DataFolderAsset> sharedAssets;
+    // Called for each component made for the scene once it belongs to its
+    // game object: it may set the component's fields and hand assets the
+    // component references to `addToFile`, which writes them into the
+    // scene's file (and deletes them after).
+    std::function<void(Component& component, const std::function<void(Object&)>& addToFile)> prepareComponent;
 };
 
 // An asset loadable by path, stored in the global managers file.

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "Runtime/Animation/Benchmarks/BenchmarkEngine.h"
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,28 +22,9 @@ namespace
 const int kKeys = 1024;
 const int kCurves = 2000;
 
-// The engine with the scene classes, started once for all benchmarks here.
-void StartEngineOnce()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    RuntimeInitialize();
-    EditorExtension::RegisterClassCallbacks();
-    GameObject::RegisterClassCallbacks();
-    Component::RegisterClassCallbacks();
-    Transform::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-}
-
 void BM_CurveKeyTableAdd(benchmark::State& state)
 {
-    StartEngineOnce();
+    StartAnimationBenchmarkEngineOnce();
     std::vector<std::string> paths, attributes;
     for (int i = 0; i < kKeys; ++i)
     {
@@ -73,7 +55,7 @@ BENCHMARK(BM_CurveKeyTableAdd)->UseManualTime()->Iterations(2000);
 
 void BM_BindFloatCurvesWithCachedTree(benchmark::State& state)
 {
-    StartEngineOnce();
+    StartAnimationBenchmarkEngineOnce();
     Object* transform = CreateObjectOfClass(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
     transform->ResetToDefaults();
     const char* fields[] = {"m_LocalPosition.x", "m_LocalPosition.y", "m_LocalScale.z", "m_LocalRotation.w"};

@@ -4,12 +4,19 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/ClipAnimationScriptCalls.h"
 #include "Runtime/Animation/ClipCurveBinder.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 
 namespace
@@ -27,6 +34,64 @@ public:
     AnimationEvent* native;
     bool owned;
 };
+
+// The script AnimationState: the native state after the header.
+class StateLayout : public System::Object
+{
+public:
+    AnimationState* native;
+};
+
+// The script AnimationCurve: the native curve after the header.
+class CurveLayout : public System::Object
+{
+public:
+    AnimationCurve* native;
+};
+
+// A script Keyframe: time, value, in slope, out slope.
+struct KeyLayout
+{
+    float time, value, inSlope, outSlope;
+};
+
+template<class Signature>
+Signature* ScriptCallEntry(const char* name)
+{
+    return reinterpret_cast<Signature*>(const_cast<void*>(ResolveInternalCallEntry(name)));
+}
+
+// "<exception class>: <message>" of the exception a call raised, empty
+// when none.
+template<class Call>
+std::string Raised(Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const DurnexExceptionWrapper& raised)
+    {
+        return std::string(ScriptClassName(ScriptObjectClass(raised.Exception()))) + ": " +
+               ScriptExceptionMessage(raised.Exception()).c_str();
+    }
+    return "";
+}
+
+// The exception message a call raised, empty when none.
+template<class Call>
+std::string RaisedMessage(Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const DurnexExceptionWrapper& raised)
+    {
+        return ScriptExceptionMessage(raised.Exception()).c_str();
+    }
+    return "";
+}
 
 enum class Mood : int32_t
 {
@@ -46,6 +111,11 @@ std::vector<Received> g_Received;
 AnimationState* g_State = nullptr;
 float g_TimeToSet = 0;
 EventLayout* g_KeptEvent = nullptr;
+// What the handler saw through the event's script calls.
+StateLayout* g_SeenState = nullptr;
+float g_SeenTime = -1;
+// The object a handler tries to destroy at once.
+InstanceID g_ToDestroy = 0;
 
 std::string ClassNameOf(System::Object* object)
 {
@@ -69,6 +139,9 @@ public:
         EventLayout* layout = event.Get();
         g_KeptEvent = layout;
         const bool sameState = layout->native != nullptr && layout->native->stateSender == g_State;
+        g_SeenState = reinterpret_cast<StateLayout*>(
+            ScriptCallEntry<ScriptingObjectPtr(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::get_animationState")(layout));
+        g_SeenTime = ScriptCallEntry<float(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::get_time")(layout);
         g_Received.push_back({"TakeEvent", sameState ? "state" : "other",
                               layout->native != nullptr ? layout->native->floatParameter : -1.0});
     }
@@ -78,7 +151,11 @@ public:
         g_Received.push_back({"SetsTime", "", time});
         g_State->SetTime(g_TimeToSet);
     }
-    void TriesDestroy() { g_Received.push_back({"TriesDestroy", IsDestroyImmediateForbidden() ? "forbidden" : "allowed", 0}); }
+    void TriesDestroy()
+    {
+        g_Received.push_back({"TriesDestroy", IsDestroyImmediateForbidden() ? "forbidden" : "allowed", 0});
+        DestroyObjectImmediate(FindLiveObject(g_ToDestroy));
+    }
 };
 
 // A script with animatable fields.
@@ -91,9 +168,14 @@ public:
 
 void RegisterEngine(Durnex::Image* image)
 {
-    CommonClassesTest::LeftOut().insert("OrvelEngine.AnimationEvent");
+    for (const char* name : {"OrvelEngine.AnimationEvent", "OrvelEngine.AnimationCurve", "OrvelEngine.Keyframe"})
+        CommonClassesTest::LeftOut().insert(name);
     CommonClassesTest::RegisterEngineImage(image);
     Durnex::ClassBuilder<EventLayout>(image, "OrvelEngine", "AnimationEvent").Build();
+    Durnex::ClassBuilder<StateLayout>(image, "OrvelEngine", "AnimationState").Build();
+    Durnex::ClassBuilder<CurveLayout>(image, "OrvelEngine", "AnimationCurve").Build();
+    Durnex::ClassBuilder<KeyLayout>(image, "OrvelEngine", "Keyframe").Build();
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "Animation", Durnex::FindClass(image, "OrvelEngine", "Behaviour"));
 }
 
 void RegisterEventImage(Durnex::Image* image)
@@ -128,6 +210,7 @@ void RegisterClassesWithClips()
 {
     DurnexTest::RegisterScriptLayerClasses();
     AnimationClip::RegisterClassCallbacks();
+    Animation::RegisterClassCallbacks();
 }
 
 class AnimationEventTest : public ScriptComponentTest::ScriptComponentFixture
@@ -140,6 +223,9 @@ protected:
         g_Received.clear();
         g_State = &state;
         g_KeptEvent = nullptr;
+        g_SeenState = nullptr;
+        g_SeenTime = -1;
+        RegisterClipAnimationInternalCalls();
         clip = Make<AnimationClip>();
         clip->m_CachedRangeStart = 0;
         clip->m_CachedRangeStop = 1;
@@ -294,6 +380,45 @@ TEST_F(AnimationEventTest, TheArgumentFollowsTheParameter)
     EXPECT_EQ(g_KeptEvent->native, nullptr);
     EXPECT_FALSE(g_KeptEvent->owned);
     EXPECT_EQ(clip->m_Events[6].stateSender, nullptr);
+    // During the call the script calls reached the event and its state.
+    EXPECT_EQ(g_SeenTime, 0.7f);
+    ASSERT_NE(g_SeenState, nullptr);
+    EXPECT_EQ(g_SeenState->native, &state);
+    // Kept past the call, the event is out of scope for every call.
+    auto getTime = ScriptCallEntry<float(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::get_time");
+    auto setData = ScriptCallEntry<void(ScriptingObjectPtr, ScriptingStringPtr)>("OrvelEngine.AnimationEvent::set_data");
+    EXPECT_EQ(RaisedMessage([&] { getTime(g_KeptEvent); }), "Animation Event is out of scope");
+    EXPECT_EQ(RaisedMessage([&] { setData(g_KeptEvent, nullptr); }), "Animation Event is out of scope");
+}
+
+// The state's script object is bound while the state lives; a state that
+// goes away leaves it without an address, and re-initialising keeps it.
+TEST_F(AnimationEventTest, TheStatesScriptObjectIsReleasedWithTheState)
+{
+    AddEvent(0.1f, "TakeEvent");
+    auto* doomed = new AnimationState();
+    g_State = doomed;
+    doomed->Init("Doomed", clip, kWrapUnset, false, clock.GetFrameTime());
+    doomed->SetEnabled(true);
+    doomed->SetWeight(1, false);
+    clock.SetTime(0.5);
+    doomed->Update(clock.GetFrameTime(), gameObject->GetTransform());
+    ASSERT_NE(g_SeenState, nullptr);
+    EXPECT_EQ(g_SeenState->native, doomed);
+    EXPECT_NE(doomed->GetScriptHandle(), 0u);
+    StateLayout* seen = g_SeenState;
+    delete doomed;
+    g_State = &state;
+    EXPECT_EQ(seen->native, nullptr);
+
+    // Released by hand: the object loses its address, the handle is gone.
+    AnimationState kept;
+    ScriptingObjectPtr object = GetOrCreateRecordScriptObject(&kept, ScriptingManagerInstance()->GetCommonClasses().animationState);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(reinterpret_cast<StateLayout*>(object)->native, &kept);
+    kept.ReleaseScriptHandle();
+    EXPECT_EQ(kept.GetScriptHandle(), 0u);
+    EXPECT_EQ(reinterpret_cast<StateLayout*>(object)->native, nullptr);
 }
 
 TEST_F(AnimationEventTest, BadSignatureIsReportedAndOtherScriptsStillCalled)
@@ -371,11 +496,126 @@ TEST_F(AnimationEventTest, ScriptFieldCurvesBindIntoTheInstance)
 
 TEST_F(AnimationEventTest, ImmediateDestructionIsRefusedDuringAHandler)
 {
+    GameObject& bystander = MakeGameObject("Bystander");
+    g_ToDestroy = bystander.GetInstanceID();
     AddEvent(0.1f, "TriesDestroy");
     Play(kWrapUnset);
     Advance(0.5);
     ASSERT_EQ(g_Received.size(), 1u);
     EXPECT_EQ(g_Received[0].text, "forbidden");
     EXPECT_FALSE(IsDestroyImmediateForbidden());
+    EXPECT_EQ(FindLiveObject(g_ToDestroy), &bystander);
 }
 } // namespace
+
+namespace
+{
+ScriptClass EngineScriptClass(const char* name)
+{
+    return FindScriptClassInImage(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", name);
+}
+} // namespace
+
+TEST_F(AnimationEventTest, AnimationScriptCallsReachTheComponent)
+{
+    clip->SetName("Run");
+    Animation& animation = *Make<Animation>();
+    gameObject->AddComponentInternal(&animation);
+    DynamicArray<AnimationClip*> clips;
+    clips.PushBack(clip);
+    animation.SetClips(clips);
+    ScriptingObjectPtr self = GetOrCreateScriptObject(&animation);
+    ASSERT_NE(self, nullptr);
+
+    auto count = ScriptCallEntry<int32_t(ScriptingObjectPtr)>("OrvelEngine.Animation::GetStateCount");
+    auto at = ScriptCallEntry<ScriptingObjectPtr(ScriptingObjectPtr, int32_t)>("OrvelEngine.Animation::GetStateAtIndex");
+    auto play = ScriptCallEntry<bool(ScriptingObjectPtr, ScriptingStringPtr, int32_t)>("OrvelEngine.Animation::Play");
+    auto isPlaying = ScriptCallEntry<bool(ScriptingObjectPtr, ScriptingStringPtr)>("OrvelEngine.Animation::IsPlaying");
+    auto stop = ScriptCallEntry<void(ScriptingObjectPtr)>("OrvelEngine.Animation::INTERNAL_CALL_Stop");
+    auto blend = ScriptCallEntry<void(ScriptingObjectPtr, ScriptingStringPtr, float, float)>("OrvelEngine.Animation::Blend");
+    ASSERT_TRUE(count && at && play && isPlaying && stop && blend);
+
+    EXPECT_EQ(count(self), 1) << "built on first use";
+    EXPECT_TRUE(animation.IsInUpdateList());
+    for (int32_t index : {-1, 1})
+        EXPECT_EQ(RaisedMessage([&] { at(self, index); }), "Animation State out of bounds!") << index;
+    ScriptingObjectPtr first = at(self, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(at(self, 0), first);
+    EXPECT_EQ(reinterpret_cast<StateLayout*>(first)->native, animation.GetStateAt(0));
+
+    EXPECT_TRUE(play(self, NewScriptString("Run"), 0));
+    EXPECT_TRUE(isPlaying(self, NewScriptString("Run")));
+    EXPECT_TRUE(play(self, NewScriptString("Missing"), 0));
+    EXPECT_FALSE(isPlaying(self, nullptr));
+    stop(self);
+    EXPECT_FALSE(isPlaying(self, NewScriptString("Run")));
+    blend(self, NewScriptString("Run"), 0.5f, 0.25f);
+    EXPECT_TRUE(animation.GetStateAt(0)->IsEnabled());
+    EXPECT_EQ(animation.GetStateAt(0)->GetFadeTarget(), 0.5f);
+
+    EXPECT_EQ(Raised([&] { count(nullptr); }), "NullReferenceException: ");
+    DestroyObjectImmediate(&animation);
+    EXPECT_EQ(reinterpret_cast<StateLayout*>(first)->native, nullptr) << "the state went with its component";
+    EXPECT_EQ(Raised([&] { stop(self); }), "NullReferenceException: ");
+}
+
+TEST_F(AnimationEventTest, CurveAndEventScriptCalls)
+{
+    auto init = ScriptCallEntry<void(ScriptingObjectPtr, ScriptingArrayPtr)>("OrvelEngine.AnimationCurve::Init");
+    auto cleanup = ScriptCallEntry<void(ScriptingObjectPtr)>("OrvelEngine.AnimationCurve::Cleanup");
+    auto evaluate = ScriptCallEntry<float(ScriptingObjectPtr, float)>("OrvelEngine.AnimationCurve::Evaluate");
+    auto preWrap = ScriptCallEntry<void(ScriptingObjectPtr, int32_t)>("OrvelEngine.AnimationCurve::set_preWrapMode");
+    auto postWrap = ScriptCallEntry<void(ScriptingObjectPtr, int32_t)>("OrvelEngine.AnimationCurve::set_postWrapMode");
+    ScriptingObjectPtr curve = NewScriptObject(EngineScriptClass("AnimationCurve"));
+    ASSERT_NE(curve, nullptr);
+    ScriptingArrayPtr keys = NewScriptArray(EngineScriptClass("Keyframe"), 3);
+    ASSERT_NE(keys, nullptr);
+    const KeyLayout given[3] = {{2, 20, 10, 10}, {0, 0, 10, 10}, {1, 10, 10, 10}};
+    for (int32_t i = 0; i < 3; ++i)
+        std::memcpy(ScriptArrayElementAddress(keys, i, 16), &given[i], 16);
+    init(curve, keys);
+    AnimationCurve* native = reinterpret_cast<CurveLayout*>(curve)->native;
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetKey(0).time, 0.0f);
+    EXPECT_FLOAT_EQ(evaluate(curve, 0.5f), 5.0f);
+    EXPECT_FLOAT_EQ(evaluate(curve, 1.5f), 15.0f);
+    preWrap(curve, kWrapRepeat);
+    EXPECT_EQ(native->m_PreInfinity, AnimationCurve::kRepeat);
+    preWrap(curve, kWrapHoldAtEnd);
+    EXPECT_EQ(native->m_PreInfinity, AnimationCurve::kClamp);
+    postWrap(curve, kWrapBackAndForth);
+    EXPECT_EQ(native->m_PostInfinity, AnimationCurve::kPingPong);
+    EXPECT_FLOAT_EQ(evaluate(curve, -1.0f), 0.0f);
+    cleanup(curve);
+    EXPECT_EQ(reinterpret_cast<CurveLayout*>(curve)->native, nullptr);
+    EXPECT_EQ(Raised([&] { evaluate(curve, 0); }), "NullReferenceException: GetRef");
+    EXPECT_EQ(Raised([&] { preWrap(curve, 2); }), "NullReferenceException: GetRef");
+    cleanup(curve);
+    init(curve, nullptr);
+    EXPECT_EQ(evaluate(curve, 3.0f), 0.0f) << "no keys";
+    cleanup(curve);
+
+    auto create = ScriptCallEntry<void(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::Create");
+    auto destroy = ScriptCallEntry<void(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::Destroy");
+    auto getTime = ScriptCallEntry<float(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::get_time");
+    auto setText = ScriptCallEntry<void(ScriptingObjectPtr, ScriptingStringPtr)>("OrvelEngine.AnimationEvent::set_stringParameter");
+    auto getText = ScriptCallEntry<ScriptingStringPtr(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::get_data");
+    auto setObject = ScriptCallEntry<void(ScriptingObjectPtr, ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::set_objectReferenceParameter");
+    auto getObject = ScriptCallEntry<ScriptingObjectPtr(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::get_objectReferenceParameter");
+    auto getState = ScriptCallEntry<ScriptingObjectPtr(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::get_animationState");
+    ScriptingObjectPtr event = NewScriptObject(EngineScriptClass("AnimationEvent"));
+    create(event);
+    EXPECT_EQ(getTime(event), 0.0f);
+    setText(event, NewScriptString("left"));
+    EXPECT_EQ(Durnex::StringToUtf8(Durnex::Ref<System::String>(getText(event))), "left");
+    ScriptingObjectPtr transform = GetOrCreateScriptObject(gameObject->GetTransform());
+    setObject(event, transform);
+    EXPECT_EQ(getObject(event), transform);
+    setObject(event, nullptr);
+    EXPECT_EQ(getObject(event), nullptr);
+    EXPECT_EQ(getState(event), nullptr) << "not firing";
+    destroy(event);
+    EXPECT_EQ(Raised([&] { getTime(event); }), "NullReferenceException: Animation Event is out of scope");
+    destroy(event);
+}

@@ -29,7 +29,7 @@ public:
     void SetFrameInverseDelta(float inverse) { m_FrameInverseDelta = inverse; }
     // While set, the fixed-step clock is the active one.
     void SetInFixedStep(bool inFixedStep) { m_InFixedStep = inFixedStep; }
-    bool IsInFixedStep() const { return m_InFixedStep; }
+    bool IsInFixedStep() const override { return m_InFixedStep; }
 
 private:
     double m_FrameTime = 0;

@@ -68,3 +68,12 @@ Material* Renderer::GetOrCloneMaterial(int slot)
     SetMaterial(copy->GetInstanceID(), slot);
     return copy;
 }
+
+// Until the render loop culls, whoever draws sets the visibility.
+void Renderer::SetVisibleInScene(bool visible)
+{
+    if (visible == m_VisibleInScene)
+        return;
+    m_VisibleInScene = visible;
+    InvokeEvent(visible ? kBecameVisibleEvent : kBecameInvisibleEvent);
+}

@@ -42,9 +42,20 @@ public:
     int GetLightmapIndexSigned() const { return static_cast<int8_t>(m_LightmapIndex); }
     void SetLightmapIndex(int index) { m_LightmapIndex = static_cast<uint8_t>(index); }
 
+    // Whether a camera saw it last frame. Listeners hear event 0 when it
+    // becomes visible and 1 when it becomes invisible.
+    enum : int
+    {
+        kBecameVisibleEvent = 0,
+        kBecameInvisibleEvent = 1,
+    };
+    bool IsVisibleInScene() const { return m_VisibleInScene; }
+    void SetVisibleInScene(bool visible);
+
 private:
     std::vector<PPtr<Material>> m_Materials;
     // Copies this renderer made (ordinary objects: they go with the scene).
     std::vector<InstanceID> m_MaterialCopies;
     uint8_t m_LightmapIndex = kNoLightmapIndex;
+    bool m_VisibleInScene = false;
 };

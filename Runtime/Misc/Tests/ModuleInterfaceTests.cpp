@@ -37,7 +37,13 @@ public:
 };
 class StubRaycast : public IRaycast {};
 class StubAnimation : public IAnimation {};
-class StubProvider : public IAnimationStateNetworkProvider {};
+class StubProvider : public IAnimationStateNetworkProvider
+{
+public:
+    int32_t CountStates(Component&) override { return 0; }
+    void PackStates(Component&, uint8_t*, int32_t) override {}
+    void UnpackStates(Component&, const uint8_t*, int32_t) override {}
+};
 class StubTerrain : public ITerrainManager {};
 
 // What the player does around the modules, with the real managers: frames

@@ -1,0 +1,32 @@
+#pragma once
+// The engine with the scene classes and the clip animation classes, started
+// once for every benchmark of this program.
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/EditorExtension.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+
+inline void StartAnimationBenchmarkEngineOnce()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    RuntimeInitialize();
+    EditorExtension::RegisterClassCallbacks();
+    GameObject::RegisterClassCallbacks();
+    Component::RegisterClassCallbacks();
+    Transform::RegisterClassCallbacks();
+    AnimationClip::RegisterClassCallbacks();
+    Animation::RegisterClassCallbacks();
+    CallAllClassRegistrations();
+    BuildMessageRegistry();
+    CallAllClassInits();
+    CallAllClassPostInits();
+    BuildMessageHandlerTables();
+}
