@@ -11,6 +11,7 @@
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
+#include "Runtime/Physics2D/KinematicPairTracker2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
@@ -70,6 +71,9 @@ void CreateWorldAndGround(const b2Vec2& gravity)
 
 void DestroyWorldAndGround()
 {
+    // The world takes its contacts with it.
+    physics2d_module::GetKinematicTracker().Clear();
+    physics2d_module::GetCollisionListener().Clear();
     if (s_World != nullptr && s_GroundBody != nullptr)
         s_World->DestroyBody(s_GroundBody);
     s_GroundBody = nullptr;
@@ -95,6 +99,12 @@ ContactFilter2D& GetContactFilter()
 {
     static ContactFilter2D* const filter = new ContactFilter2D();
     return *filter;
+}
+
+KinematicPairTracker2D& GetKinematicTracker()
+{
+    static KinematicPairTracker2D* const tracker = new KinematicPairTracker2D();
+    return *tracker;
 }
 
 Physics2DTuning& GetTuning()
