@@ -2,6 +2,7 @@
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
+#include "Runtime/Physics2D/Physics2DScriptCalls.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
@@ -84,7 +86,7 @@ void DestroyWorldAndGround()
 
 void RegisterPhysics2DModule()
 {
-    ModuleRegistry::AddModule(&RegisterPhysics2DClasses, nullptr);
+    ModuleRegistry::AddModule(&RegisterPhysics2DClasses, &RegisterPhysics2DInternalCalls);
 }
 
 namespace physics2d_module
@@ -123,6 +125,9 @@ void Initialize()
     s_Manager = new Physics2DManager();
     IPhysics2D::Set(s_Manager);
     CreateWorldAndGround(b2Vec2(0.0f, kDefaultGravityY));
+    // Scripts get the collision of a 2D message as a Collision2D; the 3D
+    // physics keeps its own maker.
+    DurnexBehaviour::SetScriptCollisionMakers(DurnexBehaviour::GetScriptCollisionMaker3D(), &MakeScriptCollision2D);
 }
 
 void Cleanup()
@@ -133,6 +138,8 @@ void Cleanup()
     delete s_Manager;
     s_Manager = nullptr;
     IPhysics2D::Set(nullptr);
+    if (DurnexBehaviour::GetScriptCollisionMaker2D() == &MakeScriptCollision2D)
+        DurnexBehaviour::SetScriptCollisionMakers(DurnexBehaviour::GetScriptCollisionMaker3D(), nullptr);
 }
 
 void ResetWorldIfEmpty()

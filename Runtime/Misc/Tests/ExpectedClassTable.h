@@ -81,6 +81,8 @@ struct ExpectedModule
 {
     const char* what;
     std::vector<std::string> classNames;
+    // Whether the module binds script calls of its own.
+    bool hasInternalCalls = false;
 };
 
 // In the order the module registry adds them.
@@ -100,7 +102,8 @@ inline const std::vector<ExpectedModule>& ExpectedModules()
         {"2D physics",
          {"Physics2DSettings", "Rigidbody2D", "Collider2D", "CircleCollider2D", "PolygonCollider2D",
           "PolygonColliderBase2D", "BoxCollider2D", "EdgeCollider2D", "Joint2D", "AnchoredJoint2D", "SpringJoint2D",
-          "DistanceJoint2D", "HingeJoint2D", "SliderJoint2D", "WheelJoint2D", "PhysicsMaterial2D"}},
+          "DistanceJoint2D", "HingeJoint2D", "SliderJoint2D", "WheelJoint2D", "PhysicsMaterial2D"},
+         true},
         {"audio",
          {"AudioManager", "AudioListener", "AudioSource", "AudioClip", "AudioBehaviour", "AudioReverbFilter",
           "AudioHighPassFilter", "AudioChorusFilter", "AudioReverbZone", "AudioEchoFilter", "AudioLowPassFilter",

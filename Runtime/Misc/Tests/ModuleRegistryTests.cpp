@@ -104,7 +104,7 @@ TEST_F(ModuleRegistryTest, SevenModulesHandOverSeventyThreeClassesBesideEightyFo
         const ExpectedModule& module = ExpectedModules()[i];
         const ModuleEntry* entry = ModuleRegistry::GetModule(static_cast<int>(i) + 1);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->internalCallRegistration, nullptr) << module.what;
+        EXPECT_EQ(entry->internalCallRegistration != nullptr, module.hasInternalCalls) << module.what;
         entry->classRegistration();
         CallAllClassRegistrations();
 
