@@ -254,7 +254,8 @@ void CollisionListener2D::ReportContacts()
     // they can only mark queued records dropped.
     for (size_t i = 0; i < m_Queue.size(); ++i)
         Deliver(m_Queue[i]);
-    std::vector<ContactPair2D>().swap(m_Queue);
+    // Emptied, its storage kept for the next step's reports.
+    m_Queue.clear();
 }
 
 void CollisionListener2D::Deliver(ContactPair2D& record)
