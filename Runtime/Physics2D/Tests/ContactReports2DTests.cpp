@@ -271,3 +271,26 @@ TEST_F(ContactReportTest, ATrackedPairEndsWithoutMessagesWhenItsFixtureGoes)
     EXPECT_EQ(physics2d_module::GetKinematicTracker().GetPairCount(), 0u);
     EXPECT_EQ(wallRecorder.Messages(), std::vector<std::string>{"OnTriggerEnter2D"});
 }
+
+TEST_F(ContactReportTest, APairRebuiltBeforeItsFirstReportStaysWithoutEverEnteringOrExiting)
+{
+    MakeGround();
+    MakeCrate(Vector3f(2.0f, 0.5f, 0.0f));
+    CollisionListener2D& listener = physics2d_module::GetCollisionListener();
+    // Begun as within a step, then the crate's shapes are rebuilt before the report.
+    listener.BeginFixturePair(*m_CrateBox->GetFixtures()[0], *m_Edge->GetFixtures()[0]);
+    m_CrateBox->SetSize(Vector2f(1.0f, 1.01f));
+    const ContactPair2D* rebuilt = listener.FindPair(*m_CrateBox, *m_Edge);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->state, ContactPair2D::kShapesRebuilt);
+    Step();
+    Step();
+    EXPECT_EQ(m_CrateRecorder->Count("OnCollisionEnter2D"), 0);
+    EXPECT_GE(m_CrateRecorder->Count("OnCollisionStay2D"), 2);
+    // Flying off (not moved by a rebuild): removed without an exit.
+    m_CrateBody->GetBody()->SetLinearVelocity(b2Vec2(0.0f, 50.0f));
+    Step();
+    Step();
+    EXPECT_EQ(m_CrateRecorder->Count("OnCollisionExit2D"), 0);
+    EXPECT_EQ(listener.FindPair(*m_CrateBox, *m_Edge), nullptr);
+}

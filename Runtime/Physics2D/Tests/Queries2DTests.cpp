@@ -179,6 +179,7 @@ TEST_F(QueryTest, ACameraRayMeetsTheNearerDepthPlaneFirstAndAFlatRayMeetsNothing
     EXPECT_EQ(hits[0].collider, &far);
     EXPECT_NEAR(hits[0].fraction, 8.0f / 20.0f, 1e-5f);
     EXPECT_EQ(Manager().GetRayIntersectionAll(Vector3f(-5, 0, 0), Vector3f(1, 0, 0), kInf, kAllLayers, hits), 0);
+    EXPECT_EQ(Manager().GetRayIntersectionAll(Vector3f(0.2f, kNaN, -10), Vector3f(0, 0, 1), kInf, kAllLayers, hits), 0);
     RaycastHit2D buffer[1];
     EXPECT_EQ(Manager().GetRayIntersectionToBuffer(Vector3f(0.2f, 0.1f, -10), Vector3f(0, 0, 1), kInf, kAllLayers, buffer, 1), 1);
     EXPECT_EQ(buffer[0].collider, &near);
