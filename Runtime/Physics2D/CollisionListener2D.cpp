@@ -64,10 +64,17 @@ size_t CollisionListener2D::PairKeyHash::operator()(const PairKey& key) const
     return static_cast<size_t>(h);
 }
 
-CollisionListener2D::CollisionListener2D()
+CollisionListener2D::CollisionListener2D() = default;
+
+CollisionListener2D::PairTable& CollisionListener2D::Pairs()
 {
-    m_Pairs.set_empty_key(PairKey{nullptr, nullptr});
-    m_Pairs.set_deleted_key(PairKey{kDeletedCollider, kDeletedCollider});
+    if (m_Pairs == nullptr)
+    {
+        m_Pairs = std::make_unique<PairTable>();
+        m_Pairs->set_empty_key(PairKey{nullptr, nullptr});
+        m_Pairs->set_deleted_key(PairKey{kDeletedCollider, kDeletedCollider});
+    }
+    return *m_Pairs;
 }
 
 CollisionListener2D::PairKey CollisionListener2D::MakeKey(const Collider2D* a, const Collider2D* b)
@@ -79,8 +86,10 @@ CollisionListener2D::PairKey CollisionListener2D::MakeKey(const Collider2D* a, c
 
 const ContactPair2D* CollisionListener2D::FindPair(const Collider2D& a, const Collider2D& b) const
 {
-    PairTable::const_iterator found = m_Pairs.find(MakeKey(&a, &b));
-    return found != m_Pairs.end() ? &found->second : nullptr;
+    if (m_Pairs == nullptr)
+        return nullptr;
+    PairTable::const_iterator found = m_Pairs->find(MakeKey(&a, &b));
+    return found != m_Pairs->end() ? &found->second : nullptr;
 }
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
@@ -99,7 +108,7 @@ void CollisionListener2D::BeginFixturePair(b2Fixture& fixtureA, b2Fixture& fixtu
     Collider2D* b = ColliderOf(fixtureB);
     if (a == nullptr || b == nullptr)
         return;
-    ContactPair2D& record = m_Pairs[MakeKey(a, b)];
+    ContactPair2D& record = Pairs()[MakeKey(a, b)];
     if (record.state == ContactPair2D::kEnterPending || record.state == ContactPair2D::kTouching)
     {
         ++record.fixtureContacts;
@@ -124,8 +133,10 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     const Collider2D* b = ColliderOf(*contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
         return;
-    PairTable::iterator found = m_Pairs.find(MakeKey(a, b));
-    if (found == m_Pairs.end())
+    if (m_Pairs == nullptr)
+        return;
+    PairTable::iterator found = m_Pairs->find(MakeKey(a, b));
+    if (found == m_Pairs->end())
         return;
     ContactPair2D& record = found->second;
     if (record.state != ContactPair2D::kEnterPending && record.state != ContactPair2D::kTouching &&
@@ -155,8 +166,10 @@ void CollisionListener2D::EndFixturePair(b2Fixture& fixtureA, b2Fixture& fixture
     Collider2D* b = ColliderOf(fixtureB);
     if (a == nullptr || b == nullptr)
         return;
-    PairTable::iterator found = m_Pairs.find(MakeKey(a, b));
-    if (found == m_Pairs.end())
+    if (m_Pairs == nullptr)
+        return;
+    PairTable::iterator found = m_Pairs->find(MakeKey(a, b));
+    if (found == m_Pairs->end())
         return;
     ContactPair2D& record = found->second;
     if (--record.fixtureContacts > 0)
@@ -168,7 +181,7 @@ void CollisionListener2D::EndFixturePair(b2Fixture& fixtureA, b2Fixture& fixture
     else if (record.reported)
         record.state = ContactPair2D::kExitPending;
     else
-        m_Pairs.erase(found);
+        m_Pairs->erase(found);
 }
 
 void CollisionListener2D::DropQueued(const Collider2D* collider, const Rigidbody2D* body)
@@ -183,7 +196,13 @@ void CollisionListener2D::DropQueued(const Collider2D* collider, const Rigidbody
 
 void CollisionListener2D::SetColliderContactsState(Collider2D& collider, int32_t state)
 {
-    for (PairTable::iterator it = m_Pairs.begin(); it != m_Pairs.end(); ++it)
+    if (m_Pairs == nullptr)
+    {
+        DropQueued(&collider, nullptr);
+        return;
+    }
+    PairTable& pairs = *m_Pairs;
+    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
     {
         if ((it->first.first == &collider || it->first.second == &collider) && it->second.state != ContactPair2D::kDropped)
             it->second.state = state;
@@ -193,40 +212,54 @@ void CollisionListener2D::SetColliderContactsState(Collider2D& collider, int32_t
 
 void CollisionListener2D::ForgetColliderContacts(Collider2D& collider)
 {
-    for (PairTable::iterator it = m_Pairs.begin(); it != m_Pairs.end(); ++it)
+    if (m_Pairs == nullptr)
+    {
+        DropQueued(&collider, nullptr);
+        return;
+    }
+    PairTable& pairs = *m_Pairs;
+    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
     {
         if (it->first.first == &collider || it->first.second == &collider)
-            m_Pairs.erase(it);
+            pairs.erase(it);
     }
     DropQueued(&collider, nullptr);
 }
 
 void CollisionListener2D::ForgetRigidbodyContacts(Rigidbody2D& body)
 {
-    for (PairTable::iterator it = m_Pairs.begin(); it != m_Pairs.end(); ++it)
+    if (m_Pairs == nullptr)
+    {
+        DropQueued(nullptr, &body);
+        return;
+    }
+    PairTable& pairs = *m_Pairs;
+    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
     {
         if (it->second.rigidbodyA == &body || it->second.rigidbodyB == &body)
-            m_Pairs.erase(it);
+            pairs.erase(it);
     }
     DropQueued(nullptr, &body);
 }
 
 void CollisionListener2D::Clear()
 {
-    m_Pairs.clear();
-    for (ContactPair2D& queued : m_Queue)
-        queued.state = ContactPair2D::kDropped;
+    m_Pairs.reset();
+    std::vector<ContactPair2D>().swap(m_Queue);
 }
 
 void CollisionListener2D::ReportContacts()
 {
-    for (PairTable::iterator it = m_Pairs.begin(); it != m_Pairs.end(); ++it)
+    if (m_Pairs == nullptr)
+        return;
+    PairTable& pairs = *m_Pairs;
+    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
     {
         ContactPair2D& record = it->second;
         switch (record.state)
         {
             case ContactPair2D::kDropped:
-                m_Pairs.erase(it);
+                pairs.erase(it);
                 break;
             case ContactPair2D::kEnterPending:
                 record.reported = 1;
@@ -239,12 +272,12 @@ void CollisionListener2D::ReportContacts()
                 break;
             case ContactPair2D::kExitPending:
                 m_Queue.push_back(record);
-                m_Pairs.erase(it);
+                pairs.erase(it);
                 break;
             case ContactPair2D::kShapesRebuilt:
                 record.state = ContactPair2D::kExitPending;
                 m_Queue.push_back(record);
-                m_Pairs.erase(it);
+                pairs.erase(it);
                 break;
             default:
                 break;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include <box2d/box2d.h>
 #include <sparsehash/dense_hash_map>
@@ -69,10 +70,11 @@ public:
     void ForgetColliderContacts(Collider2D& collider);
     // The rigid body's body is destroyed: its records go.
     void ForgetRigidbodyContacts(Rigidbody2D& body);
-    // Every record and queued report (a world that goes takes its contacts).
+    // Every record and queued report, their storage included (a world that
+    // goes takes its contacts, and the engine run its memory).
     void Clear();
 
-    size_t GetPairCount() const { return m_Pairs.size(); }
+    size_t GetPairCount() const { return m_Pairs != nullptr ? m_Pairs->size() : 0; }
     // The record of two colliders, or null.
     const ContactPair2D* FindPair(const Collider2D& a, const Collider2D& b) const;
 
@@ -93,6 +95,9 @@ private:
     void DropQueued(const Collider2D* collider, const Rigidbody2D* body);
     void Deliver(ContactPair2D& record);
 
-    PairTable m_Pairs;
+    PairTable& Pairs();
+
+    // Made on first use in an engine run, gone with its world.
+    std::unique_ptr<PairTable> m_Pairs;
     std::vector<ContactPair2D> m_Queue;
 };

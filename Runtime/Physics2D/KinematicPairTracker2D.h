@@ -23,8 +23,12 @@ public:
     void Update(b2World& world, CollisionListener2D& listener);
     // Before a fixture is destroyed: its pairs end.
     void FixtureGoing(b2Fixture& fixture, CollisionListener2D& listener);
-    // The world went, and its fixtures with it.
-    void Clear() { m_Pairs.clear(); }
+    // The world went, and its fixtures with it; the storage goes too.
+    void Clear()
+    {
+        std::vector<Pair>().swap(m_Pairs);
+        std::vector<Pair>().swap(m_Found);
+    }
 
     size_t GetPairCount() const { return m_Pairs.size(); }
 
