@@ -223,27 +223,35 @@ TEST_F(Physics2DScriptCallTest, TheASideOfACollisionSeesTheNormalAndVelocityTurn
     }
 }
 
-TEST_F(Physics2DScriptCallTest, AScriptOnALandingCrateGetsOneEnterNamingTheEdge)
+TEST_F(Physics2DScriptCallTest, AScriptOnALandingCrateGetsOneTriggerEnterThenOneEnterNamingTheEdge)
 {
     GameObject& ground = MakeActive("Ground");
     EdgeCollider2D& edge = Add<EdgeCollider2D>(ground);
     const Vector2f line[2] = {{-5, 0}, {5, 0}};
     edge.SetPoints(line, 2);
-    GameObject& crate = MakeActive("Crate", Vector3f(0, 2, 0));
+    // A trigger zone the crate falls through on its way down.
+    BoxCollider2D& zone = Add<BoxCollider2D>(MakeActive("Zone", Vector3f(0, 3, 0)));
+    zone.SetIsTrigger(true);
+    GameObject& crate = MakeActive("Crate", Vector3f(0, 5, 0));
     Add<Rigidbody2D>(crate).AwakeAfterLoad(kAwakeFromCode);
     Add<BoxCollider2D>(crate);
     DurnexBehaviour& script = AddCrateScript(crate);
     for (int i = 0; i < 100; ++i)
         Step();
     std::vector<Seen> enters;
+    std::vector<Seen> triggers;
     int stays = 0;
     for (const Seen& seen : SeenMessages())
     {
         EXPECT_EQ(seen.receiver, script.GetInstanceID());
         if (seen.message == "OnCollisionEnter2D")
             enters.push_back(seen);
+        if (seen.message == "OnTriggerEnter2D")
+            triggers.push_back(seen);
         stays += seen.message == "OnCollisionStay2D" ? 1 : 0;
     }
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0].other, GetOrCreateScriptObject(&zone));
     ASSERT_EQ(enters.size(), 1u);
     ASSERT_NE(enters[0].collision, nullptr);
     EXPECT_EQ(enters[0].collision->m_Collider.Get(), GetOrCreateScriptObject(&edge));
