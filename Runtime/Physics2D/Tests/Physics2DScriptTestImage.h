@@ -142,6 +142,8 @@ protected:
         DeleteSceneObjects();
         for (Object* object : m_Assets)
             DeleteObject(object);
+        // Given back while the engine's allocators still run.
+        std::vector<Object*>().swap(m_Assets);
         SetManagerInContext(kPhysics2DSettingsSlot, nullptr);
         DeleteObject(m_Settings);
         SeenMessages().clear();
