@@ -347,7 +347,7 @@ int Physics2DManager::Raycast(const Vector2f& start, const Vector2f& end, int la
     {
         Raycast2DQuery query(start, filter, results, first);
         world->RayCast(&query, b2Vec2(start.x, start.y), b2Vec2(end.x, end.y));
-        std::stable_sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
+        std::sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
                          [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
     }
     return static_cast<int>(results.size() - first);
