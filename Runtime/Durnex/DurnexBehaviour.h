@@ -121,6 +121,10 @@ public:
     // installed by the physics modules; without one the argument is null.
     typedef ScriptingObjectPtr (*ScriptCollisionMaker)(void* collisionRecord);
     static void SetScriptCollisionMakers(ScriptCollisionMaker make3D, ScriptCollisionMaker make2D);
+    // The installed makers (null when none), so one module can replace its
+    // own and keep the other's.
+    static ScriptCollisionMaker GetScriptCollisionMaker3D();
+    static ScriptCollisionMaker GetScriptCollisionMaker2D();
 
     // ---- Coroutines ----
     // Starts the enumerator and runs its first step now. The record, or null

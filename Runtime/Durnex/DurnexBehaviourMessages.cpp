@@ -320,3 +320,13 @@ void DurnexBehaviour::SetScriptCollisionMakers(ScriptCollisionMaker make3D, Scri
     s_MakeCollision = make3D;
     s_MakeCollision2D = make2D;
 }
+
+DurnexBehaviour::ScriptCollisionMaker DurnexBehaviour::GetScriptCollisionMaker3D()
+{
+    return s_MakeCollision;
+}
+
+DurnexBehaviour::ScriptCollisionMaker DurnexBehaviour::GetScriptCollisionMaker2D()
+{
+    return s_MakeCollision2D;
+}

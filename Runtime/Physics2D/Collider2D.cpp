@@ -7,6 +7,8 @@
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/KinematicPairTracker2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
@@ -199,7 +201,10 @@ void Collider2D::DestroyShapes(bool keepContacts)
         {
             box2d_adapter::FixtureBatch batch(*body, kColliderDensity);
             for (b2Fixture* fixture : m_Fixtures)
+            {
+                physics2d_module::GetKinematicTracker().FixtureGoing(*fixture, physics2d_module::GetCollisionListener());
                 box2d_adapter::DestroyFixture(*body, fixture, this);
+            }
         }
         if (Rigidbody2D* rigidbody = RigidbodyOfBody(body))
             rigidbody->ApplyMassRule();

@@ -1,20 +1,103 @@
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
 #include <box2d/box2d.h>
+#include <sparsehash/dense_hash_map>
+#include "Runtime/Core/Math/Vector2.h"
 
 class Collider2D;
 class Rigidbody2D;
 
-// The world's contact listener. It records contacts during the step and
-// reports them to scripts after the poses are written; the records of a
-// collider or rigid body that goes away are dropped without messages.
-// Until the contact reports exist it records nothing, so there is never
-// anything to report or to drop.
+// What one pair of touching colliders has done since the last report, with
+// the contact geometry of the last solve. One record per collider pair,
+// however many fixture pairs touch.
+struct ContactPair2D
+{
+    enum State : int32_t
+    {
+        kDropped = 0,
+        kEnterPending = 1,
+        kExitPending = 2,
+        kTouching = 3,
+        kShapesRebuilt = 4,
+    };
+
+    Rigidbody2D* rigidbodyA = nullptr;
+    Rigidbody2D* rigidbodyB = nullptr;
+    Collider2D* colliderA = nullptr;
+    Collider2D* colliderB = nullptr;
+    int32_t pointCount = 0;
+    int32_t fixtureContacts = 0;
+    Vector2f normal{0.0f, 0.0f};
+    Vector2f points[2] = {{0.0f, 0.0f}, {0.0f, 0.0f}};
+    float separations[2] = {0.0f, 0.0f};
+    // Velocity of B's body minus A's at the first point.
+    Vector2f relativeVelocity{0.0f, 0.0f};
+    int32_t state = kDropped;
+    // 1 while the A side is served (its view is the negated one).
+    uint8_t perspective = 0;
+    uint8_t trigger = 0;
+    uint8_t reported = 0;
+};
+
+// The world's contact listener. During the step it keeps one record per
+// touching collider pair; after the poses are written it turns them into the
+// 2D collision and trigger messages. The records of a collider or rigid
+// body that goes away are dropped without messages, so no message names a
+// collider without shapes.
 class CollisionListener2D : public b2ContactListener
 {
 public:
+    CollisionListener2D();
+
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+
+    // The begin and end paths of a fixture pair, shared by the library's
+    // callbacks and the kinematic pair tracker.
+    void BeginFixturePair(b2Fixture& fixtureA, b2Fixture& fixtureB);
+    void EndFixturePair(b2Fixture& fixtureA, b2Fixture& fixtureB);
+
     // After every fixed step, with immediate destruction forbidden.
-    void ReportContacts() {}
-    void InvalidateColliderContacts(Collider2D& collider) {}
-    void ForgetColliderContacts(Collider2D& collider) {}
-    void ForgetRigidbodyContacts(Rigidbody2D& body) {}
+    void ReportContacts();
+    // The collider's shapes are destroyed: to be built again (state 4) or
+    // for good (state 0). Its queued reports are dropped.
+    void SetColliderContactsState(Collider2D& collider, int32_t state);
+    void InvalidateColliderContacts(Collider2D& collider) { SetColliderContactsState(collider, ContactPair2D::kShapesRebuilt); }
+    // The collider is deactivated or destroyed: its records go.
+    void ForgetColliderContacts(Collider2D& collider);
+    // The rigid body's body is destroyed: its records go.
+    void ForgetRigidbodyContacts(Rigidbody2D& body);
+    // Every record and queued report, their storage included (a world that
+    // goes takes its contacts, and the engine run its memory).
+    void Clear();
+
+    size_t GetPairCount() const { return m_Pairs != nullptr ? m_Pairs->size() : 0; }
+    // The record of two colliders, or null.
+    const ContactPair2D* FindPair(const Collider2D& a, const Collider2D& b) const;
+
+private:
+    struct PairKey
+    {
+        const Collider2D* first;
+        const Collider2D* second;
+        bool operator==(const PairKey& other) const { return first == other.first && second == other.second; }
+    };
+    struct PairKeyHash
+    {
+        size_t operator()(const PairKey& key) const;
+    };
+    typedef google::dense_hash_map<PairKey, ContactPair2D, PairKeyHash> PairTable;
+
+    static PairKey MakeKey(const Collider2D* a, const Collider2D* b);
+    void DropQueued(const Collider2D* collider, const Rigidbody2D* body);
+    void Deliver(ContactPair2D& record);
+
+    PairTable& Pairs();
+
+    // Made on first use in an engine run, gone with its world.
+    std::unique_ptr<PairTable> m_Pairs;
+    std::vector<ContactPair2D> m_Queue;
 };

@@ -9,6 +9,7 @@
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/KinematicPairTracker2D.h"
 #include "Runtime/Physics2D/Physics2DClock.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
@@ -126,6 +127,7 @@ void Physics2DManager::FixedUpdate()
         velocityIterations = settings->GetVelocityIterations();
         positionIterations = settings->GetPositionIterations();
     }
+    physics2d_module::GetKinematicTracker().Update(*world, physics2d_module::GetCollisionListener());
     world->Step(physics2d_clock::FixedDeltaTime(), velocityIterations, positionIterations);
 
     SetTransformChangeHandling(false);

@@ -4,6 +4,9 @@
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Physics2D/RaycastHit2D.h"
 
 class Rigidbody2D;
 class Collider2D;
@@ -48,6 +51,40 @@ public:
     void InvalidateColliderContacts(Collider2D& collider);
     void ForgetColliderContacts(Collider2D& collider);
     void ForgetRigidbodyContacts(Rigidbody2D& body);
+
+    // ---- Queries ----
+    // Every query keeps colliders whose layer bit is in the mask and whose
+    // transform z lies in the depth range (infinite bounds become the
+    // largest floats; a reversed range is swapped), skips triggers unless
+    // the settings let casts hit them, and reports a collider once. Input
+    // that is not finite finds nothing.
+    //
+    // The segment from start to end: hits appended to `results`, in order
+    // along it; colliders holding the start come first (fraction 0) when the
+    // settings say casts start in colliders. The number appended.
+    int Raycast(const Vector2f& start, const Vector2f& end, int layerMask, std::vector<RaycastHit2D>& results,
+                float minDepth, float maxDepth);
+    // From the origin along the direction for the distance (an infinite one
+    // casts 100000 units and reports fractions as distances).
+    int RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
+                   std::vector<RaycastHit2D>& results, float minDepth, float maxDepth);
+    int RaycastToBuffer(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, RaycastHit2D* buffer,
+                        int capacity, float minDepth, float maxDepth);
+    // A 3D ray meeting each collider on the plane of its own transform z,
+    // nearest plane first; `results` is emptied first.
+    int GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                              std::vector<RaycastHit2D>& results);
+    int GetRayIntersectionToBuffer(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                                   RaycastHit2D* buffer, int capacity);
+    // Overlaps, sorted by transform z, smallest first; `results` is emptied first.
+    int OverlapPointAll(const Vector2f& point, int layerMask, std::vector<Collider2D*>& results, float minDepth, float maxDepth);
+    // A radius below 0.00001 tests the point. The first of the sorted results, or null.
+    Collider2D* OverlapCircle(const Vector2f& point, float radius, int layerMask, float minDepth, float maxDepth);
+    int OverlapCircleAll(const Vector2f& point, float radius, int layerMask, std::vector<Collider2D*>& results, float minDepth,
+                         float maxDepth);
+    // The axis-aligned rectangle with these corners, in any order.
+    int OverlapAreaAll(const Vector2f& a, const Vector2f& b, int layerMask, std::vector<Collider2D*>& results, float minDepth,
+                       float maxDepth);
 
     const BodyList& GetDepthList(int depth) const { return m_DepthLists[depth]; }
     const BodyList& GetInterpolationList() const { return m_InterpolationList; }

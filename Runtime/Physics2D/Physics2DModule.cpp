@@ -2,6 +2,7 @@
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
@@ -11,9 +12,11 @@
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
+#include "Runtime/Physics2D/KinematicPairTracker2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
+#include "Runtime/Physics2D/Physics2DScriptCalls.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
@@ -70,6 +73,9 @@ void CreateWorldAndGround(const b2Vec2& gravity)
 
 void DestroyWorldAndGround()
 {
+    // The world takes its contacts with it.
+    physics2d_module::GetKinematicTracker().Clear();
+    physics2d_module::GetCollisionListener().Clear();
     if (s_World != nullptr && s_GroundBody != nullptr)
         s_World->DestroyBody(s_GroundBody);
     s_GroundBody = nullptr;
@@ -80,7 +86,7 @@ void DestroyWorldAndGround()
 
 void RegisterPhysics2DModule()
 {
-    ModuleRegistry::AddModule(&RegisterPhysics2DClasses, nullptr);
+    ModuleRegistry::AddModule(&RegisterPhysics2DClasses, &RegisterPhysics2DInternalCalls);
 }
 
 namespace physics2d_module
@@ -95,6 +101,12 @@ ContactFilter2D& GetContactFilter()
 {
     static ContactFilter2D* const filter = new ContactFilter2D();
     return *filter;
+}
+
+KinematicPairTracker2D& GetKinematicTracker()
+{
+    static KinematicPairTracker2D* const tracker = new KinematicPairTracker2D();
+    return *tracker;
 }
 
 Physics2DTuning& GetTuning()
@@ -113,6 +125,9 @@ void Initialize()
     s_Manager = new Physics2DManager();
     IPhysics2D::Set(s_Manager);
     CreateWorldAndGround(b2Vec2(0.0f, kDefaultGravityY));
+    // Scripts get the collision of a 2D message as a Collision2D; the 3D
+    // physics keeps its own maker.
+    DurnexBehaviour::SetScriptCollisionMakers(DurnexBehaviour::GetScriptCollisionMaker3D(), &MakeScriptCollision2D);
 }
 
 void Cleanup()
@@ -123,6 +138,8 @@ void Cleanup()
     delete s_Manager;
     s_Manager = nullptr;
     IPhysics2D::Set(nullptr);
+    if (DurnexBehaviour::GetScriptCollisionMaker2D() == &MakeScriptCollision2D)
+        DurnexBehaviour::SetScriptCollisionMakers(DurnexBehaviour::GetScriptCollisionMaker3D(), nullptr);
 }
 
 void ResetWorldIfEmpty()

@@ -5,6 +5,7 @@
 
 class CollisionListener2D;
 class ContactFilter2D;
+class KinematicPairTracker2D;
 
 // The library's tuning values as the settings last applied them. Only the
 // polygon radius (new polygon, edge and chain shapes) and the velocity
@@ -31,5 +32,6 @@ namespace physics2d_module
 {
 CollisionListener2D& GetCollisionListener();
 ContactFilter2D& GetContactFilter();
+KinematicPairTracker2D& GetKinematicTracker();
 Physics2DTuning& GetTuning();
 } // namespace physics2d_module

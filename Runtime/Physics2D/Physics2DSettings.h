@@ -68,6 +68,9 @@ public:
     bool GetRaycastsStartInColliders() const { return m_RaycastsStartInColliders; }
     bool GetChangeStopsCallbacks() const { return m_ChangeStopsCallbacks; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    void SetRaycastsHitTriggers(bool value) { m_RaycastsHitTriggers = value; }
+    void SetRaycastsStartInColliders(bool value) { m_RaycastsStartInColliders = value; }
+    void SetChangeStopsCallbacks(bool value) { m_ChangeStopsCallbacks = value; }
 
 private:
     void SetDefaults();

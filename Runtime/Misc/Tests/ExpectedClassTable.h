@@ -81,6 +81,8 @@ struct ExpectedModule
 {
     const char* what;
     std::vector<std::string> classNames;
+    // Whether the module binds script calls of its own.
+    bool hasInternalCalls = false;
 };
 
 // In the order the module registry adds them.
@@ -90,7 +92,8 @@ inline const std::vector<ExpectedModule>& ExpectedModules()
         {"navigation", {"NavMeshLayers", "NavMesh", "NavMeshAgent", "NavMeshSettings", "OffMeshLink", "NavMeshObstacle"}},
         {"animation",
          {"Animation", "AnimationClip", "RuntimeAnimatorController", "AnimatorController", "Animator", "Avatar", "Motion",
-          "AnimatorOverrideController"}},
+          "AnimatorOverrideController"},
+         true},
         {"3D physics",
          {"Rigidbody", "PhysicsManager", "Collider", "Joint", "HingeJoint", "MeshCollider", "BoxCollider", "ConstantForce",
           "PhysicMaterial", "SphereCollider", "CapsuleCollider", "FixedJoint", "RaycastCollider", "CharacterController",
@@ -100,7 +103,8 @@ inline const std::vector<ExpectedModule>& ExpectedModules()
         {"2D physics",
          {"Physics2DSettings", "Rigidbody2D", "Collider2D", "CircleCollider2D", "PolygonCollider2D",
           "PolygonColliderBase2D", "BoxCollider2D", "EdgeCollider2D", "Joint2D", "AnchoredJoint2D", "SpringJoint2D",
-          "DistanceJoint2D", "HingeJoint2D", "SliderJoint2D", "WheelJoint2D", "PhysicsMaterial2D"}},
+          "DistanceJoint2D", "HingeJoint2D", "SliderJoint2D", "WheelJoint2D", "PhysicsMaterial2D"},
+         true},
         {"audio",
          {"AudioManager", "AudioListener", "AudioSource", "AudioClip", "AudioBehaviour", "AudioReverbFilter",
           "AudioHighPassFilter", "AudioChorusFilter", "AudioReverbZone", "AudioEchoFilter", "AudioLowPassFilter",

@@ -104,11 +104,7 @@ TEST_F(ModuleRegistryTest, SevenModulesHandOverSeventyThreeClassesBesideEightyFo
         const ExpectedModule& module = ExpectedModules()[i];
         const ModuleEntry* entry = ModuleRegistry::GetModule(static_cast<int>(i) + 1);
         ASSERT_NE(entry, nullptr);
-        // Only clip animation binds script calls of its own.
-        if (std::string(module.what) == "animation")
-            EXPECT_NE(entry->internalCallRegistration, nullptr);
-        else
-            EXPECT_EQ(entry->internalCallRegistration, nullptr) << module.what;
+        EXPECT_EQ(entry->internalCallRegistration != nullptr, module.hasInternalCalls) << module.what;
         entry->classRegistration();
         CallAllClassRegistrations();
 

@@ -163,5 +163,8 @@ int main(int argc, char** argv)
         {"Pile of 100 boxes: FixedUpdate / bare Step (target <= 1.1)", "BM_FixedUpdate_Pile/100", "BM_BareStep_Pile/100"},
         {"Pile of 500 boxes: FixedUpdate / bare Step (target <= 1.1)", "BM_FixedUpdate_Pile/500", "BM_BareStep_Pile/500"},
         {"Pile of 2,000 boxes: FixedUpdate / bare Step (target <= 1.1)", "BM_FixedUpdate_Pile/2000", "BM_BareStep_Pile/2000"},
+        {"Raycast through 40 of 200 boxes: manager / bare RayCast (target <= 2)", "BM_ManagerRaycast", "BM_BareRayCast"},
+        {"FixedUpdate with 50 tracked kinematic sensors / without (target <= 1.2)", "BM_FixedUpdate_KinematicSensors/1",
+         "BM_FixedUpdate_KinematicSensors/0"},
     });
 }

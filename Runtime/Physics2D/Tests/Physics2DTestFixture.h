@@ -4,7 +4,12 @@
 // a test clock, and a test collider class whose transform-change handler
 // counts its calls.
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
 #include <box2d/box2d.h>
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/NamedObject.h"
@@ -15,6 +20,7 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -45,6 +51,66 @@ private:
     static void Changed(Object* receiver, int, MessageData&) { ++static_cast<CountingCollider2D*>(receiver)->changes; }
 };
 
+// Records the 2D contact messages its game object receives: the message,
+// the other collider of a trigger message and a copy of a collision record
+// as the receiver's side sees it. `onMessage` runs inside the delivery.
+class ContactRecorder2D : public Behaviour
+{
+    ORVEL_OBJECT_CLASS(ContactRecorder2D, Behaviour, 202)
+public:
+    struct Received
+    {
+        std::string message;
+        Collider2D* other;
+        ContactPair2D record;
+    };
+
+    ContactRecorder2D(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    void JoinUpdateLists() override {}
+    void LeaveUpdateLists() override {}
+    static void RegisterClass() { RegisterObjectClass<ContactRecorder2D>(&ProduceObject<ContactRecorder2D>, false); }
+    static void InitializeClass()
+    {
+        for (const MessageIdentifier* message : {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D})
+            RegisterMessageHandler(kClassID, *message, &Handle, MessageIdentifier::kCollision2DParameter);
+        for (const MessageIdentifier* message : {&kOnTriggerEnter2D, &kOnTriggerStay2D, &kOnTriggerExit2D})
+            RegisterMessageHandler(kClassID, *message, &Handle, Collider2D::kClassID);
+    }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
+
+    int Count(const char* message) const
+    {
+        int count = 0;
+        for (const Received& r : received)
+            count += r.message == message ? 1 : 0;
+        return count;
+    }
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> names;
+        for (const Received& r : received)
+            names.push_back(r.message);
+        return names;
+    }
+
+    std::vector<Received> received;
+    std::function<void(ContactRecorder2D&, const Received&)> onMessage;
+
+private:
+    static void Handle(Object* receiver, int messageID, MessageData& data)
+    {
+        ContactRecorder2D& self = *static_cast<ContactRecorder2D*>(receiver);
+        Received r{GetMessageRegistry().MessageRecord(messageID).name, nullptr, ContactPair2D()};
+        if (data.type == MessageIdentifier::kCollision2DParameter)
+            r.record = *data.GetPointer<ContactPair2D>();
+        else
+            r.other = data.GetPointer<Collider2D>();
+        self.received.push_back(r);
+        if (self.onMessage)
+            self.onMessage(self, self.received.back());
+    }
+};
+
 class Physics2DTest : public SceneTest
 {
 protected:
@@ -67,6 +133,7 @@ protected:
         CircleCollider2D::RegisterClassCallbacks();
         EdgeCollider2D::RegisterClassCallbacks();
         CountingCollider2D::RegisterClassCallbacks();
+        ContactRecorder2D::RegisterClassCallbacks();
         CallAllClassRegistrations();
         InitManagerSlots();
         BuildMessageRegistry();

@@ -1,0 +1,333 @@
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+
+namespace
+{
+Collider2D* ColliderOf(const b2Fixture& fixture)
+{
+    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture&>(fixture).GetUserData().pointer);
+}
+
+bool IsLive(const Collider2D& collider)
+{
+    const GameObject* gameObject = collider.GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy() && collider.GetEnabled();
+}
+
+// The body a collider's side moves with: its rigid body's, else the ground.
+b2Body* SideBody(const Rigidbody2D* rigidbody)
+{
+    if (rigidbody != nullptr && rigidbody->GetBody() != nullptr)
+        return rigidbody->GetBody();
+    return Physics2DModule::GetGroundBody();
+}
+
+b2Vec2 VelocityAt(const b2Body* body, const b2Vec2& point)
+{
+    if (body == nullptr)
+        return b2Vec2(0.0f, 0.0f);
+    const b2Vec2 v = body->GetLinearVelocity();
+    const float w = body->GetAngularVelocity();
+    const b2Vec2 c = body->GetWorldCenter();
+    return b2Vec2(v.x - w * (point.y - c.y), v.y + w * (point.x - c.x));
+}
+
+bool IsAsleep(const Rigidbody2D* rigidbody)
+{
+    return rigidbody != nullptr && rigidbody->GetBody() != nullptr && !rigidbody->GetBody()->IsAwake();
+}
+
+const MessageIdentifier& MessageFor(int32_t state, bool trigger)
+{
+    if (state == ContactPair2D::kEnterPending)
+        return trigger ? kOnTriggerEnter2D : kOnCollisionEnter2D;
+    if (state == ContactPair2D::kExitPending)
+        return trigger ? kOnTriggerExit2D : kOnCollisionExit2D;
+    return trigger ? kOnTriggerStay2D : kOnCollisionStay2D;
+}
+
+const Collider2D* const kDeletedCollider = reinterpret_cast<const Collider2D*>(~uintptr_t(0));
+} // namespace
+
+size_t CollisionListener2D::PairKeyHash::operator()(const PairKey& key) const
+{
+    // The pointers, not the ids: rehashing must not read the colliders.
+    const uint64_t a = reinterpret_cast<uintptr_t>(key.first);
+    const uint64_t b = reinterpret_cast<uintptr_t>(key.second);
+    uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x7F4A7C159E3779B9ull + (a << 6) + (a >> 2));
+    h ^= h >> 29;
+    return static_cast<size_t>(h);
+}
+
+CollisionListener2D::CollisionListener2D() = default;
+
+CollisionListener2D::PairTable& CollisionListener2D::Pairs()
+{
+    if (m_Pairs == nullptr)
+    {
+        m_Pairs = std::make_unique<PairTable>();
+        m_Pairs->set_empty_key(PairKey{nullptr, nullptr});
+        m_Pairs->set_deleted_key(PairKey{kDeletedCollider, kDeletedCollider});
+    }
+    return *m_Pairs;
+}
+
+CollisionListener2D::PairKey CollisionListener2D::MakeKey(const Collider2D* a, const Collider2D* b)
+{
+    if (b->GetInstanceID() < a->GetInstanceID())
+        return PairKey{b, a};
+    return PairKey{a, b};
+}
+
+const ContactPair2D* CollisionListener2D::FindPair(const Collider2D& a, const Collider2D& b) const
+{
+    if (m_Pairs == nullptr)
+        return nullptr;
+    PairTable::const_iterator found = m_Pairs->find(MakeKey(&a, &b));
+    return found != m_Pairs->end() ? &found->second : nullptr;
+}
+
+void CollisionListener2D::BeginContact(b2Contact* contact)
+{
+    BeginFixturePair(*contact->GetFixtureA(), *contact->GetFixtureB());
+}
+
+void CollisionListener2D::EndContact(b2Contact* contact)
+{
+    EndFixturePair(*contact->GetFixtureA(), *contact->GetFixtureB());
+}
+
+void CollisionListener2D::BeginFixturePair(b2Fixture& fixtureA, b2Fixture& fixtureB)
+{
+    Collider2D* a = ColliderOf(fixtureA);
+    Collider2D* b = ColliderOf(fixtureB);
+    if (a == nullptr || b == nullptr)
+        return;
+    ContactPair2D& record = Pairs()[MakeKey(a, b)];
+    if (record.state == ContactPair2D::kEnterPending || record.state == ContactPair2D::kTouching)
+    {
+        ++record.fixtureContacts;
+        return;
+    }
+    const bool rebuilt = record.state == ContactPair2D::kShapesRebuilt;
+    const uint8_t reported = rebuilt ? record.reported : 0;
+    record = ContactPair2D();
+    record.fixtureContacts = 1;
+    record.rigidbodyA = a->GetAttachedRigidbody();
+    record.rigidbodyB = b->GetAttachedRigidbody();
+    record.colliderA = a;
+    record.colliderB = b;
+    record.trigger = fixtureA.IsSensor() || fixtureB.IsSensor();
+    record.state = rebuilt ? ContactPair2D::kTouching : ContactPair2D::kEnterPending;
+    record.reported = reported;
+}
+
+void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
+{
+    const Collider2D* a = ColliderOf(*contact->GetFixtureA());
+    const Collider2D* b = ColliderOf(*contact->GetFixtureB());
+    if (a == nullptr || b == nullptr)
+        return;
+    if (m_Pairs == nullptr)
+        return;
+    PairTable::iterator found = m_Pairs->find(MakeKey(a, b));
+    if (found == m_Pairs->end())
+        return;
+    ContactPair2D& record = found->second;
+    if (record.state != ContactPair2D::kEnterPending && record.state != ContactPair2D::kTouching &&
+        record.state != ContactPair2D::kShapesRebuilt)
+        return;
+    const b2Manifold* manifold = contact->GetManifold();
+    const b2Fixture* fixtureA = contact->GetFixtureA();
+    const b2Fixture* fixtureB = contact->GetFixtureB();
+    b2WorldManifold world;
+    world.Initialize(manifold, fixtureA->GetBody()->GetTransform(), fixtureA->GetShape()->m_radius,
+                     fixtureB->GetBody()->GetTransform(), fixtureB->GetShape()->m_radius);
+    record.pointCount = manifold->pointCount;
+    record.normal = Vector2f(world.normal.x, world.normal.y);
+    for (int i = 0; i < 2; ++i)
+    {
+        record.points[i] = Vector2f(world.points[i].x, world.points[i].y);
+        record.separations[i] = world.separations[i];
+    }
+    const b2Vec2 p = world.points[0];
+    const b2Vec2 relative = VelocityAt(SideBody(record.rigidbodyB), p) - VelocityAt(SideBody(record.rigidbodyA), p);
+    record.relativeVelocity = Vector2f(relative.x, relative.y);
+}
+
+void CollisionListener2D::EndFixturePair(b2Fixture& fixtureA, b2Fixture& fixtureB)
+{
+    Collider2D* a = ColliderOf(fixtureA);
+    Collider2D* b = ColliderOf(fixtureB);
+    if (a == nullptr || b == nullptr)
+        return;
+    if (m_Pairs == nullptr)
+        return;
+    PairTable::iterator found = m_Pairs->find(MakeKey(a, b));
+    if (found == m_Pairs->end())
+        return;
+    ContactPair2D& record = found->second;
+    if (--record.fixtureContacts > 0)
+        return;
+    if (!IsLive(*a) || !IsLive(*b))
+        record.state = ContactPair2D::kDropped;
+    else if (record.state == ContactPair2D::kDropped || record.state == ContactPair2D::kShapesRebuilt)
+        return;
+    else if (record.reported)
+        record.state = ContactPair2D::kExitPending;
+    else
+        m_Pairs->erase(found);
+}
+
+void CollisionListener2D::DropQueued(const Collider2D* collider, const Rigidbody2D* body)
+{
+    for (ContactPair2D& queued : m_Queue)
+    {
+        if ((collider != nullptr && (queued.colliderA == collider || queued.colliderB == collider)) ||
+            (body != nullptr && (queued.rigidbodyA == body || queued.rigidbodyB == body)))
+            queued.state = ContactPair2D::kDropped;
+    }
+}
+
+void CollisionListener2D::SetColliderContactsState(Collider2D& collider, int32_t state)
+{
+    if (m_Pairs == nullptr)
+    {
+        DropQueued(&collider, nullptr);
+        return;
+    }
+    PairTable& pairs = *m_Pairs;
+    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
+    {
+        if ((it->first.first == &collider || it->first.second == &collider) && it->second.state != ContactPair2D::kDropped)
+            it->second.state = state;
+    }
+    DropQueued(&collider, nullptr);
+}
+
+void CollisionListener2D::ForgetColliderContacts(Collider2D& collider)
+{
+    if (m_Pairs == nullptr)
+    {
+        DropQueued(&collider, nullptr);
+        return;
+    }
+    PairTable& pairs = *m_Pairs;
+    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
+    {
+        if (it->first.first == &collider || it->first.second == &collider)
+            pairs.erase(it);
+    }
+    DropQueued(&collider, nullptr);
+}
+
+void CollisionListener2D::ForgetRigidbodyContacts(Rigidbody2D& body)
+{
+    if (m_Pairs == nullptr)
+    {
+        DropQueued(nullptr, &body);
+        return;
+    }
+    PairTable& pairs = *m_Pairs;
+    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
+    {
+        if (it->second.rigidbodyA == &body || it->second.rigidbodyB == &body)
+            pairs.erase(it);
+    }
+    DropQueued(nullptr, &body);
+}
+
+void CollisionListener2D::Clear()
+{
+    m_Pairs.reset();
+    std::vector<ContactPair2D>().swap(m_Queue);
+}
+
+void CollisionListener2D::ReportContacts()
+{
+    if (m_Pairs == nullptr)
+        return;
+    PairTable& pairs = *m_Pairs;
+    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
+    {
+        ContactPair2D& record = it->second;
+        switch (record.state)
+        {
+            case ContactPair2D::kDropped:
+                pairs.erase(it);
+                break;
+            case ContactPair2D::kEnterPending:
+                record.reported = 1;
+                m_Queue.push_back(record);
+                record.state = ContactPair2D::kTouching;
+                break;
+            case ContactPair2D::kTouching:
+                if (!(IsAsleep(record.rigidbodyA) && IsAsleep(record.rigidbodyB)))
+                    m_Queue.push_back(record);
+                break;
+            case ContactPair2D::kExitPending:
+                m_Queue.push_back(record);
+                pairs.erase(it);
+                break;
+            case ContactPair2D::kShapesRebuilt:
+                record.state = ContactPair2D::kExitPending;
+                m_Queue.push_back(record);
+                pairs.erase(it);
+                break;
+            default:
+                break;
+        }
+    }
+    // Handlers cannot step the world, so nothing is queued while delivering;
+    // they can only mark queued records dropped.
+    for (size_t i = 0; i < m_Queue.size(); ++i)
+        Deliver(m_Queue[i]);
+    // Emptied, its storage kept for the next step's reports.
+    m_Queue.clear();
+}
+
+void CollisionListener2D::Deliver(ContactPair2D& record)
+{
+    const int32_t queuedState = record.state;
+    const bool trigger = record.trigger != 0;
+    const MessageIdentifier& message = MessageFor(queuedState, trigger);
+    const Physics2DSettings* settings = Physics2DSettings::Get();
+    const bool changeStops = settings != nullptr && settings->GetChangeStopsCallbacks();
+
+    for (int receiver = 0; receiver < 4; ++receiver)
+    {
+        const bool sideA = receiver < 2;
+        Rigidbody2D* rigidbody = sideA ? record.rigidbodyA : record.rigidbodyB;
+        Component* target = nullptr;
+        if (receiver % 2 == 0)
+            target = rigidbody;
+        else
+        {
+            Collider2D* collider = sideA ? record.colliderA : record.colliderB;
+            if (collider != nullptr && !(rigidbody != nullptr && rigidbody->GetGameObjectPtr() == collider->GetGameObjectPtr()))
+                target = collider;
+        }
+        if (target != nullptr)
+        {
+            if (trigger)
+            {
+                Collider2D* other = sideA ? record.colliderB : record.colliderA;
+                target->SendMessageToGameObject(message, MessageData::FromObject(other, Collider2D::kClassID));
+            }
+            else
+            {
+                record.perspective = sideA ? 1 : 0;
+                target->SendMessageToGameObject(message, MessageData(MessageIdentifier::kCollision2DParameter,
+                                                                     reinterpret_cast<intptr_t>(&record)));
+            }
+        }
+        if (receiver < 3 && changeStops &&
+            (record.state == ContactPair2D::kDropped || record.state == ContactPair2D::kShapesRebuilt))
+            return;
+    }
+}

@@ -1,0 +1,281 @@
+// The native bodies of the 2D physics script calls: the queries of
+// OrvelEngine.Physics2D and the properties of Collider2D and BoxCollider2D,
+// and the Collision2D objects of the collision messages.
+#include "Runtime/Physics2D/Physics2DScriptCalls.h"
+#include <cstring>
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+
+namespace
+{
+// The script's 3D ray: origin, then direction.
+struct ScriptRay
+{
+    Vector3f origin;
+    Vector3f direction;
+};
+
+ScriptClass EngineClassNamed(const char* name)
+{
+    return FindScriptClassInImage(GetEngineScriptImage(), "OrvelEngine", name);
+}
+
+// The engine object behind a script receiver when it is of class `classId`
+// or derived; else the script's null-reference exception.
+template<class T>
+T& Receiver(ScriptingObjectPtr self)
+{
+    Object* object = self != nullptr ? static_cast<Object*>(GetScriptObjectNativePtr(self)) : nullptr;
+    if (object == nullptr && self != nullptr)
+        object = ObjectFromInstanceId(GetScriptObjectInstanceId(self));
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), T::kClassID))
+        ThrowNullReferenceForObject(self);
+    return *static_cast<T*>(object);
+}
+
+Physics2DManager& Manager()
+{
+    Physics2DManager* manager = Physics2DModule::GetManager();
+    return *static_cast<Physics2DManager*>(RequireNonNull(manager));
+}
+
+ScriptRaycastHit2D ToScript(const RaycastHit2D& hit)
+{
+    return ScriptRaycastHit2D{hit.centroid, hit.point,    hit.normal,
+                              hit.distance, hit.fraction, GetOrCreateScriptObject(hit.collider)};
+}
+
+ScriptingArrayPtr NewHitArray(const std::vector<RaycastHit2D>& hits)
+{
+    ScriptClass hitClass = EngineClassNamed("RaycastHit2D");
+    if (hitClass == nullptr)
+        ThrowNullReferenceException("The script class OrvelEngine.RaycastHit2D is missing");
+    ScriptingArrayPtr array = NewScriptArray(hitClass, static_cast<int32_t>(hits.size()));
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        const ScriptRaycastHit2D element = ToScript(hits[i]);
+        std::memcpy(ScriptArrayElementAddress(array, static_cast<int32_t>(i), sizeof(ScriptRaycastHit2D)), &element,
+                    sizeof(element));
+    }
+    return array;
+}
+
+void Physics2D_Internal_Raycast(Vector2f* origin, Vector2f* direction, float distance, int32_t layerMask,
+                                float minDepth, float maxDepth, ScriptRaycastHit2D* hit)
+{
+    RaycastHit2D found;
+    if (Manager().RaycastToBuffer(*RequireNonNull(origin), *RequireNonNull(direction), distance, layerMask, &found, 1, minDepth,
+                                  maxDepth) == 1)
+        *RequireNonNull(hit) = ToScript(found);
+}
+
+ScriptingArrayPtr Physics2D_RaycastAll(Vector2f* origin, Vector2f* direction, float distance, int32_t layerMask,
+                                       float minDepth, float maxDepth)
+{
+    std::vector<RaycastHit2D> hits;
+    Manager().RaycastAll(*RequireNonNull(origin), *RequireNonNull(direction), distance, layerMask, hits, minDepth, maxDepth);
+    return NewHitArray(hits);
+}
+
+int32_t Physics2D_GetRayIntersectionNonAlloc(ScriptRay* ray, ScriptingArrayPtr results, float distance, int32_t layerMask)
+{
+    const int32_t capacity = ScriptArrayLength(results);
+    if (capacity == 0)
+        return 0;
+    RequireNonNull(ray);
+    std::vector<RaycastHit2D> hits(static_cast<size_t>(capacity));
+    const int32_t count =
+        Manager().GetRayIntersectionToBuffer(ray->origin, ray->direction, distance, layerMask, hits.data(), capacity);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ScriptRaycastHit2D element = ToScript(hits[static_cast<size_t>(i)]);
+        std::memcpy(ScriptArrayElementAddress(results, i, sizeof(ScriptRaycastHit2D)), &element, sizeof(element));
+    }
+    return count;
+}
+
+ScriptingObjectPtr Physics2D_OverlapCircle(Vector2f* point, float radius, int32_t layerMask, float minDepth, float maxDepth)
+{
+    return GetOrCreateScriptObject(Manager().OverlapCircle(*RequireNonNull(point), radius, layerMask, minDepth, maxDepth));
+}
+
+ScriptingArrayPtr Physics2D_OverlapAreaAll(Vector2f* a, Vector2f* b, int32_t layerMask, float minDepth, float maxDepth)
+{
+    std::vector<Collider2D*> found;
+    Manager().OverlapAreaAll(*RequireNonNull(a), *RequireNonNull(b), layerMask, found, minDepth, maxDepth);
+    const ScriptingManager* scripting = ScriptingManagerInstance();
+    ScriptClass colliderClass = scripting != nullptr ? scripting->GetClassForClassId(Collider2D::kClassID) : nullptr;
+    if (colliderClass == nullptr)
+        ThrowNullReferenceException("The script class of Collider2D is missing");
+    ScriptingArrayPtr array = NewScriptArray(colliderClass, static_cast<int32_t>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+        SetScriptArrayRef(array, static_cast<int32_t>(i), GetOrCreateScriptObject(found[i]));
+    return array;
+}
+
+bool Collider2D_get_isTrigger(ScriptingObjectPtr self)
+{
+    return Receiver<Collider2D>(self).GetIsTrigger();
+}
+
+void Collider2D_set_isTrigger(ScriptingObjectPtr self, bool value)
+{
+    Receiver<Collider2D>(self).SetIsTrigger(value);
+}
+
+ScriptingObjectPtr Collider2D_get_attachedRigidbody(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptObject(Receiver<Collider2D>(self).GetAttachedRigidbody());
+}
+
+ScriptingObjectPtr Collider2D_get_sharedMaterial(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptObject(PPtr<PhysicsMaterial2D>::Dereference(Receiver<Collider2D>(self).GetMaterial()));
+}
+
+void Collider2D_set_sharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
+{
+    Receiver<Collider2D>(self).SetMaterial(material != nullptr ? GetScriptObjectInstanceId(material) : 0);
+}
+
+void BoxCollider2D_INTERNAL_get_center(ScriptingObjectPtr self, Vector2f* value)
+{
+    *RequireNonNull(value) = Receiver<BoxCollider2D>(self).GetCenter();
+}
+
+void BoxCollider2D_INTERNAL_set_center(ScriptingObjectPtr self, Vector2f* value)
+{
+    Receiver<BoxCollider2D>(self).SetCenter(*RequireNonNull(value));
+}
+
+void BoxCollider2D_INTERNAL_get_size(ScriptingObjectPtr self, Vector2f* value)
+{
+    *RequireNonNull(value) = Receiver<BoxCollider2D>(self).GetSize();
+}
+
+void BoxCollider2D_INTERNAL_set_size(ScriptingObjectPtr self, Vector2f* value)
+{
+    Receiver<BoxCollider2D>(self).SetSize(*RequireNonNull(value));
+}
+
+const InternalCallBinding kPhysics2DCalls[] = {
+    {"OrvelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", reinterpret_cast<const void*>(&Physics2D_Internal_Raycast)},
+    {"OrvelEngine.Physics2D::INTERNAL_CALL_RaycastAll", reinterpret_cast<const void*>(&Physics2D_RaycastAll)},
+    {"OrvelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc",
+     reinterpret_cast<const void*>(&Physics2D_GetRayIntersectionNonAlloc)},
+    {"OrvelEngine.Physics2D::INTERNAL_CALL_OverlapCircle", reinterpret_cast<const void*>(&Physics2D_OverlapCircle)},
+    {"OrvelEngine.Physics2D::INTERNAL_CALL_OverlapAreaAll", reinterpret_cast<const void*>(&Physics2D_OverlapAreaAll)},
+    {"OrvelEngine.Collider2D::get_isTrigger", reinterpret_cast<const void*>(&Collider2D_get_isTrigger)},
+    {"OrvelEngine.Collider2D::set_isTrigger", reinterpret_cast<const void*>(&Collider2D_set_isTrigger)},
+    {"OrvelEngine.Collider2D::get_attachedRigidbody", reinterpret_cast<const void*>(&Collider2D_get_attachedRigidbody)},
+    {"OrvelEngine.Collider2D::get_sharedMaterial", reinterpret_cast<const void*>(&Collider2D_get_sharedMaterial)},
+    {"OrvelEngine.Collider2D::set_sharedMaterial", reinterpret_cast<const void*>(&Collider2D_set_sharedMaterial)},
+    {"OrvelEngine.BoxCollider2D::INTERNAL_get_center", reinterpret_cast<const void*>(&BoxCollider2D_INTERNAL_get_center)},
+    {"OrvelEngine.BoxCollider2D::INTERNAL_set_center", reinterpret_cast<const void*>(&BoxCollider2D_INTERNAL_set_center)},
+    {"OrvelEngine.BoxCollider2D::INTERNAL_get_size", reinterpret_cast<const void*>(&BoxCollider2D_INTERNAL_get_size)},
+    {"OrvelEngine.BoxCollider2D::INTERNAL_set_size", reinterpret_cast<const void*>(&BoxCollider2D_INTERNAL_set_size)},
+};
+
+// The fields of the script class Collision2D, found by name once per class.
+struct Collision2DFields
+{
+    ScriptClass klass = nullptr;
+    int32_t rigidbody = -1;
+    int32_t collider = -1;
+    int32_t contacts = -1;
+    int32_t relativeVelocity = -1;
+};
+
+bool FindCollision2DFields(ScriptClass klass, Collision2DFields& fields)
+{
+    if (fields.klass == klass)
+        return fields.rigidbody >= 0;
+    fields = Collision2DFields();
+    fields.klass = klass;
+    const char* const names[4] = {"m_Rigidbody", "m_Collider", "m_Contacts", "m_RelativeVelocity"};
+    int32_t* const offsets[4] = {&fields.rigidbody, &fields.collider, &fields.contacts, &fields.relativeVelocity};
+    for (int i = 0; i < 4; ++i)
+    {
+        ScriptField field = FindScriptField(klass, names[i]);
+        if (field == nullptr)
+        {
+            ErrorString(FormatString("The script class Collision2D has no field %s; collision messages carry no collision",
+                                     names[i]));
+            fields.rigidbody = -1;
+            return false;
+        }
+        *offsets[i] = ScriptFieldOffset(field);
+    }
+    return true;
+}
+
+template<class T>
+void StoreAt(ScriptingObjectPtr object, int32_t offset, const T& value)
+{
+    std::memcpy(reinterpret_cast<uint8_t*>(object) + offset, &value, sizeof(T));
+}
+} // namespace
+
+std::span<const InternalCallBinding> Physics2DInternalCallBindings()
+{
+    return kPhysics2DCalls;
+}
+
+void RegisterPhysics2DInternalCalls()
+{
+    for (const InternalCallBinding& call : kPhysics2DCalls)
+        RegisterInternalCall(call.name, call.function);
+}
+
+ScriptingObjectPtr MakeScriptCollision2D(void* collisionRecord)
+{
+    const ContactPair2D* record = static_cast<const ContactPair2D*>(collisionRecord);
+    if (record == nullptr)
+        return nullptr;
+    ScriptClass collisionClass = EngineClassNamed("Collision2D");
+    ScriptClass contactClass = EngineClassNamed("ContactPoint2D");
+    static Collision2DFields s_Fields;
+    if (collisionClass == nullptr || contactClass == nullptr || !FindCollision2DFields(collisionClass, s_Fields))
+        return nullptr;
+    ScriptingObjectPtr collision = NewScriptObject(collisionClass);
+    if (collision == nullptr)
+        return nullptr;
+
+    // The receiver's view: the other side's objects, and for the A side the
+    // normal and the relative velocity turned round.
+    const bool sideA = record->perspective != 0;
+    Rigidbody2D* otherBody = sideA ? record->rigidbodyB : record->rigidbodyA;
+    Collider2D* otherCollider = sideA ? record->colliderB : record->colliderA;
+    Collider2D* ownCollider = sideA ? record->colliderA : record->colliderB;
+    const float sign = sideA ? -1.0f : 1.0f;
+    const Vector2f normal(record->normal.x * sign, record->normal.y * sign);
+    const Vector2f relative(record->relativeVelocity.x * sign, record->relativeVelocity.y * sign);
+
+    ScriptingObjectPtr otherColliderObject = GetOrCreateScriptObject(otherCollider);
+    ScriptingObjectPtr ownColliderObject = GetOrCreateScriptObject(ownCollider);
+    const int32_t count = std::max(0, std::min(record->pointCount, 2));
+    ScriptingArrayPtr contacts = NewScriptArray(contactClass, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ScriptContactPoint2D point{record->points[i], normal, otherColliderObject, ownColliderObject};
+        std::memcpy(ScriptArrayElementAddress(contacts, i, sizeof(ScriptContactPoint2D)), &point, sizeof(point));
+    }
+    StoreAt(collision, s_Fields.rigidbody, GetOrCreateScriptObject(otherBody));
+    StoreAt(collision, s_Fields.collider, otherColliderObject);
+    StoreAt(collision, s_Fields.contacts, reinterpret_cast<ScriptingObjectPtr>(contacts));
+    StoreAt(collision, s_Fields.relativeVelocity, relative);
+    return collision;
+}

@@ -1,0 +1,296 @@
+// Contact reports: the 2D collision and trigger messages that the fixed
+// step delivers, by the record states, with real bodies in the real library.
+#include "Runtime/Physics2D/KinematicPairTracker2D.h"
+#include "Runtime/Physics2D/Physics2DModulePrivate.h"
+#include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
+
+namespace
+{
+class ContactReportTest : public Physics2DTest
+{
+protected:
+    // A static edge along y = 0 from -5 to 5, through (0, 0).
+    GameObject& MakeGround(const char* name = "Ground")
+    {
+        GameObject& ground = MakeGameObject(name);
+        const Vector2f line[3] = {{-5.0f, 0.0f}, {0.0f, 0.0f}, {5.0f, 0.0f}};
+        m_Edge = &AddCollider<EdgeCollider2D>(ground);
+        m_Edge->SetPoints(line, 3);
+        m_GroundRecorder = &AddComponent<ContactRecorder2D>(ground);
+        return ground;
+    }
+    // A 1 x 1 dynamic crate with its box on its own object.
+    GameObject& MakeCrate(const Vector3f& position, const char* name = "Crate")
+    {
+        Rigidbody2D* body = nullptr;
+        GameObject& crate = MakeBodyObject(name, position, &body);
+        m_CrateBody = body;
+        m_CrateBox = &AddCollider<BoxCollider2D>(crate);
+        m_CrateRecorder = &AddComponent<ContactRecorder2D>(crate);
+        return crate;
+    }
+    void StepUntil(const std::function<bool()>& done, int limit = 200)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            Step();
+    }
+    void Settle()
+    {
+        StepUntil([&] { return m_CrateRecorder->Count("OnCollisionEnter2D") > 0; });
+        ASSERT_EQ(m_CrateRecorder->Count("OnCollisionEnter2D"), 1);
+        for (int i = 0; i < 10; ++i)
+            Step();
+    }
+
+    EdgeCollider2D* m_Edge = nullptr;
+    ContactRecorder2D* m_GroundRecorder = nullptr;
+    Rigidbody2D* m_CrateBody = nullptr;
+    BoxCollider2D* m_CrateBox = nullptr;
+    ContactRecorder2D* m_CrateRecorder = nullptr;
+};
+
+std::vector<std::string> Without(std::vector<std::string> names, const char* dropped)
+{
+    names.erase(std::remove(names.begin(), names.end(), dropped), names.end());
+    return names;
+}
+} // namespace
+
+TEST_F(ContactReportTest, ALandingCrateGetsOneEnterThenStaysAndOneExitWhenLifted)
+{
+    MakeGround();
+    GameObject& crate = MakeCrate(Vector3f(0.0f, 1.5f, 0.0f));
+    Settle();
+    EXPECT_EQ(m_GroundRecorder->Count("OnCollisionEnter2D"), 1);
+    EXPECT_GE(m_CrateRecorder->Count("OnCollisionStay2D"), 5);
+    EXPECT_EQ(m_CrateRecorder->Count("OnCollisionExit2D"), 0);
+    // The crate's view: the other side is the edge, with no rigid body.
+    const ContactRecorder2D::Received& enter = m_CrateRecorder->received.front();
+    const bool crateIsA = enter.record.colliderA == m_CrateBox;
+    EXPECT_EQ(enter.record.perspective, crateIsA ? 1 : 0);
+    EXPECT_EQ(crateIsA ? enter.record.colliderB : enter.record.colliderA, m_Edge);
+    EXPECT_GE(enter.record.pointCount, 1);
+
+    TransformOf(crate).SetPosition(Vector3f(0.0f, 20.0f, 0.0f));
+    Step();
+    EXPECT_EQ(m_CrateRecorder->Count("OnCollisionExit2D"), 1);
+    EXPECT_EQ(m_GroundRecorder->Count("OnCollisionExit2D"), 1);
+    EXPECT_EQ(Manager().GetColliderClassIds().empty(), false);
+    EXPECT_EQ(physics2d_module::GetCollisionListener().FindPair(*m_CrateBox, *m_Edge), nullptr);
+}
+
+TEST_F(ContactReportTest, APairThatStartsAndStopsBeforeTheReportSendsNothing)
+{
+    MakeGround();
+    MakeCrate(Vector3f(0.0f, 10.0f, 0.0f));
+    CollisionListener2D& listener = physics2d_module::GetCollisionListener();
+    // As the library calls within one step: begin, then end.
+    listener.BeginFixturePair(*m_CrateBox->GetFixtures()[0], *m_Edge->GetFixtures()[0]);
+    listener.EndFixturePair(*m_CrateBox->GetFixtures()[0], *m_Edge->GetFixtures()[0]);
+    Step();
+    EXPECT_TRUE(m_CrateRecorder->received.empty());
+    EXPECT_TRUE(m_GroundRecorder->received.empty());
+}
+
+TEST_F(ContactReportTest, ACrateAcrossSeveralEdgePiecesEntersOnceAndExitsWhenTheLastSeparates)
+{
+    MakeGround();
+    GameObject& crate = MakeCrate(Vector3f(0.0f, 1.5f, 0.0f));
+    Settle();
+    const ContactPair2D* pair = physics2d_module::GetCollisionListener().FindPair(*m_CrateBox, *m_Edge);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_GE(pair->fixtureContacts, 2);
+    // Slid onto one piece only: still touching, no exit.
+    TransformOf(crate).SetPosition(Vector3f(3.0f, 0.5f, 0.0f));
+    for (int i = 0; i < 3; ++i)
+        Step();
+    pair = physics2d_module::GetCollisionListener().FindPair(*m_CrateBox, *m_Edge);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(m_CrateRecorder->Count("OnCollisionExit2D"), 0);
+    EXPECT_EQ(m_CrateRecorder->Count("OnCollisionEnter2D"), 1);
+    TransformOf(crate).SetPosition(Vector3f(3.0f, 20.0f, 0.0f));
+    Step();
+    EXPECT_EQ(m_CrateRecorder->Count("OnCollisionExit2D"), 1);
+}
+
+TEST_F(ContactReportTest, ResizingWhileTouchingStaysAndDisablingWhileTouchingSendsNoExit)
+{
+    MakeGround();
+    MakeCrate(Vector3f(0.0f, 1.5f, 0.0f));
+    Settle();
+    m_CrateRecorder->received.clear();
+    m_CrateBox->SetSize(Vector2f(1.02f, 1.0f));
+    Step();
+    EXPECT_EQ(m_CrateRecorder->Messages(), std::vector<std::string>{"OnCollisionStay2D"});
+
+    m_CrateRecorder->received.clear();
+    m_GroundRecorder->received.clear();
+    m_CrateBox->SetEnabled(false);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_TRUE(m_CrateRecorder->received.empty());
+    EXPECT_TRUE(m_GroundRecorder->received.empty());
+}
+
+TEST_F(ContactReportTest, ARigidbodyAndItsColliderOnOneObjectGetEachMessageOnce)
+{
+    MakeGround();
+    MakeCrate(Vector3f(0.0f, 1.5f, 0.0f));
+    StepUntil([&] { return m_CrateRecorder->Count("OnCollisionEnter2D") > 0; });
+    Step();
+    // One record per step, one delivery per game object.
+    EXPECT_EQ(m_CrateRecorder->Messages(), (std::vector<std::string>{"OnCollisionEnter2D", "OnCollisionStay2D"}));
+    EXPECT_EQ(m_GroundRecorder->Messages(), (std::vector<std::string>{"OnCollisionEnter2D", "OnCollisionStay2D"}));
+}
+
+TEST_F(ContactReportTest, ATriggerAndASolidBothGetTriggerEnterNamingTheOther)
+{
+    GameObject& zone = MakeGameObject("Zone");
+    BoxCollider2D& zoneBox = AddCollider<BoxCollider2D>(zone);
+    zoneBox.SetSize(Vector2f(4.0f, 4.0f));
+    zoneBox.SetIsTrigger(true);
+    ContactRecorder2D& zoneRecorder = AddComponent<ContactRecorder2D>(zone);
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    MakeCrate(Vector3f(0.0f, 0.0f, 0.0f));
+    Step();
+    ASSERT_EQ(zoneRecorder.Messages(), std::vector<std::string>{"OnTriggerEnter2D"});
+    EXPECT_EQ(zoneRecorder.received[0].other, m_CrateBox);
+    ASSERT_EQ(m_CrateRecorder->Messages(), std::vector<std::string>{"OnTriggerEnter2D"});
+    EXPECT_EQ(m_CrateRecorder->received[0].other, &zoneBox);
+    Step();
+    EXPECT_EQ(zoneRecorder.Count("OnTriggerStay2D"), 1);
+    EXPECT_EQ(zoneRecorder.Count("OnCollisionStay2D"), 0);
+}
+
+TEST_F(ContactReportTest, AChangeInAHandlerStopsTheRecordOnlyWhenTheSettingSaysSo)
+{
+    for (const bool stops : {true, false})
+    {
+        SCOPED_TRACE(stops);
+        m_Settings->SetChangeStopsCallbacks(stops);
+        // Both sides with rigid bodies: the platform kinematic.
+        Rigidbody2D* platformBody = nullptr;
+        GameObject& platform = MakeBodyObject("Platform", Vector3f(0.0f, 0.0f, 0.0f), &platformBody);
+        platformBody->SetIsKinematic(true);
+        BoxCollider2D& platformBox = AddCollider<BoxCollider2D>(platform);
+        platformBox.SetSize(Vector2f(10.0f, 1.0f));
+        ContactRecorder2D& platformRecorder = AddComponent<ContactRecorder2D>(platform);
+        GameObject& crate = MakeCrate(Vector3f(0.0f, 1.2f, 0.0f));
+        // Whichever side is served first disables the other side's collider.
+        ContactRecorder2D* first = nullptr;
+        auto disableOther = [&](ContactRecorder2D& self, const ContactRecorder2D::Received&) {
+            if (first != nullptr)
+                return;
+            first = &self;
+            (&self == &platformRecorder ? static_cast<Collider2D&>(*m_CrateBox) : platformBox).SetEnabled(false);
+        };
+        platformRecorder.onMessage = disableOther;
+        m_CrateRecorder->onMessage = disableOther;
+        StepUntil([&] { return first != nullptr; });
+        ASSERT_NE(first, nullptr);
+        ContactRecorder2D& second = first == &platformRecorder ? *m_CrateRecorder : platformRecorder;
+        EXPECT_EQ(first->Messages(), std::vector<std::string>{"OnCollisionEnter2D"});
+        EXPECT_EQ(second.Messages().size(), stops ? 0u : 1u);
+        DestroyGameObjectHierarchyImmediate(crate);
+        DestroyGameObjectHierarchyImmediate(platform);
+    }
+}
+
+TEST_F(ContactReportTest, NoStayWhileBothBodiesSleepAndStaysResumeOnWaking)
+{
+    Rigidbody2D* platformBody = nullptr;
+    GameObject& platform = MakeBodyObject("Platform", Vector3f(0.0f, 0.0f, 0.0f), &platformBody);
+    platformBody->SetIsKinematic(true);
+    AddCollider<BoxCollider2D>(platform).SetSize(Vector2f(10.0f, 1.0f));
+    MakeCrate(Vector3f(0.0f, 1.2f, 0.0f));
+    StepUntil([&] { return !m_CrateBody->GetBody()->IsAwake() && !platformBody->GetBody()->IsAwake(); }, 400);
+    ASSERT_FALSE(m_CrateBody->GetBody()->IsAwake());
+    ASSERT_FALSE(platformBody->GetBody()->IsAwake());
+    m_CrateRecorder->received.clear();
+    for (int i = 0; i < 5; ++i)
+        Step();
+    EXPECT_TRUE(m_CrateRecorder->received.empty());
+    m_CrateBody->GetBody()->SetAwake(true);
+    Step();
+    EXPECT_EQ(m_CrateRecorder->Count("OnCollisionStay2D"), 1);
+}
+
+TEST_F(ContactReportTest, AKinematicTriggerMovedThroughAStaticBoxEntersAndExitsAndKinematicSolidsNeverTouch)
+{
+    GameObject& wall = MakeGameObject("Wall");
+    AddCollider<BoxCollider2D>(wall);
+    ContactRecorder2D& wallRecorder = AddComponent<ContactRecorder2D>(wall);
+
+    Rigidbody2D* sensorBody = nullptr;
+    GameObject& sensor = MakeBodyObject("Sensor", Vector3f(-5.0f, 0.0f, 0.0f), &sensorBody);
+    sensorBody->SetIsKinematic(true);
+    BoxCollider2D& sensorBox = AddCollider<BoxCollider2D>(sensor);
+    sensorBox.SetIsTrigger(true);
+    ContactRecorder2D& sensorRecorder = AddComponent<ContactRecorder2D>(sensor);
+
+    Rigidbody2D* solidBody = nullptr;
+    GameObject& solid = MakeBodyObject("Solid", Vector3f(-5.0f, 3.0f, 0.0f), &solidBody);
+    solidBody->SetIsKinematic(true);
+    AddCollider<BoxCollider2D>(solid);
+    ContactRecorder2D& solidRecorder = AddComponent<ContactRecorder2D>(solid);
+    GameObject& other = MakeBodyObject("OtherSolid", Vector3f(5.0f, 3.0f, 0.0f), &solidBody);
+    solidBody->SetIsKinematic(true);
+    AddCollider<BoxCollider2D>(other);
+
+    for (int i = 0; i <= 20; ++i)
+    {
+        const float x = -5.0f + 0.5f * static_cast<float>(i);
+        TransformOf(sensor).SetPosition(Vector3f(x, 0.0f, 0.0f));
+        TransformOf(solid).SetPosition(Vector3f(x, 3.0f, 0.0f));
+        TransformOf(other).SetPosition(Vector3f(-x, 3.0f, 0.0f));
+        Step();
+    }
+    EXPECT_EQ(Without(sensorRecorder.Messages(), "OnTriggerStay2D"), (std::vector<std::string>{"OnTriggerEnter2D", "OnTriggerExit2D"}));
+    EXPECT_EQ(Without(wallRecorder.Messages(), "OnTriggerStay2D"), (std::vector<std::string>{"OnTriggerEnter2D", "OnTriggerExit2D"}));
+    EXPECT_GE(wallRecorder.Count("OnTriggerStay2D"), 1);
+    EXPECT_EQ(wallRecorder.received.front().other, &sensorBox);
+    EXPECT_TRUE(solidRecorder.received.empty());
+    EXPECT_EQ(physics2d_module::GetKinematicTracker().GetPairCount(), 0u);
+}
+
+TEST_F(ContactReportTest, ATrackedPairEndsWithoutMessagesWhenItsFixtureGoes)
+{
+    GameObject& wall = MakeGameObject("Wall");
+    AddCollider<BoxCollider2D>(wall);
+    ContactRecorder2D& wallRecorder = AddComponent<ContactRecorder2D>(wall);
+    Rigidbody2D* sensorBody = nullptr;
+    GameObject& sensor = MakeBodyObject("Sensor", Vector3f(0.0f, 0.0f, 0.0f), &sensorBody);
+    sensorBody->SetIsKinematic(true);
+    BoxCollider2D& sensorBox = AddCollider<BoxCollider2D>(sensor);
+    sensorBox.SetIsTrigger(true);
+    Step();
+    ASSERT_EQ(wallRecorder.Messages(), std::vector<std::string>{"OnTriggerEnter2D"});
+    EXPECT_EQ(physics2d_module::GetKinematicTracker().GetPairCount(), 1u);
+    sensor.SetActive(false);
+    Step();
+    EXPECT_EQ(physics2d_module::GetKinematicTracker().GetPairCount(), 0u);
+    EXPECT_EQ(wallRecorder.Messages(), std::vector<std::string>{"OnTriggerEnter2D"});
+}
+
+TEST_F(ContactReportTest, APairRebuiltBeforeItsFirstReportStaysWithoutEverEnteringOrExiting)
+{
+    MakeGround();
+    MakeCrate(Vector3f(2.0f, 0.5f, 0.0f));
+    CollisionListener2D& listener = physics2d_module::GetCollisionListener();
+    // Begun as within a step, then the crate's shapes are rebuilt before the report.
+    listener.BeginFixturePair(*m_CrateBox->GetFixtures()[0], *m_Edge->GetFixtures()[0]);
+    m_CrateBox->SetSize(Vector2f(1.0f, 1.01f));
+    const ContactPair2D* rebuilt = listener.FindPair(*m_CrateBox, *m_Edge);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->state, ContactPair2D::kShapesRebuilt);
+    Step();
+    Step();
+    EXPECT_EQ(m_CrateRecorder->Count("OnCollisionEnter2D"), 0);
+    EXPECT_GE(m_CrateRecorder->Count("OnCollisionStay2D"), 2);
+    // Flying off (not moved by a rebuild): removed without an exit.
+    m_CrateBody->GetBody()->SetLinearVelocity(b2Vec2(0.0f, 50.0f));
+    Step();
+    Step();
+    EXPECT_EQ(m_CrateRecorder->Count("OnCollisionExit2D"), 0);
+    EXPECT_EQ(listener.FindPair(*m_CrateBox, *m_Edge), nullptr);
+}
