@@ -5,7 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
+#include <type_traits>
+#include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/Lang/ShaderErrors.h"
@@ -117,7 +120,8 @@ struct ShaderLangVector4
 %type <vec4> vector_literal
 
 %destructor { FreeTokenText($$); } <text>
-%destructor { delete $$; } <properties> <strings> <texOptions> <tags> <channels> <subShader> <pass> <grab> <stages> <stage> <program> <subProgram> <vector> <vec4>
+%destructor { delete $$; } <properties> <strings> <texOptions> <tags> <subShader> <pass> <grab> <stages> <program> <subProgram>
+%destructor { DeleteTemp($$); } <stage> <vector> <vec4> <channels>
 %destructor { for (ParserBasePass* p : *$$) delete p; delete $$; } <passes>
 
 %{
@@ -135,12 +139,26 @@ ParserPassState& Top()
 
 void PushState()
 {
-    Ctx().states.push_back(new ParserPassState(Top()));
+    ShaderParseContext& context = Ctx();
+    if (context.spareStates.empty())
+    {
+        context.states.push_back(new ParserPassState(Top()));
+        return;
+    }
+    ParserPassState* state = context.spareStates.back();
+    context.spareStates.pop_back();
+    *state = Top();
+    context.states.push_back(state);
+}
+
+void ReleaseState(ParserPassState* state)
+{
+    Ctx().spareStates.push_back(state);
 }
 
 void PopState()
 {
-    delete Ctx().states.back();
+    ReleaseState(Ctx().states.back());
     Ctx().states.pop_back();
 }
 
@@ -182,6 +200,22 @@ std::string TakeText(char* text)
     std::string result = text != nullptr ? text : "";
     FreeTokenText(text);
     return result;
+}
+
+// Small plain records that live only until the next reduction come from the
+// per-parse pool instead of the heap.
+template <class T>
+T* NewTemp()
+{
+    static_assert(std::is_trivially_destructible<T>::value, "pool records are dropped without destruction");
+    return new (Ctx().strings->Allocate(sizeof(T), alignof(T))) T();
+}
+
+template <class T>
+void DeleteTemp(T* record)
+{
+    if (record != nullptr)
+        Ctx().strings->Deallocate(record);
 }
 
 ShaderLangValueCell Literal(float value)
@@ -245,12 +279,17 @@ void SetProgram(const std::string& kind, ParserProgram* program)
 
 ShaderLangVector4* Vector4(float x, float y, float z, float w)
 {
-    return new ShaderLangVector4{{x, y, z, w}};
+    ShaderLangVector4* vector = NewTemp<ShaderLangVector4>();
+    vector->v[0] = x;
+    vector->v[1] = y;
+    vector->v[2] = z;
+    vector->v[3] = w;
+    return vector;
 }
 
 ShaderVectorValue* ColorOf(ShaderLangValueCell x, ShaderLangValueCell y, ShaderLangValueCell z, ShaderLangValueCell w)
 {
-    ShaderVectorValue* color = new ShaderVectorValue;
+    ShaderVectorValue* color = NewTemp<ShaderVectorValue>();
     color->comps[0] = ToValue(x);
     color->comps[1] = ToValue(y);
     color->comps[2] = ToValue(z);
@@ -391,17 +430,17 @@ property
     : attribute_list IDENTIFIER '(' STRING ',' COLOR ')' '=' vector_literal
         {
             AddColorProperty(*$<properties>0, MakeProperty($1, $2, $4, kParserPropColor), $9->v);
-            delete $9;
+            DeleteTemp($9);
         }
     | attribute_list IDENTIFIER '(' STRING ',' FLOAT ')' '=' vector_literal
         {
             AddVectorProperty(*$<properties>0, MakeProperty($1, $2, $4, kParserPropVector), $9->v);
-            delete $9;
+            DeleteTemp($9);
         }
     | attribute_list IDENTIFIER '(' STRING ',' VECTOR ')' '=' vector_literal
         {
             AddVectorProperty(*$<properties>0, MakeProperty($1, $2, $4, kParserPropVector), $9->v);
-            delete $9;
+            DeleteTemp($9);
         }
     | attribute_list IDENTIFIER '(' STRING ',' FLOAT ')' '=' NUMBER
         {
@@ -463,7 +502,7 @@ tag_list
 channel_bindings
     : BIND STRING ',' CHANNEL
         {
-            $$ = new ParserChannelBindings;
+            $$ = NewTemp<ParserChannelBindings>();
             BindChannel(*$$, ShaderChannelFromName($2), $4, true, *Ctx().errors, CurrentLine());
             FreeTokenText($2);
         }
@@ -484,7 +523,7 @@ state_command
     : LOD NUMBER { Top().lod = TruncateToInt($2); }
     | NAME STRING { Top().name = UpperCase($2); FreeTokenText($2); }
     | TAGS '{' tag_list '}' { MergeTags(Top().tags, $3); }
-    | BINDCHANNELS '{' channel_bindings '}' { Top().channels = *$3; delete $3; }
+    | BINDCHANNELS '{' channel_bindings '}' { Top().channels = *$3; DeleteTemp($3); }
     | MATERIAL '{' material_commands '}'
         {
             ParserPassState* block = TakeBlockState();
@@ -494,7 +533,7 @@ state_command
             s.specular = block->specular;
             s.emission = block->emission;
             s.shininess = block->shininess;
-            delete block;
+            ReleaseState(block);
         }
     | FOG '{' fog_commands '}'
         {
@@ -505,7 +544,7 @@ state_command
             s.fogDensity = block->fogDensity;
             s.fogColor = block->fogColor;
             s.fogMode = block->fogMode;
-            delete block;
+            ReleaseState(block);
         }
     | STENCIL '{' stencil_commands '}'
         {
@@ -519,9 +558,9 @@ state_command
             s.stencilReadMask = block->stencilReadMask;
             s.stencilWriteMask = block->stencilWriteMask;
             s.stencilRef = block->stencilRef;
-            delete block;
+            ReleaseState(block);
         }
-    | COLOR color_value { Top().color = *$2; delete $2; }
+    | COLOR color_value { Top().color = *$2; DeleteTemp($2); }
     | LIGHTING bool_value { Top().lighting = $2 != 0; }
     | SEPARATESPECULAR bool_value { Top().separateSpecular = $2 != 0; }
     | COLORMATERIAL COLOR_MATERIAL_MODE { Top().colorMaterial = $2; }
@@ -676,7 +715,7 @@ keyword_list
 
 fog_commands
     : %empty { PushState(); $$ = &Top(); }
-    | fog_commands COLOR color_value { $$ = $1; $$->fogColor = *$3; delete $3; }
+    | fog_commands COLOR color_value { $$ = $1; $$->fogColor = *$3; DeleteTemp($3); }
     | fog_commands MODE FOG_MODE { $$ = $1; $$->fogMode = $3; }
     | fog_commands DENSITY value { $$ = $1; $$->fogDensity = ToValue($3); }
     | fog_commands RANGE value ',' value { $$ = $1; $$->fogStart = ToValue($3); $$->fogEnd = ToValue($5); }
@@ -684,10 +723,10 @@ fog_commands
 
 material_commands
     : %empty { PushState(); $$ = &Top(); }
-    | material_commands AMBIENT color_value { $$ = $1; $$->ambient = *$3; delete $3; }
-    | material_commands DIFFUSE color_value { $$ = $1; $$->diffuse = *$3; delete $3; }
-    | material_commands SPECULAR color_value { $$ = $1; $$->specular = *$3; delete $3; }
-    | material_commands EMISSION color_value { $$ = $1; $$->emission = *$3; delete $3; }
+    | material_commands AMBIENT color_value { $$ = $1; $$->ambient = *$3; DeleteTemp($3); }
+    | material_commands DIFFUSE color_value { $$ = $1; $$->diffuse = *$3; DeleteTemp($3); }
+    | material_commands SPECULAR color_value { $$ = $1; $$->specular = *$3; DeleteTemp($3); }
+    | material_commands EMISSION color_value { $$ = $1; $$->emission = *$3; DeleteTemp($3); }
     | material_commands SHININESS value { $$ = $1; $$->shininess = ToValue($3); }
     ;
 
@@ -712,13 +751,13 @@ stencil_commands
 
 texture_stages
     : %empty { $$ = new std::vector<ParserTextureStage>; }
-    | texture_stages texture_stage { $$ = $1; $$->push_back(*$2); delete $2; }
+    | texture_stages texture_stage { $$ = $1; $$->push_back(*$2); DeleteTemp($2); }
     ;
 
 texture_stage
     : SETTEXTURE BRACKET_NAME
         {
-            $$ = new ParserTextureStage;
+            $$ = NewTemp<ParserTextureStage>();
             $$->texture = FastPropertyName($2).index;
             FreeTokenText($2);
         }
@@ -731,13 +770,13 @@ texture_stage
     ;
 
 stage_commands
-    : %empty { $$ = new ParserTextureStage; }
+    : %empty { $$ = NewTemp<ParserTextureStage>(); }
     | stage_commands CONSTANTCOLOR color_value
         {
             $$ = $1;
             $$->constantColor = *$3;
             $$->hasConstantColor = true;
-            delete $3;
+            DeleteTemp($3);
         }
     | stage_commands COMBINE combine_expr { $$ = $1; $$->colorCombiner = $$->alphaCombiner = $3; }
     | stage_commands COMBINE combine_expr ',' combine_expr
@@ -810,7 +849,7 @@ color_value
     | '(' value ',' value ',' value ')' { $$ = ColorOf($2, $4, $6, Literal(1)); }
     | property_ref
         {
-            $$ = new ShaderVectorValue;
+            $$ = NewTemp<ShaderVectorValue>();
             for (ShaderFloatValue& comp : $$->comps)
                 comp = ShaderFloatValue(0.0F, -1);
             $$->prop = $1.prop;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <deque>
+#include <vector>
 #include "Runtime/Shaders/Lang/ShaderParseTree.h"
 
 class ShaderErrors;
@@ -13,6 +14,9 @@ struct ShaderParseContext
     Teolin::ParserShader* root = nullptr;
     // Bottom entry: the parse's default state; each block pushes a copy.
     std::deque<Teolin::ParserPassState*> states;
+    // Records popped off the stack, reused by the next push (their tag maps
+    // and names keep their storage).
+    std::vector<Teolin::ParserPassState*> spareStates;
     // Programs of the pass being parsed, by kind (1 "vp" ... 5 "dp").
     Teolin::ParserProgram* programs[Teolin::kProgramSlotCount] = {};
     bool skipSubProgram = false;

@@ -107,6 +107,10 @@ Teolin::ParserShader* ParseShaderSource(const char* text, size_t length, int pla
     }
     s_Context.states.clear();
     s_Context.states.shrink_to_fit();
+    for (Teolin::ParserPassState* spare : s_Context.spareStates)
+        delete spare;
+    s_Context.spareStates.clear();
+    s_Context.spareStates.shrink_to_fit();
 
     if (result != 0)
     {
