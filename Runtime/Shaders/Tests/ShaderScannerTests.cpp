@@ -47,11 +47,6 @@ size_t CountTokens(const std::string& text)
     return ScanAll(text).size() - 1;
 }
 
-int KindAfterPrefix(const std::string& prefix, const std::string& word)
-{
-    return TokenAfter(ScanAll(prefix + word), CountTokens(prefix)).kind;
-}
-
 // The mode the scanner is in after the text, told by words that only one
 // mode knows as the keyword probed.
 Mode ModeAfter(const std::string& text)
@@ -253,7 +248,9 @@ TEST(ShaderScannerTest, EveryKeywordRowHasItsKindValueModesAndModeAfter)
                 ASSERT_EQ(token.kind, row.kind) << context;
                 EXPECT_EQ(tokens.size(), prefixCount + 2) << context << ": one token";
                 if (word.value != kNoValue)
+                {
                     EXPECT_EQ(token.code, word.value) << context;
+                }
                 const bool changes =
                     row.after != kUnchanged && (row.afterOnlyFrom == 0 || (row.afterOnlyFrom & mode.mode) != 0);
                 EXPECT_EQ(ModeAfter(std::string(mode.prefix) + word.text), changes ? row.after : mode.mode)
@@ -316,7 +313,9 @@ TEST(ShaderScannerTest, NumbersHaveNoExponentNorPlusSign)
         for (const ScannedToken& token : tokens)
         {
             if (token.kind == NUMBER)
+            {
                 EXPECT_EQ(token.number, c.number) << c.text;
+            }
         }
     }
     EXPECT_EQ(ScanAll("1e5")[1].text, "e5");
@@ -356,7 +355,9 @@ TEST(ShaderScannerTest, ColorMaskWordsAndIdentifiers)
         EXPECT_EQ(tokens[0].kind, COLORMASK);
         EXPECT_EQ(tokens[1].kind, c.kind) << c.text;
         if (c.kind == COLOR_MASK)
+        {
             EXPECT_EQ(tokens[1].code, c.mask) << c.text;
+        }
     }
 }
 
