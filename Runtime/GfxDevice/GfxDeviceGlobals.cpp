@@ -140,10 +140,6 @@ bool InitializeGfxDeviceWith(const GfxDeviceStartupInfo& info)
     GfxDevice* device = CreateGfxDeviceClient(renderer, s_CreationFlags);
     SetActiveGfxDevice(device);
 
-    GraphicsCapabilities& caps = GetGraphicsCaps();
-    caps.canRunHighEndPath = caps.shaderCapsLevel >= 30 && caps.hasRenderToTexture &&
-                             caps.supportsRenderTextureFormat[GraphicsCapabilities::kRTFormatDepth] &&
-                             caps.hasRenderTargetStencil && caps.hasTwoSidedStencil &&
-                             (info.physicalMemoryMB >= 450 || info.physicalMemoryMB == 0);
+    UpdateDeferredLightingCap(GetGraphicsCaps(), info.physicalMemoryMB);
     return device != nullptr;
 }

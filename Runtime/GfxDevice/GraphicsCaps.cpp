@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include <cstring>
+#include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 
 GraphicsCapabilities::GraphicsCapabilities()
@@ -55,4 +56,28 @@ void ResetGLExtensionCache()
 {
     s_ExtensionString.clear();
     s_HaveExtensionString = false;
+}
+
+void UpdateDeferredLightingCap(GraphicsCapabilities& caps)
+{
+    UpdateDeferredLightingCap(caps, PhysicalMemoryMegabytes());
+}
+
+void UpdateDeferredLightingCap(GraphicsCapabilities& caps, int32_t physicalMemoryMB)
+{
+    caps.canRunHighEndPath = caps.shaderCapsLevel >= 30 &&
+                             caps.supportsRenderTextureFormat[GraphicsCapabilities::kRTFormatDepth] &&
+                             caps.hasRenderToTexture && caps.hasStencilInDepthTexture && caps.hasTwoSidedStencil &&
+                             (physicalMemoryMB == 0 || physicalMemoryMB >= 450);
+}
+
+std::string CheckGPUSupport(const GraphicsCapabilities&)
+{
+    return std::string();
+}
+
+bool TargetUses64BitPointers(int32_t buildTarget)
+{
+    const uint32_t bit = static_cast<uint32_t>(buildTarget) + 2u;
+    return bit <= 27u && ((0x0D200001u >> bit) & 1u) != 0;
 }

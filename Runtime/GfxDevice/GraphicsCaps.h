@@ -82,7 +82,8 @@ struct GraphicsCapabilities
     bool meshDataOption = false;
     bool textMeshOption = false;
     bool hasGrabPass = true;
-    // Derived once the device exists.
+    // Derived once the device exists (UpdateDeferredLightingCap): whether the
+    // deferred lighting path is allowed.
     bool canRunHighEndPath = false;
     bool disableShadows = false;
     // Further render flags: render textures of format 1 (depth) and 3
@@ -161,3 +162,17 @@ bool HasGLExtension(const char* name);
 // Forgets the kept extension string: the GLES set-up calls it before it
 // reads a new context's extensions.
 void ResetGLExtensionCache();
+
+// Decides once, right after device creation, whether the deferred lighting
+// path is allowed: shader level 30, depth render textures, render textures,
+// stencil in depth textures, two-sided stencil and at least 450 MB of memory
+// (0: unknown, which does not block it).
+void UpdateDeferredLightingCap(GraphicsCapabilities& caps);
+void UpdateDeferredLightingCap(GraphicsCapabilities& caps, int32_t physicalMemoryMB);
+
+// Why the player cannot run on this GPU; empty when it can (always here).
+std::string CheckGPUSupport(const GraphicsCapabilities& caps);
+
+// Whether a build target writes 8-byte pointers and offsets in its blobs
+// (-2 is the running program itself).
+bool TargetUses64BitPointers(int32_t buildTarget);

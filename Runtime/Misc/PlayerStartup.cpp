@@ -7,6 +7,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/HardwareReport.h"
 #include "Runtime/Misc/LoadedLevel.h"
@@ -66,6 +67,12 @@ bool PlayerInitEngineGraphics()
     if (!InitializeEngineGraphics())
     {
         ConsolePrint("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const std::string unsupported = CheckGPUSupport(GetGraphicsCaps());
+    if (!unsupported.empty())
+    {
+        ConsolePrint("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
         return false;
     }
     SendHardwareReport(s_HardwareReport);

@@ -57,7 +57,7 @@ protected:
         caps.shaderCapsLevel = 30;
         caps.hasRenderToTexture = true;
         caps.supportsRenderTextureFormat[GraphicsCapabilities::kRTFormatDepth] = true;
-        caps.hasRenderTargetStencil = true;
+        caps.hasStencilInDepthTexture = true;
         caps.hasTwoSidedStencil = true;
     }
     GraphicsCapabilities m_Caps;
@@ -119,6 +119,13 @@ TEST_F(GfxDeviceCreationTest, HighEndPathNeedsCapsAndMemory)
         delete GetActiveGfxDevice();
     }
     GetGraphicsCaps().hasTwoSidedStencil = false;
+    ASSERT_TRUE(InitializeGfxDeviceWith(Info(2, 2, false, 1024)));
+    EXPECT_FALSE(GetGraphicsCaps().canRunHighEndPath);
+    delete GetActiveGfxDevice();
+    // Render-target stencil does not stand in for stencil in depth textures.
+    GetGraphicsCaps().hasTwoSidedStencil = true;
+    GetGraphicsCaps().hasStencilInDepthTexture = false;
+    GetGraphicsCaps().hasRenderTargetStencil = true;
     ASSERT_TRUE(InitializeGfxDeviceWith(Info(2, 2, false, 1024)));
     EXPECT_FALSE(GetGraphicsCaps().canRunHighEndPath);
 }

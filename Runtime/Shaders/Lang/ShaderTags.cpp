@@ -1,0 +1,57 @@
+#include "Runtime/Shaders/Lang/ShaderTags.h"
+#include <map>
+#include <string>
+#include <strings.h>
+#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Lang/ShaderKeywords.h"
+
+namespace
+{
+struct LessIgnoringCase
+{
+    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+struct ShaderTagRegistry
+{
+    std::map<std::string, int32_t, LessIgnoringCase> ids;
+    int32_t nextId = 0;
+};
+
+ShaderTagRegistry& Registry()
+{
+    static ShaderTagRegistry s_Registry;
+    return s_Registry;
+}
+} // namespace
+
+int32_t GetShaderTagID(const char* name)
+{
+    ShaderTagRegistry& registry = Registry();
+    const std::string key = name != nullptr ? name : "";
+    auto found = registry.ids.find(key);
+    if (found != registry.ids.end())
+        return found->second;
+    const int32_t id = registry.nextId++;
+    registry.ids.emplace(key, id);
+    return id;
+}
+
+const char* GetShaderTagName(int32_t id)
+{
+    for (const auto& entry : Registry().ids)
+    {
+        if (entry.second == id)
+            return entry.first.c_str();
+    }
+    return "<unknown tag>";
+}
+
+void ClearShaderTags()
+{
+    FastPropertyName::ReleaseNameTable();
+    ShaderTagRegistry& registry = Registry();
+    registry.ids.clear();
+    registry.nextId = 0;
+    ReleaseShaderKeywords();
+}

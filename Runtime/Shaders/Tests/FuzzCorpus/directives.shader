@@ -1,0 +1,4 @@
+Shader "D" {
+#error stop
+#LINE 40
+/* open

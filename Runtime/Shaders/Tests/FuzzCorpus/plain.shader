@@ -1,0 +1,1 @@
+Shader "Plain" { SubShader { Pass { } } }
