@@ -19,6 +19,7 @@
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -44,12 +45,14 @@ class Pinger : public E::DurnexBehaviour
 {
 public:
     int32_t pings;
+    int32_t pokes;
     Ref<System::Object> lastValue;
     void OnPing(Ref<System::Object> value)
     {
         ++pings;
         lastValue = value;
     }
+    void OnPoke() { ++pokes; }
 };
 
 class Marker : public E::DurnexBehaviour
@@ -63,8 +66,10 @@ inline void RegisterSceneScripts(Durnex::Image* image)
     ClassBuilder<Pinger>(image, "", "Pinger")
         .Parent<E::DurnexBehaviour>()
         .Field("pings", &Pinger::pings)
+        .Field("pokes", &Pinger::pokes)
         .Field("lastValue", &Pinger::lastValue)
         .Method<&Pinger::OnPing>("OnPing")
+        .Method<&Pinger::OnPoke>("OnPoke")
         .Build();
     ClassBuilder<Marker>(image, "", "Marker").Parent<E::DurnexBehaviour>().Build();
 }
@@ -99,6 +104,9 @@ protected:
         m_Log.reset();
         m_Log.emplace();
         m_Clock.emplace();
+        // The built-in tags and layers, as the project settings give them.
+        RegisterDefaultTagsAndLayers();
+        ASSERT_EQ(TagNameToId("Player"), 6);
         if (GetDelayedCallManager() == nullptr)
         {
             m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
