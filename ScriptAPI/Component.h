@@ -64,7 +64,8 @@ public:
     Ref<Durnex::Array<Ref<T>>> GetComponents()
     {
         Ref<System::Type> type = Durnex::TypeOf<T>();
-        return Durnex::Cast<Durnex::Array<Ref<T>>>(GetComponentsWithCorrectReturnType(type.Get()));
+        PrepareArrayOf<T>();
+        return ArrayOf<T>(GetComponentsWithCorrectReturnType(type.Get()));
     }
     template<class T>
     void GetComponents(Ref<List<T>> results)

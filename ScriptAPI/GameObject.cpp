@@ -119,8 +119,9 @@ Ref<Durnex::Array<Ref<Component>>> GameObject::GetComponentsInSelfAndChildren(Re
 
 Ref<Durnex::Array<Ref<Component>>> GameObject::GetComponentsInSelfAndChildren(Ref<System::Type> type, bool includeInactive)
 {
-    return Ref<Durnex::Array<Ref<Component>>>(
-        static_cast<Durnex::Array<Ref<Component>>*>(GetComponentsInternal(type.Get(), false, true, includeInactive, false)));
+    // Not typed by the search type: the engine makes an array of Component.
+    PrepareArrayOf<Component>();
+    return ArrayOf<Component>(GetComponentsInternal(type.Get(), false, true, includeInactive, false));
 }
 
 Ref<Transform> GameObject::get_transform() { return Wrap<Transform>(s_GetTransform(this)); }
@@ -142,7 +143,8 @@ Ref<GameObject> GameObject::FindGameObjectWithTag(Ref<System::String> tag)
 
 Ref<Durnex::Array<Ref<GameObject>>> GameObject::FindGameObjectsWithTag(Ref<System::String> tag)
 {
-    return Ref<Durnex::Array<Ref<GameObject>>>(static_cast<Durnex::Array<Ref<GameObject>>*>(s_FindGameObjectsWithTag(tag.Get())));
+    PrepareArrayOf<GameObject>();
+    return ArrayOf<GameObject>(s_FindGameObjectsWithTag(tag.Get()));
 }
 
 Ref<GameObject> GameObject::Find(Ref<System::String> path)

@@ -81,7 +81,8 @@ public:
     Ref<Durnex::Array<Ref<T>>> GetComponentsInSelfAndChildren(bool includeInactive)
     {
         Ref<System::Type> type = Durnex::TypeOf<T>();
-        return Durnex::Cast<Durnex::Array<Ref<T>>>(GetComponentsInternal(type.Get(), true, true, includeInactive, false));
+        PrepareArrayOf<T>();
+        return ArrayOf<T>(GetComponentsInternal(type.Get(), true, true, includeInactive, false));
     }
     template<class T>
     Ref<Durnex::Array<Ref<T>>> GetComponentsInSelfAndChildren()

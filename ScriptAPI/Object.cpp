@@ -105,18 +105,18 @@ void Object::DestroyImmediate(Ref<Object> object, bool allowDestroyingAssets)
     s_DestroyImmediate(object.Get(), allowDestroyingAssets);
 }
 
-Ref<Durnex::Array<Ref<Object>>> Object::FindObjectsOfType(Ref<System::Type> type)
+Ref<System::Array> Object::FindObjectsOfType(Ref<System::Type> type)
 {
-    return Ref<Durnex::Array<Ref<Object>>>(static_cast<Durnex::Array<Ref<Object>>*>(s_FindObjectsOfType(type.Get())));
+    return Ref<System::Array>(s_FindObjectsOfType(type.Get()));
 }
 
 Ref<Object> Object::FindFirstObjectOfType(Ref<System::Type> type)
 {
-    Ref<Durnex::Array<Ref<Object>>> found = FindObjectsOfType(type);
+    Ref<System::Array> found = FindObjectsOfType(type);
     // A rejected type (null array) raises here, after the engine logged why.
-    if (found->Length() == 0)
+    if (found->get_Length() == 0)
         return nullptr;
-    return (*found)[0];
+    return Ref<Object>(static_cast<Object*>(Durnex::GetArrayReference(found.Get(), 0)));
 }
 
 Ref<System::String> Object::get_name()
@@ -165,6 +165,7 @@ void DescribeObjectClass(Durnex::ClassBuilder<Object>& builder)
     using DestroyImmediateWithFlag = void (*)(Ref<Object>, bool);
     using DestroyImmediateNow = void (*)(Ref<Object>);
     using FindFirst = Ref<Object> (*)(Ref<System::Type>);
+    using FindAll = Ref<System::Array> (*)(Ref<System::Type>);
     const MemberOptions internal{.flags = kMethodPrivate};
     builder.Field("m_InstanceID", &Object::m_InstanceID, {.flags = kFieldPrivate})
         .Field("m_CachedPtr", &Object::m_CachedPtr, {.flags = kFieldPrivate})
@@ -184,7 +185,7 @@ void DescribeObjectClass(Durnex::ClassBuilder<Object>& builder)
         .Method<static_cast<DestroyNow>(&Object::Destroy)>("Destroy")
         .Method<static_cast<DestroyImmediateWithFlag>(&Object::DestroyImmediate)>("DestroyImmediate")
         .Method<static_cast<DestroyImmediateNow>(&Object::DestroyImmediate)>("DestroyImmediate")
-        .Method<&Object::FindObjectsOfType>("FindObjectsOfType")
+        .Method<static_cast<FindAll>(&Object::FindObjectsOfType)>("FindObjectsOfType")
         .Method<static_cast<FindFirst>(&Object::FindFirstObjectOfType)>("FindFirstObjectOfType")
         .Method<&Object::get_name>("get_name")
         .Method<&Object::set_name>("set_name")

@@ -17,6 +17,21 @@ namespace OrvelEngine
 {
 using Durnex::Ref;
 
+// Arrays the engine makes for script code are typed by their element
+// class. Binding the array class to its C++ view before the engine makes
+// one gives the array that view's type, so C++ script code may then read
+// it as an array of T.
+template<class T>
+void PrepareArrayOf()
+{
+    Durnex::ClassOf<Durnex::Array<Ref<T>>>();
+}
+template<class T>
+Ref<Durnex::Array<Ref<T>>> ArrayOf(System::Array* array)
+{
+    return Durnex::Cast<Durnex::Array<Ref<T>>>(static_cast<System::Object*>(array));
+}
+
 // The four hide-flag bits of an engine object's flags word.
 enum class HideFlags : int32_t
 {
@@ -65,8 +80,17 @@ public:
     static void DestroyImmediate(Ref<Object> object, bool allowDestroyingAssets);
     static void DestroyImmediate(Ref<Object> object) { DestroyImmediate(object, false); }
 
-    // Null when the engine rejected the type (and logged why).
-    static Ref<Durnex::Array<Ref<Object>>> FindObjectsOfType(Ref<System::Type> type);
+    // Null when the engine rejected the type (and logged why). The array's
+    // class is the type's array class, so C++ script code reads it untyped
+    // or through the typed form below.
+    static Ref<System::Array> FindObjectsOfType(Ref<System::Type> type);
+    template<class T>
+    static Ref<Durnex::Array<Ref<T>>> FindObjectsOfType()
+    {
+        Ref<System::Type> type = Durnex::TypeOf<T>();
+        PrepareArrayOf<T>();
+        return ArrayOf<T>(FindObjectsOfType(type).Get());
+    }
     static Ref<Object> FindFirstObjectOfType(Ref<System::Type> type);
     template<class T>
     static Ref<T> FindFirstObjectOfType()

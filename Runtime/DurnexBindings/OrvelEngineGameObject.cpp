@@ -136,15 +136,15 @@ ScriptingObjectPtr GameObject_FindGameObjectWithTag(ScriptingStringPtr tag)
 ScriptingArrayPtr GameObject_FindGameObjectsWithTag(ScriptingStringPtr tag)
 {
     const uint32_t tagId = TagNameToIdOrThrow(tag);
-    // Reused from call to call; script code runs only after it is copied out.
-    static std::vector<GameObject*> s_Found;
-    s_Found.clear();
-    FindGameObjectsWithTag(tagId, s_Found);
+    // A vector of the call's own: one kept across calls would outlive the
+    // engine's allocators when the engine shuts down.
+    std::vector<GameObject*> found;
+    FindGameObjectsWithTag(tagId, found);
     const ScriptingManager* manager = ScriptingManagerInstance();
     ScriptClass gameObjectClass = manager != nullptr ? manager->GetClassForClassId(GameObject::kClassID) : nullptr;
-    ScriptingArrayPtr array = NewScriptArray(gameObjectClass, static_cast<int32_t>(s_Found.size()));
-    for (size_t i = 0; i < s_Found.size(); ++i)
-        SetScriptArrayRef(array, static_cast<int32_t>(i), GetOrCreateScriptObject(s_Found[i]));
+    ScriptingArrayPtr array = NewScriptArray(gameObjectClass, static_cast<int32_t>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+        SetScriptArrayRef(array, static_cast<int32_t>(i), GetOrCreateScriptObject(found[i]));
     return array;
 }
 

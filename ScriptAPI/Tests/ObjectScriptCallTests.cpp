@@ -86,6 +86,9 @@ TEST_F(ObjectScriptCallTest, NameAndHideFlagsOfADestroyedObjectRaiseTheEmptyNull
         [&] { hero->set_hideFlags(E::HideFlags::DontSave); },
         [&] { E::Object::InstantiateCopy(hero); },
         [&] { hero->get_transform(); },
+        [&] { hero->set_isStatic(true); },
+        [&] { hero->get_layer(); },
+        [&] { hero->AddComponent<Pinger>(); },
     };
     for (size_t i = 0; i < calls.size(); ++i)
     {
@@ -164,7 +167,7 @@ TEST_F(ObjectScriptCallTest, TheTextFormNamesTheObjectAndItsType)
 
 TEST_F(ObjectScriptCallTest, FindObjectsOfTypeSkipsInactiveOwnersAndListsIdsInAscendingOrder)
 {
-    Ref<Durnex::Array<Ref<E::Object>>> found;
+    Ref<Durnex::Array<Ref<Pinger>>> found;
     Ref<E::GameObject> active, inactive, second;
     Script([&] {
         active = Durnex::New<E::GameObject>(S("Active"));
@@ -174,19 +177,22 @@ TEST_F(ObjectScriptCallTest, FindObjectsOfTypeSkipsInactiveOwnersAndListsIdsInAs
         inactive->AddComponent<Pinger>();
         second->AddComponent<Pinger>();
         inactive->SetActive(false);
-        found = E::Object::FindObjectsOfType(TypeOf<Pinger>());
+        found = E::Object::FindObjectsOfType<Pinger>();
     });
     ASSERT_NE(found.Get(), nullptr);
     ASSERT_EQ(found->Length(), 2);
     EXPECT_LT((*found)[0]->get_instanceIdValue(), (*found)[1]->get_instanceIdValue());
     std::set<std::string> owners;
     Script([&] {
-        for (const Ref<E::Object>& object : *found)
-            owners.insert(Durnex::StringToUtf8(object->get_name()));
+        for (const Ref<Pinger>& pinger : *found)
+            owners.insert(Durnex::StringToUtf8(pinger->get_name()));
         EXPECT_EQ(Durnex::ObjectClass(found.Get()), Durnex::ArrayClass(Durnex::ClassOf<Pinger>(), 1)) << "typed by the search class";
-        Ref<Durnex::Array<Ref<E::Object>>> gameObjects = E::Object::FindObjectsOfType(TypeOf<E::GameObject>());
+        Ref<System::Array> untyped = E::Object::FindObjectsOfType(TypeOf<Pinger>());
+        ASSERT_EQ(untyped->get_Length(), 2);
+        EXPECT_EQ(Durnex::GetArrayReference(untyped.Get(), 1), (*found)[1].Get());
+        Ref<Durnex::Array<Ref<E::GameObject>>> gameObjects = E::Object::FindObjectsOfType<E::GameObject>();
         ASSERT_NE(gameObjects.Get(), nullptr);
-        for (const Ref<E::Object>& object : *gameObjects)
+        for (const Ref<E::GameObject>& object : *gameObjects)
             EXPECT_NE(Durnex::StringToUtf8(object->get_name()), "Inactive");
         EXPECT_EQ(E::Object::FindFirstObjectOfType<E::Behaviour>()->get_instanceIdValue(), (*found)[0]->get_instanceIdValue());
         EXPECT_EQ(E::Object::FindFirstObjectOfType<Marker>().Get(), nullptr) << "nothing of the type is loaded";
@@ -200,7 +206,7 @@ TEST_F(ObjectScriptCallTest, FindObjectsOfTypeSkipsInactiveOwnersAndListsIdsInAs
 
 TEST_F(ObjectScriptCallTest, FindObjectsOfTypeRefusesTypesThatAreNoEngineObjects)
 {
-    Ref<Durnex::Array<Ref<E::Object>>> found;
+    Ref<System::Array> found;
     Script([&] { found = E::Object::FindObjectsOfType(TypeOf<System::String>()); });
     EXPECT_EQ(found.Get(), nullptr);
     EXPECT_TRUE(m_Log->HasError("FindAllObjectsOfType: The type has to be derived from OrvelEngine.Object. Type is String."));

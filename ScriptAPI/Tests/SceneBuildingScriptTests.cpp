@@ -45,7 +45,7 @@ public:
         // The first enemy goes at once, the second at the next pass.
         E::Object::DestroyImmediate((*enemies)[0]);
         E::Object::Destroy((*enemies)[1]);
-        Ref<Durnex::Array<Ref<E::Object>>> pingers = E::Object::FindObjectsOfType(Durnex::TypeOf<Pinger>());
+        Ref<Durnex::Array<Ref<Pinger>>> pingers = E::Object::FindObjectsOfType<Pinger>();
         foundPingers = pingers->Length();
         Ref<E::GameObject> found = E::GameObject::FindGameObjectWithTag(S("Player"));
         found->GetComponent<Pinger>()->OnPing(found);

@@ -116,7 +116,24 @@ protected:
     }
     void TearDown() override
     {
-        // The scene first: script components release their caches into the manager.
+        DestroyScene();
+        if (m_DelayedCalls != nullptr)
+        {
+            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+            DeleteObject(m_DelayedCalls);
+        }
+        m_Clock.reset();
+        DurnexTest::RemoveDurnexManager(m_Manager);
+        m_Log.reset();
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<std::string>().swap(m_StartupMessages);
+        ShutDownEngineServices();
+        ShutdownEngine();
+    }
+
+    // The scene first: script components release their caches into the manager.
+    static void DestroyScene()
+    {
         std::vector<::Object*> gameObjects;
         FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, true);
         std::vector<InstanceID> roots;
@@ -134,16 +151,6 @@ protected:
         FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
         for (::Object* object : leftOver)
             DeleteObject(object);
-        if (m_DelayedCalls != nullptr)
-        {
-            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
-            DeleteObject(m_DelayedCalls);
-        }
-        m_Clock.reset();
-        DurnexTest::RemoveDurnexManager(m_Manager);
-        m_Log.reset();
-        ShutDownEngineServices();
-        ShutdownEngine();
     }
 
     // The script exception the call raised; null when none.

@@ -32,7 +32,7 @@ protected:
     void TearDown() override
     {
         E::Transform::SetWarningWriter(nullptr);
-        Warnings().clear();
+        std::vector<Warning>().swap(Warnings());
         Fixture::TearDown();
     }
 };
