@@ -16,11 +16,13 @@ T* ScriptObjectToNative(ScriptingObjectPtr scriptObject)
 {
     if (scriptObject == nullptr)
         return nullptr;
+    // The binding sets the pointer together with a non-zero id, so a set
+    // pointer answers alone.
+    if (void* cached = GetScriptObjectNativePtr(scriptObject))
+        return static_cast<T*>(static_cast<Object*>(cached));
     const InstanceID instanceId = GetScriptObjectInstanceId(scriptObject);
     if (instanceId == 0)
         return nullptr;
-    if (void* cached = GetScriptObjectNativePtr(scriptObject))
-        return static_cast<T*>(static_cast<Object*>(cached));
     Object* object = ObjectFromInstanceId(instanceId);
     if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), T::kClassID))
         return nullptr;
