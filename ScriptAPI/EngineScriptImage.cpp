@@ -12,15 +12,23 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/Behaviour.h"
 #include "ScriptAPI/Bounds.h"
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Color32.h"
+#include "ScriptAPI/Component.h"
+#include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/Matrix4x4.h"
+#include "ScriptAPI/Object.h"
+#include "ScriptAPI/OrvelException.h"
 #include "ScriptAPI/PlaneEquation.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Ray.h"
 #include "ScriptAPI/Rect.h"
+#include "ScriptAPI/RectTransform.h"
+#include "ScriptAPI/Transform.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 #include "ScriptAPI/Vector4.h"
@@ -62,9 +70,50 @@ void RegisterEngineMathClasses(Durnex::Image* image)
     RegisterPlaneEquationClass(image);
 }
 
+// Script twins keep the engine object's instance id and native pointer
+// right after the header, where the binding reads and writes them.
+static_assert(offsetof(OrvelEngine::Object, m_InstanceID) == 16 && offsetof(OrvelEngine::Object, m_CachedPtr) == 24);
+
+void RegisterEngineObjectClasses(Durnex::Image* image)
+{
+    using namespace OrvelEngine;
+    using Durnex::ClassBuilder;
+    RegisterObjectTypes(image);
+    RegisterComponentTypes(image);
+    RegisterGameObjectTypes(image);
+    RegisterTransformTypes(image);
+    // The scene classes refer to one another: all are begun before any
+    // member is described, and each is built after its parent.
+    ClassBuilder<Object> object(image, "OrvelEngine", "Object");
+    ClassBuilder<Component> component(image, "OrvelEngine", "Component");
+    ClassBuilder<Behaviour> behaviour(image, "OrvelEngine", "Behaviour");
+    ClassBuilder<Transform> transform(image, "OrvelEngine", "Transform");
+    ClassBuilder<GameObject> gameObject(image, "OrvelEngine", "GameObject");
+    component.Parent<Object>();
+    behaviour.Parent<Component>();
+    transform.Parent<Component>();
+    gameObject.Parent<Object>();
+    DescribeObjectClass(object);
+    DescribeComponentClass(component);
+    DescribeBehaviourClass(behaviour);
+    DescribeTransformClass(transform);
+    DescribeGameObjectClass(gameObject);
+    object.Build();
+    InstallEngineObjectDestroyedTest();
+    component.Build();
+    behaviour.Build();
+    transform.Build();
+    gameObject.Build();
+    RegisterDurnexBehaviourClass(image);
+    RegisterRectTransformClass(image);
+    RegisterTransformChildEnumeratorClass(image);
+    RegisterOrvelExceptionClass(image);
+}
+
 void RegisterEngineScriptImage(Durnex::Image* image)
 {
     RegisterEngineMathClasses(image);
+    RegisterEngineObjectClasses(image);
 }
 
 namespace

@@ -10,3 +10,6 @@
 void RegisterEngineScriptImage(Durnex::Image* image);
 // The math value types and Mathf alone, for images assembled by tests.
 void RegisterEngineMathClasses(Durnex::Image* image);
+// Object, Component, Behaviour, Transform, GameObject and the classes that
+// go with them (after the math classes, which they use).
+void RegisterEngineObjectClasses(Durnex::Image* image);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
@@ -227,9 +228,9 @@ void ScheduleDelayedCall(DelayedCallback callback, InstanceID object, void* user
 
 void DestroyObjectDelayedCallback(Object* object, void* userData)
 {
-    // Immediate destruction of game objects and components comes with their
-    // removal rules; until then the object is deleted directly.
-    DeleteObject(object);
+    // With the object model's rules: a game object takes its components and
+    // children along, a component leaves its game object.
+    DestroyObjectImmediate(object);
 }
 
 void DestroyObjectDelayed(Object* object, float delay)

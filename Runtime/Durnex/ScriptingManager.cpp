@@ -155,7 +155,16 @@ void ScriptingManager::RebuildClassTable()
 
 ScriptingManager* ScriptingManagerInstance()
 {
-    return dynamic_cast<ScriptingManager*>(ManagerSlotAt(kDurnexManagerSlot));
+    // By class id, not dynamic_cast: every script call that maps classes
+    // asks for the manager, and a cast by type information costs more than
+    // the rest of such a call.
+    Object* slot = ManagerSlotAt(kDurnexManagerSlot);
+    if (slot == nullptr)
+        return nullptr;
+    const ClassID classId = slot->GetClassID();
+    if (classId != DurnexManager::kClassID && !IsClassDerivedFrom(classId, DurnexManager::kClassID))
+        return nullptr;
+    return static_cast<DurnexManager*>(slot);
 }
 
 void ResolveCommonScriptClasses()

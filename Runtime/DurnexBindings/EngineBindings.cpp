@@ -2,8 +2,13 @@
 
 void RegisterEngineBindings()
 {
+    RegisterOrvelEngineBehaviourBindings();
     RegisterOrvelEngineBoundsBindings();
+    RegisterOrvelEngineComponentBindings();
+    RegisterOrvelEngineGameObjectBindings();
     RegisterOrvelEngineMatrix4x4Bindings();
+    RegisterOrvelEngineObjectBindings();
     RegisterOrvelEngineQuaternionBindings();
+    RegisterOrvelEngineTransformBindings();
     RegisterOrvelEngineVector3Bindings();
 }

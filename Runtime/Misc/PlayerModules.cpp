@@ -5,8 +5,10 @@
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/NotificationStore.h"
 #include "Runtime/Misc/PlayerStandIns.h"
+#include "Runtime/Misc/PrimitiveCreation.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/Misc/WWWAudioDownload.h"
@@ -33,6 +35,10 @@ void RegisterAllModules()
 
 void RegisterPlayerInternalCalls()
 {
+    // The script calls that reach the level's keep list and the primitive
+    // builder find them through these hooks.
+    SetKeepAcrossSceneLoadsFunction(&RegisterDontDestroyOnLoad);
+    SetBuildPrimitiveFunction(&CreatePrimitive);
     RegisterEngineBindings();
     RegisterTimeInternalCalls();
     RegisterInputInternalCalls();

@@ -53,5 +53,9 @@ int main(int argc, char** argv)
              "BM_Vector3fAddScaleNormalise"},
             {"Quaternion.SphericalInterpolate through its script call / Slerp kernel (target <= 1.5)",
              "BM_SphericalInterpolateWrapper", "BM_SlerpKernel"},
+            {"transform.position get and set from script code / Transform::GetPosition and SetPosition (target <= 2)",
+             "BM_ScriptTransformPositionGetSet", "BM_NativeTransformPositionGetSet"},
+            {"GetComponent<T> from script code / GameObject::FindComponent (target <= 3)", "BM_ScriptGetComponent",
+             "BM_NativeFindComponent"},
         });
 }

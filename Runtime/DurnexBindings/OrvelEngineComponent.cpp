@@ -1,0 +1,90 @@
+// Native bodies of OrvelEngine.Component: the owner game object, its
+// transform, its components and messages to its scripts.
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Durnex/ComponentSearch.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptObjectQueries.h"
+#include "Runtime/Durnex/ScriptObjectToNative.h"
+#include "Runtime/DurnexBindings/BindingSupport.h"
+#include "Runtime/DurnexBindings/EngineBindings.h"
+
+namespace
+{
+constexpr ClassID kCameraClassID = 20;
+
+GameObject& OwnerOrThrow(ScriptingObjectPtr self)
+{
+    GameObject* owner = ScriptObjectToNativeOrThrow<Component>(self)->GetGameObjectPtr();
+    if (owner == nullptr)
+        ThrowOrvelException("The component is not attached to any game object!");
+    return *owner;
+}
+
+ScriptingObjectPtr Component_InternalGetTransform(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptObject(OwnerOrThrow(self).GetTransform());
+}
+
+ScriptingObjectPtr Component_get_camera(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptObject(OwnerOrThrow(self).FindComponentExactClass(kCameraClassID));
+}
+
+ScriptingObjectPtr Component_InternalGetGameObject(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptObject(ScriptObjectToNativeOrThrow<Component>(self)->GetGameObjectPtr());
+}
+
+ScriptingObjectPtr Component_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr typeObject)
+{
+    return GetComponentByType(OwnerOrThrow(self), typeObject);
+}
+
+ScriptingArrayPtr Component_GetComponentsWithCorrectReturnType(ScriptingObjectPtr self, ScriptingObjectPtr typeObject)
+{
+    return GetComponentsAsArray(OwnerOrThrow(self), typeObject, true, false, true, false);
+}
+
+void Component_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr searchType,
+                                            ScriptingObjectPtr listElementType, bool recursive, bool includeInactive,
+                                            ScriptingObjectPtr list)
+{
+    GetComponentsIntoList(OwnerOrThrow(self), searchType, listElementType, recursive, includeInactive, false, list);
+}
+
+bool Component_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
+{
+    GameObject& owner = OwnerOrThrow(self);
+    return TagNameToIdOrThrow(tag) == owner.GetTag();
+}
+
+// The send-message options are not read: a message nobody receives passes.
+void Component_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int32_t)
+{
+    GameObject& owner = OwnerOrThrow(self);
+    SendScriptMessage(owner, ScriptStringToUtf8(methodName).c_str(), value);
+}
+
+void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int32_t)
+{
+    GameObject& owner = OwnerOrThrow(self);
+    BroadcastScriptMessage(owner, ScriptStringToUtf8(methodName).c_str(), value);
+}
+} // namespace
+
+void RegisterOrvelEngineComponentBindings()
+{
+    RegisterInternalCall("OrvelEngine.Component::InternalGetTransform", BindingAddress(&Component_InternalGetTransform));
+    RegisterInternalCall("OrvelEngine.Component::get_camera", BindingAddress(&Component_get_camera));
+    RegisterInternalCall("OrvelEngine.Component::InternalGetGameObject", BindingAddress(&Component_InternalGetGameObject));
+    RegisterInternalCall("OrvelEngine.Component::GetComponent", BindingAddress(&Component_GetComponent));
+    RegisterInternalCall("OrvelEngine.Component::GetComponentsWithCorrectReturnType",
+                         BindingAddress(&Component_GetComponentsWithCorrectReturnType));
+    RegisterInternalCall("OrvelEngine.Component::GetComponentsForListInternal",
+                         BindingAddress(&Component_GetComponentsForListInternal));
+    RegisterInternalCall("OrvelEngine.Component::CompareTag", BindingAddress(&Component_CompareTag));
+    RegisterInternalCall("OrvelEngine.Component::SendMessage", BindingAddress(&Component_SendMessage));
+    RegisterInternalCall("OrvelEngine.Component::BroadcastMessage", BindingAddress(&Component_BroadcastMessage));
+}

@@ -1,0 +1,130 @@
+// Native bodies of OrvelEngine.Transform: the pose in local and world
+// space, conversions, and the parent and children.
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptObjectToNative.h"
+#include "Runtime/DurnexBindings/BindingSupport.h"
+#include "Runtime/DurnexBindings/EngineBindings.h"
+
+namespace
+{
+Transform& Self(ScriptingObjectPtr self)
+{
+    return *ScriptObjectToNativeOrThrow<Transform>(self);
+}
+
+void Transform_get_position(ScriptingObjectPtr self, Vector3f* out) { *out = Self(self).GetPosition(); }
+void Transform_set_position(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetPosition(*value); }
+void Transform_get_localPosition(ScriptingObjectPtr self, Vector3f* out) { *out = Self(self).GetLocalPosition(); }
+void Transform_set_localPosition(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetLocalPosition(*value); }
+void Transform_get_localEulerAngles(ScriptingObjectPtr self, Vector3f* out) { *out = Self(self).GetLocalEulerAngles(); }
+void Transform_set_localEulerAngles(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetLocalEulerAngles(*value); }
+void Transform_get_rotation(ScriptingObjectPtr self, Quaternionf* out) { *out = Self(self).GetRotation(); }
+void Transform_set_rotation(ScriptingObjectPtr self, const Quaternionf* value) { Self(self).SetRotation(*value); }
+void Transform_get_localRotation(ScriptingObjectPtr self, Quaternionf* out) { *out = Self(self).GetLocalRotation(); }
+void Transform_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value) { Self(self).SetLocalRotation(*value); }
+void Transform_get_localScale(ScriptingObjectPtr self, Vector3f* out) { *out = Self(self).GetLocalScale(); }
+void Transform_set_localScale(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetLocalScale(*value); }
+void Transform_get_lossyScale(ScriptingObjectPtr self, Vector3f* out) { *out = Self(self).GetLossyScale(); }
+void Transform_get_worldToLocalMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = Self(self).GetWorldToLocalMatrix(); }
+void Transform_get_localToWorldMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = Self(self).GetLocalToWorldMatrix(); }
+
+Vector3f Transform_TransformDirection(ScriptingObjectPtr self, const Vector3f* direction)
+{
+    return Self(self).TransformDirection(*direction);
+}
+Vector3f Transform_TransformPoint(ScriptingObjectPtr self, const Vector3f* point)
+{
+    return Self(self).TransformPoint(*point);
+}
+Vector3f Transform_InverseTransformPoint(ScriptingObjectPtr self, const Vector3f* point)
+{
+    return Self(self).InverseTransformPoint(*point);
+}
+
+ScriptingObjectPtr Transform_get_parentInternal(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptObject(Self(self).GetParent());
+}
+
+// A null parent detaches.
+void Transform_set_parentInternal(ScriptingObjectPtr self, ScriptingObjectPtr parent)
+{
+    Transform& transform = Self(self);
+    transform.SetParent(ScriptObjectToNative<Transform>(parent), kWorldPositionStays);
+}
+
+void Transform_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr parent, bool worldPositionStays)
+{
+    Transform& transform = Self(self);
+    transform.SetParent(ScriptObjectToNative<Transform>(parent), worldPositionStays ? kWorldPositionStays : kLocalPositionStays);
+}
+
+ScriptingObjectPtr Transform_get_root(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptObject(&Self(self).GetRoot());
+}
+
+int32_t Transform_get_childCount(ScriptingObjectPtr self)
+{
+    return Self(self).GetChildrenCount();
+}
+
+ScriptingObjectPtr Transform_GetChild(ScriptingObjectPtr self, int32_t index)
+{
+    Transform& transform = Self(self);
+    if (index < 0 || index >= transform.GetChildrenCount())
+        ThrowOrvelException("Transform child out of bounds");
+    return GetOrCreateScriptObject(transform.GetChild(index));
+}
+
+void Transform_SetAsFirstSibling(ScriptingObjectPtr self)
+{
+    Self(self).SetAsFirstSibling();
+}
+
+ScriptingObjectPtr Transform_Find(ScriptingObjectPtr self, ScriptingStringPtr path)
+{
+    Transform& transform = Self(self);
+    return GetOrCreateScriptObject(transform.FindByPath(ScriptStringToUtf8(path).c_str()));
+}
+
+bool Transform_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr candidate)
+{
+    Transform& transform = Self(self);
+    return transform.IsChildOf(*ScriptObjectToNativeOrThrow<Transform>(candidate));
+}
+} // namespace
+
+void RegisterOrvelEngineTransformBindings()
+{
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_position", BindingAddress(&Transform_get_position));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_position", BindingAddress(&Transform_set_position));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localPosition", BindingAddress(&Transform_get_localPosition));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localPosition", BindingAddress(&Transform_set_localPosition));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localEulerAngles", BindingAddress(&Transform_get_localEulerAngles));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localEulerAngles", BindingAddress(&Transform_set_localEulerAngles));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_rotation", BindingAddress(&Transform_get_rotation));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_rotation", BindingAddress(&Transform_set_rotation));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localRotation", BindingAddress(&Transform_get_localRotation));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localRotation", BindingAddress(&Transform_set_localRotation));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localScale", BindingAddress(&Transform_get_localScale));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localScale", BindingAddress(&Transform_set_localScale));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_worldToLocalMatrix", BindingAddress(&Transform_get_worldToLocalMatrix));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localToWorldMatrix", BindingAddress(&Transform_get_localToWorldMatrix));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_CALL_TransformDirection", BindingAddress(&Transform_TransformDirection));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_CALL_TransformPoint", BindingAddress(&Transform_TransformPoint));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_CALL_InverseTransformPoint",
+                         BindingAddress(&Transform_InverseTransformPoint));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_lossyScale", BindingAddress(&Transform_get_lossyScale));
+    RegisterInternalCall("OrvelEngine.Transform::get_parentInternal", BindingAddress(&Transform_get_parentInternal));
+    RegisterInternalCall("OrvelEngine.Transform::set_parentInternal", BindingAddress(&Transform_set_parentInternal));
+    RegisterInternalCall("OrvelEngine.Transform::SetParent", BindingAddress(&Transform_SetParent));
+    RegisterInternalCall("OrvelEngine.Transform::get_root", BindingAddress(&Transform_get_root));
+    RegisterInternalCall("OrvelEngine.Transform::get_childCount", BindingAddress(&Transform_get_childCount));
+    RegisterInternalCall("OrvelEngine.Transform::GetChild", BindingAddress(&Transform_GetChild));
+    RegisterInternalCall("OrvelEngine.Transform::SetAsFirstSibling", BindingAddress(&Transform_SetAsFirstSibling));
+    RegisterInternalCall("OrvelEngine.Transform::Find", BindingAddress(&Transform_Find));
+    RegisterInternalCall("OrvelEngine.Transform::IsChildOf", BindingAddress(&Transform_IsChildOf));
+}

@@ -1,0 +1,29 @@
+#include "ScriptAPI/Behaviour.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/ScriptCall.h"
+
+namespace OrvelEngine
+{
+namespace
+{
+ScriptCall<bool(System::Object*)> s_GetEnabled("OrvelEngine.Behaviour::get_enabled()");
+ScriptCall<void(System::Object*, bool)> s_SetEnabled("OrvelEngine.Behaviour::set_enabled(System.Boolean)");
+ScriptCall<bool(System::Object*)> s_GetIsActiveAndEnabled("OrvelEngine.Behaviour::get_isActiveAndEnabled()");
+} // namespace
+
+bool Behaviour::get_enabled() { return s_GetEnabled(this); }
+void Behaviour::set_enabled(bool enabled) { s_SetEnabled(this, enabled); }
+bool Behaviour::get_isActiveAndEnabled() { return s_GetIsActiveAndEnabled(this); }
+
+void DescribeBehaviourClass(Durnex::ClassBuilder<Behaviour>& builder)
+{
+    builder.Method<&Behaviour::get_enabled>("get_enabled")
+        .Method<&Behaviour::set_enabled>("set_enabled")
+        .Method<&Behaviour::get_isActiveAndEnabled>("get_isActiveAndEnabled");
+}
+
+void RegisterDurnexBehaviourClass(Durnex::Image* image)
+{
+    Durnex::ClassBuilder<DurnexBehaviour>(image, "OrvelEngine", "DurnexBehaviour").Parent<Behaviour>().Build();
+}
+} // namespace OrvelEngine

@@ -1,0 +1,24 @@
+#pragma once
+#include "ScriptAPI/Component.h"
+
+namespace OrvelEngine
+{
+// OrvelEngine.Behaviour: a component that can be switched on and off.
+class Behaviour : public Component
+{
+public:
+    bool get_enabled();
+    void set_enabled(bool enabled);
+    // True while enabled on a game object active in the hierarchy.
+    bool get_isActiveAndEnabled();
+};
+
+// The base of game scripts; its calls come with the script component.
+class DurnexBehaviour : public Behaviour
+{
+};
+
+void DescribeBehaviourClass(Durnex::ClassBuilder<Behaviour>& builder);
+// After Behaviour is built.
+void RegisterDurnexBehaviourClass(Durnex::Image* image);
+} // namespace OrvelEngine

@@ -1,0 +1,204 @@
+#pragma once
+// The player's start-up with the engine image and a game image of C++
+// script code ("SceneScripts.dll") whose behaviours build and search scenes
+// through the engine's own script classes, as game code does.
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Durnex/ScriptRuntimeStartup.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Misc/EngineStartup.h"
+#include "ScriptAPI/Behaviour.h"
+#include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
+
+namespace SceneTest
+{
+namespace E = OrvelEngine;
+using Durnex::Ref;
+
+constexpr const char* kGameImage = "SceneScripts.dll";
+
+// Counts the messages it receives and remembers the last argument.
+class Pinger : public E::DurnexBehaviour
+{
+public:
+    int32_t pings;
+    int32_t pokes;
+    Ref<System::Object> lastValue;
+    void OnPing(Ref<System::Object> value)
+    {
+        ++pings;
+        lastValue = value;
+    }
+    void OnPoke() { ++pokes; }
+};
+
+class Marker : public E::DurnexBehaviour
+{
+};
+
+inline void RegisterSceneScripts(Durnex::Image* image)
+{
+    using namespace Durnex;
+    OpenImage("OrvelEngine.dll");
+    ClassBuilder<Pinger>(image, "", "Pinger")
+        .Parent<E::DurnexBehaviour>()
+        .Field("pings", &Pinger::pings)
+        .Field("pokes", &Pinger::pokes)
+        .Field("lastValue", &Pinger::lastValue)
+        .Method<&Pinger::OnPing>("OnPing")
+        .Method<&Pinger::OnPoke>("OnPoke")
+        .Build();
+    ClassBuilder<Marker>(image, "", "Marker").Parent<E::DurnexBehaviour>().Build();
+}
+
+inline Ref<System::String> S(const char* text)
+{
+    return Durnex::NewString(text);
+}
+
+template<class T>
+Ref<System::Type> TypeOf()
+{
+    return Durnex::TypeOf<T>();
+}
+
+class Fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeInitialize();
+        RecordMainThread();
+        ASSERT_EQ(GetEngineScriptImageRegistration(), &RegisterEngineScriptImage);
+        m_Log.emplace();
+        const char* const arguments[] = {""};
+        ASSERT_TRUE(StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments));
+        Durnex::DeclareImage(kGameImage, &RegisterSceneScripts);
+        ASSERT_TRUE(InitializeEngine());
+        m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImage});
+        // Waking the manager installs its own log hook: listen again from here on.
+        m_StartupMessages = m_Log->Messages();
+        m_Log.reset();
+        m_Log.emplace();
+        m_Clock.emplace();
+        // The built-in tags and layers, as the project settings give them.
+        RegisterDefaultTagsAndLayers();
+        ASSERT_EQ(TagNameToId("Player"), 6);
+        if (GetDelayedCallManager() == nullptr)
+        {
+            m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+            ASSERT_NE(m_DelayedCalls, nullptr);
+            SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
+        }
+    }
+    void TearDown() override
+    {
+        DestroyScene();
+        if (m_DelayedCalls != nullptr)
+        {
+            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+            DeleteObject(m_DelayedCalls);
+        }
+        m_Clock.reset();
+        DurnexTest::RemoveDurnexManager(m_Manager);
+        m_Log.reset();
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<std::string>().swap(m_StartupMessages);
+        ShutDownEngineServices();
+        ShutdownEngine();
+    }
+
+    // The scene first: script components release their caches into the manager.
+    static void DestroyScene()
+    {
+        std::vector<::Object*> gameObjects;
+        FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, true);
+        std::vector<InstanceID> roots;
+        for (::Object* object : gameObjects)
+        {
+            Transform* transform = static_cast<GameObject*>(object)->GetTransform();
+            if (transform == nullptr || transform->GetParent() == nullptr)
+                roots.push_back(object->GetInstanceID());
+        }
+        for (InstanceID id : roots)
+            if (::Object* root = FindLiveObject(id))
+                DestroyObjectImmediate(root);
+        std::vector<::Object*> leftOver;
+        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
+        FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
+        for (::Object* object : leftOver)
+            DeleteObject(object);
+    }
+
+    // The script exception the call raised; null when none.
+    template<class Call>
+    static System::Exception* RaisedBy(Call&& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const DurnexExceptionWrapper& wrapper)
+        {
+            return wrapper.Exception();
+        }
+        return nullptr;
+    }
+    static std::string ClassNameOf(System::Exception* exception)
+    {
+        if (exception == nullptr)
+            return "(none)";
+        Durnex::Class* klass = Durnex::ObjectClass(exception);
+        return std::string(Durnex::ClassNamespace(klass)) + "." + Durnex::ClassName(klass);
+    }
+    static std::string MessageOf(System::Exception* exception)
+    {
+        return exception != nullptr ? Durnex::StringToUtf8(exception->get_Message()) : std::string("(none)");
+    }
+    // Runs script code; any script exception fails the test with its text.
+    template<class Call>
+    static void Script(Call&& call)
+    {
+        System::Exception* raised = RaisedBy(call);
+        EXPECT_EQ(raised, nullptr) << ClassNameOf(raised) << ": " << MessageOf(raised);
+    }
+
+    // The engine object behind a script object.
+    template<class T = ::Object>
+    static T* Native(const Ref<E::Object>& scriptObject)
+    {
+        return static_cast<T*>(static_cast<::Object*>(GetScriptObjectNativePtr(scriptObject.Get())));
+    }
+
+    static void RunDelayedCalls() { GetDelayedCallManager()->Update(0xFF); }
+
+    DurnexManager* m_Manager = nullptr;
+    ::Object* m_DelayedCalls = nullptr;
+    std::optional<TestSupport::LogCapture> m_Log;
+    std::vector<std::string> m_StartupMessages;
+    std::optional<FakeTimeManager> m_Clock;
+};
+} // namespace SceneTest
