@@ -1,9 +1,12 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include <memory>
 #include <utility>
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Misc/LowerResBlitTexture.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ShellOrientation.h"
 
@@ -36,6 +39,32 @@ void SwapRequestedSizeFor(int orientation, IOSScreenState& state)
         std::swap(state.requestedWidth, state.requestedHeight);
 }
 } // namespace
+
+namespace
+{
+constexpr int kLowerResBlitTextureHideFlags = 13;
+}
+
+ScreenManager::~ScreenManager()
+{
+    if (m_LowerResBlitTexture != nullptr)
+        DestroyObjectImmediate(m_LowerResBlitTexture);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    if (m_LowerResBlitTexture != nullptr)
+        return m_LowerResBlitTexture;
+    Object* object = ProduceObject<LowerResBlitTexture>(kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    Object::AssignRuntimeInstanceId(object);
+    object->ResetToDefaults();
+    object->AwakeAfterLoad(kAwakeInstantiated);
+    object->SetHideFlags(kLowerResBlitTextureHideFlags);
+    m_LowerResBlitTexture = static_cast<LowerResBlitTexture*>(object);
+    return m_LowerResBlitTexture;
+}
 
 ScreenManager* ScreenManager::Get()
 {
