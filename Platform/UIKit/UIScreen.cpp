@@ -88,6 +88,11 @@ void UIScreen::Disconnect(UIScreen* screen)
     NotificationCenter::Default().Post(kUIScreenDidDisconnectNotification, screen);
 }
 
+void UIScreen::SetScreens(const std::vector<UIScreen*>& screens)
+{
+    ScreenList() = screens;
+}
+
 void UIScreen::ResetScreens()
 {
     ScreenList() = {MainScreen()};

@@ -35,6 +35,9 @@ public:
     // The caller keeps the screen alive while it is connected.
     static void Connect(UIScreen* screen);
     static void Disconnect(UIScreen* screen);
+    // Replaces the list as the platform reports it (an empty list happens
+    // while a system is starting); no notification is posted.
+    static void SetScreens(const std::vector<UIScreen*>& screens);
     // Back to the main screen alone, at the default size.
     static void ResetScreens();
 

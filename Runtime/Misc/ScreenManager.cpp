@@ -2,6 +2,7 @@
 #include <memory>
 #include <utility>
 #include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -47,7 +48,9 @@ constexpr int kLowerResBlitTextureHideFlags = 13;
 
 ScreenManager::~ScreenManager()
 {
-    if (m_LowerResBlitTexture != nullptr)
+    // Shutdown destroys every object before the screen manager goes: the
+    // texture is destroyed here only while it is still alive.
+    if (m_LowerResBlitTexture != nullptr && FindLiveObject(m_LowerResBlitTextureId) == m_LowerResBlitTexture)
         DestroyObjectImmediate(m_LowerResBlitTexture);
 }
 
@@ -63,6 +66,7 @@ LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
     object->AwakeAfterLoad(kAwakeInstantiated);
     object->SetHideFlags(kLowerResBlitTextureHideFlags);
     m_LowerResBlitTexture = static_cast<LowerResBlitTexture*>(object);
+    m_LowerResBlitTextureId = object->GetInstanceID();
     return m_LowerResBlitTexture;
 }
 

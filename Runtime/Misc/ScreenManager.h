@@ -120,6 +120,7 @@ protected:
     int m_CurrentOrientation = kScreenOrientationPortrait;
     int m_RequestedOrientation = kScreenOrientationUnknown;
     LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
+    int32_t m_LowerResBlitTextureId = 0;
 };
 
 // The screen as the shell's drawing surface has it, shared between the

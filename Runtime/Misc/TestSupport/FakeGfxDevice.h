@@ -22,6 +22,7 @@ class FakeGfxDevice : public NullGfxDevice
 public:
     // The renderer whose creation it stands in for (OpenGL ES 2.0).
     static constexpr int kRenderer = 8;
+    static constexpr int kRendererGLES30 = 11;
     // The colour every frame clears the back buffer to, as bytes.
     static constexpr uint8_t kClearColor[4] = {51, 102, 153, 255};
 
@@ -121,10 +122,19 @@ public:
     int32_t m_DisplayWidth = 0;
     int32_t m_DisplayHeight = 0;
 
-    // Installs the maker of renderer 8; InitializeGfxDevice then creates a
-    // fake device (the caller deletes it with DestroyActiveFakeGfxDevice).
-    static void InstallFactory() { SetGfxDeviceFactory(kRenderer, &Create); }
-    static void RemoveFactory() { SetGfxDeviceFactory(kRenderer, nullptr); }
+    // Installs the maker of renderers 8 and 11 (OpenGL ES 2.0 and 3.0);
+    // InitializeGfxDevice then creates a fake device (the caller deletes it
+    // with DestroyActive).
+    static void InstallFactory()
+    {
+        SetGfxDeviceFactory(kRenderer, &Create);
+        SetGfxDeviceFactory(kRendererGLES30, &Create);
+    }
+    static void RemoveFactory()
+    {
+        SetGfxDeviceFactory(kRenderer, nullptr);
+        SetGfxDeviceFactory(kRendererGLES30, nullptr);
+    }
     static FakeGfxDevice* Active() { return dynamic_cast<FakeGfxDevice*>(GetActiveGfxDevice()); }
     static void DestroyActive()
     {
