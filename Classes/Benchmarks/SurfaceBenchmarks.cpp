@@ -18,7 +18,6 @@
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/TestSupport/RatioReporter.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
@@ -147,13 +146,3 @@ void BM_Capture_CompletePendingScreenshot(benchmark::State& state)
 }
 BENCHMARK(BM_Capture_CompletePendingScreenshot)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    return TestSupport::RunBenchmarksWithRatios(argc, argv, {
-        {"headless frame with the surface check / without (target <= 1.02)",
-         "BM_HeadlessFrame_WithSurfaceCheck/repeats:10/real_time", "BM_HeadlessFrame_WithoutSurfaceCheck/repeats:10/real_time"},
-        {"screenshot capture / bare glReadPixels (target <= 1.2)",
-         "BM_Capture_CompletePendingScreenshot/repeats:10/real_time", "BM_Capture_BareReadPixels/repeats:10/real_time"},
-    });
-}
