@@ -75,5 +75,10 @@ int main(int argc, char** argv)
     return TestSupport::RunBenchmarksWithRatios(argc, argv, {
         {"64 MiB web request / bare libcurl (target <= 1.1)", "BM_Download64MiB_WebRequest/repeats:10/real_time",
          "BM_Download64MiB_BareCurl/repeats:10/real_time"},
+        // SurfaceBenchmarks.cpp
+        {"headless frame with the surface check / without (target <= 1.02)",
+         "BM_HeadlessFrame_WithSurfaceCheck/repeats:10/real_time", "BM_HeadlessFrame_WithoutSurfaceCheck/repeats:10/real_time"},
+        {"screenshot capture / bare glReadPixels (target <= 1.2)",
+         "BM_Capture_CompletePendingScreenshot/repeats:10/real_time", "BM_Capture_BareReadPixels/repeats:10/real_time"},
     });
 }

@@ -4,6 +4,7 @@
 // these functions; the engine only declares and calls them. Booleans cross
 // as 32-bit integers (0 or 1).
 
+class UIScreen;
 class UIView;
 // The engine's per-frame record handed over with every present; the shell
 // only passes it on.
@@ -32,3 +33,5 @@ int32_t OrvelSelectedRenderingAPI();
 void OrvelStartMotionSensors();
 // Copies the latest gyroscope and motion values into the engine.
 void OrvelPollGyroAndMotion();
+// Whether the shell's display manager has a display for the screen.
+int32_t OrvelIsDisplayAvailable(UIScreen* screen);

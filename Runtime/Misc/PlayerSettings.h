@@ -63,6 +63,14 @@ public:
 
     int GetDefaultScreenOrientation() const { return m_DefaultScreenOrientation; }
     int GetTargetIOSGraphics() const { return m_TargetIOSGraphics; }
+    // The build's choices, as the project settings make them (tools and
+    // tests; the player only reads them).
+    void SetTargetIOSGraphics(int api) { m_TargetIOSGraphics = api; }
+    void SetDisplayBufferFormats(bool use32BitColor, bool use24BitDepth)
+    {
+        m_Use32BitDisplayBuffer = use32BitColor;
+        m_Use24BitDepthBuffer = use24BitDepth;
+    }
     int GetTargetResolution() const { return m_TargetResolution; }
     int GetAccelerometerFrequency() const { return m_AccelerometerFrequency; }
     bool GetUseOSAutorotation() const { return m_UseOSAutorotation; }

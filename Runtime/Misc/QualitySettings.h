@@ -67,6 +67,13 @@ public:
 
     // The current level; a default level while the list is empty.
     const QualitySetting& GetCurrent() const;
+    // The current level's multisample count, as the project settings set
+    // it (tools and tests); nothing while the list is empty.
+    void SetCurrentAntiAliasing(int32_t samples)
+    {
+        if (m_CurrentQuality >= 0 && m_CurrentQuality < static_cast<int32_t>(m_QualitySettings.size()))
+            m_QualitySettings[m_CurrentQuality].antiAliasing = samples;
+    }
     int GetCurrentIndex() const { return m_CurrentQuality; }
     float GetShadowDistance() const { return GetCurrent().shadowDistance; }
     const QualitySettingsList& GetQualitySettings() const { return m_QualitySettings; }

@@ -1,9 +1,13 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include <memory>
 #include <utility>
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Misc/LowerResBlitTexture.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ShellOrientation.h"
 
@@ -36,6 +40,35 @@ void SwapRequestedSizeFor(int orientation, IOSScreenState& state)
         std::swap(state.requestedWidth, state.requestedHeight);
 }
 } // namespace
+
+namespace
+{
+constexpr int kLowerResBlitTextureHideFlags = 13;
+}
+
+ScreenManager::~ScreenManager()
+{
+    // Shutdown destroys every object before the screen manager goes: the
+    // texture is destroyed here only while it is still alive.
+    if (m_LowerResBlitTexture != nullptr && FindLiveObject(m_LowerResBlitTextureId) == m_LowerResBlitTexture)
+        DestroyObjectImmediate(m_LowerResBlitTexture);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    if (m_LowerResBlitTexture != nullptr)
+        return m_LowerResBlitTexture;
+    Object* object = ProduceObject<LowerResBlitTexture>(kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    Object::AssignRuntimeInstanceId(object);
+    object->ResetToDefaults();
+    object->AwakeAfterLoad(kAwakeInstantiated);
+    object->SetHideFlags(kLowerResBlitTextureHideFlags);
+    m_LowerResBlitTexture = static_cast<LowerResBlitTexture*>(object);
+    m_LowerResBlitTextureId = object->GetInstanceID();
+    return m_LowerResBlitTexture;
+}
 
 ScreenManager* ScreenManager::Get()
 {

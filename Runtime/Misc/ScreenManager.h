@@ -29,6 +29,8 @@ inline int AutorotationBit(int orientation)
     return 1 << (orientation - 1);
 }
 
+class LowerResBlitTexture;
+
 struct ScreenResolution
 {
     int width = 0;
@@ -43,7 +45,7 @@ class ScreenManager
 {
 public:
     ScreenManager() = default;
-    virtual ~ScreenManager() = default;
+    virtual ~ScreenManager();
     ScreenManager(const ScreenManager&) = delete;
     ScreenManager& operator=(const ScreenManager&) = delete;
 
@@ -96,6 +98,10 @@ public:
     // Stores the flag; false also unlocks the cursor.
     void SetCursorFlag(bool flag);
 
+    // The texture a lower-resolution frame is scaled through; made on the
+    // first call and kept as long as the screen manager.
+    LowerResBlitTexture* GetLowerResBlitTexture();
+
     int GetAutorotationMask() const { return m_AutorotationMask; }
     int GetRequestedOrientation() const { return m_RequestedOrientation; }
     bool GetCursorFlag() const { return m_CursorFlag; }
@@ -113,6 +119,8 @@ protected:
     int m_AutorotationMask = 0;
     int m_CurrentOrientation = kScreenOrientationPortrait;
     int m_RequestedOrientation = kScreenOrientationUnknown;
+    LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
+    int32_t m_LowerResBlitTextureId = 0;
 };
 
 // The screen as the shell's drawing surface has it, shared between the

@@ -35,6 +35,11 @@ int32_t s_RequestSuperSize = 1;
 ScreenshotScene* s_Scene = nullptr;
 Thread* s_Worker = nullptr;
 bool s_WorkerStarted = false;
+// The pixel storage of the last stored image, given back by the worker for
+// the next capture: a fresh multi-megabyte block costs the main thread its
+// page faults again. Read by the main thread only once the worker is
+// joined.
+std::vector<uint8_t> s_RecycledPixels;
 
 void LogCaptureFailure()
 {
@@ -97,6 +102,7 @@ void* RunStoreJob(void* userData)
     std::vector<uint8_t> encoded;
     if (!EncodePNG(*job, encoded) || !WriteNewFile(job->path, encoded))
         ErrorString("Failed to store screen shot");
+    s_RecycledPixels.swap(job->pixels);
     delete job;
     return nullptr;
 }
@@ -131,7 +137,10 @@ bool CaptureOnce(GfxDevice& device, const int32_t rect[4], StoreJob& job)
 {
     job.width = rect[2];
     job.height = rect[3];
-    job.pixels.assign(static_cast<size_t>(job.width) * static_cast<size_t>(job.height) * kRGBABytes, 0);
+    // The read-back fills every byte: no need to clear them first.
+    if (!s_WorkerStarted)
+        job.pixels.swap(s_RecycledPixels);
+    job.pixels.resize(static_cast<size_t>(job.width) * static_cast<size_t>(job.height) * kRGBABytes);
     return device.CaptureScreenshot(rect[0], rect[1], rect[2], rect[3], job.pixels.data());
 }
 
@@ -179,6 +188,7 @@ void ForgetWorker()
     s_Worker = nullptr;
     s_RequestPath.clear();
     s_RequestPath.shrink_to_fit();
+    std::vector<uint8_t>().swap(s_RecycledPixels);
     s_Scene = nullptr;
 }
 RegisterStartupShutdown s_RegisterScreenshotShutdown(nullptr, &ForgetWorker, 0);

@@ -1,4 +1,6 @@
 #include "Platform/UIKit/Stubs/FakeShell.h"
+#include <algorithm>
+#include "Platform/UIKit/UIScreen.h"
 
 namespace
 {
@@ -6,6 +8,7 @@ const char* const kServiceNames[FakeShell::kServiceCount] = {
     "OrvelGetMainView",       "OrvelPollGameControllers",      "OrvelNotifyGfxInited",
     "OrvelNotifyPresent",     "OrvelNotifyFramerateChange",    "OrvelInitMainDisplayRendering",
     "OrvelSelectedRenderingAPI", "OrvelStartMotionSensors",    "OrvelPollGyroAndMotion",
+    "OrvelIsDisplayAvailable",
 };
 } // namespace
 
@@ -83,4 +86,13 @@ void OrvelStartMotionSensors()
 void OrvelPollGyroAndMotion()
 {
     FakeShell::Instance().Record(FakeShell::kPollGyroAndMotion);
+}
+
+int32_t OrvelIsDisplayAvailable(UIScreen* screen)
+{
+    FakeShell& shell = FakeShell::Instance();
+    shell.Record(FakeShell::kIsDisplayAvailable);
+    const std::vector<UIScreen*>& screens = UIScreen::Screens();
+    const bool listed = std::find(screens.begin(), screens.end(), screen) != screens.end();
+    return listed && !shell.IsDisplayUnavailable(screen) ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include "Platform/UIKit/ShellServices.h"
 
@@ -20,6 +21,7 @@ public:
         kSelectedRenderingAPI,
         kStartMotionSensors,
         kPollGyroAndMotion,
+        kIsDisplayAvailable,
         kServiceCount,
     };
 
@@ -68,6 +70,16 @@ public:
     void StoreFramerate(int32_t rate) { m_LastFramerate = rate; }
     int32_t LastFramerate() const { return m_LastFramerate; }
 
+    // Screens of the platform's list answer available unless marked here.
+    void SetDisplayUnavailable(UIScreen* screen, bool unavailable)
+    {
+        if (unavailable)
+            m_UnavailableDisplays.insert(screen);
+        else
+            m_UnavailableDisplays.erase(screen);
+    }
+    bool IsDisplayUnavailable(UIScreen* screen) const { return m_UnavailableDisplays.count(screen) != 0; }
+
     void Record(Service service) { ++m_Calls[service]; }
     int CountCalls(Service service) const { return m_Calls[service]; }
     // By the service's function name; 0 for a name the stand-in lacks.
@@ -91,6 +103,7 @@ public:
         m_GfxInitedHandler = nullptr;
         m_GfxInitedUserData = nullptr;
         m_LastFramerate = 0;
+        m_UnavailableDisplays.clear();
         ClearCalls();
     }
 
@@ -104,5 +117,6 @@ private:
     GfxInitedHandler m_GfxInitedHandler = nullptr;
     void* m_GfxInitedUserData = nullptr;
     int32_t m_LastFramerate = 0;
+    std::set<UIScreen*> m_UnavailableDisplays;
     int m_Calls[kServiceCount] = {};
 };

@@ -4,8 +4,13 @@
 // recovery answers a test sets, and which presents through the engine's
 // present entry point as every device of this system does. Installed as the
 // maker of the OpenGL ES 2.0 renderer, it asks the shell to set up the main
-// display's rendering on creation, as a GLES device does.
+// display's rendering on creation, as a GLES device does. With a GL context
+// current it draws for real: each frame starts by clearing the registered
+// back buffer to kClearColor, and read-backs read the bound framebuffer.
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
 #include "Platform/UIKit/ShellServices.h"
+#include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -17,11 +22,23 @@ class FakeGfxDevice : public NullGfxDevice
 public:
     // The renderer whose creation it stands in for (OpenGL ES 2.0).
     static constexpr int kRenderer = 8;
+    static constexpr int kRendererGLES30 = 11;
+    // The colour every frame clears the back buffer to, as bytes.
+    static constexpr uint8_t kClearColor[4] = {51, 102, 153, 255};
+
+    static bool HasCurrentGLContext() { return eglGetCurrentContext() != EGL_NO_CONTEXT; }
 
     void BeginFrame() override
     {
         NullGfxDevice::BeginFrame();
         ++m_BeginFrames;
+        if (HasCurrentGLContext())
+        {
+            FakeRenderSurfaces::Instance().BindBackBuffer();
+            glClearColor(kClearColor[0] / 255.0F, kClearColor[1] / 255.0F, kClearColor[2] / 255.0F,
+                         kClearColor[3] / 255.0F);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
         Note("GfxDevice::BeginFrame");
     }
     void EndFrame() override
@@ -37,6 +54,12 @@ public:
         EnginePresentFrame();
     }
     bool CanBeginFrame() const override { return m_CanBeginFrame; }
+    void FinishRendering() override
+    {
+        ++m_Finishes;
+        if (HasCurrentGLContext())
+            glFinish();
+    }
     bool RecoverFromInvalidState() override
     {
         ++m_RecoveryAttempts;
@@ -55,11 +78,21 @@ public:
     // Read-backs: pixel (x, y) of the rectangle is (x, y, number of this
     // read-back, 255), each byte modulo 256, so a test sees which read-back
     // filled which pixel; the m_RefusedCapture-th read-back (1-based) fails.
+    // With a GL context current the pixels are the bound framebuffer's.
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override
     {
         ++m_Captures;
         if (m_Captures == m_RefusedCapture)
             return false;
+        if (HasCurrentGLContext())
+        {
+            while (glGetError() != GL_NO_ERROR)
+            {
+            }
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            return glGetError() == GL_NO_ERROR;
+        }
         for (int row = 0; row < height; ++row)
         {
             for (int column = 0; column < width; ++column)
@@ -83,15 +116,25 @@ public:
     int m_RecoveryAttempts = 0;
     int m_FrameStatResets = 0;
     int m_Captures = 0;
+    int m_Finishes = 0;
     int m_RefusedCapture = 0; // 0: none
     // The size the shell's main display reported at creation.
     int32_t m_DisplayWidth = 0;
     int32_t m_DisplayHeight = 0;
 
-    // Installs the maker of renderer 8; InitializeGfxDevice then creates a
-    // fake device (the caller deletes it with DestroyActiveFakeGfxDevice).
-    static void InstallFactory() { SetGfxDeviceFactory(kRenderer, &Create); }
-    static void RemoveFactory() { SetGfxDeviceFactory(kRenderer, nullptr); }
+    // Installs the maker of renderers 8 and 11 (OpenGL ES 2.0 and 3.0);
+    // InitializeGfxDevice then creates a fake device (the caller deletes it
+    // with DestroyActive).
+    static void InstallFactory()
+    {
+        SetGfxDeviceFactory(kRenderer, &Create);
+        SetGfxDeviceFactory(kRendererGLES30, &Create);
+    }
+    static void RemoveFactory()
+    {
+        SetGfxDeviceFactory(kRenderer, nullptr);
+        SetGfxDeviceFactory(kRendererGLES30, nullptr);
+    }
     static FakeGfxDevice* Active() { return dynamic_cast<FakeGfxDevice*>(GetActiveGfxDevice()); }
     static void DestroyActive()
     {

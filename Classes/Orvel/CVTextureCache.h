@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+// Textures of the selected API over pixel buffers in memory (BGRA, 8 bits
+// a channel): how video frames, camera frames and cache-backed render
+// targets become textures. Here the GL texture is made over the buffer's
+// storage in the main display's context.
+struct CVTextureCache;
+struct CVCacheTexture;
+struct CVPixelBuffer;
+
+int32_t OrvelHasCVTextureCache();
+// Null when caches are unavailable (no main display context).
+CVTextureCache* CreateCVTextureCache();
+void FlushCVTextureCache(CVTextureCache* cache);
+// Null when caches are unavailable or the cache or image is missing.
+CVCacheTexture* CreateTextureFromCVTextureCache(CVTextureCache* cache, CVPixelBuffer* image, int32_t width, int32_t height);
+uint32_t GetGLTextureFromCVTextureCache(CVCacheTexture* texture);
+uint64_t GetTextureFromCVTextureCache(CVCacheTexture* texture);
+CVPixelBuffer* CreatePixelBufferForTextureCache(int32_t width, int32_t height);
+CVCacheTexture* CreateCacheTextureWithPixelBuffer(CVTextureCache* cache, int32_t width, int32_t height,
+                                                  CVPixelBuffer** pixelBuffer);
+bool IsCVTextureFlipped(CVCacheTexture* texture);
+// The buffer's bytes (rows top first, 4 bytes a pixel).
+uint8_t* PixelBufferBytes(CVPixelBuffer* buffer);
+// Each accepts null.
+void ReleaseCacheTexture(CVCacheTexture* texture);
+void ReleasePixelBuffer(CVPixelBuffer* buffer);
+void ReleaseCVTextureCache(CVTextureCache* cache);

@@ -1,0 +1,117 @@
+#include "Classes/Orvel/DisplayInterface.h"
+#include <csignal>
+#include <cstdio>
+#include "Classes/Orvel/DisplayManager.h"
+#include "Classes/Orvel/GlesHelper.h"
+#include "Platform/EGL/EAGLContext.h"
+#include "Platform/UIKit/ShellServices.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
+
+namespace
+{
+constexpr int32_t kMediaVideo = 1;
+constexpr int32_t kMediaAudio = 2;
+constexpr int32_t kAuthorizationRefused = 2;
+
+// A secondary screen's window, view and surface are made on first use, at
+// the screen's size, without multisampling.
+void EnsureDisplaySurface(DisplayConnection* connection)
+{
+    if (connection->View() == nullptr)
+        connection->CreateView(true);
+    const OrvelDisplaySurfaceBase* surface = connection->Surface();
+    if (surface != nullptr &&
+        (surface->api == apiMetal || static_cast<const OrvelDisplaySurfaceGLES*>(surface)->systemFramebuffer != 0))
+        return;
+    RenderingSurfaceParams params;
+    params.msaaSamples = 0;
+    params.renderWidth = -1;
+    params.renderHeight = -1;
+    params.use32BitColor = EngineWants32BitColor() != 0;
+    params.use24BitDepth = EngineWants24BitDepth() != 0;
+    params.useTextureCache = false;
+    connection->RecreateSurface(params);
+    if (connection->Surface()->api != apiMetal)
+        EAGLContext::SetCurrentContext(OrvelMainDisplayContextGLES());
+}
+} // namespace
+
+int32_t OrvelCountDisplays()
+{
+    return DisplayManager::Instance().DisplayCount();
+}
+
+int32_t OrvelIsDisplayAvailable(UIScreen* screen)
+{
+    return DisplayManager::Instance().DisplayAvailable(screen) ? 1 : 0;
+}
+
+void OrvelDisplaySurfaceSize(UIScreen* screen, int32_t* width, int32_t* height)
+{
+    DisplayConnection* connection = DisplayManager::Instance().Display(screen);
+    if (connection == nullptr)
+        return;
+    EnsureDisplaySurface(connection);
+    if (width != nullptr)
+        *width = static_cast<int32_t>(connection->Surface()->systemWidth);
+    if (height != nullptr)
+        *height = static_cast<int32_t>(connection->Surface()->systemHeight);
+}
+
+void OrvelDisplayRenderBuffers(UIScreen* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth)
+{
+    DisplayConnection* connection = DisplayManager::Instance().Display(screen);
+    if (connection == nullptr)
+        return;
+    EnsureDisplaySurface(connection);
+    if (color != nullptr)
+        *color = connection->Surface()->renderColorBuffer;
+    if (depth != nullptr)
+        *depth = connection->Surface()->renderDepthBuffer;
+}
+
+void OrvelDisplayRequestRenderingResolution(UIScreen* screen, int32_t width, int32_t height)
+{
+    DisplayConnection* connection = DisplayManager::Instance().Display(screen);
+    if (connection == nullptr)
+        return;
+    EnsureDisplaySurface(connection);
+    if (connection == DisplayManager::Instance().MainDisplay())
+        EngineAskRenderingResolution(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    else
+        connection->RequestRenderingResolution(width, height);
+}
+
+EAGLContext* OrvelMainDisplayContextGLES()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (main == nullptr || main->Surface() == nullptr)
+        return nullptr;
+    return main->SurfaceGLES()->context;
+}
+
+void OrvelStartFrameRendering()
+{
+    DisplayManager::Instance().StartFrameRendering();
+}
+
+void OrvelSetCurrentEAGLContext(EAGLContext* context)
+{
+    EAGLContext::SetCurrentContext(context);
+}
+
+int32_t OrvelCaptureAuthorizationStatus(int32_t mediaKind)
+{
+    if (mediaKind != kMediaVideo && mediaKind != kMediaAudio)
+        return kAuthorizationRefused;
+    // No capture device here answers an authorization query.
+    return 1;
+}
+
+void OrvelForcedCrash()
+{
+    std::fprintf(stderr, "Forced crash requested: stopping the process\n");
+    std::fflush(stderr);
+    __builtin_trap();
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+class EAGLContext;
+class UIScreen;
+struct RenderSurfaceBase;
+
+// The engine's way to the shell's displays (and the shell's small services
+// around them). Main thread only.
+int32_t OrvelCountDisplays();
+// Builds the screen's window, view and surface on first use.
+void OrvelDisplaySurfaceSize(UIScreen* screen, int32_t* width, int32_t* height);
+void OrvelDisplayRenderBuffers(UIScreen* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth);
+// The main screen: the engine's rendering resolution, applied at the main
+// view's next check; another screen: applied after its next present.
+void OrvelDisplayRequestRenderingResolution(UIScreen* screen, int32_t width, int32_t height);
+EAGLContext* OrvelMainDisplayContextGLES();
+void OrvelStartFrameRendering();
+void OrvelSetCurrentEAGLContext(EAGLContext* context);
+// Kind 1 video, 2 audio: 0 not determined, 1 authorized, 2 refused; any
+// other kind 2.
+int32_t OrvelCaptureAuthorizationStatus(int32_t mediaKind);
+// Prints one line, then stops the process at once with a trap.
+[[noreturn]] void OrvelForcedCrash();

@@ -1,0 +1,310 @@
+#include "Classes/Orvel/DisplayManager.h"
+#include <algorithm>
+#include <cstring>
+#include "Classes/Orvel/GlesHelper.h"
+#include "Classes/Orvel/ShellAssert.h"
+#include "Classes/OrvelAppController.h"
+#include "Classes/UI/OrvelView.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UIKit/ShellServices.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
+
+namespace
+{
+DisplayManager* s_Instance = nullptr;
+
+bool SameSize(double a, uint32_t b)
+{
+    return a == static_cast<double>(b);
+}
+
+void DestroySurface(OrvelDisplaySurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    if (surface->api != apiMetal)
+    {
+        auto* gles = static_cast<OrvelDisplaySurfaceGLES*>(surface);
+        DestroySystemBufferGLES(gles);
+        DestroyTargetBuffersGLES(gles);
+        DestroyDepthBufferGLES(gles);
+        DestroyEngineSurfacesGLES(gles);
+        if (EAGLContext::CurrentContext() == gles->context)
+            EAGLContext::SetCurrentContext(nullptr);
+        delete gles->context;
+        delete gles;
+        return;
+    }
+    delete static_cast<OrvelDisplaySurfaceMTL*>(surface);
+}
+} // namespace
+
+DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen)
+{
+    m_ScreenWidth = screen != nullptr ? screen->PixelWidth() : 0.0;
+    m_ScreenHeight = screen != nullptr ? screen->PixelHeight() : 0.0;
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    DestroySurface(m_Surface);
+    m_Surface = nullptr;
+}
+
+OrvelDisplaySurfaceGLES* DisplayConnection::SurfaceGLES() const
+{
+    SHELL_ASSERT(m_Surface->api != apiMetal);
+    return static_cast<OrvelDisplaySurfaceGLES*>(m_Surface);
+}
+
+void DisplayConnection::UpdateScreenSize()
+{
+    if (m_View == nullptr)
+        return;
+    const float scale = ScreenScale(m_Screen);
+    m_ScreenWidth = m_View->BoundsWidth() * scale;
+    m_ScreenHeight = m_View->BoundsHeight() * scale;
+}
+
+DisplayConnection* DisplayConnection::CreateView(bool useRenderingView, bool showRightAway)
+{
+    if (m_View != nullptr)
+        return this;
+    const float width = static_cast<float>(m_Screen->BoundsWidth());
+    const float height = static_cast<float>(m_Screen->BoundsHeight());
+    if (m_Screen == UIScreen::MainScreen())
+    {
+        OrvelAppController* controller = OrvelAppController::Shared();
+        m_View = controller != nullptr ? controller->InitOrvelView() : nullptr;
+        SHELL_ASSERT_MSG(m_View != nullptr, "You MUST use OrvelView subclass as orvel view");
+    }
+    else
+    {
+        // A plain view draws nothing here: every secondary view renders.
+        m_OwnedView = std::make_unique<OrvelRenderingView>(0.0F, 0.0F, width, height);
+        m_View = m_OwnedView.get();
+    }
+    m_View->SetContentScaleFactor(ScreenScale(m_Screen));
+    UpdateScreenSize();
+    if (showRightAway)
+        m_WindowVisible = true;
+    (void)useRenderingView;
+    return this;
+}
+
+void DisplayConnection::ShouldShowWindow(bool show)
+{
+    m_WindowVisible = show;
+}
+
+void DisplayConnection::InitRendering()
+{
+    if (m_Surface != nullptr)
+        return;
+    const int32_t api = OrvelSelectedRenderingAPI();
+    if (api == apiMetal)
+    {
+        m_Surface = new OrvelDisplaySurfaceMTL();
+    }
+    else
+    {
+        auto* surface = new OrvelDisplaySurfaceGLES();
+        surface->layer = m_View != nullptr ? m_View->Layer() : nullptr;
+        OrvelAppController* controller = OrvelAppController::Shared();
+        surface->context = CreateDisplayContextGLES(controller != nullptr ? controller->Context() : nullptr);
+        m_Surface = surface;
+    }
+    m_Surface->api = api;
+}
+
+void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
+{
+    InitRendering();
+    UpdateScreenSize();
+    OrvelDisplaySurfaceBase* surface = m_Surface;
+    const bool multisampleSupported = GetGlesSurfaceCaps().multisample;
+    const bool systemSizeChanged = !SameSize(m_ScreenWidth, surface->systemWidth) || !SameSize(m_ScreenHeight, surface->systemHeight);
+    const bool msaaChanged = multisampleSupported && surface->msaaSamples != params.msaaSamples;
+    const bool targetSizeChanged =
+        (params.renderWidth > 0 && static_cast<uint32_t>(params.renderWidth) != surface->targetWidth) ||
+        (params.renderHeight > 0 && static_cast<uint32_t>(params.renderHeight) != surface->targetHeight) ||
+        (params.renderWidth <= 0 && surface->targetWidth != surface->systemWidth) ||
+        (params.renderHeight <= 0 && surface->targetHeight != surface->systemHeight);
+    const bool cacheChanged = (surface->useTextureCache != 0) != params.useTextureCache;
+    const bool depthChanged = (surface->use24BitDepth != 0) != params.use24BitDepth;
+
+    surface->use32BitColor = params.use32BitColor;
+    surface->use24BitDepth = params.use24BitDepth;
+    surface->useTextureCache = params.useTextureCache;
+    surface->systemWidth = static_cast<uint32_t>(m_ScreenWidth);
+    surface->systemHeight = static_cast<uint32_t>(m_ScreenHeight);
+    surface->targetWidth = params.renderWidth > 0 ? static_cast<uint32_t>(params.renderWidth) : surface->systemWidth;
+    surface->targetHeight = params.renderHeight > 0 ? static_cast<uint32_t>(params.renderHeight) : surface->systemHeight;
+    surface->msaaSamples = multisampleSupported ? params.msaaSamples : 0;
+
+    if (surface->api == apiMetal)
+        return;
+    auto* gles = static_cast<OrvelDisplaySurfaceGLES*>(surface);
+    const bool rebuildSystem = systemSizeChanged || gles->systemFramebuffer == 0;
+    const bool rebuildTarget = msaaChanged || cacheChanged || systemSizeChanged || targetSizeChanged;
+    const bool rebuildDepth = msaaChanged || depthChanged || systemSizeChanged || targetSizeChanged;
+    if (rebuildSystem)
+        CreateSystemBufferGLES(gles);
+    if (rebuildTarget)
+        CreateTargetBuffersGLES(gles);
+    if (rebuildDepth || (rebuildSystem && gles->depthRenderbuffer == 0))
+        CreateDepthBufferGLES(gles);
+    if (rebuildTarget || rebuildSystem)
+        CreateEngineSurfacesGLES(gles);
+}
+
+void DisplayConnection::Present()
+{
+    if (m_Surface == nullptr)
+        return;
+    if (m_Surface->api != apiMetal)
+    {
+        PreparePresentGLES(SurfaceGLES());
+        PresentGLES(SurfaceGLES());
+    }
+    if (m_NeedRecreateSurface)
+    {
+        RenderingSurfaceParams params;
+        params.msaaSamples = m_Surface->msaaSamples;
+        params.renderWidth = static_cast<int32_t>(m_RequestedWidth);
+        params.renderHeight = static_cast<int32_t>(m_RequestedHeight);
+        params.use32BitColor = m_Surface->use32BitColor != 0;
+        params.use24BitDepth = m_Surface->use24BitDepth != 0;
+        params.useTextureCache = m_Surface->textureCache != nullptr;
+        RecreateSurface(params);
+        m_NeedRecreateSurface = false;
+        m_RequestedWidth = m_Surface->targetWidth;
+        m_RequestedHeight = m_Surface->targetHeight;
+    }
+}
+
+void DisplayConnection::RequestRenderingResolution(double width, double height)
+{
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+    m_NeedRecreateSurface = true;
+}
+
+void DisplayManager::Initialize()
+{
+    SHELL_ASSERT_MSG(s_Instance == nullptr, "[DisplayManager Initialize] called after creating handler");
+    s_Instance = new DisplayManager();
+}
+
+DisplayManager& DisplayManager::Instance()
+{
+    if (s_Instance == nullptr)
+        s_Instance = new DisplayManager();
+    return *s_Instance;
+}
+
+void DisplayManager::Destroy()
+{
+    delete s_Instance;
+    s_Instance = nullptr;
+}
+
+DisplayManager::DisplayManager()
+{
+    m_ConnectToken = NotificationCenter::Default().AddObserver(kUIScreenDidConnectNotification, [](const PostedNotification& posted) {
+        if (s_Instance != nullptr)
+            s_Instance->ScreenDidConnect(static_cast<UIScreen*>(const_cast<void*>(posted.object)));
+    });
+    m_DisconnectToken = NotificationCenter::Default().AddObserver(kUIScreenDidDisconnectNotification, [](const PostedNotification& posted) {
+        if (s_Instance != nullptr)
+            s_Instance->ScreenDidDisconnect(static_cast<UIScreen*>(const_cast<void*>(posted.object)));
+    });
+    for (UIScreen* screen : UIScreen::Screens())
+        RegisterScreen(screen);
+    if (m_Connections.empty())
+        RegisterScreen(UIScreen::MainScreen());
+    m_MainDisplay = Display(UIScreen::MainScreen());
+}
+
+DisplayManager::~DisplayManager()
+{
+    NotificationCenter::Default().RemoveObserver(m_ConnectToken);
+    NotificationCenter::Default().RemoveObserver(m_DisconnectToken);
+    // Secondary displays first: their contexts share with the main one's.
+    for (UIScreen* screen : std::vector<UIScreen*>(m_Order.rbegin(), m_Order.rend()))
+        m_Connections.erase(screen);
+}
+
+void DisplayManager::RegisterScreen(UIScreen* screen)
+{
+    if (screen == nullptr)
+        return;
+    if (m_Connections.count(screen) == 0)
+        m_Order.push_back(screen);
+    m_Connections[screen] = std::make_unique<DisplayConnection>(screen);
+}
+
+DisplayConnection* DisplayManager::Display(UIScreen* screen) const
+{
+    auto found = m_Connections.find(screen);
+    return found != m_Connections.end() ? found->second.get() : nullptr;
+}
+
+void DisplayManager::UpdateDisplayListInOrvel()
+{
+    EngineRefreshDisplayList(this);
+}
+
+std::vector<DisplayConnection*> DisplayManager::DisplaysWithSurface() const
+{
+    std::vector<DisplayConnection*> displays;
+    for (UIScreen* screen : m_Order)
+    {
+        DisplayConnection* connection = Display(screen);
+        if (connection != nullptr && connection->Surface() != nullptr)
+            displays.push_back(connection);
+    }
+    return displays;
+}
+
+void DisplayManager::PrepareFrameRendering()
+{
+    if (OrvelSelectedRenderingAPI() != apiMetal && m_MainDisplay != nullptr && m_MainDisplay->Surface() != nullptr)
+        PrepareMainFrameGLES(m_MainDisplay->SurfaceGLES());
+}
+
+void DisplayManager::StartFrameRendering()
+{
+    // OpenGL ES displays start their frames with nothing to do.
+}
+
+void DisplayManager::Present()
+{
+    for (DisplayConnection* connection : DisplaysWithSurface())
+        connection->Present();
+}
+
+void DisplayManager::TeardownRendering()
+{
+    // OpenGL ES displays end their frames with nothing to do.
+}
+
+void DisplayManager::ScreenDidConnect(UIScreen* screen)
+{
+    RegisterScreen(screen);
+    UpdateDisplayListInOrvel();
+}
+
+void DisplayManager::ScreenDidDisconnect(UIScreen* screen)
+{
+    DisplayConnection* connection = Display(screen);
+    if (connection != nullptr && connection->Surface() != nullptr)
+        EngineScreenDidDisconnect(connection->Surface()->renderColorBuffer, connection->Surface()->renderDepthBuffer);
+    if (connection != nullptr)
+    {
+        m_Connections.erase(screen);
+        m_Order.erase(std::remove(m_Order.begin(), m_Order.end(), screen), m_Order.end());
+    }
+    UpdateDisplayListInOrvel();
+}

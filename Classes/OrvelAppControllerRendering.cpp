@@ -1,0 +1,335 @@
+// The application delegate's rendering side: API selection, the display
+// link and its frame, and the engine's graphics callbacks.
+#include <dlfcn.h>
+#include <cstdio>
+#include "Classes/Orvel/DisplayInterface.h"
+#include "Classes/Orvel/DisplayManager.h"
+#include "Classes/Orvel/GlesHelper.h"
+#include "Classes/Orvel/ShellAssert.h"
+#include "Classes/Orvel/SystemVersionFlags.h"
+#include "Classes/OrvelAppController.h"
+#include "Classes/UI/OrvelView.h"
+#include "Platform/EGL/EAGLContext.h"
+#include "Platform/UIKit/RunLoop.h"
+#include "Platform/UIKit/ShellServices.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
+
+namespace
+{
+OrvelAppController* s_Shared = nullptr;
+FrameStepObserver s_FrameStepObserver = nullptr;
+constexpr const char* kMetalBundlePath = "/System/Library/Frameworks/Metal.framework";
+constexpr double kDisplayRefreshRate = 60.0;
+
+void NoteFrameStep(const char* step)
+{
+    if (s_FrameStepObserver != nullptr)
+        s_FrameStepObserver(step, EAGLContext::CurrentContext());
+}
+
+OrvelDisplaySurfaceBase* MainSurface()
+{
+    OrvelAppController* controller = OrvelAppController::Shared();
+    DisplayConnection* main = controller != nullptr ? controller->MainDisplay() : nullptr;
+    return main != nullptr ? main->Surface() : nullptr;
+}
+} // namespace
+
+OrvelAppController::OrvelAppController() = default;
+
+OrvelAppController::~OrvelAppController()
+{
+    if (s_Shared == this)
+        s_Shared = nullptr;
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->Invalidate();
+}
+
+OrvelAppController* OrvelAppController::Shared()
+{
+    return s_Shared;
+}
+
+void OrvelAppController::SetShared(OrvelAppController* controller)
+{
+    s_Shared = controller;
+}
+
+bool OrvelAppController::CreateMetalDeviceForSelection()
+{
+    m_Tried.push_back(apiMetal);
+    // The framework is looked up at run time; a system without it has no Metal.
+    void* bundle = dlopen(kMetalBundlePath, RTLD_LAZY | RTLD_LOCAL);
+    if (bundle == nullptr)
+    {
+        m_SelectionError = std::string("Metal: ") + kMetalBundlePath + " could not be loaded";
+        return false;
+    }
+    typedef void* (*CreateDevice)();
+    auto create = reinterpret_cast<CreateDevice>(dlsym(RTLD_DEFAULT, "MTLCreateSystemDefaultDevice"));
+    if (create != nullptr && create() != nullptr)
+        return true;
+    dlclose(bundle);
+    m_SelectionError = "Metal: no system default device";
+    return false;
+}
+
+bool OrvelAppController::CreateEAGLContextForSelection(int32_t api)
+{
+    m_Tried.push_back(api);
+    std::string error;
+    m_Context = EAGLContext::Create(api, nullptr, &error);
+    if (m_Context == nullptr)
+        m_SelectionError = "OpenGL ES " + std::to_string(api) + ".0: " + error;
+    return m_Context != nullptr;
+}
+
+void OrvelAppController::SelectRenderingAPI()
+{
+    SHELL_ASSERT_MSG(!m_ApiSelected, "[OrvelAppController selectRenderingApi] called twice");
+    m_ApiSelected = true;
+    const bool ios8 = GetSystemVersionFlags().atLeast80;
+    if (ios8 && EngineSupportsRenderingApi(apiMetal) && CreateMetalDeviceForSelection())
+        m_API = apiMetal;
+    else if (ios8 && EngineSupportsRenderingApi(apiOpenGLES3) && CreateEAGLContextForSelection(apiOpenGLES3))
+        m_API = apiOpenGLES3;
+    else if (EngineSupportsRenderingApi(apiOpenGLES2) && CreateEAGLContextForSelection(apiOpenGLES2))
+        m_API = apiOpenGLES2;
+    else
+    {
+        m_API = apiNone;
+        // The graphics start-up then fails and ends the process; this line
+        // says why.
+        std::fprintf(stderr, "No rendering API could be created: %s\n",
+                     m_SelectionError.empty() ? "the player settings allow none" : m_SelectionError.c_str());
+    }
+    OrvelRenderingView::InitializeForAPI(m_API);
+}
+
+int32_t OrvelAppController::RenderingAPI() const
+{
+    SHELL_ASSERT_MSG(m_ApiSelected, "[OrvelAppController renderingAPI] called before [OrvelAppController selectRenderingApi]");
+    return m_API;
+}
+
+OrvelView* OrvelAppController::InitOrvelView()
+{
+    if (m_MainView == nullptr)
+        m_MainView = OrvelView::FromMainScreen();
+    return m_MainView.get();
+}
+
+DisplayConnection* OrvelAppController::MainDisplay() const
+{
+    return DisplayManager::Instance().MainDisplay();
+}
+
+void OrvelAppController::CreateDisplayLink()
+{
+    const int interval = static_cast<int>(kDisplayRefreshRate / EngineTargetFrameRate());
+    SHELL_ASSERT_MSG(interval >= 1, "animationFrameInterval >= 1");
+    m_DisplayLink = std::make_unique<CADisplayLink>([this](CADisplayLink&) { RepaintDisplayLink(); });
+    m_DisplayLink->SetFrameInterval(interval);
+    m_DisplayLink->AddToRunLoop(RunLoop::Main());
+}
+
+void OrvelAppController::RepaintDisplayLink()
+{
+    m_DisplayLink->SetPaused(true);
+    // Ticks never pile up: the next one comes after this frame ran.
+    RunLoop::Main().DispatchAsync([this] {
+        if (!m_Inactive)
+            Repaint();
+        if (m_DisplayLink != nullptr)
+            m_DisplayLink->SetPaused(false);
+    });
+}
+
+void OrvelAppController::Repaint()
+{
+    if (m_MainView != nullptr)
+        m_MainView->RecreateGLESSurfaceIfNeeded();
+    if (!EngineIsPaused())
+        OrvelFrameStep();
+}
+
+void OrvelAppController::ShowGameUI()
+{
+    m_PresentSuppressed = true;
+    OrvelFrameStep();
+    m_PresentSuppressed = false;
+    m_EngineReady = true;
+}
+
+void OrvelAppController::CallbackGfxInited()
+{
+    if (m_API == apiMetal)
+        return;
+    InitRenderingGLES();
+    m_GfxReady = true;
+    if (m_MainView != nullptr)
+        m_MainView->RecreateGLESSurface();
+    if (OrvelDisplaySurfaceBase* surface = MainSurface())
+        surface->allowScreenshot = 1;
+}
+
+void OrvelAppController::CallbackPresent(const OrvelFrameStats*)
+{
+    if (m_PresentSuppressed || m_Inactive)
+        return;
+    ++m_Presents;
+    DisplayManager::Instance().Present();
+}
+
+void OrvelAppController::CallbackFramerateChange(int32_t rate)
+{
+    int interval = 1;
+    if (rate >= 1)
+        interval = static_cast<int>(kDisplayRefreshRate / rate);
+    if (interval < 1)
+        interval = 1;
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->SetFrameInterval(interval);
+}
+
+void SetFrameStepObserver(FrameStepObserver observer)
+{
+    s_FrameStepObserver = observer;
+}
+
+void OrvelRunFrameStep(bool whilePaused)
+{
+    EAGLContextScope scope(MainSurface());
+    EnginePollInput();
+    NoteFrameStep("poll");
+    DisplayManager::Instance().PrepareFrameRendering();
+    NoteFrameStep("prepare");
+    if (whilePaused)
+        EngineRunFrameWhilePaused();
+    else
+        EngineRunFrame();
+    NoteFrameStep("run");
+    DisplayManager::Instance().TeardownRendering();
+    NoteFrameStep("teardown");
+}
+
+void OrvelFrameStep()
+{
+    OrvelRunFrameStep(false);
+}
+
+void OrvelFrameStepWhilePaused()
+{
+    OrvelRunFrameStep(true);
+}
+
+// ---- Shell services of the rendering side ---------------------------------------
+void OrvelNotifyGfxInited()
+{
+    if (OrvelAppController* controller = OrvelAppController::Shared())
+        controller->CallbackGfxInited();
+}
+
+void OrvelNotifyPresent(const OrvelFrameStats* stats)
+{
+    if (OrvelAppController* controller = OrvelAppController::Shared())
+        controller->CallbackPresent(stats);
+}
+
+void OrvelNotifyFramerateChange(int32_t targetFrameRate)
+{
+    if (OrvelAppController* controller = OrvelAppController::Shared())
+        controller->CallbackFramerateChange(targetFrameRate);
+}
+
+int32_t OrvelSelectedRenderingAPI()
+{
+    OrvelAppController* controller = OrvelAppController::Shared();
+    return controller != nullptr ? controller->RenderingAPI() : 0;
+}
+
+void OrvelInitMainDisplayRendering(int32_t* width, int32_t* height)
+{
+    int32_t targetWidth = 0;
+    int32_t targetHeight = 0;
+    OrvelTargetRenderingResolution(&targetWidth, &targetHeight);
+    EngineAskRenderingResolution(static_cast<uint32_t>(targetWidth), static_cast<uint32_t>(targetHeight));
+    OrvelAppController* controller = OrvelAppController::Shared();
+    if (controller != nullptr && controller->MainDisplay() != nullptr)
+        controller->MainDisplay()->InitRendering();
+    if (width != nullptr)
+        *width = targetWidth;
+    if (height != nullptr)
+        *height = targetHeight;
+    if (controller != nullptr && controller->RenderingAPI() != apiMetal)
+        EAGLContext::SetCurrentContext(controller->Context());
+}
+
+UIView* OrvelGetMainView()
+{
+    OrvelAppController* controller = OrvelAppController::Shared();
+    return controller != nullptr ? controller->MainView() : nullptr;
+}
+
+void OrvelTargetRenderingResolution(int32_t* width, int32_t* height)
+{
+    OrvelAppController* controller = OrvelAppController::Shared();
+    DisplayConnection* main = controller != nullptr ? controller->MainDisplay() : nullptr;
+    const double screenWidth = main != nullptr ? main->ScreenWidth() : UIScreen::MainScreen()->PixelWidth();
+    const double screenHeight = main != nullptr ? main->ScreenHeight() : UIScreen::MainScreen()->PixelHeight();
+    const int generation = GetDeviceGenerationCode();
+    double factor = 1.0;
+    int32_t w = 0;
+    int32_t h = 0;
+    switch (EngineTargetResolutionSetting())
+    {
+    case 3:
+        factor = generation == 8 ? 0.6F : generation == 7 ? 0.5F : 0.75F;
+        break;
+    case 4:
+        factor = generation == 8 ? 0.8F : generation == 7 ? 0.75F : 1.0F;
+        break;
+    case 5: w = 320, h = 480; break;
+    case 6: w = 640, h = 960; break;
+    case 7: w = 768, h = 1024; break;
+    default: break;
+    }
+    if (w == 0)
+    {
+        w = static_cast<int32_t>(screenWidth * factor);
+        h = static_cast<int32_t>(screenHeight * factor);
+    }
+    if (width != nullptr)
+        *width = w;
+    if (height != nullptr)
+        *height = h;
+}
+
+bool PrepareMainDisplayGLES()
+{
+    OrvelAppController* controller = OrvelAppController::Shared();
+    EAGLContext* selected = controller != nullptr ? controller->Context() : nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    OrvelInitMainDisplayRendering(&width, &height);
+    EAGLContext* main = OrvelMainDisplayContextGLES();
+    if (main == nullptr)
+        main = OrvelMainDisplayContextGLES();
+    EAGLContext::SetCurrentContext(main);
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->SetWindowRect(0.0F, 0.0F, static_cast<float>(width), static_cast<float>(height));
+    return selected != nullptr;
+}
+
+void MakeMainDisplayContextCurrent()
+{
+    EAGLContext::SetCurrentContext(OrvelMainDisplayContextGLES());
+}
+
+void ClearCurrentContext()
+{
+    EAGLContext::SetCurrentContext(nullptr);
+}

@@ -1,0 +1,91 @@
+// The display manager on the headless screens: the main connection, screens
+// that come and go, secondary displays built on first use, and the small
+// display services.
+#include <gtest/gtest.h>
+#include "Classes/Orvel/DisplayInterface.h"
+#include "Classes/Tests/HeadlessPlayerTestSupport.h"
+#include "Classes/UI/OrvelView.h"
+
+using shell_test::HeadlessPlayerTest;
+
+namespace
+{
+class DisplayManagerTest : public HeadlessPlayerTest
+{
+};
+} // namespace
+
+TEST_F(DisplayManagerTest, AnEmptyScreenListStillGivesTheMainConnection)
+{
+    UIScreen::SetScreens({});
+    EXPECT_EQ(DisplayManager::Instance().DisplayCount(), 1);
+    ASSERT_NE(DisplayManager::Instance().MainDisplay(), nullptr);
+    EXPECT_EQ(DisplayManager::Instance().MainDisplay()->Screen(), UIScreen::MainScreen());
+    EXPECT_EQ(OrvelCountDisplays(), 1);
+}
+
+TEST_F(DisplayManagerTest, ASecondaryScreenGetsItsWindowViewAndSurfaceOnFirstUse)
+{
+    Launch();
+    UIScreen second(960, 540, 2);
+    UIScreen::Connect(&second);
+    EXPECT_EQ(OrvelCountDisplays(), 2);
+    EXPECT_EQ(OrvelIsDisplayAvailable(&second), 1);
+    DisplayConnection* connection = DisplayManager::Instance().Display(&second);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->View(), nullptr);
+    EXPECT_EQ(connection->Surface(), nullptr);
+
+    int32_t width = 0, height = 0;
+    OrvelDisplaySurfaceSize(&second, &width, &height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    ASSERT_NE(connection->View(), nullptr);
+    EXPECT_TRUE(connection->WindowVisible());
+    const OrvelDisplaySurfaceGLES* surface = connection->SurfaceGLES();
+    EXPECT_NE(surface->systemFramebuffer, 0u);
+    EXPECT_EQ(surface->msaaSamples, 0);
+    EXPECT_EQ(surface->targetWidth, 1920u);
+    EXPECT_EQ(surface->allowScreenshot, 0) << "only the main display captures";
+    EXPECT_EQ(EAGLContext::CurrentContext(), OrvelMainDisplayContextGLES());
+    EXPECT_NE(surface->context, OrvelMainDisplayContextGLES());
+    EXPECT_EQ(surface->context->Sharegroup(), OrvelMainDisplayContextGLES()->Sharegroup());
+
+    RenderSurfaceBase* color = nullptr;
+    OrvelDisplayRenderBuffers(&second, &color, nullptr);
+    EXPECT_EQ(color, surface->renderColorBuffer);
+
+    // A secondary display's requested resolution waits for its present.
+    OrvelDisplayRequestRenderingResolution(&second, 960, 540);
+    EXPECT_EQ(surface->targetWidth, 1920u);
+    DisplayManager::Instance().Present();
+    EXPECT_EQ(surface->targetWidth, 960u);
+    EXPECT_NE(surface->targetFramebuffer, 0u);
+
+    UIScreen::Disconnect(&second);
+    EXPECT_EQ(OrvelCountDisplays(), 1);
+}
+
+TEST_F(DisplayManagerTest, ADisconnectReachesTheEngineOnlyWithASurface)
+{
+    Launch();
+    UIScreen bare(800, 600, 1);
+    UIScreen built(800, 600, 1);
+    UIScreen::Connect(&bare);
+    UIScreen::Connect(&built);
+    OrvelDisplaySurfaceSize(&built, nullptr, nullptr);
+    const int finishes = Device().m_Finishes;
+    UIScreen::Disconnect(&bare);
+    EXPECT_EQ(Device().m_Finishes, finishes) << "no record, no engine call";
+    EXPECT_EQ(OrvelIsDisplayAvailable(&bare), 0);
+    UIScreen::Disconnect(&built);
+    EXPECT_EQ(Device().m_Finishes, finishes + 1) << "the engine waited for the GPU before detaching cameras";
+    EXPECT_EQ(OrvelCountDisplays(), 1);
+}
+
+TEST_F(DisplayManagerTest, CaptureAuthorizationOfAnUnknownKindIsRefused)
+{
+    EXPECT_EQ(OrvelCaptureAuthorizationStatus(3), 2);
+    EXPECT_EQ(OrvelCaptureAuthorizationStatus(0), 2);
+    EXPECT_EQ(OrvelCaptureAuthorizationStatus(1), 1);
+}

@@ -1,0 +1,152 @@
+#pragma once
+// A player launched through the real shell on the headless OpenGL ES
+// screen (Mesa's llvmpipe over EGL): a bundle with one scene, the shell's
+// launch steps in their order, and the stand-in graphics device whose frame
+// clears the registered back buffer.
+#include <gtest/gtest.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include "Classes/Orvel/DisplayManager.h"
+#include "Classes/Orvel/SystemVersionFlags.h"
+#include "Classes/OrvelAppController.h"
+#include "Platform/EGL/EAGLContext.h"
+#include "Platform/UIKit/DeviceFacts.h"
+#include "Platform/UIKit/RunLoop.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/RuntimeShutdown.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
+#include "tools/DataFolderWriter/DataFolderWriter.h"
+
+namespace shell_test
+{
+inline int PrintToStandardError(int, const char* format, va_list arguments)
+{
+    std::vfprintf(stderr, format, arguments);
+    return 0;
+}
+
+class HeadlessPlayerTest : public ::testing::Test
+{
+protected:
+    static constexpr const char* kProgramArguments[] = {"player"};
+
+    void SetUp() override
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("LP_NUM_THREADS", "1", 0);
+        UIScreen::ResetScreens();
+        RunLoop::Main().Reset();
+        FakeRenderSurfaces::Instance().Reset();
+        InitSystemVersionFlags("9.3");
+        SetTargetFrameRate(-1);
+        ASSERT_TRUE(CreateDirectoryRecursive(m_Bundle.File("Data")));
+        WriteBundle();
+    }
+
+    void TearDown() override
+    {
+        if (m_Launched)
+        {
+            const TestSupport::LogCapture stopping;
+            ShutdownPlayer(true, true);
+            engine_test::FakeGfxDevice::DestroyActive();
+            DisplayManager::Destroy();
+            EAGLContext::SetCurrentContext(nullptr);
+            m_Controller.reset();
+            ShutdownRuntime();
+        }
+        DisplayManager::Destroy();
+        m_Controller.reset();
+        engine_test::FakeGfxDevice::RemoveFactory();
+        RunLoop::Main().Reset();
+        FakeRenderSurfaces::Instance().Reset();
+        InitSystemVersionFlags("9.3");
+        SetTargetFrameRate(-1);
+        UIScreen::ResetScreens();
+    }
+
+    // One scene with a camera, written with the player's classes.
+    void WriteBundle()
+    {
+        RuntimeInitialize();
+        RegisterPlayerClasses();
+        CallAllClassRegistrations();
+        BuildMessageRegistry();
+        InitManagerSlots();
+        CallAllClassInits();
+        {
+            DataFolderDescription description;
+            DataFolderScene first;
+            first.path = "Assets/Scenes/Title.scene";
+            first.gameObjects = {{"Camera", -1, Vector3f(0.0f, 0.0f, -10.0f), {}, true}};
+            description.scenes = {first};
+            const TestSupport::LogCapture writing;
+            EXPECT_TRUE(WriteDataFolder(m_Bundle.File("Data"), description));
+        }
+        ShutdownEngine();
+    }
+
+    // Launch steps 1-2: the command line and the engine without graphics.
+    void StartWithoutGraphics()
+    {
+        EngineSetCommandLine(1, kProgramArguments);
+        EngineStartWithoutGraphics(m_Bundle.Path().c_str());
+        m_Launched = true;
+        m_Controller = std::make_unique<OrvelAppController>();
+        OrvelAppController::SetShared(m_Controller.get());
+    }
+
+    // The rest of the launch as the shell runs it: the API, the main view on
+    // the main display, graphics, the display list, the first scene, one
+    // suppressed frame, the display link and focus.
+    void StartGraphics()
+    {
+        m_Controller->SelectRenderingAPI();
+        m_Controller->InitOrvelView();
+        DisplayManager::Instance().MainDisplay()->CreateView(true);
+        engine_test::FakeGfxDevice::InstallFactory();
+        EngineStartGraphics();
+        DisplayManager::Instance().UpdateDisplayListInOrvel();
+        EngineLoadFirstScene();
+        m_Controller->ShowGameUI();
+        m_Controller->CreateDisplayLink();
+        EngineSetFocus(1);
+    }
+
+    void Launch(const std::function<void()>& beforeGraphics = nullptr)
+    {
+        const TestSupport::LogCapture launching;
+        StartWithoutGraphics();
+        if (beforeGraphics)
+            beforeGraphics();
+        StartGraphics();
+    }
+
+    static engine_test::FakeGfxDevice& Device() { return *engine_test::FakeGfxDevice::Active(); }
+    static OrvelDisplaySurfaceGLES& MainSurface() { return *DisplayManager::Instance().MainDisplay()->SurfaceGLES(); }
+
+    TestSupport::TempDirectory m_Bundle{"shell-player"};
+    std::unique_ptr<OrvelAppController> m_Controller;
+    bool m_Launched = false;
+};
+} // namespace shell_test

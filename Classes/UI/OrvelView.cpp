@@ -1,0 +1,118 @@
+#include "Classes/UI/OrvelView.h"
+#include "Classes/Orvel/DisplayManager.h"
+#include "Classes/Orvel/GlesHelper.h"
+#include "Classes/OrvelAppController.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
+
+namespace
+{
+bool s_GLLayerClass = false;
+}
+
+float ScreenScale(const UIScreen* screen)
+{
+    return screen != nullptr ? static_cast<float>(screen->Scale()) : 1.0F;
+}
+
+OrvelRenderingView::OrvelRenderingView(float x, float y, float width, float height) : UIView(x, y, width, height)
+{
+    if (s_GLLayerClass)
+    {
+        m_Layer = std::make_unique<EAGLLayer>();
+        m_Layer->boundsWidth = width;
+        m_Layer->boundsHeight = height;
+    }
+}
+
+void OrvelRenderingView::InitializeForAPI(int api)
+{
+    s_GLLayerClass = api == 2 || api == 3;
+}
+
+bool OrvelRenderingView::HasGLLayerClass()
+{
+    return s_GLLayerClass;
+}
+
+void OrvelRenderingView::SetContentScaleFactor(float scale)
+{
+    m_Scale = scale;
+    if (m_Layer != nullptr)
+        m_Layer->contentsScale = scale;
+}
+
+OrvelView::OrvelView(float x, float y, float width, float height, float scale) : OrvelRenderingView(x, y, width, height)
+{
+    SetContentScaleFactor(scale);
+    OnUpdateSurfaceSize(width, height);
+}
+
+std::unique_ptr<OrvelView> OrvelView::FromMainScreen()
+{
+    const UIScreen* main = UIScreen::MainScreen();
+    return std::make_unique<OrvelView>(0.0F, 0.0F, static_cast<float>(main->BoundsWidth()),
+                                       static_cast<float>(main->BoundsHeight()), ScreenScale(main));
+}
+
+void OrvelView::OnUpdateSurfaceSize(float width, float height)
+{
+    m_SurfaceWidth = width;
+    m_SurfaceHeight = height;
+    const float pixelWidth = width * ContentScaleFactor();
+    const float pixelHeight = height * ContentScaleFactor();
+    EngineSetSurfaceSizeAndOrientation(static_cast<uint32_t>(pixelWidth), static_cast<uint32_t>(pixelHeight),
+                                       m_CurOrientation);
+}
+
+void OrvelView::LayoutSubviews()
+{
+    if (m_SurfaceWidth != BoundsWidth() || m_SurfaceHeight != BoundsHeight())
+        m_RecreateView = true;
+    OnUpdateSurfaceSize(BoundsWidth(), BoundsHeight());
+}
+
+void OrvelView::RecreateGLESSurfaceIfNeeded()
+{
+    uint32_t width = 0, height = 0, surfaceWidth = 0, surfaceHeight = 0;
+    EngineRenderingResolution(&width, &height);
+    EngineGetSurfaceSize(&surfaceWidth, &surfaceHeight);
+    const int32_t samples = EngineAntiAliasingSamples(0);
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    const OrvelDisplaySurfaceBase* surface = main != nullptr ? main->Surface() : nullptr;
+    if (surface != nullptr && surface->use32BitColor == EngineWants32BitColor() &&
+        surface->use24BitDepth == EngineWants24BitDepth() && surface->targetWidth == width &&
+        surface->targetHeight == height && surface->systemWidth == surfaceWidth && surface->systemHeight == surfaceHeight &&
+        (!GetGlesSurfaceCaps().multisample || surface->msaaSamples == samples) && !m_RecreateView)
+        return;
+    RecreateGLESSurface();
+}
+
+void OrvelView::RecreateGLESSurface()
+{
+    OrvelAppController* controller = OrvelAppController::Shared();
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (controller != nullptr && controller->IsGfxReady() && main != nullptr)
+    {
+        uint32_t width = 0, height = 0;
+        EngineRenderingResolution(&width, &height);
+        RenderingSurfaceParams params;
+        params.msaaSamples = EngineAntiAliasingSamples(0);
+        params.renderWidth = static_cast<int32_t>(width);
+        params.renderHeight = static_cast<int32_t>(height);
+        params.use32BitColor = EngineWants32BitColor() != 0;
+        params.use24BitDepth = EngineWants24BitDepth() != 0;
+        params.useTextureCache = false;
+        main->RecreateSurface(params);
+        EngineSetRenderSurfacesAfterRecreate(main->Surface()->renderColorBuffer, main->Surface()->renderDepthBuffer);
+        if (controller->IsEngineReady())
+        {
+            // The rebuilt buffers are drawn once before anything is shown.
+            controller->SetPresentSuppressed(true);
+            if (!EngineIsPaused())
+                OrvelFrameStep();
+            controller->SetPresentSuppressed(false);
+        }
+    }
+    m_RecreateView = false;
+}

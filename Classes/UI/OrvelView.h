@@ -1,0 +1,63 @@
+#pragma once
+#include <memory>
+#include "Platform/EGL/EAGLContext.h"
+#include "Platform/UIKit/UIView.h"
+
+class UIScreen;
+
+// The screen scale the shell uses everywhere (the screen's native scale).
+float ScreenScale(const UIScreen* screen);
+
+// A view drawn by the engine: its layer is the GL drawable layer when the
+// selected API is OpenGL ES (InitializeForAPI, once, before any view).
+class OrvelRenderingView : public UIView
+{
+public:
+    OrvelRenderingView(float x, float y, float width, float height);
+
+    // 2 or 3: the GL drawable layer; 4 (Metal) would need a layer class this
+    // platform has not; any other id: no layer class of its own.
+    static void InitializeForAPI(int api);
+    static bool HasGLLayerClass();
+
+    // Null when the view has no drawable layer.
+    EAGLLayer* Layer() const { return m_Layer.get(); }
+    void SetContentScaleFactor(float scale);
+    float ContentScaleFactor() const { return m_Scale; }
+
+private:
+    std::unique_ptr<EAGLLayer> m_Layer;
+    float m_Scale = 1.0F;
+};
+
+// The application's main engine view: reports its surface size to the
+// engine and rebuilds the main display's surface when anything it was built
+// from changed.
+class OrvelView : public OrvelRenderingView
+{
+public:
+    OrvelView(float x, float y, float width, float height, float scale);
+    // The main screen's bounds and scale.
+    static std::unique_ptr<OrvelView> FromMainScreen();
+
+    // Size in points: stores it and tells the engine the size in pixels and
+    // the content orientation.
+    void OnUpdateSurfaceSize(float width, float height);
+    // A new layout: a changed size asks for a rebuild at the next check.
+    void LayoutSubviews();
+    int ContentOrientation() const { return m_CurOrientation; }
+    void SetContentOrientation(int orientation) { m_CurOrientation = orientation; }
+
+    // Each frame: rebuilds when the rendering size, screen size, colour or
+    // depth settings or (where supported) sample count differ from the main
+    // display's surface, or a layout asked for it.
+    void RecreateGLESSurfaceIfNeeded();
+    void RecreateGLESSurface();
+    bool NeedsRecreate() const { return m_RecreateView; }
+
+private:
+    float m_SurfaceWidth = 0;
+    float m_SurfaceHeight = 0;
+    int m_CurOrientation = 1;
+    bool m_RecreateView = false;
+};

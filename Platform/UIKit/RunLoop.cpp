@@ -1,0 +1,179 @@
+#include "Platform/UIKit/RunLoop.h"
+#include <algorithm>
+#include <thread>
+
+namespace
+{
+RunLoop::Clock::duration Seconds(double seconds)
+{
+    return std::chrono::duration_cast<RunLoop::Clock::duration>(std::chrono::duration<double>(seconds < 0 ? 0 : seconds));
+}
+} // namespace
+
+RunLoop& RunLoop::Main()
+{
+    static RunLoop s_Main;
+    return s_Main;
+}
+
+void RunLoop::DispatchAsync(Block block)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_QueueLock);
+        m_Queue.push_back(std::move(block));
+    }
+    m_QueueWake.notify_one();
+}
+
+void RunLoop::PerformAfterDelay(double seconds, Block block)
+{
+    m_Timed.push_back({m_NextToken++, Clock::now() + Seconds(seconds), {}, false, std::move(block)});
+}
+
+int64_t RunLoop::AddTimer(double intervalSeconds, bool repeats, Block block)
+{
+    const int64_t token = m_NextToken++;
+    m_Timed.push_back({token, Clock::now() + Seconds(intervalSeconds), Seconds(intervalSeconds), repeats, std::move(block)});
+    return token;
+}
+
+void RunLoop::RemoveTimer(int64_t token)
+{
+    m_Timed.erase(std::remove_if(m_Timed.begin(), m_Timed.end(), [token](const Timed& timed) { return timed.token == token; }),
+                  m_Timed.end());
+}
+
+int RunLoop::RunOnce()
+{
+    int ran = 0;
+    // Blocks queued while these run wait for the next turn.
+    std::deque<Block> queued;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueLock);
+        queued.swap(m_Queue);
+    }
+    for (Block& block : queued)
+    {
+        block();
+        ++ran;
+    }
+    const Clock::time_point now = Clock::now();
+    // Timers and performs that are due, in due order; one firing each.
+    std::vector<int64_t> due;
+    for (const Timed& timed : m_Timed)
+        if (timed.due <= now)
+            due.push_back(timed.token);
+    for (int64_t token : due)
+    {
+        auto found = std::find_if(m_Timed.begin(), m_Timed.end(), [token](const Timed& timed) { return timed.token == token; });
+        if (found == m_Timed.end())
+            continue;
+        Block block = found->block;
+        if (found->repeats)
+            found->due = std::max(found->due + found->interval, now);
+        else
+            m_Timed.erase(found);
+        block();
+        ++ran;
+    }
+    const std::vector<CADisplayLink*> links = m_Links;
+    for (CADisplayLink* link : links)
+    {
+        if (std::find(m_Links.begin(), m_Links.end(), link) != m_Links.end() && link->TickIfDue(Clock::now()))
+            ++ran;
+    }
+    return ran;
+}
+
+RunLoop::Clock::time_point RunLoop::NextDue()
+{
+    Clock::time_point next = Clock::time_point::max();
+    for (const Timed& timed : m_Timed)
+        next = std::min(next, timed.due);
+    for (const CADisplayLink* link : m_Links)
+        if (!link->m_Paused)
+            next = std::min(next, link->m_NextTick);
+    return next;
+}
+
+void RunLoop::RunUntil(Clock::time_point deadline)
+{
+    while (Clock::now() < deadline)
+    {
+        RunOnce();
+        const Clock::time_point wake = std::min(NextDue(), deadline);
+        std::unique_lock<std::mutex> lock(m_QueueLock);
+        if (m_Queue.empty() && Clock::now() < wake)
+            m_QueueWake.wait_until(lock, wake, [this] { return !m_Queue.empty(); });
+    }
+}
+
+void RunLoop::Reset()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_QueueLock);
+        m_Queue.clear();
+    }
+    m_Timed.clear();
+    for (CADisplayLink* link : m_Links)
+        link->m_Loop = nullptr;
+    m_Links.clear();
+}
+
+void RunLoop::AddLink(CADisplayLink* link)
+{
+    if (std::find(m_Links.begin(), m_Links.end(), link) == m_Links.end())
+        m_Links.push_back(link);
+}
+
+void RunLoop::RemoveLink(CADisplayLink* link)
+{
+    m_Links.erase(std::remove(m_Links.begin(), m_Links.end(), link), m_Links.end());
+}
+
+RunLoop::Clock::duration CADisplayLink::Period() const
+{
+    return Seconds(m_FrameInterval / kRefreshRate);
+}
+
+void CADisplayLink::SetPaused(bool paused)
+{
+    if (m_Paused && !paused)
+    {
+        // The next refresh boundary of the link's own rhythm from now.
+        const RunLoop::Clock::time_point now = RunLoop::Clock::now();
+        if (m_NextTick <= now)
+        {
+            const auto period = Period();
+            const auto behind = (now - m_NextTick) / period + 1;
+            m_NextTick += period * behind;
+        }
+    }
+    m_Paused = paused;
+}
+
+void CADisplayLink::AddToRunLoop(RunLoop& loop)
+{
+    m_Loop = &loop;
+    m_NextTick = RunLoop::Clock::now() + Period();
+    loop.AddLink(this);
+}
+
+void CADisplayLink::Invalidate()
+{
+    if (m_Loop != nullptr)
+        m_Loop->RemoveLink(this);
+    m_Loop = nullptr;
+}
+
+bool CADisplayLink::TickIfDue(RunLoop::Clock::time_point now)
+{
+    if (m_Paused || now < m_NextTick)
+        return false;
+    // Missed refreshes are dropped: the next tick is the next boundary.
+    const auto period = Period();
+    m_NextTick += period * ((now - m_NextTick) / period + 1);
+    ++m_Ticks;
+    m_Target(*this);
+    return true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class CADisplayLink;
+
+// The main thread's run loop: blocks queued on the main queue (from any
+// thread), performs after a delay (0: the next turn), timers, and display
+// links ticking on a steady clock. Everything it runs, runs on the thread
+// that runs it.
+class RunLoop
+{
+public:
+    typedef std::chrono::steady_clock Clock;
+    typedef std::function<void()> Block;
+
+    static RunLoop& Main();
+
+    // The main queue; safe from any thread.
+    void DispatchAsync(Block block);
+    void PerformAfterDelay(double seconds, Block block);
+    // Returns the timer's token for RemoveTimer (never 0).
+    int64_t AddTimer(double intervalSeconds, bool repeats, Block block);
+    void RemoveTimer(int64_t token);
+
+    // One turn: every queued block, then every perform, timer and display
+    // link that is due. Returns how many ran.
+    int RunOnce();
+    // Turns until the deadline, sleeping while nothing is due.
+    void RunUntil(Clock::time_point deadline);
+    void RunFor(double seconds) { RunUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))); }
+
+    // Forgets every block, perform, timer and link (tests start afresh).
+    void Reset();
+
+private:
+    friend class CADisplayLink;
+    struct Timed
+    {
+        int64_t token;
+        Clock::time_point due;
+        Clock::duration interval;
+        bool repeats;
+        Block block;
+    };
+    void AddLink(CADisplayLink* link);
+    void RemoveLink(CADisplayLink* link);
+    Clock::time_point NextDue();
+
+    std::mutex m_QueueLock;
+    std::condition_variable m_QueueWake;
+    std::deque<Block> m_Queue;
+    std::vector<Timed> m_Timed;
+    std::vector<CADisplayLink*> m_Links;
+    int64_t m_NextToken = 1;
+};
+
+// Calls its target once per display refresh (60 per second) divided by the
+// frame interval, from the run loop it was added to. A paused link does not
+// tick; unpaused it ticks at the next refresh boundary, so ticks that were
+// missed are dropped, never made up.
+class CADisplayLink
+{
+public:
+    explicit CADisplayLink(std::function<void(CADisplayLink&)> target) : m_Target(std::move(target)) {}
+    ~CADisplayLink() { Invalidate(); }
+    CADisplayLink(const CADisplayLink&) = delete;
+    CADisplayLink& operator=(const CADisplayLink&) = delete;
+
+    static constexpr double kRefreshRate = 60.0;
+
+    void SetFrameInterval(int interval) { m_FrameInterval = interval < 1 ? 1 : interval; }
+    int FrameInterval() const { return m_FrameInterval; }
+    void SetPaused(bool paused);
+    bool IsPaused() const { return m_Paused; }
+    void AddToRunLoop(RunLoop& loop);
+    void Invalidate();
+    uint64_t TickCount() const { return m_Ticks; }
+
+private:
+    friend class RunLoop;
+    RunLoop::Clock::duration Period() const;
+    // Ticks when due; true when it did.
+    bool TickIfDue(RunLoop::Clock::time_point now);
+
+    std::function<void(CADisplayLink&)> m_Target;
+    RunLoop* m_Loop = nullptr;
+    int m_FrameInterval = 1;
+    bool m_Paused = false;
+    RunLoop::Clock::time_point m_NextTick{};
+    uint64_t m_Ticks = 0;
+};

@@ -1,0 +1,100 @@
+#include "Platform/UIKit/UIScreen.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include "Platform/Foundation/NotificationCenter.h"
+
+const char* const kUIScreenDidConnectNotification = "UIScreenDidConnectNotification";
+const char* const kUIScreenDidDisconnectNotification = "UIScreenDidDisconnectNotification";
+
+namespace
+{
+constexpr double kDefaultPixelWidth = 640.0;
+constexpr double kDefaultPixelHeight = 1136.0;
+constexpr double kDefaultScale = 2.0;
+
+UIScreen& MainScreenObject()
+{
+    static UIScreen s_Main(kDefaultPixelWidth / kDefaultScale, kDefaultPixelHeight / kDefaultScale, kDefaultScale);
+    return s_Main;
+}
+
+std::vector<UIScreen*>& ScreenList()
+{
+    static std::vector<UIScreen*> s_Screens{&MainScreenObject()};
+    return s_Screens;
+}
+} // namespace
+
+UIScreen* UIScreen::MainScreen()
+{
+    return &MainScreenObject();
+}
+
+bool UIScreen::ConfigureMainScreen(const std::string& value)
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    double scale = 0.0;
+    char trailing = 0;
+    if (std::sscanf(value.c_str(), "%ux%u@%lf%c", &width, &height, &scale, &trailing) != 3)
+        return false;
+    if (width == 0 || height == 0 || !(scale >= 1.0 && scale <= 4.0) || width > 16384 || height > 16384)
+        return false;
+    UIScreen& main = MainScreenObject();
+    main.m_Scale = scale;
+    main.m_Width = width / scale;
+    main.m_Height = height / scale;
+    return true;
+}
+
+void UIScreen::ConfigureMainScreenFromArguments(int argc, const char* const* argv)
+{
+    for (int i = 0; i + 1 < argc; ++i)
+    {
+        if (argv[i] != nullptr && std::strcmp(argv[i], "-screen") == 0 && argv[i + 1] != nullptr)
+        {
+            if (!ConfigureMainScreen(argv[i + 1]))
+                std::fprintf(stderr, "Ignoring screen \"%s\": expected WIDTHxHEIGHT@SCALE\n", argv[i + 1]);
+            return;
+        }
+    }
+}
+
+const std::vector<UIScreen*>& UIScreen::Screens()
+{
+    return ScreenList();
+}
+
+void UIScreen::Connect(UIScreen* screen)
+{
+    if (screen == nullptr)
+        return;
+    std::vector<UIScreen*>& screens = ScreenList();
+    if (std::find(screens.begin(), screens.end(), screen) == screens.end())
+        screens.push_back(screen);
+    NotificationCenter::Default().Post(kUIScreenDidConnectNotification, screen);
+}
+
+void UIScreen::Disconnect(UIScreen* screen)
+{
+    std::vector<UIScreen*>& screens = ScreenList();
+    if (screen == nullptr || screen == MainScreen())
+        return;
+    auto found = std::find(screens.begin(), screens.end(), screen);
+    if (found == screens.end())
+        return;
+    screens.erase(found);
+    NotificationCenter::Default().Post(kUIScreenDidDisconnectNotification, screen);
+}
+
+void UIScreen::SetScreens(const std::vector<UIScreen*>& screens)
+{
+    ScreenList() = screens;
+}
+
+void UIScreen::ResetScreens()
+{
+    ScreenList() = {MainScreen()};
+    ConfigureMainScreen("640x1136@2");
+}
