@@ -6,7 +6,7 @@
 
 void NullVBO::UpdateVertexData(const VertexBufferData& buffer)
 {
-    CopyVertexData(buffer, false);
+    CopyAllStreams(buffer);
 }
 
 void NullVBO::UpdateIndexData(const IndexBufferData& buffer)

@@ -35,7 +35,7 @@ TEST(BufferedVBO, StreamsArePackedAtSixteenByteSteps)
     EXPECT_EQ(vbo.GetStream(0).offset, 0u);
     EXPECT_EQ(vbo.GetStream(1).offset, 1200u);
     EXPECT_EQ(vbo.GetPackedSize(), 2000);
-    EXPECT_EQ(vbo.GetBufferBytes(), 2016);
+    EXPECT_EQ(vbo.GetBufferMemoryBytes(), 2016);
     EXPECT_EQ(std::memcmp(vbo.GetVertexData(), bytes.data(), 2000), 0);
 
     // Fifty vertices: 600 bytes round up to 608 before the second stream.
@@ -47,12 +47,12 @@ TEST(BufferedVBO, StreamsArePackedAtSixteenByteSteps)
 
     void* addresses[kShaderChannelCount];
     int strides[kShaderChannelCount];
-    vbo.GetChannelPointers(addresses, strides);
+    vbo.GetAllChannelData(addresses, strides);
     EXPECT_EQ(addresses[kShaderChannelTexCoord0], vbo.GetVertexData() + 608);
     EXPECT_EQ(strides[kShaderChannelTexCoord0], 8);
     EXPECT_EQ(addresses[kShaderChannelNormal], nullptr);
     size_t offsets[kShaderChannelCount];
-    vbo.GetChannelOffsets(offsets, strides);
+    vbo.GetChannelOffsetsAndStrides(offsets, strides);
     EXPECT_EQ(offsets[kShaderChannelTexCoord0], 608u);
 }
 
@@ -65,7 +65,7 @@ TEST(BufferedVBO, MappingNeedsAStreamModeAndACopy)
     EXPECT_FALSE(vbo.MapVertexStream(mapped, 1));
     EXPECT_FALSE(vbo.IsVertexStreamMapped(1));
     vbo.SetVertexStreamMode(1, 2);
-    EXPECT_TRUE(vbo.HasStreamWithMode(2));
+    EXPECT_TRUE(vbo.HasStreamInMode(2));
     ASSERT_TRUE(vbo.MapVertexStream(mapped, 1));
     EXPECT_EQ(mapped.buffer, vbo.GetVertexData() + 1200);
     EXPECT_EQ(mapped.stride, 8u);
@@ -74,6 +74,6 @@ TEST(BufferedVBO, MappingNeedsAStreamModeAndACopy)
     vbo.UnmapVertexStream(1);
     EXPECT_FALSE(vbo.IsVertexStreamMapped(1));
     vbo.UnloadSourceVertices();
-    EXPECT_EQ(vbo.GetBufferBytes(), 0);
+    EXPECT_EQ(vbo.GetBufferMemoryBytes(), 0);
     EXPECT_FALSE(vbo.MapVertexStream(mapped, 1));
 }
