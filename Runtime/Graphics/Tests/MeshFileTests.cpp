@@ -1,0 +1,279 @@
+// Meshes as the player gets them: written into data files by the fixture
+// writer, or built field by field below to damage one field at a time, and
+// read through the PersistentManager.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Graphics/Mesh/CompressedMesh.h"
+#include "Runtime/Graphics/Tests/MeshTestSupport.h"
+#include "Runtime/Graphics/Tests/TransferTestSupport.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+using namespace meshtest;
+
+class MeshFile : public MeshTest
+{
+protected:
+    MeshFile() : m_Folder("mesh-file") {}
+
+    void SetUp() override
+    {
+        MeshTest::SetUp();
+        SetBaseDirectory(m_Folder.Path());
+        m_Manager = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Manager, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        MeshTest::TearDown();
+    }
+
+    // Writes the bodies into one file and loads each object, on the loading
+    // thread when asked, else on this one.
+    std::vector<Mesh*> Load(const std::vector<std::vector<uint8_t>>& bodies, bool loadingThread = false)
+    {
+        const std::string file = "sharedassets" + std::to_string(++m_FileNumber) + ".assets";
+        SerializedFileWriter writer;
+        for (size_t i = 0; i < bodies.size(); ++i)
+            writer.AddObject(static_cast<int64_t>(i + 1), Mesh::kClassID, bodies[i]);
+        EXPECT_TRUE(writer.WriteFile(m_Folder.File(file)));
+        std::vector<InstanceID> ids;
+        for (size_t i = 0; i < bodies.size(); ++i)
+            ids.push_back(m_Manager->InstanceIdFromPathAndPathId(file, static_cast<int32_t>(i + 1)));
+        std::vector<Mesh*> loaded;
+        if (loadingThread)
+        {
+            std::thread loading([&] {
+                for (InstanceID id : ids)
+                    m_Manager->LoadObjectOnLoadingThread(id);
+            });
+            loading.join();
+            for (InstanceID id : ids)
+                loaded.push_back(dynamic_cast<Mesh*>(m_Manager->ActivateThreadLoadedObject(id)));
+        }
+        else
+        {
+            for (InstanceID id : ids)
+                loaded.push_back(dynamic_cast<Mesh*>(m_Manager->LoadObject(id)));
+        }
+        return loaded;
+    }
+    Mesh* LoadOne(const std::vector<uint8_t>& body, bool loadingThread = false) { return Load({body}, loadingThread)[0]; }
+
+    // A quad with two uv sets, normals, tangents, colours, skin, two bind
+    // poses and a blend shape: every field of the file in use.
+    Mesh& FullMesh(const char* name)
+    {
+        Mesh& mesh = NewMesh();
+        mesh.SetName(name);
+        const Vector3f vertices[] = {{-1, 0, 0.5F}, {1, 0, 0.25F}, {1, 2, 0}, {-1, 2, -3}};
+        const Vector3f normals[] = {{0, 0, 1}, {0.6F, 0, -0.8F}, {0, 1, 0}, {0, 0, -1}};
+        const Vector2f uv[] = {{0, 0}, {1, 0}, {1, 1}, {0, 4}};
+        const Vector2f uv2[] = {{0.5F, 0.5F}, {0.25F, 0}, {0, 1}, {1, 1}};
+        const ColorRGBA colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 0}};
+        mesh.SetVertices(vertices, 4);
+        mesh.SetNormals(normals, 4);
+        mesh.SetUv(0, uv, 4);
+        mesh.SetUv(1, uv2, 4);
+        mesh.SetColors(colors, 4);
+        mesh.ResizeVertices(4, mesh.GetPresentChannels() | (1u << kShaderChannelTangent));
+        StridedPointer<Vector4f> tangents = mesh.GetVertexDataForWriting().ChannelPointer<Vector4f>(kShaderChannelTangent);
+        for (int v = 0; v < 4; ++v)
+            tangents[v] = Vector4f(1, 0, 0, v % 2 == 0 ? 1.0F : -1.0F);
+        mesh.SetSubMeshCount(2);
+        const uint32_t first[] = {0, 1, 2};
+        const uint32_t second[] = {0, 2, 3};
+        mesh.SetTriangles(first, 3, 0);
+        mesh.SetTriangles(second, 3, 1);
+        BoneInfluence weights[4];
+        const float table[4][4] = {{1, 0, 0, 0}, {0.5F, 0.5F, 0, 0}, {0.25F, 0.25F, 0.25F, 0.25F}, {0, 0, 0, 0}};
+        for (int v = 0; v < 4; ++v)
+        {
+            for (int s = 0; s < 4; ++s)
+            {
+                weights[v].weight[s] = table[v][s];
+                weights[v].boneIndex[s] = s;
+            }
+        }
+        mesh.SetBoneWeights(weights, 4);
+        Matrix4x4f poses[2];
+        for (int i = 0; i < 16; ++i)
+            poses[1][i] = float(i + 1);
+        mesh.SetBindposes(poses, 2);
+        mesh.GetBoneNameHashes() = {11, 22};
+        mesh.SetRootBoneNameHash(33);
+        BlendShapeData shapes;
+        BlendShapeVertex lift;
+        lift.vertex = Vector3f(0, 2, 0);
+        lift.index = 3;
+        shapes.vertices.push_back(lift);
+        shapes.shapes.push_back({0, 1, true, false});
+        shapes.fullWeights.push_back(100);
+        shapes.channels.push_back({"Lift", 7, 0, 1});
+        mesh.SetBlendShapeData(shapes);
+        mesh.RecalculateBounds();
+        mesh.SetMeshUsageFlags(0);
+        return mesh;
+    }
+
+    TestSupport::TempDirectory m_Folder;
+    PersistentManager* m_Manager = nullptr;
+    int m_FileNumber = 0;
+};
+
+TEST_F(MeshFile, ARawMeshReadsBackToTheVeryBytesItWasWrittenAs)
+{
+    Mesh& mesh = FullMesh("raw");
+    const std::vector<uint8_t> body = WriteObjectBody(mesh);
+    Mesh* loaded = LoadOne(body, true);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(m_Log.Errors().empty());
+    EXPECT_STREQ(loaded->GetName(), "raw");
+    EXPECT_EQ(WriteObjectBody(*loaded), body);
+    EXPECT_EQ(loaded->GetSubMeshCount(), 2u);
+    EXPECT_EQ(loaded->GetSkin()[2].weight[3], 0.25F);
+    EXPECT_EQ(loaded->GetBlendShapeData().channels[0].name, "Lift");
+    EXPECT_EQ(loaded->GetBounds().GetMax(), mesh.GetBounds().GetMax());
+    // The skinned mesh is left to its renderer; nothing was uploaded.
+    EXPECT_EQ(m_Device->m_CreatedVBOs, 0);
+
+    // Bind poses go row by row: storage elements 0, 4, 8, 12 first.
+    const float rows[4] = {1, 5, 9, 13};
+    const uint8_t* found = std::search(body.data(), body.data() + body.size(), reinterpret_cast<const uint8_t*>(rows),
+                                       reinterpret_cast<const uint8_t*>(rows) + sizeof(rows));
+    EXPECT_NE(found, body.data() + body.size());
+}
+
+TEST_F(MeshFile, CompressedLevelsDecodeWithinTheirQuantisation)
+{
+    for (int level = 1; level <= 3; ++level)
+    {
+        SCOPED_TRACE(level);
+        Mesh& mesh = FullMesh("compressed");
+        mesh.SetMeshCompression(static_cast<uint8_t>(level));
+        const std::vector<uint8_t> body = WriteObjectBody(mesh);
+        EXPECT_LT(body.size(), WriteObjectBody(FullMesh("raw")).size());
+        Mesh* loaded = LoadOne(body);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(m_Log.Errors().empty());
+        const MeshCompressionBits bits = GetMeshCompressionBits(level);
+        const VertexData& in = mesh.GetVertexData();
+        const VertexData& out = loaded->GetVertexData();
+        ASSERT_EQ(out.GetVertexCount(), 4u);
+        EXPECT_EQ(out.GetChannelMask(), in.GetChannelMask());
+        // All position components share one range, -3..2: a step is 5 / (2^bits - 1).
+        const float positionStep = 5.0F / float((1u << bits.position) - 1);
+        const float normalStep = 2.0F / float((1u << bits.normal) - 1);
+        for (uint32_t v = 0; v < 4; ++v)
+        {
+            const Vector3f a = in.ChannelPointer<Vector3f>(kShaderChannelVertex)[v];
+            const Vector3f b = out.ChannelPointer<Vector3f>(kShaderChannelVertex)[v];
+            EXPECT_NEAR(a.x, b.x, positionStep);
+            EXPECT_NEAR(a.y, b.y, positionStep);
+            EXPECT_NEAR(a.z, b.z, positionStep);
+            const Vector2f uvA = in.ChannelPointer<Vector2f>(kShaderChannelTexCoord1)[v];
+            const Vector2f uvB = out.ChannelPointer<Vector2f>(kShaderChannelTexCoord1)[v];
+            EXPECT_NEAR(uvA.x, uvB.x, 4.0F / float((1u << bits.uv) - 1));
+            const Vector3f nA = in.ChannelPointer<Vector3f>(kShaderChannelNormal)[v];
+            const Vector3f nB = out.ChannelPointer<Vector3f>(kShaderChannelNormal)[v];
+            EXPECT_NEAR(nA.x, nB.x, normalStep);
+            EXPECT_NEAR(nA.z, nB.z, 0.2F);
+            EXPECT_GT(nA.z * nB.z, -1e-6F);
+            EXPECT_EQ(in.ChannelPointer<Vector4f>(kShaderChannelTangent)[v].w, out.ChannelPointer<Vector4f>(kShaderChannelTangent)[v].w);
+            EXPECT_EQ(in.ChannelPointer<PackedColorRGBA>(kShaderChannelColor)[v], out.ChannelPointer<PackedColorRGBA>(kShaderChannelColor)[v]);
+        }
+        EXPECT_EQ(loaded->GetIndexBuffer(), mesh.GetIndexBuffer());
+        ASSERT_EQ(loaded->GetSkin().size(), 4u);
+        EXPECT_EQ(loaded->GetSkin()[0].weight[0], 1.0F);
+        EXPECT_FLOAT_EQ(loaded->GetSkin()[1].weight[0], 15.0F / 31.0F);
+        EXPECT_FLOAT_EQ(loaded->GetSkin()[1].weight[1], 16.0F / 31.0F);
+        EXPECT_FLOAT_EQ(loaded->GetSkin()[2].weight[3], 10.0F / 31.0F);
+        EXPECT_EQ(loaded->GetSkin()[2].boneIndex[3], 3);
+        EXPECT_EQ(loaded->GetSkin()[3].weight[0], 1.0F);
+        EXPECT_EQ(loaded->GetBindposes().size(), 2u);
+        EXPECT_EQ(loaded->GetBlendShapeData().vertices.size(), 1u);
+    }
+}
+
+TEST_F(MeshFile, TheKeepRawOptionWritesAndReadsTheRawData)
+{
+    Mesh& mesh = FullMesh("kept");
+    mesh.SetMeshCompression(2);
+    const TransferOptions options = kSerializeForFile | Mesh::kKeepRawMeshDataOption;
+    const std::vector<uint8_t> kept = WriteBytes(options, [&](BinaryWriteTransfer& t) { mesh.WriteObjectData(t); });
+    const std::vector<uint8_t> compressed = WriteObjectBody(mesh);
+    EXPECT_GT(kept.size(), compressed.size());
+    Mesh& read = NewMesh();
+    ReadBytes(options, kept, [&](BinaryReadTransfer& t) { read.ReadObjectData(t); });
+    EXPECT_EQ(std::memcmp(read.GetVertexData().GetDataPtr(), mesh.GetVertexData().GetDataPtr(), mesh.GetVertexData().GetDataSize()), 0);
+    EXPECT_EQ(read.GetMeshCompression(), 2);
+}
+
+TEST_F(MeshFile, PackedColumnsHaveTheirBitSizes)
+{
+    // Integers 0..3: two bits each, one byte 0xE4.
+    PackedIntVector ints;
+    const uint32_t values[] = {0, 1, 2, 3};
+    ints.PackInts(values, 4);
+    EXPECT_EQ(ints.m_BitSize, 2);
+    EXPECT_EQ(ints.m_Data, std::vector<uint8_t>{0xE4});
+
+    // Texture coordinates spanning 0..4 at level 1: 16 + 2 bits.
+    Mesh& mesh = FullMesh("uv");
+    CompressedMesh compressed;
+    compressed.Compress(mesh, 1);
+    EXPECT_EQ(compressed.m_UV.m_BitSize, 18);
+    EXPECT_EQ(compressed.m_UV.m_NumItems, 16u);
+    EXPECT_EQ(compressed.m_Vertices.m_BitSize, 20);
+    EXPECT_EQ(compressed.m_Normals.m_BitSize, 8);
+    EXPECT_TRUE(compressed.m_BindPoses.m_Data.empty());
+
+    // Weights: (1,0,0,0) -> 31; (0.5,0.5) -> 15, 16; four 0.25 -> 7, 7, 7 and
+    // four bones; all zero -> 31 on slot 0.
+    std::vector<uint32_t> weights(compressed.m_Weights.m_NumItems);
+    compressed.m_Weights.UnpackInts(weights.data());
+    EXPECT_EQ(weights, (std::vector<uint32_t>{31, 15, 16, 7, 7, 7, 31}));
+    std::vector<uint32_t> bones(compressed.m_BoneIndices.m_NumItems);
+    compressed.m_BoneIndices.UnpackInts(bones.data());
+    EXPECT_EQ(bones, (std::vector<uint32_t>{0, 0, 1, 0, 1, 2, 3, 0}));
+}
+
+TEST_F(MeshFile, NormalSignsDecodeZeroNormalsDownward)
+{
+    Mesh& mesh = NewMesh();
+    const Vector3f vertices[3] = {};
+    const Vector3f normals[3] = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}};
+    mesh.SetVertices(vertices, 3);
+    mesh.SetNormals(normals, 3);
+    CompressedMesh compressed;
+    compressed.Compress(mesh, 1);
+    std::vector<uint32_t> signs(3);
+    compressed.m_NormalSigns.UnpackInts(signs.data());
+    EXPECT_EQ(signs, (std::vector<uint32_t>{0, 0, 1}));
+    Mesh& decoded = NewMesh();
+    compressed.Decompress(decoded);
+    StridedPointer<Vector3f> out = decoded.GetVertexData().ChannelPointer<Vector3f>(kShaderChannelNormal);
+    EXPECT_EQ(out[0], Vector3f(0, 0, -1));
+    EXPECT_EQ(out[1], Vector3f(0, 0, -1));
+    EXPECT_EQ(out[2], Vector3f(0, 0, 1));
+}
+
+TEST_F(MeshFile, OnlyASecondUvSetIsDroppedWithAnError)
+{
+    Mesh& mesh = LineOfVertices(2);
+    const Vector2f uv2[2] = {};
+    mesh.SetUv(1, uv2, 2);
+    CompressedMesh compressed;
+    compressed.Compress(mesh, 2);
+    EXPECT_EQ(compressed.m_UV.m_NumItems, 0u);
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped."});
+}
+} // namespace
