@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
+#include "Runtime/Graphics/Tests/MeshBodyBuilder.h"
 #include "Runtime/Graphics/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/Tests/TransferTestSupport.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
@@ -275,5 +277,116 @@ TEST_F(MeshFile, OnlyASecondUvSetIsDroppedWithAnError)
     compressed.Compress(mesh, 2);
     EXPECT_EQ(compressed.m_UV.m_NumItems, 0u);
     EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped."});
+}
+} // namespace
+
+namespace
+{
+using namespace meshtest;
+
+class MeshFileDamage : public MeshFile
+{
+protected:
+    Mesh& Indexed(const char* name)
+    {
+        Mesh& mesh = FullMesh(name);
+        return mesh;
+    }
+};
+
+TEST_F(MeshFileDamage, TheBuilderWritesWhatTheMeshWrites)
+{
+    Mesh& mesh = FullMesh("same");
+    EXPECT_EQ(MeshBody::From(mesh).Bytes(), WriteObjectBody(mesh));
+    mesh.SetMeshCompression(3);
+    EXPECT_EQ(MeshBody::From(mesh).Bytes(), WriteObjectBody(mesh));
+}
+
+// Each damage is refused with the mesh's name, and the mesh is left empty.
+TEST_F(MeshFileDamage, CorruptMeshesAreRefusedAndLeftEmpty)
+{
+    struct Damage
+    {
+        const char* name;
+        bool compressed;
+        std::function<void(MeshBody&)> apply;
+    };
+    const std::vector<Damage> damages = {
+        {"data shorter than its layout", false, [](MeshBody& b) { b.vertexBytes.resize(b.vertexBytes.size() - 4); }},
+        {"vertex count beyond the data", false, [](MeshBody& b) { b.vertexCount = 5000; }},
+        {"vertex count in the billions", false, [](MeshBody& b) { b.vertexCount = 0xF0000000u; }},
+        {"stream above 3", false, [](MeshBody& b) { b.channels[0].stream = 7; }},
+        {"format above 3", false, [](MeshBody& b) { b.channels[1].format = 9; }},
+        {"dimension above 4", false, [](MeshBody& b) { b.channels[0].dimension = 200; }},
+        {"sub-mesh past the indices", false, [](MeshBody& b) { b.subMeshes[1].indexCount = 4; }},
+        {"sub-mesh far past the indices", false, [](MeshBody& b) { b.subMeshes[1].firstByte = 0xFFFFFFF0u; }},
+        {"odd sub-mesh start", false, [](MeshBody& b) { b.subMeshes[1].firstByte = 5; }},
+        {"unknown topology", false, [](MeshBody& b) { b.subMeshes[0].topology = 6; }},
+        {"negative topology", false, [](MeshBody& b) { b.subMeshes[0].topology = -1; }},
+        {"index past the vertices", false, [](MeshBody& b) { b.indexBuffer[2] = 4; }},
+        {"skin not one per vertex", false, [](MeshBody& b) { b.skin.pop_back(); }},
+        {"negative bone index", false, [](MeshBody& b) { b.skin[1].boneIndex[2] = -1; }},
+        {"blend-shape vertex index", false, [](MeshBody& b) { b.shapes.vertices[0].index = 4; }},
+        {"frame past the blend-shape vertices", false, [](MeshBody& b) { b.shapes.shapes[0].vertexCount = 2; }},
+        {"frame start in the billions", false, [](MeshBody& b) { b.shapes.shapes[0].firstVertex = 0xFFFFFFFFu; }},
+        {"channel past the frames", false, [](MeshBody& b) { b.shapes.channels[0].frameCount = 2; }},
+        {"negative channel frame", false, [](MeshBody& b) { b.shapes.channels[0].frameIndex = -1; }},
+        {"full weights not one per frame", false, [](MeshBody& b) { b.shapes.fullWeights.push_back(1); }},
+        {"packed vertices short of bytes", true, [](MeshBody& b) { b.compressed.m_Vertices.m_Data.pop_back(); }},
+        {"packed bit size above 32", true, [](MeshBody& b) { b.compressed.m_Normals.m_BitSize = 33; }},
+        {"packed indices short of bytes", true, [](MeshBody& b) { b.compressed.m_Triangles.m_NumItems += 8; }},
+        {"packed item count in the billions", true, [](MeshBody& b) { b.compressed.m_Colors.m_NumItems = 0xFFFFFFFFu; }},
+        {"decoded index past the vertices", true, [](MeshBody& b) {
+             std::vector<uint32_t> indices(b.compressed.m_Triangles.m_NumItems);
+             b.compressed.m_Triangles.UnpackInts(indices.data());
+             indices[4] = 4;
+             b.compressed.m_Triangles.PackInts(indices.data(), indices.size());
+         }},
+        {"too many packed vertices", true, [](MeshBody& b) {
+             std::vector<float> many(3 * 70000, 1.0F);
+             b.compressed.m_Vertices.PackFloats(many.data(), 3, 12, 70000, 1, false);
+         }},
+    };
+    for (const Damage& damage : damages)
+    {
+        SCOPED_TRACE(damage.name);
+        Mesh& mesh = FullMesh("Broken");
+        if (damage.compressed)
+            mesh.SetMeshCompression(1);
+        MeshBody body = MeshBody::From(mesh);
+        damage.apply(body);
+        TestSupport::LogCapture log;
+        Mesh* loaded = LoadOne(body.Bytes());
+        ASSERT_NE(loaded, nullptr);
+        const std::vector<std::string> errors = log.Errors();
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors[0].rfind("Mesh 'Broken' is corrupted and was left empty: ", 0), 0u) << errors[0];
+        EXPECT_EQ(loaded->GetVertexCount(), 0u);
+        EXPECT_EQ(loaded->GetTotalIndexCount(), 0u);
+        EXPECT_TRUE(loaded->GetSkin().empty());
+        EXPECT_TRUE(loaded->GetBlendShapeData().vertices.empty());
+        EXPECT_EQ(loaded->GetSubMeshCount(), 1u);
+        // What the engine does with a mesh next still works on the empty one.
+        loaded->RecalculateBounds();
+        loaded->RecalculateNormals();
+        EXPECT_EQ(loaded->GetSharedVBO(0x3f), nullptr);
+        std::vector<uint32_t> triangles;
+        loaded->GetTriangles(triangles);
+        EXPECT_TRUE(triangles.empty());
+    }
+}
+
+TEST_F(MeshFileDamage, AnUndamagedBuiltBodyLoadsCleanly)
+{
+    for (uint8_t level : {0, 2})
+    {
+        Mesh& mesh = FullMesh("Whole");
+        mesh.SetMeshCompression(level);
+        TestSupport::LogCapture log;
+        Mesh* loaded = LoadOne(MeshBody::From(mesh).Bytes());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_EQ(loaded->GetVertexCount(), 4u);
+    }
 }
 } // namespace
