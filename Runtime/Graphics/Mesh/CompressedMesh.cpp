@@ -10,10 +10,16 @@
 
 namespace
 {
+// A column of bit size 0 needs no bytes at all: no column of a mesh holds
+// more items than four per vertex, so more than that is damage, not data.
+constexpr uint64_t kMostItemsWithoutBits = 4ull * Mesh::kMaxVertexCount;
+
 template<class Packed>
 bool HoldsItsItems(const Packed& vector, int bitSize)
 {
     if (bitSize > 32)
+        return false;
+    if (bitSize == 0 && vector.m_NumItems > kMostItemsWithoutBits)
         return false;
     const uint64_t bits = static_cast<uint64_t>(vector.m_NumItems) * static_cast<uint64_t>(bitSize);
     return bits <= static_cast<uint64_t>(vector.m_Data.size()) * 8;
@@ -198,12 +204,12 @@ const char* CompressedMesh::FindInconsistency() const
     for (const PackedFloatVector* vector : floats)
     {
         if (!FloatsHold(*vector))
-            return "a packed vector holds fewer bytes than its items need or a bit size above 32";
+            return "a packed vector holds fewer bytes than its items need, or a bit size above 32";
     }
     for (const PackedIntVector* vector : ints)
     {
         if (!IntsHold(*vector))
-            return "a packed vector holds fewer bytes than its items need or a bit size above 32";
+            return "a packed vector holds fewer bytes than its items need, or a bit size above 32";
     }
     const uint32_t vertexCount = m_Vertices.m_NumItems / 3;
     if (vertexCount > Mesh::kMaxVertexCount)

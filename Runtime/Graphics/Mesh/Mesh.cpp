@@ -193,6 +193,8 @@ uint32_t Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channelMask)
 
 void Mesh::FillDefaultChannels(uint32_t firstVertex, uint32_t count, uint32_t channelMask)
 {
+    if (m_VertexData.GetDataPtr() == nullptr)
+        return;
     const uint32_t end = std::min(firstVertex + count, m_VertexData.GetVertexCount());
     channelMask &= m_VertexData.GetChannelMask();
     for (int c = 0; c < kShaderChannelCount; ++c)
@@ -223,9 +225,19 @@ void Mesh::FillDefaultChannels(uint32_t firstVertex, uint32_t count, uint32_t ch
 // ---------------------------------------------------------------------------
 // Vertex channels
 
+bool Mesh::RefuseWithoutVertexBlock() const
+{
+    if (m_VertexData.GetDataPtr() != nullptr || m_VertexData.GetChannelMask() == 0)
+        return false;
+    ErrorStringObject(std::string("Mesh '") + GetName() + "' is not readable: its vertices were released after upload.", GetInstanceID());
+    return true;
+}
+
 void Mesh::SetVertices(const Vector3f* vertices, size_t count)
 {
     if (m_StreamCompression != 0)
+        return;
+    if (RefuseWithoutVertexBlock())
         return;
     if (count > kMaxVertexCount)
     {
@@ -272,6 +284,8 @@ void Mesh::SetNormals(const Vector3f* normals, size_t count)
 {
     if (m_StreamCompression != 0)
         return;
+    if (RefuseWithoutVertexBlock())
+        return;
     WaitForPendingUpload();
     const uint32_t bit = 1u << kShaderChannelNormal;
     if (normals == nullptr || count == 0)
@@ -295,6 +309,8 @@ void Mesh::SetNormals(const Vector3f* normals, size_t count)
 void Mesh::SetUv(int set, const Vector2f* uv, size_t count)
 {
     if (m_StreamCompression != 0 || set < 0 || set > 1)
+        return;
+    if (RefuseWithoutVertexBlock())
         return;
     WaitForPendingUpload();
     const int channel = set == 0 ? kShaderChannelTexCoord0 : kShaderChannelTexCoord1;
@@ -320,6 +336,8 @@ void Mesh::SetColors(const ColorRGBA* colors, size_t count)
 {
     if (m_StreamCompression != 0)
         return;
+    if (RefuseWithoutVertexBlock())
+        return;
     WaitForPendingUpload();
     const uint32_t bit = 1u << kShaderChannelColor;
     if (colors == nullptr || count == 0)
@@ -344,6 +362,8 @@ void Mesh::SetColors(const ColorRGBA* colors, size_t count)
 void Mesh::GetVertices(Vector3f* out) const
 {
     StridedPointer<Vector3f> positions = m_VertexData.ChannelPointer<Vector3f>(kShaderChannelVertex);
+    if (m_VertexData.GetDataPtr() == nullptr)
+        positions.address = nullptr;
     for (uint32_t v = 0, n = m_VertexData.GetVertexCount(); v < n; ++v)
         out[v] = positions ? positions[v] : Vector3f(0, 0, 0);
 }
@@ -351,6 +371,8 @@ void Mesh::GetVertices(Vector3f* out) const
 void Mesh::CopyUvChannel(int set, Vector2f* out) const
 {
     StridedPointer<Vector2f> uv = m_VertexData.ChannelPointer<Vector2f>(set == 0 ? kShaderChannelTexCoord0 : kShaderChannelTexCoord1);
+    if (m_VertexData.GetDataPtr() == nullptr)
+        uv.address = nullptr;
     for (uint32_t v = 0, n = m_VertexData.GetVertexCount(); v < n; ++v)
         out[v] = uv ? uv[v] : Vector2f(0, 0);
 }
@@ -358,6 +380,8 @@ void Mesh::CopyUvChannel(int set, Vector2f* out) const
 void Mesh::RecalculateNormals()
 {
     if (m_StreamCompression != 0)
+        return;
+    if (RefuseWithoutVertexBlock())
         return;
     WaitForPendingUpload();
     const uint32_t vertexCount = m_VertexData.GetVertexCount();

@@ -200,6 +200,8 @@ private:
 
     void ClearSkinCaches();
     void NotifyBoundsChanged();
+    // True, with a logged error, when the vertex block was dropped after upload.
+    bool RefuseWithoutVertexBlock() const;
     bool ReadIsConsistent(const char*& problem) const;
     void MakeEmpty();
 

@@ -342,6 +342,10 @@ TEST_F(MeshFileDamage, CorruptMeshesAreRefusedAndLeftEmpty)
              indices[4] = 4;
              b.compressed.m_Triangles.PackInts(indices.data(), indices.size());
          }},
+        {"bind poses in the billions without bits", true, [](MeshBody& b) {
+             b.compressed.m_BindPoses.m_NumItems = 0xFFFFFFF0u;
+             b.compressed.m_BindPoses.m_BitSize = 0;
+         }},
         {"too many packed vertices", true, [](MeshBody& b) {
              std::vector<float> many(3 * 70000, 1.0F);
              b.compressed.m_Vertices.PackFloats(many.data(), 3, 12, 70000, 1, false);
