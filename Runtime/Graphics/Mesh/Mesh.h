@@ -69,7 +69,7 @@ public:
     // The most vertices a 16-bit index reaches.
     enum { kMaxVertexCount = 65535 };
     // The transfer option under which a compressed mesh keeps its raw data in the file.
-    enum : uint32_t { kKeepRawMeshDataOption = 0x4000 };
+    static constexpr uint32_t kKeepRawMeshDataOption = 0x4000;
 
     Mesh(MemoryLabel label, ObjectCreationMode mode);
     ~Mesh() override;

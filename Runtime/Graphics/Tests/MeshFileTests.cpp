@@ -137,7 +137,7 @@ TEST_F(MeshFile, ARawMeshReadsBackToTheVeryBytesItWasWrittenAs)
     const std::vector<uint8_t> body = WriteObjectBody(mesh);
     Mesh* loaded = LoadOne(body, true);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_TRUE(m_Log.Errors().empty());
+    EXPECT_TRUE(ErrorsOf(m_Log).empty());
     EXPECT_STREQ(loaded->GetName(), "raw");
     EXPECT_EQ(WriteObjectBody(*loaded), body);
     EXPECT_EQ(loaded->GetSubMeshCount(), 2u);
@@ -165,7 +165,7 @@ TEST_F(MeshFile, CompressedLevelsDecodeWithinTheirQuantisation)
         EXPECT_LT(body.size(), WriteObjectBody(FullMesh("raw")).size());
         Mesh* loaded = LoadOne(body);
         ASSERT_NE(loaded, nullptr);
-        EXPECT_TRUE(m_Log.Errors().empty());
+        EXPECT_TRUE(ErrorsOf(m_Log).empty());
         const MeshCompressionBits bits = GetMeshCompressionBits(level);
         const VertexData& in = mesh.GetVertexData();
         const VertexData& out = loaded->GetVertexData();
@@ -276,7 +276,7 @@ TEST_F(MeshFile, OnlyASecondUvSetIsDroppedWithAnError)
     CompressedMesh compressed;
     compressed.Compress(mesh, 2);
     EXPECT_EQ(compressed.m_UV.m_NumItems, 0u);
-    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped."});
+    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{"Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped."});
 }
 } // namespace
 
@@ -312,7 +312,7 @@ TEST_F(MeshFileDamage, CorruptMeshesAreRefusedAndLeftEmpty)
         std::function<void(MeshBody&)> apply;
     };
     const std::vector<Damage> damages = {
-        {"data shorter than its layout", false, [](MeshBody& b) { b.vertexBytes.resize(b.vertexBytes.size() - 4); }},
+        {"data shorter than its layout", false, [](MeshBody& b) { b.vertexBytes.erase(b.vertexBytes.end() - 4, b.vertexBytes.end()); }},
         {"vertex count beyond the data", false, [](MeshBody& b) { b.vertexCount = 5000; }},
         {"vertex count in the billions", false, [](MeshBody& b) { b.vertexCount = 0xF0000000u; }},
         {"stream above 3", false, [](MeshBody& b) { b.channels[0].stream = 7; }},
@@ -362,7 +362,7 @@ TEST_F(MeshFileDamage, CorruptMeshesAreRefusedAndLeftEmpty)
         TestSupport::LogCapture log;
         Mesh* loaded = LoadOne(body.Bytes());
         ASSERT_NE(loaded, nullptr);
-        const std::vector<std::string> errors = log.Errors();
+        const std::vector<std::string> errors = ErrorsOf(log);
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors[0].rfind("Mesh 'Broken' is corrupted and was left empty: ", 0), 0u) << errors[0];
         EXPECT_EQ(loaded->GetVertexCount(), 0u);
@@ -389,7 +389,7 @@ TEST_F(MeshFileDamage, AnUndamagedBuiltBodyLoadsCleanly)
         TestSupport::LogCapture log;
         Mesh* loaded = LoadOne(MeshBody::From(mesh).Bytes());
         ASSERT_NE(loaded, nullptr);
-        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_TRUE(ErrorsOf(log).empty());
         EXPECT_EQ(loaded->GetVertexCount(), 4u);
     }
 }

@@ -73,7 +73,9 @@ TEST(VertexStreamTransform, KernelsAgreeWithTheGenericPathWhereBothApply)
             std::memcpy(&a, &fast[i], 4);
             std::memcpy(&b, &generic[i], 4);
             if (a != b)
+            {
                 EXPECT_NEAR(a, b, 1e-5F) << "mask " << mask << " byte " << i;
+            }
         }
     }
 }
