@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
@@ -47,6 +52,63 @@ const char* ChannelArrayName(int channel, int uvSet)
     case kShaderChannelColor: return "colors";
     default: return uvSet == 0 ? "uv" : "uv2";
     }
+}
+
+// ConvertColorToRGBA32: each channel clamped to 0..1 (NaN gives 0), times
+// 255, plus 0.5, truncated. The four channels go through one vector register
+// where there is one: colours are rewritten every frame by sprite code.
+PackedColorRGBA PackColorClamped(const ColorRGBA& color)
+{
+#if defined(__SSE2__)
+    __m128 value = _mm_loadu_ps(&color.r);
+    // maxps hands back its second operand when the first is NaN.
+    value = _mm_min_ps(_mm_max_ps(value, _mm_setzero_ps()), _mm_set1_ps(1.0F));
+    value = _mm_add_ps(_mm_mul_ps(value, _mm_set1_ps(255.0F)), _mm_set1_ps(0.5F));
+    __m128i words = _mm_cvttps_epi32(value);
+    words = _mm_packs_epi32(words, words);
+    words = _mm_packus_epi16(words, words);
+    const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(words));
+    return PackedColorRGBA::FromUInt32(packed);
+#elif defined(__ARM_NEON)
+    float32x4_t value = vld1q_f32(&color.r);
+    // The "number" forms of max and min take the number over a NaN.
+    value = vminnmq_f32(vmaxnmq_f32(value, vdupq_n_f32(0.0F)), vdupq_n_f32(1.0F));
+    value = vaddq_f32(vmulq_f32(value, vdupq_n_f32(255.0F)), vdupq_n_f32(0.5F));
+    const uint16x4_t halves = vmovn_u32(vcvtq_u32_f32(value));
+    const uint8x8_t bytes = vmovn_u16(vcombine_u16(halves, halves));
+    return PackedColorRGBA::FromUInt32(vget_lane_u32(vreinterpret_u32_u8(bytes), 0));
+#else
+    auto toByte = [](float channel) {
+        const float clamped = std::min(1.0F, std::max(0.0F, channel));
+        return static_cast<uint8_t>(clamped * 255.0F + 0.5F);
+    };
+    return PackedColorRGBA(toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
+#endif
+}
+
+// The same for a whole array into a strided channel, four colours per step
+// where vector registers allow.
+void PackColorsClamped(const ColorRGBA* colors, size_t count, const StridedPointer<PackedColorRGBA>& out)
+{
+    size_t v = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0F), scale = _mm_set1_ps(255.0F), half = _mm_set1_ps(0.5F);
+    auto toWords = [&](const ColorRGBA& color) {
+        const __m128 value = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(&color.r), zero), one);
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(value, scale), half));
+    };
+    for (; v + 4 <= count; v += 4)
+    {
+        const __m128i low = _mm_packs_epi32(toWords(colors[v]), toWords(colors[v + 1]));
+        const __m128i high = _mm_packs_epi32(toWords(colors[v + 2]), toWords(colors[v + 3]));
+        alignas(16) uint32_t packed[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(packed), _mm_packus_epi16(low, high));
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(&out[v + static_cast<size_t>(i)], &packed[i], 4);
+    }
+#endif
+    for (; v < count; ++v)
+        out[v] = PackColorClamped(colors[v]);
 }
 
 void LogOutOfBounds(const char* what)
@@ -351,8 +413,7 @@ void Mesh::SetColors(const ColorRGBA* colors, size_t count)
     {
         ResizeVertices(m_VertexData.GetVertexCount(), m_VertexData.GetChannelMask() | bit);
         StridedPointer<PackedColorRGBA> out = m_VertexData.ChannelPointer<PackedColorRGBA>(kShaderChannelColor);
-        for (size_t v = 0; v < count; ++v)
-            out[v] = PackColor(colors[v]);
+        PackColorsClamped(colors, count, out);
         m_ColorByteOrder = GetGraphicsCaps().meshDataOption;
     }
     m_VerticesDirty = true;

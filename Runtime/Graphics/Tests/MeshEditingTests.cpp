@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <functional>
+#include <limits>
 #include "Runtime/Graphics/Tests/MeshTestSupport.h"
 
 namespace
@@ -361,5 +362,25 @@ TEST_F(MeshEditing, EveryChangeWaitsForThePendingDrawFirst)
     mesh.SetVertices(four, 4);
     mesh.SetVertices(four, 4);
     EXPECT_EQ(m_Device->m_WaitedFences, std::vector<uint32_t>{17});
+}
+} // namespace
+
+namespace
+{
+using namespace meshtest;
+
+TEST_F(MeshEditing, ColoursClampEachChannelAndNaNGivesZero)
+{
+    Mesh& mesh = LineOfVertices(6);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const ColorRGBA colors[6] = {{nan, -1, 2, 0.25F}, {1, 1, 1, 1}, {0.5F, 0.1F, 0.9F, 0}, {0, 0, 0, 0}, {0.999F, 0.001F, 0.002F, 1.5F}, {nan, 0.5F, nan, -0.0F}};
+    mesh.SetColors(colors, 6);
+    StridedPointer<PackedColorRGBA> packed = mesh.GetVertexData().ChannelPointer<PackedColorRGBA>(kShaderChannelColor);
+    const PackedColorRGBA expected[6] = {{0, 0, 255, 64}, {255, 255, 255, 255}, {128, 26, 230, 0}, {0, 0, 0, 0}, {255, 0, 1, 255}, {0, 128, 0, 0}};
+    for (int v = 0; v < 6; ++v)
+    {
+        EXPECT_EQ(packed[v], expected[v]) << v;
+        EXPECT_EQ(packed[v], PackColor(colors[v])) << v;
+    }
 }
 } // namespace
