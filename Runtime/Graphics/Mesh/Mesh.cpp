@@ -230,9 +230,15 @@ const VertexStreamLayout& Mesh::ChooseStreamLayout() const
 
 const VertexFormatSet& Mesh::ChooseChannelFormats() const
 {
-    if (GetGraphicsCaps().hasVertexHalfFloat && (m_StreamCompression == 1 || m_StreamCompression == 2))
-        return GetVertexFormatSet(m_StreamCompression);
-    return GetVertexFormatSet(0);
+    if (!GetGraphicsCaps().hasVertexHalfFloat || (m_StreamCompression != 1 && m_StreamCompression != 2))
+        return GetVertexFormatSet(0);
+    // Floats do not narrow (the conversion would zero the channels): vertices
+    // already in full floats, as a compressed file decodes them, stay so.
+    const uint32_t beyondPosition = m_VertexData.GetChannelMask() & ~(1u << kShaderChannelVertex);
+    if (beyondPosition != 0 && m_VertexData.HasChannelFormats(GetVertexFormatSet(0)) &&
+        !m_VertexData.HasChannelFormats(GetVertexFormatSet(m_StreamCompression)))
+        return GetVertexFormatSet(0);
+    return GetVertexFormatSet(m_StreamCompression);
 }
 
 uint32_t Mesh::ResizeVertexData(uint32_t vertexCount, uint32_t channelMask, const VertexStreamLayout& layout, const VertexFormatSet& formats)

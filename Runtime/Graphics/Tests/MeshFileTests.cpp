@@ -8,6 +8,7 @@
 #include <thread>
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Tests/MeshBodyBuilder.h"
 #include "Runtime/Graphics/Tests/MeshTestSupport.h"
@@ -392,5 +393,55 @@ TEST_F(MeshFileDamage, AnUndamagedBuiltBodyLoadsCleanly)
         EXPECT_TRUE(ErrorsOf(log).empty());
         EXPECT_EQ(loaded->GetVertexCount(), 4u);
     }
+}
+} // namespace
+
+namespace
+{
+using namespace meshtest;
+
+// A device that allows the compressed stream formats.
+struct CompressedFormatsAllowed
+{
+    CompressedFormatsAllowed() : previous(GetGraphicsCaps().hasVertexHalfFloat) { GetGraphicsCaps().hasVertexHalfFloat = true; }
+    ~CompressedFormatsAllowed() { GetGraphicsCaps().hasVertexHalfFloat = previous; }
+    bool previous;
+};
+
+TEST_F(MeshFile, StreamCompressionUsesHalfFormatsOnlyWhereTheDeviceAllowsAndNeverZeroesDecodedFloats)
+{
+    CompressedFormatsAllowed allowed;
+    // Half normals, as a file of stream compression 1 holds them.
+    Mesh& raw = NewMesh();
+    raw.SetName("raw half");
+    raw.SetStreamCompression(1);
+    VertexData& halves = raw.GetVertexDataForWriting();
+    halves.Resize(3, 0x03, kVertexStreamsAllInOne, GetVertexFormatSet(1));
+    for (uint32_t v = 0; v < 3; ++v)
+    {
+        const uint16_t normal[4] = {0, 0, 0x3C00, 0};
+        std::memcpy(halves.ChannelPointer<uint8_t>(kShaderChannelNormal).address + v * halves.GetStream(0).stride, normal, 8);
+    }
+    Mesh& compressed = FullMesh("compressed half");
+    compressed.SetStreamCompression(1);
+    compressed.SetMeshCompression(2);
+    const std::vector<Mesh*> loaded = Load({WriteObjectBody(raw), WriteObjectBody(compressed)});
+    ASSERT_NE(loaded[0], nullptr);
+    ASSERT_NE(loaded[1], nullptr);
+    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{});
+    // Half data stays half where the device takes it.
+    EXPECT_TRUE(loaded[0]->GetVertexData().HasChannelFormats(GetVertexFormatSet(1)));
+    uint16_t z = 0;
+    std::memcpy(&z, loaded[0]->GetVertexData().ChannelPointer<uint8_t>(kShaderChannelNormal).address + 4, 2);
+    EXPECT_EQ(z, 0x3C00);
+    // Without the capability it widens to floats.
+    GetGraphicsCaps().hasVertexHalfFloat = false;
+    Mesh* widened = LoadOne(WriteObjectBody(raw));
+    EXPECT_EQ(widened->GetVertexData().ChannelPointer<Vector3f>(kShaderChannelNormal)[2], Vector3f(0, 0, 1));
+    // Decoded floats stay floats and keep their values.
+    const VertexData& decoded = loaded[1]->GetVertexData();
+    EXPECT_TRUE(decoded.HasChannelFormats(GetVertexFormatSet(0)));
+    EXPECT_NEAR(decoded.ChannelPointer<Vector3f>(kShaderChannelNormal)[0].z, 1.0F, 0.05F);
+    EXPECT_NEAR(decoded.ChannelPointer<Vector2f>(kShaderChannelTexCoord0)[3].y, 4.0F, 0.01F);
 }
 } // namespace
