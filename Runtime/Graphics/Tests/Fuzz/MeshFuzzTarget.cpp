@@ -2,7 +2,8 @@
 // mesh's fields, woken as after loading (which uploads it to a null device),
 // and then everything the engine computes from a mesh runs over it: bounds,
 // normals, triangles, bone weights and bone bounds, and a draw upload of
-// every channel. Hostile bytes must give logged errors only.
+// every channel, written back compressed and copied transformed. Hostile
+// bytes must give logged errors only.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,8 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 
 namespace
@@ -85,6 +88,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mesh->GetMaxBoneIndex();
     mesh->GetCachedBoneBounds();
     mesh->GetSharedVBO(0x3f);
+
+    // Written back at a compression level the input picks, and copied transformed.
+    mesh->SetMeshCompression(static_cast<uint8_t>(size % 4));
+    BlockMemoryCacheWriter sink;
+    BinaryWriteTransfer write(kSerializeForFile, sink);
+    write.GetWriter().Begin(sink);
+    mesh->WriteObjectData(write);
+    write.GetWriter().Finish();
+    auto* copy = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (copy != nullptr)
+    {
+        Matrix4x4f matrix;
+        matrix.Get(0, 0) = 2.0F;
+        copy->CopyTransformed(*mesh, matrix);
+        copy->RecalculateBounds();
+        copy->ReleaseResourcesBeforeDelete();
+        DeleteObject(copy);
+    }
     mesh->ReleaseResourcesBeforeDelete();
     DeleteObject(mesh);
     return 0;
