@@ -182,7 +182,8 @@ void CompressedMesh::Compress(Mesh& mesh, int level)
             uint32_t sum = 0;
             for (int slot = 0; slot < 3 && slot <= highest && sum <= 30; ++slot)
             {
-                const uint32_t q = static_cast<uint32_t>(std::max(0.0F, influence.weight[slot]) * 31.0F);
+                // Weights outside 0..1 (or NaN) are clamped before they are counted in 31sts.
+                const uint32_t q = static_cast<uint32_t>(std::min(1.0F, std::max(0.0F, influence.weight[slot])) * 31.0F);
                 weights.push_back(q);
                 bones.push_back(static_cast<uint32_t>(influence.boneIndex[slot]));
                 sum += q;
