@@ -82,7 +82,7 @@ void TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, cons
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
         if (channelMask & (1u << c))
-            destinationStride += GetDefaultChannelByteSize(c);
+            destinationStride += DefaultChannelByteSize(c);
     }
     // One channel at a time: each loop is short and branch-free.
     uint32_t destinationOffset = 0;
@@ -90,7 +90,7 @@ void TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, cons
     {
         if (!(channelMask & (1u << c)))
             continue;
-        const int size = GetDefaultChannelByteSize(c);
+        const int size = DefaultChannelByteSize(c);
         uint8_t* out = destination + destinationOffset;
         destinationOffset += size;
         const ChannelInfo& channel = vertices.channels[c];

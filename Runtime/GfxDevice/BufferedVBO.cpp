@@ -4,17 +4,29 @@
 
 BufferedVBO::~BufferedVBO()
 {
-    UnloadSourceVertices();
+    FreeVertexCopy();
 }
 
-void BufferedVBO::CopyVertexData(const VertexBufferData& data, bool onlyMappableStreams)
+void BufferedVBO::CopyAllStreams(const VertexBufferData& data)
+{
+    static const bool kEveryMode[3] = {true, true, true};
+    CopyVertexStreams(data, kEveryMode);
+}
+
+void BufferedVBO::CopyDynamicStreams(const VertexBufferData& data)
+{
+    static const bool kMappableModes[3] = {false, true, true};
+    CopyVertexStreams(data, kMappableModes);
+}
+
+void BufferedVBO::CopyVertexStreams(const VertexBufferData& data, const bool copyByMode[3])
 {
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
     size_t running = 0;
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
         const StreamInfo& source = data.streams[s];
-        const bool passes = !onlyMappableStreams || m_StreamModes[s] == 1 || m_StreamModes[s] == 2;
+        const bool passes = m_StreamModes[s] < 3 && copyByMode[m_StreamModes[s]];
         if (!passes || source.channelMask == 0)
         {
             m_Streams[s] = StreamInfo();
@@ -31,7 +43,7 @@ void BufferedVBO::CopyVertexData(const VertexBufferData& data, bool onlyMappable
     const size_t wanted = running + 16;
     if (wanted != m_AllocatedSize)
     {
-        UnloadSourceVertices();
+        FreeVertexCopy();
         m_VertexData = static_cast<uint8_t*>(ORVEL_MALLOC_ALIGNED(kMemVertexData, wanted, 32));
         m_AllocatedSize = wanted;
     }
@@ -62,7 +74,7 @@ bool BufferedVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
     return true;
 }
 
-void BufferedVBO::UnloadSourceVertices()
+void BufferedVBO::FreeVertexCopy()
 {
     if (m_VertexData != nullptr)
         ORVEL_FREE(kMemVertexData, m_VertexData);
@@ -70,29 +82,31 @@ void BufferedVBO::UnloadSourceVertices()
     m_AllocatedSize = 0;
 }
 
-void BufferedVBO::GetChannelPointers(void* addresses[kShaderChannelCount], int strides[kShaderChannelCount]) const
+void* BufferedVBO::GetChannelData(int channel, int& stride) const
 {
-    for (int c = 0; c < kShaderChannelCount; ++c)
+    const ChannelInfo& info = m_Channels[channel];
+    if (info.dimension == 0 || m_VertexData == nullptr)
     {
-        const ChannelInfo& channel = m_Channels[c];
-        if (channel.dimension == 0 || m_VertexData == nullptr)
-        {
-            addresses[c] = nullptr;
-            strides[c] = 0;
-            continue;
-        }
-        const StreamInfo& stream = m_Streams[channel.stream];
-        addresses[c] = m_VertexData + stream.offset + channel.offset;
-        strides[c] = stream.stride;
+        stride = 0;
+        return nullptr;
     }
+    const StreamInfo& stream = m_Streams[info.stream & (kMaxVertexStreams - 1)];
+    stride = stream.stride;
+    return m_VertexData + stream.offset + info.offset;
 }
 
-void BufferedVBO::GetChannelOffsets(size_t offsets[kShaderChannelCount], int strides[kShaderChannelCount]) const
+void BufferedVBO::GetAllChannelData(void* addresses[kShaderChannelCount], int strides[kShaderChannelCount]) const
+{
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        addresses[c] = GetChannelData(c, strides[c]);
+}
+
+void BufferedVBO::GetChannelOffsetsAndStrides(size_t offsets[kShaderChannelCount], int strides[kShaderChannelCount]) const
 {
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
         const ChannelInfo& channel = m_Channels[c];
-        const StreamInfo& stream = m_Streams[channel.stream];
+        const StreamInfo& stream = m_Streams[channel.stream & (kMaxVertexStreams - 1)];
         offsets[c] = stream.offset + channel.offset;
         strides[c] = stream.stride;
     }

@@ -1,9 +1,10 @@
 #pragma once
 #include "Runtime/GfxDevice/VBO.h"
 
-// A VBO that keeps a packed CPU copy of its vertex data: the streams lie one
-// after the other, each starting at a multiple of 16 bytes. Mapping a stream
-// hands out its part of the copy.
+// A VBO that keeps a packed system-memory copy of its vertex streams: the
+// streams lie one after the other, each starting at a multiple of 16 bytes,
+// with 16 spare bytes after the last. Mapping a stream hands out its part of
+// the copy; uploading what was written is the subclass's business.
 class BufferedVBO : public VBO
 {
 public:
@@ -12,23 +13,32 @@ public:
 
     bool MapVertexStream(VertexStreamData& out, unsigned stream) override;
     void UnmapVertexStream(unsigned stream) override { m_IsStreamMapped[stream] = 0; }
-    void UnloadSourceVertices() override;
-    int GetBufferBytes() const override { return static_cast<int>(m_AllocatedSize); }
+    void UnloadSourceVertices() override { FreeVertexCopy(); }
+    int GetBufferMemoryBytes() const override { return static_cast<int>(m_AllocatedSize); }
 
-    // Per channel its address in the copy (null for an absent channel) or its
-    // byte offset inside the copy, and its stream's stride.
-    void GetChannelPointers(void* addresses[kShaderChannelCount], int strides[kShaderChannelCount]) const;
-    void GetChannelOffsets(size_t offsets[kShaderChannelCount], int strides[kShaderChannelCount]) const;
+    // The stream's bytes in the copy.
+    uint8_t* GetStreamData(int stream) const { return m_VertexData + m_Streams[stream].offset; }
+    // The first vertex's bytes of the channel and its stream's stride; null
+    // and 0 for an absent channel.
+    void* GetChannelData(int channel, int& stride) const;
+    void GetAllChannelData(void* addresses[kShaderChannelCount], int strides[kShaderChannelCount]) const;
+    // Per channel, present or not, its byte offset inside the copy and its stream's stride.
+    void GetChannelOffsetsAndStrides(size_t offsets[kShaderChannelCount], int strides[kShaderChannelCount]) const;
+    void FreeVertexCopy();
 
     const uint8_t* GetVertexData() const { return m_VertexData; }
     int GetPackedSize() const { return m_PackedSize; }
     int GetVertexCount() const { return m_VertexCount; }
     const StreamInfo& GetStream(int stream) const { return m_Streams[stream]; }
+    const ChannelInfo& GetChannel(int channel) const { return m_Channels[channel]; }
 
 protected:
-    // Copies the channels and the streams that pass the filter (every stream,
-    // or with onlyMappableStreams only those of usage mode 1 or 2).
-    void CopyVertexData(const VertexBufferData& data, bool onlyMappableStreams);
+    // Every stream with channels.
+    void CopyAllStreams(const VertexBufferData& data);
+    // Only the streams with channels whose usage mode is 1 or 2.
+    void CopyDynamicStreams(const VertexBufferData& data);
+    // The common body: a stream is taken when copyByMode[its usage mode] holds.
+    void CopyVertexStreams(const VertexBufferData& data, const bool copyByMode[3]);
 
     ChannelInfo m_Channels[kShaderChannelCount];
     uint8_t* m_VertexData = nullptr;

@@ -207,6 +207,8 @@ public:
     virtual bool RecoverFromInvalidState() { return true; }
     virtual void NotifyBackend() {}
     virtual void FinishRendering() = 0;
+    // Waits until the render thread has passed the fence; at once without one.
+    virtual void WaitForFence(uint32_t) {}
     virtual uint32_t InsertCPUFence() { return 0; }
     virtual uint32_t GetNextCPUFence() { return 0; }
     virtual void WaitOnCPUFence(uint32_t) {}

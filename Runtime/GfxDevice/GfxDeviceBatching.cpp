@@ -132,7 +132,7 @@ void GfxDevice::DynamicBatchMesh(const VertexBufferData& vertices, uint32_t firs
     {
         const uint32_t quads = indexCount / 4;
         s_Dynamic.quadScratch.resize(static_cast<size_t>(quads) * 6);
-        ConvertQuadsToTriangles(s_Dynamic.quadScratch.data(), s_Dynamic.quadScratch.size() * sizeof(uint16_t), source, quads);
+        QuadIndicesToTriangles(s_Dynamic.quadScratch.data(), s_Dynamic.quadScratch.size() * sizeof(uint16_t), source, quads);
         source = s_Dynamic.quadScratch.data();
         count = quads * 6;
     }

@@ -6,7 +6,7 @@
 
 void NullVBO::UpdateVertexData(const VertexBufferData& buffer)
 {
-    CopyVertexData(buffer, false);
+    CopyAllStreams(buffer);
 }
 
 void NullVBO::UpdateIndexData(const IndexBufferData& buffer)
@@ -49,6 +49,7 @@ bool NullDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32
     m_LastTopology = topology;
     m_LastChunkStride = static_cast<uint32_t>(GetDefaultVertexStride(channelMask));
     const size_t vertexBytes = static_cast<size_t>(m_LastChunkStride) * (maxVertices == 0 ? 8 : maxVertices);
+    m_ReservedVertexBytes = vertexBytes;
     if (m_VertexScratch.size() < vertexBytes)
         m_VertexScratch.resize(vertexBytes);
     *outVertices = m_VertexScratch.data();

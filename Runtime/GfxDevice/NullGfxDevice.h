@@ -41,8 +41,11 @@ public:
     uint32_t GetChunkIndexCount() const { return static_cast<uint32_t>(m_LastChunkIndices); }
     uint32_t GetChunkStride() const { return m_LastChunkStride; }
     int GetChunkTopology() const { return m_LastTopology; }
+    // Vertex bytes the last GetChunk reserved.
+    size_t GetReservedVertexBytes() const { return m_ReservedVertexBytes; }
 
 private:
+    size_t m_ReservedVertexBytes = 0;
     std::vector<uint8_t> m_VertexScratch;
     std::vector<uint16_t> m_IndexScratch;
 };

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include <algorithm>
 
-bool VBO::HasStreamWithMode(int mode) const
+bool VBO::HasStreamInMode(int mode) const
 {
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
@@ -17,17 +17,17 @@ const int kChannelSizes[kShaderChannelCount] = {12, 12, 4, 8, 8, 16};
 const int kChannelDimensions[kShaderChannelCount] = {3, 3, 1, 2, 2, 4};
 } // namespace
 
-int GetDefaultChannelByteSize(int channel)
+int DefaultChannelByteSize(int channel)
 {
     return kChannelSizes[channel];
 }
 
-int GetDefaultChannelFormat(int channel)
+int DefaultChannelFormat(int channel)
 {
     return channel == kShaderChannelColor ? 2 : 0;
 }
 
-int GetDefaultChannelDimension(int channel)
+int DefaultChannelDimension(int channel)
 {
     return kChannelDimensions[channel];
 }
@@ -43,7 +43,7 @@ int GetDefaultVertexStride(uint32_t channelMask)
     return stride;
 }
 
-uint16_t* ConvertQuadsToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* quads, size_t quadCount)
+uint16_t* QuadIndicesToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* quads, size_t quadCount)
 {
     const size_t count = std::min(destinationBytes / 12, quadCount);
     for (size_t q = 0; q < count; ++q, quads += 4)

@@ -38,7 +38,8 @@ struct IndexBufferData
 {
     const uint16_t* indices = nullptr;
     int32_t count = 0;
-    int32_t reserved = 0;
+    // Bit T set for the topology T of every sub-mesh.
+    uint32_t topologyMask = 0;
 };
 
 struct VertexStreamData
@@ -77,14 +78,17 @@ public:
     virtual void SetNoClientVertexCopy(bool) {}
     virtual void SetVertexStreamMode(unsigned stream, int mode) { m_StreamModes[stream] = static_cast<uint8_t>(mode); }
     virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
-    virtual int GetBufferBytes() const = 0;
+    virtual int GetBufferMemoryBytes() const = 0;
     virtual void MarkBuffersLost() {}
-    virtual void MarkAsSkinTarget() {}
+    virtual void MarkAsSkinningTarget() {}
 
     int GetVertexStreamMode(unsigned stream) const { return m_StreamModes[stream]; }
+    // Set on buffers of hidden meshes the engine builds for itself.
+    void SetInternalMesh(bool internal) { m_IsInternalMesh = internal; }
+    bool IsInternalMesh() const { return m_IsInternalMesh; }
     bool AreIndicesDynamic() const { return m_IndicesDynamic; }
     // True when a stream with channels has that usage mode.
-    bool HasStreamWithMode(int mode) const;
+    bool HasStreamInMode(int mode) const;
 
     ListNode<VBO>& GetListNode() { return m_ListNode; }
 
@@ -94,6 +98,7 @@ protected:
     uint8_t m_StreamModes[kMaxVertexStreams] = {0, 0, 0, 0};
     uint8_t m_IsStreamMapped[kMaxVertexStreams] = {0, 0, 0, 0};
     bool m_IndicesDynamic = false;
+    bool m_IsInternalMesh = false;
 };
 
 // Chunk topology codes of the streaming buffer (not GfxPrimitiveType).
@@ -131,12 +136,12 @@ protected:
 };
 
 // Sizes, formats and dimensions of streamed vertex channels (12, 12, 4, 8, 8, 16 bytes).
-int GetDefaultChannelByteSize(int channel);
-int GetDefaultChannelFormat(int channel);
-int GetDefaultChannelDimension(int channel);
+int DefaultChannelByteSize(int channel);
+int DefaultChannelFormat(int channel);
+int DefaultChannelDimension(int channel);
 // Sum of the default sizes of the channels in bits 0-5 of the mask.
 int GetDefaultVertexStride(uint32_t channelMask);
 
 // Writes (a, b, c), (a, c, d) for each of min(bytes / 12, quadCount) quads;
 // returns the end of what it wrote.
-uint16_t* ConvertQuadsToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* quads, size_t quadCount);
+uint16_t* QuadIndicesToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* quads, size_t quadCount);

@@ -36,7 +36,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {23, "MeshRenderer"},
     {25, "Renderer"},
     {33, "MeshFilter"},
-    {43, "Mesh"},
     {137, "SkinnedMeshRenderer"},
     // Runtime/Camera
     {20, "Camera"},

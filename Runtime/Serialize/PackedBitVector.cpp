@@ -132,8 +132,9 @@ void PackedFloatVector::PackFloats(const float* data, int itemsPerChunk, int chu
     m_Range = maximum - minimum;
     m_Start = minimum;
     int bits = bitSize;
+    // An infinite range (infinite values, or a span past the float range) takes every bit.
     if (adjustBitSize && m_Range > 0)
-        bits += static_cast<int>(std::ceil(std::log2(m_Range)));
+        bits += std::isfinite(m_Range) ? static_cast<int>(std::ceil(std::log2(m_Range))) : 32;
     bits = std::clamp(bits, 0, 32);
     m_NumItems = static_cast<uint32_t>(items);
     m_BitSize = static_cast<uint8_t>(bits);
@@ -147,7 +148,9 @@ void PackedFloatVector::PackFloats(const float* data, int itemsPerChunk, int chu
         const float* chunk = reinterpret_cast<const float*>(bytes + static_cast<size_t>(c) * static_cast<size_t>(chunkStride));
         for (int i = 0; i < itemsPerChunk; ++i)
         {
-            const float t = std::clamp((chunk[i] - m_Start) * scale, 0.0F, 1.0F);
+            // NaN items (and NaN offsets from infinite ones) pack as 0.
+            const float offset = (chunk[i] - m_Start) * scale;
+            const float t = offset > 0.0F ? std::min(offset, 1.0F) : 0.0F;
             writer.Write(static_cast<uint32_t>(steps * t), bits);
         }
     }

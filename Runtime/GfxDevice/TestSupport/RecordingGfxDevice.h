@@ -3,6 +3,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/TestSupport/RecordingVBO.h"
 
 // A null device (renderer 4) that records the calls engine code makes, for
 // the tests of the subsystems above the device.
@@ -50,6 +51,36 @@ public:
                           std::to_string(texGen) + " " + std::to_string(identity ? 1 : 0));
     }
     void InvalidateState() override { m_Calls.push_back("InvalidateState"); }
+
+    // Buffers are recording VBOs, kept in creation order until deleted.
+    VBO* CreateVBO() override
+    {
+        auto* vbo = new RecordingVBO();
+        vbo->SetNeedsSources(m_NewVBOsNeedSources);
+        LinkVBO(*vbo);
+        m_LiveVBOs.push_back(vbo);
+        ++m_CreatedVBOs;
+        return vbo;
+    }
+    void DeleteVBO(VBO* vbo) override
+    {
+        if (vbo == nullptr)
+            return;
+        for (size_t i = 0; i < m_LiveVBOs.size(); ++i)
+        {
+            if (m_LiveVBOs[i] == vbo)
+                m_LiveVBOs.erase(m_LiveVBOs.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        ++m_DeletedVBOs;
+        NullGfxDevice::DeleteVBO(vbo);
+    }
+    void WaitForFence(uint32_t fence) override { m_WaitedFences.push_back(fence); }
+
+    std::vector<RecordingVBO*> m_LiveVBOs;
+    int m_CreatedVBOs = 0;
+    int m_DeletedVBOs = 0;
+    bool m_NewVBOsNeedSources = false;
+    std::vector<uint32_t> m_WaitedFences;
     void PresentToScreen() override { m_Calls.push_back("PresentToScreen"); }
 
     std::vector<std::string> m_Calls;

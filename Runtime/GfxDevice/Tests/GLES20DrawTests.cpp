@@ -139,7 +139,7 @@ TEST_F(GLES20DrawTest, StreamsArePackedOnSixteenByteBoundaries)
     EXPECT_EQ(vbo.GetStream(0).offset, 0U);
     EXPECT_EQ(vbo.GetStream(1).offset, 1200U);
     EXPECT_EQ(vbo.GetPackedSize(), 2000);
-    EXPECT_EQ(vbo.BufferedVBO::GetBufferBytes(), 2016);
+    EXPECT_EQ(vbo.BufferedVBO::GetBufferMemoryBytes(), 2016);
     EXPECT_TRUE(vbo.UsesVertexBuffers());
     EXPECT_NE(vbo.GetVertexBuffer(0), 0U);
     EXPECT_EQ(vbo.GetVertexBuffer(1), 0U);

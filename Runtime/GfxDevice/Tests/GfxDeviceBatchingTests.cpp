@@ -196,7 +196,7 @@ TEST(BatchCopy, QuadConversionStopsAtTheDestination)
 {
     const uint16_t quads[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     uint16_t out[12] = {};
-    uint16_t* end = ConvertQuadsToTriangles(out, 12, quads, 2); // room for one quad
+    uint16_t* end = QuadIndicesToTriangles(out, 12, quads, 2); // room for one quad
     EXPECT_EQ(end - out, 6);
     const uint16_t expected[6] = {0, 1, 2, 0, 2, 3};
     EXPECT_EQ(std::memcmp(out, expected, sizeof(expected)), 0);

@@ -93,7 +93,7 @@ void DynamicGLES2VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
         if ((m_LastChunkShaderChannelMask & (1U << c)) != 0)
         {
             m_ChannelPointers[c] = m_ScratchVertices + offset;
-            offset += static_cast<size_t>(GetDefaultChannelByteSize(c));
+            offset += static_cast<size_t>(DefaultChannelByteSize(c));
         }
         else
         {

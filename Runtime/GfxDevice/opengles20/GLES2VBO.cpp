@@ -81,7 +81,7 @@ void GLES2VBO::UpdateVertexData(const VertexBufferData& buffer)
     // Streams first, so that the dynamic-stream rule sees the new layout.
     for (int s = 0; s < kMaxVertexStreams; ++s)
         m_Streams[s] = buffer.streams[s];
-    CopyVertexData(buffer, false);
+    CopyAllStreams(buffer);
     std::copy(buffer.channels, buffer.channels + kShaderChannelCount, m_DrawChannels);
     UploadVertices(m_PackedSize > previousSize);
 }
@@ -125,7 +125,7 @@ void GLES2VBO::UploadVertices(bool recreate)
                 stats->vertexUploadBytes += m_PackedSize;
             }
         }
-        if (!HasStreamWithMode(1) && !HasStreamWithMode(2))
+        if (!HasStreamInMode(1) && !HasStreamInMode(2))
             UnloadSourceVertices();
     }
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
@@ -177,7 +177,7 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
         const size_t quads = indexCount / 4;
         std::vector<uint16_t> triangles(quads * 6);
         const auto* source = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(m_Indices) + firstIndexByte);
-        ConvertQuadsToTriangles(triangles.data(), triangles.size() * 2, source, quads);
+        QuadIndicesToTriangles(triangles.data(), triangles.size() * 2, source, quads);
         DrawIndexed(arrayBuffer, 0, channels, triangles.data(), static_cast<int>(quads * 6), kPrimitiveQuads,
                     static_cast<int>(vertexCount));
         return;
@@ -218,14 +218,14 @@ void GLES2VBO::DrawIndexed(unsigned arrayBuffer, unsigned elementBuffer, const C
     if (arrayBuffer != 0)
     {
         size_t offsets[kShaderChannelCount] = {};
-        GetChannelOffsets(offsets, strides);
+        GetChannelOffsetsAndStrides(offsets, strides);
         for (int c = 0; c < kShaderChannelCount; ++c)
             addresses[c] = reinterpret_cast<const void*>(offsets[c]);
     }
     else
     {
         void* pointers[kShaderChannelCount] = {};
-        GetChannelPointers(pointers, strides);
+        GetAllChannelData(pointers, strides);
         for (int c = 0; c < kShaderChannelCount; ++c)
             addresses[c] = pointers[c];
     }

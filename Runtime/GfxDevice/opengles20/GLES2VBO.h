@@ -26,7 +26,7 @@ public:
     bool IsIndexBufferLost() const override { return m_UsesIndexBuffer && m_IndexBuffer == 0; }
     bool NeedsSourceVertices() const override { return m_VertexBuffers[0] == 0; }
     bool NeedsSourceIndices() const override { return m_IndexBuffer == 0; }
-    int GetBufferBytes() const override { return 0; }
+    int GetBufferMemoryBytes() const override { return 0; }
     void MarkBuffersLost() override;
     virtual void ReleaseBuffers();
 

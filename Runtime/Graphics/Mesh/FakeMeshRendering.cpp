@@ -1,6 +1,5 @@
-// Recording stand-ins for what animation needs of meshes and renderers
-// until the mesh and renderer code lands: blend-shape channels by name,
-// their weights, and per-renderer material copies.
+// Recording stand-ins for what animation needs of renderers until the
+// renderer code lands: blend-shape weights and per-renderer material copies.
 #include <algorithm>
 #include <cstring>
 #include "Runtime/BaseObject/ClassRegistry.h"
@@ -8,20 +7,6 @@
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
-
-int Mesh::FindBlendShapeChannel(const char* name) const
-{
-    for (size_t i = 0; i < m_BlendShapeChannels.size(); ++i)
-        if (m_BlendShapeChannels[i] == name)
-            return static_cast<int>(i);
-    return -1;
-}
-
-int Mesh::AddBlendShapeChannel(const char* name)
-{
-    m_BlendShapeChannels.emplace_back(name);
-    return static_cast<int>(m_BlendShapeChannels.size()) - 1;
-}
 
 Mesh* SkinnedMeshRenderer::GetMesh() const
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 #include "Runtime/Serialize/PackedBitVector.h"
@@ -176,4 +177,18 @@ TEST(PackedBitVector, TheThreeFormsStreamTheirFieldsWithPadding)
     EXPECT_EQ(floatsBack.m_Data, floats.m_Data);
     EXPECT_EQ(floatsBack.m_BitSize, 6);
     EXPECT_EQ(floatsBack.m_Range, 1.0F);
+}
+
+TEST(PackedFloatVector, NaNAndInfiniteItemsPackWithinTheBitsInsteadOfOverflowing)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), 1.0F, inf, -3.0F};
+    PackedFloatVector vector;
+    vector.PackFloats(values, 1, 4, 4, 8, true);
+    EXPECT_EQ(vector.m_BitSize, 32);
+    EXPECT_EQ(vector.m_NumItems, 4u);
+    EXPECT_EQ(vector.m_Data.size(), 16u);
+    const float spanning[] = {-3e38F, 3e38F};
+    vector.PackFloats(spanning, 1, 4, 2, 4, true);
+    EXPECT_EQ(vector.m_BitSize, 32);
 }

@@ -1,0 +1,138 @@
+#include "Runtime/Graphics/Mesh/BlendShapeData.h"
+#include <cstring>
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+
+namespace
+{
+// "Vector3f" { x, y, z "float" }.
+template<class TransferFunction>
+void TransferVector3(TransferFunction& transfer, Vector3f& value, const char* name)
+{
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+    {
+        transfer.BeginNode(name, "Vector3f", &value, 0);
+        transfer.Transfer(value.x, "x");
+        transfer.Transfer(value.y, "y");
+        transfer.Transfer(value.z, "z");
+        transfer.EndNode();
+    }
+    else
+    {
+        transfer.Transfer(value.x, "x");
+        transfer.Transfer(value.y, "y");
+        transfer.Transfer(value.z, "z");
+    }
+}
+} // namespace
+
+template<class TransferFunction>
+void BoneInfluence::Transfer(TransferFunction& transfer)
+{
+    static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+    static const char* const kIndices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
+    for (int i = 0; i < 4; ++i)
+        transfer.Transfer(weight[i], kWeights[i]);
+    for (int i = 0; i < 4; ++i)
+        transfer.Transfer(boneIndex[i], kIndices[i]);
+}
+ORVEL_INSTANTIATE_TRANSFER(BoneInfluence);
+
+template<class TransferFunction>
+void BlendShapeVertex::Transfer(TransferFunction& transfer)
+{
+    TransferVector3(transfer, vertex, "vertex");
+    TransferVector3(transfer, normal, "normal");
+    TransferVector3(transfer, tangent, "tangent");
+    transfer.Transfer(index, "index");
+}
+ORVEL_INSTANTIATE_TRANSFER(BlendShapeVertex);
+
+template<class TransferFunction>
+void MeshBlendShape::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(firstVertex, "firstVertex");
+    transfer.Transfer(vertexCount, "vertexCount");
+    transfer.Transfer(hasNormals, "hasNormals");
+    transfer.Transfer(hasTangents, "hasTangents");
+    transfer.AlignTo4();
+}
+ORVEL_INSTANTIATE_TRANSFER(MeshBlendShape);
+
+template<class TransferFunction>
+void MeshBlendShapeChannel::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(name, "name");
+    transfer.Transfer(nameHash, "nameHash");
+    transfer.Transfer(frameIndex, "frameIndex");
+    transfer.Transfer(frameCount, "frameCount");
+}
+ORVEL_INSTANTIATE_TRANSFER(MeshBlendShapeChannel);
+
+template<class TransferFunction>
+void BlendShapeData::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(vertices, "vertices");
+    transfer.Transfer(shapes, "shapes");
+    transfer.Transfer(channels, "channels");
+    transfer.Transfer(fullWeights, "fullWeights");
+}
+ORVEL_INSTANTIATE_TRANSFER(BlendShapeData);
+
+const char* BlendShapeData::GetChannelName(int channel) const
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= channels.size())
+        return "";
+    return channels[static_cast<size_t>(channel)].name.c_str();
+}
+
+int BlendShapeData::FindChannelByName(const char* name) const
+{
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        if (channels[i].name == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int BlendShapeData::FindChannelByHash(uint32_t hash) const
+{
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        if (channels[i].nameHash == hash)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void BlendShapeData::Clear()
+{
+    vertices.clear();
+    shapes.clear();
+    channels.clear();
+    fullWeights.clear();
+}
+
+const char* BlendShapeData::FindInconsistency(uint32_t vertexCount) const
+{
+    for (const BlendShapeVertex& vertex : vertices)
+    {
+        if (vertex.index >= vertexCount)
+            return "a blend-shape vertex index is not below the vertex count";
+    }
+    for (const MeshBlendShape& shape : shapes)
+    {
+        if (static_cast<uint64_t>(shape.firstVertex) + shape.vertexCount > vertices.size())
+            return "a blend-shape frame lies outside the blend-shape vertices";
+    }
+    if (fullWeights.size() != shapes.size())
+        return "the blend-shape full weights are not one per frame";
+    for (const MeshBlendShapeChannel& channel : channels)
+    {
+        if (channel.frameIndex < 0 || channel.frameCount < 0 ||
+            static_cast<int64_t>(channel.frameIndex) + channel.frameCount > static_cast<int64_t>(shapes.size()))
+            return "a blend-shape channel lies outside the blend-shape frames";
+    }
+    return nullptr;
+}
