@@ -115,8 +115,8 @@ inline const std::vector<ExpectedModule>& ExpectedModules()
 inline const std::vector<ClassID>& BuiltClassIds()
 {
     static const std::vector<ClassID> ids = {0,   1,   2,   3,   4,   5,   6,   8,   9,   11,  13,  18,  19,  47,  49,  50,
-                                             53,  58,  61,  62,  68,  74,  78,  83,  98,  114, 115, 116, 129, 130, 141, 142,
-                                             147, 150, 198, 207};
+                                             53,  58,  61,  62,  68,  74,  78,  81,  82,  83,  98,  114, 115, 116, 129, 130,
+                                             141, 142, 147, 150, 164, 165, 166, 167, 168, 169, 170, 180, 181, 198, 207};
     return ids;
 }
 

@@ -104,7 +104,11 @@ TEST_F(ModuleRegistryTest, SevenModulesHandOverSeventyThreeClassesBesideEightyFo
         const ExpectedModule& module = ExpectedModules()[i];
         const ModuleEntry* entry = ModuleRegistry::GetModule(static_cast<int>(i) + 1);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->internalCallRegistration, nullptr) << module.what;
+        // Audio binds its own script calls; the others have none.
+        if (std::string(module.what) == "audio")
+            EXPECT_NE(entry->internalCallRegistration, nullptr) << module.what;
+        else
+            EXPECT_EQ(entry->internalCallRegistration, nullptr) << module.what;
         entry->classRegistration();
         CallAllClassRegistrations();
 
