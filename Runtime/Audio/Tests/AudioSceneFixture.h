@@ -19,6 +19,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/TestSupport/AudioTestSignals.h"
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
@@ -29,7 +30,6 @@
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "Runtime/Streaming/SceneIntegration.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace audio_scene
@@ -261,6 +261,8 @@ protected:
         AudioKitClearInjectedFailures();
         AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
         StartScripts(&RegisterEngineImage, kScriptImage, &RegisterScriptImage);
+        // The module's internal-call step, as the runtime start runs it.
+        RegisterAudioInternalCalls();
         Seen() = FilterRecord();
         m_Clock.SetFrameInverseDelta(60.0F);
         SetBaseDirectory(m_Folder.Path());
@@ -318,10 +320,12 @@ protected:
         std::vector<int32_t> pathIds;
         std::vector<InstanceID> ids;
         ASSERT_FALSE(m_Files->LoadFileOnLoadingThread(fileName, pathIds, ids, -1, true, nullptr));
-        // An additive level load: registered, the file closed, then woken.
+        // The read objects entered in the id table, checked and woken, then
+        // the file closed, as the persistent manager integrates a load.
         AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Files->ExtractIntegrationQueueUnregistered(queue);
-        IntegrateAdditiveScene(fileName, queue);
+        m_Files->ExtractIntegrationQueue(queue);
+        m_Files->AwakeIntegrationQueue(queue);
+        m_Files->UnloadFile(fileName);
         for (InstanceID id : ids)
         {
             Object* object = ObjectFromInstanceId(id);
