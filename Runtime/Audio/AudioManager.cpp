@@ -87,6 +87,7 @@ void* KitRealloc(void* pointer, unsigned int size, uint32_t type)
 }
 
 AudioPlayerSettingsReader g_PlayerSettingsReader = nullptr;
+std::atomic<float> g_MixerRolloffScale{1.0F};
 int g_RequestedOutput = kAudioKitOutputAutoDetect;
 
 int AudioDeviceListChanged(AudioKitSystem* system, int type, void*, void*)
@@ -209,6 +210,11 @@ void AudioManager::Transfer(TransferFunction& transfer)
 }
 
 ORVEL_INSTANTIATE_TRANSFER(AudioManager);
+
+float AudioManager::GetMixerRolloffScale()
+{
+    return g_MixerRolloffScale.load(std::memory_order_relaxed);
+}
 
 void AudioManager::SetPlayerSettingsReader(AudioPlayerSettingsReader reader)
 {
@@ -354,7 +360,7 @@ void AudioManager::AwakeAfterLoad(AwakeMode mode)
         m_FXUseVolume->SetVolume(m_CurrentVolume);
     if (m_NoFXUseVolume != nullptr)
         m_NoFXUseVolume->SetVolume(m_CurrentVolume);
-    m_MixerRolloffScale.store(m_RolloffScale);
+    g_MixerRolloffScale.store(m_RolloffScale, std::memory_order_relaxed);
     m_KitSystem->Set3DSettings(m_DopplerFactor, 1.0F, m_RolloffScale);
 }
 

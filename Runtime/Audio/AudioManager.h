@@ -164,8 +164,9 @@ public:
     float GetVolume() const { return m_Volume; }
     void SetVolume(float volume);
     float GetRolloffScale() const { return m_RolloffScale; }
-    // The rolloff scale as the mixer thread reads it (set with the kit's 3D settings).
-    float GetMixerRolloffScale() const { return m_MixerRolloffScale.load(std::memory_order_relaxed); }
+    // The rolloff scale as the kit's mixer thread reads it: set with the kit's
+    // 3D settings, readable without touching the manager.
+    static float GetMixerRolloffScale();
     float GetDopplerFactor() const { return m_DopplerFactor; }
     float GetSpeedOfSound() const { return m_SpeedOfSound; }
     int32_t GetDefaultSpeakerMode() const { return m_DefaultSpeakerMode; }
@@ -215,7 +216,6 @@ private:
     std::string m_LastErrorText;
     int m_LastErrorCode = 0;
     ScriptAudioBuffers* m_ScriptBuffers = nullptr;
-    std::atomic<float> m_MixerRolloffScale{1.0F};
     uint64_t m_PausedClockTotal = 0;
     uint64_t m_PauseStartClock = 0;
     bool m_DisableAudio = false;

@@ -56,12 +56,6 @@ float InverseFrameTime()
     return clock != nullptr ? clock->GetActiveInverseDeltaTime() : 0.0F;
 }
 
-// The mixer's rolloff scale; the manager keeps it for that thread.
-float MixerRolloffScale()
-{
-    AudioManager* manager = GetAudioManagerIfPresent();
-    return manager != nullptr ? manager->GetMixerRolloffScale() : 1.0F;
-}
 
 void ClampCurveSingleKey(AnimationCurve& curve, float defaultValue)
 {
@@ -917,7 +911,7 @@ float AudioSource::RolloffGain(float distance) const
     {
     case kRolloffLogarithmic:
     {
-        const float scale = MixerRolloffScale();
+        const float scale = AudioManager::GetMixerRolloffScale();
         float x = distance;
         if (x > minDistance && scale != 1.0F)
             x = minDistance + scale * (x - minDistance);

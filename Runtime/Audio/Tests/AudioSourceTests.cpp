@@ -1,6 +1,8 @@
 // The audio source's data, settings, distance gain and routing.
 #include <cmath>
+#include <chrono>
 #include <limits>
+#include <thread>
 #include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
@@ -285,6 +287,53 @@ TEST_F(AudioSourceTest, BypassingReverbZonesTakesTheChannelsOutOfThem)
     source.SetBypassReverbZones(true);
     source.SetupGroups();
     EXPECT_EQ(AudioKitGetChannelState(source.GetMainChannel()).reverbRoom, -10000);
+    source.Stop(true);
+    DeleteObject(&clip);
+}
+
+// The kit's real-time mixer thread asks the source for its gain while the
+// main thread changes the distances, the mode and the curve: what the
+// callback reads is atomic or an immutable snapshot (a thread sanitizer run
+// of this test stays clean).
+TEST_F(AudioSourceTest, TheMixerThreadReadsTheRolloffWhileTheMainThreadChangesIt)
+{
+    StopManager();
+    AudioManager::SetRequestedOutput(kAudioKitOutputNoSound);
+    StartManager(false);
+    GameObject& ear = MakeGameObject("Ear");
+    ear.Activate();
+    AddComponent(ear, AudioListener::kClassID, nullptr, nullptr);
+    AudioSource& source = MakeSource("Speaker", Vector3f(0, 0, 3));
+    AudioClip& clip = *Make<AudioClip>();
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 44100, 0.5));
+    ASSERT_TRUE(clip.InitFromMemory(wav.data(), wav.size(), true, false, AudioClip::kDecompressOnLoad, kAudioKitSoundTypeWAV, 0));
+    source.SetLoop(true);
+    source.SetClip(&clip);
+    source.Play(0);
+    IAudio::Get()->StepFrame();
+    ASSERT_TRUE(source.IsPlaying());
+
+    const uint64_t startClock = AudioKitGetSystemState(m_Manager->GetKitSystem()).dspClock;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    int round = 0;
+    while (std::chrono::steady_clock::now() < until || AudioKitGetSystemState(m_Manager->GetKitSystem()).dspClock == startClock)
+    {
+        source.SetRolloffMode(round % 3);
+        source.SetMinDistance(1.0F + static_cast<float>(round % 5));
+        source.SetMaxDistance(10.0F + static_cast<float>(round % 7));
+        AnimationCurve& curve = source.GetRolloffCurve();
+        curve = AnimationCurve();
+        curve.AddKey(Keyframe(0.0F, 1.0F));
+        curve.AddKey(Keyframe(0.5F + 0.01F * static_cast<float>(round % 10), 0.5F));
+        curve.AddKey(Keyframe(1.0F, 0.0F));
+        source.RolloffCurveChanged();
+        ++round;
+        std::this_thread::yield();
+    }
+    const AudioKitSystemState state = AudioKitGetSystemState(m_Manager->GetKitSystem());
+    EXPECT_GT(state.dspClock, startClock) << "the mixer ran meanwhile";
+    EXPECT_NE(state.mixerThread, std::this_thread::get_id()) << "on its own thread";
+    EXPECT_GT(round, 10);
     source.Stop(true);
     DeleteObject(&clip);
 }
