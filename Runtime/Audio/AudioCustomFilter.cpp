@@ -140,11 +140,22 @@ ScriptAudioBuffers::~ScriptAudioBuffers()
 {
     if (m_Handle != 0)
         FreeObjectHandle(m_Handle);
+    if (m_OtherHandle != 0)
+        FreeObjectHandle(m_OtherHandle);
 }
 
 ScriptingArrayPtr ScriptAudioBuffers::GetFilterArray(int32_t length)
 {
     if (m_Array != nullptr && ScriptArrayLength(m_Array) == length)
         return m_Array;
-    return NewScriptArray(ScriptFloatClass(), length);
+    if (m_OtherArray != nullptr && ScriptArrayLength(m_OtherArray) == length)
+        return m_OtherArray;
+    ScriptingArrayPtr array = NewScriptArray(ScriptFloatClass(), length);
+    if (array == nullptr)
+        return nullptr;
+    if (m_OtherHandle != 0)
+        FreeObjectHandle(m_OtherHandle);
+    m_OtherArray = array;
+    m_OtherHandle = NewPinnedObjectHandle(reinterpret_cast<ScriptingObjectPtr>(array));
+    return array;
 }

@@ -57,7 +57,10 @@ public:
     ScriptAudioBuffers(const ScriptAudioBuffers&) = delete;
     ScriptAudioBuffers& operator=(const ScriptAudioBuffers&) = delete;
 
-    // The shared array when its length is `length`; else a new one (not kept).
+    // The shared array when its length is `length`. Blocks of another length
+    // (a stereo block is shorter than the shared array) get an array of
+    // their own that is kept for the next block of that length, so the
+    // mixer does not allocate script memory every block. Mixer thread.
     ScriptingArrayPtr GetFilterArray(int32_t length);
     int32_t GetSharedLength() const { return m_Length; }
 
@@ -65,6 +68,8 @@ private:
     int32_t m_Length = 0;
     ScriptingArrayPtr m_Array = nullptr;
     ScriptObjectHandle m_Handle = 0;
+    ScriptingArrayPtr m_OtherArray = nullptr;
+    ScriptObjectHandle m_OtherHandle = 0;
 };
 
 // The float element class of the filter arrays (null before the script runtime starts).

@@ -30,6 +30,8 @@ namespace
 {
 constexpr unsigned int kFrames = 1024;
 constexpr int kChannels = 2;
+// Blocks per timed sample: the clock reads cost about as much as one copy.
+constexpr int kBlocksPerSample = 32;
 
 class EngineObject : public System::Object
 {
@@ -151,17 +153,23 @@ void BM_AudioCustomFilterRead_1024x2_VsMemcpy(benchmark::State& state)
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
         state, &TestSupport::ThreadSeconds,
         [&] {
-            AudioCustomFilterRead(world.unit, world.input.data(), world.output.data(), kFrames, kChannels, kChannels);
-            benchmark::DoNotOptimize(world.output.data());
+            for (int i = 0; i < kBlocksPerSample; ++i)
+            {
+                AudioCustomFilterRead(world.unit, world.input.data(), world.output.data(), kFrames, kChannels, kChannels);
+                benchmark::DoNotOptimize(world.output.data());
+            }
         },
         [&] {
-            std::memcpy(copy.data(), world.input.data(), sizeof(float) * copy.size());
-            benchmark::DoNotOptimize(copy.data());
-            benchmark::ClobberMemory();
+            for (int i = 0; i < kBlocksPerSample; ++i)
+            {
+                std::memcpy(copy.data(), world.input.data(), sizeof(float) * copy.size());
+                benchmark::DoNotOptimize(copy.data());
+                benchmark::ClobberMemory();
+            }
         });
     if (world.output[0] != 0.25F)
         state.SkipWithError("the block did not come back");
-    TestSupport::ReportAgainstBaseline(state, times, 1, 1e9, "filter_ns", "memcpy_ns");
+    TestSupport::ReportAgainstBaseline(state, times, kBlocksPerSample, 1e9, "filter_ns", "memcpy_ns");
 }
 BENCHMARK(BM_AudioCustomFilterRead_1024x2_VsMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace
