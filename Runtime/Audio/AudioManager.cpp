@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioDownload.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -394,6 +395,9 @@ void AudioManager::CloseAudioSystem()
         ForEach(m_PlayingSources, [](AudioPlaybackClient& source) { source.m_PlayingNode.RemoveFromList(); });
         ForEach(m_PausedSources, [](AudioPlaybackClient& source) { source.m_PlayingNode.RemoveFromList(); });
         ForEachLive<AudioListener>([](AudioListener& listener) { listener.ReleaseFilters(); });
+        // Any filter left (one beside neither a source nor a listener) must
+        // not keep a unit of the closed system.
+        ForEachLive<AudioFilter>([](AudioFilter& filter) { filter.ReleaseDSP(); });
         ForEachLive<AudioReverbZone>([](AudioReverbZone& zone) { zone.ReleaseReverb(); });
         ForEachLive<DurnexBehaviour>([](DurnexBehaviour& behaviour) {
             if (auto* filter = dynamic_cast<AudioCustomFilter*>(behaviour.GetAudioFilter()))

@@ -335,3 +335,24 @@ TEST_F(AudioModuleTest, TheSeventeenScriptCallsReachTheSourceAndTheClip)
         << "a clip is not a source";
     EXPECT_NE(RaisedBy([&] { Call<float (*)(ScriptingObjectPtr)>("OrvelEngine.AudioClip::get_length")(self); }), nullptr);
 }
+
+TEST_F(AudioModuleTest, ARestartOfTheAudioSystemRebuildsFiltersGroupsAndScriptUnits)
+{
+    AudioSource& source = MakeFilteredSpeaker("DoublingFilter");
+    auto* echo = static_cast<AudioFilter*>(AddComponent(*source.GetGameObjectPtr(), 168, nullptr, nullptr));
+    ASSERT_NE(echo, nullptr);
+    source.Play(0);
+    ASSERT_NE(m_Filter->PeekAudioFilterDSP(), nullptr);
+
+    // A new speaker mode restarts the kit through the module.
+    m_Manager->SetDefaultSpeakerMode(7);
+    IAudio::Get()->ReapplyAudioSettings(kAwakeFromCode);
+    ASSERT_EQ(m_Manager->GetActiveSpeakerMode(), 7);
+    ASSERT_NE(m_Filter->PeekAudioFilterDSP(), nullptr) << "the script unit made again";
+    bool bypass = true;
+    m_Filter->PeekAudioFilterDSP()->GetBypass(&bypass);
+    EXPECT_FALSE(bypass) << "its bypass follows the enabled component";
+    ASSERT_NE(source.GetWetGroup(), nullptr) << "the source's groups made again";
+    EXPECT_EQ(AudioKitGetGroupParent(source.GetWetGroup()), m_Manager->GetFXUseVolumeGroup());
+    EXPECT_NE(echo->PeekDSP(), nullptr);
+}
