@@ -30,6 +30,9 @@ void VideoTextures::Unregister(VideoTexture& texture)
 {
     auto& textures = Registered();
     textures.erase(std::remove(textures.begin(), textures.end(), &texture), textures.end());
+    // The list's memory goes with its last texture (before the engine's allocators do).
+    if (textures.empty())
+        std::vector<VideoTexture*>().swap(textures);
 }
 
 int VideoTextures::Count()

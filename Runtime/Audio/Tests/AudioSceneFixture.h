@@ -276,10 +276,11 @@ protected:
     {
         for (GameObject* gameObject : m_Loaded)
             DeleteGameObjectWithComponents(*gameObject);
-        m_Loaded.clear();
         for (Object* object : m_LoadedOthers)
             DeleteObject(object);
-        m_LoadedOthers.clear();
+        // Given back while the engine run that allocated them still runs.
+        std::vector<GameObject*>().swap(m_Loaded);
+        std::vector<Object*>().swap(m_LoadedOthers);
         DeleteSceneObjects();
         StopManager();
         IAudio::Set(nullptr);
