@@ -318,9 +318,15 @@ TEST_F(AudioSourceTest, TheMixerThreadReadsTheRolloffWhileTheMainThreadChangesIt
     int round = 0;
     while (std::chrono::steady_clock::now() < until || AudioKitGetSystemState(m_Manager->GetKitSystem()).dspClock == startClock)
     {
-        source.SetRolloffMode(round % 3);
-        source.SetMinDistance(1.0F + static_cast<float>(round % 5));
-        source.SetMaxDistance(10.0F + static_cast<float>(round % 7));
+        // The distances go to the kit too (under its lock); the mode and the
+        // curve are the source's alone, so nothing orders these writes
+        // against the mixer's reads.
+        if (round % 50 == 0)
+        {
+            source.SetMinDistance(1.0F + static_cast<float>(round % 5));
+            source.SetMaxDistance(10.0F + static_cast<float>(round % 7));
+        }
+        source.SetRolloffMode(round % 2 == 0 ? AudioSource::kRolloffCustom : AudioSource::kRolloffLinear);
         AnimationCurve& curve = source.GetRolloffCurve();
         curve = AnimationCurve();
         curve.AddKey(Keyframe(0.0F, 1.0F));
@@ -328,7 +334,6 @@ TEST_F(AudioSourceTest, TheMixerThreadReadsTheRolloffWhileTheMainThreadChangesIt
         curve.AddKey(Keyframe(1.0F, 0.0F));
         source.RolloffCurveChanged();
         ++round;
-        std::this_thread::yield();
     }
     const AudioKitSystemState state = AudioKitGetSystemState(m_Manager->GetKitSystem());
     EXPECT_GT(state.dspClock, startClock) << "the mixer ran meanwhile";
