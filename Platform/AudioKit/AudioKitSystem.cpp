@@ -768,3 +768,107 @@ int AudioKitRaiseDeviceListChanged(AudioKitSystem* system)
     }
     return callback ? callback(system, 0, nullptr, nullptr) : kAudioKitOk;
 }
+
+AudioKitChannelState AudioKitGetChannelState(AudioKitChannel channel)
+{
+    AudioKitChannelState state;
+    AudioKitSystemImpl* self = Impl(channel.GetSystem());
+    if (self == nullptr)
+        return state;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    AudioKitChannelSlot* slot = self->Resolve(channel.GetHandle());
+    if (slot == nullptr)
+        return state;
+    state.valid = true;
+    state.group = slot->group;
+    state.playedDSP = slot->dsp;
+    state.paused = slot->paused;
+    state.mode = slot->mode;
+    state.volume = slot->volume;
+    state.frequency = slot->frequency;
+    state.pan = slot->pan;
+    state.priority = slot->priority;
+    state.mute = slot->mute;
+    state.position = slot->position3D;
+    state.velocity = slot->velocity;
+    state.minDistance = slot->minDistance;
+    state.maxDistance = slot->maxDistance;
+    state.coneInside = slot->coneInside;
+    state.coneOutside = slot->coneOutside;
+    state.coneOutsideVolume = slot->coneOutsideVolume;
+    state.coneOrientation = slot->coneOrientation;
+    state.spread = slot->spread;
+    state.panLevel = slot->panLevel;
+    state.dopplerLevel = slot->dopplerLevel;
+    state.reverbRoom = slot->reverbRoom;
+    state.startClock = slot->startClock;
+    state.samplePosition = slot->position;
+    return state;
+}
+
+AudioKitChannelGroup* AudioKitGetGroupParent(AudioKitChannelGroup* group)
+{
+    if (group == nullptr)
+        return nullptr;
+    AudioKitChannelGroupImpl* self = Impl(group);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    return self->parent;
+}
+
+AudioKitChannelGroup* AudioKitGetDSPGroup(AudioKitDSP* dsp)
+{
+    if (dsp == nullptr)
+        return nullptr;
+    AudioKitDSPImpl* self = Impl(dsp);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    return self->group;
+}
+
+int AudioKitGetGroupDSPs(AudioKitChannelGroup* group, AudioKitDSP** out, int capacity)
+{
+    if (group == nullptr)
+        return 0;
+    AudioKitChannelGroupImpl* self = Impl(group);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    int count = 0;
+    for (AudioKitDSPImpl* dsp : self->dsps)
+    {
+        if (count < capacity && out != nullptr)
+            out[count] = dsp;
+        ++count;
+    }
+    return count;
+}
+
+AudioKitListenerState AudioKitGetListenerState(AudioKitSystem* system)
+{
+    AudioKitSystemImpl* self = Impl(system);
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    AudioKitListenerState state;
+    state.position = self->listenerPosition;
+    state.velocity = self->listenerVelocity;
+    state.forward = self->listenerForward;
+    state.up = self->listenerUp;
+    return state;
+}
+
+AudioKitReverbState AudioKitGetReverbState(AudioKitReverb* reverb)
+{
+    AudioKitReverbState state;
+    if (reverb == nullptr)
+        return state;
+    AudioKitReverbImpl* self = Impl(reverb);
+    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    state.position = self->position;
+    state.minDistance = self->minDistance;
+    state.maxDistance = self->maxDistance;
+    state.active = self->active;
+    return state;
+}
+
+int AudioKitCountReverbs(AudioKitSystem* system)
+{
+    AudioKitSystemImpl* self = Impl(system);
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    return static_cast<int>(self->reverbs.size());
+}

@@ -49,3 +49,62 @@ struct AudioKitMemoryCounters
     uint64_t bytesInUse = 0;
 };
 AudioKitMemoryCounters AudioKitGetMemoryCounters();
+
+// What the kit holds of one channel, as set through its operations; valid is
+// false for a handle that no longer names a channel.
+struct AudioKitChannelState
+{
+    bool valid = false;
+    AudioKitChannelGroup* group = nullptr;  // null: the master group
+    AudioKitDSP* playedDSP = nullptr;       // the unit the channel plays as its source
+    bool paused = false;
+    uint32_t mode = 0;
+    float volume = 0;
+    float frequency = 0;
+    float pan = 0;
+    int priority = 0;
+    bool mute = false;
+    AudioKitVector position{0, 0, 0};
+    AudioKitVector velocity{0, 0, 0};
+    float minDistance = 0;
+    float maxDistance = 0;
+    float coneInside = 0;
+    float coneOutside = 0;
+    float coneOutsideVolume = 0;
+    AudioKitVector coneOrientation{0, 0, 0};
+    float spread = 0;
+    float panLevel = 0;
+    float dopplerLevel = 0;
+    int reverbRoom = 0;
+    uint64_t startClock = 0;
+    double samplePosition = 0;
+};
+AudioKitChannelState AudioKitGetChannelState(AudioKitChannel channel);
+
+// The group a group was added to (null for the master group or a group in no tree).
+AudioKitChannelGroup* AudioKitGetGroupParent(AudioKitChannelGroup* group);
+// The group whose chain holds the unit, or null.
+AudioKitChannelGroup* AudioKitGetDSPGroup(AudioKitDSP* dsp);
+// The units of the group's chain in processing order (at most `capacity`); the count.
+int AudioKitGetGroupDSPs(AudioKitChannelGroup* group, AudioKitDSP** out, int capacity);
+
+// The listener the kit places 3D channels against.
+struct AudioKitListenerState
+{
+    AudioKitVector position{0, 0, 0};
+    AudioKitVector velocity{0, 0, 0};
+    AudioKitVector forward{0, 0, 0};
+    AudioKitVector up{0, 0, 0};
+};
+AudioKitListenerState AudioKitGetListenerState(AudioKitSystem* system);
+
+struct AudioKitReverbState
+{
+    AudioKitVector position{0, 0, 0};
+    float minDistance = 0;
+    float maxDistance = 0;
+    bool active = false;
+};
+AudioKitReverbState AudioKitGetReverbState(AudioKitReverb* reverb);
+// The reverb objects the system holds.
+int AudioKitCountReverbs(AudioKitSystem* system);

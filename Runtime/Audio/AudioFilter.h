@@ -1,20 +1,47 @@
 #pragma once
 #include "Runtime/BaseObject/Behaviour.h"
 
-// Abstract; no fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The audio code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class AudioKitDSP;
+
+// The base of the built-in filter components: each owns one kit DSP unit of
+// its type and feeds it its parameters. A filter does nothing by itself: the
+// audio source on its game object chains the unit into its wet group, the
+// listener puts it on the global FX_IgnoreVol group. Enabled filters run,
+// disabled ones are bypassed.
 class AudioFilter : public Behaviour
 {
     ORVEL_OBJECT_CLASS(AudioFilter, Behaviour, 181)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    AudioFilter(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    // The DSP type of a filter without a unit.
+    static constexpr int kNoDSPType = 0x10000;
+
+    AudioFilter(MemoryLabel label, ObjectCreationMode mode, int dspType = kNoDSPType);
+    ~AudioFilter() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
-    // Nothing of it runs per frame yet, so it joins no update list.
-    void JoinUpdateLists() override {}
-    void LeaveUpdateLists() override {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // The behaviour's step, then the parameters go to the unit.
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
+
+    // The unit, made on first use (null when it cannot be made).
+    AudioKitDSP* GetDSP();
+    AudioKitDSP* PeekDSP() const { return m_DSP; }
+    void CreateDSP();
+    void ReleaseDSP();
+    int GetDSPType() const { return m_DSPType; }
+
+protected:
+    // Sets a parameter of the unit when there is one.
+    void SetParameter(int index, float value);
+
+private:
+    int m_DSPType;
+    AudioKitDSP* m_DSP = nullptr;
 };

@@ -1,4 +1,38 @@
 #include "Runtime/Audio/AudioHighPassFilter.h"
+#include <algorithm>
+#include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+
+AudioHighPassFilter::AudioHighPassFilter(MemoryLabel label, ObjectCreationMode mode) : AudioFilter(label, mode, kAudioKitDSPHighPass) {}
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(AudioHighPassFilter, &ProduceObject<AudioHighPassFilter>, false)
+
+template<class TransferFunction>
+void AudioHighPassFilter::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_CutoffFrequency, "m_CutoffFrequency");
+    transfer.Transfer(m_HighpassResonanceQ, "m_HighpassResonanceQ");
+}
+ORVEL_INSTANTIATE_TRANSFER(AudioHighPassFilter);
+
+void AudioHighPassFilter::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_CutoffFrequency = std::clamp(m_CutoffFrequency, 10.0F, 22000.0F);
+    m_HighpassResonanceQ = std::clamp(m_HighpassResonanceQ, 1.0F, 10.0F);
+}
+
+void AudioHighPassFilter::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_CutoffFrequency = 5000.0F;
+    m_HighpassResonanceQ = 1.0F;
+}
+
+void AudioHighPassFilter::Update()
+{
+    SetParameter(0, m_CutoffFrequency);
+    SetParameter(1, m_HighpassResonanceQ);
+}

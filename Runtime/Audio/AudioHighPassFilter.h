@@ -1,16 +1,32 @@
 #pragma once
 #include "Runtime/Audio/AudioFilter.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The audio code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// A high-pass filter on the kit's DSP type 5: its fields go to the unit's
+// parameters in parameter order.
 class AudioHighPassFilter : public AudioFilter
 {
     ORVEL_OBJECT_CLASS(AudioHighPassFilter, AudioFilter, 165)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    AudioHighPassFilter(MemoryLabel label, ObjectCreationMode mode) : AudioFilter(label, mode) {}
+    AudioHighPassFilter(MemoryLabel label, ObjectCreationMode mode);
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    // Pushes the parameters to the unit.
+    void Update() override;
+
+    float GetCutoffFrequency() const { return m_CutoffFrequency; }
+    void SetCutoffFrequency(float value) { m_CutoffFrequency = value; }
+    float GetHighpassResonanceQ() const { return m_HighpassResonanceQ; }
+    void SetHighpassResonanceQ(float value) { m_HighpassResonanceQ = value; }
+
+private:
+    float m_CutoffFrequency = 5000.0F;
+    float m_HighpassResonanceQ = 1.0F;
 };

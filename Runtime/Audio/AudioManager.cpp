@@ -5,7 +5,14 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioDownload.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
@@ -81,6 +88,7 @@ void* KitRealloc(void* pointer, unsigned int size, uint32_t type)
 }
 
 AudioPlayerSettingsReader g_PlayerSettingsReader = nullptr;
+std::atomic<float> g_MixerRolloffScale{1.0F};
 int g_RequestedOutput = kAudioKitOutputAutoDetect;
 
 int AudioDeviceListChanged(AudioKitSystem* system, int type, void*, void*)
@@ -105,28 +113,30 @@ int AudioDeviceListChanged(AudioKitSystem* system, int type, void*, void*)
     return result;
 }
 
-// The distance gain of a 3D channel: the source behind the channel decides
-// once sources exist; until then the kit's plain inverse-distance law.
-float AudioRolloffCallback(AudioKitChannel, float distance)
-{
-    return distance <= 1.0F ? 1.0F : 1.0F / distance;
-}
-
 uint64_t ClockValue(unsigned int high, unsigned int low)
 {
     return (uint64_t(high) << 32) | low;
 }
 
-template<class F>
-void ForEach(const ListHead<AudioPlaybackClient>& list, F&& action)
+template<class T, class F>
+void ForEach(const ListHead<T>& list, F&& action)
 {
-    // The next node is taken first: an action may move the source to another list.
-    for (ListNode<AudioPlaybackClient>* node = list.First(); node != nullptr;)
+    // The next node is taken first: an action may move the member to another list.
+    for (ListNode<T>* node = list.First(); node != nullptr;)
     {
-        ListNode<AudioPlaybackClient>* next = list.Next(node);
+        ListNode<T>* next = list.Next(node);
         action(*node->GetOwner());
         node = next;
     }
+}
+
+template<class T, class F>
+void ForEachLive(F&& action)
+{
+    std::vector<Object*> objects;
+    FindAllObjectsOfClass(T::kClassID, &objects, true);
+    for (Object* object : objects)
+        action(*static_cast<T*>(object));
 }
 } // namespace
 
@@ -177,6 +187,8 @@ AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode) : GlobalG
 AudioManager::~AudioManager()
 {
     CloseAudioSystem();
+    m_Listeners.Clear();
+    m_ReverbZones.Clear();
     if (m_KitSystem != nullptr)
         m_KitSystem->Release();
     m_KitSystem = nullptr;
@@ -199,6 +211,11 @@ void AudioManager::Transfer(TransferFunction& transfer)
 }
 
 ORVEL_INSTANTIATE_TRANSFER(AudioManager);
+
+float AudioManager::GetMixerRolloffScale()
+{
+    return g_MixerRolloffScale.load(std::memory_order_relaxed);
+}
 
 void AudioManager::SetPlayerSettingsReader(AudioPlayerSettingsReader reader)
 {
@@ -344,6 +361,7 @@ void AudioManager::AwakeAfterLoad(AwakeMode mode)
         m_FXUseVolume->SetVolume(m_CurrentVolume);
     if (m_NoFXUseVolume != nullptr)
         m_NoFXUseVolume->SetVolume(m_CurrentVolume);
+    g_MixerRolloffScale.store(m_RolloffScale, std::memory_order_relaxed);
     m_KitSystem->Set3DSettings(m_DopplerFactor, 1.0F, m_RolloffScale);
 }
 
@@ -373,12 +391,24 @@ void AudioManager::CloseAudioSystem()
     if (m_KitSystem != nullptr)
     {
         // Sources first: their channels run through the groups.
+        ForEachLive<AudioSource>([](AudioSource& source) { source.Cleanup(); });
         ForEach(m_PlayingSources, [](AudioPlaybackClient& source) { source.m_PlayingNode.RemoveFromList(); });
         ForEach(m_PausedSources, [](AudioPlaybackClient& source) { source.m_PlayingNode.RemoveFromList(); });
+        ForEachLive<AudioListener>([](AudioListener& listener) { listener.ReleaseFilters(); });
+        // Any filter left (one beside neither a source nor a listener) must
+        // not keep a unit of the closed system.
+        ForEachLive<AudioFilter>([](AudioFilter& filter) { filter.ReleaseDSP(); });
+        ForEachLive<AudioReverbZone>([](AudioReverbZone& zone) { zone.ReleaseReverb(); });
+        ForEachLive<DurnexBehaviour>([](DurnexBehaviour& behaviour) {
+            if (auto* filter = dynamic_cast<AudioCustomFilter*>(behaviour.GetAudioFilter()))
+                filter->ReleaseDSP();
+        });
         ReleaseChannelGroups();
         AudioClip::ReleaseAllSounds();
         m_KitSystem->Close();
     }
+    delete m_ScriptBuffers;
+    m_ScriptBuffers = nullptr;
 }
 
 void AudioManager::ReloadAudioSystem()
@@ -386,6 +416,57 @@ void AudioManager::ReloadAudioSystem()
     CloseAudioSystem();
     InitAudioSystem();
     AudioClip::ReloadAllAfterRestart();
+    ForEachLive<DurnexBehaviour>([](DurnexBehaviour& behaviour) {
+        if (behaviour.GetAudioFilter() != nullptr)
+        {
+            if (AudioKitDSP* dsp = behaviour.GetOrCreateAudioFilterDSP())
+                dsp->SetBypass(!behaviour.GetEnabled());
+        }
+    });
+    ForEachLive<AudioSource>([](AudioSource& source) { source.AwakeAfterLoad(static_cast<AwakeMode>(0)); });
+    ForEach(m_Listeners, [](AudioListener& listener) { listener.ApplyFilters(); });
+    ForEach(m_ReverbZones, [](AudioReverbZone& zone) { zone.CreateReverb(); });
+}
+
+void AudioManager::AddListener(ListNode<AudioListener>& node)
+{
+    m_Listeners.PushBack(node);
+}
+
+void AudioManager::RemoveListener(ListNode<AudioListener>& node)
+{
+    node.RemoveFromList();
+}
+
+AudioListener* AudioManager::GetActiveListener() const
+{
+    ListNode<AudioListener>* last = m_Listeners.Last();
+    return last != nullptr ? last->GetOwner() : nullptr;
+}
+
+void AudioManager::AddReverbZone(ListNode<AudioReverbZone>& node)
+{
+    m_ReverbZones.PushBack(node);
+}
+
+void AudioManager::RemoveReverbZone(ListNode<AudioReverbZone>& node)
+{
+    node.RemoveFromList();
+}
+
+bool AudioManager::IsSourcePlayingListed(const AudioPlaybackClient& source) const
+{
+    for (ListNode<AudioPlaybackClient>* node = m_PlayingSources.First(); node != nullptr; node = m_PlayingSources.Next(node))
+        if (node->GetOwner() == &source)
+            return true;
+    return false;
+}
+
+ScriptAudioBuffers& AudioManager::GetScriptBuffers()
+{
+    if (m_ScriptBuffers == nullptr)
+        m_ScriptBuffers = new ScriptAudioBuffers(m_KitSystem);
+    return *m_ScriptBuffers;
 }
 
 AudioKitSound* AudioManager::CreateSound(const char* nameOrData, AudioKitCreateSoundInfo* info, uint32_t mode,
@@ -595,7 +676,9 @@ void AudioManager::Update()
     if (m_KitSystem == nullptr)
         return;
     ProcessScheduledSources();
+    ForEach(m_Listeners, [](AudioListener& listener) { listener.Update(); });
     ForEach(m_PlayingSources, [](AudioPlaybackClient& source) { source.Update(); });
+    ForEach(m_ReverbZones, [](AudioReverbZone& zone) { zone.Update(); });
     m_KitSystem->Update();
 }
 
@@ -603,6 +686,7 @@ void AudioManager::FixedUpdate()
 {
     if (m_KitSystem == nullptr)
         return;
+    ForEach(m_Listeners, [](AudioListener& listener) { listener.FixedUpdate(); });
     ForEach(m_PlayingSources, [](AudioPlaybackClient& source) { source.FixedUpdate(); });
 }
 

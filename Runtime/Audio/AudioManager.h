@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -7,7 +9,10 @@
 
 class AudioClip;
 class AudioDownload;
+class AudioListener;
+class AudioReverbZone;
 class GameObject;
+class ScriptAudioBuffers;
 
 // What the manager drives of a playing source: its main channel, its pause
 // and schedule, and its per-frame and per-step work. The manager keeps the
@@ -133,6 +138,18 @@ public:
 
     void AddSource(AudioPlaybackClient& source, bool paused);
     void RemoveSource(AudioPlaybackClient& source);
+    // Listeners and reverb zones while enabled; the most recently added
+    // listener is the active one.
+    void AddListener(ListNode<AudioListener>& node);
+    void RemoveListener(ListNode<AudioListener>& node);
+    AudioListener* GetActiveListener() const;
+    void AddReverbZone(ListNode<AudioReverbZone>& node);
+    void RemoveReverbZone(ListNode<AudioReverbZone>& node);
+    size_t CountPlayingSources() const { return m_PlayingSources.Count(); }
+    size_t CountPausedSources() const { return m_PausedSources.Count(); }
+    bool IsSourcePlayingListed(const AudioPlaybackClient& source) const;
+    // The managed float array the script filters share, made on first use.
+    ScriptAudioBuffers& GetScriptBuffers();
     void ScheduleSource(AudioPlaybackClient& source, double delay);
     void ProcessScheduledSources();
 
@@ -147,6 +164,9 @@ public:
     float GetVolume() const { return m_Volume; }
     void SetVolume(float volume);
     float GetRolloffScale() const { return m_RolloffScale; }
+    // The rolloff scale as the kit's mixer thread reads it: set with the kit's
+    // 3D settings, readable without touching the manager.
+    static float GetMixerRolloffScale();
     float GetDopplerFactor() const { return m_DopplerFactor; }
     float GetSpeedOfSound() const { return m_SpeedOfSound; }
     int32_t GetDefaultSpeakerMode() const { return m_DefaultSpeakerMode; }
@@ -177,7 +197,9 @@ private:
     bool m_IsPaused = false;
     ListHead<AudioPlaybackClient> m_PlayingSources;
     ListHead<AudioPlaybackClient> m_PausedSources;
+    ListHead<AudioListener> m_Listeners;
     ListHead<AudioPlaybackClient> m_ScheduledSources;
+    ListHead<AudioReverbZone> m_ReverbZones;
     float m_SpeedOfSound = 347.0F;
     float m_DopplerFactor = 1.0F;
     AudioKitSystem* m_KitSystem = nullptr;
@@ -193,6 +215,7 @@ private:
     int32_t m_DSPBufferSize = 0;
     std::string m_LastErrorText;
     int m_LastErrorCode = 0;
+    ScriptAudioBuffers* m_ScriptBuffers = nullptr;
     uint64_t m_PausedClockTotal = 0;
     uint64_t m_PauseStartClock = 0;
     bool m_DisableAudio = false;

@@ -14,6 +14,20 @@
 // Only the operations the core calls are declared here; each module adds the
 // rest of its interface when it lands.
 
+class AudioClip;
+class AudioDownload;
+class AudioKitDSP;
+class DurnexBehaviour;
+
+// The script audio filter a script component owns: made by the audio module
+// for the component, deleted with it through this base.
+class ScriptAudioFilter
+{
+public:
+    virtual ~ScriptAudioFilter() = default;
+};
+
+// The audio module's operations, in the order of its table.
 class IAudio
 {
 public:
@@ -21,12 +35,26 @@ public:
     virtual void PauseAll(bool pause) = 0;
     // The fixed-step update of every audio source and listener.
     virtual void StepFixed() = 0;
-    // Listeners, sources, filters, then the audio system.
+    // Listeners, sources, zones, then the audio system.
     virtual void StepFrame() = 0;
     virtual void StopEveryVideoTexture() = 0;
     virtual void RefreshVideoTextures() = 0;
     virtual void PauseEveryVideoTexture() = 0;
-    virtual void ReapplyAudioSettings() = 0;
+    // A run-time clip read from a download; null when it cannot be made.
+    virtual AudioClip* MakeClipFromDownload(AudioDownload* download, bool is3D, bool streaming, bool compressed, int type) = 0;
+    // A run-time Ogg Vorbis clip from the downloaded bytes, named after the URL's last part.
+    virtual AudioClip* MakeClipFromPathSource(AudioDownload* download) = 0;
+    // Whether clips can be made at run time from files of the extension.
+    virtual bool AcceptsAudioFormat(const char* extension) = 0;
+    // The filter's unit, made on first use.
+    virtual AudioKitDSP* QueryFilterDSP(ScriptAudioFilter* filter) = 0;
+    // A new filter that runs the component's "OnAudioFilterRead"; the component owns it.
+    virtual ScriptAudioFilter* MakeScriptFilter(DurnexBehaviour* behaviour) = 0;
+    // The filter's unit when it has one, else null.
+    virtual AudioKitDSP* PeekFilterDSP(ScriptAudioFilter* filter) = 0;
+    virtual void EnableScriptFilterDSP(AudioKitDSP* dsp, bool bypass) = 0;
+    // The audio manager's settings applied again (its after-load step with the mode).
+    virtual void ReapplyAudioSettings(int mode) = 0;
 
     static IAudio* Get();
     static void Set(IAudio* audio);

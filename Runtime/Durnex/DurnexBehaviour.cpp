@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -64,10 +65,20 @@ DurnexBehaviour::~DurnexBehaviour()
         StopAllCoroutines();
     }
     UnlinkListNodes();
+    DeleteAudioFilter();
+}
+
+void DurnexBehaviour::DeleteAudioFilter()
+{
+    // The filter releases its unit (under the kit's lock, so no mix is
+    // inside the script call then).
+    delete m_AudioFilter;
+    m_AudioFilter = nullptr;
 }
 
 bool DurnexBehaviour::ReleaseResourcesBeforeDelete()
 {
+    DeleteAudioFilter();
     UnlinkListNodes();
     ReleaseScript();
     return true;

@@ -8,8 +8,10 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
+class AudioKitDSP;
 class DurnexScript;
 class DurnexScriptCache;
+class ScriptAudioFilter;
 struct MessageData;
 
 // The engine object behind a script component, and behind a script-made
@@ -69,6 +71,20 @@ public:
     bool CallOnDisableForScriptableObject();
     // Whether the script has the method of this slot (false without methods).
     bool HasCachedMethod(int slot) const;
+    // The cached method of the slot; null without it.
+    ScriptMethodRef GetCachedMethod(int slot) const;
+
+    // ---- The script audio filter ("OnAudioFilterRead") ----
+    // The unit of the behaviour's filter. The filter is made on the first
+    // request through the audio module, only when the module is installed,
+    // the script has "OnAudioFilterRead" and the game object is active;
+    // otherwise null.
+    AudioKitDSP* GetOrCreateAudioFilterDSP();
+    // The unit of a filter already made, else null.
+    AudioKitDSP* PeekAudioFilterDSP() const;
+    // Bypasses (or un-bypasses) the filter's unit; nothing without one.
+    void SetAudioFilterBypass(bool bypass);
+    ScriptAudioFilter* GetAudioFilter() const { return m_AudioFilter; }
 
     // Same id: only the missing-script check. Otherwise stores it and takes
     // the class of that script (null when it does not load).
@@ -187,6 +203,7 @@ public:
 private:
     void ReleaseScript();
     void UnlinkListNodes();
+    void DeleteAudioFilter();
     // The callback of the queued first start.
     static void DelayedStartCall(Object* object, void* userData);
 
@@ -206,6 +223,8 @@ private:
     bool m_Started;
     bool m_UseGUILayout;
     bool m_WillDestroyCalled;
+    // Made by the audio module on first use; deleted with the behaviour.
+    ScriptAudioFilter* m_AudioFilter = nullptr;
 };
 
 // The script object a script field gets for a reference read from data.

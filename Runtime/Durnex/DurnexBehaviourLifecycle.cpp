@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
@@ -35,6 +36,42 @@ bool IsActiveGameObject(const GameObject* gameObject)
 bool DurnexBehaviour::HasCachedMethod(int slot) const
 {
     return m_Methods != nullptr && slot >= 0 && static_cast<size_t>(slot) < m_MethodCount && !m_Methods[slot].IsNull();
+}
+
+ScriptMethodRef DurnexBehaviour::GetCachedMethod(int slot) const
+{
+    return HasCachedMethod(slot) ? m_Methods[slot] : ScriptMethodRef();
+}
+
+AudioKitDSP* DurnexBehaviour::GetOrCreateAudioFilterDSP()
+{
+    IAudio* audio = IAudio::Get();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioFilter == nullptr)
+    {
+        if (!HasCachedMethod(kSlotOnAudioFilterRead) || !IsActiveGameObject(GetGameObjectPtr()))
+            return nullptr;
+        m_AudioFilter = audio->MakeScriptFilter(this);
+        if (m_AudioFilter == nullptr)
+            return nullptr;
+    }
+    return audio->QueryFilterDSP(m_AudioFilter);
+}
+
+AudioKitDSP* DurnexBehaviour::PeekAudioFilterDSP() const
+{
+    IAudio* audio = IAudio::Get();
+    return audio != nullptr && m_AudioFilter != nullptr ? audio->PeekFilterDSP(m_AudioFilter) : nullptr;
+}
+
+void DurnexBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    IAudio* audio = IAudio::Get();
+    if (audio == nullptr)
+        return;
+    if (AudioKitDSP* dsp = GetOrCreateAudioFilterDSP())
+        audio->EnableScriptFilterDSP(dsp, bypass);
 }
 
 bool DurnexBehaviour::CallMethod(int slot)
@@ -185,6 +222,8 @@ void DurnexBehaviour::JoinUpdateLists()
         if (!StillBound(instance) || !GetEnabled())
             return;
     }
+    // The script filter runs while the behaviour is in its lists.
+    SetAudioFilterBypass(false);
 }
 
 void DurnexBehaviour::LeaveUpdateLists()
@@ -203,6 +242,8 @@ void DurnexBehaviour::LeaveUpdateLists()
         if (DelayedCallManager* manager = GetDelayedCallManager())
             manager->CancelCalls(GetInstanceID(), &DelayedStartCall);
     }
+    if (StillBound(instance))
+        SetAudioFilterBypass(true);
 }
 
 void DurnexBehaviour::Deactivate(DeactivateMode mode)

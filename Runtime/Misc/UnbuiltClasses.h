@@ -119,18 +119,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {233, "HingeJoint2D"},
     {234, "SliderJoint2D"},
     {235, "WheelJoint2D"},
-    // Runtime/Audio
-    {81, "AudioListener"},
-    {82, "AudioSource"},
-    {164, "AudioReverbFilter"},
-    {165, "AudioHighPassFilter"},
-    {166, "AudioChorusFilter"},
-    {167, "AudioReverbZone"},
-    {168, "AudioEchoFilter"},
-    {169, "AudioLowPassFilter"},
-    {170, "AudioDistortionFilter"},
-    {180, "AudioBehaviour"},
-    {181, "AudioFilter"},
     // Runtime/Navigation
     {126, "NavMeshLayers"},
     {191, "OffMeshLink"},

@@ -208,6 +208,8 @@ TEST_F(AudioClipDownload, AWholeDownloadLoadsOnceDoneAndPlays)
     EXPECT_EQ(clip.GetLengthSamples(), 22050u);
     AudioKitChannel channel = clip.CreateChannel();
     ASSERT_FALSE(channel.IsNull());
+    // Without a source a 3D channel has no distance gain: heard flat here.
+    channel.SetMode(kAudioKitMode2D);
     channel.SetPaused(false);
     const std::vector<float> out = Mix(22050);
     EXPECT_NEAR(audio_test::SideRms(out.data(), 22050, 0), 0.5 * M_SQRT1_2, 0.005);
@@ -229,6 +231,7 @@ TEST_F(AudioClipDownload, AStreamedDownloadPlaysWhileItArrives)
     ASSERT_TRUE(clip.InitFromDownload(&download, true, false, 0));
     AudioKitChannel channel = clip.CreateChannel();
     ASSERT_FALSE(channel.IsNull());
+    channel.SetMode(kAudioKitMode2D);
     download.Receive(wav.data() + firstPart, wav.size() - firstPart, 1.0F);
     download.Finish();
     channel.SetPaused(false);

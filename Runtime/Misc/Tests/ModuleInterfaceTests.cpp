@@ -24,7 +24,14 @@ public:
     void StopEveryVideoTexture() override { calls.push_back("StopEveryVideoTexture"); }
     void RefreshVideoTextures() override { calls.push_back("RefreshVideoTextures"); }
     void PauseEveryVideoTexture() override { calls.push_back("PauseEveryVideoTexture"); }
-    void ReapplyAudioSettings() override { calls.push_back("ReapplyAudioSettings"); }
+    AudioClip* MakeClipFromDownload(AudioDownload*, bool, bool, bool, int) override { return nullptr; }
+    AudioClip* MakeClipFromPathSource(AudioDownload*) override { return nullptr; }
+    bool AcceptsAudioFormat(const char*) override { return false; }
+    AudioKitDSP* QueryFilterDSP(ScriptAudioFilter*) override { return nullptr; }
+    ScriptAudioFilter* MakeScriptFilter(DurnexBehaviour*) override { return nullptr; }
+    AudioKitDSP* PeekFilterDSP(ScriptAudioFilter*) override { return nullptr; }
+    void EnableScriptFilterDSP(AudioKitDSP*, bool) override {}
+    void ReapplyAudioSettings(int) override { calls.push_back("ReapplyAudioSettings"); }
 
     std::vector<std::string> calls;
 };

@@ -102,7 +102,14 @@ public:
     void StopEveryVideoTexture() override { Note("IAudio::StopEveryVideoTexture"); }
     void RefreshVideoTextures() override { Note("IAudio::RefreshVideoTextures"); }
     void PauseEveryVideoTexture() override { Note("IAudio::PauseEveryVideoTexture"); }
-    void ReapplyAudioSettings() override { Note("IAudio::ReapplyAudioSettings"); }
+    AudioClip* MakeClipFromDownload(AudioDownload*, bool, bool, bool, int) override { return nullptr; }
+    AudioClip* MakeClipFromPathSource(AudioDownload*) override { return nullptr; }
+    bool AcceptsAudioFormat(const char*) override { return false; }
+    AudioKitDSP* QueryFilterDSP(ScriptAudioFilter*) override { return nullptr; }
+    ScriptAudioFilter* MakeScriptFilter(DurnexBehaviour*) override { return nullptr; }
+    AudioKitDSP* PeekFilterDSP(ScriptAudioFilter*) override { return nullptr; }
+    void EnableScriptFilterDSP(AudioKitDSP*, bool) override {}
+    void ReapplyAudioSettings(int) override { Note("IAudio::ReapplyAudioSettings"); }
 };
 
 void InstallEveryHook()

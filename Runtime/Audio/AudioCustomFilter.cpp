@@ -1,0 +1,161 @@
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include <algorithm>
+#include <cstring>
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScriptCache.h"
+#include "Runtime/Durnex/ScriptingInvocation.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+
+ScriptClass ScriptFloatClass()
+{
+    ScriptingManager* manager = ScriptingManagerInstance();
+    return manager != nullptr ? manager->GetCommonClasses().single : nullptr;
+}
+
+// ---- The filter --------------------------------------------------------------------------------
+AudioCustomFilter::AudioCustomFilter(DurnexBehaviour* behaviour) : m_Behaviour(behaviour)
+{
+    CreateDSP();
+}
+
+AudioCustomFilter::~AudioCustomFilter()
+{
+    ReleaseDSP();
+}
+
+void AudioCustomFilter::CreateDSP()
+{
+    if (m_DSP != nullptr)
+        return;
+    AudioManager* manager = GetAudioManagerIfPresent();
+    if (manager == nullptr || manager->GetKitSystem() == nullptr)
+        return;
+    AudioKitDSPDescription description;
+    std::memset(&description, 0, sizeof(description));
+    description.read = &AudioCustomFilterRead;
+    description.userData = this;
+    AudioKitDSP* dsp = nullptr;
+    const int result = manager->GetKitSystem()->CreateDSP(&description, &dsp);
+    if (result != kAudioKitOk)
+    {
+        ErrorString(AudioKitResultText(result));
+        return;
+    }
+    m_DSP = dsp;
+    m_DSP->SetBypass(true);
+    m_Domain = ScriptRuntimeDomain();
+}
+
+AudioKitDSP* AudioCustomFilter::GetOrCreateDSP()
+{
+    if (m_DSP == nullptr)
+        CreateDSP();
+    return m_DSP;
+}
+
+void AudioCustomFilter::ReleaseDSP()
+{
+    if (m_DSP == nullptr)
+        return;
+    if (m_PlayingSource != nullptr)
+    {
+        AudioSource* source = m_PlayingSource;
+        m_PlayingSource = nullptr;
+        source->Stop(true);
+    }
+    const int result = m_DSP->Release();
+    if (result != kAudioKitOk)
+        ErrorString(AudioKitResultText(result));
+    m_DSP = nullptr;
+}
+
+int AudioCustomFilter::Read(const float* input, float* output, unsigned int length, int channels)
+{
+    if (m_Behaviour == nullptr || !m_Behaviour->GetEnabled())
+        return 0;
+    m_InCallback.store(true);
+    ScriptThread attached = nullptr;
+    if (!CurrentThreadIsMainThread() && CurrentScriptThread() == nullptr && m_Domain != nullptr)
+        attached = AttachThreadToScriptRuntime(m_Domain);
+
+    const int32_t count = static_cast<int32_t>(length) * channels;
+    AudioManager* manager = GetAudioManagerIfPresent();
+    ScriptingArrayPtr array = manager != nullptr ? manager->GetScriptBuffers().GetFilterArray(count) : nullptr;
+    ScriptingObjectPtr instance = m_Behaviour->GetInstance();
+    ScriptMethodRef method = m_Behaviour->GetCachedMethod(kSlotOnAudioFilterRead);
+    if (array != nullptr && instance != nullptr && method)
+    {
+        auto* samples = static_cast<float*>(ScriptArrayElementAddress(array, 0, sizeof(float)));
+        std::memcpy(samples, input, sizeof(float) * size_t(count));
+        ScriptingInvocation invocation(method);
+        invocation.target = instance;
+        invocation.contextInstanceId = m_Behaviour->GetInstanceID();
+        invocation.logException = true;
+        invocation.arguments.PushArray(array);
+        invocation.arguments.PushInt(channels);
+        ScriptingExceptionPtr exception = nullptr;
+        invocation.CallWithException(&exception);
+        if (exception == nullptr)
+            std::memcpy(output, samples, sizeof(float) * size_t(count));
+    }
+
+    if (attached != nullptr)
+        DetachThreadFromScriptRuntime(attached);
+    m_InCallback.store(false);
+    return 0;
+}
+
+int AudioCustomFilterRead(AudioKitDSP* dsp, float* inBuffer, float* outBuffer, unsigned int length, int inChannels, int)
+{
+    void* userData = nullptr;
+    if (dsp == nullptr || dsp->GetUserData(&userData) != kAudioKitOk || userData == nullptr)
+        return 0;
+    return static_cast<AudioCustomFilter*>(userData)->Read(inBuffer, outBuffer, length, inChannels);
+}
+
+// ---- The shared array ------------------------------------------------------------------------
+ScriptAudioBuffers::ScriptAudioBuffers(AudioKitSystem* system)
+{
+    unsigned int blockLength = 1024;
+    int blockCount = 0;
+    int outputChannels = kAudioKitOutputChannels;
+    int maxInputChannels = kAudioKitMaxInputChannels;
+    if (system != nullptr)
+    {
+        system->GetDSPBufferSize(&blockLength, &blockCount);
+        int rate = 0;
+        system->GetSoftwareFormat(&rate, &outputChannels, &maxInputChannels);
+    }
+    m_Length = static_cast<int32_t>(blockLength) * std::max(outputChannels, maxInputChannels);
+    m_Array = NewScriptArray(ScriptFloatClass(), m_Length);
+    if (m_Array != nullptr)
+        m_Handle = NewPinnedObjectHandle(reinterpret_cast<ScriptingObjectPtr>(m_Array));
+}
+
+ScriptAudioBuffers::~ScriptAudioBuffers()
+{
+    if (m_Handle != 0)
+        FreeObjectHandle(m_Handle);
+    if (m_OtherHandle != 0)
+        FreeObjectHandle(m_OtherHandle);
+}
+
+ScriptingArrayPtr ScriptAudioBuffers::GetFilterArray(int32_t length)
+{
+    if (m_Array != nullptr && ScriptArrayLength(m_Array) == length)
+        return m_Array;
+    if (m_OtherArray != nullptr && ScriptArrayLength(m_OtherArray) == length)
+        return m_OtherArray;
+    ScriptingArrayPtr array = NewScriptArray(ScriptFloatClass(), length);
+    if (array == nullptr)
+        return nullptr;
+    if (m_OtherHandle != 0)
+        FreeObjectHandle(m_OtherHandle);
+    m_OtherArray = array;
+    m_OtherHandle = NewPinnedObjectHandle(reinterpret_cast<ScriptingObjectPtr>(array));
+    return array;
+}

@@ -1,0 +1,376 @@
+#pragma once
+// The engine as a level with audio gets it: the scene and script classes,
+// the audio classes registered by the module's class step, the script
+// runtime with a test image of script filters, the audio manager in slot 3
+// on the kit's capture sink (mixed by hand), the audio module installed as
+// IAudio, a test clock, and the PersistentManager over a temporary folder.
+// Scenes are written into a data file by each class's own transfer and
+// loaded back through the PersistentManager and the awake queue.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/TestSupport/AudioTestSignals.h"
+#include "Runtime/Audio/Tests/AudioTestFixture.h"
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Serialize/PersistentReference.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace audio_scene
+{
+using CommonClassesTest::EngineObjectLayout;
+using Durnex::Ref;
+
+constexpr const char* kScriptImage = "AudioScripts.dll";
+
+// What the script filters saw, written on whichever thread mixes.
+struct FilterRecord
+{
+    int calls = 0;
+    int length = 0;
+    int channels = 0;
+    float first = 0;
+};
+inline FilterRecord& Seen()
+{
+    static FilterRecord s_Seen;
+    return s_Seen;
+}
+
+// Script filters written in C++: one zeroes the left channel, one records
+// what it is handed, one doubles every sample, one raises an exception.
+class FilterScripts : public EngineObjectLayout
+{
+public:
+    void ZeroLeft(Ref<Durnex::Array<float>> data, int32_t channels)
+    {
+        float* samples = data->Data();
+        for (int32_t i = 0; i < data->Length(); i += channels)
+            samples[i] = 0.0F;
+    }
+    void Record(Ref<Durnex::Array<float>> data, int32_t channels)
+    {
+        ++Seen().calls;
+        Seen().length = data->Length();
+        Seen().channels = channels;
+        Seen().first = data->Length() > 0 ? data->Data()[0] : 0.0F;
+    }
+    void Double(Ref<Durnex::Array<float>> data, int32_t)
+    {
+        float* samples = data->Data();
+        for (int32_t i = 0; i < data->Length(); ++i)
+            samples[i] *= 2.0F;
+    }
+    void Throw(Ref<Durnex::Array<float>> data, int32_t)
+    {
+        data->Data()[0] = 12345.0F;
+        Durnex::ThrowInvalidOperationException("the filter broke");
+    }
+    void Nothing(Ref<Durnex::Array<float>>, int32_t) {}
+};
+
+inline void RegisterEngineImage(Durnex::Image* image)
+{
+    CommonClassesTest::RegisterEngineImage(image);
+}
+
+inline void RegisterScriptImage(Durnex::Image* image)
+{
+    using namespace Durnex;
+    OpenImage("OrvelEngine.dll");
+    Class* behaviour = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
+    typedef ClassBuilder<FilterScripts> Builder;
+    Builder(image, "", "ZeroLeftFilter").Parent(behaviour).Method<&FilterScripts::ZeroLeft>("OnAudioFilterRead").Build();
+    Builder(image, "", "RecordingFilter").Parent(behaviour).Method<&FilterScripts::Record>("OnAudioFilterRead").Build();
+    Builder(image, "", "DoublingFilter").Parent(behaviour).Method<&FilterScripts::Double>("OnAudioFilterRead").Build();
+    Builder(image, "", "ThrowingFilter").Parent(behaviour).Method<&FilterScripts::Throw>("OnAudioFilterRead").Build();
+    Builder(image, "", "TrivialFilter").Parent(behaviour).Method<&FilterScripts::Nothing>("OnAudioFilterRead").Build();
+    Builder(image, "", "NoFilter").Parent(behaviour).Method<&FilterScripts::Nothing>("SomethingElse").Build();
+}
+
+// Stands in for the 3D physics module's rigid body (class 54) until it exists.
+class FakeRigidbody : public Component
+{
+    ORVEL_OBJECT_CLASS(FakeRigidbody, Component, 54)
+public:
+    FakeRigidbody(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<FakeRigidbody>(&ProduceObject<FakeRigidbody>, false); }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }
+};
+
+inline void RegisterClassesWithAudio()
+{
+    DurnexTest::RegisterScriptLayerClasses();
+    RegisterAudioClasses();
+    FakeRigidbody::RegisterClassCallbacks();
+}
+
+// A clip's body as the editor writes it: name, format, type, 3D, hardware,
+// padding, load type, the encoded bytes and padding.
+inline std::vector<uint8_t> ClipBody(const char* name, int32_t type, bool is3D, int32_t loadType,
+                                     const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> body;
+    auto word = [&body](int32_t value) {
+        const auto* raw = reinterpret_cast<const uint8_t*>(&value);
+        body.insert(body.end(), raw, raw + 4);
+    };
+    auto pad = [&body] {
+        while (body.size() % 4 != 0)
+            body.push_back(0);
+    };
+    word(static_cast<int32_t>(std::strlen(name)));
+    body.insert(body.end(), name, name + std::strlen(name));
+    pad();
+    word(0);
+    word(type);
+    body.push_back(is3D ? 1 : 0);
+    body.push_back(0);
+    pad();
+    word(loadType);
+    word(static_cast<int32_t>(data.size()));
+    body.insert(body.end(), data.begin(), data.end());
+    pad();
+    return body;
+}
+
+// The objects of one data file, made in memory and written by their own
+// transfers; references between them become references into the file.
+class SceneFile : public PersistentReferenceMapper
+{
+public:
+    ~SceneFile() override { DeleteMade(); }
+
+    int32_t Add(Object& object)
+    {
+        const int32_t pathId = m_NextPathId++;
+        m_Entries.push_back({pathId, &object, {}, false});
+        m_PathIds[object.GetInstanceID()] = pathId;
+        return pathId;
+    }
+    // Written with `body` in place of the object's own write.
+    int32_t AddWithBody(Object& object, std::vector<uint8_t> body)
+    {
+        const int32_t pathId = Add(object);
+        m_Entries.back().body = std::move(body);
+        m_Entries.back().raw = true;
+        return pathId;
+    }
+    // A game object with its transform (and the components added after),
+    // active so that loading wakes it.
+    GameObject& MakeGameObject(const char* name, const Vector3f& position)
+    {
+        auto* gameObject = ScriptComponentTest::Make<GameObject>();
+        gameObject->SetName(name);
+        gameObject->SetActiveFlagInternal(true);
+        auto* transform = ScriptComponentTest::Make<Transform>();
+        gameObject->AddComponentInternal(transform);
+        transform->SetLocalPosition(position);
+        m_GameObjects.push_back(gameObject);
+        Add(*gameObject);
+        Add(*transform);
+        return *gameObject;
+    }
+    template<class T>
+    T& AddComponent(GameObject& gameObject)
+    {
+        T* component = ScriptComponentTest::Make<T>();
+        gameObject.AddComponentInternal(component);
+        Add(*component);
+        return *component;
+    }
+    Object& Keep(Object& object)
+    {
+        m_Others.push_back(&object);
+        return object;
+    }
+
+    bool Write(const std::string& path)
+    {
+        PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+        SetPersistentReferenceMapper(this);
+        SerializedFileWriter writer;
+        for (Entry& entry : m_Entries)
+        {
+            if (entry.raw)
+                writer.AddObject(entry.pathId, static_cast<int16_t>(entry.object->GetClassID()), entry.body);
+            else
+                writer.AddObject(entry.pathId, *entry.object);
+        }
+        SetPersistentReferenceMapper(previous);
+        const bool written = writer.WriteFile(path);
+        DeleteMade();
+        return written;
+    }
+
+    PersistentReference InstanceIdToReference(int32_t instanceId) override
+    {
+        const auto found = m_PathIds.find(instanceId);
+        return found == m_PathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
+    }
+    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
+
+private:
+    struct Entry
+    {
+        int32_t pathId;
+        Object* object;
+        std::vector<uint8_t> body;
+        bool raw;
+    };
+    void DeleteMade()
+    {
+        for (GameObject* gameObject : m_GameObjects)
+            DeleteGameObjectWithComponents(*gameObject);
+        for (Object* object : m_Others)
+            DeleteObject(object);
+        m_GameObjects.clear();
+        m_Others.clear();
+        m_Entries.clear();
+    }
+
+    int32_t m_NextPathId = 1;
+    std::vector<Entry> m_Entries;
+    std::unordered_map<int32_t, int32_t> m_PathIds;
+    std::vector<GameObject*> m_GameObjects;
+    std::vector<Object*> m_Others;
+};
+
+class AudioSceneTest : public ScriptComponentTest::ScriptComponentFixture
+{
+protected:
+    void SetUp() override
+    {
+        DurnexTest::FixtureClassRegistration() = &RegisterClassesWithAudio;
+        AudioKitClearInjectedFailures();
+        AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
+        StartScripts(&RegisterEngineImage, kScriptImage, &RegisterScriptImage);
+        // The module's internal-call step, as the runtime start runs it.
+        RegisterAudioInternalCalls();
+        Seen() = FilterRecord();
+        m_Clock.SetFrameInverseDelta(60.0F);
+        SetBaseDirectory(m_Folder.Path());
+        m_Files = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Files, nullptr);
+        StartManager(false);
+        IAudio::Set(CreateAudioModule());
+    }
+
+    void TearDown() override
+    {
+        for (GameObject* gameObject : m_Loaded)
+            DeleteGameObjectWithComponents(*gameObject);
+        for (Object* object : m_LoadedOthers)
+            DeleteObject(object);
+        // Given back while the engine run that allocated them still runs.
+        std::vector<GameObject*>().swap(m_Loaded);
+        std::vector<Object*>().swap(m_LoadedOthers);
+        DeleteSceneObjects();
+        StopManager();
+        IAudio::Set(nullptr);
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        StopScripts();
+        AudioManager::SetRequestedOutput(kAudioKitOutputAutoDetect);
+        AudioKitClearInjectedFailures();
+        DurnexTest::FixtureClassRegistration() = &DurnexTest::RegisterScriptLayerClasses;
+    }
+
+    void StartManager(bool disableAudio)
+    {
+        m_Manager = static_cast<AudioManager*>(CreateObjectOfClass(AudioManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_Manager, nullptr);
+        AudioManagerValues values;
+        values.disableAudio = disableAudio;
+        ASSERT_TRUE(ReadBytes(AudioManagerBytes(values), 0, [this](BinaryReadTransfer& transfer) { m_Manager->ReadObjectData(transfer); }));
+        SetManagerInContext(kAudioManagerSlot, m_Manager);
+        m_Manager->AwakeAfterLoad(kAwakeLoadedFromFile);
+        ASSERT_NE(m_Manager->GetKitSystem(), nullptr);
+    }
+    void StopManager()
+    {
+        if (m_Manager == nullptr)
+            return;
+        SetManagerInContext(kAudioManagerSlot, nullptr);
+        DeleteObject(m_Manager);
+        m_Manager = nullptr;
+    }
+
+    // Writes the scene and loads it back as a level loads: every object read,
+    // entered in the id table and woken through the awake queue.
+    void WriteAndLoad(SceneFile& scene, const char* fileName = "level.assets")
+    {
+        const std::string path = m_Folder.File(fileName);
+        ASSERT_TRUE(scene.Write(path));
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread(fileName, pathIds, ids, -1, true, nullptr));
+        // The read objects entered in the id table, checked and woken, then
+        // the file closed, as the persistent manager integrates a load.
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        m_Files->ExtractIntegrationQueue(queue);
+        m_Files->AwakeIntegrationQueue(queue);
+        m_Files->UnloadFile(fileName);
+        for (InstanceID id : ids)
+        {
+            Object* object = ObjectFromInstanceId(id);
+            if (object == nullptr)
+                continue;
+            if (auto* gameObject = dynamic_cast<GameObject*>(object))
+                m_Loaded.push_back(gameObject);
+            else if (!IsClassDerivedFrom(object->GetClassID(), Component::kClassID))
+                m_LoadedOthers.push_back(object);
+        }
+    }
+
+    GameObject* LoadedGameObject(const char* name)
+    {
+        for (GameObject* gameObject : m_Loaded)
+            if (std::string(gameObject->GetName()) == name)
+                return gameObject;
+        return nullptr;
+    }
+
+    // A script component of the test image's class on the game object.
+    DurnexBehaviour* AddScript(GameObject& gameObject, const char* className)
+    {
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kScriptImage), "", className);
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        EXPECT_NE(script, nullptr);
+        DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
+        behaviour->SetScript(script->GetInstanceID());
+        gameObject.AddComponentInternal(behaviour);
+        return behaviour;
+    }
+
+    std::vector<float> Mix(unsigned int frames)
+    {
+        std::vector<float> out(size_t(frames) * 2);
+        EXPECT_EQ(m_Manager->GetKitSystem()->MixFrames(frames, out.data()), kAudioKitOk);
+        return out;
+    }
+
+    TestSupport::TempDirectory m_Folder{"audio-scene"};
+    PersistentManager* m_Files = nullptr;
+    AudioManager* m_Manager = nullptr;
+    FakeTimeManager m_Clock;
+    std::vector<GameObject*> m_Loaded;
+    std::vector<Object*> m_LoadedOthers;
+};
+} // namespace audio_scene
