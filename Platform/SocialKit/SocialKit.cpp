@@ -1,0 +1,301 @@
+#include "Platform/SocialKit/SocialKit.h"
+#include <utility>
+
+SocialKit& SocialKit::Get()
+{
+    static SocialKit s_Kit;
+    return s_Kit;
+}
+
+void SocialKit::Reset()
+{
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        workers.swap(m_Workers);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Outcome = SignInOutcome::kLoginViewOffered;
+    m_SignInError.clear();
+    m_Authenticated = false;
+    m_Alias = "Player";
+    m_PlayerId = "G:1";
+    m_Underage = false;
+    for (std::string& error : m_Errors)
+        error.clear();
+    m_Delivery = Delivery::kMainThreadPump;
+    m_Stored.clear();
+    m_AuthenticateHandler = nullptr;
+    m_Observers.clear();
+    m_Reports.clear();
+    m_Presented.clear();
+    m_Shown.clear();
+    m_Dismissed = 0;
+    m_Pending.clear();
+}
+
+void SocialKit::ScriptSignIn(SignInOutcome outcome, const std::string& errorDescription)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Outcome = outcome;
+    m_SignInError = errorDescription;
+}
+
+void SocialKit::SetLocalPlayer(const std::string& alias, const std::string& playerId, bool underage)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Alias = alias;
+    m_PlayerId = playerId;
+    m_Underage = underage;
+}
+
+void SocialKit::SetError(Operation operation, const std::string& description)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Errors[operation] = description;
+}
+
+void SocialKit::SetDelivery(Delivery delivery)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Delivery = delivery;
+}
+
+void SocialKit::StoreAchievement(const Achievement& achievement)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Stored[achievement.identifier] = achievement;
+}
+
+void SocialKit::CompleteLoginView()
+{
+    Complete([this] {
+        std::vector<std::function<void()>> observers;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            m_Authenticated = true;
+            m_Outcome = SignInOutcome::kAccepted;
+            observers = m_Observers;
+        }
+        for (auto& observer : observers)
+            observer();
+    });
+}
+
+void SocialKit::SignOut()
+{
+    Complete([this] {
+        std::vector<std::function<void()>> observers;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            m_Authenticated = false;
+            observers = m_Observers;
+        }
+        for (auto& observer : observers)
+            observer();
+    });
+}
+
+bool SocialKit::IsAuthenticated() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Authenticated;
+}
+
+std::string SocialKit::Alias() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Alias;
+}
+
+std::string SocialKit::PlayerId() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_PlayerId;
+}
+
+bool SocialKit::IsUnderage() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Underage;
+}
+
+void SocialKit::SetAuthenticateHandler(std::function<void(const SignInAnswer&)> handler)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        m_AuthenticateHandler = std::move(handler);
+    }
+    // Installing the handler starts a sign-in; its answer comes later.
+    Complete([this] {
+        SignInAnswer answer;
+        std::function<void(const SignInAnswer&)> handler;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            switch (m_Outcome)
+            {
+            case SignInOutcome::kAccepted: m_Authenticated = true; break;
+            case SignInOutcome::kRefused:
+                answer.hasError = true;
+                answer.errorDescription = m_SignInError;
+                break;
+            case SignInOutcome::kDisabled: break;
+            case SignInOutcome::kLoginViewOffered: answer.loginViewOffered = true; break;
+            }
+            handler = m_AuthenticateHandler;
+        }
+        if (handler)
+            handler(answer);
+    });
+}
+
+void SocialKit::ObserveAuthenticationChanged(std::function<void()> observer)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Observers.push_back(std::move(observer));
+}
+
+void SocialKit::LoadAchievements(std::function<void(const std::vector<Achievement>&, const std::string* error)> completion)
+{
+    Complete([this, completion] {
+        std::vector<Achievement> list;
+        std::string error;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            error = m_Errors[kOpLoadAchievements];
+            for (const auto& entry : m_Stored)
+                list.push_back(entry.second);
+        }
+        if (!error.empty())
+            completion({}, &error);
+        else
+            completion(list, nullptr);
+    });
+}
+
+void SocialKit::ReportAchievement(const std::string& identifier, double percent, bool showsCompletionBanner,
+                                  std::function<void(const std::string* error)> completion)
+{
+    std::string error;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        m_Reports.push_back({identifier, percent, showsCompletionBanner});
+        error = m_Errors[kOpReportAchievements];
+        if (error.empty())
+        {
+            Achievement& stored = m_Stored[identifier];
+            stored.identifier = identifier;
+            stored.percentComplete = percent;
+            stored.completed = percent >= 100.0;
+        }
+    }
+    Complete([completion, error] { completion(error.empty() ? nullptr : &error); });
+}
+
+void SocialKit::ResetAchievements(std::function<void(const std::string* error)> completion)
+{
+    std::string error;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        error = m_Errors[kOpResetAchievements];
+        if (error.empty())
+            m_Stored.clear();
+    }
+    Complete([completion, error] { completion(error.empty() ? nullptr : &error); });
+}
+
+void SocialKit::Present(const PresentedView& view)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Presented.push_back(view);
+    m_Shown.push_back(view);
+}
+
+void SocialKit::Dismiss()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    ++m_Dismissed;
+    if (!m_Shown.empty())
+        m_Shown.pop_back();
+}
+
+std::vector<SocialKit::Report> SocialKit::Reports() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Reports;
+}
+
+std::vector<SocialKit::PresentedView> SocialKit::PresentedViews() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Presented;
+}
+
+int SocialKit::DismissCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Dismissed;
+}
+
+bool SocialKit::IsShowingView() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return !m_Shown.empty();
+}
+
+void SocialKit::FinishTopView()
+{
+    std::function<void()> onFinished;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        if (m_Shown.empty())
+            return;
+        onFinished = m_Shown.back().onFinished;
+    }
+    if (onFinished)
+        onFinished();
+}
+
+void SocialKit::Complete(std::function<void()> completion)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (m_Delivery == Delivery::kWorkerThread)
+        m_Workers.emplace_back(std::move(completion));
+    else
+        m_Pending.push_back(std::move(completion));
+}
+
+int SocialKit::PumpCompletions()
+{
+    // One round: what was queued (or running) when the pump started.
+    // Completions queued meanwhile wait for the next round, as the next
+    // run-loop turn would take them.
+    std::vector<std::function<void()>> batch;
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        batch.swap(m_Pending);
+        workers.swap(m_Workers);
+    }
+    int ran = 0;
+    for (std::thread& worker : workers)
+    {
+        worker.join();
+        ++ran;
+    }
+    for (auto& completion : batch)
+    {
+        completion();
+        ++ran;
+    }
+    return ran;
+}
+
+size_t SocialKit::PendingCompletions() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Pending.size() + m_Workers.size();
+}
+
