@@ -137,6 +137,15 @@ protected:
         return behaviour;
     }
 
+    // Destroys the game object and its components now.
+    void DestroyNow(GameObject& gameObject)
+    {
+        ForgetGameObject(gameObject);
+        if (Transform* transform = gameObject.GetTransform())
+            transform->RemoveFromParent(false);
+        ScriptComponentTest::DeleteWithComponents(gameObject);
+    }
+
     FakeGameEvents m_Events;
 
 private:
