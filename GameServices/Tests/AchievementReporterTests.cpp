@@ -234,6 +234,57 @@ TEST_F(AchievementReporterTest, SignedOutCompletionIsSentAgainAtStartAndMarkedOn
     EXPECT_EQ(std::find(resent.begin(), resent.end(), Report(4, 100.0)), resent.end()) << "confirmed: not sent again";
 }
 
+TEST_F(AchievementReporterTest, FourthAreaCountsFirstCompletionsAndNewRatingsOnce)
+{
+    SignIn();
+    m_Events.areaName = "Bonus";
+    m_Events.finalTime = 65.0f;
+    // First completion, no records yet.
+    StartReporter("Bonus_1");
+    m_Events.Raise(GameEvent::kLevelCompleted);
+    EXPECT_EQ(Progress(16), 1);
+    EXPECT_EQ(Progress(17), 0);
+    EndScene();
+
+    // Replayed, and this time all three records are reached (the timer
+    // stores them before the completion is raised).
+    StartReporter("Bonus_1");
+    for (const char* suffix : AchievementTexts::kRecordSuffixes)
+        Engine().prefs[std::string("Bonus_1") + suffix] = 1;
+    m_Events.Raise(GameEvent::kLevelCompleted);
+    EXPECT_EQ(Progress(16), 1) << "a replay is no first completion";
+    EXPECT_EQ(Progress(17), 1);
+    EndScene();
+
+    // Replayed with the records already there: no new rating.
+    StartReporter("Bonus_1");
+    m_Events.Raise(GameEvent::kLevelCompleted);
+    EXPECT_EQ(Progress(16), 1);
+    EXPECT_EQ(Progress(17), 1);
+    EndScene();
+
+    StartReporter("Bonus_2");
+    m_Events.Raise(GameEvent::kLevelCompleted);
+    EXPECT_EQ(Progress(16), 2);
+}
+
+TEST_F(AchievementReporterTest, EndPanelCompletesTheFirstThreeLevelsOnly)
+{
+    SignIn();
+    m_Events.areaName = "Forest";
+    StartReporter("Forest_1");
+    for (int32_t level : {0, 4, 2, 2})
+    {
+        m_Events.levelNumber = level;
+        m_Events.Raise(GameEvent::kEndPanelShown);
+    }
+    m_Events.levelNumber = 3;
+    m_Events.Raise(GameEvent::kAreaBossDefeated);
+    EXPECT_FALSE(Completed(1));
+    EXPECT_TRUE(Completed(2));
+    EXPECT_TRUE(Completed(3));
+}
+
 TEST_F(AchievementReporterTest, FailedReportsChangeNothing)
 {
     SignIn();
