@@ -149,17 +149,20 @@ protected:
     FakeGameEvents m_Events;
 
 private:
-    // The receiver and holder objects the scripts made.
+    // The persistent holder the scripts made, with the receivers under it
+    // (objects the test made itself are the fixture's).
     void DeleteCreated()
     {
-        for (const char* name : {"GameCenterManager", "GameServicePersistentHolder"})
+        while (Transform* holder = FindTransformFromRoot("GameServicePersistentHolder"))
         {
-            while (Transform* transform = FindTransformFromRoot(name))
+            while (holder->GetChildrenCount() > 0)
             {
-                GameObject* gameObject = transform->GetGameObjectPtr();
-                transform->RemoveFromParent(false);
+                Transform* child = holder->GetChild(0);
+                GameObject* gameObject = child->GetGameObjectPtr();
+                child->RemoveFromParent(false);
                 ScriptComponentTest::DeleteWithComponents(*gameObject);
             }
+            ScriptComponentTest::DeleteWithComponents(*holder->GetGameObjectPtr());
         }
     }
 };

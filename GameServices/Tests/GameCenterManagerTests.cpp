@@ -91,6 +91,16 @@ TEST_F(GameCenterManagerTest, FirstSubscriptionMakesOneReceiverUnderThePersisten
     EXPECT_EQ(GameCenterEventCount(), 39);
 }
 
+TEST_F(GameCenterManagerTest, AReceiverAlreadyInTheSceneIsKept)
+{
+    AddGameScript("GameCenterManager", "GameCenterManager");
+    GameCenterManager::add_reportAchievementFinishedEvent(Durnex::Delegate<TextEvent>::Create<&OnText>());
+    EXPECT_EQ(ComponentsOf("GameCenterManager").size(), 1u);
+    EXPECT_EQ(FindTransformFromRoot("GameServicePersistentHolder"), nullptr);
+    Deliver("reportAchievementDidFinish", "x");
+    EXPECT_EQ(Got().texts, (std::vector<std::string>{"x"}));
+}
+
 TEST_F(GameCenterManagerTest, ARemovedSubscriberHearsNothingAndTheHolderIsReused)
 {
     auto handler = Durnex::Delegate<TextEvent>::Create<&OnText>();
