@@ -42,7 +42,11 @@ bool CreateWithScriptUnderPersistentHolder(String* className, String* holderName
     ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kGameServicesImageName), "", name.c_str());
     if (klass == nullptr || name.empty() || holder.empty())
         return false;
-    Transform* holderTransform = FindTransformFromRoot(holder.c_str());
+    // The holder is a root object of exactly that name (a path lookup would
+    // also take a longer name's prefix).
+    Transform* holderTransform = FindTransformFromRoot(("/" + holder).c_str());
+    if (holderTransform != nullptr && holder != holderTransform->GetGameObjectPtr()->GetName())
+        holderTransform = nullptr;
     if (holderTransform == nullptr)
     {
         GameObject& holderObject = CreateGameObjectWithComponents(holder.c_str(), {"Transform"});

@@ -78,7 +78,7 @@ protected:
         host.sendMessage = &EngineSendMessage;
         host.setEnginePaused = &FakeGameServiceHost::FakeEngineSetPaused;
         SetGameServiceHost(host);
-        FakeGameServiceHost::PauseRequests().clear();
+        FakeGameServiceHost::Clear();
         SetGameEventSource(&m_Events);
         SocialKit::Get().SetLocalPlayer("Ada", "G:42", false);
     }
@@ -92,6 +92,7 @@ protected:
         DeleteCreated();
         DeleteSceneObjects();
         FakeGameServiceHost::Remove();
+        Engine() = FakeEngineState();
         StopScripts();
     }
 
@@ -153,8 +154,10 @@ private:
     // (objects the test made itself are the fixture's).
     void DeleteCreated()
     {
-        while (Transform* holder = FindTransformFromRoot("GameServicePersistentHolder"))
+        while (Transform* holder = FindTransformFromRoot("/GameServicePersistentHolder"))
         {
+            if (std::string(holder->GetGameObjectPtr()->GetName()) != "GameServicePersistentHolder")
+                break;
             while (holder->GetChildrenCount() > 0)
             {
                 Transform* child = holder->GetChild(0);

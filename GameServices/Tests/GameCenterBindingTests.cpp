@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        Heard().clear();
+        std::vector<std::string>().swap(Heard());
         Fixture::TearDown();
     }
     static std::vector<std::string> Take()
@@ -156,7 +156,7 @@ TEST_F(GameCenterBindingTest, SignInOutcomesReachTheirEvents)
     for (const Case& c : cases)
     {
         ResetGameServicePackage();
-        FakeGameServiceHost::PauseRequests().clear();
+        FakeGameServiceHost::Clear();
         SocialKit::Get().ScriptSignIn(c.outcome, "The request timed out.");
         GameCenterBinding::AuthenticateLocalPlayer(true);
         EXPECT_TRUE(Take().empty());

@@ -18,22 +18,24 @@ void SocialKit::Reset()
         worker.join();
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     m_Outcome = SignInOutcome::kLoginViewOffered;
-    m_SignInError.clear();
+    std::string().swap(m_SignInError);
     m_Authenticated = false;
-    m_Alias = "Player";
-    m_PlayerId = "G:1";
+    std::string("Player").swap(m_Alias);
+    std::string("G:1").swap(m_PlayerId);
     m_Underage = false;
     for (std::string& error : m_Errors)
-        error.clear();
+        std::string().swap(error);
     m_Delivery = Delivery::kMainThreadPump;
     m_Stored.clear();
+    // Storage is given back, not kept: the engine that allocated it may stop.
     m_AuthenticateHandler = nullptr;
-    m_Observers.clear();
-    m_Reports.clear();
-    m_Presented.clear();
-    m_Shown.clear();
+    std::vector<std::function<void()>>().swap(m_Observers);
+    std::vector<Report>().swap(m_Reports);
+    std::vector<PresentedView>().swap(m_Presented);
+    std::vector<PresentedView>().swap(m_Shown);
     m_Dismissed = 0;
-    m_Pending.clear();
+    std::vector<std::function<void()>>().swap(m_Pending);
+    std::vector<std::thread>().swap(m_Workers);
 }
 
 void SocialKit::ScriptSignIn(SignInOutcome outcome, const std::string& errorDescription)

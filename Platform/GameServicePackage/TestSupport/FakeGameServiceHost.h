@@ -57,15 +57,22 @@ struct FakeGameServiceHost
     }
     static void Install()
     {
-        {
-            std::lock_guard<std::mutex> lock(Mutex());
-            Answers().clear();
-            PauseRequests().clear();
-        }
+        Clear();
         GameServiceHost host;
         host.sendMessage = &Record;
         host.setEnginePaused = &FakeEngineSetPaused;
         SetGameServiceHost(host);
     }
-    static void Remove() { SetGameServiceHost(GameServiceHost()); }
+    // Storage given back (the engine that allocated it may stop next).
+    static void Clear()
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        std::vector<RecordedAnswer>().swap(Answers());
+        std::vector<int32_t>().swap(PauseRequests());
+    }
+    static void Remove()
+    {
+        SetGameServiceHost(GameServiceHost());
+        Clear();
+    }
 };
