@@ -106,5 +106,5 @@ BENCHMARK(BM_AchievementsDidLoadHandler)->Unit(benchmark::kMicrosecond)->Repetit
 int main(int argc, char** argv)
 {
     return TestSupport::RunBenchmarksWithRatios(
-        argc, argv, {{"achievementsDidLoad handler over JSON parse", "BM_AchievementsDidLoadHandler", "BM_JsonParseAlone"}});
+        argc, argv, {{"achievementsDidLoad handler over JSON parse", "BM_AchievementsDidLoadHandler/repeats:5", "BM_JsonParseAlone/repeats:5"}});
 }
