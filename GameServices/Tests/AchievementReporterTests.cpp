@@ -285,6 +285,39 @@ TEST_F(AchievementReporterTest, EndPanelCompletesTheFirstThreeLevelsOnly)
     EXPECT_TRUE(Completed(3));
 }
 
+TEST_F(AchievementReporterTest, RoadOfOneAchievementThroughThePackageAndTheEngineQueue)
+{
+    // Menu and level scenes each with their reporter; the game's events; the
+    // kit gets the percents, the answers come back in later frames through
+    // the engine's queue, and the preference store holds the flags.
+    SocialKit::Get().ScriptSignIn(SocialKit::SignInOutcome::kAccepted);
+    StartReporter(AchievementTexts::kMenuSceneName); // signs in at setup
+    Settle();
+    ASSERT_TRUE(GameCenterBinding::IsPlayerAuthenticated());
+    m_Events.Raise(GameEvent::kMenuEnteredState10);
+    EndScene();
+
+    m_Events.areaName = "Caves";
+    m_Events.levelNumber = 2;
+    Engine().prefs[Key(13, AchievementTexts::kProgressSuffix)] = 499;
+    StartReporter("Caves_2");
+    m_Events.Raise(GameEvent::kGuardedEnemyKilled);
+    m_Events.Raise(GameEvent::kEndPanelShown);
+    EXPECT_FALSE(Reported(13)) << "no answer inside the call";
+    NextFrame(); // the kit completes, the engine queue delivers
+    NextFrame();
+    EXPECT_TRUE(Reported(19));
+    EXPECT_TRUE(Reported(13));
+    EXPECT_TRUE(Reported(2));
+    EXPECT_TRUE(Completed(13));
+    std::map<std::string, double> percents;
+    for (const SocialKit::Report& report : SocialKit::Get().Reports())
+        percents[report.identifier] = report.percent;
+    EXPECT_EQ(percents[AchievementReporter::Entry(19).identifier], 100.0);
+    EXPECT_EQ(percents[AchievementReporter::Entry(13).identifier], 100.0);
+    EXPECT_EQ(percents[AchievementReporter::Entry(2).identifier], 100.0);
+}
+
 TEST_F(AchievementReporterTest, FailedReportsChangeNothing)
 {
     SignIn();
