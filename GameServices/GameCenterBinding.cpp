@@ -48,6 +48,8 @@ PackageEntry<void (*)()> s_GetAchievements("_gcsGetAchievements");
 PackageEntry<void (*)()> s_ResetAchievements("_gcsResetAchievements");
 PackageEntry<void (*)()> s_ShowAchievements("_gcsShowAchievements");
 PackageEntry<void (*)()> s_ShowBanners("_gcsShowCompletionBannerForAchievements");
+PackageEntry<void (*)(int64_t, const char*, uint64_t)> s_ReportScore("_gcsReportScore");
+PackageEntry<void (*)(const char*, const char*, float)> s_ShowNotificationBanner("_gcsShowNotificationBanner");
 
 // A NUL-terminated UTF-8 copy for the call; null stays null.
 class TextArgument
@@ -90,6 +92,8 @@ void GameCenterBinding::ForgetEntryPoints()
     s_ResetAchievements.Forget();
     s_ShowAchievements.Forget();
     s_ShowBanners.Forget();
+    s_ReportScore.Forget();
+    s_ShowNotificationBanner.Forget();
 }
 
 bool GameCenterBinding::IsGatedPlatform()
@@ -184,4 +188,26 @@ void GameCenterBinding::ShowCompletionBannerForAchievements()
 {
     if (IsGatedPlatform())
         s_ShowBanners.Get()();
+}
+
+void GameCenterBinding::ReportScore(int64_t score, const StringRef& leaderboardId)
+{
+    ReportScore(score, leaderboardId, 0);
+}
+
+void GameCenterBinding::ReportScore(int64_t score, const StringRef& leaderboardId, uint64_t context)
+{
+    if (!IsGatedPlatform())
+        return;
+    TextArgument leaderboard(leaderboardId);
+    s_ReportScore.Get()(score, leaderboard.c_str(), context);
+}
+
+void GameCenterBinding::ShowNotificationBanner(const StringRef& title, const StringRef& message, float duration)
+{
+    if (!IsGatedPlatform())
+        return;
+    TextArgument titleText(title);
+    TextArgument messageText(message);
+    s_ShowNotificationBanner.Get()(titleText.c_str(), messageText.c_str(), duration);
 }

@@ -27,6 +27,9 @@ public:
     static void ResetAchievements();
     static void ShowAchievements();
     static void ShowCompletionBannerForAchievements();
+    static void ReportScore(int64_t score, const StringRef& leaderboardId);
+    static void ReportScore(int64_t score, const StringRef& leaderboardId, uint64_t context);
+    static void ShowNotificationBanner(const StringRef& title, const StringRef& message, float duration);
 
     // Entry points are looked up again on their next use (the package was
     // reloaded).

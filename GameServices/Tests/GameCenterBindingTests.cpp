@@ -166,6 +166,42 @@ TEST_F(GameCenterBindingTest, SignInOutcomesReachTheirEvents)
     }
 }
 
+void OnScoreFinished(Ref<String> text) { Heard().push_back("scoreFinished:" + Durnex::StringToUtf8(text)); }
+void OnScoreFailed(Ref<String> text) { Heard().push_back("scoreFailed:" + Durnex::StringToUtf8(text)); }
+
+TEST_F(GameCenterBindingTest, ScoreReportsAnswerWithTheLeaderboardEvenWhenTheyFail)
+{
+    GameCenterManager::add_reportScoreFinishedEvent(Durnex::Delegate<TextEvent>::Create<&OnScoreFinished>());
+    GameCenterManager::add_reportScoreFailedEvent(Durnex::Delegate<TextEvent>::Create<&OnScoreFailed>());
+    GameCenterBinding::ReportScore(9000000000LL, Durnex::NewString("board.time"));
+    GameCenterBinding::ReportScore(-5, Ref<String>(), 18446744073709551615ULL);
+    Settle();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"scoreFinished:board.time", "scoreFinished:"}));
+    std::vector<SocialKit::Score> scores = SocialKit::Get().Scores();
+    ASSERT_EQ(scores.size(), 2u);
+    EXPECT_EQ(scores[0].value, 9000000000LL);
+    EXPECT_EQ(scores[0].context, 0u) << "the short form's context";
+    EXPECT_EQ(scores[1].leaderboard, "") << "a null leaderboard is not given";
+    EXPECT_EQ(scores[1].context, 18446744073709551615ULL);
+
+    SocialKit::Get().SetError(SocialKit::kOpReportScores, "Network down.");
+    GameCenterBinding::ReportScore(1, Durnex::NewString("board.time"));
+    Settle();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"scoreFailed:board.time"}));
+}
+
+TEST_F(GameCenterBindingTest, NotificationBannerCompletionOnlyLogs)
+{
+    GameCenterBinding::ShowNotificationBanner(Durnex::NewString("Well done"), Ref<String>(), 2.5f);
+    ASSERT_EQ(SocialKit::Get().Banners().size(), 1u);
+    EXPECT_EQ(SocialKit::Get().Banners()[0].title, "Well done");
+    EXPECT_EQ(SocialKit::Get().Banners()[0].duration, 2.5f);
+    EXPECT_TRUE(m_Log->Messages().empty());
+    Settle();
+    EXPECT_EQ(m_Log->Messages(), (std::vector<std::string>{"GKNotificationBanner completed"}));
+    EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(GameCenterBindingTest, AchievementsViewPausesUntilFinished)
 {
     GameCenterBinding::ShowAchievements();

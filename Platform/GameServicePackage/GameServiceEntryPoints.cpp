@@ -5,6 +5,7 @@
 #include <string>
 #include "Platform/GameServicePackage/GameServiceManager.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {
@@ -59,6 +60,8 @@ const EntryPoint kEntryPoints[] = {
     {"_gcsResetAchievements", reinterpret_cast<const void*>(&_gcsResetAchievements)},
     {"_gcsShowAchievements", reinterpret_cast<const void*>(&_gcsShowAchievements)},
     {"_gcsShowCompletionBannerForAchievements", reinterpret_cast<const void*>(&_gcsShowCompletionBannerForAchievements)},
+    {"_gcsReportScore", reinterpret_cast<const void*>(&_gcsReportScore)},
+    {"_gcsShowNotificationBanner", reinterpret_cast<const void*>(&_gcsShowNotificationBanner)},
 };
 } // namespace
 
@@ -206,6 +209,24 @@ void _gcsShowAchievements()
 {
     CountCall(__func__);
     GameServiceManager::Shared().ShowView(1, 2, nullptr);
+}
+
+void _gcsReportScore(int64_t score, const char* leaderboardId, uint64_t context)
+{
+    CountCall(__func__);
+    GameServiceManager::Shared();
+    // Both answers carry the leaderboard id, the failure too.
+    std::string leaderboard = TextIn(leaderboardId);
+    SocialKit::Get().ReportScore({leaderboard, score, context}, [leaderboard](const std::string* error) {
+        SendGameServiceAnswer(error != nullptr ? "reportScoreDidFail" : "reportScoreDidFinish", leaderboard);
+    });
+}
+
+void _gcsShowNotificationBanner(const char* title, const char* message, float duration)
+{
+    CountCall(__func__);
+    GameServiceManager::Shared();
+    SocialKit::Get().ShowBanner({TextIn(title), TextIn(message), duration}, [] { LogString("GKNotificationBanner completed"); });
 }
 
 void _gcsShowCompletionBannerForAchievements()

@@ -46,4 +46,6 @@ void _gcsGetAchievements();
 void _gcsResetAchievements();
 void _gcsShowAchievements();
 void _gcsShowCompletionBannerForAchievements();
+void _gcsReportScore(int64_t score, const char* leaderboardId, uint64_t context);
+void _gcsShowNotificationBanner(const char* title, const char* message, float duration);
 }

@@ -31,6 +31,8 @@ void SocialKit::Reset()
     m_AuthenticateHandler = nullptr;
     std::vector<std::function<void()>>().swap(m_Observers);
     std::vector<Report>().swap(m_Reports);
+    std::vector<Score>().swap(m_Scores);
+    std::vector<Banner>().swap(m_Banners);
     std::vector<PresentedView>().swap(m_Presented);
     std::vector<PresentedView>().swap(m_Shown);
     m_Dismissed = 0;
@@ -206,6 +208,38 @@ void SocialKit::ResetAchievements(std::function<void(const std::string* error)> 
             m_Stored.clear();
     }
     Complete([completion, error] { completion(error.empty() ? nullptr : &error); });
+}
+
+void SocialKit::ReportScore(const Score& score, std::function<void(const std::string* error)> completion)
+{
+    std::string error;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        m_Scores.push_back(score);
+        error = m_Errors[kOpReportScores];
+    }
+    Complete([completion, error] { completion(error.empty() ? nullptr : &error); });
+}
+
+void SocialKit::ShowBanner(const Banner& banner, std::function<void()> completion)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        m_Banners.push_back(banner);
+    }
+    Complete(std::move(completion));
+}
+
+std::vector<SocialKit::Score> SocialKit::Scores() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Scores;
+}
+
+std::vector<SocialKit::Banner> SocialKit::Banners() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Banners;
 }
 
 void SocialKit::Present(const PresentedView& view)

@@ -32,6 +32,7 @@ public:
         kOpLoadAchievements,
         kOpReportAchievements,
         kOpResetAchievements,
+        kOpReportScores,
         kOpCount,
     };
 
@@ -49,6 +50,18 @@ public:
         std::string identifier;
         double percent;
         bool showsCompletionBanner;
+    };
+    struct Score
+    {
+        std::string leaderboard; // empty: not given
+        int64_t value;
+        uint64_t context;
+    };
+    struct Banner
+    {
+        std::string title; // empty: not given
+        std::string message;
+        float duration;
     };
     // A presented view: a sign-in view (kind "login") or a game-service view.
     struct PresentedView
@@ -98,6 +111,8 @@ public:
     void ReportAchievement(const std::string& identifier, double percent, bool showsCompletionBanner,
                            std::function<void(const std::string* error)> completion);
     void ResetAchievements(std::function<void(const std::string* error)> completion);
+    void ReportScore(const Score& score, std::function<void(const std::string* error)> completion);
+    void ShowBanner(const Banner& banner, std::function<void()> completion);
     void Present(const PresentedView& view);
     void Dismiss();
     // The player closes the top view: its delegate runs.
@@ -106,6 +121,8 @@ public:
     // ---- Records ------------------------------------------------------------
     std::vector<Report> Reports() const;
     std::vector<PresentedView> PresentedViews() const;
+    std::vector<Score> Scores() const;
+    std::vector<Banner> Banners() const;
     int DismissCount() const;
     // Whether a view is shown now.
     bool IsShowingView() const;
@@ -133,6 +150,8 @@ private:
     std::function<void(const SignInAnswer&)> m_AuthenticateHandler;
     std::vector<std::function<void()>> m_Observers;
     std::vector<Report> m_Reports;
+    std::vector<Score> m_Scores;
+    std::vector<Banner> m_Banners;
     std::vector<PresentedView> m_Presented;
     std::vector<PresentedView> m_Shown;
     int m_Dismissed = 0;
