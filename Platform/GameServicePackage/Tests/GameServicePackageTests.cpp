@@ -170,6 +170,24 @@ TEST_P(GameServicePackageTest, ReportsConfirmWithTheIdentifierAndFailWithTheDesc
     EXPECT_NE(cache[0].payload.find(R"("identifier":"nonsense")"), std::string::npos) << "the report adds to the cache";
 }
 
+TEST_P(GameServicePackageTest, ResetEmptiesTheCacheOnlyWhenItSucceeds)
+{
+    SignIn();
+    _gcsReportAchievement("kills", 50.0f);
+    Settle();
+    SocialKit::Get().SetError(SocialKit::kOpResetAchievements, "Not now.");
+    _gcsResetAchievements();
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("resetAchievementsDidFail", "Not now.")}));
+    _gcsGetAchievements();
+    EXPECT_NE(FakeGameServiceHost::TakeAnswers()[0].payload, "[]");
+
+    SocialKit::Get().SetError(SocialKit::kOpResetAchievements, "");
+    _gcsResetAchievements();
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("resetAchievementsDidFinish", "")}));
+    _gcsGetAchievements();
+    EXPECT_EQ(FakeGameServiceHost::TakeAnswers(), (std::vector<RecordedAnswer>{Answer("achievementsDidLoad", "[]")}));
+}
+
 TEST_P(GameServicePackageTest, CompletionBannersOnlyAfterTheyWereAskedFor)
 {
     SignIn();
