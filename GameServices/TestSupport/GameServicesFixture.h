@@ -1,0 +1,172 @@
+#pragma once
+// The engine with the common engine image and the game's Game Center
+// scripts ("GameServices.dll") on the real runtime; the engine script calls
+// the scripts make that are not built yet (Application, PlayerPrefs) answer
+// from values the test sets; the package's hooks go to the engine's message
+// queue and to the `FakeEngineSetPaused` recorder; the game's events come
+// from `FakeGameEvents`.
+#include <map>
+#include <string>
+#include <vector>
+#include "GameServices/AchievementReporter.h"
+#include "GameServices/GameCenterBinding.h"
+#include "GameServices/GameCenterManager.h"
+#include "GameServices/GameServicesScriptImage.h"
+#include "GameServices/TestSupport/FakeGameEvents.h"
+#include "Platform/GameServicePackage/GameServicePackage.h"
+#include "Platform/GameServicePackage/TestSupport/FakeGameServiceHost.h"
+#include "Platform/SocialKit/SocialKit.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
+#include "Runtime/Misc/NativeMessageQueue.h"
+
+namespace GameServicesTest
+{
+struct FakeEngineState
+{
+    int32_t platform = 8;
+    std::string loadedLevelName = "Forest_1";
+    std::string persistentDataPath = "/tmp";
+    std::map<std::string, int32_t> prefs;
+    int prefWrites = 0;
+};
+inline FakeEngineState& Engine()
+{
+    static FakeEngineState s_State;
+    return s_State;
+}
+
+inline int32_t GetPlatform() { return Engine().platform; }
+inline System::String* GetLoadedLevelName() { return Durnex::NewString(Engine().loadedLevelName.c_str()).Get(); }
+inline System::String* GetPersistentDataPath() { return Durnex::NewString(Engine().persistentDataPath.c_str()).Get(); }
+inline int32_t PrefsGetInt(System::String* key, int32_t fallback)
+{
+    auto found = Engine().prefs.find(Durnex::StringToUtf8(key));
+    return found != Engine().prefs.end() ? found->second : fallback;
+}
+inline void PrefsSetInt(System::String* key, int32_t value)
+{
+    Engine().prefs[Durnex::StringToUtf8(key)] = value;
+    ++Engine().prefWrites;
+}
+
+// The engine image of the common classes plus the script calls above.
+inline void RegisterEngineImage(Durnex::Image* image)
+{
+    CommonClassesTest::RegisterEngineImage(image);
+    RegisterInternalCall("OrvelEngine.Application::get_platform()", reinterpret_cast<const void*>(&GetPlatform));
+    RegisterInternalCall("OrvelEngine.Application::get_loadedLevelName()", reinterpret_cast<const void*>(&GetLoadedLevelName));
+    RegisterInternalCall("OrvelEngine.Application::get_persistentDataPath()", reinterpret_cast<const void*>(&GetPersistentDataPath));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::GetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&PrefsGetInt));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::SetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&PrefsSetInt));
+}
+
+class Fixture : public ScriptComponentTest::ScriptComponentFixture
+{
+protected:
+    void SetUp() override
+    {
+        Engine() = FakeEngineState();
+        ResetGameServicePackage();
+        GameCenterBinding::ForgetEntryPoints();
+        StartScripts(&RegisterEngineImage, kGameServicesImageName, &RegisterGameServicesScriptImage);
+        InstallGameServicesHost();
+        // The pause entry point is recorded, not run.
+        GameServiceHost host;
+        host.sendMessage = &EngineSendMessage;
+        host.setEnginePaused = &FakeGameServiceHost::FakeEngineSetPaused;
+        SetGameServiceHost(host);
+        FakeGameServiceHost::Clear();
+        SetGameEventSource(&m_Events);
+        SocialKit::Get().SetLocalPlayer("Ada", "G:42", false);
+    }
+    void TearDown() override
+    {
+        NativeMessageQueue::Get().Dispatch();
+        ResetGameServicePackage();
+        SetGameEventSource(nullptr);
+        m_Events.Clear();
+        GameCenter::GameCenterManager::ResetStatics();
+        DeleteCreated();
+        DeleteSceneObjects();
+        FakeGameServiceHost::Remove();
+        Engine() = FakeEngineState();
+        StopScripts();
+    }
+
+    // One frame: the kit's completions, then the engine's message queue.
+    void NextFrame()
+    {
+        SocialKit::Get().PumpCompletions();
+        NativeMessageQueue::Get().Dispatch();
+    }
+    // Frames until neither the kit nor the queue holds anything.
+    void Settle()
+    {
+        for (int i = 0; i < 20 && (SocialKit::Get().PendingCompletions() > 0 || NativeMessageQueue::Get().GetPendingCount() > 0); ++i)
+            NextFrame();
+    }
+
+    // Every script component of the class in the loaded objects.
+    static std::vector<DurnexBehaviour*> ComponentsOf(const char* className)
+    {
+        std::vector<Object*> found;
+        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
+        std::vector<DurnexBehaviour*> result;
+        for (Object* object : found)
+        {
+            auto* behaviour = static_cast<DurnexBehaviour*>(object);
+            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == className)
+                result.push_back(behaviour);
+        }
+        return result;
+    }
+
+    // A scripted component of the game image on a new active object.
+    DurnexBehaviour* AddGameScript(const char* objectName, const char* className)
+    {
+        GameObject& gameObject = MakeGameObject(objectName);
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kGameServicesImageName), "", className);
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
+        behaviour->SetScript(script->GetInstanceID());
+        behaviour->SetEnabled(true);
+        gameObject.AddComponentInternal(behaviour);
+        gameObject.Activate();
+        return behaviour;
+    }
+
+    // Destroys the game object and its components now.
+    void DestroyNow(GameObject& gameObject)
+    {
+        ForgetGameObject(gameObject);
+        if (Transform* transform = gameObject.GetTransform())
+            transform->RemoveFromParent(false);
+        ScriptComponentTest::DeleteWithComponents(gameObject);
+    }
+
+    FakeGameEvents m_Events;
+
+private:
+    // The persistent holder the scripts made, with the receivers under it
+    // (objects the test made itself are the fixture's).
+    void DeleteCreated()
+    {
+        while (Transform* holder = FindTransformFromRoot("/GameServicePersistentHolder"))
+        {
+            if (std::string(holder->GetGameObjectPtr()->GetName()) != "GameServicePersistentHolder")
+                break;
+            while (holder->GetChildrenCount() > 0)
+            {
+                Transform* child = holder->GetChild(0);
+                GameObject* gameObject = child->GetGameObjectPtr();
+                child->RemoveFromParent(false);
+                ScriptComponentTest::DeleteWithComponents(*gameObject);
+            }
+            ScriptComponentTest::DeleteWithComponents(*holder->GetGameObjectPtr());
+        }
+    }
+};
+} // namespace GameServicesTest

@@ -1,0 +1,218 @@
+// The bindings as scripts reach them: the platform gate, entry points bound
+// once, sign-in answers a frame later through the engine's queue, and the
+// achievements view pausing the engine.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "GameServices/TestSupport/GameServicesFixture.h"
+
+namespace GameServicesTest
+{
+namespace
+{
+using namespace GameCenter;
+using Durnex::Ref;
+
+std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> s_Heard;
+    return s_Heard;
+}
+void OnRequired() { Heard().push_back("required"); }
+void OnAuthenticated() { Heard().push_back("authenticated"); }
+void OnFailed(Ref<String> text) { Heard().push_back("failed:" + Durnex::StringToUtf8(text)); }
+void OnDisabled() { Heard().push_back("disabled"); }
+void OnLoggedOut() { Heard().push_back("loggedOut"); }
+void OnAchievements(Ref<ScriptList<Ref<GameCenterAchievementRecord>>> list)
+{
+    Heard().push_back("achievements:" + std::to_string(list->get_Count()));
+}
+
+const char* const kEntryPoints[] = {"_gcsAuthenticateLocalPlayer", "_gcsIsPlayerAuthenticated", "_gcsPlayerAlias",
+                                    "_gcsPlayerIdentifier", "_gcsIsUnderage", "_gcsReportAchievement",
+                                    "_gcsShowAchievements", "_gcsShowCompletionBannerForAchievements",
+                                    "_gcsShowGameCenterViewController", "_gcsGetAchievements"};
+
+class GameCenterBindingTest : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        Heard().clear();
+        GameCenterManager::add_playerAuthenticationRequiredEvent(Durnex::Delegate<PlainEvent>::Create<&OnRequired>());
+        GameCenterManager::add_playerAuthenticatedEvent(Durnex::Delegate<PlainEvent>::Create<&OnAuthenticated>());
+        GameCenterManager::add_playerAuthenticationFailedEvent(Durnex::Delegate<TextEvent>::Create<&OnFailed>());
+        GameCenterManager::add_gameCenterDisabledEvent(Durnex::Delegate<PlainEvent>::Create<&OnDisabled>());
+        GameCenterManager::add_playerLoggedOutEvent(Durnex::Delegate<PlainEvent>::Create<&OnLoggedOut>());
+        GameCenterManager::add_achievementsLoadedEvent(Durnex::Delegate<AchievementListEvent>::Create<&OnAchievements>());
+    }
+    void TearDown() override
+    {
+        std::vector<std::string>().swap(Heard());
+        Fixture::TearDown();
+    }
+    static std::vector<std::string> Take()
+    {
+        std::vector<std::string> heard;
+        heard.swap(Heard());
+        return heard;
+    }
+    static void CallEveryOperation()
+    {
+        GameCenterBinding::AuthenticateLocalPlayer(true);
+        GameCenterBinding::IsPlayerAuthenticated();
+        GameCenterBinding::PlayerAlias();
+        GameCenterBinding::PlayerIdentifier();
+        GameCenterBinding::IsUnderage();
+        GameCenterBinding::ReportAchievement(Durnex::NewString("a"), 10.0f);
+        GameCenterBinding::ShowAchievements();
+        GameCenterBinding::ShowCompletionBannerForAchievements();
+        GameCenterBinding::ShowGameCenterViewController(0);
+        GameCenterBinding::GetAchievements();
+    }
+};
+
+TEST_F(GameCenterBindingTest, OtherPlatformsGetNeutralResultsAndCallNothing)
+{
+    SocialKit::Get().ScriptSignIn(SocialKit::SignInOutcome::kAccepted);
+    for (int32_t platform : {0, 7, 9, 11, 30, 32, -1})
+    {
+        Engine().platform = platform;
+        EXPECT_FALSE(GameCenterBinding::IsPlayerAuthenticated()) << platform;
+        EXPECT_FALSE(GameCenterBinding::IsUnderage()) << platform;
+        Ref<String> alias = GameCenterBinding::PlayerAlias();
+        ASSERT_NE(alias.Get(), nullptr);
+        EXPECT_EQ(Durnex::StringToUtf8(alias), "");
+        EXPECT_EQ(Durnex::StringToUtf8(GameCenterBinding::PlayerIdentifier()), "");
+        CallEveryOperation();
+    }
+    for (const char* name : kEntryPoints)
+    {
+        EXPECT_EQ(GameServiceEntryPointLookups(name), 0) << name;
+        EXPECT_EQ(GameServiceEntryPointCalls(name), 0) << name;
+    }
+    Settle();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(SocialKit::Get().Reports().empty());
+}
+
+TEST_F(GameCenterBindingTest, GatedPlatformsCallEachEntryPointFoundOnce)
+{
+    for (int32_t platform : {8, 31, 8})
+    {
+        Engine().platform = platform;
+        CallEveryOperation();
+        SocialKit::Get().FinishTopView();
+        SocialKit::Get().FinishTopView();
+    }
+    for (const char* name : kEntryPoints)
+    {
+        EXPECT_EQ(GameServiceEntryPointLookups(name), 1) << name;
+        EXPECT_EQ(GameServiceEntryPointCalls(name), 3) << name;
+    }
+    EXPECT_EQ(Durnex::StringToUtf8(GameCenterBinding::PlayerAlias()), "Ada");
+    EXPECT_EQ(Durnex::StringToUtf8(GameCenterBinding::PlayerIdentifier()), "G:42");
+}
+
+TEST_F(GameCenterBindingTest, SignInIsRequiredAFrameLaterThenTheKeptViewShowsAtOnce)
+{
+    SocialKit::Get().ScriptSignIn(SocialKit::SignInOutcome::kLoginViewOffered);
+    GameCenterBinding::AuthenticateLocalPlayer(false);
+    EXPECT_TRUE(Take().empty()) << "never an answer inside the call";
+    EXPECT_FALSE(GameCenterBinding::IsPlayerAuthenticated());
+    EXPECT_EQ(NativeMessageQueue::Get().GetPendingCount(), 0u);
+    NextFrame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"required"}));
+
+    GameCenterBinding::AuthenticateLocalPlayer(true);
+    ASSERT_EQ(SocialKit::Get().PresentedViews().size(), 1u);
+    EXPECT_EQ(SocialKit::Get().PresentedViews()[0].kind, "login");
+    SocialKit::Get().CompleteLoginView();
+    Settle();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"authenticated", "achievements:0"}));
+    EXPECT_TRUE(GameCenterBinding::IsPlayerAuthenticated());
+
+    SocialKit::Get().SignOut();
+    Settle();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"loggedOut"}));
+    GameCenterBinding::GetAchievements();
+    Settle();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"achievements:0"}));
+}
+
+TEST_F(GameCenterBindingTest, SignInOutcomesReachTheirEvents)
+{
+    struct Case
+    {
+        SocialKit::SignInOutcome outcome;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {SocialKit::SignInOutcome::kRefused, {"failed:The request timed out."}},
+        {SocialKit::SignInOutcome::kDisabled, {"disabled", "failed:Game Center is disabled"}},
+        {SocialKit::SignInOutcome::kAccepted, {"authenticated", "achievements:0"}},
+    };
+    for (const Case& c : cases)
+    {
+        ResetGameServicePackage();
+        FakeGameServiceHost::Clear();
+        SocialKit::Get().ScriptSignIn(c.outcome, "The request timed out.");
+        GameCenterBinding::AuthenticateLocalPlayer(true);
+        EXPECT_TRUE(Take().empty());
+        Settle();
+        EXPECT_EQ(Take(), c.heard);
+        EXPECT_EQ(FakeGameServiceHost::PauseRequests(), (std::vector<int32_t>{0})) << "each outcome resumes the engine";
+    }
+}
+
+void OnScoreFinished(Ref<String> text) { Heard().push_back("scoreFinished:" + Durnex::StringToUtf8(text)); }
+void OnScoreFailed(Ref<String> text) { Heard().push_back("scoreFailed:" + Durnex::StringToUtf8(text)); }
+
+TEST_F(GameCenterBindingTest, ScoreReportsAnswerWithTheLeaderboardEvenWhenTheyFail)
+{
+    GameCenterManager::add_reportScoreFinishedEvent(Durnex::Delegate<TextEvent>::Create<&OnScoreFinished>());
+    GameCenterManager::add_reportScoreFailedEvent(Durnex::Delegate<TextEvent>::Create<&OnScoreFailed>());
+    GameCenterBinding::ReportScore(9000000000LL, Durnex::NewString("board.time"));
+    GameCenterBinding::ReportScore(-5, Ref<String>(), 18446744073709551615ULL);
+    Settle();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"scoreFinished:board.time", "scoreFinished:"}));
+    std::vector<SocialKit::Score> scores = SocialKit::Get().Scores();
+    ASSERT_EQ(scores.size(), 2u);
+    EXPECT_EQ(scores[0].value, 9000000000LL);
+    EXPECT_EQ(scores[0].context, 0u) << "the short form's context";
+    EXPECT_EQ(scores[1].leaderboard, "") << "a null leaderboard is not given";
+    EXPECT_EQ(scores[1].context, 18446744073709551615ULL);
+
+    SocialKit::Get().SetError(SocialKit::kOpReportScores, "Network down.");
+    GameCenterBinding::ReportScore(1, Durnex::NewString("board.time"));
+    Settle();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"scoreFailed:board.time"}));
+}
+
+TEST_F(GameCenterBindingTest, NotificationBannerCompletionOnlyLogs)
+{
+    GameCenterBinding::ShowNotificationBanner(Durnex::NewString("Well done"), Ref<String>(), 2.5f);
+    ASSERT_EQ(SocialKit::Get().Banners().size(), 1u);
+    EXPECT_EQ(SocialKit::Get().Banners()[0].title, "Well done");
+    EXPECT_EQ(SocialKit::Get().Banners()[0].duration, 2.5f);
+    EXPECT_TRUE(m_Log->Messages().empty());
+    Settle();
+    EXPECT_EQ(m_Log->Messages(), (std::vector<std::string>{"GKNotificationBanner completed"}));
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(GameCenterBindingTest, AchievementsViewPausesUntilFinished)
+{
+    GameCenterBinding::ShowAchievements();
+    EXPECT_EQ(FakeGameServiceHost::PauseRequests(), (std::vector<int32_t>{1}));
+    ASSERT_EQ(SocialKit::Get().PresentedViews().size(), 1u);
+    EXPECT_EQ(SocialKit::Get().PresentedViews()[0].viewState, 1);
+    EXPECT_EQ(SocialKit::Get().PresentedViews()[0].requestedTimeScope, 2);
+    SocialKit::Get().FinishTopView();
+    EXPECT_EQ(FakeGameServiceHost::PauseRequests(), (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(SocialKit::Get().DismissCount(), 1);
+    EXPECT_FALSE(SocialKit::Get().IsShowingView());
+}
+} // namespace
+} // namespace GameServicesTest
