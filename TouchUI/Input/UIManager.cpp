@@ -139,7 +139,7 @@ void UIManager::PreparePointers()
         Start();
         return; // Start prepares the pointers
     }
-    pointerTable.assign(uiCameraList.size() * static_cast<size_t>(numPointers), POINTER_INFO{});
+    pointerTable.Assign(uiCameraList.size() * static_cast<size_t>(numPointers));
 
     OrvelEngine::Camera* rayOwner = m_Engine.IsLive(rayCamera) ? rayCamera : m_Engine.MainCamera();
     rayTransform = m_Engine.IsLive(rayOwner) ? m_Engine.CameraTransform(rayOwner) : nullptr;

@@ -10,6 +10,7 @@
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/Input/KitCallbackList.h"
 #include "TouchUI/Input/PointerInfo.h"
+#include "TouchUI/Input/ScannedArray.h"
 #include "TouchUI/Input/UIEngineAccess.h"
 
 enum class PointerMode : int32_t
@@ -165,7 +166,7 @@ private:
     UIEngineAccess& m_Engine;
     int32_t actionState = 0;
     bool rayButtonDown = false;
-    std::vector<POINTER_INFO> pointerTable; // [camera index * numPointers + slot]
+    ScannedArray<POINTER_INFO> pointerTable; // [camera index * numPointers + slot]
     std::vector<NonUIHit> nonUIHits;
     std::vector<uint8_t> pointerOverUI;
     std::vector<uint8_t> nonUIRecorded;

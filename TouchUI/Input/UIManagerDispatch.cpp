@@ -223,7 +223,8 @@ void UIManager::DispatchAll()
     rayNonUIHit = false;
     std::fill(pointerOverUI.begin(), pointerOverUI.end(), 0);
 
-    for (int32_t i = 0; i < activeCount; ++i)
+    const int32_t polled = pointerTable.empty() ? 0 : activeCount;
+    for (int32_t i = 0; i < polled; ++i)
     {
         const int32_t slot = activePointers[static_cast<size_t>(i)];
         for (int32_t c = 0; c < CameraCount(); ++c)
