@@ -368,7 +368,7 @@ void UIManager::PollMouseMode()
     // the list and rebuilds the table.
     for (int32_t c = 1; c < CameraCount();)
     {
-        OrvelEngine::Camera* camera = uiCameraList[static_cast<size_t>(c)].camera;
+        OrvelEngine::Camera* camera = uiCameraList.at(static_cast<size_t>(c)).camera;
         if (!m_Engine.IsLive(camera))
         {
             RemoveCamera(c);

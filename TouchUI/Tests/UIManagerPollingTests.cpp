@@ -77,7 +77,11 @@ TEST_F(UIManagerPollingTest, SixTouchesPollFiveAndFingersBeyondTheSlotsShareTheL
     UIManager& manager = AddManager(PointerMode::TouchAndMouse);
     ASSERT_EQ(manager.pointerMode, PointerMode::Touch);
     std::vector<int> fingers;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 6; ++i)
+        fingers.push_back(m_Touches.Down(100.0F + 50.0F * static_cast<float>(i), 600));
+    Step();
+    EXPECT_EQ(manager.get_activeCount(), 5);
+    for (int i = 6; i < 8; ++i)
         fingers.push_back(m_Touches.Down(100.0F + 50.0F * static_cast<float>(i), 600));
     Step();
     EXPECT_EQ(manager.get_activeCount(), 5);
