@@ -31,12 +31,6 @@ public:
     OrvelEngine::Transform* AsTransform() { return reinterpret_cast<OrvelEngine::Transform*>(&m_TransformTag); }
     OrvelEngine::GameObject* AsGameObject() { return reinterpret_cast<OrvelEngine::GameObject*>(&m_GameObjectTag); }
     static FakeBoxCollider* From(OrvelEngine::Collider* collider) { return reinterpret_cast<FakeBoxCollider*>(collider); }
-    static FakeBoxCollider* FromGameObject(OrvelEngine::GameObject* gameObject)
-    {
-        return gameObject == nullptr
-                   ? nullptr
-                   : reinterpret_cast<FakeBoxCollider*>(reinterpret_cast<char*>(gameObject) - offsetof(FakeBoxCollider, m_GameObjectTag));
-    }
 
     // Distance along the ray to the box, or false.
     bool Intersect(const OrvelEngine::Ray& ray, float maxDistance, float& distance) const
@@ -108,6 +102,13 @@ public:
         return box;
     }
     size_t ColliderCount() const { return m_Colliders.size(); }
+    FakeBoxCollider* FindByGameObject(OrvelEngine::GameObject* gameObject) const
+    {
+        for (const auto& box : m_Colliders)
+            if (box->AsGameObject() == gameObject)
+                return box.get();
+        return nullptr;
+    }
 
     // Native bodies, registered under the physics layer's call names.
     static bool Raycast(OrvelEngine::Ray* ray, float maxDistance, OrvelEngine::RaycastHit* hit, int32_t layerMask)

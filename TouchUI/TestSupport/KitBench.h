@@ -275,7 +275,7 @@ public:
     }
     std::string NameOf(OrvelEngine::GameObject* gameObject) override
     {
-        FakeBoxCollider* box = FakeBoxCollider::FromGameObject(gameObject);
+        FakeBoxCollider* box = gameObject != nullptr ? m_Physics->FindByGameObject(gameObject) : nullptr;
         return box != nullptr ? box->name : std::string();
     }
     void SetKeyboardHideInput(bool hide) override { m_NextHideInput = hide; }
