@@ -277,6 +277,20 @@ ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name)
                 klass = behaviour->GetScriptClass();
         }
     }
+    if (klass == nullptr && script == nullptr)
+    {
+        // Not a class of that name: the first script whose class implements
+        // an interface of that name (controls are found by their interface).
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            if (!IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), DurnexBehaviour::kClassID))
+                continue;
+            DurnexBehaviour* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(i));
+            ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+            if (instance != nullptr && FindImplementedInterfaceNamed(ScriptObjectClass(instance), name) != nullptr)
+                return instance;
+        }
+    }
     if (klass == nullptr)
         return nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)

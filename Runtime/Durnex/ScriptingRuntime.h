@@ -137,6 +137,10 @@ int32_t ScriptClassArrayElementSize(ScriptClass klass);
 ScriptClass ScriptArrayClass(ScriptClass elementClass, int32_t rank);
 int32_t ScriptArrayClassElementSize(ScriptClass arrayClass);
 bool ScriptClassDerivesFrom(ScriptClass klass, ScriptClass base);
+// The interface the class, one of its bases or one of their interfaces
+// implements whose name ("IName") or full name ("Space.IName") is `name`;
+// null when none.
+ScriptClass FindImplementedInterfaceNamed(ScriptClass klass, const char* name);
 bool ScriptClassHasAttribute(ScriptClass klass, ScriptClass attributeClass);
 // The attribute objects the class declares itself (not its bases'), in
 // declaration order; null outside 0 to count - 1.

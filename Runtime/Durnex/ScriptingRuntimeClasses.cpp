@@ -1,6 +1,7 @@
 // Classes, type records, methods and fields: plain reads of the runtime's
 // metadata.
 #include <cstdlib>
+#include <cstring>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
@@ -149,6 +150,51 @@ bool ScriptClassDerivesFrom(ScriptClass klass, ScriptClass base)
     if (klass == nullptr || base == nullptr)
         return false;
     return Durnex::ClassDerivesFrom(klass, base);
+}
+
+namespace
+{
+bool InterfaceNameMatches(ScriptClass interfaceClass, const char* name)
+{
+    const char* shortName = Durnex::ClassName(interfaceClass);
+    if (shortName == nullptr)
+        return false;
+    if (std::strcmp(shortName, name) == 0)
+        return true;
+    const char* nameSpace = Durnex::ClassNamespace(interfaceClass);
+    if (nameSpace == nullptr || nameSpace[0] == '\0')
+        return false;
+    const size_t spaceLength = std::strlen(nameSpace);
+    return std::strncmp(name, nameSpace, spaceLength) == 0 && name[spaceLength] == '.' &&
+           std::strcmp(name + spaceLength + 1, shortName) == 0;
+}
+
+ScriptClass FindInterfaceAmong(ScriptClass klass, const char* name, int depth)
+{
+    // Interfaces extending interfaces form a shallow tree; the bound keeps
+    // a malformed cycle from recursing without end.
+    if (klass == nullptr || depth > 16)
+        return nullptr;
+    int32_t cursor = 0;
+    while (ScriptClass interfaceClass = Durnex::ClassInterfaces(klass, &cursor))
+    {
+        if (InterfaceNameMatches(interfaceClass, name))
+            return interfaceClass;
+        if (ScriptClass inner = FindInterfaceAmong(interfaceClass, name, depth + 1))
+            return inner;
+    }
+    return nullptr;
+}
+} // namespace
+
+ScriptClass FindImplementedInterfaceNamed(ScriptClass klass, const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return nullptr;
+    for (ScriptClass c = klass; c != nullptr; c = Durnex::ClassParent(c))
+        if (ScriptClass found = FindInterfaceAmong(c, name, 0))
+            return found;
+    return nullptr;
 }
 
 bool ScriptClassHasAttribute(ScriptClass klass, ScriptClass attributeClass)

@@ -276,6 +276,7 @@ TEST_F(ComponentSearchTest, GetComponentByNameTakesEngineClassNamesAndScriptClas
     GameObject& gameObject = MakeGameObject("named");
     DurnexBehaviour* pinger = AddScript(gameObject, "Pinger");
     DurnexBehaviour* receiver = AddScript(gameObject, "Receiver", true, "Game");
+    DurnexBehaviour* damageable = AddScript(gameObject, "Damageable");
     // The manager lists the scripts by class name; the full name with the
     // namespace is matched against the behaviours themselves.
     m_Manager->AddScript(*pinger->GetScript());
@@ -293,6 +294,9 @@ TEST_F(ComponentSearchTest, GetComponentByNameTakesEngineClassNamesAndScriptClas
         {"Game.Receiver", receiver->GetInstance()},
         {"Receiver", receiver->GetInstance()},
         {"Game.Pinger", nullptr},
+        // A name no class has: the first script implementing an interface of that name.
+        {"IDamageable", damageable->GetInstance()},
+        {"IPinger", nullptr},
         {"Missing", nullptr},
         {"", nullptr},
     };

@@ -1,0 +1,521 @@
+#include "TouchUI/Input/UIManager.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include "TouchUI/KitLiterals.h"
+
+using OrvelEngine::Vector3;
+
+namespace
+{
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Hits kept by one drag cast; more are rare and the nearest is what counts.
+constexpr int32_t kDragHitCapacity = 64;
+constexpr int32_t kBackspace = 8;
+constexpr int32_t kDeleteKey = 127;
+
+// The scene's managers in creation order: what a search of the scene finds.
+std::vector<UIManager*>& SceneManagers()
+{
+    static std::vector<UIManager*> managers;
+    return managers;
+}
+UIManager* g_Instance = nullptr;
+
+bool Moved(Vector3 a, Vector3 b)
+{
+    return a != b;
+}
+} // namespace
+
+bool UIManager::blockInput = false;
+int32_t UIManager::blockInputCount = 0;
+
+UICameraRecord::UICameraRecord() : rayLength(kInfinity) {}
+
+UIManager::UIManager(UIEngineAccess& engine)
+    : rayLength(kInfinity), rayButtonName(KitLiterals::kDefaultRayButtonName), m_Engine(engine)
+{
+    SceneManagers().push_back(this);
+}
+
+UIManager::~UIManager()
+{
+    auto& managers = SceneManagers();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+    // A destroyed manager compares equal to null: the accessor searches again.
+    if (g_Instance == this)
+        g_Instance = nullptr;
+}
+
+UIManager* UIManager::get_instance()
+{
+    if (g_Instance == nullptr && !SceneManagers().empty())
+        SceneManagers().front()->Awake();
+    if (g_Instance == nullptr)
+    {
+        // Without a manager there is no engine access of the kit's own to
+        // log through; the caller tests for null.
+        return nullptr;
+    }
+    return g_Instance;
+}
+
+bool UIManager::Exists()
+{
+    return get_instance() != nullptr;
+}
+
+void UIManager::ClearInstance()
+{
+    g_Instance = nullptr;
+}
+
+void UIManager::Register()
+{
+    if (g_Instance != nullptr && g_Instance != this)
+    {
+        m_Engine.LogError(KitLiterals::kSecondUIManager);
+        return;
+    }
+    g_Instance = this;
+}
+
+void UIManager::Awake()
+{
+    if (awakened)
+        return;
+    awakened = true;
+    Register();
+    if (pointerMode == PointerMode::TouchAndMouse && !m_Engine.IsEditor())
+        pointerMode = PointerMode::Touch;
+
+    switch (pointerMode)
+    {
+    case PointerMode::Touch:
+    case PointerMode::TouchAndRay:
+        numPointers = m_Engine.DeviceModel() == KitLiterals::kElevenTouchDeviceModel ? 11 : 5;
+        break;
+    case PointerMode::TouchAndMouse:
+        numPointers = 12;
+        break;
+    default:
+        numPointers = 1;
+        break;
+    }
+    const bool lastSlotIsMouse = pointerMode == PointerMode::Mouse || pointerMode == PointerMode::TouchAndMouse ||
+                                 pointerMode == PointerMode::MouseAndRay;
+    touchSlotCount = lastSlotIsMouse ? numPointers - 1 : numPointers;
+
+    if (uiCameraList.empty())
+        uiCameraList.emplace_back(m_Engine.MainCamera(), -1, kInfinity);
+    else
+        for (UICameraRecord& record : uiCameraList)
+            if (!m_Engine.IsLive(record.camera))
+                record.camera = m_Engine.MainCamera();
+    if (!m_Engine.IsLive(rayCamera))
+        rayCamera = uiCameraList.front().camera;
+}
+
+void UIManager::Start()
+{
+    if (started)
+        return;
+    started = true;
+    const size_t slots = static_cast<size_t>(std::max(numPointers, 1));
+    activePointers.assign(slots, 0);
+    pointerOverUI.assign(slots, 0);
+    nonUIRecorded.assign(slots, 0);
+    nonUIHits.assign(slots, NonUIHit{0, 0});
+    nonUICount = 0;
+    dragHits.assign(kDragHitCapacity, OrvelEngine::RaycastHit{});
+    PreparePointers();
+}
+
+void UIManager::PreparePointers()
+{
+    if (!started)
+    {
+        Start();
+        return; // Start prepares the pointers
+    }
+    pointerTable.Assign(uiCameraList.size() * static_cast<size_t>(numPointers));
+
+    OrvelEngine::Camera* rayOwner = m_Engine.IsLive(rayCamera) ? rayCamera : m_Engine.MainCamera();
+    rayTransform = m_Engine.IsLive(rayOwner) ? m_Engine.CameraTransform(rayOwner) : nullptr;
+    if (rayTransform == nullptr)
+        m_Engine.LogError(KitLiterals::kNoMainCameraForRay);
+
+    auto configure = [&](POINTER_INFO& record, int32_t slot, int32_t type, const UICameraRecord& camera) {
+        record.slot = slot;
+        record.pointerType = type;
+        record.camera = camera.camera;
+        record.rayLength = camera.rayLength;
+        record.hitLayers = camera.layers;
+    };
+    const int32_t cameras = CameraCount();
+    pollInstalled = true;
+    switch (pointerMode)
+    {
+    case PointerMode::Mouse:
+    case PointerMode::MouseAndRay:
+        activePointers[0] = 0;
+        activeCount = 1;
+        for (int32_t c = 0; c < cameras; ++c)
+            configure(Record(c, 0), 0, kPointerMouse, uiCameraList[static_cast<size_t>(c)]);
+        break;
+    case PointerMode::Touch:
+    case PointerMode::TouchAndRay:
+    case PointerMode::TouchAndMouse:
+        for (int32_t c = 0; c < cameras; ++c)
+            for (int32_t s = 0; s < numPointers; ++s)
+                configure(Record(c, s), s, kPointerTouch, uiCameraList[static_cast<size_t>(c)]);
+        if (pointerMode == PointerMode::TouchAndMouse)
+            for (int32_t c = 0; c < cameras; ++c)
+                Record(c, numPointers - 1).pointerType = kPointerMouse;
+        break;
+    case PointerMode::Ray:
+        activeCount = 0;
+        break;
+    default:
+        m_Engine.LogError(KitLiterals::kPointerModeOutOfRange);
+        pollInstalled = false;
+        return;
+    }
+    if (pointerMode == PointerMode::Ray || pointerMode == PointerMode::MouseAndRay || pointerMode == PointerMode::TouchAndRay)
+    {
+        rayPointer.pointerType = kPointerRay;
+        rayPointer.slot = -1;
+        rayPointer.rayLength = rayLength;
+        rayPointer.hitLayers = rayLayers;
+        rayPointer.camera = rayCamera;
+    }
+}
+
+void UIManager::RunPollRoutine()
+{
+    if (!pollInstalled)
+        return;
+    switch (pointerMode)
+    {
+    case PointerMode::Mouse:
+        PollMouseMode();
+        break;
+    case PointerMode::Touch:
+    case PointerMode::TouchAndMouse:
+        PollTouches();
+        break;
+    case PointerMode::Ray:
+        PollRay();
+        break;
+    case PointerMode::MouseAndRay:
+        PollMouseMode();
+        PollRay();
+        break;
+    case PointerMode::TouchAndRay:
+        PollTouches();
+        PollRay();
+        break;
+    }
+}
+
+void UIManager::Update()
+{
+    now = m_Engine.RealtimeSinceStartup();
+    realDeltaTime = now - lastTime;
+    lastTime = now;
+    const int32_t frame = m_Engine.FrameCount();
+    if (lastPolledFrame == frame)
+        return;
+    lastPolledFrame = frame;
+    if (!started)
+        Start();
+    RunPollRoutine();
+    if (keyTarget != nullptr)
+        PollKeyboard();
+    DispatchAll();
+}
+
+void UIManager::OnLevelLoaded()
+{
+    for (UICameraRecord& record : uiCameraList)
+        if (!m_Engine.IsLive(record.camera))
+            record.camera = m_Engine.MainCamera();
+    if (!m_Engine.IsLive(rayCamera))
+        rayCamera = m_Engine.MainCamera();
+    if (keyTarget == nullptr)
+        set_KeyTarget(nullptr);
+    blockInput = false;
+    blockInputCount = 0;
+}
+
+// ---- Camera list ----------------------------------------------------------
+
+void UIManager::AddCamera(OrvelEngine::Camera* camera, int32_t layers, float length, int32_t index)
+{
+    index = std::clamp(index, 0, CameraCount());
+    uiCameraList.insert(uiCameraList.begin() + index, UICameraRecord(camera, layers, length));
+    PreparePointers();
+}
+
+void UIManager::RemoveCamera(int32_t index)
+{
+    if (uiCameraList.empty())
+        return;
+    index = std::clamp(index, 0, CameraCount() - 1);
+    uiCameraList.erase(uiCameraList.begin() + index);
+    PreparePointers();
+}
+
+void UIManager::ReplaceCamera(int32_t index, OrvelEngine::Camera* camera)
+{
+    if (uiCameraList.empty())
+        return;
+    index = std::clamp(index, 0, CameraCount() - 1);
+    uiCameraList[static_cast<size_t>(index)].camera = camera;
+    PreparePointers();
+}
+
+bool UIManager::CameraUsable(int32_t cameraIndex)
+{
+    OrvelEngine::Camera* camera = uiCameraList[static_cast<size_t>(cameraIndex)].camera;
+    return m_Engine.IsLive(camera) && m_Engine.IsActiveInHierarchy(camera);
+}
+
+// ---- Polling --------------------------------------------------------------
+
+bool UIManager::ClearsTapArea(const POINTER_INFO& record, Vector3 position) const
+{
+    return std::fabs(record.pressPos.x - position.x) > dragThreshold || std::fabs(record.pressPos.y - position.y) > dragThreshold;
+}
+
+void UIManager::PollMouse(POINTER_INFO& record)
+{
+    mouseDown = m_Engine.GetMouseButton(0);
+    const float scroll = m_Engine.GetAxis(KitLiterals::kScrollWheelAxis) * realDeltaTime;
+    const bool wasDown = record.isDown;
+    const Vector3 mouse = m_Engine.MousePosition();
+
+    if (!mouseDown && wasDown)
+    {
+        record.delta = mouse - record.pointerPos;
+        record.pointerPos = mouse;
+        record.eventKind = InputEvent::Release;
+        if (record.tapCandidate)
+        {
+            if (ClearsTapArea(record, mouse))
+                record.tapCandidate = false;
+            else
+                record.eventKind = InputEvent::Tap;
+        }
+        record.isDown = false;
+        record.pressTime = 0.0F;
+    }
+    else if (!mouseDown)
+    {
+        if (Moved(mouse, record.pointerPos))
+        {
+            record.eventKind = InputEvent::Move;
+            record.delta = mouse - record.pointerPos;
+            record.pointerPos = mouse;
+        }
+        else
+        {
+            record.eventKind = InputEvent::None;
+            record.delta = Vector3{};
+        }
+    }
+    else if (wasDown)
+    {
+        if (Moved(mouse, record.pointerPos))
+        {
+            record.eventKind = InputEvent::Drag;
+            record.delta = mouse - record.pointerPos;
+            record.pointerPos = mouse;
+            if (record.tapCandidate && ClearsTapArea(record, mouse))
+                record.tapCandidate = false;
+        }
+        else
+        {
+            record.eventKind = InputEvent::None;
+            record.delta = Vector3{};
+        }
+    }
+    else
+    {
+        record.Reset(nextPointerId++);
+        record.eventKind = InputEvent::Press;
+        record.isDown = true;
+        record.delta = Vector3{};
+        record.pressPos = mouse;
+        record.tapCandidate = true;
+        record.pressTime = m_Engine.GameTime();
+        record.target = nullptr;
+    }
+    if (scroll != 0.0F)
+        record.delta.z = scroll;
+    record.pointerPos = mouse;
+    record.lastRay = record.ray;
+    record.ray = m_Engine.ScreenPointToRay(uiCameraList.front().camera, mouse);
+}
+
+void UIManager::PollMouseMode()
+{
+    if (uiCameraList.empty() || pointerTable.empty())
+        return;
+    PollMouse(Record(0, 0));
+    // The count is read again at every step: removing a dead camera shrinks
+    // the list and rebuilds the table.
+    for (int32_t c = 1; c < CameraCount();)
+    {
+        OrvelEngine::Camera* camera = uiCameraList.at(static_cast<size_t>(c)).camera;
+        if (!m_Engine.IsLive(camera))
+        {
+            RemoveCamera(c);
+            continue;
+        }
+        if (m_Engine.IsActiveInHierarchy(camera))
+        {
+            POINTER_INFO& record = Record(c, 0);
+            record.CopyState(Record(0, 0));
+            record.lastRay = record.ray;
+            record.ray = m_Engine.ScreenPointToRay(camera, record.pointerPos);
+        }
+        ++c;
+    }
+}
+
+void UIManager::PollTouches()
+{
+    if (uiCameraList.empty() || pointerTable.empty())
+        return;
+    activeCount = std::min(numPointers, m_Engine.TouchCount());
+    for (int32_t i = 0; i < activeCount; ++i)
+    {
+        const OrvelEngine::Touch touch = m_Engine.GetTouch(i);
+        // Fingers beyond the slots share the last touch slot.
+        const int32_t slot = touch.m_FingerId >= 0 && touch.m_FingerId < touchSlotCount ? touch.m_FingerId : touchSlotCount - 1;
+        activePointers[static_cast<size_t>(i)] = slot;
+        POINTER_INFO& record = Record(0, slot);
+        const Vector3 position{touch.m_Position.x, touch.m_Position.y, 0.0F};
+        const Vector3 touchDelta{touch.m_PositionDelta.x, touch.m_PositionDelta.y, 0.0F};
+        switch (touch.m_Phase)
+        {
+        case OrvelEngine::kTouchPhaseBegan:
+            record.Reset(nextPointerId++);
+            record.eventKind = InputEvent::Press;
+            record.isDown = true;
+            record.delta = Vector3{};
+            record.pressPos = position;
+            record.tapCandidate = true;
+            record.pressTime = m_Engine.GameTime();
+            record.target = nullptr;
+            break;
+        case OrvelEngine::kTouchPhaseMoved:
+            record.eventKind = InputEvent::Drag;
+            record.delta = touchDelta;
+            record.pointerPos = position;
+            if (record.tapCandidate && ClearsTapArea(record, position))
+                record.tapCandidate = false;
+            break;
+        case OrvelEngine::kTouchPhaseStationary:
+            record.eventKind = InputEvent::None;
+            record.delta = Vector3{};
+            break;
+        default: // ended or cancelled
+            record.eventKind = record.tapCandidate ? InputEvent::Tap : InputEvent::Release;
+            record.delta = touchDelta;
+            record.isDown = false;
+            record.pressTime = 0.0F;
+            break;
+        }
+        record.pointerPos = position;
+        record.lastRay = record.ray;
+        record.ray = m_Engine.ScreenPointToRay(uiCameraList.front().camera, position);
+    }
+    for (int32_t c = 1; c < CameraCount(); ++c)
+    {
+        OrvelEngine::Camera* camera = uiCameraList[static_cast<size_t>(c)].camera;
+        if (!m_Engine.IsLive(camera))
+            continue;
+        for (int32_t i = 0; i < activeCount; ++i)
+        {
+            const int32_t slot = activePointers[static_cast<size_t>(i)];
+            POINTER_INFO& record = Record(c, slot);
+            record.CopyState(Record(0, slot));
+            record.lastRay = record.ray;
+            record.ray = m_Engine.ScreenPointToRay(camera, record.pointerPos);
+        }
+    }
+}
+
+void UIManager::PollRay()
+{
+    if (rayButtonName.empty())
+    {
+        rayButtonDown = actionState != 0;
+        if (actionState == 1)
+            actionState = 0; // a press for exactly one poll
+    }
+    else
+    {
+        rayButtonDown = m_Engine.GetButton(rayButtonName.c_str());
+    }
+    if (rayTransform == nullptr)
+        return;
+    const Vector3 origin = m_Engine.Position(rayTransform);
+    const Vector3 forward = m_Engine.ForwardAxis(rayTransform);
+    const Vector3 p = origin + forward * rayLength;
+    const bool moved = Moved(forward, rayPointer.ray.m_Direction) || Moved(origin, rayPointer.ray.m_Origin);
+    POINTER_INFO& record = rayPointer;
+
+    if (rayButtonDown && record.isDown)
+    {
+        if (!moved)
+        {
+            record.eventKind = InputEvent::None;
+            record.delta = Vector3{};
+        }
+        else
+        {
+            record.eventKind = InputEvent::Drag;
+            record.delta = p - record.pointerPos;
+            record.pointerPos = p;
+            if (record.tapCandidate && Vector3::LengthSquaredOf(record.pressPos - record.pointerPos) > rayDragDistance * rayDragDistance)
+                record.tapCandidate = false;
+        }
+    }
+    else if (rayButtonDown)
+    {
+        record.Reset(nextPointerId++);
+        record.eventKind = InputEvent::Press;
+        record.isDown = true;
+        record.pressPos = p;
+        record.pointerPos = p;
+        record.delta = Vector3{};
+        record.tapCandidate = true;
+        record.pressTime = m_Engine.GameTime();
+        record.target = nullptr;
+    }
+    else if (record.isDown)
+    {
+        record.eventKind = record.tapCandidate ? InputEvent::Tap : InputEvent::Release;
+        record.delta = p - record.pointerPos;
+        record.pointerPos = p;
+        record.isDown = false;
+        record.pressTime = 0.0F;
+    }
+    else if (moved)
+    {
+        record.eventKind = InputEvent::Move;
+        record.delta = p - record.pointerPos;
+        record.pointerPos = p;
+    }
+    else
+    {
+        record.eventKind = InputEvent::None;
+        record.delta = Vector3{};
+    }
+    record.lastRay = record.ray;
+    record.ray = OrvelEngine::Ray::Make(origin, forward);
+}

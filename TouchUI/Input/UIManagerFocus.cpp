@@ -1,0 +1,132 @@
+// The UI manager's keyboard focus and the on-screen keyboard. Texts typed
+// into a focused control are never logged: a secure field's text stays
+// between the keyboard and the control.
+#include <algorithm>
+#include "TouchUI/Input/UIManager.h"
+
+void UIManager::set_KeyTarget(IUIObject* control)
+{
+    if (control != nullptr && !control->AcceptFocus())
+        control = nullptr;
+    if (IKeyFocusable* previous = dynamic_cast<IKeyFocusable*>(keyTarget))
+        previous->OnFocusLost();
+    keyTarget = control;
+    if (control == nullptr)
+    {
+        if (keyboard != nullptr)
+        {
+            m_Engine.SetKeyboardActive(keyboard, false);
+            keyboard = nullptr;
+        }
+        return;
+    }
+    IKeyFocusable* focusable = dynamic_cast<IKeyFocusable*>(control);
+    if (focusable == nullptr)
+        return; // an accepting control that is not keyboard-focusable simply holds the focus
+    keyboardSettings = KeyboardSettings{};
+    focusText = focusable->ReadTextForKeyboard(keyboardSettings);
+    if (!m_Engine.IsEditor())
+    {
+        const std::string empty;
+        const std::string& placeholder = focusable->get_clearPlaceholder() ? empty : focusText;
+        m_Engine.SetKeyboardHideInput(keyboardSettings.hideInput);
+        const KeyboardOpenRequest request{&focusText,
+                                          keyboardSettings.keyboardType,
+                                          keyboardSettings.autoCorrect,
+                                          keyboardSettings.multiline,
+                                          keyboardSettings.secure,
+                                          keyboardSettings.alert,
+                                          &placeholder};
+        keyboard = m_Engine.OpenKeyboard(request);
+        if (keyboard != nullptr)
+            m_Engine.SetKeyboardText(keyboard, focusText);
+    }
+    caretIndex = keyboardSettings.caretIndex;
+    textBuffer = focusText;
+}
+
+int32_t UIManager::FirstDifference(const std::string* oldText, const std::string* newText)
+{
+    if (oldText == nullptr || newText == nullptr)
+        return 0;
+    const size_t common = std::min(oldText->size(), newText->size());
+    for (size_t i = 0; i < common; ++i)
+        if ((*oldText)[i] != (*newText)[i])
+            return static_cast<int32_t>(i) + 1;
+    return static_cast<int32_t>(newText->size());
+}
+
+void UIManager::PollKeyboard()
+{
+    if (m_Engine.IsEditor())
+    {
+        PollEditorKeyboard();
+        return;
+    }
+    if (keyboard == nullptr)
+        return;
+    // Held in a local: a single-line field clears the focus from inside
+    // WriteTextFromKeyboard, and it must still hear that the keyboard closed.
+    IKeyFocusable* focused = dynamic_cast<IKeyFocusable*>(keyTarget);
+    if (focused == nullptr)
+        return;
+    const bool active = m_Engine.KeyboardActive(keyboard);
+    const bool done = m_Engine.KeyboardDone(keyboard);
+    const bool cancelled = m_Engine.KeyboardWasCanceled(keyboard);
+    if (active && !done && !cancelled)
+    {
+        const std::string text = m_Engine.KeyboardText(keyboard);
+        if (text != focusText)
+        {
+            caretIndex = FirstDifference(&focusText, &text);
+            focusText = text;
+            focused->WriteTextFromKeyboard(focusText, caretIndex);
+        }
+        return;
+    }
+    // Done, closed or cancelled: a cancelled keyboard applies its text too.
+    focusText = m_Engine.KeyboardText(keyboard);
+    focusText = focused->WriteTextFromKeyboard(focusText, caretIndex);
+    if (keyTarget != nullptr)
+        set_KeyTarget(nullptr);
+    else if (keyboard != nullptr)
+    {
+        m_Engine.SetKeyboardActive(keyboard, false);
+        keyboard = nullptr;
+    }
+    focused->OnKeyboardClosed();
+}
+
+void UIManager::PollEditorKeyboard()
+{
+    IKeyFocusable* focused = dynamic_cast<IKeyFocusable*>(keyTarget);
+    if (focused == nullptr)
+        return;
+    const std::string typed = m_Engine.InputString();
+    const bool deletePressed = m_Engine.GetKeyDown(127);
+    if (typed.empty() && !deletePressed)
+        return;
+    focusText = focused->get_Text();
+    caretIndex = std::clamp(caretIndex, 0, static_cast<int32_t>(focusText.size()));
+    textBuffer = focusText;
+    for (char c : typed)
+    {
+        if (c == '\b')
+        {
+            if (caretIndex > 0)
+            {
+                --caretIndex;
+                if (caretIndex < static_cast<int32_t>(textBuffer.size()))
+                    textBuffer.erase(static_cast<size_t>(caretIndex), 1);
+            }
+        }
+        else
+        {
+            textBuffer.insert(textBuffer.begin() + caretIndex, c);
+            ++caretIndex;
+        }
+    }
+    if (deletePressed && caretIndex < static_cast<int32_t>(textBuffer.size()))
+        textBuffer.erase(static_cast<size_t>(caretIndex), 1);
+    focusText = focused->WriteTextFromKeyboard(textBuffer, caretIndex);
+}
