@@ -55,10 +55,35 @@ struct RaycastSegment
 };
 static_assert(sizeof(RaycastSegment) == 28, "segment batches are 28-byte records");
 
+// A ray or segment hit for other modules: the collider's instance id and
+// that of its rigid body, or of the collider again when it has none.
+struct IntersectionHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID = 0;
+    int32_t bodyInstanceID = 0;
+};
+
+// The hit of one segment of a batch, with the segment's index in the batch.
+struct SegmentHit
+{
+    int32_t segmentIndex = 0;
+    IntersectionHit hit;
+};
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    // The closest hit along the ray (unit direction) within `distance`.
+    virtual bool IntersectRay(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask, IntersectionHit& hit,
+                              float distance) = 0;
+    // The closest non-trigger hit of each segment, written in segment order
+    // while `output` has room; answers the number written. Safe to call from
+    // several threads at once.
+    virtual int32_t IntersectSegments(std::span<const RaycastSegment> segments, std::span<SegmentHit> output,
+                                      uint32_t layerMask, bool staticOnly) = 0;
     static IRaycast* Get();
     static void Set(IRaycast* raycast);
 };

@@ -13,3 +13,27 @@ void MeshCollider::ResetFromContext()
     if (filter != nullptr)
         m_Mesh.SetInstanceID(filter->GetSharedMeshInstanceID());
 }
+
+void MeshCollider::SetSharedMesh(InstanceID mesh)
+{
+    if (mesh == m_BuiltMesh)
+        return;
+    m_Mesh.SetInstanceID(mesh);
+    const GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy() && GetEnabled())
+        Create(nullptr);
+}
+
+void MeshCollider::SetConvex(bool convex)
+{
+    m_Convex = convex;
+    if (m_Shape != nullptr)
+        Create(nullptr);
+}
+
+void MeshCollider::SetSmoothSphereCollisions(bool smooth)
+{
+    m_SmoothSphereCollisions = smooth;
+    if (m_Shape != nullptr)
+        Create(nullptr);
+}

@@ -21,9 +21,20 @@ public:
     // Takes the mesh of the game object's MeshFilter, when there is one.
     void ResetFromContext() override;
 
-    void SetSharedMesh(InstanceID mesh) { m_Mesh.SetInstanceID(mesh); }
-    InstanceID GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
+    // Stores a mesh other than the one last built and builds the shape anew
+    // when the collider is enabled on an active game object.
+    void SetSharedMesh(InstanceID mesh);
+    InstanceID GetSharedMesh() const { return m_Mesh.GetInstanceID(); }
+    // Store the flag and build the shape anew when there is one.
+    void SetConvex(bool convex);
+    bool GetConvex() const { return m_Convex; }
+    void SetSmoothSphereCollisions(bool smooth);
+    bool GetSmoothSphereCollisions() const { return m_SmoothSphereCollisions; }
 
 private:
     PPtr<Mesh> m_Mesh;
+    // The mesh of the last build, 0 when m_Mesh did not resolve.
+    InstanceID m_BuiltMesh = 0;
+    bool m_Convex = false;
+    bool m_SmoothSphereCollisions = false;
 };
