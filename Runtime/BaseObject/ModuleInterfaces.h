@@ -33,15 +33,43 @@ public:
 };
 
 class CapsuleCollider;
+class Collider;
+class Matrix4x4f;
+class Mesh;
+class MeshCollider;
+class PhysicsKitStream;
+class PhysicsKitTriangleMesh;
+class PhysicsKitConvexMesh;
+class PhysicsKitHeightField;
+struct PhysicsKitHeightFieldDesc;
 
+// The operations beyond the two the core calls answer nothing by default,
+// as when physics is absent.
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
-    // Stores the capsule's height and refreshes its shape and its body's mass.
-    virtual void ApplyCapsuleHeight(CapsuleCollider& capsule, float height) = 0;
     // The physics manager's gravity, in world space.
     virtual Vector3f QueryGravity() = 0;
+    // A kit convex mesh (convex) or triangle mesh from a cooked stream.
+    virtual void* MakeCollisionMeshFromStream(bool convex, PhysicsKitStream& stream) { return nullptr; }
+    virtual void DropTriangleMesh(PhysicsKitTriangleMesh* mesh) {}
+    virtual void DropConvexMesh(PhysicsKitConvexMesh* mesh) {}
+    // Stores the capsule's height and refreshes its shape and its body's mass.
+    virtual void ApplyCapsuleHeight(CapsuleCollider& capsule, float height) = 0;
+    virtual int32_t QueryColliderMaterialID(const Collider& collider) { return 0; }
+    virtual int32_t QueryMeshColliderMeshID(const MeshCollider& collider) { return 0; }
+    // Cooks the mesh, moved by the matrix when the transform flags are not 0.
+    virtual bool CookMeshInto(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformFlags, PhysicsKitStream& stream)
+    {
+        return false;
+    }
+    virtual void* MakeCookedMesh(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformFlags) { return nullptr; }
+    // The caller owns the stream and frees it with DeleteViaOwnDestructor.
+    virtual PhysicsKitStream* CookMeshToNewStream(const Mesh& mesh, bool convex) { return nullptr; }
+    virtual void DeleteViaOwnDestructor(PhysicsKitStream* object) {}
+    virtual void DropHeightField(PhysicsKitHeightField* heightField) {}
+    virtual PhysicsKitHeightField* MakeHeightField(const PhysicsKitHeightFieldDesc& desc) { return nullptr; }
     static IPhysics* Get();
     static void Set(IPhysics* physics);
 };

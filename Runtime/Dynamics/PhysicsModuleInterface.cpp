@@ -3,6 +3,9 @@
 #include <cmath>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Dynamics/Colliders/MeshCollider.h"
+#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsQueries.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -16,6 +19,71 @@ Vector3f PhysicsModuleInterface::QueryGravity()
 {
     const PhysicsManager* manager = GetPhysicsManager();
     return manager != nullptr ? manager->GetGravity() : Vector3f(0.0F, -9.81F, 0.0F);
+}
+
+void* PhysicsModuleInterface::MakeCollisionMeshFromStream(bool convex, PhysicsKitStream& stream)
+{
+    PhysicsKitSDK* sdk = GetPhysicsSDK();
+    if (sdk == nullptr)
+        return nullptr;
+    if (convex)
+        return sdk->CreateConvexMesh(stream);
+    return sdk->CreateTriangleMesh(stream);
+}
+
+void PhysicsModuleInterface::DropTriangleMesh(PhysicsKitTriangleMesh* mesh)
+{
+    if (PhysicsKitSDK* sdk = GetPhysicsSDK(); sdk != nullptr && mesh != nullptr)
+        sdk->ReleaseTriangleMesh(*mesh);
+}
+
+void PhysicsModuleInterface::DropConvexMesh(PhysicsKitConvexMesh* mesh)
+{
+    if (PhysicsKitSDK* sdk = GetPhysicsSDK(); sdk != nullptr && mesh != nullptr)
+        sdk->ReleaseConvexMesh(*mesh);
+}
+
+int32_t PhysicsModuleInterface::QueryColliderMaterialID(const Collider& collider)
+{
+    return collider.GetMaterial();
+}
+
+int32_t PhysicsModuleInterface::QueryMeshColliderMeshID(const MeshCollider& collider)
+{
+    return collider.GetSharedMesh();
+}
+
+bool PhysicsModuleInterface::CookMeshInto(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformFlags,
+                                          PhysicsKitStream& stream)
+{
+    return CookMeshData(mesh, convex, matrix, transformFlags, stream);
+}
+
+void* PhysicsModuleInterface::MakeCookedMesh(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformFlags)
+{
+    return CookAndCreateMesh(mesh, convex, matrix, transformFlags);
+}
+
+PhysicsKitStream* PhysicsModuleInterface::CookMeshToNewStream(const Mesh& mesh, bool convex)
+{
+    return ::CookMeshToNewStream(mesh, convex);
+}
+
+void PhysicsModuleInterface::DeleteViaOwnDestructor(PhysicsKitStream* object)
+{
+    delete object;
+}
+
+void PhysicsModuleInterface::DropHeightField(PhysicsKitHeightField* heightField)
+{
+    if (PhysicsKitSDK* sdk = GetPhysicsSDK(); sdk != nullptr && heightField != nullptr)
+        sdk->ReleaseHeightField(*heightField);
+}
+
+PhysicsKitHeightField* PhysicsModuleInterface::MakeHeightField(const PhysicsKitHeightFieldDesc& desc)
+{
+    PhysicsKitSDK* sdk = GetPhysicsSDK();
+    return sdk != nullptr ? sdk->CreateHeightField(desc) : nullptr;
 }
 
 namespace

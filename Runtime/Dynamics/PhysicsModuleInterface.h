@@ -10,6 +10,18 @@ public:
     void ApplyCapsuleHeight(CapsuleCollider& capsule, float height) override;
     // The manager's gravity, the default one without a manager.
     Vector3f QueryGravity() override;
+    void* MakeCollisionMeshFromStream(bool convex, PhysicsKitStream& stream) override;
+    void DropTriangleMesh(PhysicsKitTriangleMesh* mesh) override;
+    void DropConvexMesh(PhysicsKitConvexMesh* mesh) override;
+    int32_t QueryColliderMaterialID(const Collider& collider) override;
+    int32_t QueryMeshColliderMeshID(const MeshCollider& collider) override;
+    bool CookMeshInto(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformFlags, PhysicsKitStream& stream) override;
+    void* MakeCookedMesh(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformFlags) override;
+    PhysicsKitStream* CookMeshToNewStream(const Mesh& mesh, bool convex) override;
+    // Null is ignored.
+    void DeleteViaOwnDestructor(PhysicsKitStream* object) override;
+    void DropHeightField(PhysicsKitHeightField* heightField) override;
+    PhysicsKitHeightField* MakeHeightField(const PhysicsKitHeightFieldDesc& desc) override;
 };
 
 // The module's ray casts for other modules. Segment batches look at no more
