@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include "Runtime/Durnex/InternalCallManifest.h"
+#include "Runtime/Dynamics/TestSupport/FakeCollisionMeshData.h"
 #include "Runtime/Dynamics/Tests/PhysicsScriptTestImage.h"
 
 namespace PhysicsScriptTest
@@ -278,6 +279,62 @@ TEST_F(PhysicsScriptCallTest, ColliderRaycastsHitEachPrimitiveAndBoxesHaveNoTexC
     Native<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(&uv, hit.collider, &hit.barycentric,
                                                                                           &hit.point, static_cast<int32_t>(hit.faceIndex), 0);
     EXPECT_EQ(uv, Vector2f(0, 0));
+}
+
+// A quad mapped flat: each texture coordinate is its corner's x and y plus 0.5,
+// the second set twice that; the texture coordinate at a hit is then known.
+TEST_F(PhysicsScriptCallTest, MeshHitsInterpolateTheTexCoordsOfTheirTriangle)
+{
+    FakeCollisionMeshData meshes;
+    Mesh& quad = MakeAsset<Mesh>();
+    CollisionMeshData& data = meshes.SetTriangles(
+        quad, {Vector3f(-0.5F, -0.5F, 0), Vector3f(0.5F, -0.5F, 0), Vector3f(0.5F, 0.5F, 0), Vector3f(-0.5F, 0.5F, 0)}, {0, 1, 2, 0, 2, 3});
+    for (const Vector3f& corner : data.vertices)
+    {
+        data.uv0.push_back(Vector2f(corner.x + 0.5F, corner.y + 0.5F));
+        data.uv1.push_back(Vector2f(2 * corner.x + 1.0F, 2 * corner.y + 1.0F));
+    }
+    MeshCollider& collider = Add<MeshCollider>(MakeActive("Quad", Vector3f(0, 0, 5)));
+    Native<SetObjectCall>("OrvelEngine.MeshCollider::set_sharedMesh")(GetOrCreateScriptObject(&collider), GetOrCreateScriptObject(&quad));
+    ASSERT_NE(collider.GetShape(), nullptr);
+
+    const Vector3f points[] = {Vector3f(0.2F, 0.1F, -10), Vector3f(-0.3F, 0.35F, -10)};
+    for (const Vector3f& origin : points)
+    {
+        ScriptRaycastHit hit = Sentinel();
+        ASSERT_TRUE(ColliderCast(collider, ScriptRay{origin, Vector3f(0, 0, 1)}, hit));
+        EXPECT_EQ(hit.collider, GetOrCreateScriptObject(&collider));
+        EXPECT_NEAR(hit.distance, 15.0F, 1e-4F);
+        const struct
+        {
+            int32_t channel;
+            Vector2f expected;
+        } channels[] = {{0, Vector2f(origin.x + 0.5F, origin.y + 0.5F)}, {1, Vector2f(2 * origin.x + 1, 2 * origin.y + 1)}};
+        for (const auto& c : channels)
+        {
+            Vector2f uv(-9, -9);
+            Native<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(
+                &uv, hit.collider, &hit.barycentric, &hit.point, static_cast<int32_t>(hit.faceIndex), c.channel);
+            EXPECT_NEAR(uv.x, c.expected.x, 1e-5F) << c.channel;
+            EXPECT_NEAR(uv.y, c.expected.y, 1e-5F) << c.channel;
+        }
+    }
+
+    // Without a second set channel 1 reads the first; without any set, (0, 0).
+    ScriptRaycastHit hit = Sentinel();
+    ASSERT_TRUE(ColliderCast(collider, ScriptRay{Vector3f(0.2F, 0.1F, -10), Vector3f(0, 0, 1)}, hit));
+    data.uv1.clear();
+    Vector2f uv;
+    Native<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(&uv, hit.collider, &hit.barycentric, &hit.point,
+                                                                                          static_cast<int32_t>(hit.faceIndex), 1);
+    EXPECT_NEAR(uv.x, 0.7F, 1e-5F);
+    data.uv0.clear();
+    Native<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(&uv, hit.collider, &hit.barycentric, &hit.point,
+                                                                                          static_cast<int32_t>(hit.faceIndex), 0);
+    EXPECT_EQ(uv, Vector2f(0, 0));
+    // Through Physics.Raycast as well: the mesh collider is in the scene.
+    ASSERT_TRUE(Cast(Vector3f(0.2F, 0.1F, -10), Vector3f(0, 0, 1), hit));
+    EXPECT_EQ(hit.collider, GetOrCreateScriptObject(&collider));
 }
 
 TEST_F(PhysicsScriptCallTest, TerrainTexCoordsUseTheTransformAndAUnitScale)
