@@ -71,6 +71,18 @@ MeshCollider::~MeshCollider()
     MeshCollider::Cleanup();
 }
 
+template<class TransferFunction>
+void MeshCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(2);
+    transfer.Transfer(m_SmoothSphereCollisions, "m_SmoothSphereCollisions");
+    transfer.Transfer(m_Convex, "m_Convex");
+    transfer.AlignTo4();
+    transfer.Transfer(m_Mesh, "m_Mesh");
+}
+ORVEL_INSTANTIATE_TRANSFER(MeshCollider);
+
 void MeshCollider::ResetFromContext()
 {
     Super::ResetFromContext();
@@ -78,6 +90,34 @@ void MeshCollider::ResetFromContext()
     auto* filter = gameObject != nullptr ? static_cast<MeshFilter*>(gameObject->FindComponent(MeshFilter::kClassID)) : nullptr;
     if (filter != nullptr)
         m_Mesh.SetInstanceID(filter->GetSharedMeshInstanceID());
+}
+
+void MeshCollider::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    GameObject* gameObject = GetGameObjectPtr();
+    auto* filter = gameObject != nullptr ? static_cast<MeshFilter*>(gameObject->FindComponent(MeshFilter::kClassID)) : nullptr;
+    if (filter != nullptr && m_Mesh.GetInstanceID() == 0 && filter->GetSharedMeshInstanceID() != 0)
+    {
+        m_Mesh.SetInstanceID(filter->GetSharedMeshInstanceID());
+        if (IsLive())
+            Create(nullptr);
+    }
+    m_SmoothSphereCollisions = false;
+    m_Convex = false;
+}
+
+void MeshCollider::AwakeAfterLoad(AwakeMode mode)
+{
+    if (m_Shape != nullptr)
+    {
+        if (m_Convex != (m_Shape->GetType() == kKitShapeConvex))
+            Create(nullptr);
+        if (m_Shape != nullptr && ((m_Shape->GetMeshFlags() & kSmoothSphereCollisionsFlag) != 0) != m_SmoothSphereCollisions)
+            Create(nullptr);
+        SetSharedMesh(m_Mesh.GetInstanceID());
+    }
+    Super::AwakeAfterLoad(mode);
 }
 
 bool MeshCollider::IsLive() const

@@ -10,9 +10,6 @@
 // it as long as its shape. Every scale change cooks again; moves only move
 // the shape. A collider without a shape (no mesh, no triangles, failed
 // cooking) tries again on each Transform change while enabled and active.
-// No serialized fields yet: registered under its id, name and base so that
-// data naming it loads, and listed in Runtime/Misc/UnbuiltClasses.h until its
-// file form lands.
 class MeshCollider : public Collider
 {
     ORVEL_OBJECT_CLASS(MeshCollider, Collider, 64)
@@ -26,6 +23,13 @@ public:
 
     // Takes the mesh of the game object's MeshFilter, when there is one.
     void ResetFromContext() override;
+    void ResetToDefaults() override;
+    // Rebuilds a shape whose kind or flags no longer match the fields.
+    void AwakeAfterLoad(AwakeMode mode) override;
+
+    // The two flags, padding to 4, the mesh.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     void Create(const Rigidbody* ignored) override;
     // A full build with new cooking.

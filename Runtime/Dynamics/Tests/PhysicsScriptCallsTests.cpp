@@ -164,8 +164,9 @@ TEST_F(PhysicsScriptCallTest, TouchControlsArePickedAlongACameraRay)
         // Outside the quad the ray goes by.
         EXPECT_FALSE(Cast(Vector3f(12.5F, 5.5F, -100), Vector3f(0, 0, 1), hit)) << kind.name;
         EXPECT_EQ(hit.collider, nullptr) << kind.name;
-        DestroyGameObjectHierarchyImmediate(control.GetGameObject());
-        ForgetGameObject(control.GetGameObject());
+        GameObject& holder = control.GetGameObject();
+        ForgetGameObject(holder);
+        DestroyGameObjectHierarchyImmediate(holder);
     }
 }
 
