@@ -61,15 +61,43 @@ public:
 };
 
 class CapsuleCollider;
+class Collider;
+class Matrix4x4f;
+class Mesh;
+class MeshCollider;
+class PhysicsKitStream;
+class PhysicsKitTriangleMesh;
+class PhysicsKitConvexMesh;
+class PhysicsKitHeightField;
+struct PhysicsKitHeightFieldDesc;
 
+// The operations beyond the two the core calls answer nothing by default,
+// as when physics is absent.
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
-    // Stores the capsule's height and refreshes its shape and its body's mass.
-    virtual void ApplyCapsuleHeight(CapsuleCollider& capsule, float height) = 0;
     // The physics manager's gravity, in world space.
     virtual Vector3f QueryGravity() = 0;
+    // A kit convex mesh (convex) or triangle mesh from a cooked stream.
+    virtual void* MakeCollisionMeshFromStream(bool convex, PhysicsKitStream& stream) { return nullptr; }
+    virtual void DropTriangleMesh(PhysicsKitTriangleMesh* mesh) {}
+    virtual void DropConvexMesh(PhysicsKitConvexMesh* mesh) {}
+    // Stores the capsule's height and refreshes its shape and its body's mass.
+    virtual void ApplyCapsuleHeight(CapsuleCollider& capsule, float height) = 0;
+    virtual int32_t QueryColliderMaterialID(const Collider& collider) { return 0; }
+    virtual int32_t QueryMeshColliderMeshID(const MeshCollider& collider) { return 0; }
+    // Cooks the mesh, moved by the matrix when the transform flags are not 0.
+    virtual bool CookMeshInto(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformFlags, PhysicsKitStream& stream)
+    {
+        return false;
+    }
+    virtual void* MakeCookedMesh(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformFlags) { return nullptr; }
+    // The caller owns the stream and frees it with DeleteViaOwnDestructor.
+    virtual PhysicsKitStream* CookMeshToNewStream(const Mesh& mesh, bool convex) { return nullptr; }
+    virtual void DeleteViaOwnDestructor(PhysicsKitStream* object) {}
+    virtual void DropHeightField(PhysicsKitHeightField* heightField) {}
+    virtual PhysicsKitHeightField* MakeHeightField(const PhysicsKitHeightFieldDesc& desc) { return nullptr; }
     static IPhysics* Get();
     static void Set(IPhysics* physics);
 };
@@ -83,10 +111,35 @@ struct RaycastSegment
 };
 static_assert(sizeof(RaycastSegment) == 28, "segment batches are 28-byte records");
 
+// A ray or segment hit for other modules: the collider's instance id and
+// that of its rigid body, or of the collider again when it has none.
+struct IntersectionHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID = 0;
+    int32_t bodyInstanceID = 0;
+};
+
+// The hit of one segment of a batch, with the segment's index in the batch.
+struct SegmentHit
+{
+    int32_t segmentIndex = 0;
+    IntersectionHit hit;
+};
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    // The closest hit along the ray (unit direction) within `distance`.
+    virtual bool IntersectRay(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask, IntersectionHit& hit,
+                              float distance) = 0;
+    // The closest non-trigger hit of each segment, written in segment order
+    // while `output` has room; answers the number written. Safe to call from
+    // several threads at once.
+    virtual int32_t IntersectSegments(std::span<const RaycastSegment> segments, std::span<SegmentHit> output,
+                                      uint32_t layerMask, bool staticOnly) = 0;
     static IRaycast* Get();
     static void Set(IRaycast* raycast);
 };

@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/SharedCollisionMeshes.h"
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -227,6 +228,7 @@ void CleanupPhysicsModule()
         s_InactiveScene = nullptr;
         ReleaseClothScenes();
         s_ClothScenes.clear();
+        ReleaseAllSharedCollisionMeshes();
         ReleasePhysicsKitSDK(s_SDK);
         s_SDK = nullptr;
     }

@@ -20,6 +20,7 @@
 #include "Runtime/Dynamics/Joints/SpringJoint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/Colliders/TerrainCollider.h"
 #include "Runtime/BaseObject/ModuleRegistry.h"
@@ -56,5 +57,5 @@ void RegisterPhysicsClasses()
 
 void RegisterPhysicsModule()
 {
-    ModuleRegistry::AddModule(&RegisterPhysicsClasses, nullptr);
+    ModuleRegistry::AddModule(&RegisterPhysicsClasses, &RegisterPhysicsInternalCalls);
 }

@@ -89,7 +89,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Dynamics
     {75, "ConstantForce"},
     // Runtime/Dynamics/Colliders
-    {64, "MeshCollider"},
     {140, "RaycastCollider"},
     {143, "CharacterController"},
     {146, "WheelCollider"},

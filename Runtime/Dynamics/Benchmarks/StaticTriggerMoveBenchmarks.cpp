@@ -20,6 +20,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/Benchmarks/PhysicsBenchmarkEngine.h"
 
 // The touch UI kit's pattern: 1,000 static trigger boxes moved by their
 // Transforms every frame, against bare Bullet moving as many static
@@ -34,38 +35,7 @@ Vector3f Place(int i, int frame)
     return Vector3f((float)(i % 40) * 2.0F + (float)(frame % 7) * 0.01F, (float)(i / 40) * 2.0F, (float)(frame % 5) * 0.02F);
 }
 
-void StartEngineOnce()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    RuntimeInitialize();
-    EditorExtension::RegisterClassCallbacks();
-    GameObject::RegisterClassCallbacks();
-    Component::RegisterClassCallbacks();
-    Transform::RegisterClassCallbacks();
-    GameManager::RegisterClassCallbacks();
-    GlobalGameManager::RegisterClassCallbacks();
-    NamedObject::RegisterClassCallbacks();
-    Rigidbody::RegisterClassCallbacks();
-    PhysicsManager::RegisterClassCallbacks();
-    Collider::RegisterClassCallbacks();
-    BoxCollider::RegisterClassCallbacks();
-    PhysicMaterial::RegisterClassCallbacks();
-    SphereCollider::RegisterClassCallbacks();
-    CapsuleCollider::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    InitManagerSlots();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-    Object* manager = CreateObjectOfClass(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    manager->ResetToDefaults();
-    SetManagerInContext(kPhysicsManagerSlot, manager);
-    manager->AwakeAfterLoad(kAwakeLoadedFromFile);
-}
+using PhysicsBenchmark::StartEngineOnce;
 
 template<class T>
 T& Create()
@@ -184,5 +154,9 @@ int main(int argc, char** argv)
         {{"1,000 static triggers moved by Transforms / bare Bullet", "BM_MoveStaticTriggers_Engine/repeats:7",
           "BM_MoveStaticTriggers_BareBullet/repeats:7"},
          {"1,000 Transforms moved without colliders / bare Bullet", "BM_MoveTransformsOnly_Engine/repeats:7",
-          "BM_MoveStaticTriggers_BareBullet/repeats:7"}});
+          "BM_MoveStaticTriggers_BareBullet/repeats:7"},
+         {"Physics.Raycast script call against 1,000 colliders / bare Bullet rayTest", "BM_ScriptRaycast1000_Engine/repeats:7",
+          "BM_Raycast1000_BareBullet/repeats:7"},
+         {"1,000 short segments through IntersectSegments / 1,000 closest-hit queries", "BM_IntersectSegments1000/repeats:7",
+          "BM_ClosestHits1000/repeats:7"}});
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsQueries.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 
 namespace
@@ -299,6 +300,17 @@ void Collider::ReCreate()
         return;
     Cleanup();
     Create(nullptr);
+}
+
+bool Collider::Raycast(const Vector3f& origin, const Vector3f& direction, RaycastHitRecord& hit, float maxDistance) const
+{
+    if (m_Shape == nullptr)
+        return false;
+    PhysicsKitRaycastHit kitHit;
+    if (!m_Shape->Raycast(PhysicsKitRay{origin, direction}, KitRayDistance(maxDistance), 0xFFFFFFFFu, kitHit, false))
+        return false;
+    hit = HitRecordFromKit(kitHit);
+    return true;
 }
 
 Rigidbody* Collider::GetAttachedRigidbody() const

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Geometry/AABB.h"
 
 class PhysicMaterial;
+struct RaycastHitRecord;
 class PhysicsKitActor;
 class PhysicsKitCCDSkeleton;
 class PhysicsKitShape;
@@ -78,6 +79,10 @@ public:
     bool GetEnabled() const { return m_Enabled; }
     bool GetIsTrigger() const { return m_IsTrigger; }
     PhysicsKitShape* GetShape() const { return m_Shape; }
+    // The ray (unit direction) against this collider's shape alone; false
+    // without a shape or a hit. An infinite distance reaches as far as the
+    // largest float.
+    bool Raycast(const Vector3f& origin, const Vector3f& direction, RaycastHitRecord& hit, float maxDistance) const;
     // The body whose actor carries the shape; null without a shape or when static.
     Rigidbody* GetAttachedRigidbody() const;
 

@@ -1,9 +1,87 @@
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Dynamics/CollisionMeshData.h"
+#include "Runtime/Dynamics/MeshCooking.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/SharedCollisionMeshes.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(MeshCollider, &ProduceObject<MeshCollider>, false)
+namespace
+{
+constexpr uint32_t kSmoothSphereCollisionsFlag = 1;
+
+// Triangles, strip triangles, lines and points over all sub-meshes.
+size_t CountPrimitives(const CollisionMeshData& data)
+{
+    size_t count = 0;
+    for (const CollisionSubMesh& subMesh : data.subMeshes)
+    {
+        const size_t n = subMesh.indices.size();
+        switch (subMesh.topology)
+        {
+        case CollisionSubMesh::kTriangles: count += n / 3; break;
+        case CollisionSubMesh::kTriangleStrip: count += n > 2 ? n - 2 : 0; break;
+        case CollisionSubMesh::kLines: count += n / 2; break;
+        default: count += n; break;
+        }
+    }
+    return count;
+}
+
+void MeshDeletedHandler(Object* receiver, int, MessageData&)
+{
+    static_cast<MeshCollider*>(receiver)->Cleanup();
+}
+
+void MeshColliderInit()
+{
+    RegisterMessageHandler(MeshCollider::kClassID, kOnDidModifyMeshDelete, &MeshDeletedHandler, Mesh::kClassID);
+}
+
+void ReleaseOwnedKitMesh(void* kitMesh, bool convex)
+{
+    PhysicsKitSDK* sdk = GetPhysicsSDK();
+    if (sdk == nullptr || kitMesh == nullptr)
+        return;
+    if (convex)
+        sdk->ReleaseConvexMesh(*static_cast<PhysicsKitConvexMesh*>(kitMesh));
+    else
+        sdk->ReleaseTriangleMesh(*static_cast<PhysicsKitTriangleMesh*>(kitMesh));
+}
+} // namespace
+
+void MeshCollider::RegisterClass()
+{
+    RegisterObjectClass<MeshCollider>(&ProduceObject<MeshCollider>, false);
+}
+
+void MeshCollider::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &MeshColliderInit, nullptr, nullptr);
+}
+
+MeshCollider::~MeshCollider()
+{
+    // The collider's own kit mesh goes with it, not only its shape.
+    MeshCollider::Cleanup();
+}
+
+template<class TransferFunction>
+void MeshCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(2);
+    transfer.Transfer(m_SmoothSphereCollisions, "m_SmoothSphereCollisions");
+    transfer.Transfer(m_Convex, "m_Convex");
+    transfer.AlignTo4();
+    transfer.Transfer(m_Mesh, "m_Mesh");
+}
+ORVEL_INSTANTIATE_TRANSFER(MeshCollider);
 
 void MeshCollider::ResetFromContext()
 {
@@ -12,4 +90,161 @@ void MeshCollider::ResetFromContext()
     auto* filter = gameObject != nullptr ? static_cast<MeshFilter*>(gameObject->FindComponent(MeshFilter::kClassID)) : nullptr;
     if (filter != nullptr)
         m_Mesh.SetInstanceID(filter->GetSharedMeshInstanceID());
+}
+
+void MeshCollider::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    GameObject* gameObject = GetGameObjectPtr();
+    auto* filter = gameObject != nullptr ? static_cast<MeshFilter*>(gameObject->FindComponent(MeshFilter::kClassID)) : nullptr;
+    if (filter != nullptr && m_Mesh.GetInstanceID() == 0 && filter->GetSharedMeshInstanceID() != 0)
+    {
+        m_Mesh.SetInstanceID(filter->GetSharedMeshInstanceID());
+        if (IsLive())
+            Create(nullptr);
+    }
+    m_SmoothSphereCollisions = false;
+    m_Convex = false;
+}
+
+void MeshCollider::AwakeAfterLoad(AwakeMode mode)
+{
+    if (m_Shape != nullptr)
+    {
+        if (m_Convex != (m_Shape->GetType() == kKitShapeConvex))
+            Create(nullptr);
+        if (m_Shape != nullptr && ((m_Shape->GetMeshFlags() & kSmoothSphereCollisionsFlag) != 0) != m_SmoothSphereCollisions)
+            Create(nullptr);
+        SetSharedMesh(m_Mesh.GetInstanceID());
+    }
+    Super::AwakeAfterLoad(mode);
+}
+
+bool MeshCollider::IsLive() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy() && GetEnabled();
+}
+
+void MeshCollider::Create(const Rigidbody* ignored)
+{
+    if (m_Shape != nullptr)
+        Cleanup();
+    const Mesh* mesh = m_Mesh.Get();
+    if (mesh == nullptr)
+    {
+        m_BuiltMesh = 0;
+        return;
+    }
+    m_BuiltMesh = mesh->GetInstanceID();
+    const CollisionMeshData* data = ReadCollisionMeshData(*mesh);
+    if (data == nullptr || data->vertices.empty() || CountPrimitives(*data) == 0)
+        return;
+    const GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    Matrix4x4f scale;
+    const int transformType = transform->CalculateWorldScaleMatrix(scale);
+    void* kitMesh = nullptr;
+    if (transformType != kNoScaleTransform)
+    {
+        m_UsesSharedKitMesh = false;
+        kitMesh = CookAndCreateMesh(*mesh, m_Convex, scale, transformType);
+    }
+    else
+    {
+        m_UsesSharedKitMesh = true;
+        kitMesh = GetSharedCollisionMesh(*mesh, m_Convex);
+    }
+    if (kitMesh == nullptr)
+        return;
+    AddCollisionMeshUser(m_BuiltMesh, *this);
+    CreateShapeFromKitMesh(kitMesh, ignored);
+    // A shape the kit refused leaves an owned kit mesh without a user.
+    if (m_Shape == nullptr && !m_UsesSharedKitMesh)
+        ReleaseOwnedKitMesh(kitMesh, m_Convex);
+}
+
+void MeshCollider::CreateShapeFromKitMesh(void* kitMesh, const Rigidbody* ignored)
+{
+    if (kitMesh == nullptr)
+        return;
+    PhysicsKitShapeDesc desc;
+    if (m_Convex)
+    {
+        desc.type = kKitShapeConvex;
+        desc.convexMesh = static_cast<PhysicsKitConvexMesh*>(kitMesh);
+    }
+    else
+    {
+        desc.type = kKitShapeTriangleMesh;
+        desc.triangleMesh = static_cast<PhysicsKitTriangleMesh*>(kitMesh);
+    }
+    desc.meshFlags = m_SmoothSphereCollisions ? kSmoothSphereCollisionsFlag : 0;
+    FinalizeCreate(desc, true, ignored);
+}
+
+void* MeshCollider::ShapeKitMesh() const
+{
+    if (m_Shape == nullptr)
+        return nullptr;
+    if (m_Shape->GetType() == kKitShapeConvex)
+        return m_Shape->GetConvexMesh();
+    return m_Shape->GetTriangleMesh();
+}
+
+void MeshCollider::Cleanup()
+{
+    RemoveCollisionMeshUser(*this);
+    if (m_Shape == nullptr)
+        return;
+    const bool convex = m_Shape->GetType() == kKitShapeConvex;
+    void* kitMesh = ShapeKitMesh();
+    Collider::Cleanup();
+    if (!m_UsesSharedKitMesh)
+        ReleaseOwnedKitMesh(kitMesh, convex);
+}
+
+void MeshCollider::ReCreate()
+{
+    if (m_Shape == nullptr)
+        return;
+    void* kitMesh = ShapeKitMesh();
+    Collider::Cleanup();
+    CreateShapeFromKitMesh(kitMesh, nullptr);
+}
+
+void MeshCollider::TransformChanged(int mask)
+{
+    if (m_Shape != nullptr)
+    {
+        FollowTransformChange(mask);
+        return;
+    }
+    if (IsLive())
+        Create(nullptr);
+}
+
+void MeshCollider::SetSharedMesh(InstanceID mesh)
+{
+    if (mesh == m_BuiltMesh)
+        return;
+    m_Mesh.SetInstanceID(mesh);
+    if (IsLive())
+        Create(nullptr);
+}
+
+void MeshCollider::SetConvex(bool convex)
+{
+    m_Convex = convex;
+    if (m_Shape != nullptr)
+        Create(nullptr);
+}
+
+void MeshCollider::SetSmoothSphereCollisions(bool smooth)
+{
+    m_SmoothSphereCollisions = smooth;
+    if (m_Shape != nullptr)
+        Create(nullptr);
 }

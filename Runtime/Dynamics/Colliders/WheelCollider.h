@@ -13,4 +13,7 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // Wheels take their friction from their own curves.
+    bool SupportsMaterial() const override { return false; }
 };

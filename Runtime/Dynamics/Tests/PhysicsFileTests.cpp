@@ -87,3 +87,42 @@ TEST_F(PhysicsTest, TheTypeTreesNameTheFieldsWithTheirFlags)
     EXPECT_NE(materialTree.FindChild("bounciness"), nullptr);
     EXPECT_NE(materialTree.FindChild("frictionDirection2"), nullptr);
 }
+
+TEST_F(PhysicsFileTest, AMeshColliderKeepsItsFlagsThroughAFile)
+{
+    MeshCollider& collider = Make<MeshCollider>();
+    collider.SetConvex(true);
+    collider.SetSmoothSphereCollisions(true);
+    SerializedFileWriter writer;
+    writer.AddObject(2, collider);
+    ASSERT_TRUE(writer.WriteFile(m_Folder.File("meshes.assets")));
+
+    MeshCollider* loaded = Load<MeshCollider>("meshes.assets", 2);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->GetConvex());
+    EXPECT_TRUE(loaded->GetSmoothSphereCollisions());
+    EXPECT_EQ(loaded->GetSharedMesh(), 0);
+    EXPECT_EQ(WriteObjectBody(*loaded), WriteObjectBody(collider));
+
+    const TypeTree tree = BuildObjectTree(collider, 0);
+    for (const char* name : {"m_Material", "m_IsTrigger", "m_Enabled", "m_SmoothSphereCollisions", "m_Convex", "m_Mesh"})
+        EXPECT_NE(tree.FindChild(name), nullptr) << name;
+    EXPECT_EQ(std::string(tree.FindChild("m_Mesh")->m_Type.c_str()), "PPtr<Mesh>");
+    // The two flags are bytes side by side, padded to 4 before the reference.
+    MeshCollider& plain = Make<MeshCollider>();
+    const std::vector<uint8_t> flagged = WriteObjectBody(collider);
+    const std::vector<uint8_t> unflagged = WriteObjectBody(plain);
+    ASSERT_EQ(flagged.size(), unflagged.size());
+    std::vector<size_t> differing;
+    for (size_t i = 0; i < flagged.size(); ++i)
+    {
+        if (flagged[i] != unflagged[i])
+            differing.push_back(i);
+    }
+    ASSERT_EQ(differing.size(), 2u);
+    EXPECT_EQ(differing[1], differing[0] + 1);
+    EXPECT_EQ(differing[0] % 4, 0u);
+    EXPECT_EQ(flagged[differing[0] + 2], 0);
+    EXPECT_EQ(flagged[differing[0] + 3], 0);
+    EXPECT_EQ(tree.m_Version, 2);
+}

@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -27,6 +28,8 @@ inline void RegisterPhysicsClassesForTest()
     PhysicMaterial::RegisterClassCallbacks();
     SphereCollider::RegisterClassCallbacks();
     CapsuleCollider::RegisterClassCallbacks();
+    Mesh::RegisterClassCallbacks();
+    MeshCollider::RegisterClassCallbacks();
 }
 
 class PhysicsTest : public SceneTest

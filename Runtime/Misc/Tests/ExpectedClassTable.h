@@ -98,7 +98,8 @@ inline const std::vector<ExpectedModule>& ExpectedModules()
          {"Rigidbody", "PhysicsManager", "Collider", "Joint", "HingeJoint", "MeshCollider", "BoxCollider", "ConstantForce",
           "PhysicMaterial", "SphereCollider", "CapsuleCollider", "FixedJoint", "RaycastCollider", "CharacterController",
           "CharacterJoint", "SpringJoint", "WheelCollider", "ConfigurableJoint", "Cloth", "InteractiveCloth",
-          "ClothRenderer", "SkinnedCloth", "TerrainCollider"}},
+          "ClothRenderer", "SkinnedCloth", "TerrainCollider"},
+         true},
         {"terrain", {"TerrainData", "Tree"}},
         {"2D physics",
          {"Physics2DSettings", "Rigidbody2D", "Collider2D", "CircleCollider2D", "PolygonCollider2D",
@@ -120,7 +121,7 @@ inline const std::vector<ExpectedModule>& ExpectedModules()
 inline const std::vector<ClassID>& BuiltClassIds()
 {
     static const std::vector<ClassID> ids = {0, 1, 2, 3, 4, 5, 6, 8, 9, 11, 13, 18, 19, 43, 47, 49,
-                                             50, 53, 54, 55, 56, 58, 61, 62, 65, 68, 74, 78, 81, 82, 83, 98,
+                                             50, 53, 54, 55, 56, 58, 61, 62, 64, 65, 68, 74, 78, 81, 82, 83, 98,
                                              111, 114, 115, 116, 129, 130, 134, 135, 136, 141, 142, 147, 150, 164, 165, 166,
                                              167, 168, 169, 170, 180, 181, 198, 207};
     return ids;

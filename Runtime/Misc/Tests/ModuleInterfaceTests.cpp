@@ -42,7 +42,11 @@ public:
     void ApplyCapsuleHeight(CapsuleCollider&, float) override {}
     Vector3f QueryGravity() override { return Vector3f(0, 0, 0); }
 };
-class StubRaycast : public IRaycast {};
+class StubRaycast : public IRaycast
+{
+    bool IntersectRay(const Vector3f&, const Vector3f&, uint32_t, IntersectionHit&, float) override { return false; }
+    int32_t IntersectSegments(std::span<const RaycastSegment>, std::span<SegmentHit>, uint32_t, bool) override { return 0; }
+};
 class StubAnimation : public IAnimation {};
 class StubProvider : public IAnimationStateNetworkProvider
 {

@@ -237,7 +237,7 @@ TEST_F(PrimitiveCreationTest, CubePlaneAndQuadCollidersFitTheMeshSetBeforeTheirR
         ASSERT_NE(primitive, nullptr) << type;
         auto* collider = static_cast<MeshCollider*>(primitive->FindComponentExactClass(kMeshCollider));
         ASSERT_NE(collider, nullptr) << type;
-        EXPECT_EQ(collider->GetSharedMeshInstanceID(), mesh) << type;
+        EXPECT_EQ(collider->GetSharedMesh(), mesh) << type;
     }
 }
 

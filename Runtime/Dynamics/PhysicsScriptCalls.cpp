@@ -1,0 +1,256 @@
+// The native bodies of the 3D physics script calls.
+#include "Runtime/Dynamics/PhysicsScriptCalls.h"
+#include <cstring>
+#include <vector>
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/Colliders/MeshCollider.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "Runtime/Dynamics/Colliders/TerrainCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsQueries.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+
+namespace
+{
+// Shorter directions give no ray.
+constexpr float kShortestDirection = 1e-5F;
+
+Object* NativeOf(ScriptingObjectPtr self)
+{
+    Object* object = self != nullptr ? static_cast<Object*>(GetScriptObjectNativePtr(self)) : nullptr;
+    if (object == nullptr && self != nullptr)
+        object = ObjectFromInstanceId(GetScriptObjectInstanceId(self));
+    return object;
+}
+
+// The engine object behind a script receiver when it is of class T or
+// derived; else the script's null-reference exception.
+template<class T>
+T& Receiver(ScriptingObjectPtr self)
+{
+    Object* object = NativeOf(self);
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), T::kClassID))
+        ThrowNullReferenceForObject(self);
+    return *static_cast<T*>(object);
+}
+
+InstanceID InstanceIdOf(ScriptingObjectPtr object)
+{
+    return object != nullptr ? GetScriptObjectInstanceId(object) : 0;
+}
+
+ScriptRaycastHit ToScript(const RaycastHitRecord& hit, ScriptingObjectPtr collider)
+{
+    return ScriptRaycastHit{hit.point, hit.normal, hit.faceIndex, hit.distance, hit.barycentric, collider};
+}
+
+ScriptClass EngineClassNamed(const char* name)
+{
+    return FindScriptClassInImage(GetEngineScriptImage(), "OrvelEngine", name);
+}
+
+bool Physics_Internal_Raycast(Vector3f* origin, Vector3f* direction, ScriptRaycastHit* hit, float distance, int32_t layerMask)
+{
+    RequireNonNull(hit)->collider = nullptr;
+    const Vector3f& along = *RequireNonNull(direction);
+    const float length = Magnitude(along);
+    if (!(length > kShortestDirection))
+        return false;
+    RaycastHitRecord record;
+    if (!RaycastClosest(*RequireNonNull(origin), along / length, distance, static_cast<uint32_t>(layerMask), record))
+        return false;
+    *hit = ToScript(record, GetOrCreateScriptObject(record.collider));
+    return true;
+}
+
+ScriptingArrayPtr Physics_RaycastAll(Vector3f* origin, Vector3f* direction, float distance, int32_t layerMask)
+{
+    ScriptClass hitClass = EngineClassNamed("RaycastHit");
+    if (hitClass == nullptr)
+        ThrowNullReferenceException("The script class OrvelEngine.RaycastHit is missing");
+    const Vector3f& along = *RequireNonNull(direction);
+    const float length = Magnitude(along);
+    if (!(length > kShortestDirection))
+        return NewScriptArray(hitClass, 0);
+    const std::vector<RaycastHitRecord>& hits =
+        RaycastAll(*RequireNonNull(origin), along / length, distance, static_cast<uint32_t>(layerMask));
+    ScriptingArrayPtr array = NewScriptArray(hitClass, static_cast<int32_t>(hits.size()));
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        const ScriptRaycastHit element = ToScript(hits[i], GetOrCreateScriptObject(hits[i].collider));
+        std::memcpy(ScriptArrayElementAddress(array, static_cast<int32_t>(i), sizeof(ScriptRaycastHit)), &element, sizeof(element));
+    }
+    return array;
+}
+
+ScriptingArrayPtr Physics_OverlapSphere(Vector3f* position, float radius, int32_t layerMask)
+{
+    const ScriptingManager* scripting = ScriptingManagerInstance();
+    ScriptClass colliderClass = scripting != nullptr ? scripting->GetClassForClassId(Collider::kClassID) : nullptr;
+    if (colliderClass == nullptr)
+        ThrowNullReferenceException("The script class of Collider is missing");
+    const std::vector<Collider*>& found = OverlapSphere(*RequireNonNull(position), radius, static_cast<uint32_t>(layerMask));
+    ScriptingArrayPtr array = NewScriptArray(colliderClass, static_cast<int32_t>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+        SetScriptArrayRef(array, static_cast<int32_t>(i), GetOrCreateScriptObject(found[i]));
+    return array;
+}
+
+void Collider_set_enabled(ScriptingObjectPtr self, bool value)
+{
+    Receiver<Collider>(self).SetEnabled(value);
+}
+
+ScriptingObjectPtr Collider_get_attachedRigidbody(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptObject(Receiver<Collider>(self).GetAttachedRigidbody());
+}
+
+bool Collider_get_isTrigger(ScriptingObjectPtr self)
+{
+    return Receiver<Collider>(self).GetIsTrigger();
+}
+
+void Collider_set_isTrigger(ScriptingObjectPtr self, bool value)
+{
+    Receiver<Collider>(self).SetIsTrigger(value);
+}
+
+ScriptingObjectPtr Collider_get_sharedMaterial(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptObject(PPtr<PhysicMaterial>::Dereference(Receiver<Collider>(self).GetMaterial()));
+}
+
+void Collider_set_sharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
+{
+    Receiver<Collider>(self).SetMaterial(InstanceIdOf(material));
+}
+
+bool Collider_Internal_Raycast(ScriptingObjectPtr self, ScriptRay* ray, ScriptRaycastHit* hit, float distance)
+{
+    Collider& collider = Receiver<Collider>(self);
+    RequireNonNull(hit)->collider = nullptr;
+    RequireNonNull(ray);
+    RaycastHitRecord record;
+    if (!collider.Raycast(ray->origin, ray->direction, record, distance))
+        return false;
+    *hit = ToScript(record, self);
+    return true;
+}
+
+template<class T, const Vector3f& (T::*Get)() const>
+void GetVector(ScriptingObjectPtr self, Vector3f* value)
+{
+    const Vector3f& read = (Receiver<T>(self).*Get)();
+    *RequireNonNull(value) = read;
+}
+
+template<class T, void (T::*Set)(const Vector3f&)>
+void SetVector(ScriptingObjectPtr self, Vector3f* value)
+{
+    T& receiver = Receiver<T>(self);
+    (receiver.*Set)(*RequireNonNull(value));
+}
+
+template<class T, class V, V (T::*Get)() const>
+V GetValue(ScriptingObjectPtr self)
+{
+    return (Receiver<T>(self).*Get)();
+}
+
+template<class T, class V, void (T::*Set)(V)>
+void SetValue(ScriptingObjectPtr self, V value)
+{
+    (Receiver<T>(self).*Set)(value);
+}
+
+ScriptingObjectPtr MeshCollider_get_sharedMesh(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptObject(PPtr<Mesh>::Dereference(Receiver<MeshCollider>(self).GetSharedMesh()));
+}
+
+void MeshCollider_set_sharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+{
+    Receiver<MeshCollider>(self).SetSharedMesh(InstanceIdOf(mesh));
+}
+
+void RaycastHit_CalculateRaycastTexCoord(Vector2f* result, ScriptingObjectPtr collider, Vector2f* barycentric, Vector3f* point,
+                                         int32_t faceIndex, int32_t channel)
+{
+    Object* object = NativeOf(collider);
+    const Collider* native =
+        object != nullptr && IsClassDerivedFrom(object->GetClassID(), Collider::kClassID) ? static_cast<Collider*>(object) : nullptr;
+    *RequireNonNull(result) = CalculateRaycastTexCoord(native, *RequireNonNull(barycentric), *RequireNonNull(point),
+                                                       static_cast<uint32_t>(faceIndex), channel);
+}
+
+void TerrainCollider_set_terrainData(ScriptingObjectPtr self, ScriptingObjectPtr terrainData)
+{
+    Receiver<TerrainCollider>(self).SetTerrainData(InstanceIdOf(terrainData));
+}
+
+template<class F>
+constexpr const void* Entry(F function)
+{
+    return reinterpret_cast<const void*>(function);
+}
+
+const InternalCallBinding kPhysicsCalls[] = {
+    {"OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast", Entry(&Physics_Internal_Raycast)},
+    {"OrvelEngine.Physics::INTERNAL_CALL_RaycastAll", Entry(&Physics_RaycastAll)},
+    {"OrvelEngine.Physics::INTERNAL_CALL_OverlapSphere", Entry(&Physics_OverlapSphere)},
+    {"OrvelEngine.Collider::set_enabled", Entry(&Collider_set_enabled)},
+    {"OrvelEngine.Collider::get_attachedRigidbody", Entry(&Collider_get_attachedRigidbody)},
+    {"OrvelEngine.Collider::get_isTrigger", Entry(&Collider_get_isTrigger)},
+    {"OrvelEngine.Collider::set_isTrigger", Entry(&Collider_set_isTrigger)},
+    {"OrvelEngine.Collider::get_sharedMaterial", Entry(&Collider_get_sharedMaterial)},
+    {"OrvelEngine.Collider::set_sharedMaterial", Entry(&Collider_set_sharedMaterial)},
+    {"OrvelEngine.Collider::INTERNAL_CALL_Internal_Raycast", Entry(&Collider_Internal_Raycast)},
+    {"OrvelEngine.BoxCollider::INTERNAL_get_center", Entry(&GetVector<BoxCollider, &BoxCollider::GetCenter>)},
+    {"OrvelEngine.BoxCollider::INTERNAL_set_center", Entry(&SetVector<BoxCollider, &BoxCollider::SetCenter>)},
+    {"OrvelEngine.BoxCollider::INTERNAL_get_size", Entry(&GetVector<BoxCollider, &BoxCollider::GetSize>)},
+    {"OrvelEngine.BoxCollider::INTERNAL_set_size", Entry(&SetVector<BoxCollider, &BoxCollider::SetSize>)},
+    {"OrvelEngine.SphereCollider::INTERNAL_get_center", Entry(&GetVector<SphereCollider, &SphereCollider::GetCenter>)},
+    {"OrvelEngine.SphereCollider::INTERNAL_set_center", Entry(&SetVector<SphereCollider, &SphereCollider::SetCenter>)},
+    {"OrvelEngine.SphereCollider::get_radius", Entry(&GetValue<SphereCollider, float, &SphereCollider::GetRadius>)},
+    {"OrvelEngine.SphereCollider::set_radius", Entry(&SetValue<SphereCollider, float, &SphereCollider::SetRadius>)},
+    {"OrvelEngine.CapsuleCollider::INTERNAL_get_center", Entry(&GetVector<CapsuleCollider, &CapsuleCollider::GetCenter>)},
+    {"OrvelEngine.CapsuleCollider::INTERNAL_set_center", Entry(&SetVector<CapsuleCollider, &CapsuleCollider::SetCenter>)},
+    {"OrvelEngine.CapsuleCollider::get_radius", Entry(&GetValue<CapsuleCollider, float, &CapsuleCollider::GetRadius>)},
+    {"OrvelEngine.CapsuleCollider::set_radius", Entry(&SetValue<CapsuleCollider, float, &CapsuleCollider::SetRadius>)},
+    {"OrvelEngine.CapsuleCollider::get_height", Entry(&GetValue<CapsuleCollider, float, &CapsuleCollider::GetHeight>)},
+    {"OrvelEngine.CapsuleCollider::set_height", Entry(&SetValue<CapsuleCollider, float, &CapsuleCollider::SetHeight>)},
+    {"OrvelEngine.CapsuleCollider::get_direction", Entry(&GetValue<CapsuleCollider, int, &CapsuleCollider::GetDirection>)},
+    {"OrvelEngine.CapsuleCollider::set_direction", Entry(&SetValue<CapsuleCollider, int, &CapsuleCollider::SetDirection>)},
+    {"OrvelEngine.MeshCollider::get_sharedMesh", Entry(&MeshCollider_get_sharedMesh)},
+    {"OrvelEngine.MeshCollider::set_sharedMesh", Entry(&MeshCollider_set_sharedMesh)},
+    {"OrvelEngine.MeshCollider::get_convex", Entry(&GetValue<MeshCollider, bool, &MeshCollider::GetConvex>)},
+    {"OrvelEngine.MeshCollider::set_convex", Entry(&SetValue<MeshCollider, bool, &MeshCollider::SetConvex>)},
+    {"OrvelEngine.MeshCollider::get_smoothSphereCollisions",
+     Entry(&GetValue<MeshCollider, bool, &MeshCollider::GetSmoothSphereCollisions>)},
+    {"OrvelEngine.MeshCollider::set_smoothSphereCollisions",
+     Entry(&SetValue<MeshCollider, bool, &MeshCollider::SetSmoothSphereCollisions>)},
+    {"OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord", Entry(&RaycastHit_CalculateRaycastTexCoord)},
+    {"OrvelEngine.TerrainCollider::set_terrainData", Entry(&TerrainCollider_set_terrainData)},
+};
+static_assert(std::size(kPhysicsCalls) == 34, "3D physics binds 34 script calls");
+} // namespace
+
+std::span<const InternalCallBinding> PhysicsInternalCallBindings()
+{
+    return kPhysicsCalls;
+}
+
+void RegisterPhysicsInternalCalls()
+{
+    for (const InternalCallBinding& call : kPhysicsCalls)
+        RegisterInternalCall(call.name, call.function);
+}

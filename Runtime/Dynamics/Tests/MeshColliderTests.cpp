@@ -1,0 +1,156 @@
+// Mesh colliders in scenes: shared and private kit meshes, the mesh's
+// deletion, retries after failed builds, and what the shared-mesh setter does.
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Dynamics/PhysicsQueries.h"
+#include "Runtime/Dynamics/SharedCollisionMeshes.h"
+#include "Runtime/Dynamics/TestSupport/FakeCollisionMeshData.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+
+namespace
+{
+// A unit quad in the xy plane, two triangles.
+const std::vector<Vector3f> kQuad = {Vector3f(-0.5F, -0.5F, 0), Vector3f(0.5F, -0.5F, 0), Vector3f(0.5F, 0.5F, 0),
+                                     Vector3f(-0.5F, 0.5F, 0)};
+const std::vector<uint32_t> kQuadTriangles = {0, 1, 2, 0, 2, 3};
+
+class MeshColliderTest : public PhysicsTest
+{
+protected:
+    Mesh& MakeQuadMesh()
+    {
+        Mesh& mesh = Make<Mesh>();
+        m_Meshes.SetTriangles(mesh, kQuad, kQuadTriangles);
+        return mesh;
+    }
+    MeshCollider& AddMeshCollider(GameObject& gameObject, const Mesh* mesh)
+    {
+        MeshCollider& collider = AddComponent<MeshCollider>(gameObject);
+        if (mesh != nullptr)
+            collider.SetSharedMesh(mesh->GetInstanceID());
+        return collider;
+    }
+    static PhysicsKitTriangleMesh* KitMeshOf(const MeshCollider& collider)
+    {
+        return collider.GetShape() != nullptr ? collider.GetShape()->GetTriangleMesh() : nullptr;
+    }
+
+    FakeCollisionMeshData m_Meshes;
+};
+} // namespace
+
+TEST_F(MeshColliderTest, UnscaledChainsShareOneKitMeshPerMeshAndKindAndScaledOnesCookTheirOwn)
+{
+    Mesh& mesh = MakeQuadMesh();
+    GameObject& root = MakeObject("Root");
+    MeshCollider& first = AddMeshCollider(MakeObject("First", Vector3f(0, 0, 5), &root), &mesh);
+    MeshCollider& second = AddMeshCollider(MakeObject("Second", Vector3f(3, 0, 5), &root), &mesh);
+    ASSERT_NE(KitMeshOf(first), nullptr);
+    EXPECT_TRUE(first.UsesSharedKitMesh());
+    EXPECT_EQ(KitMeshOf(first), KitMeshOf(second));
+    EXPECT_EQ(CountCollisionMeshUsers(mesh.GetInstanceID()), 2);
+
+    // Convex is another kind: another kit mesh, shared again. A tetrahedron cooks a hull.
+    Mesh& solid = Make<Mesh>();
+    m_Meshes.SetTriangles(solid, {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)},
+                          {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2});
+    MeshCollider& hullA = AddMeshCollider(MakeObject("HullA", Vector3f(10, 0, 0)), nullptr);
+    MeshCollider& hullB = AddMeshCollider(MakeObject("HullB", Vector3f(12, 0, 0)), nullptr);
+    hullA.SetConvex(true);
+    hullB.SetConvex(true);
+    hullA.SetSharedMesh(solid.GetInstanceID());
+    hullB.SetSharedMesh(solid.GetInstanceID());
+    ASSERT_NE(hullA.GetShape(), nullptr);
+    EXPECT_EQ(hullA.GetShape()->GetType(), kKitShapeConvex);
+    EXPECT_EQ(hullA.GetShape()->GetConvexMesh(), hullB.GetShape()->GetConvexMesh());
+
+    // Scale (1, 1, 1) under a scaled parent: a private mesh with the scale in it.
+    GameObject& scaled = MakeObject("Scaled", Vector3f(0, 0, 0));
+    TransformOf(scaled).SetLocalScale(Vector3f(2, 2, 2));
+    GameObject& insideObject = MakeObject("Inside", Vector3f(0, 0, 5), &scaled);
+    // Parenting kept the world scale; the child's own scale is (1, 1, 1) again.
+    TransformOf(insideObject).SetLocalScale(Vector3f(1, 1, 1));
+    MeshCollider& inside = AddMeshCollider(insideObject, &mesh);
+    ASSERT_NE(KitMeshOf(inside), nullptr);
+    EXPECT_FALSE(inside.UsesSharedKitMesh());
+    EXPECT_NE(KitMeshOf(inside), KitMeshOf(first));
+    EXPECT_EQ(KitMeshOf(inside)->GetVertices()[1], Vector3f(1, -1, 0));
+
+    // Releasing one user leaves the shared mesh to the other.
+    PhysicsKitTriangleMesh* shared = KitMeshOf(first);
+    DestroyObjectImmediate(&first);
+    EXPECT_EQ(KitMeshOf(second), shared);
+    EXPECT_EQ(CountCollisionMeshUsers(mesh.GetInstanceID()), 2); // second and inside
+    RaycastHitRecord hit;
+    EXPECT_TRUE(second.Raycast(Vector3f(3, 0, 0), Vector3f(0, 0, 1), hit, 100.0F));
+    EXPECT_NEAR(hit.distance, 5.0F, 1e-5F);
+
+    // A scale change cooks again; a move keeps the kit mesh.
+    PhysicsKitTriangleMesh* before = KitMeshOf(inside);
+    TransformOf(inside.GetGameObject()).SetPosition(Vector3f(0, 1, 9));
+    EXPECT_EQ(KitMeshOf(inside), before);
+    TransformOf(scaled).SetLocalScale(Vector3f(3, 3, 3));
+    ASSERT_NE(KitMeshOf(inside), nullptr);
+    EXPECT_EQ(KitMeshOf(inside)->GetVertices()[1], Vector3f(1.5F, -1.5F, 0));
+}
+
+TEST_F(MeshColliderTest, DeletingTheMeshRemovesTheShapeAtOnce)
+{
+    Mesh& mesh = MakeQuadMesh();
+    MeshCollider& shared = AddMeshCollider(MakeObject("Shared", Vector3f(0, 0, 5)), &mesh);
+    GameObject& big = MakeObject("Big", Vector3f(5, 0, 5));
+    TransformOf(big).SetLocalScale(Vector3f(4, 4, 1));
+    MeshCollider& owned = AddMeshCollider(big, &mesh);
+    ASSERT_NE(shared.GetShape(), nullptr);
+    ASSERT_NE(owned.GetShape(), nullptr);
+
+    NotifyCollisionMeshDeleted(mesh);
+    EXPECT_EQ(shared.GetShape(), nullptr);
+    EXPECT_EQ(owned.GetShape(), nullptr);
+    EXPECT_EQ(CountCollisionMeshUsers(mesh.GetInstanceID()), 0);
+    EXPECT_EQ(MainScene().GetStaticShapeCount(), 0u);
+}
+
+TEST_F(MeshColliderTest, AFailedBuildRetriesOnEveryTransformChange)
+{
+    Mesh& mesh = Make<Mesh>();
+    // Lines only: nothing to cook.
+    CollisionMeshData& data = m_Meshes.For(mesh);
+    data.vertices = kQuad;
+    data.subMeshes = {CollisionSubMesh{CollisionSubMesh::kLines, {0, 1}}};
+    GameObject& holder = MakeObject("Holder", Vector3f(0, 0, 5));
+    MeshCollider& collider = AddMeshCollider(holder, &mesh);
+    EXPECT_EQ(collider.GetShape(), nullptr);
+
+    data.subMeshes = {CollisionSubMesh{CollisionSubMesh::kTriangles, kQuadTriangles}};
+    TransformOf(holder).SetPosition(Vector3f(0, 0, 6));
+    ASSERT_NE(collider.GetShape(), nullptr);
+    RaycastHitRecord hit;
+    EXPECT_TRUE(collider.Raycast(Vector3f(0, 0, 0), Vector3f(0, 0, 1), hit, 100.0F));
+    EXPECT_NEAR(hit.distance, 6.0F, 1e-5F);
+
+    // Disabled: no retry.
+    collider.SetEnabled(false);
+    TransformOf(holder).SetPosition(Vector3f(0, 0, 7));
+    EXPECT_EQ(collider.GetShape(), nullptr);
+}
+
+TEST_F(MeshColliderTest, TheSharedMeshSetterSkipsTheBuiltMeshAndDisabledCollidersOnlyStore)
+{
+    Mesh& mesh = MakeQuadMesh();
+    Mesh& other = MakeQuadMesh();
+    MeshCollider& collider = AddMeshCollider(MakeObject("Collider", Vector3f(0, 0, 5)), &mesh);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    // The shape is lost; setting the mesh it was built from does not bring it back.
+    NotifyCollisionMeshDeleted(mesh);
+    ASSERT_EQ(collider.GetShape(), nullptr);
+    collider.SetSharedMesh(mesh.GetInstanceID());
+    EXPECT_EQ(collider.GetShape(), nullptr);
+    collider.SetSharedMesh(other.GetInstanceID());
+    EXPECT_NE(collider.GetShape(), nullptr);
+
+    MeshCollider& off = AddMeshCollider(MakeObject("Off", Vector3f(0, 0, 8)), nullptr);
+    off.SetEnabled(false);
+    off.SetSharedMesh(mesh.GetInstanceID());
+    EXPECT_EQ(off.GetSharedMesh(), mesh.GetInstanceID());
+    EXPECT_EQ(off.GetShape(), nullptr);
+}

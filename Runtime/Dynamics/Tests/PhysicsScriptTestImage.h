@@ -1,0 +1,140 @@
+#pragma once
+// The engine with the script runtime and 3D physics: an engine image with the
+// collider classes and the RaycastHit value type laid out as the physics
+// writes it, the physics module started by its classes' start-up, its script
+// calls registered, and a physics manager in slot 9.
+#include <string>
+#include <vector>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
+#include "Runtime/Dynamics/Colliders/MeshCollider.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "Runtime/Dynamics/Colliders/TerrainCollider.h"
+#include "Runtime/Dynamics/Colliders/WheelCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsScriptCalls.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+
+namespace PhysicsScriptTest
+{
+inline void RegisterEngineImage(Durnex::Image* image)
+{
+    using namespace Durnex;
+    CommonClassesTest::LeftOut().insert("OrvelEngine.RaycastHit");
+    CommonClassesTest::RegisterEngineImage(image);
+    Class* object = FindClass(image, "OrvelEngine", "Object");
+    Class* component = FindClass(image, "OrvelEngine", "Component");
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "Rigidbody", component);
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "PhysicMaterial", object);
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "Mesh", object);
+    Class* collider = CommonClassesTest::EngineClass(image, "OrvelEngine", "Collider", component);
+    for (const char* name : {"BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "TerrainCollider", "WheelCollider"})
+        CommonClassesTest::EngineClass(image, "OrvelEngine", name, collider);
+    ClassBuilder<ScriptRaycastHit>(image, "OrvelEngine", "RaycastHit").Build();
+}
+
+class Fixture : public ScriptComponentTest::ScriptComponentFixture
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeInitialize();
+        CommonClassesTest::ResetRecords();
+        ASSERT_TRUE(DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &RegisterEngineImage}}));
+        DurnexTest::RegisterFixtureClasses();
+        Mesh::RegisterClassCallbacks();
+        Rigidbody::RegisterClassCallbacks();
+        PhysicsManager::RegisterClassCallbacks();
+        Collider::RegisterClassCallbacks();
+        BoxCollider::RegisterClassCallbacks();
+        SphereCollider::RegisterClassCallbacks();
+        CapsuleCollider::RegisterClassCallbacks();
+        MeshCollider::RegisterClassCallbacks();
+        TerrainCollider::RegisterClassCallbacks();
+        WheelCollider::RegisterClassCallbacks();
+        PhysicMaterial::RegisterClassCallbacks();
+        CallAllClassRegistrations();
+        BuildMessageRegistry();
+        InitManagerSlots();
+        CallAllClassInits();
+        BuildMessageHandlerTables();
+        m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+        ASSERT_NE(m_Manager, nullptr);
+        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+        m_Log.emplace();
+        ScriptComponentTest::LoggedExceptions().clear();
+        RegisterPhysicsInternalCalls();
+
+        m_Physics = Make<PhysicsManager>();
+        SetManagerInContext(kPhysicsManagerSlot, m_Physics);
+        m_Physics->AwakeAfterLoad(kAwakeLoadedFromFile);
+        ASSERT_NE(GetMainPhysicsScene(), nullptr);
+    }
+    void TearDown() override
+    {
+        DeleteSceneObjects();
+        for (Object* object : m_Assets)
+            DeleteObject(object);
+        std::vector<Object*>().swap(m_Assets);
+        SetManagerInContext(kPhysicsManagerSlot, nullptr);
+        DeleteObject(m_Physics);
+        StopScripts();
+    }
+
+    GameObject& MakeActive(const char* name, const Vector3f& position = Vector3f(0, 0, 0), int layer = 0)
+    {
+        GameObject& gameObject = MakeGameObject(name);
+        gameObject.SetLayer(layer);
+        gameObject.Activate();
+        gameObject.GetTransform()->SetPosition(position);
+        return gameObject;
+    }
+    template<class T>
+    T& Add(GameObject& gameObject)
+    {
+        std::string error;
+        Component* component = AddComponent(gameObject, T::kClassID, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error;
+        return *static_cast<T*>(component);
+    }
+    template<class T>
+    T& MakeAsset()
+    {
+        T* asset = Make<T>();
+        m_Assets.push_back(asset);
+        return *asset;
+    }
+    // The native body registered under `name`, as its script wrapper calls it.
+    template<class Signature>
+    static Signature* Native(const char* name)
+    {
+        const void* entry = ResolveInternalCallEntry(name);
+        EXPECT_NE(entry, nullptr) << name;
+        return reinterpret_cast<Signature*>(const_cast<void*>(entry));
+    }
+    template<class Call>
+    static System::Exception* RaisedBy(Call&& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const DurnexExceptionWrapper& wrapper)
+        {
+            return wrapper.Exception();
+        }
+        return nullptr;
+    }
+
+    PhysicsManager* m_Physics = nullptr;
+    std::vector<Object*> m_Assets;
+};
+} // namespace PhysicsScriptTest
