@@ -3,7 +3,7 @@
 #include <cstring>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Dynamics/CollisionMeshData.h"
+#include "Runtime/Dynamics/CollisionMeshSource.h"
 #include "Runtime/Dynamics/MemoryStream.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -57,12 +57,12 @@ bool ExtractCollisionMeshData(const Mesh& mesh, std::vector<Vector3f>& vertices,
 {
     vertices.clear();
     triangles.clear();
-    const CollisionMeshData* data = ReadCollisionMeshData(mesh);
+    const CollisionMeshSource* data = ReadCollisionMeshSource(mesh);
     if (data == nullptr || data->vertices.empty())
         return false;
     if (!data->readable)
     {
-        ErrorStringObject("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible", mesh.GetInstanceID());
+        ErrorStringObject("CollisionMeshSource couldn't be created because the mesh has been marked as non-accessible", mesh.GetInstanceID());
         return false;
     }
     vertices = data->vertices;

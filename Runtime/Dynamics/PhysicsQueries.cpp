@@ -5,7 +5,7 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Dynamics/CollisionMeshData.h"
+#include "Runtime/Dynamics/CollisionMeshSource.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/Colliders/TerrainCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -69,7 +69,7 @@ Vector2f Interpolate(const std::vector<Vector2f>& uv, uint32_t i0, uint32_t i1, 
 Vector2f MeshTexCoord(const MeshCollider& collider, const Vector2f& barycentric, uint32_t faceIndex, int32_t channel)
 {
     const Mesh* mesh = PPtr<Mesh>::Dereference(collider.GetSharedMesh());
-    const CollisionMeshData* data = mesh != nullptr ? ReadCollisionMeshData(*mesh) : nullptr;
+    const CollisionMeshSource* data = mesh != nullptr ? ReadCollisionMeshSource(*mesh) : nullptr;
     uint32_t i0 = 0, i1 = 0, i2 = 0;
     if (data == nullptr || !FindMeshTriangle(*data, faceIndex, i0, i1, i2))
         return Vector2f(0.0F, 0.0F);

@@ -5,7 +5,7 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Dynamics/CollisionMeshData.h"
+#include "Runtime/Dynamics/CollisionMeshSource.h"
 #include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/SharedCollisionMeshes.h"
@@ -16,7 +16,7 @@ namespace
 constexpr uint32_t kSmoothSphereCollisionsFlag = 1;
 
 // Triangles, strip triangles, lines and points over all sub-meshes.
-size_t CountPrimitives(const CollisionMeshData& data)
+size_t CountPrimitives(const CollisionMeshSource& data)
 {
     size_t count = 0;
     for (const CollisionSubMesh& subMesh : data.subMeshes)
@@ -137,7 +137,7 @@ void MeshCollider::Create(const Rigidbody* ignored)
         return;
     }
     m_BuiltMesh = mesh->GetInstanceID();
-    const CollisionMeshData* data = ReadCollisionMeshData(*mesh);
+    const CollisionMeshSource* data = ReadCollisionMeshSource(*mesh);
     if (data == nullptr || data->vertices.empty() || CountPrimitives(*data) == 0)
         return;
     const GameObject* gameObject = GetGameObjectPtr();

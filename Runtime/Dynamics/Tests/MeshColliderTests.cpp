@@ -3,7 +3,7 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Dynamics/PhysicsQueries.h"
 #include "Runtime/Dynamics/SharedCollisionMeshes.h"
-#include "Runtime/Dynamics/TestSupport/FakeCollisionMeshData.h"
+#include "Runtime/Dynamics/TestSupport/FakeCollisionMeshSource.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 namespace
@@ -34,7 +34,7 @@ protected:
         return collider.GetShape() != nullptr ? collider.GetShape()->GetTriangleMesh() : nullptr;
     }
 
-    FakeCollisionMeshData m_Meshes;
+    FakeCollisionMeshSource m_Meshes;
 };
 } // namespace
 
@@ -114,7 +114,7 @@ TEST_F(MeshColliderTest, AFailedBuildRetriesOnEveryTransformChange)
 {
     Mesh& mesh = Make<Mesh>();
     // Lines only: nothing to cook.
-    CollisionMeshData& data = m_Meshes.For(mesh);
+    CollisionMeshSource& data = m_Meshes.For(mesh);
     data.vertices = kQuad;
     data.subMeshes = {CollisionSubMesh{CollisionSubMesh::kLines, {0, 1}}};
     GameObject& holder = MakeObject("Holder", Vector3f(0, 0, 5));

@@ -3,7 +3,7 @@
 #include <cstring>
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/Dynamics/MemoryStream.h"
-#include "Runtime/Dynamics/TestSupport/FakeCollisionMeshData.h"
+#include "Runtime/Dynamics/TestSupport/FakeCollisionMeshSource.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 namespace
@@ -67,7 +67,7 @@ protected:
         return std::vector<uint32_t>(mesh.GetIndices(), mesh.GetIndices() + mesh.GetTriangleCount() * 3);
     }
 
-    FakeCollisionMeshData m_Meshes;
+    FakeCollisionMeshSource m_Meshes;
 };
 
 const std::vector<Vector3f> kQuad = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
@@ -87,7 +87,7 @@ TEST_F(MeshCookingTest, OneTriangleCooksAsTwo)
 TEST_F(MeshCookingTest, StripAndTriangleSubMeshesBothCookAndEqualPositionsMerge)
 {
     Mesh& mesh = MakeMesh();
-    CollisionMeshData& data = m_Meshes.For(mesh);
+    CollisionMeshSource& data = m_Meshes.For(mesh);
     // The quad twice over: the second four positions merge into the first.
     data.vertices = kQuad;
     data.vertices.insert(data.vertices.end(), kQuad.begin(), kQuad.end());
@@ -115,7 +115,7 @@ TEST_F(MeshCookingTest, StripAndTriangleSubMeshesBothCookAndEqualPositionsMerge)
 TEST_F(MeshCookingTest, RefusedMeshesSayWhy)
 {
     Mesh& lines = MakeMesh();
-    CollisionMeshData& data = m_Meshes.SetTriangles(lines, kQuad, {0, 1, 2});
+    CollisionMeshSource& data = m_Meshes.SetTriangles(lines, kQuad, {0, 1, 2});
     data.subMeshes.push_back(CollisionSubMesh{CollisionSubMesh::kLines, {0, 1, 1, 2}});
     EXPECT_EQ(CookTriangles(lines), nullptr);
     EXPECT_TRUE(Logged("Failed to extract collision data: non-triangle mesh."));
@@ -123,7 +123,7 @@ TEST_F(MeshCookingTest, RefusedMeshesSayWhy)
     Mesh& hidden = MakeMesh();
     m_Meshes.SetTriangles(hidden, kQuad, {0, 1, 2}).readable = false;
     EXPECT_EQ(Physics().MakeCookedMesh(hidden, true, Matrix4x4f(), 0), nullptr);
-    EXPECT_TRUE(Logged("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible"));
+    EXPECT_TRUE(Logged("CollisionMeshSource couldn't be created because the mesh has been marked as non-accessible"));
 
     // No vertices: no mesh and no message; an empty stream from CookMeshToNewStream.
     const size_t logged = m_Log.Messages().size();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 #include "Runtime/Durnex/InternalCallManifest.h"
-#include "Runtime/Dynamics/TestSupport/FakeCollisionMeshData.h"
+#include "Runtime/Dynamics/TestSupport/FakeCollisionMeshSource.h"
 #include "Runtime/Dynamics/Tests/PhysicsScriptTestImage.h"
 
 namespace PhysicsScriptTest
@@ -286,9 +286,9 @@ TEST_F(PhysicsScriptCallTest, ColliderRaycastsHitEachPrimitiveAndBoxesHaveNoTexC
 // the second set twice that; the texture coordinate at a hit is then known.
 TEST_F(PhysicsScriptCallTest, MeshHitsInterpolateTheTexCoordsOfTheirTriangle)
 {
-    FakeCollisionMeshData meshes;
+    FakeCollisionMeshSource meshes;
     Mesh& quad = MakeAsset<Mesh>();
-    CollisionMeshData& data = meshes.SetTriangles(
+    CollisionMeshSource& data = meshes.SetTriangles(
         quad, {Vector3f(-0.5F, -0.5F, 0), Vector3f(0.5F, -0.5F, 0), Vector3f(0.5F, 0.5F, 0), Vector3f(-0.5F, 0.5F, 0)}, {0, 1, 2, 0, 2, 3});
     for (const Vector3f& corner : data.vertices)
     {

@@ -1,18 +1,18 @@
-#include "Runtime/Dynamics/CollisionMeshData.h"
+#include "Runtime/Dynamics/CollisionMeshSource.h"
 #include <cstddef>
 #include <utility>
 
 namespace
 {
-CollisionMeshDataReader s_Reader = nullptr;
+CollisionMeshSourceReader s_Reader = nullptr;
 }
 
-void SetCollisionMeshDataReader(CollisionMeshDataReader reader)
+void SetCollisionMeshSourceReader(CollisionMeshSourceReader reader)
 {
     s_Reader = reader;
 }
 
-const CollisionMeshData* ReadCollisionMeshData(const Mesh& mesh)
+const CollisionMeshSource* ReadCollisionMeshSource(const Mesh& mesh)
 {
     return s_Reader != nullptr ? s_Reader(mesh) : nullptr;
 }
@@ -43,7 +43,7 @@ bool AppendSubMeshTriangles(const CollisionSubMesh& subMesh, std::vector<uint32_
     return true;
 }
 
-bool FindMeshTriangle(const CollisionMeshData& data, uint32_t face, uint32_t& i0, uint32_t& i1, uint32_t& i2)
+bool FindMeshTriangle(const CollisionMeshSource& data, uint32_t face, uint32_t& i0, uint32_t& i1, uint32_t& i2)
 {
     std::vector<uint32_t> triangles;
     for (const CollisionSubMesh& subMesh : data.subMeshes)

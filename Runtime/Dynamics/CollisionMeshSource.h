@@ -23,7 +23,7 @@ struct CollisionSubMesh
     std::vector<uint32_t> indices;
 };
 
-struct CollisionMeshData
+struct CollisionMeshSource
 {
     bool readable = true;
     std::vector<Vector3f> vertices;
@@ -32,10 +32,10 @@ struct CollisionMeshData
     std::vector<Vector2f> uv1;
 };
 
-typedef const CollisionMeshData* (*CollisionMeshDataReader)(const Mesh& mesh);
-void SetCollisionMeshDataReader(CollisionMeshDataReader reader);
+typedef const CollisionMeshSource* (*CollisionMeshSourceReader)(const Mesh& mesh);
+void SetCollisionMeshSourceReader(CollisionMeshSourceReader reader);
 // Null without a reader or when the reader has nothing for the mesh.
-const CollisionMeshData* ReadCollisionMeshData(const Mesh& mesh);
+const CollisionMeshSource* ReadCollisionMeshSource(const Mesh& mesh);
 
 // The triangles of one sub-mesh, three indices each: a strip's triangles
 // with degenerate ones skipped and every other one turned to keep its
@@ -43,4 +43,4 @@ const CollisionMeshData* ReadCollisionMeshData(const Mesh& mesh);
 bool AppendSubMeshTriangles(const CollisionSubMesh& subMesh, std::vector<uint32_t>& triangles);
 // The three vertex indices of triangle `face` over all sub-meshes in order;
 // false when the mesh has fewer triangles or a sub-mesh is not triangles.
-bool FindMeshTriangle(const CollisionMeshData& data, uint32_t face, uint32_t& i0, uint32_t& i1, uint32_t& i2);
+bool FindMeshTriangle(const CollisionMeshSource& data, uint32_t face, uint32_t& i0, uint32_t& i1, uint32_t& i2);
