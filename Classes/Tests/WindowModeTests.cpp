@@ -57,6 +57,16 @@ protected:
         return {pixel[0], pixel[1], pixel[2]};
     }
 
+    // Runs the main loop until the window has shown `count` frames; false
+    // after 10 s (sanitizer builds make llvmpipe's first frames slow).
+    static bool RunUntilWindowPresents(uint64_t count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (WindowPresents() < count && std::chrono::steady_clock::now() < deadline)
+            RunLoop::Main().RunFor(0.02);
+        return WindowPresents() >= count;
+    }
+
     static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
     static SDL_Event WindowEvent(uint8_t kind)
     {
@@ -103,10 +113,7 @@ TEST_F(WindowModeTest, TheRunLoopRunsFramesOntoTheWindowAndFollowsItsEvents)
     // A small screen keeps llvmpipe's frames well inside a refresh.
     ASSERT_TRUE(UIScreen::ConfigureMainScreen("160x120@1"));
     LaunchOnWindow();
-    RunLoop::Main().RunFor(0.3);
-    const uint64_t shown = WindowPresents();
-    EXPECT_GE(shown, 3u) << "the display link's frames reach the window; inactive " << m_Controller->IsInactive()
-                         << " frames " << Device().m_BeginFrames << " ticks " << m_Controller->DisplayLink()->TickCount();
+    EXPECT_TRUE(RunUntilWindowPresents(3)) << "the display link's frames reach the window";
     EXPECT_EQ(WindowCentre(), kClear);
 
     // Losing the focus makes the application inactive: ticks run no frame.
@@ -119,9 +126,8 @@ TEST_F(WindowModeTest, TheRunLoopRunsFramesOntoTheWindowAndFollowsItsEvents)
     EXPECT_EQ(Device().m_BeginFrames, frames);
     EXPECT_EQ(WindowPresents(), presents);
     Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
-    RunLoop::Main().RunFor(0.2);
+    EXPECT_TRUE(RunUntilWindowPresents(presents + 1));
     EXPECT_FALSE(m_Controller->IsInactive());
-    EXPECT_GT(WindowPresents(), presents);
 
     // A quit ends the run at once.
     EXPECT_FALSE(m_Controller->IsQuitRequested());

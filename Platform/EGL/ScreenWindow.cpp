@@ -7,6 +7,7 @@
 namespace
 {
 SDL_Window* s_Window = nullptr;
+bool s_VideoUp = false;
 
 bool EnvironmentNames(const char* name)
 {
@@ -59,10 +60,22 @@ bool ScreenWindow::Open(int pointWidth, int pointHeight, const char* title, std:
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!s_VideoUp)
     {
-        SetError(error, std::string("SDL video: ") + SDL_GetError());
-        return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            SetError(error, std::string("SDL video: ") + SDL_GetError());
+            return false;
+        }
+        // SDL's video and its EGL driver stay loaded for the process once
+        // up: unloading the driver would strand what it keeps process-wide.
+        if (SDL_GL_LoadLibrary(nullptr) != 0)
+        {
+            SetError(error, std::string("SDL OpenGL ES: ") + SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        s_VideoUp = true;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -77,7 +90,6 @@ bool ScreenWindow::Open(int pointWidth, int pointHeight, const char* title, std:
     if (s_Window == nullptr)
     {
         SetError(error, std::string("SDL window: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     return true;
@@ -89,7 +101,6 @@ void ScreenWindow::Close()
         return;
     SDL_DestroyWindow(s_Window);
     s_Window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool ScreenWindow::IsOpen()

@@ -37,7 +37,7 @@ public:
     static bool OpenWhereDisplayExists(int pointWidth, int pointHeight, const char* title);
     // Opens it whatever the environment says; false with the cause in *error.
     static bool Open(int pointWidth, int pointHeight, const char* title, std::string* error = nullptr);
-    // Closes the window and SDL's video.
+    // Closes the window (SDL's video stays up for the next one).
     static void Close();
     static bool IsOpen();
     // The SDL_Window, null in headless mode.
