@@ -9,6 +9,7 @@ class DisplayConnection;
 class EAGLContext;
 class OrvelView;
 struct OrvelFrameStats;
+struct ScreenWindowEvent;
 
 // The application delegate: here its rendering side (API selection, the
 // display link and the frame, the engine's graphics callbacks) and the
@@ -33,7 +34,19 @@ public:
     const std::vector<int32_t>& TriedRenderingAPIs() const { return m_Tried; }
     EAGLContext* Context() const { return m_Context.get(); }
 
+    // The screen: a window of the main screen's point size where a display
+    // exists (before SelectRenderingAPI, whose contexts then live on it),
+    // headless otherwise. True: window mode.
+    bool OpenScreenWindow();
+    // The main run loop's sources: the window's events and the web
+    // connections' transfers.
+    void InstallRunLoopSources();
+    // Quit and close end the run loop; focus follows the window.
+    void HandleWindowEvent(const ScreenWindowEvent& event);
+    bool IsQuitRequested() const { return m_QuitRequested; }
+
     // The main view, made from the main screen (the main display's view).
+    // In window mode its layer shows on the window.
     OrvelView* InitOrvelView();
     OrvelView* MainView() const { return m_MainView.get(); }
     DisplayConnection* MainDisplay() const;
@@ -76,6 +89,10 @@ private:
     bool m_EngineReady = false;
     bool m_PresentSuppressed = false;
     uint64_t m_Presents = 0;
+    bool m_OpenedWindow = false;
+    bool m_QuitRequested = false;
+    int64_t m_WindowSource = 0;
+    int64_t m_URLSource = 0;
 };
 
 // The frame step: input, the main display's preparation, the engine's

@@ -10,6 +10,7 @@
 #include "Classes/OrvelAppController.h"
 #include "Classes/UI/OrvelView.h"
 #include "Platform/EGL/EAGLContext.h"
+#include "Platform/EGL/ScreenWindow.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -46,6 +47,12 @@ OrvelAppController::~OrvelAppController()
         s_Shared = nullptr;
     if (m_DisplayLink != nullptr)
         m_DisplayLink->Invalidate();
+    RunLoop::Main().RemoveSource(m_WindowSource);
+    RunLoop::Main().RemoveSource(m_URLSource);
+    // The window's contexts go before the window.
+    m_Context.reset();
+    if (m_OpenedWindow)
+        ScreenWindow::Close();
 }
 
 OrvelAppController* OrvelAppController::Shared()
@@ -118,7 +125,11 @@ int32_t OrvelAppController::RenderingAPI() const
 OrvelView* OrvelAppController::InitOrvelView()
 {
     if (m_MainView == nullptr)
+    {
         m_MainView = OrvelView::FromMainScreen();
+        if (m_MainView->Layer() != nullptr)
+            m_MainView->Layer()->window = ScreenWindow::Handle();
+    }
     return m_MainView.get();
 }
 

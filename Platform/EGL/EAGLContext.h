@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,9 +34,14 @@ public:
     // drawable's pixel size in its colour format (null: storage released).
     // Call with this context current.
     bool RenderbufferStorageFromDrawable(class EAGLLayer* drawable);
-    // Shows the renderbuffer's contents: here a flush and a count (the
-    // headless screen has nothing to show them on).
+    // Shows the renderbuffer's contents. A renderbuffer whose layer is on
+    // the window is drawn onto the window's framebuffer, scaled to it, and
+    // the window swaps; otherwise (headless) a flush. Counted either way.
     bool PresentRenderbuffer(uint32_t renderbuffer);
+    // Presents that reached the window.
+    uint64_t WindowPresentCount() const { return m_WindowPresents; }
+    // Whether SDL made this context on the screen's window.
+    bool OnWindow() const { return m_Window != nullptr; }
     uint64_t PresentCount() const { return m_Presents; }
 
 private:
@@ -43,9 +49,16 @@ private:
 
     int m_API = 0;
     std::shared_ptr<EAGLSharegroup> m_Sharegroup;
+    bool PresentOnWindow(uint32_t renderbuffer, void* window);
+
     void* m_Context = nullptr;
     void* m_Surface = nullptr;
+    void* m_Window = nullptr;
+    // Renderbuffer -> the window its layer shows on (null: off screen).
+    std::map<uint32_t, void*> m_LayerWindows;
+    uint32_t m_PresentFramebuffer = 0;
     uint64_t m_Presents = 0;
+    uint64_t m_WindowPresents = 0;
 };
 
 // The GL objects several contexts share: the first context made in it is
@@ -72,6 +85,9 @@ public:
     bool opaque = false;
     bool retainedBacking = false;
     std::string colorFormat = "RGBA8";
+    // The window the layer shows in (ScreenWindow::Handle()); null: the
+    // layer is not on a window.
+    void* window = nullptr;
 
     int PixelWidth() const { return static_cast<int>(boundsWidth * contentsScale); }
     int PixelHeight() const { return static_cast<int>(boundsHeight * contentsScale); }

@@ -57,6 +57,14 @@ int RunLoop::RunOnce()
         block();
         ++ran;
     }
+    // A source may remove sources while it runs.
+    const std::vector<std::pair<int64_t, Source>> sources = m_Sources;
+    for (const auto& source : sources)
+    {
+        const int64_t token = source.first;
+        if (std::any_of(m_Sources.begin(), m_Sources.end(), [token](const auto& installed) { return installed.first == token; }))
+            ran += source.second();
+    }
     const Clock::time_point now = Clock::now();
     // Timers and performs that are due, in due order; one firing each.
     std::vector<int64_t> due;
@@ -98,10 +106,14 @@ RunLoop::Clock::time_point RunLoop::NextDue()
 
 void RunLoop::RunUntil(Clock::time_point deadline)
 {
-    while (Clock::now() < deadline)
+    while (Clock::now() < deadline && !m_Stopped)
     {
         RunOnce();
-        const Clock::time_point wake = std::min(NextDue(), deadline);
+        if (m_Stopped)
+            break;
+        Clock::time_point wake = std::min(NextDue(), deadline);
+        if (!m_Sources.empty())
+            wake = std::min(wake, Clock::now() + Seconds(kSourcePollInterval));
         std::unique_lock<std::mutex> lock(m_QueueLock);
         if (m_Queue.empty() && Clock::now() < wake)
             m_QueueWake.wait_until(lock, wake, [this] { return !m_Queue.empty(); });
@@ -115,9 +127,24 @@ void RunLoop::Reset()
         m_Queue.clear();
     }
     m_Timed.clear();
+    m_Sources.clear();
+    m_Stopped = false;
     for (CADisplayLink* link : m_Links)
         link->m_Loop = nullptr;
     m_Links.clear();
+}
+
+int64_t RunLoop::AddSource(Source source)
+{
+    const int64_t token = m_NextToken++;
+    m_Sources.emplace_back(token, std::move(source));
+    return token;
+}
+
+void RunLoop::RemoveSource(int64_t token)
+{
+    m_Sources.erase(std::remove_if(m_Sources.begin(), m_Sources.end(), [token](const auto& source) { return source.first == token; }),
+                    m_Sources.end());
 }
 
 void RunLoop::AddLink(CADisplayLink* link)

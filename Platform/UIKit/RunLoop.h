@@ -5,13 +5,15 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class CADisplayLink;
 
 // The main thread's run loop: blocks queued on the main queue (from any
-// thread), performs after a delay (0: the next turn), timers, and display
-// links ticking on a steady clock. Everything it runs, runs on the thread
+// thread), performs after a delay (0: the next turn), timers, display
+// links ticking on a steady clock, and sources polled every turn (the
+// window's events, URL transfers). Everything it runs, runs on the thread
 // that runs it.
 class RunLoop
 {
@@ -28,14 +30,27 @@ public:
     int64_t AddTimer(double intervalSeconds, bool repeats, Block block);
     void RemoveTimer(int64_t token);
 
-    // One turn: every queued block, then every perform, timer and display
-    // link that is due. Returns how many ran.
+    // A source is polled once every turn, after the queued blocks; it
+    // returns how many events it handled. While one is installed the loop
+    // sleeps at most kSourcePollInterval. Returns its token (never 0).
+    typedef std::function<int()> Source;
+    static constexpr double kSourcePollInterval = 0.004;
+    int64_t AddSource(Source source);
+    void RemoveSource(int64_t token);
+
+    // Makes RunUntil return after the current turn (a quit); Reset clears it.
+    void Stop() { m_Stopped = true; }
+    bool IsStopped() const { return m_Stopped; }
+
+    // One turn: every queued block, the sources, then every perform, timer
+    // and display link that is due. Returns how many ran.
     int RunOnce();
-    // Turns until the deadline, sleeping while nothing is due.
+    // Turns until the deadline or Stop, sleeping while nothing is due.
     void RunUntil(Clock::time_point deadline);
     void RunFor(double seconds) { RunUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))); }
 
-    // Forgets every block, perform, timer and link (tests start afresh).
+    // Forgets every block, perform, timer, link and source (tests start
+    // afresh).
     void Reset();
 
 private:
@@ -57,7 +72,9 @@ private:
     std::deque<Block> m_Queue;
     std::vector<Timed> m_Timed;
     std::vector<CADisplayLink*> m_Links;
+    std::vector<std::pair<int64_t, Source>> m_Sources;
     int64_t m_NextToken = 1;
+    bool m_Stopped = false;
 };
 
 // Calls its target once per display refresh (60 per second) divided by the

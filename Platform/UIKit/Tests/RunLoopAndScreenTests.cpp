@@ -2,6 +2,7 @@
 // steady clock) and the platform's screens.
 #include <gtest/gtest.h>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 #include "Platform/Foundation/NotificationCenter.h"
@@ -103,4 +104,55 @@ TEST(UIScreenTest, TheMainScreenComesFromTheCommandLineAndScreensComeAndGo)
     EXPECT_EQ(heard, (std::vector<std::string>{kUIScreenDidConnectNotification, kUIScreenDidDisconnectNotification}));
     NotificationCenter::Default().RemoveObserver(token);
     UIScreen::ResetScreens();
+}
+
+TEST_F(RunLoopTest, SourcesArePolledEveryTurnAndKeepTheLoopAwake)
+{
+    std::vector<std::string> order;
+    int polls = 0;
+    int other = 0;
+    const int64_t polled = m_Loop.AddSource([&] {
+        ++polls;
+        order.push_back("source");
+        return 2;
+    });
+    int64_t removedBySource = 0;
+    const int64_t remover = m_Loop.AddSource([&] {
+        m_Loop.RemoveSource(removedBySource);
+        return 0;
+    });
+    removedBySource = m_Loop.AddSource([&] { return ++other; });
+    m_Loop.DispatchAsync([&] { order.push_back("block"); });
+    EXPECT_EQ(m_Loop.RunOnce(), 1 + 2);
+    EXPECT_EQ(order, (std::vector<std::string>{"block", "source"})) << "queued blocks first";
+    EXPECT_EQ(other, 0) << "removed by an earlier source in the same turn";
+    m_Loop.RemoveSource(remover);
+
+    // Nothing else due: the loop still wakes for its sources.
+    polls = 0;
+    m_Loop.RunFor(0.1);
+    EXPECT_GE(polls, 10) << "at most kSourcePollInterval between polls";
+    m_Loop.RemoveSource(polled);
+    polls = 0;
+    m_Loop.RunOnce();
+    EXPECT_EQ(polls, 0);
+}
+
+TEST_F(RunLoopTest, StopEndsTheRunAfterTheCurrentTurn)
+{
+    int turns = 0;
+    m_Loop.AddSource([&] {
+        if (++turns == 3)
+            m_Loop.Stop();
+        return 0;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    m_Loop.RunFor(5.0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(turns, 3);
+    EXPECT_TRUE(m_Loop.IsStopped());
+    m_Loop.RunFor(0.05);
+    EXPECT_EQ(turns, 3) << "stopped until reset";
+    m_Loop.Reset();
+    EXPECT_FALSE(m_Loop.IsStopped());
 }

@@ -1,0 +1,208 @@
+// The player on a window: SDL2's "offscreen" video driver gives a real
+// window framebuffer over EGL without a display, so the launch, the frames
+// presented onto the window and the main run loop's window events and web
+// transfers run here as they would on a desktop.
+#include <gtest/gtest.h>
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+#include "Classes/Orvel/GlesHelper.h"
+#include "Classes/Tests/HeadlessPlayerTestSupport.h"
+#include "Platform/EGL/ScreenWindow.h"
+#include "Platform/Foundation/TestSupport/LocalHttpServer.h"
+#include "Platform/Foundation/URLConnection.h"
+
+using shell_test::HeadlessPlayerTest;
+
+namespace
+{
+class WindowModeTest : public HeadlessPlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        HeadlessPlayerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        HeadlessPlayerTest::TearDown();
+        EXPECT_FALSE(ScreenWindow::IsOpen()) << "the controller closes the window it opened";
+        ScreenWindow::Close();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+
+    void LaunchOnWindow()
+    {
+        Launch([this] {
+            ASSERT_TRUE(m_Controller->OpenScreenWindow());
+            m_Controller->InstallRunLoopSources();
+        });
+    }
+
+    static uint64_t WindowPresents() { return MainSurface().context->WindowPresentCount(); }
+
+    // The window framebuffer's pixel at its centre.
+    static std::vector<int> WindowCentre()
+    {
+        EAGLContextScope scope(MainSurface().context);
+        int width = 0;
+        int height = 0;
+        ScreenWindow::DrawableSize(&width, &height);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        uint8_t pixel[4] = {};
+        glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return {pixel[0], pixel[1], pixel[2]};
+    }
+
+    // Runs the main loop until the window has shown `count` frames; false
+    // after 10 s (sanitizer builds make llvmpipe's first frames slow).
+    static bool RunUntilWindowPresents(uint64_t count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (WindowPresents() < count && std::chrono::steady_clock::now() < deadline)
+            RunLoop::Main().RunFor(0.02);
+        return WindowPresents() >= count;
+    }
+
+    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
+    static SDL_Event WindowEvent(uint8_t kind)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(ScreenWindow::Handle()));
+        event.window.event = kind;
+        return event;
+    }
+};
+
+const std::vector<int> kClear = {engine_test::FakeGfxDevice::kClearColor[0], engine_test::FakeGfxDevice::kClearColor[1],
+                                 engine_test::FakeGfxDevice::kClearColor[2]};
+} // namespace
+
+TEST_F(WindowModeTest, APresentShowsTheFrameOnAWindowOfTheScreensPointSize)
+{
+    ASSERT_TRUE(UIScreen::ConfigureMainScreen("640x960@2"));
+    LaunchOnWindow();
+    int pointWidth = 0;
+    int pointHeight = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(ScreenWindow::Handle()), &pointWidth, &pointHeight);
+    EXPECT_EQ(pointWidth, 320);
+    EXPECT_EQ(pointHeight, 480);
+    ASSERT_TRUE(m_Controller->Context()->OnWindow()) << "SDL made the selected API's context";
+    ASSERT_TRUE(MainSurface().context->OnWindow());
+    EXPECT_EQ(MainSurface().systemWidth, 640u);
+    EXPECT_EQ(MainSurface().systemHeight, 960u);
+    EXPECT_EQ(WindowPresents(), 0u) << "the launch's frame is not shown";
+    EXPECT_NE(WindowCentre(), kClear);
+
+    OrvelFrameStep();
+    EXPECT_EQ(WindowPresents(), 1u);
+    EXPECT_EQ(WindowCentre(), kClear) << "the cleared renderbuffer, scaled onto the window";
+
+    m_Controller->SetPresentSuppressed(true);
+    OrvelFrameStep();
+    m_Controller->SetPresentSuppressed(false);
+    EXPECT_EQ(WindowPresents(), 1u);
+}
+
+TEST_F(WindowModeTest, TheRunLoopRunsFramesOntoTheWindowAndFollowsItsEvents)
+{
+    // A small screen keeps llvmpipe's frames well inside a refresh.
+    ASSERT_TRUE(UIScreen::ConfigureMainScreen("160x120@1"));
+    LaunchOnWindow();
+    EXPECT_TRUE(RunUntilWindowPresents(3)) << "the display link's frames reach the window";
+    EXPECT_EQ(WindowCentre(), kClear);
+
+    // Losing the focus makes the application inactive: ticks run no frame.
+    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    RunLoop::Main().RunFor(0.2);
+    EXPECT_TRUE(m_Controller->IsInactive());
+    const int frames = Device().m_BeginFrames;
+    const uint64_t presents = WindowPresents();
+    RunLoop::Main().RunFor(0.15);
+    EXPECT_EQ(Device().m_BeginFrames, frames);
+    EXPECT_EQ(WindowPresents(), presents);
+    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(RunUntilWindowPresents(presents + 1));
+    EXPECT_FALSE(m_Controller->IsInactive());
+
+    // A quit ends the run at once.
+    EXPECT_FALSE(m_Controller->IsQuitRequested());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    const auto start = std::chrono::steady_clock::now();
+    RunLoop::Main().RunFor(5.0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(m_Controller->IsQuitRequested());
+}
+
+TEST_F(WindowModeTest, WithoutADisplayTheScreenRunsHeadless)
+{
+    unsetenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display != nullptr ? display : "";
+    unsetenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string savedWayland = wayland != nullptr ? wayland : "";
+    unsetenv("WAYLAND_DISPLAY");
+    Launch([this] { EXPECT_FALSE(m_Controller->OpenScreenWindow()); });
+    if (!savedDisplay.empty())
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    if (!savedWayland.empty())
+        setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+    EXPECT_FALSE(ScreenWindow::IsOpen());
+    EXPECT_FALSE(MainSurface().context->OnWindow());
+    const uint64_t presents = MainSurface().context->PresentCount();
+    OrvelFrameStep();
+    EXPECT_EQ(MainSurface().context->PresentCount(), presents + 1) << "a flush and a count";
+    EXPECT_EQ(WindowPresents(), 0u);
+}
+
+namespace
+{
+// Ends the main run loop when its transfer ends.
+struct StoppingClient final : URLConnectionClient
+{
+    std::string body;
+    bool finished = false;
+    void ConnectionDidReceiveResponse(URLConnection&, const URLResponse&) override {}
+    void ConnectionDidReceiveData(URLConnection& connection) override
+    {
+        body.assign(reinterpret_cast<const char*>(connection.Data()), connection.DataLength());
+    }
+    void ConnectionDidSendBodyData(URLConnection&, uint64_t, uint64_t) override {}
+    void ConnectionDidFinishLoading(URLConnection&) override
+    {
+        finished = true;
+        RunLoop::Main().Stop();
+    }
+    void ConnectionDidFail(URLConnection&, const std::string&) override { RunLoop::Main().Stop(); }
+    std::optional<URLCredential> ConnectionDidReceiveChallenge(URLConnection&, const URLAuthenticationChallenge&) override
+    {
+        return std::nullopt;
+    }
+};
+} // namespace
+
+TEST(MainRunLoopSources, WebTransfersProgressOnTheMainRunLoop)
+{
+    RunLoop::Main().Reset();
+    TestSupport::LocalHttpServer server([](const TestSupport::HttpRequest&) {
+        return TestSupport::HttpResponse::Text(200, "OK", "from the loop");
+    });
+    OrvelAppController controller;
+    controller.InstallRunLoopSources();
+    StoppingClient client;
+    URLRequest request;
+    request.url = server.Url("/loop");
+    std::unique_ptr<URLConnection> connection = URLConnection::Start(request, &client);
+    RunLoop::Main().RunFor(10.0);
+    EXPECT_TRUE(client.finished);
+    EXPECT_EQ(client.body, "from the loop");
+    EXPECT_EQ(URLLoader::Main().RunningCount(), 0u);
+    RunLoop::Main().Reset();
+}

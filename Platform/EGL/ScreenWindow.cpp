@@ -1,0 +1,163 @@
+#include "Platform/EGL/ScreenWindow.h"
+#include <SDL2/SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+SDL_Window* s_Window = nullptr;
+bool s_VideoUp = false;
+
+bool EnvironmentNames(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+void SetError(std::string* error, const std::string& what)
+{
+    if (error != nullptr)
+        *error = what;
+}
+} // namespace
+
+bool ScreenWindow::DisplayExists()
+{
+    return EnvironmentNames("SDL_VIDEODRIVER") || EnvironmentNames("DISPLAY") || EnvironmentNames("WAYLAND_DISPLAY");
+}
+
+bool ScreenWindow::OpenWhereDisplayExists(int pointWidth, int pointHeight, const char* title)
+{
+    if (!DisplayExists())
+        return false;
+    std::string error;
+    if (Open(pointWidth, pointHeight, title, &error))
+    {
+        // SDL falls back to its display-less drivers by itself; only an
+        // explicit request makes those a screen.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool displayLess = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        if (!displayLess || EnvironmentNames("SDL_VIDEODRIVER"))
+            return true;
+        error = std::string("SDL found no display (video driver \"") + driver + "\")";
+        Close();
+    }
+    std::printf("No window: %s; the screen runs headless\n", error.c_str());
+    return false;
+}
+
+bool ScreenWindow::Open(int pointWidth, int pointHeight, const char* title, std::string* error)
+{
+    if (s_Window != nullptr)
+        return true;
+    if (pointWidth <= 0 || pointHeight <= 0)
+    {
+        SetError(error, "a window of " + std::to_string(pointWidth) + " x " + std::to_string(pointHeight) + " points");
+        return false;
+    }
+    // OpenGL ES through EGL on every driver, X11's included.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!s_VideoUp)
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            SetError(error, std::string("SDL video: ") + SDL_GetError());
+            return false;
+        }
+        // SDL's video and its EGL driver stay loaded for the process once
+        // up: unloading the driver would strand what it keeps process-wide.
+        if (SDL_GL_LoadLibrary(nullptr) != 0)
+        {
+            SetError(error, std::string("SDL OpenGL ES: ") + SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        s_VideoUp = true;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    s_Window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pointWidth,
+                                pointHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (s_Window == nullptr)
+    {
+        SetError(error, std::string("SDL window: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void ScreenWindow::Close()
+{
+    if (s_Window == nullptr)
+        return;
+    SDL_DestroyWindow(s_Window);
+    s_Window = nullptr;
+}
+
+bool ScreenWindow::IsOpen()
+{
+    return s_Window != nullptr;
+}
+
+void* ScreenWindow::Handle()
+{
+    return s_Window;
+}
+
+void ScreenWindow::DrawableSize(int* width, int* height)
+{
+    int w = 0;
+    int h = 0;
+    if (s_Window != nullptr)
+        SDL_GL_GetDrawableSize(s_Window, &w, &h);
+    if (width != nullptr)
+        *width = w;
+    if (height != nullptr)
+        *height = h;
+}
+
+int ScreenWindow::PumpEvents(const EventHandler& handler)
+{
+    if (s_Window == nullptr)
+        return 0;
+    int taken = 0;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+    {
+        ++taken;
+        ScreenWindowEvent out;
+        if (event.type == SDL_QUIT)
+            out.kind = ScreenWindowEvent::Quit;
+        else if (event.type == SDL_WINDOWEVENT && event.window.windowID == SDL_GetWindowID(s_Window))
+        {
+            switch (event.window.event)
+            {
+            case SDL_WINDOWEVENT_CLOSE: out.kind = ScreenWindowEvent::Close; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = ScreenWindowEvent::FocusGained; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: out.kind = ScreenWindowEvent::FocusLost; break;
+            case SDL_WINDOWEVENT_SHOWN: out.kind = ScreenWindowEvent::Shown; break;
+            case SDL_WINDOWEVENT_HIDDEN: out.kind = ScreenWindowEvent::Hidden; break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                out.kind = ScreenWindowEvent::SizeChanged;
+                out.width = event.window.data1;
+                out.height = event.window.data2;
+                break;
+            default: continue;
+            }
+        }
+        else
+            continue;
+        if (handler)
+            handler(out);
+    }
+    return taken;
+}

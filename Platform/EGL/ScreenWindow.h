@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// The screen's window where a display exists: one SDL2 window of the main
+// screen's size in points, whose OpenGL ES contexts SDL makes through EGL.
+// While it is open every EAGLContext is made on it and a layer shown on it
+// presents by drawing its renderbuffer onto the window and swapping (swap
+// interval 0: the display link paces the frames). Without it the contexts
+// run headless. Main thread only; the contexts go before the window.
+struct ScreenWindowEvent
+{
+    enum Kind
+    {
+        Quit,        // the platform asks the application to end
+        Close,       // the window's close button
+        FocusGained, // the window takes the keyboard focus
+        FocusLost,
+        Shown,
+        Hidden,
+        SizeChanged, // width and height: the new size in points
+    };
+    Kind kind = Quit;
+    int width = 0;
+    int height = 0;
+};
+
+class ScreenWindow
+{
+public:
+    // A display exists when SDL_VIDEODRIVER names a video driver (the
+    // "offscreen" one included) or DISPLAY or WAYLAND_DISPLAY is set.
+    static bool DisplayExists();
+    // Opens the window when a display exists and SDL can give it OpenGL ES
+    // through EGL; otherwise logs why (when it tried) and leaves the screen
+    // headless. True: window mode.
+    static bool OpenWhereDisplayExists(int pointWidth, int pointHeight, const char* title);
+    // Opens it whatever the environment says; false with the cause in *error.
+    static bool Open(int pointWidth, int pointHeight, const char* title, std::string* error = nullptr);
+    // Closes the window (SDL's video stays up for the next one).
+    static void Close();
+    static bool IsOpen();
+    // The SDL_Window, null in headless mode.
+    static void* Handle();
+    // The window's framebuffer in pixels.
+    static void DrawableSize(int* width, int* height);
+
+    // Hands every pending SDL event the application cares about to the
+    // handler; returns how many events were taken from SDL's queue.
+    typedef std::function<void(const ScreenWindowEvent&)> EventHandler;
+    static int PumpEvents(const EventHandler& handler);
+};
