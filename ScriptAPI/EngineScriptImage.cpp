@@ -18,6 +18,13 @@
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Color32.h"
 #include "ScriptAPI/Component.h"
+#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/LayerMask.h"
+#include "ScriptAPI/PlayerPrefs.h"
+#include "ScriptAPI/Random.h"
+#include "ScriptAPI/SystemInfo.h"
+#include "ScriptAPI/Time.h"
+#include "ScriptAPI/UnhandledExceptionHandler.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/Matrix4x4.h"
@@ -110,10 +117,23 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterOrvelExceptionClass(image);
 }
 
+void RegisterEngineServiceClasses(Durnex::Image* image)
+{
+    using namespace OrvelEngine;
+    RegisterTimeClass(image);
+    RegisterRandomClass(image);
+    RegisterPlayerPrefsClasses(image);
+    RegisterLayerMaskClass(image);
+    RegisterSystemInfoClass(image);
+    RegisterDebugClasses(image);
+    RegisterUnhandledExceptionHandlerClass(image);
+}
+
 void RegisterEngineScriptImage(Durnex::Image* image)
 {
     RegisterEngineMathClasses(image);
     RegisterEngineObjectClasses(image);
+    RegisterEngineServiceClasses(image);
 }
 
 namespace

@@ -11,4 +11,11 @@ void RegisterEngineBindings()
     RegisterOrvelEngineQuaternionBindings();
     RegisterOrvelEngineTransformBindings();
     RegisterOrvelEngineVector3Bindings();
+    RegisterOrvelEngineDebugBindings();
+    RegisterOrvelEngineGizmosBindings();
+    RegisterOrvelEngineLayerMaskBindings();
+    RegisterOrvelEnginePlayerPrefsBindings();
+    RegisterOrvelEngineRandomBindings();
+    RegisterOrvelEngineSystemInfoBindings();
+    RegisterOrvelEngineUnhandledExceptionHandlerBindings();
 }

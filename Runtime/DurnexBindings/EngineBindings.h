@@ -15,6 +15,13 @@ void RegisterOrvelEngineComponentBindings();
 void RegisterOrvelEngineGameObjectBindings();
 void RegisterOrvelEngineTransformBindings();
 void RegisterOrvelEngineBehaviourBindings();
+void RegisterOrvelEngineDebugBindings();
+void RegisterOrvelEngineGizmosBindings();
+void RegisterOrvelEngineLayerMaskBindings();
+void RegisterOrvelEnginePlayerPrefsBindings();
+void RegisterOrvelEngineRandomBindings();
+void RegisterOrvelEngineSystemInfoBindings();
+void RegisterOrvelEngineUnhandledExceptionHandlerBindings();
 
 // Every class's registration above, in manifest order of the classes.
 void RegisterEngineBindings();
