@@ -22,6 +22,7 @@
 #include "ScriptAPI/LayerMask.h"
 #include "ScriptAPI/PlayerPrefs.h"
 #include "ScriptAPI/Random.h"
+#include "ScriptAPI/ScriptableObject.h"
 #include "ScriptAPI/SystemInfo.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/UnhandledExceptionHandler.h"
@@ -117,14 +118,25 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterOrvelExceptionClass(image);
 }
 
+namespace
+{
+// Script warnings of the transform classes go to the debug log with their context.
+void WriteTransformWarning(Durnex::Ref<System::String> message, Durnex::Ref<OrvelEngine::Object> context)
+{
+    OrvelEngine::Debug::WriteWarningWithContext(Durnex::Ref<System::Object>(message.Get()), context);
+}
+} // namespace
+
 void RegisterEngineServiceClasses(Durnex::Image* image)
 {
     using namespace OrvelEngine;
+    Transform::SetWarningWriter(&WriteTransformWarning);
     RegisterTimeClass(image);
     RegisterRandomClass(image);
     RegisterPlayerPrefsClasses(image);
     RegisterLayerMaskClass(image);
     RegisterSystemInfoClass(image);
+    RegisterScriptableObjectClasses(image);
     RegisterDebugClasses(image);
     RegisterUnhandledExceptionHandlerClass(image);
 }

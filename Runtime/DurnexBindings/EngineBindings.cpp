@@ -16,6 +16,8 @@ void RegisterEngineBindings()
     RegisterOrvelEngineLayerMaskBindings();
     RegisterOrvelEnginePlayerPrefsBindings();
     RegisterOrvelEngineRandomBindings();
+    RegisterOrvelEngineResourcesBindings();
+    RegisterOrvelEngineScriptableObjectBindings();
     RegisterOrvelEngineSystemInfoBindings();
     RegisterOrvelEngineUnhandledExceptionHandlerBindings();
 }

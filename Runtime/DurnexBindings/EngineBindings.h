@@ -20,6 +20,8 @@ void RegisterOrvelEngineGizmosBindings();
 void RegisterOrvelEngineLayerMaskBindings();
 void RegisterOrvelEnginePlayerPrefsBindings();
 void RegisterOrvelEngineRandomBindings();
+void RegisterOrvelEngineResourcesBindings();
+void RegisterOrvelEngineScriptableObjectBindings();
 void RegisterOrvelEngineSystemInfoBindings();
 void RegisterOrvelEngineUnhandledExceptionHandlerBindings();
 

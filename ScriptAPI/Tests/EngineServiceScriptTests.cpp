@@ -14,6 +14,7 @@
 #include "ScriptAPI/LayerMask.h"
 #include "ScriptAPI/PlayerPrefs.h"
 #include "ScriptAPI/Random.h"
+#include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/SystemInfo.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 #include "ScriptAPI/Time.h"
@@ -467,5 +468,85 @@ TEST_F(PreferenceRefusalIsolatedTest, StoreRaisesOnlyWhenTheStoreRefuses)
     System::Exception* raised = RaisedBy([] { E::PlayerPrefs::StoreInt(S("svc.refused"), 1); });
     EXPECT_EQ(ClassNameOf(raised), "OrvelEngine.PreferenceStoreException");
     Script([] { E::PlayerPrefs::DeleteKey(S("svc.accepted")); });
+}
+} // namespace
+
+namespace
+{
+using namespace SceneTest;
+
+class ScriptMadeAssetTest : public Fixture
+{
+};
+
+TEST_F(ScriptMadeAssetTest, NewWarnsAndStillBindsCreateInstanceDoesNotWarn)
+{
+    Ref<Notebook> made;
+    m_Log->Clear();
+    Script([&] { made = Durnex::New<Notebook>(); });
+    ASSERT_NE(made.Get(), nullptr);
+    EXPECT_NE(Native(made), nullptr);
+    EXPECT_EQ(m_Log->Count(), 1u);
+    ASSERT_GE(m_Log->Count(), 1u);
+    EXPECT_EQ(m_Log->Entries()[0].kind, kLogKindWarning) << m_Log->Entries()[0].message;
+
+    Ref<Notebook> created;
+    m_Log->Clear();
+    Script([&] { created = E::ScriptableObject::CreateInstance<Notebook>(); });
+    EXPECT_EQ(m_Log->Count(), 0u) << (m_Log->Count() > 0 ? m_Log->Messages()[0] : std::string());
+    ASSERT_NE(created.Get(), nullptr);
+    EXPECT_NE(Native(created), nullptr);
+    // By name, only classes with a script asset: none here, so it is logged and null.
+    Script([] { EXPECT_EQ(E::ScriptableObject::CreateInstance(S("Notebook")).Get(), nullptr); });
+    Script([] { EXPECT_EQ(E::ScriptableObject::CreateInstanceOfType(nullptr).Get(), nullptr); });
+
+    // Every loaded object, assets included, as an array of the asked type.
+    Ref<Durnex::Array<Ref<Notebook>>> all;
+    Script([&] { all = E::Resources::FindObjectsOfTypeAll<Notebook>(); });
+    ASSERT_NE(all.Get(), nullptr);
+    EXPECT_EQ(all->Length(), 2);
+    EXPECT_EQ(Durnex::ObjectClass(all.Get()), Durnex::ObjectClass(Durnex::Array<Ref<Notebook>>::New(0).Get()));
+    for (const Ref<E::Object>& each : std::vector<Ref<E::Object>>{made, created})
+        DestroyObjectImmediate(Native(each));
+}
+
+// The strict cast of the typed forms: an element that is not a T raises.
+TEST_F(ScriptMadeAssetTest, TypedArrayCastIsStrict)
+{
+    Script([&] {
+        Ref<Notebook> notebook = E::ScriptableObject::CreateInstance<Notebook>();
+        Ref<E::GameObject> other = Durnex::New<E::GameObject>(S("Other"));
+        Ref<System::Array> mixed = Durnex::Array<Ref<E::Object>>::New(2);
+        Durnex::SetArrayReference(mixed.Get(), 0, notebook.Get());
+        Durnex::SetArrayReference(mixed.Get(), 1, other.Get());
+        EXPECT_EQ(ClassNameOf(RaisedBy([&] { E::Resources::CastObjectArray<Notebook>(mixed); })), "System.InvalidCastException");
+        EXPECT_EQ(E::Resources::CastObjectArray<Notebook>(nullptr).Get(), nullptr);
+        DestroyObjectImmediate(Native(notebook));
+    });
+}
+} // namespace
+
+namespace
+{
+using namespace SceneTest;
+using RectTransformWarningTest = Fixture;
+
+TEST_F(RectTransformWarningTest, ParentSetterWarnsThroughTheDebugLogWithTheTransformAsContext)
+{
+    Ref<E::Transform> rect;
+    Script([&] {
+        Ref<E::GameObject> panel = Durnex::New<E::GameObject>(S("Panel"));
+        std::string error;
+        ASSERT_NE(AddComponentByName(*Native<GameObject>(panel), "RectTransform", &error), nullptr) << error;
+        rect = panel->get_transform();
+        Ref<E::Transform> canvas = Durnex::New<E::GameObject>(S("Canvas"))->get_transform();
+        m_Log->Clear();
+        rect->set_parentTransform(canvas);
+    });
+    const std::vector<TestSupport::LoggedEntry> entries = m_Log->Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, E::Transform::kRectTransformParentWarning);
+    EXPECT_EQ(entries[0].mode, 0x4200);
+    EXPECT_EQ(entries[0].instanceId, Native(rect)->GetInstanceID());
 }
 } // namespace
