@@ -18,6 +18,14 @@
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Color32.h"
 #include "ScriptAPI/Component.h"
+#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/LayerMask.h"
+#include "ScriptAPI/PlayerPrefs.h"
+#include "ScriptAPI/Random.h"
+#include "ScriptAPI/ScriptableObject.h"
+#include "ScriptAPI/SystemInfo.h"
+#include "ScriptAPI/Time.h"
+#include "ScriptAPI/UnhandledExceptionHandler.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/Matrix4x4.h"
@@ -110,10 +118,34 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterOrvelExceptionClass(image);
 }
 
+namespace
+{
+// Script warnings of the transform classes go to the debug log with their context.
+void WriteTransformWarning(Durnex::Ref<System::String> message, Durnex::Ref<OrvelEngine::Object> context)
+{
+    OrvelEngine::Debug::WriteWarningWithContext(Durnex::Ref<System::Object>(message.Get()), context);
+}
+} // namespace
+
+void RegisterEngineServiceClasses(Durnex::Image* image)
+{
+    using namespace OrvelEngine;
+    Transform::SetWarningWriter(&WriteTransformWarning);
+    RegisterTimeClass(image);
+    RegisterRandomClass(image);
+    RegisterPlayerPrefsClasses(image);
+    RegisterLayerMaskClass(image);
+    RegisterSystemInfoClass(image);
+    RegisterScriptableObjectClasses(image);
+    RegisterDebugClasses(image);
+    RegisterUnhandledExceptionHandlerClass(image);
+}
+
 void RegisterEngineScriptImage(Durnex::Image* image)
 {
     RegisterEngineMathClasses(image);
     RegisterEngineObjectClasses(image);
+    RegisterEngineServiceClasses(image);
 }
 
 namespace

@@ -13,3 +13,6 @@ void RegisterEngineMathClasses(Durnex::Image* image);
 // Object, Component, Behaviour, Transform, GameObject and the classes that
 // go with them (after the math classes, which they use).
 void RegisterEngineObjectClasses(Durnex::Image* image);
+// Time, Random, PlayerPrefs, LayerMask, SystemInfo, Debug, Gizmos and the
+// unhandled-exception handler (after the object classes, which they use).
+void RegisterEngineServiceClasses(Durnex::Image* image);

@@ -11,4 +11,13 @@ void RegisterEngineBindings()
     RegisterOrvelEngineQuaternionBindings();
     RegisterOrvelEngineTransformBindings();
     RegisterOrvelEngineVector3Bindings();
+    RegisterOrvelEngineDebugBindings();
+    RegisterOrvelEngineGizmosBindings();
+    RegisterOrvelEngineLayerMaskBindings();
+    RegisterOrvelEnginePlayerPrefsBindings();
+    RegisterOrvelEngineRandomBindings();
+    RegisterOrvelEngineResourcesBindings();
+    RegisterOrvelEngineScriptableObjectBindings();
+    RegisterOrvelEngineSystemInfoBindings();
+    RegisterOrvelEngineUnhandledExceptionHandlerBindings();
 }

@@ -15,6 +15,15 @@ void RegisterOrvelEngineComponentBindings();
 void RegisterOrvelEngineGameObjectBindings();
 void RegisterOrvelEngineTransformBindings();
 void RegisterOrvelEngineBehaviourBindings();
+void RegisterOrvelEngineDebugBindings();
+void RegisterOrvelEngineGizmosBindings();
+void RegisterOrvelEngineLayerMaskBindings();
+void RegisterOrvelEnginePlayerPrefsBindings();
+void RegisterOrvelEngineRandomBindings();
+void RegisterOrvelEngineResourcesBindings();
+void RegisterOrvelEngineScriptableObjectBindings();
+void RegisterOrvelEngineSystemInfoBindings();
+void RegisterOrvelEngineUnhandledExceptionHandlerBindings();
 
 // Every class's registration above, in manifest order of the classes.
 void RegisterEngineBindings();

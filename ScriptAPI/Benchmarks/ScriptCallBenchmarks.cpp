@@ -57,5 +57,7 @@ int main(int argc, char** argv)
              "BM_ScriptTransformPositionGetSet", "BM_NativeTransformPositionGetSet"},
             {"GetComponent<T> from script code / GameObject::FindComponent (target <= 3)", "BM_ScriptGetComponent",
              "BM_NativeFindComponent"},
+            {"Random.Range through its script call / the xorshift step inline (target <= 2)", "BM_ScriptRandomRange",
+             "BM_InlineXorshiftRange"},
         });
 }

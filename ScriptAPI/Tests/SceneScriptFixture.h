@@ -31,6 +31,7 @@
 #include "ScriptAPI/Behaviour.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/ScriptableObject.h"
 #include "ScriptAPI/Transform.h"
 
 namespace SceneTest
@@ -59,6 +60,11 @@ class Marker : public E::DurnexBehaviour
 {
 };
 
+// A script-made asset.
+class Notebook : public E::ScriptableObject
+{
+};
+
 inline void RegisterSceneScripts(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -72,6 +78,7 @@ inline void RegisterSceneScripts(Durnex::Image* image)
         .Method<&Pinger::OnPoke>("OnPoke")
         .Build();
     ClassBuilder<Marker>(image, "", "Marker").Parent<E::DurnexBehaviour>().Build();
+    ClassBuilder<Notebook>(image, "", "Notebook").Parent<E::ScriptableObject>().Build();
 }
 
 inline Ref<System::String> S(const char* text)

@@ -1,0 +1,49 @@
+// Native bodies of OrvelEngine.Debug: script log entries and exceptions go
+// into the engine log; debug lines are not drawn in the player.
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/DurnexBindings/BindingSupport.h"
+#include "Runtime/DurnexBindings/EngineBindings.h"
+
+namespace
+{
+// Script levels: 0 log, 1 warning, anything else an error.
+int LogModeForScriptLevel(int32_t level)
+{
+    switch (level)
+    {
+        case 0: return 0x4400;
+        case 1: return 0x4200;
+        default: return 0x4100;
+    }
+}
+
+void Debug_Internal_Log(int32_t level, ScriptingStringPtr message, ScriptingObjectPtr context)
+{
+    const EngineString text = ScriptStringToUtf8(message);
+    const InstanceID contextId = context != nullptr ? GetScriptObjectInstanceId(context) : 0;
+    LogMessage(text.c_str(), 0, "OrvelEngineDebug", 56, LogModeForScriptLevel(level), contextId, 0);
+}
+
+void Debug_Internal_LogException(ScriptingExceptionPtr exception, ScriptingObjectPtr context)
+{
+    const InstanceID contextId = context != nullptr ? GetScriptObjectInstanceId(context) : 0;
+    LogScriptException(exception, contextId, "");
+}
+
+void Debug_INTERNAL_CALL_DrawLine(const Vector3f*, const Vector3f*, const ColorRGBA*, float, bool)
+{
+}
+} // namespace
+
+void RegisterOrvelEngineDebugBindings()
+{
+    RegisterInternalCall("OrvelEngine.Debug::Internal_Log", BindingAddress(&Debug_Internal_Log));
+    RegisterInternalCall("OrvelEngine.Debug::Internal_LogException", BindingAddress(&Debug_Internal_LogException));
+    RegisterInternalCall("OrvelEngine.Debug::INTERNAL_CALL_DrawLine", BindingAddress(&Debug_INTERNAL_CALL_DrawLine));
+}

@@ -1,0 +1,26 @@
+// Native bodies of OrvelEngine.LayerMask: layer names from the tag manager.
+#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/DurnexBindings/BindingSupport.h"
+#include "Runtime/DurnexBindings/EngineBindings.h"
+
+namespace
+{
+// Outside 0..31 the tag manager logs "Layer index out of bounds" and answers "".
+ScriptingStringPtr LayerMask_LayerToName(int32_t layer)
+{
+    return NewScriptString(LayerIndexToName(layer).c_str());
+}
+
+int32_t LayerMask_NameToLayer(ScriptingStringPtr name)
+{
+    return LayerNameToIndex(ScriptStringToUtf8(name).c_str());
+}
+} // namespace
+
+void RegisterOrvelEngineLayerMaskBindings()
+{
+    RegisterInternalCall("OrvelEngine.LayerMask::LayerToName", BindingAddress(&LayerMask_LayerToName));
+    RegisterInternalCall("OrvelEngine.LayerMask::NameToLayer", BindingAddress(&LayerMask_NameToLayer));
+}

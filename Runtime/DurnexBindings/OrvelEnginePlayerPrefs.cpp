@@ -1,0 +1,81 @@
+// Native bodies of OrvelEngine.PlayerPrefs: keys and strings cross as UTF-8
+// (a null script string is ""), everything else passes to the store.
+#include <string>
+#include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/DurnexBindings/BindingSupport.h"
+#include "Runtime/DurnexBindings/EngineBindings.h"
+
+namespace
+{
+std::string Utf8(ScriptingStringPtr text)
+{
+    const EngineString converted = ScriptStringToUtf8(text);
+    return std::string(converted.c_str(), converted.size());
+}
+
+bool PlayerPrefs_TrySetInt(ScriptingStringPtr key, int32_t value)
+{
+    return PlayerPrefs::SetInt(Utf8(key), value);
+}
+
+bool PlayerPrefs_TrySetFloat(ScriptingStringPtr key, float value)
+{
+    return PlayerPrefs::SetFloat(Utf8(key), value);
+}
+
+bool PlayerPrefs_TrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value)
+{
+    return PlayerPrefs::SetString(Utf8(key), Utf8(value));
+}
+
+int32_t PlayerPrefs_GetInt(ScriptingStringPtr key, int32_t defaultValue)
+{
+    return PlayerPrefs::GetInt(Utf8(key), defaultValue);
+}
+
+float PlayerPrefs_GetFloat(ScriptingStringPtr key, float defaultValue)
+{
+    return PlayerPrefs::GetFloat(Utf8(key), defaultValue);
+}
+
+ScriptingStringPtr PlayerPrefs_GetString(ScriptingStringPtr key, ScriptingStringPtr defaultValue)
+{
+    return NewScriptString(PlayerPrefs::GetString(Utf8(key), Utf8(defaultValue)).c_str());
+}
+
+bool PlayerPrefs_HasKey(ScriptingStringPtr key)
+{
+    return PlayerPrefs::HasKey(Utf8(key));
+}
+
+void PlayerPrefs_DeleteKey(ScriptingStringPtr key)
+{
+    PlayerPrefs::DeleteKey(Utf8(key));
+}
+
+void PlayerPrefs_DeleteAll()
+{
+    PlayerPrefs::DeleteAll();
+}
+
+void PlayerPrefs_Save()
+{
+    PlayerPrefs::Save();
+}
+} // namespace
+
+void RegisterOrvelEnginePlayerPrefsBindings()
+{
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::TrySetInt", BindingAddress(&PlayerPrefs_TrySetInt));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::TrySetFloat", BindingAddress(&PlayerPrefs_TrySetFloat));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::TrySetSetString", BindingAddress(&PlayerPrefs_TrySetSetString));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::GetInt", BindingAddress(&PlayerPrefs_GetInt));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::GetFloat", BindingAddress(&PlayerPrefs_GetFloat));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::GetString", BindingAddress(&PlayerPrefs_GetString));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::HasKey", BindingAddress(&PlayerPrefs_HasKey));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::DeleteKey", BindingAddress(&PlayerPrefs_DeleteKey));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::DeleteAll", BindingAddress(&PlayerPrefs_DeleteAll));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::Save", BindingAddress(&PlayerPrefs_Save));
+}

@@ -1,0 +1,38 @@
+// Random.Range through its script call against the same xorshift step and
+// float blend written inline.
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include "ScriptAPI/Random.h"
+
+namespace
+{
+void BM_ScriptRandomRange(benchmark::State& state)
+{
+    OrvelEngine::Random::set_seed(42);
+    float sum = 0.0F;
+    for (auto _ : state)
+    {
+        sum += OrvelEngine::Random::Range(-1.0F, 1.0F);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ScriptRandomRange);
+
+void BM_InlineXorshiftRange(benchmark::State& state)
+{
+    uint32_t x = 42, y = x * 1812433253u + 1u, z = y * 1812433253u + 1u, w = z * 1812433253u + 1u;
+    float sum = 0.0F;
+    for (auto _ : state)
+    {
+        const uint32_t t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ t ^ (t >> 8);
+        const float f = static_cast<float>(w & 0x7FFFFFu) * 1.1920930e-07F;
+        sum += f * -1.0F + (1.0F - f) * 1.0F;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_InlineXorshiftRange);
+} // namespace
