@@ -18,6 +18,7 @@
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Color32.h"
 #include "ScriptAPI/Component.h"
+#include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/Matrix4x4.h"

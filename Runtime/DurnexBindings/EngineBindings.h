@@ -15,6 +15,7 @@ void RegisterOrvelEngineComponentBindings();
 void RegisterOrvelEngineGameObjectBindings();
 void RegisterOrvelEngineTransformBindings();
 void RegisterOrvelEngineBehaviourBindings();
+void RegisterOrvelEngineDurnexBehaviourBindings();
 
 // Every class's registration above, in manifest order of the classes.
 void RegisterEngineBindings();
