@@ -13,11 +13,13 @@
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/AttributeHelperEngine.h"
 #include "ScriptAPI/Behaviour.h"
 #include "ScriptAPI/Bounds.h"
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Color32.h"
 #include "ScriptAPI/Component.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mathf.h"
@@ -28,6 +30,7 @@
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Ray.h"
 #include "ScriptAPI/Rect.h"
+#include "ScriptAPI/SetupCoroutine.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/Transform.h"
 #include "ScriptAPI/Vector2.h"
@@ -109,6 +112,9 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterRectTransformClass(image);
     RegisterTransformChildEnumeratorClass(image);
     RegisterOrvelExceptionClass(image);
+    RegisterComponentAttributeClasses(image);
+    RegisterAttributeHelperEngineClass(image);
+    RegisterSetupCoroutineClass(image);
 }
 
 void RegisterEngineScriptImage(Durnex::Image* image)
