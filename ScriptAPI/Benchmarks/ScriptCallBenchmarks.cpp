@@ -57,5 +57,7 @@ int main(int argc, char** argv)
              "BM_ScriptTransformPositionGetSet", "BM_NativeTransformPositionGetSet"},
             {"GetComponent<T> from script code / GameObject::FindComponent (target <= 3)", "BM_ScriptGetComponent",
              "BM_NativeFindComponent"},
+            {"InvokeRepeating pass over 10,000 behaviours / 10,000 delayed calls with a C++ callback (target <= 2)",
+             "BM_ScriptInvokeRepeatingPass", "BM_NativeDelayedCallPass"},
         });
 }

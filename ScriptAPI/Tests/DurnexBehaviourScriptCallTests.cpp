@@ -5,6 +5,7 @@
 #include <limits>
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptInvoke.h"
+#include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
 using namespace SceneTest;
@@ -241,13 +242,19 @@ TEST_F(DurnexBehaviourScriptCallTest, AReceiverThatIsNoScriptComponentFailsTheCl
     Ref<Invoker> invoker = NewInvoker("Owner");
     Ref<E::Transform> transform;
     Script([&] { transform = invoker->get_transform(); });
-    // Script code reaching the calls through a transform taken for a behaviour.
-    Ref<E::DurnexBehaviour> wrong(reinterpret_cast<E::DurnexBehaviour*>(transform.Get()));
+    // Script code making the behaviour's calls with a transform as receiver.
+    static ScriptCall<System::Object*(System::Object*, System::Object*)> startFromEnumerator(
+        "OrvelEngine.DurnexBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)");
+    static ScriptCall<System::Object*(System::Object*, System::String*, System::Object*)> startByName(
+        "OrvelEngine.DurnexBehaviour::StartCoroutine(System.String,System.Object)");
+    static ScriptCall<void(System::Object*, System::Object*)> stopByEnumerator(
+        "OrvelEngine.DurnexBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)");
+    System::Object* wrong = transform.Get();
     Ref<System::Object> enumerator(invoker->Counting().Object());
     const std::vector<std::pair<std::function<void()>, const char*>> cases = {
-        {[&] { wrong->StartCoroutine(enumerator); }, "Coroutines can only be started from a DurnexBehaviour"},
-        {[&] { wrong->StartCoroutine(S("Counting")); }, "Coroutines can only be started from a DurnexBehaviour"},
-        {[&] { wrong->StopCoroutine(enumerator); }, "Coroutines can only be stopped on a DurnexBehaviour"},
+        {[&] { startFromEnumerator(wrong, enumerator.Get()); }, "Coroutines can only be started from a DurnexBehaviour"},
+        {[&] { startByName(wrong, S("Counting").Get(), nullptr); }, "Coroutines can only be started from a DurnexBehaviour"},
+        {[&] { stopByEnumerator(wrong, enumerator.Get()); }, "Coroutines can only be stopped on a DurnexBehaviour"},
     };
     for (const auto& [call, message] : cases)
     {
