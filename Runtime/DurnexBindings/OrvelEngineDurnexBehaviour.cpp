@@ -19,15 +19,38 @@ constexpr const char* kStartOnlyFromBehaviour = "Coroutines can only be started 
 constexpr const char* kStopOnlyOnBehaviour = "Coroutines can only be stopped on a DurnexBehaviour";
 
 // A live object whose class derives from DurnexBehaviour.
-bool PassesBehaviourClassTest(const DurnexBehaviour* behaviour)
+bool PassesBehaviourClassTest(const Object* object)
 {
-    return behaviour != nullptr && behaviour->GetInstanceID() != 0 &&
-           IsClassDerivedFrom(behaviour->GetClassID(), DurnexBehaviour::kClassID);
+    return object != nullptr && object->GetInstanceID() != 0 && IsClassDerivedFrom(object->GetClassID(), DurnexBehaviour::kClassID);
 }
 
+// The receiver's engine object. A bound native pointer is taken as it is,
+// without assuming its class: the callers test it before treating it as a
+// behaviour.
+Object* ReceiverObjectOrThrow(ScriptingObjectPtr self)
+{
+    if (self != nullptr)
+        if (void* cached = GetScriptObjectNativePtr(self))
+            return static_cast<Object*>(cached);
+    return ScriptObjectToNativeOrThrow<DurnexBehaviour>(self);
+}
+
+// For the calls without a class test: a receiver bound to another kind of
+// engine object has no behaviour, like a missing one.
 DurnexBehaviour* ReceiverOrThrow(ScriptingObjectPtr self)
 {
-    return ScriptObjectToNativeOrThrow<DurnexBehaviour>(self);
+    Object* object = ReceiverObjectOrThrow(self);
+    if (!IsClassDerivedFrom(object->GetClassID(), DurnexBehaviour::kClassID))
+        ThrowNullReferenceForObject(self);
+    return static_cast<DurnexBehaviour*>(object);
+}
+
+DurnexBehaviour* ReceiverPassingClassTest(ScriptingObjectPtr self, const char* refusal)
+{
+    Object* object = ReceiverObjectOrThrow(self);
+    if (!PassesBehaviourClassTest(object))
+        ThrowArgumentException("%s", refusal);
+    return static_cast<DurnexBehaviour*>(object);
 }
 
 void DurnexBehaviour_ctor(ScriptingObjectPtr)
@@ -53,9 +76,7 @@ ScriptingObjectPtr DurnexBehaviour_StartCoroutine_Auto(ScriptingObjectPtr self, 
 {
     if (enumerator == nullptr)
         ThrowNullReferenceException("(null)");
-    DurnexBehaviour* behaviour = ReceiverOrThrow(self);
-    if (!PassesBehaviourClassTest(behaviour))
-        ThrowArgumentException("%s", kStartOnlyFromBehaviour);
+    DurnexBehaviour* behaviour = ReceiverPassingClassTest(self, kStartOnlyFromBehaviour);
     return behaviour->StartCoroutineAuto(enumerator);
 }
 
@@ -63,9 +84,7 @@ ScriptingObjectPtr DurnexBehaviour_StartCoroutine(ScriptingObjectPtr self, Scrip
 {
     if (methodName == nullptr)
         ThrowNullReferenceException("(null)");
-    DurnexBehaviour* behaviour = ReceiverOrThrow(self);
-    if (!PassesBehaviourClassTest(behaviour))
-        ThrowArgumentException("%s", kStartOnlyFromBehaviour);
+    DurnexBehaviour* behaviour = ReceiverPassingClassTest(self, kStartOnlyFromBehaviour);
     const EngineString name = ScriptStringToUtf8(methodName);
     return behaviour->StartCoroutineByName(name.c_str(), value);
 }
@@ -83,9 +102,7 @@ void DurnexBehaviour_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, Sc
 {
     if (enumerator == nullptr)
         ThrowNullReferenceException("(null)");
-    DurnexBehaviour* behaviour = ReceiverOrThrow(self);
-    if (!PassesBehaviourClassTest(behaviour))
-        ThrowArgumentException("%s", kStopOnlyOnBehaviour);
+    DurnexBehaviour* behaviour = ReceiverPassingClassTest(self, kStopOnlyOnBehaviour);
     behaviour->StopCoroutineByEnumerator(enumerator);
 }
 
@@ -94,9 +111,7 @@ void DurnexBehaviour_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObject
     Coroutine* record = CoroutineFromHandle(coroutine);
     if (record == nullptr)
         ThrowNullReferenceException("(null)");
-    DurnexBehaviour* behaviour = ReceiverOrThrow(self);
-    if (!PassesBehaviourClassTest(behaviour))
-        ThrowArgumentException("%s", kStopOnlyOnBehaviour);
+    DurnexBehaviour* behaviour = ReceiverPassingClassTest(self, kStopOnlyOnBehaviour);
     behaviour->StopCoroutineByRecord(record);
 }
 

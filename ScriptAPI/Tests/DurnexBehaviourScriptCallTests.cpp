@@ -262,6 +262,12 @@ TEST_F(DurnexBehaviourScriptCallTest, AReceiverThatIsNoScriptComponentFailsTheCl
         EXPECT_EQ(ClassNameOf(raised), "System.ArgumentException") << message;
         EXPECT_EQ(MessageOf(raised), message);
     }
+    // Calls without the class test never treat the transform as a behaviour.
+    static ScriptCall<void(System::Object*, System::String*, float)> invoke("OrvelEngine.DurnexBehaviour::Invoke(System.String,System.Single)");
+    System::Exception* raised = RaisedBy([&] { invoke(wrong, S("Tick").Get(), 0.0F); });
+    EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException");
+    EXPECT_EQ(MessageOf(raised), "");
+    EXPECT_EQ(QueuedInvokes(), 0u);
 }
 
 TEST_F(DurnexBehaviourScriptCallTest, CoroutinesByNameTakeNullForTheOneArgumentFormAndStopByName)
