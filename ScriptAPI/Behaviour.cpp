@@ -21,9 +21,4 @@ void DescribeBehaviourClass(Durnex::ClassBuilder<Behaviour>& builder)
         .Method<&Behaviour::set_enabled>("set_enabled")
         .Method<&Behaviour::get_isActiveAndEnabled>("get_isActiveAndEnabled");
 }
-
-void RegisterDurnexBehaviourClass(Durnex::Image* image)
-{
-    Durnex::ClassBuilder<DurnexBehaviour>(image, "OrvelEngine", "DurnexBehaviour").Parent<Behaviour>().Build();
-}
 } // namespace OrvelEngine

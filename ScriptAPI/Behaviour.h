@@ -13,12 +13,5 @@ public:
     bool get_isActiveAndEnabled();
 };
 
-// The base of game scripts; its calls come with the script component.
-class DurnexBehaviour : public Behaviour
-{
-};
-
 void DescribeBehaviourClass(Durnex::ClassBuilder<Behaviour>& builder);
-// After Behaviour is built.
-void RegisterDurnexBehaviourClass(Durnex::Image* image);
 } // namespace OrvelEngine

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/AttributeHelperEngine.h"
 #include "ScriptAPI/Behaviour.h"
 #include "ScriptAPI/Bounds.h"
 #include "ScriptAPI/Color.h"
@@ -26,6 +27,8 @@
 #include "ScriptAPI/SystemInfo.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/UnhandledExceptionHandler.h"
+#include "ScriptAPI/ComponentAttributes.h"
+#include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/Matrix4x4.h"
@@ -35,6 +38,7 @@
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Ray.h"
 #include "ScriptAPI/Rect.h"
+#include "ScriptAPI/SetupCoroutine.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/Transform.h"
 #include "ScriptAPI/Vector2.h"
@@ -116,6 +120,9 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterRectTransformClass(image);
     RegisterTransformChildEnumeratorClass(image);
     RegisterOrvelExceptionClass(image);
+    RegisterComponentAttributeClasses(image);
+    RegisterAttributeHelperEngineClass(image);
+    RegisterSetupCoroutineClass(image);
 }
 
 namespace

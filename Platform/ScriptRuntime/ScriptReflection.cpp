@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptReflection.h"
+#include "Platform/ScriptRuntime/ScriptReflectionInvoke.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 namespace Durnex
@@ -371,3 +372,40 @@ Ref<Object> MethodInfo::Invoke(Ref<Object> target, Ref<Durnex::Array<Ref<Object>
 }
 } // namespace Reflection
 } // namespace System
+
+namespace Durnex
+{
+Ref<System::Object> InvokeMemberOfType(Ref<System::Type> type, Ref<System::String> name, int32_t bindingFlags,
+                                       Ref<System::Object> target, Ref<Array<Ref<System::Object>>> args)
+{
+    constexpr int32_t kInstance = 0x4, kStatic = 0x8, kPublic = 0x10, kNonPublic = 0x20;
+    if (type.Get() == nullptr)
+        ThrowNullReferenceException("Object reference not set to an instance of an object");
+    if (name.Get() == nullptr)
+        ThrowArgumentNullException("name");
+    const std::string text = StringToUtf8(name);
+    const int32_t count = args.Get() != nullptr ? args->Length() : 0;
+    const Method* chosen = nullptr;
+    for (const Class* klass = ImplOf(type.Get()); klass != nullptr && chosen == nullptr; klass = ClassParent(klass))
+    {
+        int32_t cursor = 0;
+        while (const Method* method = ClassMethods(klass, &cursor))
+        {
+            if (std::strcmp(MethodName(method), text.c_str()) != 0 || MethodIsGenericDefinition(method) ||
+                MethodParamCount(method) != count)
+                continue;
+            const bool isPublic = (MethodFlags(method) & kMethodAccessMask) == kMethodPublic;
+            const bool isInstance = MethodIsInstance(method);
+            if ((bindingFlags & (isPublic ? kPublic : kNonPublic)) == 0 || (bindingFlags & (isInstance ? kInstance : kStatic)) == 0)
+                continue;
+            chosen = method;
+            break;
+        }
+    }
+    if (chosen == nullptr)
+        ThrowException(nullptr, "System", "MissingMethodException", "Method '%s.%s' not found.",
+                       StringToUtf8(type->get_FullName()).c_str(), text.c_str());
+    Ref<System::Reflection::MethodInfo> info(MethodInfoObject(chosen));
+    return info->Invoke(MethodIsInstance(chosen) ? target : Ref<System::Object>(), args);
+}
+} // namespace Durnex

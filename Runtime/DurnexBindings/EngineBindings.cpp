@@ -5,6 +5,7 @@ void RegisterEngineBindings()
     RegisterOrvelEngineBehaviourBindings();
     RegisterOrvelEngineBoundsBindings();
     RegisterOrvelEngineComponentBindings();
+    RegisterOrvelEngineDurnexBehaviourBindings();
     RegisterOrvelEngineGameObjectBindings();
     RegisterOrvelEngineMatrix4x4Bindings();
     RegisterOrvelEngineObjectBindings();

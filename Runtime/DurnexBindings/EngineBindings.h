@@ -24,6 +24,7 @@ void RegisterOrvelEngineResourcesBindings();
 void RegisterOrvelEngineScriptableObjectBindings();
 void RegisterOrvelEngineSystemInfoBindings();
 void RegisterOrvelEngineUnhandledExceptionHandlerBindings();
+void RegisterOrvelEngineDurnexBehaviourBindings();
 
 // Every class's registration above, in manifest order of the classes.
 void RegisterEngineBindings();

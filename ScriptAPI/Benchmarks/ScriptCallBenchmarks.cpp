@@ -59,5 +59,7 @@ int main(int argc, char** argv)
              "BM_NativeFindComponent"},
             {"Random.Range through its script call / the xorshift step inline (target <= 2)", "BM_ScriptRandomRange",
              "BM_InlineXorshiftRange"},
+            {"InvokeRepeating pass over 10,000 behaviours / 10,000 delayed calls with a C++ callback (target <= 2)",
+             "BM_ScriptInvokeRepeatingPass", "BM_NativeDelayedCallPass"},
         });
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
@@ -28,7 +29,7 @@
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Misc/EngineStartup.h"
-#include "ScriptAPI/Behaviour.h"
+#include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/ScriptableObject.h"
@@ -65,6 +66,42 @@ class Notebook : public E::ScriptableObject
 {
 };
 
+// Methods for delayed calls and coroutines by name; each counts its calls.
+class Invoker : public E::DurnexBehaviour
+{
+public:
+    int32_t ticks;
+    int32_t others;
+    int32_t argumentCalls;
+    int32_t failures;
+    int32_t steps;
+    int32_t valueStarts;
+    Ref<System::Object> lastValue;
+    void Tick() { ++ticks; }
+    void Other() { ++others; }
+    void TakesArgument(int32_t) { ++argumentCalls; }
+    void Fails()
+    {
+        ++failures;
+        Durnex::ThrowInvalidOperationException("invoked method failed");
+    }
+    // Two frames long; each step counts.
+    Durnex::Enumerator Counting()
+    {
+        ++steps;
+        co_yield nullptr;
+        ++steps;
+        co_yield nullptr;
+        ++steps;
+    }
+    Durnex::Enumerator WithValue(Ref<System::Object> value)
+    {
+        ++valueStarts;
+        lastValue = value;
+        co_yield nullptr;
+    }
+};
+
 inline void RegisterSceneScripts(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -79,6 +116,22 @@ inline void RegisterSceneScripts(Durnex::Image* image)
         .Build();
     ClassBuilder<Marker>(image, "", "Marker").Parent<E::DurnexBehaviour>().Build();
     ClassBuilder<Notebook>(image, "", "Notebook").Parent<E::ScriptableObject>().Build();
+    ClassBuilder<Invoker>(image, "", "Invoker")
+        .Parent<E::DurnexBehaviour>()
+        .Field("ticks", &Invoker::ticks)
+        .Field("others", &Invoker::others)
+        .Field("argumentCalls", &Invoker::argumentCalls)
+        .Field("failures", &Invoker::failures)
+        .Field("steps", &Invoker::steps)
+        .Field("valueStarts", &Invoker::valueStarts)
+        .Field("lastValue", &Invoker::lastValue)
+        .Method<&Invoker::Tick>("Tick")
+        .Method<&Invoker::Other>("Other")
+        .Method<&Invoker::TakesArgument>("TakesArgument")
+        .Method<&Invoker::Fails>("Fails")
+        .Method<&Invoker::Counting>("Counting")
+        .Method<&Invoker::WithValue>("WithValue")
+        .Build();
 }
 
 inline Ref<System::String> S(const char* text)
