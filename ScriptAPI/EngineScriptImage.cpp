@@ -23,6 +23,7 @@
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/Object.h"
 #include "ScriptAPI/OrvelException.h"
+#include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/PlaneEquation.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Ray.h"
@@ -110,10 +111,16 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterOrvelExceptionClass(image);
 }
 
+void RegisterEnginePhysics2DClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterPhysics2DScriptClasses(image);
+}
+
 void RegisterEngineScriptImage(Durnex::Image* image)
 {
     RegisterEngineMathClasses(image);
     RegisterEngineObjectClasses(image);
+    RegisterEnginePhysics2DClasses(image);
 }
 
 namespace

@@ -13,3 +13,6 @@ void RegisterEngineMathClasses(Durnex::Image* image);
 // Object, Component, Behaviour, Transform, GameObject and the classes that
 // go with them (after the math classes, which they use).
 void RegisterEngineObjectClasses(Durnex::Image* image);
+// The 2D physics classes: colliders, the hit record and the queries (after
+// the object classes).
+void RegisterEnginePhysics2DClasses(Durnex::Image* image);
