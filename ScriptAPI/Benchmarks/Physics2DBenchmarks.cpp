@@ -12,6 +12,7 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "ScriptAPI/Physics2D.h"
+#include "ScriptAPI/Transform.h"
 
 namespace
 {
