@@ -34,6 +34,7 @@
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/Object.h"
 #include "ScriptAPI/OrvelException.h"
+#include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/PlaneEquation.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Ray.h"
@@ -148,11 +149,17 @@ void RegisterEngineServiceClasses(Durnex::Image* image)
     RegisterUnhandledExceptionHandlerClass(image);
 }
 
+void RegisterEnginePhysics2DClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterPhysics2DScriptClasses(image);
+}
+
 void RegisterEngineScriptImage(Durnex::Image* image)
 {
     RegisterEngineMathClasses(image);
     RegisterEngineObjectClasses(image);
     RegisterEngineServiceClasses(image);
+    RegisterEnginePhysics2DClasses(image);
 }
 
 namespace

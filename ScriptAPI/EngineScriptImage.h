@@ -16,3 +16,6 @@ void RegisterEngineObjectClasses(Durnex::Image* image);
 // Time, Random, PlayerPrefs, LayerMask, SystemInfo, Debug, Gizmos and the
 // unhandled-exception handler (after the object classes, which they use).
 void RegisterEngineServiceClasses(Durnex::Image* image);
+// The 2D physics classes: colliders, the hit record and the queries (after
+// the object classes).
+void RegisterEnginePhysics2DClasses(Durnex::Image* image);
