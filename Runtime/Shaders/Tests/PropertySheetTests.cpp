@@ -72,6 +72,8 @@ protected:
     }
 
     NullGfxDevice m_Device;
+    // Outlive the sheets, whose environments are on their user lists.
+    FakeTexture m_Texture;
     SheetPtr m_Sheet;
 };
 } // namespace
@@ -207,7 +209,7 @@ TEST_F(PropertySheetTest, ScaleNearOneKeepsIdentityAndAnythingElseClearsItForGoo
 
 TEST_F(PropertySheetTest, ATextureOnAnEmptySheetCreatesItsVectors)
 {
-    FakeTexture texture;
+    FakeTexture& texture = m_Texture;
     texture.id = TextureID(42);
     texture.uvScale[0] = 0.5F;
     const FastPropertyName mainTex("_MainTex");
@@ -242,7 +244,7 @@ TEST_F(PropertySheetTest, ATextureOnAnEmptySheetCreatesItsVectors)
 
 TEST_F(PropertySheetTest, DimensionMismatchLogsBothMessagesInOrderAndStaysBound)
 {
-    FakeTexture texture;
+    FakeTexture& texture = m_Texture;
     texture.id = TextureID(3);
     const FastPropertyName cube("_Cube");
     m_Sheet->GetOrCreateTexEnv(cube).texEnv->SetDeclaredDimension(kTexDimCube);
@@ -258,7 +260,7 @@ TEST_F(PropertySheetTest, DimensionMismatchLogsBothMessagesInOrderAndStaysBound)
 
 TEST_F(PropertySheetTest, TexEnvLookupFollowsDefaultsAndDimensions)
 {
-    FakeTexture texture;
+    FakeTexture& texture = m_Texture;
     texture.id = TextureID(11);
     const FastPropertyName prop("_Tex"), unbound("_Unbound");
     m_Sheet->SetTexture(prop, texture.AsTexture());
