@@ -162,7 +162,12 @@ TEST_F(ScriptMapperTest, EveryLegacyNameFindsItsNewShader)
     for (size_t i = 0; i < 37; ++i)
     {
         EXPECT_STREQ(ScriptMapper::TranslateLegacyName(legacy[i].first), legacy[i].second);
-        EXPECT_EQ(mapper->FindShader(legacy[i].first), ShaderAt(static_cast<int32_t>(i + 1))) << legacy[i].first;
+        // Several old names share a new one: the last shader mapped under it answers.
+        size_t last = i;
+        for (size_t j = 0; j < 37; ++j)
+            if (std::strcmp(legacy[j].second, legacy[i].second) == 0)
+                last = j;
+        EXPECT_EQ(mapper->FindShader(legacy[i].first), ShaderAt(static_cast<int32_t>(last + 1))) << legacy[i].first;
     }
 }
 
