@@ -15,8 +15,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {21, "Material"},
     {48, "Shader"},
     {72, "ComputeShader"},
-    {94, "ScriptMapper"},
-    {109, "CGProgram"},
     // Runtime/Graphics
     {27, "Texture"},
     {28, "Texture2D"},

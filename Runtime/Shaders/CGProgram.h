@@ -1,9 +1,8 @@
 #pragma once
 #include "Runtime/Durnex/TextAsset.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The shader and material code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// A text asset kept for program source text. Serialized exactly as a text
+// asset; its two strings live only at run time.
 class CGProgram : public TextAsset
 {
     ORVEL_OBJECT_CLASS(CGProgram, TextAsset, 109)
@@ -13,4 +12,15 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // The script class name is the program's name text.
+    const EngineString& ClassNameOfScript() override { return m_NameText; }
+    const EngineString& GetNameText() const { return m_NameText; }
+    void SetNameText(const EngineString& text) { m_NameText = text; }
+    const EngineString& GetSourceText() const { return m_SourceText; }
+    void SetSourceText(const EngineString& text) { m_SourceText = text; }
+
+private:
+    EngineString m_SourceText;
+    EngineString m_NameText;
 };

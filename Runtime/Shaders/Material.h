@@ -37,11 +37,16 @@ public:
     float GetTextureScaleOffsetComponent(FastPropertyName name, int component) const;
     void CopyPropertiesFrom(const Material& other);
 
+    // Texture changes that the cached passes baked in make them stale.
+    void MarkPassCachesStale() { m_PassCachesStale = true; }
+    bool ArePassCachesStale() const { return m_PassCachesStale; }
+
 private:
     typedef std::array<float, 4> Components;
     std::map<int32_t, float> m_Floats;
     std::map<int32_t, Components> m_Colors;
     std::map<int32_t, Components> m_ScaleOffsets;
+    bool m_PassCachesStale = false;
 };
 
 // Where the default material comes from: the built-in shaders, once they load.

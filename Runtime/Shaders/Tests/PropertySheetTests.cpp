@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+#include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnvTextureAccess.h"
+
+using Teolin::PropertySheet;
+using Teolin::TexEnv;
+
+namespace
+{
+// A texture as the environments see it, with its user list.
+struct FakeTexture
+{
+    TextureID id;
+    int dimension = kTexDim2D;
+    float texel[2] = {0.25F, 0.5F};
+    int width = 4, height = 2;
+    float uvScale[2] = {1.0F, 1.0F};
+    float mipBias = 0.0F;
+    std::vector<TexEnv*> users;
+
+    Texture* AsTexture() { return reinterpret_cast<Texture*>(this); }
+    static FakeTexture* From(const Texture* texture) { return reinterpret_cast<FakeTexture*>(const_cast<Texture*>(texture)); }
+};
+
+const TexEnvTextureAccess kFakeTextures = {
+    [](const Texture* t) { return FakeTexture::From(t)->id; },
+    [](const Texture* t) { return FakeTexture::From(t)->dimension; },
+    [](const Texture* t, float* x, float* y) { *x = FakeTexture::From(t)->texel[0]; *y = FakeTexture::From(t)->texel[1]; },
+    [](const Texture* t) { return FakeTexture::From(t)->width; },
+    [](const Texture* t) { return FakeTexture::From(t)->height; },
+    [](const Texture* t, float* x, float* y) { *x = FakeTexture::From(t)->uvScale[0]; *y = FakeTexture::From(t)->uvScale[1]; },
+    [](const Texture* t) { return FakeTexture::From(t)->mipBias; },
+    [](Texture* t, TexEnv* env) {
+        FakeTexture::From(t)->users.push_back(env);
+        return static_cast<int>(FakeTexture::From(t)->users.size() - 1);
+    },
+    [](Texture* t, TexEnv* env, int) {
+        auto& users = FakeTexture::From(t)->users;
+        users.erase(std::remove(users.begin(), users.end(), env), users.end());
+    },
+};
+
+struct SheetDeleter
+{
+    void operator()(PropertySheet* sheet) const { sheet->Release(); }
+};
+typedef std::unique_ptr<PropertySheet, SheetDeleter> SheetPtr;
+
+class PropertySheetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetActiveGfxDevice(&m_Device);
+        SetTexEnvTextureAccess(&kFakeTextures);
+        PropertySheet::InitGlobals();
+        m_Sheet.reset(new PropertySheet());
+    }
+    void TearDown() override
+    {
+        m_Sheet.reset();
+        PropertySheet::ReleaseGlobals();
+        SetTexEnvTextureAccess(nullptr);
+        SetActiveGfxDevice(nullptr);
+    }
+
+    NullGfxDevice m_Device;
+    // Outlive the sheets, whose environments are on their user lists.
+    FakeTexture m_Texture;
+    SheetPtr m_Sheet;
+};
+} // namespace
+
+TEST_F(PropertySheetTest, DrawingLookupsReportWhereTheValueCameFrom)
+{
+    const FastPropertyName own("_Own"), global("_Glob"), missing("_Missing");
+    m_Sheet->SetFloat(own, 2.0F);
+    m_Sheet->SetVector(own, Vector4f(1, 2, 3, 4));
+    PropertySheet::GetGlobal()->SetFloat(global, 3.0F);
+    PropertySheet::GetGlobal()->SetFloat(own, 9.0F);
+    m_Device.GetBuiltinParamValues().GetVector(5) = Vector4f(7, 8, 9, 10);
+
+    struct Case
+    {
+        int32_t id;
+        int source;
+        float value;
+    } cases[] = {
+        {own.index, kPropertySourceSheet, 2.0F},
+        {global.index, kPropertySourceGlobalSheet, 3.0F},
+        {missing.index, kPropertySourceNotFound, 0.0F},
+        {-1, kPropertySourceNoName, 0.0F},
+        // Any tag reads the built-in vector table by the low bits.
+        {static_cast<int32_t>(0x80000000u | 5), kPropertySourceBuiltin, 7.0F},
+        {static_cast<int32_t>(0x40000000u | 5), kPropertySourceBuiltin, 7.0F},
+        {static_cast<int32_t>(0xC0000000u | 5), kPropertySourceBuiltin, 7.0F},
+    };
+    for (const Case& c : cases)
+    {
+        FastPropertyName name;
+        name.index = c.id;
+        int source = -7;
+        EXPECT_EQ(*PropertySheet::GetFloatValue(m_Sheet.get(), name, &source), c.value) << std::hex << c.id;
+        EXPECT_EQ(source, c.source) << std::hex << c.id;
+    }
+    int source = -7;
+    FastPropertyName tagged;
+    tagged.index = static_cast<int32_t>(0x80000000u | 5);
+    EXPECT_EQ(PropertySheet::GetVectorValue(m_Sheet.get(), tagged, &source)[3], 10.0F);
+    EXPECT_EQ(source, kPropertySourceBuiltin);
+    EXPECT_EQ(PropertySheet::GetVectorValue(m_Sheet.get(), own, &source)[2], 3.0F);
+    EXPECT_EQ(source, kPropertySourceSheet);
+    // Without a material sheet the global one answers.
+    EXPECT_EQ(*PropertySheet::GetFloatValue(nullptr, own, &source), 9.0F);
+    EXPECT_EQ(source, kPropertySourceGlobalSheet);
+}
+
+TEST_F(PropertySheetTest, ArraysReuseTheirSlotOnlyWhenLargeEnough)
+{
+    const FastPropertyName matrix("_Matrix");
+    std::vector<float> sixteen(16, 1.0F), eight(8, 2.0F), again(16, 3.0F);
+    m_Sheet->SetArray(matrix, 16, sixteen.data());
+    m_Sheet->SetArray(matrix, 8, eight.data());
+    int count = 0;
+    EXPECT_EQ(m_Sheet->GetArray(matrix, &count)[0], 2.0F);
+    EXPECT_EQ(count, 8);
+    EXPECT_EQ(m_Sheet->GetFloatBufferSize(), 16u);
+    m_Sheet->SetArray(matrix, 16, again.data());
+    EXPECT_EQ(m_Sheet->GetFloatBufferSize(), 32u);
+    EXPECT_EQ(m_Sheet->GetArray(matrix, &count)[15], 3.0F);
+    EXPECT_EQ(count, 16);
+    EXPECT_EQ(m_Sheet->GetArrays().at(matrix.index).offset, 16u);
+}
+
+TEST_F(PropertySheetTest, AShortArrayFallsToTheGlobalSheetThenToIdentity)
+{
+    const FastPropertyName matrix("_M");
+    std::vector<float> eight(8, 2.0F), sixteen(16, 5.0F);
+    m_Sheet->SetArray(matrix, 8, eight.data());
+    int count = 0, source = -1;
+    const float* values = PropertySheet::GetArrayValue(m_Sheet.get(), matrix, 16, &count, &source);
+    EXPECT_EQ(source, kPropertySourceNotFound);
+    EXPECT_EQ(count, 16);
+    EXPECT_EQ(values[0], 1.0F);
+    EXPECT_EQ(values[1], 0.0F);
+    EXPECT_EQ(values[5], 1.0F);
+
+    PropertySheet::GetGlobal()->SetArray(matrix, 16, sixteen.data());
+    values = PropertySheet::GetArrayValue(m_Sheet.get(), matrix, 16, &count, &source);
+    EXPECT_EQ(source, kPropertySourceGlobalSheet);
+    EXPECT_EQ(values[1], 5.0F);
+
+    // Asking for no more than is stored takes the material's own.
+    values = PropertySheet::GetArrayValue(m_Sheet.get(), matrix, 4, &count, &source);
+    EXPECT_EQ(source, kPropertySourceSheet);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(values[0], 2.0F);
+
+    FastPropertyName none;
+    values = PropertySheet::GetArrayValue(m_Sheet.get(), none, 20, &count, &source);
+    EXPECT_EQ(source, kPropertySourceNoName);
+    EXPECT_EQ(count, 16);
+}
+
+TEST_F(PropertySheetTest, AStoredZeroBufferCountsAsMissing)
+{
+    const FastPropertyName buffer("_Buf");
+    m_Sheet->SetBuffer(buffer, 0);
+    PropertySheet::GetGlobal()->SetBuffer(buffer, 77);
+    int source = -1;
+    EXPECT_EQ(*PropertySheet::GetBufferValue(m_Sheet.get(), buffer, &source), 77u);
+    EXPECT_EQ(source, kPropertySourceGlobalSheet);
+    PropertySheet::GetGlobal()->SetBuffer(buffer, 0);
+    EXPECT_EQ(*PropertySheet::GetBufferValue(m_Sheet.get(), buffer, &source), 0u);
+    EXPECT_EQ(source, kPropertySourceNotFound);
+    m_Sheet->SetBuffer(buffer, 5);
+    EXPECT_EQ(*PropertySheet::GetBufferValue(m_Sheet.get(), buffer, &source), 5u);
+    EXPECT_EQ(source, kPropertySourceSheet);
+}
+
+TEST_F(PropertySheetTest, ScaleNearOneKeepsIdentityAndAnythingElseClearsItForGood)
+{
+    TexEnv env;
+    env.SetScale(1.0000005F, 1.0F);
+    EXPECT_TRUE(env.IsIdentity());
+    EXPECT_EQ(env.GetScale()[0], 1.0F);
+    env.SetScale(1.1F, 1.0F);
+    EXPECT_FALSE(env.IsIdentity());
+    EXPECT_FLOAT_EQ(env.GetMatrix()[0], 1.1F);
+    env.SetScale(1.0F, 1.0F);
+    EXPECT_FALSE(env.IsIdentity());
+    EXPECT_EQ(env.GetMatrix()[0], 1.0F);
+
+    TexEnv offset;
+    offset.SetOffset(5e-7F, -5e-7F);
+    EXPECT_TRUE(offset.IsIdentity());
+    EXPECT_EQ(offset.GetOffset()[0], 0.0F);
+    offset.SetOffset(0.5F, 0.0F);
+    EXPECT_FALSE(offset.IsIdentity());
+    EXPECT_EQ(offset.GetMatrix()[12], 0.5F);
+}
+
+TEST_F(PropertySheetTest, ATextureOnAnEmptySheetCreatesItsVectors)
+{
+    FakeTexture& texture = m_Texture;
+    texture.id = TextureID(42);
+    texture.uvScale[0] = 0.5F;
+    const FastPropertyName mainTex("_MainTex");
+    TexEnv* env = m_Sheet->SetTexture(mainTex, texture.AsTexture());
+    ASSERT_NE(env, nullptr);
+    EXPECT_TRUE(m_Sheet->HasProperty(mainTex));
+    EXPECT_TRUE(m_Sheet->HasProperty(FastPropertyName("_MainTex_ST")));
+    EXPECT_TRUE(m_Sheet->HasProperty(FastPropertyName("_MainTex_TexelSize")));
+    const Vector4f& st = m_Sheet->GetVector(FastPropertyName("_MainTex_ST"));
+    EXPECT_EQ(st.x, 0.5F);
+    EXPECT_EQ(st.y, 1.0F);
+    const Vector4f& texel = m_Sheet->GetVector(FastPropertyName("_MainTex_TexelSize"));
+    EXPECT_EQ(texel.x, 0.25F);
+    EXPECT_EQ(texel.w, 2.0F);
+    EXPECT_EQ(texture.users.size(), 1u);
+
+    // The texture's own changes reach the linked vector.
+    env->SetUVScale(2.0F, 3.0F);
+    EXPECT_EQ(m_Sheet->GetVector(FastPropertyName("_MainTex_ST")).y, 3.0F);
+
+    // A copied sheet joins the texture's users; each leaves on release.
+    {
+        SheetPtr copy(new PropertySheet(*m_Sheet));
+        EXPECT_EQ(texture.users.size(), 2u);
+        EXPECT_EQ(copy->GetVector(FastPropertyName("_MainTex_ST")).y, 3.0F);
+        EXPECT_EQ(copy->FindTexEnvRecord(mainTex)->scaleOffset, copy->GetVector(FastPropertyName("_MainTex_ST")).GetPtr());
+    }
+    EXPECT_EQ(texture.users.size(), 1u);
+    m_Sheet.reset();
+    EXPECT_TRUE(texture.users.empty());
+}
+
+TEST_F(PropertySheetTest, DimensionMismatchLogsBothMessagesInOrderAndStaysBound)
+{
+    FakeTexture& texture = m_Texture;
+    texture.id = TextureID(3);
+    const FastPropertyName cube("_Cube");
+    m_Sheet->GetOrCreateTexEnv(cube).texEnv->SetDeclaredDimension(kTexDimCube);
+    TestSupport::LogCapture capture;
+    TexEnv* env = m_Sheet->SetTexture(cube, texture.AsTexture());
+    const std::vector<std::string> errors = capture.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Error assigning 2D texture to cubemap texture property: Dimensions must match");
+    EXPECT_EQ(errors[1], "Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match");
+    EXPECT_EQ(env->GetAssignedTextureID(), TextureID(3));
+    EXPECT_EQ(env->GetBoundDimension(), kTexDim2D);
+}
+
+TEST_F(PropertySheetTest, TexEnvLookupFollowsDefaultsAndDimensions)
+{
+    FakeTexture& texture = m_Texture;
+    texture.id = TextureID(11);
+    const FastPropertyName prop("_Tex"), unbound("_Unbound");
+    m_Sheet->SetTexture(prop, texture.AsTexture());
+    int source = -1;
+    EXPECT_EQ(PropertySheet::GetTexEnvValue(m_Sheet.get(), prop, kTexDimAny, &source), m_Sheet->FindTexEnv(prop));
+    EXPECT_EQ(source, kPropertySourceSheet);
+    // A 3D request does not accept the 2D texture: the default environment answers.
+    EXPECT_EQ(PropertySheet::GetTexEnvValue(m_Sheet.get(), prop, kTexDim3D, &source), PropertySheet::GetDefaultTexEnv(kTexDim3D));
+    EXPECT_EQ(source, kPropertySourceNotFound);
+
+    // An unbound property whose default names a built-in texture reads the device's one.
+    m_Device.GetBuiltinParamValues().GetTexEnv(2).texture = TextureID(99);
+    m_Device.GetBuiltinParamValues().GetTexEnv(2).dimension = kTexDim2D;
+    FastPropertyName builtinDefault;
+    builtinDefault.index = static_cast<int32_t>(0xC0000000u | 2);
+    m_Sheet->GetOrCreateTexEnv(unbound).texEnv->SetDefaultTexture(builtinDefault);
+    const TexEnv* env = PropertySheet::GetTexEnvValue(m_Sheet.get(), unbound, kTexDim2D, &source);
+    EXPECT_EQ(source, kPropertySourceBuiltin);
+    EXPECT_EQ(env->GetEffectiveTextureID(), TextureID(99));
+
+    int dimension = 0, texgen = 0;
+    PropertySheet::GetTexEnvInfo(m_Sheet.get(), FastPropertyName("_Nowhere"), &dimension, &texgen);
+    EXPECT_EQ(dimension, -1);
+    EXPECT_EQ(texgen, -1);
+    PropertySheet::GetTexEnvInfo(m_Sheet.get(), prop, &dimension, &texgen);
+    EXPECT_EQ(dimension, kTexDim2D);
+}
+
+TEST_F(PropertySheetTest, TheDeviceReadsTheSheetsOnceGlobalsAreUp)
+{
+    const FastPropertyName color("_Color");
+    m_Sheet->SetVector(color, Vector4f(1, 2, 3, 4));
+    int source = -1;
+    const float* value = GetShaderPropertyAccess().getVectorValue(m_Sheet.get(), color.index, &source);
+    EXPECT_EQ(value[1], 2.0F);
+    EXPECT_EQ(source, kPropertySourceSheet);
+    PropertySheet::ReleaseGlobals();
+    EXPECT_EQ(GetShaderPropertyAccess().getVectorValue(m_Sheet.get(), color.index, &source)[1], 0.0F);
+    PropertySheet::InitGlobals();
+}

@@ -1,0 +1,186 @@
+#include "Runtime/Shaders/TexEnv.h"
+#include <cmath>
+#include <cstring>
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnvTextureAccess.h"
+
+namespace Teolin
+{
+const char* TextureDimensionWord(int dimension)
+{
+    static const char* const kWords[] = {"NONE", "1D", "2D", "3D", "cubemap", "any"};
+    if (dimension < 0 || dimension > kTexDimAny)
+        return "unknown";
+    return kWords[dimension];
+}
+
+TexEnv::TexEnv() = default;
+
+TexEnv::TexEnv(const TexEnv& other)
+    : m_BoundDimension(other.m_BoundDimension), m_DeclaredDimension(other.m_DeclaredDimension),
+      m_AssignedID(other.m_AssignedID), m_EffectiveID(other.m_EffectiveID), m_UVScale{other.m_UVScale[0], other.m_UVScale[1]},
+      m_MipBias(other.m_MipBias), m_MatrixProperty(other.m_MatrixProperty), m_Scale{other.m_Scale[0], other.m_Scale[1]},
+      m_Offset{other.m_Offset[0], other.m_Offset[1]}, m_Identity(other.m_Identity), m_TexGen(other.m_TexGen),
+      m_DefaultTexture(other.m_DefaultTexture)
+{
+    std::memcpy(m_Matrix, other.m_Matrix, sizeof(m_Matrix));
+    if (other.m_Texture != nullptr)
+    {
+        m_Texture = other.m_Texture;
+        m_UserIndex = GetTexEnvTextureAccess().addTexEnvUser(m_Texture, this);
+    }
+}
+
+TexEnv::~TexEnv()
+{
+    LeaveTextureUsers();
+}
+
+void TexEnv::LeaveTextureUsers()
+{
+    if (m_Texture != nullptr)
+        GetTexEnvTextureAccess().removeTexEnvUser(m_Texture, this, m_UserIndex);
+    m_Texture = nullptr;
+    m_UserIndex = -1;
+}
+
+void TexEnv::MarkOwnerPassesStale()
+{
+    if (m_Owner != nullptr && m_Owner->GetOwnerMaterial() != nullptr)
+        m_Owner->GetOwnerMaterial()->MarkPassCachesStale();
+}
+
+void TexEnv::RewriteScaleOffsetMatrix()
+{
+    m_Matrix[0] = m_Scale[0];
+    m_Matrix[5] = m_Scale[1];
+    m_Matrix[12] = m_Offset[0];
+    m_Matrix[13] = m_Offset[1];
+}
+
+void TexEnv::SetScale(float x, float y)
+{
+    // Values within rounding of 1 keep the cheap identity path.
+    if (std::fabs(x - 1.0F) < 1e-6F && std::fabs(y - 1.0F) < 1e-6F)
+    {
+        m_Scale[0] = m_Scale[1] = 1.0F;
+        m_Matrix[0] = m_Matrix[5] = 1.0F;
+        return;
+    }
+    m_Scale[0] = x;
+    m_Scale[1] = y;
+    m_Identity = false;
+    m_Matrix[0] = x;
+    m_Matrix[5] = y;
+}
+
+void TexEnv::SetOffset(float x, float y)
+{
+    if (std::fabs(x) < 1e-6F && std::fabs(y) < 1e-6F)
+    {
+        m_Offset[0] = m_Offset[1] = 0.0F;
+        m_Matrix[12] = m_Matrix[13] = 0.0F;
+        return;
+    }
+    m_Offset[0] = x;
+    m_Offset[1] = y;
+    m_Identity = false;
+    m_Matrix[12] = x;
+    m_Matrix[13] = y;
+}
+
+void TexEnv::SetScaleOffsetComponent(int index, float value)
+{
+    if (index < 0 || index > 3)
+        return;
+    if (index < 2)
+        m_Scale[index] = value;
+    else
+        m_Offset[index - 2] = value;
+    m_Identity = false;
+    RewriteScaleOffsetMatrix();
+}
+
+void TexEnv::SetMatrix(const float matrix[16])
+{
+    m_MatrixProperty = FastPropertyName();
+    std::memcpy(m_Matrix, matrix, sizeof(m_Matrix));
+    m_Identity = false;
+}
+
+void TexEnv::SetMipBias(float bias)
+{
+    m_MipBias = bias;
+    MarkOwnerPassesStale();
+}
+
+void TexEnv::SetUVScale(float x, float y)
+{
+    m_UVScale[0] = x;
+    m_UVScale[1] = y;
+    if (m_ScaleOffsetLink != nullptr)
+    {
+        m_ScaleOffsetLink[0] = m_Scale[0] * x;
+        m_ScaleOffsetLink[1] = m_Scale[1] * y;
+        m_ScaleOffsetLink[2] = m_Offset[0];
+        m_ScaleOffsetLink[3] = m_Offset[1];
+    }
+    MarkOwnerPassesStale();
+}
+
+void TexEnv::SetTexture(TextureID id, int dimension, Texture* texture, float* scaleOffsetLink)
+{
+    m_ScaleOffsetLink = scaleOffsetLink;
+    m_AssignedID = id;
+    if (id.IsValid() || m_DefaultTexture.index == -1)
+        m_EffectiveID = id;
+    else if (m_DefaultTexture.BuiltinTag() == 0)
+    {
+        const TexEnv* global = PropertySheet::GetGlobal() != nullptr ? PropertySheet::GetGlobal()->FindTexEnv(m_DefaultTexture) : nullptr;
+        m_EffectiveID = global != nullptr ? global->GetEffectiveTextureID() : TextureID();
+    }
+    else
+    {
+        GfxDevice* device = GetActiveGfxDevice();
+        const int index = m_DefaultTexture.BuiltinIndex();
+        m_EffectiveID = device != nullptr && index < kBuiltinTextureCount
+                            ? device->GetBuiltinParamValues().GetTexEnv(index).texture
+                            : TextureID();
+    }
+    m_BoundDimension = dimension;
+    m_UVScale[0] = m_UVScale[1] = 1.0F;
+    m_MipBias = 0.0F;
+    if (texture == nullptr)
+        return;
+    const TexEnvTextureAccess& access = GetTexEnvTextureAccess();
+    access.getUVScale(texture, &m_UVScale[0], &m_UVScale[1]);
+    m_MipBias = access.getMipBias(texture);
+    if (texture != m_Texture)
+    {
+        LeaveTextureUsers();
+        m_Texture = texture;
+        m_UserIndex = access.addTexEnvUser(texture, this);
+    }
+    const int textureDimension = access.getDimension(texture);
+    if (m_DeclaredDimension != kTexDimAny && m_DeclaredDimension != textureDimension)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message), "Error assigning %s texture to %s texture property: Dimensions must match",
+                      TextureDimensionWord(textureDimension), TextureDimensionWord(m_DeclaredDimension));
+        ErrorString(message);
+    }
+}
+
+void TexEnv::SetTextureID(TextureID id, float uvScaleX, float uvScaleY)
+{
+    m_EffectiveID = id;
+    m_MipBias = 0.0F;
+    LeaveTextureUsers();
+    m_UVScale[0] = uvScaleX;
+    m_UVScale[1] = uvScaleY;
+    m_ScaleOffsetLink = nullptr;
+}
+} // namespace Teolin

@@ -1,0 +1,30 @@
+#include "Runtime/Shaders/TexEnvTextureAccess.h"
+
+namespace
+{
+TextureID NoTextureID(const Texture*) { return TextureID(); }
+int NoDimension(const Texture*) { return kTexDim2D; }
+void UnitPair(const Texture*, float* outX, float* outY)
+{
+    *outX = 1.0F;
+    *outY = 1.0F;
+}
+int UnitSize(const Texture*) { return 1; }
+float NoMipBias(const Texture*) { return 0.0F; }
+int NoUser(Texture*, Teolin::TexEnv*) { return -1; }
+void NoRemove(Texture*, Teolin::TexEnv*, int) {}
+
+const TexEnvTextureAccess kNoTextures = {NoTextureID, NoDimension, UnitPair, UnitSize, UnitSize,
+                                         UnitPair, NoMipBias, NoUser, NoRemove};
+const TexEnvTextureAccess* s_Access = &kNoTextures;
+} // namespace
+
+void SetTexEnvTextureAccess(const TexEnvTextureAccess* access)
+{
+    s_Access = access != nullptr ? access : &kNoTextures;
+}
+
+const TexEnvTextureAccess& GetTexEnvTextureAccess()
+{
+    return *s_Access;
+}

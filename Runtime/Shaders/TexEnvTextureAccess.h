@@ -1,0 +1,30 @@
+#pragma once
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class Texture;
+namespace Teolin
+{
+class TexEnv;
+}
+
+// What texture environments read of a Texture and how they join its user
+// list. Textures live above the shader runtime; their code installs this
+// table. Until it does, a texture reads as an unbound 2D texture of size 1
+// and keeps no users.
+struct TexEnvTextureAccess
+{
+    TextureID (*getTextureID)(const Texture* texture);
+    int (*getDimension)(const Texture* texture);
+    void (*getTexelSize)(const Texture* texture, float* outX, float* outY);
+    int (*getGLWidth)(const Texture* texture);
+    int (*getGLHeight)(const Texture* texture);
+    void (*getUVScale)(const Texture* texture, float* outX, float* outY);
+    float (*getMipBias)(const Texture* texture);
+    // Returns the environment's position in the texture's user list.
+    int (*addTexEnvUser)(Texture* texture, Teolin::TexEnv* env);
+    void (*removeTexEnvUser)(Texture* texture, Teolin::TexEnv* env, int userIndex);
+};
+
+// Null restores the table that knows no textures. The table must outlive its use.
+void SetTexEnvTextureAccess(const TexEnvTextureAccess* access);
+const TexEnvTextureAccess& GetTexEnvTextureAccess();
