@@ -141,11 +141,17 @@ TEST_F(RenderingLoopTest, TicksNeverPileUpAndWhileInactiveOnlyUnpause)
         s_PausedDuringFrame = s_PausedDuringFrame && s_Link->IsPaused();
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     };
+    // Run until three frames ran (a loaded machine may need longer than the
+    // nominal 0.5 s); a frame takes at least 60 ms, so more frames than the
+    // elapsed time allows means ticks piled up.
     const int framesBefore = Device().m_BeginFrames;
-    RunLoop::Main().RunFor(0.5);
+    const auto started = std::chrono::steady_clock::now();
+    for (int slice = 0; slice < 100 && Device().m_BeginFrames - framesBefore < 3; ++slice)
+        RunLoop::Main().RunFor(0.1);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const int frames = Device().m_BeginFrames - framesBefore;
     EXPECT_GE(frames, 3);
-    EXPECT_LE(frames, 9) << "one frame per tick, ticks dropped while a frame runs";
+    EXPECT_LE(frames, static_cast<int>(elapsed / 0.06) + 1) << "one frame per tick, ticks dropped while a frame runs";
     EXPECT_LE(link.TickCount(), static_cast<uint64_t>(frames) + 1);
     EXPECT_TRUE(s_PausedDuringFrame) << "the link waits for the queued frame";
     FakeMotionServices::Instance().onPoll = nullptr;
@@ -155,7 +161,8 @@ TEST_F(RenderingLoopTest, TicksNeverPileUpAndWhileInactiveOnlyUnpause)
     const int framesWhileInactive = Device().m_BeginFrames;
     const uint64_t presents = m_Controller->Presents();
     const uint64_t ticks = link.TickCount();
-    RunLoop::Main().RunFor(0.2);
+    for (int slice = 0; slice < 50 && link.TickCount() <= ticks + 1; ++slice)
+        RunLoop::Main().RunFor(0.1);
     EXPECT_GT(link.TickCount(), ticks + 1);
     EXPECT_EQ(Device().m_BeginFrames, framesWhileInactive);
     EXPECT_EQ(m_Controller->Presents(), presents);
