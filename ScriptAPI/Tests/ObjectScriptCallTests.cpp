@@ -204,6 +204,28 @@ TEST_F(ObjectScriptCallTest, FindObjectsOfTypeSkipsInactiveOwnersAndListsIdsInAs
     EXPECT_EQ(ScriptArrayLength(all), 3);
 }
 
+// A script-made asset has no game object; the scene search still lists it.
+TEST_F(ObjectScriptCallTest, FindObjectsOfTypeFindsScriptMadeAssets)
+{
+    Ref<Notebook> first, second;
+    Ref<Durnex::Array<Ref<Notebook>>> found;
+    Script([&] {
+        first = E::ScriptableObject::CreateInstance<Notebook>();
+        second = E::ScriptableObject::CreateInstance<Notebook>();
+        found = E::Object::FindObjectsOfType<Notebook>();
+    });
+    ASSERT_NE(found.Get(), nullptr);
+    ASSERT_EQ(found->Length(), 2);
+    // Ids ascend; objects made at run time count downwards, so the later one leads.
+    EXPECT_LT((*found)[0]->get_instanceIdValue(), (*found)[1]->get_instanceIdValue());
+    EXPECT_EQ(std::set<Notebook*>({(*found)[0].Get(), (*found)[1].Get()}), std::set<Notebook*>({first.Get(), second.Get()}));
+    for (const Ref<E::Object>& each : std::vector<Ref<E::Object>>{first, second})
+        DestroyObjectImmediate(Native(each));
+    Script([&] { found = E::Object::FindObjectsOfType<Notebook>(); });
+    ASSERT_NE(found.Get(), nullptr);
+    EXPECT_EQ(found->Length(), 0);
+}
+
 TEST_F(ObjectScriptCallTest, FindObjectsOfTypeRefusesTypesThatAreNoEngineObjects)
 {
     Ref<System::Array> found;
