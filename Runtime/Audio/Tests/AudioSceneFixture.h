@@ -31,6 +31,7 @@
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Audio/Tests/AudioClipBody.h"
 
 namespace audio_scene
 {
@@ -119,35 +120,6 @@ inline void RegisterClassesWithAudio()
     DurnexTest::RegisterScriptLayerClasses();
     RegisterAudioClasses();
     FakeRigidbody::RegisterClassCallbacks();
-}
-
-// A clip's body as the editor writes it: name, format, type, 3D, hardware,
-// padding, load type, the encoded bytes and padding.
-inline std::vector<uint8_t> ClipBody(const char* name, int32_t type, bool is3D, int32_t loadType,
-                                     const std::vector<uint8_t>& data)
-{
-    std::vector<uint8_t> body;
-    auto word = [&body](int32_t value) {
-        const auto* raw = reinterpret_cast<const uint8_t*>(&value);
-        body.insert(body.end(), raw, raw + 4);
-    };
-    auto pad = [&body] {
-        while (body.size() % 4 != 0)
-            body.push_back(0);
-    };
-    word(static_cast<int32_t>(std::strlen(name)));
-    body.insert(body.end(), name, name + std::strlen(name));
-    pad();
-    word(0);
-    word(type);
-    body.push_back(is3D ? 1 : 0);
-    body.push_back(0);
-    pad();
-    word(loadType);
-    word(static_cast<int32_t>(data.size()));
-    body.insert(body.end(), data.begin(), data.end());
-    pad();
-    return body;
 }
 
 // The objects of one data file, made in memory and written by their own
