@@ -19,6 +19,10 @@
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "ScriptAPI/EngineScriptImage.h"
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
+
+// The tests of the image call it bare.
+using DurnexTest::RaisedBy;
 
 namespace EngineImageTest
 {
@@ -50,20 +54,6 @@ protected:
         return Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", name);
     }
 
-    // The script exception the call raised; null when none.
-    template<class Call>
-    static System::Exception* RaisedBy(Call&& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const DurnexExceptionWrapper& wrapper)
-        {
-            return wrapper.Exception();
-        }
-        return nullptr;
-    }
     static std::string ClassNameOf(System::Exception* exception)
     {
         Durnex::Class* klass = Durnex::ObjectClass(exception);

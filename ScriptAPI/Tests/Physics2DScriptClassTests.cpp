@@ -20,6 +20,7 @@ namespace
 namespace E = OrvelEngine;
 using Durnex::Ref;
 using SceneTest::S;
+using SceneTest::RaisedBy;
 
 // The script record is the engine's hit record with a script reference last.
 static_assert(sizeof(E::RaycastHit2D) == sizeof(::RaycastHit2D));

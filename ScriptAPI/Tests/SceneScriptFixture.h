@@ -34,9 +34,11 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/ScriptableObject.h"
 #include "ScriptAPI/Transform.h"
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 
 namespace SceneTest
 {
+using DurnexTest::RaisedBy;
 namespace E = OrvelEngine;
 using Durnex::Ref;
 
@@ -213,20 +215,6 @@ protected:
             DeleteObject(object);
     }
 
-    // The script exception the call raised; null when none.
-    template<class Call>
-    static System::Exception* RaisedBy(Call&& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const DurnexExceptionWrapper& wrapper)
-        {
-            return wrapper.Exception();
-        }
-        return nullptr;
-    }
     static std::string ClassNameOf(System::Exception* exception)
     {
         if (exception == nullptr)

@@ -103,19 +103,19 @@ protected:
     }
     bool Cast(Vector3f origin, Vector3f direction, ScriptRaycastHit& hit, float distance = kInf, int32_t mask = kAllLayers)
     {
-        return Native<RaycastCall>("OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast")(&origin, &direction, &hit, distance, mask);
+        return ScriptCallEntry<RaycastCall>("OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast")(&origin, &direction, &hit, distance, mask);
     }
     ScriptingArrayPtr CastAll(Vector3f origin, Vector3f direction, float distance = kInf, int32_t mask = kAllLayers)
     {
-        return Native<RaycastAllCall>("OrvelEngine.Physics::INTERNAL_CALL_RaycastAll")(&origin, &direction, distance, mask);
+        return ScriptCallEntry<RaycastAllCall>("OrvelEngine.Physics::INTERNAL_CALL_RaycastAll")(&origin, &direction, distance, mask);
     }
     ScriptingArrayPtr Overlap(Vector3f center, float radius, int32_t mask)
     {
-        return Native<OverlapSphereCall>("OrvelEngine.Physics::INTERNAL_CALL_OverlapSphere")(&center, radius, mask);
+        return ScriptCallEntry<OverlapSphereCall>("OrvelEngine.Physics::INTERNAL_CALL_OverlapSphere")(&center, radius, mask);
     }
     bool ColliderCast(Collider& collider, ScriptRay ray, ScriptRaycastHit& hit, float distance = kInf)
     {
-        return Native<ColliderRaycastCall>("OrvelEngine.Collider::INTERNAL_CALL_Internal_Raycast")(GetOrCreateScriptObject(&collider),
+        return ScriptCallEntry<ColliderRaycastCall>("OrvelEngine.Collider::INTERNAL_CALL_Internal_Raycast")(GetOrCreateScriptObject(&collider),
                                                                                                   &ray, &hit, distance);
     }
 };
@@ -247,7 +247,7 @@ TEST_F(PhysicsScriptCallTest, WithoutTriggerHitsRaysPassThroughTriggers)
     EXPECT_EQ(ScriptArrayLength(Overlap(Vector3f(0, 0, 2), 0.5F, kAllLayers)), 1);
 
     // Solid again: hit again.
-    Native<SetBool>("OrvelEngine.Collider::set_isTrigger")(GetOrCreateScriptObject(&trigger), false);
+    ScriptCallEntry<SetBool>("OrvelEngine.Collider::set_isTrigger")(GetOrCreateScriptObject(&trigger), false);
     ASSERT_TRUE(Cast(Vector3f(0, 0, -10), Vector3f(0, 0, 1), hit));
     EXPECT_EQ(hit.collider, GetOrCreateScriptObject(&trigger));
 }
@@ -277,7 +277,7 @@ TEST_F(PhysicsScriptCallTest, ColliderRaycastsHitEachPrimitiveAndBoxesHaveNoTexC
     ScriptRaycastHit hit = Sentinel();
     ASSERT_TRUE(ColliderCast(box, ScriptRay{Vector3f(0.2F, 0.1F, -10), Vector3f(0, 0, 1)}, hit));
     Vector2f uv(7, 7);
-    Native<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(&uv, hit.collider, &hit.barycentric,
+    ScriptCallEntry<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(&uv, hit.collider, &hit.barycentric,
                                                                                           &hit.point, static_cast<int32_t>(hit.faceIndex), 0);
     EXPECT_EQ(uv, Vector2f(0, 0));
 }
@@ -296,7 +296,7 @@ TEST_F(PhysicsScriptCallTest, MeshHitsInterpolateTheTexCoordsOfTheirTriangle)
         data.uv1.push_back(Vector2f(2 * corner.x + 1.0F, 2 * corner.y + 1.0F));
     }
     MeshCollider& collider = Add<MeshCollider>(MakeActive("Quad", Vector3f(0, 0, 5)));
-    Native<SetObjectCall>("OrvelEngine.MeshCollider::set_sharedMesh")(GetOrCreateScriptObject(&collider), GetOrCreateScriptObject(&quad));
+    ScriptCallEntry<SetObjectCall>("OrvelEngine.MeshCollider::set_sharedMesh")(GetOrCreateScriptObject(&collider), GetOrCreateScriptObject(&quad));
     ASSERT_NE(collider.GetShape(), nullptr);
 
     const Vector3f points[] = {Vector3f(0.2F, 0.1F, -10), Vector3f(-0.3F, 0.35F, -10)};
@@ -314,7 +314,7 @@ TEST_F(PhysicsScriptCallTest, MeshHitsInterpolateTheTexCoordsOfTheirTriangle)
         for (const auto& c : channels)
         {
             Vector2f uv(-9, -9);
-            Native<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(
+            ScriptCallEntry<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(
                 &uv, hit.collider, &hit.barycentric, &hit.point, static_cast<int32_t>(hit.faceIndex), c.channel);
             EXPECT_NEAR(uv.x, c.expected.x, 1e-5F) << c.channel;
             EXPECT_NEAR(uv.y, c.expected.y, 1e-5F) << c.channel;
@@ -326,11 +326,11 @@ TEST_F(PhysicsScriptCallTest, MeshHitsInterpolateTheTexCoordsOfTheirTriangle)
     ASSERT_TRUE(ColliderCast(collider, ScriptRay{Vector3f(0.2F, 0.1F, -10), Vector3f(0, 0, 1)}, hit));
     data.uv1.clear();
     Vector2f uv;
-    Native<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(&uv, hit.collider, &hit.barycentric, &hit.point,
+    ScriptCallEntry<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(&uv, hit.collider, &hit.barycentric, &hit.point,
                                                                                           static_cast<int32_t>(hit.faceIndex), 1);
     EXPECT_NEAR(uv.x, 0.7F, 1e-5F);
     data.uv0.clear();
-    Native<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(&uv, hit.collider, &hit.barycentric, &hit.point,
+    ScriptCallEntry<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(&uv, hit.collider, &hit.barycentric, &hit.point,
                                                                                           static_cast<int32_t>(hit.faceIndex), 0);
     EXPECT_EQ(uv, Vector2f(0, 0));
     // Through Physics.Raycast as well: the mesh collider is in the scene.
@@ -345,11 +345,11 @@ TEST_F(PhysicsScriptCallTest, TerrainTexCoordsUseTheTransformAndAUnitScale)
     Vector2f uv;
     Vector2f barycentric(0, 0);
     Vector3f point(103, 7, 58);
-    Native<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(&uv, GetOrCreateScriptObject(&terrain),
+    ScriptCallEntry<TexCoordCall>("OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord")(&uv, GetOrCreateScriptObject(&terrain),
                                                                                           &barycentric, &point, 0, 0);
     EXPECT_EQ(uv, Vector2f(3, 8));
     Mesh& data = MakeAsset<Mesh>();
-    Native<SetObjectCall>("OrvelEngine.TerrainCollider::set_terrainData")(GetOrCreateScriptObject(&terrain), GetOrCreateScriptObject(&data));
+    ScriptCallEntry<SetObjectCall>("OrvelEngine.TerrainCollider::set_terrainData")(GetOrCreateScriptObject(&terrain), GetOrCreateScriptObject(&data));
     EXPECT_EQ(terrain.GetTerrainData(), data.GetInstanceID());
 }
 
@@ -360,35 +360,35 @@ TEST_F(PhysicsScriptCallTest, ShapeParametersGoThroughTheSetters)
     CapsuleCollider& capsule = Add<CapsuleCollider>(MakeActive("Capsule"));
     ScriptingObjectPtr boxObject = GetOrCreateScriptObject(&box);
     Vector3f value(1, 2, 3);
-    Native<VectorCall>("OrvelEngine.BoxCollider::INTERNAL_set_size")(boxObject, &value);
+    ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider::INTERNAL_set_size")(boxObject, &value);
     EXPECT_EQ(box.GetShape()->GetDimensions(), Vector3f(0.5F, 1, 1.5F));
     value = Vector3f(0, 1, 0);
-    Native<VectorCall>("OrvelEngine.BoxCollider::INTERNAL_set_center")(boxObject, &value);
+    ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider::INTERNAL_set_center")(boxObject, &value);
     Vector3f read;
-    Native<VectorCall>("OrvelEngine.BoxCollider::INTERNAL_get_size")(boxObject, &read);
+    ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider::INTERNAL_get_size")(boxObject, &read);
     EXPECT_EQ(read, Vector3f(1, 2, 3));
-    Native<VectorCall>("OrvelEngine.BoxCollider::INTERNAL_get_center")(boxObject, &read);
+    ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider::INTERNAL_get_center")(boxObject, &read);
     EXPECT_EQ(read, Vector3f(0, 1, 0));
 
     ScriptingObjectPtr sphereObject = GetOrCreateScriptObject(&sphere);
-    Native<SetFloat>("OrvelEngine.SphereCollider::set_radius")(sphereObject, 2.5F);
-    EXPECT_EQ(Native<GetFloat>("OrvelEngine.SphereCollider::get_radius")(sphereObject), 2.5F);
+    ScriptCallEntry<SetFloat>("OrvelEngine.SphereCollider::set_radius")(sphereObject, 2.5F);
+    EXPECT_EQ(ScriptCallEntry<GetFloat>("OrvelEngine.SphereCollider::get_radius")(sphereObject), 2.5F);
     EXPECT_EQ(sphere.GetShape()->GetRadius(), 2.5F);
     value = Vector3f(4, 0, 0);
-    Native<VectorCall>("OrvelEngine.SphereCollider::INTERNAL_set_center")(sphereObject, &value);
-    Native<VectorCall>("OrvelEngine.SphereCollider::INTERNAL_get_center")(sphereObject, &read);
+    ScriptCallEntry<VectorCall>("OrvelEngine.SphereCollider::INTERNAL_set_center")(sphereObject, &value);
+    ScriptCallEntry<VectorCall>("OrvelEngine.SphereCollider::INTERNAL_get_center")(sphereObject, &read);
     EXPECT_EQ(read, Vector3f(4, 0, 0));
 
     ScriptingObjectPtr capsuleObject = GetOrCreateScriptObject(&capsule);
-    Native<SetFloat>("OrvelEngine.CapsuleCollider::set_radius")(capsuleObject, 0.25F);
-    Native<SetFloat>("OrvelEngine.CapsuleCollider::set_height")(capsuleObject, 3.0F);
-    Native<SetInt>("OrvelEngine.CapsuleCollider::set_direction")(capsuleObject, 2);
+    ScriptCallEntry<SetFloat>("OrvelEngine.CapsuleCollider::set_radius")(capsuleObject, 0.25F);
+    ScriptCallEntry<SetFloat>("OrvelEngine.CapsuleCollider::set_height")(capsuleObject, 3.0F);
+    ScriptCallEntry<SetInt>("OrvelEngine.CapsuleCollider::set_direction")(capsuleObject, 2);
     value = Vector3f(0, 0, 1);
-    Native<VectorCall>("OrvelEngine.CapsuleCollider::INTERNAL_set_center")(capsuleObject, &value);
-    EXPECT_EQ(Native<GetFloat>("OrvelEngine.CapsuleCollider::get_radius")(capsuleObject), 0.25F);
-    EXPECT_EQ(Native<GetFloat>("OrvelEngine.CapsuleCollider::get_height")(capsuleObject), 3.0F);
-    EXPECT_EQ(Native<GetInt>("OrvelEngine.CapsuleCollider::get_direction")(capsuleObject), 2);
-    Native<VectorCall>("OrvelEngine.CapsuleCollider::INTERNAL_get_center")(capsuleObject, &read);
+    ScriptCallEntry<VectorCall>("OrvelEngine.CapsuleCollider::INTERNAL_set_center")(capsuleObject, &value);
+    EXPECT_EQ(ScriptCallEntry<GetFloat>("OrvelEngine.CapsuleCollider::get_radius")(capsuleObject), 0.25F);
+    EXPECT_EQ(ScriptCallEntry<GetFloat>("OrvelEngine.CapsuleCollider::get_height")(capsuleObject), 3.0F);
+    EXPECT_EQ(ScriptCallEntry<GetInt>("OrvelEngine.CapsuleCollider::get_direction")(capsuleObject), 2);
+    ScriptCallEntry<VectorCall>("OrvelEngine.CapsuleCollider::INTERNAL_get_center")(capsuleObject, &read);
     EXPECT_EQ(read, Vector3f(0, 0, 1));
     EXPECT_EQ(capsule.GetShape()->GetRadius(), 0.25F);
     EXPECT_EQ(capsule.GetShape()->GetHeight(), 2.5F);
@@ -397,43 +397,43 @@ TEST_F(PhysicsScriptCallTest, ShapeParametersGoThroughTheSetters)
     MeshCollider& meshCollider = Add<MeshCollider>(MakeActive("Mesh"));
     ScriptingObjectPtr meshObject = GetOrCreateScriptObject(&meshCollider);
     Mesh& mesh = MakeAsset<Mesh>();
-    Native<SetObjectCall>("OrvelEngine.MeshCollider::set_sharedMesh")(meshObject, GetOrCreateScriptObject(&mesh));
-    EXPECT_EQ(Native<GetObjectCall>("OrvelEngine.MeshCollider::get_sharedMesh")(meshObject), GetOrCreateScriptObject(&mesh));
-    Native<SetBool>("OrvelEngine.MeshCollider::set_convex")(meshObject, true);
-    Native<SetBool>("OrvelEngine.MeshCollider::set_smoothSphereCollisions")(meshObject, true);
-    EXPECT_TRUE(Native<GetBool>("OrvelEngine.MeshCollider::get_convex")(meshObject));
-    EXPECT_TRUE(Native<GetBool>("OrvelEngine.MeshCollider::get_smoothSphereCollisions")(meshObject));
+    ScriptCallEntry<SetObjectCall>("OrvelEngine.MeshCollider::set_sharedMesh")(meshObject, GetOrCreateScriptObject(&mesh));
+    EXPECT_EQ(ScriptCallEntry<GetObjectCall>("OrvelEngine.MeshCollider::get_sharedMesh")(meshObject), GetOrCreateScriptObject(&mesh));
+    ScriptCallEntry<SetBool>("OrvelEngine.MeshCollider::set_convex")(meshObject, true);
+    ScriptCallEntry<SetBool>("OrvelEngine.MeshCollider::set_smoothSphereCollisions")(meshObject, true);
+    EXPECT_TRUE(ScriptCallEntry<GetBool>("OrvelEngine.MeshCollider::get_convex")(meshObject));
+    EXPECT_TRUE(ScriptCallEntry<GetBool>("OrvelEngine.MeshCollider::get_smoothSphereCollisions")(meshObject));
 }
 
 TEST_F(PhysicsScriptCallTest, ColliderCallsEnableTriggerBodyAndMaterial)
 {
     BoxCollider& box = Add<BoxCollider>(MakeActive("Box"));
     ScriptingObjectPtr self = GetOrCreateScriptObject(&box);
-    Native<SetBool>("OrvelEngine.Collider::set_enabled")(self, false);
+    ScriptCallEntry<SetBool>("OrvelEngine.Collider::set_enabled")(self, false);
     EXPECT_EQ(box.GetShape(), nullptr);
-    Native<SetBool>("OrvelEngine.Collider::set_enabled")(self, true);
+    ScriptCallEntry<SetBool>("OrvelEngine.Collider::set_enabled")(self, true);
     ASSERT_NE(box.GetShape(), nullptr);
-    Native<SetBool>("OrvelEngine.Collider::set_isTrigger")(self, true);
-    EXPECT_TRUE(Native<GetBool>("OrvelEngine.Collider::get_isTrigger")(self));
+    ScriptCallEntry<SetBool>("OrvelEngine.Collider::set_isTrigger")(self, true);
+    EXPECT_TRUE(ScriptCallEntry<GetBool>("OrvelEngine.Collider::get_isTrigger")(self));
     EXPECT_TRUE(box.GetShape()->GetFlag(kKitShapeTriggerOnEnter));
 
     // Static: no body; under a body: its script object.
-    EXPECT_EQ(Native<GetObjectCall>("OrvelEngine.Collider::get_attachedRigidbody")(self), nullptr);
+    EXPECT_EQ(ScriptCallEntry<GetObjectCall>("OrvelEngine.Collider::get_attachedRigidbody")(self), nullptr);
     GameObject& crate = MakeActive("Crate");
     Rigidbody& body = Add<Rigidbody>(crate);
     SphereCollider& round = Add<SphereCollider>(crate);
-    EXPECT_EQ(Native<GetObjectCall>("OrvelEngine.Collider::get_attachedRigidbody")(GetOrCreateScriptObject(&round)),
+    EXPECT_EQ(ScriptCallEntry<GetObjectCall>("OrvelEngine.Collider::get_attachedRigidbody")(GetOrCreateScriptObject(&round)),
               GetOrCreateScriptObject(&body));
 
     PhysicMaterial& ice = MakeAsset<PhysicMaterial>();
-    Native<SetObjectCall>("OrvelEngine.Collider::set_sharedMaterial")(self, GetOrCreateScriptObject(&ice));
-    EXPECT_EQ(Native<GetObjectCall>("OrvelEngine.Collider::get_sharedMaterial")(self), GetOrCreateScriptObject(&ice));
-    Native<SetObjectCall>("OrvelEngine.Collider::set_sharedMaterial")(self, nullptr);
-    EXPECT_EQ(Native<GetObjectCall>("OrvelEngine.Collider::get_sharedMaterial")(self), nullptr);
+    ScriptCallEntry<SetObjectCall>("OrvelEngine.Collider::set_sharedMaterial")(self, GetOrCreateScriptObject(&ice));
+    EXPECT_EQ(ScriptCallEntry<GetObjectCall>("OrvelEngine.Collider::get_sharedMaterial")(self), GetOrCreateScriptObject(&ice));
+    ScriptCallEntry<SetObjectCall>("OrvelEngine.Collider::set_sharedMaterial")(self, nullptr);
+    EXPECT_EQ(ScriptCallEntry<GetObjectCall>("OrvelEngine.Collider::get_sharedMaterial")(self), nullptr);
 
     // Wheels take no material.
     WheelCollider& wheel = Add<WheelCollider>(MakeActive("Wheel"));
-    Native<SetObjectCall>("OrvelEngine.Collider::set_sharedMaterial")(GetOrCreateScriptObject(&wheel), GetOrCreateScriptObject(&ice));
+    ScriptCallEntry<SetObjectCall>("OrvelEngine.Collider::set_sharedMaterial")(GetOrCreateScriptObject(&wheel), GetOrCreateScriptObject(&ice));
     bool logged = false;
     for (const std::string& line : m_Log->Messages())
         logged = logged || line == "Setting the Material property is not supported for Colliders of type WheelCollider.";
@@ -452,7 +452,7 @@ TEST_F(PhysicsScriptCallTest, DestroyedOrWrongReceiversRaiseTheNullReferenceFirs
     ScriptRaycastHit hit = Sentinel();
     ScriptRay ray{Vector3f(0, 0, -10), Vector3f(0, 0, 1)};
     EXPECT_TRUE(IsNullReference(RaisedBy([&] {
-        Native<ColliderRaycastCall>("OrvelEngine.Collider::INTERNAL_CALL_Internal_Raycast")(stale, &ray, &hit, kInf);
+        ScriptCallEntry<ColliderRaycastCall>("OrvelEngine.Collider::INTERNAL_CALL_Internal_Raycast")(stale, &ray, &hit, kInf);
     })));
     // Nothing was written before the exception.
     const ScriptRaycastHit untouched = Sentinel();
@@ -465,15 +465,15 @@ TEST_F(PhysicsScriptCallTest, DestroyedOrWrongReceiversRaiseTheNullReferenceFirs
     } wrong[] = {{"null", nullptr}, {"destroyed", stale}};
     for (const auto& c : wrong)
     {
-        EXPECT_TRUE(IsNullReference(RaisedBy([&] { Native<GetBool>("OrvelEngine.Collider::get_isTrigger")(c.receiver); }))) << c.name;
-        EXPECT_TRUE(IsNullReference(RaisedBy([&] { Native<SetBool>("OrvelEngine.Collider::set_enabled")(c.receiver, false); }))) << c.name;
+        EXPECT_TRUE(IsNullReference(RaisedBy([&] { ScriptCallEntry<GetBool>("OrvelEngine.Collider::get_isTrigger")(c.receiver); }))) << c.name;
+        EXPECT_TRUE(IsNullReference(RaisedBy([&] { ScriptCallEntry<SetBool>("OrvelEngine.Collider::set_enabled")(c.receiver, false); }))) << c.name;
     }
     // A sphere is no box, capsule or mesh collider.
     Vector3f size(5, 5, 5);
-    EXPECT_TRUE(IsNullReference(RaisedBy([&] { Native<VectorCall>("OrvelEngine.BoxCollider::INTERNAL_set_size")(sphereObject, &size); })));
-    EXPECT_TRUE(IsNullReference(RaisedBy([&] { Native<SetFloat>("OrvelEngine.CapsuleCollider::set_radius")(sphereObject, 3.0F); })));
-    EXPECT_TRUE(IsNullReference(RaisedBy([&] { Native<SetBool>("OrvelEngine.MeshCollider::set_convex")(sphereObject, true); })));
-    EXPECT_TRUE(IsNullReference(RaisedBy([&] { Native<SetObjectCall>("OrvelEngine.TerrainCollider::set_terrainData")(sphereObject, nullptr); })));
+    EXPECT_TRUE(IsNullReference(RaisedBy([&] { ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider::INTERNAL_set_size")(sphereObject, &size); })));
+    EXPECT_TRUE(IsNullReference(RaisedBy([&] { ScriptCallEntry<SetFloat>("OrvelEngine.CapsuleCollider::set_radius")(sphereObject, 3.0F); })));
+    EXPECT_TRUE(IsNullReference(RaisedBy([&] { ScriptCallEntry<SetBool>("OrvelEngine.MeshCollider::set_convex")(sphereObject, true); })));
+    EXPECT_TRUE(IsNullReference(RaisedBy([&] { ScriptCallEntry<SetObjectCall>("OrvelEngine.TerrainCollider::set_terrainData")(sphereObject, nullptr); })));
     EXPECT_EQ(sphere.GetRadius(), 0.5F);
 }
 } // namespace PhysicsScriptTest

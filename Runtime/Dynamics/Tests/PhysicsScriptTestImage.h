@@ -22,9 +22,12 @@
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 
 namespace PhysicsScriptTest
 {
+using DurnexTest::RaisedBy;
+using DurnexTest::ScriptCallEntry;
 inline void RegisterEngineImage(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -111,27 +114,6 @@ protected:
         T* asset = Make<T>();
         m_Assets.push_back(asset);
         return *asset;
-    }
-    // The native body registered under `name`, as its script wrapper calls it.
-    template<class Signature>
-    static Signature* Native(const char* name)
-    {
-        const void* entry = ResolveInternalCallEntry(name);
-        EXPECT_NE(entry, nullptr) << name;
-        return reinterpret_cast<Signature*>(const_cast<void*>(entry));
-    }
-    template<class Call>
-    static System::Exception* RaisedBy(Call&& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const DurnexExceptionWrapper& wrapper)
-        {
-            return wrapper.Exception();
-        }
-        return nullptr;
     }
 
     PhysicsManager* m_Physics = nullptr;

@@ -74,11 +74,11 @@ TEST_F(Physics2DScriptCallTest, CastsGiveArraysAndRecordsOfScriptColliders)
     Vector2f right(1, 0);
     Vector2f up(0, 1);
     ScriptingArrayPtr none =
-        Native<RaycastAllCall>("OrvelEngine.Physics2D::INTERNAL_CALL_RaycastAll")(&origin, &up, kInf, -1, -kInf, kInf);
+        ScriptCallEntry<RaycastAllCall>("OrvelEngine.Physics2D::INTERNAL_CALL_RaycastAll")(&origin, &up, kInf, -1, -kInf, kInf);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(ScriptArrayLength(none), 0);
     ScriptingArrayPtr hits =
-        Native<RaycastAllCall>("OrvelEngine.Physics2D::INTERNAL_CALL_RaycastAll")(&origin, &right, kInf, -1, -kInf, kInf);
+        ScriptCallEntry<RaycastAllCall>("OrvelEngine.Physics2D::INTERNAL_CALL_RaycastAll")(&origin, &right, kInf, -1, -kInf, kInf);
     ASSERT_EQ(ScriptArrayLength(hits), 1);
     EXPECT_EQ(ElementOf(hits, 0).collider, GetOrCreateScriptObject(&wall));
     EXPECT_NEAR(ElementOf(hits, 0).fraction, 7.0f, 1e-3f);
@@ -87,9 +87,9 @@ TEST_F(Physics2DScriptCallTest, CastsGiveArraysAndRecordsOfScriptColliders)
     ScriptRaycastHit2D record;
     std::memset(&record, 0x5A, sizeof(record));
     const ScriptRaycastHit2D passed = record;
-    Native<InternalRaycast>("OrvelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast")(&origin, &up, kInf, -1, -kInf, kInf, &record);
+    ScriptCallEntry<InternalRaycast>("OrvelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast")(&origin, &up, kInf, -1, -kInf, kInf, &record);
     EXPECT_EQ(std::memcmp(&record, &passed, sizeof(record)), 0);
-    Native<InternalRaycast>("OrvelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast")(&origin, &right, kInf, -1, -kInf, kInf, &record);
+    ScriptCallEntry<InternalRaycast>("OrvelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast")(&origin, &right, kInf, -1, -kInf, kInf, &record);
     EXPECT_EQ(record.collider, GetOrCreateScriptObject(&wall));
     EXPECT_NEAR(record.distance, 7.0f, 1e-3f);
 }
@@ -101,13 +101,13 @@ TEST_F(Physics2DScriptCallTest, RayIntersectionsFillOnlyWhatTheArrayHolds)
     ScriptClass hitClass = FindScriptClassInImage(GetEngineScriptImage(), "OrvelEngine", "RaycastHit2D");
     ScriptRay ray{Vector3f(0.1f, 0.1f, -10), Vector3f(0, 0, 1)};
     ScriptingArrayPtr two = NewScriptArray(hitClass, 2);
-    EXPECT_EQ(Native<RayIntersectionCall>("OrvelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc")(&ray, two, kInf, -1), 2);
+    EXPECT_EQ(ScriptCallEntry<RayIntersectionCall>("OrvelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc")(&ray, two, kInf, -1), 2);
     EXPECT_NEAR(ElementOf(two, 0).distance, 10.0f, 1e-4f);
     EXPECT_NEAR(ElementOf(two, 1).distance, 11.0f, 1e-4f);
     EXPECT_NE(ElementOf(two, 1).collider, nullptr);
     // An empty array returns at once: not even the ray is read.
     ScriptingArrayPtr empty = NewScriptArray(hitClass, 0);
-    EXPECT_EQ(Native<RayIntersectionCall>("OrvelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc")(nullptr, empty, kInf, -1), 0);
+    EXPECT_EQ(ScriptCallEntry<RayIntersectionCall>("OrvelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc")(nullptr, empty, kInf, -1), 0);
 }
 
 TEST_F(Physics2DScriptCallTest, OverlapsGiveScriptColliders)
@@ -115,17 +115,17 @@ TEST_F(Physics2DScriptCallTest, OverlapsGiveScriptColliders)
     BoxCollider2D& a = MakeBox("A", Vector3f(0, 0, 1));
     BoxCollider2D& b = MakeBox("B", Vector3f(0.5f, 0, 0));
     Vector2f point(0.2f, 0);
-    EXPECT_EQ(Native<OverlapCircleCall>("OrvelEngine.Physics2D::INTERNAL_CALL_OverlapCircle")(&point, 0.1f, -1, -kInf, kInf),
+    EXPECT_EQ(ScriptCallEntry<OverlapCircleCall>("OrvelEngine.Physics2D::INTERNAL_CALL_OverlapCircle")(&point, 0.1f, -1, -kInf, kInf),
               GetOrCreateScriptObject(&b));
     Vector2f far(50, 50);
-    EXPECT_EQ(Native<OverlapCircleCall>("OrvelEngine.Physics2D::INTERNAL_CALL_OverlapCircle")(&far, 0.1f, -1, -kInf, kInf), nullptr);
+    EXPECT_EQ(ScriptCallEntry<OverlapCircleCall>("OrvelEngine.Physics2D::INTERNAL_CALL_OverlapCircle")(&far, 0.1f, -1, -kInf, kInf), nullptr);
     Vector2f low(-1, -1);
     Vector2f high(1, 1);
-    ScriptingArrayPtr found = Native<OverlapAreaCall>("OrvelEngine.Physics2D::INTERNAL_CALL_OverlapAreaAll")(&low, &high, -1, -kInf, kInf);
+    ScriptingArrayPtr found = ScriptCallEntry<OverlapAreaCall>("OrvelEngine.Physics2D::INTERNAL_CALL_OverlapAreaAll")(&low, &high, -1, -kInf, kInf);
     ASSERT_EQ(ScriptArrayLength(found), 2);
     EXPECT_EQ(GetScriptArrayRef(found, 0), GetOrCreateScriptObject(&b));
     EXPECT_EQ(GetScriptArrayRef(found, 1), GetOrCreateScriptObject(&a));
-    EXPECT_EQ(ScriptArrayLength(Native<OverlapAreaCall>("OrvelEngine.Physics2D::INTERNAL_CALL_OverlapAreaAll")(&far, &far, -1, -kInf, kInf)), 0);
+    EXPECT_EQ(ScriptArrayLength(ScriptCallEntry<OverlapAreaCall>("OrvelEngine.Physics2D::INTERNAL_CALL_OverlapAreaAll")(&far, &far, -1, -kInf, kInf)), 0);
 }
 
 TEST_F(Physics2DScriptCallTest, ColliderPropertiesAndWrongReceivers)
@@ -133,41 +133,41 @@ TEST_F(Physics2DScriptCallTest, ColliderPropertiesAndWrongReceivers)
     BoxCollider2D& box = MakeBox("Box", Vector3f(0, 0, 0));
     ScriptingObjectPtr self = GetOrCreateScriptObject(&box);
     Vector2f size(0, 5);
-    Native<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_set_size")(self, &size);
+    ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_set_size")(self, &size);
     Vector2f read(-1, -1);
-    Native<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_get_size")(self, &read);
+    ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_get_size")(self, &read);
     EXPECT_EQ(read, Vector2f(0.0001f, 5.0f));
     EXPECT_EQ(box.GetFixtures().size(), 0u);
     size = Vector2f(1, 1);
-    Native<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_set_size")(self, &size);
+    ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_set_size")(self, &size);
     Vector2f center(1, 2);
-    Native<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_set_center")(self, &center);
-    Native<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_get_center")(self, &read);
+    ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_set_center")(self, &center);
+    ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_get_center")(self, &read);
     EXPECT_EQ(read, Vector2f(1, 2));
 
-    Native<SetBool>("OrvelEngine.Collider2D::set_isTrigger")(self, true);
-    EXPECT_TRUE(Native<GetBool>("OrvelEngine.Collider2D::get_isTrigger")(self));
+    ScriptCallEntry<SetBool>("OrvelEngine.Collider2D::set_isTrigger")(self, true);
+    EXPECT_TRUE(ScriptCallEntry<GetBool>("OrvelEngine.Collider2D::get_isTrigger")(self));
     ASSERT_EQ(box.GetFixtures().size(), 1u);
     EXPECT_TRUE(box.GetFixtures()[0]->IsSensor());
 
     // A ground collider has no rigid body; a kinematic one's is its.
-    EXPECT_EQ(Native<GetObjectCall>("OrvelEngine.Collider2D::get_attachedRigidbody")(self), nullptr);
+    EXPECT_EQ(ScriptCallEntry<GetObjectCall>("OrvelEngine.Collider2D::get_attachedRigidbody")(self), nullptr);
     GameObject& mover = MakeActive("Mover");
     Rigidbody2D& body = Add<Rigidbody2D>(mover);
     body.SetIsKinematic(true);
     CircleCollider2D& circle = Add<CircleCollider2D>(mover);
-    EXPECT_EQ(Native<GetObjectCall>("OrvelEngine.Collider2D::get_attachedRigidbody")(GetOrCreateScriptObject(&circle)),
+    EXPECT_EQ(ScriptCallEntry<GetObjectCall>("OrvelEngine.Collider2D::get_attachedRigidbody")(GetOrCreateScriptObject(&circle)),
               GetOrCreateScriptObject(&body));
 
     // The material: stored, no rebuild.
     PhysicsMaterial2D* material = Make<PhysicsMaterial2D>();
     m_Assets.push_back(material);
     const b2Fixture* fixture = box.GetFixtures()[0];
-    Native<SetObjectCall>("OrvelEngine.Collider2D::set_sharedMaterial")(self, GetOrCreateScriptObject(material));
-    EXPECT_EQ(Native<GetObjectCall>("OrvelEngine.Collider2D::get_sharedMaterial")(self), GetOrCreateScriptObject(material));
+    ScriptCallEntry<SetObjectCall>("OrvelEngine.Collider2D::set_sharedMaterial")(self, GetOrCreateScriptObject(material));
+    EXPECT_EQ(ScriptCallEntry<GetObjectCall>("OrvelEngine.Collider2D::get_sharedMaterial")(self), GetOrCreateScriptObject(material));
     EXPECT_EQ(box.GetFixtures()[0], fixture);
-    Native<SetObjectCall>("OrvelEngine.Collider2D::set_sharedMaterial")(self, nullptr);
-    EXPECT_EQ(Native<GetObjectCall>("OrvelEngine.Collider2D::get_sharedMaterial")(self), nullptr);
+    ScriptCallEntry<SetObjectCall>("OrvelEngine.Collider2D::set_sharedMaterial")(self, nullptr);
+    EXPECT_EQ(ScriptCallEntry<GetObjectCall>("OrvelEngine.Collider2D::get_sharedMaterial")(self), nullptr);
 
     // Null, a rigid body, a circle for a box call: the null-reference exception, nothing done.
     const struct
@@ -177,12 +177,12 @@ TEST_F(Physics2DScriptCallTest, ColliderPropertiesAndWrongReceivers)
     } wrong[] = {{"null", nullptr}, {"rigid body", GetOrCreateScriptObject(&body)}};
     for (const auto& c : wrong)
     {
-        System::Exception* raised = RaisedBy([&] { Native<GetBool>("OrvelEngine.Collider2D::get_isTrigger")(c.receiver); });
+        System::Exception* raised = RaisedBy([&] { ScriptCallEntry<GetBool>("OrvelEngine.Collider2D::get_isTrigger")(c.receiver); });
         ASSERT_NE(raised, nullptr) << c.name;
         EXPECT_STREQ(ScriptClassName(ScriptObjectClass(reinterpret_cast<ScriptingObjectPtr>(raised))), "NullReferenceException");
     }
     Vector2f other(3, 3);
-    EXPECT_NE(RaisedBy([&] { Native<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_set_size")(GetOrCreateScriptObject(&circle), &other); }),
+    EXPECT_NE(RaisedBy([&] { ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_set_size")(GetOrCreateScriptObject(&circle), &other); }),
               nullptr);
     EXPECT_EQ(box.GetSize(), Vector2f(1, 1));
 }

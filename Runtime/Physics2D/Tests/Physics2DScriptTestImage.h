@@ -20,9 +20,12 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 
 namespace Physics2DScriptTest
 {
+using DurnexTest::RaisedBy;
+using DurnexTest::ScriptCallEntry;
 using CommonClassesTest::EngineObjectLayout;
 using Durnex::Ref;
 
@@ -184,27 +187,6 @@ protected:
         m_Clock.SetFixedTime(m_Clock.GetFixedTime() + 0.02);
         Physics2DModule::GetManager()->FixedUpdate();
         m_Clock.SetInFixedStep(false);
-    }
-    // The native body registered under `name`, as its script wrapper calls it.
-    template<class Signature>
-    static Signature* Native(const char* name)
-    {
-        const void* entry = ResolveInternalCallEntry(name);
-        EXPECT_NE(entry, nullptr) << name;
-        return reinterpret_cast<Signature*>(const_cast<void*>(entry));
-    }
-    template<class Call>
-    static System::Exception* RaisedBy(Call&& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const DurnexExceptionWrapper& wrapper)
-        {
-            return wrapper.Exception();
-        }
-        return nullptr;
     }
 
     FakeTimeManager m_Clock;
