@@ -5,6 +5,7 @@
 #include "GameServices/GameCenterBinding.h"
 #include "GameServices/GameEventSource.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/PlayerPrefs.h"
 #include "ScriptAPI/ScriptCall.h"
 
 namespace
@@ -12,22 +13,18 @@ namespace
 using Durnex::Ref;
 using System::String;
 
-ScriptCall<int32_t(String*, int32_t)> s_GetInt("OrvelEngine.PlayerPrefs::GetInt(System.String,System.Int32)");
-ScriptCall<void(String*, int32_t)> s_SetInt("OrvelEngine.PlayerPrefs::SetInt(System.String,System.Int32)");
 ScriptCall<String*()> s_LoadedLevelName("OrvelEngine.Application::get_loadedLevelName()");
 
 GameEventSource* s_Source = nullptr;
 
 int32_t GetInt(const std::string& key, int32_t fallback)
 {
-    Ref<String> text = Durnex::NewString(key.c_str());
-    return s_GetInt(text.Get(), fallback);
+    return OrvelEngine::PlayerPrefs::GetInt(Durnex::NewString(key.c_str()), fallback);
 }
 
 void SetInt(const std::string& key, int32_t value)
 {
-    Ref<String> text = Durnex::NewString(key.c_str());
-    s_SetInt(text.Get(), value);
+    OrvelEngine::PlayerPrefs::StoreInt(Durnex::NewString(key.c_str()), value);
 }
 
 bool GetBool(const std::string& key) { return GetInt(key, 0) == 1; }

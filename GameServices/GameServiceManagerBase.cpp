@@ -1,29 +1,60 @@
 #include "GameServices/GameServiceManagerBase.h"
 #include <string>
+#include "GameServices/GameServicesScriptImage.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptReflection.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
 
 namespace GameCenter
 {
 namespace
 {
-ScriptCall<bool(String*)> s_ScriptComponentExists("OrvelEngine.GameObject::ScriptComponentExists(System.String)");
-// (object and class name, holder name) -> false when the engine refused.
-ScriptCall<bool(String*, String*)> s_CreateUnderPersistentHolder(
-    "OrvelEngine.GameObject::CreateWithScriptUnderPersistentHolder(System.String,System.String)");
+namespace E = OrvelEngine;
+
+Ref<String> Text(const std::string& text)
+{
+    return Durnex::NewString(text.c_str());
+}
+
+// The holder is a root object of exactly that name: a path lookup also
+// takes a longer name whose start matches.
+Ref<E::GameObject> FindOrMakeHolder(const char* holderName)
+{
+    Ref<E::GameObject> holder = E::GameObject::Find(Text(std::string("/") + holderName));
+    if (holder != nullptr && Durnex::StringToUtf8(holder->get_name().Get()) == holderName)
+        return holder;
+    holder = Durnex::New<E::GameObject>(Text(holderName));
+    E::Object::DontDestroyOnLoad(holder);
+    return holder;
+}
 } // namespace
 
 void GameServiceManagerBase::EnsureReceiver(const char* className)
 {
-    Ref<String> name = Durnex::NewString(className);
-    if (s_ScriptComponentExists(name.Get()))
-        return;
-    Ref<String> holder = Durnex::NewString(kPersistentHolderName);
-    if (!s_CreateUnderPersistentHolder(name.Get(), holder.Get()))
+    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage(kGameServicesImageName), "", className);
+    if (klass == nullptr)
+    {
         WarningString(std::string("Could not create the ") + className + " receiver; make sure that " + className +
                       " exists once and is not removed.");
+        return;
+    }
+    Ref<System::Type> type(Durnex::ClassTypeObject(klass));
+    if (E::Object::FindFirstObjectOfType(type) != nullptr)
+        return;
+
+    Ref<E::GameObject> holder = FindOrMakeHolder(kPersistentHolderName);
+    Ref<E::GameObject> receiver = Durnex::New<E::GameObject>(Text(className));
+    if (receiver->AddComponent(type) == nullptr)
+    {
+        E::Object::DestroyImmediate(receiver);
+        WarningString(std::string("Could not create the ") + className + " receiver; make sure that " + className +
+                      " exists once and is not removed.");
+        return;
+    }
+    receiver->get_transform()->SetParent(holder->get_transform());
 }
 
 Durnex::Class* GameServiceManagerBase::RegisterClass(Durnex::Image* image, Durnex::Class* durnexBehaviour)

@@ -15,8 +15,4 @@ public:
     static void EnsureReceiver(const char* className);
     static Durnex::Class* RegisterClass(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 };
-
-// The engine's side of the two script calls the manager base makes (found
-// by name like every script call).
-void RegisterGameServiceObjectCalls();
 } // namespace GameCenter

@@ -23,5 +23,4 @@ void InstallGameServicesHost()
     host.sendMessage = &EngineSendMessage;
     host.setEnginePaused = &EngineSetPaused;
     SetGameServiceHost(host);
-    GameCenter::RegisterGameServiceObjectCalls();
 }

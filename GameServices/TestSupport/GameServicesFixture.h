@@ -1,8 +1,8 @@
 #pragma once
-// The engine with the common engine image and the game's Game Center
-// scripts ("GameServices.dll") on the real runtime; the engine script calls
-// the scripts make that are not built yet (Application, PlayerPrefs) answer
-// from values the test sets; the package's hooks go to the engine's message
+// The engine with its own engine image and the game's Game Center
+// scripts ("GameServices.dll") on the real runtime; the preference store is
+// the engine's own, emptied around each test; the Application calls, not
+// built yet, answer from values the test sets; the package's hooks go to the engine's message
 // queue and to the `FakeEngineSetPaused` recorder; the game's events come
 // from `FakeGameEvents`.
 #include <map>
@@ -20,7 +20,10 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
+#include "Runtime/Core/Utilities/PlayerPrefs.h"
 #include "Runtime/Misc/NativeMessageQueue.h"
+#include "Runtime/Misc/PlayerModules.h"
+#include "ScriptAPI/EngineScriptImage.h"
 
 namespace GameServicesTest
 {
@@ -29,8 +32,6 @@ struct FakeEngineState
     int32_t platform = 8;
     std::string loadedLevelName = "Forest_1";
     std::string persistentDataPath = "/tmp";
-    std::map<std::string, int32_t> prefs;
-    int prefWrites = 0;
 };
 inline FakeEngineState& Engine()
 {
@@ -41,26 +42,16 @@ inline FakeEngineState& Engine()
 inline int32_t GetPlatform() { return Engine().platform; }
 inline System::String* GetLoadedLevelName() { return Durnex::NewString(Engine().loadedLevelName.c_str()).Get(); }
 inline System::String* GetPersistentDataPath() { return Durnex::NewString(Engine().persistentDataPath.c_str()).Get(); }
-inline int32_t PrefsGetInt(System::String* key, int32_t fallback)
-{
-    auto found = Engine().prefs.find(Durnex::StringToUtf8(key));
-    return found != Engine().prefs.end() ? found->second : fallback;
-}
-inline void PrefsSetInt(System::String* key, int32_t value)
-{
-    Engine().prefs[Durnex::StringToUtf8(key)] = value;
-    ++Engine().prefWrites;
-}
 
-// The engine image of the common classes plus the script calls above.
+// The engine's own script image and calls, plus the script calls above.
 inline void RegisterEngineImage(Durnex::Image* image)
 {
-    CommonClassesTest::RegisterEngineImage(image);
+    RegisterEngineScriptImage(image);
+    RegisterEngineInternalCalls();
+    RegisterPlayerInternalCalls();
     RegisterInternalCall("OrvelEngine.Application::get_platform()", reinterpret_cast<const void*>(&GetPlatform));
     RegisterInternalCall("OrvelEngine.Application::get_loadedLevelName()", reinterpret_cast<const void*>(&GetLoadedLevelName));
     RegisterInternalCall("OrvelEngine.Application::get_persistentDataPath()", reinterpret_cast<const void*>(&GetPersistentDataPath));
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::GetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&PrefsGetInt));
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::SetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&PrefsSetInt));
 }
 
 class Fixture : public ScriptComponentTest::ScriptComponentFixture
@@ -69,6 +60,7 @@ protected:
     void SetUp() override
     {
         Engine() = FakeEngineState();
+        PlayerPrefs::DeleteAll();
         ResetGameServicePackage();
         GameCenterBinding::ForgetEntryPoints();
         StartScripts(&RegisterEngineImage, kGameServicesImageName, &RegisterGameServicesScriptImage);
@@ -93,6 +85,7 @@ protected:
         DeleteSceneObjects();
         FakeGameServiceHost::Remove();
         Engine() = FakeEngineState();
+        PlayerPrefs::DeleteAll();
         StopScripts();
     }
 

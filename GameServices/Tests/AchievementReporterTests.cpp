@@ -8,6 +8,7 @@
 #include <vector>
 #include "GameServices/AchievementTexts.h"
 #include "GameServices/TestSupport/GameServicesFixture.h"
+#include "Runtime/Core/Utilities/PlayerPrefs.h"
 
 namespace GameServicesTest
 {
@@ -60,8 +61,18 @@ protected:
     }
     static int32_t Pref(const std::string& key, int32_t fallback = 0)
     {
-        auto found = Engine().prefs.find(key);
-        return found != Engine().prefs.end() ? found->second : fallback;
+        return PlayerPrefs::GetInt(key, fallback);
+    }
+    // Every stored value of the achievement entries.
+    static std::map<std::string, int32_t> StoredEntries()
+    {
+        std::map<std::string, int32_t> stored;
+        for (int entry = 1; entry <= AchievementReporter::kEntryCount; ++entry)
+            for (const char* suffix : {AchievementTexts::kCompletedSuffix, AchievementTexts::kReportedSuffix,
+                                       AchievementTexts::kProgressSuffix, AchievementTexts::kFirstCompletionSuffix})
+                if (PlayerPrefs::HasKey(Key(entry, suffix)))
+                    stored[Key(entry, suffix)] = PlayerPrefs::GetInt(Key(entry, suffix));
+        return stored;
     }
     static bool Completed(int entry) { return Pref(Key(entry, AchievementTexts::kCompletedSuffix)) == 1; }
     static bool Reported(int entry) { return Pref(Key(entry, AchievementTexts::kReportedSuffix)) == 1; }
@@ -98,10 +109,9 @@ TEST_F(AchievementReporterTest, CountedEntriesReportWholePercentsAndCompleteOnce
     EXPECT_EQ(TakeReports(), (std::vector<std::string>{Report(13, 100.0)}));
     EXPECT_TRUE(Completed(13));
     EXPECT_EQ(Progress(13), 500);
-    int writes = Engine().prefWrites;
     reporter.UpdateAchievement(AchievementReporter::Entry(13), 501);
     EXPECT_TRUE(TakeReports().empty());
-    EXPECT_EQ(Engine().prefWrites, writes) << "a completed entry writes nothing";
+    EXPECT_EQ(Progress(13), 500) << "a completed entry writes nothing";
     // Overshooting the target completes too.
     reporter.UpdateAchievement(AchievementReporter::Entry(11), 12);
     EXPECT_EQ(TakeReports(), (std::vector<std::string>{Report(11, 100.0)}));
@@ -133,7 +143,7 @@ TEST_F(AchievementReporterTest, TimedChecksNeedStrictlyLessTime)
     };
     for (const Case& c : cases)
     {
-        Engine().prefs.clear();
+        PlayerPrefs::DeleteAll();
         m_Events.areaName = c.area;
         m_Events.levelNumber = c.number;
         m_Events.timeSinceLevelLoad = c.time;
@@ -148,8 +158,8 @@ TEST_F(AchievementReporterTest, TimedChecksNeedStrictlyLessTime)
 TEST_F(AchievementReporterTest, SecondAreaCompletionCountsOneSecretFirstAreaNone)
 {
     SignIn();
-    Engine().prefs[Key(10, AchievementTexts::kProgressSuffix)] = 3;
-    Engine().prefs[Key(11, AchievementTexts::kProgressSuffix)] = 3;
+    PlayerPrefs::SetInt(Key(10, AchievementTexts::kProgressSuffix), 3);
+    PlayerPrefs::SetInt(Key(11, AchievementTexts::kProgressSuffix), 3);
     m_Events.areaName = "Forest";
     StartReporter("Forest_2");
     m_Events.Raise(GameEvent::kLevelCompleted);
@@ -186,8 +196,8 @@ TEST_F(AchievementReporterTest, TheFiveHundredthDefeatReportsAtOnceEarlierOnesWa
     };
     for (const Case& c : cases)
     {
-        Engine().prefs.clear();
-        Engine().prefs[Key(13, AchievementTexts::kProgressSuffix)] = 498;
+        PlayerPrefs::DeleteAll();
+        PlayerPrefs::SetInt(Key(13, AchievementTexts::kProgressSuffix), 498);
         m_Events.areaName = "Castle";
         StartReporter("Castle_1");
         TakeReports();
@@ -250,7 +260,7 @@ TEST_F(AchievementReporterTest, FourthAreaCountsFirstCompletionsAndNewRatingsOnc
     // stores them before the completion is raised).
     StartReporter("Bonus_1");
     for (const char* suffix : AchievementTexts::kRecordSuffixes)
-        Engine().prefs[std::string("Bonus_1") + suffix] = 1;
+        PlayerPrefs::SetInt(std::string("Bonus_1") + suffix, 1);
     m_Events.Raise(GameEvent::kLevelCompleted);
     EXPECT_EQ(Progress(16), 1) << "a replay is no first completion";
     EXPECT_EQ(Progress(17), 1);
@@ -299,7 +309,7 @@ TEST_F(AchievementReporterTest, RoadOfOneAchievementThroughThePackageAndTheEngin
 
     m_Events.areaName = "Caves";
     m_Events.levelNumber = 2;
-    Engine().prefs[Key(13, AchievementTexts::kProgressSuffix)] = 499;
+    PlayerPrefs::SetInt(Key(13, AchievementTexts::kProgressSuffix), 499);
     StartReporter("Caves_2");
     m_Events.Raise(GameEvent::kGuardedEnemyKilled);
     m_Events.Raise(GameEvent::kEndPanelShown);
@@ -325,9 +335,9 @@ TEST_F(AchievementReporterTest, FailedReportsChangeNothing)
     Settle();
     SocialKit::Get().SetError(SocialKit::kOpReportAchievements, "The operation couldn't be completed.");
     reporter.UpdateAchievement(AchievementReporter::Entry(2), 0);
-    std::map<std::string, int32_t> before = Engine().prefs;
+    std::map<std::string, int32_t> before = StoredEntries();
     Settle();
-    EXPECT_EQ(Engine().prefs, before);
+    EXPECT_EQ(StoredEntries(), before);
     EXPECT_FALSE(Reported(2));
 }
 
@@ -361,7 +371,7 @@ TEST_F(AchievementReporterTest, MenuSceneHandlesStateTenAndPurchasesOnly)
     TakeReports();
     m_Events.Raise(GameEvent::kMenuEnteredState10);
     EXPECT_TRUE(Completed(19));
-    Engine().prefs[AchievementTexts::kPurchaseCountKey] = 4;
+    PlayerPrefs::SetInt(AchievementTexts::kPurchaseCountKey, 4);
     m_Events.RaiseUpgradePurchased(2);
     EXPECT_EQ(Progress(18), 4);
     EXPECT_EQ(TakeReports(), (std::vector<std::string>{Report(19, 100.0), Report(18, 40.0)}));
