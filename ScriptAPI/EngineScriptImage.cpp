@@ -45,6 +45,9 @@
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 #include "ScriptAPI/Vector4.h"
+#include "ScriptAPI/WWW.h"
+#include "ScriptAPI/WebForm.h"
+#include "ScriptAPI/WebTextEscaper.h"
 
 // The value types cross to the engine by address: their layouts are the engine's.
 static_assert(sizeof(OrvelEngine::Vector2) == 8 && sizeof(OrvelEngine::Vector2) == sizeof(Vector2f));
@@ -147,6 +150,9 @@ void RegisterEngineServiceClasses(Durnex::Image* image)
     RegisterScriptableObjectClasses(image);
     RegisterDebugClasses(image);
     RegisterUnhandledExceptionHandlerClass(image);
+    RegisterWebTextEscaperClass(image);
+    RegisterWebFormClass(image);
+    RegisterWWWClass(image);
 }
 
 void RegisterEnginePhysics2DClasses(Durnex::Image* image)

@@ -18,6 +18,16 @@ public:
     Durnex::Ref<String> Substring(int32_t start, int32_t length) const;
     bool StartsWith(const String* prefix) const;
     int32_t IndexOf(char16_t c) const;
+    // Ordinal search; with `ignoreCase` letters compare by their invariant
+    // upper case. -1 when absent; an empty value is found at 0.
+    int32_t IndexOf(const String* value, bool ignoreCase = false) const;
+    // Upper case independent of any culture: ASCII, Latin-1, Greek and
+    // Cyrillic letters; everything else stays.
+    Durnex::Ref<String> ToUpperInvariant() const;
+    // Without leading and trailing white space.
+    Durnex::Ref<String> Trim() const;
+    // Without leading and trailing characters of `chars`.
+    Durnex::Ref<String> Trim(const char16_t* chars, int32_t count) const;
 
     static Durnex::Ref<String> Concat(const String* a, const String* b);
     static bool Equals(const String* a, const String* b);

@@ -1,4 +1,5 @@
 // Script strings: UTF-16 units on the collected heap, never scanned.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -55,6 +56,87 @@ int32_t String::IndexOf(char16_t c) const
             return i;
     }
     return -1;
+}
+
+namespace
+{
+char16_t UpperInvariant(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return static_cast<char16_t>(c - 0x20);
+    if (c < 0xE0)
+        return c;
+    // Latin-1 letters (but the division sign), then y with diaeresis.
+    if (c <= 0xFE)
+        return c == 0xF7 ? c : static_cast<char16_t>(c - 0x20);
+    if (c == 0xFF)
+        return 0x178;
+    // Greek small letters (final sigma folds to sigma).
+    if (c >= 0x3B1 && c <= 0x3C9)
+        return c == 0x3C2 ? 0x3A3 : static_cast<char16_t>(c - 0x20);
+    // Cyrillic small letters.
+    if (c >= 0x430 && c <= 0x44F)
+        return static_cast<char16_t>(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F)
+        return static_cast<char16_t>(c - 0x50);
+    return c;
+}
+
+bool IsWhiteSpace(char16_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+template<class Predicate>
+Durnex::Ref<String> TrimWhere(const String& s, Predicate trimmed)
+{
+    const char16_t* chars = s.Chars();
+    int32_t start = 0;
+    int32_t end = s.get_Length();
+    while (start < end && trimmed(chars[start]))
+        ++start;
+    while (end > start && trimmed(chars[end - 1]))
+        --end;
+    if (start == 0 && end == s.get_Length())
+        return const_cast<String*>(&s);
+    return Durnex::NewStringUtf16(chars + start, end - start);
+}
+} // namespace
+
+int32_t String::IndexOf(const String* value, bool ignoreCase) const
+{
+    if (value == nullptr)
+        Durnex::ThrowArgumentNullException("value");
+    const int32_t count = value->m_Length;
+    const char16_t* needle = value->Chars();
+    for (int32_t i = 0; i + count <= m_Length; ++i)
+    {
+        int32_t k = 0;
+        while (k < count && (ignoreCase ? UpperInvariant(Chars()[i + k]) == UpperInvariant(needle[k]) : Chars()[i + k] == needle[k]))
+            ++k;
+        if (k == count)
+            return i;
+    }
+    return -1;
+}
+
+Durnex::Ref<String> String::ToUpperInvariant() const
+{
+    std::vector<char16_t> units(Chars(), Chars() + m_Length);
+    for (char16_t& unit : units)
+        unit = UpperInvariant(unit);
+    return Durnex::NewStringUtf16(units.data(), m_Length);
+}
+
+Durnex::Ref<String> String::Trim() const
+{
+    return TrimWhere(*this, IsWhiteSpace);
+}
+
+Durnex::Ref<String> String::Trim(const char16_t* chars, int32_t count) const
+{
+    return TrimWhere(*this, [chars, count](char16_t c) { return std::find(chars, chars + count, c) != chars + count; });
 }
 
 Durnex::Ref<String> String::Concat(const String* a, const String* b)

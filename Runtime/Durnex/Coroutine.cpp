@@ -36,6 +36,8 @@ T ReadFirstField(ScriptingObjectPtr object)
     return value;
 }
 
+Coroutine::YieldedRequestWait g_YieldedRequestWait = nullptr;
+
 const CommonScriptClasses* Common()
 {
     ScriptingManager* manager = ScriptingManagerInstance();
@@ -158,6 +160,11 @@ void Coroutine::Run(Coroutine* coroutine)
         coroutine->ProcessCurrent();
 }
 
+void Coroutine::SetYieldedRequestWait(YieldedRequestWait wait)
+{
+    g_YieldedRequestWait = wait;
+}
+
 void Coroutine::QueueContinuation(int32_t mode, float delay)
 {
     ScheduleDelayedCall(&Continue, OwnerId(*this), this, &Release, mode, delay, 0.0f);
@@ -221,6 +228,13 @@ void Coroutine::ProcessCurrent()
             waitingFor = other;
             return;
         }
+    }
+    else if (IsOfClass(klass, common->www) && g_YieldedRequestWait != nullptr)
+    {
+        ++referenceCount;
+        if (g_YieldedRequestWait(yielded, &Continue, owner, this, &Release))
+            return;
+        --referenceCount;
     }
     else if (IsOfClass(klass, common->asyncOperation))
     {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 class AsyncOperation;
@@ -83,6 +84,14 @@ struct Coroutine : CoroutineListNode
 
     // The name of the name source; null without one.
     const char* NameSourceName() const;
+
+    // How a yielded web request (OrvelEngine.WWW) is waited for: the module
+    // that owns requests calls `callback` (owner, userData) once the request
+    // is done, then `cleanup` (userData); false when the object holds no
+    // request. Without it a yielded request waits one frame.
+    typedef bool (*YieldedRequestWait)(ScriptingObjectPtr yielded, DelayedCallback callback, Object* owner, void* userData,
+                                       DelayedCallCleanup cleanup);
+    static void SetYieldedRequestWait(YieldedRequestWait wait);
 
 private:
     void ProcessCurrent();

@@ -21,4 +21,5 @@ void RegisterEngineBindings()
     RegisterOrvelEngineScriptableObjectBindings();
     RegisterOrvelEngineSystemInfoBindings();
     RegisterOrvelEngineUnhandledExceptionHandlerBindings();
+    RegisterOrvelEngineAsyncOperationBindings();
 }

@@ -25,6 +25,7 @@ void RegisterOrvelEngineScriptableObjectBindings();
 void RegisterOrvelEngineSystemInfoBindings();
 void RegisterOrvelEngineUnhandledExceptionHandlerBindings();
 void RegisterOrvelEngineDurnexBehaviourBindings();
+void RegisterOrvelEngineAsyncOperationBindings();
 
 // Every class's registration above, in manifest order of the classes.
 void RegisterEngineBindings();

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/Misc/WWWAudioDownload.h"
+#include "Runtime/Misc/WWWInternalCalls.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Streaming/AssetBundleScriptCalls.h"
@@ -44,6 +45,7 @@ void RegisterPlayerInternalCalls()
     RegisterInputInternalCalls();
     RegisterUserAuthorizationInternalCalls();
     RegisterNotificationInternalCalls();
+    RegisterWWWInternalCalls();
     RegisterBuiltinResourceInternalCalls();
     RegisterResourceInternalCalls();
     RegisterAssetBundleInternalCalls();

@@ -61,5 +61,9 @@ int main(int argc, char** argv)
              "BM_InlineXorshiftRange"},
             {"InvokeRepeating pass over 10,000 behaviours / 10,000 delayed calls with a C++ callback (target <= 2)",
              "BM_ScriptInvokeRepeatingPass", "BM_NativeDelayedCallPass"},
+            {"WebForm body with a 1 MB binary part / memcpy of 1 MB (target <= 1.5)", "BM_WebFormBodyWithOneMegabytePart",
+             "BM_CopyOneMegabyte"},
+            {"EscapeUrlBytes of 1 MB of mixed text / a 256-entry table escaper (target <= 2)", "BM_ScriptEscapeUrlBytes",
+             "BM_TableEscaper"},
         });
 }

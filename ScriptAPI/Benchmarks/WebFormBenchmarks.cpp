@@ -1,0 +1,101 @@
+// Request bodies from script code against plain C++: a form with one 1 MB
+// binary part against copying those bytes, and URL escaping of 1 MB of mixed
+// text against a 256-entry table escaper. (The runtime is the one the
+// earlier benchmarks of this program started.)
+#include <benchmark/benchmark.h>
+#include <array>
+#include <cstring>
+#include <vector>
+#include "ScriptAPI/WebForm.h"
+#include "ScriptAPI/WebTextEscaper.h"
+
+namespace
+{
+namespace E = OrvelEngine;
+using Durnex::Ref;
+constexpr int32_t kMegabyte = 1 << 20;
+
+std::vector<uint8_t> MixedText()
+{
+    const char* const pattern = "Hello, World! a+b=c & d/e?f#g ~tilde~ caf\xC3\xA9 0123456789 ";
+    std::vector<uint8_t> text;
+    text.reserve(kMegabyte);
+    while (text.size() < static_cast<size_t>(kMegabyte))
+        for (const char* p = pattern; *p != '\0' && text.size() < static_cast<size_t>(kMegabyte); ++p)
+            text.push_back(static_cast<uint8_t>(*p));
+    return text;
+}
+
+Ref<E::ByteArray> ToArray(const std::vector<uint8_t>& bytes)
+{
+    Ref<E::ByteArray> array = E::ByteArray::New(static_cast<int32_t>(bytes.size()));
+    std::memcpy(array->Data(), bytes.data(), bytes.size());
+    return array;
+}
+
+void BM_WebFormBodyWithOneMegabytePart(benchmark::State& state)
+{
+    Ref<E::WebForm> form = Durnex::New<E::WebForm>();
+    form->AddBinaryPart(Durnex::NewString("data"), ToArray(std::vector<uint8_t>(kMegabyte, 0x5A)));
+    for (auto _ : state)
+    {
+        Ref<E::ByteArray> body = form->get_body();
+        benchmark::DoNotOptimize(body.Get());
+    }
+}
+BENCHMARK(BM_WebFormBodyWithOneMegabytePart);
+
+void BM_CopyOneMegabyte(benchmark::State& state)
+{
+    std::vector<uint8_t> source(kMegabyte, 0x5A);
+    std::vector<uint8_t> target(kMegabyte);
+    for (auto _ : state)
+    {
+        std::memcpy(target.data(), source.data(), source.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyOneMegabyte);
+
+void BM_ScriptEscapeUrlBytes(benchmark::State& state)
+{
+    Ref<E::ByteArray> text = ToArray(MixedText());
+    for (auto _ : state)
+    {
+        Ref<E::ByteArray> escaped = E::WebTextEscaper::EscapeUrlBytes(text);
+        benchmark::DoNotOptimize(escaped.Get());
+    }
+}
+BENCHMARK(BM_ScriptEscapeUrlBytes);
+
+void BM_TableEscaper(benchmark::State& state)
+{
+    const std::vector<uint8_t> text = MixedText();
+    std::array<uint8_t, 256> keep{};
+    for (int b = 0; b < 256; ++b)
+        keep[b] = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '*' || b == '-' || b == '.' || b == '_';
+    const char* digits = "0123456789ABCDEF";
+    std::vector<uint8_t> out;
+    for (auto _ : state)
+    {
+        out.clear();
+        out.reserve(text.size() * 2);
+        for (uint8_t b : text)
+        {
+            if (b == ' ')
+                out.push_back('+');
+            else if (keep[b])
+                out.push_back(b);
+            else
+            {
+                out.push_back('%');
+                out.push_back(static_cast<uint8_t>(digits[b >> 4]));
+                out.push_back(static_cast<uint8_t>(digits[b & 15]));
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_TableEscaper);
+} // namespace

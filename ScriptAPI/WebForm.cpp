@@ -1,0 +1,235 @@
+#include "ScriptAPI/WebForm.h"
+#include <cstring>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptAPI/Random.h"
+
+namespace OrvelEngine
+{
+namespace
+{
+using System::String;
+using System::Text::Encoding;
+
+constexpr int32_t kBoundaryLength = 40;
+
+// The separators of a multipart/form-data body and of an encoded word.
+constexpr const char* kLineBreak = "\r\n";
+constexpr const char* kDelimiterPrefix = "--";
+constexpr const char* kContentTypeHeader = "Content-Type: ";
+constexpr const char* kDispositionPrefix = "Content-disposition: form-data; name=\"";
+constexpr const char* kClosingQuote = "\"";
+constexpr const char* kFileNamePrefix = "; filename=\"";
+constexpr const char* kEncodedWordOpener = "=?";
+constexpr const char* kEncodedWordMiddle = "?Q?";
+constexpr const char* kEncodedWordClosing = "?=";
+// The separators of a URL-encoded body.
+constexpr const char* kPairSeparator = "&";
+constexpr const char* kNameValueSeparator = "=";
+// Content types and file names given to parts.
+constexpr const char* kTextContentTypePrefix = "text/plain; charset=\"";
+constexpr const char* kImageFileSuffix = ".png";
+constexpr const char* kDataFileSuffix = ".dat";
+constexpr const char* kImageContentType = "image/png";
+constexpr const char* kDataContentType = "application/octet-stream";
+constexpr uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+
+Ref<String> Text(const char* text)
+{
+    return Durnex::NewString(text);
+}
+
+bool IsPngImage(const Ref<ByteArray>& bytes)
+{
+    return bytes->Length() > 8 && std::memcmp(bytes->Data(), kPngSignature, sizeof(kPngSignature)) == 0;
+}
+
+// A name or file name as the multipart body writes it: as it is when it is
+// printable ASCII without the encoded-word opener, else an encoded word.
+Ref<String> HeaderForm(const Ref<String>& text)
+{
+    Ref<Encoding> utf8 = Encoding::get_UTF8();
+    if (WebTextEscaper::IsPrintableAscii(text, utf8) && text->IndexOf(Text(kEncodedWordOpener).Get()) < 0)
+        return text;
+    Ref<String> word = String::Concat(Text(kEncodedWordOpener).Get(), utf8->get_WebName().Get());
+    word = String::Concat(word.Get(), Text(kEncodedWordMiddle).Get());
+    word = String::Concat(word.Get(), WebTextEscaper::EscapeHeaderText(text, utf8).Get());
+    return String::Concat(word.Get(), Text(kEncodedWordClosing).Get());
+}
+} // namespace
+
+// Bodies are written in two passes over the same pieces: the first counts
+// the bytes, the second copies them into the result, so a large part is
+// copied once.
+class BodyWriter
+{
+public:
+    void Append(const Ref<ByteArray>& bytes)
+    {
+        if (bytes == nullptr || bytes->Length() == 0)
+            return;
+        if (m_Target != nullptr)
+            std::memcpy(m_Target->Data() + m_Length, bytes->Data(), static_cast<size_t>(bytes->Length()));
+        m_Length += bytes->Length();
+    }
+    // Ends the counting pass: the result array of the counted length.
+    void StartWriting()
+    {
+        m_Target = ByteArray::New(m_Length);
+        m_Length = 0;
+    }
+    Ref<ByteArray> Result() const { return m_Target; }
+
+private:
+    Ref<ByteArray> m_Target;
+    int32_t m_Length = 0;
+};
+
+void WebForm::ctor()
+{
+    m_PartBodies = Durnex::New<List<Ref<ByteArray>>>();
+    m_PartNames = Durnex::New<List<Ref<String>>>();
+    m_PartFileNames = Durnex::New<List<Ref<String>>>();
+    m_PartContentTypes = Durnex::New<List<Ref<String>>>();
+    m_HasBinaryParts = false;
+    m_Boundary = ByteArray::New(kBoundaryLength);
+    for (int32_t i = 0; i < kBoundaryLength; ++i)
+    {
+        // 48..57 are digits, 58..83 become 'A'..'Z', 84..109 'a'..'z'.
+        int32_t r = Random::RangeInt(48, 110);
+        if (r >= 58)
+            r += 7;
+        if (r > 90)
+            r += 6;
+        m_Boundary->Data()[i] = static_cast<uint8_t>(r);
+    }
+}
+
+void WebForm::AddTextPart(Ref<String> name, Ref<String> value)
+{
+    AddTextPart(name, value, Encoding::get_UTF8());
+}
+
+void WebForm::AddTextPart(Ref<String> name, Ref<String> value, Ref<Encoding> encoding)
+{
+    if (encoding == nullptr)
+        Durnex::ThrowNullReferenceException("encoding");
+    m_PartNames->Add(name);
+    m_PartFileNames->Add(nullptr);
+    m_PartBodies->Add(encoding->GetBytes(value));
+    Ref<String> contentType = String::Concat(Text(kTextContentTypePrefix).Get(), encoding->get_WebName().Get());
+    m_PartContentTypes->Add(String::Concat(contentType.Get(), Text(kClosingQuote).Get()));
+}
+
+void WebForm::AddBinaryPart(Ref<String> name, Ref<ByteArray> bytes)
+{
+    AddBinaryPart(name, bytes, nullptr, nullptr);
+}
+
+void WebForm::AddBinaryPart(Ref<String> name, Ref<ByteArray> bytes, Ref<String> fileName, Ref<String> contentType)
+{
+    if (bytes == nullptr)
+        Durnex::ThrowNullReferenceException("bytes");
+    m_HasBinaryParts = true;
+    const bool image = IsPngImage(bytes);
+    if (fileName == nullptr)
+        fileName = String::Concat(name.Get(), Text(image ? kImageFileSuffix : kDataFileSuffix).Get());
+    if (contentType == nullptr)
+        contentType = Text(image ? kImageContentType : kDataContentType);
+    m_PartNames->Add(name);
+    m_PartFileNames->Add(fileName);
+    m_PartBodies->Add(bytes);
+    m_PartContentTypes->Add(contentType);
+}
+
+Ref<ByteArray> WebForm::get_body()
+{
+    BodyWriter body;
+    WriteBody(body);
+    body.StartWriting();
+    WriteBody(body);
+    return body.Result();
+}
+
+void WebForm::WriteBody(BodyWriter& body)
+{
+    Ref<Encoding> separators = Encoding::get_ASCII();
+    Ref<Encoding> utf8 = Encoding::get_UTF8();
+    const int32_t count = m_PartNames->get_Count();
+    if (m_HasBinaryParts)
+    {
+        Ref<ByteArray> lineBreak = separators->GetBytes(Text(kLineBreak));
+        Ref<ByteArray> delimiter = separators->GetBytes(Text(kDelimiterPrefix));
+        Ref<ByteArray> contentTypeHeader = separators->GetBytes(Text(kContentTypeHeader));
+        Ref<ByteArray> disposition = separators->GetBytes(Text(kDispositionPrefix));
+        Ref<ByteArray> closingQuote = separators->GetBytes(Text(kClosingQuote));
+        Ref<ByteArray> fileNamePrefix = separators->GetBytes(Text(kFileNamePrefix));
+        for (int32_t i = 0; i < count; ++i)
+        {
+            body.Append(lineBreak);
+            body.Append(delimiter);
+            body.Append(m_Boundary);
+            body.Append(lineBreak);
+            body.Append(contentTypeHeader);
+            body.Append(utf8->GetBytes(m_PartContentTypes->get_Item(i)));
+            body.Append(lineBreak);
+            body.Append(disposition);
+            body.Append(utf8->GetBytes(HeaderForm(m_PartNames->get_Item(i))));
+            body.Append(closingQuote);
+            Ref<String> fileName = m_PartFileNames->get_Item(i);
+            if (fileName != nullptr)
+            {
+                body.Append(fileNamePrefix);
+                body.Append(utf8->GetBytes(HeaderForm(fileName)));
+                body.Append(closingQuote);
+            }
+            body.Append(lineBreak);
+            body.Append(lineBreak);
+            body.Append(m_PartBodies->get_Item(i));
+        }
+        body.Append(lineBreak);
+        body.Append(delimiter);
+        body.Append(m_Boundary);
+        body.Append(delimiter);
+        body.Append(lineBreak);
+        return;
+    }
+
+    Ref<ByteArray> pairSeparator = separators->GetBytes(Text(kPairSeparator));
+    Ref<ByteArray> nameValueSeparator = separators->GetBytes(Text(kNameValueSeparator));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<ByteArray> name = WebTextEscaper::EscapeUrlBytes(utf8->GetBytes(m_PartNames->get_Item(i)));
+        Ref<ByteArray> value = WebTextEscaper::EscapeUrlBytes(m_PartBodies->get_Item(i));
+        if (i > 0)
+            body.Append(pairSeparator);
+        body.Append(name);
+        body.Append(nameValueSeparator);
+        body.Append(value);
+    }
+}
+
+void RegisterWebFormClass(Durnex::Image* image)
+{
+    using namespace Durnex;
+    using TextPart = void (WebForm::*)(Ref<String>, Ref<String>);
+    using EncodedTextPart = void (WebForm::*)(Ref<String>, Ref<String>, Ref<Encoding>);
+    using BinaryPart = void (WebForm::*)(Ref<String>, Ref<ByteArray>);
+    using NamedBinaryPart = void (WebForm::*)(Ref<String>, Ref<ByteArray>, Ref<String>, Ref<String>);
+    ClassBuilder<WebForm>(image, "OrvelEngine", "WebForm")
+        .Sealed()
+        .Field("m_PartBodies", &WebForm::m_PartBodies, {.flags = kFieldPrivate})
+        .Field("m_PartNames", &WebForm::m_PartNames, {.flags = kFieldPrivate})
+        .Field("m_PartFileNames", &WebForm::m_PartFileNames, {.flags = kFieldPrivate})
+        .Field("m_PartContentTypes", &WebForm::m_PartContentTypes, {.flags = kFieldPrivate})
+        .Field("m_Boundary", &WebForm::m_Boundary, {.flags = kFieldPrivate})
+        .Field("m_HasBinaryParts", &WebForm::m_HasBinaryParts, {.flags = kFieldPrivate})
+        .Constructor<&WebForm::ctor>()
+        .Method<static_cast<TextPart>(&WebForm::AddTextPart)>("AddTextPart")
+        .Method<static_cast<EncodedTextPart>(&WebForm::AddTextPart)>("AddTextPart")
+        .Method<static_cast<BinaryPart>(&WebForm::AddBinaryPart)>("AddBinaryPart")
+        .Method<static_cast<NamedBinaryPart>(&WebForm::AddBinaryPart)>("AddBinaryPart")
+        .Method<&WebForm::get_body>("get_body")
+        .Build();
+}
+} // namespace OrvelEngine
