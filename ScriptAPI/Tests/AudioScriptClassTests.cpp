@@ -4,6 +4,7 @@
 // heard in the capture output.
 #include <cmath>
 #include <limits>
+#include <thread>
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
@@ -496,7 +497,12 @@ TEST_F(AudioScriptClasses, AnOggClipStartedFromScriptIsHeardForItsLengthAndAScri
         source->Play();
         filter->set_enabled(true);
     });
-    std::vector<float> silenced = FrameAndMix(8192);
+    // Mixed on a thread of its own, as the kit's mixer thread runs it: the
+    // filter attaches that thread to the script runtime for its call.
+    IAudio::Get()->StepFrame();
+    std::vector<float> silenced;
+    std::thread mixer([&] { silenced = Mix(8192); });
+    mixer.join();
     EXPECT_LT(Rms(silenced), 1e-6);
     EXPECT_GT(filter->blocks, 0) << "ran on the mixer";
 
