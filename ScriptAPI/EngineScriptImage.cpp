@@ -14,6 +14,8 @@
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/AttributeHelperEngine.h"
+#include "ScriptAPI/AudioClip.h"
+#include "ScriptAPI/AudioSource.h"
 #include "ScriptAPI/Behaviour.h"
 #include "ScriptAPI/Bounds.h"
 #include "ScriptAPI/Color.h"
@@ -31,6 +33,7 @@
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mathf.h"
+#include "ScriptAPI/NameAndFlags.h"
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/Object.h"
 #include "ScriptAPI/OrvelException.h"
@@ -160,12 +163,20 @@ void RegisterEnginePhysics2DClasses(Durnex::Image* image)
     OrvelEngine::RegisterPhysics2DScriptClasses(image);
 }
 
+void RegisterEngineAudioClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterAudioClipClass(image);
+    OrvelEngine::RegisterAudioSourceClass(image);
+    OrvelEngine::RegisterNameAndFlagsClass(image);
+}
+
 void RegisterEngineScriptImage(Durnex::Image* image)
 {
     RegisterEngineMathClasses(image);
     RegisterEngineObjectClasses(image);
     RegisterEngineServiceClasses(image);
     RegisterEnginePhysics2DClasses(image);
+    RegisterEngineAudioClasses(image);
 }
 
 namespace

@@ -19,3 +19,6 @@ void RegisterEngineServiceClasses(Durnex::Image* image);
 // The 2D physics classes: colliders, the hit record and the queries (after
 // the object classes).
 void RegisterEnginePhysics2DClasses(Durnex::Image* image);
+// AudioClip with its sample delegates, AudioSource with AudioRolloffMode, and
+// NameAndFlags (after the object classes).
+void RegisterEngineAudioClasses(Durnex::Image* image);

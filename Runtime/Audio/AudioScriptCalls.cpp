@@ -93,8 +93,11 @@ void AudioSource_Play(ScriptingObjectPtr self, uint64_t delaySamples)
     if (delaySamples != 0)
         WarningStringObject("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
                             source.GetInstanceID());
-    // Samples at the fixed rate of 44100 Hz, whatever the output runs at.
-    source.Play(static_cast<double>(delaySamples) / 44100.0);
+    // Samples at the fixed rate of 44100 Hz, whatever the output runs at,
+    // counted from now: the schedule reads a negative time as relative (a
+    // positive one would be a point on the DSP clock, long past in a game
+    // that has run a while).
+    source.Play(-static_cast<double>(delaySamples) / 44100.0);
 }
 
 void AudioSource_INTERNAL_CALL_Pause(ScriptingObjectPtr self)

@@ -6,7 +6,7 @@
 #include <cstring>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/Tests/AudioClipBody.h"
+#include "Runtime/Audio/TestSupport/AudioClipBody.h"
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Audio/TestSupport/AudioTestSignals.h"
 #include "Runtime/BaseObject/ObjectLookup.h"

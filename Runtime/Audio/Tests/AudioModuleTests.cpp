@@ -315,9 +315,11 @@ TEST_F(AudioModuleTest, TheSeventeenScriptCallsReachTheSourceAndTheClip)
     ASSERT_EQ(m_Log->CountMessage("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"), 1u);
     EXPECT_EQ(m_Log->Entries().back().mode, kLogModeWarning);
     EXPECT_EQ(m_Log->Entries().back().instanceId, source.GetInstanceID());
-    EXPECT_EQ(source.m_ScheduledDelay, 1.0);
+    EXPECT_EQ(source.m_ScheduledDelay, -1.0) << "relative to now";
+    Mix(4096);
+    const uint64_t now = m_Manager->GetDSPClock();
     IAudio::Get()->StepFrame();
-    EXPECT_EQ(AudioKitGetChannelState(source.GetMainChannel()).startClock, 44100u + m_Manager->GetPausedClockTotal());
+    EXPECT_EQ(AudioKitGetChannelState(source.GetMainChannel()).startClock, now + 44100u);
     EXPECT_TRUE(Call<bool (*)(ScriptingObjectPtr)>("OrvelEngine.AudioSource::get_isPlaying")(self));
     Call<void (*)(ScriptingObjectPtr)>("OrvelEngine.AudioSource::INTERNAL_CALL_Pause")(self);
     EXPECT_FALSE(Call<bool (*)(ScriptingObjectPtr)>("OrvelEngine.AudioSource::get_isPlaying")(self));

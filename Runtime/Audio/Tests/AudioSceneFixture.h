@@ -31,7 +31,7 @@
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
-#include "Runtime/Audio/Tests/AudioClipBody.h"
+#include "Runtime/Audio/TestSupport/AudioClipBody.h"
 
 namespace audio_scene
 {
