@@ -46,6 +46,8 @@ bool OrvelAppController::ApplicationDidFinishLaunching(const ApplicationLaunchOp
     m_Headless = m_Headless || switches.headless;
     // The window comes first: the API's contexts are made on it.
     const bool windowOpened = !m_Headless && OpenScreenWindow();
+    // The system log says which screen the run got.
+    std::fprintf(stderr, windowOpened ? "Screen: a window\n" : "Screen: headless\n");
     if (switches.fromProcessEntry)
     {
         m_FrameLimit = FrameLimitForRun(switches, windowOpened);
