@@ -83,11 +83,10 @@ void OrvelAppController::OrientOrvel(int32_t orientation)
     if (m_EngineReady)
         EngineNotifyOrientationChanged();
     KeyboardStartReorientation();
+    // The view's rotation (its bounds and the surface size it reports)
+    // belongs to the view controllers; here the view records what it shows.
     if (m_MainView != nullptr)
-    {
         m_MainView->SetContentOrientation(orientation);
-        m_MainView->LayoutSubviews();
-    }
     CreateRootViewController();
     SetStatusBarOrientation(orientation);
     KeyboardFinishReorientation();

@@ -11,9 +11,11 @@ reason is printed).
 import os
 import random
 import shutil
+import signal
 import struct
 import subprocess
 import sys
+import time
 import zlib
 
 SKIP = 77
@@ -196,7 +198,34 @@ def case_window(player, work):
     expect_in_order(stdout.split("\n"), LAUNCH_LINES, "standard output")
 
 
+def case_sigterm(player, work):
+    # Without -frames a headless run lasts 300 frames; SIGTERM ends it early
+    # through the application's termination.
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    environment = dict(os.environ)
+    environment.update({"ORVEL_HOME": home, "LIBGL_ALWAYS_SOFTWARE": "1", "LP_NUM_THREADS": "1"})
+    environment.pop("ORVEL_BUNDLE", None)
+    process = subprocess.Popen([player, "-batchmode", "-headless"], cwd=work, env=environment,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    seen = []
+    for raw in process.stdout:
+        seen.append(raw.decode("utf-8", "replace").rstrip("\n"))
+        if seen[-1] == "Initialize engine version: 4.6.9f1":
+            break
+    time.sleep(1.0)
+    process.send_signal(signal.SIGTERM)
+    rest, errors = process.communicate(timeout=120)
+    seen += rest.decode("utf-8", "replace").split("\n")
+    errors = errors.decode("utf-8", "replace")
+    for mark in SANITIZER_MARKS:
+        expect(mark not in errors, "the player reported \"%s\":\n%s" % (mark, errors[-4000:]))
+    expect(process.returncode == 0, "exit status %d after SIGTERM:\n%s" % (process.returncode, errors[-3000:]))
+    expect_in_order(seen, LAUNCH_LINES, "standard output")
+
+
 CASES = {
+    "sigterm": case_sigterm,
     "headless": case_headless,
     "screenshot": case_screenshot,
     "empty-bundle": case_empty_bundle,
