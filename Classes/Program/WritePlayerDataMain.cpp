@@ -1,8 +1,8 @@
 // WritePlayerData <bundle folder>: writes the player's default bundle (run
 // by the build): the bundle's Info.prefs and its "Data" folder with every
 // global manager of the player's classes at its defaults, a first scene
-// holding a "Main Camera" (Transform and Camera), and that scene's shared
-// assets.
+// holding a "Main Camera" (Transform and Camera), that scene's shared
+// assets (none) and the built-in resources.
 #include <cstdio>
 #include <string>
 #include "Platform/Foundation/PropertyFile.h"
@@ -15,6 +15,7 @@
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -68,7 +69,9 @@ int main(int argc, char** argv)
     BuildMessageRegistry();
     InitManagerSlots();
     CallAllClassInits();
-    const bool written = WriteDataFolder(data, PlayerDataFolder()) && WriteBundleInfo(bundle);
+    // The first scene's shared assets hold no objects.
+    const bool written = WriteDataFolder(data, PlayerDataFolder()) &&
+                         SerializedFileWriter().WriteFile(data + "/" + SharedAssetsFileName(0)) && WriteBundleInfo(bundle);
     ShutdownObjectWorld();
     RuntimeCleanupAtExit();
     return written ? 0 : 1;
