@@ -10,10 +10,12 @@
 #include <vector>
 #include "Classes/Stubs/FakeSplashScreen.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
+#include "Classes/UI/OrvelView.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/NotificationStore.h"
+#include "Runtime/Misc/ScreenManager.h"
 
 using shell_test::HeadlessPlayerTest;
 
@@ -198,4 +200,37 @@ TEST_F(AppControllerLifeCycleDeathTest, ASecondStartFailsItsAssertion)
             m_Controller->StartOrvel();
         },
         "\\[OrvelAppController startOrvel:\\] called after Orvel has been initialized");
+}
+
+TEST_F(AppControllerLifeCycleIsolatedTest, EachRepaintFollowsTheOrientationRequest)
+{
+    LaunchThroughTheApplication();
+    RunTheScheduledStart();
+    ASSERT_EQ(m_Controller->MainView()->ContentOrientation(), 1);
+    const int replacements = m_Controller->RootControllerReplacements();
+
+    // The request the view already shows changes nothing.
+    ScreenManager::Get()->RequestOrientation(kScreenOrientationPortrait);
+    m_Controller->Repaint();
+    EXPECT_EQ(m_Controller->RootControllerReplacements(), replacements);
+
+    // A different fixed one orients everything once.
+    ScreenManager::Get()->RequestOrientation(kScreenOrientationLandscapeLeft);
+    const int reorientations = FakeSplashScreen::Instance().keyboardReorientations;
+    m_Controller->Repaint();
+    m_Controller->Repaint();
+    EXPECT_EQ(m_Controller->MainView()->ContentOrientation(), 3);
+    EXPECT_EQ(m_Controller->RootControllerOrientation(), 3);
+    EXPECT_EQ(FakeSplashScreen::Instance().statusBarOrientation, 3);
+    EXPECT_EQ(FakeSplashScreen::Instance().keyboardReorientations, reorientations + 1);
+    EXPECT_EQ(m_Controller->RootControllerReplacements(), replacements + 1);
+
+    // Automatic rotation: the root controller is replaced on the first
+    // frame that asks for it, not on the next.
+    ScreenManager::Get()->RequestOrientation(kAutoRotationRequest);
+    m_Controller->Repaint();
+    m_Controller->Repaint();
+    EXPECT_EQ(m_Controller->RootControllerOrientation(), 0);
+    EXPECT_EQ(m_Controller->RootControllerReplacements(), replacements + 2);
+    EXPECT_EQ(FakeSplashScreen::Instance().rotationAttempts, 1);
 }
