@@ -42,6 +42,8 @@ protected:
     void TearDown() override
     {
         SetFrameStepObserver(nullptr);
+        // Given back while the engine's allocator that made it still runs.
+        std::vector<bool>().swap(s_FrameSuppressed);
         UIApplication::Shared().Reset();
         HeadlessPlayerTest::TearDown();
         unsetenv("ORVEL_BUNDLE");

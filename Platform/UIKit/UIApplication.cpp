@@ -78,11 +78,19 @@ void UIApplication::Terminate()
 {
     if (m_Terminated)
         return;
+    m_Terminating = true;
+    RunLoop::Main().Stop();
+}
+
+void UIApplication::DeliverTermination()
+{
+    if (m_Terminated)
+        return;
     m_Terminated = true;
+    m_Terminating = false;
     m_Active = false;
     if (m_Delegate != nullptr)
         m_Delegate->ApplicationWillTerminate();
-    RunLoop::Main().Stop();
 }
 
 void UIApplication::RequestTermination()
@@ -99,6 +107,7 @@ void UIApplication::Reset()
 {
     m_Delegate = nullptr;
     m_Active = false;
+    m_Terminating = false;
     m_Terminated = false;
     s_TerminationRequested = 0;
 }
@@ -109,17 +118,27 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     (void)argc;
     (void)argv;
     (void)principalClassName;
-    const std::string name = delegateClassName != nullptr ? delegateClassName : "";
-    const auto found = DelegateClasses().find(name);
-    if (found == DelegateClasses().end() || found->second == nullptr)
+    // The previous run's delegate (tests run several).
+    static UIApplicationDelegate* s_KeptDelegate = nullptr;
+    delete s_KeptDelegate;
+    s_KeptDelegate = nullptr;
+
+    ApplicationDelegateMaker maker = nullptr;
     {
-        std::fprintf(stderr, "UIApplicationMain: no application delegate class named \"%s\"\n", name.c_str());
+        const auto found = DelegateClasses().find(delegateClassName != nullptr ? delegateClassName : "");
+        if (found != DelegateClasses().end())
+            maker = found->second;
+    }
+    if (maker == nullptr)
+    {
+        std::fprintf(stderr, "UIApplicationMain: no application delegate class named \"%s\"\n",
+                     delegateClassName != nullptr ? delegateClassName : "");
         return 1;
     }
     UIApplication& application = UIApplication::Shared();
     application.Reset();
-    std::unique_ptr<UIApplicationDelegate> delegate = found->second();
-    application.SetDelegate(delegate.get());
+    s_KeptDelegate = maker().release();
+    application.SetDelegate(s_KeptDelegate);
 
     const TerminationSignals signals;
     RunLoop& loop = RunLoop::Main();
@@ -130,17 +149,14 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
         return 1;
     });
 
-    delegate->ApplicationDidFinishLaunching(options);
+    s_KeptDelegate->ApplicationDidFinishLaunching(options);
     application.BecomeActive();
-    while (!application.IsTerminated())
-    {
+    // Until the application terminates, or someone else (a closed window)
+    // stops the loop, which ends the application too.
+    while (!application.IsTerminating() && !loop.IsStopped())
         loop.RunFor(3600.0);
-        // Stopped by someone else (a closed window): the application ends.
-        if (loop.IsStopped() && !application.IsTerminated())
-            application.Terminate();
-    }
     loop.RemoveSource(terminationSource);
-    delegate.reset();
-    application.Reset();
+    application.DeliverTermination();
+    application.SetDelegate(nullptr);
     return 0;
 }

@@ -44,9 +44,12 @@ public:
     // Each delivers its event to the delegate when the state changes.
     void BecomeActive();
     void ResignActive();
-    // The delegate hears ApplicationWillTerminate once; then the main run
-    // loop stops.
+    // Ends the application: the main run loop stops, and once it has
+    // returned the delegate hears ApplicationWillTerminate, once.
     void Terminate();
+    bool IsTerminating() const { return m_Terminating; }
+    // The termination itself (UIApplicationMain calls it after the loop).
+    void DeliverTermination();
 
     // Safe inside a signal handler: only flags the request; the main run
     // loop delivers the termination on its next turn.
@@ -59,6 +62,7 @@ public:
 private:
     UIApplicationDelegate* m_Delegate = nullptr;
     bool m_Active = false;
+    bool m_Terminating = false;
     bool m_Terminated = false;
 };
 
@@ -66,5 +70,8 @@ private:
 // options and the first activation, then runs the main run loop until the
 // application terminates (SIGINT and SIGTERM request it). Returns 0, or 1
 // when no delegate class has the name (the reason goes to standard error).
+// As on a device, the delegate is never destroyed: after its termination
+// the process only ends, so nothing it holds is released behind the
+// engine's shutdown. (A later call, in tests, releases the previous one.)
 int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName,
                       const ApplicationLaunchOptions& options = ApplicationLaunchOptions());

@@ -80,7 +80,7 @@ TEST_P(UIApplicationMainTest, ASignalTerminatesFromTheRunLoopAndMainReturns)
                                      []() -> std::unique_ptr<UIApplicationDelegate> { return std::make_unique<SignallingDelegate>(s_Signal); });
     EXPECT_EQ(UIApplicationMain(1, s_Arguments, nullptr, "SignallingDelegate"), 0);
     EXPECT_EQ(s_Events, (std::vector<std::string>{"launch", "active", "raised", "terminate"}));
-    EXPECT_EQ(UIApplication::Shared().Delegate(), nullptr) << "the delegate is gone with the application";
+    EXPECT_EQ(UIApplication::Shared().Delegate(), nullptr) << "the application lets go of its delegate";
     // The process's own handlers are back: a later signal is not swallowed.
     struct sigaction current = {};
     sigaction(GetParam(), nullptr, &current);
