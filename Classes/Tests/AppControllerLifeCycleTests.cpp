@@ -92,10 +92,14 @@ TEST_F(AppControllerLifeCycleIsolatedTest, TheGraphicsStartFromTheRunLoopAndTheF
     EXPECT_EQ(Device().m_Presents, 2) << "both frames ran to the device's present";
     ASSERT_NE(m_Controller->DisplayLink(), nullptr);
 
-    // A second activation starts nothing again.
+    // A later activation starts nothing again (a second start would stop
+    // the process at its assertion).
+    GfxDevice* device = GetActiveGfxDevice();
     UIApplication::Shared().ResignActive();
     UIApplication::Shared().BecomeActive();
-    EXPECT_EQ(RunLoop::Main().RunOnce(), 0);
+    RunLoop::Main().RunFor(0.1);
+    EXPECT_EQ(GetActiveGfxDevice(), device);
+    EXPECT_TRUE(m_Controller->IsEngineReady());
 }
 
 TEST_F(AppControllerLifeCycleIsolatedTest, AResignationBeforeTheEngineIsReadyPausesNothingAndHidesEveryFrame)

@@ -121,6 +121,9 @@ def case_headless(player, work):
     expect_in_order(stdout.split("\n"), LAUNCH_LINES, "standard output")
     expect("-> registered durnex modules 0x" in stderr, "standard error lacks the module registration line")
     expect("Screen: headless" in stderr, "the run was not headless")
+    # Standard output is a pipe, which has no position: console lines reach
+    # the system log (standard error) too.
+    expect("Initialize engine version: 4.6.9f1" in stderr, "the console's lines did not reach the system log")
 
 
 def case_screenshot(player, work):
