@@ -121,6 +121,9 @@ def case_headless(player, work):
     expect_in_order(stdout.split("\n"), LAUNCH_LINES, "standard output")
     expect("-> registered durnex modules 0x" in stderr, "standard error lacks the module registration line")
     expect("Screen: headless" in stderr, "the run was not headless")
+    # The data's script manager lists the engine's own script image.
+    expect("Unable to find type [OrvelEngine.dll]OrvelEngine.Component" not in stdout,
+           "the engine's script image was not loaded")
     # Standard output is a pipe, which has no position: console lines reach
     # the system log (standard error) too.
     expect("Initialize engine version: 4.6.9f1" in stderr, "the console's lines did not reach the system log")
@@ -138,6 +141,16 @@ def case_screenshot(player, work):
     wanted = bytes(CLEAR_COLOUR[:channels]) * width
     for index, row in enumerate(rows):
         expect(row == wanted, "row %d is not all the clear colour %s: first pixel %s" % (index, CLEAR_COLOUR[:channels], tuple(row[:channels])))
+
+
+def case_screen(player, work):
+    shot = os.path.join(work, "small.png")
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "2", "-screen", "160x120@1",
+                                                      "-screenshot", shot])
+    expect(status == 0, "exit status %d:\n%s" % (status, stderr[-3000:]))
+    expect("Requesting Resolution: 160x120" in stdout, "the screen switch was not used:\n%s" % stdout[-3000:])
+    width, height, channels, rows = read_png(shot)
+    expect((width, height) == (160, 120), "the screenshot is %d x %d, not 160 x 120" % (width, height))
 
 
 def damaged_bundle(player, work, damage):
@@ -229,6 +242,7 @@ def case_sigterm(player, work):
 
 CASES = {
     "sigterm": case_sigterm,
+    "screen": case_screen,
     "headless": case_headless,
     "screenshot": case_screenshot,
     "empty-bundle": case_empty_bundle,
