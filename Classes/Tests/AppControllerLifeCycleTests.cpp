@@ -11,6 +11,7 @@
 #include "Classes/Stubs/FakeSplashScreen.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/OrvelView.h"
+#include "Platform/Foundation/BundleInfo.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -30,8 +31,9 @@ class AppControllerLifeCycleIsolatedTest : public HeadlessPlayerTest
 protected:
     void SetUp() override
     {
-        HeadlessPlayerTest::SetUp();
+        // Before anything reads the bundle folder, which is read once.
         setenv("ORVEL_BUNDLE", m_Bundle.Path().c_str(), 1);
+        HeadlessPlayerTest::SetUp();
         FakeSplashScreen::Instance() = FakeSplashScreen();
         s_FrameSuppressed.clear();
         SetFrameStepObserver([](const char* step, EAGLContext*) {
@@ -91,6 +93,7 @@ TEST_F(AppControllerLifeCycleIsolatedTest, TheGraphicsStartFromTheRunLoopAndTheF
     EXPECT_EQ(m_Controller->Presents(), 1u);
     EXPECT_EQ(Device().m_Presents, 2) << "both frames ran to the device's present";
     ASSERT_NE(m_Controller->DisplayLink(), nullptr);
+    EXPECT_EQ(MainBundleFolder(), m_Bundle.Path()) << "the launch read this test's bundle";
 
     // A later activation starts nothing again (a second start would stop
     // the process at its assertion).
