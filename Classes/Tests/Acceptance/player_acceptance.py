@@ -144,8 +144,9 @@ def case_screenshot(player, work):
 
 
 def case_screen(player, work):
+    # A one-frame run: the screenshot is filed before the game's first shown frame.
     shot = os.path.join(work, "small.png")
-    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "2", "-screen", "160x120@1",
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "1", "-screen", "160x120@1",
                                                       "-screenshot", shot])
     expect(status == 0, "exit status %d:\n%s" % (status, stderr[-3000:]))
     expect("Requesting Resolution: 160x120" in stdout, "the screen switch was not used:\n%s" % stdout[-3000:])
