@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Platform/UIKit/UIApplication.h"
 
+class AppControllerNotifications;
 class CADisplayLink;
 class DisplayConnection;
 class EAGLContext;
@@ -11,21 +13,69 @@ class OrvelView;
 struct OrvelFrameStats;
 struct ScreenWindowEvent;
 
-// The application delegate: here its rendering side (API selection, the
-// display link and the frame, the engine's graphics callbacks) and the
-// state that side reads. One is shared at a time (the shared
-// application's delegate).
-class OrvelAppController
+// The application delegate: its life cycle (launch, the engine's start in
+// two steps, activation, resignation, termination), its view handling, its
+// rendering side (API selection, the display link and the frame, the
+// engine's graphics callbacks) and the state those read. One is shared at a
+// time (the shared application's delegate).
+class OrvelAppController : public UIApplicationDelegate
 {
 public:
     OrvelAppController();
-    ~OrvelAppController();
+    ~OrvelAppController() override;
     OrvelAppController(const OrvelAppController&) = delete;
     OrvelAppController& operator=(const OrvelAppController&) = delete;
 
     static OrvelAppController* Shared();
     static void SetShared(OrvelAppController* controller);
 
+    // ---- Life cycle (each prints its "-> ..." line first) ----------------
+    // Launch: launch notifications to the engine, the engine without
+    // graphics, the screen (unless headless), the API, the main display and
+    // its view, the view hierarchy. Returns true.
+    bool ApplicationDidFinishLaunching(const ApplicationLaunchOptions& options) override;
+    // Ready: resumes after a resignation, then focus. Before: schedules
+    // StartOrvel once on the main run loop.
+    void ApplicationDidBecomeActive() override;
+    // Ready: focus off, pause, one frame while paused. Always: inactive.
+    void ApplicationWillResignActive() override;
+    void ApplicationDidEnterBackground() override;
+    void ApplicationWillEnterForeground() override;
+    void ApplicationDidReceiveMemoryWarning() override;
+    // The engine's shutdown; no frame runs after it.
+    void ApplicationWillTerminate() override;
+    // The engine's graphics, the display list, the first scene, the game
+    // shown, the display link, focus. Once only.
+    void StartOrvel();
+    // Posts "kOrvelOnOpenURL" with the keys whose values are given ("url",
+    // "sourceApplication", "annotation"); returns true.
+    bool OpenURL(const char* url, const char* sourceApplication, const void* annotation);
+    // Portrait, upside down and both landscapes.
+    int32_t SupportedInterfaceOrientationsForWindow() const { return 30; }
+    bool IsPaused() const;
+    void SetPaused(bool paused);
+    bool IsStartScheduled() const { return m_StartScheduled; }
+
+    // Switches the process entry reads: the window is never opened; after
+    // this many presented frames the application terminates (0: never).
+    void SetHeadless(bool headless) { m_Headless = headless; }
+    void SetFrameLimit(uint64_t frames) { m_FrameLimit = frames; }
+    // A screenshot filed before the last frame of the limit.
+    void SetScreenshotPath(const std::string& path) { m_ScreenshotPath = path; }
+
+    // ---- View handling ------------------------------------------------------
+    // Around the main view: the splash screen and activity indicator shown.
+    void CreateViewHierarchy();
+    // At the start of every repaint: a fixed request other than the content
+    // orientation orients everything; 5 switches to automatic rotation once.
+    void CheckOrientationRequest();
+    void OrientOrvel(int32_t orientation);
+    // 0 while the root controller rotates automatically, else its
+    // fixed orientation.
+    int32_t RootControllerOrientation() const { return m_RootOrientation; }
+    int RootControllerReplacements() const { return m_RootReplacements; }
+
+    // ---- Rendering ----------------------------------------------------------
     // Metal, then OpenGL ES 3.0 (each on 8.0 or later), then 2.0, as the
     // engine allows; the first that can be made is the API. Once only.
     void SelectRenderingAPI();
@@ -56,7 +106,8 @@ public:
     CADisplayLink* DisplayLink() const { return m_DisplayLink.get(); }
     void RepaintDisplayLink();
     void Repaint();
-    // One frame whose present is suppressed, then the engine counts as ready.
+    // The splash gone, the engine oriented and ready: one frame whose
+    // present is suppressed, then a presented one (neither while paused).
     void ShowGameUI();
 
     // The engine's callbacks.
@@ -75,6 +126,9 @@ public:
 
 private:
     bool CreateMetalDeviceForSelection();
+    void UpdateOrientationFromController(int32_t orientation);
+    void CreateRootViewController();
+    void NoteFramePresented();
     bool CreateEAGLContextForSelection(int32_t api);
 
     bool m_ApiSelected = false;
@@ -93,7 +147,22 @@ private:
     bool m_QuitRequested = false;
     int64_t m_WindowSource = 0;
     int64_t m_URLSource = 0;
+    bool m_StartScheduled = false;
+    bool m_Terminated = false;
+    bool m_Headless = false;
+    uint64_t m_FrameLimit = 0;
+    std::string m_ScreenshotPath;
+    int32_t m_RootOrientation = 1;
+    bool m_Autorotating = false;
+    int m_RootReplacements = 0;
+    std::unique_ptr<AppControllerNotifications> m_Notifications;
 };
+
+// The application delegate's class name as the process entry gives it to
+// UIApplicationMain; registered by RegisterOrvelAppControllerClass.
+extern const char* const kOrvelAppControllerClassName;
+void RegisterOrvelAppControllerClass();
+extern const char* const kOrvelOnOpenURL;
 
 // The frame step: input, the main display's preparation, the engine's
 // frame, the displays' teardown, in the main display's context.

@@ -2,13 +2,16 @@
 // link and its frame, and the engine's graphics callbacks.
 #include <dlfcn.h>
 #include <cstdio>
+#include "Classes/Orvel/AppControllerNotifications.h"
 #include "Classes/Orvel/DisplayInterface.h"
+#include "Classes/Orvel/MotionSensors.h"
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/ShellAssert.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/OrvelAppController.h"
 #include "Classes/UI/OrvelView.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/EGL/ScreenWindow.h"
 #include "Platform/UIKit/RunLoop.h"
@@ -43,6 +46,10 @@ OrvelAppController::OrvelAppController() = default;
 
 OrvelAppController::~OrvelAppController()
 {
+    OrvelStopMotionSensors();
+    // The view hierarchy's release.
+    HideActivityIndicator();
+    HideSplashScreen();
     if (s_Shared == this)
         s_Shared = nullptr;
     if (m_DisplayLink != nullptr)
@@ -152,7 +159,7 @@ void OrvelAppController::RepaintDisplayLink()
     m_DisplayLink->SetPaused(true);
     // Ticks never pile up: the next one comes after this frame ran.
     RunLoop::Main().DispatchAsync([this] {
-        if (!m_Inactive)
+        if (!m_Inactive && !m_Terminated)
             Repaint();
         if (m_DisplayLink != nullptr)
             m_DisplayLink->SetPaused(false);
@@ -161,18 +168,11 @@ void OrvelAppController::RepaintDisplayLink()
 
 void OrvelAppController::Repaint()
 {
+    CheckOrientationRequest();
     if (m_MainView != nullptr)
         m_MainView->RecreateGLESSurfaceIfNeeded();
     if (!EngineIsPaused())
         OrvelFrameStep();
-}
-
-void OrvelAppController::ShowGameUI()
-{
-    m_PresentSuppressed = true;
-    OrvelFrameStep();
-    m_PresentSuppressed = false;
-    m_EngineReady = true;
 }
 
 void OrvelAppController::CallbackGfxInited()
@@ -193,6 +193,7 @@ void OrvelAppController::CallbackPresent(const OrvelFrameStats*)
         return;
     ++m_Presents;
     DisplayManager::Instance().Present();
+    NoteFramePresented();
 }
 
 void OrvelAppController::CallbackFramerateChange(int32_t rate)

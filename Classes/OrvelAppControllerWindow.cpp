@@ -41,21 +41,31 @@ void OrvelAppController::InstallRunLoopSources()
 
 void OrvelAppController::HandleWindowEvent(const ScreenWindowEvent& event)
 {
+    UIApplication& application = UIApplication::Shared();
+    const bool ofApplication = application.Delegate() == this;
     switch (event.kind)
     {
     case ScreenWindowEvent::Quit:
     case ScreenWindowEvent::Close:
-        // The process entry shuts the player down once the loop returns.
         m_QuitRequested = true;
-        RunLoop::Main().Stop();
+        // The application terminates from the run loop; a controller the
+        // application does not run only ends the loop.
+        if (ofApplication)
+            application.Terminate();
+        else
+            RunLoop::Main().Stop();
         break;
     case ScreenWindowEvent::FocusLost:
-        m_Inactive = true;
-        EngineSetFocus(0);
+        if (ofApplication)
+            application.ResignActive();
+        else
+            ApplicationWillResignActive();
         break;
     case ScreenWindowEvent::FocusGained:
-        m_Inactive = false;
-        EngineSetFocus(1);
+        if (ofApplication)
+            application.BecomeActive();
+        else
+            ApplicationDidBecomeActive();
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 // are built: nothing is started and nothing is read, but every call is
 // counted so that tests can see the engine asked.
 #include "Classes/Stubs/FakeMotionServices.h"
+#include "Classes/Orvel/MotionSensors.h"
 #include "Platform/UIKit/ShellServices.h"
 
 FakeMotionServices& FakeMotionServices::Instance()
@@ -26,4 +27,20 @@ void OrvelPollGyroAndMotion()
     ++services.motionPolls;
     if (services.onPoll != nullptr)
         services.onPoll();
+}
+
+FakeMotionSwitches& FakeMotionSwitches::Instance()
+{
+    static FakeMotionSwitches s_Switches;
+    return s_Switches;
+}
+
+void ClearGyroStartFlag()
+{
+    ++FakeMotionSwitches::Instance().gyroStartClears;
+}
+
+void OrvelStopMotionSensors()
+{
+    ++FakeMotionSwitches::Instance().stops;
 }

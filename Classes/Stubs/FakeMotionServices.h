@@ -10,3 +10,11 @@ struct FakeMotionServices
     // Run inside every motion poll (the engine polls once per polled frame).
     void (*onPoll)() = nullptr;
 };
+
+// The switches of the process entry and the delegate's end.
+struct FakeMotionSwitches
+{
+    static FakeMotionSwitches& Instance();
+    int gyroStartClears = 0;
+    int stops = 0;
+};

@@ -95,17 +95,16 @@ TEST_F(WindowModeTest, APresentShowsTheFrameOnAWindowOfTheScreensPointSize)
     ASSERT_TRUE(MainSurface().context->OnWindow());
     EXPECT_EQ(MainSurface().systemWidth, 640u);
     EXPECT_EQ(MainSurface().systemHeight, 960u);
-    EXPECT_EQ(WindowPresents(), 0u) << "the launch's frame is not shown";
-    EXPECT_NE(WindowCentre(), kClear);
+    EXPECT_EQ(WindowPresents(), 1u) << "of the launch's two frames only the second is shown";
+    EXPECT_EQ(WindowCentre(), kClear) << "the cleared renderbuffer, scaled onto the window";
 
     OrvelFrameStep();
-    EXPECT_EQ(WindowPresents(), 1u);
-    EXPECT_EQ(WindowCentre(), kClear) << "the cleared renderbuffer, scaled onto the window";
+    EXPECT_EQ(WindowPresents(), 2u);
 
     m_Controller->SetPresentSuppressed(true);
     OrvelFrameStep();
     m_Controller->SetPresentSuppressed(false);
-    EXPECT_EQ(WindowPresents(), 1u);
+    EXPECT_EQ(WindowPresents(), 2u);
 }
 
 TEST_F(WindowModeTest, TheRunLoopRunsFramesOntoTheWindowAndFollowsItsEvents)

@@ -134,6 +134,8 @@ void AddGlobalManagers(FileContents& file, const DataFolderDescription& descript
         }
         else if (manager->GetClassID() == ResourceManager::kClassID)
             resources = static_cast<ResourceManager*>(manager);
+        if (description.prepareGlobalManager)
+            description.prepareGlobalManager(*manager);
         file.AddAt(slot + 1, *manager);
     }
     file.ContinueAt(kFirstLevelManagerSlot + 1);

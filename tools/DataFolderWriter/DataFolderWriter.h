@@ -57,6 +57,10 @@ struct DataFolderDescription
 {
     std::vector<DataFolderScene> scenes;
     std::vector<DataFolderResource> resources;
+    // Called for each global manager once made at its defaults (BuildSettings
+    // already holding the scenes' paths), before it is written: it may set
+    // the manager's fields.
+    std::function<void(Object& manager)> prepareGlobalManager;
 };
 
 // The name of scene `index`'s shared-assets file.

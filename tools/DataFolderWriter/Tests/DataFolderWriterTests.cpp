@@ -3,6 +3,7 @@
 // resource paths, each scene's game objects, each scene's shared assets with
 // their PreloadData, and the built-in resource file.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/DurnexClasses.h"
+#include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
 #include "Runtime/Shaders/ShadersClasses.h"
@@ -121,6 +123,24 @@ TEST_F(DataFolderWriterTest, GlobalManagersHoldTheScenesAndTheResourcePaths)
         EXPECT_STREQ(asset->GetName(), expected.name);
     }
     EXPECT_EQ(resources->GetContainer().size(), 2u);
+}
+
+TEST_F(DataFolderWriterTest, AGlobalManagerPreparedBeforeWritingIsReadBackAsPrepared)
+{
+    DataFolderDescription description = Description();
+    std::vector<ClassID> prepared;
+    description.prepareGlobalManager = [&prepared](Object& manager) {
+        prepared.push_back(manager.GetClassID());
+        if (manager.GetClassID() == DurnexManager::kClassID)
+            static_cast<DurnexManager&>(manager).GetAssemblyNames().push_back("Game.dll");
+    };
+    ASSERT_TRUE(WriteDataFolder(m_Folder.Path(), description));
+    EXPECT_EQ(std::count(prepared.begin(), prepared.end(), DurnexManager::kClassID), 1) << "each manager once";
+    EXPECT_EQ(std::count(prepared.begin(), prepared.end(), BuildSettings::kClassID), 1);
+    ASSERT_EQ(PlayerLoadGlobalManagers(kGlobalManagersPath), "");
+    const DurnexManager* scripts = dynamic_cast<const DurnexManager*>(ManagerSlotAt(kDurnexManagerSlot));
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_EQ(scripts->GetAssemblyNames(), (std::vector<EngineString>{"Game.dll"}));
 }
 
 TEST_F(DataFolderWriterTest, EachSceneFileLoadsItsGameObjectsWithTheirTransforms)

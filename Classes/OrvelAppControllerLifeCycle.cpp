@@ -1,0 +1,175 @@
+// The application delegate's life cycle: the launch, the engine's start in
+// two steps (without graphics at launch, the rest at the first
+// activation), activation and resignation, termination, and the opened
+// URLs it announces.
+#include <any>
+#include <cstdio>
+#include <map>
+#include <string>
+#include "Classes/Orvel/AppControllerNotifications.h"
+#include "Classes/Orvel/DisplayManager.h"
+#include "Classes/Orvel/MotionSensors.h"
+#include "Classes/Orvel/ShellAssert.h"
+#include "Classes/Orvel/ShellSwitches.h"
+#include "Classes/OrvelAppController.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/UI/OrvelView.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Platform/Foundation/BundleInfo.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UIKit/DeviceOrientationNotifications.h"
+#include "Platform/UIKit/RunLoop.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
+#include "Runtime/Misc/Screenshot.h"
+
+const char* const kOrvelAppControllerClassName = "OrvelAppController";
+const char* const kOrvelOnOpenURL = "kOrvelOnOpenURL";
+
+void RegisterOrvelAppControllerClass()
+{
+    RegisterApplicationDelegateClass(kOrvelAppControllerClassName,
+                                     []() -> std::unique_ptr<UIApplicationDelegate> { return std::make_unique<OrvelAppController>(); });
+}
+
+bool OrvelAppController::ApplicationDidFinishLaunching(const ApplicationLaunchOptions& options)
+{
+    std::puts("-> applicationDidFinishLaunching()");
+    std::fflush(stdout);
+    SetShared(this);
+    m_Notifications = std::make_unique<AppControllerNotifications>(this);
+    // Scripts see what the application was started for from their first frame.
+    m_Notifications->QueueLaunchNotifications(options.notifications);
+    if (!IsGeneratingDeviceOrientationNotifications())
+        BeginGeneratingDeviceOrientationNotifications();
+    EngineStartWithoutGraphics(MainBundleFolder().c_str());
+    const ShellSwitches& switches = GetShellSwitches();
+    m_Headless = m_Headless || switches.headless;
+    // The window comes first: the API's contexts are made on it.
+    const bool windowOpened = !m_Headless && OpenScreenWindow();
+    // The system log says which screen the run got.
+    std::fprintf(stderr, windowOpened ? "Screen: a window\n" : "Screen: headless\n");
+    if (switches.fromProcessEntry)
+    {
+        m_FrameLimit = FrameLimitForRun(switches, windowOpened);
+        m_ScreenshotPath = switches.screenshot;
+    }
+    SelectRenderingAPI();
+    DisplayManager::Instance().MainDisplay()->CreateView(true, false);
+    KeyboardDelegateInitialize();
+    CreateViewHierarchy();
+    InstallRunLoopSources();
+    return true;
+}
+
+void OrvelAppController::StartOrvel()
+{
+    SHELL_ASSERT_MSG(!m_EngineReady, "[OrvelAppController startOrvel:] called after Orvel has been initialized");
+    EngineStartGraphics();
+    DisplayManager::Instance().UpdateDisplayListInOrvel();
+    UpdateOrientationFromController(SplashScreenControllerOrientation());
+    EngineLoadFirstScene();
+    ShowGameUI();
+    CreateDisplayLink();
+    EngineSetFocus(1);
+}
+
+void OrvelAppController::ApplicationDidBecomeActive()
+{
+    std::puts("-> applicationDidBecomeActive()");
+    std::fflush(stdout);
+    if (m_EngineReady)
+    {
+        if (m_Inactive)
+            EngineSetPaused(0);
+        EngineSetFocus(1);
+    }
+    else if (!m_StartScheduled)
+    {
+        m_StartScheduled = true;
+        RunLoop::Main().PerformAfterDelay(0.0, [this] { StartOrvel(); });
+    }
+    m_Inactive = false;
+}
+
+void OrvelAppController::ApplicationWillResignActive()
+{
+    std::puts("-> applicationWillResignActive()");
+    std::fflush(stdout);
+    if (m_EngineReady)
+    {
+        EngineSetFocus(0);
+        EngineSetPaused(1);
+        // Scripts see the pause in one more frame.
+        OrvelFrameStepWhilePaused();
+    }
+    m_Inactive = true;
+}
+
+void OrvelAppController::ApplicationDidEnterBackground()
+{
+    std::puts("-> applicationDidEnterBackground()");
+    std::fflush(stdout);
+}
+
+void OrvelAppController::ApplicationWillEnterForeground()
+{
+    std::puts("-> applicationWillEnterForeground()");
+    std::fflush(stdout);
+    if (m_EngineReady && m_MainView != nullptr)
+        m_MainView->RecreateGLESSurfaceIfNeeded();
+}
+
+void OrvelAppController::ApplicationDidReceiveMemoryWarning()
+{
+    std::puts("WARNING -> applicationDidReceiveMemoryWarning()");
+    std::fflush(stdout);
+}
+
+void OrvelAppController::ApplicationWillTerminate()
+{
+    std::puts("-> applicationWillTerminate()");
+    std::fflush(stdout);
+    if (m_Terminated)
+        return;
+    m_Terminated = true;
+    // No frame may run once the engine is down.
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->Invalidate();
+    EngineShutdown();
+}
+
+bool OrvelAppController::OpenURL(const char* url, const char* sourceApplication, const void* annotation)
+{
+    std::map<std::string, std::any> info;
+    if (url != nullptr)
+        info["url"] = std::string(url);
+    if (sourceApplication != nullptr)
+        info["sourceApplication"] = std::string(sourceApplication);
+    if (annotation != nullptr)
+        info["annotation"] = annotation;
+    NotificationCenter::Default().Post(kOrvelOnOpenURL, this, info);
+    return true;
+}
+
+bool OrvelAppController::IsPaused() const
+{
+    return EngineIsPaused() != 0;
+}
+
+void OrvelAppController::SetPaused(bool paused)
+{
+    EngineSetPaused(paused ? 1 : 0);
+}
+
+void OrvelAppController::NoteFramePresented()
+{
+    if (m_FrameLimit == 0)
+        return;
+    if (!m_ScreenshotPath.empty() && m_Presents + 1 == m_FrameLimit)
+        RequestScreenshot(m_ScreenshotPath.c_str(), 1);
+    if (m_Presents == m_FrameLimit)
+    {
+        // Delivered from the run loop, outside the frame that just ended.
+        RunLoop::Main().DispatchAsync([] { UIApplication::Shared().Terminate(); });
+    }
+}

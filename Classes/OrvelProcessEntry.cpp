@@ -1,0 +1,85 @@
+#include "Classes/OrvelProcessEntry.h"
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include "Classes/Orvel/MotionSensors.h"
+#include "Classes/Orvel/ShellSwitches.h"
+#include "Classes/Orvel/SystemVersionFlags.h"
+#include "Classes/OrvelAppController.h"
+#include "Platform/System/PlatformSystem.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
+
+namespace
+{
+constexpr const char* kDefaultSystemFontDirectory = "/usr/share/fonts";
+
+// The native modules the script runtime binds: none in this player.
+struct NativeModuleTable
+{
+    const void* entries[1] = {nullptr};
+};
+const NativeModuleTable s_NativeModules;
+
+// The system log is standard error.
+void SystemLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void SystemLog(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fflush(stderr);
+}
+
+// Console lines also reach the system log; the normal print goes on.
+int CopyConsoleToSystemLog(int, const char* format, va_list arguments)
+{
+    std::vfprintf(stderr, format, arguments);
+    std::fflush(stderr);
+    return 1;
+}
+} // namespace
+
+void InitializeShell()
+{
+    (void)GetSystemVersionFlags();
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    // A pipe or a terminal has no position: nobody may be reading it, so the
+    // console's lines go to the system log as well.
+    if (std::ftell(stdout) < 0)
+        SetConsolePrintHook(&CopyConsoleToSystemLog);
+    const std::string documents = PlatformSearchPathForDirectory(kPlatformDocumentDirectory);
+    if (!documents.empty())
+        setenv("XDG_CONFIG_HOME", documents.c_str(), 1);
+}
+
+int OrvelPlayerMain(int argc, char** argv)
+{
+    InitializeShell();
+    SetShellSwitches(ParseShellSwitches(argc, argv));
+    UIScreen::ConfigureMainScreenFromArguments(argc, argv);
+    if (EngineSetCommandLine(argc, argv) == 0)
+        return -1;
+    SystemLog("-> registered durnex modules %p\n", static_cast<const void*>(&s_NativeModules));
+    ClearGyroStartFlag();
+    std::signal(SIGPIPE, SIG_IGN);
+    RegisterOrvelAppControllerClass();
+    UIApplicationMain(argc, argv, nullptr, kOrvelAppControllerClassName);
+    return 0;
+}
+
+const char* const* OrvelSystemFontDirectories()
+{
+    static std::string s_Folder;
+    static const char* s_List[2] = {nullptr, nullptr};
+    const char* configured = std::getenv("ORVEL_SYSTEM_FONTS");
+    s_Folder = configured != nullptr && configured[0] != '\0' ? configured : kDefaultSystemFontDirectory;
+    s_List[0] = s_Folder.c_str();
+    return s_List;
+}

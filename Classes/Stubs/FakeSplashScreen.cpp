@@ -1,0 +1,70 @@
+// Stands in for the splash screen, the activity indicator, the keyboard's
+// launch and reorientation steps and the view controllers' platform side:
+// nothing is drawn, every call is recorded for tests.
+#include "Classes/Stubs/FakeSplashScreen.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Classes/UI/ViewControllers.h"
+
+FakeSplashScreen& FakeSplashScreen::Instance()
+{
+    static FakeSplashScreen s_Splash;
+    return s_Splash;
+}
+
+void ShowSplashScreen()
+{
+    FakeSplashScreen::Instance().splashShown = true;
+    ++FakeSplashScreen::Instance().shows;
+}
+
+void HideSplashScreen()
+{
+    FakeSplashScreen::Instance().splashShown = false;
+    ++FakeSplashScreen::Instance().hides;
+}
+
+void ShowActivityIndicator(int32_t style)
+{
+    FakeSplashScreen::Instance().indicatorShown = true;
+    FakeSplashScreen::Instance().indicatorStyle = style;
+}
+
+void HideActivityIndicator()
+{
+    FakeSplashScreen::Instance().indicatorShown = false;
+}
+
+int32_t SplashScreenControllerOrientation()
+{
+    return FakeSplashScreen::Instance().controllerOrientation;
+}
+
+int32_t AutorotatingControllerOrientation()
+{
+    return FakeSplashScreen::Instance().controllerOrientation;
+}
+
+void AttemptRotationToDeviceOrientation()
+{
+    ++FakeSplashScreen::Instance().rotationAttempts;
+}
+
+void SetStatusBarOrientation(int32_t orientation)
+{
+    FakeSplashScreen::Instance().statusBarOrientation = orientation;
+}
+
+void KeyboardDelegateInitialize()
+{
+    ++FakeSplashScreen::Instance().keyboardInitializations;
+}
+
+void KeyboardStartReorientation()
+{
+    ++FakeSplashScreen::Instance().keyboardReorientations;
+}
+
+void KeyboardFinishReorientation()
+{
+}

@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""The player end to end, started as a user starts it.
+
+Usage: player_acceptance.py <case> <player executable> <work folder>
+
+Each case runs the player in a fresh home (ORVEL_HOME) on the default
+bundle beside the executable, or on a damaged copy of it, and checks its
+exit status and output. Exit status 0: passed, 1: failed, 77: skipped (the
+reason is printed).
+"""
+import os
+import random
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+SKIP = 77
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "Segmentation fault")
+CLEAR_COLOUR = (51, 102, 153, 255)
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run_player(player, work, arguments, bundle=None, extra_environment=None, timeout=240):
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    environment = dict(os.environ)
+    environment.update({"ORVEL_HOME": home, "LIBGL_ALWAYS_SOFTWARE": "1", "LP_NUM_THREADS": "1"})
+    environment.pop("ORVEL_BUNDLE", None)
+    if bundle is not None:
+        environment["ORVEL_BUNDLE"] = bundle
+    environment.update(extra_environment or {})
+    completed = subprocess.run([player] + arguments, cwd=work, env=environment, capture_output=True,
+                               timeout=timeout)
+    stdout = completed.stdout.decode("utf-8", "replace")
+    stderr = completed.stderr.decode("utf-8", "replace")
+    for mark in SANITIZER_MARKS:
+        expect(mark not in stderr, "the player reported \"%s\":\n%s" % (mark, stderr[-4000:]))
+    return completed.returncode, stdout, stderr
+
+
+def expect_in_order(lines, wanted, what):
+    """Each wanted line appears after the previous one (others may come between)."""
+    position = 0
+    for line in wanted:
+        while position < len(lines) and lines[position] != line:
+            position += 1
+        expect(position < len(lines), "%s lacks %r after the lines before it:\n%s" % (what, line, "\n".join(lines[:200])))
+        position += 1
+
+
+def last_line(text):
+    lines = [line for line in text.splitlines() if line.strip() != ""]
+    return lines[-1] if lines else ""
+
+
+def read_png(path):
+    """Width, height, channels and rows of an 8-bit RGB or RGBA PNG."""
+    data = open(path, "rb").read()
+    expect(data[:8] == b"\x89PNG\r\n\x1a\n", "%s is not a PNG file" % path)
+    position = 8
+    width = height = 0
+    channels = 4
+    compressed = b""
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        position += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            expect(depth == 8 and colour in (2, 6), "the PNG is not 8-bit RGB or RGBA (depth %d, colour type %d)" % (depth, colour))
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            compressed += body
+    raw = zlib.decompress(compressed)
+    stride = width * channels
+    rows = []
+    previous = bytearray(stride)
+    for row in range(height):
+        start = row * (stride + 1)
+        kind = raw[start]
+        line = bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            upper_left = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - upper_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - upper_left)
+                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else upper_left)
+                line[i] = (line[i] + predictor) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, channels, rows
+
+
+LAUNCH_LINES = ["", "-> applicationDidFinishLaunching()", "-> applicationDidBecomeActive()",
+                "Requesting Resolution: 640x1136", "Initialize engine version: 4.6.9f1", "-> applicationWillTerminate()"]
+
+
+def case_headless(player, work):
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "3"])
+    expect(status == 0, "exit status %d, not 0:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    expect_in_order(stdout.split("\n"), LAUNCH_LINES, "standard output")
+    expect("-> registered durnex modules 0x" in stderr, "standard error lacks the module registration line")
+    expect("Screen: headless" in stderr, "the run was not headless")
+    # The data's script manager lists the engine's own script image.
+    expect("Unable to find type [OrvelEngine.dll]OrvelEngine.Component" not in stdout,
+           "the engine's script image was not loaded")
+    # Standard output is a pipe, which has no position: console lines reach
+    # the system log (standard error) too.
+    expect("Initialize engine version: 4.6.9f1" in stderr, "the console's lines did not reach the system log")
+
+
+def case_screenshot(player, work):
+    shot = os.path.join(work, "shot.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "3", "-screenshot", shot])
+    expect(status == 0, "exit status %d:\n%s" % (status, stderr[-3000:]))
+    expect(os.path.exists(shot), "no screenshot was written:\n%s" % stdout[-3000:])
+    width, height, channels, rows = read_png(shot)
+    expect((width, height) == (640, 1136), "the screenshot is %d x %d, not 640 x 1136" % (width, height))
+    wanted = bytes(CLEAR_COLOUR[:channels]) * width
+    for index, row in enumerate(rows):
+        expect(row == wanted, "row %d is not all the clear colour %s: first pixel %s" % (index, CLEAR_COLOUR[:channels], tuple(row[:channels])))
+
+
+def case_screen(player, work):
+    # A one-frame run: the screenshot is filed before the game's first shown frame.
+    shot = os.path.join(work, "small.png")
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "1", "-screen", "160x120@1",
+                                                      "-screenshot", shot])
+    expect(status == 0, "exit status %d:\n%s" % (status, stderr[-3000:]))
+    expect("Requesting Resolution: 160x120" in stdout, "the screen switch was not used:\n%s" % stdout[-3000:])
+    width, height, channels, rows = read_png(shot)
+    expect((width, height) == (160, 120), "the screenshot is %d x %d, not 160 x 120" % (width, height))
+
+
+def damaged_bundle(player, work, damage):
+    bundle = os.path.join(work, "bundle")
+    shutil.rmtree(bundle, ignore_errors=True)
+    shutil.copytree(os.path.dirname(player), bundle, ignore=shutil.ignore_patterns("CMakeFiles", "acceptance-*", "*.a"))
+    damage(os.path.join(bundle, "Data", "mainData"))
+    return bundle
+
+
+def expect_start_failure(status, stdout, stderr, reason):
+    expect(status == 1, "exit status %d, not 1:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    expect(reason in stdout, "standard output lacks %r:\n%s" % (reason, stdout[-3000:]))
+    expect(last_line(stdout) == "   engine intialization failed",
+           "the last line is %r, not the start-up failure" % last_line(stdout))
+
+
+def case_empty_bundle(player, work):
+    bundle = os.path.join(work, "empty")
+    shutil.rmtree(bundle, ignore_errors=True)
+    os.makedirs(bundle)
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "3"], bundle=bundle)
+    expect_start_failure(status, stdout, stderr, "No mainData file was found, quitting player!")
+
+
+PRELOAD_FAILURE = "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0"
+
+
+def case_truncated_data(player, work):
+    def cut(path):
+        with open(path, "r+b") as data:
+            data.truncate(100)
+    bundle = damaged_bundle(player, work, cut)
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "3"], bundle=bundle)
+    expect_start_failure(status, stdout, stderr, PRELOAD_FAILURE)
+
+
+def case_random_data(player, work):
+    def scramble(path):
+        size = os.path.getsize(path)
+        generator = random.Random(20261217)
+        with open(path, "wb") as data:
+            data.write(bytes(generator.randrange(256) for _ in range(size)))
+    bundle = damaged_bundle(player, work, scramble)
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "3"], bundle=bundle)
+    expect_start_failure(status, stdout, stderr, PRELOAD_FAILURE)
+
+
+def case_window(player, work):
+    # SDL's offscreen driver gives a window with an ES context where EGL
+    # allows; a run that could not get one says so and runs headless.
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-frames", "1"],
+                                        extra_environment={"SDL_VIDEODRIVER": "offscreen"})
+    if "Screen: a window" not in stderr:
+        for line in stdout.splitlines():
+            if line.startswith("No window:"):
+                print("skipped: " + line)
+                sys.exit(SKIP)
+    expect(status == 0, "exit status %d:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    expect("Screen: a window" in stderr, "no window was opened:\n%s" % stderr[-3000:])
+    expect_in_order(stdout.split("\n"), LAUNCH_LINES, "standard output")
+
+
+def case_sigterm(player, work):
+    # Without -frames a headless run lasts 300 frames; SIGTERM ends it early
+    # through the application's termination.
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    environment = dict(os.environ)
+    environment.update({"ORVEL_HOME": home, "LIBGL_ALWAYS_SOFTWARE": "1", "LP_NUM_THREADS": "1"})
+    environment.pop("ORVEL_BUNDLE", None)
+    process = subprocess.Popen([player, "-batchmode", "-headless"], cwd=work, env=environment,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    seen = []
+    for raw in process.stdout:
+        seen.append(raw.decode("utf-8", "replace").rstrip("\n"))
+        if seen[-1] == "Initialize engine version: 4.6.9f1":
+            break
+    time.sleep(1.0)
+    process.send_signal(signal.SIGTERM)
+    rest, errors = process.communicate(timeout=120)
+    seen += rest.decode("utf-8", "replace").split("\n")
+    errors = errors.decode("utf-8", "replace")
+    for mark in SANITIZER_MARKS:
+        expect(mark not in errors, "the player reported \"%s\":\n%s" % (mark, errors[-4000:]))
+    expect(process.returncode == 0, "exit status %d after SIGTERM:\n%s" % (process.returncode, errors[-3000:]))
+    expect_in_order(seen, LAUNCH_LINES, "standard output")
+
+
+CASES = {
+    "sigterm": case_sigterm,
+    "screen": case_screen,
+    "headless": case_headless,
+    "screenshot": case_screenshot,
+    "empty-bundle": case_empty_bundle,
+    "truncated-data": case_truncated_data,
+    "random-data": case_random_data,
+    "window": case_window,
+}
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[1] not in CASES:
+        print(__doc__)
+        return 2
+    case, player, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    try:
+        CASES[case](player, work)
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

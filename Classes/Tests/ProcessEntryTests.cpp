@@ -1,0 +1,79 @@
+// The player's switches as the process entry reads them, how long a run
+// lasts, and the system font folder it names.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "Classes/Orvel/ShellSwitches.h"
+#include "Classes/OrvelProcessEntry.h"
+
+namespace
+{
+ShellSwitches Parse(std::vector<const char*> arguments)
+{
+    arguments.insert(arguments.begin(), "player");
+    testing::internal::CaptureStderr();
+    ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
+    testing::internal::GetCapturedStderr();
+    return switches;
+}
+} // namespace
+
+TEST(ShellSwitchesTest, SwitchesAreReadAndBadFrameCountsLeftOut)
+{
+    const struct
+    {
+        std::vector<const char*> arguments;
+        bool headless;
+        int64_t frames;
+        std::string screenshot;
+    } cases[] = {
+        {{}, false, -1, ""},
+        {{"-batchmode", "-headless", "-frames", "3"}, true, 3, ""},
+        {{"-frames", "12", "-screenshot", "/tmp/a.png", "-screen", "160x120@1"}, false, 12, "/tmp/a.png"},
+        {{"-frames", "0"}, false, -1, ""},
+        {{"-frames", "-4"}, false, -1, ""},
+        {{"-frames", "3x"}, false, -1, ""},
+        {{"-frames", "99999999999999999999999"}, false, -1, ""},
+        {{"-frames"}, false, -1, ""},
+        {{"-screenshot"}, false, -1, ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::string joined;
+        for (const char* argument : c.arguments)
+            joined += std::string(argument) + " ";
+        SCOPED_TRACE(joined);
+        const ShellSwitches switches = Parse(c.arguments);
+        EXPECT_TRUE(switches.fromProcessEntry);
+        EXPECT_EQ(switches.headless, c.headless);
+        EXPECT_EQ(switches.frames, c.frames);
+        EXPECT_EQ(switches.screenshot, c.screenshot);
+    }
+}
+
+TEST(ShellSwitchesTest, AHeadlessRunEndsByItselfAWindowedOneOnlyWhenAsked)
+{
+    ShellSwitches switches;
+    EXPECT_EQ(FrameLimitForRun(switches, false), 0u) << "a delegate outside the player runs unlimited";
+    switches.fromProcessEntry = true;
+    EXPECT_EQ(FrameLimitForRun(switches, false), 300u);
+    EXPECT_EQ(FrameLimitForRun(switches, true), 0u);
+    switches.frames = 3;
+    EXPECT_EQ(FrameLimitForRun(switches, false), 3u);
+    EXPECT_EQ(FrameLimitForRun(switches, true), 3u);
+}
+
+TEST(SystemFontDirectoriesTest, TheFolderIsConfigurableAndTheListEndsWithNull)
+{
+    unsetenv("ORVEL_SYSTEM_FONTS");
+    const char* const* folders = OrvelSystemFontDirectories();
+    ASSERT_NE(folders[0], nullptr);
+    EXPECT_STREQ(folders[0], "/usr/share/fonts");
+    EXPECT_EQ(folders[1], nullptr);
+    setenv("ORVEL_SYSTEM_FONTS", "/opt/fonts", 1);
+    folders = OrvelSystemFontDirectories();
+    EXPECT_STREQ(folders[0], "/opt/fonts");
+    EXPECT_EQ(folders[1], nullptr);
+    unsetenv("ORVEL_SYSTEM_FONTS");
+}
