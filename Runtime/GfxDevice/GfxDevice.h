@@ -344,6 +344,14 @@ public:
     virtual void SetShadersRenderThread(const GpuShaderPrograms& programs) = 0;
     // Rewrites a program with the fog code of a fog mode; false when it cannot.
     virtual bool PatchFogIntoProgram(GpuProgram& program, int fogMode) { return false; }
+    // The same on a GLSL device: the fog variant's uniforms are gathered into
+    // params (the pass's list for that mode); returns the fog mode in use, 0
+    // when the variant cannot be made.
+    virtual int PatchFogIntoProgram(GpuProgram& program, int fogMode, GpuProgramParameters& params,
+                                    ChannelAssigns& channels)
+    {
+        return 0;
+    }
     virtual int AttachNativeTexture(TextureID texture, void* nativeObject) { return 0; }
 };
 

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles/FogPatchingGLES.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 
 namespace
@@ -399,4 +400,13 @@ void GfxDeviceGLES20::ImmediateEnd()
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     GLES2DisableVertexAttributes();
     m_State.immediateVertices.clear();
+}
+
+int GfxDeviceGLES20::PatchFogIntoProgram(GpuProgram& program, int fogMode, GpuProgramParameters& params,
+                                         ChannelAssigns& channels)
+{
+    auto* glsl = dynamic_cast<GlslGpuProgramGLES*>(&program);
+    if (glsl == nullptr)
+        return 0;
+    return PatchFogIntoProgramGLES(*glsl, fogMode < 0 ? 0 : fogMode, params, channels);
 }

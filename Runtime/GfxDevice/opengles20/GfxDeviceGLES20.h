@@ -196,6 +196,9 @@ public:
     // Draw preparation: the pass's GLSL program, the per-draw uniforms, and
     // immediate mode.
     void SetShadersRenderThread(const GpuShaderPrograms& programs) override;
+    using NullGfxDevice::PatchFogIntoProgram;
+    int PatchFogIntoProgram(GpuProgram& program, int fogMode, GpuProgramParameters& params,
+                            ChannelAssigns& channels) override;
     bool IsShaderActive(int) const override { return m_State.program != nullptr; }
     void BeforeDrawCall(bool immediateMode) override;
     void ImmediateVertex(float x, float y, float z) override;
@@ -236,16 +239,28 @@ public:
 
     const DeviceStateGLES& GetStateGLES() const { return m_State; }
 
-    // The bits of each pending back-buffer clear, and the GL framebuffer that
-    // stands for the back buffer (captured on first use).
-    bool IsBackBufferBound() const { return m_BackBufferBound; }
-    unsigned GetBackBufferFramebuffer() const { return m_BackBufferFramebuffer; }
+    // Render surfaces: recorded as the pending set, bound lazily.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 int dimension, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
+                                                 int depthFormat, uint32_t flags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                          int cubeFace) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    void SetSurfaceHints(RenderSurfaceHandle, int, int) override {}
+
+    bool CanBeginFrame() const override;
+    bool RecoverFromInvalidState() override;
+    void ResetDeviceObjects() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
 
 private:
-    void CaptureDefaultFramebuffer();
     void BindPendingTarget();
     void ApplyFrontFace();
-    void ApplyViewportAndScissor();
     void ResetDepthState(bool write);
     void ResetImmediate();
     void UploadBuiltinMatrices(const GpuProgramParameters& params);
@@ -253,11 +268,6 @@ private:
 
     DeviceStateGLES m_State;
     std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO;
-    bool m_DefaultFramebufferCaptured = false;
-    unsigned m_BackBufferFramebuffer = 0;
-    bool m_BackBufferBound = false;
-    // Set by BeginFrame: the first bind of the back buffer clears it.
-    bool m_BackBufferNeedsClear = false;
 };
 
 // Installs the maker of renderer 8: the capability fill, then the device,
