@@ -604,3 +604,45 @@ TEST_F(GLES20ProgramDrawTest, AProgramThatCannotBePatchedFailsOnceAndKeepsNoVari
     EXPECT_TRUE(program.HasFogFailed(3));
     EXPECT_EQ(program.GetGLProgram(3), 0u);
 }
+
+TEST_F(GLES20ProgramDrawTest, ARenderersPropertyBlockOverridesTheMaterialForOneDraw)
+{
+    Build(kSolidColorProgram);
+    ASSERT_TRUE(m_Program->IsSupported());
+    const float red[4] = {1, 0, 0, 1};
+    Use(red);
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    auto drawFullScreen = [this] {
+        m_Device->ImmediateBegin(2);
+        m_Device->ImmediateVertex(-1, -1, 0);
+        m_Device->ImmediateVertex(1, -1, 0);
+        m_Device->ImmediateVertex(1, 1, 0);
+        m_Device->ImmediateVertex(-1, 1, 0);
+        m_Device->ImmediateEnd();
+        return PixelAt(ReadAll(), 32, 32);
+    };
+
+    RendererPropertyBlock block;
+    MaterialPropertyEntry color;
+    color.nameIndex = FastPropertyName("_Color").index;
+    color.kind = 1;
+    color.valueOffset = 0;
+    MaterialPropertyEntry outside = color;
+    outside.valueOffset = 2; // would read past the four values: skipped
+    MaterialPropertyEntry unknown = color;
+    unknown.nameIndex = FastPropertyName("_NotInTheProgram").index;
+    block.entries = {color, outside, unknown};
+    block.values = {0, 1, 0, 1};
+    m_Device->SetMaterialProperties(block);
+    EXPECT_EQ(drawFullScreen(), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_TRUE(m_Device->GetMaterialProperties().entries.empty()) << "used by one draw";
+    EXPECT_EQ(drawFullScreen(), (std::vector<uint8_t>{255, 0, 0, 255})) << "the material's value again";
+
+    // Without a program the block is dropped unused.
+    m_Device->SetMaterialProperties(block);
+    m_Device->SetShadersRenderThread(GpuShaderPrograms());
+    m_Device->BeforeDrawCall(false);
+    EXPECT_TRUE(m_Device->GetMaterialProperties().entries.empty());
+    m_Device->EndFrame();
+}

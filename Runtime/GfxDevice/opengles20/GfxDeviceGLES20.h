@@ -264,6 +264,8 @@ private:
     void ResetDepthState(bool write);
     void ResetImmediate();
     void UploadBuiltinMatrices(const GpuProgramParameters& params);
+    // The renderer's per-draw properties, applied to the program of the draw.
+    void ApplyMaterialProperties(GlslGpuProgramGLES& program, int fogMode, const GpuProgramParameters& params);
     void UpdateFixedFunctionVectors();
 
     DeviceStateGLES m_State;
