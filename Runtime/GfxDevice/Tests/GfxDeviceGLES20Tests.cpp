@@ -255,3 +255,16 @@ TEST_F(GfxDeviceGLES20Test, ReadbackFillsImagesOfTheReadableFormatsAndRefusesOth
     OwnedPixelImage dxt(8, 8, RGBAHalf);
     EXPECT_FALSE(m_Device->ReadbackImage(&dxt, 0, 0, 4, 4, 0, 0));
 }
+
+TEST_F(GfxDeviceGLES20Test, TextureStagesMustLeaveRoomForThreeVertexInputs)
+{
+    GetGraphicsCaps().maxVertexAttribs = 8;
+    const int stages[6] = {};
+    TextureCombinersHandle four = m_Device->CreateTextureCombiners(4, stages, nullptr, false, false);
+    ASSERT_TRUE(four.IsValid());
+    EXPECT_EQ(static_cast<TextureCombinersGLES*>(four.object)->count, 4);
+    EXPECT_EQ(static_cast<TextureCombinersGLES*>(four.object)->stages, stages);
+    EXPECT_FALSE(m_Device->CreateTextureCombiners(5, stages, nullptr, false, false).IsValid());
+    m_Device->DeleteTextureCombiners(four);
+    EXPECT_FALSE(four.IsValid());
+}

@@ -527,6 +527,22 @@ void GfxDeviceGLES20::DisableFog()
     }
 }
 
+TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const void* texEnvs,
+                                                              const Teolin::PropertySheet*, bool, bool)
+{
+    TextureCombinersHandle handle;
+    if (count < 0 || count + 3 >= GetGraphicsCaps().maxVertexAttribs)
+        return handle;
+    handle.object = new TextureCombinersGLES{count, texEnvs};
+    return handle;
+}
+
+void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+    delete static_cast<TextureCombinersGLES*>(combiners.object);
+    combiners.object = nullptr;
+}
+
 void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, int dimension, float)
 {
     if (unit < 0 || unit >= DeviceStateGLES::kMaxTextureUnits)

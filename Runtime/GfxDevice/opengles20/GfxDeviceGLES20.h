@@ -47,6 +47,14 @@ struct ImmediateVertexGLES
 };
 static_assert(sizeof(ImmediateVertexGLES) == 124, "immediate vertices are drawn with a 124-byte stride");
 
+// The texture stages of a fixed-function pass: their count and the pass's
+// stage records.
+struct TextureCombinersGLES
+{
+    int count = 0;
+    const void* stages = nullptr;
+};
+
 // The interned state objects of the OpenGL ES 2.0 device: the description
 // plus its GL enums.
 struct DeviceDepthStateGLES : DeviceDepthState
@@ -219,6 +227,11 @@ public:
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
 
+    // A pass's texture stages: refused when the stages and the three other
+    // vertex inputs do not fit the vertex-attribute limit.
+    TextureCombinersHandle CreateTextureCombiners(int count, const void* texEnvs, const Teolin::PropertySheet* props,
+                                                  bool hasVertexColor, bool usesLighting) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
     void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
                           bool sRGB) override;
