@@ -302,3 +302,35 @@ TEST_F(GLES20RenderTargetTest, RecoveryAsksTheShellAndARebuildForgetsTheGLObject
     EXPECT_TRUE(vbo->IsVertexBufferLost());
     m_Device->DeleteVBO(vbo);
 }
+
+TEST_F(GLES20RenderTargetTest, ADepthRenderTextureTakesNoColourAndANewTargetTakesTheColourMaskAgain)
+{
+    ASSERT_TRUE(GetGraphicsCaps().supportsRenderTextureFormat[1]) << "llvmpipe has depth textures";
+    RenderSurfaceHandle depthTexture =
+        m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 8, 8, 1, 0, kTexDim2D, 1, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(m_Device->CreateTextureID(), 8, 8, 1, kTexDim2D, 2, 0);
+    ASSERT_NE(depthTexture, nullptr);
+    ASSERT_NE(depth, nullptr);
+    m_Device->SetRenderTargets(1, &depthTexture, depth, 0, -1);
+    GfxBlendState blend;
+    blend.renderTargetWriteMask = 15;
+    const DeviceBlendState* state = m_Device->CreateBlendState(blend);
+    {
+        GLStateCallCounter counter;
+        m_Device->Clear(7, ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F), 1.0F, 0);
+        EXPECT_EQ(counter.Get().lastClearBits, static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))
+            << "a depth target has no colour to clear";
+        m_Device->SetBlendState(state, 0.0F);
+        EXPECT_EQ(counter.Get().colorMask, 1) << "no colour writes into a depth target";
+    }
+    {
+        GLStateCallCounter counter;
+        UseBackBuffer();
+        m_Device->SetBlendState(state, 0.0F);
+        EXPECT_EQ(counter.Get().colorMask, 1) << "the back buffer takes the state's mask again";
+        m_Device->SetBlendState(state, 0.0F);
+        EXPECT_EQ(counter.Get().colorMask, 1);
+    }
+    m_Device->DestroyRenderSurface(depthTexture);
+    m_Device->DestroyRenderSurface(depth);
+}
