@@ -144,6 +144,11 @@ void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformTyp
     SetNormalizationAndWinding(transformType & 3, ((transformType >> 2) & 1) != 0);
 }
 
+void GfxDevice::SetMaterialProperties(const RendererPropertyBlock& block)
+{
+    m_MaterialProperties = block;
+}
+
 void GfxDevice::SetInverseScale(float invScale)
 {
     m_BuiltinParamValues.GetScale() = Vector4f(0.0F, 0.0F, 0.0F, invScale);

@@ -21,6 +21,28 @@ namespace Teolin
 class PropertySheet;
 }
 
+// One property of a renderer's per-draw block (16 bytes): the property's
+// name id, its kind (1 vector, 4 matrix), whether it is a texture, and where
+// its value starts among the block's floats (a texture's value is its
+// TextureID).
+struct MaterialPropertyEntry
+{
+    int32_t nameIndex = -1;
+    uint8_t kind = 0;
+    uint8_t isTexture = 0;
+    uint8_t padding[2] = {0, 0};
+    int32_t valueOffset = 0;
+    int32_t reserved = 0;
+};
+static_assert(sizeof(MaterialPropertyEntry) == 16, "property entries are 16 bytes");
+
+// The properties a renderer sets for its next draw over the material's.
+struct RendererPropertyBlock
+{
+    std::vector<MaterialPropertyEntry> entries;
+    std::vector<float> values;
+};
+
 // The fixed-function texture stages of a pass, as a device built them.
 struct TextureCombinersHandle
 {
@@ -125,6 +147,10 @@ public:
     virtual void DestroySubProgram(void* subProgram) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void RegisterConstantBuffer(int name, int size, void* data) {}
+    // Kept for the next draw, which applies them to its program and empties
+    // them (devices without that step only keep them).
+    virtual void SetMaterialProperties(const RendererPropertyBlock& block);
+    const RendererPropertyBlock& GetMaterialProperties() const { return m_MaterialProperties; }
 
     // Buffers, skinning and batching.
     virtual VBO* CreateVBO() = 0;
@@ -325,6 +351,7 @@ protected:
     RenderSurfaceHandle m_BackBufferColor = nullptr;
     RenderSurfaceHandle m_BackBufferDepth = nullptr;
     ListHead<VBO>* m_VBOList;
+    RendererPropertyBlock m_MaterialProperties;
 };
 
 // The class between GfxDevice and the devices that a render worker can
@@ -344,6 +371,14 @@ public:
     virtual void SetShadersRenderThread(const GpuShaderPrograms& programs) = 0;
     // Rewrites a program with the fog code of a fog mode; false when it cannot.
     virtual bool PatchFogIntoProgram(GpuProgram& program, int fogMode) { return false; }
+    // The same on a GLSL device: the fog variant's uniforms are gathered into
+    // params (the pass's list for that mode); returns the fog mode in use, 0
+    // when the variant cannot be made.
+    virtual int PatchFogIntoProgram(GpuProgram& program, int fogMode, GpuProgramParameters& params,
+                                    ChannelAssigns& channels)
+    {
+        return 0;
+    }
     virtual int AttachNativeTexture(TextureID texture, void* nativeObject) { return 0; }
 };
 

@@ -179,36 +179,7 @@ void* FakeRenderSurfaces::TakeCommandBuffer()
     return buffer;
 }
 
-// ---- OpenGL ES --------------------------------------------------------------
-RenderSurfaceHandle CreateDisplayColorSurfaceGLES20(RenderSurfaceHandle previous, uint32_t textureName,
-                                                    uint32_t renderbuffer, int32_t width, int32_t height,
-                                                    bool use32BitColor, int32_t samples, bool backBuffer)
-{
-    return ColorGLES(2, previous, textureName, renderbuffer, width, height, use32BitColor, samples, backBuffer);
-}
-RenderSurfaceHandle CreateDisplayDepthSurfaceGLES20(RenderSurfaceHandle previous, uint32_t textureName,
-                                                    uint32_t renderbuffer, int32_t width, int32_t height,
-                                                    bool use24BitDepth, int32_t samples, bool backBuffer)
-{
-    return DepthGLES(2, previous, textureName, renderbuffer, width, height, use24BitDepth, samples, backBuffer);
-}
-void DestroyDisplaySurfaceGLES20(RenderSurfaceHandle surface)
-{
-    FakeRenderSurfaces::Instance().Free(surface);
-}
-void RegisterDisplayFramebufferGLES20(RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t framebuffer)
-{
-    RegisterFramebuffer(color, depth, framebuffer);
-}
-void SetBackBufferSurfacesGLES20(RenderSurfaceHandle color, RenderSurfaceHandle depth)
-{
-    FakeRenderSurfaces::Instance().SetTarget(color, depth);
-}
-void SetAndBindBackBufferGLES20(RenderSurfaceHandle color, RenderSurfaceHandle depth)
-{
-    SetAndBind(color, depth);
-}
-
+// ---- OpenGL ES 3.0 (the OpenGL ES 2.0 device carries its own records) -------
 RenderSurfaceHandle CreateDisplayColorSurfaceGLES30(RenderSurfaceHandle previous, uint32_t textureName,
                                                     uint32_t renderbuffer, int32_t width, int32_t height,
                                                     bool use32BitColor, int32_t samples, bool backBuffer)

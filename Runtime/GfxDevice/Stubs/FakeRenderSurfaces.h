@@ -1,6 +1,7 @@
 #pragma once
-// Stands in for the devices' display-surface records until the OpenGL ES
-// and Metal devices carry their own: plain records that keep what the shell
+// Stands in for the display-surface records of the OpenGL ES 3.0 and Metal
+// devices until they carry their own (the OpenGL ES 2.0 device has its own,
+// opengles20/RenderSurfacesGLES20.h): plain records that keep what the shell
 // gives them (GL names, the framebuffer drawing a pair, Metal textures), the
 // back buffer and the current render target, and a journal of the Metal
 // calls. With a GL context current, binding the back buffer binds its

@@ -9,11 +9,14 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/DisplaySurfaces.h"
+#include "Runtime/GfxDevice/TestSupport/FakePlatformGLES.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
 #include "Runtime/GfxDevice/TestSupport/ReadbackPng.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles20/GLES20Capabilities.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 
 namespace GLES20TestSupport
@@ -94,13 +97,20 @@ private:
     Counts m_Counts;
 };
 
-// A device made through the renderer-8 maker over the test's context.
+// A device made at graphics level 2 through the renderer-8 maker, over the
+// stand-in platform's headless display: the device draws into the display's
+// framebuffer, handed in through the display-surface entry points.
 class GfxDeviceGLES20Test : public TestSupport::GLES2ContextTest
 {
 protected:
     void SetUp() override
     {
         TestSupport::GLES2ContextTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Platform = std::make_unique<TestSupport::FakePlatformGLES>(kWidth, kHeight);
+        std::string error;
+        ASSERT_TRUE(m_Platform->Install(&error)) << error;
         ConsoleText().clear();
         SetConsolePrintHook(&CaptureConsole);
         RegisterGfxDeviceGLES20();
@@ -119,6 +129,7 @@ protected:
         delete GetActiveGfxDevice();
         SetActiveGfxDevice(nullptr);
         SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
+        m_Platform.reset();
         TestSupport::GLES2ContextTest::TearDown();
     }
 
@@ -134,6 +145,7 @@ protected:
         return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
 
+    std::unique_ptr<TestSupport::FakePlatformGLES> m_Platform;
     GfxDeviceGLES20* m_Device = nullptr;
 };
 } // namespace GLES20TestSupport

@@ -527,5 +527,122 @@ TEST_F(GLES20DrawTest, EndFrameDiscardsTheBackBuffersDepthAndStencil)
     m_Device->Clear(1, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
     m_Device->EndFrame();
     table->discardFramebuffer = real;
-    EXPECT_EQ(discarded, (std::vector<GLenum>{GL_DEPTH_EXT, GL_STENCIL_EXT}));
+    // The display is a framebuffer object: its attachments go by their own names.
+    EXPECT_EQ(discarded, (std::vector<GLenum>{GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}));
+}
+
+TEST_F(GLES20ProgramDrawTest, FogVariantsAreBuiltOncePerModeAndDrawTheFogColour)
+{
+    Build(kSolidColorProgram);
+    ASSERT_TRUE(m_Program->IsSupported());
+    auto& program = static_cast<GlslGpuProgramGLES&>(*m_Program);
+    ChannelAssigns channels = m_Status.GetChannelAssigns();
+    GpuProgramParameters fogParams;
+    EXPECT_EQ(m_Device->PatchFogIntoProgram(program, 0, fogParams, channels), 0) << "mode 0 is the program itself";
+    EXPECT_EQ(m_Device->PatchFogIntoProgram(program, -1, fogParams, channels), 0) << "after a reset: as mode 0";
+    for (int mode = 1; mode <= 3; ++mode)
+        EXPECT_EQ(program.GetGLProgram(mode), 0u);
+
+    EXPECT_EQ(m_Device->PatchFogIntoProgram(program, 1, fogParams, channels), 1);
+    const unsigned linear = program.GetGLProgram(1);
+    ASSERT_NE(linear, 0u);
+    EXPECT_NE(linear, program.GetGLProgram(0));
+    EXPECT_GE(program.GetFogParamsLocation(1), 0);
+    EXPECT_GE(program.GetFogColorLocation(1), 0);
+    EXPECT_EQ(fogParams.GetStatus(), GpuProgramParameters::kStatusReady);
+    EXPECT_EQ(m_Device->PatchFogIntoProgram(program, 1, fogParams, channels), 1);
+    EXPECT_EQ(program.GetGLProgram(1), linear) << "built once";
+
+    // Linear fog that ends before depth 0 turns the red quad into the fog colour.
+    std::vector<uint8_t> values(static_cast<size_t>(fogParams.GetValuesSize()) + 16, 0);
+    const float red[4] = {1, 0, 0, 1};
+    std::memcpy(values.data(), red, 16);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderVertex] = m_Program.get();
+    programs.params[kShaderVertex] = &fogParams;
+    programs.values[kShaderVertex] = values.data();
+    m_Device->SetShadersRenderThread(programs);
+    GfxFogParams fog;
+    fog.mode = 1;
+    fog.color = ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F);
+    fog.start = -2.0F;
+    fog.end = -1.0F;
+    m_Device->SetFog(fog);
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    m_Device->ImmediateBegin(2);
+    m_Device->ImmediateVertex(-1, -1, 0);
+    m_Device->ImmediateVertex(1, -1, 0);
+    m_Device->ImmediateVertex(1, 1, 0);
+    m_Device->ImmediateVertex(-1, 1, 0);
+    m_Device->ImmediateEnd();
+    const std::vector<uint8_t> pixels = ReadAll();
+    m_Device->EndFrame();
+    EXPECT_EQ(PixelAt(pixels, 32, 32), (std::vector<uint8_t>{0, 0, 255, 255}));
+}
+
+TEST_F(GLES20ProgramDrawTest, AProgramThatCannotBePatchedFailsOnceAndKeepsNoVariant)
+{
+    // No statement writes gl_Position: there is nowhere to compute the fog factor.
+    Build("!!GLES"
+          "#ifdef VERTEX\n"
+          "attribute vec4 _glesVertex;\n"
+          "void main() { }\n"
+          "#endif\n"
+          "#ifdef FRAGMENT\n"
+          "void main() { gl_FragColor = vec4(1.0); }\n"
+          "#endif\n");
+    auto& program = static_cast<GlslGpuProgramGLES&>(*m_Program);
+    ChannelAssigns channels = m_Status.GetChannelAssigns();
+    GpuProgramParameters fogParams;
+    ConsoleText().clear();
+    SetConsolePrintHook(&CaptureConsole);
+    EXPECT_EQ(m_Device->PatchFogIntoProgram(program, 3, fogParams, channels), 0);
+    EXPECT_EQ(m_Device->PatchFogIntoProgram(program, 3, fogParams, channels), 0);
+    SetConsolePrintHook(nullptr);
+    EXPECT_EQ(ConsoleText(), "failed to patch fog code into shader\n") << "reported once";
+    EXPECT_TRUE(program.HasFogFailed(3));
+    EXPECT_EQ(program.GetGLProgram(3), 0u);
+}
+
+TEST_F(GLES20ProgramDrawTest, ARenderersPropertyBlockOverridesTheMaterialForOneDraw)
+{
+    Build(kSolidColorProgram);
+    ASSERT_TRUE(m_Program->IsSupported());
+    const float red[4] = {1, 0, 0, 1};
+    Use(red);
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    auto drawFullScreen = [this] {
+        m_Device->ImmediateBegin(2);
+        m_Device->ImmediateVertex(-1, -1, 0);
+        m_Device->ImmediateVertex(1, -1, 0);
+        m_Device->ImmediateVertex(1, 1, 0);
+        m_Device->ImmediateVertex(-1, 1, 0);
+        m_Device->ImmediateEnd();
+        return PixelAt(ReadAll(), 32, 32);
+    };
+
+    RendererPropertyBlock block;
+    MaterialPropertyEntry color;
+    color.nameIndex = FastPropertyName("_Color").index;
+    color.kind = 1;
+    color.valueOffset = 0;
+    MaterialPropertyEntry outside = color;
+    outside.valueOffset = 2; // would read past the four values: skipped
+    MaterialPropertyEntry unknown = color;
+    unknown.nameIndex = FastPropertyName("_NotInTheProgram").index;
+    block.entries = {color, outside, unknown};
+    block.values = {0, 1, 0, 1};
+    m_Device->SetMaterialProperties(block);
+    EXPECT_EQ(drawFullScreen(), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_TRUE(m_Device->GetMaterialProperties().entries.empty()) << "used by one draw";
+    EXPECT_EQ(drawFullScreen(), (std::vector<uint8_t>{255, 0, 0, 255})) << "the material's value again";
+
+    // Without a program the block is dropped unused.
+    m_Device->SetMaterialProperties(block);
+    m_Device->SetShadersRenderThread(GpuShaderPrograms());
+    m_Device->BeforeDrawCall(false);
+    EXPECT_TRUE(m_Device->GetMaterialProperties().entries.empty());
+    m_Device->EndFrame();
 }

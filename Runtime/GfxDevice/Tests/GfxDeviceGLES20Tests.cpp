@@ -186,10 +186,20 @@ TEST_F(GfxDeviceGLES20Test, FiveSixFiveBackBufferWithoutThatTargetFormatGivesFor
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, 8, 8);
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    // The shell hands the 16-bit display in as the back buffer.
+    RenderSurfaceHandle display = CreateDisplayColorSurfaceGLES20(nullptr, 0, color, 8, 8, false, 1, true);
+    RegisterDisplayFramebufferGLES20(display, nullptr, framebuffer);
+    SetAndBindBackBufferGLES20(display, nullptr);
     GetGraphicsCaps().supportsRenderTextureFormat[4] = true;
     EXPECT_EQ(m_Device->GetDefaultRenderTextureFormat(), 4);
     GetGraphicsCaps().supportsRenderTextureFormat[4] = false;
     EXPECT_EQ(m_Device->GetDefaultRenderTextureFormat(), 0);
+    // Without a colour surface the bound framebuffer's bit depths decide.
+    EXPECT_EQ(ColorFormatFromBitDepthsGLES20(5, 6, 5, 0), 4);
+    EXPECT_EQ(ColorFormatFromBitDepthsGLES20(5, 5, 5, 1), 6);
+    EXPECT_EQ(ColorFormatFromBitDepthsGLES20(4, 4, 4, 4), 5);
+    EXPECT_EQ(ColorFormatFromBitDepthsGLES20(8, 8, 8, 0), 0);
+    DestroyDisplaySurfaceGLES20(display);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.DeleteFramebuffers(1, &framebuffer);
     gl.DeleteRenderbuffers(1, &color);
@@ -198,7 +208,8 @@ TEST_F(GfxDeviceGLES20Test, FiveSixFiveBackBufferWithoutThatTargetFormatGivesFor
 TEST_F(GfxDeviceGLES20Test, FrameStartsFromAClearedBackBufferAndClearsShowInTheReadBack)
 {
     m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
-    // Leave garbage behind that the frame start must wipe.
+    // Leave garbage in the display that the frame start must wipe.
+    GetGL().BindFramebuffer(GL_FRAMEBUFFER, m_Platform->Framebuffer());
     GetGL().ClearColor(1.0F, 0.0F, 1.0F, 1.0F);
     GetGL().Clear(GL_COLOR_BUFFER_BIT);
 
@@ -243,4 +254,17 @@ TEST_F(GfxDeviceGLES20Test, ReadbackFillsImagesOfTheReadableFormatsAndRefusesOth
     }
     OwnedPixelImage dxt(8, 8, RGBAHalf);
     EXPECT_FALSE(m_Device->ReadbackImage(&dxt, 0, 0, 4, 4, 0, 0));
+}
+
+TEST_F(GfxDeviceGLES20Test, TextureStagesMustLeaveRoomForThreeVertexInputs)
+{
+    GetGraphicsCaps().maxVertexAttribs = 8;
+    const int stages[6] = {};
+    TextureCombinersHandle four = m_Device->CreateTextureCombiners(4, stages, nullptr, false, false);
+    ASSERT_TRUE(four.IsValid());
+    EXPECT_EQ(static_cast<TextureCombinersGLES*>(four.object)->count, 4);
+    EXPECT_EQ(static_cast<TextureCombinersGLES*>(four.object)->stages, stages);
+    EXPECT_FALSE(m_Device->CreateTextureCombiners(5, stages, nullptr, false, false).IsValid());
+    m_Device->DeleteTextureCombiners(four);
+    EXPECT_FALSE(four.IsValid());
 }

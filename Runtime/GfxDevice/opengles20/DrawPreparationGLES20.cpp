@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles/FogPatchingGLES.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 
 namespace
@@ -208,11 +209,14 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     UpdateFixedFunctionVectors();
     if (m_State.program != nullptr && m_State.programParams != nullptr)
     {
-        ApplyGLSLProgram(*m_State.program, *m_State.programParams,
-                         m_State.programValues.empty() ? nullptr : m_State.programValues.data());
+        const int fogMode = ApplyGLSLProgram(*m_State.program, *m_State.programParams,
+                                             m_State.programValues.empty() ? nullptr : m_State.programValues.data());
         UploadBuiltinMatrices(*m_State.programParams);
+        ApplyMaterialProperties(*m_State.program, fogMode, *m_State.programParams);
         return;
     }
+    m_MaterialProperties.entries.clear();
+    m_MaterialProperties.values.clear();
     // Fixed-function passes get their generated program in a later step;
     // until then they draw with no program.
     UseProgramGLES(GetGLESCurrentObjects(), 0);
@@ -399,4 +403,63 @@ void GfxDeviceGLES20::ImmediateEnd()
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     GLES2DisableVertexAttributes();
     m_State.immediateVertices.clear();
+}
+
+int GfxDeviceGLES20::PatchFogIntoProgram(GpuProgram& program, int fogMode, GpuProgramParameters& params,
+                                         ChannelAssigns& channels)
+{
+    auto* glsl = dynamic_cast<GlslGpuProgramGLES*>(&program);
+    if (glsl == nullptr)
+        return 0;
+    return PatchFogIntoProgramGLES(*glsl, fogMode < 0 ? 0 : fogMode, params, channels);
+}
+
+void GfxDeviceGLES20::ApplyMaterialProperties(GlslGpuProgramGLES& program, int fogMode,
+                                              const GpuProgramParameters& params)
+{
+    RendererPropertyBlock& block = m_MaterialProperties;
+    const int valueCount = static_cast<int>(block.values.size());
+    UniformValueCacheGLES& cache = program.GetValueCache(fogMode);
+    for (const MaterialPropertyEntry& entry : block.entries)
+    {
+        // A value must lie inside the block: a vector needs 4 floats, a
+        // matrix 16, a texture id one word.
+        const int needed = entry.isTexture != 0 ? 1 : entry.kind == 4 ? 16 : 4;
+        if (entry.valueOffset < 0 || entry.valueOffset + needed > valueCount)
+            continue;
+        const float* value = block.values.data() + entry.valueOffset;
+        FastPropertyName name;
+        name.index = entry.nameIndex;
+        if (entry.isTexture != 0)
+        {
+            for (const GpuProgramParameters::TextureParameter& texture : params.GetTextureParams())
+            {
+                if (texture.name != name)
+                    continue;
+                uint32_t id = 0;
+                std::memcpy(&id, value, sizeof(id));
+                SetTexture(kShaderFragment, texture.index, texture.samplerIndex, TextureID(id), texture.dim, INFINITY);
+                break;
+            }
+            continue;
+        }
+        int constantBuffer = -1;
+        const GpuProgramParameters::ValueParameter* param = params.FindParam(name, &constantBuffer);
+        if (param == nullptr || constantBuffer != -1 || param->type != GpuProgramParameters::kValueFloat)
+            continue;
+        if (entry.kind == 4 && param->rows == 4 && param->cols == 4)
+            GetGL().UniformMatrix4fv(param->index, 1, GL_FALSE, value);
+        else if (entry.kind == 1 && param->rows == 1)
+        {
+            switch (param->cols)
+            {
+            case 1: SetUniform1(cache, param->type, param->index, value); break;
+            case 2: SetUniform2(cache, param->type, param->index, value); break;
+            case 3: SetUniform3(cache, param->type, param->index, value); break;
+            default: SetUniform4(cache, param->type, param->index, value); break;
+            }
+        }
+    }
+    block.entries.clear();
+    block.values.clear();
 }

@@ -11,7 +11,9 @@
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLES20Capabilities.h"
+#include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
+#include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 
@@ -115,6 +117,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 {
     g_CurrentState = &m_State;
     ConsolePrint("Creating OpenGLES2.0 graphics device\n");
+    // The render-target records exist before the state reset binds the pending set.
+    InitRenderTargetsGLES20(m_BackBufferColor, m_BackBufferDepth);
     InvalidateState();
     m_Renderer = kGfxRendererGLES20;
     m_UsesOpenGLTextureCoords = true;
@@ -175,58 +179,17 @@ void GfxDeviceGLES20::ApplyFrontFace()
     GetGL().FrontFace(m_State.windingFlip == m_State.invertCulling ? GL_CW : GL_CCW);
 }
 
-void GfxDeviceGLES20::CaptureDefaultFramebuffer()
-{
-    if (m_DefaultFramebufferCaptured)
-        return;
-    GLint framebuffer = 0;
-    GetGL().GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    m_BackBufferFramebuffer = static_cast<unsigned>(framebuffer);
-    m_DefaultFramebufferCaptured = true;
-}
-
 void GfxDeviceGLES20::BindPendingTarget()
 {
-    CaptureDefaultFramebuffer();
-    GLESFunctions& gl = GetGL();
-    if (!m_BackBufferBound)
-    {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, m_BackBufferFramebuffer);
-        m_BackBufferBound = true;
-        ApplyViewportAndScissor();
-    }
-    if (m_BackBufferNeedsClear)
-    {
-        // A frame starts from a known back buffer: black, far depth, stencil 0.
-        m_BackBufferNeedsClear = false;
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        m_State.colorMask = 15;
-        m_State.currentBlend = nullptr;
-        gl.DepthMask(GL_TRUE);
-        gl.StencilMask(255);
-        m_State.currentDepth = nullptr;
-        m_State.currentStencil = nullptr;
-        m_State.stencilRef = -1;
-        gl.ClearColor(0.0F, 0.0F, 0.0F, 1.0F);
-        gl.ClearDepthf(1.0F);
-        gl.ClearStencil(0);
-        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        ResetDepthState(false);
-    }
-}
-
-void GfxDeviceGLES20::ApplyViewportAndScissor()
-{
-    const GfxIntRect& v = m_State.viewport;
-    GLESFunctions& gl = GetGL();
-    gl.Viewport(v.x, v.y, v.width, v.height);
-    const GfxIntRect& s = m_State.scissor;
-    gl.Scissor(s.x, s.y, s.width, s.height);
+    BindPendingRenderTargetsGLES20();
 }
 
 void GfxDeviceGLES20::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
 {
+    CaptureDefaultFramebufferGLES20();
     BindPendingTarget();
+    if (!CanWriteColorGLES20())
+        clearFlags &= ~1U;
     GLESFunctions& gl = GetGL();
     GLbitfield bits = 0;
     if ((clearFlags & 1U) != 0)
@@ -305,7 +268,11 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     const bool blendOff = desc.srcBlend == kBlendOne && desc.dstBlend == kBlendZero &&
                           desc.srcBlendAlpha == kBlendOne && desc.dstBlendAlpha == kBlendZero;
-    const int mask = static_cast<int>(desc.renderTargetWriteMask);
+    int mask = static_cast<int>(desc.renderTargetWriteMask);
+    if (!CanWriteColorGLES20())
+        mask = 0;
+    if (caps.partialColorMaskWorkaround && !blendOff && mask != 0 && mask != 15 && IsColorTargetMultisampledGLES20())
+        mask = 15;
     if (mask != m_State.colorMask)
     {
         gl.ColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
@@ -510,8 +477,7 @@ void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) const
 void GfxDeviceGLES20::SetViewport(const GfxIntRect& rect)
 {
     m_State.viewport = rect;
-    if (m_BackBufferBound)
-        GetGL().Viewport(rect.x, rect.y, rect.width, rect.height);
+    SetViewportGLES20(rect);
 }
 
 void GfxDeviceGLES20::SetScissorRect(const GfxIntRect& rect)
@@ -522,8 +488,7 @@ void GfxDeviceGLES20::SetScissorRect(const GfxIntRect& rect)
         m_State.scissorEnabled = 1;
     }
     m_State.scissor = rect;
-    if (m_BackBufferBound)
-        GetGL().Scissor(rect.x, rect.y, rect.width, rect.height);
+    SetScissorGLES20(rect);
 }
 
 void GfxDeviceGLES20::DisableScissor()
@@ -560,6 +525,22 @@ void GfxDeviceGLES20::DisableFog()
         m_FogParams.mode = 0;
         m_FogParams.density = 0.0F;
     }
+}
+
+TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const void* texEnvs,
+                                                              const Teolin::PropertySheet*, bool, bool)
+{
+    TextureCombinersHandle handle;
+    if (count < 0 || count + 3 >= GetGraphicsCaps().maxVertexAttribs)
+        return handle;
+    handle.object = new TextureCombinersGLES{count, texEnvs};
+    return handle;
+}
+
+void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+    delete static_cast<TextureCombinersGLES*>(combiners.object);
+    combiners.object = nullptr;
 }
 
 void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, int dimension, float)
@@ -663,31 +644,99 @@ void GfxDeviceGLES20::BeginFrame()
 {
     m_InsideFrame = true;
     // The back buffer becomes the pending target, cleared when first bound.
-    m_BackBufferBound = false;
-    m_BackBufferNeedsClear = true;
+    BeginFrameRenderTargetsGLES20(true);
 }
 
 void GfxDeviceGLES20::EndFrame()
 {
-    if (m_BackBufferBound && GetGraphicsCaps().hasDiscardFramebuffer)
-    {
-        const GLExtensionTable* table = GetCurrentGLExtensionTable();
-        if (table != nullptr && table->discardFramebuffer != nullptr)
-        {
-            // The default framebuffer names its attachments differently.
-            const GLenum fboAttachments[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
-            const GLenum defaultAttachments[] = {GL_DEPTH_EXT, GL_STENCIL_EXT};
-            table->discardFramebuffer(GL_FRAMEBUFFER, 2,
-                                      m_BackBufferFramebuffer == 0 ? defaultAttachments : fboAttachments);
-        }
-    }
+    EndFrameRenderTargetsGLES20();
     m_InsideFrame = false;
 }
 
 void GfxDeviceGLES20::PresentToScreen()
 {
-    // The headless display shows nothing; the frame is complete once GL ran it.
-    GetGL().Finish();
+    PlatformPresentFrame();
+}
+
+bool GfxDeviceGLES20::CanBeginFrame() const
+{
+    return PlatformCanBeginFrame();
+}
+
+void GfxDeviceGLES20::AcquireThreadOwnership()
+{
+    PlatformMakeGLContextCurrent();
+}
+
+void GfxDeviceGLES20::ReleaseThreadOwnership()
+{
+    PlatformClearGLContext();
+}
+
+bool GfxDeviceGLES20::RecoverFromInvalidState()
+{
+    bool rebuild = false;
+    if (!PlatformCheckFramebufferRebuild(&rebuild))
+        return false;
+    if (rebuild)
+        ResetDeviceObjects();
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES20::ResetDeviceObjects()
+{
+    // The GL objects went with the lost context: owners re-create them on
+    // next use, and no cached name may be deleted or bound again.
+    MarkAllVBOsLost(*this);
+    if (m_DynamicVBO != nullptr)
+        m_DynamicVBO->ReleaseBuffers();
+    ReloadGraphicsResources(7);
+    ClearFramebufferCacheGLES20();
+    InvalidateState();
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                              int, int dimension, int format, uint32_t flags)
+{
+    return CreateColorSurfaceGLES20(texture, 0, width, height, dimension, flags, format, samples);
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                              int, int depthFormat, uint32_t flags)
+{
+    return CreateDepthSurfaceGLES20(texture, 0, width, height, flags, depthFormat, samples);
+}
+
+void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    if (surface == nullptr)
+        return;
+    DestroyRenderSurfaceGLES20(surface);
+    InvalidateState();
+}
+
+void GfxDeviceGLES20::SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                                       int mipLevel, int cubeFace)
+{
+    // A new target takes the blend state's colour mask again.
+    if (SetRenderTargetsGLES20(count, colors, depth, mipLevel, cubeFace))
+        m_State.currentBlend = nullptr;
+}
+
+void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& surface)
+{
+    DiscardContentsGLES20(surface);
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderColorSurface(int) const
+{
+    return GetActiveColorSurfaceGLES20();
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface() const
+{
+    return GetActiveDepthSurfaceGLES20();
 }
 
 void GfxDeviceGLES20::FinishRendering()
@@ -755,20 +804,9 @@ bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int he
 
 int GfxDeviceGLES20::GetDefaultRenderTextureFormat() const
 {
-    GLESFunctions& gl = GetGL();
-    GLint r = 0, g = 0, b = 0, a = 0;
-    gl.GetIntegerv(GL_RED_BITS, &r);
-    gl.GetIntegerv(GL_GREEN_BITS, &g);
-    gl.GetIntegerv(GL_BLUE_BITS, &b);
-    gl.GetIntegerv(GL_ALPHA_BITS, &a);
-    int candidate = 0;
-    if (r == 4 && g == 4 && b == 4 && a == 4)
-        candidate = 5;
-    else if (r == 5 && g == 5 && b == 5 && a == 1)
-        candidate = 6;
-    else if (r == 5 && g == 6 && b == 5 && a == 0)
-        candidate = 4;
-    return GetGraphicsCaps().supportsRenderTextureFormat[candidate] ? candidate : 0;
+    const int candidate = GetCurrentColorFormatGLES20();
+    const bool known = candidate >= 0 && candidate < GraphicsCapabilities::kRenderTextureFormatCount;
+    return known && GetGraphicsCaps().supportsRenderTextureFormat[candidate] ? candidate : 0;
 }
 
 int GfxDeviceGLES20::GetDefaultHDRRenderTextureFormat() const
@@ -800,6 +838,8 @@ DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
 
 GfxDevice* CreateGfxDeviceGLES20(int)
 {
+    if (!PlatformInitGLES())
+        return nullptr;
     InitGLES20Capabilities(GetGraphicsCaps());
     return new GfxDeviceGLES20();
 }

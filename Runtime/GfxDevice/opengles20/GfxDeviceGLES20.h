@@ -47,6 +47,14 @@ struct ImmediateVertexGLES
 };
 static_assert(sizeof(ImmediateVertexGLES) == 124, "immediate vertices are drawn with a 124-byte stride");
 
+// The texture stages of a fixed-function pass: their count and the pass's
+// stage records.
+struct TextureCombinersGLES
+{
+    int count = 0;
+    const void* stages = nullptr;
+};
+
 // The interned state objects of the OpenGL ES 2.0 device: the description
 // plus its GL enums.
 struct DeviceDepthStateGLES : DeviceDepthState
@@ -196,6 +204,9 @@ public:
     // Draw preparation: the pass's GLSL program, the per-draw uniforms, and
     // immediate mode.
     void SetShadersRenderThread(const GpuShaderPrograms& programs) override;
+    using NullGfxDevice::PatchFogIntoProgram;
+    int PatchFogIntoProgram(GpuProgram& program, int fogMode, GpuProgramParameters& params,
+                            ChannelAssigns& channels) override;
     bool IsShaderActive(int) const override { return m_State.program != nullptr; }
     void BeforeDrawCall(bool immediateMode) override;
     void ImmediateVertex(float x, float y, float z) override;
@@ -216,6 +227,11 @@ public:
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
 
+    // A pass's texture stages: refused when the stages and the three other
+    // vertex inputs do not fit the vertex-attribute limit.
+    TextureCombinersHandle CreateTextureCombiners(int count, const void* texEnvs, const Teolin::PropertySheet* props,
+                                                  bool hasVertexColor, bool usesLighting) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
     void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
                           bool sRGB) override;
@@ -236,28 +252,37 @@ public:
 
     const DeviceStateGLES& GetStateGLES() const { return m_State; }
 
-    // The bits of each pending back-buffer clear, and the GL framebuffer that
-    // stands for the back buffer (captured on first use).
-    bool IsBackBufferBound() const { return m_BackBufferBound; }
-    unsigned GetBackBufferFramebuffer() const { return m_BackBufferFramebuffer; }
+    // Render surfaces: recorded as the pending set, bound lazily.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 int dimension, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
+                                                 int depthFormat, uint32_t flags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                          int cubeFace) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    void SetSurfaceHints(RenderSurfaceHandle, int, int) override {}
+
+    bool CanBeginFrame() const override;
+    bool RecoverFromInvalidState() override;
+    void ResetDeviceObjects() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
 
 private:
-    void CaptureDefaultFramebuffer();
     void BindPendingTarget();
     void ApplyFrontFace();
-    void ApplyViewportAndScissor();
     void ResetDepthState(bool write);
     void ResetImmediate();
     void UploadBuiltinMatrices(const GpuProgramParameters& params);
+    // The renderer's per-draw properties, applied to the program of the draw.
+    void ApplyMaterialProperties(GlslGpuProgramGLES& program, int fogMode, const GpuProgramParameters& params);
     void UpdateFixedFunctionVectors();
 
     DeviceStateGLES m_State;
     std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO;
-    bool m_DefaultFramebufferCaptured = false;
-    unsigned m_BackBufferFramebuffer = 0;
-    bool m_BackBufferBound = false;
-    // Set by BeginFrame: the first bind of the back buffer clears it.
-    bool m_BackBufferNeedsClear = false;
 };
 
 // Installs the maker of renderer 8: the capability fill, then the device,

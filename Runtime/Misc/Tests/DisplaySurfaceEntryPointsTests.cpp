@@ -13,6 +13,7 @@
 #include "Runtime/Camera/TestSupport/FakeCameraServices.h"
 #include "Runtime/GfxDevice/DisplaySurfaces.h"
 #include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
+#include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Misc/CameraTargetAccess.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
@@ -119,11 +120,15 @@ TEST_F(DisplaySurfacesTest, RecordsAreMadeByTheDeviceOfTheApiAndUpdatedInPlace)
         const int before = FakeRenderSurfaces::Instance().LiveRecords();
         RenderSurfaceBase* color = EngineCreateColorSurfaceGLES(c.api, nullptr, 17, 0, 320, 480, 1, 4, 1);
         ASSERT_NE(color, nullptr);
-        EXPECT_EQ(Record(color).api, c.device);
+        // The OpenGL ES 2.0 device makes its own records (the stand-in
+        // counts none of them), its sample count within the capabilities.
+        const bool standIn = c.device == 3;
+        if (standIn)
+            EXPECT_EQ(Record(color).api, c.device);
         EXPECT_TRUE(color->colorSurface);
         EXPECT_EQ(color->width, 320);
         EXPECT_EQ(color->height, 480);
-        EXPECT_EQ(color->samples, 4);
+        EXPECT_EQ(color->samples, standIn ? 4 : 1);
         EXPECT_EQ(color->format, 0) << "32-bit colour";
         EXPECT_TRUE(color->backBuffer);
         ASSERT_TRUE(color->texture.IsValid());
@@ -143,7 +148,7 @@ TEST_F(DisplaySurfacesTest, RecordsAreMadeByTheDeviceOfTheApiAndUpdatedInPlace)
         EXPECT_EQ(depth->renderbuffer, 9u);
         EXPECT_EQ(depth->format, 2) << "24-bit depth";
         EXPECT_EQ(EngineCreateDepthSurfaceGLES(c.api, depth, 0, 9, 320, 480, 0, 1, 1)->format, 1);
-        EXPECT_EQ(FakeRenderSurfaces::Instance().LiveRecords(), before + 2);
+        EXPECT_EQ(FakeRenderSurfaces::Instance().LiveRecords(), before + (standIn ? 2 : 0));
 
         EngineDestroyColorSurfaceGLES(c.api, nullptr);
         EngineDestroyDepthSurfaceGLES(c.api, nullptr);
@@ -177,9 +182,12 @@ TEST_F(DisplaySurfacesTest, AfterARebuildTheEngineRendersAtTheColourRecordsSize)
     RenderSurfaceBase* color = EngineCreateColorSurfaceGLES(2, nullptr, 3, 0, 480, 320, 1, 1, 1);
     RenderSurfaceBase* depth = EngineCreateDepthSurfaceGLES(2, nullptr, 0, 4, 480, 320, 1, 1, 1);
     EngineSetRenderSurfacesAfterRecreate(color, depth);
-    // OpenGL ES: the pair is the render target, the back buffer stays.
-    EXPECT_EQ(FakeRenderSurfaces::Instance().TargetColor(), color);
-    EXPECT_EQ(FakeRenderSurfaces::Instance().BackBufferColor(), nullptr);
+    // OpenGL ES 2.0: the device's back-buffer records take the pair.
+    const RenderSurfaceBase* backBuffer = GetActiveColorSurfaceGLES20();
+    ASSERT_NE(backBuffer, nullptr);
+    EXPECT_TRUE(backBuffer->backBuffer);
+    EXPECT_EQ(backBuffer->width, 480);
+    EXPECT_EQ(TextureIdMap::Lookup(backBuffer->texture), 3u);
     EXPECT_EQ(GetIOSScreenState().screenWidth, 480);
     EXPECT_EQ(GetIOSScreenState().screenHeight, 320);
     float rect[4];

@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        EngineDestroyColorSurfaceGLES(2, m_Color);
+        EngineDestroyColorSurfaceGLES(3, m_Color);
         glDeleteFramebuffers(1, &m_Framebuffer);
         glDeleteRenderbuffers(1, &m_Renderbuffer);
         SetActiveGfxDevice(nullptr);
@@ -68,9 +68,10 @@ protected:
 
 TEST_F(FakeGfxDeviceGLTest, EachFrameClearsTheRegisteredBackBufferAndReadBackSeesIt)
 {
-    m_Color = EngineCreateColorSurfaceGLES(2, nullptr, 0, m_Renderbuffer, kWidth, kHeight, 1, 1, 1);
-    EngineBindFramebufferGLES(2, m_Color, nullptr, m_Framebuffer);
-    EngineSetBackbufferGLES(2, m_Color, nullptr);
+    // The OpenGL ES 3.0 records: the ES 2.0 device keeps its own, bound by itself.
+    m_Color = EngineCreateColorSurfaceGLES(3, nullptr, 0, m_Renderbuffer, kWidth, kHeight, 1, 1, 1);
+    EngineBindFramebufferGLES(3, m_Color, nullptr, m_Framebuffer);
+    EngineSetBackbufferGLES(3, m_Color, nullptr);
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(static_cast<GLuint>(bound), m_Framebuffer) << "setting the back buffer binds it";
