@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
+#include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
 namespace
@@ -25,7 +26,10 @@ public:
         NullGfxDevice::BeginFrame();
         if (!HasCurrentGLContext())
             return;
-        FakeRenderSurfaces::Instance().BindBackBuffer();
+        // ES 2.0 display surfaces are the device layer's own records; the
+        // ES 3.0 ones are still the stand-in's.
+        const unsigned standIn = FakeRenderSurfaces::Instance().BackBufferFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, standIn != 0 ? standIn : GetBackBufferFramebufferGLES20());
         glClearColor(kFakeGLESClearColor[0] / 255.0F, kFakeGLESClearColor[1] / 255.0F, kFakeGLESClearColor[2] / 255.0F,
                      kFakeGLESClearColor[3] / 255.0F);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
