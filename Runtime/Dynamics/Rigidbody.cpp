@@ -273,7 +273,7 @@ void Rigidbody::OnTransformChanged(int mask)
     {
         if (m_IsKinematic)
         {
-            if ((mask & 16) == 0)
+            if ((mask & kMovedByAnimationInPhysicsStep) == 0)
                 m_Actor->SetGlobalPose(pose);
             m_Actor->MoveGlobalPose(pose);
             m_KinematicMovedThisStep = 1;
@@ -288,7 +288,7 @@ void Rigidbody::OnTransformChanged(int mask)
     {
         if (m_IsKinematic)
         {
-            if ((mask & 16) == 0)
+            if ((mask & kMovedByAnimationInPhysicsStep) == 0)
                 m_Actor->SetGlobalOrientation(pose.rotation);
             m_Actor->MoveGlobalOrientation(pose.rotation);
             m_KinematicMovedThisStep = 1;
@@ -303,7 +303,7 @@ void Rigidbody::OnTransformChanged(int mask)
     {
         if (m_IsKinematic)
         {
-            if ((mask & 16) == 0)
+            if ((mask & kMovedByAnimationInPhysicsStep) == 0)
                 m_Actor->SetGlobalPosition(pose.position);
             m_Actor->MoveGlobalPosition(pose.position);
             m_KinematicMovedThisStep = 1;

@@ -152,14 +152,14 @@ TEST_F(SimulationStepTest, AKinematicBodyMovedByAnimationInTheStepIsOnlyMoved)
     Rigidbody& body = MakeBall("Animated", Vector3f(0, 0, 0));
     body.SetIsKinematic(true);
     TransformOf(body.GetGameObject()).SetPositionWithoutNotification(Vector3f(0, 1, 0));
-    body.OnTransformChanged(Collider::kPositionChanged | 0x10);
+    body.OnTransformChanged(kPositionChanged | kMovedByAnimationInPhysicsStep);
     EXPECT_EQ(body.GetActor()->GetGlobalPosition(), Vector3f(0, 0, 0)) << "not teleported";
     EXPECT_TRUE(body.GetKinematicMovedThisStep());
     FixedStep();
     ExpectNear(body.GetActor()->GetGlobalPosition(), Vector3f(0, 1, 0), 1e-5F);
 
     TransformOf(body.GetGameObject()).SetPositionWithoutNotification(Vector3f(0, 2, 0));
-    body.OnTransformChanged(Collider::kPositionChanged);
+    body.OnTransformChanged(kPositionChanged);
     EXPECT_EQ(body.GetActor()->GetGlobalPosition(), Vector3f(0, 2, 0)) << "from outside: placed at once";
 }
 
