@@ -206,3 +206,29 @@ TEST_F(PhysicsReportsTest, AtTimeScaleZeroTheRefreshHookReportsTriggersEnteredBy
     CallModuleLoopHook(GetModuleLoopHooks().physicsRefreshWhileStopped);
     EXPECT_EQ(Lines("Zone "), std::vector<std::string>{"Zone OnTriggerEnter Crate"});
 }
+
+// Bullet stops dispatching a pair whose bodies sleep but keeps its manifold:
+// a resting contact goes on reporting "OnCollisionStay" while asleep, as a
+// trigger overlap (found by the kit's own scan) goes on reporting its stay.
+TEST_F(PhysicsReportsTest, SleepingBodiesKeepReportingTheirStays)
+{
+    GameObject& ground = MakeObject("Ground", Vector3f(0, 0, 0));
+    AddComponent<BoxCollider>(ground).SetSize(Vector3f(10, 1, 10));
+    GameObject& zone = MakeObject("Zone", Vector3f(0, 1, 0));
+    AddComponent<BoxCollider>(zone).SetIsTrigger(true);
+    AddProbe(zone, "Zone");
+    GameObject& ball = MakeObject("Ball", Vector3f(0, 1.2F, 0));
+    AddComponent<SphereCollider>(ball);
+    Rigidbody& body = AddComponent<Rigidbody>(ball);
+    AddProbe(ball, "Ball", 1);
+    for (int n = 0; n < 600 && !body.IsSleeping(); ++n)
+        FixedStep();
+    ASSERT_TRUE(body.IsSleeping());
+    SceneLog().clear();
+    for (int n = 0; n < 5; ++n)
+        FixedStep();
+    EXPECT_TRUE(body.IsSleeping());
+    EXPECT_EQ(Lines("Ball OnCollisionStay Ground").size(), 5u);
+    EXPECT_EQ(Lines("Zone OnTriggerStay Ball").size(), 5u);
+    EXPECT_TRUE(Lines("Ball OnCollisionExit").empty());
+}
