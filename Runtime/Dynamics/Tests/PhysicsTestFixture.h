@@ -27,7 +27,7 @@
 // their receiving side saw them.
 class PhysicsMessageProbe : public Component
 {
-    ORVEL_OBJECT_CLASS(PhysicsMessageProbe, Component, 232)
+    ORVEL_OBJECT_CLASS(PhysicsMessageProbe, Component, 228)
 public:
     PhysicsMessageProbe(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     static void RegisterClass() { RegisterObjectClass<PhysicsMessageProbe>(&ProduceObject<PhysicsMessageProbe>, false); }
