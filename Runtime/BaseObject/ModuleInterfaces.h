@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 #include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 // The interfaces the optional modules publish. The core never links to a
@@ -69,7 +70,18 @@ class PhysicsKitStream;
 class PhysicsKitTriangleMesh;
 class PhysicsKitConvexMesh;
 class PhysicsKitHeightField;
+class Rigidbody;
 struct PhysicsKitHeightFieldDesc;
+struct ContactRecord;
+
+// A rigid body's state as the network sends it.
+struct BodySyncState
+{
+    Vector3f position;
+    Quaternionf rotation = Quaternionf::Identity();
+    Vector3f linearVelocity;
+    Vector3f angularVelocity;
+};
 
 // The operations beyond the two the core calls answer nothing by default,
 // as when physics is absent.
@@ -77,6 +89,10 @@ class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
+    // Puts the state into the body; a state with a non-finite value is refused.
+    virtual void ApplyBodySyncState(Rigidbody& body, const BodySyncState& state) {}
+    virtual BodySyncState CaptureBodySyncState(Rigidbody& body) { return BodySyncState(); }
+    virtual Vector3f QueryBodyVelocity(Rigidbody& body) { return Vector3f(0, 0, 0); }
     // The physics manager's gravity, in world space.
     virtual Vector3f QueryGravity() = 0;
     // A kit convex mesh (convex) or triangle mesh from a cooked stream.
@@ -85,6 +101,8 @@ public:
     virtual void DropConvexMesh(PhysicsKitConvexMesh* mesh) {}
     // Stores the capsule's height and refreshes its shape and its body's mass.
     virtual void ApplyCapsuleHeight(CapsuleCollider& capsule, float height) = 0;
+    // The script Collision of a contact record as its present side sees it; null without scripts.
+    virtual void* MakeScriptCollision(ContactRecord& record) { return nullptr; }
     virtual int32_t QueryColliderMaterialID(const Collider& collider) { return 0; }
     virtual int32_t QueryMeshColliderMeshID(const MeshCollider& collider) { return 0; }
     // Cooks the mesh, moved by the matrix when the transform flags are not 0.

@@ -12,6 +12,11 @@ void SetCollisionMeshSourceReader(CollisionMeshSourceReader reader)
     s_Reader = reader;
 }
 
+CollisionMeshSourceReader GetCollisionMeshSourceReader()
+{
+    return s_Reader;
+}
+
 const CollisionMeshSource* ReadCollisionMeshSource(const Mesh& mesh)
 {
     return s_Reader != nullptr ? s_Reader(mesh) : nullptr;

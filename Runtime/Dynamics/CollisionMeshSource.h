@@ -8,8 +8,9 @@ class Mesh;
 
 // What 3D physics reads of a Mesh: whether the CPU may read it, the vertex
 // positions, the sub-meshes with their topology and the texture-coordinate
-// sets. The mesh code installs the reader; while none is installed every mesh
-// answers null and gives no collision data.
+// sets. The module's start installs the reader of the engine's Mesh unless a
+// reader is installed already (a stand-in); while none is installed every
+// mesh answers null and gives no collision data.
 struct CollisionSubMesh
 {
     enum Topology : int32_t
@@ -34,6 +35,7 @@ struct CollisionMeshSource
 
 typedef const CollisionMeshSource* (*CollisionMeshSourceReader)(const Mesh& mesh);
 void SetCollisionMeshSourceReader(CollisionMeshSourceReader reader);
+CollisionMeshSourceReader GetCollisionMeshSourceReader();
 // Null without a reader or when the reader has nothing for the mesh.
 const CollisionMeshSource* ReadCollisionMeshSource(const Mesh& mesh);
 

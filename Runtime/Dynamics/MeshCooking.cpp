@@ -62,7 +62,7 @@ bool ExtractCollisionMeshData(const Mesh& mesh, std::vector<Vector3f>& vertices,
         return false;
     if (!data->readable)
     {
-        ErrorStringObject("CollisionMeshSource couldn't be created because the mesh has been marked as non-accessible", mesh.GetInstanceID());
+        ErrorStringObject("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible", mesh.GetInstanceID());
         return false;
     }
     vertices = data->vertices;

@@ -14,11 +14,15 @@
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsErrorStream.h"
+#include "Runtime/Dynamics/MeshCollisionSource.h"
 #include "Runtime/Dynamics/PhysicsModuleInterface.h"
+#include "Runtime/Dynamics/PhysicsReports.h"
+#include "Runtime/Core/Math/Rotations.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/Vector3fTransfer.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
@@ -40,6 +44,8 @@ constexpr float kUnloadedMinPenetration = 1.0F;
 constexpr uint32_t kActorGroupNotify[3] = {0, kKitNotifyOnStartTouch | kKitNotifyOnEndTouch,
                                            kKitNotifyOnStartTouch | kKitNotifyOnEndTouch | kKitNotifyOnTouch};
 constexpr int kMaxClothScenes = 32;
+// Message-interest bit of a component that wants "OnDidVelocityChange".
+constexpr uint32_t kInterestVelocityChange = 1u << 5;
 
 // Module-wide kit objects: main thread only, from module start to module end.
 PhysicsKitSDK* s_SDK = nullptr;
@@ -72,6 +78,7 @@ void CreatePhysicsScenes()
             s_MainScene->SetActorGroupPairFlags(a, b, kActorGroupNotify[a] | kActorGroupNotify[b]);
     }
     s_MainScene->SetGroupCollisionFlag(3, 3, false);
+    AttachReportHandlers(*s_MainScene);
 
     PhysicsKitMaterialDesc frictionless;
     frictionless.dynamicFriction = 0.0F;
@@ -123,15 +130,84 @@ std::vector<SavedMaterial> SavePhysicMaterialStates()
     return saved;
 }
 
-// The fixed step of the main scene: one simulate of the fixed step's length.
+float FixedDeltaTime()
+{
+    const TimeSource* clock = GetTimeSource();
+    return clock != nullptr ? clock->GetFixedDeltaTime() : 0.02F;
+}
+
+void SimulateMainScene(float dt)
+{
+    s_MainScene->Simulate(dt);
+    s_MainScene->FlushStream();
+    s_MainScene->FetchResults(true);
+}
+
+// The fixed step: simulate, write the simulated poses back parents first,
+// then send what the kit reported.
 void PhysicsFixedStep()
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    if (s_MainScene == nullptr || manager == nullptr)
+        return;
+    ListHead<InterpolationNode>& nodes = manager->GetInterpolationList();
+    for (ListNode<InterpolationNode>* n = nodes.First(); n != nullptr; n = nodes.Next(n))
+    {
+        InterpolationNode& node = *n->GetOwner();
+        node.teleported = 0;
+        PhysicsKitActor* actor = node.body->GetActor();
+        if (node.body->GetInterpolation() == 1 && actor != nullptr)
+        {
+            node.previousPosition = actor->GetGlobalPosition();
+            node.previousRotation = actor->GetGlobalOrientation();
+        }
+    }
+    if (s_InactiveScene != nullptr)
+        s_InactiveScene->FlushCaches();
+    SimulateMainScene(FixedDeltaTime());
+    manager->WriteBackSimulatedPoses();
+    ProcessPhysicsReports();
+}
+
+// Slot 5: smooths the rendered pose of bodies between fixed steps.
+void PhysicsInterpolate()
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    const TimeSource* clock = GetTimeSource();
+    if (s_MainScene == nullptr || manager == nullptr || clock == nullptr)
+        return;
+    const float d = static_cast<float>(clock->GetCurTime()) - static_cast<float>(clock->GetLastFixedStepTime());
+    manager->InterpolateBodies(d, FixedDeltaTime());
+}
+
+// Slot 6: time stands still, yet moved objects still meet triggers.
+void PhysicsRefreshWhileStopped()
 {
     if (s_MainScene == nullptr)
         return;
-    const TimeSource* clock = GetTimeSource();
-    s_MainScene->Simulate(clock != nullptr ? clock->GetFixedDeltaTime() : 0.02F);
+    s_MainScene->Simulate(0.0F);
+    s_MainScene->FlushCaches();
     s_MainScene->FlushStream();
     s_MainScene->FetchResults(true);
+    ProcessPhysicsReports();
+}
+
+// Slot 8: last frame's smoothed poses give way to the simulated ones.
+void PhysicsRestorePoses()
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    if (s_MainScene == nullptr || manager == nullptr)
+        return;
+    ListHead<InterpolationNode>& nodes = manager->GetInterpolationList();
+    for (ListNode<InterpolationNode>* n = nodes.First(); n != nullptr; n = nodes.Next(n))
+    {
+        Rigidbody& body = *n->GetOwner()->body;
+        PhysicsKitActor* actor = body.GetActor();
+        GameObject* gameObject = body.GetGameObjectPtr();
+        if (actor == nullptr || actor->IsSleeping() || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+            continue;
+        gameObject->GetTransform()->SetPositionAndRotation(actor->GetGlobalPosition(), actor->GetGlobalOrientation());
+    }
 }
 
 void PhysicsManagerCleanup()
@@ -169,6 +245,7 @@ void InitializePhysicsModule()
     IRaycast::Set(s_Raycast);
     s_Interface = new PhysicsModuleInterface();
     IPhysics::Set(s_Interface);
+    InstallMeshCollisionSource();
 
     s_ErrorStream = new PhysicsErrorStream();
     s_SDK = CreatePhysicsKitSDK(s_ErrorStream);
@@ -184,6 +261,9 @@ void InitializePhysicsModule()
 
     ModuleLoopHooks& hooks = GetModuleLoopHooks();
     hooks.physicsFixedStep = &PhysicsFixedStep;
+    hooks.physicsInterpolate = &PhysicsInterpolate;
+    hooks.physicsRefreshWhileStopped = &PhysicsRefreshWhileStopped;
+    hooks.physicsRestorePoses = &PhysicsRestorePoses;
 
     GlobalCallbackArray& unloaded = GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks];
     if (!unloaded.IsRegistered(&RebuildEmptyPhysicsScene))
@@ -196,6 +276,15 @@ void CleanupPhysicsModule()
     ModuleLoopHooks& hooks = GetModuleLoopHooks();
     if (hooks.physicsFixedStep == &PhysicsFixedStep)
         hooks.physicsFixedStep = nullptr;
+    if (hooks.physicsInterpolate == &PhysicsInterpolate)
+        hooks.physicsInterpolate = nullptr;
+    if (hooks.physicsRefreshWhileStopped == &PhysicsRefreshWhileStopped)
+        hooks.physicsRefreshWhileStopped = nullptr;
+    if (hooks.physicsRestorePoses == &PhysicsRestorePoses)
+        hooks.physicsRestorePoses = nullptr;
+    PendingTriggerRecords().clear();
+    PendingContactRecords().clear();
+    PendingJointBreakRecords().clear();
 
     if (IRaycast::Get() == s_Raycast)
         IRaycast::Set(nullptr);
@@ -205,6 +294,7 @@ void CleanupPhysicsModule()
         IPhysics::Set(nullptr);
     delete s_Interface;
     s_Interface = nullptr;
+    RemoveMeshCollisionSource();
 
     ClosePhysicsKitCooking();
     if (s_SDK != nullptr)
@@ -422,4 +512,81 @@ void PhysicsManager::ApplyDefaultMaterial()
     desc.directionOfAnisotropy = Vector3f(1.0F, 0.0F, 0.0F);
     if (PhysicsKitMaterial* defaultMaterial = s_MainScene->GetMaterialFromIndex(0))
         defaultMaterial->LoadFromDesc(desc);
+}
+
+void PhysicsManager::WriteBackSimulatedPoses()
+{
+    SetTransformMessageEnabled(false);
+    for (ListHead<Rigidbody>& list : m_DepthLists)
+    {
+        for (ListNode<Rigidbody>* n = list.First(); n != nullptr; n = list.Next(n))
+        {
+            Rigidbody& body = *n->GetOwner();
+            PhysicsKitActor* actor = body.GetActor();
+            if (actor == nullptr || actor->IsSleeping() || body.GetKinematicMovedThisStep())
+                continue;
+            GameObject* gameObject = body.GetGameObjectPtr();
+            if (gameObject == nullptr || gameObject->GetTransform() == nullptr)
+                continue;
+            gameObject->GetTransform()->SetPositionAndRotation(actor->GetGlobalPosition(), actor->GetGlobalOrientation());
+            if ((gameObject->GetMessageInterestMask() & kInterestVelocityChange) != 0)
+            {
+                Vector3f velocity = actor->GetLinearVelocity();
+                gameObject->SendMessageToComponents(kOnDidVelocityChange,
+                                                    MessageData(MessageIdentifier::kVelocityParameter, reinterpret_cast<intptr_t>(&velocity)));
+            }
+        }
+    }
+    SetTransformMessageEnabled(true);
+    // A kinematic body moved by its Transform is skipped for this one step only.
+    for (ListHead<Rigidbody>& list : m_DepthLists)
+        for (ListNode<Rigidbody>* n = list.First(); n != nullptr; n = list.Next(n))
+            n->GetOwner()->ClearKinematicMovedThisStep();
+}
+
+void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
+{
+    SetTransformMessageEnabled(false);
+    MessageRegistry& registry = GetMessageRegistry();
+    const bool bodyHandlerWas = registry.HasMessageCallback(Rigidbody::kClassID, kOnTransformChanged.messageID);
+    registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, false);
+    const float t = std::clamp(fixedDeltaTime > 0.0F ? sinceStep / fixedDeltaTime : 1.0F, 0.0F, 1.0F);
+    for (ListNode<InterpolationNode>* n = m_InterpolationList.First(); n != nullptr; n = m_InterpolationList.Next(n))
+    {
+        InterpolationNode& node = *n->GetOwner();
+        PhysicsKitActor* actor = node.body->GetActor();
+        GameObject* gameObject = node.body->GetGameObjectPtr();
+        if (node.teleported != 0 || actor == nullptr || actor->IsSleeping() || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+            continue;
+        Vector3f position;
+        Quaternionf rotation;
+        if (node.body->GetInterpolation() == 2)
+        {
+            position = actor->GetGlobalPosition() + actor->GetLinearVelocity() * sinceStep;
+            rotation = actor->GetGlobalOrientation();
+            const Vector3f omega = actor->GetAngularVelocity();
+            const float speed = Magnitude(omega);
+            if (speed > 1e-5F)
+            {
+                const float half = sinceStep * speed * 0.5F;
+                const Vector3f axis = omega / speed * std::sin(half);
+                Quaternionf step(axis.x, axis.y, axis.z, std::cos(half));
+                const float norm = Magnitude(step);
+                step = norm < 1e-5F ? Quaternionf::Identity() : step / norm;
+                rotation = step * rotation;
+            }
+        }
+        else if (node.body->GetInterpolation() == 1)
+        {
+            position = actor->GetGlobalPosition() * t + node.previousPosition * (1.0F - t);
+            rotation = Slerp(node.previousRotation, actor->GetGlobalOrientation(), t);
+        }
+        else
+        {
+            continue;
+        }
+        gameObject->GetTransform()->SetPositionAndRotation(position, rotation);
+    }
+    registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, bodyHandlerWas);
+    SetTransformMessageEnabled(true);
 }

@@ -10,6 +10,7 @@ class PhysicMaterial;
 class PhysicsKitSDK;
 class PhysicsKitScene;
 class Rigidbody;
+struct InterpolationNode;
 
 // The project's 3D physics settings (manager slot 9) and the owner of the
 // per-depth rigid-body lists. Gravity, the layer matrix, the default material
@@ -42,9 +43,17 @@ public:
     void SetTransformMessageEnabled(bool enabled);
     bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
 
+    // The simulated poses into the Transforms, parents first; bodies asleep
+    // or moved by their Transform this step are left alone.
+    void WriteBackSimulatedPoses();
+    // `sinceStep` seconds after the last fixed step: interpolated or
+    // extrapolated poses into the Transforms of the bodies that ask for it.
+    void InterpolateBodies(float sinceStep, float fixedDeltaTime);
+
     // Moves the link to the end of the list of that depth (63 at most).
     void PlaceInDepthList(int depth, ListNode<Rigidbody>& link);
     ListHead<Rigidbody>& GetDepthList(int depth) { return m_DepthLists[depth]; }
+    ListHead<InterpolationNode>& GetInterpolationList() { return m_InterpolationList; }
 
     // Group collision flags of the main scene from the matrix's upper triangle.
     void ApplyLayerCollisionMatrix();
@@ -71,6 +80,7 @@ private:
     int32_t m_SolverIterationCount;
     std::vector<ClassID> m_ColliderClassIds;
     ListHead<Rigidbody> m_DepthLists[kDepthListCount];
+    ListHead<InterpolationNode> m_InterpolationList;
     std::vector<uint32_t> m_LayerCollisionMatrix;
 };
 

@@ -206,3 +206,23 @@ int32_t PhysicsRaycast::IntersectSegments(std::span<const RaycastSegment> segmen
     }
     return written;
 }
+
+void PhysicsModuleInterface::ApplyBodySyncState(Rigidbody& body, const BodySyncState& state)
+{
+    body.ApplySyncState(state);
+}
+
+BodySyncState PhysicsModuleInterface::CaptureBodySyncState(Rigidbody& body)
+{
+    return body.CaptureSyncState();
+}
+
+Vector3f PhysicsModuleInterface::QueryBodyVelocity(Rigidbody& body)
+{
+    return body.GetVelocity();
+}
+
+void* PhysicsModuleInterface::MakeScriptCollision(ContactRecord&)
+{
+    return nullptr;
+}

@@ -7,7 +7,13 @@
 class PhysicsModuleInterface : public IPhysics
 {
 public:
+    // A state with a non-finite value is refused with an error; the body keeps its own.
+    void ApplyBodySyncState(Rigidbody& body, const BodySyncState& state) override;
+    BodySyncState CaptureBodySyncState(Rigidbody& body) override;
+    Vector3f QueryBodyVelocity(Rigidbody& body) override;
     void ApplyCapsuleHeight(CapsuleCollider& capsule, float height) override;
+    // The Collision script class is not there yet: scripts get null.
+    void* MakeScriptCollision(ContactRecord& record) override;
     // The manager's gravity, the default one without a manager.
     Vector3f QueryGravity() override;
     void* MakeCollisionMeshFromStream(bool convex, PhysicsKitStream& stream) override;

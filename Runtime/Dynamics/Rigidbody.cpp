@@ -1,13 +1,18 @@
 #include "Runtime/Dynamics/Rigidbody.h"
+#include <cmath>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsReports.h"
 
 namespace
 {
@@ -20,9 +25,26 @@ void TransformChangedHandler(Object* receiver, int, MessageData& data)
     static_cast<Rigidbody*>(receiver)->OnTransformChanged(data.GetInt());
 }
 
+void AnimatorMoveHandler(Object* receiver, int, MessageData& data)
+{
+    if (auto* record = data.GetPointer<Rigidbody::RootMotionRecord>())
+        static_cast<Rigidbody*>(receiver)->OnAnimatorMoveBuiltin(*record);
+}
+
 void RigidbodyInit()
 {
     RegisterMessageHandler(Rigidbody::kClassID, kOnTransformChanged, &TransformChangedHandler, MessageIdentifier::kIntParameter);
+    RegisterMessageHandler(Rigidbody::kClassID, kOnAnimatorMoveBuiltin, &AnimatorMoveHandler, MessageIdentifier::kAnimatorMoveParameter);
+}
+
+bool IsFiniteVector(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsFiniteQuaternion(const Quaternionf& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 } // namespace
 
@@ -42,6 +64,7 @@ Rigidbody::Rigidbody(MemoryLabel label, ObjectCreationMode mode)
     , m_AutomaticMassDistribution(true)
     , m_AppliedCollisionDetection(0)
     , m_KinematicMovedThisStep(0)
+    , m_InterpolationNode(nullptr)
 {
 }
 
@@ -49,6 +72,7 @@ Rigidbody::~Rigidbody()
 {
     ReleaseActor(false);
     m_DepthLink.RemoveFromList();
+    ForgetReportsOf(this);
 }
 
 void Rigidbody::RegisterClass()
@@ -155,6 +179,7 @@ void Rigidbody::CreateActor(bool active)
         if (GameObject* gameObject = GetGameObjectPtr())
             OnMessageInterestChanged(gameObject->GetMessageInterestMask());
     }
+    UpdateInterpolationNode();
 }
 
 void Rigidbody::ReleaseActor(bool reattach)
@@ -179,6 +204,7 @@ void Rigidbody::ReleaseActor(bool reattach)
                 collider->CreateIgnoring(*this);
         }
     }
+    DeleteInterpolationNode();
     m_AppliedCollisionDetection = m_CollisionDetection;
     m_DepthLink.RemoveFromList();
 }
@@ -247,7 +273,7 @@ void Rigidbody::OnTransformChanged(int mask)
     {
         if (m_IsKinematic)
         {
-            if ((mask & 16) == 0)
+            if ((mask & kMovedByAnimationInPhysicsStep) == 0)
                 m_Actor->SetGlobalPose(pose);
             m_Actor->MoveGlobalPose(pose);
             m_KinematicMovedThisStep = 1;
@@ -255,13 +281,14 @@ void Rigidbody::OnTransformChanged(int mask)
         else
         {
             m_Actor->SetGlobalPose(pose);
+            MarkTeleported();
         }
     }
     else if ((mask & Collider::kRotationChanged) != 0)
     {
         if (m_IsKinematic)
         {
-            if ((mask & 16) == 0)
+            if ((mask & kMovedByAnimationInPhysicsStep) == 0)
                 m_Actor->SetGlobalOrientation(pose.rotation);
             m_Actor->MoveGlobalOrientation(pose.rotation);
             m_KinematicMovedThisStep = 1;
@@ -269,13 +296,14 @@ void Rigidbody::OnTransformChanged(int mask)
         else
         {
             m_Actor->SetGlobalOrientation(pose.rotation);
+            MarkTeleported();
         }
     }
     else if ((mask & Collider::kPositionChanged) != 0)
     {
         if (m_IsKinematic)
         {
-            if ((mask & 16) == 0)
+            if ((mask & kMovedByAnimationInPhysicsStep) == 0)
                 m_Actor->SetGlobalPosition(pose.position);
             m_Actor->MoveGlobalPosition(pose.position);
             m_KinematicMovedThisStep = 1;
@@ -283,6 +311,7 @@ void Rigidbody::OnTransformChanged(int mask)
         else
         {
             m_Actor->SetGlobalPosition(pose.position);
+            MarkTeleported();
         }
     }
 }
@@ -307,6 +336,7 @@ void Rigidbody::AwakeAfterLoad(AwakeMode mode)
         SetCollisionDetectionMode(mode);
         SetConstraints(m_Constraints);
     }
+    UpdateInterpolationNode();
     if (active)
         TeleportToTransform();
     if (!m_IsKinematic)
@@ -391,6 +421,7 @@ void Rigidbody::SetIsKinematic(bool kinematic)
         m_Actor->RaiseBodyFlag(kKitBodyKinematic);
     else
         m_Actor->ClearBodyFlag(kKitBodyKinematic);
+    UpdateInterpolationNode();
     m_KinematicMovedThisStep = 0;
 }
 
@@ -423,4 +454,215 @@ void Rigidbody::SetCollisionDetectionMode(int32_t mode)
     }
     for (Collider* collider : colliders)
         collider->ReCreate();
+}
+
+// ---- Interpolation -----------------------------------------------------------
+
+void Rigidbody::SetInterpolation(uint8_t mode)
+{
+    m_Interpolate = mode;
+    UpdateInterpolationNode();
+}
+
+void Rigidbody::UpdateInterpolationNode()
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    if (m_Interpolate != 0 && m_InMainScene && manager != nullptr)
+    {
+        if (m_InterpolationNode == nullptr)
+        {
+            m_InterpolationNode = new InterpolationNode(this);
+            manager->GetInterpolationList().PushBack(m_InterpolationNode->link);
+        }
+        return;
+    }
+    DeleteInterpolationNode();
+}
+
+void Rigidbody::DeleteInterpolationNode()
+{
+    if (m_InterpolationNode == nullptr)
+        return;
+    m_InterpolationNode->link.RemoveFromList();
+    delete m_InterpolationNode;
+    m_InterpolationNode = nullptr;
+}
+
+void Rigidbody::MarkTeleported()
+{
+    if (m_InterpolationNode != nullptr)
+        m_InterpolationNode->teleported = 1;
+}
+
+// ---- Motion ------------------------------------------------------------------
+
+void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
+{
+    if (m_Actor != nullptr && !m_IsKinematic)
+        m_Actor->AddForce(force, mode, true);
+}
+
+void Rigidbody::AddRelativeForce(const Vector3f& force, int32_t mode)
+{
+    if (m_Actor != nullptr && !m_IsKinematic)
+        m_Actor->AddLocalForce(force, mode, true);
+}
+
+void Rigidbody::AddTorque(const Vector3f& torque, int32_t mode)
+{
+    if (m_Actor != nullptr && !m_IsKinematic)
+        m_Actor->AddTorque(torque, mode, true);
+}
+
+void Rigidbody::AddRelativeTorque(const Vector3f& torque, int32_t mode)
+{
+    if (m_Actor != nullptr && !m_IsKinematic)
+        m_Actor->AddLocalTorque(torque, mode, true);
+}
+
+void Rigidbody::SetPosition(const Vector3f& position)
+{
+    if (m_Actor == nullptr)
+        return;
+    if (m_IsKinematic)
+    {
+        m_Actor->SetGlobalPosition(position);
+        m_Actor->MoveGlobalPosition(position);
+        m_KinematicMovedThisStep = 0;
+        return;
+    }
+    MarkTeleported();
+    m_Actor->SetGlobalPosition(position);
+}
+
+void Rigidbody::SetRotation(const Quaternionf& rotation)
+{
+    if (m_Actor == nullptr)
+        return;
+    if (m_IsKinematic)
+    {
+        m_Actor->SetGlobalOrientation(rotation);
+        m_Actor->MoveGlobalOrientation(rotation);
+        m_KinematicMovedThisStep = 0;
+        return;
+    }
+    MarkTeleported();
+    m_Actor->SetGlobalOrientation(rotation);
+}
+
+void Rigidbody::SetRotationMatrix(const Quaternionf& rotation)
+{
+    if (m_Actor == nullptr)
+        return;
+    if (m_IsKinematic)
+    {
+        m_Actor->MoveGlobalOrientation(rotation);
+        m_KinematicMovedThisStep = 0;
+        return;
+    }
+    m_Actor->SetGlobalOrientation(rotation);
+}
+
+Vector3f Rigidbody::GetPosition() const
+{
+    return m_Actor != nullptr ? m_Actor->GetGlobalPosition() : Vector3f(0, 0, 0);
+}
+
+Quaternionf Rigidbody::GetRotation() const
+{
+    return m_Actor != nullptr ? m_Actor->GetGlobalOrientation() : Quaternionf::Identity();
+}
+
+void Rigidbody::SetVelocity(const Vector3f& velocity)
+{
+    if (m_Actor != nullptr)
+        m_Actor->SetLinearVelocity(velocity);
+}
+
+Vector3f Rigidbody::GetVelocity() const
+{
+    return m_Actor != nullptr ? m_Actor->GetLinearVelocity() : Vector3f(0, 0, 0);
+}
+
+void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
+{
+    if (m_Actor != nullptr)
+        m_Actor->SetAngularVelocity(velocity);
+}
+
+Vector3f Rigidbody::GetAngularVelocity() const
+{
+    return m_Actor != nullptr ? m_Actor->GetAngularVelocity() : Vector3f(0, 0, 0);
+}
+
+bool Rigidbody::IsSleeping() const
+{
+    return m_Actor != nullptr && m_Actor->IsSleeping();
+}
+
+bool Rigidbody::ApplySyncState(const BodySyncState& state)
+{
+    // The state comes off the network: a non-finite value would poison the kit.
+    if (!IsFiniteVector(state.position) || !IsFiniteQuaternion(state.rotation) || !IsFiniteVector(state.linearVelocity) ||
+        !IsFiniteVector(state.angularVelocity))
+    {
+        ErrorStringObject("Refused a rigid body state with a non-finite value", GetInstanceID());
+        return false;
+    }
+    if (m_Actor == nullptr)
+        return false;
+    SetPosition(state.position);
+    SetRotation(state.rotation);
+    m_Actor->SetLinearVelocity(state.linearVelocity);
+    m_Actor->SetAngularVelocity(state.angularVelocity);
+    return true;
+}
+
+BodySyncState Rigidbody::CaptureSyncState() const
+{
+    BodySyncState state;
+    if (m_Actor == nullptr)
+        return state;
+    state.position = m_Actor->GetGlobalPosition();
+    state.rotation = m_Actor->GetGlobalOrientation();
+    state.linearVelocity = m_Actor->GetLinearVelocity();
+    state.angularVelocity = m_Actor->GetAngularVelocity();
+    return state;
+}
+
+void Rigidbody::OnAnimatorMoveBuiltin(RootMotionRecord& record)
+{
+    if (m_Actor == nullptr || record.consumed != 0)
+        return;
+    if (m_IsKinematic)
+    {
+        SetPosition(m_Actor->GetGlobalPosition() + record.deltaPosition);
+        SetRotation(record.rotation);
+    }
+    else
+    {
+        const float weight = record.gravityWeight;
+        if (m_UseGravity)
+        {
+            const PhysicsManager* manager = GetPhysicsManager();
+            const Vector3f gravity = manager != nullptr ? manager->GetGravity() : Vector3f(0.0F, -9.81F, 0.0F);
+            m_Actor->AddForce(gravity * (weight - 1.0F), kKitForce, true);
+        }
+        // A frame of no time has no motion velocity (its inverse would be
+        // infinite): the velocity is left alone then.
+        const TimeSource* clock = GetTimeSource();
+        const float inverseDelta = clock != nullptr ? clock->GetActiveInverseDeltaTime() : 0.0F;
+        if (std::isfinite(inverseDelta) && inverseDelta > 0.0F)
+        {
+            const Vector3f motion = record.deltaPosition * inverseDelta;
+            const Quaternionf rotation = m_Actor->GetGlobalOrientation();
+            const Quaternionf inverse = Inverse(rotation);
+            const Vector3f localMotion = RotateVectorByQuat(inverse, motion);
+            const Vector3f localCurrent = RotateVectorByQuat(inverse, m_Actor->GetLinearVelocity());
+            const Vector3f local(localMotion.x, weight * localCurrent.y + (1.0F - weight) * localMotion.y, localMotion.z);
+            m_Actor->SetLinearVelocity(RotateVectorByQuat(rotation, local));
+        }
+        SetRotationMatrix(record.rotation);
+    }
+    record.consumed = 1;
 }

@@ -2,8 +2,25 @@
 #include <cstdint>
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
 
 class PhysicsKitActor;
+class Rigidbody;
+struct BodySyncState;
+
+// The smoothing state of a body with an interpolation mode, owned by the body
+// and kept in the physics manager's interpolation list.
+struct InterpolationNode
+{
+    explicit InterpolationNode(Rigidbody* owner) : link(this), body(owner) {}
+    ListNode<InterpolationNode> link;
+    Vector3f previousPosition = Vector3f(0, 0, 0);
+    Quaternionf previousRotation = Quaternionf::Identity();
+    Rigidbody* body;
+    // Placed by hand since the last fixed step: not smoothed this frame.
+    int32_t teleported = 1;
+};
 
 // Makes its game object a simulated body: one dynamic kit actor, in the main
 // scene while the game object is active in the hierarchy and in the
@@ -16,6 +33,15 @@ class Rigidbody : public Component
     ORVEL_OBJECT_CLASS(Rigidbody, Component, 54)
     ORVEL_OBJECT_TRANSFERS()
 public:
+    // Root motion an animator hands over once per update.
+    struct RootMotionRecord
+    {
+        Vector3f deltaPosition;
+        Quaternionf rotation;
+        float gravityWeight;
+        uint8_t consumed;
+    };
+
     static constexpr float kMinimumMass = 1e-7F;
     // Every wake-up of a body uses this counter (the float just below 0.4).
     static constexpr float kWakeCounter = 0.39999998F;
@@ -48,6 +74,33 @@ public:
     // The actor takes the Transform's world pose.
     void TeleportToTransform();
     void OnTransformChanged(int mask);
+    void OnAnimatorMoveBuiltin(RootMotionRecord& record);
+
+    // Motion. Forces on a kinematic body are ignored.
+    void AddForce(const Vector3f& force, int32_t mode);
+    void AddRelativeForce(const Vector3f& force, int32_t mode);
+    void AddTorque(const Vector3f& torque, int32_t mode);
+    void AddRelativeTorque(const Vector3f& torque, int32_t mode);
+    // A kinematic body is moved there; a dynamic one is placed there and not
+    // smoothed until the next fixed step.
+    void SetPosition(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    void SetRotationMatrix(const Quaternionf& rotation);
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void SetVelocity(const Vector3f& velocity);
+    Vector3f GetVelocity() const;
+    void SetAngularVelocity(const Vector3f& velocity);
+    Vector3f GetAngularVelocity() const;
+    bool IsSleeping() const;
+    // False, with an error, when a value is not finite; the body keeps its state then.
+    bool ApplySyncState(const BodySyncState& state);
+    BodySyncState CaptureSyncState() const;
+
+    void SetInterpolation(uint8_t mode);
+    void UpdateInterpolationNode();
+    InterpolationNode* GetInterpolationNode() const { return m_InterpolationNode; }
+    void ClearKinematicMovedThisStep() { m_KinematicMovedThisStep = 0; }
 
     void SetMass(float mass);
     float GetMass() const { return m_Mass; }
@@ -72,6 +125,8 @@ public:
 
 private:
     void WakeUp();
+    void MarkTeleported();
+    void DeleteInterpolationNode();
 
     float m_Mass;
     float m_Drag;
@@ -88,4 +143,5 @@ private:
     bool m_AutomaticMassDistribution;
     int32_t m_AppliedCollisionDetection;
     int32_t m_KinematicMovedThisStep;
+    InterpolationNode* m_InterpolationNode;
 };

@@ -10,6 +10,7 @@
 #include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 
 namespace
 {
@@ -35,10 +36,23 @@ void ReleaseKitMesh(void* kitMesh, bool convex)
     else
         sdk->ReleaseTriangleMesh(*static_cast<PhysicsKitTriangleMesh*>(kitMesh));
 }
+// The mesh tells physics it goes just before its id is dropped.
+void MeshEvent(void*, Object* object, int eventKind)
+{
+    if (eventKind == kObjectWillBeDestroyedEvent && object != nullptr)
+        NotifyCollisionMeshDeleted(*static_cast<Mesh*>(object));
+}
+
+void WatchMeshDeletion(Object* mesh)
+{
+    if (mesh != nullptr && !mesh->HasEvent(&MeshEvent, nullptr))
+        mesh->AddEvent(&MeshEvent, nullptr);
+}
 } // namespace
 
 void* GetSharedCollisionMesh(const Mesh& mesh, bool convex)
 {
+    WatchMeshDeletion(const_cast<Mesh*>(&mesh));
     void*& shared = SharedMeshes()[{mesh.GetInstanceID(), convex}];
     if (shared == nullptr)
         shared = CookAndCreateMesh(mesh, convex, Matrix4x4f(), 0);
@@ -48,6 +62,9 @@ void* GetSharedCollisionMesh(const Mesh& mesh, bool convex)
 void AddCollisionMeshUser(InstanceID mesh, MeshCollider& collider)
 {
     RemoveCollisionMeshUser(collider);
+    Object* meshObject = ObjectFromInstanceId(mesh);
+    if (dynamic_cast<Mesh*>(meshObject) != nullptr)
+        WatchMeshDeletion(meshObject);
     Users()[mesh].push_front(&collider);
 }
 

@@ -16,8 +16,9 @@ void* GetSharedCollisionMesh(const Mesh& mesh, bool convex);
 void AddCollisionMeshUser(InstanceID mesh, MeshCollider& collider);
 void RemoveCollisionMeshUser(MeshCollider& collider);
 int CountCollisionMeshUsers(InstanceID mesh);
-// What the mesh does when it is deleted: each user gets "OnDidModifyMeshDelete"
-// and the shared kit meshes go.
+// What happens when the mesh is deleted (an object event on every mesh with
+// shared kit meshes or users): each user gets "OnDidModifyMeshDelete" and the
+// shared kit meshes go.
 void NotifyCollisionMeshDeleted(Mesh& mesh);
 // At the module's end, with the SDK that made them.
 void ReleaseAllSharedCollisionMeshes();

@@ -26,6 +26,8 @@ enum TransformChangeMask : int32_t
     kPositionChanged = 0x01,
     kRotationChanged = 0x02,
     kScaleChanged = 0x08,
+    // Moved by animation inside the physics step.
+    kMovedByAnimationInPhysicsStep = 0x10,
     kParentChanged = 0x20,
     kAwakeAfterLoadChanged = 0x40,
     kSiblingOrderChanged = 0x80,

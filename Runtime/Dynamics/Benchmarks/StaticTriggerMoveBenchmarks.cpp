@@ -158,5 +158,7 @@ int main(int argc, char** argv)
          {"Physics.Raycast script call against 1,000 colliders / bare Bullet rayTest", "BM_ScriptRaycast1000_Engine/repeats:7",
           "BM_Raycast1000_BareBullet/repeats:7"},
          {"1,000 short segments through IntersectSegments / 1,000 closest-hit queries", "BM_IntersectSegments1000/repeats:7",
-          "BM_ClosestHits1000/repeats:7"}});
+          "BM_ClosestHits1000/repeats:7"},
+         {"Fixed step of 500 bodies with write-back, reports and interpolation / bare Bullet", "BM_FixedStep500_Engine/iterations:3/repeats:5",
+          "BM_FixedStep500_BareBullet/iterations:3/repeats:5"}});
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/PhysicsReports.h"
 #include <cmath>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ Collider::Collider(MemoryLabel label, ObjectCreationMode mode) : Component(label
 Collider::~Collider()
 {
     Collider::Cleanup();
+    ForgetReportsOf(this);
 }
 
 void Collider::RegisterClass()

@@ -123,7 +123,7 @@ TEST_F(MeshCookingTest, RefusedMeshesSayWhy)
     Mesh& hidden = MakeMesh();
     m_Meshes.SetTriangles(hidden, kQuad, {0, 1, 2}).readable = false;
     EXPECT_EQ(Physics().MakeCookedMesh(hidden, true, Matrix4x4f(), 0), nullptr);
-    EXPECT_TRUE(Logged("CollisionMeshSource couldn't be created because the mesh has been marked as non-accessible"));
+    EXPECT_TRUE(Logged("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible"));
 
     // No vertices: no mesh and no message; an empty stream from CookMeshToNewStream.
     const size_t logged = m_Log.Messages().size();

@@ -181,3 +181,37 @@ TEST_F(IRaycastWithoutKitTest, NothingIsHit)
     EXPECT_EQ(Raycast().IntersectSegments(segments, hits, ~0u, false), 0);
 }
 
+
+// A shape's box is kept as centre and half size, whose sum can round below the
+// shape's own bound; the growth keeps a segment ending exactly on that face.
+TEST_F(IRaycastTest, SegmentsEndingOnAFaceWhoseBoxRoundsInwardStillHit)
+{
+    BoxCollider& box = MakeBox("Box", Vector3f(0, 0, 0));
+    box.SetSize(Vector3f(9.0F, 1, 1));
+    int cases = 0;
+    for (int k = 1; k <= 4000 && cases < 3; ++k)
+    {
+        const float x = -16.1F - 0.0173F * static_cast<float>(k);
+        TransformOf(box.GetGameObject()).SetPosition(Vector3f(x, 0, 0));
+        const PhysicsKitShape* shape = box.GetShape();
+        ASSERT_NE(shape, nullptr);
+        PhysicsKitBounds bounds;
+        shape->GetWorldBounds(bounds);
+        const float face = bounds.max.x;
+        const float roundedFace = (bounds.min.x + bounds.max.x) * 0.5F + (bounds.max.x - bounds.min.x) * 0.5F;
+        if (!(roundedFace < face))
+            continue;
+
+        // Coming from +x and ending on the face: the shape's own test hits at the segment's end.
+        const RaycastSegment segment = Segment(Vector3f(face + 1.0F, 0, 0), Vector3f(face, 0, 0), k);
+        const float length = Magnitude(segment.end - segment.start);
+        PhysicsKitRaycastHit kitHit;
+        if (!shape->Raycast(PhysicsKitRay{segment.start, (segment.end - segment.start) / length}, length, 6, kitHit, false))
+            continue;
+        ++cases;
+        std::vector<SegmentHit> hits(1);
+        ASSERT_EQ(Raycast().IntersectSegments(std::span<const RaycastSegment>(&segment, 1), hits, ~0u, false), 1) << "at x " << x;
+        EXPECT_EQ(hits[0].hit.colliderInstanceID, box.GetInstanceID());
+    }
+    ASSERT_GT(cases, 0) << "no placement rounds the face inward";
+}

@@ -28,6 +28,20 @@ namespace PhysicsScriptTest
 {
 using DurnexTest::RaisedBy;
 using DurnexTest::ScriptCallEntry;
+// A game script that notes the trigger messages it gets, in order.
+class TriggerCounter : public CommonClassesTest::EngineObjectLayout
+{
+public:
+    static std::vector<std::string>& Heard()
+    {
+        static std::vector<std::string> s_Heard;
+        return s_Heard;
+    }
+    void OnTriggerEnter(Durnex::Ref<System::Object>) { Heard().push_back("OnTriggerEnter"); }
+    void OnTriggerStay(Durnex::Ref<System::Object>) { Heard().push_back("OnTriggerStay"); }
+    void OnTriggerExit(Durnex::Ref<System::Object>) { Heard().push_back("OnTriggerExit"); }
+};
+
 inline void RegisterEngineImage(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -42,6 +56,12 @@ inline void RegisterEngineImage(Durnex::Image* image)
     for (const char* name : {"BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "TerrainCollider", "WheelCollider"})
         CommonClassesTest::EngineClass(image, "OrvelEngine", name, collider);
     ClassBuilder<ScriptRaycastHit>(image, "OrvelEngine", "RaycastHit").Build();
+    ClassBuilder<TriggerCounter>(image, "", "TriggerCounter")
+        .Parent(FindClass(image, "OrvelEngine", "DurnexBehaviour"))
+        .Method<&TriggerCounter::OnTriggerEnter>("OnTriggerEnter")
+        .Method<&TriggerCounter::OnTriggerStay>("OnTriggerStay")
+        .Method<&TriggerCounter::OnTriggerExit>("OnTriggerExit")
+        .Build();
 }
 
 class Fixture : public ScriptComponentTest::ScriptComponentFixture

@@ -4,6 +4,7 @@
 // to fail first), and a physics manager in slot 9. The classes' clean-up at
 // the end takes the module down again.
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -15,12 +16,75 @@
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "Runtime/Dynamics/Joints/FixedJoint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsReports.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+
+// Records the physics messages its game object receives into SceneLog() as
+// "<label> <message> <argument's game object>" and keeps the collisions as
+// their receiving side saw them.
+class PhysicsMessageProbe : public Component
+{
+    ORVEL_OBJECT_CLASS(PhysicsMessageProbe, Component, 228)
+public:
+    PhysicsMessageProbe(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<PhysicsMessageProbe>(&ProduceObject<PhysicsMessageProbe>, false); }
+    static void InitializeClass()
+    {
+        for (const MessageIdentifier* message : {&kOnTriggerEnter, &kOnTriggerStay, &kOnTriggerExit})
+            RegisterMessageHandler(kClassID, *message, &ColliderMessage, Collider::kClassID);
+        for (const MessageIdentifier* message : {&kOnCollisionEnter, &kOnCollisionStay, &kOnCollisionExit})
+            RegisterMessageHandler(kClassID, *message, &CollisionMessage, MessageIdentifier::kCollisionParameter);
+        RegisterMessageHandler(kClassID, kOnDidVelocityChange, &VelocityMessage, MessageIdentifier::kVelocityParameter);
+        RegisterMessageHandler(kClassID, kOnJointBreak, &JointBreakMessage, MessageIdentifier::kFloatParameter);
+    }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
+    uint32_t GetMessageInterestMask() override { return interest; }
+
+    std::string label;
+    uint32_t interest = 0;
+    std::vector<CollisionView> collisions;
+    std::vector<Vector3f> velocities;
+    // Runs on every collision message, after it is recorded.
+    std::function<void()> onCollision;
+
+private:
+    static std::string NameOf(const Component* component)
+    {
+        return component != nullptr && component->GetGameObjectPtr() != nullptr ? component->GetGameObjectPtr()->GetName() : "null";
+    }
+    static void ColliderMessage(Object* receiver, int messageID, MessageData& data)
+    {
+        auto* self = static_cast<PhysicsMessageProbe*>(receiver);
+        RecordScene(self->label + " " + GetMessageRegistry().MessageName(messageID) + " " + NameOf(data.GetPointer<Collider>()));
+    }
+    static void CollisionMessage(Object* receiver, int messageID, MessageData& data)
+    {
+        auto* self = static_cast<PhysicsMessageProbe*>(receiver);
+        CollisionView view = MakeCollisionView(*data.GetPointer<ContactRecord>());
+        RecordScene(self->label + " " + GetMessageRegistry().MessageName(messageID) + " " + NameOf(view.collider));
+        self->collisions.push_back(std::move(view));
+        if (self->onCollision)
+            self->onCollision();
+    }
+    static void VelocityMessage(Object* receiver, int, MessageData& data)
+    {
+        static_cast<PhysicsMessageProbe*>(receiver)->velocities.push_back(*data.GetPointer<Vector3f>());
+    }
+    static void JointBreakMessage(Object* receiver, int, MessageData& data)
+    {
+        auto* self = static_cast<PhysicsMessageProbe*>(receiver);
+        RecordScene(self->label + " OnJointBreak " + std::to_string(static_cast<int>(data.GetFloat())));
+    }
+};
 
 inline void RegisterPhysicsClassesForTest()
 {
+    PhysicsMessageProbe::RegisterClassCallbacks();
+    Joint::RegisterClassCallbacks();
+    FixedJoint::RegisterClassCallbacks();
     Rigidbody::RegisterClassCallbacks();
     PhysicsManager::RegisterClassCallbacks();
     Collider::RegisterClassCallbacks();

@@ -1,0 +1,220 @@
+// The fixed step on real Bullet through the player loop's hooks: simulated
+// poses written back parents first, what is and is not written, velocity
+// messages, and the smoothing of rendered poses between steps.
+#include <cmath>
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+
+namespace
+{
+constexpr float kStep = 0.02F;
+
+class SimulationStepTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        m_Clock.SetFixedDeltaTime(kStep);
+    }
+    void FixedStep()
+    {
+        m_Clock.SetFixedTime(m_Clock.GetFixedTime() + kStep);
+        m_Clock.SetInFixedStep(true);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        m_Clock.SetInFixedStep(false);
+    }
+    Rigidbody& MakeBall(const char* name, const Vector3f& position, GameObject* parent = nullptr)
+    {
+        GameObject& ball = MakeObject(name, position, parent);
+        AddComponent<SphereCollider>(ball);
+        return AddComponent<Rigidbody>(ball);
+    }
+    PhysicsMessageProbe& AddProbe(GameObject& gameObject, const char* label, uint32_t interest = 0)
+    {
+        PhysicsMessageProbe& probe = AddComponent<PhysicsMessageProbe>(gameObject);
+        probe.label = label;
+        probe.interest = interest;
+        gameObject.UpdateMessageInterest();
+        return probe;
+    }
+    static Vector3f PositionOf(const Component& component) { return TransformOf(component.GetGameObject()).GetPosition(); }
+
+    FakeTimeManager m_Clock;
+};
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+} // namespace
+
+TEST_F(SimulationStepTest, ADroppedSphereFallsAsSemiImplicitEulerPredictsAndComesToRestOnTheBox)
+{
+    GameObject& ground = MakeObject("Ground", Vector3f(0, 0, 0));
+    AddComponent<BoxCollider>(ground).SetSize(Vector3f(10, 1, 10));
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 5, 0));
+    PhysicsMessageProbe& probe = AddProbe(ball.GetGameObject(), "Ball", 1u << 5);
+
+    const float g = 9.81F;
+    for (int n = 1; n <= 20; ++n)
+    {
+        FixedStep();
+        // v(n) = -g n dt; y(n) = y0 - g dt^2 n (n + 1) / 2.
+        const float expected = 5.0F - g * kStep * kStep * static_cast<float>(n * (n + 1)) * 0.5F;
+        ASSERT_NEAR(PositionOf(ball).y, expected, 2e-3F) << "step " << n;
+    }
+    ASSERT_EQ(probe.velocities.size(), 20u);
+    EXPECT_NEAR(probe.velocities.back().y, -g * kStep * 20.0F, 1e-3F);
+    EXPECT_EQ(probe.velocities.back(), ball.GetActor()->GetLinearVelocity());
+
+    for (int n = 0; n < 300; ++n)
+        FixedStep();
+    EXPECT_NEAR(PositionOf(ball).y, 1.0F, 0.03F) << "resting on the box's top at 0.5";
+    EXPECT_NEAR(PositionOf(ball).x, 0.0F, 1e-3F);
+    EXPECT_LT(Magnitude(ball.GetVelocity()), 0.05F);
+
+    // Without interest bit 5 no velocity messages.
+    probe.interest = 0;
+    ball.GetGameObject().UpdateMessageInterest();
+    ball.GetActor()->WakeUp(Rigidbody::kWakeCounter);
+    const size_t before = probe.velocities.size();
+    FixedStep();
+    EXPECT_EQ(probe.velocities.size(), before);
+}
+
+TEST_F(SimulationStepTest, AChildBodyUnderAParentBodyEndsAtItsOwnSimulatedPose)
+{
+    Rigidbody& parent = MakeBall("Parent", Vector3f(0, 10, 0));
+    Rigidbody& child = MakeBall("Child", Vector3f(3, 10, 0), &parent.GetGameObject());
+    parent.SetUseGravity(false);
+    child.SetUseGravity(false);
+    parent.SetVelocity(Vector3f(5, 0, 0));
+    child.SetVelocity(Vector3f(0, 0, 3));
+    for (int n = 0; n < 3; ++n)
+        FixedStep();
+    ExpectNear(PositionOf(parent), parent.GetActor()->GetGlobalPosition(), 1e-5F);
+    ExpectNear(PositionOf(child), child.GetActor()->GetGlobalPosition(), 1e-5F);
+    ExpectNear(PositionOf(child), Vector3f(3, 10, 3 * 3 * kStep), 1e-4F);
+}
+
+TEST_F(SimulationStepTest, SleepingBodiesAndKinematicBodiesMovedByTheirTransformAreNotWrittenBack)
+{
+    Rigidbody& sleeper = MakeBall("Sleeper", Vector3f(0, 10, 0));
+    PhysicsMessageProbe& sleeperProbe = AddProbe(sleeper.GetGameObject(), "Sleeper", 1u << 5);
+    sleeper.GetActor()->PutToSleep();
+    sleeper.GetActor()->SetGlobalPosition(Vector3f(0, 20, 0));
+    FixedStep();
+    EXPECT_TRUE(sleeper.IsSleeping());
+    EXPECT_EQ(PositionOf(sleeper), Vector3f(0, 10, 0));
+    EXPECT_TRUE(sleeperProbe.velocities.empty());
+
+    Rigidbody& mover = MakeBall("Mover", Vector3f(10, 0, 0));
+    mover.SetIsKinematic(true);
+    PhysicsMessageProbe& moverProbe = AddProbe(mover.GetGameObject(), "Mover", 1u << 5);
+    TransformOf(mover.GetGameObject()).SetPosition(Vector3f(11, 0, 0));
+    EXPECT_TRUE(mover.GetKinematicMovedThisStep());
+    FixedStep();
+    EXPECT_TRUE(moverProbe.velocities.empty()) << "moved by its Transform: skipped this step";
+    EXPECT_FALSE(mover.GetKinematicMovedThisStep());
+    FixedStep();
+    EXPECT_EQ(moverProbe.velocities.size(), 1u) << "written back again the step after";
+}
+
+TEST_F(SimulationStepTest, TransformWritesDuringWriteBackAreIgnoredAndOutsideItTheyTeleportWithoutSmoothing)
+{
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 10, 0));
+    ball.SetInterpolation(1);
+    ASSERT_NE(ball.GetInterpolationNode(), nullptr);
+    FixedStep();
+    ASSERT_EQ(ball.GetInterpolationNode()->teleported, 0);
+    const Vector3f simulated = ball.GetActor()->GetGlobalPosition();
+
+    m_Manager->SetTransformMessageEnabled(false);
+    TransformOf(ball.GetGameObject()).SetPosition(Vector3f(7, 7, 7));
+    m_Manager->SetTransformMessageEnabled(true);
+    EXPECT_EQ(ball.GetActor()->GetGlobalPosition(), simulated) << "an awake dynamic body ignores it";
+    EXPECT_EQ(ball.GetInterpolationNode()->teleported, 0);
+
+    TransformOf(ball.GetGameObject()).SetPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(ball.GetActor()->GetGlobalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(ball.GetInterpolationNode()->teleported, 1);
+    m_Manager->InterpolateBodies(kStep * 0.5F, kStep);
+    EXPECT_EQ(PositionOf(ball), Vector3f(1, 2, 3)) << "not smoothed in the frame it was placed";
+}
+
+TEST_F(SimulationStepTest, AKinematicBodyMovedByAnimationInTheStepIsOnlyMoved)
+{
+    Rigidbody& body = MakeBall("Animated", Vector3f(0, 0, 0));
+    body.SetIsKinematic(true);
+    TransformOf(body.GetGameObject()).SetPositionWithoutNotification(Vector3f(0, 1, 0));
+    body.OnTransformChanged(kPositionChanged | kMovedByAnimationInPhysicsStep);
+    EXPECT_EQ(body.GetActor()->GetGlobalPosition(), Vector3f(0, 0, 0)) << "not teleported";
+    EXPECT_TRUE(body.GetKinematicMovedThisStep());
+    FixedStep();
+    ExpectNear(body.GetActor()->GetGlobalPosition(), Vector3f(0, 1, 0), 1e-5F);
+
+    TransformOf(body.GetGameObject()).SetPositionWithoutNotification(Vector3f(0, 2, 0));
+    body.OnTransformChanged(kPositionChanged);
+    EXPECT_EQ(body.GetActor()->GetGlobalPosition(), Vector3f(0, 2, 0)) << "from outside: placed at once";
+}
+
+TEST_F(SimulationStepTest, InterpolationRunsFromThePreviousPoseAtTheStepAndClampsAfterOneStep)
+{
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 10, 0));
+    ball.SetUseGravity(false);
+    ball.SetInterpolation(1);
+    ball.SetVelocity(Vector3f(10, 0, 0));
+    // A new node is skipped once.
+    m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+    CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+    EXPECT_EQ(PositionOf(ball), Vector3f(0, 10, 0));
+
+    FixedStep();
+    const Vector3f previous(0, 10, 0);
+    const Vector3f current = ball.GetActor()->GetGlobalPosition();
+    ASSERT_NEAR(current.x, 10.0F * kStep, 1e-4F);
+    const struct
+    {
+        double since;
+        float fraction;
+    } cases[] = {{0.0, 0.0F}, {kStep * 0.25, 0.25F}, {kStep * 1.5, 1.0F}};
+    for (const auto& c : cases)
+    {
+        m_Clock.SetTime(m_Clock.GetFixedTime() + c.since);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+        ExpectNear(PositionOf(ball), previous + (current - previous) * c.fraction, 1e-4F);
+    }
+    // The restore hook puts the simulated pose back before the next steps.
+    CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
+    EXPECT_EQ(PositionOf(ball), current);
+}
+
+TEST_F(SimulationStepTest, ExtrapolationRunsAheadAndKeepsTheRotationWhenAlmostNotTurning)
+{
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 10, 0));
+    ball.SetUseGravity(false);
+    ball.SetInterpolation(2);
+    ball.SetVelocity(Vector3f(0, 0, 4));
+    ball.SetAngularVelocity(Vector3f(0, 5e-6F, 0));
+    FixedStep();
+    const Vector3f at = ball.GetActor()->GetGlobalPosition();
+    const Quaternionf rotation = ball.GetActor()->GetGlobalOrientation();
+    m_Manager->InterpolateBodies(0.01F, kStep);
+    ExpectNear(PositionOf(ball), at + ball.GetVelocity() * 0.01F, 1e-5F);
+    EXPECT_EQ(TransformOf(ball.GetGameObject()).GetRotation(), rotation);
+
+    ball.SetAngularVelocity(Vector3f(0, 2, 0));
+    FixedStep();
+    const Quaternionf turned = ball.GetActor()->GetGlobalOrientation();
+    const Vector3f omega = ball.GetAngularVelocity();
+    m_Manager->InterpolateBodies(0.1F, kStep);
+    const float speed = Magnitude(omega);
+    const Vector3f axis = omega / speed * std::sin(0.1F * speed * 0.5F);
+    const Quaternionf expected = Normalize(Quaternionf(axis.x, axis.y, axis.z, std::cos(0.1F * speed * 0.5F))) * turned;
+    EXPECT_TRUE(CompareApproximately(TransformOf(ball.GetGameObject()).GetRotation(), expected, 1e-5F));
+}
