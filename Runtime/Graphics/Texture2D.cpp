@@ -702,7 +702,9 @@ const char* Texture2D::FindReadProblem(int64_t dataSize) const
     if (!IsValidTextureFormat(m_TextureFormat))
         return "its texture format is invalid";
     const int expectedCount = GetClassID() == 89 ? 6 : 1;
-    if (m_ImageCount != expectedCount)
+    // A texture never given pixels is stored without images.
+    const bool empty = m_ImageCount == 0 && dataSize == 0;
+    if (m_ImageCount != expectedCount && !empty)
         return "its image count does not fit its kind";
     const int64_t expected = m_MipMap ? ComputeMipChainSize(m_Width, m_Height, m_TextureFormat)
                                       : ComputeImageSize(m_Width, m_Height, m_TextureFormat);
@@ -759,7 +761,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
             m_ImageCount = 0;
             m_TextureFormat = RGBA32;
         }
-        else
+        else if (size > 0)
         {
             m_TexData = AllocateImageData(static_cast<size_t>(size) + GetBytesPerPixel(m_TextureFormat));
             if (m_TexData != nullptr)
@@ -767,8 +769,8 @@ void Texture2D::Transfer(TransferFunction& transfer)
             else
                 transfer.ReadTypelessBytes(size, nullptr);
         }
-        if (m_TextureDimension != kTexDimCube)
-            m_TextureDimension = kTexDim2D;
+        // The stored dimension is the class's own; a file cannot make a 2D texture a cube.
+        m_TextureDimension = GetClassID() == 89 ? kTexDimCube : kTexDim2D;
         UpdateGLSize();
         UpdatePowerOfTwoFlag();
     }

@@ -29,6 +29,26 @@ TEST_F(TextureFileTest, LoadedTextureIsQueuedAndUploadedWithItsPixels)
     EXPECT_TRUE(Errors().empty());
 }
 
+// A texture that gave up its pixels reads them from its file again when the
+// device's textures are rebuilt, and keeps the settings it had.
+TEST_F(TextureFileTest, ReloadRereadsANonReadableTextureFromItsFile)
+{
+    TextureFields fields;
+    fields.readable = 0;
+    Texture2D* texture = LoadTexture(fields);
+    ASSERT_NE(texture, nullptr);
+    Texture2D::UploadPendingTextures();
+    ASSERT_EQ(texture->GetRawImageData(), nullptr);
+    texture->SetFilterMode(kTexFilterTrilinear);
+    m_Device.uploads.clear();
+    Texture::ReloadAll(true, true, false);
+    Texture2D::UploadPendingTextures();
+    ASSERT_EQ(m_Device.uploads.size(), 1U);
+    EXPECT_EQ(m_Device.uploads[0].data, fields.data);
+    EXPECT_EQ(texture->GetSettings().m_FilterMode, kTexFilterTrilinear);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(TextureFileTest, DamagedTextureFieldsAreRefused)
 {
     struct Case
