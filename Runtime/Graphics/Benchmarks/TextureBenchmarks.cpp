@@ -143,7 +143,8 @@ void BM_SpritesThroughDynamicBatch(benchmark::State& state)
     GfxDevice& device = *fixture.device;
     for (auto _ : state)
     {
-        device.BeginDynamicBatching(assigns, SpriteChannelMask(assigns), kSprites * 4, kSprites * 6, kPrimitiveTriangles);
+        // Position and uv0: the 20-byte sprite vertex as it is stored.
+        device.BeginDynamicBatching(assigns, 0x09, kSprites * 4, kSprites * 6, kPrimitiveTriangles);
         for (const Matrix4x4f& placement : placements)
             device.DynamicBatchSprite(placement, reinterpret_cast<const uint8_t*>(kQuad), 4, sizeof(SpriteVertex),
                                       kQuadIndices, 6);
