@@ -203,7 +203,7 @@ void NullGfxDevice::DeleteVBO(VBO* vbo)
     delete vbo;
 }
 
-void NullGfxDevice::UploadTexture2D(TextureID texture, int, const uint8_t*, int, int, int, TextureFormat, int, uint32_t, int)
+void NullGfxDevice::UploadTexture2D(TextureID texture, int, const uint8_t*, int, int, int, TextureFormat, int, uint32_t, int, int, int)
 {
     RegisterNativeTexture(texture, texture.m_ID);
 }

@@ -38,6 +38,12 @@ public:
             link.RemoveFromList();
     }
     size_t Count() const { return m_Users.Count(); }
+    // Every user leaves the list.
+    void Clear()
+    {
+        while (Link* link = m_Users.First())
+            link->RemoveFromList();
+    }
 
     // Calls every user in list order; a user may leave the list from its callback.
     void Notify(ObjectUserNotice notice)

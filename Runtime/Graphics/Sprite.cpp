@@ -1,4 +1,261 @@
 #include "Runtime/Graphics/Sprite.h"
+#include <algorithm>
+#include <string>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+
+const char* const kSpriteNotRectanglePackedMessage = "Sprite is not rectangle-packed. TextureRect is invalid.";
+
+namespace
+{
+constexpr FieldMetaFlags kValueTypeFlags = 0x200000;
+
+// A fixed run of floats that the type tree shows as one named value type.
+template<class TransferFunction, size_t N>
+void TransferFloats(TransferFunction& transfer, const char* name, const char* typeName, float* const (&values)[N],
+                    const char* const (&names)[N])
+{
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.BeginNode(name, typeName, values[0], kValueTypeFlags);
+    for (size_t i = 0; i < N; ++i)
+        transfer.Transfer(*values[i], names[i]);
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.EndNode();
+}
+
+template<class TransferFunction>
+void TransferVector2(TransferFunction& transfer, Vector2f& value, const char* name)
+{
+    TransferFloats(transfer, name, "Vector2f", {&value.x, &value.y}, {"x", "y"});
+}
+
+template<class TransferFunction>
+void TransferVector3(TransferFunction& transfer, Vector3f& value, const char* name)
+{
+    TransferFloats(transfer, name, "Vector3f", {&value.x, &value.y, &value.z}, {"x", "y", "z"});
+}
+
+template<class TransferFunction>
+void TransferVector4(TransferFunction& transfer, Vector4f& value, const char* name)
+{
+    TransferFloats(transfer, name, "Vector4f", {&value.x, &value.y, &value.z, &value.w}, {"x", "y", "z", "w"});
+}
+
+template<class TransferFunction>
+void TransferRect(TransferFunction& transfer, Rectf& value, const char* name)
+{
+    TransferFloats(transfer, name, "Rectf", {&value.x, &value.y, &value.width, &value.height},
+                   {"x", "y", "width", "height"});
+}
+
+// Only the position of a vertex is stored.
+struct SerializedSpriteVertex
+{
+    static const char* TypeName() { return "SpriteVertex"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 12;
+
+    Vector3f pos = Vector3f(0.0F, 0.0F, 0.0F);
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferVector3(transfer, pos, "pos");
+    }
+};
+
+std::vector<Sprite*> LiveSprites()
+{
+    std::vector<Object*> objects;
+    FindAllObjectsOfClass(Sprite::kClassID, &objects, false);
+    std::vector<Sprite*> sprites;
+    for (Object* object : objects)
+        sprites.push_back(static_cast<Sprite*>(object));
+    return sprites;
+}
+} // namespace
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Sprite, &ProduceObject<Sprite>, false)
+
+void SpriteRenderData::GenerateUVs()
+{
+    if (!uvDirty)
+        return;
+    if ((settingsRaw & kSpriteUVsFromPositions) == 0)
+    {
+        uvDirty = false;
+        return;
+    }
+    Texture2D* resolved = texture;
+    if (resolved == nullptr)
+        return;
+    float width = static_cast<float>(resolved->GetDataWidth());
+    float height = static_cast<float>(resolved->GetDataHeight());
+    const int dataWidth = resolved->GetDataWidth();
+    const int dataHeight = resolved->GetDataHeight();
+    const bool powerOfTwo = (dataWidth & (dataWidth - 1)) == 0 && (dataHeight & (dataHeight - 1)) == 0;
+    if (resolved->GetDimension() == kTexDim2D && !powerOfTwo && !resolved->AllowsNonPowerOfTwoUpload())
+    {
+        width = static_cast<float>(resolved->GetGLWidth());
+        height = static_cast<float>(resolved->GetGLHeight());
+    }
+    if (width <= 0.0F || height <= 0.0F)
+        return;
+    for (SpriteVertex& vertex : vertices)
+    {
+        vertex.uv.x = (vertex.pos.x * uvTransform.x + uvTransform.y) / width;
+        vertex.uv.y = (vertex.pos.y * uvTransform.z + uvTransform.w) / height;
+    }
+    uvDirty = false;
+}
+
+Sprite::Sprite(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+Sprite::~Sprite()
+{
+    if (m_RenderFencePending)
+    {
+        if (GfxDevice* device = GetActiveGfxDevice())
+            device->WaitOnCPUFence(static_cast<uint32_t>(m_RenderFence));
+        m_RenderFencePending = false;
+    }
+    m_Users.Notify(kObjectUserAssetDeleted);
+    m_Users.Clear();
+}
+
+void Sprite::AwakeAfterLoad(AwakeMode)
+{
+    m_RD.GenerateUVs();
+}
+
+Texture2D* Sprite::GetTexture() const
+{
+    return m_RD.texture;
+}
+
+AABB Sprite::ComputeBounds(float x, float y) const
+{
+    const float p = m_PixelsToUnits;
+    const float x0 = -m_Rect.width / (2.0F * p) - m_Offset.x / p + x;
+    const float x1 = m_Rect.width / (2.0F * p) - m_Offset.x / p + x;
+    const float y0 = -m_Rect.height / (2.0F * p) - m_Offset.y / p + y;
+    const float y1 = m_Rect.height / (2.0F * p) - m_Offset.y / p + y;
+    const float minX = std::min(x0, x1), maxX = std::max(x0, x1);
+    const float minY = std::min(y0, y1), maxY = std::max(y0, y1);
+    return AABB(Vector3f((minX + maxX) * 0.5F, (minY + maxY) * 0.5F, 0.0F),
+                Vector3f((maxX - minX) * 0.5F, (maxY - minY) * 0.5F, 0.1F));
+}
+
+Vector4f Sprite::GetOuterUV() const
+{
+    Texture2D* texture = GetTexture();
+    if (texture == nullptr || texture->GetGLWidth() <= 0 || texture->GetGLHeight() <= 0)
+        return Vector4f(0.0F, 0.0F, 1.0F, 1.0F);
+    const float w = static_cast<float>(texture->GetGLWidth());
+    const float h = static_cast<float>(texture->GetGLHeight());
+    const Rectf& r = m_RD.textureRect;
+    return Vector4f(r.x / w, r.y / h, (r.x + r.width) / w, (r.y + r.height) / h);
+}
+
+Vector4f Sprite::GetInnerUV() const
+{
+    Texture2D* texture = GetTexture();
+    if (texture == nullptr || texture->GetGLWidth() <= 0 || texture->GetGLHeight() <= 0)
+        return Vector4f(0.0F, 0.0F, 1.0F, 1.0F);
+    const float w = static_cast<float>(texture->GetGLWidth());
+    const float h = static_cast<float>(texture->GetGLHeight());
+    const Rectf& r = m_RD.textureRect;
+    const Vector2f& t = m_RD.textureRectOffset;
+    const Vector4f& b = m_Border;
+    const Rectf& R = m_Rect;
+    return Vector4f((r.x + b.x - t.x) / w, (r.y + b.y - t.y) / h,
+                    (r.x + r.width - (b.z - (R.width - (t.x + r.width)))) / w,
+                    (r.y + r.height - (b.w - (R.height - (t.y + r.height)))) / h);
+}
+
+Vector4f Sprite::GetPadding() const
+{
+    const Rectf& r = m_RD.textureRect;
+    const Vector2f& t = m_RD.textureRectOffset;
+    return Vector4f(t.x, t.y, m_Rect.width - (t.x + r.width), m_Rect.height - (t.y + r.height));
+}
+
+bool Sprite::GetTextureRect(Rectf& rect) const
+{
+    if ((m_RD.settingsRaw & (kSpritePacked | kSpritePackedRectangle)) == kSpritePacked)
+        return false;
+    rect = m_RD.textureRect;
+    return true;
+}
+
+template<class TransferFunction>
+void Sprite::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferRect(transfer, m_Rect, "m_Rect");
+    TransferVector2(transfer, m_Offset, "m_Offset");
+    TransferVector4(transfer, m_Border, "m_Border");
+    transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
+    transfer.Transfer(m_Extrude, "m_Extrude");
+
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.BeginNode("m_RD", "SpriteRenderData", &m_RD, 0);
+    transfer.Transfer(m_RD.texture, "texture");
+    std::vector<SerializedSpriteVertex> vertices;
+    if constexpr (TransferFunction::kIsWriting)
+    {
+        vertices.resize(m_RD.vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i)
+            vertices[i].pos = m_RD.vertices[i].pos;
+    }
+    TransferTemporaryValue(transfer, vertices, "vertices", 0);
+    transfer.Transfer(m_RD.indices, "indices");
+    transfer.AlignTo4();
+    TransferRect(transfer, m_RD.textureRect, "textureRect");
+    TransferVector2(transfer, m_RD.textureRectOffset, "textureRectOffset");
+    transfer.Transfer(m_RD.settingsRaw, "settingsRaw");
+    TransferVector4(transfer, m_RD.uvTransform, "uvTransform");
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.EndNode();
+    transfer.AlignTo4();
+
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_RD.vertices.resize(vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i)
+            m_RD.vertices[i] = {vertices[i].pos, Vector2f(0.0F, 0.0F)};
+        const size_t vertexCount = m_RD.vertices.size();
+        const bool badIndex = std::any_of(m_RD.indices.begin(), m_RD.indices.end(),
+                                          [vertexCount](uint16_t index) { return index >= vertexCount; });
+        if (badIndex)
+        {
+            ErrorStringObject(FormatString("Sprite '%s' has indices past its %u vertices and was left without geometry",
+                                           GetName(), static_cast<unsigned>(vertexCount)),
+                              GetInstanceID());
+            m_RD.vertices.clear();
+            m_RD.indices.clear();
+        }
+        m_RD.uvDirty = true;
+    }
+}
+ORVEL_INSTANTIATE_TRANSFER(Sprite);
+
+uint32_t SpriteChannelMask(const ChannelAssigns& channels)
+{
+    const uint32_t sources = channels.GetSourceMap();
+    return 0x0D | (sources & 0x02) | (sources & 0x20);
+}
+
+void MarkAllSpritesForUVRegeneration()
+{
+    for (Sprite* sprite : LiveSprites())
+        sprite->GetRenderData().uvDirty = true;
+}

@@ -3,7 +3,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Camera/LODManager.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
-#include "Runtime/Graphics/TextureGlobalSettings.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 #include "Runtime/Streaming/SceneRefreshSteps.h"
@@ -207,8 +207,8 @@ void QualitySettings::ApplySettings()
     if (m_QualitySettings.empty())
         return;
     const QualitySetting& level = GetCurrent();
-    SetGlobalAnisotropicMode(level.anisotropicTextures);
-    SetGlobalMipLimit(level.textureQuality, true);
+    Texture::SetAnisoMode(level.anisotropicTextures, false);
+    Texture::SetMasterTextureLimit(level.textureQuality, true);
     if (LODManager* lod = GetLODManagerPtr())
     {
         lod->SetLODBias(level.lodBias);

@@ -16,15 +16,12 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {48, "Shader"},
     {72, "ComputeShader"},
     // Runtime/Graphics
-    {27, "Texture"},
-    {28, "Texture2D"},
     {84, "RenderTexture"},
     {89, "Cubemap"},
     {117, "Texture3D"},
     {158, "WebCamTexture"},
     {171, "SparseTexture"},
     {212, "SpriteRenderer"},
-    {213, "Sprite"},
     // Runtime/Graphics/Procedural
     {184, "SubstanceArchive"},
     {185, "ProceduralMaterial"},

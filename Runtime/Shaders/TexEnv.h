@@ -47,6 +47,8 @@ public:
     void SetTextureID(TextureID id, float uvScaleX, float uvScaleY);
     // The texture told it is going away: forget it without touching its list.
     void ForgetTexture() { m_Texture = nullptr; m_UserIndex = -1; }
+    // The texture moved this environment to another place in its user list.
+    void SetUserIndex(int index) { m_UserIndex = index; }
 
     int GetBoundDimension() const { return m_BoundDimension; }
     int GetDeclaredDimension() const { return m_DeclaredDimension; }

@@ -78,6 +78,8 @@
     X(PFNGLTEXPARAMETERFPROC, TexParameterf, "glTexParameterf")  \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D, "glTexImage2D")  \
     X(PFNGLPIXELSTOREIPROC, PixelStorei, "glPixelStorei")  \
+    X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, CompressedTexImage2D, "glCompressedTexImage2D")  \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D, "glTexSubImage2D")  \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers, "glGenFramebuffers")  \
     X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers, "glDeleteFramebuffers")  \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer, "glBindFramebuffer")  \

@@ -238,6 +238,14 @@ public:
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
     void DeleteTexture(TextureID texture) override;
     void* GetNativeTexture(TextureID texture) override;
+    // Bodies in TexturesGLES20.cpp.
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         TextureFormat format, int mipCount, uint32_t uploadFlags, int skippedMipLevels,
+                         int lightmapFormat, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, TextureFormat format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           TextureFormat format, int mipCount) override;
 
     void BeginFrame() override;
     void EndFrame() override;

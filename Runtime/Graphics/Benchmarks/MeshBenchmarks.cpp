@@ -172,5 +172,7 @@ int main(int argc, char** argv)
     return TestSupport::RunBenchmarksWithRatios(argc, argv, {
         {"400-quad sprite mesh rewritten and uploaded / memcpy of its channel bytes (target <= 4)", "BM_SpriteMeshRewriteAndUpload", "BM_SpriteMeshMemcpyBaseline"},
         {"RecalculateBounds of 65,000 vertices / plain min/max scan (target <= 1.2)", "BM_RecalculateBounds", "BM_MinMaxScanBaseline"},
+        {"1024x1024 RGBA32, 11 levels, through UploadTexture2D / raw glTexImage2D loop (target <= 1.1)", "BM_UploadTexture2D", "BM_RawTexImageLoop"},
+        {"1,000 sprites through DynamicBatchSprite / one hand-written draw (target <= 1.2)", "BM_SpritesThroughDynamicBatch", "BM_SpritesHandWritten"},
     });
 }

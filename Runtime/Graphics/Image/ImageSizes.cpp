@@ -97,3 +97,8 @@ int ComputeMipChainSize(int width, int height, TextureFormat format)
 {
     return ComputeMipChainSizeForCount(width, height, format, CountMipLevels(width, height, 1));
 }
+
+int ComputeMipOffset(int width, int height, TextureFormat format, int level)
+{
+    return level <= 0 ? 0 : ComputeMipChainSizeForCount(width, height, format, level);
+}

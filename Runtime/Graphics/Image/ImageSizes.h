@@ -10,3 +10,5 @@ int ComputeImageSize(int width, int height, TextureFormat format);
 int ComputeUploadedImageSize(int width, int height, TextureFormat format);
 int ComputeMipChainSizeForCount(int width, int height, TextureFormat format, int levelCount);
 int ComputeMipChainSize(int width, int height, TextureFormat format);
+// Byte position of mip level `level` in a chain laid out from the largest level.
+int ComputeMipOffset(int width, int height, TextureFormat format, int level);

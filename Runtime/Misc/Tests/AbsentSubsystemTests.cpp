@@ -17,8 +17,6 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/TestSupport/FakeCursor.h"
-#include "Runtime/Graphics/TestSupport/FakeTextureGlobalSettings.h"
-#include "Runtime/Graphics/TextureGlobalSettings.h"
 #include "Runtime/Misc/PrimitiveCreation.h"
 #include "Runtime/Misc/ShellOrientation.h"
 #include "Runtime/Misc/Tests/FakeShellOrientation.h"
@@ -39,7 +37,6 @@ protected:
         SetActiveGfxDevice(nullptr);
         GetGraphicsCaps() = GraphicsCapabilities();
         SetCursorBackend(nullptr);
-        SetTextureSettingsBackend(nullptr);
         SetShellOrientationBackend(nullptr);
         SetLODManagerPtr(nullptr);
         SetCameraRegistryPtr(nullptr);
@@ -71,25 +68,17 @@ TEST_F(AbsentSubsystemTest, QueriesAnswerThatThereIsNothing)
 TEST_F(AbsentSubsystemTest, RequestsAreDroppedUntilABackEndIsInstalledThenReachIt)
 {
     SetDefaultCursor(nullptr, Vector2f(1.0F, 2.0F));
-    SetGlobalAnisotropicMode(2);
-    SetGlobalMipLimit(3, true);
     OrvelAttemptRotationToDeviceOrientation();
     EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
 
     // The test stand-ins install themselves when first read; what was asked
     // before reached none of them, what is asked now reaches each once.
     const int cursorCalls = FakeCursor().calls;
-    FakeTextureGlobalSettings() = FakeTextureGlobalSettingsRecord();
     const int rotations = FakeShellRotationAttempts();
     SetDefaultCursor(nullptr, Vector2f(1.0F, 2.0F));
-    SetGlobalAnisotropicMode(2);
-    SetGlobalMipLimit(3, true);
     OrvelAttemptRotationToDeviceOrientation();
     EXPECT_EQ(FakeCursor().calls, cursorCalls + 1);
     EXPECT_EQ(FakeCursor().hotspot, Vector2f(1.0F, 2.0F));
-    EXPECT_EQ(FakeTextureGlobalSettings().anisotropicCalls, 1);
-    EXPECT_EQ(FakeTextureGlobalSettings().mipLimitCalls, 1);
-    EXPECT_EQ(FakeTextureGlobalSettings().mipLimit, 3);
     EXPECT_EQ(FakeShellRotationAttempts(), rotations + 1);
 }
 

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/TestSupport/FakeCameraServices.h"
 #include "Runtime/Camera/LODManager.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
-#include "Runtime/Graphics/TestSupport/FakeTextureGlobalSettings.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/Tests/SettingsStreams.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
@@ -32,10 +32,17 @@ std::vector<QualitySetting> DefaultLevels()
 class QualitySettingsTest : public SettingsFixture
 {
 protected:
+    // The process-wide texture settings back to their start values.
+    static void ResetTextureSettings()
+    {
+        Texture::SetMasterTextureLimit(0, false);
+        Texture::SetAnisoMode(kTexAnisoPerTexture, true);
+    }
+
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        FakeTextureGlobalSettings() = FakeTextureGlobalSettingsRecord();
+        ResetTextureSettings();
         m_Quality = player_test::MakeManager<QualitySettings>(kQualitySettingsSlot);
         ASSERT_NE(m_Quality, nullptr);
     }
@@ -200,28 +207,25 @@ TEST_F(QualitySettingsTest, ApplyingSetsTexturesAndTheLODManager)
     Load(4, levels, 2);
     m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
 
-    EXPECT_EQ(FakeTextureGlobalSettings().anisotropicMode, 2);
-    EXPECT_EQ(FakeTextureGlobalSettings().mipLimit, 2);
-    EXPECT_EQ(FakeTextureGlobalSettings().textureReloads, 1);
+    EXPECT_EQ(Texture::GetAnisoMode(), 2);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 2);
     ASSERT_NE(GetLODManagerPtr(), nullptr);
     EXPECT_EQ(GetLODManagerPtr()->GetLODBias(), 1.5F);
     EXPECT_EQ(GetLODManagerPtr()->GetMaximumLOD(), 2);
 
-    // Applying again (after a scene load) reloads nothing when the limit stays.
     m_Quality->ApplySettings();
-    EXPECT_EQ(FakeTextureGlobalSettings().mipLimitCalls, 2);
-    EXPECT_EQ(FakeTextureGlobalSettings().textureReloads, 1);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 2);
 
     PlayerPrefs::SetInt("OrvelGraphicsQuality", 5);
     m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_EQ(GetLODManagerPtr()->GetMaximumLOD(), 5);
-    EXPECT_EQ(FakeTextureGlobalSettings().textureReloads, 2);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), levels[5].textureQuality);
 
     // Without a LOD manager the rest still applies.
     FakeDestroyLODManager();
     PlayerPrefs::SetInt("OrvelGraphicsQuality", 0);
     m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
-    EXPECT_EQ(FakeTextureGlobalSettings().mipLimit, 1);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), levels[0].textureQuality);
 }
 
 TEST_F(QualitySettingsTest, EverySceneLoadAppliesTheCurrentLevelAgain)
@@ -232,13 +236,12 @@ TEST_F(QualitySettingsTest, EverySceneLoadAppliesTheCurrentLevelAgain)
         Load(4, levels);
     }
     m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
-    FakeTextureGlobalSettings() = FakeTextureGlobalSettingsRecord();
+    ResetTextureSettings();
 
     // The engine-wide refresh after a replacing load, as the level
     // operation runs it.
     RefreshAfterSceneLoad();
-    EXPECT_EQ(FakeTextureGlobalSettings().anisotropicMode, 2);
-    EXPECT_EQ(FakeTextureGlobalSettings().mipLimitCalls, 1);
+    EXPECT_EQ(Texture::GetAnisoMode(), 2);
 
     // The step goes with the class's cleanup (what the test allocated is
     // given back before the engine's allocators go).
@@ -253,7 +256,7 @@ TEST_F(QualitySettingsTest, EmptyListWithoutRepairAppliesNothing)
     PlayerPrefs::SetInt("OrvelGraphicsQuality", 2);
     m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_EQ(m_Quality->GetCurrentIndex(), 0);
-    EXPECT_EQ(FakeTextureGlobalSettings().mipLimitCalls, 0);
+    EXPECT_EQ(Texture::GetAnisoMode(), kTexAnisoPerTexture);
     EXPECT_EQ(m_Quality->GetShadowDistance(), 40.0F);
 }
 

@@ -1,0 +1,46 @@
+#include "Runtime/Graphics/Image/TextureDecompression.h"
+#include <algorithm>
+#include <cstring>
+#include "Runtime/Graphics/Image/S3TCDecoder.h"
+
+namespace
+{
+bool DecompressDXT(TextureFormat format, int width, int height, const uint8_t* source, int destWidth, int destHeight,
+                   uint8_t* destination)
+{
+    const int blockBytes = DXTBlockBytes(format);
+    const int blocksX = (width + 3) / 4;
+    const int blocksY = (height + 3) / 4;
+    uint8_t texels[16 * 4];
+    for (int by = 0; by < blocksY; ++by)
+    {
+        for (int bx = 0; bx < blocksX; ++bx)
+        {
+            DecodeDXTBlock(format, source, texels);
+            source += blockBytes;
+            // Texels past the destination's edges are dropped.
+            const int columns = std::min(4, destWidth - bx * 4);
+            for (int row = 0; row < 4 && by * 4 + row < destHeight && columns > 0; ++row)
+            {
+                uint8_t* out = destination + (static_cast<size_t>(by * 4 + row) * destWidth + bx * 4) * 4;
+                std::memcpy(out, texels + row * 16, static_cast<size_t>(columns) * 4);
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const uint8_t* source, int destWidth,
+                                   int destHeight, uint8_t* destination)
+{
+    if (source == nullptr || destination == nullptr || width <= 0 || height <= 0 || destWidth <= 0 || destHeight <= 0)
+        return false;
+    switch (format)
+    {
+    case DXT1:
+    case DXT3:
+    case DXT5: return DecompressDXT(format, width, height, source, destWidth, destHeight, destination);
+    default: return false;
+    }
+}

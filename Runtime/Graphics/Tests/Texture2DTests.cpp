@@ -1,0 +1,268 @@
+// Texture2D in memory: initialisation limits, the images an upload sends for
+// each size the device can or cannot take, the CPU copy after upload, the
+// failure texts of pixel access, and the batches of queued uploads.
+#include <gtest/gtest.h>
+#include <functional>
+#include <thread>
+#include "Runtime/Graphics/Image/ImageSizes.h"
+#include "Runtime/Graphics/Image/PixelImage.h"
+#include "Runtime/Graphics/Tests/TextureTestSupport.h"
+
+namespace
+{
+using namespace texturetest;
+
+// Pixel (x, y) of an RGBA32 image w wide as 4 bytes.
+std::vector<uint8_t> Texel(const std::vector<uint8_t>& image, int w, int x, int y)
+{
+    const size_t at = (static_cast<size_t>(y) * w + x) * 4;
+    return {image[at], image[at + 1], image[at + 2], image[at + 3]};
+}
+
+void FillPattern(Texture2D& texture)
+{
+    uint8_t* data = texture.GetRawImageData();
+    for (int i = 0; i < texture.GetCompleteImageSize(); ++i)
+        data[i] = static_cast<uint8_t>(i * 7 + 3);
+}
+
+TEST_F(TextureTest, InitialisationLimitsAndFill)
+{
+    Texture2D& texture = NewTexture(4, 4, RGBA32, false);
+    EXPECT_EQ(std::vector<uint8_t>(texture.GetRawImageData(), texture.GetRawImageData() + 64),
+              std::vector<uint8_t>(64, 0xCD));
+
+    EXPECT_TRUE(texture.InitTexture(10000, 1, Alpha8, 0, 1));
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_FALSE(texture.InitTexture(10001, 1, Alpha8, 0, 1));
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Texture has out of range width / height"});
+    EXPECT_EQ(m_Log.Entries().back().instanceId, texture.GetInstanceID());
+    EXPECT_EQ(texture.GetDataWidth(), 10000) << "a refused size leaves the texture as it was";
+    EXPECT_FALSE(texture.InitTexture(4, 4, static_cast<TextureFormat>(20), 0, 1));
+    EXPECT_EQ(Errors().back(), "TextureFormat is invalid!");
+    // Sizes whose bytes overflow 32 bits fail without a message.
+    m_Log.Clear();
+    EXPECT_FALSE(texture.InitTexture(10000, 10000, RGBA32, 0, 200));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(TextureTest, NonPowerOfTwoWithoutMipsUploadsAsIsAndClamps)
+{
+    Texture2D& texture = NewTexture(100, 60, RGBA32, false);
+    EXPECT_EQ(texture.GetSettings().m_WrapMode, kTexWrapClamp);
+    EXPECT_EQ(texture.GetGLWidth(), 100);
+    EXPECT_EQ(texture.GetGLHeight(), 60);
+    FillPattern(texture);
+    texture.UploadTexture(false);
+    ASSERT_EQ(m_Device.uploads.size(), 1U);
+    const UploadCall& upload = m_Device.uploads[0];
+    EXPECT_EQ(upload.texture, texture.GetTextureID());
+    EXPECT_EQ(upload.width, 100);
+    EXPECT_EQ(upload.height, 60);
+    EXPECT_EQ(upload.flags, 1U);
+    EXPECT_EQ(std::vector<uint8_t>(texture.GetRawImageData(), texture.GetRawImageData() + 100 * 60 * 4), upload.data);
+    EXPECT_FALSE(texture.IsUnscaledUploaded());
+    texture.UploadTexture(false);
+    EXPECT_EQ(m_Device.uploads.back().flags, 0U) << "a second upload updates the existing copy";
+}
+
+TEST_F(TextureTest, NonPowerOfTwoWithMipsGoesUpRescaledWithAPaddedCopy)
+{
+    Texture2D& texture = NewTexture(100, 60, RGBA32, true);
+    EXPECT_EQ(texture.GetSettings().m_WrapMode, kTexWrapRepeat);
+    EXPECT_EQ(texture.GetGLWidth(), 128);
+    EXPECT_EQ(texture.GetGLHeight(), 64);
+    // Left half red, right half blue, top-right texel green.
+    uint8_t* data = texture.GetRawImageData();
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x)
+        {
+            uint8_t* texel = data + (y * 100 + x) * 4;
+            texel[0] = x < 50 ? 255 : 0;
+            texel[1] = (x == 99 && y == 59) ? 255 : 0;
+            texel[2] = x < 50 ? 0 : 255;
+            texel[3] = 255;
+        }
+    texture.UploadTexture(false);
+    ASSERT_EQ(m_Device.uploads.size(), 2U);
+    const UploadCall& main = m_Device.uploads[0];
+    const UploadCall& padded = m_Device.uploads[1];
+    EXPECT_EQ(main.texture, texture.GetTextureID());
+    EXPECT_EQ(main.width, 128);
+    EXPECT_EQ(main.height, 64);
+    EXPECT_EQ(main.mipCount, 8);
+    // The rescale keeps the halves in the halves.
+    EXPECT_EQ(Texel(main.data, 128, 10, 30), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(Texel(main.data, 128, 120, 30), (std::vector<uint8_t>{0, 0, 255, 255}));
+
+    EXPECT_EQ(padded.texture, texture.GetUnscaledTextureID());
+    EXPECT_NE(padded.texture, main.texture);
+    EXPECT_EQ(padded.width, 128);
+    EXPECT_EQ(padded.height, 64);
+    // The data sits in the corner as it is; the last column and row repeat.
+    EXPECT_EQ(Texel(padded.data, 128, 10, 30), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(Texel(padded.data, 128, 99, 59), (std::vector<uint8_t>{0, 255, 255, 255}));
+    EXPECT_EQ(Texel(padded.data, 128, 127, 63), (std::vector<uint8_t>{0, 255, 255, 255}));
+    EXPECT_EQ(Texel(padded.data, 128, 127, 10), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_TRUE(texture.IsUnscaledUploaded());
+}
+
+TEST_F(TextureTest, CompressedNonPowerOfTwoDecodesForTheMainImageAndPadsBlocks)
+{
+    GetGraphicsCaps().npotCompressedRestricted = true;
+    Texture2D& texture = NewTexture(60, 60, DXT1, false);
+    EXPECT_EQ(texture.GetGLWidth(), 64);
+    // Every block: colour 0 pure green (0x07E0), all texels index 0.
+    uint8_t* data = texture.GetRawImageData();
+    for (int block = 0; block < 15 * 15; ++block)
+    {
+        const uint8_t bytes[8] = {0xE0, 0x07, 0, 0, 0, 0, 0, 0};
+        std::memcpy(data + block * 8, bytes, 8);
+    }
+    texture.UploadTexture(false);
+    ASSERT_EQ(m_Device.uploads.size(), 2U);
+    const UploadCall& main = m_Device.uploads[0];
+    EXPECT_EQ(main.format, RGBA32);
+    EXPECT_EQ(main.width, 64);
+    EXPECT_EQ(main.height, 64);
+    EXPECT_EQ(Texel(main.data, 64, 32, 32), (std::vector<uint8_t>{0, 255, 0, 255}));
+    const UploadCall& padded = m_Device.uploads[1];
+    EXPECT_EQ(padded.format, DXT1);
+    EXPECT_EQ(padded.width, 64);
+    ASSERT_EQ(padded.data.size(), 16U * 16U * 8U);
+    // Block (0, 0) is the data's; the 16th block of each row and the 16th row are zeroed.
+    EXPECT_EQ(padded.data[0], 0xE0);
+    for (int row = 0; row < 16; ++row)
+        EXPECT_EQ(std::vector<uint8_t>(padded.data.begin() + (row * 16 + 15) * 8, padded.data.begin() + (row * 16 + 16) * 8),
+                  std::vector<uint8_t>(8, 0))
+            << row;
+}
+
+TEST_F(TextureTest, UndecodableCompressedDataGoesUpAsZeros)
+{
+    GetGraphicsCaps().npotCompressedRestricted = true;
+    Texture2D& texture = NewTexture(20, 20, ETC_RGB4, false);
+    std::memset(texture.GetRawImageData(), 0x77, texture.GetCompleteImageSize());
+    texture.UploadTexture(false);
+    ASSERT_GE(m_Device.uploads.size(), 1U);
+    EXPECT_EQ(m_Device.uploads[0].format, RGBA32);
+    EXPECT_EQ(m_Device.uploads[0].data, std::vector<uint8_t>(m_Device.uploads[0].data.size(), 0));
+}
+
+TEST_F(TextureTest, NonReadableTextureDropsItsPixelsAfterUpload)
+{
+    Texture2D& texture = NewTexture(8, 8, RGBA32, false);
+    texture.SetIsReadable(false);
+    texture.UploadTexture(false);
+    EXPECT_EQ(texture.GetRawImageData(), nullptr);
+    EXPECT_EQ(texture.GetCompleteImageSize(), 0);
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    EXPECT_FALSE(texture.GetPixels32(0, pixels.data()));
+
+    Texture2D& readable = NewTexture(8, 8, RGBA32, false);
+    readable.UploadTexture(false);
+    ASSERT_NE(readable.GetRawImageData(), nullptr);
+    EXPECT_TRUE(readable.GetPixels32(0, pixels.data()));
+    EXPECT_EQ(pixels[0], 0xCD);
+}
+
+TEST_F(TextureTest, PixelAccessFailuresLogTheirTexts)
+{
+    Texture2D& texture = NewTexture(4, 4, RGBA32, false);
+    texture.SetName("brick%s%n");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"set pixel past the images", [&] { texture.SetPixel(1, 0, 0, ColorRGBA(1, 1, 1, 1)); },
+         "SetPixel called on an undefined image (valid values are 0 - 0"},
+        {"sample past the images", [&] { EXPECT_EQ(texture.GetPixelBilinear(1, 0, 0), ColorRGBA(1, 1, 1, 1)); },
+         "GetPixelBilinear called on an undefined image (valid values are 0 - 0"},
+        {"resize to compressed", [&] { EXPECT_FALSE(texture.Resize(8, 8, DXT5, false)); },
+         "Can't resize to a compressed texture format"},
+    };
+    for (const Case& c : cases)
+    {
+        m_Log.Clear();
+        c.call();
+        EXPECT_EQ(Errors(), std::vector<std::string>{c.message}) << c.what;
+    }
+
+    Texture2D& compressed = NewTexture(8, 8, DXT1, true);
+    m_Log.Clear();
+    compressed.RebuildMipMap();
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Rebuilding mipmaps of compressed textures is not supported"});
+    m_Log.Clear();
+    compressed.SetPixel(0, 0, 0, ColorRGBA(1, 1, 1, 1));
+    EXPECT_EQ(Errors(),
+              std::vector<std::string>{"Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"});
+
+    // Without pixels: the name reaches the text as an argument, never as a format.
+    texture.SetIsReadable(false);
+    texture.UploadTexture(false);
+    m_Log.Clear();
+    texture.SetPixel(0, 0, 0, ColorRGBA(1, 1, 1, 1));
+    EXPECT_EQ(texture.GetPixelBilinear(0, 0.5F, 0.5F), ColorRGBA(1, 1, 1, 1));
+    EXPECT_FALSE(texture.Resize(8, 8, RGBA32, false));
+    texture.UploadTexture(false);
+    PixelImage into;
+    EXPECT_FALSE(texture.ExtractImage(into, 0));
+    const std::string notReadable = "Texture 'brick%s%n' is not readable, the texture memory can not be accessed from "
+                                    "scripts. You can make the texture readable in the Texture Import Settings.";
+    EXPECT_EQ(Errors(), (std::vector<std::string>{notReadable, notReadable, "Texture is not readable.",
+                                                  "No Texture memory available to upload", "Texture is not accessible."}));
+    texture.SetIsReadable(true);
+    m_Log.Clear();
+    texture.SetPixel(0, 0, 0, ColorRGBA(1, 1, 1, 1));
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Texture 'brick%s%n' has no data"});
+}
+
+TEST_F(TextureTest, SetPixelWritesThroughTheWrapMode)
+{
+    Texture2D& texture = NewTexture(4, 4, RGBA32, false);
+    texture.SetWrapMode(kTexWrapRepeat);
+    texture.SetPixel(0, 5, 0, ColorRGBA(1, 0, 0, 1));
+    std::vector<uint8_t> pixels(64);
+    ASSERT_TRUE(texture.GetPixels32(0, pixels.data()));
+    EXPECT_EQ(Texel(pixels, 4, 1, 0), (std::vector<uint8_t>{255, 0, 0, 255}));
+}
+
+// Queued from the loading thread, the batch holds the queue's lock only
+// when it is larger than 512 KiB.
+TEST_F(TextureTest, UploadBatchHoldsTheQueueOnlyAboveTheLimit)
+{
+    for (int count : {5, 7})
+    {
+        std::vector<Texture2D*> textures;
+        for (int i = 0; i < count; ++i)
+            textures.push_back(&NewTexture(160, 160, RGBA32, false)); // 100 KiB each
+        std::thread loading([&] {
+            for (Texture2D* texture : textures)
+                texture->AfterRead();
+        });
+        loading.join();
+        m_Device.uploads.clear();
+        Texture2D::UploadPendingTextures();
+        ASSERT_EQ(m_Device.uploads.size(), static_cast<size_t>(count));
+        for (const UploadCall& upload : m_Device.uploads)
+            EXPECT_EQ(upload.queueLocked, count == 7) << count;
+        EXPECT_FALSE(Texture2D::IsUploadQueueLocked());
+        Texture2D::UploadPendingTextures();
+        EXPECT_EQ(m_Device.uploads.size(), static_cast<size_t>(count)) << "the queue was emptied";
+    }
+}
+
+TEST_F(TextureTest, DestroyedTextureLeavesTheUploadQueue)
+{
+    Texture2D& texture = NewTexture(4, 4, RGBA32, false);
+    texture.AfterRead();
+    Forget(&texture);
+    DestroyObjectImmediate(&texture);
+    m_Device.uploads.clear();
+    Texture2D::UploadPendingTextures();
+    EXPECT_TRUE(m_Device.uploads.empty());
+}
+} // namespace

@@ -1,0 +1,155 @@
+// End to end on a real OpenGL ES context: a texture and a sprite written into
+// a data file load on the loading thread, the texture goes up through the
+// upload queue, and the sprite's geometry drawn with a program sampling
+// "_MainTex" shows the texels in the read-back.
+#include <gtest/gtest.h>
+#include <memory>
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Tests/TextureFileTestSupport.h"
+
+namespace
+{
+using namespace texturetest;
+
+const char* kSampleMainTex = "!!GLES"
+                             "#ifdef VERTEX\n"
+                             "attribute vec4 _glesVertex;\n"
+                             "attribute vec4 _glesMultiTexCoord0;\n"
+                             "uniform highp mat4 glstate_matrix_mvp;\n"
+                             "varying highp vec2 uv;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "uniform sampler2D _MainTex;\n"
+                             "varying highp vec2 uv;\n"
+                             "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
+                             "#endif\n";
+
+// Reaches the context fixture's reset of the engine's GL state.
+struct EngineGLState : TestSupport::GLES2ContextTest
+{
+    using TestSupport::GLES2ContextTest::ResetEngineGLState;
+};
+
+class TextureDrawTest : public TextureFileTest
+{
+protected:
+    static constexpr int kSize = 64;
+
+    void SetUp() override
+    {
+        TextureFileTest::SetUp();
+        TestSupport::PinSoftwareRenderer();
+        std::string error;
+        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
+        ASSERT_TRUE(m_Context.MakeCurrent());
+        EngineGLState::ResetEngineGLState();
+        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
+        RegisterGfxDeviceGLES20();
+        GfxDeviceStartupInfo info;
+        info.apiLevel = 2;
+        info.processorCount = 2;
+        info.physicalMemoryMB = 1024;
+        ASSERT_TRUE(InitializeGfxDeviceWith(info));
+        m_GL = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
+        ASSERT_NE(m_GL, nullptr);
+        GetGraphicsCaps().hasProgramBinary = false;
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DestroyObjectImmediate(object);
+        m_Objects.clear();
+        m_Program.reset();
+        delete GetActiveGfxDevice();
+        SetActiveGfxDevice(&m_Device);
+        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
+        EngineGLState::ResetEngineGLState();
+        SetProgramBinaryCacheBaseFolder("");
+        EglContext::ReleaseCurrent();
+        TextureFileTest::TearDown();
+    }
+
+    std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& pixels, int x, int y) const
+    {
+        const size_t at = (static_cast<size_t>(y) * kSize + x) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+    }
+
+    EglContext m_Context;
+    TestSupport::TempDirectory m_CacheFolder{"orvel-texture-draw"};
+    GfxDeviceGLES20* m_GL = nullptr;
+    GpuProgramCreateStatus m_Status;
+    std::unique_ptr<GpuProgram> m_Program;
+};
+
+TEST_F(TextureDrawTest, LoadedSpriteDrawsItsTexturesTexels)
+{
+    // 32 x 16, one colour per quadrant; row 0 is the bottom row.
+    TextureFields fields;
+    fields.width = 32;
+    fields.height = 16;
+    fields.completeSize = 32 * 16 * 4;
+    fields.filter = kTexFilterPoint;
+    fields.data.resize(32 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const bool right = x >= 16, top = y >= 8;
+            uint8_t* texel = &fields.data[(y * 32 + x) * 4];
+            texel[0] = (!right || top) ? 255 : 0;
+            texel[1] = (right || top) ? 255 : 0;
+            texel[2] = top ? 255 : 0;
+            texel[3] = 255;
+            if (top && !right)
+                texel[0] = texel[1] = 0; // blue
+        }
+    const std::vector<Object*> loaded =
+        Load({{Texture2D::kClassID, TextureBody(fields)}, {Sprite::kClassID, SpriteBody({0, 1, 2, 0, 2, 3})}});
+    auto* texture = dynamic_cast<Texture2D*>(loaded[0]);
+    auto* sprite = dynamic_cast<Sprite*>(loaded[1]);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(sprite, nullptr);
+    Texture2D::UploadPendingTextures();
+    ASSERT_TRUE(texture->IsUploaded());
+    sprite->AwakeAfterLoad(kAwakeLoadedFromFile);
+
+    m_Program.reset(m_GL->CreateGpuProgram(kSampleMainTex, m_Status));
+    ASSERT_NE(m_Program, nullptr);
+    ASSERT_TRUE(m_Program->IsSupported());
+    std::vector<uint8_t> values(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderVertex] = m_Program.get();
+    programs.params[kShaderVertex] = &m_Status.GetParameters();
+    programs.values[kShaderVertex] = values.data();
+
+    m_GL->SetViewport(GfxIntRect{0, 0, kSize, kSize});
+    m_GL->BeginFrame();
+    m_GL->SetShadersRenderThread(programs);
+    m_GL->SetTexture(kShaderFragment, 0, 0, texture->GetTextureID(), kTexDim2D, 0.0F);
+    // The sprite's pixels at 16 per unit are -1..1 by -0.5..0.5: clip space as is.
+    const SpriteRenderData& rd = sprite->GetRenderData();
+    const float unitsPerPixel = 1.0F / sprite->GetPixelsToUnits();
+    m_GL->ImmediateBegin(kPrimitiveTriangles);
+    for (uint16_t index : rd.indices)
+    {
+        const SpriteVertex& vertex = rd.vertices[index];
+        m_GL->ImmediateTexCoordAll(vertex.uv.x, vertex.uv.y, 0.0F);
+        m_GL->ImmediateVertex(vertex.pos.x * unitsPerPixel, vertex.pos.y * unitsPerPixel, 0.0F);
+    }
+    m_GL->ImmediateEnd();
+    std::vector<uint8_t> pixels(kSize * kSize * 4);
+    ASSERT_TRUE(m_GL->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+    m_GL->EndFrame();
+
+    // Clip y -0.5..0.5 covers rows 16..47; the quadrants meet at (32, 32).
+    EXPECT_EQ(PixelAt(pixels, 16, 24), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 48, 24), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 16, 40), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(PixelAt(pixels, 48, 40), (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(pixels, 32, 58), (std::vector<uint8_t>{0, 0, 0, 255})) << "outside the sprite";
+}
+} // namespace
