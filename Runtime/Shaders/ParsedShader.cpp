@@ -185,8 +185,10 @@ bool ShaderPass::Validate(const PropertySheet* sheet)
     if (combiners.IsValid())
         return true;
     GfxDevice* device = GetActiveGfxDevice();
+    // Without a device (tools writing data) there is nothing to build the
+    // stages for; the pass is kept.
     if (device == nullptr)
-        return false;
+        return true;
     const bool vertexColor = state.lighting || state.GetProgram(1) != nullptr ||
                              channels.GetSourceForTarget(kVertexCompColor) != kShaderChannelNone || state.colorMaterial != 0;
     combiners = device->CreateTextureCombiners(static_cast<int>(stages.size()), stages.data(), sheet, vertexColor,
