@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -51,6 +52,11 @@ protected:
     }
     void TearDown() override
     {
+        // Shaders hold device objects: they go while the device is there.
+        std::vector<Object*> shaders;
+        FindAllObjectsOfClass(Shader::kClassID, &shaders, false);
+        for (Object* shader : shaders)
+            DestroyObjectImmediate(shader);
         DestroyPersistentManager();
         ClearBaseDirectory();
         m_Builtins.reset();
