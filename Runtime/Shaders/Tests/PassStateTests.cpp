@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "Runtime/GfxDevice/TestSupport/FakeGraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPropertyState.h"
 #include "Runtime/Shaders/TestSupport/FakeGrabTextures.h"
 #include "Runtime/Shaders/Tests/ShaderBuildSupport.h"
 
@@ -187,4 +188,26 @@ TEST_F(ShaderBuildTest, GrabPassNeedsRenderTextures)
 {
     Built& built = Build("Shader \"G\" { SubShader { GrabPass { } } }");
     EXPECT_EQ(built.shader, nullptr);
+}
+
+TEST_F(GrabPassTest, EngineTeardownForgetsGrabTexturesWithoutReturningThem)
+{
+    FakeGrabTextures grabs;
+    Built& built = Build("Shader \"G\" { SubShader { GrabPass { \"_Named\" } } }");
+    ASSERT_NE(built.shader, nullptr) << built.Messages();
+    FirstPass(*built.shader).ApplyPass(0, nullptr);
+    ForgetShaderTemporaryTextures();
+    ReleaseGrabTextures();
+    EXPECT_TRUE(grabs.released.empty());
+    FirstPass(*built.shader).ApplyPass(0, nullptr);
+    EXPECT_EQ(grabs.grabbed, (std::vector<intptr_t>{1, 2}));
+}
+
+TEST(ShaderGlobalStateTest, EngineStartAndTeardownMakeAndFreeTheGlobalSheet)
+{
+    ASSERT_EQ(PropertySheet::GetGlobal(), nullptr);
+    InitGlobalShaderProperties();
+    EXPECT_NE(PropertySheet::GetGlobal(), nullptr);
+    ReleaseGlobalShaderProperties();
+    EXPECT_EQ(PropertySheet::GetGlobal(), nullptr);
 }
