@@ -14,6 +14,7 @@
 #include "Runtime/Misc/WWWAudioDownload.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Shaders/ShaderScriptCalls.h"
 #include "Runtime/Streaming/AssetBundleScriptCalls.h"
 #include "Runtime/Streaming/BuiltinResourceScriptCalls.h"
 #include "Runtime/Streaming/ResourceScriptCalls.h"
@@ -47,6 +48,7 @@ void RegisterPlayerInternalCalls()
     RegisterBuiltinResourceInternalCalls();
     RegisterResourceInternalCalls();
     RegisterAssetBundleInternalCalls();
+    RegisterShaderInternalCalls();
 }
 
 void InstallPlayerModuleSteps()
