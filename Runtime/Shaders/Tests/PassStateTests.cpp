@@ -211,3 +211,38 @@ TEST(ShaderGlobalStateTest, EngineStartAndTeardownMakeAndFreeTheGlobalSheet)
     ReleaseGlobalShaderProperties();
     EXPECT_EQ(PropertySheet::GetGlobal(), nullptr);
 }
+
+namespace
+{
+int s_SceneFogMode = 0;
+bool s_StencilOn = true;
+} // namespace
+
+TEST_F(ShaderBuildTest, FogFromTheSceneAndTheStencilSwitchOfTheRenderLoop)
+{
+    PassApplyHooks hooks;
+    hooks.sceneFogMode = [] { return s_SceneFogMode; };
+    hooks.stencilEnabled = [] { return s_StencilOn; };
+    SetPassApplyHooks(hooks);
+    Built& built = Build("Shader \"F\" { SubShader {\n"
+                         " Pass { Stencil { Ref 7 } }\n"
+                         " Pass { Fog { Mode Off } }\n"
+                         " Pass { Fog { Mode Exp2 } }\n"
+                         "} }");
+    ASSERT_NE(built.shader, nullptr) << built.Messages();
+    const auto& passes = built.shader->subShaders[0]->GetPasses();
+    s_SceneFogMode = 1;
+    s_StencilOn = true;
+    for (ShaderPass* pass : passes)
+        pass->ApplyPass(0, nullptr);
+    // The first pass takes the scene's fog; "Off" disables it whatever the scene has.
+    EXPECT_EQ(m_Device->m_FogModes, (std::vector<int>{1, 0, 3}));
+    EXPECT_EQ(m_Device->m_StencilRefs, (std::vector<int>{7, 0, 0}));
+
+    s_StencilOn = false;
+    s_SceneFogMode = 0;
+    passes[0]->ApplyPass(0, nullptr);
+    EXPECT_EQ(m_Device->m_FogModes.back(), 0);
+    EXPECT_EQ(m_Device->m_StencilRefs.size(), 3u);
+    SetPassApplyHooks(PassApplyHooks());
+}

@@ -56,6 +56,20 @@ public:
         RecordingGfxDevice::SetRasterState(state);
     }
 
+    void SetFog(const GfxFogParams& fog) override
+    {
+        m_FogModes.push_back(fog.mode);
+        RecordingGfxDevice::SetFog(fog);
+    }
+    void DisableFog() override
+    {
+        m_FogModes.push_back(0);
+        RecordingGfxDevice::DisableFog();
+    }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override { m_StencilRefs.push_back(stencilRef); }
+
+    std::vector<int> m_FogModes;
+    std::vector<int> m_StencilRefs;
     std::vector<std::string> m_ProgramTexts;
     std::vector<std::pair<int, int>> m_ConstantBuffers;
     const DeviceBlendState* m_LastBlend = nullptr;
