@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/Hashes.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -250,11 +251,11 @@ uint32_t ShaderPass::GetChannelsNeeded(const PropertySheet* sheet)
     return channels.GetSourceMap() | programChannels;
 }
 
-const ChannelAssigns* ShaderPass::ApplyPass(int32_t stateKey, const PropertySheet* sheet)
+const ChannelAssigns* ShaderPass::ApplyPass(int32_t stateKey, const PropertySheet* sheet, ::Shader* owner)
 {
     if (kind == kShaderPassNormal)
     {
-        const ChannelAssigns* fromState = state.Apply(stateKey, sheet);
+        const ChannelAssigns* fromState = state.Apply(stateKey, sheet, owner);
         GfxDevice* device = GetActiveGfxDevice();
         if (device != nullptr && !device->IsShaderActive(2))
             device->SetTextureCombiners(combiners, sheet);
@@ -263,6 +264,42 @@ const ChannelAssigns* ShaderPass::ApplyPass(int32_t stateKey, const PropertyShee
     if (kind == kShaderPassGrab)
         return ApplyGrab();
     return nullptr;
+}
+
+uint32_t ShaderPass::ComputeStateHash(ShaderKeywordMask keywords, const PropertySheet* sheet)
+{
+    std::vector<SubProgram*> found;
+    size_t length = 16;
+    for (int stage = 0; stage < kProgramSlotCount; ++stage)
+    {
+        Program* program = state.GetProgram(stage);
+        SubProgram* sub = program != nullptr ? program->FindSubProgram(GlobalShaderKeywordMask) : nullptr;
+        if (sub == nullptr)
+            continue;
+        GpuProgramParameters& params = sub->GetParameters();
+        if (params.GetStatus() != GpuProgramParameters::kStatusReady)
+            params.MakeReady();
+        found.push_back(sub);
+        length += static_cast<size_t>(params.GetValuesSize());
+    }
+    // Small buffers live on the stack; the values may write a little past
+    // their size while aligning, hence the slack.
+    uint8_t stackBuffer[2000];
+    std::vector<uint8_t> heapBuffer;
+    uint8_t* buffer = stackBuffer;
+    if (length + 15 + 64 >= sizeof(stackBuffer))
+    {
+        heapBuffer.resize(length + 15 + 64);
+        buffer = heapBuffer.data();
+    }
+    const ShaderPass* self = this;
+    std::memcpy(buffer, &self, sizeof(self));
+    std::memset(buffer + sizeof(self), 0, 8 - sizeof(self));
+    std::memcpy(buffer + 8, &keywords, sizeof(keywords));
+    uint8_t* cursor = buffer + 16;
+    for (SubProgram* sub : found)
+        cursor = sub->GetParameters().PrepareValues(sheet, cursor, buffer, nullptr, nullptr);
+    return ComputeMurmurHash2(buffer, static_cast<size_t>(cursor - buffer), 0x9747B28Cu);
 }
 
 // ---------------------------------------------------------------- grab passes

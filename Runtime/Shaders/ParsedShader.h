@@ -74,7 +74,10 @@ public:
     int ResolveLightMode();
     uint32_t GetChannelsNeeded(const PropertySheet* sheet);
     // The channels to draw with, or null when nothing is to be drawn.
-    const ChannelAssigns* ApplyPass(int32_t stateKey, const PropertySheet* sheet);
+    const ChannelAssigns* ApplyPass(int32_t stateKey, const PropertySheet* sheet, ::Shader* owner = nullptr);
+    // The pass, the keyword mask and the parameter values its selected
+    // variants read from the sheet, hashed.
+    uint32_t ComputeStateHash(ShaderKeywordMask keywords, const PropertySheet* sheet);
     void ReleaseDeviceResources();
     // -1 when the tag is absent.
     int32_t GetTag(int32_t nameID) const;

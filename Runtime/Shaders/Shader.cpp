@@ -155,8 +155,8 @@ void Shader::Parse(const char* text, size_t length)
     delete tree;
     m_ParsedName = CurrentShaderName();
 
-    Shader* errorShader = GetErrorShader();
-    if (built != nullptr && !GetGraphicsCaps().hasFixedFunction && errorShader != nullptr && s_ErrorParsed != nullptr &&
+    // Only a form already known: parsing does not start the built-in lookup.
+    if (built != nullptr && !GetGraphicsCaps().hasFixedFunction && s_ErrorParsed != nullptr &&
         !built->subShaders.empty())
     {
         Teolin::SubShader& active = *built->subShaders[std::max(0, built->activeSubShader)];
@@ -232,7 +232,7 @@ const ChannelAssigns* Shader::ApplyPass(int subShaderIndex, int passIndex, int32
 {
     if (m_Parsed == nullptr)
         return nullptr;
-    return m_Parsed->subShaders[subShaderIndex]->GetPasses()[passIndex]->ApplyPass(stateKey, sheet);
+    return m_Parsed->subShaders[subShaderIndex]->GetPasses()[passIndex]->ApplyPass(stateKey, sheet, this);
 }
 
 Teolin::ShaderPass* Shader::GetShadowCasterPass(int subShaderIndex) const

@@ -6,7 +6,9 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 
 namespace Teolin
@@ -251,13 +253,35 @@ bool ShaderPassState::IsSupported() const
            (caps.hasBlendLogicOps || b.blendOp < 5 || b.blendOp > 20);
 }
 
-void ShaderPassState::SelectPrograms(SubProgram* out[kProgramSlotCount]) const
+void ShaderPassState::SelectPrograms(SubProgram* out[kProgramSlotCount], Shader* owner) const
 {
     for (int stage = 0; stage < kProgramSlotCount; ++stage)
         out[stage] = m_Programs[stage] != nullptr ? m_Programs[stage]->FindSubProgram(GlobalShaderKeywordMask) : nullptr;
+    const SubProgram* fragment = out[2];
+    if (out[1] != nullptr || fragment == nullptr || fragment->GetGpuProgram() == nullptr ||
+        fragment->GetGpuProgram()->GetImplType() != GpuProgram::kGpuProgramGLSLES)
+        return;
+    for (int stage = 0; stage < kProgramSlotCount; ++stage)
+        out[stage] = nullptr;
+    Shader* errorShader = Shader::GetErrorShader();
+    const ParsedShader* errorForm = errorShader != nullptr ? errorShader->GetParsedShader() : nullptr;
+    if (errorForm != nullptr && !errorForm->subShaders.empty())
+    {
+        const SubShader& active = *errorForm->subShaders[errorForm->activeSubShader >= 0 ? errorForm->activeSubShader : 0];
+        if (!active.GetPasses().empty())
+        {
+            const ShaderPassState& errorState = active.GetPasses()[0]->state;
+            for (int stage = 0; stage < kProgramSlotCount; ++stage)
+            {
+                const Program* program = errorState.GetProgram(stage);
+                out[stage] = program != nullptr && program->GetSubProgramCount() > 0 ? program->GetSubProgram(0) : nullptr;
+            }
+        }
+    }
+    Shader::QueueForErrorShader(owner);
 }
 
-const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* sheet)
+const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* sheet, Shader* owner)
 {
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
@@ -279,7 +303,7 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
     }
 
     SubProgram* selected[kProgramSlotCount];
-    SelectPrograms(selected);
+    SelectPrograms(selected, owner);
     GpuShaderPrograms programs;
     std::vector<uint8_t> values[kProgramSlotCount];
     for (int stage = 0; stage < kProgramSlotCount; ++stage)

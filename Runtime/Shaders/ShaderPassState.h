@@ -8,6 +8,8 @@
 #include "Runtime/Shaders/Lang/ShaderParseTree.h"
 #include "Runtime/Shaders/PassStateConversion.h"
 
+class Shader;
+
 namespace Teolin
 {
 class Program;
@@ -80,9 +82,11 @@ public:
     // The mesh channels the program's variants need; 0 when nothing was attached.
     uint32_t AttachProgram(int stage, Program* program);
     bool IsSupported() const;
-    void SelectPrograms(SubProgram* out[kProgramSlotCount]) const;
+    // A fragment-only GLSL ES choice cannot draw: the error shader's
+    // programs stand in and the owner is queued for replacement.
+    void SelectPrograms(SubProgram* out[kProgramSlotCount], class ::Shader* owner) const;
     // Sets everything on the active device; answers the vertex variant's channels or null.
-    const ChannelAssigns* Apply(int32_t key, const PropertySheet* sheet);
+    const ChannelAssigns* Apply(int32_t key, const PropertySheet* sheet, class ::Shader* owner = nullptr);
     bool HandlesShadows() const;
     void ReleasePrograms();
 

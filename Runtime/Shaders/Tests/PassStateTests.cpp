@@ -246,3 +246,21 @@ TEST_F(ShaderBuildTest, FogFromTheSceneAndTheStencilSwitchOfTheRenderLoop)
     EXPECT_EQ(m_Device->m_StencilRefs.size(), 3u);
     SetPassApplyHooks(PassApplyHooks());
 }
+
+TEST_F(ShaderBuildTest, StateHashFollowsThePassTheKeywordsAndTheProgramValues)
+{
+    Built& built = Build("Shader \"H\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" {"
+                         " Vector 0 [_Tint] \"!!GLES hashed\" } } } Pass { } } }");
+    ASSERT_NE(built.shader, nullptr) << built.Messages();
+    ShaderPass& first = *built.shader->subShaders[0]->GetPasses()[0];
+    ShaderPass& second = *built.shader->subShaders[0]->GetPasses()[1];
+    PropertySheet* sheet = new PropertySheet();
+    sheet->SetVectorXYZW(FastPropertyName("_Tint"), 1, 0, 0, 1);
+    const uint32_t base = first.ComputeStateHash(0, sheet);
+    EXPECT_EQ(first.ComputeStateHash(0, sheet), base);
+    EXPECT_NE(first.ComputeStateHash(1, sheet), base);
+    EXPECT_NE(second.ComputeStateHash(0, sheet), base);
+    sheet->SetVectorXYZW(FastPropertyName("_Tint"), 0, 1, 0, 1);
+    EXPECT_NE(first.ComputeStateHash(0, sheet), base);
+    sheet->Release();
+}

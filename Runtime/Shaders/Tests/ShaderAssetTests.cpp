@@ -257,3 +257,27 @@ TEST_F(ShaderAssetTest, ReloadingRebuildsEveryShaderButTheErrorShader)
     EXPECT_NE(error.GetParsedShader(), nullptr);
     (void)before;
 }
+
+TEST_F(ShaderAssetTest, AFragmentOnlyGLSLPassDrawsWithTheErrorShadersProgramsAndIsReplaced)
+{
+    m_Builtins.reset(new FakeBuiltinResources());
+    Shader& error = Make<Shader>();
+    error.SetScriptText("Shader \"Err\" { SubShader { Pass {"
+                        " Program \"vp\" { SubProgram \"gles \" { \"!!GLES error vertex\" } }"
+                        " Program \"fp\" { SubProgram \"gles \" { \"!!GLES error fragment\" } } } } }");
+    m_Builtins->Add("Internal-ErrorShader.shader", error);
+    ASSERT_EQ(Shader::GetErrorShader(), &error);
+
+    Shader& shader = Make<Shader>();
+    ASSERT_TRUE(shader.SetScriptText("Shader \"FragOnly\" { SubShader { Pass {"
+                                     " Program \"fp\" { SubProgram \"gles \" { \"!!GLES glsl fragment\" } } } } }"));
+    shader.ApplyPass(0, 0, 0, nullptr);
+    ASSERT_FALSE(m_Device->m_SetPrograms.empty());
+    const std::vector<std::string>& set = m_Device->m_SetPrograms.back();
+    EXPECT_EQ(set[1], "!!GLES error vertex");
+    EXPECT_EQ(set[2], "!!GLES error fragment");
+    EXPECT_TRUE(shader.IsSupported());
+    Shader::ReplaceFailedShaders();
+    EXPECT_FALSE(shader.IsSupported());
+    EXPECT_EQ(shader.GetParsedShader(), error.GetParsedShader());
+}

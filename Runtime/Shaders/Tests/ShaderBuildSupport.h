@@ -23,6 +23,8 @@ public:
     explicit TextProgram(const std::string& text) : m_Text(text)
     {
         m_NotSupported = text.find("unsupported") != std::string::npos;
+        if (text.find("glsl") != std::string::npos)
+            m_ImplType = kGpuProgramGLSLES;
     }
     void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
     const std::string& Text() const { return m_Text; }
@@ -68,6 +70,15 @@ public:
     }
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override { m_StencilRefs.push_back(stencilRef); }
 
+    void SetShadersRenderThread(const GpuShaderPrograms& programs) override
+    {
+        std::vector<std::string> texts;
+        for (GpuProgram* program : programs.programs)
+            texts.push_back(program != nullptr ? static_cast<TextProgram*>(program)->Text() : "");
+        m_SetPrograms.push_back(texts);
+    }
+
+    std::vector<std::vector<std::string>> m_SetPrograms;
     std::vector<int> m_FogModes;
     std::vector<int> m_StencilRefs;
     std::vector<std::string> m_ProgramTexts;
