@@ -128,9 +128,11 @@ void ShaderPass::ReleaseDeviceResources()
     state.ReleasePrograms();
     if (combiners.IsValid())
     {
-        if (GfxDevice* device = GetActiveGfxDevice())
+        GfxDevice* device = GetActiveGfxDevice();
+        if (device != nullptr && device == combinersDevice)
             device->DeleteTextureCombiners(combiners);
         combiners = TextureCombinersHandle();
+        combinersDevice = nullptr;
     }
 }
 
@@ -194,6 +196,7 @@ bool ShaderPass::Validate(const PropertySheet* sheet)
                              channels.GetSourceForTarget(kVertexCompColor) != kShaderChannelNone || state.colorMaterial != 0;
     combiners = device->CreateTextureCombiners(static_cast<int>(stages.size()), stages.data(), sheet, vertexColor,
                                                state.separateSpecular);
+    combinersDevice = device;
     if (!combiners.IsValid())
     {
         PrintShaderWarning(Format("Unsupported: '%s' - Invalid texture combiner\n", shaderName.c_str()));

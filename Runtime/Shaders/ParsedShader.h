@@ -89,6 +89,8 @@ public:
     int kind;
     std::vector<ShaderTextureStage> stages;
     TextureCombinersHandle combiners;
+    // The device that made the combiners: only it can delete them.
+    GfxDevice* combinersDevice = nullptr;
     int32_t lightModeAndOptions = 0;
     ShaderTagMap tags;
     int32_t grabTextureProperty = -1;

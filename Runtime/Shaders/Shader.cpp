@@ -73,7 +73,13 @@ Shader::~Shader()
 {
     DestroyOwnParsed();
     if (GetInstanceID() == s_ErrorShaderId && s_ErrorShaderId != 0)
+    {
+        // The shared form outlives its shader until teardown, but its device
+        // objects go with the shader, while the device is still there.
+        if (s_ErrorParsed != nullptr)
+            s_ErrorParsed->ReleaseDeviceResources();
         s_ErrorShaderId = 0;
+    }
 }
 
 template<class TransferFunction>

@@ -54,6 +54,8 @@ protected:
         SetManagerInContext(kScriptMapperSlot, nullptr);
         for (Shader* shader : m_Shaders)
             DestroyObjectImmediate(shader);
+        // Freed before the engine's memory goes down with it.
+        std::vector<Shader*>().swap(m_Shaders);
         DestroyObjectImmediate(m_Mapper);
         DurnexTest::RemoveDurnexManager(m_ScriptManager);
         ShutdownEngine();
