@@ -99,8 +99,18 @@ NullGfxDevice::NullGfxDevice()
     m_BuiltinParamValues.GetVector(kShaderVecProjectionParams).x = 1.0F;
 }
 
+namespace
+{
+struct NullCombiners
+{
+    int count;
+};
+} // namespace
+
 NullGfxDevice::~NullGfxDevice()
 {
+    for (void* combiners : m_LiveCombiners)
+        delete static_cast<NullCombiners*>(combiners);
     for (DeviceBlendState* state : m_BlendStates)
         delete state;
     for (DeviceDepthState* state : m_DepthStates)
@@ -229,22 +239,20 @@ struct NullRenderSurface
     bool color;
 };
 
-struct NullCombiners
-{
-    int count;
-};
 } // namespace
 
 TextureCombinersHandle NullGfxDevice::CreateTextureCombiners(int count, const void*, const Teolin::PropertySheet*, bool, bool)
 {
     TextureCombinersHandle handle;
     handle.object = new NullCombiners{count};
+    m_LiveCombiners.insert(handle.object);
     return handle;
 }
 
 void NullGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 {
-    delete static_cast<NullCombiners*>(combiners.object);
+    if (m_LiveCombiners.erase(combiners.object) != 0)
+        delete static_cast<NullCombiners*>(combiners.object);
     combiners.object = nullptr;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <set>
 #include <cstdint>
 #include <vector>
 #include "Runtime/GfxDevice/BufferedVBO.h"
@@ -181,6 +182,8 @@ protected:
     RenderSurfaceHandle m_ActiveColors[4] = {};
     RenderSurfaceHandle m_ActiveDepth = nullptr;
     NullDynamicVBO m_DynamicVBO;
+    // Combiners still held by passes when the device goes are freed with it.
+    std::set<void*> m_LiveCombiners;
     std::vector<DeviceBlendState*> m_BlendStates;
     std::vector<DeviceDepthState*> m_DepthStates;
     std::vector<DeviceStencilState*> m_StencilStates;

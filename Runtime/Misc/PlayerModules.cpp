@@ -15,6 +15,7 @@
 #include "Runtime/Misc/WWWInternalCalls.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Shaders/ShaderScriptCalls.h"
 #include "Runtime/Streaming/AssetBundleScriptCalls.h"
 #include "Runtime/Streaming/BuiltinResourceScriptCalls.h"
 #include "Runtime/Streaming/ResourceScriptCalls.h"
@@ -49,6 +50,7 @@ void RegisterPlayerInternalCalls()
     RegisterBuiltinResourceInternalCalls();
     RegisterResourceInternalCalls();
     RegisterAssetBundleInternalCalls();
+    RegisterShaderInternalCalls();
 }
 
 void InstallPlayerModuleSteps()

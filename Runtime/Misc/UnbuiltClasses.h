@@ -13,7 +13,6 @@ struct UnbuiltClass
 inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Shaders
     {21, "Material"},
-    {48, "Shader"},
     {72, "ComputeShader"},
     // Runtime/Graphics
     {84, "RenderTexture"},

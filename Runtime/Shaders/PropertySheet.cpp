@@ -201,6 +201,13 @@ PropertySheet::TexEnvRecord& PropertySheet::GetOrCreateTexEnv(FastPropertyName n
     return record;
 }
 
+PropertySheet::TexEnvRecord& PropertySheet::DeclareTexture(FastPropertyName name)
+{
+    TexEnvRecord& record = GetOrCreateTexEnv(name);
+    LinkTexEnvVectors(name, record);
+    return record;
+}
+
 void PropertySheet::LinkTexEnvVectors(FastPropertyName name, TexEnvRecord& record)
 {
     if (record.scaleOffset != nullptr && record.texelSize != nullptr)

@@ -62,6 +62,9 @@ public:
     void SetTextureOffset(FastPropertyName name, float x, float y);
     void SetTextureScaleOffsetComponent(FastPropertyName name, int index, float value);
     TexEnvRecord& GetOrCreateTexEnv(FastPropertyName name);
+    // A declared texture property: its environment with the "_ST" and
+    // "_TexelSize" vectors linked.
+    TexEnvRecord& DeclareTexture(FastPropertyName name);
 
     // Plain getters: the stored value or a shared zero.
     const float& GetFloat(FastPropertyName name) const;

@@ -1,19 +1,339 @@
 #include "Runtime/Shaders/Shader.h"
+#include <algorithm>
+#include <cstdio>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/Lang/ShaderErrors.h"
+#include "Runtime/Shaders/Lang/ShaderParseEntry.h"
+#include "Runtime/Shaders/Lang/ShaderParseTree.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
 
 namespace
 {
 const char kErrorShaderName[] = "Internal-ErrorShader.shader";
+const char kClearShaderName[] = "Internal-Clear.shader";
 
-// Main thread only. The id, not the pointer: the shader may be destroyed
-// before teardown forgets it.
+// Main thread only. Ids, not pointers: the shaders may be destroyed before
+// teardown forgets them.
 Shader::BuiltinResourceFinder s_BuiltinResourceFinder = nullptr;
 bool s_ErrorShaderLookedUp = false;
 InstanceID s_ErrorShaderId = 0;
+bool s_ClearShaderLookedUp = false;
+InstanceID s_ClearShaderId = 0;
+// The error shader's runtime form, shared by every failed shader; freed at teardown.
+Teolin::ParsedShader* s_ErrorParsed = nullptr;
+std::vector<InstanceID> s_FailedShaderQueue;
+
+void PrintShaderMessage(const char* prefix, const std::string& message)
+{
+    ConsolePrint("%s", prefix);
+    ConsolePrint("%s", message.c_str());
+}
+
+const Teolin::ParsedShader* FindLinkedForBuild(const std::string& name, void* context)
+{
+    Shader* self = static_cast<Shader*>(context);
+    Shader* found = Shader::FindShaderForLink(name, self->GetDependencies(), self->IsBaked());
+    return found != nullptr ? found->GetParsedShader() : nullptr;
+}
+
+int ActiveRenderer()
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    return device != nullptr ? device->GetRenderer() : kGfxRendererNull;
+}
 } // namespace
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Shader, &ProduceObject<Shader>, false)
+
+Shader::Shader(MemoryLabel label, ObjectCreationMode mode) : TextAsset(label, mode)
+{
+    Teolin::PropertySheet::InitGlobals();
+    m_Parsed = s_ErrorParsed;
+    if (mode != kCreateObjectFromNonMainThread)
+        PostParse();
+}
+
+Shader::~Shader()
+{
+    DestroyOwnParsed();
+    if (GetInstanceID() == s_ErrorShaderId && s_ErrorShaderId != 0)
+    {
+        // The shared form outlives its shader until teardown, but its device
+        // objects go with the shader, while the device is still there.
+        if (s_ErrorParsed != nullptr)
+            s_ErrorParsed->ReleaseDeviceResources();
+        s_ErrorShaderId = 0;
+    }
+}
+
+template<class TransferFunction>
+void Shader::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
+    if constexpr (TransferFunction::kIsWriting)
+    {
+        // What is written is always baked: its links are in the list.
+        bool baked = true;
+        transfer.Transfer(baked, "m_ShaderIsBaked");
+    }
+    else
+        transfer.Transfer(m_ShaderIsBaked, "m_ShaderIsBaked");
+    transfer.AlignTo4();
+}
+ORVEL_INSTANTIATE_TRANSFER(Shader);
+
+void Shader::DestroyOwnParsed()
+{
+    if (!m_UsesErrorForm)
+        delete m_Parsed;
+    m_Parsed = nullptr;
+    m_UsesErrorForm = true;
+    m_ShadowCasterPass = m_ShadowCollectorPass = nullptr;
+}
+
+void Shader::UseErrorForm()
+{
+    DestroyOwnParsed();
+    m_Parsed = s_ErrorParsed;
+}
+
+bool Shader::ReleaseResourcesBeforeDelete()
+{
+    if (!m_UsesErrorForm && m_Parsed != nullptr)
+        m_Parsed->ReleaseDeviceResources();
+    return true;
+}
+
+void Shader::AwakeAfterLoad(AwakeMode mode)
+{
+    TextAsset::AwakeAfterLoad(mode);
+    Parse(m_Script.c_str(), m_Script.size());
+    PostParse();
+}
+
+void Shader::AfterRead()
+{
+    if (m_UsesErrorForm)
+    {
+        m_Parsed = nullptr;
+        m_ShadowCasterPass = m_ShadowCollectorPass = nullptr;
+        m_WaitingToBeParsed = true;
+    }
+}
+
+bool Shader::SetScriptText(const EngineString& text)
+{
+    TextAsset::SetScriptText(text);
+    m_ShadowCasterPass = m_ShadowCollectorPass = nullptr;
+    Parse(m_Script.c_str(), m_Script.size());
+    PostParse();
+    return IsSupported();
+}
+
+void Shader::Parse(const char* text, size_t length)
+{
+    m_WaitingToBeParsed = false;
+    DestroyOwnParsed();
+    if (!m_ShaderIsBaked)
+        m_Dependencies.clear();
+
+    ShaderErrors errors;
+    Teolin::ParserShader* tree = nullptr;
+    Teolin::ShaderLinkResolver links{&FindLinkedForBuild, this};
+    Teolin::ParsedShader* built = Teolin::ParseAndBuildShader(text, length, links, &tree, errors, ActiveRenderer());
+    delete tree;
+    m_ParsedName = CurrentShaderName();
+
+    // Only a form already known: parsing does not start the built-in lookup.
+    if (built != nullptr && !GetGraphicsCaps().hasFixedFunction && s_ErrorParsed != nullptr &&
+        !built->subShaders.empty())
+    {
+        Teolin::SubShader& active = *built->subShaders[std::max(0, built->activeSubShader)];
+        const Teolin::ParsedShader& errorForm = *s_ErrorParsed;
+        if (active.needsDefaultPass && !errorForm.subShaders.empty())
+        {
+            const Teolin::SubShader& errorActive = *errorForm.subShaders[std::max(0, errorForm.activeSubShader)];
+            if (!errorActive.GetPasses().empty())
+            {
+                PrintShaderMessage("WARNING: Shader ", "Unsupported: '" + m_ParsedName + "' - Inserting default pass.\n");
+                active.InsertPassFirst(errorActive.GetPasses()[0]);
+            }
+        }
+    }
+    if (built == nullptr)
+    {
+        PrintShaderMessage("WARNING: Shader ", "Unsupported: '" + m_ParsedName + "' - Setting to default shader.\n");
+        UseErrorForm();
+        return;
+    }
+    if (built->subShaders.empty())
+    {
+        PrintShaderMessage("ERROR: Shader ", m_ParsedName + " - Has No SubShaders - Setting to default shader.\n");
+        char message[255];
+        std::snprintf(message, sizeof(message), "No valid subshaders in '%s'.shader", ClassNameOfScript().c_str());
+        ErrorStringObject(message, GetInstanceID());
+        delete built;
+        UseErrorForm();
+        return;
+    }
+    m_Parsed = built;
+    m_UsesErrorForm = false;
+}
+
+void Shader::PostParse()
+{
+    if (m_Parsed == nullptr)
+    {
+        m_ShadowCasterPass = m_ShadowCollectorPass = nullptr;
+        return;
+    }
+    // The shared error form is completed by its own shader.
+    if (!m_UsesErrorForm)
+        m_Parsed->PostLoad();
+    m_ShadowCasterPass = m_Parsed->FindPassByLightMode(Teolin::kLightModeShadowCaster);
+    m_ShadowCollectorPass = m_Parsed->FindPassByLightMode(Teolin::kLightModeShadowCollector);
+}
+
+void Shader::EnsureParsed()
+{
+    if (!m_WaitingToBeParsed)
+        return;
+    const std::string current = CurrentShaderName();
+    Parse(m_Script.c_str(), m_Script.size());
+    PostParse();
+    CurrentShaderName() = current;
+}
+
+bool Shader::IsSupported() const
+{
+    return !m_UsesErrorForm || (m_Parsed != nullptr && m_Parsed != s_ErrorParsed);
+}
+
+Teolin::PropertySheet* Shader::CreatePropertySheet() const
+{
+    if (m_Parsed == nullptr || m_Parsed->defaultSheet == nullptr)
+        return new Teolin::PropertySheet();
+    return new Teolin::PropertySheet(*m_Parsed->defaultSheet);
+}
+
+const ChannelAssigns* Shader::ApplyPass(int subShaderIndex, int passIndex, int32_t stateKey,
+                                        const Teolin::PropertySheet* sheet)
+{
+    if (m_Parsed == nullptr)
+        return nullptr;
+    return m_Parsed->subShaders[subShaderIndex]->GetPasses()[passIndex]->ApplyPass(stateKey, sheet, this);
+}
+
+Teolin::ShaderPass* Shader::GetShadowCasterPass(int subShaderIndex) const
+{
+    if (m_Parsed == nullptr || subShaderIndex < 0 || subShaderIndex >= static_cast<int>(m_Parsed->subShaders.size()))
+        return nullptr;
+    const Teolin::SubShader& sub = *m_Parsed->subShaders[subShaderIndex];
+    if (!sub.castsShadows)
+        return nullptr;
+    return sub.shadowCasterPass >= 0 ? sub.GetPasses()[sub.shadowCasterPass] : m_ShadowCasterPass;
+}
+
+Teolin::ShaderPass* Shader::GetShadowCollectorPass(int subShaderIndex) const
+{
+    if (m_Parsed == nullptr || subShaderIndex < 0 || subShaderIndex >= static_cast<int>(m_Parsed->subShaders.size()))
+        return nullptr;
+    const Teolin::SubShader& sub = *m_Parsed->subShaders[subShaderIndex];
+    return sub.shadowCollectorPass >= 0 ? sub.GetPasses()[sub.shadowCollectorPass] : m_ShadowCollectorPass;
+}
+
+int Shader::GetActiveSubShaderIndex() const
+{
+    return m_Parsed != nullptr ? m_Parsed->activeSubShader : 0;
+}
+
+int Shader::FindSubShaderWithTag(int32_t tagName, int32_t tagValue) const
+{
+    if (m_Parsed == nullptr)
+        return -1;
+    for (size_t i = 0; i < m_Parsed->subShaders.size(); ++i)
+    {
+        if (m_Parsed->subShaders[i]->GetTag(tagName) == tagValue)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Shader* Shader::GetDependency(const std::string& dependencyName)
+{
+    if (m_Parsed == nullptr)
+        return nullptr;
+    const char* shaderName = m_Parsed->FindDependency(dependencyName);
+    if (shaderName == nullptr || shaderName[0] == '\0')
+        return nullptr;
+    return FindShaderForLink(shaderName, m_Dependencies, m_ShaderIsBaked);
+}
+
+Shader* Shader::FindShaderForLink(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked)
+{
+    const std::string current = CurrentShaderName();
+    Shader* found = nullptr;
+    if (baked)
+    {
+        const char* translated = ScriptMapper::TranslateLegacyName(name.c_str());
+        // Copies: parsing a candidate may not touch this list, but be safe.
+        const std::vector<PPtr<Shader>> candidates = dependencies;
+        for (const PPtr<Shader>& entry : candidates)
+        {
+            Shader* candidate = entry.Get();
+            if (candidate == nullptr)
+                continue;
+            candidate->EnsureParsed();
+            if (candidate->m_ParsedName == name || (translated != nullptr && candidate->m_ParsedName == translated))
+            {
+                found = candidate;
+                break;
+            }
+        }
+    }
+    else if (ScriptMapper* mapper = ScriptMapper::Get())
+        found = mapper->FindShader(name.c_str());
+    CurrentShaderName() = current;
+    if (found == nullptr)
+        return nullptr;
+    found->EnsureParsed();
+    CurrentShaderName() = current;
+    if (!baked)
+    {
+        const PPtr<Shader> link(found);
+        if (std::find_if(dependencies.begin(), dependencies.end(),
+                         [&](const PPtr<Shader>& p) { return p.GetInstanceID() == link.GetInstanceID(); }) ==
+            dependencies.end())
+            dependencies.push_back(link);
+    }
+    return found;
+}
+
+Shader* Shader::Find(const std::string& name)
+{
+    ScriptMapper* mapper = ScriptMapper::Get();
+    Shader* found = mapper != nullptr ? mapper->FindShader(name.c_str()) : nullptr;
+    if (found != nullptr)
+        found->EnsureParsed();
+    return found;
+}
 
 void Shader::SetBuiltinResourceFinder(BuiltinResourceFinder finder)
 {
@@ -27,12 +347,107 @@ Shader* Shader::GetErrorShader()
         s_ErrorShaderLookedUp = true;
         Object* found = s_BuiltinResourceFinder(kClassID, kErrorShaderName);
         s_ErrorShaderId = found != nullptr ? found->GetInstanceID() : 0;
+        Shader* shader = dynamic_cast<Shader*>(found);
+        if (shader != nullptr && shader->m_Parsed != nullptr)
+        {
+            // Its own form becomes the shared one: from now on the module keeps it.
+            if (!shader->m_UsesErrorForm)
+            {
+                delete s_ErrorParsed;
+                s_ErrorParsed = shader->m_Parsed;
+                shader->m_UsesErrorForm = true;
+            }
+        }
     }
     return static_cast<Shader*>(FindLiveObject(s_ErrorShaderId));
+}
+
+Shader* Shader::GetClearShader()
+{
+    if (!s_ClearShaderLookedUp && s_BuiltinResourceFinder != nullptr)
+    {
+        s_ClearShaderLookedUp = true;
+        Object* found = s_BuiltinResourceFinder(kClassID, kClearShaderName);
+        s_ClearShaderId = found != nullptr ? found->GetInstanceID() : 0;
+    }
+    return static_cast<Shader*>(FindLiveObject(s_ClearShaderId));
 }
 
 void Shader::ForgetErrorShader()
 {
     s_ErrorShaderLookedUp = false;
     s_ErrorShaderId = 0;
+    s_ClearShaderLookedUp = false;
+    s_ClearShaderId = 0;
+    delete s_ErrorParsed;
+    s_ErrorParsed = nullptr;
+    s_FailedShaderQueue.clear();
+    s_FailedShaderQueue.shrink_to_fit();
+}
+
+void Shader::QueueForErrorShader(Shader* shader)
+{
+    s_FailedShaderQueue.push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+}
+
+void Shader::ReplaceFailedShaders()
+{
+    if (s_FailedShaderQueue.empty())
+        return;
+    for (InstanceID id : s_FailedShaderQueue)
+    {
+        Shader* shader = dynamic_cast<Shader*>(FindLiveObject(id));
+        if (shader == nullptr || shader->m_UsesErrorForm)
+            continue;
+        shader->UseErrorForm();
+    }
+    s_FailedShaderQueue.clear();
+    s_FailedShaderQueue.shrink_to_fit();
+    ClearAllMaterialPassCaches();
+}
+
+void Shader::UnloadAllParsed(std::vector<InstanceID>& outIds)
+{
+    outIds.clear();
+    FindAllObjectIdsOfClass(kClassID, &outIds, false);
+    for (InstanceID id : outIds)
+    {
+        Shader* shader = dynamic_cast<Shader*>(FindLiveObject(id));
+        if (shader == nullptr || shader->m_UsesErrorForm)
+            continue;
+        shader->DestroyOwnParsed();
+        shader->m_WaitingToBeParsed = true;
+    }
+    ClearAllMaterialPassCaches();
+}
+
+void Shader::ReparseAll(const std::vector<InstanceID>& ids)
+{
+    for (InstanceID id : ids)
+    {
+        Shader* shader = dynamic_cast<Shader*>(FindLiveObject(id));
+        if (shader == nullptr || (id == s_ErrorShaderId && s_ErrorShaderId != 0))
+            continue;
+        shader->Parse(shader->m_Script.c_str(), shader->m_Script.size());
+        shader->PostParse();
+    }
+    ClearAllMaterialPassCaches();
+}
+
+void Shader::ReloadAll()
+{
+    std::vector<InstanceID> ids;
+    UnloadAllParsed(ids);
+    ReparseAll(ids);
+}
+
+void ClearAllMaterialPassCaches()
+{
+    std::vector<Object*> materials;
+    FindAllObjectsOfClass(Material::kClassID, &materials, false);
+    for (Object* object : materials)
+    {
+        if (Material* material = dynamic_cast<Material*>(object))
+            material->MarkPassCachesStale();
+    }
 }

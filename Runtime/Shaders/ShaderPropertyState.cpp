@@ -1,29 +1,39 @@
 #include "Runtime/Shaders/ShaderPropertyState.h"
+#include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 namespace
 {
-ShaderPropertyStateBackend* s_Backend = nullptr;
+// The global sheet with the device lookups, and the grab textures.
+class ShaderGlobals : public ShaderPropertyStateBackend
+{
+public:
+    void InitGlobalProperties() override { Teolin::PropertySheet::InitGlobals(); }
+    void ReleaseGlobalProperties() override { Teolin::PropertySheet::ReleaseGlobals(); }
+    // The pool has taken the textures back already: only forget them.
+    void ForgetTemporaryTextures() override { Teolin::ResetGrabTextures(); }
+};
+
+ShaderGlobals s_ShaderGlobals;
+ShaderPropertyStateBackend* s_Backend = &s_ShaderGlobals;
 } // namespace
 
 void SetShaderPropertyStateBackend(ShaderPropertyStateBackend* backend)
 {
-    s_Backend = backend;
+    s_Backend = backend != nullptr ? backend : &s_ShaderGlobals;
 }
 
 void InitGlobalShaderProperties()
 {
-    if (s_Backend != nullptr)
-        s_Backend->InitGlobalProperties();
+    s_Backend->InitGlobalProperties();
 }
 
 void ReleaseGlobalShaderProperties()
 {
-    if (s_Backend != nullptr)
-        s_Backend->ReleaseGlobalProperties();
+    s_Backend->ReleaseGlobalProperties();
 }
 
 void ForgetShaderTemporaryTextures()
 {
-    if (s_Backend != nullptr)
-        s_Backend->ForgetTemporaryTextures();
+    s_Backend->ForgetTemporaryTextures();
 }

@@ -2,8 +2,8 @@
 
 // The shaders' global state: the property name tables with the global
 // property sheet, and the temporary render textures shader passes hold. The
-// shader code installs its owner once it is built; until then the calls do
-// nothing.
+// calls go to the shader code's own owner unless another back end (a test's
+// recording one) is installed.
 
 // Creates the global property sheet and the built-in property name tables.
 void InitGlobalShaderProperties();
@@ -24,5 +24,5 @@ protected:
     ~ShaderPropertyStateBackend() = default;
 };
 
-// Null takes it away again. The back end must outlive its use.
+// Null puts the shader code's own owner back. The back end must outlive its use.
 void SetShaderPropertyStateBackend(ShaderPropertyStateBackend* backend);

@@ -1,14 +1,43 @@
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include <cstring>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
+struct BuiltinText
+{
+    const char* name;
+    const char* text;
+};
+// Texts of the built-in text assets that have one: the error shader draws
+// solid magenta so that a shader that cannot be used is seen at once.
+const BuiltinText kBuiltinTexts[] = {
+    {"Internal-ErrorShader.shader",
+     "Shader \"Hidden/InternalErrorShader\" {\n"
+     "SubShader { Pass { Name \"ERROR\" Color (1,0,1,1) } }\n"
+     "Fallback Off\n"
+     "}\n"},
+};
+
+void SetBuiltinText(Object& object, const BuiltinResourceRow& row)
+{
+    TextAsset* asset = dynamic_cast<TextAsset*>(&object);
+    if (asset == nullptr)
+        return;
+    for (const BuiltinText& entry : kBuiltinTexts)
+    {
+        if (std::strcmp(entry.name, row.name) == 0)
+            asset->SetScriptText(entry.text);
+    }
+}
+
 // Made at run time and deleted once written: only its bytes go to the file.
 Object* MakeRowObject(const BuiltinResourceRow& row)
 {
@@ -31,6 +60,7 @@ Object* MakeRowObject(const BuiltinResourceRow& row)
         WarningString(FormatString("The built-in resource %s is written without a script: its script's fields are not known here", row.name));
     if (IsClassDerivedFrom(classId, NamedObject::kClassID))
         object->SetName(row.name);
+    SetBuiltinText(*object, row);
     return object;
 }
 } // namespace

@@ -176,7 +176,9 @@ TEST_F(EngineStartupTest, GraphicsStartUpRunsItsStepsOnceAndFindsTheErrorShader)
     EXPECT_FALSE(BuiltinResourcesInstance()->GetEntries().empty());
     Shader* errorShader = Shader::GetErrorShader();
     ASSERT_NE(errorShader, nullptr);
-    EXPECT_STREQ(errorShader->GetName(), "Internal-ErrorShader.shader");
+    EXPECT_STREQ(errorShader->NamedObject::GetName(), "Internal-ErrorShader.shader");
+    EXPECT_EQ(errorShader->GetParsedName(), "Hidden/InternalErrorShader");
+    EXPECT_NE(errorShader->GetParsedShader(), nullptr);
     EXPECT_TRUE(errorShader->IsPersistent());
     EXPECT_EQ(s_GraphicsCallbackRuns, 1);
 

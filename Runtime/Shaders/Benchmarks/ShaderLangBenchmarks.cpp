@@ -123,5 +123,9 @@ int main(int argc, char** argv)
     return TestSupport::RunBenchmarksWithRatios(argc, argv, {
         {"NextToken over 100 KB / istringstream word split (target <= 1)", "BM_NextTokenLoop", "BM_IStringStreamWordSplitBaseline"},
         {"ParseShaderSource over 100 KB / NextToken loop (target <= 2)", "BM_ParseShaderSource", "BM_NextTokenLoop"},
+        {"Program::FindSubProgram cached / FindBestSubProgram over 64 variants (target <= 0.1)",
+         "BM_FindSubProgramCached", "BM_FindBestSubProgram64"},
+        {"GetFloatValue material-sheet hit / std::map<int,float>::find, 32 entries (target <= 1)",
+         "BM_SheetGetFloatValue", "BM_StdMapFindBaseline"},
     });
 }

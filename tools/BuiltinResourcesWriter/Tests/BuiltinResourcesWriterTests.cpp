@@ -45,7 +45,8 @@ TEST_F(BuiltinResourcesWriterTest, WritesEveryRowAsAnObjectOfItsClass)
         EXPECT_EQ(object->GetInstanceID(), RowInstanceId(row.pathId));
         if (IsClassDerivedFrom(classId, NamedObject::kClassID))
         {
-            EXPECT_STREQ(object->GetName(), row.name);
+            // The object's own name (a shader answers GetName with the name in its text).
+            EXPECT_STREQ(static_cast<NamedObject*>(object)->NamedObject::GetName(), row.name);
         }
         // Reading the skin's behaviour reports its missing script; nothing
         // else read logs anything.

@@ -1,0 +1,413 @@
+#include "Runtime/Shaders/ShaderPassState.h"
+#include <cmath>
+#include <cstring>
+#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+
+namespace Teolin
+{
+namespace
+{
+PassApplyHooks s_Hooks;
+
+enum
+{
+    kBlendSrc = 0, kBlendDst, kBlendSrcAlpha, kBlendDstAlpha, kBlendOp, kBlendOpAlpha, kBlendWriteMask,
+    kBlendAlphaTest, kBlendAlphaToMask
+};
+
+ShaderFloatValue ConvertValue(const ShaderFloatValue& parsed)
+{
+    return parsed.prop == -1 ? ShaderFloatValue(parsed.val, -1) : ShaderFloatValue(0.0F, parsed.prop);
+}
+
+ShaderVectorValue ConvertVector(const ShaderVectorValue& parsed)
+{
+    ShaderVectorValue out;
+    out.prop = parsed.prop;
+    for (int i = 0; i < 4; ++i)
+        out.comps[i] = parsed.prop != -1 ? ShaderFloatValue(0.0F, -1) : ConvertValue(parsed.comps[i]);
+    return out;
+}
+
+void Register(const ShaderFloatValue& value, std::vector<int32_t>& refs, PropertyUsage& usage)
+{
+    if (!IsPlainPropertyID(value.prop))
+        return;
+    usage.Add(value.prop, PropertyUsage::kFloatBytes);
+    AddUniqueProperty(refs, value.prop);
+}
+
+void Register(const ShaderVectorValue& value, std::vector<int32_t>& refs, PropertyUsage& usage)
+{
+    if (value.prop != -1)
+    {
+        if (IsPlainPropertyID(value.prop))
+        {
+            usage.Add(value.prop, PropertyUsage::kVectorBytes);
+            AddUniqueProperty(refs, value.prop);
+        }
+        return;
+    }
+    for (const ShaderFloatValue& comp : value.comps)
+        Register(comp, refs, usage);
+}
+
+void ResolveVector(const ShaderVectorValue& value, const PropertySheet* sheet, float out[4])
+{
+    if (value.prop != -1)
+    {
+        int source = 0;
+        const float* v = PropertySheet::GetVectorValue(sheet, PropertyFromID(value.prop), &source);
+        for (int i = 0; i < 4; ++i)
+            out[i] = v != nullptr ? v[i] : 0.0F;
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        out[i] = ResolveShaderFloat(value.comps[i], sheet);
+}
+} // namespace
+
+void PropertyUsage::Add(int32_t id, uint32_t size)
+{
+    if (!IsPlainPropertyID(id))
+        return;
+    if (ids.insert(id).second)
+        bytes += size;
+}
+
+void AddUniqueProperty(std::vector<int32_t>& list, int32_t id)
+{
+    for (int32_t existing : list)
+    {
+        if (existing == id)
+            return;
+    }
+    list.push_back(id);
+}
+
+void SetPassApplyHooks(const PassApplyHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+ShaderPassState::ShaderPassState()
+{
+    color = ShaderVectorValue::Literal(0, 0, 0, 1);
+    diffuse = ambient = specular = emission = color;
+    fogColor = ShaderVectorValue::Literal(0, 0, 0, 0);
+    fogEnd = fogDensity = ShaderFloatValue::Literal(1);
+    stencil[0] = stencil[1] = ShaderFloatValue::Literal(255);
+    for (int group = 0; group < 3; ++group)
+        stencil[2 + group * 4] = ShaderFloatValue::Literal(8);
+}
+
+ShaderPassState::~ShaderPassState()
+{
+    ReleasePrograms();
+}
+
+void ShaderPassState::Convert(const ParserPassState& parsed, std::vector<int32_t>& subShaderProperties,
+                              PropertyUsage& usage)
+{
+    alphaTestRef = ConvertValue(parsed.alphaTestRef);
+    shininess = ConvertValue(parsed.shininess);
+    color = ConvertVector(parsed.color);
+    diffuse = ConvertVector(parsed.diffuse);
+    ambient = ConvertVector(parsed.ambient);
+    specular = ConvertVector(parsed.specular);
+    emission = ConvertVector(parsed.emission);
+    stencilRef = ConvertValue(parsed.stencilRef);
+    lighting = parsed.lighting;
+    separateSpecular = parsed.separateSpecular;
+    fogStart = ConvertValue(parsed.fogStart);
+    fogEnd = ConvertValue(parsed.fogEnd);
+    fogDensity = ConvertValue(parsed.fogDensity);
+    fogColor = ConvertVector(parsed.fogColor);
+    fogMode = parsed.fogMode;
+    colorMaterial = parsed.colorMaterial;
+
+    blend[kBlendSrc] = ConvertValue(parsed.srcBlend);
+    blend[kBlendDst] = ConvertValue(parsed.dstBlend);
+    blend[kBlendSrcAlpha] = ConvertValue(parsed.srcBlendAlpha);
+    blend[kBlendDstAlpha] = ConvertValue(parsed.dstBlendAlpha);
+    blend[kBlendOp] = ConvertValue(parsed.blendOp);
+    blend[kBlendOpAlpha] = ConvertValue(parsed.blendOpAlpha);
+    blend[kBlendWriteMask] = ConvertValue(parsed.colorMask);
+    blend[kBlendAlphaTest] = ConvertValue(parsed.alphaTestFunc);
+    blend[kBlendAlphaToMask] = ConvertValue(parsed.alphaToMask);
+    depth[0] = ConvertValue(parsed.zWrite);
+    depth[1] = ConvertValue(parsed.zTest);
+    raster[0] = ConvertValue(parsed.cull);
+    // The text's offset is "factor, units": units are the constant bias.
+    raster[1] = ConvertValue(parsed.offsetUnits);
+    raster[2] = ConvertValue(parsed.offsetFactor);
+    stencil[0] = ConvertValue(parsed.stencilReadMask);
+    stencil[1] = ConvertValue(parsed.stencilWriteMask);
+    for (int group = 0; group < 3; ++group)
+    {
+        // The parse keeps (pass, fail, depth-fail, comparison); devices read the comparison first.
+        const ShaderFloatValue* from = parsed.stencilOp[group];
+        ShaderFloatValue* to = stencil + 2 + group * 4;
+        to[0] = ConvertValue(from[ParserPassState::kStencilComp]);
+        to[1] = ConvertValue(from[ParserPassState::kStencilPass]);
+        to[2] = ConvertValue(from[ParserPassState::kStencilFail]);
+        to[3] = ConvertValue(from[ParserPassState::kStencilZFail]);
+    }
+
+    for (const ShaderFloatValue* value : {&shininess, &alphaTestRef, &stencilRef, &fogStart, &fogEnd, &fogDensity})
+        Register(*value, subShaderProperties, usage);
+    for (const ShaderVectorValue* value : {&color, &diffuse, &ambient, &specular, &emission, &fogColor})
+        Register(*value, subShaderProperties, usage);
+
+    GetDeviceStates(0, PropertySheet::GetGlobal());
+}
+
+const ShaderPassState::DeviceStates& ShaderPassState::GetDeviceStates(int32_t key, const PropertySheet* sheet)
+{
+    for (const DeviceStates& entry : m_Cache)
+    {
+        if (entry.key == key)
+            return entry;
+    }
+    GfxBlendState blendDesc;
+    GfxDepthState depthDesc;
+    GfxRasterState rasterDesc;
+    GfxStencilState stencilDesc;
+    ConvertBlendState(blend, sheet, blendDesc);
+    ConvertDepthState(depth, sheet, depthDesc);
+    ConvertRasterState(raster, sheet, rasterDesc);
+    ConvertStencilState(stencil, sheet, rasterDesc, stencilDesc);
+    DeviceStates entry = {key, nullptr, nullptr, nullptr, nullptr};
+    if (GfxDevice* device = GetActiveGfxDevice())
+    {
+        entry.blend = device->CreateBlendState(blendDesc);
+        entry.depth = device->CreateDepthState(depthDesc);
+        entry.raster = device->CreateRasterState(rasterDesc);
+        entry.stencil = device->CreateStencilState(stencilDesc);
+    }
+    m_Cache.push_back(entry);
+    return m_Cache.back();
+}
+
+void ShaderPassState::CollectStateProperties(const PropertySheet* defaults, std::vector<int32_t>& shaderStateProperties)
+{
+    m_StateProperties.clear();
+    m_DependsOnUndeclared = false;
+    std::vector<const ShaderFloatValue*> order = {&blend[kBlendAlphaTest], &blend[kBlendSrc],      &blend[kBlendDst],
+                                                  &blend[kBlendSrcAlpha],  &blend[kBlendDstAlpha], &blend[kBlendWriteMask],
+                                                  &blend[kBlendAlphaToMask], &blend[kBlendOp],     &blend[kBlendOpAlpha],
+                                                  &depth[0], &depth[1], &raster[0], &raster[1], &raster[2]};
+    for (const ShaderFloatValue& value : stencil)
+        order.push_back(&value);
+    for (const ShaderFloatValue* value : order)
+    {
+        if (!IsPlainPropertyID(value->prop))
+            continue;
+        AddUniqueProperty(m_StateProperties, value->prop);
+        if (defaults == nullptr || defaults->GetFloats().count(value->prop) == 0)
+            m_DependsOnUndeclared = true;
+    }
+    for (int32_t id : m_StateProperties)
+        AddUniqueProperty(shaderStateProperties, id);
+}
+
+uint32_t ShaderPassState::AttachProgram(int stage, Program* program)
+{
+    if (program == nullptr || stage < 0 || stage >= kProgramSlotCount)
+        return 0;
+    if ((!program->HasSubPrograms() && program->GetGpuProgramID() == -1) || program->DroppedOne())
+    {
+        m_HasUnsupportedProgram = true;
+        return 0;
+    }
+    if (m_Programs[stage] != nullptr)
+        m_Programs[stage]->Release();
+    m_Programs[stage] = program;
+    program->AddRef();
+    return program->GetChannelsNeeded();
+}
+
+bool ShaderPassState::IsSupported() const
+{
+    if (m_HasUnsupportedProgram)
+        return false;
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    const GfxBlendState b = m_Cache.empty() || m_Cache[0].blend == nullptr ? GfxBlendState() : m_Cache[0].blend->sourceState;
+    const bool colorFactors = b.dstBlend == kBlendDstColor || b.dstBlend == kBlendOneMinusDstColor ||
+                              b.srcBlend == kBlendSrcColor || b.srcBlend == kBlendOneMinusSrcColor;
+    if (colorFactors && !caps.hasBlendSquare)
+        return false;
+    const bool sameAlpha = b.srcBlendAlpha == b.srcBlend && b.dstBlendAlpha == b.dstBlend && b.blendOpAlpha == b.blendOp;
+    auto isSub = [](int op) { return op == 1 || op == 2; };
+    auto isMinMax = [](int op) { return op == 3 || op == 4; };
+    return (caps.hasSeparateAlphaBlend || sameAlpha) && (caps.hasBlendSub || (!isSub(b.blendOp) && !isSub(b.blendOpAlpha))) &&
+           (caps.hasBlendMinMax || (!isMinMax(b.blendOp) && !isMinMax(b.blendOpAlpha))) &&
+           (caps.hasBlendLogicOps || b.blendOp < 5 || b.blendOp > 20);
+}
+
+void ShaderPassState::SelectPrograms(SubProgram* out[kProgramSlotCount], Shader* owner) const
+{
+    for (int stage = 0; stage < kProgramSlotCount; ++stage)
+        out[stage] = m_Programs[stage] != nullptr ? m_Programs[stage]->FindSubProgram(GlobalShaderKeywordMask) : nullptr;
+    const SubProgram* fragment = out[2];
+    if (out[1] != nullptr || fragment == nullptr || fragment->GetGpuProgram() == nullptr ||
+        fragment->GetGpuProgram()->GetImplType() != GpuProgram::kGpuProgramGLSLES)
+        return;
+    for (int stage = 0; stage < kProgramSlotCount; ++stage)
+        out[stage] = nullptr;
+    Shader* errorShader = Shader::GetErrorShader();
+    const ParsedShader* errorForm = errorShader != nullptr ? errorShader->GetParsedShader() : nullptr;
+    if (errorForm != nullptr && !errorForm->subShaders.empty())
+    {
+        const SubShader& active = *errorForm->subShaders[errorForm->activeSubShader >= 0 ? errorForm->activeSubShader : 0];
+        if (!active.GetPasses().empty())
+        {
+            const ShaderPassState& errorState = active.GetPasses()[0]->state;
+            for (int stage = 0; stage < kProgramSlotCount; ++stage)
+            {
+                const Program* program = errorState.GetProgram(stage);
+                out[stage] = program != nullptr && program->GetSubProgramCount() > 0 ? program->GetSubProgram(0) : nullptr;
+            }
+        }
+    }
+    Shader::QueueForErrorShader(owner);
+}
+
+const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* sheet, Shader* owner)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr)
+        return nullptr;
+    const int mode = fogMode == -1 ? (s_Hooks.sceneFogMode != nullptr ? s_Hooks.sceneFogMode() : 0) : fogMode;
+    if (mode == 0)
+        device->DisableFog();
+    else
+    {
+        GfxFogParams fog;
+        fog.mode = mode;
+        float fogRGBA[4];
+        ResolveVector(fogColor, sheet, fogRGBA);
+        fog.color = ColorRGBA(fogRGBA[0], fogRGBA[1], fogRGBA[2], fogRGBA[3]);
+        fog.start = ResolveShaderFloat(fogStart, sheet);
+        fog.end = ResolveShaderFloat(fogEnd, sheet);
+        fog.density = ResolveShaderFloat(fogDensity, sheet);
+        device->SetFog(fog);
+    }
+
+    SubProgram* selected[kProgramSlotCount];
+    SelectPrograms(selected, owner);
+    GpuShaderPrograms programs;
+    std::vector<uint8_t> values[kProgramSlotCount];
+    for (int stage = 0; stage < kProgramSlotCount; ++stage)
+    {
+        if (selected[stage] == nullptr)
+            continue;
+        GpuProgramParameters& params = selected[stage]->GetParameters();
+        if (params.GetStatus() != GpuProgramParameters::kStatusReady)
+            params.MakeReady();
+        values[stage].resize(static_cast<size_t>(params.GetValuesSize()) + 16);
+        params.PrepareValues(sheet, values[stage].data(), values[stage].data(), nullptr, nullptr);
+        programs.programs[stage] = selected[stage]->GetGpuProgram();
+        programs.params[stage] = &params;
+        programs.values[stage] = values[stage].data();
+    }
+    if (device->IsThreadable())
+        static_cast<GfxThreadableDevice*>(device)->SetShadersRenderThread(programs);
+    else
+        device->SetShadersMainThread(programs, sheet);
+
+    device->SetFFLighting(lighting, separateSpecular, colorMaterial);
+    if (lighting || selected[1] != nullptr)
+    {
+        float amb[4], dif[4], spe[4], emi[4];
+        ResolveVector(ambient, sheet, amb);
+        ResolveVector(diffuse, sheet, dif);
+        ResolveVector(specular, sheet, spe);
+        ResolveVector(emission, sheet, emi);
+        device->SetMaterial(amb, dif, spe, emi, ResolveShaderFloat(shininess, sheet));
+    }
+    float constant[4];
+    ResolveVector(color, sheet, constant);
+    device->SetColor(constant);
+
+    if (m_DependsOnUndeclared)
+    {
+        key = static_cast<int32_t>(ComputeStateKeyHash(m_StateProperties, sheet));
+        GetDeviceStates(key, sheet);
+    }
+    const DeviceStates* entry = &m_Cache.front();
+    for (const DeviceStates& candidate : m_Cache)
+    {
+        if (candidate.key == key)
+        {
+            entry = &candidate;
+            break;
+        }
+    }
+    device->SetBlendState(entry->blend, ResolveShaderFloat(alphaTestRef, sheet));
+    device->SetDepthState(entry->depth);
+    device->SetRasterState(entry->raster);
+    if (s_Hooks.stencilEnabled == nullptr || s_Hooks.stencilEnabled())
+        device->SetStencilState(entry->stencil, static_cast<int>(std::trunc(ResolveShaderFloat(stencilRef, sheet))));
+    return selected[1] != nullptr ? &selected[1]->GetChannels() : nullptr;
+}
+
+bool ShaderPassState::HandlesShadows() const
+{
+    for (Program* program : m_Programs)
+    {
+        if (program != nullptr && program->UsesShadowKeywords())
+            return true;
+    }
+    return false;
+}
+
+void ShaderPassState::ReleasePrograms()
+{
+    for (Program*& program : m_Programs)
+    {
+        if (program != nullptr)
+            program->Release();
+        program = nullptr;
+    }
+}
+
+uint32_t ComputeStateKeyHash(const std::vector<int32_t>& properties, const PropertySheet* sheet)
+{
+    if (properties.empty())
+        return 0;
+    std::vector<float> values(properties.size());
+    for (size_t i = 0; i < properties.size(); ++i)
+    {
+        int source = 0;
+        const float* value = PropertySheet::GetFloatValue(sheet, PropertyFromID(properties[i]), &source);
+        values[i] = value != nullptr ? *value : 0.0F;
+    }
+    return ComputeMurmurHash2(values.data(), values.size() * sizeof(float), 0x9747B28Cu);
+}
+
+ChannelAssigns ToChannelAssigns(const ParserChannelBindings& bindings)
+{
+    ChannelAssigns out;
+    for (int target = 1; target < kChannelBindingTargets; ++target)
+    {
+        const int source = bindings.sourceOfTarget[target];
+        if (source >= 0 && source < kShaderChannelCount)
+            out.Bind(static_cast<ShaderChannel>(source), static_cast<VertexComponent>(target));
+    }
+    for (int source = 0; source < kShaderChannelCount; ++source)
+    {
+        if ((bindings.sourceMask & (1u << source)) != 0 && (out.GetSourceMap() & (1u << source)) == 0)
+            out.Bind(static_cast<ShaderChannel>(source), kVertexCompNone);
+    }
+    return out;
+}
+} // namespace Teolin

@@ -1,0 +1,124 @@
+#pragma once
+#include <cstdint>
+#include <set>
+#include <vector>
+#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/Lang/ShaderParseTree.h"
+#include "Runtime/Shaders/PassStateConversion.h"
+
+class Shader;
+
+namespace Teolin
+{
+class Program;
+class SubProgram;
+class PropertySheet;
+
+// The plain property ids a pass reads and the bytes their values take; each
+// id counts once, with the size of its first registration.
+struct PropertyUsage
+{
+    std::set<int32_t> ids;
+    uint32_t bytes = 0;
+
+    enum { kFloatBytes = 4, kVectorBytes = 16, kTexMatrixBytes = 64, kMatrixBytes = 68, kTextureBytes = 88, kBufferBytes = 8 };
+    // Built-in and unset ids are not entered.
+    void Add(int32_t id, uint32_t size);
+    void Clear() { ids.clear(); bytes = 0; }
+};
+
+// Plain property ids (not built-in, not unset).
+inline bool IsPlainPropertyID(int32_t id)
+{
+    return id >= 0 && id <= 0x3FFFFFFF;
+}
+
+inline FastPropertyName PropertyFromID(int32_t id)
+{
+    FastPropertyName name;
+    name.index = id;
+    return name;
+}
+
+// Adds an id to a list unless it is already there.
+void AddUniqueProperty(std::vector<int32_t>& list, int32_t id);
+
+// Hooks into the render loop that a pass reads while applying: the scene's
+// fog mode (for passes that take it) and whether stencil is set. The render
+// loop installs them; without it the scene has no fog and stencil is on.
+struct PassApplyHooks
+{
+    int (*sceneFogMode)() = nullptr;
+    bool (*stencilEnabled)() = nullptr;
+};
+void SetPassApplyHooks(const PassApplyHooks& hooks);
+
+// A normal pass's render state: literal or property-bound values, the
+// stage programs and the device state objects made per property-value key.
+class ShaderPassState
+{
+public:
+    struct DeviceStates
+    {
+        int32_t key;
+        DeviceBlendState* blend;
+        DeviceDepthState* depth;
+        DeviceRasterState* raster;
+        DeviceStencilState* stencil;
+    };
+
+    ShaderPassState();
+    ~ShaderPassState();
+    ShaderPassState(const ShaderPassState&) = delete;
+    ShaderPassState& operator=(const ShaderPassState&) = delete;
+
+    // Fills the state from the parse, registering property reads, and makes
+    // the key-0 entry from the global sheet.
+    void Convert(const ParserPassState& parsed, std::vector<int32_t>& subShaderProperties, PropertyUsage& usage);
+    const DeviceStates& GetDeviceStates(int32_t key, const PropertySheet* sheet);
+    void CollectStateProperties(const PropertySheet* defaults, std::vector<int32_t>& shaderStateProperties);
+    // The mesh channels the program's variants need; 0 when nothing was attached.
+    uint32_t AttachProgram(int stage, Program* program);
+    bool IsSupported() const;
+    // A fragment-only GLSL ES choice cannot draw: the error shader's
+    // programs stand in and the owner is queued for replacement.
+    void SelectPrograms(SubProgram* out[kProgramSlotCount], class ::Shader* owner) const;
+    // Sets everything on the active device; answers the vertex variant's channels or null.
+    const ChannelAssigns* Apply(int32_t key, const PropertySheet* sheet, class ::Shader* owner = nullptr);
+    bool HandlesShadows() const;
+    void ReleasePrograms();
+
+    Program* GetProgram(int stage) const { return m_Programs[stage]; }
+    bool HasUnsupportedProgram() const { return m_HasUnsupportedProgram; }
+    const std::vector<DeviceStates>& GetCache() const { return m_Cache; }
+    const std::vector<int32_t>& GetStateProperties() const { return m_StateProperties; }
+    bool DependsOnUndeclared() const { return m_DependsOnUndeclared; }
+
+    // Values, in the pair layout the converters read.
+    ShaderFloatValue alphaTestRef, shininess, stencilRef, fogStart, fogEnd, fogDensity;
+    ShaderVectorValue color, diffuse, ambient, specular, emission, fogColor;
+    bool lighting = false;
+    bool separateSpecular = false;
+    int32_t fogMode = 0;
+    int32_t colorMaterial = 0;
+    ShaderFloatValue blend[kBlendPairCount];
+    ShaderFloatValue depth[kDepthPairCount];
+    ShaderFloatValue raster[kRasterPairCount];
+    ShaderFloatValue stencil[kStencilPairCount];
+
+private:
+    std::vector<DeviceStates> m_Cache;
+    Program* m_Programs[kProgramSlotCount] = {};
+    bool m_HasUnsupportedProgram = false;
+    std::vector<int32_t> m_StateProperties;
+    bool m_DependsOnUndeclared = false;
+};
+
+// The hash of the sheet's float values of the listed properties (0 for none).
+uint32_t ComputeStateKeyHash(const std::vector<int32_t>& properties, const PropertySheet* sheet);
+
+// Channel bindings of the parse as the device's channel record.
+ChannelAssigns ToChannelAssigns(const ParserChannelBindings& bindings);
+} // namespace Teolin
