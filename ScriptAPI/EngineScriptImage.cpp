@@ -43,6 +43,7 @@
 #include "ScriptAPI/AsyncOperation.h"
 #include "ScriptAPI/ObjectStack.h"
 #include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/ScriptEvent.h"
 #include "ScriptAPI/YieldDirective.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/Transform.h"
@@ -132,6 +133,7 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterObjectStackClass(image);
     RegisterYieldDirectiveClasses(image);
     RegisterAsyncOperationClass(image);
+    RegisterScriptEventClasses(image);
 }
 
 namespace

@@ -54,6 +54,7 @@ void RuleNameAttribute::ctorFromEnum(Ref<System::Object> value)
 void RegisterScriptAttributeClasses(Durnex::Image* image)
 {
     using Durnex::ClassBuilder;
+    ClassBuilder<SerializeField>(image, "OrvelEngine", "SerializeField").Parent<System::Attribute>().Build();
     ClassBuilder<DefaultArgumentAttribute>(image, "OrvelEngine", "DefaultArgumentAttribute")
         .Parent<System::Attribute>()
         .Field("m_Value", &DefaultArgumentAttribute::m_Value, {.flags = Durnex::kFieldPrivate})

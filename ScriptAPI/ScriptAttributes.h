@@ -24,6 +24,11 @@ public:
     int32_t GetHashCode() override;
 };
 
+// Marks a private field for serialization.
+class SerializeField : public System::Attribute
+{
+};
+
 namespace Serialization
 {
 // A name under which a serialized field was stored before.

@@ -61,7 +61,9 @@ protected:
             klass = Durnex::FindClass(Durnex::FindOpenImage(kGameImage), "", name);
         EXPECT_NE(klass, nullptr) << name;
         if (m_Manager->FindScriptForClass(klass) == nullptr)
+        {
             EXPECT_NE(CreateDurnexScriptForClass(klass), nullptr) << name;
+        }
         return klass;
     }
 

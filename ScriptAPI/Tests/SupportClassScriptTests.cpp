@@ -169,7 +169,7 @@ TEST_F(SupportClassScriptTest, AStartedCoroutineGivesACoroutineHandleThatStopsIt
 
     // Yield and request classes start from their base constructors.
     Script([&] {
-        Ref<E::YieldDirective> directive = Durnex::New<E::YieldDirective>();
+        EXPECT_EQ(Durnex::ObjectClass(Durnex::New<E::YieldDirective>().Get()), Durnex::ClassOf<E::YieldDirective>());
         Ref<E::AsyncOperation> operation = Durnex::New<E::AsyncOperation>();
         EXPECT_EQ(operation->m_Ptr, nullptr);
         EXPECT_NE(Durnex::As<E::YieldDirective>(operation).Get(), nullptr);
