@@ -51,15 +51,24 @@ void ListenerInvocationList::CallAll(Ref<ObjectArray> args)
 {
     if (m_RaiseDepth == m_Snapshots->get_Count())
         m_Snapshots->Add(Durnex::New<ListenerCallList>());
-    Ref<ListenerCallList> snapshot = m_Snapshots->get_Item(m_RaiseDepth);
+    ListenerCallList& snapshot = *m_Snapshots->get_Item(m_RaiseDepth).Get();
     ++m_RaiseDepth;
-    SnapshotLease lease{*this, *snapshot.Get()};
-    for (int32_t i = 0; i < m_PersistentCalls->get_Count(); ++i)
-        snapshot->Add(m_PersistentCalls->get_Item(i));
-    for (int32_t i = 0; i < m_RuntimeCalls->get_Count(); ++i)
-        snapshot->Add(m_RuntimeCalls->get_Item(i));
-    for (int32_t i = 0; i < snapshot->get_Count(); ++i)
-        snapshot->get_Item(i)->CallWithArguments(args);
+    SnapshotLease lease{*this, snapshot};
+    // Persistent calls first, then runtime calls, each list in its order;
+    // the snapshot keeps its array from raise to raise.
+    const int32_t persistent = m_PersistentCalls->_size;
+    const int32_t total = persistent + m_RuntimeCalls->_size;
+    if (snapshot.get_Capacity() < total)
+        snapshot._items = Durnex::Array<Ref<ListenerCallBase>>::New(total);
+    Ref<ListenerCallBase>* calls = snapshot._items.Get() != nullptr ? snapshot._items->Data() : nullptr;
+    for (int32_t i = 0; i < persistent; ++i)
+        calls[i] = m_PersistentCalls->_items->Data()[i];
+    for (int32_t i = persistent; i < total; ++i)
+        calls[i] = m_RuntimeCalls->_items->Data()[i - persistent];
+    snapshot._size = total;
+    ++snapshot._version;
+    for (int32_t i = 0; i < total; ++i)
+        calls[i]->CallWithArguments(args);
 }
 
 void RegisterListenerInvocationListClass(Durnex::Image* image)
