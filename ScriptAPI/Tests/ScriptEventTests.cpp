@@ -565,4 +565,14 @@ TEST_F(ScriptEventTest, StoredListenersRoundTripThroughTheComponentsFieldsAndAre
     EXPECT_EQ(PersistentCallCount(*copy->onUse), 0);
     Script([&] { copy->onUse->Raise(); });
     EXPECT_EQ(s_Calls, (Strings{"x:int -5", "y:A"}));
+
+    // A component without an event yet gets one made by its constructor.
+    s_Calls.clear();
+    Ref<EventHolder> fresh;
+    Script([&] { fresh = Durnex::New<E::GameObject>(S("fresh"))->AddComponent<EventHolder>(); });
+    ASSERT_EQ(fresh->onUse.Get(), nullptr);
+    ReadObject(bytes, *Native(Ref<E::Object>(fresh.Get())));
+    ASSERT_NE(fresh->onUse.Get(), nullptr);
+    Script([&] { fresh->onUse->Raise(); });
+    EXPECT_EQ(s_Calls, (Strings{"x:int -5", "y:A"}));
 }
