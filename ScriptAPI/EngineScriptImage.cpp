@@ -43,6 +43,11 @@
 #include "ScriptAPI/Ray.h"
 #include "ScriptAPI/Rect.h"
 #include "ScriptAPI/SetupCoroutine.h"
+#include "ScriptAPI/AsyncOperation.h"
+#include "ScriptAPI/ObjectStack.h"
+#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/YieldDirective.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/Transform.h"
 #include "ScriptAPI/Vector2.h"
@@ -130,6 +135,11 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterComponentAttributeClasses(image);
     RegisterAttributeHelperEngineClass(image);
     RegisterSetupCoroutineClass(image);
+    RegisterScriptAttributeClasses(image);
+    RegisterObjectStackClass(image);
+    RegisterYieldDirectiveClasses(image);
+    RegisterAsyncOperationClass(image);
+    RegisterScriptEventClasses(image);
 }
 
 namespace

@@ -74,13 +74,17 @@ bool IsInitialized()
     return s_Initialized.load(std::memory_order_acquire);
 }
 
+std::atomic<int64_t> s_Allocations{0};
+
 void* AllocateScanned(size_t size)
 {
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
     return GC_MALLOC(size);
 }
 
 void* AllocateAtomic(size_t size)
 {
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
     void* memory = GC_MALLOC_ATOMIC(size);
     if (memory != nullptr)
         std::memset(memory, 0, size);
@@ -127,6 +131,11 @@ bool HasQueuedFinalizers()
 void Collect()
 {
     GC_gcollect();
+}
+
+int64_t AllocationCount()
+{
+    return s_Allocations.load(std::memory_order_relaxed);
 }
 
 size_t HeapSize()

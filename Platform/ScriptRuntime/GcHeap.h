@@ -1,6 +1,7 @@
 #pragma once
 // Private: the one place that includes the collector's header.
 #include <cstddef>
+#include <cstdint>
 
 namespace Durnex::Gc
 {
@@ -29,6 +30,8 @@ bool HasQueuedFinalizers();
 
 void Collect();
 size_t HeapSize();
+// Collected blocks handed out since the process started.
+int64_t AllocationCount();
 
 // Thread registration with the collector.
 bool RegisterCurrentThread();   // false when it was registered already

@@ -71,4 +71,9 @@ int64_t HeapSize()
 {
     return static_cast<int64_t>(Gc::HeapSize());
 }
+
+int64_t AllocationCount()
+{
+    return Gc::AllocationCount();
+}
 } // namespace Durnex

@@ -96,7 +96,10 @@ Class* FindClassByName(const char* typeName)
     const size_t comma = text.find(',');
     if (comma != std::string::npos)
     {
-        assembly = Trim(text.substr(comma + 1));
+        // An assembly display name: its simple name, then version,
+        // culture and key token, which compiled-in images do not vary by.
+        assembly = text.substr(comma + 1);
+        assembly = Trim(assembly.substr(0, assembly.find(',')));
         text = text.substr(0, comma);
     }
     text = Trim(text);

@@ -63,6 +63,9 @@ void CollectGarbage();
 // between script calls, so they never race script code; other threads get 0.
 int32_t RunPendingFinalizers();
 int64_t HeapSize();
+// Objects, strings, arrays and boxes made since the process started: tests
+// and benchmarks count what a piece of script code allocates.
+int64_t AllocationCount();
 
 // Garbage-collector handles: 32-bit, never 0 while valid; the target stays
 // alive (and in place: the collector never moves objects) until freed.

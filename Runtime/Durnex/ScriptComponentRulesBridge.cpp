@@ -6,16 +6,11 @@
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
+#include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 
 namespace
 {
-// The engine attributes script classes state their rules with.
-constexpr const char kRequireComponentAttribute[] = "RequireComponent";
-constexpr const char kDisallowMultipleAttribute[] = "DisallowMultipleComponent";
-// The type fields of a RequireComponent attribute, in declaration order.
-constexpr const char* kRequiredTypeFields[] = {"m_Type0", "m_Type1", "m_Type2"};
-
 const DurnexBehaviour* AsBehaviour(const Component& component)
 {
     return dynamic_cast<const DurnexBehaviour*>(&component);
@@ -77,50 +72,42 @@ bool ScriptAsset(ScriptClass klass, ScriptComponentRules::ScriptAssetCheck& out)
     return true;
 }
 
-ScriptClass EngineAttribute(const char* name)
+// The engine asks script code about a class's attribute rules: the static
+// methods of OrvelEngine.AttributeHelperEngine, found once at start-up. A
+// missing method, one of another shape, or a raised exception (logged)
+// answers "no rule".
+ScriptingObjectPtr AskAttributeHelper(ScriptMethodRef CommonScriptClasses::*slot, ScriptClass klass)
 {
-    return GetEngineClass(name, "OrvelEngine", true);
+    const ScriptingManager* manager = ScriptingManagerInstance();
+    if (manager == nullptr || klass == nullptr)
+        return nullptr;
+    ScriptMethodRef method = manager->GetCommonClasses().*slot;
+    if (method.IsNull())
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.PushObject(ScriptClassTypeObject(klass));
+    return invocation.CallIfArgumentsMatch();
 }
 
 ScriptClass SingleComponentClass(ScriptClass klass)
 {
-    ScriptClass attribute = EngineAttribute(kDisallowMultipleAttribute);
-    if (attribute == nullptr)
-        return nullptr;
-    for (ScriptClass walk = klass; walk != nullptr; walk = ScriptClassParent(walk))
-    {
-        if (ScriptClassHasAttribute(walk, attribute))
-            return walk;
-    }
-    return nullptr;
+    return GetScriptClassFromTypeObject(AskAttributeHelper(&CommonScriptClasses::getParentTypeDisallowingMultipleInclusion, klass));
 }
 
-// The class's own declarations first, then its bases'; each type once.
+// The class's own declarations first, then its bases'; each type once. The
+// helper's short answer keeps empty slots as nulls: they are skipped.
 void RequiredComponentTypes(ScriptClass klass, std::vector<ScriptClass>& out)
 {
-    ScriptClass attribute = EngineAttribute(kRequireComponentAttribute);
-    if (attribute == nullptr)
+    ScriptingArrayPtr types =
+        reinterpret_cast<ScriptingArrayPtr>(AskAttributeHelper(&CommonScriptClasses::getRequiredComponents, klass));
+    if (types == nullptr)
         return;
-    for (ScriptClass walk = klass; walk != nullptr; walk = ScriptClassParent(walk))
+    const int32_t count = ScriptArrayLength(types);
+    for (int32_t i = 0; i < count; ++i)
     {
-        const int32_t count = ScriptClassAttributeCount(walk);
-        for (int32_t i = 0; i < count; ++i)
-        {
-            ScriptingObjectPtr instance = ScriptClassAttributeAt(walk, i);
-            if (instance == nullptr || !ScriptClassDerivesFrom(ScriptObjectClass(instance), attribute))
-                continue;
-            for (const char* fieldName : kRequiredTypeFields)
-            {
-                ScriptField field = FindScriptField(attribute, fieldName);
-                const int32_t offset = ScriptFieldOffset(field);
-                if (offset < 0)
-                    continue;
-                ScriptingObjectPtr typeObject = *reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(instance) + offset);
-                ScriptClass required = GetScriptClassFromTypeObject(typeObject);
-                if (required != nullptr && std::find(out.begin(), out.end(), required) == out.end())
-                    out.push_back(required);
-            }
-        }
+        ScriptClass required = GetScriptClassFromTypeObject(GetScriptArrayRef(types, i));
+        if (required != nullptr && std::find(out.begin(), out.end(), required) == out.end())
+            out.push_back(required);
     }
 }
 

@@ -1,6 +1,7 @@
-// The rules script classes declare through the engine's attributes, read by
-// the bridge from the runtime's class metadata and enforced when components
-// are added and removed.
+// What the bridge tells the object model about script components when they
+// are added and removed: script assets, destruction in progress and the
+// script calls that add components. (The attribute rules are asked of the
+// engine's own script classes; their tests sit with those classes.)
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -17,38 +18,10 @@ namespace
 {
 constexpr const char* kImageName = "RuleScripts.dll";
 
-class RequireComponentLayout : public System::Attribute
-{
-public:
-    Durnex::Ref<System::Type> m_Type0;
-    Durnex::Ref<System::Type> m_Type1;
-    Durnex::Ref<System::Type> m_Type2;
-    void ctor(Durnex::Ref<System::Type> type) { m_Type0 = type; }
-};
-
-class DisallowMultipleLayout : public System::Attribute
-{
-};
-
-Durnex::Ref<System::Type> TypeOfClass(Durnex::Class* klass)
-{
-    return Durnex::Ref<System::Type>(static_cast<System::Type*>(ScriptClassTypeObject(klass)));
-}
-
-void RegisterEngineImageWithAttributes(Durnex::Image* image)
+void RegisterEngineImageWithRigidbody(Durnex::Image* image)
 {
     using namespace Durnex;
     CommonClassesTest::RegisterEngineImage(image);
-    ClassBuilder<RequireComponentLayout>(image, "OrvelEngine", "RequireComponent")
-        .Parent(ClassOf<System::Attribute>())
-        .Field("m_Type0", &RequireComponentLayout::m_Type0)
-        .Field("m_Type1", &RequireComponentLayout::m_Type1)
-        .Field("m_Type2", &RequireComponentLayout::m_Type2)
-        .Constructor<&RequireComponentLayout::ctor>()
-        .Build();
-    ClassBuilder<DisallowMultipleLayout>(image, "OrvelEngine", "DisallowMultipleComponent")
-        .Parent(ClassOf<System::Attribute>())
-        .Build();
     CommonClassesTest::EngineClass(image, "OrvelEngine", "Rigidbody", FindClass(image, "OrvelEngine", "Component"));
 }
 
@@ -59,23 +32,15 @@ void RegisterRuleScripts(Durnex::Image* image)
     OpenImage("OrvelEngine.dll");
     Image* engine = FindOpenImage("OrvelEngine.dll");
     Class* behaviour = FindClass(engine, "OrvelEngine", "DurnexBehaviour");
-    Class* rigidbody = FindClass(engine, "OrvelEngine", "Rigidbody");
 
-    Class* helper = Builder(image, "", "Helper").Parent(behaviour).Build();
-    Builder(image, "", "Needy")
-        .Parent(behaviour)
-        .Attribute(Attr<RequireComponentLayout>(TypeOfClass(rigidbody)))
-        .Attribute(Attr<RequireComponentLayout>(TypeOfClass(helper)))
-        .Build();
-    Class* single = Builder(image, "", "Single").Parent(behaviour).Attribute(Attr<DisallowMultipleLayout>()).Build();
-    Builder(image, "", "SingleChild").Parent(single).Build();
+    Builder(image, "", "Helper").Parent(behaviour).Build();
     Builder(image, "", "Unfinished").Parent(behaviour).Abstract().Build();
 }
 
 class ScriptComponentRulesTest : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
-    void SetUp() override { StartScripts(&RegisterEngineImageWithAttributes, kImageName, &RegisterRuleScripts); }
+    void SetUp() override { StartScripts(&RegisterEngineImageWithRigidbody, kImageName, &RegisterRuleScripts); }
     void TearDown() override
     {
         for (InstanceID id : m_Made)
@@ -117,42 +82,6 @@ protected:
     std::vector<InstanceID> m_Made;
 };
 } // namespace
-
-TEST_F(ScriptComponentRulesTest, RequiredEngineClassesAndScriptsComeFirst)
-{
-    WithAsset("Helper");
-    ScriptClass needy = WithAsset("Needy");
-    GameObject& gameObject = NewGameObject("Robot");
-    std::string error;
-    Component* added = AddComponent(gameObject, 114, needy, &error);
-    ASSERT_NE(added, nullptr) << error;
-    EXPECT_EQ(static_cast<DurnexBehaviour*>(added)->GetScriptClass(), needy);
-    EXPECT_EQ(Describe(gameObject),
-              (std::vector<std::string>{"Transform", "Rigidbody", "Helper (Script)", "Needy (Script)"}));
-
-    // Met requirements are not added again; script components can always be removed.
-    ASSERT_NE(AddComponent(gameObject, 114, needy, &error), nullptr) << error;
-    EXPECT_EQ(gameObject.GetComponentCount(), 5);
-    Component* helper = gameObject.GetComponentAtIndex(2);
-    EXPECT_TRUE(CanRemoveComponent(*helper, &error));
-}
-
-TEST_F(ScriptComponentRulesTest, DisallowMultipleComponentRefusesASecondOfTheMarkedClass)
-{
-    ScriptClass single = WithAsset("Single");
-    ScriptClass child = WithAsset("SingleChild");
-    GameObject& first = NewGameObject("First");
-    std::string error;
-    ASSERT_NE(AddComponent(first, 114, single, &error), nullptr) << error;
-    EXPECT_EQ(AddComponent(first, 114, child, &error), nullptr);
-    EXPECT_EQ(error, "Can't add 'SingleChild' to First because a 'Single' is already added to the game object!");
-
-    GameObject& second = NewGameObject("Second");
-    ASSERT_NE(AddComponentByName(second, "SingleChild", &error), nullptr) << error;
-    EXPECT_EQ(AddComponent(second, 114, single, &error), nullptr);
-    EXPECT_EQ(error, "Can't add 'Single' to Second because a 'SingleChild' is already added to the game object!\n"
-                     "A GameObject can only contain one 'Single' component");
-}
 
 TEST_F(ScriptComponentRulesTest, AbstractScriptIsRefusedByItsAsset)
 {
