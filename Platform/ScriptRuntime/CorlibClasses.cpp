@@ -10,6 +10,7 @@ namespace Durnex
 void RegisterCorlibReflection(Image* corlib);
 void RegisterCorlibDelegates(Image* corlib);
 void RegisterCorlibIterators(Image* corlib);
+void RegisterCorlibAppDomain(Image* corlib);
 
 namespace
 {
@@ -131,6 +132,7 @@ void RegisterCorlibClasses(Image* corlib)
                         .Build();
     RegisterCorlibDelegates(corlib);
     RegisterCorlibIterators(corlib);
+    RegisterCorlibAppDomain(corlib);
     c.listDefinition = DefineGenericClass(corlib, "System.Collections.Generic", "List`1", 1, kClassSerializable);
     c.dictionaryDefinition = DefineGenericClass(corlib, "System.Collections.Generic", "Dictionary`2", 2, kClassSerializable);
 }
