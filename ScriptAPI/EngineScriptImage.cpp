@@ -27,6 +27,8 @@
 #include "ScriptAPI/SystemInfo.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/UnhandledExceptionHandler.h"
+#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/Coroutine.h"
 #include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
@@ -147,6 +149,8 @@ void RegisterEngineServiceClasses(Durnex::Image* image)
     RegisterScriptableObjectClasses(image);
     RegisterDebugClasses(image);
     RegisterUnhandledExceptionHandlerClass(image);
+    RegisterYieldDirectiveClasses(image);
+    RegisterCoroutineClass(image);
 }
 
 void RegisterEnginePhysics2DClasses(Durnex::Image* image)
