@@ -538,6 +538,35 @@ TEST_F(ScriptMadeAssetTest, NewWarnsAndStillBindsCreateInstanceDoesNotWarn)
         DestroyObjectImmediate(Native(each));
 }
 
+// By class name: the class's script asset names the class; a script of a
+// behaviour class gives nothing.
+TEST_F(ScriptMadeAssetTest, CreateInstanceByNameUsesTheClasssScriptAsset)
+{
+    DurnexScript* notebookScript = CreateDurnexScriptForClass(Durnex::ClassOf<Notebook>());
+    ASSERT_NE(notebookScript, nullptr);
+    ASSERT_NE(CreateDurnexScriptForClass(Durnex::ClassOf<Pinger>()), nullptr);
+    m_Log->Clear();
+    Ref<E::ScriptableObject> created;
+    Script([&] { created = E::ScriptableObject::CreateInstance(S("Notebook")); });
+    ASSERT_NE(created.Get(), nullptr);
+    EXPECT_EQ(Durnex::ObjectClass(created.Get()), Durnex::ClassOf<Notebook>());
+    auto* behaviour = Native<::DurnexBehaviour>(created);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetScript(), notebookScript);
+    EXPECT_EQ(behaviour->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(m_Log->Count(), 0u) << (m_Log->Count() > 0 ? m_Log->Messages()[0] : std::string());
+    // The script-made asset is among every loaded object of its class.
+    Ref<Durnex::Array<Ref<Notebook>>> all;
+    Script([&] { all = E::Resources::FindObjectsOfTypeAll<Notebook>(); });
+    ASSERT_NE(all.Get(), nullptr);
+    ASSERT_EQ(all->Length(), 1);
+    EXPECT_EQ((*all)[0].Get(), created.Get());
+
+    Script([] { EXPECT_EQ(E::ScriptableObject::CreateInstance(S("Pinger")).Get(), nullptr); });
+    EXPECT_EQ(m_Log->CountMessage("Instance of Pinger couldn't be created. The the script class needs to derive from ScriptableObject."), 1u);
+    DestroyObjectImmediate(behaviour);
+}
+
 // The strict cast of the typed forms: an element that is not a T raises.
 TEST_F(ScriptMadeAssetTest, TypedArrayCastIsStrict)
 {
