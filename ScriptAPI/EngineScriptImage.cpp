@@ -29,6 +29,8 @@
 #include "ScriptAPI/SystemInfo.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/UnhandledExceptionHandler.h"
+#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/Coroutine.h"
 #include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
@@ -47,7 +49,6 @@
 #include "ScriptAPI/ObjectStack.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/ScriptEvent.h"
-#include "ScriptAPI/YieldDirective.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/Transform.h"
 #include "ScriptAPI/Vector2.h"
@@ -138,6 +139,7 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterScriptAttributeClasses(image);
     RegisterObjectStackClass(image);
     RegisterYieldDirectiveClasses(image);
+    RegisterCoroutineClass(image);
     RegisterAsyncOperationClass(image);
     RegisterScriptEventClasses(image);
 }

@@ -15,10 +15,18 @@ ScriptCall<void()> s_NativeHandler("OrvelEngine.UnhandledExceptionHandler::Nativ
 const char* const UnhandledExceptionHandler::kUnhandledTitle = "Unhandled Exception: ";
 const char* const UnhandledExceptionHandler::kInnerTitle = "Inner Exception: ";
 
-void UnhandledExceptionHandler::OnUnhandledException(Ref<System::Object> sender, Ref<System::Object> exceptionObject)
+void UnhandledExceptionHandler::RegisterUECatcher()
+{
+    System::AppDomain::get_CurrentDomain()->add_UnhandledException(
+        System::UnhandledExceptionEventHandler::Create<&UnhandledExceptionHandler::OnUnhandledException>());
+}
+
+void UnhandledExceptionHandler::OnUnhandledException(Ref<System::Object> sender, Ref<System::UnhandledExceptionEventArgs> arguments)
 {
     (void)sender;
-    System::Object* thrown = exceptionObject.Get();
+    if (arguments.Get() == nullptr)
+        Durnex::ThrowNullReferenceException("arguments");
+    System::Object* thrown = arguments->get_ExceptionObject().Get();
     if (thrown != nullptr && Durnex::ClassDerivesFrom(Durnex::ObjectClass(thrown), Durnex::ClassOf<System::Exception>()))
         LogExceptionChain(Durnex::NewString(kUnhandledTitle), Ref<System::Exception>(static_cast<System::Exception*>(thrown)));
     NativeUnhandledExceptionHandler();
@@ -45,6 +53,7 @@ void RegisterUnhandledExceptionHandlerClass(Durnex::Image* image)
 {
     using namespace Durnex;
     ClassBuilder<StaticClass>(image, "OrvelEngine", "UnhandledExceptionHandler")
+        .Method<&UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher")
         .Method<&UnhandledExceptionHandler::OnUnhandledException>("OnUnhandledException")
         .Method<&UnhandledExceptionHandler::LogExceptionChain>("LogExceptionChain")
         .Method<&UnhandledExceptionHandler::NativeUnhandledExceptionHandler>("NativeUnhandledExceptionHandler")

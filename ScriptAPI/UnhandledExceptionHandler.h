@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/ScriptRuntime/ScriptAppDomain.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 
 namespace OrvelEngine
@@ -13,9 +14,12 @@ struct UnhandledExceptionHandler
     static const char* const kUnhandledTitle;
     static const char* const kInnerTitle;
 
-    // `exceptionObject` is what was thrown; only a System.Exception is
-    // logged, but the engine's handler runs for anything.
-    static void OnUnhandledException(Ref<System::Object> sender, Ref<System::Object> exceptionObject);
+    // Joins the current domain's unhandled-exception event; the engine calls
+    // it by name once its script assemblies are loaded.
+    static void RegisterUECatcher();
+    // The event's handler. Only a System.Exception is logged, but the
+    // engine's handler runs for whatever was thrown; null arguments raise.
+    static void OnUnhandledException(Ref<System::Object> sender, Ref<System::UnhandledExceptionEventArgs> arguments);
     // One error entry for the exception and one per inner exception, outermost first.
     static void LogExceptionChain(Ref<System::String> title, Ref<System::Exception> exception);
     static void NativeUnhandledExceptionHandler();

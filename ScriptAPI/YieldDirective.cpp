@@ -1,37 +1,23 @@
 #include "ScriptAPI/YieldDirective.h"
+#include <cstddef>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/ScriptCall.h"
 
 namespace OrvelEngine
 {
-namespace
-{
-ScriptCall<void(System::Object*)> s_ReleaseCoroutine("OrvelEngine.Coroutine::ReleaseCoroutine()");
-} // namespace
-
-void Coroutine::Finalize()
-{
-    try
-    {
-        s_ReleaseCoroutine(this);
-    }
-    catch (const DurnexExceptionWrapper&)
-    {
-        System::Object::Finalize();
-        throw;
-    }
-    System::Object::Finalize();
-}
+// The scheduler reads the seconds right after the object header.
+static_assert(offsetof(WaitForSeconds, m_Seconds) == 16);
 
 void RegisterYieldDirectiveClasses(Durnex::Image* image)
 {
-    using Durnex::ClassBuilder;
+    using namespace Durnex;
     ClassBuilder<YieldDirective>(image, "OrvelEngine", "YieldDirective").Constructor<&YieldDirective::ctor>().Build();
-    ClassBuilder<Coroutine>(image, "OrvelEngine", "Coroutine")
+    ClassBuilder<WaitForSeconds>(image, "OrvelEngine", "WaitForSeconds")
         .Parent<YieldDirective>()
         .Sealed()
-        .Field("m_Ptr", &Coroutine::m_Ptr, {.flags = Durnex::kFieldPrivate})
+        .Field("m_Seconds", &WaitForSeconds::m_Seconds, {.flags = kFieldFamily})
+        .Constructor<&WaitForSeconds::ctor>()
         .Build();
+    ClassBuilder<WaitForFixedUpdate>(image, "OrvelEngine", "WaitForFixedUpdate").Parent<YieldDirective>().Sealed().Build();
+    ClassBuilder<WaitForEndOfFrame>(image, "OrvelEngine", "WaitForEndOfFrame").Parent<YieldDirective>().Sealed().Build();
 }
 } // namespace OrvelEngine

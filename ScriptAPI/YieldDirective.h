@@ -1,34 +1,38 @@
 #pragma once
 #include "Platform/ScriptRuntime/ScriptObject.h"
-
-namespace Durnex
-{
-struct Image;
-}
+#include "Platform/ScriptRuntime/ScriptTypes.h"
 
 namespace OrvelEngine
 {
-using Durnex::Ref;
-
-// OrvelEngine.YieldDirective: base of the objects a coroutine yields to the
-// engine's scheduler; the engine tells them apart by their classes.
+// What a coroutine yields to the engine's scheduler; the scheduler tells
+// the kinds apart by their script classes and reads their fields by layout.
 class YieldDirective : public System::Object
 {
 public:
-    // Base object construction only; the yield classes' constructors start here.
     void ctor() {}
 };
 
-// OrvelEngine.Coroutine: the script's handle on a running coroutine. Only
-// the engine makes these, with the coroutine record in the native pointer.
-class Coroutine : public YieldDirective
+// Resume once this many seconds of game time have passed. Any value is
+// kept as given, zero and negative ones too: the scheduler decides.
+class WaitForSeconds : public YieldDirective
 {
 public:
-    void* m_Ptr;
+    float m_Seconds;
+    void ctor(float seconds)
+    {
+        YieldDirective::ctor();
+        m_Seconds = seconds;
+    }
+};
 
-    // Hands the record back to the engine (its release call), then runs the
-    // root finalizer; an exception of the call is raised again after it.
-    void Finalize() override;
+// Resume after the next fixed step.
+class WaitForFixedUpdate : public YieldDirective
+{
+};
+
+// Resume at the end of the frame, after rendering.
+class WaitForEndOfFrame : public YieldDirective
+{
 };
 
 void RegisterYieldDirectiveClasses(Durnex::Image* image);

@@ -11,6 +11,7 @@ void RegisterCorlibReflection(Image* corlib);
 void RegisterCorlibDelegates(Image* corlib);
 void RegisterCorlibIterators(Image* corlib);
 void RegisterCorlibText(Image* corlib);
+void RegisterCorlibAppDomain(Image* corlib);
 
 namespace
 {
@@ -133,6 +134,7 @@ void RegisterCorlibClasses(Image* corlib)
     RegisterCorlibDelegates(corlib);
     RegisterCorlibIterators(corlib);
     RegisterCorlibText(corlib);
+    RegisterCorlibAppDomain(corlib);
     c.listDefinition = DefineGenericClass(corlib, "System.Collections.Generic", "List`1", 1, kClassSerializable);
     c.dictionaryDefinition = DefineGenericClass(corlib, "System.Collections.Generic", "Dictionary`2", 2, kClassSerializable);
 }

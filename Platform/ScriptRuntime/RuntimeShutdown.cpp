@@ -87,6 +87,7 @@ void Shutdown()
     for (void* value : runtime.keptValues)
         std::free(value);
     runtime.keptValues.clear();
+    runtime.domainObject = nullptr;
     delete runtime.domain;
     runtime.domain = nullptr;
     runtime.corlib = nullptr;

@@ -72,6 +72,8 @@ struct RuntimeState
     std::recursive_mutex registryMutex;
     bool started = false;
     Domain* domain = nullptr;
+    // The domain's script object (System.AppDomain), made on first use.
+    System::Object* domainObject = nullptr;
     Image* corlib = nullptr;
     std::vector<Image*> images; // every declared image
     CorlibClasses classes;

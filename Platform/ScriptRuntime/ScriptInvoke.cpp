@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/ScriptRuntime/RuntimeInternals.h"
 #include "Platform/ScriptRuntime/RuntimeState.h"
+#include "Platform/ScriptRuntime/ScriptAppDomain.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -89,13 +90,22 @@ __attribute__((noinline)) System::Object* InvokeChecked(const Method* method, vo
                        FormatString("The method %s::%s has no compiled code.", callee->klass->fullName.c_str(), callee->name.c_str()));
     return CallInvoker(callee, target, args, exception);
 }
+
+// A call whose caller takes no exception: what it raises is unhandled.
+__attribute__((noinline)) System::Object* InvokeUncaught(const Method* method, void* target, void** args)
+{
+    System::Object* raised = nullptr;
+    System::Object* result = Invoke(method, target, args, &raised);
+    if (raised != nullptr)
+        RaiseUnhandledException(raised);
+    return result;
+}
 } // namespace
 
 System::Object* Invoke(const Method* method, void* target, void** args, System::Object** exception)
 {
-    System::Object* local;
     if (exception == nullptr)
-        exception = &local;
+        return InvokeUncaught(method, target, args);
     *exception = nullptr;
     // The per-frame case (a cached method on an object of its class) goes
     // straight to the invoker; everything else is checked first.
@@ -109,7 +119,13 @@ System::Object* InvokeConverting(const Method* method, void* target, System::Obj
                                  System::Object** exception)
 {
     bool rejected = false;
-    return Detail::InvokeConvertingChecked(method, target, args, count, exception, rejected);
+    if (exception != nullptr)
+        return Detail::InvokeConvertingChecked(method, target, args, count, exception, rejected);
+    System::Object* raised = nullptr;
+    System::Object* result = Detail::InvokeConvertingChecked(method, target, args, count, &raised, rejected);
+    if (raised != nullptr)
+        RaiseUnhandledException(raised);
+    return result;
 }
 
 System::Object* Detail::InvokeConvertingChecked(const Method* method, void* target, System::Object** args, int32_t count,

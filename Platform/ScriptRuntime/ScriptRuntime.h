@@ -95,7 +95,8 @@ void* UnboxData(System::Object* box);
 // one entry per parameter: a pointer to the value for primitives, value types
 // and by-reference parameters, the reference itself for reference types.
 // Clears the slot; returns the result (boxed for values, null for void), or
-// null with the exception in the slot.
+// null with the exception in the slot. Without a slot, an exception the call
+// raises goes to the domain's unhandled-exception handlers (ScriptAppDomain.h).
 System::Object* Invoke(const Method* method, void* target, void** args, System::Object** exception);
 // The same with every argument given as an object: value parameters are
 // unboxed (null gives a zero value), by-reference value parameters write

@@ -337,7 +337,7 @@ void DestroyObjectsByInstanceId(const InstanceID* ids, int count)
         if (object != nullptr && seen.insert(object).second)
             objects.push_back(object);
     }
-    for (Object* object : objects)
-        DetachFromFileBeforeDelete(*object);
+    // Unloading, not destroying: an object from a file keeps its entry there
+    // and its id mapping, so a later reference loads it again under its id.
     DestroyObjectList(objects);
 }

@@ -35,7 +35,9 @@ void DestroyGameObjectHierarchyImmediate(GameObject& gameObject);
 // without the destruction messages or the hierarchy: for objects that were
 // never part of a running scene (written to a file, made by a test).
 void DeleteGameObjectWithComponents(GameObject& gameObject);
-// Looks the ids up without loading; absent ids are skipped. One destruction.
+// Looks the ids up without loading; absent ids are skipped. One destruction
+// that unloads: objects from files are not detached from them, so their ids
+// load them again.
 void DestroyObjectsByInstanceId(const InstanceID* ids, int count);
 
 // ResetToDefaults, ResetFromContext, then AwakeAfterLoad(0).

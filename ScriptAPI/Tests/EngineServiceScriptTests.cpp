@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/ScriptRuntime/ScriptAppDomain.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "ScriptAPI/ScriptCall.h"
@@ -405,21 +406,42 @@ TEST_F(EngineServiceScriptTest, LinesAndGizmosAcceptNaN)
 
 // ---- Unhandled exceptions -------------------------------------------------
 
-TEST_F(EngineServiceScriptTest, UnhandledExceptionChainGivesOneErrorPerException)
+// Script work at the top of a thread that raises an exception with two inner ones.
+void RaiseNestedChain(void*)
 {
-    // Off the main thread the native handler returns, so the whole path runs here.
-    m_Log->Clear();
-    std::thread worker([] {
+    Ref<System::Exception> innermost = Durnex::New<System::Exception>(S("innermost"));
+    Ref<System::Exception> inner = Durnex::New<System::Exception>(S("inner"), innermost);
+    Durnex::Raise(Durnex::New<System::Exception>(S("outer"), inner).Get());
+}
+
+// Runs script work on an attached worker thread, where the engine's handler returns.
+template<class Work>
+void OnWorkerThread(Work&& work)
+{
+    std::thread worker([&] {
         ScriptThread thread = AttachThreadToScriptRuntime(ScriptRuntimeDomain());
-        Script([] {
-            Ref<System::Exception> innermost = Durnex::New<System::Exception>(S("innermost"));
-            Ref<System::Exception> inner = Durnex::New<System::Exception>(S("inner"), innermost);
-            Ref<System::Exception> outer = Durnex::New<System::Exception>(S("outer"), inner);
-            E::UnhandledExceptionHandler::OnUnhandledException(nullptr, Ref<System::Object>(outer.Get()));
-        });
+        work();
         DetachThreadFromScriptRuntime(thread);
     });
     worker.join();
+}
+
+TEST_F(EngineServiceScriptTest, StartUpInstallsTheCatcherOnTheDomainOnce)
+{
+    Ref<System::UnhandledExceptionEventHandler> handlers = System::AppDomain::get_CurrentDomain()->UnhandledException.Handlers();
+    ASSERT_NE(handlers.Get(), nullptr);
+    EXPECT_EQ(handlers->delegates.Get(), nullptr); // a single handler
+    EXPECT_EQ(handlers->method_code, reinterpret_cast<void*>(&E::UnhandledExceptionHandler::OnUnhandledException));
+}
+
+TEST_F(EngineServiceScriptTest, UnhandledExceptionChainGivesOneErrorPerException)
+{
+    // The exception escapes a thread's script work, reaches the catcher that
+    // start-up installed, and the engine's handler returns off the main thread.
+    m_Log->Clear();
+    bool returnedNormally = true;
+    OnWorkerThread([&] { returnedNormally = Durnex::RunWithUnhandledExceptionCatcher(&RaiseNestedChain, nullptr); });
+    EXPECT_FALSE(returnedNormally);
     const std::vector<TestSupport::LoggedEntry> entries = m_Log->Entries();
     ASSERT_EQ(entries.size(), 3u);
     const std::string first = E::UnhandledExceptionHandler::kUnhandledTitle;
@@ -427,30 +449,36 @@ TEST_F(EngineServiceScriptTest, UnhandledExceptionChainGivesOneErrorPerException
     EXPECT_EQ(entries[0].message.compare(0, first.size(), first), 0) << entries[0].message;
     EXPECT_NE(entries[0].message.find("outer"), std::string::npos);
     EXPECT_EQ(entries[1].message.compare(0, second.size(), second), 0) << entries[1].message;
+    EXPECT_NE(entries[1].message.find("inner"), std::string::npos);
     EXPECT_EQ(entries[2].message.compare(0, second.size(), second), 0) << entries[2].message;
     EXPECT_NE(entries[2].message.find("innermost"), std::string::npos);
     for (const TestSupport::LoggedEntry& entry : entries)
         EXPECT_EQ(entry.mode, 0x4100);
 }
 
-TEST_F(EngineServiceScriptTest, NonExceptionObjectIsNotLoggedButReachesTheHandler)
+TEST_F(EngineServiceScriptTest, NonExceptionObjectIsNotLoggedAndNullArgumentsRaise)
 {
     m_Log->Clear();
-    std::thread worker([] {
-        ScriptThread thread = AttachThreadToScriptRuntime(ScriptRuntimeDomain());
-        Script([] { E::UnhandledExceptionHandler::OnUnhandledException(nullptr, Ref<System::Object>(S("not an exception").Get())); });
-        DetachThreadFromScriptRuntime(thread);
-    });
-    worker.join();
+    OnWorkerThread([] { Script([] { Durnex::RaiseUnhandledException(S("not an exception").Get()); }); });
     EXPECT_EQ(m_Log->Count(), 0u);
+    System::Exception* raised = RaisedBy([] { E::UnhandledExceptionHandler::OnUnhandledException(nullptr, nullptr); });
+    EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException");
 }
 
 using EngineServiceDeathTest = EngineServiceScriptTest;
 
+// A script call whose caller takes no exception, on the main thread: the
+// catcher logs and the engine's handler stops the process.
 TEST_F(EngineServiceDeathTest, UnhandledExceptionOnTheMainThreadStopsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(E::UnhandledExceptionHandler::OnUnhandledException(nullptr, Ref<System::Object>(S("thrown").Get())), "");
+    Durnex::Method* fails = Durnex::FindMethod(Durnex::ClassOf<Invoker>(), "Fails", 0, 0);
+    ASSERT_NE(fails, nullptr);
+    Ref<Invoker> invoker;
+    Script([&] { invoker = Durnex::New<E::GameObject>(S("Failing"))->AddComponent<Invoker>(); });
+    EXPECT_DEATH(Durnex::Invoke(fails, invoker.Get(), nullptr, nullptr), "");
+    // Whatever was thrown, the engine's handler still runs.
+    EXPECT_DEATH(Durnex::RaiseUnhandledException(S("thrown").Get()), "");
 }
 
 // The store's refusal reaches the script as the preference exception.
@@ -508,6 +536,35 @@ TEST_F(ScriptMadeAssetTest, NewWarnsAndStillBindsCreateInstanceDoesNotWarn)
     EXPECT_EQ(Durnex::ObjectClass(all.Get()), Durnex::ObjectClass(Durnex::Array<Ref<Notebook>>::New(0).Get()));
     for (const Ref<E::Object>& each : std::vector<Ref<E::Object>>{made, created})
         DestroyObjectImmediate(Native(each));
+}
+
+// By class name: the class's script asset names the class; a script of a
+// behaviour class gives nothing.
+TEST_F(ScriptMadeAssetTest, CreateInstanceByNameUsesTheClasssScriptAsset)
+{
+    DurnexScript* notebookScript = CreateDurnexScriptForClass(Durnex::ClassOf<Notebook>());
+    ASSERT_NE(notebookScript, nullptr);
+    ASSERT_NE(CreateDurnexScriptForClass(Durnex::ClassOf<Pinger>()), nullptr);
+    m_Log->Clear();
+    Ref<E::ScriptableObject> created;
+    Script([&] { created = E::ScriptableObject::CreateInstance(S("Notebook")); });
+    ASSERT_NE(created.Get(), nullptr);
+    EXPECT_EQ(Durnex::ObjectClass(created.Get()), Durnex::ClassOf<Notebook>());
+    auto* behaviour = Native<::DurnexBehaviour>(created);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetScript(), notebookScript);
+    EXPECT_EQ(behaviour->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(m_Log->Count(), 0u) << (m_Log->Count() > 0 ? m_Log->Messages()[0] : std::string());
+    // The script-made asset is among every loaded object of its class.
+    Ref<Durnex::Array<Ref<Notebook>>> all;
+    Script([&] { all = E::Resources::FindObjectsOfTypeAll<Notebook>(); });
+    ASSERT_NE(all.Get(), nullptr);
+    ASSERT_EQ(all->Length(), 1);
+    EXPECT_EQ((*all)[0].Get(), created.Get());
+
+    Script([] { EXPECT_EQ(E::ScriptableObject::CreateInstance(S("Pinger")).Get(), nullptr); });
+    EXPECT_EQ(m_Log->CountMessage("Instance of Pinger couldn't be created. The the script class needs to derive from ScriptableObject."), 1u);
+    DestroyObjectImmediate(behaviour);
 }
 
 // The strict cast of the typed forms: an element that is not a T raises.

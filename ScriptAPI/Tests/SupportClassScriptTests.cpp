@@ -8,6 +8,7 @@
 #include "ScriptAPI/ObjectStack.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
+#include "ScriptAPI/Coroutine.h"
 #include "ScriptAPI/YieldDirective.h"
 
 using namespace SceneTest;

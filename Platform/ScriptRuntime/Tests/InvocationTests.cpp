@@ -239,9 +239,11 @@ TEST_F(InvocationTest, TheExceptionSlot)
     EXPECT_EQ(ObjectClass(exception), ClassOf<System::ExecutionEngineException>());
     EXPECT_NE(StringToUtf8(static_cast<System::Exception*>(exception)->_message).find("native trouble"), std::string::npos);
 
-    // Without a slot the exception is dropped and the call still returns.
-    EXPECT_EQ(Invoke(Find("Fail"), mover, nullptr, nullptr), nullptr);
     EXPECT_EQ(ErrorCount(), 0) << "invoke reports through the slot, not the log";
+    // Without a slot the exception is unhandled (logged, as the domain has no
+    // handlers here) and the call still returns.
+    EXPECT_EQ(Invoke(Find("Fail"), mover, nullptr, nullptr), nullptr);
+    EXPECT_EQ(CountLogged(kLogKindError, "Unhandled script exception: System.ArgumentException: bad speed 42"), 1);
 }
 
 TEST_F(InvocationTest, CallsThatCannotRunEndWithAnException)

@@ -318,6 +318,35 @@ TEST_F(PersistentManagerTest, UnloadingUnusedAssetsClosesTheFilesItEmptied)
         "Unloading 1 Unused Serialized files (Serialized files now loaded: 0 / Dirty serialized files: 0)\n"));
 }
 
+// Unused-asset collection unloads a file object back to its file: its entry
+// stays and its id loads it again, with the file's data, while destroying
+// it outright forgets it.
+TEST_F(PersistentManagerTest, AnUnusedAssetUnloadedToItsFileLoadsAgainUnderItsId)
+{
+    WriteAssets("one.assets", {{1, 11, kNone, kNone}, {2, 22, kNone, kNone}});
+    RecordedAsset* first = Load("one.assets", 1);
+    ASSERT_NE(first, nullptr);
+    const InstanceID id = first->GetInstanceID();
+    first->m_Value = 99; // a change that only lives in memory
+    UnloadUnusedAssets(false);
+    ASSERT_EQ(FindLiveObject(id), nullptr);
+    EXPECT_TRUE(m_Manager->IsObjectAvailable(id));
+    EXPECT_EQ(m_Manager->InstanceIdFromPathAndPathId("one.assets", 1), id);
+
+    auto* again = dynamic_cast<RecordedAsset*>(PPtr<Object>::Dereference(id));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetInstanceID(), id);
+    EXPECT_EQ(again->m_Value, 11);
+    EXPECT_TRUE(again->IsPersistent());
+    EXPECT_EQ(again->awakeModes, std::vector<int>{1});
+    EXPECT_EQ(Load("one.assets", 1), again);
+
+    DeleteObject(again);
+    EXPECT_FALSE(m_Manager->IsObjectAvailable(id));
+    EXPECT_EQ(PPtr<Object>::Dereference(id), nullptr);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 TEST_F(PersistentManagerTest, AfterUnloadingAFileItsObjectsOpenItAgainUnderTheirIds)
 {
     WriteAssets("level.assets", {{1, 1, kNone, kNone}, {2, 2, kNone, kNone}});
