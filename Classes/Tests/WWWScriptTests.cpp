@@ -31,7 +31,7 @@
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/WWW.h"
 #include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/WWW.h"
 #include "ScriptAPI/WebForm.h"
@@ -125,16 +125,9 @@ class WWWScriptTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RuntimeInitialize();
-        RecordMainThread();
-        // The player starts scripts with the engine's own image.
-        ASSERT_EQ(GetEngineScriptImageRegistration(), &RegisterEngineScriptImage);
         m_Log.emplace();
-        const char* const arguments[] = {""};
-        ASSERT_TRUE(StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments));
-        Durnex::DeclareImage(kWebScripts, &RegisterWebScripts);
-        ASSERT_TRUE(InitializeEngine());
-        m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kWebScripts});
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kWebScripts, &RegisterWebScripts));
+        m_Manager = EngineScriptStartup::InstallScriptManager(kWebScripts);
         m_Clock.emplace();
         if (GetDelayedCallManager() == nullptr)
         {
@@ -155,10 +148,8 @@ protected:
             DeleteObject(m_DelayedCalls);
         }
         m_Clock.reset();
-        DurnexTest::RemoveDurnexManager(m_Manager);
         m_Log.reset();
-        ShutDownEngineServices();
-        ShutdownEngine();
+        EngineScriptStartup::StopEngine(m_Manager);
     }
 
     Ref<Fetcher> MakeFetcher(const std::string& url)

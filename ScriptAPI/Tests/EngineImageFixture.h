@@ -19,6 +19,7 @@
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 
 // The tests of the image call it bare.
@@ -31,22 +32,14 @@ class EngineImageFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RuntimeInitialize();
-        RecordMainThread();
-        // Every engine start hands the launch the engine image's registration.
-        ASSERT_EQ(GetEngineScriptImageRegistration(), &RegisterEngineScriptImage);
         m_Log.emplace();
-        const char* const arguments[] = {""};
-        ASSERT_TRUE(StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments));
-        ASSERT_TRUE(InitializeEngine());
-        m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine());
+        m_Manager = EngineScriptStartup::InstallScriptManager();
     }
     void TearDown() override
     {
-        DurnexTest::RemoveDurnexManager(m_Manager);
         m_Log.reset();
-        ShutDownEngineServices();
-        ShutdownEngine();
+        EngineScriptStartup::StopEngine(m_Manager);
     }
 
     static Durnex::Class* EngineClass(const char* name)

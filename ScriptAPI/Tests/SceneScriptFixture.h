@@ -33,6 +33,7 @@
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/ScriptableObject.h"
+#include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/Transform.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 
@@ -152,15 +153,9 @@ class Fixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RuntimeInitialize();
-        RecordMainThread();
-        ASSERT_EQ(GetEngineScriptImageRegistration(), &RegisterEngineScriptImage);
         m_Log.emplace();
-        const char* const arguments[] = {""};
-        ASSERT_TRUE(StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments));
-        Durnex::DeclareImage(kGameImage, &RegisterSceneScripts);
-        ASSERT_TRUE(InitializeEngine());
-        m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImage});
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImage, &RegisterSceneScripts));
+        m_Manager = EngineScriptStartup::InstallScriptManager(kGameImage);
         // Waking the manager installs its own log hook: listen again from here on.
         m_StartupMessages = m_Log->Messages();
         m_Log.reset();
@@ -185,12 +180,10 @@ protected:
             DeleteObject(m_DelayedCalls);
         }
         m_Clock.reset();
-        DurnexTest::RemoveDurnexManager(m_Manager);
         m_Log.reset();
         // Memory of the engine's allocators goes back before they do.
         std::vector<std::string>().swap(m_StartupMessages);
-        ShutDownEngineServices();
-        ShutdownEngine();
+        EngineScriptStartup::StopEngine(m_Manager);
     }
 
     // The scene first: script components release their caches into the manager.
