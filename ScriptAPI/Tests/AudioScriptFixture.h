@@ -50,6 +50,7 @@
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/GameObject.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace AudioScriptTest
 {
@@ -134,39 +135,21 @@ T* Make()
     return static_cast<T*>(object);
 }
 
-// The objects of one data file, made in memory and written by their own
-// transfers; references between them become references into the file.
-class SceneFile : public PersistentReferenceMapper
+// A level file of the audio tests: the builder's objects plus script
+// components of the game image and clips with their encoded sound.
+class SceneFile : public SceneFileBuilder
 {
 public:
-    ~SceneFile() override { DeleteMade(); }
-
     void Add(::Object& object, std::vector<uint8_t> body = {})
     {
-        const int32_t pathId = m_NextPathId++;
-        const bool raw = !body.empty();
-        m_Entries.push_back({pathId, &object, std::move(body), raw});
-        m_PathIds[object.GetInstanceID()] = pathId;
+        if (body.empty())
+            SceneFileBuilder::Add(object);
+        else
+            AddWithBody(object, std::move(body));
     }
     GameObject& MakeGameObject(const char* name, bool active = true)
     {
-        auto* gameObject = Make<GameObject>();
-        gameObject->SetName(name);
-        gameObject->SetActiveFlagInternal(active);
-        auto* transform = Make<Transform>();
-        gameObject->AddComponentInternal(transform);
-        m_GameObjects.push_back(gameObject);
-        Add(*gameObject);
-        Add(*transform);
-        return *gameObject;
-    }
-    template<class T>
-    T& AddComponent(GameObject& gameObject)
-    {
-        T* component = Make<T>();
-        gameObject.AddComponentInternal(component);
-        Add(*component);
-        return *component;
+        return SceneFileBuilder::MakeGameObject(name, Vector3f(0, 0, 0), active);
     }
     // A script component of the game image's class, with its script asset.
     ::DurnexBehaviour& AddScript(GameObject& gameObject, const char* className, bool enabled = true)
@@ -174,8 +157,8 @@ public:
         ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kGameImage), "", className);
         EXPECT_NE(klass, nullptr) << className;
         DurnexScript* script = CreateDurnexScriptForClass(klass);
-        m_Others.push_back(script);
-        Add(*script);
+        Keep(*script);
+        SceneFileBuilder::Add(*script);
         auto& behaviour = AddComponent<::DurnexBehaviour>(gameObject);
         behaviour.SetScript(script->GetInstanceID());
         behaviour.SetEnabled(enabled);
@@ -185,60 +168,10 @@ public:
     ::AudioClip& AddClip(const char* name, int32_t type, const std::vector<uint8_t>& data)
     {
         auto* clip = Make<::AudioClip>();
-        m_Others.push_back(clip);
-        Add(*clip, ClipBody(name, type, false, ::AudioClip::kDecompressOnLoad, data));
+        Keep(*clip);
+        AddWithBody(*clip, ClipBody(name, type, false, ::AudioClip::kDecompressOnLoad, data));
         return *clip;
     }
-
-    bool Write(const std::string& path)
-    {
-        PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
-        SetPersistentReferenceMapper(this);
-        SerializedFileWriter writer;
-        for (Entry& entry : m_Entries)
-        {
-            if (entry.raw)
-                writer.AddObject(entry.pathId, static_cast<int16_t>(entry.object->GetClassID()), entry.body);
-            else
-                writer.AddObject(entry.pathId, *entry.object);
-        }
-        SetPersistentReferenceMapper(previous);
-        const bool written = writer.WriteFile(path);
-        DeleteMade();
-        return written;
-    }
-
-    PersistentReference InstanceIdToReference(int32_t instanceId) override
-    {
-        const auto found = m_PathIds.find(instanceId);
-        return found == m_PathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
-    }
-    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
-
-private:
-    struct Entry
-    {
-        int32_t pathId;
-        ::Object* object;
-        std::vector<uint8_t> body;
-        bool raw;
-    };
-    void DeleteMade()
-    {
-        for (GameObject* gameObject : m_GameObjects)
-            DeleteGameObjectWithComponents(*gameObject);
-        for (::Object* object : m_Others)
-            DeleteObject(object);
-        m_GameObjects.clear();
-        m_Others.clear();
-        m_Entries.clear();
-    }
-
-    int32_t m_NextPathId = 1;
-    std::vector<Entry> m_Entries;
-    std::unordered_map<int32_t, int32_t> m_PathIds;
-    std::vector<GameObject*> m_GameObjects;
-    std::vector<::Object*> m_Others;
 };
 
 class Fixture : public ::testing::Test

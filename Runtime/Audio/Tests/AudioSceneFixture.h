@@ -31,6 +31,7 @@
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 #include "Runtime/Audio/TestSupport/AudioClipBody.h"
 
 namespace audio_scene
@@ -124,105 +125,7 @@ inline void RegisterClassesWithAudio()
 
 // The objects of one data file, made in memory and written by their own
 // transfers; references between them become references into the file.
-class SceneFile : public PersistentReferenceMapper
-{
-public:
-    ~SceneFile() override { DeleteMade(); }
-
-    int32_t Add(Object& object)
-    {
-        const int32_t pathId = m_NextPathId++;
-        m_Entries.push_back({pathId, &object, {}, false});
-        m_PathIds[object.GetInstanceID()] = pathId;
-        return pathId;
-    }
-    // Written with `body` in place of the object's own write.
-    int32_t AddWithBody(Object& object, std::vector<uint8_t> body)
-    {
-        const int32_t pathId = Add(object);
-        m_Entries.back().body = std::move(body);
-        m_Entries.back().raw = true;
-        return pathId;
-    }
-    // A game object with its transform (and the components added after),
-    // active so that loading wakes it.
-    GameObject& MakeGameObject(const char* name, const Vector3f& position)
-    {
-        auto* gameObject = ScriptComponentTest::Make<GameObject>();
-        gameObject->SetName(name);
-        gameObject->SetActiveFlagInternal(true);
-        auto* transform = ScriptComponentTest::Make<Transform>();
-        gameObject->AddComponentInternal(transform);
-        transform->SetLocalPosition(position);
-        m_GameObjects.push_back(gameObject);
-        Add(*gameObject);
-        Add(*transform);
-        return *gameObject;
-    }
-    template<class T>
-    T& AddComponent(GameObject& gameObject)
-    {
-        T* component = ScriptComponentTest::Make<T>();
-        gameObject.AddComponentInternal(component);
-        Add(*component);
-        return *component;
-    }
-    Object& Keep(Object& object)
-    {
-        m_Others.push_back(&object);
-        return object;
-    }
-
-    bool Write(const std::string& path)
-    {
-        PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
-        SetPersistentReferenceMapper(this);
-        SerializedFileWriter writer;
-        for (Entry& entry : m_Entries)
-        {
-            if (entry.raw)
-                writer.AddObject(entry.pathId, static_cast<int16_t>(entry.object->GetClassID()), entry.body);
-            else
-                writer.AddObject(entry.pathId, *entry.object);
-        }
-        SetPersistentReferenceMapper(previous);
-        const bool written = writer.WriteFile(path);
-        DeleteMade();
-        return written;
-    }
-
-    PersistentReference InstanceIdToReference(int32_t instanceId) override
-    {
-        const auto found = m_PathIds.find(instanceId);
-        return found == m_PathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
-    }
-    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
-
-private:
-    struct Entry
-    {
-        int32_t pathId;
-        Object* object;
-        std::vector<uint8_t> body;
-        bool raw;
-    };
-    void DeleteMade()
-    {
-        for (GameObject* gameObject : m_GameObjects)
-            DeleteGameObjectWithComponents(*gameObject);
-        for (Object* object : m_Others)
-            DeleteObject(object);
-        m_GameObjects.clear();
-        m_Others.clear();
-        m_Entries.clear();
-    }
-
-    int32_t m_NextPathId = 1;
-    std::vector<Entry> m_Entries;
-    std::unordered_map<int32_t, int32_t> m_PathIds;
-    std::vector<GameObject*> m_GameObjects;
-    std::vector<Object*> m_Others;
-};
+typedef SceneFileBuilder SceneFile;
 
 class AudioSceneTest : public ScriptComponentTest::ScriptComponentFixture
 {
