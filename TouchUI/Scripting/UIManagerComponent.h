@@ -1,0 +1,40 @@
+#pragma once
+// The UI manager as scenes carry it: the script component "UIManager" of the
+// kit's script image, a DurnexBehaviour subclass. It holds the serialized
+// settings and, from Awake until OnDestroy, the manager that does the work,
+// driven by the engine's Awake, Start and Update messages.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "TouchUI/Input/UIManager.h"
+
+// The script-side layout of engine components (instance id, native
+// pointer), which script components extend.
+class KitComponentLayout : public System::Object
+{
+public:
+    int32_t m_InstanceID;
+    void* m_CachedPtr;
+};
+
+class UIManagerComponent : public KitComponentLayout
+{
+public:
+    // Serialized settings, copied into the manager when it wakes.
+    int32_t pointerMode = static_cast<int32_t>(PointerMode::TouchAndMouse);
+    float dragThreshold = 8.0F;
+    float rayDragDistance = 2.0F;
+    int32_t rayLayers = -1;
+    bool logNonUIHits = true;
+
+    void Awake();
+    void Start();
+    void Update();
+    void OnDestroy();
+    void Finalize() override;
+
+    // The working manager; null before Awake and after OnDestroy.
+    UIManager* GetManager() const { return m_Manager; }
+
+private:
+    UIManager* m_Manager = nullptr;
+};
