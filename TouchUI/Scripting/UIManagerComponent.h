@@ -4,19 +4,10 @@
 // settings and, from Awake until OnDestroy, the manager that does the work,
 // driven by the engine's Awake, Start and Update messages.
 #include <cstdint>
-#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptAPI/DurnexBehaviour.h"
 #include "TouchUI/Input/UIManager.h"
 
-// The script-side layout of engine components (instance id, native
-// pointer), which script components extend.
-class KitComponentLayout : public System::Object
-{
-public:
-    int32_t m_InstanceID;
-    void* m_CachedPtr;
-};
-
-class UIManagerComponent : public KitComponentLayout
+class UIManagerComponent : public OrvelEngine::DurnexBehaviour
 {
 public:
     // Serialized settings, copied into the manager when it wakes.

@@ -12,9 +12,11 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "TouchUI/Input/EngineObjects.h"
 #include "ScriptAPI/Ray.h"
@@ -177,19 +179,26 @@ private:
         return true;
     }
     // The hits laid out as the runtime lays out a one-dimensional array of
-    // them (header, length at its offset, the elements packed), in storage
-    // the stand-in keeps and reuses; the caller copies the hits out at once.
+    // them (an array header, the length at its offset, the elements packed),
+    // in storage the stand-in keeps and reuses; the caller copies the hits
+    // out at once.
+    struct HitArrayHeader : System::Array
+    {
+        HitArrayHeader() = default;
+    };
     System::Array* HitArray()
     {
         constexpr size_t kHeader = static_cast<size_t>(kScriptArrayElementsOffset);
+        static_assert(sizeof(HitArrayHeader) == kHeader, "the elements follow the array header");
         const size_t bytes = kHeader + m_AllHits.size() * sizeof(OrvelEngine::RaycastHit);
         m_ArrayStorage.assign((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
-        auto* base = reinterpret_cast<unsigned char*>(m_ArrayStorage.data());
+        auto* header = new (m_ArrayStorage.data()) HitArrayHeader();
+        auto* base = reinterpret_cast<unsigned char*>(header);
         const uintptr_t length = m_AllHits.size();
         std::memcpy(base + kScriptArrayLengthOffset, &length, sizeof(length));
         if (!m_AllHits.empty())
             std::memcpy(base + kHeader, m_AllHits.data(), m_AllHits.size() * sizeof(OrvelEngine::RaycastHit));
-        return reinterpret_cast<System::Array*>(base);
+        return header;
     }
     static bool Castable(const FakeBoxCollider& box, int32_t layerMask)
     {

@@ -6,6 +6,7 @@
 // of a "Main Camera" object, and its screen rays look down +z from
 // (x, y, -100).
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -39,7 +40,7 @@ namespace
 // A game's button: a script component implementing the control interface,
 // noting the events it receives (fixed storage: the collector frees script
 // objects without running their destructors).
-class ScriptButton : public KitComponentLayout, public IUIObject
+class ScriptButton : public OrvelEngine::DurnexBehaviour, public IUIObject
 {
 public:
     static constexpr int kMaxEvents = 16;
@@ -74,7 +75,7 @@ public:
 };
 
 // A component of the game image without the control interface.
-class PlainScript : public KitComponentLayout
+class PlainScript : public OrvelEngine::DurnexBehaviour
 {
 };
 
@@ -151,7 +152,8 @@ protected:
         m_Physics = Make<PhysicsManager>();
         SetManagerInContext(kPhysicsManagerSlot, m_Physics);
         m_Physics->AwakeAfterLoad(kAwakeLoadedFromFile);
-        m_Touches.Start(1024, 768);
+        m_Touches.emplace();
+        m_Touches->Start(1024, 768);
 
         GameObject& camera = MakeAt("Main Camera");
         camera.Activate();
@@ -160,7 +162,8 @@ protected:
     void TearDown() override
     {
         MainCameraStandIn() = nullptr;
-        m_Touches.Stop();
+        m_Touches->Stop();
+        m_Touches.reset();
         DeleteSceneObjects();
         SetManagerInContext(kPhysicsManagerSlot, nullptr);
         DeleteObject(m_Physics);
@@ -206,14 +209,15 @@ protected:
     // One frame: the input frame closes, the clock moves, the Update pass runs.
     void Step()
     {
-        m_Touches.EndFrame();
+        m_Touches->EndFrame();
         m_Time->AdvanceFrameTime();
         GetBehaviourManager().Update();
     }
 
     TimeManager* m_Time = nullptr;
     PhysicsManager* m_Physics = nullptr;
-    TouchInjector m_Touches;
+    // Reset before the engine stops: its storage is the engine's.
+    std::optional<TouchInjector> m_Touches;
     ScriptApiEngineAccess m_Access;
 };
 
@@ -246,17 +250,17 @@ TEST_F(ScriptControlFrameTest, InjectedTouchesGiveTheControlPressThenTapThroughT
     ASSERT_NE(InstanceOf<UIManagerComponent>(managerBehaviour).GetManager(), nullptr);
 
     Step();
-    const int finger = m_Touches.Down(515, 380);
+    const int finger = m_Touches->Down(515, 380);
     Step();
     EXPECT_EQ(InstanceOf<ScriptButton>(control).Events(), std::vector<InputEvent>({InputEvent::Press}));
-    m_Touches.Lift(finger);
+    m_Touches->Lift(finger);
     Step();
     EXPECT_EQ(InstanceOf<ScriptButton>(control).Events(), std::vector<InputEvent>({InputEvent::Press, InputEvent::Tap}));
 
     // A touch beside the button reaches nothing.
-    const int beside = m_Touches.Down(100, 700);
+    const int beside = m_Touches->Down(100, 700);
     Step();
-    m_Touches.Lift(beside);
+    m_Touches->Lift(beside);
     Step();
     EXPECT_EQ(InstanceOf<ScriptButton>(control).eventCount, 2);
     std::vector<std::string> exceptions;
