@@ -70,8 +70,9 @@ ScriptCall<bool(ObjectPtr)> s_KeyboardDone("OrvelEngine.TouchScreenKeyboard::get
 ScriptCall<bool(ObjectPtr)> s_KeyboardCanceled("OrvelEngine.TouchScreenKeyboard::get_wasCanceled()");
 ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
 
-constexpr int32_t kLogError = 0;
-constexpr int32_t kLogWarning = 2;
+// Debug.Internal_Log's levels: 0 log, 1 warning, 2 error.
+constexpr int32_t kLogWarning = 1;
+constexpr int32_t kLogError = 2;
 } // namespace
 
 int32_t ScriptApiEngineAccess::TouchCount() { return s_TouchCount(); }

@@ -110,8 +110,11 @@ TEST_F(UIManagerComponentTest, ASecondManagerLogsAnErrorTheFirstStaysAndDestroyi
 {
     DurnexBehaviour& first = AddManager("UI");
     DurnexBehaviour& second = AddManager("Other UI");
-    const std::vector<std::string> logged = m_Log->Messages();
-    EXPECT_EQ(std::count(logged.begin(), logged.end(), std::string(KitLiterals::kSecondUIManager)), 1);
+    std::vector<LogKind> kinds;
+    for (const auto& entry : m_Log->Entries())
+        if (entry.message == KitLiterals::kSecondUIManager)
+            kinds.push_back(entry.kind);
+    EXPECT_EQ(kinds, std::vector<LogKind>({kLogKindError})) << "logged once, as an error";
     EXPECT_EQ(UIManager::get_instance(), ComponentOf(first).GetManager());
     ASSERT_NE(ComponentOf(second).GetManager(), nullptr);
 
