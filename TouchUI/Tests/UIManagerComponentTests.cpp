@@ -2,7 +2,6 @@
 // runtime: the engine's messages wake, start and update it, its settings are
 // script fields, and the scene's first manager stays the instance.
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/GameObject.h"
