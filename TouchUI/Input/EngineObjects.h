@@ -28,6 +28,7 @@ struct RaycastHit
     float get_hitDistance() const { return m_Distance; }
     Vector2 get_hitTextureCoord() const { return m_UV; }
 };
+static_assert(sizeof(RaycastHit) == 48, "the physics layer's script hit record is 48 bytes");
 
 // OrvelEngine.Touch as Input.GetTouch answers it (40 bytes).
 struct Touch

@@ -1,4 +1,6 @@
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
+#include <algorithm>
+#include <cstring>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "ScriptAPI/ScriptCall.h"
@@ -49,10 +51,12 @@ ScriptCall<Ray(ObjectPtr, Vector3*)> s_ScreenPointToRay(
 ScriptCall<void(ObjectPtr, Vector3*)> s_Position("OrvelEngine.Transform::INTERNAL_get_position(OrvelEngine.Vector3&)");
 ScriptCall<void(ObjectPtr, Vector3*, Vector3*)> s_TransformDirection(
     "OrvelEngine.Transform::INTERNAL_CALL_TransformDirection(OrvelEngine.Transform,OrvelEngine.Vector3&)");
-ScriptCall<bool(Ray*, float, RaycastHit*, int32_t)> s_Raycast(
-    "OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast(OrvelEngine.Ray&,single,OrvelEngine.RaycastHit&,int)");
-ScriptCall<int32_t(Ray*, float, int32_t, RaycastHit*, int32_t)> s_RaycastAll(
-    "OrvelEngine.Physics::INTERNAL_CALL_RaycastAll(OrvelEngine.Ray&,single,int)");
+// The physics layer's scene queries: origin and direction by reference, the
+// nearest hit written in place, every hit answered as a script array.
+ScriptCall<bool(Vector3*, Vector3*, RaycastHit*, float, int32_t)> s_Raycast(
+    "OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast(OrvelEngine.Vector3&,OrvelEngine.Vector3&,OrvelEngine.RaycastHit&,single,int)");
+ScriptCall<ScriptingArrayPtr(Vector3*, Vector3*, float, int32_t)> s_RaycastAll(
+    "OrvelEngine.Physics::INTERNAL_CALL_RaycastAll(OrvelEngine.Vector3&,OrvelEngine.Vector3&,single,int)");
 ScriptCall<ObjectPtr(ObjectPtr, ScriptingStringPtr)> s_GetComponentByName("OrvelEngine.GameObject::GetComponentByName(string)");
 ScriptCall<ScriptingStringPtr(ObjectPtr)> s_GetName("OrvelEngine.Object::get_name()");
 ScriptCall<void(bool)> s_SetHideInput("OrvelEngine.TouchScreenKeyboard::set_hideInput(bool)");
@@ -66,8 +70,9 @@ ScriptCall<bool(ObjectPtr)> s_KeyboardDone("OrvelEngine.TouchScreenKeyboard::get
 ScriptCall<bool(ObjectPtr)> s_KeyboardCanceled("OrvelEngine.TouchScreenKeyboard::get_wasCanceled()");
 ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
 
-constexpr int32_t kLogError = 0;
-constexpr int32_t kLogWarning = 2;
+// Debug.Internal_Log's levels: 0 log, 1 warning, 2 error.
+constexpr int32_t kLogWarning = 1;
+constexpr int32_t kLogError = 2;
 } // namespace
 
 int32_t ScriptApiEngineAccess::TouchCount() { return s_TouchCount(); }
@@ -116,13 +121,19 @@ Vector3 ScriptApiEngineAccess::ForwardAxis(Transform* transform)
 
 bool ScriptApiEngineAccess::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMask)
 {
-    Ray local = ray;
-    return s_Raycast(&local, maxDistance, &hit, layerMask);
+    Vector3 origin = ray.m_Origin;
+    Vector3 direction = ray.m_Direction;
+    return s_Raycast(&origin, &direction, &hit, maxDistance, layerMask);
 }
 int32_t ScriptApiEngineAccess::RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask, RaycastHit* hits, int32_t capacity)
 {
-    Ray local = ray;
-    return s_RaycastAll(&local, maxDistance, layerMask, hits, capacity);
+    Vector3 origin = ray.m_Origin;
+    Vector3 direction = ray.m_Direction;
+    ScriptingArrayPtr found = s_RaycastAll(&origin, &direction, maxDistance, layerMask);
+    const int32_t count = found != nullptr ? std::min(ScriptArrayLength(found), capacity) : 0;
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(&hits[i], ScriptArrayElementAddress(found, i, sizeof(RaycastHit)), sizeof(RaycastHit));
+    return count;
 }
 Transform* ScriptApiEngineAccess::HitTransform(const RaycastHit& hit)
 {

@@ -51,7 +51,15 @@ UIManager::~UIManager()
 UIManager* UIManager::get_instance()
 {
     if (g_Instance == nullptr && !SceneManagers().empty())
-        SceneManagers().front()->Awake();
+    {
+        // The first manager left takes over; one that is awake already (a
+        // second manager while the first lived) registers without waking again.
+        UIManager* first = SceneManagers().front();
+        if (first->awakened)
+            first->Register();
+        else
+            first->Awake();
+    }
     if (g_Instance == nullptr)
     {
         // Without a manager there is no engine access of the kit's own to

@@ -1,0 +1,271 @@
+// A scene on the real runtime: the kit's UIManager component, a script
+// control implementing the control interface on an object with a trigger box
+// in the 3D physics scene, fingers on the engine's touch table, the engine's
+// time manager and its Update pass run frame by frame. The camera script
+// calls have no engine bodies yet: the main camera stands in as a component
+// of a "Main Camera" object, and its screen rays look down +z from
+// (x, y, -100).
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsScriptCalls.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Misc/PlayerModules.h"
+#include "Runtime/Misc/TestSupport/TouchInjector.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/Ray.h"
+#include "TouchUI/Input/IUIObject.h"
+#include "TouchUI/Input/ScriptApiEngineAccess.h"
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/TouchUIScriptImage.h"
+
+namespace
+{
+// A game's button: a script component implementing the control interface,
+// noting the events it receives (fixed storage: the collector frees script
+// objects without running their destructors).
+class ScriptButton : public OrvelEngine::DurnexBehaviour, public IUIObject
+{
+public:
+    static constexpr int kMaxEvents = 16;
+    int32_t eventCount = 0;
+    InputEvent events[kMaxEvents] = {};
+
+    std::vector<InputEvent> Events() const { return std::vector<InputEvent>(events, events + eventCount); }
+
+    bool get_IsDraggable() override { return false; }
+    int32_t get_DropLayers() override { return -1; }
+    bool get_IsDragging() override { return false; }
+    void set_DropTarget(OrvelEngine::GameObject*) override {}
+    void FollowPointer(POINTER_INFO) override {}
+    void HandleDragDrop(KitoDragDropParams) override {}
+    bool get_isUsable() override { return true; }
+    void set_isUsable(bool) override {}
+    bool get_releasePointerOnDisable() override { return true; }
+    void set_releasePointerOnDisable(bool) override {}
+    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
+    IControlContainer* get_Container() override { return nullptr; }
+    void set_Container(IControlContainer*) override {}
+    OrvelEngine::GameObject* get_gameObject() override { return nullptr; }
+    OrvelEngine::Transform* get_transform() override { return nullptr; }
+    std::string get_name() override { return "Button"; }
+    bool AcceptContainer(IControlContainer*) override { return false; }
+    bool AcceptFocus() override { return false; }
+    void OnInput(POINTER_INFO ptr) override
+    {
+        if (eventCount < kMaxEvents)
+            events[eventCount++] = ptr.eventKind;
+    }
+};
+
+// A component of the game image without the control interface.
+class PlainScript : public OrvelEngine::DurnexBehaviour
+{
+};
+
+System::Object*& MainCameraStandIn()
+{
+    static System::Object* s_Camera = nullptr;
+    return s_Camera;
+}
+bool IsEditor() { return false; }
+System::Object* MainCamera() { return MainCameraStandIn(); }
+OrvelEngine::Ray ScreenPointToRay(System::Object*, OrvelEngine::Vector3* point)
+{
+    return OrvelEngine::Ray::Make({point->x, point->y, -100.0F}, {0.0F, 0.0F, 1.0F});
+}
+
+void RegisterEngineImage(Durnex::Image* image)
+{
+    using namespace Durnex;
+    RegisterEngineScriptImage(image);
+    Class* object = FindClass(image, "OrvelEngine", "Object");
+    Class* component = FindClass(image, "OrvelEngine", "Component");
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "Rigidbody", component);
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "PhysicMaterial", object);
+    Class* collider = CommonClassesTest::EngineClass(image, "OrvelEngine", "Collider", component);
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "BoxCollider", collider);
+    ClassBuilder<ScriptRaycastHit>(image, "OrvelEngine", "RaycastHit").Build();
+}
+
+void RegisterGameImage(Durnex::Image* image)
+{
+    using namespace Durnex;
+    RegisterTouchUIScriptImage(image);
+    Class* behaviour = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
+    ClassBuilder<ScriptButton>(image, "", "ScriptButton").Parent(behaviour).Implements(FindClass(image, "", KitLiterals::kControlInterfaceName)).Build();
+    ClassBuilder<PlainScript>(image, "", "PlainScript").Parent(behaviour).Build();
+}
+
+class ScriptControlFrameTest : public ScriptComponentTest::ScriptComponentFixture
+{
+protected:
+    void SetUp() override
+    {
+        UIManager::ClearInstance();
+        RuntimeInitialize();
+        CommonClassesTest::ResetRecords();
+        ASSERT_TRUE(DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &RegisterEngineImage}, {kTouchUIImageName, &RegisterGameImage}}));
+        DurnexTest::RegisterFixtureClasses();
+        TimeManager::RegisterClassCallbacks();
+        Rigidbody::RegisterClassCallbacks();
+        PhysicsManager::RegisterClassCallbacks();
+        Collider::RegisterClassCallbacks();
+        BoxCollider::RegisterClassCallbacks();
+        PhysicMaterial::RegisterClassCallbacks();
+        CallAllClassRegistrations();
+        BuildMessageRegistry();
+        InitManagerSlots();
+        CallAllClassInits();
+        BuildMessageHandlerTables();
+        m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kTouchUIImageName});
+        ASSERT_NE(m_Manager, nullptr);
+        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+        m_Log.emplace();
+        ScriptComponentTest::LoggedExceptions().clear();
+        RegisterEngineInternalCalls();
+        RegisterPlayerInternalCalls();
+        RegisterPhysicsInternalCalls();
+        RegisterInternalCall("OrvelEngine.Application::get_isEditor", reinterpret_cast<const void*>(&IsEditor));
+        RegisterInternalCall("OrvelEngine.Camera::get_main", reinterpret_cast<const void*>(&MainCamera));
+        RegisterInternalCall("OrvelEngine.Camera::INTERNAL_CALL_ScreenPointToRay", reinterpret_cast<const void*>(&ScreenPointToRay));
+
+        m_Time = Make<TimeManager>();
+        SetManagerInContext(kTimeManagerSlot, m_Time);
+        m_Time->AwakeAfterLoad(kAwakeLoadedFromFile);
+        m_Physics = Make<PhysicsManager>();
+        SetManagerInContext(kPhysicsManagerSlot, m_Physics);
+        m_Physics->AwakeAfterLoad(kAwakeLoadedFromFile);
+        m_Touches.emplace();
+        m_Touches->Start(1024, 768);
+
+        GameObject& camera = MakeAt("Main Camera");
+        camera.Activate();
+        MainCameraStandIn() = GetOrCreateScriptObject(camera.GetTransform());
+    }
+    void TearDown() override
+    {
+        MainCameraStandIn() = nullptr;
+        m_Touches->Stop();
+        m_Touches.reset();
+        DeleteSceneObjects();
+        SetManagerInContext(kPhysicsManagerSlot, nullptr);
+        DeleteObject(m_Physics);
+        SetManagerInContext(kTimeManagerSlot, nullptr);
+        DeleteObject(m_Time);
+        StopScripts();
+        UIManager::ClearInstance();
+    }
+
+    // A new object, inactive until the test has added its components.
+    GameObject& MakeAt(const char* name, const Vector3f& position = Vector3f(0, 0, 0))
+    {
+        GameObject& gameObject = MakeGameObject(name);
+        gameObject.GetTransform()->SetPosition(position);
+        return gameObject;
+    }
+    DurnexBehaviour& AddScript(GameObject& gameObject, const char* className)
+    {
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTouchUIImageName), "", className);
+        EXPECT_NE(klass, nullptr) << className;
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
+        behaviour->SetScript(script->GetInstanceID());
+        behaviour->SetEnabled(true);
+        gameObject.AddComponentInternal(behaviour);
+        return *behaviour;
+    }
+    BoxCollider& AddTriggerBox(GameObject& gameObject, const Vector3f& size)
+    {
+        std::string error;
+        auto* box = static_cast<BoxCollider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr, &error));
+        EXPECT_NE(box, nullptr) << error;
+        box->SetSize(size);
+        box->SetIsTrigger(true);
+        return *box;
+    }
+    template<class T>
+    static T& InstanceOf(DurnexBehaviour& behaviour)
+    {
+        return *static_cast<T*>(behaviour.GetInstance());
+    }
+
+    // One frame: the input frame closes, the clock moves, the Update pass runs.
+    void Step()
+    {
+        m_Touches->EndFrame();
+        m_Time->AdvanceFrameTime();
+        GetBehaviourManager().Update();
+    }
+
+    TimeManager* m_Time = nullptr;
+    PhysicsManager* m_Physics = nullptr;
+    // Reset before the engine stops: its storage is the engine's.
+    std::optional<TouchInjector> m_Touches;
+    ScriptApiEngineAccess m_Access;
+};
+
+TEST_F(ScriptControlFrameTest, AControlIsFoundOnAHitColliderByTheInterfaceItsClassImplements)
+{
+    GameObject& button = MakeAt("Button", Vector3f(512, 384, 0));
+    BoxCollider& buttonBox = AddTriggerBox(button, Vector3f(100, 50, 1));
+    DurnexBehaviour& control = AddScript(button, "ScriptButton");
+    button.Activate();
+    GameObject& plain = MakeAt("Plain", Vector3f(100, 100, 0));
+    BoxCollider& plainBox = AddTriggerBox(plain, Vector3f(100, 50, 1));
+    AddScript(plain, "PlainScript");
+    plain.Activate();
+
+    auto colliderOf = [](Collider& collider) { return reinterpret_cast<OrvelEngine::Collider*>(GetOrCreateScriptObject(&collider)); };
+    EXPECT_EQ(m_Access.ControlOnCollider(colliderOf(buttonBox)), static_cast<IUIObject*>(&InstanceOf<ScriptButton>(control)));
+    EXPECT_EQ(m_Access.ControlOnCollider(colliderOf(plainBox)), nullptr);
+    EXPECT_EQ(m_Access.ControlOnCollider(nullptr), nullptr);
+}
+
+TEST_F(ScriptControlFrameTest, InjectedTouchesGiveTheControlPressThenTapThroughTheUpdatePass)
+{
+    GameObject& ui = MakeAt("UI");
+    DurnexBehaviour& managerBehaviour = AddScript(ui, "UIManager");
+    ui.Activate();
+    GameObject& button = MakeAt("Button", Vector3f(512, 384, 0));
+    AddTriggerBox(button, Vector3f(100, 50, 1));
+    DurnexBehaviour& control = AddScript(button, "ScriptButton");
+    button.Activate();
+    ASSERT_NE(InstanceOf<UIManagerComponent>(managerBehaviour).GetManager(), nullptr);
+
+    Step();
+    const int finger = m_Touches->Down(515, 380);
+    Step();
+    EXPECT_EQ(InstanceOf<ScriptButton>(control).Events(), std::vector<InputEvent>({InputEvent::Press}));
+    m_Touches->Lift(finger);
+    Step();
+    EXPECT_EQ(InstanceOf<ScriptButton>(control).Events(), std::vector<InputEvent>({InputEvent::Press, InputEvent::Tap}));
+
+    // A touch beside the button reaches nothing.
+    const int beside = m_Touches->Down(100, 700);
+    Step();
+    m_Touches->Lift(beside);
+    Step();
+    EXPECT_EQ(InstanceOf<ScriptButton>(control).eventCount, 2);
+    std::vector<std::string> exceptions;
+    for (const auto& logged : ScriptComponentTest::LoggedExceptions())
+        exceptions.push_back(logged.message);
+    EXPECT_EQ(exceptions, std::vector<std::string>());
+}
+} // namespace

@@ -1,0 +1,125 @@
+// The UI manager as a script component of the kit's image on the real
+// runtime: the engine's messages wake, start and update it, its settings are
+// script fields, and the scene's first manager stays the instance.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Misc/PlayerModules.h"
+#include "ScriptAPI/EngineScriptImage.h"
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/TouchUIScriptImage.h"
+
+namespace
+{
+// Application.isEditor and Camera.main have no engine bodies yet: the player
+// answers false, and the scene here has no main camera.
+bool FakeIsEditor() { return false; }
+System::Object* FakeMainCamera() { return nullptr; }
+
+void RegisterEngineImage(Durnex::Image* image)
+{
+    RegisterEngineScriptImage(image);
+    RegisterEngineInternalCalls();
+    RegisterPlayerInternalCalls();
+    RegisterInternalCall("OrvelEngine.Application::get_isEditor", reinterpret_cast<const void*>(&FakeIsEditor));
+    RegisterInternalCall("OrvelEngine.Camera::get_main", reinterpret_cast<const void*>(&FakeMainCamera));
+}
+
+class UIManagerComponentTest : public ScriptComponentTest::ScriptComponentFixture
+{
+protected:
+    void SetUp() override
+    {
+        UIManager::ClearInstance();
+        StartScripts(&RegisterEngineImage, kTouchUIImageName, &RegisterTouchUIScriptImage);
+    }
+    void TearDown() override
+    {
+        DeleteSceneObjects();
+        StopScripts();
+        UIManager::ClearInstance();
+    }
+
+    // The kit's UIManager component on a new game object, woken when
+    // `activate` (as a loaded scene wakes it).
+    DurnexBehaviour& AddManager(const char* objectName, bool activate = true)
+    {
+        GameObject& gameObject = MakeGameObject(objectName);
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTouchUIImageName), "", "UIManager");
+        EXPECT_NE(klass, nullptr);
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
+        behaviour->SetScript(script->GetInstanceID());
+        behaviour->SetEnabled(true);
+        gameObject.AddComponentInternal(behaviour);
+        if (activate)
+            gameObject.Activate();
+        return *behaviour;
+    }
+    static UIManagerComponent& ComponentOf(DurnexBehaviour& behaviour)
+    {
+        auto* component = static_cast<UIManagerComponent*>(behaviour.GetInstance());
+        EXPECT_NE(component, nullptr);
+        return *component;
+    }
+    std::vector<std::string> ScriptExceptions() const
+    {
+        std::vector<std::string> messages;
+        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
+            messages.push_back(logged.message);
+        return messages;
+    }
+};
+
+TEST_F(UIManagerComponentTest, TheSceneWakesTheComponentAndItsManagerBecomesTheInstanceInTouchModeOutsideTheEditor)
+{
+    DurnexBehaviour& behaviour = AddManager("UI");
+    UIManagerComponent& component = ComponentOf(behaviour);
+    ASSERT_NE(component.GetManager(), nullptr) << "Awake made the manager";
+    EXPECT_EQ(UIManager::get_instance(), component.GetManager());
+    EXPECT_EQ(component.GetManager()->pointerMode, PointerMode::Touch);
+    EXPECT_EQ(component.GetManager()->get_touchSlotCount(), 5);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+TEST_F(UIManagerComponentTest, ScriptFieldsSetBeforeAwakeAreTheManagersSettings)
+{
+    DurnexBehaviour& behaviour = AddManager("UI", false);
+    UIManagerComponent& component = ComponentOf(behaviour);
+    component.pointerMode = static_cast<int32_t>(PointerMode::Mouse);
+    component.dragThreshold = 3.5F;
+    component.rayLayers = 1 << 4;
+    component.logNonUIHits = false;
+    behaviour.GetGameObject().Activate();
+    ASSERT_NE(component.GetManager(), nullptr);
+    EXPECT_EQ(component.GetManager()->pointerMode, PointerMode::Mouse);
+    EXPECT_EQ(component.GetManager()->get_numPointers(), 1);
+    EXPECT_FLOAT_EQ(component.GetManager()->dragThreshold, 3.5F);
+    EXPECT_EQ(component.GetManager()->rayLayers, 1 << 4);
+    EXPECT_FALSE(component.GetManager()->logNonUIHits);
+}
+
+TEST_F(UIManagerComponentTest, ASecondManagerLogsAnErrorTheFirstStaysAndDestroyingTheFirstLetsItGo)
+{
+    DurnexBehaviour& first = AddManager("UI");
+    DurnexBehaviour& second = AddManager("Other UI");
+    std::vector<LogKind> kinds;
+    for (const auto& entry : m_Log->Entries())
+        if (entry.message == KitLiterals::kSecondUIManager)
+            kinds.push_back(entry.kind);
+    EXPECT_EQ(kinds, std::vector<LogKind>({kLogKindError})) << "logged once, as an error";
+    EXPECT_EQ(UIManager::get_instance(), ComponentOf(first).GetManager());
+    ASSERT_NE(ComponentOf(second).GetManager(), nullptr);
+
+    UIManagerComponent& firstComponent = ComponentOf(first);
+    DestroyObjectImmediate(&first);
+    EXPECT_EQ(firstComponent.GetManager(), nullptr) << "OnDestroy let the manager go";
+    EXPECT_EQ(UIManager::get_instance(), ComponentOf(second).GetManager()) << "the manager left takes over";
+}
+} // namespace

@@ -1,0 +1,8 @@
+#pragma once
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+
+// The kit's script classes form the script image "TouchUI.dll" (over the
+// engine image "OrvelEngine.dll", whose DurnexBehaviour its components
+// extend): the control interface "IUIObject" and the "UIManager" component.
+constexpr const char* kTouchUIImageName = "TouchUI.dll";
+void RegisterTouchUIScriptImage(Durnex::Image* image);
