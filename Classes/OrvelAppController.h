@@ -10,6 +10,7 @@ class CADisplayLink;
 class DisplayConnection;
 class EAGLContext;
 class OrvelView;
+class OrvelViewControllerBase;
 struct OrvelFrameStats;
 struct ScreenWindowEvent;
 
@@ -66,13 +67,24 @@ public:
     // ---- View handling ------------------------------------------------------
     // Around the main view: the splash screen and activity indicator shown.
     void CreateViewHierarchy();
+    // The splash screen and indicator gone, the root controller released.
+    void ReleaseViewHierarchy();
     // At the start of every repaint: a fixed request other than the content
     // orientation orients everything; 5 switches to automatic rotation once.
     void CheckOrientationRequest();
     void OrientOrvel(int32_t orientation);
+    // The automatic-rotation controller before 8.0 or for request 5, else
+    // the controller fixed to the requested orientation.
+    std::unique_ptr<OrvelViewControllerBase> CreateRootViewController();
+    std::unique_ptr<OrvelViewControllerBase> CreateAutorotatingOrvelViewController();
+    // Null before 8.0; an id outside 1-4 is an assertion failure.
+    std::unique_ptr<OrvelViewControllerBase> CreateOrvelViewControllerForOrientation(int32_t orientation);
+    // The new controller takes the root view and becomes the window's root.
+    void TransitionToViewController(std::unique_ptr<OrvelViewControllerBase> controller);
+    OrvelViewControllerBase* RootViewController() const { return m_RootViewController.get(); }
     // 0 while the root controller rotates automatically, else its
     // fixed orientation.
-    int32_t RootControllerOrientation() const { return m_RootOrientation; }
+    int32_t RootControllerOrientation() const;
     int RootControllerReplacements() const { return m_RootReplacements; }
 
     // ---- Rendering ----------------------------------------------------------
@@ -126,8 +138,9 @@ public:
 
 private:
     bool CreateMetalDeviceForSelection();
-    void UpdateOrientationFromController(int32_t orientation);
-    void CreateRootViewController();
+    void UpdateOrientationFromController(const OrvelViewControllerBase* controller);
+    void UpdateOrientationFromInterface(int32_t interfaceOrientation);
+    void OnForcedOrientation(int32_t orientation);
     void NoteFramePresented();
     bool CreateEAGLContextForSelection(int32_t api);
 
@@ -152,7 +165,7 @@ private:
     bool m_Headless = false;
     uint64_t m_FrameLimit = 0;
     std::string m_ScreenshotPath;
-    int32_t m_RootOrientation = 1;
+    std::unique_ptr<OrvelViewControllerBase> m_RootViewController;
     bool m_Autorotating = false;
     int m_RootReplacements = 0;
     std::unique_ptr<AppControllerNotifications> m_Notifications;

@@ -136,9 +136,11 @@ TEST_F(GlesSurfaceTest, TwentyFourBitDepthIsPackedWithStencil)
 TEST_F(GlesSurfaceTest, ARequestedResolutionBuildsTheTargetAndAScreenshotHasItsSize)
 {
     Launch();
-    const uint32_t systemFramebuffer = MainSurface().systemFramebuffer;
-    // Landscape, as a script asks for it: the request keeps its shape.
+    // Landscape, as a script asks for it: the request keeps its shape. The
+    // view turns first, which lays the screen's buffer out anew.
     ScreenManager::Get()->RequestOrientation(kScreenOrientationLandscapeLeft);
+    m_Controller->Repaint();
+    const uint32_t systemFramebuffer = MainSurface().systemFramebuffer;
     OrvelDisplayRequestRenderingResolution(UIScreen::MainScreen(), 480, 320);
     EXPECT_EQ(MainSurface().targetFramebuffer, 0u) << "nothing changes before the next frame's check";
 
