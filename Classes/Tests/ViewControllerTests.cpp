@@ -5,11 +5,15 @@
 // orientation, and the transforms that turn a view into an orientation.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/UI/OrientationTransforms.h"
+#include "Classes/UI/OrvelView.h"
 #include "Classes/UI/OrvelViewController.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Platform/Foundation/BundleInfo.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -292,4 +296,30 @@ TEST_F(ViewControllerTest, BeforeSystem80TheTransformIsFromPortrait)
     ApplyOrientationTransform(controller.get(), &view, 3);
     ExpectTransform(view.Transform(), TransformForOrientation(3));
     EXPECT_NEAR(view.BoundsWidth(), 480, 1e-3);
+}
+
+TEST(MainViewRotationTest, BeforeGraphicsAreReadyARotationOnlyClearsTheRebuild)
+{
+    std::vector<std::string> posted;
+    std::vector<int64_t> observers;
+    for (const char* name : {kOrvelViewWillRotate, kOrvelViewDidRotate})
+        observers.push_back(NotificationCenter::Default().AddObserver(
+            name, [&posted](const PostedNotification& notification) { posted.push_back(notification.name); }));
+    OrvelView view(0, 0, 320, 480, 2.0F);
+    view.LayoutSubviews();
+    EXPECT_FALSE(view.NeedsRecreate()) << "a layout at the same size";
+    view.WillRotateTo(4);
+    EXPECT_EQ(view.ContentOrientation(), 4);
+    LayOutRootViewForRotation(&view, 1, 4);
+    view.LayoutSubviews();
+    EXPECT_TRUE(view.NeedsRecreate());
+    view.DidRotate();
+    EXPECT_FALSE(view.NeedsRecreate());
+    EXPECT_EQ(posted, (std::vector<std::string>{kOrvelViewWillRotate, kOrvelViewDidRotate}));
+    uint32_t width = 0, height = 0;
+    EngineGetSurfaceSize(&width, &height);
+    EXPECT_EQ(width, 960u);
+    EXPECT_EQ(height, 640u);
+    for (const int64_t token : observers)
+        NotificationCenter::Default().RemoveObserver(token);
 }

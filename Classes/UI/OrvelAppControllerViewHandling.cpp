@@ -157,12 +157,14 @@ void OrvelAppController::UpdateOrientationFromInterface(int32_t interfaceOrienta
 
 void OrvelAppController::OnForcedOrientation(int32_t orientation)
 {
-    // The view records the orientation it turns to; the new controller is
-    // laid out in it once the status bar has turned.
+    // The new controller is laid out in the orientation the status bar
+    // turns to.
     if (m_MainView != nullptr)
-        m_MainView->SetContentOrientation(orientation);
+        m_MainView->WillRotateTo(orientation);
     SetStatusBarOrientation(orientation);
     TransitionToViewController(CreateRootViewController());
+    if (m_MainView != nullptr)
+        m_MainView->DidRotate();
 }
 
 void OrvelAppController::OrientOrvel(int32_t orientation)

@@ -8,6 +8,9 @@ class UIScreen;
 // The screen scale the shell uses everywhere (the screen's native scale).
 float ScreenScale(const UIScreen* screen);
 
+extern const char* const kOrvelViewWillRotate;
+extern const char* const kOrvelViewDidRotate;
+
 // A view drawn by the engine: its layer is the GL drawable layer when the
 // selected API is OpenGL ES (InitializeForAPI, once, before any view).
 class OrvelRenderingView : public UIView
@@ -47,6 +50,12 @@ public:
     void LayoutSubviews();
     int ContentOrientation() const { return m_CurOrientation; }
     void SetContentOrientation(int orientation) { m_CurOrientation = orientation; }
+    // Around a rotation: the orientation the content turns to is stored and
+    // "kOrvelViewWillRotate" posted; after the new layout a changed size
+    // rebuilds the surface (one frame drawn unshown) and, once the engine is
+    // ready, one frame is drawn and presented; "kOrvelViewDidRotate" follows.
+    void WillRotateTo(int orientation);
+    void DidRotate();
 
     // Each frame: rebuilds when the rendering size, screen size, colour or
     // depth settings or (where supported) sample count differ from the main

@@ -234,7 +234,7 @@ void OrvelViewControllerBase::WillRotateToInterfaceOrientation(int32_t interface
 {
     SetViewAnimationsEnabled(EngineUseOSAutorotation() != 0);
     if (m_OrvelView != nullptr)
-        m_OrvelView->SetContentOrientation(EngineOrientationFromInterface(interfaceOrientation));
+        m_OrvelView->WillRotateTo(EngineOrientationFromInterface(interfaceOrientation));
     KeyboardStartReorientation();
 }
 
@@ -243,7 +243,7 @@ void OrvelViewControllerBase::DidRotateFromInterfaceOrientation(int32_t)
     if (m_View == m_OrvelView && m_OrvelView != nullptr)
         m_OrvelView->LayoutSubviews();
     if (m_OrvelView != nullptr)
-        m_OrvelView->RecreateGLESSurfaceIfNeeded();
+        m_OrvelView->DidRotate();
     SetViewAnimationsEnabled(true);
     KeyboardFinishReorientation();
 }
