@@ -138,3 +138,23 @@ void OrvelView::DidRotate()
     }
     NotificationCenter::Default().Post(kOrvelViewDidRotate, this);
 }
+
+void OrvelView::TouchesBegan(const UITouchSet& touches, const UIEvent& event)
+{
+    EngineTouchesBegan(&touches, &event);
+}
+
+void OrvelView::TouchesMoved(const UITouchSet& touches, const UIEvent& event)
+{
+    EngineTouchesMoved(&touches, &event);
+}
+
+void OrvelView::TouchesEnded(const UITouchSet& touches, const UIEvent& event)
+{
+    EngineTouchesEnded(&touches, &event);
+}
+
+void OrvelView::TouchesCancelled(const UITouchSet& touches, const UIEvent& event)
+{
+    EngineTouchesCancelled(&touches, &event);
+}

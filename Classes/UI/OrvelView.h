@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include "Platform/EGL/EAGLContext.h"
+#include "Platform/UIKit/UITouch.h"
 #include "Platform/UIKit/UIView.h"
 
 class UIScreen;
@@ -56,6 +57,13 @@ public:
     // ready, one frame is drawn and presented; "kOrvelViewDidRotate" follows.
     void WillRotateTo(int orientation);
     void DidRotate();
+
+    // Every touch event goes to the engine's touch table unchanged; the
+    // table takes each touch's phase from the touch itself.
+    void TouchesBegan(const UITouchSet& touches, const UIEvent& event);
+    void TouchesMoved(const UITouchSet& touches, const UIEvent& event);
+    void TouchesEnded(const UITouchSet& touches, const UIEvent& event);
+    void TouchesCancelled(const UITouchSet& touches, const UIEvent& event);
 
     // Each frame: rebuilds when the rendering size, screen size, colour or
     // depth settings or (where supported) sample count differ from the main
