@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UITouch.h"
 
 class AppControllerNotifications;
 class CADisplayLink;
@@ -103,7 +106,8 @@ public:
     // The main run loop's sources: the window's events and the web
     // connections' transfers.
     void InstallRunLoopSources();
-    // Quit and close end the run loop; focus follows the window.
+    // Quit and close end the run loop; focus follows the window; pointers
+    // become touches on the main view.
     void HandleWindowEvent(const ScreenWindowEvent& event);
     bool IsQuitRequested() const { return m_QuitRequested; }
 
@@ -142,6 +146,7 @@ private:
     void UpdateOrientationFromInterface(int32_t interfaceOrientation);
     void OnForcedOrientation(int32_t orientation);
     void NoteFramePresented();
+    void DeliverPointerAsTouch(const ScreenWindowEvent& event);
     bool CreateEAGLContextForSelection(int32_t api);
 
     bool m_ApiSelected = false;
@@ -169,6 +174,10 @@ private:
     bool m_Autorotating = false;
     int m_RootReplacements = 0;
     std::unique_ptr<AppControllerNotifications> m_Notifications;
+    // The window's pointers that are down, as the touches they are; ended
+    // touches stay alive a while since the touch table compares addresses.
+    std::map<int64_t, std::unique_ptr<UITouch>> m_PointerTouches;
+    std::deque<std::unique_ptr<UITouch>> m_EndedTouches;
 };
 
 // The application delegate's class name as the process entry gives it to
