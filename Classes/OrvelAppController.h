@@ -1,15 +1,19 @@
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UITouch.h"
 
 class AppControllerNotifications;
 class CADisplayLink;
 class DisplayConnection;
 class EAGLContext;
 class OrvelView;
+class OrvelViewControllerBase;
 struct OrvelFrameStats;
 struct ScreenWindowEvent;
 
@@ -66,13 +70,24 @@ public:
     // ---- View handling ------------------------------------------------------
     // Around the main view: the splash screen and activity indicator shown.
     void CreateViewHierarchy();
+    // The splash screen and indicator gone, the root controller released.
+    void ReleaseViewHierarchy();
     // At the start of every repaint: a fixed request other than the content
     // orientation orients everything; 5 switches to automatic rotation once.
     void CheckOrientationRequest();
     void OrientOrvel(int32_t orientation);
+    // The automatic-rotation controller before 8.0 or for request 5, else
+    // the controller fixed to the requested orientation.
+    std::unique_ptr<OrvelViewControllerBase> CreateRootViewController();
+    std::unique_ptr<OrvelViewControllerBase> CreateAutorotatingOrvelViewController();
+    // Null before 8.0; an id outside 1-4 is an assertion failure.
+    std::unique_ptr<OrvelViewControllerBase> CreateOrvelViewControllerForOrientation(int32_t orientation);
+    // The new controller takes the root view and becomes the window's root.
+    void TransitionToViewController(std::unique_ptr<OrvelViewControllerBase> controller);
+    OrvelViewControllerBase* RootViewController() const { return m_RootViewController.get(); }
     // 0 while the root controller rotates automatically, else its
     // fixed orientation.
-    int32_t RootControllerOrientation() const { return m_RootOrientation; }
+    int32_t RootControllerOrientation() const;
     int RootControllerReplacements() const { return m_RootReplacements; }
 
     // ---- Rendering ----------------------------------------------------------
@@ -91,7 +106,8 @@ public:
     // The main run loop's sources: the window's events and the web
     // connections' transfers.
     void InstallRunLoopSources();
-    // Quit and close end the run loop; focus follows the window.
+    // Quit and close end the run loop; focus follows the window; pointers
+    // become touches on the main view.
     void HandleWindowEvent(const ScreenWindowEvent& event);
     bool IsQuitRequested() const { return m_QuitRequested; }
 
@@ -126,9 +142,11 @@ public:
 
 private:
     bool CreateMetalDeviceForSelection();
-    void UpdateOrientationFromController(int32_t orientation);
-    void CreateRootViewController();
+    void UpdateOrientationFromController(const OrvelViewControllerBase* controller);
+    void UpdateOrientationFromInterface(int32_t interfaceOrientation);
+    void OnForcedOrientation(int32_t orientation);
     void NoteFramePresented();
+    void DeliverPointerAsTouch(const ScreenWindowEvent& event);
     bool CreateEAGLContextForSelection(int32_t api);
 
     bool m_ApiSelected = false;
@@ -152,10 +170,14 @@ private:
     bool m_Headless = false;
     uint64_t m_FrameLimit = 0;
     std::string m_ScreenshotPath;
-    int32_t m_RootOrientation = 1;
+    std::unique_ptr<OrvelViewControllerBase> m_RootViewController;
     bool m_Autorotating = false;
     int m_RootReplacements = 0;
     std::unique_ptr<AppControllerNotifications> m_Notifications;
+    // The window's pointers that are down, as the touches they are; ended
+    // touches stay alive a while since the touch table compares addresses.
+    std::map<int64_t, std::unique_ptr<UITouch>> m_PointerTouches;
+    std::deque<std::unique_ptr<UITouch>> m_EndedTouches;
 };
 
 // The application delegate's class name as the process entry gives it to

@@ -66,7 +66,7 @@ void OrvelAppController::StartOrvel()
     SHELL_ASSERT_MSG(!m_EngineReady, "[OrvelAppController startOrvel:] called after Orvel has been initialized");
     EngineStartGraphics();
     DisplayManager::Instance().UpdateDisplayListInOrvel();
-    UpdateOrientationFromController(SplashScreenControllerOrientation());
+    UpdateOrientationFromInterface(SplashScreenControllerOrientation());
     EngineLoadFirstScene();
     ShowGameUI();
     CreateDisplayLink();

@@ -10,6 +10,7 @@
 #include "Classes/Orvel/ShellAssert.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/OrvelAppController.h"
+#include "Classes/UI/OrvelViewController.h"
 #include "Classes/UI/OrvelView.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/EGL/EAGLContext.h"
@@ -47,9 +48,7 @@ OrvelAppController::OrvelAppController() = default;
 OrvelAppController::~OrvelAppController()
 {
     OrvelStopMotionSensors();
-    // The view hierarchy's release.
-    HideActivityIndicator();
-    HideSplashScreen();
+    ReleaseViewHierarchy();
     if (s_Shared == this)
         s_Shared = nullptr;
     if (m_DisplayLink != nullptr)

@@ -1,6 +1,8 @@
 // The application delegate's screen and main run loop: the window where a
 // display exists, and the sources the main run loop polls.
+#include <utility>
 #include "Classes/OrvelAppController.h"
+#include "Classes/UI/OrvelView.h"
 #include "Platform/EGL/ScreenWindow.h"
 #include "Platform/Foundation/URLConnection.h"
 #include "Platform/UIKit/RunLoop.h"
@@ -67,7 +69,60 @@ void OrvelAppController::HandleWindowEvent(const ScreenWindowEvent& event)
         else
             ApplicationDidBecomeActive();
         break;
+    case ScreenWindowEvent::PointerDown:
+    case ScreenWindowEvent::PointerMoved:
+    case ScreenWindowEvent::PointerUp:
+        DeliverPointerAsTouch(event);
+        break;
     default:
         break;
+    }
+}
+
+void OrvelAppController::DeliverPointerAsTouch(const ScreenWindowEvent& event)
+{
+    constexpr size_t kEndedTouchesKept = 256;
+    if (m_MainView == nullptr)
+        return;
+    const ViewPoint location{event.x, event.y};
+    auto found = m_PointerTouches.find(event.pointer);
+    UITouch* touch = nullptr;
+    if (event.kind == ScreenWindowEvent::PointerDown)
+    {
+        // A press while the platform still thinks the pointer is down
+        // replaces the old touch, which ends.
+        if (found != m_PointerTouches.end())
+            m_EndedTouches.push_back(std::move(found->second));
+        auto created = std::make_unique<UITouch>(m_MainView.get(), location, kUITouchPhaseBegan, event.timestamp);
+        created->SetTapCount(event.clicks);
+        touch = created.get();
+        m_PointerTouches[event.pointer] = std::move(created);
+    }
+    else
+    {
+        if (found == m_PointerTouches.end())
+            return;
+        touch = found->second.get();
+        touch->MoveTo(location, event.kind == ScreenWindowEvent::PointerUp ? kUITouchPhaseEnded : kUITouchPhaseMoved,
+                      event.timestamp);
+        if (event.kind == ScreenWindowEvent::PointerUp)
+            touch->SetTapCount(event.clicks);
+    }
+    const UITouchSet changed{touch};
+    UIEvent all;
+    for (const auto& entry : m_PointerTouches)
+        all.allTouches.push_back(entry.second.get());
+    switch (event.kind)
+    {
+    case ScreenWindowEvent::PointerDown: m_MainView->TouchesBegan(changed, all); break;
+    case ScreenWindowEvent::PointerMoved: m_MainView->TouchesMoved(changed, all); break;
+    default: m_MainView->TouchesEnded(changed, all); break;
+    }
+    if (event.kind == ScreenWindowEvent::PointerUp)
+    {
+        m_EndedTouches.push_back(std::move(found->second));
+        m_PointerTouches.erase(found);
+        if (m_EndedTouches.size() > kEndedTouchesKept)
+            m_EndedTouches.pop_front();
     }
 }

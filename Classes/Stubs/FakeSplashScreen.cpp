@@ -1,10 +1,8 @@
 // Stands in for the splash screen, the activity indicator, the keyboard's
-// launch and reorientation steps and the view controllers' platform side:
-// nothing is drawn, every call is recorded for tests.
+// launch and reorientation steps: nothing is drawn, every call is recorded for tests.
 #include "Classes/Stubs/FakeSplashScreen.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/SplashScreen.h"
-#include "Classes/UI/ViewControllers.h"
 
 FakeSplashScreen& FakeSplashScreen::Instance()
 {
@@ -38,21 +36,6 @@ void HideActivityIndicator()
 int32_t SplashScreenControllerOrientation()
 {
     return FakeSplashScreen::Instance().controllerOrientation;
-}
-
-int32_t AutorotatingControllerOrientation()
-{
-    return FakeSplashScreen::Instance().controllerOrientation;
-}
-
-void AttemptRotationToDeviceOrientation()
-{
-    ++FakeSplashScreen::Instance().rotationAttempts;
-}
-
-void SetStatusBarOrientation(int32_t orientation)
-{
-    FakeSplashScreen::Instance().statusBarOrientation = orientation;
 }
 
 void KeyboardDelegateInitialize()

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-// Stands in for the splash screen, its activity indicator and the root
-// view controllers until the views land: records what the shell asked.
+// Stands in for the splash screen, its activity indicator and the
+// keyboard's launch steps until they land: records what the shell asked.
 struct FakeSplashScreen
 {
     static FakeSplashScreen& Instance();
@@ -11,10 +11,8 @@ struct FakeSplashScreen
     int32_t indicatorStyle = 0;
     int shows = 0;
     int hides = 0;
-    // What the splash screen's and an automatic-rotation controller show.
+    // What the splash screen's controller shows.
     int32_t controllerOrientation = 1;
-    int rotationAttempts = 0;
-    int32_t statusBarOrientation = 1;
     int keyboardInitializations = 0;
     int keyboardReorientations = 0;
 };

@@ -8,12 +8,16 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/Stubs/FakeSplashScreen.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/OrvelView.h"
+#include "Classes/UI/OrvelViewController.h"
+#include "Classes/UI/ViewControllers.h"
 #include "Platform/Foundation/BundleInfo.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/NotificationStore.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -35,6 +39,8 @@ protected:
         setenv("ORVEL_BUNDLE", m_Bundle.Path().c_str(), 1);
         HeadlessPlayerTest::SetUp();
         FakeSplashScreen::Instance() = FakeSplashScreen();
+        SetDeviceOrientation(1);
+        SetStatusBarOrientation(1);
         s_FrameSuppressed.clear();
         SetFrameStepObserver([](const char* step, EAGLContext*) {
             if (std::string(step) == "run")
@@ -230,16 +236,54 @@ TEST_F(AppControllerLifeCycleIsolatedTest, EachRepaintFollowsTheOrientationReque
     m_Controller->Repaint();
     EXPECT_EQ(m_Controller->MainView()->ContentOrientation(), 3);
     EXPECT_EQ(m_Controller->RootControllerOrientation(), 3);
-    EXPECT_EQ(FakeSplashScreen::Instance().statusBarOrientation, 3);
+    EXPECT_EQ(StatusBarOrientation(), 3);
+    ASSERT_NE(m_Controller->RootViewController(), nullptr);
+    EXPECT_EQ(WindowRootViewController(), m_Controller->RootViewController());
+    EXPECT_EQ(m_Controller->RootViewController()->Class().Name(), "OrvelLandscapeLeftOnlyViewController");
+    EXPECT_EQ(m_Controller->RootViewController()->InterfaceOrientation(), 3);
     EXPECT_EQ(FakeSplashScreen::Instance().keyboardReorientations, reorientations + 1);
     EXPECT_EQ(m_Controller->RootControllerReplacements(), replacements + 1);
 
     // Automatic rotation: the root controller is replaced on the first
-    // frame that asks for it, not on the next.
+    // frame that asks for it, not on the next, and turns to the device.
+    SetDeviceOrientation(4);
+    ScreenManager::Get()->EnableAutorotation(15, true);
+    EXPECT_EQ(m_Controller->RootViewController()->InterfaceOrientation(), 3) << "a fixed controller stays";
     ScreenManager::Get()->RequestOrientation(kAutoRotationRequest);
     m_Controller->Repaint();
     m_Controller->Repaint();
     EXPECT_EQ(m_Controller->RootControllerOrientation(), 0);
     EXPECT_EQ(m_Controller->RootControllerReplacements(), replacements + 2);
-    EXPECT_EQ(FakeSplashScreen::Instance().rotationAttempts, 1);
+    EXPECT_EQ(m_Controller->RootViewController()->Class().Name(), "OrvelDefaultViewController");
+    EXPECT_EQ(AutorotatingControllerOrientation(), 4);
+    EXPECT_EQ(m_Controller->MainView()->ContentOrientation(), 4);
+    EXPECT_EQ(StatusBarOrientation(), 4);
+}
+
+TEST_F(AppControllerLifeCycleIsolatedTest, BeforeSystem80EveryRootControllerRotatesAutomatically)
+{
+    InitSystemVersionFlags("7.1");
+    LaunchThroughTheApplication();
+    RunTheScheduledStart();
+    for (const int request : {kScreenOrientationLandscapeLeft, kScreenOrientationPortraitUpsideDown, kAutoRotationRequest})
+    {
+        ScreenManager::Get()->RequestOrientation(request);
+        m_Controller->Repaint();
+        ASSERT_NE(m_Controller->RootViewController(), nullptr);
+        EXPECT_EQ(m_Controller->RootViewController()->Class().Name(), "OrvelDefaultViewController") << request;
+        EXPECT_EQ(m_Controller->RootControllerOrientation(), 0);
+    }
+    EXPECT_EQ(m_Controller->CreateOrvelViewControllerForOrientation(3), nullptr);
+    // The default controller allows what a fixed request names.
+    ScreenManager::Get()->RequestOrientation(kScreenOrientationLandscapeRight);
+    m_Controller->Repaint();
+    EXPECT_EQ(m_Controller->RootViewController()->InterfaceOrientation(), 4);
+    EXPECT_EQ(m_Controller->MainView()->ContentOrientation(), 4);
+    InitSystemVersionFlags(GetSystemVersion());
+}
+
+TEST_F(AppControllerLifeCycleIsolatedTest, AnUnknownFixedOrientationStopsTheShell)
+{
+    LaunchThroughTheApplication();
+    EXPECT_DEATH(m_Controller->CreateOrvelViewControllerForOrientation(7), "bad ScreenOrientation provided");
 }

@@ -12,6 +12,8 @@
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/OrvelView.h"
+#include "Classes/UI/ViewControllers.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/Screenshot.h"
 
@@ -136,9 +138,11 @@ TEST_F(GlesSurfaceTest, TwentyFourBitDepthIsPackedWithStencil)
 TEST_F(GlesSurfaceTest, ARequestedResolutionBuildsTheTargetAndAScreenshotHasItsSize)
 {
     Launch();
-    const uint32_t systemFramebuffer = MainSurface().systemFramebuffer;
-    // Landscape, as a script asks for it: the request keeps its shape.
+    // Landscape, as a script asks for it: the request keeps its shape. The
+    // view turns first, which lays the screen's buffer out anew.
     ScreenManager::Get()->RequestOrientation(kScreenOrientationLandscapeLeft);
+    m_Controller->Repaint();
+    const uint32_t systemFramebuffer = MainSurface().systemFramebuffer;
     OrvelDisplayRequestRenderingResolution(UIScreen::MainScreen(), 480, 320);
     EXPECT_EQ(MainSurface().targetFramebuffer, 0u) << "nothing changes before the next frame's check";
 
@@ -171,4 +175,57 @@ TEST_F(GlesSurfaceTest, AGLErrorIsPrintedWithItsPlaceAndTheWorkGoesOn)
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "OpenGLES error 0x0502 in " + std::string(__FILE__) + ":" + std::to_string(line) + "\n")
         << "one line for the failing call only; the next call went on";
+}
+
+TEST_F(GlesSurfaceTest, TheDeviceTurningRebuildsTheScreenBetweenTheRotationNotices)
+{
+    Launch();
+    static std::vector<std::string> s_Steps;
+    s_Steps.clear();
+    std::vector<int64_t> observers;
+    for (const char* name : {kOrvelViewWillRotate, kOrvelViewDidRotate})
+        observers.push_back(NotificationCenter::Default().AddObserver(name, [](const PostedNotification& posted) {
+            s_Steps.push_back(posted.name);
+        }));
+    SetFrameStepObserver([](const char* step, EAGLContext*) {
+        if (std::string(step) == "run")
+            s_Steps.push_back(OrvelAppController::Shared()->IsPresentSuppressed() ? "frame unshown" : "frame shown");
+    });
+    const uint32_t systemFramebuffer = MainSurface().systemFramebuffer;
+    const uint64_t presents = m_Controller->Presents();
+
+    // Automatic rotation, the device held landscape: the engine enabling
+    // landscape asks the shell to turn.
+    ScreenManager::Get()->RequestOrientation(kAutoRotationRequest);
+    m_Controller->CheckOrientationRequest();
+    ScreenManager::Get()->EnableAutorotation(15, false);
+    ScreenManager::Get()->EnableAutorotation(1, true);
+    SetDeviceOrientation(3);
+    ASSERT_TRUE(s_Steps.empty());
+    ScreenManager::Get()->EnableAutorotation(4, true);
+    const std::vector<std::string> turned = {kOrvelViewWillRotate, "frame unshown", "frame shown", kOrvelViewDidRotate};
+    EXPECT_EQ(s_Steps, turned);
+    EXPECT_EQ(m_Controller->Presents(), presents + 1);
+    EXPECT_EQ(MainSurface().systemWidth, 1136u);
+    EXPECT_EQ(MainSurface().systemHeight, 640u);
+    EXPECT_NE(MainSurface().systemFramebuffer, systemFramebuffer);
+    EXPECT_EQ(m_Controller->MainView()->ContentOrientation(), 3);
+
+    // The other landscape keeps the size: the notices, nothing rebuilt.
+    s_Steps.clear();
+    const uint32_t landscapeFramebuffer = MainSurface().systemFramebuffer;
+    SetDeviceOrientation(4);
+    ScreenManager::Get()->EnableAutorotation(8, true);
+    const std::vector<std::string> sameSize = {kOrvelViewWillRotate, kOrvelViewDidRotate};
+    EXPECT_EQ(s_Steps, sameSize);
+    EXPECT_EQ(MainSurface().systemFramebuffer, landscapeFramebuffer);
+    EXPECT_FALSE(m_Controller->MainView()->NeedsRecreate());
+    EXPECT_EQ(m_Controller->MainView()->ContentOrientation(), 4);
+
+    SetFrameStepObserver(nullptr);
+    for (const int64_t token : observers)
+        NotificationCenter::Default().RemoveObserver(token);
+    std::vector<std::string>().swap(s_Steps);
+    SetDeviceOrientation(1);
+    SetStatusBarOrientation(1);
 }

@@ -117,13 +117,14 @@ protected:
     }
 
     // The rest of the launch as the shell runs it: the API, the main view on
-    // the main display, graphics, the display list, the first scene, one
+    // the main display, the view hierarchy, graphics, the display list, the first scene, one
     // suppressed frame, the display link and focus.
     void StartGraphics()
     {
         m_Controller->SelectRenderingAPI();
         m_Controller->InitOrvelView();
         DisplayManager::Instance().MainDisplay()->CreateView(true);
+        m_Controller->CreateViewHierarchy();
         engine_test::FakeGfxDevice::InstallFactory();
         EngineStartGraphics();
         DisplayManager::Instance().UpdateDisplayListInOrvel();

@@ -13,6 +13,7 @@
 #include "Platform/EGL/ScreenWindow.h"
 #include "Platform/Foundation/TestSupport/LocalHttpServer.h"
 #include "Platform/Foundation/URLConnection.h"
+#include "Runtime/Misc/TouchTable.h"
 
 using shell_test::HeadlessPlayerTest;
 
@@ -204,4 +205,70 @@ TEST(MainRunLoopSources, WebTransfersProgressOnTheMainRunLoop)
     EXPECT_EQ(client.body, "from the loop");
     EXPECT_EQ(URLLoader::Main().RunningCount(), 0u);
     RunLoop::Main().Reset();
+}
+
+TEST_F(WindowModeTest, ClicksAndDragsOnTheWindowAreTouchesOnTheMainView)
+{
+    ASSERT_TRUE(UIScreen::ConfigureMainScreen("160x120@1"));
+    LaunchOnWindow();
+    const Uint32 window = SDL_GetWindowID(static_cast<SDL_Window*>(ScreenWindow::Handle()));
+    const auto button = [window](Uint32 type, int x, int y) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.windowID = window;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.clicks = 2;
+        event.button.x = x;
+        event.button.y = y;
+        Push(event);
+    };
+    const auto pump = [this] {
+        ScreenWindow::PumpEvents([this](const ScreenWindowEvent& event) { m_Controller->HandleWindowEvent(event); });
+    };
+    const auto onlyTouch = [] {
+        TouchInfo touch{};
+        EXPECT_EQ(GetTouchCount(), 1u);
+        EXPECT_TRUE(GetTouchAt(0, touch));
+        return touch;
+    };
+
+    // A click between two frames: began in the first, ended in the next.
+    button(SDL_MOUSEBUTTONDOWN, 40, 30);
+    button(SDL_MOUSEBUTTONUP, 40, 30);
+    pump();
+    m_Controller->Repaint();
+    EXPECT_EQ(onlyTouch().touchId, 0);
+    EXPECT_EQ(onlyTouch().touchPhase, kTouchBegan);
+    EXPECT_EQ(onlyTouch().tapCount, 2) << "the platform's click count";
+    EXPECT_EQ(onlyTouch().rawPosition.x, 40.0F);
+    m_Controller->Repaint();
+    EXPECT_EQ(onlyTouch().touchId, 0);
+    EXPECT_EQ(onlyTouch().touchPhase, kTouchEnded);
+
+    // A drag: a motion with the button held moves the touch; one without
+    // a button is no touch at all.
+    button(SDL_MOUSEBUTTONDOWN, 10, 10);
+    pump();
+    m_Controller->Repaint();
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = window;
+    motion.motion.state = SDL_BUTTON_LMASK;
+    motion.motion.x = 50;
+    motion.motion.y = 10;
+    Push(motion);
+    pump();
+    m_Controller->Repaint();
+    EXPECT_EQ(onlyTouch().touchPhase, kTouchMoved);
+    EXPECT_EQ(onlyTouch().rawPosition.x, 50.0F);
+    button(SDL_MOUSEBUTTONUP, 50, 10);
+    pump();
+    m_Controller->Repaint();
+    EXPECT_EQ(onlyTouch().touchPhase, kTouchEnded);
+    m_Controller->Repaint();
+    motion.motion.state = 0;
+    Push(motion);
+    pump();
+    m_Controller->Repaint();
+    EXPECT_EQ(GetTouchCount(), 0u);
 }

@@ -2,10 +2,14 @@
 // view at launch, the game shown once the engine is ready, and the root
 // controller following the engine's orientation requests.
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include "Classes/Orvel/ShellAssert.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/OrvelAppController.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/OrientationTransforms.h"
+#include "Classes/UI/OrvelViewController.h"
 #include "Classes/UI/OrvelView.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/ViewControllers.h"
@@ -39,29 +43,96 @@ int32_t ActivityIndicatorStyle()
 
 void OrvelAppController::CreateViewHierarchy()
 {
+    AddDefaultControllerMethods(OrvelDefaultViewControllerClass());
     SHELL_ASSERT_MSG(m_MainView != nullptr, "_orvelView should be inited at this point");
     m_MainView->SetContentScaleFactor(ScreenScale(UIScreen::MainScreen()));
-    CreateRootViewController();
+    m_RootViewController = CreateRootViewController();
+    SHELL_ASSERT_MSG(m_RootViewController != nullptr, "createViewHierarchyImpl must assign _rootController");
+    m_RootViewController->SetView(m_MainView.get());
+    m_RootViewController->AdoptInterfaceOrientation(StatusBarOrientation());
+    SetViewAnimationsEnabled(false);
+    ConnectEngineRotationRequests(true);
     ShowSplashScreen();
     ShowActivityIndicator(ActivityIndicatorStyle());
 }
 
-void OrvelAppController::CreateRootViewController()
+void OrvelAppController::ReleaseViewHierarchy()
+{
+    HideActivityIndicator();
+    HideSplashScreen();
+    if (WindowRootViewController() == m_RootViewController.get())
+        SetWindowRootViewController(nullptr);
+    if (m_RootViewController != nullptr)
+        ConnectEngineRotationRequests(false);
+    m_RootViewController.reset();
+}
+
+std::unique_ptr<OrvelViewControllerBase> OrvelAppController::CreateRootViewController()
 {
     const int32_t request = EngineOrientationRequest();
-    const bool fixed = GetSystemVersionFlags().atLeast80 && request >= 1 && request <= 4;
-    m_Autorotating = !fixed;
-    m_RootOrientation = fixed ? request : 0;
+    if (!GetSystemVersionFlags().atLeast80 || request == kAutorotationRequest)
+        return CreateAutorotatingOrvelViewController();
+    return CreateOrvelViewControllerForOrientation(request);
+}
+
+std::unique_ptr<OrvelViewControllerBase> OrvelAppController::CreateAutorotatingOrvelViewController()
+{
+    std::unique_ptr<OrvelViewControllerBase> controller = MakeViewController(OrvelDefaultViewControllerClass());
+    controller->AssignOrvelView(m_MainView.get());
+    return controller;
+}
+
+std::unique_ptr<OrvelViewControllerBase> OrvelAppController::CreateOrvelViewControllerForOrientation(int32_t orientation)
+{
+    if (!GetSystemVersionFlags().atLeast80)
+        return nullptr;
+    ViewControllerClass* controllerClass = FixedOrientationControllerClass(orientation);
+    SHELL_ASSERT_MSG(controllerClass != nullptr, "bad ScreenOrientation provided");
+    if (controllerClass == nullptr)
+        return nullptr;
+    std::unique_ptr<OrvelViewControllerBase> controller = MakeViewController(*controllerClass);
+    controller->AssignOrvelView(m_MainView.get());
+    return controller;
+}
+
+void OrvelAppController::TransitionToViewController(std::unique_ptr<OrvelViewControllerBase> controller)
+{
+    if (controller == nullptr)
+        return;
+    const int32_t previous =
+        m_RootViewController != nullptr ? m_RootViewController->InterfaceOrientation() : StatusBarOrientation();
+    if (m_RootViewController != nullptr)
+        m_RootViewController->SetView(nullptr);
+    controller->SetView(m_MainView.get());
+    controller->AdoptInterfaceOrientation(StatusBarOrientation());
+    LayOutRootViewForRotation(m_MainView.get(), previous, controller->InterfaceOrientation());
+    m_RootViewController = std::move(controller);
+    SetWindowRootViewController(m_RootViewController.get());
     ++m_RootReplacements;
+    if (m_MainView != nullptr)
+        m_MainView->LayoutSubviews();
+}
+
+int32_t OrvelAppController::RootControllerOrientation() const
+{
+    if (m_RootViewController == nullptr || m_RootViewController->Class().IsKindOf(OrvelDefaultViewControllerClass()))
+        return 0;
+    int32_t bit = 0;
+    const int32_t mask = m_RootViewController->SupportedInterfaceOrientations();
+    for (int32_t orientation = 1; orientation <= 4; ++orientation)
+        if (mask == InterfaceOrientationMask(orientation))
+            bit = orientation;
+    return bit;
 }
 
 void OrvelAppController::ShowGameUI()
 {
     HideActivityIndicator();
     HideSplashScreen();
-    UpdateOrientationFromController(m_Autorotating ? AutorotatingControllerOrientation() : m_RootOrientation);
+    UpdateOrientationFromController(m_RootViewController.get());
     if (m_MainView != nullptr)
         m_MainView->RecreateGLESSurface();
+    SetWindowRootViewController(m_RootViewController.get());
     m_EngineReady = true;
     // The first frame fills the buffers without showing them.
     m_PresentSuppressed = true;
@@ -71,11 +142,29 @@ void OrvelAppController::ShowGameUI()
     if (!m_ScreenshotPath.empty() && m_FrameLimit == 1)
         RequestScreenshot(m_ScreenshotPath.c_str(), 1);
     Repaint();
+    SetViewAnimationsEnabled(true);
 }
 
-void OrvelAppController::UpdateOrientationFromController(int32_t orientation)
+void OrvelAppController::UpdateOrientationFromController(const OrvelViewControllerBase* controller)
 {
-    OrientOrvel(orientation);
+    UpdateOrientationFromInterface(controller != nullptr ? controller->InterfaceOrientation() : 1);
+}
+
+void OrvelAppController::UpdateOrientationFromInterface(int32_t interfaceOrientation)
+{
+    OrientOrvel(EngineOrientationFromInterface(interfaceOrientation));
+}
+
+void OrvelAppController::OnForcedOrientation(int32_t orientation)
+{
+    // The new controller is laid out in the orientation the status bar
+    // turns to.
+    if (m_MainView != nullptr)
+        m_MainView->WillRotateTo(orientation);
+    SetStatusBarOrientation(orientation);
+    TransitionToViewController(CreateRootViewController());
+    if (m_MainView != nullptr)
+        m_MainView->DidRotate();
 }
 
 void OrvelAppController::OrientOrvel(int32_t orientation)
@@ -83,12 +172,8 @@ void OrvelAppController::OrientOrvel(int32_t orientation)
     if (m_EngineReady)
         EngineNotifyOrientationChanged();
     KeyboardStartReorientation();
-    // The view's rotation (its bounds and the surface size it reports)
-    // belongs to the view controllers; here the view records what it shows.
-    if (m_MainView != nullptr)
-        m_MainView->SetContentOrientation(orientation);
-    CreateRootViewController();
-    SetStatusBarOrientation(orientation);
+    OnForcedOrientation(orientation);
+    SetStatusBarOrientation(InterfaceOrientationFromEngine(orientation));
     KeyboardFinishReorientation();
 }
 
@@ -99,12 +184,13 @@ void OrvelAppController::CheckOrientationRequest()
     {
         if (!m_Autorotating)
         {
-            CreateRootViewController();
+            TransitionToViewController(CreateRootViewController());
             AttemptRotationToDeviceOrientation();
         }
         m_Autorotating = true;
         return;
     }
+    // An unknown request has no controller to turn to and is left alone.
     if (m_MainView != nullptr && request >= 1 && request <= 4 && request != m_MainView->ContentOrientation())
         OrientOrvel(request);
     m_Autorotating = false;

@@ -2,6 +2,7 @@
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/OrvelAppController.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 
@@ -115,4 +116,45 @@ void OrvelView::RecreateGLESSurface()
         }
     }
     m_RecreateView = false;
+}
+
+const char* const kOrvelViewWillRotate = "kOrvelViewWillRotate";
+const char* const kOrvelViewDidRotate = "kOrvelViewDidRotate";
+
+void OrvelView::WillRotateTo(int orientation)
+{
+    m_CurOrientation = orientation;
+    NotificationCenter::Default().Post(kOrvelViewWillRotate, this);
+}
+
+void OrvelView::DidRotate()
+{
+    if (m_RecreateView)
+    {
+        RecreateGLESSurface();
+        OrvelAppController* controller = OrvelAppController::Shared();
+        if (controller != nullptr && controller->IsEngineReady() && !EngineIsPaused())
+            OrvelFrameStep();
+    }
+    NotificationCenter::Default().Post(kOrvelViewDidRotate, this);
+}
+
+void OrvelView::TouchesBegan(const UITouchSet& touches, const UIEvent& event)
+{
+    EngineTouchesBegan(&touches, &event);
+}
+
+void OrvelView::TouchesMoved(const UITouchSet& touches, const UIEvent& event)
+{
+    EngineTouchesMoved(&touches, &event);
+}
+
+void OrvelView::TouchesEnded(const UITouchSet& touches, const UIEvent& event)
+{
+    EngineTouchesEnded(&touches, &event);
+}
+
+void OrvelView::TouchesCancelled(const UITouchSet& touches, const UIEvent& event)
+{
+    EngineTouchesCancelled(&touches, &event);
 }

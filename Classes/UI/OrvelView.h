@@ -1,12 +1,16 @@
 #pragma once
 #include <memory>
 #include "Platform/EGL/EAGLContext.h"
+#include "Platform/UIKit/UITouch.h"
 #include "Platform/UIKit/UIView.h"
 
 class UIScreen;
 
 // The screen scale the shell uses everywhere (the screen's native scale).
 float ScreenScale(const UIScreen* screen);
+
+extern const char* const kOrvelViewWillRotate;
+extern const char* const kOrvelViewDidRotate;
 
 // A view drawn by the engine: its layer is the GL drawable layer when the
 // selected API is OpenGL ES (InitializeForAPI, once, before any view).
@@ -47,6 +51,19 @@ public:
     void LayoutSubviews();
     int ContentOrientation() const { return m_CurOrientation; }
     void SetContentOrientation(int orientation) { m_CurOrientation = orientation; }
+    // Around a rotation: the orientation the content turns to is stored and
+    // "kOrvelViewWillRotate" posted; after the new layout a changed size
+    // rebuilds the surface (one frame drawn unshown) and, once the engine is
+    // ready, one frame is drawn and presented; "kOrvelViewDidRotate" follows.
+    void WillRotateTo(int orientation);
+    void DidRotate();
+
+    // Every touch event goes to the engine's touch table unchanged; the
+    // table takes each touch's phase from the touch itself.
+    void TouchesBegan(const UITouchSet& touches, const UIEvent& event);
+    void TouchesMoved(const UITouchSet& touches, const UIEvent& event);
+    void TouchesEnded(const UITouchSet& touches, const UIEvent& event);
+    void TouchesCancelled(const UITouchSet& touches, const UIEvent& event);
 
     // Each frame: rebuilds when the rendering size, screen size, colour or
     // depth settings or (where supported) sample count differ from the main

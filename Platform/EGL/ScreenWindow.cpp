@@ -125,6 +125,57 @@ void ScreenWindow::DrawableSize(int* width, int* height)
         *height = h;
 }
 
+namespace
+{
+// Mouse buttons and fingers of the window become pointers; a motion counts
+// only with the left button (or a finger) down.
+bool PointerEvent(const SDL_Event& event, ScreenWindowEvent& out)
+{
+    const Uint32 windowId = SDL_GetWindowID(s_Window);
+    switch (event.type)
+    {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.windowID != windowId || event.button.which == SDL_TOUCH_MOUSEID)
+            return false;
+        out.kind = event.type == SDL_MOUSEBUTTONDOWN ? ScreenWindowEvent::PointerDown : ScreenWindowEvent::PointerUp;
+        out.pointer = event.button.button;
+        out.x = static_cast<float>(event.button.x);
+        out.y = static_cast<float>(event.button.y);
+        out.clicks = event.button.clicks > 0 ? event.button.clicks : 1;
+        out.timestamp = event.button.timestamp / 1000.0;
+        return true;
+    case SDL_MOUSEMOTION:
+        if (event.motion.windowID != windowId || event.motion.which == SDL_TOUCH_MOUSEID ||
+            (event.motion.state & SDL_BUTTON_LMASK) == 0)
+            return false;
+        out.kind = ScreenWindowEvent::PointerMoved;
+        out.pointer = SDL_BUTTON_LEFT;
+        out.x = static_cast<float>(event.motion.x);
+        out.y = static_cast<float>(event.motion.y);
+        out.timestamp = event.motion.timestamp / 1000.0;
+        return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(s_Window, &width, &height);
+        out.kind = event.type == SDL_FINGERDOWN   ? ScreenWindowEvent::PointerDown
+                   : event.type == SDL_FINGERUP ? ScreenWindowEvent::PointerUp
+                                                : ScreenWindowEvent::PointerMoved;
+        out.pointer = 1000 + event.tfinger.fingerId;
+        out.x = event.tfinger.x * static_cast<float>(width);
+        out.y = event.tfinger.y * static_cast<float>(height);
+        out.timestamp = event.tfinger.timestamp / 1000.0;
+        return true;
+    }
+    default: return false;
+    }
+}
+} // namespace
+
 int ScreenWindow::PumpEvents(const EventHandler& handler)
 {
     if (s_Window == nullptr)
@@ -154,7 +205,7 @@ int ScreenWindow::PumpEvents(const EventHandler& handler)
             default: continue;
             }
         }
-        else
+        else if (!PointerEvent(event, out))
             continue;
         if (handler)
             handler(out);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,10 +20,22 @@ struct ScreenWindowEvent
         Shown,
         Hidden,
         SizeChanged, // width and height: the new size in points
+        // A mouse button or a finger on the window: pointer, x, y (window
+        // points), clicks (presses counted by the platform) and timestamp.
+        PointerDown,
+        PointerMoved, // a drag: only while the pointer is down
+        PointerUp,
     };
     Kind kind = Quit;
     int width = 0;
     int height = 0;
+    // Mouse buttons are pointers 1-5; fingers are 1000 + their index.
+    int64_t pointer = 0;
+    float x = 0.0F;
+    float y = 0.0F;
+    int clicks = 1;
+    // Seconds since the platform's start.
+    double timestamp = 0.0;
 };
 
 class ScreenWindow

@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/UIKit/AffineTransform.h"
 
 // A point in a view's or the window's coordinate space: points, y downward.
 struct ViewPoint
@@ -29,6 +30,16 @@ public:
         m_Height = height;
     }
 
+    // The transform the view is drawn with (rotations into a fixed
+    // orientation) and the bounds it is laid out in.
+    const AffineTransform& Transform() const { return m_Transform; }
+    void SetTransform(const AffineTransform& transform) { m_Transform = transform; }
+    void SetBoundsSize(float width, float height)
+    {
+        m_Width = width;
+        m_Height = height;
+    }
+
     // A window point in this view's coordinates.
     ViewPoint ConvertFromWindow(const ViewPoint& point) const { return {point.x - m_Origin.x, point.y - m_Origin.y}; }
 
@@ -36,4 +47,5 @@ private:
     ViewPoint m_Origin;
     float m_Width = 0.0F;
     float m_Height = 0.0F;
+    AffineTransform m_Transform;
 };
