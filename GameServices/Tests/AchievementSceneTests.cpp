@@ -1,8 +1,9 @@
 // The achievement reporter as the game ships it: a menu scene and a level
 // scene, each with a reporter component, written as data files and loaded
 // by the player's replacing level load (the preload manager's thread reads
-// them through the PersistentManager, the main thread puts them in place). The game's events are raised, frames run, and the
-// kit and the preference store are checked.
+// them through the PersistentManager, the main thread puts them in place).
+// The game's events are raised, frames run, and the kit and the preference
+// store are checked.
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -13,7 +14,6 @@
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
