@@ -15,6 +15,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvelView.h"
 #include "Classes/UI/SplashScreen.h"
+#include "GameServices/GameServicesScriptImage.h"
 #include "Platform/Foundation/BundleInfo.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/DeviceOrientationNotifications.h"
@@ -42,6 +43,9 @@ bool OrvelAppController::ApplicationDidFinishLaunching(const ApplicationLaunchOp
     if (!IsGeneratingDeviceOrientationNotifications())
         BeginGeneratingDeviceOrientationNotifications();
     EngineStartWithoutGraphics(MainBundleFolder().c_str());
+    // The game-service package answers through the engine's message queue
+    // and pauses through the engine from its first call on.
+    InstallGameServicesHost();
     const ShellSwitches& switches = GetShellSwitches();
     m_Headless = m_Headless || switches.headless;
     // The window comes first: the API's contexts are made on it.

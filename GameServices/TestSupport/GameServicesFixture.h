@@ -76,6 +76,12 @@ protected:
     }
     void TearDown() override
     {
+        TearDownScene();
+        StopEngine();
+    }
+    // The scripts' objects, the package and the stores, while the engine runs.
+    void TearDownScene()
+    {
         NativeMessageQueue::Get().Dispatch();
         ResetGameServicePackage();
         SetGameEventSource(nullptr);
@@ -86,8 +92,8 @@ protected:
         FakeGameServiceHost::Remove();
         Engine() = FakeEngineState();
         PlayerPrefs::DeleteAll();
-        StopScripts();
     }
+    void StopEngine() { StopScripts(); }
 
     // One frame: the kit's completions, then the engine's message queue.
     void NextFrame()

@@ -135,8 +135,17 @@ void DurnexBehaviour::SetScriptClassAndInstance(ScriptClass klass, ScriptingObje
     if (IsInUpdateLists())
         LeaveUpdateLists();
     RebuildScriptInstance(klass, existingInstance, script);
-    // The new script may handle other messages than the old one.
-    if (GameObject* gameObject = GetGameObjectPtr())
+    // The new script may handle other messages than the old one. Only a live
+    // game object is told: while this behaviour is read from a file, its game
+    // object may be an unfinished object of the same file that must not be
+    // loaded from here (it would check its components, this one among them,
+    // before they are read), and it works out its messages when it wakes.
+    GameObject* gameObject = nullptr;
+    {
+        InstanceIdTableLock lock;
+        gameObject = dynamic_cast<GameObject*>(FindLiveObjectUnlocked(GetGameObjectInstanceID()));
+    }
+    if (gameObject != nullptr)
         gameObject->UpdateMessageInterest();
     if (IsInUpdateLists())
         JoinUpdateLists();
