@@ -48,6 +48,7 @@
 #include "ScriptAPI/AsyncOperation.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Input.h"
+#include "ScriptAPI/Display.h"
 #include "ScriptAPI/ObjectStack.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/ScriptEvent.h"
@@ -172,6 +173,7 @@ void RegisterEngineServiceClasses(Durnex::Image* image)
     RegisterWWWClass(image);
     RegisterApplicationClass(image);
     RegisterInputClasses(image);
+    RegisterDisplayClasses(image);
 }
 
 void RegisterEnginePhysics2DClasses(Durnex::Image* image)
