@@ -15,6 +15,7 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
@@ -107,6 +108,19 @@ std::vector<std::string> LiveGameObjectNames()
     return names;
 }
 
+// Every live game object with its components (the transform roots first).
+void DestroyLiveGameObjects()
+{
+    std::vector<::Object*> gameObjects;
+    FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, false);
+    std::vector<InstanceID> ids;
+    for (::Object* object : gameObjects)
+        ids.push_back(object->GetInstanceID());
+    for (InstanceID id : ids)
+        if (::Object* object = FindLiveObject(id))
+            DestroyObjectImmediate(object);
+}
+
 class LevelLoadScriptTest : public ::testing::Test
 {
 protected:
@@ -132,11 +146,11 @@ protected:
     void TearDown() override
     {
         m_Loader = nullptr;
-        const InstanceID managerId = m_Manager != nullptr ? m_Manager->GetInstanceID() : 0;
+        // The scene's script components give their caches back to the
+        // manager before it goes, and it goes before the player does.
+        DestroyLiveGameObjects();
+        DurnexTest::RemoveDurnexManager(m_Manager);
         ShutdownPlayer(true, true);
-        // The player's unload takes the manager with the engine's objects.
-        if (managerId != 0 && FindLiveObject(managerId) == m_Manager)
-            DurnexTest::RemoveDurnexManager(m_Manager);
         engine_test::FakeGfxDevice::DestroyActive();
         ShutdownRuntime();
         SetScriptRuntimeStarter(nullptr);
