@@ -12,6 +12,8 @@ public:
     void* m_Ptr;
     // Base object construction only; the request classes' constructors start here.
     void ctor() {}
+    // Drops the object's reference on the engine's operation.
+    void Finalize() override;
 };
 
 void RegisterAsyncOperationClass(Durnex::Image* image);

@@ -46,6 +46,9 @@
 #include "ScriptAPI/Rect.h"
 #include "ScriptAPI/SetupCoroutine.h"
 #include "ScriptAPI/AsyncOperation.h"
+#include "ScriptAPI/Application.h"
+#include "ScriptAPI/Input.h"
+#include "ScriptAPI/Display.h"
 #include "ScriptAPI/ObjectStack.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/ScriptEvent.h"
@@ -168,6 +171,9 @@ void RegisterEngineServiceClasses(Durnex::Image* image)
     RegisterWebTextEscaperClass(image);
     RegisterWebFormClass(image);
     RegisterWWWClass(image);
+    RegisterApplicationClass(image);
+    RegisterInputClasses(image);
+    RegisterDisplayClasses(image);
 }
 
 void RegisterEnginePhysics2DClasses(Durnex::Image* image)

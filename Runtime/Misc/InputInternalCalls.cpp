@@ -1,7 +1,9 @@
-// Native bodies of the input and quit script calls. Each is registered under
+// Native bodies of the input script calls. Each is registered under
 // its script-side name; strings arrive as script strings.
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include <string>
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/TouchTable.h"
 
@@ -59,16 +61,47 @@ bool Input_GetMouseButtonUp(int32_t button)
     return WithManager([&](InputManager& input) { return input.GetMouseButtonUp(button); }, false);
 }
 
+void Input_INTERNAL_get_mousePosition(Vector3f* out)
+{
+    const Vector2f position = WithManager([](InputManager& input) { return input.GetMousePosition(); }, Vector2f(0.0f, 0.0f));
+    *out = Vector3f(position.x, position.y, 0.0f);
+}
+
+void Input_INTERNAL_get_mouseScrollDelta(Vector3f* out)
+{
+    const Vector2f delta = WithManager([](InputManager& input) { return input.GetMouseScrollDelta(); }, Vector2f(0.0f, 0.0f));
+    *out = Vector3f(delta.x, delta.y, 0.0f);
+}
+
+ScriptingStringPtr Input_get_inputString()
+{
+    const std::string text = WithManager([](InputManager& input) { return input.GetInputString(); }, std::string());
+    return NewScriptString(text.c_str());
+}
+
+void Input_set_imeCompositionMode(int32_t mode)
+{
+    if (InputManager* manager = InputManager::Get())
+        manager->SetIMECompositionMode(mode);
+}
+
+ScriptingStringPtr Input_get_compositionString()
+{
+    const std::string text = WithManager([](InputManager& input) { return input.GetCompositionString(); }, std::string());
+    return NewScriptString(text.c_str());
+}
+
+void Input_INTERNAL_set_compositionCursorPos(const Vector2f* position)
+{
+    if (InputManager* manager = InputManager::Get())
+        manager->SetCompositionCursorPos(*position);
+}
+
 int32_t Input_get_touchCount()
 {
     return static_cast<int32_t>(GetTouchCount());
 }
 
-void Application_Quit()
-{
-    if (InputManager* manager = InputManager::Get())
-        manager->RequestQuit();
-}
 } // namespace
 
 bool InputGetKeyDownInt(int32_t code)
@@ -104,5 +137,15 @@ void RegisterInputInternalCalls()
     RegisterInternalCall("OrvelEngine.Input::GetMouseButtonUp", reinterpret_cast<const void*>(&Input_GetMouseButtonUp));
     RegisterInternalCall("OrvelEngine.Input::get_touchCount", reinterpret_cast<const void*>(&Input_get_touchCount));
     RegisterInternalCall("OrvelEngine.Input::GetTouch", reinterpret_cast<const void*>(&InputGetTouch));
-    RegisterInternalCall("OrvelEngine.Application::Quit", reinterpret_cast<const void*>(&Application_Quit));
+    RegisterInternalCall("OrvelEngine.Input::INTERNAL_get_mousePosition",
+                         reinterpret_cast<const void*>(&Input_INTERNAL_get_mousePosition));
+    RegisterInternalCall("OrvelEngine.Input::INTERNAL_get_mouseScrollDelta",
+                         reinterpret_cast<const void*>(&Input_INTERNAL_get_mouseScrollDelta));
+    RegisterInternalCall("OrvelEngine.Input::get_inputString", reinterpret_cast<const void*>(&Input_get_inputString));
+    RegisterInternalCall("OrvelEngine.Input::set_imeCompositionMode",
+                         reinterpret_cast<const void*>(&Input_set_imeCompositionMode));
+    RegisterInternalCall("OrvelEngine.Input::get_compositionString",
+                         reinterpret_cast<const void*>(&Input_get_compositionString));
+    RegisterInternalCall("OrvelEngine.Input::INTERNAL_set_compositionCursorPos",
+                         reinterpret_cast<const void*>(&Input_INTERNAL_set_compositionCursorPos));
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Misc/PlayerStandIns.h"
 #include "Runtime/Misc/PrimitiveCreation.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/ApplicationInternalCalls.h"
 #include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/Misc/WWWAudioDownload.h"
 #include "Runtime/Misc/WWWInternalCalls.h"
@@ -44,6 +45,7 @@ void RegisterPlayerInternalCalls()
     RegisterEngineBindings();
     RegisterTimeInternalCalls();
     RegisterInputInternalCalls();
+    RegisterApplicationInternalCalls();
     RegisterUserAuthorizationInternalCalls();
     RegisterNotificationInternalCalls();
     RegisterWWWInternalCalls();

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/TestSupport/DurnexBehaviourMessageTestImage.h"
+#include "Runtime/Misc/ApplicationInternalCalls.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -29,6 +30,7 @@ protected:
         SetManagerInContext(kInputManagerSlot, m_Input);
         SetManagerInContext(kTimeManagerSlot, m_Time);
         RegisterInputInternalCalls();
+        RegisterApplicationInternalCalls();
         RegisterTimeInternalCalls();
     }
     void TearDown() override

@@ -1,0 +1,153 @@
+// Native bodies of the OrvelEngine.Application script calls. Most forward to
+// the player: the input manager's quit request, the level loader, the
+// player loop's frame rate, the logger and the platform's folders.
+#include "Runtime/Misc/ApplicationInternalCalls.h"
+#include <string>
+#include "Platform/UIKit/OpenURL.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/Core/Files/ApplicationFolders.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Durnex/CommonScriptClasses.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptingInvocation.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/LoadedLevel.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Streaming/PreloadLevelOperation.h"
+
+namespace
+{
+// The player's platform number as scripts see it.
+constexpr int32_t kPlayerPlatformCode = 8;
+constexpr int kHandleOffset = 16;
+
+std::string Utf8OrEmpty(ScriptingStringPtr text)
+{
+    return text != nullptr ? std::string(ScriptStringToUtf8(text).c_str()) : std::string();
+}
+
+void Application_Quit()
+{
+    // Once asked, the quit stands: nothing clears the request.
+    if (InputManager* manager = InputManager::Get())
+        manager->RequestQuit();
+}
+
+ScriptingStringPtr Application_get_loadedLevelName()
+{
+    return NewScriptString(LoadedLevelName().c_str());
+}
+
+ScriptingObjectPtr Application_LoadLevelAsync(ScriptingStringPtr name, int32_t index, bool additive, bool mustComplete)
+{
+    const std::string levelName = Utf8OrEmpty(name);
+    std::string levelFile, sharedAssetsFile;
+    int32_t resolvedIndex = -1;
+    // The resolver logs why a level cannot be found.
+    if (!ResolveLevelFiles(levelName, index, levelFile, sharedAssetsFile, resolvedIndex))
+        return nullptr;
+    ScriptingManager* scripting = ScriptingManagerInstance();
+    ScriptClass operationClass = scripting != nullptr ? scripting->GetCommonClasses().asyncOperation : nullptr;
+    if (operationClass == nullptr)
+    {
+        ErrorString("Cannot load the level \"" + levelName + "\": the script class AsyncOperation is missing.");
+        return nullptr;
+    }
+    ScriptingObjectPtr handle = NewScriptObject(operationClass);
+    if (handle == nullptr)
+        return nullptr;
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::CreateAndQueue(levelFile, sharedAssetsFile, resolvedIndex,
+                                              additive ? LevelLoadMode::kAdditive : LevelLoadMode::kReplace, mustComplete);
+    // The script object owns the caller's reference; its finalizer drops it.
+    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + kHandleOffset) = operation;
+    return handle;
+}
+
+bool Application_get_isPlaying()
+{
+    return IsWorldPlaying();
+}
+
+bool Application_get_isEditor()
+{
+    return false;
+}
+
+int32_t Application_get_platform()
+{
+    return kPlayerPlatformCode;
+}
+
+ScriptingStringPtr Application_get_persistentDataPath()
+{
+    return NewScriptString(PersistentDataPath().c_str());
+}
+
+void Application_OpenURL(ScriptingStringPtr url)
+{
+    OpenURLWithSystem(Utf8OrEmpty(url));
+}
+
+void Application_set_targetFrameRate(int32_t rate)
+{
+    SetTargetFrameRate(rate);
+}
+
+void DeliverLogEntry(const char* message, const char* stackTrace, LogKind kind)
+{
+    DeliverLogEntryToScripts(message, stackTrace, static_cast<int>(kind));
+}
+
+void Application_SetLogCallbackDefined(bool defined, bool anyThread)
+{
+    // Script code runs on the main thread only: a callback on a logging
+    // thread would run it beside the main thread.
+    if (anyThread)
+        WarningString("A script log handler cannot run on other threads: it is called on the main thread only.");
+    SetScriptLogCallback(defined ? &DeliverLogEntry : nullptr, false);
+}
+
+int32_t Application_get_internetReachability()
+{
+    return GetInternetReachability();
+}
+} // namespace
+
+void DeliverLogEntryToScripts(const char* message, const char* stackTrace, int logType)
+{
+    ScriptingManager* scripting = ScriptingManagerInstance();
+    if (scripting == nullptr)
+        return;
+    ScriptMethodRef method = scripting->GetCommonClasses().callLogCallback;
+    if (method.IsNull())
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.PushString(message);
+    invocation.arguments.PushString(stackTrace);
+    invocation.arguments.PushInt(logType);
+    invocation.Call();
+}
+
+void RegisterApplicationInternalCalls()
+{
+    RegisterInternalCall("OrvelEngine.Application::Quit", reinterpret_cast<const void*>(&Application_Quit));
+    RegisterInternalCall("OrvelEngine.Application::get_loadedLevelName",
+                         reinterpret_cast<const void*>(&Application_get_loadedLevelName));
+    RegisterInternalCall("OrvelEngine.Application::LoadLevelAsync", reinterpret_cast<const void*>(&Application_LoadLevelAsync));
+    RegisterInternalCall("OrvelEngine.Application::get_isPlaying", reinterpret_cast<const void*>(&Application_get_isPlaying));
+    RegisterInternalCall("OrvelEngine.Application::get_isEditor", reinterpret_cast<const void*>(&Application_get_isEditor));
+    RegisterInternalCall("OrvelEngine.Application::get_platform", reinterpret_cast<const void*>(&Application_get_platform));
+    RegisterInternalCall("OrvelEngine.Application::get_persistentDataPath",
+                         reinterpret_cast<const void*>(&Application_get_persistentDataPath));
+    RegisterInternalCall("OrvelEngine.Application::OpenURL", reinterpret_cast<const void*>(&Application_OpenURL));
+    RegisterInternalCall("OrvelEngine.Application::set_targetFrameRate",
+                         reinterpret_cast<const void*>(&Application_set_targetFrameRate));
+    RegisterInternalCall("OrvelEngine.Application::SetLogCallbackDefined",
+                         reinterpret_cast<const void*>(&Application_SetLogCallbackDefined));
+    RegisterInternalCall("OrvelEngine.Application::get_internetReachability",
+                         reinterpret_cast<const void*>(&Application_get_internetReachability));
+}

@@ -1,0 +1,137 @@
+#include "ScriptAPI/Input.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/ScriptCall.h"
+
+namespace OrvelEngine
+{
+using System::String;
+
+namespace
+{
+ScriptCall<bool(int32_t)> s_GetKeyDownInt("OrvelEngine.Input::GetKeyDownInt(System.Int32)");
+ScriptCall<float(String*)> s_GetAxis("OrvelEngine.Input::GetAxis(System.String)");
+ScriptCall<float(String*)> s_GetAxisRaw("OrvelEngine.Input::GetAxisRaw(System.String)");
+ScriptCall<bool(String*)> s_GetButton("OrvelEngine.Input::GetButton(System.String)");
+ScriptCall<bool(String*)> s_GetButtonDown("OrvelEngine.Input::GetButtonDown(System.String)");
+ScriptCall<bool(String*)> s_GetButtonUp("OrvelEngine.Input::GetButtonUp(System.String)");
+ScriptCall<System::Object*()> s_GetJoystickNames("OrvelEngine.Input::GetJoystickNames()");
+ScriptCall<bool(int32_t)> s_GetMouseButton("OrvelEngine.Input::GetMouseButton(System.Int32)");
+ScriptCall<bool(int32_t)> s_GetMouseButtonDown("OrvelEngine.Input::GetMouseButtonDown(System.Int32)");
+ScriptCall<bool(int32_t)> s_GetMouseButtonUp("OrvelEngine.Input::GetMouseButtonUp(System.Int32)");
+ScriptCall<void(Vector3*)> s_GetMousePosition("OrvelEngine.Input::INTERNAL_get_mousePosition(OrvelEngine.Vector3&)");
+ScriptCall<void(Vector3*)> s_GetMouseScrollDelta("OrvelEngine.Input::INTERNAL_get_mouseScrollDelta(OrvelEngine.Vector3&)");
+ScriptCall<String*()> s_GetInputString("OrvelEngine.Input::get_inputString()");
+ScriptCall<int32_t()> s_GetTouchCount("OrvelEngine.Input::get_touchCount()");
+ScriptCall<TouchInfo(int32_t)> s_GetTouch("OrvelEngine.Input::GetTouch(System.Int32)");
+ScriptCall<void(int32_t)> s_SetImeCompositionMode(
+    "OrvelEngine.Input::set_imeCompositionMode(OrvelEngine.IMECompositionMode)");
+ScriptCall<String*()> s_GetCompositionString("OrvelEngine.Input::get_compositionString()");
+ScriptCall<void(Vector2*)> s_SetCompositionCursorPos(
+    "OrvelEngine.Input::INTERNAL_set_compositionCursorPos(OrvelEngine.Vector2&)");
+
+// The static value-type calls take no receiver: the address is all they pass.
+template<class Value>
+Value GetStaticValue(ScriptCall<void(Value*)>& call)
+{
+    Value local{};
+    call(&local);
+    return local;
+}
+} // namespace
+
+bool Input::GetKeyDown(KeyCode key) { return s_GetKeyDownInt(static_cast<int32_t>(key)); }
+float Input::GetAxis(Ref<String> axisName) { return s_GetAxis(axisName.Get()); }
+float Input::GetAxisRaw(Ref<String> axisName) { return s_GetAxisRaw(axisName.Get()); }
+bool Input::GetButton(Ref<String> buttonName) { return s_GetButton(buttonName.Get()); }
+bool Input::GetButtonDown(Ref<String> buttonName) { return s_GetButtonDown(buttonName.Get()); }
+bool Input::GetButtonUp(Ref<String> buttonName) { return s_GetButtonUp(buttonName.Get()); }
+
+Ref<Durnex::Array<Ref<String>>> Input::GetJoystickNames()
+{
+    return Durnex::Cast<Durnex::Array<Ref<String>>>(s_GetJoystickNames());
+}
+
+bool Input::GetMouseButton(int32_t button) { return s_GetMouseButton(button); }
+bool Input::GetMouseButtonDown(int32_t button) { return s_GetMouseButtonDown(button); }
+bool Input::GetMouseButtonUp(int32_t button) { return s_GetMouseButtonUp(button); }
+Vector3 Input::get_mousePosition() { return GetStaticValue(s_GetMousePosition); }
+Vector3 Input::get_mouseScrollDelta() { return GetStaticValue(s_GetMouseScrollDelta); }
+Ref<String> Input::get_inputString() { return Ref<String>(s_GetInputString()); }
+int32_t Input::get_touchCount() { return s_GetTouchCount(); }
+TouchInfo Input::GetTouch(int32_t index) { return s_GetTouch(index); }
+
+Ref<Durnex::Array<TouchInfo>> Input::get_allTouches()
+{
+    // The count is read once: the array matches the frame it started in.
+    const int32_t count = get_touchCount();
+    Ref<Durnex::Array<TouchInfo>> touches = Durnex::Array<TouchInfo>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+        (*touches)[i] = GetTouch(i);
+    return touches;
+}
+
+void Input::set_imeCompositionMode(IMECompositionMode mode) { s_SetImeCompositionMode(static_cast<int32_t>(mode)); }
+Ref<String> Input::get_compositionString() { return Ref<String>(s_GetCompositionString()); }
+
+void Input::set_compositionCursorPos(Vector2 position)
+{
+    Vector2 local = position;
+    s_SetCompositionCursorPos(&local);
+}
+
+void RegisterInputClasses(Durnex::Image* image)
+{
+    using namespace Durnex;
+    ClassBuilder<KeyCode>(image, "OrvelEngine", "KeyCode")
+        .Value("None", KeyCode::None)
+        .Value("Mouse0", KeyCode::Mouse0)
+        .Value("Mouse1", KeyCode::Mouse1)
+        .Value("Mouse2", KeyCode::Mouse2)
+        .Value("Mouse3", KeyCode::Mouse3)
+        .Value("Mouse4", KeyCode::Mouse4)
+        .Value("Mouse5", KeyCode::Mouse5)
+        .Value("Mouse6", KeyCode::Mouse6)
+        .Build();
+    ClassBuilder<IMECompositionMode>(image, "OrvelEngine", "IMECompositionMode")
+        .Value("Auto", IMECompositionMode::Auto)
+        .Value("On", IMECompositionMode::On)
+        .Value("Off", IMECompositionMode::Off)
+        .Build();
+    ClassBuilder<TouchInfo>(image, "OrvelEngine", "TouchInfo")
+        .Field("m_TouchId", &TouchInfo::m_TouchId, {.flags = kFieldPrivate})
+        .Field("m_ScreenPosition", &TouchInfo::m_ScreenPosition, {.flags = kFieldPrivate})
+        .Field("m_RawPosition", &TouchInfo::m_RawPosition, {.flags = kFieldPrivate})
+        .Field("m_MoveDelta", &TouchInfo::m_MoveDelta, {.flags = kFieldPrivate})
+        .Field("m_TimeDelta", &TouchInfo::m_TimeDelta, {.flags = kFieldPrivate})
+        .Field("m_TapCount", &TouchInfo::m_TapCount, {.flags = kFieldPrivate})
+        .Field("m_TouchPhase", &TouchInfo::m_TouchPhase, {.flags = kFieldPrivate})
+        .Method<&TouchInfo::get_touchId>("get_touchId")
+        .Method<&TouchInfo::get_screenPosition>("get_screenPosition")
+        .Method<&TouchInfo::get_moveDelta>("get_moveDelta")
+        .Method<&TouchInfo::get_touchPhase>("get_touchPhase")
+        .Build();
+    ClassBuilder<StaticClass>(image, "OrvelEngine", "Input")
+        .Method<&Input::GetKeyDown>("GetKeyDown")
+        .Method<&Input::GetAxis>("GetAxis")
+        .Method<&Input::GetAxisRaw>("GetAxisRaw")
+        .Method<&Input::GetButton>("GetButton")
+        .Method<&Input::GetButtonDown>("GetButtonDown")
+        .Method<&Input::GetButtonUp>("GetButtonUp")
+        .Method<&Input::GetJoystickNames>("GetJoystickNames")
+        .Method<&Input::GetMouseButton>("GetMouseButton")
+        .Method<&Input::GetMouseButtonDown>("GetMouseButtonDown")
+        .Method<&Input::GetMouseButtonUp>("GetMouseButtonUp")
+        .Method<&Input::get_mousePosition>("get_mousePosition")
+        .Method<&Input::get_mouseScrollDelta>("get_mouseScrollDelta")
+        .Method<&Input::get_inputString>("get_inputString")
+        .Method<&Input::get_touchCount>("get_touchCount")
+        .Method<&Input::GetTouch>("GetTouch")
+        .Method<&Input::get_allTouches>("get_allTouches")
+        .Method<&Input::get_mouseAvailable>("get_mouseAvailable")
+        .Method<&Input::get_touchAvailable>("get_touchAvailable")
+        .Method<&Input::set_imeCompositionMode>("set_imeCompositionMode")
+        .Method<&Input::get_compositionString>("get_compositionString")
+        .Method<&Input::set_compositionCursorPos>("set_compositionCursorPos")
+        .Build();
+}
+} // namespace OrvelEngine
