@@ -1,4 +1,5 @@
 #pragma once
+#include "ScriptAPI/DurnexBehaviour.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ struct AchievementEntry
 // progress and flags in the preference store, reports while signed in,
 // confirmations marking entries reported, and completions made while signed
 // out sent again.
-class AchievementReporter : public GameCenter::EngineComponentLayout
+class AchievementReporter : public OrvelEngine::DurnexBehaviour
 {
 public:
     // Script lifecycle: OnEnable subscribes, OnDisable unsubscribes, Start

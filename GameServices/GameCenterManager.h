@@ -1,5 +1,6 @@
 #pragma once
 #include "GameServices/GameCenterRecords.h"
+#include "GameServices/GameServiceManagerBase.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 
 // The receiver of the game-service package's answers: one script component
@@ -67,16 +68,7 @@ using ValueListEvent = void(Ref<ValueList>);
     X(challengeIssuedEvent, ValueListEvent)                                                                             \
     X(challengeNotIssuedEvent, PlainEvent)
 
-// The script-side object layout of engine components (instance id, native
-// pointer), which the manager base extends.
-class EngineComponentLayout : public System::Object
-{
-public:
-    int32_t m_InstanceID;
-    void* m_CachedPtr;
-};
-
-class GameCenterManager : public EngineComponentLayout
+class GameCenterManager : public GameServiceManagerBase
 {
 public:
 #define GAME_CENTER_DECLARE_EVENT(name, Signature)                                                                        \

@@ -13,6 +13,8 @@ namespace GameCenter
 namespace
 {
 namespace E = OrvelEngine;
+using Durnex::Ref;
+using System::String;
 
 Ref<String> Text(const std::string& text)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "GameServices/GameCenterManager.h"
+#include "ScriptAPI/DurnexBehaviour.h"
 
 namespace GameCenter
 {
@@ -7,7 +7,7 @@ namespace GameCenter
 // class makes its one instance on first use, on a game object named after
 // the class under the library's persistent holder, which survives scene
 // loads.
-class GameServiceManagerBase : public EngineComponentLayout
+class GameServiceManagerBase : public OrvelEngine::DurnexBehaviour
 {
 public:
     static constexpr const char* kPersistentHolderName = "GameServicePersistentHolder";
