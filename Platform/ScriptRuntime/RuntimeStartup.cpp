@@ -9,6 +9,7 @@
 
 namespace Durnex
 {
+std::atomic<uint32_t> Detail::g_RuntimeStartCount{0};
 
 static const char* const kCorlibFileName = "mscorlib.dll";
 
@@ -68,6 +69,7 @@ Domain* Start(const char* rootDomainName)
     if (runtime.started)
         return runtime.domain;
 
+    Detail::g_RuntimeStartCount.fetch_add(1, std::memory_order_relaxed);
     Gc::Initialize();
     runtime.mainThread = std::this_thread::get_id();
     Detail::AttachMainThread();

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 
@@ -31,6 +32,17 @@ Domain* Start(const char* rootDomainName);
 // the settings are forgotten.
 void Shutdown();
 bool IsStarted();
+// How many times the runtime has been started in this process: answers
+// memoized against classes or type objects of one start are stale once it
+// changes (a later start may reuse their addresses).
+namespace Detail
+{
+extern std::atomic<uint32_t> g_RuntimeStartCount;
+}
+inline uint32_t StartCount()
+{
+    return Detail::g_RuntimeStartCount.load(std::memory_order_relaxed);
+}
 Domain* GetDomain();
 const char* DomainName(const Domain* domain);
 

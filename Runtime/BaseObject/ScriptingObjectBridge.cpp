@@ -12,11 +12,26 @@ constexpr int32_t kEngineObjectSize = Durnex::kEngineObjectNativePointerOffset +
 
 // A value box or an object of a class without the two words would be
 // written past its end.
+// The last class that passed, per thread and runtime start: every script
+// call converts its receiver, nearly always of one class after another.
+struct CheckedLayout
+{
+    const Durnex::Class* klass = nullptr;
+    uint32_t runtimeStart = 0;
+};
+thread_local CheckedLayout t_LastEngineObjectLayout;
+
 bool HasEngineObjectLayout(ScriptingObjectPtr object, const char* what = "native link")
 {
     const Durnex::Class* klass = Durnex::ObjectClass(object);
-    if (klass != nullptr && !Durnex::ClassIsValueType(klass) && Durnex::ClassInstanceSize(klass) >= kEngineObjectSize)
+    const uint32_t runtimeStart = Durnex::StartCount();
+    if (klass != nullptr && klass == t_LastEngineObjectLayout.klass && runtimeStart == t_LastEngineObjectLayout.runtimeStart)
         return true;
+    if (klass != nullptr && !Durnex::ClassIsValueType(klass) && Durnex::ClassInstanceSize(klass) >= kEngineObjectSize)
+    {
+        t_LastEngineObjectLayout = CheckedLayout{klass, runtimeStart};
+        return true;
+    }
     ErrorString(FormatString("A script object of class %s is not an engine object; its %s is left alone",
                              klass != nullptr ? Durnex::ClassName(klass) : "(none)", what));
     return false;

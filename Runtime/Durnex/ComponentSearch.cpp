@@ -86,6 +86,52 @@ ScriptClass ComponentScriptClass()
     return manager != nullptr ? manager->GetClassForClassId(kComponentClassId) : nullptr;
 }
 
+// The class and resolved search of recent type objects. Typed lookups from
+// script code ask with the same few type objects over and over, and the
+// class-to-id search behind ResolveComponentSearchType costs more than the
+// component walk itself. An entry holds for one start of the runtime (type
+// objects live as long as their class), one manager in the manager slot and
+// one version of the class table.
+struct SearchTypeCacheEntry
+{
+    ScriptingObjectPtr typeObject = nullptr;
+    const Object* manager = nullptr;
+    uint32_t runtimeStart = 0;
+    uint32_t tableVersion = 0;
+    ScriptClass klass = nullptr;
+    ComponentSearchType type;
+};
+
+constexpr size_t kSearchTypeCacheSize = 16;
+// Per thread, so no lock is taken.
+thread_local SearchTypeCacheEntry t_SearchTypeCache[kSearchTypeCacheSize];
+
+const SearchTypeCacheEntry& CachedSearchType(ScriptingObjectPtr typeObject)
+{
+    const size_t slot = (reinterpret_cast<uintptr_t>(typeObject) >> 4) % kSearchTypeCacheSize;
+    SearchTypeCacheEntry& entry = t_SearchTypeCache[slot];
+    const uint32_t runtimeStart = ScriptRuntimeStartCount();
+    const uint32_t tableVersion = ScriptClassTableVersion();
+    const Object* manager = ManagerSlotAt(kDurnexManagerSlot);
+    if (entry.typeObject == typeObject && entry.manager == manager && entry.runtimeStart == runtimeStart &&
+        entry.tableVersion == tableVersion)
+        return entry;
+    entry.typeObject = typeObject;
+    entry.manager = manager;
+    entry.runtimeStart = runtimeStart;
+    entry.tableVersion = tableVersion;
+    entry.klass = GetScriptClassFromTypeObject(typeObject);
+    entry.type = entry.klass != nullptr ? ResolveComponentSearchType(entry.klass) : ComponentSearchType();
+    return entry;
+}
+
+Component* FindFirstOfType(GameObject& gameObject, const ComponentSearchType& type)
+{
+    if (type.kind == kSearchEngineClass)
+        return FindFirstEngineComponent(gameObject, true, type.classId);
+    return FindFirstScriptComponent(gameObject, true, type.scriptClass);
+}
+
 Component* FindFirstOfType(GameObject& gameObject, ScriptClass klass)
 {
     if (klass == nullptr)
@@ -243,7 +289,10 @@ ScriptingObjectPtr GetComponentByType(GameObject& gameObject, ScriptingObjectPtr
 {
     if (typeObject == nullptr)
         ThrowArgumentException("Type cannot be null.");
-    return GetOrCreateScriptObject(FindFirstOfType(gameObject, GetScriptClassFromTypeObject(typeObject)));
+    const SearchTypeCacheEntry& search = CachedSearchType(typeObject);
+    if (search.klass == nullptr)
+        return nullptr;
+    return GetOrCreateScriptObject(FindFirstOfType(gameObject, search.type));
 }
 
 ScriptingObjectPtr GetComponentByClass(GameObject& gameObject, ScriptClass klass)

@@ -1,5 +1,6 @@
 #include "Runtime/Durnex/ScriptingManager.h"
 #include <algorithm>
+#include <atomic>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
@@ -8,6 +9,12 @@
 
 namespace
 {
+std::atomic<uint32_t> s_ClassTableVersion{0};
+
+void ChangeClassTableVersion()
+{
+    s_ClassTableVersion.fetch_add(1, std::memory_order_relaxed);
+}
 
 void LogLookupError(const std::string& message)
 {
@@ -36,8 +43,14 @@ ScriptClass CandidateForClassId(ClassID classId, ScriptClass objectClass)
 }
 } // namespace
 
+ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+    ChangeClassTableVersion();
+}
+
 ScriptingManager::~ScriptingManager()
 {
+    ChangeClassTableVersion();
     // Taken out first: releasing a cache looks into the registry again.
     MethodCacheRegistry caches;
     caches.swap(m_MethodCaches);
@@ -151,6 +164,7 @@ void ScriptingManager::RebuildClassTable()
                          m_ClassIdPairs.end());
 
     SetScriptClassForClassIdLookup(&ClassForClassIdOfInstance);
+    ChangeClassTableVersion();
 }
 
 ScriptingManager* ScriptingManagerInstance()
@@ -165,6 +179,11 @@ ScriptingManager* ScriptingManagerInstance()
     if (classId != DurnexManager::kClassID && !IsClassDerivedFrom(classId, DurnexManager::kClassID))
         return nullptr;
     return static_cast<DurnexManager*>(slot);
+}
+
+uint32_t ScriptClassTableVersion()
+{
+    return s_ClassTableVersion.load(std::memory_order_relaxed);
 }
 
 void ResolveCommonScriptClasses()

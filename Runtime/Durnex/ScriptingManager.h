@@ -31,7 +31,7 @@ typedef std::set<PPtr<DurnexScript>, ScriptReferenceOrder, LabelledAllocator<PPt
 class ScriptingManager : public GlobalGameManager
 {
 public:
-    ScriptingManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    ScriptingManager(MemoryLabel label, ObjectCreationMode mode);
     ~ScriptingManager() override;
 
     // Rebuilds the class table and the class-to-id pairs from scratch.
@@ -76,6 +76,10 @@ private:
 
 // Manager slot 5; null before it is loaded.
 ScriptingManager* ScriptingManagerInstance();
+
+// Changes whenever a manager is made or destroyed or rebuilds its class
+// table: answers derived from the class-to-id pairs are stale once it does.
+uint32_t ScriptClassTableVersion();
 
 // Fills the manager's common script classes; logs each missing required one.
 void ResolveCommonScriptClasses();

@@ -88,6 +88,9 @@ ScriptDomain StartScriptingRuntime(const char* rootDomainName);
 // objects that hold script objects are gone. Internal calls registered before
 // a start are forgotten too.
 void StopScriptingRuntime();
+// Counts the runtime's starts in this process; a change means classes and
+// type objects of the earlier start are gone (their addresses may be reused).
+uint32_t ScriptRuntimeStartCount();
 bool IsScriptingRuntimeStarted();
 ScriptDomain ScriptRuntimeDomain();
 ScriptImage ScriptRuntimeCorlib();

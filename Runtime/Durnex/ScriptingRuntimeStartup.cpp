@@ -50,6 +50,11 @@ void StopScriptingRuntime()
 // released its script objects by then, and the tables at order 0 still exist.
 static RegisterStartupShutdown s_RegisterScriptingRuntimeStop(nullptr, &StopScriptingRuntime, 1);
 
+uint32_t ScriptRuntimeStartCount()
+{
+    return Durnex::StartCount();
+}
+
 bool IsScriptingRuntimeStarted()
 {
     return Durnex::IsStarted();

@@ -99,6 +99,110 @@ TEST_F(ComponentSearchTest, InactiveObjectFindsNothingButGetComponentByTypeStill
     EXPECT_NE(GetComponentByType(gameObject, TypeOfEngine("Transform")), nullptr);
 }
 
+// Typed lookups remember how each type object resolves; every answer must
+// still be the one a fresh resolution gives, whichever type was asked last.
+TEST_F(ComponentSearchTest, RepeatedTypedLookupsKeepBaseAndDerivedScriptClassesApart)
+{
+    GameObject& derivedHolder = MakeGameObject("derived");
+    DurnexBehaviour* derived = AddScript(derivedHolder, "Receiver", true, "Game");
+    DurnexBehaviour* pinger = AddScript(derivedHolder, "Pinger");
+    GameObject& baseHolder = MakeGameObject("base");
+    DurnexBehaviour* base = AddScript(baseHolder, "BaseReceiver");
+    derivedHolder.Activate();
+    baseHolder.Activate();
+    ScriptingObjectPtr derivedTransform = GetOrCreateScriptObject(derivedHolder.GetTransform());
+    ScriptingObjectPtr baseTransform = GetOrCreateScriptObject(baseHolder.GetTransform());
+
+    struct Case
+    {
+        GameObject* gameObject;
+        ScriptingObjectPtr type;
+        ScriptingObjectPtr expected;
+    };
+    const Case cases[] = {
+        {&derivedHolder, TypeOfScript("BaseReceiver"), derived->GetInstance()},
+        {&baseHolder, TypeOfScript("BaseReceiver"), base->GetInstance()},
+        {&derivedHolder, ScriptClassTypeObject(ClassNamed("Game", "Receiver")), derived->GetInstance()},
+        {&baseHolder, ScriptClassTypeObject(ClassNamed("Game", "Receiver")), nullptr},
+        {&derivedHolder, TypeOfScript("Pinger"), pinger->GetInstance()},
+        {&baseHolder, TypeOfScript("Pinger"), nullptr},
+        {&derivedHolder, TypeOfScript("IDamageable"), nullptr},
+        {&derivedHolder, TypeOfEngine("Transform"), derivedTransform},
+        {&baseHolder, TypeOfEngine("Transform"), baseTransform},
+        {&derivedHolder, TypeOfEngine("Behaviour"), derived->GetInstance()},
+        {&baseHolder, TypeOfEngine("DurnexBehaviour"), base->GetInstance()},
+        {&baseHolder, TypeOfEngine("Component"), baseTransform},
+        {&derivedHolder, TypeOfEngine("Camera"), nullptr},
+        {&derivedHolder, TypeOfEngine("Object"), derivedTransform},
+    };
+    // Several rounds in both orders: each type object is asked again after
+    // the others had their turn.
+    for (int round = 0; round < 3; ++round)
+    {
+        for (size_t n = 0; n < std::size(cases); ++n)
+        {
+            const size_t i = round % 2 == 0 ? n : std::size(cases) - 1 - n;
+            SCOPED_TRACE(testing::Message() << "round " << round << " case " << i);
+            EXPECT_EQ(GetComponentByType(*cases[i].gameObject, cases[i].type), cases[i].expected);
+        }
+    }
+}
+
+// Whether a type stands for an engine class is the manager's class table's
+// answer: a lookup follows the manager in the slot and a rebuilt table.
+TEST_F(ComponentSearchTest, TypedLookupsFollowTheManagerInTheSlotAndItsRebuiltTable)
+{
+    GameObject& gameObject = MakeGameObject("held");
+    gameObject.Activate();
+    ScriptingObjectPtr transform = GetOrCreateScriptObject(gameObject.GetTransform());
+    const ScriptingObjectPtr transformType = TypeOfEngine("Transform");
+    // Made before any lookup: switching to it changes nothing but the slot.
+    DurnexManager* unbuilt = new DurnexManager(kMemManager, kCreateObjectDefault);
+    DurnexManager* woken = static_cast<DurnexManager*>(ManagerSlotAt(kDurnexManagerSlot));
+    ASSERT_NE(woken, nullptr);
+
+    EXPECT_EQ(GetComponentByType(gameObject, transformType), transform);
+    EXPECT_EQ(GetComponentByType(gameObject, transformType), transform);
+    // Without a class table the type is taken for a script class, which no
+    // script component of the object has.
+    SetManagerInContext(kDurnexManagerSlot, unbuilt);
+    EXPECT_EQ(GetComponentByType(gameObject, transformType), nullptr);
+    SetManagerInContext(kDurnexManagerSlot, woken);
+    EXPECT_EQ(GetComponentByType(gameObject, transformType), transform);
+    SetManagerInContext(kDurnexManagerSlot, unbuilt);
+    EXPECT_EQ(GetComponentByType(gameObject, transformType), nullptr);
+    // Woken over the engine image, it builds its table.
+    unbuilt->GetAssemblyNames().push_back("OrvelEngine.dll");
+    unbuilt->AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(GetComponentByType(gameObject, transformType), transform);
+
+    SetManagerInContext(kDurnexManagerSlot, woken);
+    delete unbuilt;
+    EXPECT_EQ(GetComponentByType(gameObject, transformType), transform);
+}
+
+// A restarted runtime has new classes and type objects, possibly at the old
+// addresses: nothing resolved in the earlier run may answer for them.
+TEST_F(ComponentSearchTest, TypedLookupsAnswerAfreshAfterTheRuntimeRestarts)
+{
+    for (int run = 0; run < 3; ++run)
+    {
+        SCOPED_TRACE(run);
+        if (run > 0)
+        {
+            DeleteSceneObjects();
+            StopScripts();
+            StartScripts(&RegisterEngineImageWithFallback, kImageName, &RegisterMessageImage);
+        }
+        GameObject& gameObject = MakeGameObject("restarted");
+        DurnexBehaviour* pinger = AddScript(gameObject, "Pinger");
+        gameObject.Activate();
+        EXPECT_EQ(GetComponentByType(gameObject, TypeOfEngine("Transform")), GetOrCreateScriptObject(gameObject.GetTransform()));
+        EXPECT_EQ(GetComponentByType(gameObject, TypeOfScript("Pinger")), pinger->GetInstance());
+        EXPECT_EQ(GetComponentByType(gameObject, TypeOfScript("Damageable")), nullptr);
+    }
+}
+
 TEST_F(ComponentSearchTest, ArraysHaveTheSearchTypeOrComponentAndExactLength)
 {
     GameObject& gameObject = MakeGameObject("array");
