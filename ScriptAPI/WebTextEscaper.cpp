@@ -31,24 +31,36 @@ Table Bytes(const char* text)
     return Table{reinterpret_cast<const uint8_t*>(text), std::strlen(text)};
 }
 
+// One pass over the input with the must-escape set looked up in a byte
+// table built per call (as cheap as a few searches of the set).
 std::vector<uint8_t> Escape(const uint8_t* data, int32_t count, uint8_t escape, uint8_t blank, Table mustEscape, const uint8_t* digits)
 {
-    std::vector<uint8_t> buffer;
-    buffer.reserve(static_cast<size_t>(count) * 2);
+    bool escaped[256] = {};
+    for (int b = 0; b < 0x20; ++b)
+        escaped[b] = true;
+    for (int b = 0x7F; b < 256; ++b)
+        escaped[b] = true;
+    for (size_t i = 0; i < mustEscape.length; ++i)
+        escaped[mustEscape.bytes[i]] = true;
+    escaped[0x20] = false;
+
+    std::vector<uint8_t> buffer(static_cast<size_t>(count) * 3);
+    uint8_t* out = buffer.data();
     for (int32_t i = 0; i < count; ++i)
     {
         const uint8_t b = data[i];
         if (b == 0x20)
-            buffer.push_back(blank);
-        else if (b < 0x20 || b > 0x7E || (mustEscape.length != 0 && std::memchr(mustEscape.bytes, b, mustEscape.length) != nullptr))
+            *out++ = blank;
+        else if (escaped[b])
         {
-            buffer.push_back(escape);
-            buffer.push_back(digits[b >> 4]);
-            buffer.push_back(digits[b & 15]);
+            *out++ = escape;
+            *out++ = digits[b >> 4];
+            *out++ = digits[b & 15];
         }
         else
-            buffer.push_back(b);
+            *out++ = b;
     }
+    buffer.resize(static_cast<size_t>(out - buffer.data()));
     return buffer;
 }
 
