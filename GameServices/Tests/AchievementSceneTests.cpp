@@ -24,6 +24,7 @@
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace GameServicesTest
 {
@@ -31,85 +32,40 @@ namespace
 {
 // One scene's objects, made in memory and written by their own transfers;
 // references between them are stored as references into the file.
-class SceneFileWriter : public PersistentReferenceMapper
+class SceneFileWriter : public SceneFileBuilder
 {
 public:
-    ~SceneFileWriter() override { DeleteMade(); }
-
     // A root game object with its transform, and the reporter component
     // (with its script asset) when asked for.
     void AddGameObject(const char* name, const char* scriptClass = nullptr)
     {
-        auto* gameObject = ScriptComponentTest::Make<GameObject>();
-        gameObject->SetName(name);
         // Inactive while it is put together, so that no script instance made
         // for writing hears OnEnable; written active.
-        gameObject->SetActiveFlagInternal(false);
-        auto* transform = ScriptComponentTest::Make<Transform>();
-        gameObject->AddComponentInternal(transform);
-        m_GameObjects.push_back(gameObject);
-        Add(*gameObject);
-        Add(*transform);
+        GameObject& gameObject = MakeGameObject(name, Vector3f(0, 0, 0), false);
+        m_Inactive.push_back(&gameObject);
         if (scriptClass == nullptr)
             return;
         ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kGameServicesImageName), "", scriptClass);
         ASSERT_NE(klass, nullptr) << scriptClass;
         DurnexScript* script = CreateDurnexScriptForClass(klass);
-        m_Assets.push_back(script);
+        Keep(*script);
         Add(*script);
-        auto* behaviour = ScriptComponentTest::Make<DurnexBehaviour>();
-        gameObject->AddComponentInternal(behaviour);
-        behaviour->SetScript(script->GetInstanceID());
-        behaviour->SetEnabled(true);
-        Add(*behaviour);
+        auto& behaviour = AddComponent<DurnexBehaviour>(gameObject);
+        behaviour.SetScript(script->GetInstanceID());
+        behaviour.SetEnabled(true);
     }
 
     // Writes the file; the objects made for it go.
     bool Write(const std::string& path)
     {
-        PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
-        SetPersistentReferenceMapper(this);
-        for (GameObject* gameObject : m_GameObjects)
+        for (GameObject* gameObject : m_Inactive)
             gameObject->SetActiveFlagInternal(true);
-        SerializedFileWriter writer;
-        for (const auto& [pathId, object] : m_Objects)
-            writer.AddObject(pathId, *object);
-        SetPersistentReferenceMapper(previous);
-        const bool written = writer.WriteFile(path);
-        DeleteMade();
-        return written;
+        m_Inactive.clear();
+        return SceneFileBuilder::Write(path);
     }
-
-    PersistentReference InstanceIdToReference(int32_t instanceId) override
-    {
-        const auto found = m_PathIds.find(instanceId);
-        return found == m_PathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
-    }
-    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
 
 private:
-    void Add(::Object& object)
-    {
-        const int32_t pathId = static_cast<int32_t>(m_Objects.size()) + 1;
-        m_Objects.emplace_back(pathId, &object);
-        m_PathIds[object.GetInstanceID()] = pathId;
-    }
-    void DeleteMade()
-    {
-        for (GameObject* gameObject : m_GameObjects)
-            DeleteGameObjectWithComponents(*gameObject);
-        for (::Object* asset : m_Assets)
-            DeleteObject(asset);
-        m_GameObjects.clear();
-        m_Assets.clear();
-        m_Objects.clear();
-        m_PathIds.clear();
-    }
-
-    std::vector<std::pair<int32_t, ::Object*>> m_Objects;
-    std::unordered_map<int32_t, int32_t> m_PathIds;
-    std::vector<GameObject*> m_GameObjects;
-    std::vector<::Object*> m_Assets;
+    std::vector<GameObject*> m_Inactive;
 };
 
 std::string Key(int entry, const char* suffix)
