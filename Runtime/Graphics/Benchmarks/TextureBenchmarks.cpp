@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/TestSupport/GLES20BenchmarkDevice.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/Sprite.h"
 
@@ -24,41 +25,7 @@ const int kEdge = 1024;
 const int kLevels = 11;
 const int kSprites = 1000;
 
-struct TextureDeviceFixture
-{
-    EglContext context;
-    GfxDeviceGLES20* device = nullptr;
-
-    bool Open(benchmark::State& state)
-    {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        setenv("LP_NUM_THREADS", "1", 0);
-        std::string error;
-        if (!context.Create(2, 64, 64, &error) || !context.MakeCurrent())
-        {
-            state.SkipWithError(error.c_str());
-            return false;
-        }
-        ReloadGLFunctions();
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        if (!InitializeGfxDeviceWith(info))
-        {
-            state.SkipWithError("no device");
-            return false;
-        }
-        device = static_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        device->SetViewport(GfxIntRect{0, 0, 64, 64});
-        return true;
-    }
-    ~TextureDeviceFixture()
-    {
-        delete GetActiveGfxDevice();
-        SetActiveGfxDevice(nullptr);
-        EglContext::ReleaseCurrent();
-    }
-};
+typedef GLES20BenchmarkDevice TextureDeviceFixture;
 
 std::vector<uint8_t> MipChain()
 {
