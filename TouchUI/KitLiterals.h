@@ -19,4 +19,14 @@ inline constexpr const char kNoMainCameraForRay[] = "The UI manager found no cam
 inline constexpr const char kPointerModeOutOfRange[] = "The UI manager's pointer mode is out of range: no pointer is polled.";
 inline constexpr const char kNonUIHitBefore[] = "The pointer hit \"";
 inline constexpr const char kNonUIHitAfter[] = "\", which carries no UI control.";
+
+// Material property holding a sprite's texture.
+inline constexpr const char kSpriteTextureProperty[] = "_MainTex";
+// Ending of a cloned object's name: its mesh filter's mesh is the original's
+// and is left alone when the clone builds its own.
+inline constexpr const char kClonedObjectSuffix[] = "(Clone)";
+inline constexpr const char kManagedSpriteWithoutManagerBefore[] = "The sprite \"";
+inline constexpr const char kManagedSpriteWithoutManagerAfter[] = "\" is set to be batched but has no sprite manager: it has no quad.";
+// Object that carries the frame animation pump.
+inline constexpr const char kFrameAnimationPumpObject[] = "FrameAnimationPump";
 } // namespace KitLiterals

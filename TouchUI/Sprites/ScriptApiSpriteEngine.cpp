@@ -1,0 +1,234 @@
+// The sprite layer's engine services as the engine's script API answers
+// them: the engine's script classes where they exist, else one script call
+// each, resolved once by its registered name. A call whose native body is
+// not bound yet raises the missing-method exception naming it.
+#include <cstring>
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Sprites/FrameAnimationPump.h"
+#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteRoot.h"
+
+using namespace OrvelEngine;
+
+namespace
+{
+typedef System::Object* ObjectPtr;
+
+template<class T>
+ObjectPtr AsObject(T* object)
+{
+    return reinterpret_cast<ObjectPtr>(const_cast<std::remove_const_t<T>*>(object));
+}
+Ref<Object> AsEngineObject(const void* object)
+{
+    return Ref<Object>(reinterpret_cast<Object*>(const_cast<void*>(object)));
+}
+
+ScriptCall<bool()> s_IsPlaying("OrvelEngine.Application::get_isPlaying()");
+ScriptCall<float()> s_Realtime("OrvelEngine.Time::get_realtimeSinceStartup()");
+ScriptCall<float()> s_TimeScale("OrvelEngine.Time::get_timeScale()");
+ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
+ScriptCall<ObjectPtr()> s_MainCamera("OrvelEngine.Camera::get_main()");
+ScriptCall<float(ObjectPtr)> s_PixelWidth("OrvelEngine.Camera::get_pixelWidth()");
+ScriptCall<float(ObjectPtr)> s_PixelHeight("OrvelEngine.Camera::get_pixelHeight()");
+ScriptCall<Vector3(ObjectPtr, Vector3*)> s_ScreenToWorldPoint(
+    "OrvelEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
+ScriptCall<ObjectPtr()> s_NewMesh("OrvelEngine.Mesh::Internal_Create(OrvelEngine.Mesh)");
+ScriptCall<void(ObjectPtr)> s_MeshClear("OrvelEngine.Mesh::Clear()");
+ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetVertices("OrvelEngine.Mesh::set_vertices(OrvelEngine.Vector3[])");
+ScriptCall<ScriptingArrayPtr(ObjectPtr)> s_GetVertices("OrvelEngine.Mesh::get_vertices()");
+ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetUV("OrvelEngine.Mesh::set_uv(OrvelEngine.Vector2[])");
+ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetUV2("OrvelEngine.Mesh::set_uv2(OrvelEngine.Vector2[])");
+ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetColors("OrvelEngine.Mesh::set_colors(OrvelEngine.Color[])");
+ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetTriangles("OrvelEngine.Mesh::set_triangles(int[])");
+ScriptCall<void(ObjectPtr)> s_RecalculateBounds("OrvelEngine.Mesh::RecalculateBounds()");
+ScriptCall<void(ObjectPtr)> s_RecalculateNormals("OrvelEngine.Mesh::RecalculateNormals()");
+ScriptCall<void(ObjectPtr)> s_MarkDynamic("OrvelEngine.Mesh::MarkDynamic()");
+ScriptCall<ObjectPtr(ObjectPtr)> s_FilterMesh("OrvelEngine.MeshFilter::get_sharedMesh()");
+ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetFilterMesh("OrvelEngine.MeshFilter::set_sharedMesh(OrvelEngine.Mesh)");
+ScriptCall<ObjectPtr(ObjectPtr)> s_SharedMaterial("OrvelEngine.Renderer::get_sharedMaterial()");
+ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetSharedMaterial("OrvelEngine.Renderer::set_sharedMaterial(OrvelEngine.Material)");
+ScriptCall<ObjectPtr(ObjectPtr)> s_OwnMaterial("OrvelEngine.Renderer::get_material()");
+ScriptCall<bool(ObjectPtr)> s_RendererEnabled("OrvelEngine.Renderer::get_enabled()");
+ScriptCall<void(ObjectPtr, bool)> s_SetRendererEnabled("OrvelEngine.Renderer::set_enabled(bool)");
+ScriptCall<ObjectPtr(ObjectPtr, ScriptingStringPtr)> s_GetTexture("OrvelEngine.Material::GetTexture(string)");
+ScriptCall<void(ObjectPtr, ScriptingStringPtr, ObjectPtr)> s_SetTexture(
+    "OrvelEngine.Material::SetTexture(string,OrvelEngine.Texture)");
+ScriptCall<int32_t(ObjectPtr)> s_TextureWidth("OrvelEngine.Texture::Internal_GetWidth(OrvelEngine.Texture)");
+ScriptCall<int32_t(ObjectPtr)> s_TextureHeight("OrvelEngine.Texture::Internal_GetHeight(OrvelEngine.Texture)");
+
+constexpr int32_t kLogError = 2;
+constexpr const char kMainTextureProperty[] = "_MainTex";
+
+template<class T>
+ScriptingArrayPtr ArrayOfValues(const T* values, int32_t count)
+{
+    Ref<Durnex::Array<T>> array = Durnex::Array<T>::New(count);
+    std::memcpy(array->Data(), values, sizeof(T) * static_cast<size_t>(count));
+    return reinterpret_cast<ScriptingArrayPtr>(array.Get());
+}
+
+Ref<Component> ComponentByName(SpriteRoot& sprite, const char* typeName)
+{
+    return sprite.get_ownerGameObject()->GetComponent(Durnex::NewString(typeName));
+}
+Ref<Component> AddComponentByName(SpriteRoot& sprite, const char* typeName)
+{
+    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", typeName);
+    Ref<System::Type> type(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
+    return sprite.get_ownerGameObject()->AddComponent(type);
+}
+
+class ScriptApiSpriteEngine final : public SpriteEngine
+{
+public:
+    bool IsLive(const void* engineObject) override
+    {
+        return engineObject != nullptr && Object::op_Implicit(AsEngineObject(engineObject));
+    }
+    bool IsPlaying() override { return s_IsPlaying(); }
+    void LogError(const std::string& text) override { s_Log(kLogError, NewScriptString(text.c_str()), nullptr); }
+
+    std::string ObjectName(SpriteRoot& sprite) override
+    {
+        return Durnex::StringToUtf8(sprite.get_ownerGameObject()->get_name().Get());
+    }
+    Vector3 Position(SpriteRoot& sprite) override { return sprite.get_transform()->get_position(); }
+    Matrix4x4 WorldToLocal(SpriteRoot& sprite) override { return sprite.get_transform()->get_worldToLocalMatrix(); }
+    MeshFilter* GetMeshFilter(SpriteRoot& sprite) override
+    {
+        return reinterpret_cast<MeshFilter*>(ComponentByName(sprite, "MeshFilter").Get());
+    }
+    MeshFilter* AddMeshFilter(SpriteRoot& sprite) override
+    {
+        return reinterpret_cast<MeshFilter*>(AddComponentByName(sprite, "MeshFilter").Get());
+    }
+    Renderer* GetMeshRenderer(SpriteRoot& sprite) override
+    {
+        return reinterpret_cast<Renderer*>(ComponentByName(sprite, "MeshRenderer").Get());
+    }
+    Renderer* AddMeshRenderer(SpriteRoot& sprite) override
+    {
+        return reinterpret_cast<Renderer*>(AddComponentByName(sprite, "MeshRenderer").Get());
+    }
+    void KeepObjectAcrossLoads(SpriteRoot& sprite) override { Object::DontDestroyOnLoad(sprite.get_ownerGameObject()); }
+
+    void Destroy(void* engineObject) override { Object::Destroy(AsEngineObject(engineObject)); }
+    void DestroyImmediate(void* engineObject) override { Object::DestroyImmediate(AsEngineObject(engineObject)); }
+    void DontDestroyOnLoad(void* engineObject) override { Object::DontDestroyOnLoad(AsEngineObject(engineObject)); }
+
+    Mesh* NewMesh() override { return reinterpret_cast<Mesh*>(s_NewMesh()); }
+    Mesh* FilterSharedMesh(MeshFilter* filter) override { return reinterpret_cast<Mesh*>(s_FilterMesh(AsObject(filter))); }
+    void SetFilterSharedMesh(MeshFilter* filter, Mesh* mesh) override { s_SetFilterMesh(AsObject(filter), AsObject(mesh)); }
+    void MeshClear(Mesh* mesh) override { s_MeshClear(AsObject(mesh)); }
+    void MeshSetVertices(Mesh* mesh, const Vector3* vertices, int32_t count) override
+    {
+        s_SetVertices(AsObject(mesh), ArrayOfValues(vertices, count));
+    }
+    std::vector<Vector3> MeshGetVertices(Mesh* mesh) override
+    {
+        ScriptingArrayPtr found = s_GetVertices(AsObject(mesh));
+        if (found == nullptr)
+            return {};
+        const int32_t count = ScriptArrayLength(found);
+        std::vector<Vector3> vertices(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i)
+            std::memcpy(&vertices[static_cast<size_t>(i)], ScriptArrayElementAddress(found, i, sizeof(Vector3)), sizeof(Vector3));
+        return vertices;
+    }
+    void MeshSetUV(Mesh* mesh, const Vector2* uvs, int32_t count) override { s_SetUV(AsObject(mesh), ArrayOfValues(uvs, count)); }
+    void MeshSetUV2(Mesh* mesh, const Vector2* uvs, int32_t count) override { s_SetUV2(AsObject(mesh), ArrayOfValues(uvs, count)); }
+    void MeshSetColors(Mesh* mesh, const Color* colors, int32_t count) override
+    {
+        s_SetColors(AsObject(mesh), ArrayOfValues(colors, count));
+    }
+    void MeshSetTriangles(Mesh* mesh, const int32_t* triangles, int32_t count) override
+    {
+        s_SetTriangles(AsObject(mesh), ArrayOfValues(triangles, count));
+    }
+    void MeshRecalculateBounds(Mesh* mesh) override { s_RecalculateBounds(AsObject(mesh)); }
+    void MeshRecalculateNormals(Mesh* mesh) override { s_RecalculateNormals(AsObject(mesh)); }
+    void MeshMarkDynamic(Mesh* mesh) override { s_MarkDynamic(AsObject(mesh)); }
+
+    Material* RendererSharedMaterial(Renderer* renderer) override
+    {
+        return reinterpret_cast<Material*>(s_SharedMaterial(AsObject(renderer)));
+    }
+    void SetRendererSharedMaterial(Renderer* renderer, Material* material) override
+    {
+        s_SetSharedMaterial(AsObject(renderer), AsObject(material));
+    }
+    Material* RendererOwnMaterial(Renderer* renderer) override { return reinterpret_cast<Material*>(s_OwnMaterial(AsObject(renderer))); }
+    bool RendererEnabled(Renderer* renderer) override { return s_RendererEnabled(AsObject(renderer)); }
+    void SetRendererEnabled(Renderer* renderer, bool enabled) override { s_SetRendererEnabled(AsObject(renderer), enabled); }
+    Texture* MaterialMainTexture(Material* material) override { return MaterialTexture(material, kMainTextureProperty); }
+    void SetMaterialMainTexture(Material* material, Texture* texture) override
+    {
+        s_SetTexture(AsObject(material), NewScriptString(kMainTextureProperty), AsObject(texture));
+    }
+    Texture* MaterialTexture(Material* material, const char* property) override
+    {
+        return reinterpret_cast<Texture*>(s_GetTexture(AsObject(material), NewScriptString(property)));
+    }
+    int32_t TextureWidth(Texture* texture) override { return s_TextureWidth(AsObject(texture)); }
+    int32_t TextureHeight(Texture* texture) override { return s_TextureHeight(AsObject(texture)); }
+
+    Camera* MainCamera() override { return reinterpret_cast<Camera*>(s_MainCamera()); }
+    float CameraPixelWidth(Camera* camera) override { return s_PixelWidth(AsObject(camera)); }
+    float CameraPixelHeight(Camera* camera) override { return s_PixelHeight(AsObject(camera)); }
+    Vector3 CameraPosition(Camera* camera) override
+    {
+        return reinterpret_cast<Component*>(camera)->get_transform()->get_position();
+    }
+    Vector3 CameraForward(Camera* camera) override
+    {
+        const Vector3 forward =
+            reinterpret_cast<Component*>(camera)->get_transform()->get_localToWorldMatrix().TransformVectorLinear(Vector3{0.0F, 0.0F, 1.0F});
+        const float length = Vector3::DistanceBetween(forward, Vector3{0.0F, 0.0F, 0.0F});
+        return length > 0.0F ? Vector3{forward.x / length, forward.y / length, forward.z / length} : forward;
+    }
+    Vector3 ScreenToWorldPoint(Camera* camera, Vector3 screenPoint) override
+    {
+        return s_ScreenToWorldPoint(AsObject(camera), &screenPoint);
+    }
+
+    float RealtimeSinceStartup() override { return s_Realtime(); }
+    float TimeScale() override { return s_TimeScale(); }
+    FrameAnimationPump* CreatePumpObject(const char* name) override
+    {
+        Ref<GameObject> gameObject = Durnex::New<GameObject>(Durnex::NewString(name));
+        Ref<FrameAnimationPump> pump = gameObject->AddComponent<FrameAnimationPump>();
+        return pump.Get();
+    }
+    void StartPumpCoroutine(FrameAnimationPump& pump, const char* method) override
+    {
+        pump.StartCoroutine(Durnex::NewString(method));
+    }
+};
+
+ScriptApiSpriteEngine& ScriptApiEngine()
+{
+    static ScriptApiSpriteEngine s_Engine;
+    return s_Engine;
+}
+SpriteEngine* g_Installed = nullptr;
+} // namespace
+
+SpriteEngine& GetSpriteEngine()
+{
+    return g_Installed != nullptr ? *g_Installed : ScriptApiEngine();
+}
+
+SpriteEngine* SetSpriteEngine(SpriteEngine* engine)
+{
+    SpriteEngine* previous = g_Installed;
+    g_Installed = engine;
+    return previous;
+}
