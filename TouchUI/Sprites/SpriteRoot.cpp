@@ -28,6 +28,12 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 
 void SpriteRoot::ctor()
 {
+    SetDefaults();
+    DurnexBehaviour::ctor();
+}
+
+void SpriteRoot::SetDefaults()
+{
     winding = WindingOrder::Clockwise;
     anchor = SpriteAnchor::TextureOffset;
     frameData = SpriteFrame::Default();
@@ -38,7 +44,6 @@ void SpriteRoot::ctor()
     cutBottomRight = Vector2{1.0F, 1.0F};
     leftCutFraction = rightCutFraction = topCutFraction = bottomCutFraction = 1.0F;
     color = Color::get_white();
-    DurnexBehaviour::ctor();
 }
 
 // --- Lifecycle ---------------------------------------------------------------

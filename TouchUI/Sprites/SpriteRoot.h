@@ -98,8 +98,9 @@ public:
     OrvelEngine::Mesh* oldMesh;
     SpriteManager* savedManager;
 
-    // The script constructor: the defaults of a new sprite.
+    // The script constructor: the defaults of a new sprite, then the base's.
     void ctor();
+    void SetDefaults();
 
     // Engine notifications.
     virtual void Awake();

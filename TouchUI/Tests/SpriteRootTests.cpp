@@ -1,0 +1,450 @@
+// The sprite root over the recording engine: quads of its own (a recording
+// mesh keeps the arrays pushed) and quads of a stand-in sprite manager.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+#include "TouchUI/TestSupport/FakeSpriteManager.h"
+#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "TouchUI/Sprites/OwnSpriteQuad.h"
+#include "TouchUI/Sprites/SettingsSnapshot.h"
+
+namespace
+{
+using namespace kit_test;
+using OrvelEngine::Color;
+using OrvelEngine::Rect;
+using OrvelEngine::Vector2;
+using OrvelEngine::Vector3;
+
+// A concrete sprite: initialises right after waking, as the kit's sprites do.
+class TestSprite : public SpriteRoot
+{
+public:
+    void Awake() override
+    {
+        SpriteRoot::Awake();
+        Init();
+    }
+    int32_t sizeCalls;
+    float lastWidth;
+    static void OnSize(void* receiver, float w, float, SpriteRoot*)
+    {
+        auto* self = static_cast<TestSprite*>(receiver);
+        ++self->sizeCalls;
+        self->lastWidth = w;
+    }
+};
+
+void ExpectNear(Vector3 actual, Vector3 expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-5F) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-5F) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-5F) << what;
+}
+void ExpectNear(Vector2 actual, Vector2 expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-6F) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-6F) << what;
+}
+
+class SpriteRootTest : public ::testing::Test
+{
+protected:
+    RecordingSpriteEngine engine;
+    RecordingCamera camera;
+
+    void SetUp() override
+    {
+        engine.MarkLive(&camera);
+        engine.mainCamera = &camera;
+    }
+
+    // An own-mesh sprite of the size, woken and started.
+    TestSprite* Sprite(float w, float h, SpriteAnchor anchor = SpriteAnchor::TextureOffset,
+                       SpritePlane plane = SpritePlane::XY, WindingOrder winding = WindingOrder::Clockwise,
+                       Vector3 offset = {})
+    {
+        TestSprite* sprite = engine.NewSprite<TestSprite>();
+        sprite->width = w;
+        sprite->height = h;
+        sprite->anchor = anchor;
+        sprite->plane = plane;
+        sprite->winding = winding;
+        sprite->offset = offset;
+        sprite->Awake();
+        sprite->Start();
+        return sprite;
+    }
+    std::vector<Vector3> MeshVertices(SpriteRoot& sprite)
+    {
+        RecordingMesh* mesh = engine.MeshOf(sprite);
+        return mesh != nullptr ? mesh->vertices : std::vector<Vector3>();
+    }
+};
+
+TEST_F(SpriteRootTest, ADefaultSpriteIsCentredOnItsOffset)
+{
+    TestSprite* sprite = Sprite(2, 1, SpriteAnchor::TextureOffset, SpritePlane::XY, WindingOrder::Clockwise, {3, 4, 5});
+    const std::vector<Vector3> v = MeshVertices(*sprite);
+    ASSERT_EQ(v.size(), 4U);
+    ExpectNear(v[0], {2, 4.5F, 5}, "top left");
+    ExpectNear(v[1], {2, 3.5F, 5}, "bottom left");
+    ExpectNear(v[2], {4, 3.5F, 5}, "bottom right");
+    ExpectNear(v[3], {4, 4.5F, 5}, "top right");
+    EXPECT_EQ(engine.MeshOf(*sprite)->triangles, (std::vector<int32_t>{0, 3, 1, 3, 2, 1}));
+    ExpectNear(sprite->CenterOfQuad(), {3, 4, 5}, "centre");
+    EXPECT_EQ(sprite->GetVertices().size(), 4U);
+}
+
+struct AnchorCase
+{
+    SpriteAnchor anchor;
+    float left, top, right, bottom;
+};
+
+// Edges for w = 4, h = 2.
+const AnchorCase kAnchorCases[] = {
+    {SpriteAnchor::UpperLeft, 0, 0, 4, -2},    {SpriteAnchor::UpperCenter, -2, 0, 2, -2}, {SpriteAnchor::UpperRight, -4, 0, 0, -2},
+    {SpriteAnchor::MiddleLeft, 0, 1, 4, -1},   {SpriteAnchor::MiddleCenter, -2, 1, 2, -1}, {SpriteAnchor::MiddleRight, -4, 1, 0, -1},
+    {SpriteAnchor::LowerLeft, 0, 2, 4, 0},     {SpriteAnchor::LowerCenter, -2, 2, 2, 0},  {SpriteAnchor::LowerRight, -4, 2, 0, 0},
+    {SpriteAnchor::TextureOffset, -2, 1, 2, -1},
+};
+
+TEST_F(SpriteRootTest, EveryAnchorPlacesTheQuadInEveryPlane)
+{
+    const Vector3 o{10, 20, 30};
+    for (const AnchorCase& c : kAnchorCases)
+        for (SpritePlane plane : {SpritePlane::XY, SpritePlane::XZ, SpritePlane::YZ})
+        {
+            SCOPED_TRACE(testing::Message() << "anchor " << static_cast<int>(c.anchor) << " plane " << static_cast<int>(plane));
+            TestSprite* sprite = Sprite(4, 2, c.anchor, plane, WindingOrder::Clockwise, o);
+            const std::vector<Vector3> v = MeshVertices(*sprite);
+            ASSERT_EQ(v.size(), 4U);
+            const float L = c.left, T = c.top, R = c.right, B = c.bottom;
+            std::vector<Vector3> expected;
+            if (plane == SpritePlane::XY)
+                expected = {{o.x + L, o.y + T, o.z}, {o.x + L, o.y + B, o.z}, {o.x + R, o.y + B, o.z}, {o.x + R, o.y + T, o.z}};
+            else if (plane == SpritePlane::XZ)
+                expected = {{o.x + L, o.y, o.z + T}, {o.x + L, o.y, o.z + B}, {o.x + R, o.y, o.z + B}, {o.x + R, o.y, o.z + T}};
+            else
+                expected = {{o.x, o.y + T, o.z + L}, {o.x, o.y + B, o.z + L}, {o.x, o.y + B, o.z + R}, {o.x, o.y + T, o.z + R}};
+            for (int i = 0; i < 4; ++i)
+                ExpectNear(v[i], expected[i], "vertex");
+            ExpectNear(sprite->fullTopLeft, Vector3{L, T, 0} + o, "full top left");
+        }
+}
+
+TEST_F(SpriteRootTest, CounterClockwiseMirrorsInXAndKeepsTheTriangles)
+{
+    TestSprite* sprite = Sprite(4, 2, SpriteAnchor::UpperLeft, SpritePlane::XY, WindingOrder::CounterClockwise);
+    const std::vector<Vector3> v = MeshVertices(*sprite);
+    ExpectNear(v[0], {0, 0, 0}, "top left");
+    ExpectNear(v[2], {-4, -2, 0}, "bottom right");
+    EXPECT_EQ(engine.MeshOf(*sprite)->triangles, (std::vector<int32_t>{0, 3, 1, 3, 2, 1}));
+    sprite->set_winding(WindingOrder::Clockwise);
+    EXPECT_EQ(engine.MeshOf(*sprite)->triangles, (std::vector<int32_t>{0, 3, 1, 3, 2, 1}));
+    sprite->SetSize(4, 2);
+    ExpectNear(MeshVertices(*sprite)[2], {4, -2, 0}, "clockwise bottom right");
+}
+
+TEST_F(SpriteRootTest, CutRightKeepsAShareFromTheLeftAndCutOfOneUncuts)
+{
+    TestSprite* sprite = Sprite(4, 2, SpriteAnchor::UpperLeft);
+    sprite->SetUVs(Rect{0.25F, 0.5F, 0.5F, 0.25F});
+    sprite->CutRight(0.25F);
+    EXPECT_TRUE(sprite->truncated);
+    EXPECT_NEAR(MeshVertices(*sprite)[2].x, 1.0F, 1e-6F);
+    EXPECT_NEAR(MeshVertices(*sprite)[0].x, 0.0F, 1e-6F);
+    EXPECT_NEAR(sprite->frameUVRect.x, 0.25F, 1e-6F);
+    EXPECT_NEAR(sprite->frameUVRect.width, 0.125F, 1e-6F);
+    EXPECT_NEAR(engine.MeshOf(*sprite)->uv[2].x, 0.375F, 1e-6F);
+
+    sprite->CutRight(1.0F);
+    EXPECT_FALSE(sprite->truncated);
+    EXPECT_NEAR(MeshVertices(*sprite)[2].x, 4.0F, 1e-6F);
+    EXPECT_NEAR(sprite->frameUVRect.width, 0.5F, 1e-6F);
+
+    // With a vertical cut in force, uncutting x keeps the truncation.
+    sprite->CutTop(0.5F);
+    sprite->CutRight(1.0F);
+    EXPECT_TRUE(sprite->truncated);
+    EXPECT_NEAR(MeshVertices(*sprite)[0].y, -1.0F, 1e-6F);
+}
+
+TEST_F(SpriteRootTest, ClippingCoversCollapsesAndIsIgnoredWhenExempt)
+{
+    TestSprite* sprite = Sprite(4, 2, SpriteAnchor::UpperLeft);
+    sprite->set_ClipArea(Rect3D::Make(Rect{-1, -3, 6, 4}));
+    EXPECT_FALSE(sprite->clipped);
+    EXPECT_NEAR(MeshVertices(*sprite)[2].x, 4.0F, 1e-6F);
+
+    sprite->set_ClipArea(Rect3D::Make(Rect{10, -3, 10, 4}));
+    EXPECT_TRUE(sprite->clipped);
+    const std::vector<Vector3> v = MeshVertices(*sprite);
+    EXPECT_EQ(v[0].x, 10.0F);
+    EXPECT_EQ(v[2].x, 10.0F);
+
+    // Half the quad kept: the UVs keep the matching half.
+    sprite->RemoveClipping();
+    EXPECT_FALSE(sprite->clipped);
+    sprite->set_ClipArea(Rect3D::Make(Rect{-1, -3, 3, 4}));
+    EXPECT_TRUE(sprite->clipped);
+    EXPECT_NEAR(MeshVertices(*sprite)[2].x, 2.0F, 1e-6F);
+    EXPECT_NEAR(sprite->rightCutFraction, 0.5F, 1e-6F);
+    sprite->set_ClipOn(true);
+    sprite->set_ClipOn(true);
+    EXPECT_TRUE(sprite->get_ClipOn());
+
+    TestSprite* exempt = Sprite(4, 2, SpriteAnchor::UpperLeft);
+    exempt->exemptFromClipping = true;
+    exempt->set_ClipArea(Rect3D::Make(Rect{10, -3, 10, 4}));
+    exempt->set_ClipOn(true);
+    EXPECT_FALSE(exempt->clipped);
+    EXPECT_NEAR(MeshVertices(*exempt)[2].x, 4.0F, 1e-6F);
+}
+
+TEST_F(SpriteRootTest, PixelRectanglesInsetsAndTexelScale)
+{
+    TestSprite* sprite = Sprite(2, 2, SpriteAnchor::UpperLeft);
+    sprite->RefreshTexelScale(256, 256);
+    sprite->SetUVsFromPixels(Rect{0, 0, 32, 32});
+    ExpectNear(Vector2{sprite->frameUVRect.x, sprite->frameUVRect.y}, {0.0F, 223.0F / 256.0F}, "lower left");
+    ExpectNear(Vector2{sprite->frameUVRect.get_maxX(), sprite->frameUVRect.get_maxY()}, {32.0F / 256.0F, 255.0F / 256.0F},
+               "upper right");
+    ExpectNear(sprite->PixelPointToUV(0, 0), {0.0F, 255.0F / 256.0F}, "first pixel row");
+
+    // An inset works on the current rectangle; SetFrame starts from the frame.
+    const Rect frame = sprite->frameUVRect;
+    sprite->SetEdgeInset(Vector2{1, 1});
+    sprite->SetEdgeInset(Vector2{1, 1});
+    EXPECT_NEAR(sprite->frameUVRect.x, frame.x + 2.0F / 256.0F, 1e-6F);
+    EXPECT_NEAR(sprite->frameUVRect.width, frame.width - 4.0F / 256.0F, 1e-6F);
+    SpriteFrame f = SpriteFrame::Default();
+    f.uvs = frame;
+    sprite->SetFrame(f);
+    EXPECT_NEAR(sprite->frameUVRect.x, frame.x + 1.0F / 256.0F, 1e-6F);
+    EXPECT_NEAR(sprite->frameUVRect.width, frame.width - 2.0F / 256.0F, 1e-6F);
+    ExpectNear(sprite->edgeInsetUVSize, sprite->edgeInsetUV * -2.0F, "inset size");
+
+    // A texture twice the size doubles the local size of a UV unit.
+    TestSprite* other = Sprite(2, 1, SpriteAnchor::UpperLeft);
+    SpriteFrame half = SpriteFrame::Default();
+    half.uvs = Rect{0, 0, 0.5F, 0.5F};
+    other->SetFrame(half);
+    other->RefreshTexelScale(256, 256);
+    other->RefreshTexelScale(512, 512);
+    ExpectNear(other->worldUnitsPerUV, {2 * (2 / 0.5F), 2 * (1 / 0.5F)}, "units per UV");
+
+    // Zero texture dimensions give zero conversions.
+    TestSprite* blank = Sprite(1, 1);
+    ExpectNear(blank->PixelSizeToUV(Vector2{4, 4}), {0, 0}, "no texture");
+}
+
+TEST_F(SpriteRootTest, PixelPerfectSpritesTakeTheirSizeFromTheCamera)
+{
+    RecordingTexture* texture = engine.NewTexture(256, 128);
+    TestSprite* sprite = engine.NewSprite<TestSprite>();
+    sprite->pixelPerfect = true;
+    sprite->frameData.uvs = Rect{0, 0, 0.5F, 0.25F};
+    sprite->Awake();
+    engine.ObjectOf(*sprite).renderer->shared = engine.NewMaterial(texture);
+    sprite->RefreshPixelToUV();
+    sprite->Start();
+    // 128 x 32 texels at 0.01 units per pixel.
+    EXPECT_NEAR(sprite->width, 1.28F, 1e-5F);
+    EXPECT_NEAR(sprite->height, 0.32F, 1e-5F);
+    EXPECT_NEAR(sprite->GetScreenSize().x, 128.0F, 1e-3F);
+    EXPECT_EQ(sprite->viewCamera, reinterpret_cast<OrvelEngine::Camera*>(&camera));
+}
+
+TEST_F(SpriteRootTest, SizeChangesAreReportedInTheOrderOfAdding)
+{
+    TestSprite* sprite = Sprite(1, 1);
+    sprite->AddSizeChangedDelegate({sprite, &TestSprite::OnSize});
+    sprite->SetSize(3, 1);
+    sprite->SetOffset(Vector3{1, 0, 0});
+    EXPECT_EQ(sprite->sizeCalls, 2);
+    EXPECT_EQ(sprite->lastWidth, 3.0F);
+    sprite->RemoveSizeChangedDelegate({sprite, &TestSprite::OnSize});
+    sprite->SetSize(5, 1);
+    EXPECT_EQ(sprite->sizeCalls, 2);
+}
+
+TEST_F(SpriteRootTest, ColourHideAndCopy)
+{
+    TestSprite* sprite = Sprite(1, 1);
+    sprite->SetColor(Color{1, 0, 0, 1});
+    EXPECT_EQ(engine.MeshOf(*sprite)->colors[3].g, 0.0F);
+    sprite->Hide(true);
+    EXPECT_FALSE(engine.ObjectOf(*sprite).renderer->enabled);
+    EXPECT_TRUE(sprite->IsHidden());
+    sprite->Hide(false);
+    EXPECT_TRUE(engine.ObjectOf(*sprite).renderer->enabled);
+
+    sprite->frameData.uvs = Rect{0.5F, 0.5F, 0.25F, 0.25F};
+    sprite->anchor = SpriteAnchor::LowerLeft;
+    TestSprite* copy = Sprite(1, 1);
+    const SpriteFrame before = copy->frameData;
+    copy->Copy(sprite);
+    EXPECT_EQ(copy->anchor, SpriteAnchor::LowerLeft);
+    EXPECT_EQ(copy->color.g, 0.0F);
+    // The frame itself is not copied.
+    EXPECT_EQ(copy->frameData.uvs, before.uvs);
+}
+
+TEST_F(SpriteRootTest, SharedQuadsScatterThroughTheirIndexTables)
+{
+    FakeSpriteManager manager;
+    engine.MarkLive(&manager);
+    TestSprite* sprite = engine.NewSprite<TestSprite>();
+    sprite->batched = true;
+    sprite->manager = &manager;
+    sprite->width = 2;
+    sprite->height = 1;
+    sprite->Awake();
+    sprite->Start();
+    auto* quad = dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad);
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(engine.MeshOf(*sprite), nullptr);
+    EXPECT_TRUE(sprite->inManager);
+    for (int i = 0; i < 4; ++i)
+        ExpectNear(manager.vertices[quad->vertexIndices[i]], quad->vertices[i], "scattered vertex");
+    ExpectNear(manager.vertices[quad->vertexIndices[0]], {-1, 0.5F, 0}, "top left");
+
+    // Each push raises only its own flag.
+    manager.ClearFlags();
+    sprite->SetSize(4, 1);
+    EXPECT_TRUE(manager.vertsChanged);
+    EXPECT_FALSE(manager.uvsChanged);
+    EXPECT_FALSE(manager.colorsChanged);
+    manager.ClearFlags();
+    sprite->SetUVs(Rect{0, 0, 0.5F, 0.5F});
+    EXPECT_FALSE(manager.vertsChanged);
+    EXPECT_TRUE(manager.uvsChanged);
+    ExpectNear(manager.uvs[quad->uvIndices[3]], {0.5F, 0.5F}, "top right UV");
+    manager.ClearFlags();
+    sprite->SetColor(Color{0, 1, 0, 1});
+    EXPECT_FALSE(manager.vertsChanged);
+    EXPECT_TRUE(manager.colorsChanged);
+    EXPECT_EQ(manager.colors[quad->colorIndices[2]].g, 1.0F);
+
+    // Hidden, the quad collapses and ignores pushes; shown, it rebuilds.
+    sprite->Hide(true);
+    ExpectNear(manager.vertices[quad->vertexIndices[0]], {0, 0, 0}, "collapsed");
+    manager.ClearFlags();
+    sprite->SetSize(6, 1);
+    EXPECT_FALSE(manager.vertsChanged);
+    ExpectNear(manager.vertices[quad->vertexIndices[2]], {0, 0, 0}, "still collapsed");
+    sprite->Hide(false);
+    ExpectNear(manager.vertices[quad->vertexIndices[2]], {3, -0.5F, 0}, "rebuilt");
+
+    // A managed sprite without a manager logs one error and keeps no quad.
+    TestSprite* lost = engine.NewSprite<TestSprite>("Lost");
+    lost->batched = true;
+    lost->Awake();
+    lost->SetSize(1, 1);
+    lost->Hide(true);
+    ASSERT_EQ(engine.errors.size(), 1U);
+    EXPECT_NE(engine.errors[0].find("Lost"), std::string::npos);
+    EXPECT_EQ(lost->spriteQuad, nullptr);
+}
+
+TEST_F(SpriteRootTest, APendingSpriteGetsItsQuadWhenTheManagerIsReady)
+{
+    FakeSpriteManager manager;
+    manager.ready = false;
+    engine.MarkLive(&manager);
+    TestSprite* sprite = engine.NewSprite<TestSprite>();
+    sprite->batched = true;
+    sprite->manager = &manager;
+    sprite->width = 2;
+    sprite->height = 2;
+    sprite->Awake();
+    EXPECT_EQ(sprite->spriteQuad, nullptr);
+    manager.Initialize();
+    ASSERT_NE(sprite->spriteQuad, nullptr);
+    EXPECT_TRUE(sprite->started);
+
+    // Disabling hands the quad back; enabling takes one again, frame kept.
+    sprite->SetUVs(Rect{0, 0, 0.25F, 0.25F});
+    sprite->OnDisable();
+    EXPECT_EQ(manager.removals, 1);
+    EXPECT_EQ(sprite->manager, nullptr);
+    sprite->OnEnable();
+    EXPECT_NE(sprite->spriteQuad, nullptr);
+    EXPECT_EQ(sprite->frameData.uvs, (Rect{0, 0, 0.25F, 0.25F}));
+    sprite->set_drawOrder(3);
+    EXPECT_EQ(dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad)->drawOrder, 3);
+}
+
+TEST_F(SpriteRootTest, SwitchingBatchedOnInTheFieldLeavesTheSpriteManaged)
+{
+    engine.playing = false;
+    FakeSpriteManager manager;
+    engine.MarkLive(&manager);
+    TestSprite* sprite = Sprite(2, 1);
+    sprite->CaptureSnapshot();
+    ASSERT_NE(sprite->editSnapshot, nullptr);
+    void* renderer = engine.ObjectOf(*sprite).renderer;
+    void* filter = engine.ObjectOf(*sprite).filter;
+
+    // Edited in the fields: batched on and a new width in one edit.
+    sprite->batched = true;
+    sprite->width = 4;
+    sprite->CaptureSnapshot();
+    EXPECT_TRUE(sprite->batched);
+    EXPECT_EQ(engine.ObjectOf(*sprite).renderer, nullptr);
+    EXPECT_EQ(engine.ObjectOf(*sprite).filter, nullptr);
+    EXPECT_FALSE(engine.IsLive(renderer));
+    EXPECT_FALSE(engine.IsLive(filter));
+    EXPECT_EQ(sprite->spriteQuad, nullptr);
+    EXPECT_EQ(sprite->editSnapshot->width, 4.0F);
+
+    // A manager given in a later edit hands out a quad.
+    sprite->manager = &manager;
+    sprite->CaptureSnapshot();
+    ASSERT_NE(dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad), nullptr);
+    EXPECT_TRUE(sprite->inManager);
+
+    // A manager set on an unmanaged sprite is cleared; a colour change alone
+    // only reports a change.
+    TestSprite* plain = Sprite(1, 1);
+    SettingsSnapshot snapshot;
+    snapshot.Capture(plain);
+    plain->manager = &manager;
+    EXPECT_TRUE(snapshot.HasChanged(plain));
+    EXPECT_EQ(plain->manager, nullptr);
+    plain->color = Color{0, 0, 0, 1};
+    EXPECT_TRUE(snapshot.HasChanged(plain));
+    EXPECT_EQ(plain->color.r, 0.0F);
+    snapshot.Capture(plain);
+    EXPECT_FALSE(snapshot.HasChanged(plain));
+}
+
+TEST(Rect3DTest, FromRectAndAxisAlignedTransform)
+{
+    Rect3D r = Rect3D::Make(Rect{0, 0, 4, 2});
+    ExpectNear(r.topLeft, {0, 2, 0}, "top left");
+    ExpectNear(r.topRight, {4, 2, 0}, "top right");
+    ExpectNear(r.bottomLeft, {0, 0, 0}, "bottom left");
+    ExpectNear(r.bottomRight, {4, 0, 0}, "bottom right");
+    EXPECT_TRUE(std::isnan(r.cachedWidth));
+    EXPECT_FLOAT_EQ(r.width(), 4.0F);
+    EXPECT_FLOAT_EQ(r.height(), 2.0F);
+    EXPECT_EQ(r.GetRect(), (Rect{0, 0, 4, 2}));
+
+    // 90 degrees about z: (x, y) -> (-y, x).
+    OrvelEngine::Matrix4x4 m = OrvelEngine::Matrix4x4::get_identityMatrix();
+    m.e00 = 0;
+    m.e01 = -1;
+    m.e10 = 1;
+    m.e11 = 0;
+    const Rect3D rotated = Rect3D::MultFast(r, m);
+    ExpectNear(rotated.topLeft, {-2, 4, 0}, "rotated top left");
+    ExpectNear(rotated.topRight, {0, 4, 0}, "rotated top right");
+    ExpectNear(rotated.bottomLeft, {-2, 0, 0}, "rotated bottom left");
+    Rect3D moved = r;
+    moved.MultFast(m);
+    EXPECT_FLOAT_EQ(moved.width(), 4.0F);
+}
+} // namespace
