@@ -158,11 +158,10 @@ void SpriteRoot::Finalize()
 
 void SpriteRoot::ReleaseHeapParts()
 {
-    if (OwnSpriteQuad* own = OwnQuad())
-    {
+    if (spriteQuad == ownQuad)
         spriteQuad = nullptr;
-        delete own;
-    }
+    delete ownQuad;
+    ownQuad = nullptr;
     delete editSnapshot;
     editSnapshot = nullptr;
     delete sizeChangedDelegate;
@@ -818,14 +817,15 @@ void SpriteRoot::set_ViewCamera(Camera* camera)
 
 OwnSpriteQuad* SpriteRoot::OwnQuad() const
 {
-    return dynamic_cast<OwnSpriteQuad*>(spriteQuad);
+    return ownQuad != nullptr && spriteQuad == ownQuad ? ownQuad : nullptr;
 }
 
 void SpriteRoot::CreateOwnMesh()
 {
-    auto* own = new OwnSpriteQuad();
-    spriteQuad = own;
-    own->set_sprite(this);
+    delete ownQuad;
+    ownQuad = new OwnSpriteQuad();
+    spriteQuad = ownQuad;
+    ownQuad->set_sprite(this);
 }
 
 void SpriteRoot::DestroyOwnMesh()
@@ -835,6 +835,7 @@ void SpriteRoot::DestroyOwnMesh()
     {
         own->sprite = nullptr;
         delete own;
+        ownQuad = nullptr;
     }
     spriteQuad = nullptr;
     MeshFilter* filter = engine.GetMeshFilter(*this);

@@ -97,6 +97,9 @@ public:
     OrvelEngine::Vector2 scratchUV;
     OrvelEngine::Mesh* oldMesh;
     SpriteManager* savedManager;
+    // The quad this sprite made and owns (a managed quad is its manager's
+    // and may be gone before the sprite).
+    OwnSpriteQuad* ownQuad;
 
     // The script constructor: the defaults of a new sprite, then the base's.
     void ctor();
