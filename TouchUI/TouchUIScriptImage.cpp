@@ -4,6 +4,10 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/Sprites/FrameAnimationPump.h"
+#include "TouchUI/Sprites/SpriteRoot.h"
+
+void RegisterSpriteClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 
 void RegisterTouchUIScriptImage(Durnex::Image* image)
 {
@@ -23,5 +27,75 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
         .Method<&UIManagerComponent::Start>("Start", {.flags = Durnex::kMethodPrivate})
         .Method<&UIManagerComponent::Update>("Update", {.flags = Durnex::kMethodPrivate})
         .Method<&UIManagerComponent::OnDestroy>("OnDestroy", {.flags = Durnex::kMethodPrivate})
+        .Build();
+    RegisterSpriteClasses(image, durnexBehaviour);
+}
+
+// The sprite layer: its enumerations, the frame record, the sprite root with
+// the settings scenes carry, and the frame animation pump.
+void RegisterSpriteClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
+{
+    using namespace Durnex;
+    ClassBuilder<SpriteAnchor>(image, "", "SpriteAnchor")
+        .Value("UpperLeft", SpriteAnchor::UpperLeft)
+        .Value("UpperCenter", SpriteAnchor::UpperCenter)
+        .Value("UpperRight", SpriteAnchor::UpperRight)
+        .Value("MiddleLeft", SpriteAnchor::MiddleLeft)
+        .Value("MiddleCenter", SpriteAnchor::MiddleCenter)
+        .Value("MiddleRight", SpriteAnchor::MiddleRight)
+        .Value("LowerLeft", SpriteAnchor::LowerLeft)
+        .Value("LowerCenter", SpriteAnchor::LowerCenter)
+        .Value("LowerRight", SpriteAnchor::LowerRight)
+        .Value("TextureOffset", SpriteAnchor::TextureOffset)
+        .Build();
+    ClassBuilder<SpritePlane>(image, "", "SpritePlane")
+        .Value("XY", SpritePlane::XY)
+        .Value("XZ", SpritePlane::XZ)
+        .Value("YZ", SpritePlane::YZ)
+        .Build();
+    ClassBuilder<WindingOrder>(image, "", "WindingOrder")
+        .Value("CounterClockwise", WindingOrder::CounterClockwise)
+        .Value("Clockwise", WindingOrder::Clockwise)
+        .Build();
+    ClassBuilder<SpriteFrame>(image, "", "SpriteFrame")
+        .Serializable()
+        .Field("uvs", &SpriteFrame::uvs)
+        .Field("scaleFactor", &SpriteFrame::scaleFactor)
+        .Field("topLeftOffset", &SpriteFrame::topLeftOffset)
+        .Field("bottomRightOffset", &SpriteFrame::bottomRightOffset)
+        .Build();
+    ClassBuilder<SpriteRoot>(image, "", "SpriteRoot")
+        .Parent(durnexBehaviour)
+        .Field("batched", &SpriteRoot::batched)
+        .Field("drawOrder", &SpriteRoot::drawOrder)
+        .Field("persistent", &SpriteRoot::persistent)
+        .Field("plane", &SpriteRoot::plane)
+        .Field("winding", &SpriteRoot::winding)
+        .Field("width", &SpriteRoot::width)
+        .Field("height", &SpriteRoot::height)
+        .Field("edgeInset", &SpriteRoot::edgeInset)
+        .Field("anchor", &SpriteRoot::anchor)
+        .Field("pixelPerfect", &SpriteRoot::pixelPerfect)
+        .Field("sizeFromFrame", &SpriteRoot::sizeFromFrame)
+        .Field("frameData", &SpriteRoot::frameData)
+        .Field("offset", &SpriteRoot::offset)
+        .Field("color", &SpriteRoot::color)
+        .Field("hiddenAtStart", &SpriteRoot::hiddenAtStart)
+        .Field("exemptFromClipping", &SpriteRoot::exemptFromClipping)
+        .Constructor<&SpriteRoot::ctor>()
+        .Method<&SpriteRoot::Awake>("Awake", {.flags = kMethodPrivate})
+        .Method<&SpriteRoot::Start>("Start", {.flags = kMethodPrivate})
+        .Method<&SpriteRoot::OnEnable>("OnEnable", {.flags = kMethodPrivate})
+        .Method<&SpriteRoot::OnDisable>("OnDisable", {.flags = kMethodPrivate})
+        .Method<&SpriteRoot::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
+        .Method<&SpriteRoot::OnValidate>("OnValidate", {.flags = kMethodPrivate})
+        .Method<&SpriteRoot::OnDrawGizmos>("OnDrawGizmos", {.flags = kMethodPrivate})
+        .Build();
+    ClassBuilder<FrameAnimationPump>(image, "", "FrameAnimationPump")
+        .Parent(durnexBehaviour)
+        .Method<&FrameAnimationPump::Awake>("Awake", {.flags = kMethodPrivate})
+        .Method<&FrameAnimationPump::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
+        .Method<&FrameAnimationPump::StartPump>("StartPump", {.flags = kMethodPrivate})
+        .Method<&FrameAnimationPump::PumpLoop>("PumpLoop", {.flags = kMethodPrivate})
         .Build();
 }

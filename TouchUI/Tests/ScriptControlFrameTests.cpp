@@ -24,6 +24,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -33,6 +34,7 @@
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/TouchUIScriptImage.h"
 
 namespace
@@ -267,5 +269,62 @@ TEST_F(ScriptControlFrameTest, InjectedTouchesGiveTheControlPressThenTapThroughT
     for (const auto& logged : ScriptComponentTest::LoggedExceptions())
         exceptions.push_back(logged.message);
     EXPECT_EQ(exceptions, std::vector<std::string>());
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptControlFrameTest, TheSpriteClassesAreInTheKitImageWithTheSettingsScenesCarry)
+{
+    Durnex::Image* image = Durnex::FindOpenImage(kTouchUIImageName);
+    Durnex::Class* sprite = Durnex::FindClass(image, "", "SpriteRoot");
+    ASSERT_NE(sprite, nullptr);
+    std::vector<std::string> fields;
+    int32_t cursor = 0;
+    while (Durnex::Field* field = Durnex::ClassFields(sprite, &cursor))
+        fields.push_back(Durnex::FieldName(field));
+    EXPECT_EQ(fields, (std::vector<std::string>{"batched", "drawOrder", "persistent", "plane", "winding", "width", "height",
+                                                "edgeInset", "anchor", "pixelPerfect", "sizeFromFrame", "frameData", "offset",
+                                                "color", "hiddenAtStart", "exemptFromClipping"}));
+    EXPECT_NE(Durnex::FindClass(image, "", "SpriteFrame"), nullptr);
+    EXPECT_NE(Durnex::FindClass(image, "", "SpriteAnchor"), nullptr);
+}
+
+// A frame-animated object counting its steps.
+struct CountingAnimated : IFrameAnimated
+{
+    bool StepFrameClip(float) override
+    {
+        ++steps;
+        return true;
+    }
+    IFrameAnimated* get_prev() override { return prev; }
+    void set_prev(IFrameAnimated* item) override { prev = item; }
+    IFrameAnimated* get_next() override { return next; }
+    void set_next(IFrameAnimated* item) override { next = item; }
+    int steps = 0;
+    IFrameAnimated* prev = nullptr;
+    IFrameAnimated* next = nullptr;
+};
+
+TEST_F(ScriptControlFrameTest, TheFirstRegistrationMakesThePumpOnAnObjectThatSurvivesSceneLoads)
+{
+    FrameAnimationPump::ClearState();
+    CountingAnimated animated;
+    FrameAnimationPump::Add(&animated);
+    FrameAnimationPump* pump = FrameAnimationPump::instance();
+    ASSERT_NE(pump, nullptr);
+    EXPECT_TRUE(FrameAnimationPump::get_pumpRunning());
+    // Its coroutine ran up to its first wait: the loop has begun.
+    EXPECT_FALSE(FrameAnimationPump::get_pumpFinished());
+    auto* native = static_cast<Component*>(static_cast<::Object*>(GetScriptObjectNativePtr(pump)));
+    ASSERT_NE(native, nullptr);
+    GameObject* gameObject = native->GetGameObjectPtr();
+    ASSERT_NE(gameObject, nullptr);
+    EXPECT_EQ(std::string(gameObject->GetName()), KitLiterals::kFrameAnimationPumpObject);
+    const std::vector<int32_t>& kept = GetLoadedLevelState().dontDestroyIds;
+    EXPECT_TRUE(std::find(kept.begin(), kept.end(), native->GetInstanceID()) != kept.end());
+    FrameAnimationPump::Remove(&animated);
+    FrameAnimationPump::ClearState();
 }
 } // namespace
