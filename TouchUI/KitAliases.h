@@ -2,11 +2,39 @@
 // The kit's second names: the classes are named once, after the description
 // that specifies them; names other descriptions use are kept here.
 //
-// | other name        | the kit's class        |
-// |-------------------|------------------------|
-// | PointerInfo       | POINTER_INFO           |
-// | UIInputEvent      | InputEvent             |
+// | other name             | the kit's class or member                  |
+// |------------------------|--------------------------------------------|
+// | PointerInfo            | POINTER_INFO                               |
+// | UIInputEvent           | InputEvent                                 |
+// | BatchedSpriteSlot      | SharedSpriteQuad                           |
+// | StandaloneSpriteQuad   | OwnSpriteQuad                              |
+// | AtlasFrame             | SpriteFrame                                |
+// | AtlasFrameRecord       | SpriteFrameRecord                          |
+// | WorldRect              | Rect3D                                     |
+// | PooledListIterator     | LinkedListIterator                         |
+// | PooledListItem         | ILinkedListItem                            |
+// | SpriteRoot::FitSizeToFrame  | SpriteRoot::RecomputeSize             |
+// | SpriteRoot::SetFrameUVs     | SpriteRoot::SetUVs                    |
+// | SpriteRoot::ReapplyUVInset  | SpriteRoot::SetEdgeInset()            |
+// | FrameAnimationPump::kFixedInterval | the earlier pump's class-wide  |
+// |                        | fixed step (0.03333), kept and unused      |
+//
+// The member aliases are inline forwarding members of SpriteRoot.
 #include "TouchUI/Input/PointerInfo.h"
+#include "TouchUI/Sprites/OwnSpriteQuad.h"
+#include "TouchUI/Sprites/PooledLinkedList.h"
+#include "TouchUI/Sprites/SharedSpriteQuad.h"
+#include "TouchUI/Sprites/SpriteGeometry.h"
+#include "TouchUI/Sprites/SpriteRoot.h"
 
 using PointerInfo = POINTER_INFO;
 using UIInputEvent = InputEvent;
+using BatchedSpriteSlot = SharedSpriteQuad;
+using StandaloneSpriteQuad = OwnSpriteQuad;
+using AtlasFrame = SpriteFrame;
+using AtlasFrameRecord = SpriteFrameRecord;
+using WorldRect = Rect3D;
+template<class T>
+using PooledListIterator = LinkedListIterator<T>;
+template<class T>
+using PooledListItem = ILinkedListItem<T>;

@@ -203,6 +203,11 @@ public:
 
     virtual void CaptureSnapshot();
 
+    // Second names of three members (see TouchUI/KitAliases.h).
+    void FitSizeToFrame() { RecomputeSize(); }
+    void SetFrameUVs(OrvelEngine::Rect uvs) { SetUVs(uvs); }
+    void ReapplyUVInset() { SetEdgeInset(); }
+
     // What subclasses supply: told after SetTexture and SetMaterial changed
     // the texture.
     virtual void TextureChanged() {}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
+#include "TouchUI/KitAliases.h"
 #include "TouchUI/TestSupport/FakeSpriteManager.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 #include "TouchUI/Sprites/OwnSpriteQuad.h"
@@ -419,6 +420,23 @@ TEST_F(SpriteRootTest, SwitchingBatchedOnInTheFieldLeavesTheSpriteManaged)
     EXPECT_EQ(plain->color.r, 0.0F);
     snapshot.Capture(plain);
     EXPECT_FALSE(snapshot.HasChanged(plain));
+}
+
+TEST_F(SpriteRootTest, SecondNamesReachTheSameMembers)
+{
+    static_assert(std::is_same_v<BatchedSpriteSlot, SharedSpriteQuad> && std::is_same_v<WorldRect, Rect3D> &&
+                  std::is_same_v<AtlasFrame, SpriteFrame> && std::is_same_v<PooledListIterator<SharedSpriteQuad>, LinkedListIterator<SharedSpriteQuad>>);
+    TestSprite* sprite = Sprite(2, 2, SpriteAnchor::UpperLeft);
+    sprite->RefreshTexelScale(100, 100);
+    sprite->sizeFromFrame = true;
+    sprite->SetFrameUVs(Rect{0, 0, 0.5F, 0.5F});
+    EXPECT_EQ(sprite->frameData.uvs, (Rect{0, 0, 0.5F, 0.5F}));
+    sprite->edgeInset = Vector2{1, 1};
+    sprite->ReapplyUVInset();
+    EXPECT_NEAR(sprite->frameUVRect.x, 0.01F, 1e-6F);
+    sprite->frameData.uvs.width = 0.25F;
+    sprite->FitSizeToFrame();
+    EXPECT_NEAR(sprite->width, 1.0F, 1e-5F);
 }
 
 TEST(Rect3DTest, FromRectAndAxisAlignedTransform)
