@@ -18,20 +18,18 @@ namespace kit_test
 class FakeSpriteManager : public SpriteManager
 {
 public:
-    static constexpr int kCapacity = 64;
-
-    FakeSpriteManager()
+    explicit FakeSpriteManager(int capacity = 64)
     {
-        vertices.assign(kCapacity * 4, OrvelEngine::Vector3{});
-        uvs.assign(kCapacity * 4, OrvelEngine::Vector2{});
-        uvs2.assign(kCapacity * 4, OrvelEngine::Vector2{});
-        colors.assign(kCapacity * 4, OrvelEngine::Color{});
-        for (int i = 0; i < kCapacity; ++i)
+        vertices.assign(static_cast<size_t>(capacity) * 4, OrvelEngine::Vector3{});
+        uvs.assign(static_cast<size_t>(capacity) * 4, OrvelEngine::Vector2{});
+        uvs2.assign(static_cast<size_t>(capacity) * 4, OrvelEngine::Vector2{});
+        colors.assign(static_cast<size_t>(capacity) * 4, OrvelEngine::Color{});
+        for (int i = 0; i < capacity; ++i)
         {
             quads.push_back(std::make_unique<SharedSpriteQuad>());
             SharedSpriteQuad& quad = *quads.back();
             quad.AttachSharedArrays(vertices.data(), uvs.data(), uvs2.data(), colors.data());
-            const int base = (kCapacity - 1 - i) * 4;
+            const int base = (capacity - 1 - i) * 4;
             for (int k = 0; k < 4; ++k)
                 quad.vertexIndices[k] = quad.uvIndices[k] = quad.colorIndices[k] = base + k;
             freeList.Add(&quad);
