@@ -120,7 +120,14 @@ public:
         m_ObjectOf[sprite] = object;
         return sprite;
     }
-    RecordingObject& ObjectOf(SpriteRoot& sprite) { return *m_ObjectOf.at(&sprite); }
+    // A sprite made elsewhere (loaded from a scene) gets its record on first use.
+    RecordingObject& ObjectOf(SpriteRoot& sprite)
+    {
+        RecordingObject*& object = m_ObjectOf[&sprite];
+        if (object == nullptr)
+            object = Make<RecordingObject>();
+        return *object;
+    }
     RecordingMesh* MeshOf(SpriteRoot& sprite)
     {
         RecordingObject& object = ObjectOf(sprite);

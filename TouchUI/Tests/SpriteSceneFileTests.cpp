@@ -1,0 +1,239 @@
+// A kit sprite as a scene carries it: a scene written to disk by our scene
+// writer with a sprite component and its settings, loaded by the player's
+// replacing level load (the preload manager's thread reads it through the
+// PersistentManager), against the same sprite built in code. Meshes and
+// renderers have no script bodies yet: the recording engine keeps what the
+// sprites push.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Misc/LoadedLevel.h"
+#include "Runtime/Misc/PlayerModules.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Streaming/PreloadLevelOperation.h"
+#include "Runtime/Streaming/PreloadManager.h"
+#include "ScriptAPI/EngineScriptImage.h"
+#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "TouchUI/TouchUIScriptImage.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+
+namespace
+{
+using namespace kit_test;
+using OrvelEngine::Color;
+using OrvelEngine::Rect;
+using OrvelEngine::Vector2;
+using OrvelEngine::Vector3;
+
+// A concrete sprite: initialises right after waking, as the kit's sprites do.
+class SceneSprite : public SpriteRoot
+{
+public:
+    void Awake() override
+    {
+        SpriteRoot::Awake();
+        Init();
+    }
+};
+
+void RegisterEngineImage(Durnex::Image* image)
+{
+    RegisterEngineScriptImage(image);
+    RegisterEngineInternalCalls();
+    RegisterPlayerInternalCalls();
+}
+
+void RegisterSceneImage(Durnex::Image* image)
+{
+    using namespace Durnex;
+    RegisterTouchUIScriptImage(image);
+    ClassBuilder<SceneSprite>(image, "", "SceneSprite")
+        .Parent<SpriteRoot>()
+        .Method<&SceneSprite::Awake>("Awake", {.flags = kMethodPrivate})
+        .Build();
+}
+
+// The settings of the sprite under test.
+void Configure(SpriteRoot& sprite)
+{
+    sprite.width = 3;
+    sprite.height = 2;
+    sprite.anchor = SpriteAnchor::LowerCenter;
+    sprite.plane = SpritePlane::XZ;
+    sprite.winding = WindingOrder::CounterClockwise;
+    sprite.offset = Vector3{0.5F, -1, 2};
+    sprite.color = Color{0.25F, 0.5F, 0.75F, 1};
+    sprite.frameData.uvs = Rect{0.25F, 0.5F, 0.5F, 0.25F};
+    sprite.drawOrder = 7;
+}
+
+class SpriteSceneFileTest : public ScriptComponentTest::ScriptComponentFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartScripts(&RegisterEngineImage, kTouchUIImageName, &RegisterSceneImage);
+        if (HasFatalFailure())
+            return;
+        if (GetDelayedCallManager() == nullptr)
+        {
+            m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+            ASSERT_NE(m_DelayedCalls, nullptr);
+            SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
+        }
+        // The level load files the loaded managers in their slots again: the
+        // script manager is made as a loaded one is, so that it is found there.
+        auto* scripts = static_cast<DurnexManager*>(CreateObjectOfClass(DurnexManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(scripts, nullptr);
+        m_Scripts = scripts;
+        scripts->GetAssemblyNames() = m_Manager->GetAssemblyNames();
+        SetManagerInContext(kDurnexManagerSlot, scripts);
+        scripts->AwakeAfterLoad(kAwakeFromCode);
+        SetBaseDirectory(m_Folder.Path());
+        ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
+        GetLoadedLevelState().Reset(-1);
+        m_PreviousCompleteLevelLoad = GetCompleteLevelLoadFunction();
+        SetCompleteLevelLoadFunction(&CompleteLevelLoad);
+    }
+    void TearDown() override
+    {
+        SetCompleteLevelLoadFunction(m_PreviousCompleteLevelLoad);
+        StopPreloadManager();
+        DestroyPreloadManager();
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        GetLoadedLevelState().Reset(-1);
+        DestroyLoadedObjects();
+        DeleteSceneObjects();
+        if (m_Scripts != nullptr)
+        {
+            SetManagerInContext(kDurnexManagerSlot, m_Manager);
+            DeleteObject(m_Scripts);
+        }
+        if (m_DelayedCalls != nullptr)
+        {
+            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+            DeleteObject(m_DelayedCalls);
+        }
+        StopScripts();
+    }
+
+    static void DestroyLoadedObjects()
+    {
+        std::vector<Object*> gameObjects;
+        FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, true);
+        std::vector<InstanceID> ids;
+        for (Object* object : gameObjects)
+            ids.push_back(object->GetInstanceID());
+        for (InstanceID id : ids)
+            if (Object* object = FindLiveObject(id))
+                DestroyObjectImmediate(object);
+    }
+
+    void LoadScene(const std::string& fileName)
+    {
+        GetLoadedLevelState().pendingLevelName = "Menu";
+        PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(fileName, "", -1, LevelLoadMode::kReplace, false);
+        ASSERT_NE(operation, nullptr);
+        PreloadManager& preload = PreloadManagerInstance();
+        for (int step = 0; step < 2000 && (!operation->HasFinished() || preload.IsBusy()); ++step)
+        {
+            preload.UpdateOnMainThread();
+            SleepSeconds(0.001);
+        }
+        const bool finished = operation->HasFinished();
+        operation->RemoveReference();
+        ASSERT_TRUE(finished) << fileName;
+    }
+
+    static SpriteRoot* LoadedSprite()
+    {
+        std::vector<Object*> found;
+        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
+        for (Object* object : found)
+        {
+            auto* behaviour = static_cast<DurnexBehaviour*>(object);
+            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == "SceneSprite")
+                return static_cast<SpriteRoot*>(static_cast<System::Object*>(behaviour->GetInstance()));
+        }
+        return nullptr;
+    }
+
+    RecordingSpriteEngine m_Engine;
+    TestSupport::TempDirectory m_Folder{"sprite-scenes"};
+    Object* m_DelayedCalls = nullptr;
+    Object* m_Scripts = nullptr;
+    CompleteLevelLoadFunction m_PreviousCompleteLevelLoad = nullptr;
+};
+
+TEST_F(SpriteSceneFileTest, ASpriteLoadedFromASceneFileBuildsTheQuadOfTheSameSpriteBuiltInCode)
+{
+    {
+        SceneFileBuilder scene;
+        // Inactive while it is put together, so that the instance made for
+        // writing does not wake; written active.
+        GameObject& holder = scene.MakeGameObject("Sprite", Vector3f(0, 0, 0), false);
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTouchUIImageName), "", "SceneSprite");
+        ASSERT_NE(klass, nullptr);
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        scene.Keep(*script);
+        scene.Add(*script);
+        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
+        behaviour.SetScript(script->GetInstanceID());
+        behaviour.SetEnabled(true);
+        auto* written = static_cast<SpriteRoot*>(static_cast<System::Object*>(behaviour.GetInstance()));
+        ASSERT_NE(written, nullptr);
+        Configure(*written);
+        holder.SetActiveFlagInternal(true);
+        ASSERT_TRUE(scene.Write(m_Folder.File("menu.scene")));
+    }
+    LoadScene("menu.scene");
+    SpriteRoot* loaded = LoadedSprite();
+    ASSERT_NE(loaded, nullptr);
+    // Woken by the load: its own quad was built then.
+    ASSERT_NE(m_Engine.MeshOf(*loaded), nullptr);
+    EXPECT_EQ(loaded->width, 3.0F);
+    EXPECT_EQ(loaded->anchor, SpriteAnchor::LowerCenter);
+    EXPECT_EQ(loaded->frameData.uvs, (Rect{0.25F, 0.5F, 0.5F, 0.25F}));
+    if (!loaded->started)
+        loaded->Start();
+
+    SceneSprite* built = m_Engine.NewSprite<SceneSprite>();
+    Configure(*built);
+    built->Awake();
+    built->Start();
+
+    RecordingMesh* loadedMesh = m_Engine.MeshOf(*loaded);
+    RecordingMesh* builtMesh = m_Engine.MeshOf(*built);
+    ASSERT_NE(loadedMesh, nullptr);
+    ASSERT_NE(builtMesh, nullptr);
+    ASSERT_EQ(loadedMesh->vertices.size(), 4U);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(loadedMesh->vertices[i], builtMesh->vertices[i]) << i;
+        EXPECT_EQ(loadedMesh->uv[i], builtMesh->uv[i]) << i;
+        EXPECT_EQ(loadedMesh->colors[i].b, 0.75F) << i;
+    }
+    // Lower centre in the XZ plane, mirrored: x from 1.5 to -1.5 around 0.5.
+    EXPECT_FLOAT_EQ(builtMesh->vertices[0].x, 0.5F + 1.5F);
+    EXPECT_FLOAT_EQ(builtMesh->vertices[0].z, 2.0F + 2.0F);
+    EXPECT_FLOAT_EQ(builtMesh->uv[3].x, 0.75F);
+    std::vector<std::string> exceptions;
+    for (const auto& logged : ScriptComponentTest::LoggedExceptions())
+        exceptions.push_back(logged.message);
+    EXPECT_EQ(exceptions, std::vector<std::string>());
+}
+} // namespace
