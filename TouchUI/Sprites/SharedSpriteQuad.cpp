@@ -57,8 +57,15 @@ void SharedSpriteQuad::PushVertices()
 {
     if (hidden || sharedVertices == nullptr || manager == nullptr)
         return;
+    // Component by component: the sprite has just written the entries one
+    // float at a time, and whole-vector loads of them would stall.
     for (int i = 0; i < 4; ++i)
-        sharedVertices[vertexIndices[i]] = vertices[i];
+    {
+        Vector3& target = sharedVertices[vertexIndices[i]];
+        target.x = vertices[i].x;
+        target.y = vertices[i].y;
+        target.z = vertices[i].z;
+    }
     manager->vertsChanged = true;
 }
 
@@ -68,7 +75,11 @@ void SharedSpriteQuad::PushUVs()
     if (sharedUVs == nullptr || manager == nullptr)
         return;
     for (int i = 0; i < 4; ++i)
-        sharedUVs[uvIndices[i]] = uvs[i];
+    {
+        Vector2& target = sharedUVs[uvIndices[i]];
+        target.x = uvs[i].x;
+        target.y = uvs[i].y;
+    }
     if (useUV2 && sharedUVs2 != nullptr)
         for (int i = 0; i < 4; ++i)
             sharedUVs2[uvIndices[i]] = uvs2[i];

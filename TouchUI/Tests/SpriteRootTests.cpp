@@ -422,6 +422,42 @@ TEST_F(SpriteRootTest, SwitchingBatchedOnInTheFieldLeavesTheSpriteManaged)
     EXPECT_FALSE(snapshot.HasChanged(plain));
 }
 
+TEST_F(SpriteRootTest, AManagerSwappedInTheFieldTakesTheSpriteOver)
+{
+    engine.playing = false;
+    FakeSpriteManager first, second;
+    engine.MarkLive(&first);
+    engine.MarkLive(&second);
+    TestSprite* sprite = engine.NewSprite<TestSprite>();
+    sprite->batched = true;
+    sprite->manager = &first;
+    sprite->width = 1;
+    sprite->height = 1;
+    sprite->Awake();
+    sprite->CaptureSnapshot();
+    ASSERT_EQ(dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad)->manager, &first);
+
+    // The old manager's RemoveSprite clears the field: the new one is kept.
+    sprite->manager = &second;
+    sprite->CaptureSnapshot();
+    EXPECT_EQ(first.removals, 1);
+    EXPECT_EQ(sprite->manager, &second);
+    ASSERT_NE(dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad), nullptr);
+    EXPECT_EQ(dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad)->manager, &second);
+}
+
+TEST_F(SpriteRootTest, AQuadWithoutItsManagersArraysWritesNothing)
+{
+    SharedSpriteQuad quad;
+    quad.PushVertices();
+    quad.PushUVs();
+    quad.PushColors(Color{1, 1, 1, 1});
+    quad.Hide(true);
+    EXPECT_TRUE(quad.IsHidden());
+    quad.Hide(false);
+    EXPECT_FALSE(quad.IsHidden());
+}
+
 TEST_F(SpriteRootTest, SecondNamesReachTheSameMembers)
 {
     static_assert(std::is_same_v<BatchedSpriteSlot, SharedSpriteQuad> && std::is_same_v<WorldRect, Rect3D> &&
