@@ -5,6 +5,7 @@
 // renderers have no script bodies yet: the recording engine keeps what the
 // sprites push.
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -88,6 +89,7 @@ protected:
         StartScripts(&RegisterEngineImage, kTouchUIImageName, &RegisterSceneImage);
         if (HasFatalFailure())
             return;
+        m_Engine.emplace();
         if (GetDelayedCallManager() == nullptr)
         {
             m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -118,6 +120,8 @@ protected:
         GetLoadedLevelState().Reset(-1);
         DestroyLoadedObjects();
         DeleteSceneObjects();
+        // Memory of the engine's allocators goes back before they do.
+        m_Engine.reset();
         if (m_Scripts != nullptr)
         {
             SetManagerInContext(kDurnexManagerSlot, m_Manager);
@@ -172,7 +176,7 @@ protected:
         return nullptr;
     }
 
-    RecordingSpriteEngine m_Engine;
+    std::optional<RecordingSpriteEngine> m_Engine;
     TestSupport::TempDirectory m_Folder{"sprite-scenes"};
     Object* m_DelayedCalls = nullptr;
     Object* m_Scripts = nullptr;
@@ -204,20 +208,20 @@ TEST_F(SpriteSceneFileTest, ASpriteLoadedFromASceneFileBuildsTheQuadOfTheSameSpr
     SpriteRoot* loaded = LoadedSprite();
     ASSERT_NE(loaded, nullptr);
     // Woken by the load: its own quad was built then.
-    ASSERT_NE(m_Engine.MeshOf(*loaded), nullptr);
+    ASSERT_NE(m_Engine->MeshOf(*loaded), nullptr);
     EXPECT_EQ(loaded->width, 3.0F);
     EXPECT_EQ(loaded->anchor, SpriteAnchor::LowerCenter);
     EXPECT_EQ(loaded->frameData.uvs, (Rect{0.25F, 0.5F, 0.5F, 0.25F}));
     if (!loaded->started)
         loaded->Start();
 
-    SceneSprite* built = m_Engine.NewSprite<SceneSprite>();
+    SceneSprite* built = m_Engine->NewSprite<SceneSprite>();
     Configure(*built);
     built->Awake();
     built->Start();
 
-    RecordingMesh* loadedMesh = m_Engine.MeshOf(*loaded);
-    RecordingMesh* builtMesh = m_Engine.MeshOf(*built);
+    RecordingMesh* loadedMesh = m_Engine->MeshOf(*loaded);
+    RecordingMesh* builtMesh = m_Engine->MeshOf(*built);
     ASSERT_NE(loadedMesh, nullptr);
     ASSERT_NE(builtMesh, nullptr);
     ASSERT_EQ(loadedMesh->vertices.size(), 4U);
