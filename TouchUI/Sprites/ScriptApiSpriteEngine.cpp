@@ -11,6 +11,7 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Transform.h"
+#include "TouchUI/KitLiterals.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/Sprites/SpriteEngine.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
@@ -65,7 +66,7 @@ ScriptCall<int32_t(ObjectPtr)> s_TextureWidth("OrvelEngine.Texture::Internal_Get
 ScriptCall<int32_t(ObjectPtr)> s_TextureHeight("OrvelEngine.Texture::Internal_GetHeight(OrvelEngine.Texture)");
 
 constexpr int32_t kLogError = 2;
-constexpr const char kMainTextureProperty[] = "_MainTex";
+constexpr const char* kMainTextureProperty = KitLiterals::kSpriteTextureProperty;
 
 template<class T>
 ScriptingArrayPtr ArrayOfValues(const T* values, int32_t count)
