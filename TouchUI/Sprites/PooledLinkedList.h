@@ -187,10 +187,16 @@ public:
     }
     void End(LinkedListIterator<T>* it)
     {
-        auto found = std::find(iteratorsInUse.begin(), iteratorsInUse.end(), it);
-        if (found == iteratorsInUse.end())
-            return;
-        iteratorsInUse.erase(found);
+        // Most walks end the iterator they began last.
+        if (!iteratorsInUse.empty() && iteratorsInUse.back() == it)
+            iteratorsInUse.pop_back();
+        else
+        {
+            auto found = std::find(iteratorsInUse.begin(), iteratorsInUse.end(), it);
+            if (found == iteratorsInUse.end())
+                return;
+            iteratorsInUse.erase(found);
+        }
         freeIterators.push_back(it);
     }
 
