@@ -1,0 +1,60 @@
+#pragma once
+// Pre-made copies of the level's effect prefabs, handed out round-robin by
+// name. Every copy is made when the level starts, parked far away; a spawn
+// moves the next copy of its entry into place and tells it so by message.
+#include <cstdint>
+#include "Game/Core/Singleton.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "ScriptAPI/GameObject.h"
+
+// Which levels build an entry: every level, or only those of one area (the
+// value's name is the area's name).
+enum class AreaFilter : int32_t
+{
+    Every = 0,
+    FirstArea = 1,
+    SecondArea = 2,
+    ThirdArea = 3,
+    FourthArea = 4,
+    FinalArea = 5,
+};
+const char* AreaFilterName(AreaFilter filter);
+
+class EffectPoolEntry : public System::Object
+{
+public:
+    using GameObjects = Durnex::Array<Durnex::Ref<OrvelEngine::GameObject>>;
+    using Components = Durnex::Array<Durnex::Ref<OrvelEngine::Component>>;
+
+    Durnex::Ref<System::String> name;
+    AreaFilter onlyInArea = AreaFilter::Every;
+    int32_t poolSize = 0;
+    Durnex::Ref<OrvelEngine::GameObject> prefab;
+    bool hasParticles = false;
+    Durnex::Ref<GameObjects> instances;
+    int32_t counter = 0;
+    OrvelEngine::Vector3 parkPosition{-999.0F, -999.0F, 0.0F};
+    Durnex::Ref<OrvelEngine::GameObject> current;
+    Durnex::Ref<Components> particles;
+
+    int32_t NextIndex() const { return counter % poolSize; }
+};
+
+class EffectPool : public Singleton<EffectPool>
+{
+public:
+    using Entries = Durnex::Array<Durnex::Ref<EffectPoolEntry>>;
+
+    Durnex::Ref<Entries> entries;
+
+    void Start();
+    Durnex::Ref<OrvelEngine::GameObject> Spawn(Durnex::Ref<System::String> name, OrvelEngine::Vector3 position,
+                                               OrvelEngine::Quaternion rotation);
+
+    static void ResetStatics() { ForgetInstance(); }
+
+private:
+    void Build(EffectPoolEntry& entry);
+    // Made once, so that a spawn allocates nothing on the script heap.
+    Durnex::Ref<System::String> m_SpawnMessage;
+};

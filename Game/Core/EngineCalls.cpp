@@ -1,0 +1,20 @@
+#include "Game/Core/EngineCalls.h"
+#include "ScriptAPI/ScriptCall.h"
+
+namespace
+{
+ScriptCall<System::Object*(System::String*, System::Object*)> s_ResourcesLoad("OrvelEngine.Resources::Load(System.String,System.Type)");
+ScriptCall<void(int32_t)> s_SetSleepTimeout("OrvelEngine.Screen::set_sleepTimeout(System.Int32)");
+} // namespace
+
+Durnex::Ref<OrvelEngine::Object> EngineCalls::ResourcesLoad(const char* path)
+{
+    Durnex::Ref<System::String> text = Durnex::NewString(path);
+    Durnex::Ref<System::Type> type = Durnex::TypeOf<OrvelEngine::Object>();
+    return Durnex::As<OrvelEngine::Object>(s_ResourcesLoad(text.Get(), type.Get()));
+}
+
+void EngineCalls::SetScreenSleepTimeout(int32_t timeout)
+{
+    s_SetSleepTimeout(timeout);
+}

@@ -1,0 +1,28 @@
+#include "Game/Core/MenuEventSource.h"
+
+namespace
+{
+MenuEventSource* s_Source = nullptr;
+}
+
+void SetMenuEventSource(MenuEventSource* source)
+{
+    s_Source = source;
+}
+
+MenuEventSource* GetMenuEventSource()
+{
+    return s_Source;
+}
+
+void AddMenuHandler(MenuEvent event, const Durnex::Ref<MenuEventSource::Handler>& handler)
+{
+    if (s_Source != nullptr)
+        s_Source->Add(event, handler);
+}
+
+void RemoveMenuHandler(MenuEvent event, const Durnex::Ref<MenuEventSource::Handler>& handler)
+{
+    if (s_Source != nullptr)
+        s_Source->Remove(event, handler);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The static events of the game's menus that the game core listens to:
+// the sound and music buttons and the screen fader's area-boss defeat. The
+// menus install their source when they exist; until then nothing is
+// subscribed and nothing is raised.
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
+
+enum class MenuEvent
+{
+    kSoundOff,         // SoundToggleButton::SoundOff
+    kSoundOn,          // SoundToggleButton::SoundOn
+    kMusicOff,         // MusicToggleButton::MusicOff
+    kMusicOn,          // MusicToggleButton::MusicOn
+    kAreaBossDefeated, // ScreenFader::AreaBossDefeated
+};
+
+class MenuEventSource
+{
+public:
+    using Handler = Durnex::Delegate<void()>;
+    virtual ~MenuEventSource() = default;
+    virtual void Add(MenuEvent event, const Durnex::Ref<Handler>& handler) = 0;
+    virtual void Remove(MenuEvent event, const Durnex::Ref<Handler>& handler) = 0;
+};
+
+void SetMenuEventSource(MenuEventSource* source);
+MenuEventSource* GetMenuEventSource();
+
+// Subscribing through whatever source is installed; nothing without one.
+void AddMenuHandler(MenuEvent event, const Durnex::Ref<MenuEventSource::Handler>& handler);
+void RemoveMenuHandler(MenuEvent event, const Durnex::Ref<MenuEventSource::Handler>& handler);

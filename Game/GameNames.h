@@ -1,0 +1,74 @@
+#pragma once
+// Every text that the game's code and its scene data share: tags, object
+// and scene names, resources, messages, coroutine names, input names and
+// preference keys. One name is one text everywhere; the data writer uses
+// these same constants.
+namespace GameNames
+{
+// Tags.
+constexpr const char* kManagersTag = "Managers";
+constexpr const char* kSoundHolderTag = "SoundHolder";
+constexpr const char* kPlayerTag = "Player";
+
+// A manager made on first access is named after its class plus this.
+constexpr const char* kSingletonSuffix = "_Singleton";
+
+// Scenes and areas. Level scenes are area + "_" + level number.
+constexpr const char* kMainMenuScene = "MainMenu";
+constexpr const char* kEndingScene = "Ending";
+constexpr const char* kFirstArea = "FirstArea";
+constexpr const char* kSecondArea = "SecondArea";
+constexpr const char* kThirdArea = "ThirdArea";
+constexpr const char* kFourthArea = "FourthArea";
+constexpr const char* kFinalArea = "FinalArea";
+constexpr char kLevelNameSeparator = '_';
+
+// Preference keys.
+constexpr const char* kCoinsKey = "Coins";
+constexpr const char* kSecretKeyPrefix = "Secret_";
+constexpr const char* kItemKeyPrefix = "Item_";
+constexpr const char* kItemKeyLevelPart = "_L";
+constexpr const char* kItemsFoundKey = "ItemsFound";
+constexpr const char* kUpgradeExtraChargeKey = "UpgradeExtraCharge";
+constexpr const char* kUpgradeShieldKey = "UpgradeShield";
+constexpr const char* kUpgradeStartChargesKey = "UpgradeStartCharges";
+constexpr const char* kSfxVolumeKey = "SfxVolume";
+constexpr const char* kSfxMutedKey = "SfxMuted";
+constexpr const char* kMusicVolumeKey = "MusicVolumeKey";
+constexpr const char* kMusicMutedKey = "MusicMuted";
+// Vector3 components are stored under the key plus these.
+constexpr const char* kVectorXSuffix = "X";
+constexpr const char* kVectorYSuffix = "Y";
+constexpr const char* kVectorZSuffix = "Z";
+
+// Level session.
+constexpr const char* kUnnamedItem = "UnnamedItem";
+constexpr const char* kDeathRoutine = "DeathRoutine";
+constexpr const char* kLoadLevelAfterDelay = "LoadLevelAfterDelay";
+
+// Sound effects.
+constexpr const char* kSoundHolderName = "Sounds";
+constexpr const char* kSoundObjectPrefix = "Sfx_";
+
+// Music.
+constexpr const char* kMusicObjectName = "Music";
+constexpr const char* kFirstAreaMusic = "FirstAreaMusic";
+constexpr const char* kSecondAreaMusic = "SecondAreaMusic";
+constexpr const char* kThirdAreaMusic = "ThirdAreaMusic";
+constexpr const char* kFourthAreaMusic = "FourthAreaMusic";
+constexpr const char* kRestoreVolumeRoutine = "RestoreVolumeRoutine";
+
+// Scene bootstrap and effect pool.
+constexpr const char* kLevelSetupResource = "LevelSetup";
+constexpr const char* kFinalLevelSetupResource = "FinalLevelSetup";
+constexpr const char* kOnSpawnedFromPool = "OnSpawnedFromPool";
+
+// Input: base names, each read with the player suffix.
+constexpr const char* kHorizontalInput = "Horizontal";
+constexpr const char* kVerticalInput = "Vertical";
+constexpr const char* kJumpInput = "Jump";
+constexpr const char* kMeleeInput = "Melee";
+constexpr const char* kShootInput = "Shoot";
+constexpr const char* kPlayerInputSuffix = "_P1";
+constexpr const char* kPollControllers = "PollControllers";
+} // namespace GameNames

@@ -1,0 +1,140 @@
+#pragma once
+// Stand-in for the audio subsystem's script calls of AudioSource and
+// AudioClip, registered under the calls' names: each source keeps the
+// settings the script gave it and plays for its clip's length of game time
+// (looping ones until stopped). A clip's length is the decoded length the
+// test gives it. Sources are the engine's AudioSource components, so they
+// live and die with their game objects.
+#include <cstdint>
+#include <unordered_map>
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptObjectToNative.h"
+
+class FakeAudioSources
+{
+public:
+    struct Source
+    {
+        float volume = 1.0F;
+        float pitch = 1.0F;
+        InstanceID clip = 0;
+        bool loop = false;
+        bool playOnAwake = true;
+        float dopplerLevel = 1.0F;
+        float minDistance = 1.0F;
+        float maxDistance = 500.0F;
+        int32_t rolloffMode = 0;
+        int32_t plays = 0;
+        bool started = false;
+        bool paused = false;
+        double startedAt = 0.0;
+    };
+
+    static FakeAudioSources& Get()
+    {
+        static FakeAudioSources s_Fake;
+        return s_Fake;
+    }
+
+    static void Install()
+    {
+        RegisterInternalCall("OrvelEngine.AudioClip::get_length", reinterpret_cast<const void*>(&ClipLength));
+        RegisterInternalCall("OrvelEngine.AudioSource::get_volume", reinterpret_cast<const void*>(&GetVolume));
+        RegisterInternalCall("OrvelEngine.AudioSource::set_volume", reinterpret_cast<const void*>(&SetVolume));
+        RegisterInternalCall("OrvelEngine.AudioSource::get_pitch", reinterpret_cast<const void*>(&GetPitch));
+        RegisterInternalCall("OrvelEngine.AudioSource::set_pitch", reinterpret_cast<const void*>(&SetPitch));
+        RegisterInternalCall("OrvelEngine.AudioSource::get_clip", reinterpret_cast<const void*>(&GetClip));
+        RegisterInternalCall("OrvelEngine.AudioSource::set_clip", reinterpret_cast<const void*>(&SetClip));
+        RegisterInternalCall("OrvelEngine.AudioSource::Play", reinterpret_cast<const void*>(&Play));
+        RegisterInternalCall("OrvelEngine.AudioSource::INTERNAL_CALL_Pause", reinterpret_cast<const void*>(&Pause));
+        RegisterInternalCall("OrvelEngine.AudioSource::get_isPlaying", reinterpret_cast<const void*>(&IsPlaying));
+        RegisterInternalCall("OrvelEngine.AudioSource::set_loop", reinterpret_cast<const void*>(&SetLoop));
+        RegisterInternalCall("OrvelEngine.AudioSource::set_playOnAwake", reinterpret_cast<const void*>(&SetPlayOnAwake));
+        RegisterInternalCall("OrvelEngine.AudioSource::set_dopplerLevel", reinterpret_cast<const void*>(&SetDoppler));
+        RegisterInternalCall("OrvelEngine.AudioSource::set_minDistance", reinterpret_cast<const void*>(&SetMinDistance));
+        RegisterInternalCall("OrvelEngine.AudioSource::set_maxDistance", reinterpret_cast<const void*>(&SetMaxDistance));
+        RegisterInternalCall("OrvelEngine.AudioSource::set_rolloffMode", reinterpret_cast<const void*>(&SetRolloff));
+    }
+
+    void Clear()
+    {
+        m_Sources.clear();
+        m_ClipLengths.clear();
+    }
+    void SetClipLength(InstanceID clip, float seconds) { m_ClipLengths[clip] = seconds; }
+    float LengthOf(InstanceID clip) const
+    {
+        auto found = m_ClipLengths.find(clip);
+        return found != m_ClipLengths.end() ? found->second : 0.0F;
+    }
+    // Null for a source no script call has touched.
+    const Source* Find(InstanceID source) const
+    {
+        auto found = m_Sources.find(source);
+        return found != m_Sources.end() ? &found->second : nullptr;
+    }
+    bool Playing(InstanceID source) const
+    {
+        const Source* state = Find(source);
+        if (state == nullptr || !state->started || state->paused)
+            return false;
+        return state->loop || GetActiveClockTime() - state->startedAt < LengthOf(state->clip);
+    }
+
+private:
+    static Source& Self(ScriptingObjectPtr self)
+    {
+        AudioSource* source = ScriptObjectToNativeOrThrow<AudioSource>(self);
+        return Get().m_Sources[source->GetInstanceID()];
+    }
+    static float ClipLength(ScriptingObjectPtr self)
+    {
+        if (self == nullptr || GetScriptObjectInstanceId(self) == 0)
+            ThrowNullReferenceForObject(self);
+        return Get().LengthOf(GetScriptObjectInstanceId(self));
+    }
+    static float GetVolume(ScriptingObjectPtr self) { return Self(self).volume; }
+    // The engine's source keeps its volume in 0..1.
+    static void SetVolume(ScriptingObjectPtr self, float v) { Self(self).volume = v < 0.0F ? 0.0F : (v > 1.0F ? 1.0F : v); }
+    static float GetPitch(ScriptingObjectPtr self) { return Self(self).pitch; }
+    static void SetPitch(ScriptingObjectPtr self, float v) { Self(self).pitch = v; }
+    static ScriptingObjectPtr GetClip(ScriptingObjectPtr self)
+    {
+        const InstanceID clip = Self(self).clip;
+        return clip != 0 ? ScriptObjectFromInstanceId(clip) : nullptr;
+    }
+    static void SetClip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
+    {
+        Source& state = Self(self);
+        const InstanceID id = clip != nullptr ? GetScriptObjectInstanceId(clip) : 0;
+        if (id == state.clip)
+            return;
+        state.clip = id;
+        state.started = false;
+    }
+    static void Play(ScriptingObjectPtr self, uint64_t)
+    {
+        Source& state = Self(self);
+        state.started = true;
+        state.paused = false;
+        state.startedAt = GetActiveClockTime();
+        ++state.plays;
+    }
+    static void Pause(ScriptingObjectPtr self) { Self(self).paused = true; }
+    static bool IsPlaying(ScriptingObjectPtr self)
+    {
+        return Get().Playing(ScriptObjectToNativeOrThrow<AudioSource>(self)->GetInstanceID());
+    }
+    static void SetLoop(ScriptingObjectPtr self, bool v) { Self(self).loop = v; }
+    static void SetPlayOnAwake(ScriptingObjectPtr self, bool v) { Self(self).playOnAwake = v; }
+    static void SetDoppler(ScriptingObjectPtr self, float v) { Self(self).dopplerLevel = v; }
+    static void SetMinDistance(ScriptingObjectPtr self, float v) { Self(self).minDistance = v; }
+    static void SetMaxDistance(ScriptingObjectPtr self, float v) { Self(self).maxDistance = v; }
+    static void SetRolloff(ScriptingObjectPtr self, int32_t v) { Self(self).rolloffMode = v; }
+
+    std::unordered_map<InstanceID, Source> m_Sources;
+    std::unordered_map<InstanceID, float> m_ClipLengths;
+};

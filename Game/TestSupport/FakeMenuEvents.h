@@ -1,0 +1,41 @@
+#pragma once
+// Stand-in for the menus' static events the game core listens to, under
+// the menus' own names: the sound button's SoundOff and SoundOn, the music
+// button's MusicOff and MusicOn, and the screen fader's AreaBossDefeated.
+// The test raises them; the game subscribes through the menu event source.
+#include "Game/Core/MenuEventSource.h"
+
+class FakeMenuEvents : public MenuEventSource
+{
+public:
+    // In static storage, where the collector sees the handler lists.
+    static FakeMenuEvents& Get()
+    {
+        static FakeMenuEvents s_Fake;
+        return s_Fake;
+    }
+
+    void Add(MenuEvent event, const Durnex::Ref<Handler>& handler) override { Slot(event).Add(handler); }
+    void Remove(MenuEvent event, const Durnex::Ref<Handler>& handler) override { Slot(event).Remove(handler); }
+
+    // SoundToggleButton::SoundOff / SoundOn.
+    void RaiseSoundOff() { Raise(MenuEvent::kSoundOff); }
+    void RaiseSoundOn() { Raise(MenuEvent::kSoundOn); }
+    // MusicToggleButton::MusicOff / MusicOn.
+    void RaiseMusicOff() { Raise(MenuEvent::kMusicOff); }
+    void RaiseMusicOn() { Raise(MenuEvent::kMusicOn); }
+    // ScreenFader::AreaBossDefeated.
+    void RaiseAreaBossDefeated() { Raise(MenuEvent::kAreaBossDefeated); }
+
+    bool HasHandlers(MenuEvent event) { return Slot(event).Handlers().Get() != nullptr; }
+    void Clear()
+    {
+        for (auto& handlers : m_Events)
+            handlers.Clear();
+    }
+
+private:
+    Durnex::Event<void()>& Slot(MenuEvent event) { return m_Events[static_cast<int>(event)]; }
+    void Raise(MenuEvent event) { Slot(event).Raise(); }
+    Durnex::Event<void()> m_Events[5];
+};

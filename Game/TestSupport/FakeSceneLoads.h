@@ -1,0 +1,60 @@
+#pragma once
+// Stand-in for the scene loads and resource loads of asset loading,
+// registered under the script calls' names: the loaded scene's name is the
+// one the test sets, every LoadLevelAsync request is recorded (no scene is
+// replaced), and Resources.Load answers from objects the test registers by
+// path.
+#include <map>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+
+class FakeSceneLoads
+{
+public:
+    static FakeSceneLoads& Get()
+    {
+        static FakeSceneLoads s_Fake;
+        return s_Fake;
+    }
+
+    static void Install()
+    {
+        RegisterInternalCall("OrvelEngine.Application::get_loadedLevelName", reinterpret_cast<const void*>(&LoadedLevelName));
+        RegisterInternalCall("OrvelEngine.Application::LoadLevelAsync", reinterpret_cast<const void*>(&LoadLevelAsync));
+        RegisterInternalCall("OrvelEngine.Resources::Load", reinterpret_cast<const void*>(&Load));
+    }
+
+    void Clear()
+    {
+        currentScene.clear();
+        loads.clear();
+        resources.clear();
+        resourceRequests.clear();
+    }
+
+    std::string currentScene;
+    // Scene names in request order.
+    std::vector<std::string> loads;
+    // Resource paths to the instance ids of the objects they load.
+    std::map<std::string, InstanceID> resources;
+    std::vector<std::string> resourceRequests;
+
+private:
+    static ScriptingStringPtr LoadedLevelName() { return NewScriptString(Get().currentScene.c_str()); }
+    static ScriptingObjectPtr LoadLevelAsync(ScriptingStringPtr name, int32_t, bool, bool)
+    {
+        Get().loads.push_back(ScriptStringToUtf8(name).c_str());
+        return nullptr;
+    }
+    static ScriptingObjectPtr Load(ScriptingStringPtr path, ScriptingObjectPtr)
+    {
+        const std::string text = ScriptStringToUtf8(path).c_str();
+        Get().resourceRequests.push_back(text);
+        auto found = Get().resources.find(text);
+        return found != Get().resources.end() ? ScriptObjectFromInstanceId(found->second) : nullptr;
+    }
+};
