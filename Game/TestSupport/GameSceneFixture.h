@@ -21,6 +21,7 @@
 #include "Game/TestSupport/FakeMenuEvents.h"
 #include "Game/TestSupport/FakeSceneLoads.h"
 #include "Game/TestSupport/ManualGameClock.h"
+#include "Game/TestSupport/PreferenceSaveCounter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -41,6 +42,7 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "ScriptAPI/AudioClip.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/Transform.h"
@@ -94,6 +96,7 @@ protected:
         FakeSceneLoads::Install();
         FakeAudioSources::Install();
         FakeControllers::Install();
+        PreferenceSaveCounter::Install();
         m_Manager = EngineScriptStartup::InstallScriptManager(kGameImageName);
         m_Log.reset();
         m_Log.emplace();
@@ -115,6 +118,7 @@ protected:
         FakeMenuEvents::Get().Clear();
         SetMenuEventSource(&FakeMenuEvents::Get());
         PlayerPrefs::DeleteAll();
+        PreferenceSaveCounter::Count() = 0;
     }
 
     void TearDown() override
