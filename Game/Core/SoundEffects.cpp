@@ -151,8 +151,13 @@ void SoundEffects::StopSource(SourceRef source)
 
 void SoundEffects::PauseAll()
 {
+    // A sound that ended since the last pruning is skipped.
     for (int32_t i = 0; i < entries->get_Count(); ++i)
-        entries->get_Item(i)->source->Pause();
+    {
+        SourceRef source = entries->get_Item(i)->source;
+        if (source)
+            source->Pause();
+    }
 }
 
 void SoundEffects::ResumeAll()
@@ -160,7 +165,7 @@ void SoundEffects::ResumeAll()
     for (int32_t i = 0; i < entries->get_Count(); ++i)
     {
         SourceRef source = entries->get_Item(i)->source;
-        if (!source->get_isPlaying())
+        if (source && !source->get_isPlaying())
             source->Play();
     }
 }
@@ -170,7 +175,8 @@ void SoundEffects::SetMasterVolume(float v)
     for (int32_t i = 0; i < entries->get_Count(); ++i)
     {
         SourceRef source = entries->get_Item(i)->source;
-        source->set_volume(source->get_volume() * v);
+        if (source)
+            source->set_volume(source->get_volume() * v);
     }
     masterVolume = v;
     PrefsStore::SetFloat(N::kSfxVolumeKey, v, true);
