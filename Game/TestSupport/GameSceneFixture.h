@@ -147,8 +147,9 @@ protected:
     // The scene the game believes is loaded.
     static void SetScene(const std::string& name) { FakeSceneLoads::Get().currentScene = name; }
 
-    // Every game object and script component, roots first.
-    static void DestroyScene()
+    // Every game object and script component, roots first; the test's
+    // clips too unless kept.
+    static void DestroyScene(bool clipsToo = true)
     {
         std::vector<::Object*> gameObjects;
         FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, true);
@@ -165,7 +166,8 @@ protected:
         std::vector<::Object*> leftOver;
         FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
         FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
-        FindAllObjectsOfClass(::AudioClip::kClassID, &leftOver, true);
+        if (clipsToo)
+            FindAllObjectsOfClass(::AudioClip::kClassID, &leftOver, true);
         for (::Object* object : leftOver)
             DeleteObject(object);
     }
