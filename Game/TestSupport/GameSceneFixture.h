@@ -258,7 +258,12 @@ protected:
         m_Input->SetKeyState(code, down);
         m_Input->ProcessInput(0.02F);
     }
-    void EndInputFrame() { m_Input->EndFrame(); }
+    // The input frame ends and the next one reads the keys afresh.
+    void EndInputFrame()
+    {
+        m_Input->EndFrame();
+        m_Input->ProcessInput(0.02F);
+    }
 
     // ---- Script calls -------------------------------------------------------------------
     template<class Call>
