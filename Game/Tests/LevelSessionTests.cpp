@@ -77,7 +77,9 @@ TEST_F(LevelSessionTest, EveryRowOfTheNextLevelTableAndItsUnlock)
         // Stored as an unlock unless it leads to the menu or nowhere.
         const bool unlocks = std::string(row.next) != "MainMenu" && *row.next != '\0';
         if (unlocks)
+        {
             EXPECT_EQ(Int(row.next), 1) << row.scene;
+        }
         EXPECT_FALSE(Has("MainMenu")) << row.scene;
         EXPECT_FALSE(Has("")) << row.scene;
     }
@@ -289,9 +291,13 @@ TEST_F(LevelSessionTest, TheAreaIsReadFromTheSceneNameBeforeStartHasRun)
             level = session->get_LevelNumber();
         });
         if (c.area == nullptr)
+        {
             EXPECT_EQ(area.Get(), nullptr) << c.scene;
+        }
         else
+        {
             EXPECT_EQ(Durnex::StringToUtf8(area), c.area) << c.scene;
+        }
         EXPECT_EQ(level, c.level) << c.scene;
     }
 }

@@ -68,7 +68,9 @@ TEST_F(MusicTest, TheClipFollowsTheArea)
         Ref<MusicPlayer> player = StartMusic(c.scene);
         EXPECT_EQ(ClipName(player), c.clip) << c.scene;
         if (std::string(c.clip) != "(none)")
+        {
             EXPECT_TRUE(FakeAudioSources::Get().Playing(IdOf(player->source))) << c.scene;
+        }
     }
 }
 
