@@ -1,6 +1,5 @@
 #include "Game/Core/LevelSession.h"
 #include <charconv>
-#include <unordered_map>
 #include "Game/Core/GameText.h"
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/PrefsStore.h"
@@ -37,18 +36,24 @@ enum NextLevelCase
     kFinalAreaCase = 2,
 };
 
-const std::unordered_map<std::string, int>& SwitchMap()
+struct SwitchRow
 {
-    static const std::unordered_map<std::string, int> s_Map = [] {
-        std::unordered_map<std::string, int> map(5);
-        map.emplace(N::kFirstArea, kNumberedArea);
-        map.emplace(N::kSecondArea, kNumberedArea);
-        map.emplace(N::kThirdArea, kNumberedArea);
-        map.emplace(N::kFourthArea, kFourthAreaCase);
-        map.emplace(N::kFinalArea, kFinalAreaCase);
-        return map;
-    }();
-    return s_Map;
+    const char* area;
+    NextLevelCase row;
+};
+// A fixed table rather than a map made on first use: it allocates nothing.
+constexpr SwitchRow kSwitchMap[] = {{N::kFirstArea, kNumberedArea},
+                                    {N::kSecondArea, kNumberedArea},
+                                    {N::kThirdArea, kNumberedArea},
+                                    {N::kFourthArea, kFourthAreaCase},
+                                    {N::kFinalArea, kFinalAreaCase}};
+
+const SwitchRow* FindSwitchRow(const std::string& area)
+{
+    for (const SwitchRow& row : kSwitchMap)
+        if (area == row.area)
+            return &row;
+    return nullptr;
 }
 
 std::string ItemKey(const std::string& area, int32_t level, int32_t index)
@@ -160,11 +165,11 @@ std::string LevelSession::GetNextLevelName()
         return Std(nextLevelName);
     const std::string area = Std(areaText);
     const int32_t n = levelNumber;
-    auto row = SwitchMap().find(area);
+    const SwitchRow* row = FindSwitchRow(area);
     std::string result = Std(nextLevelName);
-    if (row != SwitchMap().end())
+    if (row != nullptr)
     {
-        switch (row->second)
+        switch (row->row)
         {
         case kNumberedArea:
             if (n < 10)

@@ -138,7 +138,8 @@ protected:
             SetManagerInContext(slot, nullptr);
             DeleteObject(object);
         }
-        m_Managers.clear();
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<std::pair<::Object*, int>>().swap(m_Managers);
         m_Log.reset();
         EngineScriptStartup::StopEngine(m_Manager);
     }
