@@ -14,6 +14,9 @@
 
 namespace
 {
+namespace E = OrvelEngine;
+using Durnex::Ref;
+
 const int kOperations = 100000;
 const int kCloneBatch = 1000;
 
@@ -40,6 +43,7 @@ struct Bench : GameTest::GameSceneFixture
         Frame();
     }
     void End() { TearDown(); }
+    using GameTest::GameSceneFixture::Script;
 
     Ref<EffectPool> pool;
     Ref<E::GameObject> prefab;
@@ -58,7 +62,7 @@ void BM_EffectPoolSpawnAgainstInstantiateAt(benchmark::State& state)
     {
         const int64_t before = Durnex::Gc::AllocationCount();
         double start = TestSupport::ThreadSeconds();
-        GameTest::GameSceneFixture::Script([&] {
+        Bench::Script([&] {
             for (int i = 0; i < kOperations; ++i)
                 benchmark::DoNotOptimize(bench.pool->Spawn(bench.name, E::Vector3{static_cast<float>(i & 7), 0, 0}, identity).Get());
         });
@@ -69,7 +73,7 @@ void BM_EffectPoolSpawnAgainstInstantiateAt(benchmark::State& state)
         std::vector<Ref<E::Object>> batch(kCloneBatch);
         for (int done = 0; done < kOperations; done += kCloneBatch)
         {
-            GameTest::GameSceneFixture::Script([&] {
+            Bench::Script([&] {
                 start = TestSupport::ThreadSeconds();
                 for (int i = 0; i < kCloneBatch; ++i)
                     batch[static_cast<size_t>(i)] = E::Object::InstantiateAt(bench.prefab, E::Vector3{1, 0, 0}, identity);

@@ -54,6 +54,7 @@ void EffectPool::Build(EffectPoolEntry& entry)
 {
     // A negative size fails here, leaving the entries before it usable.
     entry.instances = EffectPoolEntry::GameObjects::New(entry.poolSize);
+    entry.m_Transforms = Durnex::Array<Ref<E::Transform>>::New(entry.poolSize);
     if (entry.hasParticles)
         entry.particles = EffectPoolEntry::Components::New(entry.poolSize);
     const std::string baseName = GameText::Std(entry.prefab->get_name());
@@ -67,7 +68,9 @@ void EffectPool::Build(EffectPoolEntry& entry)
             continue;
         // Two digits keep the copies in order when listed by name.
         copyObject->set_name(GameText::S(baseName + (j <= 9 ? "_0" : "_") + std::to_string(j)));
-        copyObject->get_transform()->set_parentTransform(own);
+        Ref<E::Transform> copyTransform = copyObject->get_transform();
+        (*entry.m_Transforms)[j] = copyTransform;
+        copyTransform->set_parentTransform(own);
     }
 }
 
@@ -85,7 +88,7 @@ Ref<E::GameObject> EffectPool::Spawn(Ref<System::String> name, E::Vector3 positi
         Durnex::ThrowNullReferenceException("the effect pool entry was not built in this level");
     const int32_t k = entry->NextIndex();
     entry->current = (*entry->instances)[k];
-    Ref<E::Transform> transform = entry->current->get_transform();
+    Ref<E::Transform> transform = (*entry->m_Transforms)[k];
     transform->set_position(position);
     transform->set_rotation(rotation);
     entry->counter += 1;

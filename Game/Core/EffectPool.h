@@ -6,6 +6,7 @@
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
 
 // Which levels build an entry: every level, or only those of one area (the
 // value's name is the area's name).
@@ -38,6 +39,10 @@ public:
     Durnex::Ref<Components> particles;
 
     int32_t NextIndex() const { return counter % poolSize; }
+
+    // Not stored in scenes: the copies' transforms, taken when they are
+    // made, so that a spawn does not ask for them again.
+    Durnex::Ref<Durnex::Array<Durnex::Ref<OrvelEngine::Transform>>> m_Transforms;
 };
 
 class EffectPool : public Singleton<EffectPool>
