@@ -9,6 +9,8 @@
 // stand-ins beside this file.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,11 +88,39 @@ enum TestKey : int32_t
     kKeyZ = 122,
 };
 
+// Every test process keeps its preferences in a folder of its own: suites run
+// side by side and would otherwise save over one another's store. Set before
+// the first preference is read, since the folders are fixed for the process.
+inline void UsePrivatePreferencesFolder()
+{
+    struct PrivateHome
+    {
+        std::string folder;
+        PrivateHome()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "orvel-game-home-XXXXXX").string();
+            if (mkdtemp(pattern.data()) != nullptr)
+            {
+                folder = pattern;
+                setenv("ORVEL_HOME", folder.c_str(), 1);
+            }
+        }
+        ~PrivateHome()
+        {
+            std::error_code ignored;
+            if (!folder.empty())
+                std::filesystem::remove_all(folder, ignored);
+        }
+    };
+    static PrivateHome s_Home;
+}
+
 class GameSceneFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        UsePrivatePreferencesFolder();
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameImageForTests));
         FakeSceneLoads::Install();
