@@ -101,6 +101,8 @@ protected:
     // Fills a level of an upload image from this texture's pixels: scaled to
     // its size, or copied to the top-left with the edges repeated.
     bool CopyImageInto(PixelImage& destination, bool scale, int imageIndex) const;
+    // Frees the pixel block; the device copies stay.
+    void ReleasePixelData();
 
     uint8_t* m_TexData = nullptr;
     int m_Width = 0;
