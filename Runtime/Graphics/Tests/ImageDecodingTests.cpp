@@ -60,11 +60,11 @@ protected:
     }
 };
 
-PNGSpec RGBPixel(uint8_t r, uint8_t g, uint8_t b)
+PNGLayout RGBPixel(uint8_t r, uint8_t g, uint8_t b)
 {
-    PNGSpec spec;
-    spec.rows = {{r, g, b}};
-    return spec;
+    PNGLayout layout;
+    layout.rows = {{r, g, b}};
+    return layout;
 }
 
 TEST_F(ImageDecodingTest, RGBFileGivesOpaqueARGB)
@@ -80,7 +80,7 @@ TEST_F(ImageDecodingTest, RGBFileGivesOpaqueARGB)
 struct PNGCase
 {
     const char* name;
-    PNGSpec spec;
+    PNGLayout layout;
     std::vector<Bytes> expected; // row-major from the file's top row
 };
 
@@ -91,46 +91,46 @@ class PNGFileTests : public ImageDecodingTest, public ::testing::WithParamInterf
 TEST_P(PNGFileTests, DecodesToARGBWithRowsReversed)
 {
     const PNGCase& test = GetParam();
-    Texture2D& texture = Load(WritePNG(test.spec));
-    ASSERT_EQ(texture.GetDataWidth(), test.spec.width);
-    ASSERT_EQ(texture.GetDataHeight(), test.spec.height);
+    Texture2D& texture = Load(WritePNG(test.layout));
+    ASSERT_EQ(texture.GetDataWidth(), test.layout.width);
+    ASSERT_EQ(texture.GetDataHeight(), test.layout.height);
     ASSERT_EQ(texture.GetTextureFormat(), ARGB32);
-    for (int fileRow = 0; fileRow < test.spec.height; ++fileRow)
-        for (int x = 0; x < test.spec.width; ++x)
-            EXPECT_EQ(TexturePixel(texture, x, test.spec.height - 1 - fileRow),
-                      test.expected[static_cast<size_t>(fileRow * test.spec.width + x)])
+    for (int fileRow = 0; fileRow < test.layout.height; ++fileRow)
+        for (int x = 0; x < test.layout.width; ++x)
+            EXPECT_EQ(TexturePixel(texture, x, test.layout.height - 1 - fileRow),
+                      test.expected[static_cast<size_t>(fileRow * test.layout.width + x)])
                 << "file row " << fileRow << ", x " << x;
     EXPECT_TRUE(Errors().empty());
 }
 
-PNGSpec Spec(int width, int height, int depth, int type, std::vector<Bytes> rows)
+PNGLayout Layout(int width, int height, int depth, int type, std::vector<Bytes> rows)
 {
-    PNGSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitDepth = depth;
-    spec.colourType = type;
-    spec.rows = std::move(rows);
-    return spec;
+    PNGLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitDepth = depth;
+    layout.colourType = type;
+    layout.rows = std::move(rows);
+    return layout;
 }
 
-PNGSpec PaletteWithTransparency()
+PNGLayout PaletteWithTransparency()
 {
-    PNGSpec spec = Spec(3, 1, 8, PNG_COLOR_TYPE_PALETTE, {{0, 1, 2}});
-    spec.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    spec.transparency = {128, 0}; // the third entry stays opaque
-    return spec;
+    PNGLayout layout = Layout(3, 1, 8, PNG_COLOR_TYPE_PALETTE, {{0, 1, 2}});
+    layout.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    layout.transparency = {128, 0}; // the third entry stays opaque
+    return layout;
 }
 
-PNGSpec GreyWithTransparentColour()
+PNGLayout GreyWithTransparentColour()
 {
-    PNGSpec spec = Spec(2, 1, 8, PNG_COLOR_TYPE_GRAY, {{7, 9}});
-    spec.greyTransparency = true;
-    spec.transparentColour.gray = 9;
-    return spec;
+    PNGLayout layout = Layout(2, 1, 8, PNG_COLOR_TYPE_GRAY, {{7, 9}});
+    layout.greyTransparency = true;
+    layout.transparentColour.gray = 9;
+    return layout;
 }
 
-PNGSpec Interlaced()
+PNGLayout Interlaced()
 {
     std::vector<Bytes> rows;
     for (int y = 0; y < 8; ++y)
@@ -140,9 +140,9 @@ PNGSpec Interlaced()
             row.insert(row.end(), {static_cast<uint8_t>(x * 30), static_cast<uint8_t>(y * 30), 5});
         rows.push_back(row);
     }
-    PNGSpec spec = Spec(8, 8, 8, PNG_COLOR_TYPE_RGB, rows);
-    spec.interlace = true;
-    return spec;
+    PNGLayout layout = Layout(8, 8, 8, PNG_COLOR_TYPE_RGB, rows);
+    layout.interlace = true;
+    return layout;
 }
 
 std::vector<Bytes> InterlacedExpected()
@@ -157,18 +157,18 @@ std::vector<Bytes> InterlacedExpected()
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PNGFileTests,
     ::testing::Values(
-        PNGCase{"RowsTopFirst", Spec(1, 2, 8, PNG_COLOR_TYPE_RGB, {{200, 0, 0}, {0, 0, 200}}),
+        PNGCase{"RowsTopFirst", Layout(1, 2, 8, PNG_COLOR_TYPE_RGB, {{200, 0, 0}, {0, 0, 200}}),
                 {{255, 200, 0, 0}, {255, 0, 0, 200}}},
         // Bits 1, 0, 1, 1 of one byte.
-        PNGCase{"Grey1Bit", Spec(4, 1, 1, PNG_COLOR_TYPE_GRAY, {{0xB0}}),
+        PNGCase{"Grey1Bit", Layout(4, 1, 1, PNG_COLOR_TYPE_GRAY, {{0xB0}}),
                 {{255, 255, 255, 255}, {255, 0, 0, 0}, {255, 255, 255, 255}, {255, 255, 255, 255}}},
         // Two-bit grey 0..3 expands to 0, 85, 170, 255.
-        PNGCase{"Grey2Bit", Spec(4, 1, 2, PNG_COLOR_TYPE_GRAY, {{0x1B}}),
+        PNGCase{"Grey2Bit", Layout(4, 1, 2, PNG_COLOR_TYPE_GRAY, {{0x1B}}),
                 {{255, 0, 0, 0}, {255, 85, 85, 85}, {255, 170, 170, 170}, {255, 255, 255, 255}}},
-        PNGCase{"GreyAlpha", Spec(1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{60, 70}}), {{70, 60, 60, 60}}},
-        PNGCase{"RGBA", Spec(1, 1, 8, PNG_COLOR_TYPE_RGB_ALPHA, {{1, 2, 3, 4}}), {{4, 1, 2, 3}}},
+        PNGCase{"GreyAlpha", Layout(1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{60, 70}}), {{70, 60, 60, 60}}},
+        PNGCase{"RGBA", Layout(1, 1, 8, PNG_COLOR_TYPE_RGB_ALPHA, {{1, 2, 3, 4}}), {{4, 1, 2, 3}}},
         // 16-bit channels keep their high bytes.
-        PNGCase{"RGBA16", Spec(1, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}}),
+        PNGCase{"RGBA16", Layout(1, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}}),
                 {{0xDE, 0x12, 0x56, 0x9A}}},
         PNGCase{"PaletteWithTransparency", PaletteWithTransparency(),
                 {{128, 255, 0, 0}, {0, 0, 255, 0}, {255, 0, 0, 255}}},
@@ -178,22 +178,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImageDecodingTest, FileGammaIsCorrectedTowardScreenGammaTwo)
 {
-    PNGSpec spec = Spec(3, 1, 8, PNG_COLOR_TYPE_GRAY, {{64, 128, 192}});
-    spec.gamma = 0.45455;
-    Texture2D& texture = Load(WritePNG(spec));
+    PNGLayout layout = Layout(3, 1, 8, PNG_COLOR_TYPE_GRAY, {{64, 128, 192}});
+    layout.gamma = 0.45455;
+    Texture2D& texture = Load(WritePNG(layout));
     for (int x = 0; x < 3; ++x)
     {
-        const double in = spec.rows[0][x] / 255.0;
+        const double in = layout.rows[0][x] / 255.0;
         const double expected = 255.0 * std::pow(in, 1.0 / (0.45455 * 2.0));
         const Bytes pixel = TexturePixel(texture, x, 0);
-        EXPECT_NEAR(pixel[1], expected, 1.0) << "grey " << int(spec.rows[0][x]);
-        EXPECT_NE(pixel[1], spec.rows[0][x]) << "mid-tones change";
+        EXPECT_NEAR(pixel[1], expected, 1.0) << "grey " << int(layout.rows[0][x]);
+        EXPECT_NE(pixel[1], layout.rows[0][x]) << "mid-tones change";
     }
 }
 
 TEST_F(ImageDecodingTest, MatchingTextureKeepsItsMipSettingOthersAreReinitialisedWithTheirs)
 {
-    const Bytes file = WritePNG(Spec(2, 2, 8, PNG_COLOR_TYPE_RGB, {{1, 1, 1, 2, 2, 2}, {3, 3, 3, 4, 4, 4}}));
+    const Bytes file = WritePNG(Layout(2, 2, 8, PNG_COLOR_TYPE_RGB, {{1, 1, 1, 2, 2, 2}, {3, 3, 3, 4, 4, 4}}));
 
     Texture2D& matching = NewTexture(2, 2, ARGB32, true);
     const uint8_t* before = matching.GetRawImageData();
@@ -293,7 +293,7 @@ TEST_F(ImageDecodingTest, PNGFirstMakesTheJPEGDecoderPrintItsError)
 // is sized for them, with one error each.
 TEST_F(ImageDecodingTest, OversizedFilesAreRefusedWithOneError)
 {
-    PNGSpec wide = Spec(10001, 1, 1, PNG_COLOR_TYPE_GRAY, {Bytes(1251, 0)});
+    PNGLayout wide = Layout(10001, 1, 1, PNG_COLOR_TYPE_GRAY, {Bytes(1251, 0)});
     Texture2D& tooWide = Load(WritePNG(wide));
     EXPECT_TRUE(HoldsErrorImage(tooWide));
     ASSERT_EQ(Errors().size(), 1U);
@@ -301,7 +301,7 @@ TEST_F(ImageDecodingTest, OversizedFilesAreRefusedWithOneError)
     m_Log.Clear();
 
     // A header claiming 9000 x 9000 RGBA over 100 bytes of image data.
-    PNGSpec small = Spec(4, 4, 8, PNG_COLOR_TYPE_RGB_ALPHA, std::vector<Bytes>(4, Bytes(16, 0)));
+    PNGLayout small = Layout(4, 4, 8, PNG_COLOR_TYPE_RGB_ALPHA, std::vector<Bytes>(4, Bytes(16, 0)));
     Bytes file = WritePNG(small);
     file[16] = 0, file[17] = 0, file[18] = 0x23, file[19] = 0x28; // width 9000
     file[20] = 0, file[21] = 0, file[22] = 0x23, file[23] = 0x28; // height 9000

@@ -14,7 +14,7 @@
 
 namespace imagefiles
 {
-struct PNGSpec
+struct PNGLayout
 {
     int width = 1;
     int height = 1;
@@ -36,28 +36,28 @@ inline void AppendToVector(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-inline std::vector<uint8_t> WritePNG(const PNGSpec& spec)
+inline std::vector<uint8_t> WritePNG(const PNGLayout& layout)
 {
     std::vector<uint8_t> bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows;
-    for (const auto& row : spec.rows)
+    for (const auto& row : layout.rows)
         rows.push_back(const_cast<png_bytep>(row.data()));
     if (setjmp(png_jmpbuf(png)) == 0)
     {
         png_set_write_fn(png, &bytes, &AppendToVector, nullptr);
-        png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                     spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+                     layout.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
-        if (!spec.palette.empty())
-            png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-        if (!spec.transparency.empty())
-            png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
-        if (spec.greyTransparency)
-            png_set_tRNS(png, info, nullptr, 0, &spec.transparentColour);
-        if (spec.gamma > 0.0)
-            png_set_gAMA(png, info, spec.gamma);
+        if (!layout.palette.empty())
+            png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+        if (!layout.transparency.empty())
+            png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
+        if (layout.greyTransparency)
+            png_set_tRNS(png, info, nullptr, 0, &layout.transparentColour);
+        if (layout.gamma > 0.0)
+            png_set_gAMA(png, info, layout.gamma);
         png_set_rows(png, info, rows.data());
         png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     }
