@@ -11,7 +11,7 @@ packages=(
   libssl-dev libcurl4-openssl-dev flex bison uuid-dev
   libglu1-mesa-dev libenet-dev libbullet-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
-  fonts-dejavu-core
+  fonts-dejavu-core imagemagick
 )
 
 missing=()

@@ -1,4 +1,94 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/Image/ImageSizes.h"
+#include "Runtime/Graphics/Image/PixelImage.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
 
+namespace
+{
+bool IsPowerOfTwoOrZero(int value)
+{
+    return (value & (value - 1)) == 0;
+}
+} // namespace
+
+// Registering the cubemap first registers Texture2D when it is missing.
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Cubemap, &ProduceObject<Cubemap>, false)
+
+Cubemap::Cubemap(MemoryLabel label, ObjectCreationMode mode) : Texture2D(label, mode), m_SourceTextures(kFaceCount)
+{
+}
+
+bool Cubemap::InitTexture(int width, int height, TextureFormat format, int flags, int, uint64_t nativeTexture)
+{
+    if (!IsPowerOfTwoOrZero(width) || !IsPowerOfTwoOrZero(height))
+    {
+        ErrorStringObject("Texture has non-power of two size", GetInstanceID());
+        return false;
+    }
+    if (width != height)
+    {
+        ErrorStringObject("Cubemap faces must be square", GetInstanceID());
+        return false;
+    }
+    if (!Texture2D::InitTexture(width, height, format, flags, kFaceCount, nativeTexture))
+        return false;
+    m_TextureDimension = kTexDimCube;
+    return true;
+}
+
+void Cubemap::UploadTexture(bool force)
+{
+    if (GetGLWidth() != GetGLHeight() || m_ImageCount != kFaceCount)
+    {
+        ErrorStringObject("GetGLWidth() != GetGLHeight() || m_ImageCount != 6", GetInstanceID());
+        return;
+    }
+    // A cubemap that dropped its pixels after its first upload has nothing to send.
+    if (m_TexData == nullptr)
+        return;
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr)
+        return;
+    device->UploadTextureCube(GetTextureID(), m_TexData, kFaceCount * m_CompleteImageSize, m_CompleteImageSize,
+                              GetGLWidth(), m_TextureFormat, CountMipmaps());
+    m_TextureSettings.m_WrapMode = kTexWrapClamp;
+    ApplySettings();
+    m_TextureUploaded = true;
+    if (!m_IsReadable)
+    {
+        ReleasePixelData();
+        m_CompleteImageSize = 0;
+    }
+}
+
+void Cubemap::RebuildMipMap()
+{
+    if (m_TexData == nullptr || !m_MipMap)
+        return;
+    if (IsCompressedTextureFormat(m_TextureFormat))
+    {
+        ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
+        return;
+    }
+    if (m_ImageCount != kFaceCount)
+    {
+        ErrorStringObject("Cubemap must have 6 faces", GetInstanceID());
+        return;
+    }
+    for (int face = 0; face < kFaceCount; ++face)
+        BuildMipChain(m_TexData + static_cast<size_t>(face) * m_CompleteImageSize, m_Width, m_Width, 1,
+                      m_TextureFormat);
+}
+
+template<class TransferFunction>
+void Cubemap::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_SourceTextures, "m_SourceTextures");
+}
+ORVEL_INSTANTIATE_TRANSFER(Cubemap);

@@ -160,6 +160,11 @@ void Texture2D::FreeImageData()
     m_TexData = nullptr;
 }
 
+void Texture2D::ReleasePixelData()
+{
+    FreeImageData();
+}
+
 void Texture2D::DeleteGPUCopies()
 {
     GfxDevice* device = GetActiveGfxDevice();

@@ -93,11 +93,16 @@ public:
     // Whether an upload batch holds the queue's lock right now.
     static bool IsUploadQueueLocked();
 
-protected:
+    // A view of one mip level of one image; false without pixels or for a
+    // compressed format.
     bool ViewMipImage(PixelImage& destination, int image, int level) const;
+
+protected:
     // Fills a level of an upload image from this texture's pixels: scaled to
     // its size, or copied to the top-left with the edges repeated.
     bool CopyImageInto(PixelImage& destination, bool scale, int imageIndex) const;
+    // Frees the pixel block; the device copies stay.
+    void ReleasePixelData();
 
     uint8_t* m_TexData = nullptr;
     int m_Width = 0;

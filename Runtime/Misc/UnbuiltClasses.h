@@ -16,7 +16,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {72, "ComputeShader"},
     // Runtime/Graphics
     {84, "RenderTexture"},
-    {89, "Cubemap"},
     {117, "Texture3D"},
     {158, "WebCamTexture"},
     {171, "SparseTexture"},

@@ -174,5 +174,6 @@ int main(int argc, char** argv)
         {"RecalculateBounds of 65,000 vertices / plain min/max scan (target <= 1.2)", "BM_RecalculateBounds", "BM_MinMaxScanBaseline"},
         {"1024x1024 RGBA32, 11 levels, through UploadTexture2D / raw glTexImage2D loop (target <= 1.1)", "BM_UploadTexture2D", "BM_RawTexImageLoop"},
         {"1,000 sprites through DynamicBatchSprite / one hand-written draw (target <= 1.2)", "BM_SpritesThroughDynamicBatch", "BM_SpritesHandWritten"},
+        {"1024x1024 RGBA PNG through DecodePNGIntoTexture / libpng's simplified API (target <= 1.3)", "BM_DecodePNGIntoTexture", "BM_LibpngSimplifiedDecode"},
     });
 }

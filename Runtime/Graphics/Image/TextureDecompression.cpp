@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Graphics/Image/ETC2Decoder.h"
+#include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/Image/S3TCDecoder.h"
 
 namespace
@@ -41,6 +43,21 @@ bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, 
     case DXT1:
     case DXT3:
     case DXT5: return DecompressDXT(format, width, height, source, destWidth, destHeight, destination);
+    case ETC2_RGB:
+    case ETC2_RGBA1:
+    case ETC2_RGBA8:
+    {
+        const int length = ComputeImageSize(width, height, format);
+        if (length <= 0)
+            return false;
+        if (format == ETC2_RGB)
+            DecompressETC2RGB(destination, source, static_cast<size_t>(length), width, height, destWidth, destHeight);
+        else if (format == ETC2_RGBA1)
+            DecompressETC2RGBA1(destination, source, static_cast<size_t>(length), width, height, destWidth, destHeight);
+        else
+            DecompressETC2RGBA8(destination, source, static_cast<size_t>(length), width, height, destWidth, destHeight);
+        return true;
+    }
     default: return false;
     }
 }

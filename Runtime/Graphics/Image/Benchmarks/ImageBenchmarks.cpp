@@ -173,5 +173,6 @@ int main(int argc, char** argv)
         {"565 -> BGRA32 dedicated / generic (target <= 0.6)", "BM_Convert565ToBGRA32_Dedicated",
          "BM_Convert565ToBGRA32_Generic"},
         {"FloatToHalf / bit-by-bit reference (target <= 0.5)", "BM_FloatToHalf", "BM_FloatToHalf_BitByBit"},
+        {"1024^2 ETC2 RGBA decode / memcpy of its output (recorded)", "BM_DecompressETC2RGBA8", "BM_ETC2OutputMemcpy"},
     });
 }

@@ -1,0 +1,54 @@
+#pragma once
+// The engine started headless for the image-file fuzz entry points: texture
+// classes registered, a null device active, every log and print discarded.
+#include <cstdarg>
+#include <string>
+#include "Runtime/BaseObject/BaseObjectClasses.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
+
+namespace ImageFuzz
+{
+inline int DiscardPrint(int, const char*, va_list)
+{
+    return 0;
+}
+
+inline void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
+{
+}
+
+inline bool StartEngine()
+{
+    RuntimeInitialize();
+    RegisterBaseObjectClasses();
+    Texture::RegisterClassCallbacks();
+    Texture2D::RegisterClassCallbacks();
+    CallAllClassRegistrations();
+    BuildMessageRegistry();
+    CallAllClassInits();
+    CallAllClassPostInits();
+    BuildMessageHandlerTables();
+    SetConsolePrintHook(&DiscardPrint);
+    SetLogPreprocessHook(&DiscardLog);
+    static NullGfxDevice device;
+    SetActiveGfxDevice(&device);
+    return true;
+}
+
+inline Texture2D* CreateTexture()
+{
+    return static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+inline void DestroyTexture(Texture2D* texture)
+{
+    texture->ReleaseResourcesBeforeDelete();
+    DeleteObject(texture);
+}
+} // namespace ImageFuzz
