@@ -513,6 +513,7 @@ TEST_F(FixedFunctionProgramTest, EveryTextOfTheKeyTableLinks)
 TEST_F(FixedFunctionProgramTest, CachesShareShadersByTheFieldsTheyDependOn)
 {
     FixedFunctionCacheGLES cache;
+    const int textsBefore = cache.GeneratedTextCount();
     DrawState base;
     base.Unit(0, kReplaceByTexture, kReplaceByTextureAlpha);
     DrawState alpha = base;
@@ -526,10 +527,10 @@ TEST_F(FixedFunctionProgramTest, CachesShareShadersByTheFieldsTheyDependOn)
     EXPECT_EQ(cache.VertexShaderCount(), 1u);
     EXPECT_EQ(cache.FragmentShaderCount(), 2u);
     EXPECT_EQ(cache.ProgramCount(), 2u);
-    EXPECT_EQ(cache.GeneratedTextCount(), 3) << "one vertex and two fragment texts";
+    EXPECT_EQ(cache.GeneratedTextCount() - textsBefore, 3) << "one vertex and two fragment texts";
 
     EXPECT_EQ(&cache.GetProgram(base.Key(), 200), &first) << "a hit";
-    EXPECT_EQ(cache.GeneratedTextCount(), 3) << "texts are made on misses only";
+    EXPECT_EQ(cache.GeneratedTextCount() - textsBefore, 3) << "texts are made on misses only";
 
     DrawState combiner = base;
     combiner.Unit(0, kTextureTimesVertexColor, kReplaceByTextureAlpha);
@@ -537,7 +538,7 @@ TEST_F(FixedFunctionProgramTest, CachesShareShadersByTheFieldsTheyDependOn)
     EXPECT_EQ(cache.VertexShaderCount(), 2u);
     EXPECT_EQ(cache.FragmentShaderCount(), 3u);
     EXPECT_EQ(cache.ProgramCount(), 3u);
-    EXPECT_EQ(cache.GeneratedTextCount(), 5);
+    EXPECT_EQ(cache.GeneratedTextCount() - textsBefore, 5);
     EXPECT_NE(cache.FindVertexShader(combiner.Key()), cache.FindVertexShader(base.Key()));
 
     const unsigned program = first.GetGLProgram();
