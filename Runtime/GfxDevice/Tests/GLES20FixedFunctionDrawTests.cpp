@@ -395,3 +395,47 @@ TEST_F(GLES20FixedFunctionTest, FogColourIsPerVertexOnlyWhenTwoMoreVaryingsFit)
     GetGraphicsCaps().maxVaryings = saved;
     SetLoadingShaderName(nullptr);
 }
+
+TEST_F(GLES20FixedFunctionTest, TheTextureMatrixOfAStageReachesTheGeneratedProgram)
+{
+    const TextureID texture = UploadTestTexture();
+    std::vector<TextureStageRecord> stages(1);
+    const TextureCombinersHandle combiners = Combiners(stages);
+    // u becomes 1 - u: the texture shows mirrored.
+    float mirror[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+    uint8_t binding[sizeof(TextureBindingRecord)];
+    WriteTextureBindingBytes(binding, texture.m_ID, -1, 0.0F, kTexDim2D, mirror);
+    const Vector4f color(0, 0, 0, 0);
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    m_Device->ApplyPassTexturesThreadable(combiners, binding, &color);
+    DrawQuad(1, 1, 1, 1);
+    const std::vector<uint8_t> pixels = ReadAll();
+    m_Device->EndFrame();
+    ExpectNear(PixelAt(pixels, 48, 16), {255, 0, 0, 255}, "the red texel, mirrored to the right");
+    ExpectNear(PixelAt(pixels, 16, 16), {0, 255, 0, 255}, "the green texel, mirrored to the left");
+    m_Device->DeleteTexture(texture);
+}
+
+TEST_F(GLES20FixedFunctionTest, LightingWithoutLightsDrawsEmissionPlusAmbient)
+{
+    std::vector<TextureStageRecord> none;
+    const TextureCombinersHandle combiners = Combiners(none);
+    ASSERT_TRUE(combiners.IsValid());
+    const float ambient[4] = {0.5F, 0.5F, 0.5F, 1.0F};
+    const float diffuse[4] = {1.0F, 1.0F, 1.0F, 0.5F};
+    const float specular[4] = {0.0F, 0.0F, 0.0F, 1.0F};
+    const float emission[4] = {0.25F, 0.0F, 0.0F, 1.0F};
+    const float modelAmbient[4] = {1.0F, 0.0F, 1.0F, 1.0F};
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    m_Device->SetTextureCombiners(combiners, nullptr);
+    m_Device->SetFFLighting(true, false, 0);
+    m_Device->SetMaterial(ambient, diffuse, specular, emission, 0.0F);
+    m_Device->SetAmbient(modelAmbient);
+    m_Device->DisableLights(0);
+    DrawQuad(0, 0, 0, 0);
+    const std::vector<uint8_t> pixels = ReadAll();
+    m_Device->EndFrame();
+    ExpectNear(PixelAt(pixels, 32, 32), {191, 0, 128, 128}, "emission + ambient x model ambient, diffuse alpha");
+}
