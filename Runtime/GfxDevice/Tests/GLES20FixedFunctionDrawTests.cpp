@@ -391,6 +391,12 @@ TEST_F(GLES20FixedFunctionTest, FogColourIsPerVertexOnlyWhenTwoMoreVaryingsFit)
         ASSERT_EQ(ShaderTextRecorder::Texts().size(), 2u) << c.maxVaryings;
         EXPECT_NE(ShaderTextRecorder::Texts()[1].find(c.fragmentDeclaration), std::string::npos)
             << c.maxVaryings << "\n" << ShaderTextRecorder::Texts()[1];
+        auto& glsl = static_cast<GlslGpuProgramGLES&>(*pass.program);
+        const unsigned variant = glsl.GetGLProgram(2);
+        EXPECT_NE(variant, 0u);
+        EXPECT_EQ(m_Device->PatchFogIntoProgram(*pass.program, 2, params, pass.channels), 2) << "asked again";
+        EXPECT_EQ(glsl.GetGLProgram(2), variant) << "built once";
+        EXPECT_EQ(ShaderTextRecorder::Texts().size(), 2u) << "nothing compiled the second time";
     }
     GetGraphicsCaps().maxVaryings = saved;
     SetLoadingShaderName(nullptr);
