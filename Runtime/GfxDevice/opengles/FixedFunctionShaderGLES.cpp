@@ -3,7 +3,6 @@
 #include "Runtime/GfxDevice/opengles/FixedFunctionShaderGLES.h"
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Core/Shaders/TextureCombinerWord.h"
@@ -22,25 +21,6 @@ const int kLightDirectional = 1;
 
 // The failing comparison of each alpha-test function 2-7 (no space after it).
 const char* const kAlphaTestFails[8] = {"", "", ">=", "!=", ">", "<=", "==", "<"};
-
-bool UnitFieldsLess(const Key& a, const Key& b)
-{
-    for (int unit = 0; unit < a.unitCount; ++unit)
-    {
-        if (a.texGenModes[unit] != b.texGenModes[unit])
-            return a.texGenModes[unit] < b.texGenModes[unit];
-        if (a.colorCombiners[unit] != b.colorCombiners[unit])
-            return a.colorCombiners[unit] < b.colorCombiners[unit];
-        if (a.alphaCombiners[unit] != b.alphaCombiners[unit])
-            return a.alphaCombiners[unit] < b.alphaCombiners[unit];
-    }
-    return false;
-}
-
-auto VertexFields(const Key& k)
-{
-    return std::make_tuple(k.lightTypes, k.textureMatrixBits, k.cubeUnits, k.unitCount, k.lightCount, k.fogMode);
-}
 
 std::string Number(int value)
 {
@@ -126,33 +106,6 @@ FixedFunctionStateGLES BuildFixedFunctionStateGLES(const DeviceStateGLES& state,
     if (state.topology == kTopologyPoints)
         key.flags |= Key::kFlagPoints;
     return key;
-}
-
-bool FixedFunctionProgramLess::operator()(const Key& a, const Key& b) const
-{
-    const auto left = std::tuple_cat(VertexFields(a), std::make_tuple(a.alphaFunc, a.flags));
-    const auto right = std::tuple_cat(VertexFields(b), std::make_tuple(b.alphaFunc, b.flags));
-    if (left != right)
-        return left < right;
-    return UnitFieldsLess(a, b);
-}
-
-bool FixedFunctionVertexLess::operator()(const Key& a, const Key& b) const
-{
-    const auto left = std::tuple_cat(VertexFields(a), std::make_tuple(a.flags));
-    const auto right = std::tuple_cat(VertexFields(b), std::make_tuple(b.flags));
-    if (left != right)
-        return left < right;
-    return UnitFieldsLess(a, b);
-}
-
-bool FixedFunctionFragmentLess::operator()(const Key& a, const Key& b) const
-{
-    const auto left = std::make_tuple(a.cubeUnits, a.unitCount, a.fogMode, a.alphaFunc);
-    const auto right = std::make_tuple(b.cubeUnits, b.unitCount, b.fogMode, b.alphaFunc);
-    if (left != right)
-        return left < right;
-    return UnitFieldsLess(a, b);
 }
 
 std::string GenerateFixedFunctionVertexShaderGLES(const Key& key, int version)

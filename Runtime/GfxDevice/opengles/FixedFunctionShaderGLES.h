@@ -50,20 +50,74 @@ struct FixedFunctionStateGLES
 // fogMode: the device's fog mode (-1 after a state reset reads as 0).
 FixedFunctionStateGLES BuildFixedFunctionStateGLES(const DeviceStateGLES& state, int fogMode);
 
+namespace FixedFunctionKeyOrder
+{
+// Per unit below the unit count: texgen mode, colour and alpha combiner.
+inline bool UnitFieldsLess(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b)
+{
+    for (int unit = 0; unit < a.unitCount && unit < FixedFunctionStateGLES::kMaxUnits; ++unit)
+    {
+        if (a.texGenModes[unit] != b.texGenModes[unit])
+            return a.texGenModes[unit] < b.texGenModes[unit];
+        if (a.colorCombiners[unit] != b.colorCombiners[unit])
+            return a.colorCombiners[unit] < b.colorCombiners[unit];
+        if (a.alphaCombiners[unit] != b.alphaCombiners[unit])
+            return a.alphaCombiners[unit] < b.alphaCombiners[unit];
+    }
+    return false;
+}
+
+// The byte and flag fields packed in comparison order (fog modes are 0-3,
+// so their sign never matters).
+inline uint64_t PackedFields(const FixedFunctionStateGLES& k, bool withAlphaTest)
+{
+    return static_cast<uint64_t>(k.cubeUnits) << 48 | static_cast<uint64_t>(k.unitCount) << 40 |
+           static_cast<uint64_t>(k.lightCount) << 32 | static_cast<uint64_t>(static_cast<uint8_t>(k.fogMode)) << 24 |
+           static_cast<uint64_t>(withAlphaTest ? k.alphaFunc : 0) << 16 | k.flags;
+}
+
+inline bool VertexOrProgramLess(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b, bool withAlphaTest)
+{
+    if (a.lightTypes != b.lightTypes)
+        return a.lightTypes < b.lightTypes;
+    if (a.textureMatrixBits != b.textureMatrixBits)
+        return a.textureMatrixBits < b.textureMatrixBits;
+    const uint64_t left = PackedFields(a, withAlphaTest), right = PackedFields(b, withAlphaTest);
+    if (left != right)
+        return left < right;
+    return UnitFieldsLess(a, b);
+}
+} // namespace FixedFunctionKeyOrder
+
 // Orderings of the three caches: each compares only the fields that
 // change its text or object (the program: everything; the vertex shader:
 // all but the alpha test; the fragment shader: the fragment-stage fields).
 struct FixedFunctionProgramLess
 {
-    bool operator()(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b) const;
+    bool operator()(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b) const
+    {
+        return FixedFunctionKeyOrder::VertexOrProgramLess(a, b, true);
+    }
 };
 struct FixedFunctionVertexLess
 {
-    bool operator()(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b) const;
+    bool operator()(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b) const
+    {
+        return FixedFunctionKeyOrder::VertexOrProgramLess(a, b, false);
+    }
 };
 struct FixedFunctionFragmentLess
 {
-    bool operator()(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b) const;
+    bool operator()(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b) const
+    {
+        const auto packed = [](const FixedFunctionStateGLES& k) {
+            return static_cast<uint32_t>(k.cubeUnits) << 24 | static_cast<uint32_t>(k.unitCount) << 16 |
+                   static_cast<uint32_t>(static_cast<uint8_t>(k.fogMode)) << 8 | k.alphaFunc;
+        };
+        if (packed(a) != packed(b))
+            return packed(a) < packed(b);
+        return FixedFunctionKeyOrder::UnitFieldsLess(a, b);
+    }
 };
 
 // GLSL ES texts of a key: version 200 (ES 2.0 device) or 300 (ES 3.0).
