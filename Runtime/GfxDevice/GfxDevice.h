@@ -369,8 +369,11 @@ public:
 
     virtual void InitializeOnThread(bool onRenderThread) {}
     virtual bool IsCombinerSupported(uint32_t combiner) const = 0;
-    // bindingRecords: count 88-byte texture binding records; colors: count constant colours.
-    virtual void ApplyPassTexturesThreadable(int count, const uint8_t* bindingRecords, const Vector4f* colors) = 0;
+    // The stages of combiners with their textures already resolved:
+    // bindingRecords holds one 88-byte texture binding record per stage
+    // (up to the texture-unit limit), colors one constant colour per stage.
+    virtual void ApplyPassTexturesThreadable(TextureCombinersHandle combiners, const uint8_t* bindingRecords,
+                                             const Vector4f* colors) = 0;
     virtual void SetShadersRenderThread(const GpuShaderPrograms& programs) = 0;
     // Rewrites a program with the fog code of a fog mode; false when it cannot.
     virtual bool PatchFogIntoProgram(GpuProgram& program, int fogMode) { return false; }

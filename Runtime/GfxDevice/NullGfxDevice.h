@@ -114,7 +114,7 @@ public:
     bool IsShaderActive(int) const override { return false; }
     void DestroySubProgram(void*) override {}
     bool IsCombinerSupported(uint32_t) const override { return true; }
-    void ApplyPassTexturesThreadable(int, const uint8_t*, const Vector4f*) override {}
+    void ApplyPassTexturesThreadable(TextureCombinersHandle, const uint8_t*, const Vector4f*) override {}
     void SetShadersRenderThread(const GpuShaderPrograms&) override {}
     GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
     void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}

@@ -8,10 +8,19 @@
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureStageRecord.h"
 #include "Runtime/Shaders/Lang/ShaderParseEntry.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
+
+// The devices read the stages as TextureStageRecords.
+static_assert(sizeof(Teolin::ShaderTextureStage) == sizeof(TextureStageRecord), "texture stage layout");
+static_assert(offsetof(Teolin::ShaderTextureStage, colorCombiner) == offsetof(TextureStageRecord, colorCombiner),
+              "texture stage layout");
+static_assert(offsetof(Teolin::ShaderTextureStage, constantColor) == offsetof(TextureStageRecord, color), "texture stage layout");
+static_assert(offsetof(Teolin::ShaderTextureStage, hasConstantColor) == offsetof(TextureStageRecord, flags),
+              "texture stage layout");
 
 namespace Teolin
 {

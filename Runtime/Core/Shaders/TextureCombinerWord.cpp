@@ -11,10 +11,10 @@ const int kThreeArgumentOperations[4] = {kCombinerLerp, kCombinerMultiplyAdd, kC
 
 void DecodeCombinerWord(TextureCombinerWord word, int& operation, int operands[3], int sources[3], int& scale, bool passThroughUnknown)
 {
-    operands[0] = static_cast<int>((word >> 16) & 3);
-    sources[0] = static_cast<int>((word >> 18) & 0x3f);
-    operands[1] = static_cast<int>(word & 3);
-    sources[1] = static_cast<int>((word >> 2) & 0x3f);
+    sources[0] = static_cast<int>((word >> 16) & 3);
+    operands[0] = static_cast<int>((word >> 18) & 0x3f);
+    sources[1] = static_cast<int>(word & 3);
+    operands[1] = static_cast<int>((word >> 2) & 0x3f);
     scale = static_cast<int>(word >> 24);
     if ((word & 0x8000) == 0)
     {
@@ -23,9 +23,9 @@ void DecodeCombinerWord(TextureCombinerWord word, int& operation, int operands[3
         sources[2] = 0;
         return;
     }
-    operands[2] = static_cast<int>((word >> 8) & 3);
-    // Bits 11-12 select source 1, 3, 5 or 7.
-    sources[2] = static_cast<int>(((word >> 10) & 6) | 1);
+    sources[2] = static_cast<int>((word >> 8) & 3);
+    // Bits 11-12 make operand 1 (alpha), 3 (one minus alpha), 5 or 7 (bare).
+    operands[2] = static_cast<int>(((word >> 10) & 6) | 1);
     const int selection = static_cast<int>((word >> 13) & 3);
     operation = kThreeArgumentOperations[selection];
     if (selection == kSelectionWithoutOperation && !passThroughUnknown)

@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
 
-// A texture stage's colour or alpha combiner packed in 32 bits:
-//   bits 0-1 operand and 2-7 source of argument 1;
+// A texture stage's colour or alpha combiner packed in 32 bits, as the pass
+// parser writes it (0x01010000 replaces by the texture):
+//   bits 0-1 source and 2-7 operand (modifier) of argument 1;
 //   bits 8-15 the operation (bit 15 clear), or, with bit 15 set, the
-//     three-argument form: bits 8-9 operand of argument 2, bits 11-12 its
-//     source, bits 13-14 the operation;
-//   bits 16-17 operand and 18-23 source of argument 0; bits 24-31 the scale.
+//     three-argument form: bits 8-9 source of argument 2, bit 11 makes it a
+//     one-minus operand, bit 12 a bare one (operand 1 + 2 * bit 11 + 4 *
+//     bit 12; above 3 it is read without a swizzle), bit 10 unused, bits
+//     13-14 the operation;
+//   bits 16-17 source and 18-23 operand of argument 0; bits 24-31 the scale.
 typedef uint32_t TextureCombinerWord;
 
 // Bit 0 picks the alpha channel, bit 1 the complement.

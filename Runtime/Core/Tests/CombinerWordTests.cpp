@@ -15,16 +15,17 @@ protected:
     void SetUp() override { RuntimeInitialize(); }
 };
 
-// Builds a word from its fields, the way the shader compiler packs them.
+// Builds a word from its fields, the way the shader compiler packs them:
+// sources in the low two bits of each argument, operands above them.
 TextureCombinerWord TwoArgumentWord(int operation, int operand0, int source0, int operand1, int source1, int scale)
 {
-    return static_cast<uint32_t>(operand1) | static_cast<uint32_t>(source1) << 2 | static_cast<uint32_t>(operation) << 8 |
-           static_cast<uint32_t>(operand0) << 16 | static_cast<uint32_t>(source0) << 18 | static_cast<uint32_t>(scale) << 24;
+    return static_cast<uint32_t>(source1) | static_cast<uint32_t>(operand1) << 2 | static_cast<uint32_t>(operation) << 8 |
+           static_cast<uint32_t>(source0) << 16 | static_cast<uint32_t>(operand0) << 18 | static_cast<uint32_t>(scale) << 24;
 }
 
-TextureCombinerWord ThreeArgumentWord(int selection, int operand2, int sourceSelection)
+TextureCombinerWord ThreeArgumentWord(int selection, int source2, int operandSelection)
 {
-    return 0x8000u | static_cast<uint32_t>(operand2) << 8 | static_cast<uint32_t>(sourceSelection) << 11 |
+    return 0x8000u | static_cast<uint32_t>(source2) << 8 | static_cast<uint32_t>(operandSelection) << 11 |
            static_cast<uint32_t>(selection) << 13;
 }
 } // namespace
@@ -37,9 +38,14 @@ TEST_F(CombinerWordTest, TwoArgumentWordsCarryTheirOperationAndNoThirdArgument)
         int operation, operands[3], sources[3], scale;
     } cases[] = {
         {0x00000100, 1, {0, 0, 0}, {0, 0, 0}, 0},
-        {TwoArgumentWord(9, 3, 0x2a, 2, 0x15, 1), 9, {3, 2, 0}, {0x2a, 0x15, 0}, 1},
+        {TwoArgumentWord(9, 0x2a, 3, 0x15, 2, 1), 9, {0x2a, 0x15, 0}, {3, 2, 0}, 1},
         {TwoArgumentWord(0, 1, 3, 0, 1, 2), 0, {1, 0, 0}, {3, 1, 0}, 2},
-        {TwoArgumentWord(7, 0, 63, 3, 63, 255), 7, {0, 3, 0}, {63, 63, 0}, 255},
+        {TwoArgumentWord(7, 63, 0, 63, 3, 255), 7, {63, 63, 0}, {0, 3, 0}, 255},
+        // The pass defaults: replace by the texture, and by the texture's alpha.
+        {0x01010000, 0, {0, 0, 0}, {1, 0, 0}, 1},
+        {0x01050004, 0, {1, 1, 0}, {1, 0, 0}, 1},
+        // "Combine Texture * Primary": texture times the vertex colour.
+        {0x01010103, 1, {0, 0, 0}, {1, 3, 0}, 1},
         // Codes above 9 are read as they are: the device rejects them.
         {TwoArgumentWord(0x7f, 0, 0, 0, 0, 4), 0x7f, {0, 0, 0}, {0, 0, 0}, 4},
     };
@@ -61,19 +67,21 @@ TEST_F(CombinerWordTest, TwoArgumentWordsCarryTheirOperationAndNoThirdArgument)
     }
 }
 
-TEST_F(CombinerWordTest, ThreeArgumentWordsSelectTheirOperationAndThirdSource)
+TEST_F(CombinerWordTest, ThreeArgumentWordsSelectTheirOperationAndThirdArgument)
 {
     const struct
     {
         const char* what;
         TextureCombinerWord word;
         bool passThrough;
-        int operation, operand2, source2;
+        int operation, source2, operand2;
         bool logged;
     } cases[] = {
-        {"blend", ThreeArgumentWord(0, 1, 0), false, kCombinerLerp, 1, 1, false},
-        {"multiply-add, vertex colour", ThreeArgumentWord(1, 2, 1), false, kCombinerMultiplyAdd, 2, 3, false},
-        {"multiply-subtract", ThreeArgumentWord(3, 3, 3), true, kCombinerMultiplySubtract, 3, 7, false},
+        {"blend by the texture's alpha", ThreeArgumentWord(0, 1, 0), false, kCombinerLerp, 1, 1, false},
+        {"multiply-add, one minus the vertex colour's alpha", ThreeArgumentWord(1, 3, 1), false, kCombinerMultiplyAdd, 3, 3,
+         false},
+        {"multiply-subtract, bare constant", ThreeArgumentWord(3, 2, 2), true, kCombinerMultiplySubtract, 2, 5, false},
+        {"both operand bits", ThreeArgumentWord(0, 0, 3), false, kCombinerLerp, 0, 7, false},
         {"selection 2 becomes the blend on OpenGL ES", ThreeArgumentWord(2, 0, 2), false, kCombinerLerp, 0, 5, true},
         {"selection 2 passes through to Metal", ThreeArgumentWord(2, 0, 2), true, 10, 0, 5, false},
         {"bit 10 is ignored", ThreeArgumentWord(0, 1, 1) | 0x400, false, kCombinerLerp, 1, 3, false},

@@ -77,6 +77,8 @@ public:
 
     unsigned GetGLProgram() const { return m_Program; }
     const GpuProgramParameters& GetParams() const { return m_Params; }
+    // The context that owned the program is gone: nothing is deleted.
+    void ForgetGLObjects() { m_Program = 0; }
 
 private:
     unsigned m_Program = 0;

@@ -12,6 +12,9 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
+#include "Runtime/GfxDevice/TextureStageRecord.h"
+#include "Runtime/GfxDevice/opengles/FixedFunctionCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/FogPatchingGLES.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 
@@ -217,9 +220,138 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     }
     m_MaterialProperties.entries.clear();
     m_MaterialProperties.values.clear();
-    // Fixed-function passes get their generated program in a later step;
-    // until then they draw with no program.
-    UseProgramGLES(GetGLESCurrentObjects(), 0);
+
+    // A fixed-function pass: the program generated for the current state.
+    BuiltinShaderParams& builtins = m_BuiltinParamValues;
+    builtins.GetVector(kShaderVecFFColor) = ToVector(m_State.color);
+    const int units = std::min(m_State.unitsInUse, 8);
+    for (int unit = 0; unit < units; ++unit)
+        builtins.GetVector(kShaderVecTextureEnvColor0 + unit) = ToVector(m_State.textures[unit].constantColor);
+    const FixedFunctionStateGLES key = BuildFixedFunctionStateGLES(m_State, m_FogParams.mode);
+    FixedFunctionProgramGLES& program = GetFixedFunctionCacheGLES().GetProgram(key, 200);
+    if (program.GetGLProgram() == 0)
+    {
+        UseProgramGLES(GetGLESCurrentObjects(), 0);
+        return;
+    }
+    program.Apply(builtins, nullptr);
+    UploadBuiltinMatrices(program.GetParams());
+}
+
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props)
+{
+    const auto* record = static_cast<const TextureCombinersGLES*>(combiners.object);
+    if (record == nullptr)
+        return;
+    const int count = record->count;
+    const int units = std::min(count, GetGraphicsCaps().maxTexUnits);
+    const auto* stages = static_cast<const uint8_t*>(record->stages);
+    const ShaderPropertyAccess& access = GetShaderPropertyAccess();
+
+    // Scratch arrays: on the stack while small, else temporary memory.
+    const size_t bindingBytes = static_cast<size_t>(std::max(units, 0)) * sizeof(TextureBindingRecord);
+    const size_t colorBytes = static_cast<size_t>(std::max(count, 0)) * sizeof(Vector4f);
+    const size_t kStackLimit = 1999;
+    alignas(16) uint8_t bindingStack[kStackLimit];
+    alignas(16) uint8_t colorStack[kStackLimit];
+    std::vector<uint8_t> bindingHeap, colorHeap;
+    uint8_t* bindings = bindingStack;
+    uint8_t* colorBuffer = colorStack;
+    if (bindingBytes > kStackLimit)
+    {
+        bindingHeap.resize(bindingBytes);
+        bindings = bindingHeap.data();
+    }
+    if (colorBytes > kStackLimit)
+    {
+        colorHeap.resize(colorBytes);
+        colorBuffer = colorHeap.data();
+    }
+    auto* colors = reinterpret_cast<Vector4f*>(colorBuffer);
+
+    for (int stage = 0; stage < count; ++stage)
+    {
+        TextureStageRecord stageRecord;
+        std::memcpy(&stageRecord, stages + static_cast<size_t>(stage) * sizeof(TextureStageRecord), sizeof(stageRecord));
+        if (stage < units)
+        {
+            uint8_t* binding = bindings + static_cast<size_t>(stage) * sizeof(TextureBindingRecord);
+            access.writeTextureBinding(props, stageRecord.texture, kTexDimAny, binding);
+            // A named matrix property replaces the environment's matrix.
+            if (stageRecord.matrix != -1)
+            {
+                int valueCount = 0, source = kPropertySourceNotFound;
+                const float* matrix = access.getArrayValue(props, stageRecord.matrix, 16, &valueCount, &source);
+                if (source <= kPropertySourceBuiltin && valueCount >= 16)
+                {
+                    std::memcpy(binding + offsetof(TextureBindingRecord, matrix), matrix, 64);
+                    uint16_t flags = 0;
+                    std::memcpy(&flags, binding + offsetof(TextureBindingRecord, flags), 2);
+                    flags = static_cast<uint16_t>(flags & ~0x100);
+                    std::memcpy(binding + offsetof(TextureBindingRecord, flags), &flags, 2);
+                }
+            }
+        }
+        float color[4];
+        if (stageRecord.colorProperty != -1)
+        {
+            int source = 0;
+            std::memcpy(color, access.getVectorValue(props, stageRecord.colorProperty, &source), sizeof(color));
+        }
+        else
+        {
+            for (int channel = 0; channel < 4; ++channel)
+            {
+                int source = 0;
+                const TextureStageRecord::Channel& literal = stageRecord.color[channel];
+                color[channel] = literal.property != -1 ? *access.getFloatValue(props, literal.property, &source)
+                                                        : literal.value;
+            }
+        }
+        colors[stage] = ToVector(color);
+    }
+    ApplyPassTexturesThreadable(combiners, bindings, colors);
+}
+
+void GfxDeviceGLES20::ApplyPassTexturesThreadable(TextureCombinersHandle combiners, const uint8_t* bindingRecords,
+                                                  const Vector4f* colors)
+{
+    const auto* record = static_cast<const TextureCombinersGLES*>(combiners.object);
+    if (record == nullptr)
+        return;
+    const auto* stages = static_cast<const uint8_t*>(record->stages);
+    const int limit = std::clamp(GetGraphicsCaps().maxTexUnits, 0, static_cast<int>(DeviceStateGLES::kMaxTextureUnits));
+    const int units = std::clamp(record->count, 0, limit);
+    m_State.unitsInUse = units;
+    for (int unit = 0; unit < units; ++unit)
+    {
+        TextureBindingRecord binding;
+        std::memcpy(&binding, bindingRecords + static_cast<size_t>(unit) * sizeof(TextureBindingRecord), sizeof(binding));
+        const int dimension = binding.flags & 0xF;
+        SetTexture(kShaderFragment, unit, unit, TextureID(static_cast<uint32_t>(binding.textureID)), dimension,
+                   binding.mipBias);
+        if (unit < 8)
+            SetTextureTransform(unit, dimension, (binding.flags >> 4) & 0xF, (binding.flags & 0x100) != 0, binding.matrix);
+        TextureStageRecord stage;
+        std::memcpy(&stage, stages + static_cast<size_t>(unit) * sizeof(TextureStageRecord), sizeof(stage));
+        TextureUnitStateGLES& state = m_State.textures[unit];
+        state.colorCombiner = static_cast<int>(stage.colorCombiner);
+        state.alphaCombiner = static_cast<int>(stage.alphaCombiner);
+        state.constantColor[0] = colors[unit].x;
+        state.constantColor[1] = colors[unit].y;
+        state.constantColor[2] = colors[unit].z;
+        state.constantColor[3] = colors[unit].w;
+    }
+    const uint32_t kept = units >= 32 ? ~0U : (1U << units) - 1U;
+    m_State.texGenPositionUnits &= kept;
+    m_State.texGenNormalUnits &= kept;
+    m_State.program = nullptr;
+    m_State.programParams = nullptr;
+    if (m_State.activeTextureUnit != 0)
+    {
+        GetGL().ActiveTexture(GL_TEXTURE0);
+        m_State.activeTextureUnit = 0;
+    }
 }
 
 void GfxDeviceGLES20::DisableLights(int startLight)

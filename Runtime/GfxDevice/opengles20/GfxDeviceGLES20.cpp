@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles/FixedFunctionCacheGLES.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -130,6 +131,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    // The generated programs belong to this device's context.
+    GetFixedFunctionCacheGLES().Clear();
     m_DynamicVBO.reset();
     ResetImmediate();
     if (g_CurrentState == &m_State)
@@ -692,6 +695,7 @@ void GfxDeviceGLES20::ResetDeviceObjects()
     if (m_DynamicVBO != nullptr)
         m_DynamicVBO->ReleaseBuffers();
     ReloadGraphicsResources(7);
+    GetFixedFunctionCacheGLES().Clear();
     ClearFramebufferCacheGLES20();
     InvalidateState();
 }

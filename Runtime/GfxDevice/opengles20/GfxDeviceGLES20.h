@@ -232,6 +232,10 @@ public:
     TextureCombinersHandle CreateTextureCombiners(int count, const void* texEnvs, const Teolin::PropertySheet* props,
                                                   bool hasVertexColor, bool usesLighting) override;
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props) override;
+    void ApplyPassTexturesThreadable(TextureCombinersHandle combiners, const uint8_t* bindingRecords,
+                                     const Vector4f* colors) override;
+    bool IsCombinerSupported(uint32_t) const override { return true; }
     void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
                           bool sRGB) override;

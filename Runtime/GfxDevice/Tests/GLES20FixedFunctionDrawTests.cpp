@@ -1,0 +1,447 @@
+// Fixed-function passes, pass program binding and fog variants on the
+// renderer-8 device over a real context.
+#include <cmath>
+#include <cstring>
+#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/LoadingShaderName.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
+#include "Runtime/GfxDevice/TestSupport/FakePropertySheet.h"
+#include "Runtime/GfxDevice/TextureStageRecord.h"
+#include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/opengles/FixedFunctionCacheGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+
+using namespace GLES20TestSupport;
+
+namespace
+{
+const uint32_t kTextureTimesVertexColor = 0x01010103u;
+
+// The four texels of the 2x2 test texture, bottom row first.
+const uint8_t kTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+
+class GLES20FixedFunctionTest : public GfxDeviceGLES20Test
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLES20Test::SetUp();
+        if (HasFatalFailure())
+            return;
+        GetGraphicsCaps().hasProgramBinary = false;
+        FakePropertySheet::Install();
+    }
+    void TearDown() override
+    {
+        SetShaderPropertyAccess(nullptr);
+        for (TextureCombinersHandle& handle : m_Combiners)
+            m_Device->DeleteTextureCombiners(handle);
+        GfxDeviceGLES20Test::TearDown();
+    }
+
+    TextureID UploadTestTexture()
+    {
+        const TextureID texture = m_Device->CreateTextureID();
+        m_Device->UploadTexture2D(texture, kTexDim2D, kTexels, sizeof(kTexels), 2, 2, RGBA32, 1, 1, 0, 0, 0);
+        m_Device->SetTextureParams(texture, kTexDim2D, 0, 1, 1, false, false);
+        return texture;
+    }
+    TextureCombinersHandle Combiners(std::vector<TextureStageRecord>& stages)
+    {
+        m_Combiners.push_back(m_Device->CreateTextureCombiners(static_cast<int>(stages.size()), stages.data(), nullptr,
+                                                               true, false));
+        return m_Combiners.back();
+    }
+    // A quad over the full height from x0 to x1 at depth z, texture
+    // coordinates 0..1 over the screen, one colour at every corner.
+    void DrawQuad(float r, float g, float b, float a, float z = 0.0F, float x0 = -1.0F, float x1 = 1.0F)
+    {
+        m_Device->ImmediateBegin(2);
+        m_Device->ImmediateColor(r, g, b, a);
+        const float corners[4][2] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, 1}};
+        for (const auto& corner : corners)
+        {
+            m_Device->ImmediateTexCoordAll((corner[0] + 1) / 2, (corner[1] + 1) / 2, 0);
+            m_Device->ImmediateVertex(corner[0], corner[1], z);
+        }
+        m_Device->ImmediateEnd();
+    }
+    static void ExpectNear(const std::vector<uint8_t>& pixel, std::vector<int> expected, const char* what)
+    {
+        for (size_t c = 0; c < 4; ++c)
+            EXPECT_NEAR(pixel[c], expected[c], 1) << what << " channel " << c;
+    }
+
+    std::vector<TextureCombinersHandle> m_Combiners;
+};
+} // namespace
+
+TEST_F(GLES20FixedFunctionTest, StagesMustLeaveRoomForThreeOtherVertexInputs)
+{
+    const int saved = GetGraphicsCaps().maxVertexAttribs;
+    GetGraphicsCaps().maxVertexAttribs = 8;
+    std::vector<TextureStageRecord> four(4), five(5);
+    EXPECT_TRUE(Combiners(four).IsValid());
+    EXPECT_FALSE(Combiners(five).IsValid());
+    GetGraphicsCaps().maxVertexAttribs = saved;
+}
+
+TEST_F(GLES20FixedFunctionTest, TextureTimesVertexColourDrawsTheProducts)
+{
+    const TextureID texture = UploadTestTexture();
+    FakePropertySheet sheet;
+    const FastPropertyName mainTex("_MainTex");
+    sheet.SetTexture(mainTex, texture, kTexDim2D);
+    std::vector<TextureStageRecord> stages(1);
+    stages[0].texture = mainTex.index;
+    stages[0].colorCombiner = kTextureTimesVertexColor;
+    stages[0].alphaCombiner = kTextureTimesVertexColor;
+    const TextureCombinersHandle combiners = Combiners(stages);
+    ASSERT_TRUE(combiners.IsValid());
+
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    m_Device->SetTextureCombiners(combiners, sheet.AsSheet());
+    EXPECT_FALSE(m_Device->IsShaderActive(kShaderFragment)) << "a fixed-function pass";
+    DrawQuad(0.5F, 1.0F, 0.25F, 1.0F);
+    const std::vector<uint8_t> pixels = ReadAll();
+    m_Device->EndFrame();
+
+    ExpectNear(PixelAt(pixels, 16, 16), {128, 0, 0, 255}, "red texel");
+    ExpectNear(PixelAt(pixels, 48, 16), {0, 255, 0, 255}, "green texel");
+    ExpectNear(PixelAt(pixels, 16, 48), {0, 0, 64, 255}, "blue texel");
+    ExpectNear(PixelAt(pixels, 48, 48), {128, 255, 64, 255}, "white texel");
+    EXPECT_EQ(GetFixedFunctionCacheGLES().ProgramCount(), 1u);
+    const TextureUnitStateGLES& unit = m_Device->GetStateGLES().textures[0];
+    EXPECT_EQ(static_cast<uint32_t>(unit.colorCombiner), kTextureTimesVertexColor);
+    EXPECT_EQ(m_Device->GetStateGLES().unitsInUse, 1);
+    m_Device->DeleteTexture(texture);
+}
+
+TEST_F(GLES20FixedFunctionTest, ConstantColoursComeFromTheVectorPropertyOrEachChannel)
+{
+    FakePropertySheet sheet;
+    const FastPropertyName tint("_Tint"), alpha("_Alpha");
+    sheet.SetVector(tint, Vector4f(0.1F, 0.2F, 0.3F, 0.4F));
+    sheet.SetFloat(alpha, 0.75F);
+    std::vector<TextureStageRecord> stages(2);
+    stages[0].colorProperty = tint.index;
+    stages[1].color[0].value = 1.0F;
+    stages[1].color[1].value = 0.5F;
+    stages[1].color[3].property = alpha.index;
+    // Blend towards the constant colour: replace by the constant.
+    stages[1].colorCombiner = stages[1].alphaCombiner = 0x01020000u;
+    const TextureCombinersHandle combiners = Combiners(stages);
+    m_Device->SetTextureCombiners(combiners, sheet.AsSheet());
+
+    const DeviceStateGLES& state = m_Device->GetStateGLES();
+    EXPECT_FLOAT_EQ(state.textures[0].constantColor[2], 0.3F);
+    EXPECT_FLOAT_EQ(state.textures[1].constantColor[0], 1.0F);
+    EXPECT_FLOAT_EQ(state.textures[1].constantColor[1], 0.5F);
+    EXPECT_FLOAT_EQ(state.textures[1].constantColor[2], 0.0F);
+    EXPECT_FLOAT_EQ(state.textures[1].constantColor[3], 0.75F);
+
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    DrawQuad(1, 1, 1, 1);
+    const std::vector<uint8_t> pixels = ReadAll();
+    m_Device->EndFrame();
+    ExpectNear(PixelAt(pixels, 32, 32), {255, 128, 0, 191}, "the second stage's constant colour");
+    EXPECT_FLOAT_EQ(m_Device->GetBuiltinParamValues().GetVector(kShaderVecTextureEnvColor0 + 1).w, 0.75F);
+}
+
+TEST_F(GLES20FixedFunctionTest, PassesThatDifferOnlyInTheAlphaTestShareTheVertexShader)
+{
+    std::vector<TextureStageRecord> stages(1);
+    const TextureCombinersHandle combiners = Combiners(stages);
+    GfxBlendState blend;
+    FixedFunctionCacheGLES& cache = GetFixedFunctionCacheGLES();
+    const int textsBefore = cache.GeneratedTextCount();
+    m_Device->BeginFrame();
+    for (int function : {0, 5, 0})
+    {
+        blend.alphaTest = function;
+        m_Device->SetBlendState(m_Device->CreateBlendState(blend), 0.5F);
+        m_Device->SetTextureCombiners(combiners, nullptr);
+        DrawQuad(1, 1, 1, 1);
+    }
+    m_Device->EndFrame();
+    EXPECT_EQ(cache.VertexShaderCount(), 1u);
+    EXPECT_EQ(cache.FragmentShaderCount(), 2u);
+    EXPECT_EQ(cache.ProgramCount(), 2u);
+    EXPECT_EQ(cache.GeneratedTextCount() - textsBefore, 3) << "texts are made on misses only";
+
+    stages[0].colorCombiner = kTextureTimesVertexColor;
+    m_Device->BeginFrame();
+    m_Device->SetTextureCombiners(combiners, nullptr);
+    DrawQuad(1, 1, 1, 1);
+    m_Device->EndFrame();
+    EXPECT_EQ(cache.VertexShaderCount(), 2u) << "a new combiner word shares nothing";
+    EXPECT_EQ(cache.FragmentShaderCount(), 3u);
+    EXPECT_EQ(cache.ProgramCount(), 3u);
+
+    m_Device->ResetDeviceObjects();
+    EXPECT_EQ(cache.VertexShaderCount(), 0u);
+    EXPECT_EQ(cache.FragmentShaderCount(), 0u);
+    EXPECT_EQ(cache.ProgramCount(), 0u);
+}
+
+TEST_F(GLES20FixedFunctionTest, ALinkFailureIsCachedAndDrawsWithNoProgram)
+{
+    std::vector<TextureStageRecord> stages(1);
+    const TextureCombinersHandle combiners = Combiners(stages);
+    GLESFunctions& gl = GetGL();
+    const GLESFunctions real = gl;
+    // A program that is never linked reports a failed link.
+    gl.LinkProgram = [](GLuint) {};
+    const int textsBefore = GetFixedFunctionCacheGLES().GeneratedTextCount();
+    m_Device->BeginFrame();
+    m_Device->SetTextureCombiners(combiners, nullptr);
+    DrawQuad(1, 1, 1, 1);
+    DrawQuad(1, 1, 1, 1);
+    m_Device->EndFrame();
+    gl = real;
+    EXPECT_EQ(GetFixedFunctionCacheGLES().ProgramCount(), 1u);
+    EXPECT_EQ(GetFixedFunctionCacheGLES().GeneratedTextCount() - textsBefore, 2) << "failed programs are cached like good ones";
+    GLint current = -1;
+    gl.GetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+}
+
+namespace
+{
+const char* kSurfaceProgram = "!!GLES"
+                              "#ifdef VERTEX\n"
+                              "attribute vec4 _glesVertex;\n"
+                              "uniform highp mat4 glstate_matrix_mvp;\n"
+                              "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                              "#endif\n"
+                              "#ifdef FRAGMENT\n"
+                              "uniform lowp vec4 _Color;\n"
+                              "void main() { gl_FragColor = _Color; }\n"
+                              "#endif\n";
+
+// A pass's program with one parameter layout per fog mode, as the shader
+// runtime keeps them.
+struct PassProgram
+{
+    GpuProgramCreateStatus status;
+    std::unique_ptr<GpuProgram> program;
+    GpuProgramParameters fogLayouts[3];
+    ChannelAssigns channels;
+    PassStageProgram stage;
+
+    bool Create(GfxDevice& device, const char* text)
+    {
+        program.reset(device.CreateGpuProgram(text, status));
+        if (program == nullptr)
+            return false;
+        channels = status.GetChannelAssigns();
+        stage.program = program.get();
+        stage.parameters[0] = &status.GetParameters();
+        for (int mode = 1; mode <= 3; ++mode)
+            stage.parameters[mode] = &fogLayouts[mode - 1];
+        stage.channels = &channels;
+        return program->IsSupported();
+    }
+};
+} // namespace
+
+TEST_F(GLES20FixedFunctionTest, AGLSLPassWithLinearFogShowsTheFogColourFarAndTheSurfaceNear)
+{
+    SetLoadingShaderName("Tests/Fog");
+    PassProgram pass;
+    ASSERT_TRUE(pass.Create(*m_Device, kSurfaceProgram));
+    FakePropertySheet sheet;
+    sheet.SetVector(FastPropertyName("_Color"), Vector4f(1.0F, 0.0F, 0.0F, 1.0F));
+    GfxFogParams fog;
+    fog.mode = 1;
+    fog.color = ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F);
+    fog.start = 0.0F;
+    fog.end = 0.5F;
+    fog.density = 0.0F;
+    m_Device->SetFog(fog);
+
+    const PassStageProgram* stages[GraphicsHelper::kShaderStageCount] = {nullptr, &pass.stage};
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    GraphicsHelper::SetShaders(*m_Device, stages, sheet.AsSheet());
+    EXPECT_TRUE(m_Device->IsShaderActive(kShaderFragment));
+    // The fog factor is (end - z) / (end - start), clamped: 1 before the
+    // start, 0 past the end.
+    DrawQuad(1, 1, 1, 1, -0.5F, -1.0F, -0.5F); // near
+    DrawQuad(1, 1, 1, 1, 0.25F, -0.5F, 0.5F);  // half way
+    DrawQuad(1, 1, 1, 1, 0.75F, 0.5F, 1.0F);   // far
+    const std::vector<uint8_t> pixels = ReadAll();
+    m_Device->EndFrame();
+    SetLoadingShaderName(nullptr);
+
+    auto& glsl = static_cast<GlslGpuProgramGLES&>(*pass.program);
+    EXPECT_NE(glsl.GetGLProgram(1), 0u) << "the linear variant was built by the pass binding";
+    EXPECT_EQ(pass.fogLayouts[0].GetStatus(), GpuProgramParameters::kStatusReady);
+    ExpectNear(PixelAt(pixels, 8, 32), {255, 0, 0, 255}, "near: the surface");
+    ExpectNear(PixelAt(pixels, 32, 32), {128, 0, 128, 255}, "half way");
+    ExpectNear(PixelAt(pixels, 56, 32), {0, 0, 255, 255}, "far: the fog");
+}
+
+TEST_F(GLES20FixedFunctionTest, LinearFogWithoutARangeSendsZeroScaleAndOffset)
+{
+    SetLoadingShaderName("Tests/Fog");
+    PassProgram pass;
+    ASSERT_TRUE(pass.Create(*m_Device, kSurfaceProgram));
+    GfxFogParams fog;
+    fog.mode = 1;
+    fog.color = ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F);
+    fog.start = fog.end = 5.0F;
+    fog.density = 1.0F;
+    m_Device->SetFog(fog);
+    const PassStageProgram* stages[GraphicsHelper::kShaderStageCount] = {nullptr, &pass.stage};
+    m_Device->BeginFrame();
+    GraphicsHelper::SetShaders(*m_Device, stages, nullptr);
+    DrawQuad(1, 1, 1, 1);
+    m_Device->EndFrame();
+    SetLoadingShaderName(nullptr);
+
+    auto& glsl = static_cast<GlslGpuProgramGLES&>(*pass.program);
+    const GLuint program = glsl.GetGLProgram(1);
+    ASSERT_NE(program, 0u);
+    float params[4] = {-1, -1, -1, -1};
+    GetGL().GetUniformfv(program, GetGL().GetUniformLocation(program, "_orvel_FogParams"), params);
+    EXPECT_FLOAT_EQ(params[0], 1.2011224F);
+    EXPECT_FLOAT_EQ(params[1], 1.442695F);
+    EXPECT_EQ(params[2], 0.0F);
+    EXPECT_EQ(params[3], 0.0F);
+}
+
+namespace
+{
+// Keeps every shader text given to the driver.
+class ShaderTextRecorder
+{
+public:
+    ShaderTextRecorder()
+    {
+        GLESFunctions& gl = GetGL();
+        Real() = gl;
+        Texts().clear();
+        gl.ShaderSource = [](GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+            std::string text;
+            for (GLsizei i = 0; i < count; ++i)
+                text += lengths != nullptr && lengths[i] >= 0 ? std::string(strings[i], lengths[i]) : strings[i];
+            Texts().push_back(text);
+            Real().ShaderSource(shader, count, strings, lengths);
+        };
+    }
+    ~ShaderTextRecorder() { GetGL() = Real(); }
+    ShaderTextRecorder(const ShaderTextRecorder&) = delete;
+    ShaderTextRecorder& operator=(const ShaderTextRecorder&) = delete;
+
+    static std::vector<std::string>& Texts()
+    {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+
+private:
+    static GLESFunctions& Real()
+    {
+        static GLESFunctions real;
+        return real;
+    }
+};
+
+const char* kTwoVaryingProgram = "!!GLES"
+                                 "#ifdef VERTEX\n"
+                                 "attribute vec4 _glesVertex;\n"
+                                 "varying lowp vec4 a;\n"
+                                 "varying lowp vec4 b;\n"
+                                 "void main() { gl_Position = _glesVertex; a = vec4(1.0); b = vec4(0.0); }\n"
+                                 "#endif\n"
+                                 "#ifdef FRAGMENT\n"
+                                 "varying lowp vec4 a;\n"
+                                 "varying lowp vec4 b;\n"
+                                 "void main() { gl_FragColor = a + b; }\n"
+                                 "#endif\n";
+} // namespace
+
+TEST_F(GLES20FixedFunctionTest, FogColourIsPerVertexOnlyWhenTwoMoreVaryingsFit)
+{
+    SetLoadingShaderName("Tests/Fog");
+    const int saved = GetGraphicsCaps().maxVaryings;
+    const struct
+    {
+        int maxVaryings;
+        const char* fragmentDeclaration;
+    } cases[] = {
+        {2, "varying lowp float _orvel_FogVar;\n"}, // every varying in use: per fragment
+        {3, "varying lowp float _orvel_FogVar;\n"},
+        {4, "varying lowp vec4 _orvel_FogVar;\n"},
+    };
+    for (const auto& c : cases)
+    {
+        GetGraphicsCaps().maxVaryings = c.maxVaryings;
+        PassProgram pass;
+        ASSERT_TRUE(pass.Create(*m_Device, kTwoVaryingProgram));
+        ShaderTextRecorder recorder;
+        GpuProgramParameters params;
+        EXPECT_EQ(m_Device->PatchFogIntoProgram(*pass.program, 2, params, pass.channels), 2) << c.maxVaryings;
+        ASSERT_EQ(ShaderTextRecorder::Texts().size(), 2u) << c.maxVaryings;
+        EXPECT_NE(ShaderTextRecorder::Texts()[1].find(c.fragmentDeclaration), std::string::npos)
+            << c.maxVaryings << "\n" << ShaderTextRecorder::Texts()[1];
+        auto& glsl = static_cast<GlslGpuProgramGLES&>(*pass.program);
+        const unsigned variant = glsl.GetGLProgram(2);
+        EXPECT_NE(variant, 0u);
+        EXPECT_EQ(m_Device->PatchFogIntoProgram(*pass.program, 2, params, pass.channels), 2) << "asked again";
+        EXPECT_EQ(glsl.GetGLProgram(2), variant) << "built once";
+        EXPECT_EQ(ShaderTextRecorder::Texts().size(), 2u) << "nothing compiled the second time";
+    }
+    GetGraphicsCaps().maxVaryings = saved;
+    SetLoadingShaderName(nullptr);
+}
+
+TEST_F(GLES20FixedFunctionTest, TheTextureMatrixOfAStageReachesTheGeneratedProgram)
+{
+    const TextureID texture = UploadTestTexture();
+    std::vector<TextureStageRecord> stages(1);
+    const TextureCombinersHandle combiners = Combiners(stages);
+    // u becomes 1 - u: the texture shows mirrored.
+    float mirror[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+    uint8_t binding[sizeof(TextureBindingRecord)];
+    WriteTextureBindingBytes(binding, texture.m_ID, -1, 0.0F, kTexDim2D, mirror);
+    const Vector4f color(0, 0, 0, 0);
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    m_Device->ApplyPassTexturesThreadable(combiners, binding, &color);
+    DrawQuad(1, 1, 1, 1);
+    const std::vector<uint8_t> pixels = ReadAll();
+    m_Device->EndFrame();
+    ExpectNear(PixelAt(pixels, 48, 16), {255, 0, 0, 255}, "the red texel, mirrored to the right");
+    ExpectNear(PixelAt(pixels, 16, 16), {0, 255, 0, 255}, "the green texel, mirrored to the left");
+    m_Device->DeleteTexture(texture);
+}
+
+TEST_F(GLES20FixedFunctionTest, LightingWithoutLightsDrawsEmissionPlusAmbient)
+{
+    std::vector<TextureStageRecord> none;
+    const TextureCombinersHandle combiners = Combiners(none);
+    ASSERT_TRUE(combiners.IsValid());
+    const float ambient[4] = {0.5F, 0.5F, 0.5F, 1.0F};
+    const float diffuse[4] = {1.0F, 1.0F, 1.0F, 0.5F};
+    const float specular[4] = {0.0F, 0.0F, 0.0F, 1.0F};
+    const float emission[4] = {0.25F, 0.0F, 0.0F, 1.0F};
+    const float modelAmbient[4] = {1.0F, 0.0F, 1.0F, 1.0F};
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    m_Device->SetTextureCombiners(combiners, nullptr);
+    m_Device->SetFFLighting(true, false, 0);
+    m_Device->SetMaterial(ambient, diffuse, specular, emission, 0.0F);
+    m_Device->SetAmbient(modelAmbient);
+    m_Device->DisableLights(0);
+    DrawQuad(0, 0, 0, 0);
+    const std::vector<uint8_t> pixels = ReadAll();
+    m_Device->EndFrame();
+    ExpectNear(PixelAt(pixels, 32, 32), {191, 0, 128, 128}, "emission + ambient x model ambient, diffuse alpha");
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+// One fixed-function texture stage of a shader pass as the device reads it
+// (56 bytes; the pass hands an array of them to CreateTextureCombiners).
+// A property id of -1 names no property.
+struct TextureStageRecord
+{
+    struct Channel
+    {
+        float value;      // the literal, used when property is -1
+        int32_t property; // a float property that gives the channel
+    };
+
+    int32_t texture = -1;
+    int32_t matrix = -1;
+    uint32_t colorCombiner = 0x01010000u; // replace by the texture
+    uint32_t alphaCombiner = 0x01050004u; // replace by the texture's alpha
+    Channel color[4] = {{0.0F, -1}, {0.0F, -1}, {0.0F, -1}, {0.0F, -1}};
+    int32_t colorProperty = -1; // a vector property that gives all four channels
+    uint8_t flags = 0;
+};
+static_assert(sizeof(TextureStageRecord) == 56, "texture stage records are 56 bytes");
