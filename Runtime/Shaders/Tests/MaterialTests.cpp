@@ -377,3 +377,22 @@ TEST_F(MaterialTest, WithoutAnyShaderSettersStillHold)
     EXPECT_EQ(material->SetPass(0, 0), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MaterialTest, ReparsedShadersMakeStateObjectsForEveryMaterial)
+{
+    Material& material = MakeMaterial(MakeShader());
+    material.SetFloat(kSrc, 6.0F);
+    const int32_t key = static_cast<int32_t>(material.GetStateKeyHash());
+    Shader::ReloadAll();
+    Shader* shader = material.GetShader();
+    ASSERT_NE(shader->GetParsedShader(), nullptr);
+    const auto& cache = shader->GetParsedShader()->subShaders[0]->GetPasses()[0]->state.GetCache();
+    bool found = false;
+    for (const auto& entry : cache)
+        found |= entry.key == key;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(static_cast<int32_t>(material.GetStateKeyHash()), key);
+}
+} // namespace
