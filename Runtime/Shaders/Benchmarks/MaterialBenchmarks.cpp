@@ -78,7 +78,10 @@ void BM_DeviceStateCallsDirect(benchmark::State& state)
     for (auto _ : state)
     {
         device.DisableFog();
-        device.SetShadersMainThread(programs, scene.material->GetPropertySheetIfBuilt());
+        if (device.IsThreadable())
+            static_cast<GfxThreadableDevice&>(device).SetShadersRenderThread(programs);
+        else
+            device.SetShadersMainThread(programs, scene.material->GetPropertySheetIfBuilt());
         device.SetFFLighting(false, false, 0);
         device.SetColor(color);
         device.SetBlendState(states.blend, 0.0F);
