@@ -56,10 +56,13 @@ protected:
     }
     void TearDown() override
     {
-        std::vector<Object*> materials;
-        FindAllObjectsOfClass(Material::kClassID, &materials, false);
-        for (Object* material : materials)
-            DestroyObjectImmediate(material);
+        {
+            // Freed before the engine's memory goes down with it.
+            std::vector<Object*> materials;
+            FindAllObjectsOfClass(Material::kClassID, &materials, false);
+            for (Object* material : materials)
+                DestroyObjectImmediate(material);
+        }
         SetManagerInContext(kScriptMapperSlot, nullptr);
         for (Shader* shader : m_Shaders)
             DestroyObjectImmediate(shader);
