@@ -108,9 +108,17 @@ protected:
     {
         m_Log.reset();
         DestroyPersistentManager();
-        ShutdownEngine();
+        {
+            // The shaders go before the error shader's shared form, and that
+            // before the engine's allocators.
+            std::vector<Object*> shaders;
+            FindAllObjectsOfClass(Shader::kClassID, &shaders, false);
+            for (Object* shader : shaders)
+                DestroyObjectImmediate(shader);
+        }
         Shader::ForgetErrorShader();
         Shader::SetBuiltinResourceFinder(nullptr);
+        ShutdownEngine();
     }
 
     std::string BuiltinFilePath() const { return m_Bundle.File("Data/orvel default resources"); }
