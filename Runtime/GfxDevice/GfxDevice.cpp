@@ -144,7 +144,7 @@ void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformTyp
     SetNormalizationAndWinding(transformType & 3, ((transformType >> 2) & 1) != 0);
 }
 
-void GfxDevice::SetMaterialProperties(const RendererPropertyBlock& block)
+void GfxDevice::SetMaterialProperties(const DevicePropertyBlock& block)
 {
     m_MaterialProperties = block;
 }

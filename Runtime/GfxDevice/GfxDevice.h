@@ -36,8 +36,9 @@ struct MaterialPropertyEntry
 };
 static_assert(sizeof(MaterialPropertyEntry) == 16, "property entries are 16 bytes");
 
-// The properties a renderer sets for its next draw over the material's.
-struct RendererPropertyBlock
+// The properties a renderer sets for its next draw over the material's, as
+// the device keeps them.
+struct DevicePropertyBlock
 {
     std::vector<MaterialPropertyEntry> entries;
     std::vector<float> values;
@@ -149,8 +150,8 @@ public:
     virtual void RegisterConstantBuffer(int name, int size, void* data) {}
     // Kept for the next draw, which applies them to its program and empties
     // them (devices without that step only keep them).
-    virtual void SetMaterialProperties(const RendererPropertyBlock& block);
-    const RendererPropertyBlock& GetMaterialProperties() const { return m_MaterialProperties; }
+    virtual void SetMaterialProperties(const DevicePropertyBlock& block);
+    const DevicePropertyBlock& GetMaterialProperties() const { return m_MaterialProperties; }
 
     // Buffers, skinning and batching.
     virtual VBO* CreateVBO() = 0;
@@ -354,7 +355,7 @@ protected:
     RenderSurfaceHandle m_BackBufferColor = nullptr;
     RenderSurfaceHandle m_BackBufferDepth = nullptr;
     ListHead<VBO>* m_VBOList;
-    RendererPropertyBlock m_MaterialProperties;
+    DevicePropertyBlock m_MaterialProperties;
 };
 
 // The class between GfxDevice and the devices that a render worker can

@@ -297,10 +297,12 @@ void AccessUVScale(const Texture* texture, float* outX, float* outY)
 float AccessMipBias(const Texture* texture) { return texture->GetSettings().m_MipBias; }
 int AccessAddUser(Texture* texture, Teolin::TexEnv* env) { return texture->AddTexEnvUser(env); }
 void AccessRemoveUser(Texture* texture, Teolin::TexEnv* env, int index) { texture->RemoveTexEnvUser(env, index); }
+Texture* AccessFromObject(Object* object) { return dynamic_cast<Texture*>(object); }
+int32_t AccessInstanceID(const Texture* texture) { return texture->GetInstanceID(); }
 
 const TexEnvTextureAccess kTextureAccess = {AccessTextureID, AccessDimension, AccessTexelSize, AccessGLWidth,
                                             AccessGLHeight,  AccessUVScale,   AccessMipBias,   AccessAddUser,
-                                            AccessRemoveUser};
+                                            AccessRemoveUser, AccessFromObject, AccessInstanceID};
 } // namespace
 
 void InstallTextureAccess()

@@ -1,9 +1,7 @@
 #include "Runtime/Misc/PlayerStandIns.h"
 #include "Runtime/IMGUI/Stubs/FakeGUIEventQueue.h"
-#include "Runtime/Shaders/Stubs/FakeDefaultMaterial.h"
 
 void InstallPlayerStandIns()
 {
-    FakeDefaultMaterial::Install();
     FakeGUIEventQueue::Install();
 }

@@ -11,9 +11,6 @@ struct UnbuiltClass
 };
 
 inline constexpr UnbuiltClass kUnbuiltClasses[] = {
-    // Runtime/Shaders
-    {21, "Material"},
-    {72, "ComputeShader"},
     // Runtime/Graphics
     {84, "RenderTexture"},
     {117, "Texture3D"},

@@ -1,69 +1,621 @@
 #include "Runtime/Shaders/Material.h"
+#include <cstring>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
+#include "Runtime/Shaders/Lang/ShaderTags.h"
+#include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderPassState.h"
+#include "Runtime/Shaders/TexEnvTextureAccess.h"
+#include "Runtime/Shaders/ThreadSharedObject.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Material, &ProduceObject<Material>, false)
 
 namespace
 {
-DefaultMaterialSource* s_DefaultSource = nullptr;
+constexpr int32_t kMaterialVersion = 3;
+constexpr int kBuiltinHideFlags = 13;
+constexpr int kCreatedFromCodeMode = 4;
+
+PPtr<Material> s_DefaultMaterial;
+PPtr<Material> s_EmptySlotMaterial;
+
+// Both went with the objects at shutdown; their ids may name other objects
+// in the next run.
+void ForgetBuiltinMaterials()
+{
+    s_DefaultMaterial = PPtr<Material>();
+    s_EmptySlotMaterial = PPtr<Material>();
+}
+RegisterStartupShutdown s_RegisterBuiltinMaterialReset(nullptr, &ForgetBuiltinMaterials, 0);
+
+// Puts the global keyword mask back on every way out of a draw call.
+class KeywordMaskScope
+{
+public:
+    explicit KeywordMaskScope(ShaderKeywordMask added) : m_Saved(GlobalShaderKeywordMask) { GlobalShaderKeywordMask |= added; }
+    ~KeywordMaskScope() { GlobalShaderKeywordMask = m_Saved; }
+    KeywordMaskScope(const KeywordMaskScope&) = delete;
+    KeywordMaskScope& operator=(const KeywordMaskScope&) = delete;
+
+private:
+    ShaderKeywordMask m_Saved;
+};
+
+bool ReadsProperty(const Teolin::ShaderPass* pass, FastPropertyName name)
+{
+    return pass != nullptr && pass->usage.ids.count(name.index) != 0;
+}
+
+bool IsColorForSpace(const Teolin::PropertySheet& sheet, FastPropertyName name)
+{
+    return sheet.IsColor(name) && ProjectUsesLinearSpace();
+}
+
+void ReleaseShared(ThreadSharedObject*& object)
+{
+    if (object != nullptr)
+        object->Release();
+    object = nullptr;
+}
 } // namespace
+
+Material::Material(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+}
+
+Material::~Material()
+{
+    ReleaseSheet();
+    ClearPassCaches();
+}
+
+template<class TransferFunction>
+void Material::Transfer(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::kIsWriting)
+        EnsureSavedDefaults();
+    transfer.SetLayoutVersion(kMaterialVersion);
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Shader, "m_Shader");
+    transfer.Transfer(m_ShaderKeywords, "m_ShaderKeywords");
+    transfer.Transfer(m_CustomRenderQueue, "m_CustomRenderQueue");
+    transfer.Transfer(m_SavedProperties, "m_SavedProperties");
+}
+ORVEL_INSTANTIATE_TRANSFER(Material);
+
+void Material::AwakeAfterLoad(AwakeMode)
+{
+    UpdateKeywordMask();
+    ReleaseSheet();
+    m_PassCachesStale = true;
+    BuildPropertySheet();
+}
+
+void Material::ResetToDefaults()
+{
+    m_CustomRenderQueue = -1;
+    ReleaseSheet();
+    m_PassCachesStale = true;
+    m_SavedProperties.Clear();
+    if (ResolveShader() != nullptr || Shader::GetErrorShader() != nullptr)
+    {
+        UpdateKeywordMask();
+        BuildPropertySheet();
+    }
+}
+
+size_t Material::ReportedMemoryBytes() const
+{
+    return NamedObject::ReportedMemoryBytes() + (m_PropertySheet != nullptr ? m_PropertySheet->ComputeMemorySize() : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+Material* Material::CreateFromCode()
+{
+    auto* material = static_cast<Material*>(CreateObjectOfClass(kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (material == nullptr)
+        return nullptr;
+    material->ResetToDefaults();
+    material->AwakeAfterLoad(static_cast<AwakeMode>(kCreatedFromCodeMode));
+    return material;
+}
+
+Material* Material::CreateWithShader(Shader* shader, int hideFlags)
+{
+    Material* material = CreateFromCode();
+    if (material == nullptr)
+        return nullptr;
+    material->SetHideFlags(hideFlags);
+    if (shader != nullptr)
+        material->SetName(shader->GetName());
+    material->m_Shader = shader;
+    material->BuildPropertySheet();
+    return material;
+}
+
+Material* Material::CreateCopy(const Material& source, int hideFlags)
+{
+    Material* material = CreateFromCode();
+    if (material == nullptr)
+        return nullptr;
+    material->SetHideFlags(hideFlags);
+    material->SetName(source.GetName());
+    material->m_Shader = source.m_Shader;
+    material->m_SavedProperties.MergeMissing(source.m_SavedProperties);
+    material->BuildPropertySheet();
+    return material;
+}
+
+Material* Material::InstantiateForRenderer(Material* material, const Object* renderer, int flags)
+{
+    if (material == nullptr)
+        material = GetDefault();
+    if (material == nullptr)
+        return nullptr;
+    const InstanceID rendererId = renderer != nullptr ? renderer->GetInstanceID() : 0;
+    if (material->m_OwnerRendererID == rendererId)
+        return material;
+    if ((flags & 1) == 0 && !IsWorldPlaying())
+        LogMessage("Instantiating material due to calling renderer.material during edit mode. This will leak materials into "
+                   "the scene. You most likely want to use renderer.sharedMaterial instead.",
+                   0, "", __LINE__, kLogModeError, rendererId, 0);
+
+    Material* copy = CreateFromCode();
+    if (copy == nullptr)
+        return nullptr;
+    copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
+    copy->m_Shader = material->m_Shader;
+    copy->m_OwnerRendererID = rendererId;
+    if (material->m_PropertySheet != nullptr)
+        copy->AdoptSheetCopy(*material->m_PropertySheet);
+    copy->m_CustomRenderQueue = material->m_CustomRenderQueue;
+    copy->m_SavedProperties = material->m_SavedProperties;
+    copy->m_ShaderKeywords = material->m_ShaderKeywords;
+    copy->m_ShaderKeywordMask = material->m_ShaderKeywordMask;
+    copy->m_ShadowCollectorHash = material->m_ShadowCollectorHash;
+    copy->m_ShadowCasterHash = material->m_ShadowCasterHash;
+    copy->m_StateKeyHash = material->m_StateKeyHash;
+    return copy;
+}
 
 Material* Material::GetDefault()
 {
-    return s_DefaultSource != nullptr ? s_DefaultSource->GetDefaultMaterial() : nullptr;
+    if (Material* existing = s_DefaultMaterial.Get())
+        return existing;
+    ScriptMapper* mapper = ScriptMapper::Get();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Diffuse") : nullptr;
+    if (shader == nullptr)
+        shader = Shader::GetErrorShader();
+    // Without even the error shader there is nothing a default could draw with.
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = CreateWithShader(shader, kBuiltinHideFlags);
+    s_DefaultMaterial = material;
+    return material;
 }
 
-void Material::SetDefaultSource(DefaultMaterialSource* source)
+Material* Material::GetEmptySlotMaterial()
 {
-    s_DefaultSource = source;
+    if (Material* existing = s_EmptySlotMaterial.Get())
+        return existing;
+    Material* material = CreateFromCode();
+    if (material != nullptr)
+        material->SetHideFlags(kBuiltinHideFlags);
+    s_EmptySlotMaterial = material;
+    return material;
+}
+
+// ---------------------------------------------------------------------------
+// Shader, queue and tags
+
+Shader* Material::ResolveShader() const
+{
+    return m_Shader.Get();
+}
+
+Shader* Material::GetShader() const
+{
+    Shader* shader = ResolveShader();
+    return shader != nullptr ? shader : Shader::GetErrorShader();
+}
+
+void Material::SetShader(Shader* shader)
+{
+    m_Shader = shader;
+    if (shader == nullptr)
+        return;
+    BuildPropertySheet();
+    ClearPassCaches();
+}
+
+int Material::GetRenderQueue() const
+{
+    if (m_CustomRenderQueue >= 0)
+        return m_CustomRenderQueue;
+    Shader* shader = GetShader();
+    const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (parsed == nullptr)
+        return 2000;
+    return parsed->GetSubShaderQueue(parsed->activeSubShader);
+}
+
+int Material::GetPassCount() const
+{
+    Shader* shader = GetShader();
+    const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (parsed == nullptr || parsed->activeSubShader < 0 || parsed->activeSubShader >= static_cast<int>(parsed->subShaders.size()))
+        return 0;
+    return static_cast<int>(parsed->subShaders[parsed->activeSubShader]->GetPasses().size());
+}
+
+std::string Material::GetTag(const std::string& tag, int flags, const std::string& defaultValue) const
+{
+    Shader* shader = ResolveShader();
+    const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (parsed == nullptr)
+        return defaultValue;
+    const int32_t value = parsed->GetTag(GetShaderTagID(tag.c_str()), (flags & 1) != 0);
+    if (value == -1)
+        return defaultValue;
+    const char* text = GetShaderTagName(value);
+    return text != nullptr ? std::string(text) : defaultValue;
+}
+
+// ---------------------------------------------------------------------------
+// Keywords
+
+void Material::SetShaderKeywords(const std::vector<std::string>& keywords)
+{
+    m_ShaderKeywords = keywords;
+    UpdateKeywordMask();
+    UpdatePassStateHashes();
+}
+
+void Material::UpdateKeywordMask()
+{
+    m_ShaderKeywordMask = 0;
+    for (const std::string& keyword : m_ShaderKeywords)
+        m_ShaderKeywordMask |= ShaderKeywordBit(GetShaderKeywordIndex(keyword.c_str()));
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+Teolin::PropertySheet& Material::EnsureSheet()
+{
+    if (m_PropertySheet == nullptr)
+        BuildPropertySheet();
+    if (m_PropertySheet == nullptr)
+    {
+        m_PropertySheet = new Teolin::PropertySheet();
+        m_PropertySheet->SetOwnerMaterial(this);
+    }
+    return *m_PropertySheet;
+}
+
+Teolin::PropertySheet* Material::GetPropertySheet()
+{
+    return &EnsureSheet();
 }
 
 void Material::SetFloat(FastPropertyName name, float value)
 {
-    m_Floats[name.index] = value;
+    auto saved = m_SavedProperties.m_Floats.find(name);
+    if (saved != m_SavedProperties.m_Floats.end())
+        saved->second = value;
+    EnsureSheet().SetFloat(name, value);
+    m_PassCachesStale = true;
+    OnPropertyChanged(name);
+}
+
+float Material::GetFloat(FastPropertyName name)
+{
+    return EnsureSheet().GetFloat(name);
+}
+
+void Material::SetColor(FastPropertyName name, const ColorRGBA& color)
+{
+    auto saved = m_SavedProperties.m_Colors.find(name);
+    if (saved != m_SavedProperties.m_Colors.end())
+        saved->second = color;
+    Teolin::PropertySheet& sheet = EnsureSheet();
+    const ColorRGBA value = IsColorForSpace(sheet, name) ? GammaToLinearSpace(color) : color;
+    sheet.SetVector(name, Vector4f(value.r, value.g, value.b, value.a));
+    m_PassCachesStale = true;
+    OnPropertyChanged(name);
 }
 
 void Material::SetColorComponent(FastPropertyName name, int component, float value)
 {
-    if (component >= 0 && component < 4)
-        m_Colors[name.index][static_cast<size_t>(component)] = value;
+    if (component < 0 || component > 3)
+        return;
+    auto saved = m_SavedProperties.m_Colors.find(name);
+    if (saved != m_SavedProperties.m_Colors.end())
+        (&saved->second.r)[component] = value;
+    Teolin::PropertySheet& sheet = EnsureSheet();
+    // Any component, alpha included, follows the colour space here.
+    sheet.SetVectorComponent(name, component, IsColorForSpace(sheet, name) ? GammaToLinearSpace(value) : value);
+    m_PassCachesStale = true;
+    OnPropertyChanged(name);
+}
+
+ColorRGBA Material::GetColor(FastPropertyName name)
+{
+    Teolin::PropertySheet& sheet = EnsureSheet();
+    const Vector4f& v = sheet.GetVector(name);
+    const ColorRGBA color(v.x, v.y, v.z, v.w);
+    return IsColorForSpace(sheet, name) ? LinearToGammaSpace(color) : color;
+}
+
+float Material::GetColorComponent(FastPropertyName name, int component)
+{
+    if (component < 0 || component > 3)
+        return 0.0F;
+    const ColorRGBA color = GetColor(name);
+    return (&color.r)[component];
+}
+
+void Material::SetMatrix(FastPropertyName name, const float values[16])
+{
+    EnsureSheet().SetArray(name, 16, values);
+    m_PassCachesStale = true;
+    OnPropertyChanged(name);
+}
+
+void Material::SetTexture(FastPropertyName name, Texture* texture)
+{
+    auto saved = m_SavedProperties.m_TexEnvs.find(name);
+    if (saved != m_SavedProperties.m_TexEnvs.end())
+        saved->second.m_Texture = texture != nullptr ? GetTexEnvTextureAccess().getInstanceID(texture) : 0;
+    Shader* shader = ResolveShader();
+    if (shader != nullptr && shader->GetParsedShader() != nullptr)
+    {
+        EnsureSheet().SetTexture(name, texture);
+        m_PassCachesStale = true;
+    }
+    OnPropertyChanged(name);
+}
+
+Texture* Material::GetTexture(FastPropertyName name)
+{
+    EnsureSheet();
+    auto saved = m_SavedProperties.m_TexEnvs.find(name);
+    return saved != m_SavedProperties.m_TexEnvs.end() ? ResolveSavedTexture(saved->second.m_Texture) : nullptr;
+}
+
+void Material::SetTextureOffset(FastPropertyName name, float x, float y)
+{
+    auto saved = m_SavedProperties.m_TexEnvs.find(name);
+    if (saved != m_SavedProperties.m_TexEnvs.end())
+        saved->second.m_Offset = Vector2f(x, y);
+    EnsureSheet().SetTextureOffset(name, x, y);
+    m_PassCachesStale = true;
+    OnPropertyChanged(name);
+}
+
+void Material::SetTextureScale(FastPropertyName name, float x, float y)
+{
+    auto saved = m_SavedProperties.m_TexEnvs.find(name);
+    if (saved != m_SavedProperties.m_TexEnvs.end())
+        saved->second.m_Scale = Vector2f(x, y);
+    EnsureSheet().SetTextureScale(name, x, y);
+    m_PassCachesStale = true;
+    OnPropertyChanged(name);
 }
 
 void Material::SetTextureScaleOffsetComponent(FastPropertyName name, int component, float value)
 {
-    if (component < 0 || component >= 4)
+    if (component < 0 || component > 3)
         return;
-    auto inserted = m_ScaleOffsets.insert(std::make_pair(name.index, Components{1, 1, 0, 0}));
-    inserted.first->second[static_cast<size_t>(component)] = value;
+    auto saved = m_SavedProperties.m_TexEnvs.find(name);
+    if (saved != m_SavedProperties.m_TexEnvs.end())
+    {
+        Vector2f& pair = component < 2 ? saved->second.m_Scale : saved->second.m_Offset;
+        pair[component & 1] = value;
+    }
+    EnsureSheet().SetTextureScaleOffsetComponent(name, component, value);
+    m_PassCachesStale = true;
+    OnPropertyChanged(name);
 }
 
-float Material::GetFloat(FastPropertyName name) const
+float Material::GetTextureScaleOffsetComponent(FastPropertyName name, int component)
 {
-    auto found = m_Floats.find(name.index);
-    return found == m_Floats.end() ? 0.0f : found->second;
+    if (component < 0 || component > 3)
+        return 0.0F;
+    const Teolin::TexEnv* env = EnsureSheet().FindTexEnv(name);
+    if (env == nullptr)
+        return component < 2 ? 1.0F : 0.0F;
+    return component < 2 ? env->GetScale()[component] : env->GetOffset()[component - 2];
 }
 
-float Material::GetColorComponent(FastPropertyName name, int component) const
+bool Material::HasProperty(FastPropertyName name)
 {
-    auto found = m_Colors.find(name.index);
-    if (found == m_Colors.end() || component < 0 || component >= 4)
-        return 0.0f;
-    return found->second[static_cast<size_t>(component)];
+    return EnsureSheet().HasProperty(name);
 }
 
-float Material::GetTextureScaleOffsetComponent(FastPropertyName name, int component) const
+void Material::CopyPropertiesFrom(Material& source)
 {
-    if (component < 0 || component >= 4)
-        return 0.0f;
-    auto found = m_ScaleOffsets.find(name.index);
-    if (found == m_ScaleOffsets.end())
-        return component < 2 ? 1.0f : 0.0f;
-    return found->second[static_cast<size_t>(component)];
+    m_SavedProperties = source.m_SavedProperties;
+    Teolin::PropertySheet& sourceSheet = source.EnsureSheet();
+    AdoptSheetCopy(sourceSheet);
+    m_PassCachesStale = true;
+    UpdatePassStateHashes();
 }
 
-void Material::CopyPropertiesFrom(const Material& other)
+// ---------------------------------------------------------------------------
+// Sheet and caches
+
+void Material::ReleaseSheet()
 {
-    m_Floats = other.m_Floats;
-    m_Colors = other.m_Colors;
-    m_ScaleOffsets = other.m_ScaleOffsets;
+    if (m_PropertySheet == nullptr)
+        return;
+    // The sheet may outlive this material on the render thread.
+    if (m_PropertySheet->GetOwnerMaterial() == this)
+        m_PropertySheet->SetOwnerMaterial(nullptr);
+    m_PropertySheet->Release();
+    m_PropertySheet = nullptr;
+}
+
+void Material::AdoptSheetCopy(const Teolin::PropertySheet& source)
+{
+    ReleaseSheet();
+    m_PropertySheet = new Teolin::PropertySheet(source);
+    m_PropertySheet->SetOwnerMaterial(this);
+}
+
+void Material::BuildPropertySheet()
+{
+    ReleaseSheet();
+    Shader* shader = GetShader();
+    if (shader == nullptr || shader->GetParsedShader() == nullptr)
+        return;
+    m_PropertySheet = shader->CreatePropertySheet();
+    m_PropertySheet->SetOwnerMaterial(this);
+    if (const Teolin::PropertySheet* defaults = shader->GetParsedShader()->defaultSheet)
+        m_SavedProperties.AddShaderDefaults(*defaults);
+    m_SavedProperties.ApplyToSheet(*m_PropertySheet);
+    m_PassCachesStale = true;
+    UpdatePassStateHashes();
+}
+
+void Material::DropPropertySheet()
+{
+    ReleaseSheet();
+    m_PassCachesStale = true;
+}
+
+void Material::EnsureSavedDefaults()
+{
+    if (m_PropertySheet != nullptr)
+        return;
+    Shader* shader = ResolveShader();
+    const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (parsed != nullptr && parsed->defaultSheet != nullptr)
+        m_SavedProperties.AddShaderDefaults(*parsed->defaultSheet);
+}
+
+void Material::ClearPassCaches()
+{
+    for (PassCache& cache : m_PassCaches)
+    {
+        for (ThreadSharedObject*& entry : cache.entries)
+            ReleaseShared(entry);
+        ReleaseShared(cache.extra[0]);
+        ReleaseShared(cache.extra[1]);
+    }
+    m_PassCachesStale = false;
+}
+
+void Material::RecomputeStateKey(Shader& shader)
+{
+    Teolin::ParsedShader* parsed = shader.GetParsedShader();
+    m_StateKeyHash = Teolin::ComputeStateKeyHash(parsed->stateProperties, m_PropertySheet);
+    parsed->SelectStateObjects(static_cast<int32_t>(m_StateKeyHash), m_PropertySheet);
+}
+
+void Material::UpdatePassStateHashes()
+{
+    m_ShadowCollectorHash = 0;
+    m_ShadowCasterHash = 0;
+    m_StateKeyHash = 0;
+    Shader* shader = ResolveShader();
+    if (shader == nullptr || m_PropertySheet == nullptr || shader->GetParsedShader() == nullptr)
+        return;
+    if (Teolin::ShaderPass* caster = shader->GetSharedShadowCasterPass())
+        m_ShadowCasterHash = caster->ComputeStateHash(m_ShaderKeywordMask, m_PropertySheet);
+    if (Teolin::ShaderPass* collector = shader->GetSharedShadowCollectorPass())
+        m_ShadowCollectorHash = collector->ComputeStateHash(m_ShaderKeywordMask, m_PropertySheet);
+    RecomputeStateKey(*shader);
+}
+
+void Material::OnPropertyChanged(FastPropertyName name)
+{
+    Shader* shader = ResolveShader();
+    if (shader == nullptr || m_PropertySheet == nullptr || shader->GetParsedShader() == nullptr)
+        return;
+    Teolin::ShaderPass* caster = shader->GetSharedShadowCasterPass();
+    if (ReadsProperty(caster, name))
+        m_ShadowCasterHash = caster->ComputeStateHash(m_ShaderKeywordMask, m_PropertySheet);
+    Teolin::ShaderPass* collector = shader->GetSharedShadowCollectorPass();
+    if (ReadsProperty(collector, name))
+        m_ShadowCollectorHash = collector->ComputeStateHash(m_ShaderKeywordMask, m_PropertySheet);
+    const std::vector<int32_t>& stateProperties = shader->GetParsedShader()->stateProperties;
+    for (int32_t id : stateProperties)
+    {
+        if (id == name.index)
+        {
+            RecomputeStateKey(*shader);
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+const ChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex)
+{
+    KeywordMaskScope keywords(m_ShaderKeywordMask);
+    Shader* shader = GetShader();
+    if (m_PropertySheet == nullptr)
+        BuildPropertySheet();
+    if (m_PassCachesStale)
+        ClearPassCaches();
+    if (shader == nullptr || shader->GetParsedShader() == nullptr)
+        return nullptr;
+    return shader->ApplyPass(subShaderIndex, passIndex, static_cast<int32_t>(m_StateKeyHash), m_PropertySheet);
+}
+
+const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
+{
+    if (shader == nullptr || shader == GetShader())
+        return SetPass(passIndex, subShaderIndex);
+    KeywordMaskScope keywords(m_ShaderKeywordMask);
+    if (m_PropertySheet == nullptr)
+        BuildPropertySheet();
+    if (shader->GetParsedShader() == nullptr)
+        return nullptr;
+    return shader->ApplyPass(subShaderIndex, passIndex, static_cast<int32_t>(m_StateKeyHash), m_PropertySheet);
+}
+
+const ChannelAssigns* Material::ApplyShadowPass(Shader* shader, int subShaderIndex, bool caster)
+{
+    KeywordMaskScope keywords(m_ShaderKeywordMask);
+    if (m_PropertySheet == nullptr)
+        BuildPropertySheet();
+    if (shader == nullptr)
+        return nullptr;
+    Teolin::ShaderPass* pass = caster ? shader->GetShadowCasterPass(subShaderIndex) : shader->GetShadowCollectorPass(subShaderIndex);
+    if (pass == nullptr)
+        return nullptr;
+    return pass->ApplyPass(static_cast<int32_t>(m_StateKeyHash), m_PropertySheet, shader);
+}
+
+const ChannelAssigns* Material::SetShadowCasterPass(int subShaderIndex)
+{
+    return ApplyShadowPass(GetShader(), subShaderIndex, true);
+}
+
+const ChannelAssigns* Material::SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex)
+{
+    return ApplyShadowPass(shader == nullptr ? GetShader() : shader, subShaderIndex, true);
+}
+
+const ChannelAssigns* Material::SetShadowCollectorPass(int subShaderIndex)
+{
+    return ApplyShadowPass(GetShader(), subShaderIndex, false);
+}
+
+const ChannelAssigns* Material::SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex)
+{
+    return ApplyShadowPass(shader == nullptr ? GetShader() : shader, subShaderIndex, false);
 }

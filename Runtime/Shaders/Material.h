@@ -1,60 +1,162 @@
 #pragma once
-#include <array>
-#include <map>
+#include <cstdint>
+#include <string>
+#include <vector>
 #include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Shaders/Lang/ShaderKeywords.h"
+#include "Runtime/Shaders/OrvelPropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 
-class DefaultMaterialSource;
+class Texture;
+class ThreadSharedObject;
 
-// No serialized fields yet: registered under its id, name and base so
-// that data naming it loads. The shader and material code fills it in; until
-// then it is listed in Runtime/Misc/UnbuiltClasses.h.
+namespace Teolin
+{
+class PropertySheet;
+}
+
+// A shader bound to property values. The values are kept twice: the saved
+// properties as the author gave them (what the file holds), and the runtime
+// sheet the passes read, built lazily from the shader's defaults overlaid
+// with the saved values and dropped whenever it could be stale.
 class Material : public NamedObject
 {
     ORVEL_OBJECT_CLASS(Material, NamedObject, 21)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    Material(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    Material(MemoryLabel label, ObjectCreationMode mode);
+    ~Material() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
-    // The material new renderers get, from the installed source: the same
-    // one for as long as it lives; null when it cannot be made, and while no
-    // source is installed.
-    static Material* GetDefault();
-    // Null takes it away again. The source must outlive its use.
-    static void SetDefaultSource(DefaultMaterialSource* source);
+    // The serialized form (layout version 3): name, shader, keywords, custom
+    // queue and the saved properties sorted by name.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
-    // Property values by id, recorded until the shader code reads them:
-    // colour components and texture scale (0, 1) and offset (2, 3) components.
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void ResetToDefaults() override;
+    size_t ReportedMemoryBytes() const override;
+
+    // Creation. Every one gives a live material with a run-time instance id.
+    static Material* CreateFromCode();
+    static Material* CreateWithShader(Shader* shader, int hideFlags);
+    // Shader and saved values of the source; not its keywords, custom queue
+    // or hide flags.
+    static Material* CreateCopy(const Material& source, int hideFlags);
+    // The renderer's own copy of the material (the default one for null),
+    // made once per renderer: a material already owned by the renderer is
+    // returned as it is. Flag bit 0 silences the edit-mode warning.
+    static Material* InstantiateForRenderer(Material* material, const Object* renderer, int flags);
+    // The "Diffuse" material, made once and again after it was destroyed.
+    static Material* GetDefault();
+    // A material without shader: draws with the error shader.
+    static Material* GetEmptySlotMaterial();
+
+    // The shader, or the error shader when none resolves.
+    Shader* GetShader() const;
+    InstanceID GetShaderID() const { return m_Shader.GetInstanceID(); }
+    // Null clears the reference only: the sheet and caches stay.
+    void SetShader(Shader* shader);
+    int GetRenderQueue() const;
+    int GetCustomRenderQueue() const { return m_CustomRenderQueue; }
+    void SetCustomRenderQueue(int queue) { m_CustomRenderQueue = queue; }
+    int GetPassCount() const;
+    // The tag's value text; flag bit 0 looks in the active subshader only.
+    std::string GetTag(const std::string& tag, int flags, const std::string& defaultValue) const;
+
+    void SetShaderKeywords(const std::vector<std::string>& keywords);
+    const std::vector<std::string>& GetShaderKeywords() const { return m_ShaderKeywords; }
+    ShaderKeywordMask GetShaderKeywordMask() const { return m_ShaderKeywordMask; }
+    void UpdateKeywordMask();
+
+    // Setters change a saved entry only when it exists (never add one) and
+    // always change the sheet.
     void SetFloat(FastPropertyName name, float value);
+    float GetFloat(FastPropertyName name);
+    void SetColor(FastPropertyName name, const ColorRGBA& color);
     void SetColorComponent(FastPropertyName name, int component, float value);
+    ColorRGBA GetColor(FastPropertyName name);
+    float GetColorComponent(FastPropertyName name, int component);
+    void SetMatrix(FastPropertyName name, const float values[16]);
+    void SetTexture(FastPropertyName name, Texture* texture);
+    Texture* GetTexture(FastPropertyName name);
+    void SetTextureOffset(FastPropertyName name, float x, float y);
+    void SetTextureScale(FastPropertyName name, float x, float y);
+    // Components: scale x, scale y, offset x, offset y.
     void SetTextureScaleOffsetComponent(FastPropertyName name, int component, float value);
-    // 0 when unset; an unset scale reads 1.
-    float GetFloat(FastPropertyName name) const;
-    float GetColorComponent(FastPropertyName name, int component) const;
-    float GetTextureScaleOffsetComponent(FastPropertyName name, int component) const;
-    void CopyPropertiesFrom(const Material& other);
+    // An absent texture reads scale 1 and offset 0.
+    float GetTextureScaleOffsetComponent(FastPropertyName name, int component);
+    bool HasProperty(FastPropertyName name);
+    void CopyPropertiesFrom(Material& source);
+
+    void BuildPropertySheet();
+    void DropPropertySheet();
+    void EnsureSavedDefaults();
+    void ClearPassCaches();
+    void UpdatePassStateHashes();
+    void OnPropertyChanged(FastPropertyName name);
+    // The runtime sheet, built first when missing.
+    Teolin::PropertySheet* GetPropertySheet();
+    Teolin::PropertySheet* GetPropertySheetIfBuilt() const { return m_PropertySheet; }
+    OrvelPropertySheet& GetSavedProperties() { return m_SavedProperties; }
+    const OrvelPropertySheet& GetSavedProperties() const { return m_SavedProperties; }
+
+    // Drawing: the channels the next draw uses, or null when nothing is to
+    // be drawn. The material's keywords are added to the global mask for
+    // the call only.
+    const ChannelAssigns* SetPass(int passIndex, int subShaderIndex);
+    const ChannelAssigns* SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex);
+    const ChannelAssigns* SetShadowCasterPass(int subShaderIndex);
+    const ChannelAssigns* SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex);
+    const ChannelAssigns* SetShadowCollectorPass(int subShaderIndex);
+    const ChannelAssigns* SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex);
+
+    uint32_t GetShadowCasterHash() const { return m_ShadowCasterHash; }
+    uint32_t GetShadowCollectorHash() const { return m_ShadowCollectorHash; }
+    uint32_t GetStateKeyHash() const { return m_StateKeyHash; }
+    InstanceID GetOwnerRendererID() const { return m_OwnerRendererID; }
 
     // Texture changes that the cached passes baked in make them stale.
     void MarkPassCachesStale() { m_PassCachesStale = true; }
     bool ArePassCachesStale() const { return m_PassCachesStale; }
 
+    // Recorded draws a pass keeps for this material; released (not freed)
+    // whenever the caches go stale.
+    struct PassCache
+    {
+        std::vector<ThreadSharedObject*> entries;
+        ThreadSharedObject* extra[2] = {nullptr, nullptr};
+    };
+    std::vector<PassCache>& GetPassCaches() { return m_PassCaches; }
+
 private:
-    typedef std::array<float, 4> Components;
-    std::map<int32_t, float> m_Floats;
-    std::map<int32_t, Components> m_Colors;
-    std::map<int32_t, Components> m_ScaleOffsets;
+    // The shader reference resolved, without the error-shader fallback.
+    Shader* ResolveShader() const;
+    void ReleaseSheet();
+    // Sheet for a setter or getter: built when missing; an empty one when no
+    // shader (not even the error shader) has a runtime form, so values set
+    // from code still hold.
+    Teolin::PropertySheet& EnsureSheet();
+    void AdoptSheetCopy(const Teolin::PropertySheet& source);
+    void RecomputeStateKey(Shader& shader);
+    const ChannelAssigns* ApplyShadowPass(Shader* shader, int subShaderIndex, bool caster);
+
+    PPtr<Shader> m_Shader;
+    Teolin::PropertySheet* m_PropertySheet = nullptr;
     bool m_PassCachesStale = false;
-};
-
-// Where the default material comes from: the built-in shaders, once they load.
-class DefaultMaterialSource
-{
-public:
-    virtual Material* GetDefaultMaterial() = 0;
-
-protected:
-    ~DefaultMaterialSource() = default;
+    std::vector<PassCache> m_PassCaches;
+    int32_t m_CustomRenderQueue = -1;
+    InstanceID m_OwnerRendererID = 0;
+    OrvelPropertySheet m_SavedProperties;
+    std::vector<std::string> m_ShaderKeywords;
+    ShaderKeywordMask m_ShaderKeywordMask = 0;
+    uint32_t m_ShadowCollectorHash = 0;
+    uint32_t m_ShadowCasterHash = 0;
+    uint32_t m_StateKeyHash = 0;
 };

@@ -432,6 +432,14 @@ void Shader::ReparseAll(const std::vector<InstanceID>& ids)
         shader->PostParse();
     }
     ClearAllMaterialPassCaches();
+    // The new passes make their state objects for every material's values.
+    std::vector<Object*> materials;
+    FindAllObjectsOfClass(Material::kClassID, &materials, false);
+    for (Object* object : materials)
+    {
+        if (Material* material = dynamic_cast<Material*>(object))
+            material->UpdatePassStateHashes();
+    }
 }
 
 void Shader::ReloadAll()

@@ -52,6 +52,9 @@ public:
     const ChannelAssigns* ApplyPass(int subShaderIndex, int passIndex, int32_t stateKey, const Teolin::PropertySheet* sheet);
     Teolin::ShaderPass* GetShadowCasterPass(int subShaderIndex) const;
     Teolin::ShaderPass* GetShadowCollectorPass(int subShaderIndex) const;
+    // The shadow passes subshaders without their own share; null when none.
+    Teolin::ShaderPass* GetSharedShadowCasterPass() const { return m_ShadowCasterPass; }
+    Teolin::ShaderPass* GetSharedShadowCollectorPass() const { return m_ShadowCollectorPass; }
     int GetActiveSubShaderIndex() const;
     int FindSubShaderWithTag(int32_t tagName, int32_t tagValue) const;
     Shader* GetDependency(const std::string& dependencyName);

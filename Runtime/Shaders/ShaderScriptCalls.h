@@ -1,5 +1,5 @@
 #pragma once
 
-// The native bodies of the shader script calls ("OrvelEngine.Shader::Find"),
-// registered by name.
+// The native bodies of the shader and material script calls
+// ("OrvelEngine.Shader::Find", "OrvelEngine.Material::..."), registered by name.
 void RegisterShaderInternalCalls();

@@ -13,9 +13,11 @@ int UnitSize(const Texture*) { return 1; }
 float NoMipBias(const Texture*) { return 0.0F; }
 int NoUser(Texture*, Teolin::TexEnv*) { return -1; }
 void NoRemove(Texture*, Teolin::TexEnv*, int) {}
+Texture* NoTexture(Object*) { return nullptr; }
+int32_t NoInstanceID(const Texture*) { return 0; }
 
 const TexEnvTextureAccess kNoTextures = {NoTextureID, NoDimension, UnitPair, UnitSize, UnitSize,
-                                         UnitPair, NoMipBias, NoUser, NoRemove};
+                                         UnitPair, NoMipBias, NoUser, NoRemove, NoTexture, NoInstanceID};
 const TexEnvTextureAccess* s_Access = &kNoTextures;
 } // namespace
 

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class Object;
 class Texture;
 namespace Teolin
 {
@@ -23,6 +25,11 @@ struct TexEnvTextureAccess
     // Returns the environment's position in the texture's user list.
     int (*addTexEnvUser)(Texture* texture, Teolin::TexEnv* env);
     void (*removeTexEnvUser)(Texture* texture, Teolin::TexEnv* env, int userIndex);
+    // The texture behind a loaded object already checked to be of a texture
+    // class (saved material slots hold bare instance ids).
+    Texture* (*textureFromObject)(Object* object);
+    // The instance id a saved slot keeps for the texture.
+    int32_t (*getInstanceID)(const Texture* texture);
 };
 
 // Null restores the table that knows no textures. The table must outlive its use.

@@ -623,7 +623,7 @@ TEST_F(GLES20ProgramDrawTest, ARenderersPropertyBlockOverridesTheMaterialForOneD
         return PixelAt(ReadAll(), 32, 32);
     };
 
-    RendererPropertyBlock block;
+    DevicePropertyBlock block;
     MaterialPropertyEntry color;
     color.nameIndex = FastPropertyName("_Color").index;
     color.kind = 1;

@@ -549,7 +549,7 @@ int GfxDeviceGLES20::PatchFogIntoProgram(GpuProgram& program, int fogMode, GpuPr
 void GfxDeviceGLES20::ApplyMaterialProperties(GlslGpuProgramGLES& program, int fogMode,
                                               const GpuProgramParameters& params)
 {
-    RendererPropertyBlock& block = m_MaterialProperties;
+    DevicePropertyBlock& block = m_MaterialProperties;
     const int valueCount = static_cast<int>(block.values.size());
     UniformValueCacheGLES& cache = program.GetValueCache(fogMode);
     for (const MaterialPropertyEntry& entry : block.entries)

@@ -37,21 +37,17 @@ float SkinnedMeshRenderer::GetBlendShapeWeight(int channel) const
 
 Material* Renderer::GetOrCloneMaterial(int slot)
 {
-    const InstanceID id = GetMaterialInstanceID(slot);
-    Material* material = PPtr<Material>(id).Get();
+    Material* material = PPtr<Material>(GetMaterialInstanceID(slot)).Get();
     if (material == nullptr)
         return nullptr;
-    if (std::find(m_MaterialCopies.begin(), m_MaterialCopies.end(), id) != m_MaterialCopies.end())
-        return material;
-    auto* copy = static_cast<Material*>(CreateObjectOfClass(Material::kClassID, 0, material->GetMemoryLabel(), kCreateObjectDefault));
-    if (copy == nullptr)
-        return nullptr;
-    copy->ResetToDefaults();
-    copy->CopyPropertiesFrom(*material);
-    copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
-    m_MaterialCopies.push_back(copy->GetInstanceID());
-    SetMaterial(copy->GetInstanceID(), slot);
-    return copy;
+    // The renderer's own copy, made once; the engine asks, not a script (flag 1).
+    Material* own = Material::InstantiateForRenderer(material, this, 1);
+    if (own != nullptr && own != material)
+    {
+        m_MaterialCopies.push_back(own->GetInstanceID());
+        SetMaterial(own->GetInstanceID(), slot);
+    }
+    return own;
 }
 
 // Until the render loop culls, whoever draws sets the visibility.

@@ -40,7 +40,9 @@ protected:
         SetShellOrientationBackend(nullptr);
         SetLODManagerPtr(nullptr);
         SetCameraRegistryPtr(nullptr);
-        Material::SetDefaultSource(nullptr);
+        // No built-in shaders: nothing a default material could draw with.
+        Shader::SetBuiltinResourceFinder(nullptr);
+        Shader::ForgetErrorShader();
         IPhysics::Set(nullptr);
         m_Log.emplace();
     }

@@ -98,6 +98,9 @@ protected:
         RegisterDefaultResourcePaths(m_Bundle.Path());
         ASSERT_NE(BuiltinResourcesInstance(), nullptr);
         BuiltinResourcesInstance()->RegisterAll();
+        // The default material draws with the built-in error shader when no
+        // "Diffuse" shader is mapped.
+        Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
         // From here on: what start-up logs is not the primitives' doing.
         m_Log.emplace();
     }
@@ -105,6 +108,16 @@ protected:
     {
         m_Log.reset();
         DestroyPersistentManager();
+        {
+            // The shaders go before the error shader's shared form, and that
+            // before the engine's allocators.
+            std::vector<Object*> shaders;
+            FindAllObjectsOfClass(Shader::kClassID, &shaders, false);
+            for (Object* shader : shaders)
+                DestroyObjectImmediate(shader);
+        }
+        Shader::ForgetErrorShader();
+        Shader::SetBuiltinResourceFinder(nullptr);
         ShutdownEngine();
     }
 
@@ -244,6 +257,9 @@ TEST_F(PrimitiveCreationTest, CubePlaneAndQuadCollidersFitTheMeshSetBeforeTheirR
 TEST_F(PrimitiveCreationTest, MissingBuiltinMeshLeavesTheEmptyReference)
 {
     // The file is read on the first lookup: the one there now lacks the cube.
+    // Materials made for the new file would look the error shader up (and
+    // so read the old file) while it is written: only meshes are looked up here.
+    Shader::SetBuiltinResourceFinder(nullptr);
     SerializedFileWriter writer;
     std::vector<BuiltinResourceRow> rows;
     for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
@@ -291,8 +307,9 @@ TEST_F(PrimitiveCreationTest, RenderersShareTheOneDefaultMaterialInSlotZero)
 
 TEST_F(PrimitiveCreationTest, WithoutADefaultMaterialSlotZeroHoldsTheEmptyReference)
 {
-    // No default material source installed (as when the shader is missing).
-    Material::SetDefaultSource(nullptr);
+    // No shader at all to draw with: no default material.
+    Shader::SetBuiltinResourceFinder(nullptr);
+    Shader::ForgetErrorShader();
     GameObject* primitive = CreatePrimitive(kPrimitivePlane);
     ASSERT_NE(primitive, nullptr);
     auto* renderer = static_cast<MeshRenderer*>(primitive->FindComponent(kMeshRenderer));

@@ -45,6 +45,8 @@ const TexEnvTextureAccess kFakeTextures = {
         auto& users = FakeTexture::From(t)->users;
         users.erase(std::remove(users.begin(), users.end(), env), users.end());
     },
+    nullptr,
+    nullptr,
 };
 
 struct SheetDeleter

@@ -216,6 +216,7 @@ TEST_F(ShaderAssetTest, AShaderQueuedTwiceIsReplacedOnce)
 {
     Shader& error = InstallErrorShader();
     Material& material = Make<Material>();
+    material.ClearPassCaches();
     Shader::ReplaceFailedShaders();
     EXPECT_FALSE(material.ArePassCachesStale());
 

@@ -12,6 +12,9 @@
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderScriptCalls.h"
@@ -25,6 +28,7 @@ void RegisterEngineImageWithShader(Durnex::Image* image)
     CommonClassesTest::RegisterEngineImage(image);
     Durnex::Class* object = Durnex::FindClass(image, "OrvelEngine", "Object");
     CommonClassesTest::EngineClass(image, "OrvelEngine", "Shader", object);
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "Material", object);
 }
 
 typedef ScriptingObjectPtr FindCall(ScriptingStringPtr);
@@ -38,6 +42,7 @@ protected:
         DurnexTest::RegisterScriptLayerClasses();
         Shader::RegisterClassCallbacks();
         ScriptMapper::RegisterClassCallbacks();
+        Material::RegisterClassCallbacks();
         CallAllClassRegistrations();
         CommonClassesTest::ResetRecords();
         ASSERT_TRUE(DurnexTest::StartRuntimeWithImages({{kEngineImage, &RegisterEngineImageWithShader}}));
@@ -51,6 +56,13 @@ protected:
     }
     void TearDown() override
     {
+        {
+            // Freed before the engine's memory goes down with it.
+            std::vector<Object*> materials;
+            FindAllObjectsOfClass(Material::kClassID, &materials, false);
+            for (Object* material : materials)
+                DestroyObjectImmediate(material);
+        }
         SetManagerInContext(kScriptMapperSlot, nullptr);
         for (Shader* shader : m_Shaders)
             DestroyObjectImmediate(shader);
@@ -93,4 +105,53 @@ TEST_F(ShaderScriptCallTest, FindAnswersTheMappedShaderByNameOrLegacyName)
     EXPECT_EQ(m_Find(NewScriptString("diffuse")), nullptr);
     EXPECT_EQ(m_Find(NewScriptString("Missing")), nullptr);
     EXPECT_EQ(m_Find(nullptr), nullptr);
+}
+
+TEST_F(ShaderScriptCallTest, MaterialCallsReachTheMaterial)
+{
+    Shader& shader = MapShader("Shader \"Lit\" { Properties { _Color (\"C\", Color) = (1,1,1,1) _Gloss (\"G\", Float) = 1 }"
+                               " SubShader { Pass { } Pass { } } }", "Lit");
+    typedef void CreateCall(ScriptingObjectPtr, ScriptingObjectPtr);
+    typedef void SetColorCall(ScriptingObjectPtr, ScriptingStringPtr, const ColorRGBA*);
+    typedef ColorRGBA GetColorCall(ScriptingObjectPtr, ScriptingStringPtr);
+    typedef void SetFloatCall(ScriptingObjectPtr, ScriptingStringPtr, float);
+    typedef bool HasPropertyCall(ScriptingObjectPtr, ScriptingStringPtr);
+    typedef int32_t PassCountCall(ScriptingObjectPtr);
+    typedef bool SetPassCall(ScriptingObjectPtr, int32_t);
+
+    ScriptingObjectPtr self = NewScriptObjectForClassId(Material::kClassID);
+    ASSERT_NE(self, nullptr);
+    DurnexTest::ScriptCallEntry<CreateCall>("OrvelEngine.Material::Internal_CreateWithShader")(self, m_Find(NewScriptString("Lit")));
+    auto* material = dynamic_cast<Material*>(NativeOf(self));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShaderID(), shader.GetInstanceID());
+
+    const ColorRGBA color(0.25F, 0.5F, 0.75F, 1.0F);
+    DurnexTest::ScriptCallEntry<SetColorCall>("OrvelEngine.Material::INTERNAL_CALL_SetColor")(self, NewScriptString("_Color"), &color);
+    const ColorRGBA read = DurnexTest::ScriptCallEntry<GetColorCall>("OrvelEngine.Material::GetColor")(self, NewScriptString("_Color"));
+    EXPECT_EQ(read.g, 0.5F);
+    DurnexTest::ScriptCallEntry<SetFloatCall>("OrvelEngine.Material::SetFloat")(self, NewScriptString("_Gloss"), 0.25F);
+    EXPECT_EQ(material->GetFloat(FastPropertyName("_Gloss")), 0.25F);
+    auto* has = DurnexTest::ScriptCallEntry<HasPropertyCall>("OrvelEngine.Material::HasProperty");
+    EXPECT_TRUE(has(self, NewScriptString("_Gloss")));
+    EXPECT_FALSE(has(self, NewScriptString("_Missing")));
+    EXPECT_EQ(DurnexTest::ScriptCallEntry<PassCountCall>("OrvelEngine.Material::get_passCount")(self), 2);
+
+    material->SetName("Lit");
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(DurnexTest::ScriptCallEntry<SetPassCall>("OrvelEngine.Material::SetPass")(self, 2));
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "Trying to access pass 2, but material 'Lit' subshader (0) has only 2 valid passes.");
+
+    // A copy of the material: same values, its own object.
+    ScriptingObjectPtr copySelf = NewScriptObjectForClassId(Material::kClassID);
+    DurnexTest::ScriptCallEntry<CreateCall>("OrvelEngine.Material::Internal_CreateWithMaterial")(copySelf, self);
+    auto* copy = dynamic_cast<Material*>(NativeOf(copySelf));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, material);
+    // Copies take the saved values; _Gloss was saved when the sheet was built.
+    EXPECT_EQ(copy->GetFloat(FastPropertyName("_Gloss")), 0.25F);
+    // A null material raises the script null reference.
+    EXPECT_NE(DurnexTest::RaisedBy([&] { DurnexTest::ScriptCallEntry<PassCountCall>("OrvelEngine.Material::get_passCount")(nullptr); }),
+              nullptr);
 }
