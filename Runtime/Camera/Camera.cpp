@@ -611,7 +611,8 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
 {
     const Rectf rect = GetPixelRect();
     Matrix4x4f clipToWorld;
-    GetWorldToClipMatrix().InvertGeneral(clipToWorld);
+    if (!GetWorldToClipMatrix().InvertGeneral(clipToWorld))
+        return Vector3f(0, 0, 0);
     const Vector3f clip((point.x - rect.x) * 2.0F / rect.width - 1.0F, (point.y - rect.y) * 2.0F / rect.height - 1.0F,
                         0.95F);
     const Matrix4x4f& m = clipToWorld;

@@ -3,6 +3,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingScene.h"
 
+const char* const kCameraArrayTooSmallMessage =
+    "Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get "
+    "the needed size.";
+
 namespace
 {
 CameraRegistry* s_CameraRegistry = nullptr;
@@ -210,6 +214,16 @@ std::vector<Camera*> CameraRegistry::GetAllCameras() const
             cameras.push_back(Resolve(id));
     }
     return cameras;
+}
+
+bool CameraRegistry::FillCameraArray(Camera** array, int length) const
+{
+    if (length < CountCameras())
+        return false;
+    const std::vector<Camera*> cameras = GetAllCameras();
+    for (int i = 0; i < length; ++i)
+        array[i] = i < static_cast<int>(cameras.size()) ? cameras[static_cast<size_t>(i)] : nullptr;
+    return true;
 }
 
 CameraRegistry* GetCameraRegistryPtr()

@@ -8,6 +8,9 @@
 
 class Camera;
 
+// Raised to scripts whose array cannot hold every camera.
+extern const char* const kCameraArrayTooSmallMessage;
+
 // Something the render loops draw when they reach its render-queue position
 // (projectors, the halo manager).
 class Renderable
@@ -72,6 +75,9 @@ public:
 
     // The on-screen cameras then the off-screen ones, live cameras only.
     std::vector<Camera*> GetAllCameras() const;
+    // Fills `array` with GetAllCameras and nulls in the slots left; false
+    // (nothing written) when it is shorter than the camera count.
+    bool FillCameraArray(Camera** array, int length) const;
     int CountCameras() const { return static_cast<int>(m_OnScreen.size() + m_OffScreen.size()); }
     const std::vector<InstanceID>& GetOnScreenCameras() const { return m_OnScreen; }
     const std::vector<InstanceID>& GetOffScreenCameras() const { return m_OffScreen; }
