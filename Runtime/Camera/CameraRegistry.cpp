@@ -211,7 +211,8 @@ std::vector<Camera*> CameraRegistry::GetAllCameras() const
     for (const std::vector<InstanceID>* list : {&m_OnScreen, &m_OffScreen})
     {
         for (InstanceID id : *list)
-            cameras.push_back(Resolve(id));
+            if (Camera* camera = Resolve(id))
+                cameras.push_back(camera);
     }
     return cameras;
 }

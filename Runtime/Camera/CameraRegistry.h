@@ -73,7 +73,7 @@ public:
     // the calls wait for the next round.
     void InvokeOnRenderObject();
 
-    // The on-screen cameras then the off-screen ones, live cameras only.
+    // The on-screen cameras then the off-screen ones; destroyed ones are left out.
     std::vector<Camera*> GetAllCameras() const;
     // Fills `array` with GetAllCameras and nulls in the slots left; false
     // (nothing written) when it is shorter than the camera count.
