@@ -2,6 +2,8 @@
 #include <cstring>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
@@ -10,6 +12,36 @@
 namespace
 {
 constexpr size_t kStreamedReferenceSize = 8;
+
+// Scripts with "OnRenderObject" listen on the registry; each is called
+// while its game object is active.
+void JoinRenderObjectList(BehaviourListNode& node)
+{
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->AddRenderObjectListener(node);
+}
+
+void CallRenderObject(Behaviour& listener)
+{
+    auto* script = dynamic_cast<DurnexBehaviour*>(&listener);
+    const GameObject* gameObject = listener.GetGameObjectPtr();
+    if (script != nullptr && gameObject != nullptr && gameObject->IsActiveInHierarchy())
+        script->CallMethod(kSlotOnRenderObject);
+}
+
+void InitializeGraphicsSettingsClass()
+{
+    CreateCameraRegistry();
+    SetRenderObjectCall(&CallRenderObject);
+    DurnexBehaviour::SetRenderObjectListJoin(&JoinRenderObjectList);
+}
+
+void CleanupGraphicsSettingsClass()
+{
+    DurnexBehaviour::SetRenderObjectListJoin(nullptr);
+    SetRenderObjectCall(nullptr);
+    DestroyCameraRegistry();
+}
 } // namespace
 
 void GraphicsSettings::RegisterClass()
@@ -19,7 +51,7 @@ void GraphicsSettings::RegisterClass()
 
 void GraphicsSettings::RegisterClassCallbacks()
 {
-    AddClassCallbacks(kClassID, &RegisterClass, &CreateCameraRegistry, nullptr, &DestroyCameraRegistry);
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeGraphicsSettingsClass, nullptr, &CleanupGraphicsSettingsClass);
 }
 
 template<class TransferFunction>

@@ -80,7 +80,6 @@ protected:
         GetGraphicsCaps() = GraphicsCapabilities();
         SetRenderEnvironment(RenderEnvironment());
         SetCameraRenderLoop(nullptr);
-        SetRenderObjectCall(nullptr);
         GetCameraRegistry().SetWindowRect(Rectf(0, 0, 640, 480));
     }
     void TearDown() override
@@ -89,7 +88,6 @@ protected:
             DeleteGameObjectForTest(*gameObject);
         m_Made.clear();
         SetCameraRenderLoop(nullptr);
-        SetRenderObjectCall(nullptr);
         SetRenderEnvironment(RenderEnvironment());
         SceneTest::TearDown();
     }
