@@ -76,7 +76,9 @@ TEST_F(CameraTest, SerializedFieldsInOrderWithVersionsAndFlags)
         EXPECT_EQ(child.m_Name, expected[i].name) << i;
         EXPECT_EQ(child.m_Type, expected[i].type) << i;
         if (i >= 2) // the Behaviour part is that class's own
+        {
             EXPECT_EQ(child.m_MetaFlag, expected[i].flags) << expected[i].name;
+        }
         ++i;
     }
     const TypeTree* rect = tree.FindChild("m_NormalizedViewPortRect");
