@@ -1,4 +1,6 @@
 #include "Runtime/Camera/SceneNodeCulling.h"
+#include <cmath>
+#include <cstring>
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 
@@ -45,17 +47,87 @@ void FilterVisibleNodes(IndexList& list, const SceneNode* nodes, const AABB* bou
     list.count = kept;
 }
 
+namespace
+{
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+// The planes as columns of four, padded with planes that keep every box,
+// so that one box is tested against all of them at once.
+struct PlaneColumns
+{
+    static const int kGroups = 2;
+    static const int kWidth = 4 * kGroups;
+    Float4 nx[kGroups], ny[kGroups], nz[kGroups], d[kGroups];
+    Float4 ax[kGroups], ay[kGroups], az[kGroups];
+
+    PlaneColumns(const Plane* planes, int count)
+    {
+        for (int k = 0; k < kWidth; ++k)
+        {
+            const int g = k / 4, lane = k % 4;
+            const bool used = k < count;
+            const Vector3f n = used ? planes[k].GetNormal() : Vector3f(0, 0, 0);
+            nx[g][lane] = n.x;
+            ny[g][lane] = n.y;
+            nz[g][lane] = n.z;
+            d[g][lane] = used ? planes[k].GetDistance() : 1.0F;
+            ax[g][lane] = std::fabs(n.x);
+            ay[g][lane] = std::fabs(n.y);
+            az[g][lane] = std::fabs(n.z);
+        }
+    }
+
+    // Not wholly behind any plane (a box touching a plane from behind stays).
+    bool Keeps(const AABB& box) const
+    {
+        const Vector3f& c = box.m_Center;
+        const Vector3f& e = box.m_Extent;
+        const Float4 cx = {c.x, c.x, c.x, c.x}, cy = {c.y, c.y, c.y, c.y}, cz = {c.z, c.z, c.z, c.z};
+        const Float4 ex = {e.x, e.x, e.x, e.x}, ey = {e.y, e.y, e.y, e.y}, ez = {e.z, e.z, e.z, e.z};
+        // The side planes reject most boxes: the rest is tested only for
+        // those they keep.
+        for (int g = 0; g < kGroups; ++g)
+        {
+            const Float4 distance = nx[g] * cx + ny[g] * cy + nz[g] * cz + d[g];
+            const Float4 radius = ax[g] * ex + ay[g] * ey + az[g] * ez;
+            const Int4 behind = (distance + radius) < Float4{0, 0, 0, 0};
+            uint64_t halves[2];
+            std::memcpy(halves, &behind, sizeof(halves));
+            if ((halves[0] | halves[1]) != 0)
+                return false;
+        }
+        return true;
+    }
+};
+} // namespace
+
 void CullNodesFrustum(const CullingParameters& parameters, IndexList outputs[kCullingListCount])
 {
+    const int planeCount = parameters.cullingPlaneCount;
+    const bool columns = planeCount <= PlaneColumns::kWidth;
+    const PlaneColumns planes(parameters.cullingPlanes, columns ? planeCount : 0);
     for (int listIndex = 0; listIndex < kCullingListCount; ++listIndex)
     {
         const RendererList& renderers = parameters.renderers[listIndex];
         IndexList& output = outputs[listIndex];
         int32_t count = 0;
-        for (int32_t i = 0; i < renderers.count && count < output.capacity; ++i)
+        if (columns && output.capacity >= renderers.count)
         {
-            if (AABBInsidePlanes(renderers.bounds[i], parameters.cullingPlanes, parameters.cullingPlaneCount))
-                output.indices[count++] = i;
+            // Every index is written and the count moves only for kept boxes.
+            for (int32_t i = 0; i < renderers.count; ++i)
+            {
+                output.indices[count] = i;
+                count += planes.Keeps(renderers.bounds[i]) ? 1 : 0;
+            }
+        }
+        else
+        {
+            for (int32_t i = 0; i < renderers.count && count < output.capacity; ++i)
+            {
+                if (AABBInsidePlanes(renderers.bounds[i], parameters.cullingPlanes, planeCount))
+                    output.indices[count++] = i;
+            }
         }
         output.count = count;
         FilterVisibleNodes(output, renderers.nodes, renderers.bounds, parameters);

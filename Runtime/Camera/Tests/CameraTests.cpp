@@ -503,3 +503,17 @@ TEST(DeviceViewUtilityTest, ClipPlanesOfAnOrthographicMatrix)
     EXPECT_NEAR(Magnitude(planes[kClipPlaneTop].GetNormal()), 1.0F, 1e-6F);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CameraTest, ACameraForAnAbsentDisplayDisablesItself)
+{
+    GameObject& gameObject = MakeGameObject("Second Screen", false);
+    m_Made.push_back(&gameObject);
+    Camera& camera = AddComponent<Camera>(gameObject);
+    camera.SetTargetDisplay(1);
+    gameObject.Activate();
+    EXPECT_FALSE(camera.GetEnabled());
+    EXPECT_TRUE(GetCameraRegistry().GetOnScreenCameras().empty());
+}
+} // namespace

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include "Runtime/Camera/SceneNodeCulling.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace
@@ -260,5 +262,81 @@ TEST(SceneNodeCullingTest, PerNodeTest)
         const AABB bounds(c.centre, Vector3f(0.5F, 0.5F, 0.5F));
         EXPECT_EQ(IsNodeVisible(node, bounds, parameters), c.visible) << "case " << i;
     }
+}
+} // namespace
+
+namespace
+{
+// The frustum kernel keeps exactly the boxes the plane test keeps, touching
+// boxes included, for every plane count it accepts.
+TEST(SceneNodeCullingTest, FrustumKernelAgreesWithThePlaneTest)
+{
+    struct KeepAll : BaseRenderer
+    {
+        KeepAll() : BaseRenderer(0) {}
+        int GetLayer() const override { return 0; }
+        int GetMaterialCount() const override { return 0; }
+        PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    } renderer;
+    std::vector<AABB> bounds;
+    std::vector<SceneNode> nodes;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 3000; ++i)
+    {
+        bounds.emplace_back(Vector3f(next() * 60 - 30, next() * 60 - 30, next() * 60 - 30),
+                            Vector3f(next() * 2, next() * 2, next() * 2));
+        SceneNode node;
+        node.renderer = &renderer;
+        nodes.push_back(node);
+    }
+    // A box exactly touching the left plane x = -10 from behind.
+    bounds.emplace_back(Vector3f(-11, 0, 0), Vector3f(1, 1, 1));
+    nodes.emplace_back();
+    nodes.back().renderer = &renderer;
+
+    Matrix4x4f projection, view;
+    projection.MakePerspective(70.0F, 1.3F, 0.5F, 40.0F);
+    view.MakeScale(Vector3f(1, 1, -1));
+    Plane frustum[kClipPlaneCount];
+    ComputeClipPlanes(projection * view, frustum);
+    Plane planes[CullingParameters::kMaxPlanes];
+    for (int i = 0; i < kClipPlaneCount; ++i)
+        planes[i] = frustum[i];
+    planes[6] = Plane(Vector3f(1, 0, 0), 10.0F); // x >= -10
+    planes[7] = Plane(Vector3f(0, 1, 0), 5.0F);
+    planes[8] = Plane(Vector3f(0, -1, 0), 5.0F);
+    planes[9] = Plane(Vector3f(0, 0, 1), 2.0F);
+    for (int planeCount : {0, 1, 6, 7, 8, 9, 10})
+    {
+        CullingParameters parameters;
+        for (int i = 0; i < planeCount; ++i)
+            parameters.cullingPlanes[i] = planes[i];
+        parameters.cullingPlaneCount = planeCount;
+        parameters.renderers[kDynamicRenderers] =
+            RendererList{bounds.data(), nodes.data(), static_cast<int32_t>(bounds.size())};
+        CameraCullOutput output;
+        for (int list = 0; list < kCullingListCount; ++list)
+            output.AllocateIndexList(list, parameters.renderers[list].count);
+        CullNodesFrustum(parameters, output.visibleIndices);
+        std::vector<int32_t> expected;
+        for (int32_t i = 0; i < static_cast<int32_t>(bounds.size()); ++i)
+            if (AABBInsidePlanes(bounds[static_cast<size_t>(i)], planes, planeCount))
+                expected.push_back(i);
+        const IndexList& kept = output.visibleIndices[kDynamicRenderers];
+        EXPECT_EQ(std::vector<int32_t>(kept.indices, kept.indices + kept.count), expected) << planeCount;
+    }
+    // The touching box stays.
+    CullingParameters parameters;
+    parameters.cullingPlanes[0] = planes[6];
+    parameters.cullingPlaneCount = 1;
+    parameters.renderers[kDynamicRenderers] = RendererList{bounds.data() + 3000, nodes.data() + 3000, 1};
+    CameraCullOutput output;
+    output.AllocateIndexList(kDynamicRenderers, 1);
+    CullNodesFrustum(parameters, output.visibleIndices);
+    EXPECT_EQ(output.visibleIndices[kDynamicRenderers].count, 1);
 }
 } // namespace
