@@ -19,12 +19,10 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Shaders/Shader.h"
 
-const char* const kRenderWhileRenderingMessage =
-    "Attempting to render from a camera that is currently rendering. Create a copy of the camera (Camear.CopyFrom) "
-    "if you wish to do this.";
-const char* const kHDRWithMSAAMessage =
-    "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR "
-    "buffers. Disable Antialiasing in the Quality settings if you want to use HDR.";
+// clang-format off
+const char* const kRenderWhileRenderingMessage = "Attempting to render from a camera that is currently rendering. Create a copy of the camera (Camear.CopyFrom) if you wish to do this.";
+const char* const kHDRWithMSAAMessage = "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR buffers. Disable Antialiasing in the Quality settings if you want to use HDR.";
+// clang-format on
 const char* const kHDRFormatUnsupportedMessage =
     "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.";
 

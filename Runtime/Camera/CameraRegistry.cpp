@@ -3,9 +3,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingScene.h"
 
-const char* const kCameraArrayTooSmallMessage =
-    "Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get "
-    "the needed size.";
+// clang-format off
+const char* const kCameraArrayTooSmallMessage = "Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the needed size.";
+// clang-format on
 
 namespace
 {
