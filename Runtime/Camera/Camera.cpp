@@ -1,4 +1,898 @@
 #include "Runtime/Camera/Camera.h"
+#include <algorithm>
+#include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Serialize/FieldRenameTable.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Shaders/Shader.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(Camera, &ProduceObject<Camera>, false)
+// clang-format off
+const char* const kRenderWhileRenderingMessage = "Attempting to render from a camera that is currently rendering. Create a copy of the camera (Camear.CopyFrom) if you wish to do this.";
+const char* const kHDRWithMSAAMessage = "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR buffers. Disable Antialiasing in the Quality settings if you want to use HDR.";
+// clang-format on
+const char* const kHDRFormatUnsupportedMessage =
+    "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.";
+
+namespace
+{
+constexpr FieldMetaFlags kHideInEditor = 0x800;
+constexpr FieldMetaFlags kBitFieldMetaFlags = 0x400001;
+const ColorRGBA kDefaultBackground(49.0F / 255.0F, 77.0F / 255.0F, 121.0F / 255.0F, 5.0F / 255.0F);
+
+CameraRenderLoopFunction s_RenderLoop = nullptr;
+
+// A run of floats described as one struct node of the type tree.
+template<class TransferFunction, size_t N>
+void TransferFloatStruct(TransferFunction& transfer, const char* name, const char* typeName, FieldMetaFlags flags,
+                         int version, float* const (&values)[N], const char* const (&names)[N])
+{
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+    {
+        transfer.BeginNode(name, typeName, values[0], flags);
+        if (version != 1)
+            transfer.SetLayoutVersion(version);
+    }
+    for (size_t i = 0; i < N; ++i)
+        transfer.Transfer(*values[i], names[i]);
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.EndNode();
+}
+
+template<class TransferFunction>
+void TransferBitField(TransferFunction& transfer, uint32_t& bits, const char* name)
+{
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+    {
+        transfer.BeginNode(name, "BitField", &bits, 0);
+        transfer.SetLayoutVersion(2);
+    }
+    transfer.Transfer(bits, "m_Bits", kBitFieldMetaFlags);
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.EndNode();
+}
+
+float GammaToLinear(float value)
+{
+    if (value <= 0.04045F)
+        return value / 12.92F;
+    if (value < 1.0F)
+        return std::pow((value + 0.055F) / 1.055F, 2.4F);
+    return std::pow(value, 2.4F);
+}
+
+bool HasObliqueTerms(const Matrix4x4f& m)
+{
+    return m.Get(2, 0) != 0.0F || m.Get(2, 1) != 0.0F;
+}
+} // namespace
+
+void SetCameraRenderLoop(CameraRenderLoopFunction loop)
+{
+    s_RenderLoop = loop;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle and serialization
+
+Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_BackGroundColor(kDefaultBackground), m_NormalizedViewPortRect(0.0F, 0.0F, 1.0F, 1.0F)
+{
+    if (GfxDevice* device = GetActiveGfxDevice())
+    {
+        m_TargetColorSurfaces[0] = device->GetBackBufferColorSurface();
+        m_TargetDepthSurface = device->GetBackBufferDepthSurface();
+    }
+}
+
+Camera::~Camera()
+{
+    ReleaseDepthTextures();
+    m_IntermediateRenderers.Clear(0);
+}
+
+void Camera::RegisterClass()
+{
+    RegisterObjectClass<Camera>(&ProduceObject<Camera>, false);
+}
+
+void Camera::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+}
+
+void Camera::InitializeClass()
+{
+    RegisterRenamedField("Camera", "is ortho graphic", "orthographic");
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &OnTransformChanged, MessageIdentifier::kIntParameter);
+}
+
+void Camera::OnTransformChanged(Object* receiver, int, MessageData&)
+{
+    Camera* camera = static_cast<Camera*>(receiver);
+    camera->m_DirtyWorldToCamera = true;
+    camera->m_DirtyWorldToClip = true;
+}
+
+template<class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer)
+{
+    transfer.SetLayoutVersion(2);
+    Super::Transfer(transfer);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags", kHideInEditor);
+    ColorRGBA& c = m_BackGroundColor;
+    TransferFloatStruct(transfer, "m_BackGroundColor", "ColorRGBA", kHideInEditor, 1, {&c.r, &c.g, &c.b, &c.a},
+                        {"r", "g", "b", "a"});
+    Rectf& r = m_NormalizedViewPortRect;
+    TransferFloatStruct(transfer, "m_NormalizedViewPortRect", "Rectf", 0, 2, {&r.x, &r.y, &r.width, &r.height},
+                        {"x", "y", "width", "height"});
+    transfer.Transfer(m_Near, "near clip plane");
+    transfer.Transfer(m_Far, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view", kHideInEditor);
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.AlignTo4();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    transfer.Transfer(m_Depth, "m_Depth");
+    TransferBitField(transfer, m_CullingMask, "m_CullingMask");
+    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+    transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+    transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+    transfer.Transfer(m_HDR, "m_HDR");
+    transfer.Transfer(m_OcclusionCulling, "m_OcclusionCulling");
+    transfer.AlignTo4();
+    transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
+    transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
+}
+ORVEL_INSTANTIATE_TRANSFER(Camera);
+
+void Camera::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_NormalizedViewPortRect = Rectf(0.0F, 0.0F, 1.0F, 1.0F);
+    m_BackGroundColor = kDefaultBackground;
+    m_Depth = 0.0F;
+    m_Near = 0.3F;
+    m_Far = 1000.0F;
+    m_RenderingPath = kRenderPathUsePlayerSettings;
+    m_Aspect = 1.0F;
+    m_Orthographic = false;
+    m_HDR = false;
+    m_OrthographicSize = 5.0F;
+    m_FieldOfView = 60.0F;
+    m_ClearFlags = kClearSkybox;
+    m_TargetDisplay = 0;
+    SetDirty();
+}
+
+void Camera::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_RenderingPath = std::clamp(m_RenderingPath, static_cast<int32_t>(-1), static_cast<int32_t>(2));
+    if (!m_Orthographic && m_Near < 0.01F)
+        m_Near = 0.01F;
+    if (m_Far < m_Near + 0.01F)
+        m_Far = m_Near + 0.01F;
+}
+
+void Camera::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    if ((mode & kAwakeLoadedFromFile) == 0 && IsInRegistry())
+        ReAddToRegistry();
+    SetDirty();
+    if (m_ImplicitAspect)
+        RecomputeAspect();
+    if (m_HDR)
+        CheckHDRSupport();
+}
+
+void Camera::JoinUpdateLists()
+{
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->AddCamera(*this);
+    if (m_ImplicitAspect)
+        RecomputeAspect();
+    m_LastPosition = GetPosition();
+    m_Velocity = Vector3f(0, 0, 0);
+    if (static_cast<int64_t>(m_TargetDisplay) >= CountDisplays())
+        SetEnabled(false);
+}
+
+void Camera::LeaveUpdateLists()
+{
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->RemoveCamera(*this);
+}
+
+bool Camera::IsInRegistry() const
+{
+    const CameraRegistry* registry = GetCameraRegistryPtr();
+    if (registry == nullptr)
+        return false;
+    const InstanceID id = GetInstanceID();
+    for (const std::vector<InstanceID>* list : {&registry->GetOnScreenCameras(), &registry->GetOffScreenCameras()})
+    {
+        if (std::find(list->begin(), list->end(), id) != list->end())
+            return true;
+    }
+    return false;
+}
+
+void Camera::ReAddToRegistry()
+{
+    CameraRegistry* registry = GetCameraRegistryPtr();
+    if (registry == nullptr)
+        return;
+    registry->RemoveCamera(*this);
+    registry->AddCamera(*this);
+}
+
+void Camera::SetDirty()
+{
+    m_DirtyWorldToCamera = true;
+    m_DirtyProjection = true;
+    m_DirtyWorldToClip = true;
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+void Camera::SetNear(float value)
+{
+    m_Near = value;
+    SetDirty();
+}
+
+void Camera::SetFar(float value)
+{
+    m_Far = value;
+    SetDirty();
+}
+
+void Camera::SetFov(float degrees)
+{
+    m_FieldOfView = degrees;
+    SetDirty();
+}
+
+void Camera::SetOrthographicSize(float size)
+{
+    m_OrthographicSize = size;
+    m_DirtyProjection = true;
+    m_DirtyWorldToClip = true;
+}
+
+void Camera::SetOrthographic(bool on)
+{
+    m_Orthographic = on;
+    m_DirtyProjection = true;
+    m_DirtyWorldToClip = true;
+}
+
+void Camera::SetAspect(float aspect)
+{
+    m_Aspect = aspect;
+    m_ImplicitAspect = false;
+    m_DirtyProjection = true;
+    m_DirtyWorldToClip = true;
+}
+
+void Camera::RecomputeAspect()
+{
+    const Rectf rect = GetPixelRect(true);
+    m_Aspect = rect.height != 0.0F ? rect.width / rect.height : 1.0F;
+    m_ImplicitAspect = true;
+    m_DirtyProjection = true;
+    m_DirtyWorldToClip = true;
+}
+
+void Camera::RefreshAutomaticAspect()
+{
+    if (m_ImplicitAspect)
+        RecomputeAspect();
+}
+
+void Camera::SetDepth(float depth)
+{
+    m_Depth = depth;
+    if (IsInRegistry())
+        ReAddToRegistry();
+}
+
+void Camera::SetNormalizedViewportRect(const Rectf& rect)
+{
+    m_NormalizedViewPortRect = rect;
+    RefreshAutomaticAspect();
+}
+
+void Camera::SetLayerCullDistances(const float distances[32])
+{
+    std::copy(distances, distances + 32, m_LayerCullDistances);
+}
+
+RenderTexture* Camera::GetTargetTexture() const
+{
+    return m_TargetTexture.Get();
+}
+
+void Camera::SetTargetTexture(RenderTexture* texture)
+{
+    if (texture != nullptr)
+    {
+        // The texture's own surfaces are bound when it becomes the target.
+        RenderSurfaceHandle color = nullptr;
+        RenderTexture* textures[1] = {texture};
+        SetTargetSurfaces(texture, 1, &color, nullptr, textures);
+        return;
+    }
+    GfxDevice* device = GetActiveGfxDevice();
+    RenderSurfaceHandle color = device != nullptr ? device->GetBackBufferColorSurface() : nullptr;
+    RenderSurfaceHandle depth = device != nullptr ? device->GetBackBufferDepthSurface() : nullptr;
+    RenderTexture* textures[1] = {nullptr};
+    SetTargetSurfaces(nullptr, 1, &color, depth, textures);
+}
+
+void Camera::SetTargetSurfaces(RenderTexture* texture, int count, const RenderSurfaceHandle* colorSurfaces,
+                               RenderSurfaceHandle depthSurface, RenderTexture* const* colorTextures)
+{
+    count = std::clamp(count, 0, 4);
+    RenderTexture* previous = m_TargetTexture.Get();
+    if (texture != nullptr && texture == previous)
+        return;
+    bool same = texture == previous && count == m_TargetColorSurfaceCount && depthSurface == m_TargetDepthSurface;
+    for (int i = 0; same && i < count; ++i)
+        same = colorSurfaces[i] == m_TargetColorSurfaces[i];
+    if (same)
+        return;
+
+    m_TargetTexture = texture;
+    m_TargetColorSurfaceCount = count;
+    for (int i = 0; i < 4; ++i)
+    {
+        m_TargetColorSurfaces[i] = i < count ? colorSurfaces[i] : nullptr;
+        m_TargetColorTextures[i] = i < count ? colorTextures[i] : nullptr;
+    }
+    m_TargetDepthSurface = depthSurface;
+    RefreshAutomaticAspect();
+
+    CameraRegistry* registry = GetCameraRegistryPtr();
+    if (registry == nullptr || !IsInRegistry())
+        return;
+    const bool wasCurrent = registry->GetCurrentCameraID() == GetInstanceID();
+    ReAddToRegistry();
+    // Leaving the off-screen list handed the current role to the first
+    // on-screen camera; a camera now drawing to the screen takes it back.
+    if (wasCurrent && previous != nullptr && texture == nullptr)
+        registry->SetCurrentCamera(this);
+}
+
+void Camera::SetReplacementShader(Shader* shader, const std::string& tag)
+{
+    m_ReplacementShader = shader;
+    m_ReplacementTag = tag;
+}
+
+// ---------------------------------------------------------------------------
+// Matrices
+
+Vector3f Camera::GetPosition() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    return transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+}
+
+const Matrix4x4f& Camera::GetProjectionMatrix() const
+{
+    if (m_DirtyProjection && m_ImplicitProjection)
+    {
+        if (m_Orthographic)
+            m_ProjectionMatrix.MakeOrthographic(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect,
+                                                -m_OrthographicSize, m_OrthographicSize, m_Near, m_Far);
+        else
+            m_ProjectionMatrix.MakePerspective(m_FieldOfView, m_Aspect, m_Near, m_Far);
+        m_DirtyProjection = false;
+    }
+    return m_ProjectionMatrix;
+}
+
+const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
+{
+    if (m_DirtyWorldToCamera && m_ImplicitWorldToCamera)
+    {
+        Matrix4x4f scale;
+        scale.MakeScale(Vector3f(1.0F, 1.0F, -1.0F));
+        const GameObject* gameObject = GetGameObjectPtr();
+        const Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+        const Matrix4x4f worldToLocal = transform != nullptr ? transform->GetWorldToLocalMatrixNoScale() : Matrix4x4f::Identity();
+        m_WorldToCameraMatrix = scale * worldToLocal;
+        m_DirtyWorldToCamera = false;
+    }
+    return m_WorldToCameraMatrix;
+}
+
+Matrix4x4f Camera::GetCameraToWorldMatrix() const
+{
+    Matrix4x4f inverse;
+    GetWorldToCameraMatrix().InvertGeneral(inverse);
+    return inverse;
+}
+
+const Matrix4x4f& Camera::GetWorldToClipMatrix() const
+{
+    if (m_DirtyWorldToClip || m_DirtyProjection || m_DirtyWorldToCamera)
+    {
+        m_WorldToClipMatrix = GetProjectionMatrix() * GetWorldToCameraMatrix();
+        m_DirtyWorldToClip = false;
+    }
+    return m_WorldToClipMatrix;
+}
+
+void Camera::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_ProjectionMatrix = matrix;
+    m_ImplicitProjection = false;
+    m_DirtyWorldToClip = true;
+    if (!HasObliqueTerms(matrix))
+    {
+        m_NonObliqueProjection = matrix;
+        m_ImplicitNonObliqueProjection = false;
+    }
+}
+
+void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldToCameraMatrix = matrix;
+    m_ImplicitWorldToCamera = false;
+    m_DirtyWorldToClip = true;
+}
+
+void Camera::ResetProjectionMatrix()
+{
+    m_ImplicitProjection = true;
+    m_ImplicitNonObliqueProjection = true;
+    m_DirtyProjection = true;
+    m_DirtyWorldToClip = true;
+}
+
+void Camera::ResetWorldToCameraMatrix()
+{
+    m_ImplicitWorldToCamera = true;
+    m_DirtyWorldToCamera = true;
+    m_DirtyWorldToClip = true;
+}
+
+float Camera::GetProjectionNear() const
+{
+    if (m_ImplicitProjection)
+        return m_Near;
+    const Matrix4x4f& m = m_ProjectionMatrix;
+    if (m[1] != 0 || m[2] != 0 || m[4] != 0 || m[6] != 0 || m[8] != 0 || m[9] != 0)
+        return m_Near;
+    const Vector3f n(m[3] + m[2], m[7] + m[6], m[11] + m[10]);
+    return -(m[15] + m[14]) / Magnitude(n);
+}
+
+float Camera::GetProjectionFar() const
+{
+    if (m_ImplicitProjection)
+        return m_Far;
+    const Matrix4x4f& m = m_ProjectionMatrix;
+    if (m[1] != 0 || m[2] != 0 || m[4] != 0 || m[6] != 0 || m[8] != 0 || m[9] != 0)
+        return m_Far;
+    const Vector3f f(m[3] - m[2], m[7] - m[6], m[11] - m[10]);
+    return (m[15] - m[14]) / Magnitude(f);
+}
+
+void Camera::MakeProjectionWithNearFar(float nearDistance, float farDistance, Matrix4x4f& out) const
+{
+    if (m_Orthographic)
+        out.MakeOrthographic(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect, -m_OrthographicSize,
+                             m_OrthographicSize, nearDistance, farDistance);
+    else
+        out.MakePerspective(m_FieldOfView, m_Aspect, nearDistance, farDistance);
+}
+
+void Camera::MakeProjectionWithNear(float nearDistance, Matrix4x4f& out) const
+{
+    if (m_ImplicitNonObliqueProjection)
+    {
+        MakeProjectionWithNearFar(nearDistance, m_Far, out);
+        return;
+    }
+    // The frustum of the stored projection, scaled from the camera's near
+    // distance to the new one.
+    const Matrix4x4f& p = m_NonObliqueProjection;
+    const float n = m_Near;
+    const float left = n * (p.Get(0, 2) - 1.0F) / p.Get(0, 0);
+    const float right = n * (p.Get(0, 2) + 1.0F) / p.Get(0, 0);
+    const float bottom = n * (p.Get(1, 2) - 1.0F) / p.Get(1, 1);
+    const float top = n * (p.Get(1, 2) + 1.0F) / p.Get(1, 1);
+    const float scale = nearDistance / n;
+    out.MakeFrustum(left * scale, right * scale, top * scale, bottom * scale, nearDistance, m_Far);
+}
+
+// ---------------------------------------------------------------------------
+// Pixel rectangle and conversions
+
+Rectf Camera::GetPixelRect(bool withoutOrigin) const
+{
+    Rectf target(0.0F, 0.0F, 0.0F, 0.0F);
+    int width = 0, height = 0;
+    if (const RenderTexture* texture = m_TargetTexture.Get())
+        target = Rectf(0.0F, 0.0F, static_cast<float>(texture->GetGLWidth()), static_cast<float>(texture->GetGLHeight()));
+    else if (m_TargetColorSurfaces[0] != nullptr && !m_TargetColorSurfaces[0]->backBuffer)
+        target = Rectf(0.0F, 0.0F, static_cast<float>(m_TargetColorSurfaces[0]->width),
+                       static_cast<float>(m_TargetColorSurfaces[0]->height));
+    else if (m_TargetDisplay != 0 && GetDisplaySize(static_cast<int>(m_TargetDisplay), &width, &height))
+        target = Rectf(0.0F, 0.0F, static_cast<float>(width), static_cast<float>(height));
+    else if (const CameraRegistry* registry = GetCameraRegistryPtr())
+    {
+        target = registry->GetWindowRect();
+        if (withoutOrigin)
+            target.x = target.y = 0.0F;
+    }
+    const Rectf& viewport = m_NormalizedViewPortRect;
+    float x = viewport.x * target.width + target.x;
+    float y = viewport.y * target.height + target.y;
+    float xMax = x + viewport.width * target.width;
+    float yMax = y + viewport.height * target.height;
+    x = std::max(x, target.x);
+    y = std::max(y, target.y);
+    xMax = std::min(xMax, target.x + target.width);
+    yMax = std::min(yMax, target.y + target.height);
+    return Rectf(x, y, std::max(xMax - x, 0.0F), std::max(yMax - y, 0.0F));
+}
+
+Rectf Camera::GetRenderTargetRect() const
+{
+    if (m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture != m_TargetTexture.Get())
+        return Rectf(0.0F, 0.0F, static_cast<float>(m_CurrentTargetTexture->GetGLWidth()),
+                     static_cast<float>(m_CurrentTargetTexture->GetGLHeight()));
+    return GetPixelRect(false);
+}
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* inFront) const
+{
+    const GfxIntRect rect = RoundRectToPixels(GetPixelRect());
+    const Matrix4x4f& m = GetWorldToClipMatrix();
+    const float clipX = m[0] * point.x + m[4] * point.y + m[8] * point.z + m[12];
+    const float clipY = m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13];
+    const float w = m[3] * point.x + m[7] * point.y + m[11] * point.z + m[15];
+    if (std::fabs(w) < 1e-7F)
+    {
+        if (inFront != nullptr)
+            *inFront = false;
+        return Vector3f(0, 0, 0);
+    }
+    if (inFront != nullptr)
+        *inFront = w > 0.0F;
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Vector3f forward = -cameraToWorld.GetAxisZ();
+    const Vector3f position = cameraToWorld.GetPosition();
+    return Vector3f(static_cast<float>(rect.x) + (clipX / w + 1.0F) * static_cast<float>(rect.width) * 0.5F,
+                    static_cast<float>(rect.y) + (clipY / w + 1.0F) * static_cast<float>(rect.height) * 0.5F,
+                    Dot(point - position, forward));
+}
+
+Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const
+{
+    const Vector3f screen = WorldToScreenPoint(point);
+    return ScreenToViewportPoint(screen);
+}
+
+Vector3f Camera::ScreenToViewportPoint(const Vector3f& point) const
+{
+    const Rectf rect = GetPixelRect();
+    return Vector3f((point.x - rect.x) / rect.width, (point.y - rect.y) / rect.height, point.z);
+}
+
+Vector3f Camera::ViewportToScreenPoint(const Vector3f& point) const
+{
+    const Rectf rect = GetPixelRect();
+    return Vector3f(point.x * rect.width + rect.x, point.y * rect.height + rect.y, point.z);
+}
+
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
+{
+    const Rectf rect = GetPixelRect();
+    Matrix4x4f clipToWorld;
+    if (!GetWorldToClipMatrix().InvertGeneral(clipToWorld))
+        return Vector3f(0, 0, 0);
+    const Vector3f clip((point.x - rect.x) * 2.0F / rect.width - 1.0F, (point.y - rect.y) * 2.0F / rect.height - 1.0F,
+                        0.95F);
+    const Matrix4x4f& m = clipToWorld;
+    const float w = m[3] * clip.x + m[7] * clip.y + m[11] * clip.z + m[15];
+    if (std::fabs(w) < 1e-7F)
+        return Vector3f(0, 0, 0);
+    const Vector3f unprojected((m[0] * clip.x + m[4] * clip.y + m[8] * clip.z + m[12]) / w,
+                               (m[1] * clip.x + m[5] * clip.y + m[9] * clip.z + m[13]) / w,
+                               (m[2] * clip.x + m[6] * clip.y + m[10] * clip.z + m[14]) / w);
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Vector3f position = cameraToWorld.GetPosition();
+    const Vector3f forward = -cameraToWorld.GetAxisZ();
+    const bool orthographic = m[3] == 0.0F && m[7] == 0.0F && m[11] == 0.0F && m[15] == 1.0F;
+    if (orthographic)
+    {
+        // Moved along the view axis to the requested distance.
+        const float along = Dot(unprojected - position, forward);
+        return unprojected + forward * (point.z - along);
+    }
+    const Vector3f direction = unprojected - position;
+    const float along = Dot(direction, forward);
+    if (std::fabs(along) < 1e-6F)
+        return Vector3f(0, 0, 0);
+    return position + direction * (point.z / along);
+}
+
+Vector3f Camera::ViewportToWorldPoint(const Vector3f& point) const
+{
+    return ScreenToWorldPoint(ViewportToScreenPoint(point));
+}
+
+Vector3f Camera::ViewportToCameraPoint(const Vector3f& point) const
+{
+    Matrix4x4f inverse;
+    GetProjectionMatrix().InvertGeneral(inverse);
+    const Vector3f ndc(point.x * 2.0F - 1.0F, point.y * 2.0F - 1.0F, (point.z - m_Near) / m_Far * 2.0F - 1.0F);
+    const Matrix4x4f& m = inverse;
+    const float w = m[3] * ndc.x + m[7] * ndc.y + m[11] * ndc.z + m[15];
+    if (std::fabs(w) < 1e-7F)
+        return Vector3f(0.0F, 0.0F, point.z);
+    return Vector3f((m[0] * ndc.x + m[4] * ndc.y + m[8] * ndc.z + m[12]) / w,
+                    (m[1] * ndc.x + m[5] * ndc.y + m[9] * ndc.z + m[13]) / w, point.z);
+}
+
+Ray Camera::ScreenPointToRay(float x, float y) const
+{
+    const Vector3f origin = ScreenToWorldPoint(Vector3f(x, y, m_Near));
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Vector3f position = cameraToWorld.GetPosition();
+    const Vector3f failed(0, 0, 0);
+    if (origin == failed)
+        return Ray(position, Vector3f(0, 0, 1));
+    if (m_Orthographic)
+        return Ray(origin, Normalize(-cameraToWorld.GetAxisZ()));
+    const Vector3f far = ScreenToWorldPoint(Vector3f(x, y, m_Near + 1000.0F));
+    if (far == failed)
+        return Ray(position, Vector3f(0, 0, 1));
+    return Ray(origin, Normalize(far - origin));
+}
+
+Ray Camera::ViewportPointToRay(float x, float y) const
+{
+    const Vector3f screen = ViewportToScreenPoint(Vector3f(x, y, 0.0F));
+    return ScreenPointToRay(screen.x, screen.y);
+}
+
+float Camera::GetFarPlaneWorldWidth() const
+{
+    const Rectf rect = GetPixelRect();
+    const Vector3f a = ScreenToWorldPoint(Vector3f(rect.x, rect.y, m_Far));
+    const Vector3f b = ScreenToWorldPoint(Vector3f(rect.x + rect.width, rect.y, m_Far));
+    return Magnitude(a - b);
+}
+
+// ---------------------------------------------------------------------------
+// Clearing
+
+uint32_t Camera::ClearBitsForFlags(uint32_t clearFlags)
+{
+    switch (clearFlags)
+    {
+        case kClearSkybox:
+        case kClearSolidColor:
+            return 7;
+        case kClearDepthOnly:
+            return 6;
+        case kClearNothing:
+            return 0;
+        default:
+            // Anything else clears everything.
+            return 7;
+    }
+}
+
+void Camera::Clear()
+{
+    ClearWithBits(ClearBitsForFlags(m_ClearFlags));
+}
+
+void Camera::ClearColorOnly()
+{
+    ClearWithBits(ClearBitsForFlags(m_ClearFlags) & 1U);
+}
+
+void Camera::ClearWithBits(uint32_t bits)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    if (bits == 0 || device == nullptr)
+        return;
+    ColorRGBA color = m_BackGroundColor;
+    if (ProjectColorSpace() == 1)
+    {
+        color.r = GammaToLinear(color.r);
+        color.g = GammaToLinear(color.g);
+        color.b = GammaToLinear(color.b);
+    }
+    GfxIntRect rect = RoundRectToPixels(GetRenderTargetRect());
+    FlipScreenRectForDevice(*device, rect);
+    device->SetScissorRect(rect);
+    device->Clear(bits, color, 1.0F, 0);
+    device->DisableScissor();
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+bool Camera::IsValidToRender() const
+{
+    const Rectf& v = m_NormalizedViewPortRect;
+    if (v.width <= 1e-5F || v.height <= 1e-5F)
+        return false;
+    if (v.x >= 1.0F || v.x + v.width <= 0.0F || v.y >= 1.0F || v.y + v.height <= 0.0F)
+        return false;
+    if (m_Far <= m_Near)
+        return false;
+    if (m_Orthographic)
+        return std::fabs(m_OrthographicSize) >= 1e-6F;
+    if (m_Near <= 0.0F)
+        return false;
+    return std::fabs(m_FieldOfView) >= 1e-6F;
+}
+
+int Camera::GetEffectiveRenderingPath() const
+{
+    int path = m_RenderingPath == kRenderPathUsePlayerSettings ? GetProjectRenderingPath() : m_RenderingPath;
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    if (path == kRenderPathDeferredLighting && (!caps.canRunHighEndPath || m_Orthographic || !caps.hasRenderToTexture))
+        path = kRenderPathForward;
+    if (path == kRenderPathForward && caps.shaderCapsLevel < 20)
+        path = kRenderPathVertexLit;
+    return path;
+}
+
+void Camera::CheckHDRSupport()
+{
+    if (GetQualityAntiAliasing() > 0 && GetEffectiveRenderingPath() == kRenderPathForward)
+        WarningStringObject(kHDRWithMSAAMessage, GetInstanceID());
+    const GfxDevice* device = GetActiveGfxDevice();
+    const int format = device != nullptr ? device->GetDefaultHDRRenderTextureFormat() : -1;
+    const bool supported = format >= 0 && format < GraphicsCapabilities::kRenderTextureFormatCount && GetGraphicsCaps().supportsRenderTextureFormat[format];
+    if (!supported)
+        WarningStringObject(kHDRFormatUnsupportedMessage, GetInstanceID());
+}
+
+void Camera::PrepareDeviceForRendering(int flags)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr)
+        return;
+    m_HDRActive = false;
+    if ((flags & kRenderFlagSetRenderTarget) != 0)
+    {
+        const Rectf rect = GetRenderTargetRect();
+        SetViewportFromRect(*device, rect);
+        if (CameraRegistry* registry = GetCameraRegistryPtr())
+            registry->SetCurrentViewport(RoundRectToPixels(rect));
+    }
+    device->SetProjectionMatrix(GetProjectionMatrix());
+    device->SetViewMatrix(GetWorldToCameraMatrix());
+    SetCameraClipPlaneConstants(*device);
+}
+
+void Camera::Render(CameraCullOutput& output, int flags)
+{
+    if (!IsValidToRender() || !output.isCulled)
+        return;
+    if (m_IsRendering)
+    {
+        WarningStringObject(kRenderWhileRenderingMessage, GetInstanceID());
+        return;
+    }
+    m_IsRendering = true;
+    const Vector3f position = GetPosition();
+    m_Velocity = (position - m_LastPosition) * GetInverseFrameDeltaTime();
+    m_LastPosition = position;
+
+    CameraRegistry* registry = GetCameraRegistryPtr();
+    if (registry != nullptr)
+        registry->SetCurrentCamera(this);
+    PrepareDeviceForRendering(flags | kRenderFlagPrepareImageFilters);
+    RenderScene(output, nullptr, flags);
+
+    const bool explicitRender = (flags & kRenderFlagExplicit) != 0;
+    if ((explicitRender || GetEnabled()) && m_ReplacementShader.Get() == nullptr && registry != nullptr)
+        registry->InvokeOnRenderObject();
+
+    m_CurrentTargetTexture = m_TargetTexture.Get();
+    m_IsRendering = false;
+
+    if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)
+        m_IntermediateRenderers.Clear(0);
+    ReleaseDepthTextures();
+}
+
+void Camera::RenderScene(CameraCullOutput& output, CameraRenderLoopFunction customLoop, int flags)
+{
+    if (!IsValidToRender())
+        return;
+    const bool callbacks = (flags & kRenderFlagNoCallbacks) == 0;
+    if (callbacks)
+        SendMessageToGameObject(kOnPreRender, MessageData());
+    const CameraRenderLoopFunction loop = customLoop != nullptr ? customLoop : s_RenderLoop;
+    if (loop != nullptr)
+        loop(*this, output, output.sceneCullParameters.renderingPath);
+    if (callbacks)
+        SendMessageToGameObject(kOnPostRender, MessageData());
+}
+
+bool Camera::UsesStereo() const
+{
+    return m_TargetTexture.Get() == nullptr && IsStereoEnabled();
+}
+
+void Camera::RenderStereo(int flags)
+{
+    const float separation = m_StereoSeparation;
+    const float convergence = m_StereoConvergence;
+    const float nearPlane = m_Near;
+    const Matrix4x4f savedView = GetWorldToCameraMatrix();
+    const Matrix4x4f savedProjection = GetProjectionMatrix();
+    const bool savedImplicitView = m_ImplicitWorldToCamera;
+    const bool savedImplicitProjection = m_ImplicitProjection;
+    const float halfFov = m_FieldOfView * 0.5F * 3.14159265358979F / 180.0F;
+
+    Matrix4x4f views[2], projections[2];
+    CameraCullOutput outputs[2];
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        const float e = static_cast<float>(2 * eye - 1);
+        views[eye] = savedView;
+        views[eye].Get(0, 3) += e * 0.5F * separation;
+        projections[eye] = savedProjection;
+        projections[eye].Get(0, 2) +=
+            e * (-(separation * 0.5F * nearPlane / convergence) / (nearPlane * std::tan(halfFov) * m_Aspect));
+        SetWorldToCameraMatrix(views[eye]);
+        SetProjectionMatrix(projections[eye]);
+        Cull(outputs[eye]);
+    }
+    GfxDevice* device = GetActiveGfxDevice();
+    if (GetEnabled())
+    {
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            if (device != nullptr)
+                device->SetStereoTarget(eye);
+            SetWorldToCameraMatrix(views[eye]);
+            SetProjectionMatrix(projections[eye]);
+            Render(outputs[eye], flags | (eye == 0 ? kRenderFlagKeepIntermediateRenderers : 0));
+        }
+    }
+    if (device != nullptr)
+        device->SetStereoTarget(0);
+    m_WorldToCameraMatrix = savedView;
+    m_ProjectionMatrix = savedProjection;
+    m_ImplicitWorldToCamera = savedImplicitView;
+    m_ImplicitProjection = savedImplicitProjection;
+    SetDirty();
+}
+
+void Camera::ReleaseDepthTextures()
+{
+    // The temporary pool takes them back once it lands; until then none is made.
+    m_DepthTexture = nullptr;
+    m_DepthNormalsTexture = nullptr;
+}

@@ -1,20 +1,255 @@
 #pragma once
+#include <string>
 #include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Camera/CullingTypes.h"
+#include "Runtime/Core/Geometry/Ray.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The camera, lighting and render loop code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class RenderTexture;
+class Shader;
+class Camera;
+
+// Draws one camera's culled scene with the culled rendering path. The
+// render loop installs the one cameras use; a caller may pass its own.
+typedef void (*CameraRenderLoopFunction)(Camera& camera, CameraCullOutput& output, int renderingPath);
+void SetCameraRenderLoop(CameraRenderLoopFunction loop);
+
+// The component through which the scene becomes a frame: registered with
+// the camera registry while active and enabled, culled and rendered in
+// depth order, and the answer to every question about its projection,
+// pixel rectangle and coordinate conversions.
 class Camera : public Behaviour
 {
     ORVEL_OBJECT_CLASS(Camera, Behaviour, 20)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    Camera(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    enum ClearMode : uint32_t
+    {
+        kClearSkybox = 1,
+        kClearSolidColor = 2,
+        kClearDepthOnly = 3,
+        kClearNothing = 4,
+    };
+    enum RenderingPath : int32_t
+    {
+        kRenderPathUsePlayerSettings = -1,
+        kRenderPathVertexLit = 0,
+        kRenderPathForward = 1,
+        kRenderPathDeferredLighting = 2,
+    };
+    // Bits of the flags of Render, RenderScene and PrepareDeviceForRendering.
+    enum RenderFlag : int
+    {
+        kRenderFlagExplicit = 1,
+        kRenderFlagSetRenderTarget = 2,
+        kRenderFlagPrepareImageFilters = 4,
+        kRenderFlagDrawToFinalTarget = 0x10,
+        kRenderFlagNoCallbacks = 0x20,
+        kRenderFlagKeepIntermediateRenderers = 0x40,
+    };
+    // Bits of the culling request's flags.
+    enum CullFlag : int
+    {
+        kCullFlagForceEvenIfDisabled = 1,
+        kCullFlagOcclusionCull = 2,
+        kCullFlagLightsAndShadowCasters = 4,
+    };
+    struct CullingRequest
+    {
+        Camera* camera = nullptr;
+        Shader* replacementShader = nullptr;
+        int32_t replacementTag = 0;
+        bool hasReplacementTag = false;
+        int flags = 0;
+    };
+
+    Camera(MemoryLabel label, ObjectCreationMode mode);
+    ~Camera() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+    static void InitializeClass();
 
-    // Nothing of it runs per frame yet, so it joins no update list.
-    void JoinUpdateLists() override {}
-    void LeaveUpdateLists() override {}
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Properties.
+    float GetNear() const { return m_Near; }
+    float GetFar() const { return m_Far; }
+    void SetNear(float value);
+    void SetFar(float value);
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float degrees);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float size);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool on);
+    float GetAspect() const { return m_Aspect; }
+    void SetAspect(float aspect);
+    void RecomputeAspect();
+    void RefreshAutomaticAspect();
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float depth);
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    const ColorRGBA& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBA& color) { m_BackGroundColor = color; }
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool on) { m_HDR = on; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool on) { m_OcclusionCulling = on; }
+    uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(uint32_t display) { m_TargetDisplay = display; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool on) { m_LayerCullSpherical = on; }
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    bool IsRendering() const { return m_IsRendering; }
+    bool IsCulling() const { return m_IsCulling; }
+    bool IsHDRActive() const { return m_HDRActive; }
+
+    // Render target.
+    RenderTexture* GetTargetTexture() const;
+    InstanceID GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
+    void SetTargetTexture(RenderTexture* texture);
+    void SetTargetSurfaces(RenderTexture* texture, int count, const RenderSurfaceHandle* colorSurfaces,
+                           RenderSurfaceHandle depthSurface, RenderTexture* const* colorTextures);
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    void SetReplacementShader(Shader* shader, const std::string& tag);
+
+    // Matrices.
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    void ResetWorldToCameraMatrix();
+    bool IsProjectionImplicit() const { return m_ImplicitProjection; }
+    bool IsWorldToCameraImplicit() const { return m_ImplicitWorldToCamera; }
+    const Matrix4x4f& GetNonObliqueProjection() const { return m_NonObliqueProjection; }
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    void MakeProjectionWithNear(float nearDistance, Matrix4x4f& out) const;
+    void MakeProjectionWithNearFar(float nearDistance, float farDistance, Matrix4x4f& out) const;
+    Vector3f GetPosition() const;
+
+    // Pixel rectangle and conversions.
+    Rectf GetPixelRect(bool withoutOrigin = false) const;
+    Rectf GetRenderTargetRect() const;
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* inFront = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& point) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    Ray ScreenPointToRay(float x, float y) const;
+    Ray ViewportPointToRay(float x, float y) const;
+    float GetFarPlaneWorldWidth() const;
+
+    // Clearing: the bits of the clear flags (1 colour, 2 depth, 4 stencil).
+    static uint32_t ClearBitsForFlags(uint32_t clearFlags);
+    void Clear();
+    void ClearColorOnly();
+
+    // Culling and rendering.
+    bool IsValidToRender() const;
+    int GetEffectiveRenderingPath() const;
+    void CheckHDRSupport();
+    void Cull(CameraCullOutput& output);
+    void CullScene(const CullingRequest& request, CameraCullOutput& output);
+    void CalculateCullingParameters(CullingParameters& parameters) const;
+    void FillCullingParameters(CullingParameters& parameters, const Plane* planes, int planeCount) const;
+    void Render(CameraCullOutput& output, int flags);
+    void RenderScene(CameraCullOutput& output, CameraRenderLoopFunction customLoop, int flags);
+    void PrepareDeviceForRendering(int flags);
+    bool UsesStereo() const;
+    void RenderStereo(int flags);
+    void ReleaseDepthTextures();
+    IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+
+private:
+    void SetDirty();
+    void ClearWithBits(uint32_t bits);
+    void ReAddToRegistry();
+    bool IsInRegistry() const;
+    static void OnTransformChanged(Object* receiver, int messageID, MessageData& data);
+    void CullLists(const CullingRequest& request, CameraCullOutput& output);
+
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    Matrix4x4f m_NonObliqueProjection;
+    PPtr<RenderTexture> m_TargetTexture;
+    RenderSurfaceHandle m_TargetColorSurfaces[4] = {};
+    int32_t m_TargetColorSurfaceCount = 1;
+    RenderSurfaceHandle m_TargetDepthSurface = nullptr;
+    RenderTexture* m_TargetColorTextures[4] = {};
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    uint32_t m_TargetDisplay = 0;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
+    IntermediateRendererList m_IntermediateRenderers;
+    uint32_t m_ClearFlags = kClearSkybox;
+    ColorRGBA m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    uint32_t m_CullingMask = 0xFFFFFFFFU;
+    uint32_t m_EventMask = 0xFFFFFFFFU;
+    float m_Depth = 0.0F;
+    Vector3f m_Velocity = Vector3f(0, 0, 0);
+    Vector3f m_LastPosition = Vector3f(0, 0, 0);
+    float m_OrthographicSize = 5.0F;
+    float m_FieldOfView = 60.0F;
+    float m_Near = 0.3F;
+    float m_Far = 1000.0F;
+    int32_t m_RenderingPath = kRenderPathUsePlayerSettings;
+    float m_LayerCullDistances[32] = {};
+    float m_Aspect = 1.0F;
+    int32_t m_CubeFace = -1;
+    int32_t m_DepthTextureMode = 0;
+    mutable bool m_DirtyWorldToCamera = true;
+    mutable bool m_DirtyProjection = true;
+    mutable bool m_DirtyWorldToClip = true;
+    bool m_ImplicitWorldToCamera = true;
+    bool m_ImplicitProjection = true;
+    bool m_ImplicitNonObliqueProjection = true;
+    bool m_ImplicitAspect = true;
+    bool m_Orthographic = false;
+    bool m_OcclusionCulling = true;
+    bool m_LayerCullSpherical = false;
+    bool m_HDR = false;
+    bool m_HDRActive = false;
+    bool m_IsRendering = false;
+    bool m_IsCulling = false;
+    float m_StereoSeparation = 0.022F;
+    float m_StereoConvergence = 10.0F;
 };

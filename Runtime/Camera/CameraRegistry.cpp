@@ -1,16 +1,263 @@
 #include "Runtime/Camera/CameraRegistry.h"
+#include <algorithm>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingScene.h"
+
+// clang-format off
+const char* const kCameraArrayTooSmallMessage = "Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the needed size.";
+// clang-format on
 
 namespace
 {
 CameraRegistry* s_CameraRegistry = nullptr;
+CameraRegistry* s_OwnedRegistry = nullptr;
+RenderObjectCall s_RenderObjectCall = nullptr;
+
+void Erase(std::vector<InstanceID>& list, InstanceID id)
+{
+    list.erase(std::remove(list.begin(), list.end(), id), list.end());
+}
+
+Camera* Resolve(InstanceID id)
+{
+    return PPtr<Camera>(id).Get();
+}
 } // namespace
+
+CameraRegistry::CameraRegistry() : m_WindowRect(0.0F, 0.0F, 128.0F, 128.0F)
+{
+    m_CurrentViewport.width = 128;
+    m_CurrentViewport.height = 128;
+}
+
+void CameraRegistry::InsertByDepth(std::vector<InstanceID>& list, Camera& camera)
+{
+    const float depth = camera.GetDepth();
+    auto position = list.begin();
+    for (; position != list.end(); ++position)
+    {
+        const Camera* listed = Resolve(*position);
+        if (listed != nullptr && listed->GetDepth() > depth)
+            break;
+    }
+    list.insert(position, camera.GetInstanceID());
+}
+
+void CameraRegistry::AddCamera(Camera& camera)
+{
+    const InstanceID id = camera.GetInstanceID();
+    if (m_Rendering)
+    {
+        Erase(m_PendingRemovals, id);
+        if (std::find(m_PendingAdditions.begin(), m_PendingAdditions.end(), id) == m_PendingAdditions.end())
+            m_PendingAdditions.push_back(id);
+        return;
+    }
+    Erase(m_OnScreen, id);
+    Erase(m_OffScreen, id);
+    Erase(m_PendingAdditions, id);
+    Erase(m_PendingRemovals, id);
+    InsertByDepth(camera.GetTargetTexture() != nullptr ? m_OffScreen : m_OnScreen, camera);
+}
+
+void CameraRegistry::RemoveCamera(Camera& camera)
+{
+    const InstanceID id = camera.GetInstanceID();
+    Erase(m_PendingAdditions, id);
+    Erase(m_PendingRemovals, id);
+    if (m_Rendering)
+        m_PendingRemovals.push_back(id);
+    else
+    {
+        Erase(m_OnScreen, id);
+        Erase(m_OffScreen, id);
+    }
+    if (m_CurrentCamera == id)
+        m_CurrentCamera = m_OnScreen.empty() ? 0 : m_OnScreen.front();
+}
+
+void CameraRegistry::ApplyPendingChanges()
+{
+    std::vector<InstanceID> removals;
+    removals.swap(m_PendingRemovals);
+    for (InstanceID id : removals)
+    {
+        if (Camera* camera = Resolve(id))
+            RemoveCamera(*camera);
+        else
+        {
+            Erase(m_OnScreen, id);
+            Erase(m_OffScreen, id);
+        }
+    }
+    std::vector<InstanceID> additions;
+    additions.swap(m_PendingAdditions);
+    for (InstanceID id : additions)
+    {
+        if (Camera* camera = Resolve(id))
+            AddCamera(*camera);
+    }
+}
+
+void CameraRegistry::RenderTargetTextureCameras()
+{
+    m_Rendering = true;
+    const GfxIntRect savedViewport = m_CurrentViewport;
+    const std::vector<InstanceID> cameras = m_OffScreen;
+    for (InstanceID id : cameras)
+    {
+        Camera* camera = Resolve(id);
+        m_CurrentCamera = camera != nullptr ? id : 0;
+        CameraCullOutput output;
+        if (camera != nullptr && camera->GetEnabled())
+        {
+            camera->Cull(output);
+            if (camera->GetEnabled())
+                camera->Render(output, Camera::kRenderFlagSetRenderTarget);
+        }
+    }
+    m_CurrentViewport = savedViewport;
+    m_Rendering = false;
+    ApplyPendingChanges();
+}
+
+void CameraRegistry::RenderScreenCameras()
+{
+    m_Rendering = true;
+    const std::vector<InstanceID> cameras = m_OnScreen;
+    for (InstanceID id : cameras)
+    {
+        CullingScene* scene = GetCullingScenePtr();
+        if (scene != nullptr)
+            scene->BeginFrame();
+        if (Camera* camera = Resolve(id))
+        {
+            m_CurrentCamera = id;
+            if (camera->GetEnabled() && camera->UsesStereo())
+                camera->RenderStereo(Camera::kRenderFlagSetRenderTarget);
+            else
+            {
+                CameraCullOutput output;
+                if (camera->GetEnabled())
+                {
+                    camera->Cull(output);
+                    if (camera->GetEnabled())
+                        camera->Render(output, Camera::kRenderFlagSetRenderTarget);
+                }
+            }
+        }
+        else
+            m_CurrentCamera = 0;
+        if (scene != nullptr)
+            scene->FlushPendingRemovals();
+    }
+    m_Rendering = false;
+    ApplyPendingChanges();
+}
+
+Camera* CameraRegistry::GetCurrentCamera() const
+{
+    return Resolve(m_CurrentCamera);
+}
+
+void CameraRegistry::SetCurrentCamera(Camera* camera)
+{
+    m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0;
+}
+
+void CameraRegistry::SetWindowRect(const Rectf& rect)
+{
+    m_WindowRect = rect;
+    for (InstanceID id : m_OnScreen)
+    {
+        if (Camera* camera = Resolve(id))
+            camera->RefreshAutomaticAspect();
+    }
+}
+
+void CameraRegistry::AddRenderable(Renderable* renderable, int queue)
+{
+    m_Renderables.emplace(queue, renderable);
+}
+
+void CameraRegistry::RemoveRenderable(Renderable* renderable)
+{
+    for (auto it = m_Renderables.begin(); it != m_Renderables.end();)
+    {
+        if (it->second == renderable)
+            it = m_Renderables.erase(it);
+        else
+            ++it;
+    }
+}
+
+void CameraRegistry::InvokeOnRenderObject()
+{
+    if (m_RenderObjectListeners.IsEmpty())
+        return;
+    ListHead<Behaviour> round;
+    round.SpliceBack(m_RenderObjectListeners);
+    while (BehaviourListNode* node = round.First())
+    {
+        m_RenderObjectListeners.PushBack(*node);
+        if (s_RenderObjectCall != nullptr)
+            s_RenderObjectCall(*node->GetOwner());
+    }
+}
+
+std::vector<Camera*> CameraRegistry::GetAllCameras() const
+{
+    std::vector<Camera*> cameras;
+    for (const std::vector<InstanceID>* list : {&m_OnScreen, &m_OffScreen})
+    {
+        for (InstanceID id : *list)
+            if (Camera* camera = Resolve(id))
+                cameras.push_back(camera);
+    }
+    return cameras;
+}
+
+bool CameraRegistry::FillCameraArray(Camera** array, int length) const
+{
+    if (length < CountCameras())
+        return false;
+    const std::vector<Camera*> cameras = GetAllCameras();
+    for (int i = 0; i < length; ++i)
+        array[i] = i < static_cast<int>(cameras.size()) ? cameras[static_cast<size_t>(i)] : nullptr;
+    return true;
+}
 
 CameraRegistry* GetCameraRegistryPtr()
 {
     return s_CameraRegistry;
 }
 
+CameraRegistry& GetCameraRegistry()
+{
+    return *s_CameraRegistry;
+}
+
 void SetCameraRegistryPtr(CameraRegistry* registry)
 {
     s_CameraRegistry = registry;
+}
+
+void CreateCameraRegistry()
+{
+    if (s_OwnedRegistry == nullptr)
+        s_OwnedRegistry = new CameraRegistry();
+    s_CameraRegistry = s_OwnedRegistry;
+}
+
+void DestroyCameraRegistry()
+{
+    if (s_CameraRegistry == s_OwnedRegistry)
+        s_CameraRegistry = nullptr;
+    delete s_OwnedRegistry;
+    s_OwnedRegistry = nullptr;
+}
+
+void SetRenderObjectCall(RenderObjectCall call)
+{
+    s_RenderObjectCall = call;
 }

@@ -1,9 +1,13 @@
 #pragma once
+#include <vector>
 #include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/PPtr.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The camera, lighting and render loop code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class Shader;
+
+// The global manager listing the shaders the player always keeps (so that
+// shaders found by name at run time are in the data). Its class set-up owns
+// the camera registry.
 class GraphicsSettings : public GlobalGameManager
 {
     ORVEL_OBJECT_CLASS(GraphicsSettings, GlobalGameManager, 30)
@@ -13,4 +17,15 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    const std::vector<PPtr<Shader>>& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
+    void SetAlwaysIncludedShaders(const std::vector<PPtr<Shader>>& shaders) { m_AlwaysIncludedShaders = shaders; }
+
+private:
+    void ReadAlwaysIncludedShaders(BinaryReadTransfer& transfer);
+
+    std::vector<PPtr<Shader>> m_AlwaysIncludedShaders;
 };

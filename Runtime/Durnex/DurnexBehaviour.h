@@ -183,8 +183,11 @@ public:
     bool GetUseGUILayout() const { return m_UseGUILayout; }
 
     // The five list nodes. The GUI and render-object lists belong to the
-    // immediate-mode GUI and the cameras; until those exist the two nodes
-    // stay unlinked.
+    // immediate-mode GUI and the cameras: a script with "OnRenderObject"
+    // joins the cameras' list through the hook they install (none: the node
+    // stays unlinked).
+    typedef void (*RenderObjectListJoin)(BehaviourListNode& node);
+    static void SetRenderObjectListJoin(RenderObjectListJoin join);
     const BehaviourListNode& GetUpdateNode() const { return m_UpdateNode; }
     const BehaviourListNode& GetFixedUpdateNode() const { return m_FixedUpdateNode; }
     const BehaviourListNode& GetLateUpdateNode() const { return m_LateUpdateNode; }

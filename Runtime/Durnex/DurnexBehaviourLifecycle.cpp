@@ -31,7 +31,13 @@ bool IsActiveGameObject(const GameObject* gameObject)
 {
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
+DurnexBehaviour::RenderObjectListJoin s_RenderObjectListJoin = nullptr;
 } // namespace
+
+void DurnexBehaviour::SetRenderObjectListJoin(RenderObjectListJoin join)
+{
+    s_RenderObjectListJoin = join;
+}
 
 bool DurnexBehaviour::HasCachedMethod(int slot) const
 {
@@ -207,8 +213,10 @@ void DurnexBehaviour::JoinUpdateLists()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, executionOrder);
     if (HasCachedMethod(kSlotLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, executionOrder);
-    // The OnGUI and OnRenderObject lists belong to the immediate-mode GUI and
-    // the cameras; their nodes join once those lists exist.
+    // The OnGUI list belongs to the immediate-mode GUI; its node joins once
+    // that list exists.
+    if (HasCachedMethod(kSlotOnRenderObject) && s_RenderObjectListJoin != nullptr)
+        s_RenderObjectListJoin(m_RenderObjectNode);
 
     if (!m_AwakeCalled)
     {

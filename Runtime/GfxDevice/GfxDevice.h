@@ -320,6 +320,11 @@ public:
     bool IsThreadable() const { return m_IsThreadable; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
+    // Whether screen rectangles need flipping only while the projection is
+    // flipped (devices whose back buffer has the bottom-left origin).
+    bool FlipsRectsOnlyWithFlippedProjection() const { return m_FlipRectsOnlyWithFlippedProjection; }
+    // The render texture bound as colour target 0; null for the back buffer.
+    void* GetActiveRenderTexture() const { return m_ActiveRenderTextures[0]; }
     int GetIntegerSetting() const { return m_IntegerSetting; }
     BuiltinShaderParams& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const GfxFogParams& GetFogParams() const { return m_FogParams; }
@@ -350,6 +355,7 @@ protected:
     int m_Renderer = kGfxRendererNull;
     bool m_UsesOpenGLTextureCoords = false;
     bool m_UsesHalfTexelOffset = false;
+    bool m_FlipRectsOnlyWithFlippedProjection = false;
     int m_IntegerSetting = 0;
     int m_BackBufferDepthFormat = 0;
     RenderSurfaceHandle m_BackBufferColor = nullptr;

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Misc/DestroyEveryObject.h"
+#include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Shaders/Shader.h"
@@ -38,6 +39,7 @@ bool InitializeEngine()
     CreateTempRenderTexturePool();
     CreateScreenManager();
     CreateGUIState();
+    InstallPlayerRenderEnvironment();
     CallAllClassInits();
     return true;
 }

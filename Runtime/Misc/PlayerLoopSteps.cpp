@@ -1,14 +1,45 @@
 #include "Runtime/Misc/PlayerLoopSteps.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Streaming/WebStream.h"
 
 namespace
 {
+void NotifyInvisibleRenderers()
+{
+    if (CullingScene* scene = GetCullingScenePtr())
+        scene->NotifyInvisible();
+}
+
+void RenderTargetTextureCameras()
+{
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->RenderTargetTextureCameras();
+}
+
+void RenderScreenCameras()
+{
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->RenderScreenCameras();
+}
+
+// The one-frame renderers every camera drew go after the frame.
+void ClearGlobalIntermediateRenderers()
+{
+    if (CullingScene* scene = GetCullingScenePtr())
+        scene->ClearGlobalIntermediateRenderers();
+}
+
 // The entries of the subsystems built so far; the others stay empty.
 PlayerLoopSteps LandedSteps()
 {
     PlayerLoopSteps steps = {};
     steps.integrateStreamedArchives = &UpdateWebStreams;
+    steps.notifyInvisibleRenderers = &NotifyInvisibleRenderers;
+    steps.renderTargetTextureCameras = &RenderTargetTextureCameras;
+    steps.renderScreenCameras = &RenderScreenCameras;
+    steps.trimCullingLists = &ClearGlobalIntermediateRenderers;
     return steps;
 }
 

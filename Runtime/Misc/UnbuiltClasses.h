@@ -28,9 +28,7 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {33, "MeshFilter"},
     {137, "SkinnedMeshRenderer"},
     // Runtime/Camera
-    {20, "Camera"},
     {29, "SceneSettings"},
-    {30, "GraphicsSettings"},
     {41, "OcclusionPortal"},
     {45, "Skybox"},
     {104, "RenderSettings"},

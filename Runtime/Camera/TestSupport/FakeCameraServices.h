@@ -1,22 +1,16 @@
 #pragma once
 #include <memory>
-#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/LODManager.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 
-// Stand-in for the camera code's start-up in tests: the LOD manager and the
-// camera registry exist only between these calls.
+// Stand-in for the camera code's start-up in tests: the LOD manager exists
+// only between these calls. (The camera registry is real: CreateCameraRegistry.)
 namespace fake_camera_services
 {
 inline std::unique_ptr<LODManager>& LODManagerStorage()
 {
     static std::unique_ptr<LODManager> s_Manager;
     return s_Manager;
-}
-inline std::unique_ptr<CameraRegistry>& CameraRegistryStorage()
-{
-    static std::unique_ptr<CameraRegistry> s_Registry;
-    return s_Registry;
 }
 // What shader passes read of the render loop while drawing.
 struct RenderLoopState
@@ -42,19 +36,6 @@ inline void FakeDestroyLODManager()
 {
     SetLODManagerPtr(nullptr);
     fake_camera_services::LODManagerStorage().reset();
-}
-
-inline void FakeCreateCameraRegistry()
-{
-    auto& registry = fake_camera_services::CameraRegistryStorage();
-    registry = std::make_unique<CameraRegistry>();
-    SetCameraRegistryPtr(registry.get());
-}
-
-inline void FakeDestroyCameraRegistry()
-{
-    SetCameraRegistryPtr(nullptr);
-    fake_camera_services::CameraRegistryStorage().reset();
 }
 
 // The render loop's state as shader passes see it: the scene's fog mode, the

@@ -51,6 +51,32 @@ public:
                           std::to_string(texGen) + " " + std::to_string(identity ? 1 : 0));
     }
     void InvalidateState() override { m_Calls.push_back("InvalidateState"); }
+    void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override
+    {
+        m_Calls.push_back("Clear " + std::to_string(clearFlags));
+        m_Clears.push_back({clearFlags, color, depth, stencil, GetScissorRect(), IsScissorEnabled()});
+    }
+    void SetStereoTarget(int eye) override { m_Calls.push_back("SetStereoTarget " + std::to_string(eye)); }
+
+    // Test set-up of the state engine code reads from the device.
+    void SetRendererForTest(int renderer) { m_Renderer = renderer; }
+    void SetFlipRectsOnlyWithFlippedProjectionForTest(bool on) { m_FlipRectsOnlyWithFlippedProjection = on; }
+    void SetActiveRenderTextureForTest(void* texture) { m_ActiveRenderTextures[0] = texture; }
+    void SetHalfTexelOffsetForTest(bool on) { m_UsesHalfTexelOffset = on; }
+    int GetCurrentTargetHeight() const override { return m_TargetHeight; }
+    int m_TargetHeight = 0;
+
+    // Each clear with the scissor state it ran under.
+    struct ClearRecord
+    {
+        uint32_t flags;
+        ColorRGBA color;
+        float depth;
+        int stencil;
+        GfxIntRect scissor;
+        bool scissorEnabled;
+    };
+    std::vector<ClearRecord> m_Clears;
 
     // Buffers are recording VBOs, kept in creation order until deleted.
     VBO* CreateVBO() override

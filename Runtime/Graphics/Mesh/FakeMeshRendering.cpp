@@ -53,8 +53,8 @@ Material* Renderer::GetOrCloneMaterial(int slot)
 // Until the render loop culls, whoever draws sets the visibility.
 void Renderer::SetVisibleInScene(bool visible)
 {
-    if (visible == m_VisibleInScene)
+    if (visible == IsVisibleInScene())
         return;
-    m_VisibleInScene = visible;
+    m_IsVisibleInScene = visible ? 1 : 0;
     InvokeEvent(visible ? kBecameVisibleEvent : kBecameInvisibleEvent);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/TestSupport/FakeCameraServices.h"
 #include "Runtime/GfxDevice/DisplaySurfaces.h"
 #include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
@@ -82,7 +83,7 @@ protected:
         FakeRenderSurfaces::Instance().Reset();
         SetActiveGfxDevice(&m_Device);
         CreateScreenManager();
-        FakeCreateCameraRegistry();
+        CreateCameraRegistry();
         SetMaterialBlitter(&ObserveBlit);
         SetCameraTargetAccess(&kCameraTargets);
         Observed() = BlitObservation();
@@ -92,7 +93,7 @@ protected:
         SetCameraTargetAccess(nullptr);
         SetMaterialBlitter(nullptr);
         CameraTargets().clear();
-        FakeDestroyCameraRegistry();
+        DestroyCameraRegistry();
         DestroyScreenManager();
         SetActiveGfxDevice(nullptr);
         FakeRenderSurfaces::Instance().Reset();

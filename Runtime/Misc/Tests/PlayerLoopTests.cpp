@@ -369,7 +369,12 @@ TEST(PlayerLoopStepsTest, TheStreamedArchiveStepIsTheWebStreamReadersAfterEveryS
     GetPlayerLoopSteps() = PlayerLoopSteps{};
     ShutdownRuntime();
     EXPECT_EQ(GetPlayerLoopSteps().integrateStreamedArchives, &UpdateWebStreams);
-    EXPECT_EQ(GetPlayerLoopSteps().renderScreenCameras, nullptr) << "subsystems not built keep empty entries";
+    // The cameras' passes, the culling scene's notices and its per-frame clean-up have landed too.
+    EXPECT_NE(GetPlayerLoopSteps().renderTargetTextureCameras, nullptr);
+    EXPECT_NE(GetPlayerLoopSteps().renderScreenCameras, nullptr);
+    EXPECT_NE(GetPlayerLoopSteps().notifyInvisibleRenderers, nullptr);
+    EXPECT_NE(GetPlayerLoopSteps().trimCullingLists, nullptr);
+    EXPECT_EQ(GetPlayerLoopSteps().updateAllRenderers, nullptr) << "subsystems not built keep empty entries";
 }
 
 namespace

@@ -131,7 +131,7 @@ TEST_F(ScreenManagerTest, RenderingSizeSetsTheScreenAndTheCameraWindow)
 {
     SetIOSRenderingSize(100, 200);
     EXPECT_EQ(Screen().ScreenWidth(), 100);
-    FakeCreateCameraRegistry();
+    CreateCameraRegistry();
     SetIOSRenderingSize(750, 1334);
     float x = -1, y = -1, width = 0, height = 0;
     GetCameraRegistryPtr()->GetWindowRect(x, y, width, height);
@@ -140,7 +140,7 @@ TEST_F(ScreenManagerTest, RenderingSizeSetsTheScreenAndTheCameraWindow)
     EXPECT_EQ(width, 750.0F);
     EXPECT_EQ(height, 1334.0F);
     EXPECT_EQ(Screen().ScreenHeight(), 1334);
-    FakeDestroyCameraRegistry();
+    DestroyCameraRegistry();
 }
 
 TEST_F(ScreenManagerTest, StoreWindowSizeRoundsHalfUp)

@@ -1,0 +1,151 @@
+// The frustum kernel against a plain pass over the same boxes, and the
+// culling scene's add and swap-remove against a vector's push and pop.
+#include <benchmark/benchmark.h>
+#include <random>
+#include <vector>
+#include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/SceneNodeCulling.h"
+#include "Runtime/Core/TestSupport/RatioReporter.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+
+namespace
+{
+constexpr int kBoxCount = 100000;
+
+class BenchRenderer : public BaseRenderer
+{
+public:
+    BenchRenderer() : BaseRenderer(0) { m_TransformDirty = m_BoundsDirty = 0; }
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+};
+
+struct Boxes
+{
+    std::vector<AABB> bounds;
+    std::vector<SceneNode> nodes;
+    BenchRenderer renderer;
+
+    Boxes()
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> position(-100.0F, 100.0F);
+        std::uniform_real_distribution<float> size(0.1F, 3.0F);
+        for (int i = 0; i < kBoxCount; ++i)
+        {
+            bounds.emplace_back(Vector3f(position(random), position(random), position(random)),
+                                Vector3f(size(random), size(random), size(random)));
+            SceneNode node;
+            node.renderer = &renderer;
+            node.layer = static_cast<uint32_t>(i % 32);
+            nodes.push_back(node);
+        }
+    }
+};
+
+Boxes& TheBoxes()
+{
+    static Boxes s_Boxes;
+    return s_Boxes;
+}
+
+void BM_CullNodesFrustum(benchmark::State& state)
+{
+    Boxes& boxes = TheBoxes();
+    CullingParameters parameters;
+    Matrix4x4f projection, view;
+    projection.MakePerspective(60.0F, 1.5F, 0.3F, 150.0F);
+    view.MakeScale(Vector3f(1, 1, -1));
+    ComputeClipPlanes(projection * view, parameters.cullingPlanes);
+    parameters.cullingPlaneCount = kClipPlaneCount;
+    parameters.layerCullType = kLayerCullNone;
+    parameters.renderers[kDynamicRenderers] = RendererList{boxes.bounds.data(), boxes.nodes.data(), kBoxCount};
+    CameraCullOutput output;
+    output.AllocateIndexList(kDynamicRenderers, kBoxCount);
+    for (auto _ : state)
+    {
+        CullNodesFrustum(parameters, output.visibleIndices);
+        benchmark::DoNotOptimize(output.visibleIndices[kDynamicRenderers].count);
+    }
+    state.counters["visible"] = output.visibleIndices[kDynamicRenderers].count;
+}
+BENCHMARK(BM_CullNodesFrustum);
+
+void BM_SumBoxCentres(benchmark::State& state)
+{
+    Boxes& boxes = TheBoxes();
+    for (auto _ : state)
+    {
+        Vector3f sum(0, 0, 0);
+        for (const AABB& box : boxes.bounds)
+            sum += box.GetCenter();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_SumBoxCentres);
+
+std::vector<int32_t> RemovalOrder()
+{
+    // Each step removes a random live handle of the shrinking scene.
+    std::mt19937 random(11);
+    std::vector<int32_t> order;
+    for (int remaining = kBoxCount; remaining > 0; --remaining)
+        order.push_back(static_cast<int32_t>(random() % static_cast<uint32_t>(remaining)));
+    return order;
+}
+
+void BM_CullingSceneAddAndRemove(benchmark::State& state)
+{
+    Boxes& boxes = TheBoxes();
+    const std::vector<int32_t> order = RemovalOrder();
+    for (auto _ : state)
+    {
+        CullingScene scene;
+        for (int i = 0; i < kBoxCount; ++i)
+            scene.AddRenderer(&boxes.renderer);
+        for (int32_t handle : order)
+            scene.RemoveRenderer(handle);
+        benchmark::DoNotOptimize(scene.GetNodeCount());
+    }
+}
+BENCHMARK(BM_CullingSceneAddAndRemove);
+
+void BM_VectorPushAndPop(benchmark::State& state)
+{
+    Boxes& boxes = TheBoxes();
+    for (auto _ : state)
+    {
+        std::vector<SceneNode> nodes;
+        std::vector<AABB> bounds;
+        std::vector<uint8_t> visibility;
+        for (int i = 0; i < kBoxCount; ++i)
+        {
+            nodes.push_back(boxes.nodes[static_cast<size_t>(i)]);
+            bounds.push_back(boxes.bounds[static_cast<size_t>(i)]);
+            visibility.push_back(0);
+        }
+        while (!nodes.empty())
+        {
+            nodes.pop_back();
+            bounds.pop_back();
+            visibility.pop_back();
+        }
+        benchmark::DoNotOptimize(nodes.data());
+    }
+}
+BENCHMARK(BM_VectorPushAndPop);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RuntimeInitialize();
+    return TestSupport::RunBenchmarksWithRatios(
+        argc, argv,
+        {
+            {"CullNodesFrustum / summing the centres (target <= 4)", "BM_CullNodesFrustum", "BM_SumBoxCentres"},
+            {"culling scene add + random removal / vector push + pop (target <= 3)", "BM_CullingSceneAddAndRemove",
+             "BM_VectorPushAndPop"},
+        });
+}

@@ -1,0 +1,177 @@
+// A camera's cull: culling parameters from the camera, the frustum and
+// per-node tests over the five renderer lists, and the visibility notices.
+#include <cmath>
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/SceneNodeCulling.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Shaders/Shader.h"
+
+const char* const kRecursiveCullingMessage = "Recursive culling with the same camera is not possible.";
+
+namespace
+{
+// Clears the camera's culling flag however the cull ends.
+class CullingFlagScope
+{
+public:
+    explicit CullingFlagScope(bool& flag) : m_Flag(flag) { m_Flag = true; }
+    ~CullingFlagScope() { m_Flag = false; }
+
+private:
+    bool& m_Flag;
+};
+} // namespace
+
+void Camera::Cull(CameraCullOutput& output)
+{
+    CullingRequest request;
+    request.camera = this;
+    request.flags = kCullFlagLightsAndShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0);
+    CullScene(request, output);
+}
+
+void Camera::FillCullingParameters(CullingParameters& parameters, const Plane* planes, int planeCount) const
+{
+    const Vector3f position = GetPosition();
+    parameters.lodPosition = position;
+    parameters.fieldOfView = m_FieldOfView;
+    parameters.orthoSize = m_OrthographicSize;
+    parameters.cameraPixelHeight = static_cast<int32_t>(GetPixelRect().height);
+    planeCount = std::min(planeCount, static_cast<int>(CullingParameters::kMaxPlanes));
+    for (int i = 0; i < planeCount; ++i)
+        parameters.cullingPlanes[i] = planes[i];
+    parameters.cullingPlaneCount = planeCount;
+    parameters.layerCullType = kLayerCullNone;
+    parameters.isOrthographic = m_Orthographic;
+    parameters.cullingMask = m_CullingMask;
+    parameters.worldToClip = GetWorldToClipMatrix();
+    parameters.position = position;
+}
+
+void Camera::CalculateCullingParameters(CullingParameters& parameters) const
+{
+    Plane planes[kClipPlaneCount];
+    ComputeClipPlanes(GetWorldToClipMatrix(), planes);
+    float baseDistance;
+    if (m_ImplicitWorldToCamera)
+    {
+        // Near and far from the transform: exact even for extreme clip ranges.
+        const Vector3f axis = -GetCameraToWorldMatrix().GetAxisZ();
+        const float length = Magnitude(axis);
+        const Vector3f forward = length > 0.0F ? axis / length : Vector3f(0, 0, 0);
+        const Vector3f position = GetPosition();
+        baseDistance = Dot(forward, position);
+        planes[kClipPlaneNear] = Plane(forward, -baseDistance - m_Near);
+        planes[kClipPlaneFar] = Plane(-forward, baseDistance + m_Far);
+    }
+    else
+        baseDistance = planes[kClipPlaneFar].GetDistance() - m_Far;
+    FillCullingParameters(parameters, planes, kClipPlaneCount);
+    if (m_LayerCullSpherical)
+    {
+        for (int i = 0; i < 32; ++i)
+            parameters.layerCullDistances[i] = m_LayerCullDistances[i];
+        parameters.layerCullType = kLayerCullSpherical;
+    }
+    else
+    {
+        for (int i = 0; i < 32; ++i)
+            parameters.layerCullDistances[i] = baseDistance + (m_LayerCullDistances[i] != 0.0F ? m_LayerCullDistances[i] : m_Far);
+        parameters.layerCullType = kLayerCullPlanar;
+    }
+}
+
+void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
+{
+    if (m_IsCulling)
+    {
+        ErrorStringObject(kRecursiveCullingMessage, GetInstanceID());
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+    SendMessageToGameObject(kOnPreCull, MessageData());
+    const GameObject* gameObject = GetGameObjectPtr();
+    const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy() && GetEnabled();
+    if (!active && (request.flags & kCullFlagForceEvenIfDisabled) == 0)
+        return;
+    CullingFlagScope culling(m_IsCulling);
+
+    CullingScene* scene = GetCullingScenePtr();
+    if (scene != nullptr)
+        scene->RefreshDirtyBounds();
+
+    CullingParameters& parameters = output.sceneCullParameters;
+    parameters.renderingPath = GetEffectiveRenderingPath();
+    if (scene != nullptr)
+    {
+        parameters.renderers[kStaticRenderers] = scene->GetStaticRenderers();
+        parameters.renderers[kDynamicRenderers] = scene->GetDynamicRenderers();
+        parameters.renderers[kGlobalIntermediateRenderers] = scene->GetGlobalIntermediateRenderers().AsRendererList();
+    }
+    parameters.renderers[kCameraIntermediateRenderers] = m_IntermediateRenderers.AsRendererList();
+    for (int list = 0; list < kCullingListCount; ++list)
+        output.AllocateIndexList(list, parameters.renderers[list].count);
+    CalculateCullingParameters(parameters);
+    // Occlusion data needs the occlusion kit, which this player does not
+    // carry: every cull is a frustum cull.
+    parameters.useOcclusionCulling = false;
+    parameters.useOcclusionForView = false;
+    parameters.useOcclusionForShadows = false;
+    parameters.cullLightsAndShadowCasters = (request.flags & kCullFlagLightsAndShadowCasters) != 0;
+    parameters.needsPerObjectLights = parameters.renderingPath != kRenderPathDeferredLighting;
+
+    if (request.replacementShader != nullptr)
+    {
+        output.replacementShader = request.replacementShader;
+        output.replacementTag = request.replacementTag;
+        output.hasReplacementTag = request.hasReplacementTag;
+    }
+    else
+    {
+        output.replacementShader = m_ReplacementShader.Get();
+        output.hasReplacementTag = !m_ReplacementTag.empty();
+    }
+
+    CullLists(request, output);
+    output.isCulled = true;
+}
+
+void Camera::CullLists(const CullingRequest& request, CameraCullOutput& output)
+{
+    const CullingParameters& parameters = output.sceneCullParameters;
+    CullNodesFrustum(parameters, output.visibleIndices);
+
+    std::vector<BaseRenderer*> willRender;
+    for (int list = 0; list < kCullingListCount; ++list)
+    {
+        const RendererList& renderers = parameters.renderers[list];
+        const IndexList& visible = output.visibleIndices[list];
+        for (int32_t i = 0; i < visible.count; ++i)
+        {
+            const SceneNode& node = renderers.nodes[visible.indices[i]];
+            if (node.wantsWillRenderObject != 0)
+                willRender.push_back(node.renderer);
+            VisibleNode entry;
+            entry.renderer = node.renderer;
+            output.visibleNodes.push_back(entry);
+        }
+    }
+    // Lights and shadow casters are culled by the lighting code once it
+    // lands; the placements of what is drawn are needed either way.
+    for (VisibleNode& entry : output.visibleNodes)
+    {
+        if (entry.renderer->IsTransformOrBoundsDirty())
+            entry.renderer->RefreshTransformAndBounds();
+        entry.transform = entry.renderer->GetTransformInfo();
+    }
+    if (CullingScene* scene = GetCullingScenePtr())
+    {
+        scene->NotifyVisibility(output.visibleIndices);
+        scene->SendWillRenderObject(willRender);
+    }
+}

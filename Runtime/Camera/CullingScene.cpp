@@ -1,0 +1,260 @@
+#include "Runtime/Camera/CullingScene.h"
+#include <algorithm>
+#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageIdentifier.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Graphics/Mesh/Renderer.h"
+
+namespace
+{
+CullingScene* s_CullingScene = nullptr;
+
+// Holds the iteration lock for a scope.
+class IterationScope
+{
+public:
+    explicit IterationScope(CullingScene& scene) : m_Scene(scene) { m_Scene.SetIterating(true); }
+    ~IterationScope() { m_Scene.SetIterating(false); }
+
+private:
+    CullingScene& m_Scene;
+};
+} // namespace
+
+CullingScene::~CullingScene()
+{
+    m_GlobalIntermediateRenderers.Clear(0);
+    ClearOcclusion();
+}
+
+SceneHandle CullingScene::AddRenderer(BaseRenderer* renderer)
+{
+    if (IsIterating() || renderer == nullptr)
+        return kInvalidSceneHandle;
+    SceneNode node;
+    node.renderer = renderer;
+    node.layer = static_cast<uint32_t>(renderer->GetLayer());
+    AABB bounds;
+    renderer->GetWorldBounds(bounds);
+    const SceneHandle handle = GetNodeCount();
+    m_Nodes.push_back(node);
+    m_Bounds.push_back(bounds);
+    m_Visibility.push_back(0);
+    return handle;
+}
+
+BaseRenderer* CullingScene::RemoveRenderer(SceneHandle handle)
+{
+    if (handle < 0 || handle >= GetNodeCount())
+    {
+        ErrorString("Invalid SceneHandle");
+        return nullptr;
+    }
+    SceneNode& node = m_Nodes[static_cast<size_t>(handle)];
+    BaseRenderer* renderer = node.renderer;
+    if (IsIterating())
+    {
+        // Queued once: a second entry would, after the first removal moved
+        // another node into this slot, remove that unrelated node.
+        if (node.removalPending == 0)
+        {
+            node.removalPending = 1;
+            m_PendingRemovals.push_back(handle);
+        }
+        return renderer;
+    }
+    RemoveNow(handle);
+    return renderer;
+}
+
+void CullingScene::RemoveNow(SceneHandle handle)
+{
+    const size_t index = static_cast<size_t>(handle);
+    if (handle < m_StaticNodeCount)
+    {
+        // Static slots keep their place (and occlusion index).
+        SceneNode& node = m_Nodes[index];
+        node.renderer = nullptr;
+        node.needsBoundsUpdate = 0;
+        node.removalPending = 0;
+        m_Visibility[index] = 0;
+        return;
+    }
+    const size_t last = m_Nodes.size() - 1;
+    if (index != last)
+    {
+        m_Nodes[index] = m_Nodes[last];
+        m_Bounds[index] = m_Bounds[last];
+        m_Visibility[index] = m_Visibility[last] != 0 ? 1 : 0;
+        SceneNode& moved = m_Nodes[index];
+        if (moved.needsBoundsUpdate != 0)
+            m_DirtyHandles.push_back(handle);
+        if (moved.renderer != nullptr)
+            moved.renderer->SetSceneHandle(handle);
+    }
+    m_Nodes.pop_back();
+    m_Bounds.pop_back();
+    m_Visibility.pop_back();
+}
+
+void CullingScene::FlushPendingRemovals()
+{
+    if (m_PendingRemovals.empty())
+        return;
+    std::vector<SceneHandle> pending;
+    pending.swap(m_PendingRemovals);
+    std::sort(pending.begin(), pending.end());
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+    {
+        if (*it < GetNodeCount())
+            RemoveNow(*it);
+    }
+}
+
+void CullingScene::MarkBoundsDirty(SceneHandle handle)
+{
+    if (handle < 0 || handle >= GetNodeCount())
+        return;
+    SceneNode& node = m_Nodes[static_cast<size_t>(handle)];
+    if (node.needsBoundsUpdate != 0)
+        return;
+    node.needsBoundsUpdate = 1;
+    m_DirtyHandles.push_back(handle);
+}
+
+void CullingScene::RefreshDirtyBounds()
+{
+    for (SceneHandle handle : m_DirtyHandles)
+    {
+        if (handle >= GetNodeCount())
+            continue;
+        SceneNode& node = m_Nodes[static_cast<size_t>(handle)];
+        if (node.needsBoundsUpdate == 0)
+            continue;
+        if (node.renderer != nullptr)
+        {
+            node.renderer->SetBoundsDirty();
+            node.renderer->GetWorldBounds(m_Bounds[static_cast<size_t>(handle)]);
+        }
+        node.needsBoundsUpdate = 0;
+    }
+    m_DirtyHandles.clear();
+}
+
+void CullingScene::BeginFrame()
+{
+    if (!m_NeedsRebuild)
+        return;
+    m_NeedsRebuild = false;
+    RebuildWithOcclusionData();
+}
+
+void CullingScene::InvalidateOcclusion()
+{
+    ClearOcclusion();
+    m_NeedsRebuild = true;
+}
+
+void CullingScene::ClearOcclusion()
+{
+    for (SceneNode& node : m_Nodes)
+        node.occlusionIndex = -1;
+    // Placeholder slots of the former data go; the others become dynamic.
+    m_StaticNodeCount = 0;
+    for (SceneHandle handle = GetNodeCount() - 1; handle >= 0; --handle)
+    {
+        if (m_Nodes[static_cast<size_t>(handle)].renderer == nullptr)
+            RemoveNow(handle);
+    }
+}
+
+void CullingScene::RebuildWithOcclusionData()
+{
+    RefreshDirtyBounds();
+    ClearOcclusion();
+    // Precomputed occlusion data is read by the occlusion kit, which this
+    // player does not carry: every renderer stays dynamic.
+}
+
+RendererList CullingScene::GetStaticRenderers() const
+{
+    RendererList list;
+    list.nodes = m_Nodes.data();
+    list.bounds = m_Bounds.data();
+    list.count = m_StaticNodeCount;
+    return list;
+}
+
+RendererList CullingScene::GetDynamicRenderers() const
+{
+    RendererList list;
+    list.nodes = m_Nodes.data() + m_StaticNodeCount;
+    list.bounds = m_Bounds.data() + m_StaticNodeCount;
+    list.count = GetDynamicNodeCount();
+    return list;
+}
+
+void CullingScene::NotifyVisibility(const IndexList lists[2])
+{
+    for (int32_t i = 0; i < lists[0].count; ++i)
+        m_Visibility[static_cast<size_t>(lists[0].indices[i])] |= kVisibleThisFrame;
+    for (int32_t i = 0; i < lists[1].count; ++i)
+        m_Visibility[static_cast<size_t>(m_StaticNodeCount + lists[1].indices[i])] |= kVisibleThisFrame;
+    IterationScope lock(*this);
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        if (m_Visibility[i] != kVisibleThisFrame || m_Nodes[i].renderer == nullptr)
+            continue;
+        m_Visibility[i] |= kBecameVisibleSent;
+        m_Nodes[i].renderer->BecameVisible();
+    }
+}
+
+void CullingScene::NotifyInvisible()
+{
+    {
+        IterationScope lock(*this);
+        for (size_t i = 0; i < m_Nodes.size(); ++i)
+        {
+            if (m_Visibility[i] == kVisibleLastFrame && m_Nodes[i].renderer != nullptr)
+                m_Nodes[i].renderer->BecameInvisible();
+        }
+    }
+    for (uint8_t& visibility : m_Visibility)
+        visibility = static_cast<uint8_t>((visibility & kVisibleThisFrame) << 1);
+}
+
+void CullingScene::SendWillRenderObject(const std::vector<BaseRenderer*>& renderers)
+{
+    if (renderers.empty())
+        return;
+    IterationScope lock(*this);
+    for (BaseRenderer* renderer : renderers)
+    {
+        if (auto* component = dynamic_cast<Renderer*>(renderer))
+            component->SendMessageToGameObject(kOnWillRenderObject, MessageData());
+    }
+}
+
+CullingScene* GetCullingScenePtr()
+{
+    return s_CullingScene;
+}
+
+CullingScene& GetCullingScene()
+{
+    return *s_CullingScene;
+}
+
+void CreateCullingScene()
+{
+    if (s_CullingScene == nullptr)
+        s_CullingScene = new CullingScene();
+}
+
+void DestroyCullingScene()
+{
+    delete s_CullingScene;
+    s_CullingScene = nullptr;
+}

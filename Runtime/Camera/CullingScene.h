@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "Runtime/Camera/CullingTypes.h"
+
+// The registry of everything a camera can see: one node per active
+// renderer, with its world bounds and visibility history, in flat parallel
+// arrays. Renderers of the occlusion data come first (none while the scene
+// has no occlusion data); dynamic nodes follow.
+//
+// While a pass walks the nodes or script notices run, the iteration lock is
+// held: removals are deferred until FlushPendingRemovals and additions are
+// refused.
+class CullingScene
+{
+public:
+    CullingScene() = default;
+    ~CullingScene();
+    CullingScene(const CullingScene&) = delete;
+    CullingScene& operator=(const CullingScene&) = delete;
+
+    // The new node's handle; -1 (nothing added) while the lock is held.
+    SceneHandle AddRenderer(BaseRenderer* renderer);
+    // Removes the node (a deferred mark while the lock is held); the
+    // renderer moved into its place is told its new handle. Returns the
+    // removed node's renderer; null with an error for a bad handle.
+    BaseRenderer* RemoveRenderer(SceneHandle handle);
+    // Removes the deferred handles, highest first.
+    void FlushPendingRemovals();
+    // The node's bounds are recomputed before the next cull.
+    void MarkBoundsDirty(SceneHandle handle);
+    void RefreshDirtyBounds();
+
+    // Before each on-screen camera: rebuilds against new occlusion data.
+    void BeginFrame();
+    // The occlusion data changed: dropped now, rebuilt at the next frame start.
+    void InvalidateOcclusion();
+
+    void SetIterating(bool on) { m_IterationLock += on ? 1 : -1; }
+    bool IsIterating() const { return m_IterationLock > 0; }
+
+    // Marks the visible indices of lists 0 and 1 and tells renderers that
+    // became visible this frame.
+    void NotifyVisibility(const IndexList lists[2]);
+    // Once per rendered frame: tells renderers not seen in the last frame
+    // that were seen before it, and ages every node's history.
+    void NotifyInvisible();
+    // "OnWillRenderObject" to the game object of each renderer, under the lock.
+    void SendWillRenderObject(const std::vector<BaseRenderer*>& renderers);
+
+    IntermediateRendererList& GetGlobalIntermediateRenderers() { return m_GlobalIntermediateRenderers; }
+    void ClearGlobalIntermediateRenderers() { m_GlobalIntermediateRenderers.Clear(0); }
+
+    int32_t GetNodeCount() const { return static_cast<int32_t>(m_Nodes.size()); }
+    int32_t GetStaticNodeCount() const { return m_StaticNodeCount; }
+    int32_t GetDynamicNodeCount() const { return GetNodeCount() - m_StaticNodeCount; }
+    const SceneNode& GetNode(SceneHandle handle) const { return m_Nodes[static_cast<size_t>(handle)]; }
+    SceneNode& GetNodeForWrite(SceneHandle handle) { return m_Nodes[static_cast<size_t>(handle)]; }
+    const AABB& GetBounds(SceneHandle handle) const { return m_Bounds[static_cast<size_t>(handle)]; }
+    uint8_t GetVisibility(SceneHandle handle) const { return m_Visibility[static_cast<size_t>(handle)]; }
+    RendererList GetStaticRenderers() const;
+    RendererList GetDynamicRenderers() const;
+    const std::vector<SceneHandle>& GetPendingRemovals() const { return m_PendingRemovals; }
+
+private:
+    enum : uint8_t
+    {
+        kVisibleThisFrame = 1,
+        kVisibleLastFrame = 2,
+        kBecameVisibleSent = 4,
+    };
+    void RebuildWithOcclusionData();
+    void ClearOcclusion();
+    void RemoveNow(SceneHandle handle);
+
+    IntermediateRendererList m_GlobalIntermediateRenderers;
+    std::vector<SceneHandle> m_PendingRemovals;
+    std::vector<SceneNode> m_Nodes;
+    std::vector<AABB> m_Bounds;
+    std::vector<uint8_t> m_Visibility;
+    std::vector<SceneHandle> m_DirtyHandles;
+    int32_t m_StaticNodeCount = 0;
+    int32_t m_IterationLock = 0;
+    bool m_NeedsRebuild = false;
+};
+
+// The scene's culling registry; null outside its owner's lifetime.
+CullingScene* GetCullingScenePtr();
+CullingScene& GetCullingScene();
+// The owner (the scene-settings class set-up) makes and destroys it.
+void CreateCullingScene();
+void DestroyCullingScene();

@@ -1,0 +1,41 @@
+#include "Runtime/Camera/CullingTypes.h"
+
+void IntermediateRendererList::Add(BaseRenderer* renderer, int layer)
+{
+    SceneNode node;
+    node.renderer = renderer;
+    node.layer = static_cast<uint32_t>(layer);
+    AABB bounds;
+    renderer->GetWorldBounds(bounds);
+    m_Nodes.push_back(node);
+    m_Bounds.push_back(bounds);
+}
+
+void IntermediateRendererList::Clear(size_t first)
+{
+    for (size_t i = first; i < m_Nodes.size(); ++i)
+        delete m_Nodes[i].renderer;
+    if (first < m_Nodes.size())
+    {
+        m_Nodes.resize(first);
+        m_Bounds.resize(first);
+    }
+}
+
+RendererList IntermediateRendererList::AsRendererList() const
+{
+    RendererList list;
+    list.nodes = m_Nodes.data();
+    list.bounds = m_Bounds.data();
+    list.count = static_cast<int32_t>(m_Nodes.size());
+    return list;
+}
+
+void CameraCullOutput::AllocateIndexList(int list, int32_t capacity)
+{
+    std::vector<int32_t>& storage = m_IndexStorage[list];
+    storage.assign(static_cast<size_t>(capacity > 0 ? capacity : 0), 0);
+    visibleIndices[list].indices = storage.data();
+    visibleIndices[list].count = 0;
+    visibleIndices[list].capacity = capacity;
+}

@@ -1,0 +1,190 @@
+#include "Runtime/Camera/DeviceViewUtility.h"
+#include <algorithm>
+#include <cmath>
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+namespace
+{
+const int kClipPlaneVectorFirst = 79; // orvel_CameraWorldClipPlanes0
+
+// Rounds half up; negative values round towards minus infinity, as the
+// device's pixel grid does.
+int RoundToPixel(float value)
+{
+    const float shifted = value + 0.5F;
+    if (shifted >= 0.0F)
+        return static_cast<int>(shifted);
+    return static_cast<int>(shifted - 0.99999994F);
+}
+} // namespace
+
+DeviceMatricesScope::DeviceMatricesScope(GfxDevice& device)
+    : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()),
+      m_Projection(device.GetProjectionMatrix())
+{
+}
+
+DeviceMatricesScope::~DeviceMatricesScope()
+{
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
+    m_Device.SetWorldMatrix(m_World);
+    SetCameraClipPlaneConstants(m_Device);
+}
+
+DeviceViewProjectionScope::DeviceViewProjectionScope(GfxDevice& device)
+    : m_Device(device), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
+{
+}
+
+DeviceViewProjectionScope::~DeviceViewProjectionScope()
+{
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
+    SetCameraClipPlaneConstants(m_Device);
+}
+
+void ComputeClipPlanes(const Matrix4x4f& m, Plane outPlanes[kClipPlaneCount])
+{
+    const Vector4f row0 = m.GetRow(0), row1 = m.GetRow(1), row2 = m.GetRow(2), row3 = m.GetRow(3);
+    const Vector4f combined[kClipPlaneCount] = {row3 + row0, row3 - row0, row3 + row1,
+                                                row3 - row1, row3 + row2, row3 - row2};
+    for (int i = 0; i < kClipPlaneCount; ++i)
+    {
+        const Vector4f& p = combined[i];
+        const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        const float inverse = length > 0.0F ? 1.0F / length : 0.0F;
+        outPlanes[i] = Plane(p.x * inverse, p.y * inverse, p.z * inverse, p.w * inverse);
+    }
+}
+
+void SetCameraClipPlaneConstants(GfxDevice& device)
+{
+    const Matrix4x4f viewProjection = device.GetDeviceProjectionMatrix() * device.GetViewMatrix();
+    Plane planes[kClipPlaneCount];
+    ComputeClipPlanes(viewProjection, planes);
+    BuiltinShaderParams& params = device.GetBuiltinParamValues();
+    for (int i = 0; i < kClipPlaneCount; ++i)
+    {
+        const Vector3f& n = planes[i].GetNormal();
+        params.GetVector(kClipPlaneVectorFirst + i) = Vector4f(n.x, n.y, n.z, planes[i].GetDistance());
+    }
+}
+
+void MakePixelRectOrtho(const Rectf& rect, Matrix4x4f& out)
+{
+    out.MakeOrthographic(rect.x, rect.x + rect.width, rect.y, rect.y + rect.height, -1.0F, 100.0F);
+}
+
+void GetHalfTexelOffset(const GfxDevice& device, float& x, float& y)
+{
+    if (!device.UsesHalfTexelOffset())
+    {
+        x = y = 0.0F;
+        return;
+    }
+    x = 0.5F;
+    y = device.GetActiveRenderTexture() == nullptr ? -0.5F : 0.5F;
+}
+
+void ApplyHalfTexelOffset(const GfxDevice& device, bool flipY, Matrix4x4f& m)
+{
+    float x, y;
+    GetHalfTexelOffset(device, x, y);
+    if (flipY)
+        y = -y;
+    m[12] -= x * m[0];
+    m[13] -= y * m[5];
+}
+
+void SetPixelOrthoProjection(const Rectf& rect, GfxDevice& device, bool identityView, bool flipY)
+{
+    Matrix4x4f projection;
+    MakePixelRectOrtho(rect, projection);
+    ApplyHalfTexelOffset(device, flipY, projection);
+    device.SetProjectionMatrix(projection);
+    if (identityView)
+        device.SetViewMatrix(Matrix4x4f::Identity());
+}
+
+void LoadFullScreenOrtho(int flags, GfxDevice& device, float zNear, float zFar)
+{
+    float xOffset = 0.0F, yOffset = 0.0F;
+    if (device.UsesHalfTexelOffset() && (flags & 1) == 0)
+    {
+        const GfxIntRect viewport = device.GetViewport();
+        xOffset = viewport.width != 0 ? 0.5F / static_cast<float>(viewport.width) : 0.0F;
+        yOffset = viewport.height != 0 ? 0.5F / static_cast<float>(viewport.height) : 0.0F;
+        if (device.GetActiveRenderTexture() == nullptr)
+            yOffset = -yOffset;
+    }
+    Matrix4x4f projection;
+    projection.MakeOrthographic(xOffset, xOffset + 1.0F, yOffset, yOffset + 1.0F, zNear, zFar);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f::Identity());
+}
+
+void SetupWindowPixelProjection(GfxDevice& device)
+{
+    Rectf window(0.0F, 0.0F, 0.0F, 0.0F);
+    if (const CameraRegistry* registry = GetCameraRegistryPtr())
+        window = registry->GetWindowRect();
+    GfxIntRect viewport = RoundRectToPixels(window);
+    FlipScreenRectForDevice(device, viewport);
+    device.SetViewport(viewport);
+    SetPixelOrthoProjection(window, device, true, false);
+}
+
+GfxIntRect RoundRectToPixels(const Rectf& rect)
+{
+    GfxIntRect out;
+    out.x = RoundToPixel(rect.x);
+    out.y = RoundToPixel(rect.y);
+    out.width = static_cast<int>(rect.x + rect.width + 0.5F) - out.x;
+    out.height = static_cast<int>(rect.y + rect.height + 0.5F) - out.y;
+    return out;
+}
+
+void SetViewportFromRect(GfxDevice& device, const Rectf& rect)
+{
+    GfxIntRect viewport;
+    viewport.x = RoundToPixel(rect.x);
+    viewport.y = RoundToPixel(rect.y);
+    viewport.width = static_cast<int>(rect.width + 0.5F);
+    viewport.height = static_cast<int>(rect.height + 0.5F);
+    FlipScreenRectForDevice(device, viewport);
+    device.SetViewport(viewport);
+}
+
+void FlipScreenRectForDevice(const GfxDevice& device, GfxIntRect& rect)
+{
+    if (device.FlipsRectsOnlyWithFlippedProjection() && !device.IsProjectionFlipped())
+        return;
+    if (device.GetActiveRenderTexture() != nullptr)
+        return;
+    const int renderer = device.GetRenderer();
+    const int height = (renderer == 1 || renderer == 2 || renderer == kGfxRendererMetal) ? device.GetCurrentTargetHeight()
+                                                                                        : GetScreenHeight();
+    const int a = height - rect.y;
+    const int b = a - rect.height;
+    rect.y = std::max(std::min(a, b), 0);
+    rect.height = std::max(a, b) - rect.y;
+}
+
+void SetDeviceWorldMatrix(GfxDevice& device, const Matrix4x4f& matrix, int transformType)
+{
+    device.SetWorldMatrixAndType(matrix, transformType);
+}
+
+uint32_t GetPassQualityMask()
+{
+    return GetQualitySoftVegetation() ? 1U : 0U;
+}
+
+bool IsPassAllowedAtQuality(uint32_t passRequiredOptions)
+{
+    return (passRequiredOptions & (GetPassQualityMask() ^ 0xFFFFU)) == 0;
+}

@@ -1,0 +1,63 @@
+#include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/BaseObject/TimeSource.h"
+
+namespace
+{
+RenderEnvironment s_Environment;
+} // namespace
+
+void SetRenderEnvironment(const RenderEnvironment& environment)
+{
+    s_Environment = environment;
+}
+
+const RenderEnvironment& GetRenderEnvironment()
+{
+    return s_Environment;
+}
+
+int GetProjectRenderingPath()
+{
+    return s_Environment.projectRenderingPath != nullptr ? s_Environment.projectRenderingPath() : 1;
+}
+
+int GetQualityAntiAliasing()
+{
+    return s_Environment.qualityAntiAliasing != nullptr ? s_Environment.qualityAntiAliasing() : 0;
+}
+
+int GetQualityShadows()
+{
+    return s_Environment.qualityShadows != nullptr ? s_Environment.qualityShadows() : 0;
+}
+
+bool GetQualitySoftVegetation()
+{
+    return s_Environment.qualitySoftVegetation != nullptr && s_Environment.qualitySoftVegetation();
+}
+
+int GetScreenHeight()
+{
+    return s_Environment.screenHeight != nullptr ? s_Environment.screenHeight() : 0;
+}
+
+int CountDisplays()
+{
+    return s_Environment.displayCount != nullptr ? s_Environment.displayCount() : 1;
+}
+
+bool GetDisplaySize(int display, int* width, int* height)
+{
+    return s_Environment.displaySize != nullptr && s_Environment.displaySize(display, width, height);
+}
+
+bool IsStereoEnabled()
+{
+    return s_Environment.stereoEnabled != nullptr && s_Environment.stereoEnabled();
+}
+
+float GetInverseFrameDeltaTime()
+{
+    const TimeSource* clock = GetTimeSource();
+    return clock != nullptr ? clock->GetActiveInverseDeltaTime() : 1.0F;
+}

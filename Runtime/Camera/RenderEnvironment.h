@@ -1,0 +1,36 @@
+#pragma once
+
+// What the cameras read of the player (settings, quality level, screen,
+// displays). The player installs the queries at start-up; a query left null
+// answers the value of a default player: forward path, no antialiasing, no
+// shadows, soft vegetation off, one display, no stereo.
+struct RenderEnvironment
+{
+    // The project's rendering path (used by cameras whose own path is -1).
+    int (*projectRenderingPath)() = nullptr;
+    // Of the current quality level.
+    int (*qualityAntiAliasing)() = nullptr;
+    int (*qualityShadows)() = nullptr;
+    bool (*qualitySoftVegetation)() = nullptr;
+    // The screen manager's height in pixels.
+    int (*screenHeight)() = nullptr;
+    int (*displayCount)() = nullptr;
+    // The rendering size of a display; false for an absent display.
+    bool (*displaySize)(int display, int* width, int* height) = nullptr;
+    bool (*stereoEnabled)() = nullptr;
+};
+
+// Null members are kept null (the defaults answer for them).
+void SetRenderEnvironment(const RenderEnvironment& environment);
+const RenderEnvironment& GetRenderEnvironment();
+
+int GetProjectRenderingPath();
+int GetQualityAntiAliasing();
+int GetQualityShadows();
+bool GetQualitySoftVegetation();
+int GetScreenHeight();
+int CountDisplays();
+bool GetDisplaySize(int display, int* width, int* height);
+bool IsStereoEnabled();
+// The time manager's 1 / frame delta time; 1 without a clock.
+float GetInverseFrameDeltaTime();

@@ -1,0 +1,195 @@
+#include <algorithm>
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+
+namespace
+{
+using CameraRegistryTest = CameraSceneTest;
+
+std::vector<std::string>& Rendered()
+{
+    static std::vector<std::string> s_Rendered;
+    return s_Rendered;
+}
+
+void RecordRender(Camera& camera, CameraCullOutput&, int)
+{
+    Rendered().push_back(camera.GetName());
+}
+
+std::vector<std::string> Names(const std::vector<InstanceID>& ids)
+{
+    std::vector<std::string> names;
+    for (InstanceID id : ids)
+        names.push_back(PPtr<Camera>(id)->GetName());
+    return names;
+}
+
+TEST_F(CameraRegistryTest, CamerasOfEqualDepthKeepTheOrderTheyWereAddedIn)
+{
+    MakeCamera("B", 1.0F);
+    MakeCamera("A", 0.0F);
+    MakeCamera("C", 1.0F);
+    MakeCamera("D", -1.0F);
+    MakeCamera("E", 1.0F);
+    EXPECT_EQ(Names(GetCameraRegistry().GetOnScreenCameras()), (std::vector<std::string>{"D", "A", "B", "C", "E"}));
+}
+
+TEST_F(CameraRegistryTest, OffScreenCamerasRenderFirstAndTargetChangesMoveCameras)
+{
+    Rendered().clear();
+    SetCameraRenderLoop(&RecordRender);
+    Camera& screen = MakeCamera("Screen", -5.0F);
+    Camera& offscreen = MakeCamera("Offscreen", 3.0F);
+    RenderTexture& texture = Make<RenderTexture>();
+    offscreen.SetTargetTexture(&texture);
+    EXPECT_EQ(Names(GetCameraRegistry().GetOffScreenCameras()), (std::vector<std::string>{"Offscreen"}));
+    RenderFrame();
+    EXPECT_EQ(Rendered(), (std::vector<std::string>{"Offscreen", "Screen"}));
+    EXPECT_EQ(GetCameraRegistry().CountCameras(), 2);
+
+    // The current camera drawing to the screen again stays current.
+    GetCameraRegistry().SetCurrentCamera(&offscreen);
+    offscreen.SetTargetTexture(nullptr);
+    EXPECT_TRUE(GetCameraRegistry().GetOffScreenCameras().empty());
+    EXPECT_EQ(GetCameraRegistry().GetCurrentCamera(), &offscreen);
+    EXPECT_EQ(Names(GetCameraRegistry().GetOnScreenCameras()), (std::vector<std::string>{"Screen", "Offscreen"}));
+    (void)screen;
+    DeleteObject(&texture);
+}
+
+TEST_F(CameraRegistryTest, ACameraEnabledInAnotherCamerasPreRenderRendersFromTheNextFrame)
+{
+    Rendered().clear();
+    SetCameraRenderLoop(&RecordRender);
+    Camera& first = MakeCamera("First", 0.0F);
+    Camera& late = MakeCamera("Late", 1.0F);
+    late.SetEnabled(false);
+    AddRecorder(first).onMessage = [&](const std::string& message) {
+        if (message == "OnPreRender")
+            late.SetEnabled(true);
+    };
+    RenderFrame();
+    EXPECT_EQ(Rendered(), (std::vector<std::string>{"First"}));
+    Rendered().clear();
+    RenderFrame();
+    EXPECT_EQ(Rendered(), (std::vector<std::string>{"First", "Late"}));
+}
+
+TEST_F(CameraRegistryTest, RemovingTheCurrentCameraMakesTheFirstOnScreenOneCurrent)
+{
+    Camera& a = MakeCamera("A", 0.0F);
+    Camera& b = MakeCamera("B", 1.0F);
+    GetCameraRegistry().SetCurrentCamera(&b);
+    b.SetEnabled(false);
+    EXPECT_EQ(GetCameraRegistry().GetCurrentCamera(), &a);
+    GetCameraRegistry().SetCurrentCamera(&a);
+    a.SetEnabled(false);
+    EXPECT_EQ(GetCameraRegistry().GetCurrentCameraID(), 0);
+    // With no cameras, a frame leaves the current camera as it was.
+    GetCameraRegistry().SetCurrentCamera(&a);
+    RenderFrame();
+    EXPECT_EQ(GetCameraRegistry().GetCurrentCamera(), &a);
+}
+
+TEST_F(CameraRegistryTest, CameraArrayMustHoldEveryCamera)
+{
+    Camera& screen = MakeCamera("Screen", 0.0F);
+    Camera& offscreen = MakeCamera("Offscreen", -1.0F);
+    RenderTexture& texture = Make<RenderTexture>();
+    offscreen.SetTargetTexture(&texture);
+    Camera* small[1] = {nullptr};
+    EXPECT_FALSE(GetCameraRegistry().FillCameraArray(small, 1));
+    EXPECT_STREQ(kCameraArrayTooSmallMessage,
+                 "Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+                 "Camera.allCamerasCount to get the needed size.");
+    Camera* big[3] = {nullptr, nullptr, &screen};
+    ASSERT_TRUE(GetCameraRegistry().FillCameraArray(big, 3));
+    EXPECT_EQ(big[0], &screen);
+    EXPECT_EQ(big[1], &offscreen);
+    EXPECT_EQ(big[2], nullptr);
+    DeleteObject(&texture);
+}
+
+TEST_F(CameraRegistryTest, OneRenderSendsTheMessagesInOrder)
+{
+    Camera& camera = MakeCamera("Cam", 0.0F, Vector3f(0, 0, -10));
+    AddRecorder(camera);
+    MeshRenderer& renderer = MakeRenderer("Box", Vector3f(0, 0, 0));
+    AddRecorder(renderer);
+    const SceneHandle handle = AddToScene(renderer);
+    GetCullingScene().GetNodeForWrite(handle).wantsWillRenderObject = 1;
+    static std::vector<std::string>* s_Log = &SceneLog();
+    SetRenderObjectCall([](Behaviour&) { s_Log->push_back("OnRenderObject"); });
+    GameObject& listenerObject = MakeGameObject("Listener");
+    m_Made.push_back(&listenerObject);
+    Camera& listener = AddComponent<Camera>(listenerObject);
+    listener.SetEnabled(false);
+    BehaviourListNode node(&listener);
+    GetCameraRegistry().AddRenderObjectListener(node);
+    SceneLog().clear();
+    RenderFrame();
+    EXPECT_EQ(SceneLog(), (std::vector<std::string>{"OnPreCull Cam", "OnWillRenderObject Box", "OnPreRender Cam",
+                                                    "OnPostRender Cam", "OnRenderObject"}));
+    EXPECT_TRUE(renderer.IsVisibleInScene());
+    node.RemoveFromList();
+}
+
+TEST_F(CameraRegistryTest, RenderingFromOwnPostRenderWarnsOncePerAttemptAndTheOuterRenderCompletes)
+{
+    Camera& camera = MakeCamera("Cam");
+    int attempts = 0;
+    AddRecorder(camera).onMessage = [&](const std::string& message) {
+        if (message != "OnPostRender" || attempts >= 2)
+            return;
+        ++attempts;
+        CameraCullOutput output;
+        output.isCulled = true;
+        camera.Render(output, 0);
+    };
+    TestSupport::LogCapture log;
+    SceneLog().clear();
+    RenderFrame();
+    EXPECT_EQ(attempts, 1);
+    RenderFrame();
+    EXPECT_EQ(attempts, 2);
+    int warnings = 0;
+    for (const auto& entry : log.Entries())
+    {
+        EXPECT_EQ(entry.message, "Attempting to render from a camera that is currently rendering. Create a copy of the "
+                                 "camera (Camear.CopyFrom) if you wish to do this.");
+        EXPECT_EQ(entry.instanceId, camera.GetInstanceID());
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 2);
+    EXPECT_FALSE(camera.IsRendering());
+    EXPECT_EQ(GetCameraRegistry().GetCurrentCamera(), &camera);
+}
+
+TEST_F(CameraRegistryTest, AnInvalidCameraNeitherCullsNorRenders)
+{
+    Rendered().clear();
+    SetCameraRenderLoop(&RecordRender);
+    Camera& camera = MakeCamera("Flat", 0.0F, Vector3f(0, 0, 0));
+    AddRecorder(camera);
+    camera.SetNormalizedViewportRect(Rectf(0, 0, 0, 1));
+    SceneLog().clear();
+    RenderFrame();
+    EXPECT_TRUE(Rendered().empty());
+    EXPECT_TRUE(SceneLog().empty());
+}
+
+TEST_F(CameraRegistryTest, ACameraDisabledDuringItsOwnCullIsCulledButNotRendered)
+{
+    Rendered().clear();
+    SetCameraRenderLoop(&RecordRender);
+    Camera& camera = MakeCamera("Cam");
+    AddRecorder(camera).onMessage = [&](const std::string& message) {
+        if (message == "OnPreCull")
+            camera.SetEnabled(false);
+    };
+    RenderFrame();
+    EXPECT_TRUE(Rendered().empty());
+    EXPECT_EQ(SceneLogStartingWith("OnPreCull"), (std::vector<std::string>{"OnPreCull Cam"}));
+}
+} // namespace
