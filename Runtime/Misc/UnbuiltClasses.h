@@ -15,10 +15,8 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {21, "Material"},
     {72, "ComputeShader"},
     // Runtime/Graphics
-    {84, "RenderTexture"},
     {89, "Cubemap"},
     {117, "Texture3D"},
-    {158, "WebCamTexture"},
     {171, "SparseTexture"},
     {212, "SpriteRenderer"},
     // Runtime/Graphics/Procedural
