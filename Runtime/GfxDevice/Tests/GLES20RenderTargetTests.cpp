@@ -385,6 +385,11 @@ TEST_F(GLES20RenderTargetTest, GrabsCopyTheCurrentTargetAndResolvesWarnAboutWron
     Target target = MakeTarget();
     m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
     UseBackBuffer();
+    // The pending set again: no change, and none counted.
+    const int changes = m_Device->GetStats().renderTargetChanges;
+    RenderSurfaceHandle backColor = m_Device->GetBackBufferColorSurface();
+    EXPECT_FALSE(SetRenderTargetsGLES20(1, &backColor, m_Device->GetBackBufferDepthSurface(), 0, -1));
+    EXPECT_EQ(m_Device->GetStats().renderTargetChanges, changes);
     m_Device->Clear(1, ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F), 1.0F, 0);
     m_Device->GrabIntoRenderTexture(target.color, target.depth, 0, 0, kTargetSize, kTargetSize);
     Use(target);
