@@ -90,7 +90,7 @@ void GenerateSpriteOutline(Texture2D* texture, const Rectf& rect, const Vector2f
 
     // The crop, rows in the texture's order; only pixels of the real image are read.
     std::vector<uint8_t> crop(static_cast<size_t>(cropWidth) * cropHeight * 4);
-    for (int row = 0; row < cropHeight; ++row)
+    for (int row = 0; cropWidth > 0 && row < cropHeight; ++row)
     {
         const uint8_t* source = pixels.data() + ((static_cast<size_t>(bounds.y0) + row) * bufferWidth + bounds.x0) * 4;
         std::memcpy(crop.data() + static_cast<size_t>(row) * cropWidth * 4, source, static_cast<size_t>(cropWidth) * 4);
