@@ -333,6 +333,19 @@ public:
     RenderSurfaceHandle GetBackBufferDepthSurface() const { return m_BackBufferDepth; }
     void SetBackBufferColorSurface(RenderSurfaceHandle handle) { m_BackBufferColor = handle; }
     void SetBackBufferDepthSurface(RenderSurfaceHandle handle) { m_BackBufferDepth = handle; }
+    // The render textures that are the current targets (recorded by the
+    // render-texture code; null entries for the back buffer).
+    void* GetActiveRenderTexture(int index) const
+    {
+        return index >= 0 && index < 4 ? m_ActiveRenderTextures[index] : nullptr;
+    }
+    int GetActiveRenderTargetCount() const { return m_ActiveRenderTargetCount; }
+    void SetActiveRenderTextures(void* const* textures, int count)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_ActiveRenderTextures[i] = textures != nullptr && i < count ? textures[i] : nullptr;
+        m_ActiveRenderTargetCount = count;
+    }
 
     // The device's VBOs: CreateVBO links each new one at the front.
     void LinkVBO(VBO& vbo);

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -232,12 +233,21 @@ void NullGfxDevice::ImmediateTexCoord(int unit, float, float, float)
 namespace
 {
 // What the null device keeps of a render surface; handed out as the opaque handle.
-struct NullRenderSurface
+// A plain surface record, so that code reading the common record sees real fields.
+RenderSurfaceBase* NewNullRenderSurface(TextureID texture, int width, int height, int samples, int dimension,
+                                        int format, uint32_t flags, bool color)
 {
-    TextureID texture;
-    int width, height, samples, dimension, format;
-    bool color;
-};
+    auto* surface = new RenderSurfaceBase();
+    surface->texture = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = samples;
+    surface->dimension = dimension;
+    surface->format = format;
+    surface->flags = flags;
+    surface->colorSurface = color;
+    return surface;
+}
 
 } // namespace
 
@@ -257,15 +267,15 @@ void NullGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 }
 
 RenderSurfaceHandle NullGfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int,
-                                                            int dimension, int format, uint32_t)
+                                                            int dimension, int format, uint32_t flags)
 {
-    return reinterpret_cast<RenderSurfaceHandle>(new NullRenderSurface{texture, width, height, samples, dimension, format, true});
+    return NewNullRenderSurface(texture, width, height, samples, dimension, format, flags, true);
 }
 
 RenderSurfaceHandle NullGfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
-                                                            int dimension, int depthFormat, uint32_t)
+                                                            int dimension, int depthFormat, uint32_t flags)
 {
-    return reinterpret_cast<RenderSurfaceHandle>(new NullRenderSurface{texture, width, height, samples, dimension, depthFormat, false});
+    return NewNullRenderSurface(texture, width, height, samples, dimension, depthFormat, flags, false);
 }
 
 void NullGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)
@@ -277,7 +287,7 @@ void NullGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)
     }
     if (m_ActiveDepth == surface)
         m_ActiveDepth = nullptr;
-    delete reinterpret_cast<NullRenderSurface*>(surface);
+    delete surface;
     surface = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Graphics/ObjectUserList.h"
+#include "Runtime/Graphics/SpriteOutline.h"
 
 class ChannelAssigns;
 class Texture2D;
@@ -88,6 +89,11 @@ public:
     Vector2f GetMinSize() const { return Vector2f(m_Border.x + m_Border.z, m_Border.y + m_Border.w); }
     // False for a tightly packed sprite, which has no valid texture rectangle.
     bool GetTextureRect(Rectf& rect) const;
+
+    // Outline paths of the opaque pixels in sprite units around the pivot;
+    // an extrude below 0 takes the sprite's own.
+    void GenerateOutline(float detail, uint8_t alphaTolerance, OutlinePaths& paths, int extrude, float holeTolerance);
+    void SetExtrude(uint32_t extrude) { m_Extrude = extrude; }
 
     // The sprite batcher read the geometry under this device fence.
     void StampRenderFence(uint32_t fence)

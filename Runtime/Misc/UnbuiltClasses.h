@@ -12,9 +12,7 @@ struct UnbuiltClass
 
 inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Graphics
-    {84, "RenderTexture"},
     {117, "Texture3D"},
-    {158, "WebCamTexture"},
     {171, "SparseTexture"},
     {212, "SpriteRenderer"},
     // Runtime/Graphics/Procedural

@@ -1,6 +1,7 @@
 #include <GLES2/gl2.h>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
 
 using namespace GLES20TestSupport;
@@ -333,4 +334,76 @@ TEST_F(GLES20RenderTargetTest, ADepthRenderTextureTakesNoColourAndANewTargetTake
     }
     m_Device->DestroyRenderSurface(depthTexture);
     m_Device->DestroyRenderSurface(depth);
+}
+
+namespace
+{
+// Reads one texel of a level of a 2D texture through a framebuffer of its own.
+std::vector<uint8_t> ReadTextureLevel(GLuint texture, int level)
+{
+    GLESFunctions& gl = GetGL();
+    GLint saved = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &saved);
+    GLuint framebuffer = 0;
+    gl.GenFramebuffers(1, &framebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, level);
+    std::vector<uint8_t> texel(4, 7);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel.data());
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(saved));
+    gl.DeleteFramebuffers(1, &framebuffer);
+    return texel;
+}
+} // namespace
+
+TEST_F(GLES20RenderTargetTest, MipMapsOfATargetRegenerateWhenAnotherSetIsBound)
+{
+    const uint32_t mipsAndAutoRegeneration = (1U << 1) | (1U << 7);
+    TextureID id = m_Device->CreateTextureID();
+    RenderSurfaceHandle color =
+        m_Device->CreateRenderColorSurface(id, kTargetSize, kTargetSize, 1, 0, kTexDim2D, 0, mipsAndAutoRegeneration);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), kTargetSize, kTargetSize, 1, kTexDim2D, 2, 0);
+    ASSERT_NE(color, nullptr);
+    const GLuint name = static_cast<GLuint>(TextureIdMap::Lookup(id));
+    m_Device->SetViewport(GfxIntRect{0, 0, kTargetSize, kTargetSize});
+    m_Device->SetRenderTargets(1, &color, depth, 0, -1);
+    m_Device->Clear(1, ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F), 1.0F, 0);
+    EXPECT_NE(ReadTextureLevel(name, 1), (std::vector<uint8_t>{255, 0, 0, 255})) << "not regenerated while drawn into";
+
+    UseBackBuffer();
+    EXPECT_NE(ReadTextureLevel(name, 1), (std::vector<uint8_t>{255, 0, 0, 255})) << "setting targets binds nothing";
+    m_Device->BeforeDrawCall(false);
+    EXPECT_EQ(ReadTextureLevel(name, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
+
+TEST_F(GLES20RenderTargetTest, GrabsCopyTheCurrentTargetAndResolvesWarnAboutWrongSurfaces)
+{
+    Target target = MakeTarget();
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    UseBackBuffer();
+    // The pending set again: no change, and none counted.
+    const int changes = m_Device->GetStats().renderTargetChanges;
+    RenderSurfaceHandle backColor = m_Device->GetBackBufferColorSurface();
+    EXPECT_FALSE(SetRenderTargetsGLES20(1, &backColor, m_Device->GetBackBufferDepthSurface(), 0, -1));
+    EXPECT_EQ(m_Device->GetStats().renderTargetChanges, changes);
+    m_Device->Clear(1, ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F), 1.0F, 0);
+    m_Device->GrabIntoRenderTexture(target.color, target.depth, 0, 0, kTargetSize, kTargetSize);
+    Use(target);
+    m_Device->SetViewport(GfxIntRect{0, 0, kTargetSize, kTargetSize});
+    EXPECT_EQ(ReadPixel(3, 3), (std::vector<uint8_t>{0, 0, 255, 255}));
+
+    {
+        TestSupport::LogCapture log;
+        m_Device->ResolveColorSurface(target.depth, target.color);
+        m_Device->ResolveColorSurface(target.color, target.color);
+        EXPECT_EQ(log.Messages(), (std::vector<std::string>{"RenderTexture: Resolving non-color surfaces.",
+                                                            "RenderTexture: Resolving NULL buffers."}));
+    }
+    UseBackBuffer();
+    m_Device->DestroyRenderSurface(target.color);
+    m_Device->DestroyRenderSurface(target.depth);
 }

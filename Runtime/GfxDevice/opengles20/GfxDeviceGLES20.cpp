@@ -733,6 +733,19 @@ void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& surface)
     DiscardContentsGLES20(surface);
 }
 
+void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    ResolveColorSurfaceGLES20(source, destination);
+}
+
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
+                                            int height)
+{
+    // The copy reads the current target: bind it first.
+    BindPendingTarget();
+    GrabIntoRenderTextureGLES20(color, x, y, width, height);
+}
+
 RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderColorSurface(int) const
 {
     return GetActiveColorSurfaceGLES20();

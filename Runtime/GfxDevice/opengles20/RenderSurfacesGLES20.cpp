@@ -871,3 +871,120 @@ void SetAndBindBackBufferGLES20(RenderSurfaceHandle color, RenderSurfaceHandle d
     Targets().defaultCaptured = true;
     BeginFrameRenderTargetsGLES20(true);
 }
+
+// ---- Multisample resolves and grabs -------------------------------------------------
+namespace
+{
+bool AppleMultisampleUsable()
+{
+    const GLExtensionTable* table = GetCurrentGLExtensionTable();
+    return GetGraphicsCaps().hasAppleMultisample && table != nullptr &&
+           table->resolveMultisampleFramebuffer != nullptr;
+}
+
+GLint BoundFramebufferName()
+{
+    GLint bound = 0;
+    GetGL().GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    return bound;
+}
+
+void CopyIntoBoundTexture(int x, int y, int width, int height)
+{
+    // Looked up when needed: only grabs call it.
+    static auto copy = reinterpret_cast<PFNGLCOPYTEXSUBIMAGE2DPROC>(GetGLProcAddress("glCopyTexSubImage2D"));
+    if (copy != nullptr)
+        copy(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+}
+} // namespace
+
+void ResolveIntoSurfaceGLES20(RenderSurfaceBase* destination)
+{
+    if (!AppleMultisampleUsable())
+        return;
+    RenderTargetsGLES20& t = Targets();
+    if (RenderSurfaceBase* depth = t.bound.depth; depth != nullptr && depth->discardPending)
+    {
+        DiscardAttachmentsGLES20(false, true, GL_FRAMEBUFFER);
+        depth->discardPending = false;
+    }
+    const GLint multisampled = BoundFramebufferName();
+    const FramebufferAttachmentsGLES20 key =
+        SingleSet(destination != nullptr ? destination : &t.placeholderColor, &t.placeholderDepth);
+    const GLuint resolveFramebuffer = GetFramebufferGLES20(key);
+    GLESFunctions& gl = GetGL();
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, resolveFramebuffer);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER_APPLE, static_cast<GLuint>(multisampled));
+    const GLExtensionTable* table = GetCurrentGLExtensionTable();
+    table->resolveMultisampleFramebuffer();
+    // The multisampled colour is not read again.
+    if (GetGraphicsCaps().hasDiscardFramebuffer && table->discardFramebuffer != nullptr)
+    {
+        const GLenum color = GL_COLOR_ATTACHMENT0;
+        table->discardFramebuffer(GL_READ_FRAMEBUFFER_APPLE, 1, &color);
+    }
+    if (RenderSurfaceBase* boundColor = t.bound.colors[0])
+        boundColor->discardPending = false;
+}
+
+void ResolveColorSurfaceGLES20(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    if (source == nullptr || destination == nullptr || !source->colorSurface || !destination->colorSurface)
+    {
+        WarningString("RenderTexture: Resolving non-color surfaces.");
+        return;
+    }
+    if (source->renderbuffer != 0 && TextureIdMap::Lookup(destination->texture) != 0)
+        ResolveIntoSurfaceGLES20(destination);
+    else
+        WarningString("RenderTexture: Resolving NULL buffers.");
+}
+
+RenderSurfaceBase* CreateResolvedCopyGLES20()
+{
+    const RenderSurfaceBase* color = Targets().pending.colors[0];
+    if (color == nullptr || color->samples < 2 || !AppleMultisampleUsable())
+        return nullptr;
+    GfxDevice* device = Backend();
+    if (device == nullptr)
+        return nullptr;
+    RenderSurfaceBase* copy = CreateColorSurfaceGLES20(device->CreateTextureID(), 0, color->width, color->height,
+                                                       kTexDim2D, 0, color->format, 1);
+    if (copy == nullptr)
+        return nullptr;
+    ResolveIntoSurfaceGLES20(copy);
+    GetGL().BindFramebuffer(GL_FRAMEBUFFER, GetFramebufferGLES20(SingleSet(copy, &Targets().placeholderDepth)));
+    return copy;
+}
+
+void DestroyResolvedCopyGLES20(unsigned savedFramebuffer, RenderSurfaceBase* copy)
+{
+    if (copy == nullptr)
+        return;
+    GetGL().BindFramebuffer(GL_FRAMEBUFFER, savedFramebuffer);
+    ReleaseSurface(copy);
+    delete copy;
+}
+
+void GrabIntoRenderTextureGLES20(RenderSurfaceHandle surface, int x, int y, int width, int height)
+{
+    if (surface == nullptr || surface->backBuffer)
+        return;
+    const GLuint saved = static_cast<GLuint>(BoundFramebufferName());
+    RenderSurfaceBase* copy = nullptr;
+    const RenderSurfaceBase* current = Targets().pending.colors[0];
+    if (current != nullptr && current->samples > 1 && AppleMultisampleUsable())
+    {
+        if (x == 0 && y == 0 && width == current->width && height == current->height)
+        {
+            ResolveIntoSurfaceGLES20(surface);
+            GetGL().BindFramebuffer(GL_FRAMEBUFFER, saved);
+            return;
+        }
+        copy = CreateResolvedCopyGLES20();
+    }
+    BindOnUnitZero(surface->texture, kTexDim2D);
+    GetGL().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    CopyIntoBoundTexture(x, y, width, height);
+    DestroyResolvedCopyGLES20(saved, copy);
+}

@@ -40,6 +40,17 @@ void DestroyRenderSurfaceGLES20(RenderSurfaceHandle& surface);
 bool SetRenderTargetsGLES20(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
                             int face);
 void DiscardContentsGLES20(RenderSurfaceHandle surface);
+// Multisample resolve of a colour renderbuffer into a texture surface
+// (APPLE multisampling only); warns about non-colour or missing buffers.
+void ResolveColorSurfaceGLES20(RenderSurfaceHandle source, RenderSurfaceHandle destination);
+// Resolves the bound framebuffer into the surface's texture (the placeholder when null).
+void ResolveIntoSurfaceGLES20(RenderSurfaceBase* destination);
+// Copies a rectangle of the current target into the surface's texture at (0, 0).
+void GrabIntoRenderTextureGLES20(RenderSurfaceHandle surface, int x, int y, int width, int height);
+// A single-sample copy of a multisampled current target for reading, bound;
+// null when the target is not multisampled.
+RenderSurfaceBase* CreateResolvedCopyGLES20();
+void DestroyResolvedCopyGLES20(unsigned savedFramebuffer, RenderSurfaceBase* copy);
 RenderSurfaceHandle GetActiveColorSurfaceGLES20();
 RenderSurfaceHandle GetActiveDepthSurfaceGLES20();
 void BeginFrameRenderTargetsGLES20(bool clear);

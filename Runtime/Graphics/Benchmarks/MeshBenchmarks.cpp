@@ -14,30 +14,13 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Benchmarks/GraphicsBenchmarkEngine.h"
 
 namespace
 {
-void StartEngine()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    RuntimeInitialize();
-    RegisterBaseObjectClasses();
-    Mesh::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-    static NullGfxDevice device;
-    SetActiveGfxDevice(&device);
-}
-
 Mesh& NewMesh()
 {
-    StartEngine();
+    StartGraphicsBenchmarkEngine();
     auto* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     mesh->ResetToDefaults();
     return *mesh;
@@ -175,5 +158,6 @@ int main(int argc, char** argv)
         {"1024x1024 RGBA32, 11 levels, through UploadTexture2D / raw glTexImage2D loop (target <= 1.1)", "BM_UploadTexture2D", "BM_RawTexImageLoop"},
         {"1,000 sprites through DynamicBatchSprite / one hand-written draw (target <= 1.2)", "BM_SpritesThroughDynamicBatch", "BM_SpritesHandWritten"},
         {"1024x1024 RGBA PNG through DecodePNGIntoTexture / libpng's simplified API (target <= 1.3)", "BM_DecodePNGIntoTexture", "BM_LibpngSimplifiedDecode"},
+        {"temporary render texture acquired and released (a pool hit) / std::map find and erase of an int (target <= 5)", "BM_TempRenderTexturePoolHit", "BM_MapFindAndErase"},
     });
 }

@@ -1,0 +1,33 @@
+#pragma once
+// The engine the graphics benchmarks run in, started once per process
+// whichever benchmark runs first: the object world with the mesh, texture
+// and render-texture classes over the null device.
+#include "Runtime/BaseObject/BaseObjectClasses.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture.h"
+
+inline void StartGraphicsBenchmarkEngine()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    RuntimeInitialize();
+    RegisterBaseObjectClasses();
+    Mesh::RegisterClassCallbacks();
+    Texture::RegisterClassCallbacks();
+    RenderTexture::RegisterClassCallbacks();
+    CallAllClassRegistrations();
+    BuildMessageRegistry();
+    CallAllClassInits();
+    CallAllClassPostInits();
+    BuildMessageHandlerTables();
+    static NullGfxDevice device;
+    SetActiveGfxDevice(&device);
+}

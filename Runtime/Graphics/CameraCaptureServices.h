@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+// The shell's camera capture, which sits above the engine: the shell
+// installs these at start-up (its OrvelCameraCapture* functions). A missing
+// entry behaves as a shell without cameras.
+struct CameraCaptureServices
+{
+    // Calls back once per capture device with its UTF-8 name and whether it faces the front.
+    std::function<void(const std::function<void(const char* name, bool frontFacing)>& device)> enumerateDevices;
+    // A capture controller of 32-bit BGRA frames, or null; userRecord comes
+    // back with every frame.
+    std::function<void*(int deviceIndex, int width, int height, int frameRate, void* userRecord)> start;
+    std::function<void(void* controller)> resume;
+    std::function<void(void* controller)> pause;
+    // Stops the capture and releases the controller.
+    std::function<void(void* controller)> stop;
+    std::function<void(void* controller, int& width, int& height)> getSize;
+    // The last frame, 4 bytes per pixel as captured, rows in reverse order.
+    std::function<void(void* controller, void* destination, int width, int height)> readToMemory;
+    std::function<int(void* controller)> videoRotationDegrees;
+    // The GPU texture of the last frame, or 0.
+    std::function<uint64_t(void* controller)> frameTexture;
+    std::function<bool()> hasVideoTextureCache;
+};
+
+// An empty record takes the services away again.
+void SetCameraCaptureServices(const CameraCaptureServices& services);
+const CameraCaptureServices& GetCameraCaptureServices();

@@ -1,0 +1,204 @@
+// Sprite outlines and 2D polygons: the crop handed to the outline tracer,
+// its parameters, and the paths brought back into sprite units.
+#include <gtest/gtest.h>
+#include "Runtime/Graphics/Polygon2D.h"
+#include "Runtime/Graphics/SpriteOutline.h"
+#include "Runtime/Graphics/TestSupport/FakeSpriteMeshGenerator.h"
+#include "Runtime/Graphics/Tests/TextureTestSupport.h"
+
+namespace
+{
+using namespace texturetest;
+
+class SpriteOutlineTest : public TextureTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        FakeSpriteMeshGenerator::Install();
+    }
+    void TearDown() override
+    {
+        FakeSpriteMeshGenerator::Remove();
+        TextureTest::TearDown();
+    }
+
+    // Every texel carries its own column and row; alpha 255.
+    Texture2D& CoordinateTexture(int width, int height)
+    {
+        Texture2D& texture = NewTexture(width, height, RGBA32, false);
+        uint8_t* texels = texture.GetRawImageData();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                uint8_t* texel = texels + (static_cast<size_t>(y) * width + x) * 4;
+                texel[0] = static_cast<uint8_t>(x);
+                texel[1] = static_cast<uint8_t>(y);
+                texel[2] = 0;
+                texel[3] = 255;
+            }
+        return texture;
+    }
+    Sprite& SpriteOn(Texture2D& texture, const Rectf& rect, float pixelsPerUnit)
+    {
+        Sprite& sprite = NewSprite();
+        sprite.GetRenderData().texture = &texture;
+        sprite.SetRect(rect);
+        sprite.SetPixelsToUnits(pixelsPerUnit);
+        return sprite;
+    }
+    static const FakeSpriteMeshRequest& Request() { return FakeSpriteMeshGenerator::LastRequest(); }
+    static std::pair<int, int> CropTexel(int x, int y)
+    {
+        const uint8_t* texel = &Request().pixels[(static_cast<size_t>(y) * Request().width + x) * 4];
+        return {texel[0], texel[1]};
+    }
+};
+
+TEST_F(SpriteOutlineTest, ACentredSpriteOutlineLiesWithinHalfAUnitAtItsOwnPixelDensity)
+{
+    Texture2D& texture = CoordinateTexture(64, 64);
+    Sprite& sprite = SpriteOn(texture, Rectf(0, 0, 64, 64), 64.0F);
+    OutlinePaths paths;
+    sprite.GenerateOutline(200.0F, 1, paths, 0, 0.25F);
+    ASSERT_EQ(paths.size(), 1u);
+    ASSERT_EQ(paths[0].size(), 4u);
+    EXPECT_EQ(paths[0][0], Vector2f(-0.5F, -0.5F));
+    EXPECT_EQ(paths[0][2], Vector2f(0.5F, 0.5F));
+    EXPECT_EQ(Request().mode, 1);
+    EXPECT_EQ(Request().flags, 1);
+}
+
+TEST_F(SpriteOutlineTest, TheCropCoversTheCeiledRectangleAndStopsAtTheTexture)
+{
+    Texture2D& texture = CoordinateTexture(64, 32);
+    OutlinePaths paths;
+    GenerateSpriteOutline(&texture, Rectf(10.5F, 3.2F, 20.0F, 10.0F), Vector2f(0, 0), 1.0F, 0, 0, 1, paths, 1.0F, 0.0F);
+    ASSERT_EQ(Request().width, 21);
+    ASSERT_EQ(Request().height, 11);
+    EXPECT_EQ(CropTexel(0, 0), std::make_pair(10, 3));
+    EXPECT_EQ(CropTexel(20, 10), std::make_pair(30, 13));
+
+    GenerateSpriteOutline(&texture, Rectf(50.0F, 20.0F, 30.0F, 30.0F), Vector2f(0, 0), 1.0F, 0, 0, 1, paths, 1.0F, 0.0F);
+    EXPECT_EQ(Request().width, 14);
+    EXPECT_EQ(Request().height, 12);
+    EXPECT_EQ(CropTexel(13, 11), std::make_pair(63, 31));
+}
+
+TEST_F(SpriteOutlineTest, ARectangleStartingOutsideTheTextureIsCutAtItsEdge)
+{
+    Texture2D& texture = CoordinateTexture(16, 16);
+    OutlinePaths paths;
+    GenerateSpriteOutline(&texture, Rectf(-5.0F, -3.0F, 10.0F, 10.0F), Vector2f(0, 0), 1.0F, 0, 0, 1, paths, 1.0F, 0.0F);
+    ASSERT_EQ(Request().width, 5);
+    ASSERT_EQ(Request().height, 7);
+    EXPECT_EQ(CropTexel(0, 0), std::make_pair(0, 0));
+    EXPECT_EQ(CropTexel(4, 6), std::make_pair(4, 6));
+    // The sprite's centre is texture pixel (0, 2); the traced box 0..5 x 0..7.
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0][0], Vector2f(0.0F, -2.0F));
+    EXPECT_EQ(paths[0][2], Vector2f(5.0F, 5.0F));
+
+    // Wholly outside: nothing to trace, and the old paths go.
+    GenerateSpriteOutline(&texture, Rectf(-40.0F, 0.0F, 10.0F, 10.0F), Vector2f(0, 0), 1.0F, 0, 0, 1, paths, 1.0F, 0.0F);
+    EXPECT_EQ(paths.size(), 0u);
+}
+
+TEST_F(SpriteOutlineTest, ACompressedTextureBelowItsBlockEdgeIsReadWithinItsDecodedImage)
+{
+    Texture2D& texture = NewTexture(2, 2, DXT1, false);
+    OutlinePaths paths;
+    GenerateSpriteOutline(&texture, Rectf(0.0F, 0.0F, 2.0F, 2.0F), Vector2f(0, 0), 1.0F, 0, 0, 1, paths, 1.0F, 0.0F);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Request().width, 2);
+    EXPECT_EQ(Request().height, 2);
+}
+
+TEST_F(SpriteOutlineTest, ExtrudeAndHoleToleranceReachTheTracerLimited)
+{
+    struct Case
+    {
+        int extrude;
+        float hole;
+        unsigned expectedExtrude;
+        float expectedHole;
+    };
+    Texture2D& texture = CoordinateTexture(8, 8);
+    for (const Case& c : {Case{0, 0.25F, 1, 0.75F}, Case{40, -1.0F, 32, -1.0F}, Case{5, 2.0F, 5, 0.0F}})
+    {
+        SCOPED_TRACE(c.extrude);
+        OutlinePaths paths;
+        GenerateSpriteOutline(&texture, Rectf(0, 0, 8, 8), Vector2f(0, 0), 1.0F, 0, c.extrude, 1, paths, 1.0F, c.hole);
+        EXPECT_EQ(Request().extrude, c.expectedExtrude);
+        EXPECT_FLOAT_EQ(Request().holeValue, c.expectedHole);
+    }
+    // A negative extrude takes the sprite's own.
+    Sprite& sprite = SpriteOn(texture, Rectf(0, 0, 8, 8), 8.0F);
+    sprite.SetExtrude(7);
+    OutlinePaths paths;
+    sprite.GenerateOutline(1.0F, 0, paths, -1, 0.0F);
+    EXPECT_EQ(Request().extrude, 7u);
+}
+
+TEST_F(SpriteOutlineTest, AnUnreadableTextureLogsAndLeavesThePathsAlone)
+{
+    Texture2D& texture = CoordinateTexture(8, 8);
+    texture.Apply(false, true);
+    ASSERT_EQ(texture.GetRawImageData(), nullptr) << "a texture made no longer readable keeps no pixels";
+    Sprite& sprite = SpriteOn(texture, Rectf(0, 0, 8, 8), 8.0F);
+    OutlinePaths paths;
+    paths.ResizeInitialized(2);
+    sprite.GenerateOutline(1.0F, 0, paths, 0, 0.0F);
+    EXPECT_EQ(Errors(), std::vector<std::string>{kSpriteOutlineReadFailedMessage});
+    EXPECT_EQ(paths.size(), 2u);
+
+    Polygon2D polygon;
+    polygon.GenerateFromSprite(sprite, Vector2f(0, 0), 200.0F, 1, 0.25F);
+    EXPECT_EQ(polygon.GetPathCount(), 0);
+}
+
+// ---- Polygon2D -------------------------------------------------------------------
+TEST_F(SpriteOutlineTest, ANewPolygonIsTheSquareAroundTheOrigin)
+{
+    Polygon2D polygon;
+    ASSERT_EQ(polygon.GetPathCount(), 1);
+    const OutlinePath& square = polygon.GetPath(0);
+    ASSERT_EQ(square.size(), 4u);
+    EXPECT_EQ(square[0], Vector2f(-1.0F, -1.0F));
+    EXPECT_EQ(square[1], Vector2f(-1.0F, 1.0F));
+    EXPECT_EQ(square[2], Vector2f(1.0F, 1.0F));
+    EXPECT_EQ(square[3], Vector2f(1.0F, -1.0F));
+}
+
+TEST_F(SpriteOutlineTest, SettingPathsGrowsAnEmptyListOnlyForTheFirstPath)
+{
+    Polygon2D polygon;
+    polygon.SetPathCount(0);
+    OutlinePath triangle;
+    for (const Vector2f& point : {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)})
+        triangle.PushBack(point);
+    polygon.SetPath(1, triangle);
+    EXPECT_EQ(Errors(), std::vector<std::string>{kPolygonPathOutOfBoundsMessage});
+    EXPECT_EQ(polygon.GetPathCount(), 0);
+    polygon.SetPath(-1, triangle);
+    EXPECT_EQ(Errors().size(), 2u);
+    polygon.SetPath(0, triangle);
+    ASSERT_EQ(polygon.GetPathCount(), 1);
+    EXPECT_EQ(polygon.GetPath(0).size(), 3u);
+    EXPECT_EQ(Errors().size(), 2u);
+}
+
+TEST_F(SpriteOutlineTest, APolygonFromASpriteTakesItsOutlineMovedByTheOffset)
+{
+    Texture2D& texture = CoordinateTexture(32, 32);
+    Sprite& sprite = SpriteOn(texture, Rectf(0, 0, 32, 32), 16.0F);
+    Polygon2D polygon;
+    polygon.GenerateFromSprite(sprite, Vector2f(1.0F, 2.0F), 200.0F, 1, 0.25F);
+    ASSERT_EQ(polygon.GetPathCount(), 1);
+    EXPECT_EQ(polygon.GetPath(0)[0], Vector2f(0.0F, 1.0F));
+    EXPECT_EQ(polygon.GetPath(0)[2], Vector2f(2.0F, 3.0F));
+    EXPECT_EQ(Request().extrude, 1u) << "the polygon asks with extrusion 0";
+    EXPECT_FLOAT_EQ(Request().holeValue, 0.75F);
+}
+} // namespace
