@@ -2,6 +2,9 @@
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/RenderTextureCameraHooks.h"
 
 // clang-format off
 const char* const kCameraArrayTooSmallMessage = "Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the needed size.";
@@ -242,15 +245,47 @@ void SetCameraRegistryPtr(CameraRegistry* registry)
     s_CameraRegistry = registry;
 }
 
+namespace
+{
+// Render textures size temporary buffers from the current camera and put the
+// back buffer's viewport back on the window; they sit below the cameras.
+void InstallRenderTextureCameraHooks()
+{
+    RenderTextureCameraHooks hooks;
+    hooks.currentCameraPixelSize = [](int& width, int& height) {
+        const CameraRegistry* registry = GetCameraRegistryPtr();
+        const Camera* camera = registry != nullptr ? registry->GetCurrentCamera() : nullptr;
+        if (camera == nullptr)
+            return false;
+        const GfxIntRect rect = RoundRectToPixels(camera->GetPixelRect());
+        width = rect.width;
+        height = rect.height;
+        return true;
+    };
+    hooks.backBufferViewport = [](GfxIntRect& viewport) {
+        const CameraRegistry* registry = GetCameraRegistryPtr();
+        if (registry == nullptr)
+            return false;
+        viewport = RoundRectToPixels(registry->GetWindowRect());
+        if (const GfxDevice* device = GetActiveGfxDevice())
+            FlipScreenRectForDevice(*device, viewport);
+        return true;
+    };
+    SetRenderTextureCameraHooks(hooks);
+}
+} // namespace
+
 void CreateCameraRegistry()
 {
     if (s_OwnedRegistry == nullptr)
         s_OwnedRegistry = new CameraRegistry();
     s_CameraRegistry = s_OwnedRegistry;
+    InstallRenderTextureCameraHooks();
 }
 
 void DestroyCameraRegistry()
 {
+    SetRenderTextureCameraHooks(RenderTextureCameraHooks());
     if (s_CameraRegistry == s_OwnedRegistry)
         s_CameraRegistry = nullptr;
     delete s_OwnedRegistry;

@@ -1,9 +1,6 @@
 #pragma once
-#include <cmath>
 #include <memory>
 #include "Runtime/Camera/LODManager.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/RenderTextureCameraHooks.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 
 // Stand-in for the camera code's start-up in tests: the LOD manager exists
@@ -25,33 +22,6 @@ inline RenderLoopState& RenderLoop()
 {
     static RenderLoopState s_State;
     return s_State;
-}
-// The current camera's pixel rectangle (none until a test sets one).
-struct CurrentCameraState
-{
-    bool exists = false;
-    float x = 0, y = 0, width = 0, height = 0;
-};
-inline CurrentCameraState& CurrentCamera()
-{
-    static CurrentCameraState s_Camera;
-    return s_Camera;
-}
-// Stand-in for the cameras' rounding of a rectangle to whole pixels: its
-// corners rounded to the nearest pixel.
-inline GfxIntRect RoundRectToPixels(float x, float y, float width, float height)
-{
-    const int left = static_cast<int>(std::floor(x + 0.5F));
-    const int bottom = static_cast<int>(std::floor(y + 0.5F));
-    const int right = static_cast<int>(std::floor(x + width + 0.5F));
-    const int top = static_cast<int>(std::floor(y + height + 0.5F));
-    return GfxIntRect{left, bottom, right - left, top - bottom};
-}
-// Stand-in for the conversion to the device's viewport convention: the
-// OpenGL ES devices take window rectangles as they are.
-inline GfxIntRect FlipScreenRectForDevice(const GfxIntRect& rect)
-{
-    return rect;
 }
 } // namespace fake_camera_services
 
@@ -85,44 +55,3 @@ inline void FakeRemoveRenderLoopState()
     Teolin::SetPassApplyHooks(Teolin::PassApplyHooks());
 }
 
-
-// What render textures ask of the cameras: the current camera's pixel size
-// and the window rectangle for the back buffer's viewport. Set the camera
-// with FakeSetCurrentCameraPixelRect; the window rectangle is the camera
-// registry's (FakeCreateCameraRegistry).
-inline void FakeInstallRenderTextureCameraHooks()
-{
-    RenderTextureCameraHooks hooks;
-    hooks.currentCameraPixelSize = [](int& width, int& height) {
-        const fake_camera_services::CurrentCameraState& camera = fake_camera_services::CurrentCamera();
-        if (!camera.exists)
-            return false;
-        const GfxIntRect rect =
-            fake_camera_services::RoundRectToPixels(camera.x, camera.y, camera.width, camera.height);
-        width = rect.width;
-        height = rect.height;
-        return true;
-    };
-    hooks.backBufferViewport = [](GfxIntRect& viewport) {
-        CameraRegistry* registry = GetCameraRegistryPtr();
-        if (registry == nullptr)
-            return false;
-        float x = 0, y = 0, width = 0, height = 0;
-        registry->GetWindowRect(x, y, width, height);
-        viewport = fake_camera_services::FlipScreenRectForDevice(
-            fake_camera_services::RoundRectToPixels(x, y, width, height));
-        return true;
-    };
-    SetRenderTextureCameraHooks(hooks);
-}
-
-inline void FakeSetCurrentCameraPixelRect(float x, float y, float width, float height)
-{
-    fake_camera_services::CurrentCamera() = fake_camera_services::CurrentCameraState{true, x, y, width, height};
-}
-
-inline void FakeRemoveRenderTextureCameraHooks()
-{
-    fake_camera_services::CurrentCamera() = fake_camera_services::CurrentCameraState();
-    SetRenderTextureCameraHooks(RenderTextureCameraHooks());
-}

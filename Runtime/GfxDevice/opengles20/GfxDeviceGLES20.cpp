@@ -124,6 +124,9 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_Renderer = kGfxRendererGLES20;
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
+    // GL windows count pixels from the bottom left as the cameras do: their
+    // rectangles only turn over when the projection is flipped.
+    m_FlipRectsOnlyWithFlippedProjection = true;
     m_State.currentBlend = nullptr;
     m_State.currentStencil = nullptr;
     m_State.currentRaster = nullptr;
