@@ -60,6 +60,7 @@
 #include "ScriptAPI/WWW.h"
 #include "ScriptAPI/WebForm.h"
 #include "ScriptAPI/WebTextEscaper.h"
+#include "ScriptAPI/Physics.h"
 
 // The value types cross to the engine by address: their layouts are the engine's.
 static_assert(sizeof(OrvelEngine::Vector2) == 8 && sizeof(OrvelEngine::Vector2) == sizeof(Vector2f));
@@ -188,6 +189,11 @@ void RegisterEngineAudioClasses(Durnex::Image* image)
     OrvelEngine::RegisterNameAndFlagsClass(image);
 }
 
+void RegisterEnginePhysicsClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterPhysicsScriptClasses(image);
+}
+
 void RegisterEngineScriptImage(Durnex::Image* image)
 {
     RegisterEngineMathClasses(image);
@@ -195,6 +201,7 @@ void RegisterEngineScriptImage(Durnex::Image* image)
     RegisterEngineServiceClasses(image);
     RegisterEnginePhysics2DClasses(image);
     RegisterEngineAudioClasses(image);
+    RegisterEnginePhysicsClasses(image);
 }
 
 namespace
