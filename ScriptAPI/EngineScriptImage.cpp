@@ -61,6 +61,9 @@
 #include "ScriptAPI/WebForm.h"
 #include "ScriptAPI/WebTextEscaper.h"
 #include "ScriptAPI/Physics.h"
+#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/GUILayer.h"
+#include "ScriptAPI/SendMouseEvents.h"
 
 // The value types cross to the engine by address: their layouts are the engine's.
 static_assert(sizeof(OrvelEngine::Vector2) == 8 && sizeof(OrvelEngine::Vector2) == sizeof(Vector2f));
@@ -194,6 +197,13 @@ void RegisterEnginePhysicsClasses(Durnex::Image* image)
     OrvelEngine::RegisterPhysicsScriptClasses(image);
 }
 
+void RegisterEngineMouseEventClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterCameraClasses(image);
+    OrvelEngine::RegisterGUILayerClasses(image);
+    OrvelEngine::RegisterSendMouseEventsClasses(image);
+}
+
 void RegisterEngineScriptImage(Durnex::Image* image)
 {
     RegisterEngineMathClasses(image);
@@ -202,6 +212,7 @@ void RegisterEngineScriptImage(Durnex::Image* image)
     RegisterEnginePhysics2DClasses(image);
     RegisterEngineAudioClasses(image);
     RegisterEnginePhysicsClasses(image);
+    RegisterEngineMouseEventClasses(image);
 }
 
 namespace

@@ -25,3 +25,5 @@ void RegisterEngineAudioClasses(Durnex::Image* image);
 // The 3D physics classes: colliders, the hit record and the queries (after
 // the object classes).
 void RegisterEnginePhysicsClasses(Durnex::Image* image);
+// Camera, GUILayer and the mouse-event emulation (after the physics classes).
+void RegisterEngineMouseEventClasses(Durnex::Image* image);
