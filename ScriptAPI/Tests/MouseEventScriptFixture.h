@@ -58,6 +58,20 @@ public:
     void OnCursorExit() { Note("exit"); }
 };
 
+// A collider made by script code alone (no engine object) that notes its
+// number when the collector finalizes it.
+class CountedCollider : public E::Collider
+{
+public:
+    int32_t number;
+    static std::vector<int32_t>& Finalized()
+    {
+        static std::vector<int32_t> s_Finalized;
+        return s_Finalized;
+    }
+    void Finalize() override { Finalized().push_back(number); }
+};
+
 inline void RegisterMouseScripts(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -71,6 +85,10 @@ inline void RegisterMouseScripts(Durnex::Image* image)
         .Method<&MouseRecorder::OnCursorEnter>(E::MouseMessages::kEnter)
         .Method<&MouseRecorder::OnCursorOver>(E::MouseMessages::kOver)
         .Method<&MouseRecorder::OnCursorExit>(E::MouseMessages::kExit)
+        .Build();
+    ClassBuilder<CountedCollider>(image, "", "CountedCollider")
+        .Parent<E::Collider>()
+        .Field("number", &CountedCollider::number)
         .Build();
 }
 
