@@ -19,6 +19,7 @@ void RegisterGUILayerClasses(Durnex::Image* image)
 {
     using namespace Durnex;
     ClassBuilder<GUIElement>(image, "OrvelEngine", "GUIElement").Parent<Behaviour>().Build();
+    ClassBuilder<GUIText>(image, "OrvelEngine", "GUIText").Parent<GUIElement>().Build();
     ClassBuilder<GUILayer>(image, "OrvelEngine", "GUILayer").Parent<Behaviour>().Method<&GUILayer::HitTest>("HitTest").Build();
 }
 } // namespace OrvelEngine

@@ -9,6 +9,12 @@ class GUIElement : public Behaviour
 {
 };
 
+// OrvelEngine.GUIText: the text kind of GUI element (its members come with
+// the text and GUI elements).
+class GUIText : public GUIElement
+{
+};
+
 // OrvelEngine.GUILayer: the camera component that draws and picks the
 // screen-space GUI elements.
 class GUILayer : public Behaviour
@@ -18,6 +24,6 @@ public:
     Ref<GUIElement> HitTest(Vector3 screenPosition);
 };
 
-// GUIElement and GUILayer (after the scene classes).
+// GUIElement, GUIText and GUILayer (after the scene classes).
 void RegisterGUILayerClasses(Durnex::Image* image);
 } // namespace OrvelEngine

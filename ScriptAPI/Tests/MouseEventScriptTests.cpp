@@ -1,6 +1,7 @@
 // Mouse-event emulation for scripts: per frame and channel, what the mouse
 // is over through every camera, and the messages that follow, against real
 // 3D and 2D colliders and mouse input in the input manager.
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "ScriptAPI/Tests/MouseEventScriptFixture.h"
 
@@ -114,15 +115,17 @@ TEST_F(MouseEventTest, ACameraWithoutEventMaskStillReportsItsGUILayerHits)
     Ref<E::Camera> camera = AddCamera("Eye", E::Vector3{0, 0, 0}, settings);
     AddBox("Behind", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
     Ref<E::GUILayer> layer;
-    Ref<E::Component> element;
+    Ref<E::GameObject> label;
     Script([&] {
         layer = camera->get_ownerGameObject()->AddComponent<E::GUILayer>();
-        Ref<E::GameObject> label = Durnex::New<E::GameObject>(S("Label"));
+        label = Durnex::New<E::GameObject>(S("Label"));
         label->AddComponent<MouseRecorder>();
-        element = label->get_transform();
     });
     ASSERT_TRUE(static_cast<bool>(layer));
-    m_Cameras->SetGUIHit(GetScriptObjectInstanceId(layer.Get()), GetScriptObjectInstanceId(element.Get()));
+    std::string error;
+    Component* text = AddComponentByName(*Native<GameObject>(label), "GUIText", &error);
+    ASSERT_NE(text, nullptr) << error;
+    m_Cameras->SetGUIHit(GetScriptObjectInstanceId(layer.Get()), text->GetInstanceID());
     EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Label enter", "Label over"})) << "no 3D hit without an event mask";
     EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"Label press", "Label over"}));
     m_Cameras->SetGUIHit(GetScriptObjectInstanceId(layer.Get()), 0);
