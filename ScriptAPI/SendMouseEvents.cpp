@@ -142,18 +142,24 @@ void SendMouseEvents::DoSendMouseEvents(int32_t mouseUsed, int32_t skipRTCameras
             const float distance = Mathf::NearlyEqual(0.0F, dz) ? Mathf::Infinity
                                                                  : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / dz);
             const int32_t layerMask = camera->get_cullingMask() & eventMask & kRaycastableLayers;
-            const bool hides = HidesEarlierCameras(camera->get_clearFlags());
+            // Asked only on a miss, and at most once per camera.
+            int32_t clearFlags = -1;
+            auto hides = [&] {
+                if (clearFlags < 0)
+                    clearFlags = camera->get_clearFlags();
+                return HidesEarlierCameras(clearFlags);
+            };
 
             // The 3D cast reaches one unit beyond the clip planes.
             RaycastHit hit{};
             if (Physics::Raycast(ray, hit, distance + 1.0F, layerMask))
                 current[1] = MouseHitRecord{HitObject(hit), camera};
-            else if (hides)
+            else if (hides())
                 current[1] = MouseHitRecord{};
 
             if (Physics2D::GetRayIntersectionNonAlloc(ray, m_Hit2D, distance, layerMask) == 1)
                 current[2] = MouseHitRecord{HitObject((*m_Hit2D)[0]), camera};
-            else if (hides)
+            else if (hides())
                 current[2] = MouseHitRecord{};
         }
     }
