@@ -60,6 +60,10 @@
 #include "ScriptAPI/WWW.h"
 #include "ScriptAPI/WebForm.h"
 #include "ScriptAPI/WebTextEscaper.h"
+#include "ScriptAPI/Physics.h"
+#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/GUILayer.h"
+#include "ScriptAPI/SendMouseEvents.h"
 
 // The value types cross to the engine by address: their layouts are the engine's.
 static_assert(sizeof(OrvelEngine::Vector2) == 8 && sizeof(OrvelEngine::Vector2) == sizeof(Vector2f));
@@ -188,6 +192,18 @@ void RegisterEngineAudioClasses(Durnex::Image* image)
     OrvelEngine::RegisterNameAndFlagsClass(image);
 }
 
+void RegisterEnginePhysicsClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterPhysicsScriptClasses(image);
+}
+
+void RegisterEngineMouseEventClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterCameraClasses(image);
+    OrvelEngine::RegisterGUILayerClasses(image);
+    OrvelEngine::RegisterSendMouseEventsClasses(image);
+}
+
 void RegisterEngineScriptImage(Durnex::Image* image)
 {
     RegisterEngineMathClasses(image);
@@ -195,6 +211,8 @@ void RegisterEngineScriptImage(Durnex::Image* image)
     RegisterEngineServiceClasses(image);
     RegisterEnginePhysics2DClasses(image);
     RegisterEngineAudioClasses(image);
+    RegisterEnginePhysicsClasses(image);
+    RegisterEngineMouseEventClasses(image);
 }
 
 namespace

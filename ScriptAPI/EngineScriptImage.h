@@ -22,3 +22,8 @@ void RegisterEnginePhysics2DClasses(Durnex::Image* image);
 // AudioClip with its sample delegates, AudioSource with AudioRolloffMode, and
 // NameAndFlags (after the object classes).
 void RegisterEngineAudioClasses(Durnex::Image* image);
+// The 3D physics classes: colliders, the hit record and the queries (after
+// the object classes).
+void RegisterEnginePhysicsClasses(Durnex::Image* image);
+// Camera, GUILayer and the mouse-event emulation (after the physics classes).
+void RegisterEngineMouseEventClasses(Durnex::Image* image);

@@ -44,6 +44,7 @@ public:
 
     bool IsDynamicBatchingEnabled() const { return m_EnableDynamicBatching; }
     bool UsesOnMouseEvents() const { return m_UsesOnMouseEvents; }
+    void SetUsesOnMouseEvents(bool uses) { m_UsesOnMouseEvents = uses; }
     bool IsDebugBuild() const { return m_IsDebugBuild; }
     bool HasOculusPlugin() const { return m_HasOculusPlugin; }
     // The engine version text the build was made with, and its packed number

@@ -2,6 +2,8 @@
 // The engine objects the input side holds references to. The kit never looks
 // inside them: it passes them back to the script calls that made them, and
 // compares them.
+// OrvelEngine.RaycastHit is the script API's own hit record.
+#include "ScriptAPI/RaycastHit.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 
@@ -12,23 +14,6 @@ class Collider;
 class Transform;
 class GameObject;
 class TouchScreenKeyboard;
-
-// OrvelEngine.RaycastHit as the physics ray casts fill it: point, normal,
-// face index, distance, texture coordinate and the collider hit.
-struct RaycastHit
-{
-    Vector3 m_Point;
-    Vector3 m_Normal;
-    int m_FaceID;
-    float m_Distance;
-    Vector2 m_UV;
-    Collider* m_Collider;
-
-    Collider* get_hitCollider() const { return m_Collider; }
-    float get_hitDistance() const { return m_Distance; }
-    Vector2 get_hitTextureCoord() const { return m_UV; }
-};
-static_assert(sizeof(RaycastHit) == 48, "the physics layer's script hit record is 48 bytes");
 
 // OrvelEngine.Touch as Input.GetTouch answers it (40 bytes).
 struct Touch

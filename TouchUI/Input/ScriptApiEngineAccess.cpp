@@ -137,11 +137,11 @@ int32_t ScriptApiEngineAccess::RaycastAll(const Ray& ray, float maxDistance, int
 }
 Transform* ScriptApiEngineAccess::HitTransform(const RaycastHit& hit)
 {
-    return hit.m_Collider != nullptr ? reinterpret_cast<Transform*>(s_ComponentTransform(AsObject(hit.m_Collider))) : nullptr;
+    return hit.m_Collider.Get() != nullptr ? reinterpret_cast<Transform*>(s_ComponentTransform(AsObject(hit.m_Collider.Get()))) : nullptr;
 }
 GameObject* ScriptApiEngineAccess::HitGameObject(const RaycastHit& hit)
 {
-    return hit.m_Collider != nullptr ? reinterpret_cast<GameObject*>(s_ComponentGameObject(AsObject(hit.m_Collider))) : nullptr;
+    return hit.m_Collider.Get() != nullptr ? reinterpret_cast<GameObject*>(s_ComponentGameObject(AsObject(hit.m_Collider.Get()))) : nullptr;
 }
 IUIObject* ScriptApiEngineAccess::ControlOnCollider(Collider* collider)
 {

@@ -12,7 +12,7 @@ bool UIManager::RayTest(POINTER_INFO& ptr, int32_t cameraIndex, bool logMiss)
         ptr.hit = OrvelEngine::RaycastHit{};
         return false;
     }
-    hitObject = m_Engine.ControlOnCollider(hit.m_Collider);
+    hitObject = m_Engine.ControlOnCollider(hit.m_Collider.Get());
     ptr.hit = hit;
     if (hitObject != nullptr)
         hitObject = hitObject->GetPointerTarget(ptr);

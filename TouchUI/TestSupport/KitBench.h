@@ -262,11 +262,11 @@ public:
     OrvelEngine::Vector3 ForwardAxis(OrvelEngine::Transform* transform) override { return FakeCamera::From(transform)->forward; }
     OrvelEngine::Transform* HitTransform(const OrvelEngine::RaycastHit& hit) override
     {
-        return hit.m_Collider != nullptr ? FakeBoxCollider::From(hit.m_Collider)->AsTransform() : nullptr;
+        return hit.m_Collider.Get() != nullptr ? FakeBoxCollider::From(hit.m_Collider.Get())->AsTransform() : nullptr;
     }
     OrvelEngine::GameObject* HitGameObject(const OrvelEngine::RaycastHit& hit) override
     {
-        return hit.m_Collider != nullptr ? FakeBoxCollider::From(hit.m_Collider)->AsGameObject() : nullptr;
+        return hit.m_Collider.Get() != nullptr ? FakeBoxCollider::From(hit.m_Collider.Get())->AsGameObject() : nullptr;
     }
     IUIObject* ControlOnCollider(OrvelEngine::Collider* collider) override
     {

@@ -20,10 +20,10 @@ TEST_F(FakeRayCastPhysicsTest, RaycastThroughTheScriptCallFindsTheNearestHitOnTh
     OrvelEngine::RaycastHit hit{};
     const float infinite = std::numeric_limits<float>::infinity();
     ASSERT_TRUE(Raycast(Down(0, 0), hit, infinite, -1));
-    EXPECT_EQ(hit.m_Collider, front.AsCollider());
+    EXPECT_EQ(hit.m_Collider.Get(), front.AsCollider());
     EXPECT_FLOAT_EQ(hit.m_Distance, 99.5F);
     ASSERT_TRUE(Raycast(Down(0, 0), hit, infinite, 1 << 3));
-    EXPECT_EQ(hit.m_Collider, back.AsCollider());
+    EXPECT_EQ(hit.m_Collider.Get(), back.AsCollider());
     EXPECT_FALSE(Raycast(Down(0, 0), hit, 50.0F, -1)); // short ray
     EXPECT_FALSE(Raycast(Down(50, 0), hit, infinite, -1));
     OrvelEngine::RaycastHit hits[4];

@@ -41,7 +41,7 @@ TEST(PointerInfoTest, ResetStartsAPressAndKeepsTheSlotConfigurationAndTarget)
     EXPECT_EQ(p.pointerPos.x, 0.0F);
     EXPECT_EQ(p.delta.z, 0.0F);
     EXPECT_EQ(p.ray.m_Origin.x, 0.0F);
-    EXPECT_EQ(p.hit.m_Collider, nullptr);
+    EXPECT_EQ(p.hit.m_Collider.Get(), nullptr);
     EXPECT_EQ(p.pressTime, 0.0F);
     // The slot's configuration, the target and passedUp stay.
     EXPECT_EQ(p.pointerType, kPointerTouch);

@@ -111,18 +111,18 @@ TEST_F(RealPhysicsRaycastIsolatedTest, NearestHitOnTheMaskedLayersReachesTheKitW
 
     OrvelEngine::RaycastHit hit{};
     ASSERT_TRUE(m_Access.Raycast(Down(0, 0), hit, kEndless, -1)) << "an endless ray hits a thin trigger box";
-    EXPECT_EQ(hit.m_Collider, AsHit(thinTrigger));
+    EXPECT_EQ(hit.m_Collider.Get(), AsHit(thinTrigger));
     EXPECT_NEAR(hit.m_Distance, 100.0F, 0.01F);
     EXPECT_EQ(m_Access.HitGameObject(hit),
               reinterpret_cast<OrvelEngine::GameObject*>(GetOrCreateScriptObject(&thinTrigger.GetGameObject())));
 
     ASSERT_TRUE(m_Access.Raycast(Down(0, 0), hit, kEndless, 1 << 3));
-    EXPECT_EQ(hit.m_Collider, AsHit(back));
+    EXPECT_EQ(hit.m_Collider.Get(), AsHit(back));
     EXPECT_NEAR(hit.m_Distance, 119.5F, 0.01F);
 
     EXPECT_FALSE(m_Access.Raycast(Down(0, 0), hit, 50.0F, -1)) << "a short ray";
     EXPECT_FALSE(m_Access.Raycast(Down(40, 0), hit, kEndless, -1)) << "beside both boxes";
-    EXPECT_EQ(hit.m_Collider, nullptr);
+    EXPECT_EQ(hit.m_Collider.Get(), nullptr);
 }
 
 TEST_F(RealPhysicsRaycastIsolatedTest, EveryHitIsCopiedOutUpToTheKitsCapacity)

@@ -93,17 +93,10 @@ OrvelEngine::Ray ScreenPointToRay(System::Object*, OrvelEngine::Vector3* point)
     return OrvelEngine::Ray::Make({point->x, point->y, -100.0F}, {0.0F, 0.0F, 1.0F});
 }
 
+// The engine image itself: its physics classes and hit record included.
 void RegisterEngineImage(Durnex::Image* image)
 {
-    using namespace Durnex;
     RegisterEngineScriptImage(image);
-    Class* object = FindClass(image, "OrvelEngine", "Object");
-    Class* component = FindClass(image, "OrvelEngine", "Component");
-    CommonClassesTest::EngineClass(image, "OrvelEngine", "Rigidbody", component);
-    CommonClassesTest::EngineClass(image, "OrvelEngine", "PhysicMaterial", object);
-    Class* collider = CommonClassesTest::EngineClass(image, "OrvelEngine", "Collider", component);
-    CommonClassesTest::EngineClass(image, "OrvelEngine", "BoxCollider", collider);
-    ClassBuilder<ScriptRaycastHit>(image, "OrvelEngine", "RaycastHit").Build();
 }
 
 void RegisterGameImage(Durnex::Image* image)

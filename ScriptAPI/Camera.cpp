@@ -1,0 +1,66 @@
+#include "ScriptAPI/Camera.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/ScriptCall.h"
+
+namespace OrvelEngine
+{
+namespace
+{
+ScriptCall<float(System::Object*)> s_GetNearClipPlane("OrvelEngine.Camera::get_nearClipPlane()");
+ScriptCall<float(System::Object*)> s_GetFarClipPlane("OrvelEngine.Camera::get_farClipPlane()");
+ScriptCall<int32_t(System::Object*)> s_GetCullingMask("OrvelEngine.Camera::get_cullingMask()");
+ScriptCall<int32_t(System::Object*)> s_GetEventMask("OrvelEngine.Camera::get_eventMask()");
+ScriptCall<int32_t(System::Object*)> s_GetClearFlags("OrvelEngine.Camera::get_clearFlags()");
+ScriptCall<System::Object*(System::Object*)> s_GetTargetTexture("OrvelEngine.Camera::get_targetTexture()");
+ScriptCall<void(System::Object*, Rect*)> s_GetPixelRect("OrvelEngine.Camera::INTERNAL_get_pixelRect(OrvelEngine.Camera,OrvelEngine.Rect&)");
+ScriptCall<Ray(System::Object*, Vector3*)> s_ScreenPointToRay(
+    "OrvelEngine.Camera::INTERNAL_CALL_ScreenPointToRay(OrvelEngine.Camera,OrvelEngine.Vector3&)");
+ScriptCall<int32_t()> s_GetAllCamerasCount("OrvelEngine.Camera::get_allCamerasCount()");
+ScriptCall<int32_t(System::Array*)> s_GetAllCameras("OrvelEngine.Camera::GetAllCameras(OrvelEngine.Camera[])");
+} // namespace
+
+float Camera::get_nearClipPlane() { return s_GetNearClipPlane(this); }
+float Camera::get_farClipPlane() { return s_GetFarClipPlane(this); }
+int32_t Camera::get_cullingMask() { return s_GetCullingMask(this); }
+int32_t Camera::get_eventMask() { return s_GetEventMask(this); }
+int32_t Camera::get_clearFlags() { return s_GetClearFlags(this); }
+
+Ref<RenderTexture> Camera::get_targetTexture()
+{
+    return Ref<RenderTexture>(static_cast<RenderTexture*>(s_GetTargetTexture(this)));
+}
+
+Rect Camera::get_pixelRect() { return CallValueGetter(s_GetPixelRect, static_cast<System::Object*>(this)); }
+
+Ray Camera::ScreenPointToRay(Vector3 position)
+{
+    return s_ScreenPointToRay(this, &position);
+}
+
+int32_t Camera::get_allCamerasCount() { return s_GetAllCamerasCount(); }
+
+int32_t Camera::GetAllCameras(Ref<Durnex::Array<Ref<Camera>>> cameras)
+{
+    return s_GetAllCameras(static_cast<System::Array*>(static_cast<System::Object*>(cameras.Get())));
+}
+
+void RegisterCameraClasses(Durnex::Image* image)
+{
+    using namespace Durnex;
+    ClassBuilder<Texture>(image, "OrvelEngine", "Texture").Parent<Object>().Build();
+    ClassBuilder<RenderTexture>(image, "OrvelEngine", "RenderTexture").Parent<Texture>().Build();
+    ClassBuilder<Camera>(image, "OrvelEngine", "Camera")
+        .Parent<Behaviour>()
+        .Method<&Camera::get_nearClipPlane>("get_nearClipPlane")
+        .Method<&Camera::get_farClipPlane>("get_farClipPlane")
+        .Method<&Camera::get_cullingMask>("get_cullingMask")
+        .Method<&Camera::get_eventMask>("get_eventMask")
+        .Method<&Camera::get_clearFlags>("get_clearFlags")
+        .Method<&Camera::get_targetTexture>("get_targetTexture")
+        .Method<&Camera::get_pixelRect>("get_pixelRect")
+        .Method<&Camera::ScreenPointToRay>("ScreenPointToRay")
+        .Method<&Camera::get_allCamerasCount>("get_allCamerasCount")
+        .Method<&Camera::GetAllCameras>("GetAllCameras")
+        .Build();
+}
+} // namespace OrvelEngine

@@ -1,0 +1,38 @@
+#pragma once
+#include "ScriptAPI/Behaviour.h"
+#include "ScriptAPI/Ray.h"
+#include "ScriptAPI/Rect.h"
+#include "ScriptAPI/RenderTexture.h"
+
+namespace OrvelEngine
+{
+// OrvelEngine.Camera: the members through which scripts find the cameras
+// and what each of them sees. Every instance member is a script call on
+// the engine camera; a null or destroyed receiver raises the null-reference
+// exception.
+class Camera : public Behaviour
+{
+public:
+    float get_nearClipPlane();
+    float get_farClipPlane();
+    // Layer masks: bit n for layer n.
+    int32_t get_cullingMask();
+    int32_t get_eventMask();
+    // 1 skybox, 2 solid colour, 3 depth only, 4 nothing.
+    int32_t get_clearFlags();
+    // Null for a camera that draws to the screen.
+    Ref<RenderTexture> get_targetTexture();
+    // The camera's rectangle on the screen, in pixels.
+    Rect get_pixelRect();
+    // The ray through the pixel (x, y) of the point; z plays no part.
+    Ray ScreenPointToRay(Vector3 position);
+
+    static int32_t get_allCamerasCount();
+    // Fills `cameras` (on-screen cameras by depth, then off-screen ones) and
+    // answers the count; a shorter array raises System.ArgumentException.
+    static int32_t GetAllCameras(Ref<Durnex::Array<Ref<Camera>>> cameras);
+};
+
+// Texture, RenderTexture and Camera (after the scene classes).
+void RegisterCameraClasses(Durnex::Image* image);
+} // namespace OrvelEngine

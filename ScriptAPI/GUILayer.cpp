@@ -1,0 +1,25 @@
+#include "ScriptAPI/GUILayer.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/ScriptCall.h"
+
+namespace OrvelEngine
+{
+namespace
+{
+ScriptCall<System::Object*(System::Object*, Vector3*)> s_HitTest(
+    "OrvelEngine.GUILayer::INTERNAL_CALL_HitTest(OrvelEngine.GUILayer,OrvelEngine.Vector3&)");
+} // namespace
+
+Ref<GUIElement> GUILayer::HitTest(Vector3 screenPosition)
+{
+    return Ref<GUIElement>(static_cast<GUIElement*>(s_HitTest(this, &screenPosition)));
+}
+
+void RegisterGUILayerClasses(Durnex::Image* image)
+{
+    using namespace Durnex;
+    ClassBuilder<GUIElement>(image, "OrvelEngine", "GUIElement").Parent<Behaviour>().Build();
+    ClassBuilder<GUIText>(image, "OrvelEngine", "GUIText").Parent<GUIElement>().Build();
+    ClassBuilder<GUILayer>(image, "OrvelEngine", "GUILayer").Parent<Behaviour>().Method<&GUILayer::HitTest>("HitTest").Build();
+}
+} // namespace OrvelEngine

@@ -1,0 +1,29 @@
+#pragma once
+#include "ScriptAPI/Component.h"
+#include "ScriptAPI/Object.h"
+
+namespace OrvelEngine
+{
+// The engine objects the 3D collider calls hand around by reference. Scripts
+// reach nothing of them here beyond the members of Object and Component.
+
+// OrvelEngine.Rigidbody: the body a collider reports as attached.
+class Rigidbody : public Component
+{
+};
+
+// OrvelEngine.PhysicMaterial: friction and bounciness shared by colliders.
+class PhysicMaterial : public Object
+{
+};
+
+// OrvelEngine.Mesh as the mesh collider names its collision mesh.
+class Mesh : public Object
+{
+};
+
+// OrvelEngine.TerrainData as the terrain collider takes it.
+class TerrainData : public Object
+{
+};
+} // namespace OrvelEngine

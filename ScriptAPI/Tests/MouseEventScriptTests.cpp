@@ -1,0 +1,222 @@
+// Mouse-event emulation for scripts: per frame and channel, what the mouse
+// is over through every camera, and the messages that follow, against real
+// 3D and 2D colliders and mouse input in the input manager.
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "ScriptAPI/Tests/MouseEventScriptFixture.h"
+
+using namespace MouseTest;
+
+namespace
+{
+// The camera looks along +z from the origin; pixel (320, 240) is the centre
+// of its 640x480 rectangle and each pixel is 0.01 units: (420, 240) casts
+// from x = 1.
+constexpr float kCentreX = 320.0F;
+constexpr float kCentreY = 240.0F;
+
+class MouseEventTest : public Fixture
+{
+};
+
+TEST_F(MouseEventTest, HoverPressHoldAndReleaseOverOneObjectGiveTheWholeSequence)
+{
+    AddCamera("Eye", E::Vector3{0, 0, 0});
+    AddBox("A", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"A enter", "A over"}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"A press", "A over"}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"A drag", "A over"}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"A drag", "A over"}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"A click", "A release", "A over"}));
+    EXPECT_EQ(Frame(kCentreX + 200.0F, kCentreY, false), (Lines{"A exit"}));
+    EXPECT_EQ(Frame(kCentreX + 200.0F, kCentreY, false), (Lines{}));
+}
+
+TEST_F(MouseEventTest, ReleaseOverAnotherObjectReleasesThePressedOneWithoutClick)
+{
+    AddCamera("Eye", E::Vector3{0, 0, 0});
+    AddBox("A", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
+    AddBox("B", E::Vector3{2, 0, 10}, E::Vector3{1, 1, 1});
+    const float overB = kCentreX + 200.0F;
+    EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"A press", "A enter", "A over"}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"A drag", "A over"}));
+    EXPECT_EQ(Frame(overB, kCentreY, true), (Lines{"A drag", "A exit", "B enter", "B over"}));
+    EXPECT_EQ(Frame(overB, kCentreY, true), (Lines{"A drag", "B over"}));
+    EXPECT_EQ(Frame(overB, kCentreY, false), (Lines{"A release", "B over"}));
+    EXPECT_EQ(Frame(overB, kCentreY, false), (Lines{"B over"}));
+}
+
+// Two cameras side by side see one wide box: moving from one half of the
+// screen to the other is a new hit.
+TEST_F(MouseEventTest, TheSameObjectThroughAnotherCameraIsANewHitWithoutClick)
+{
+    FakeCameraSettings left;
+    left.pixelRect = E::Rect{0, 0, 320, 480};
+    FakeCameraSettings right;
+    right.pixelRect = E::Rect{320, 0, 320, 480};
+    AddCamera("Left", E::Vector3{0, 0, 0}, left);
+    AddCamera("Right", E::Vector3{0, 0, 0}, right);
+    AddBox("Wall", E::Vector3{0, 0, 10}, E::Vector3{20, 20, 1});
+    EXPECT_EQ(Frame(100, kCentreY, true), (Lines{"Wall press", "Wall enter", "Wall over"}));
+    EXPECT_EQ(Frame(500, kCentreY, true), (Lines{"Wall drag", "Wall exit", "Wall enter", "Wall over"}));
+    EXPECT_EQ(Frame(500, kCentreY, false), (Lines{"Wall release", "Wall over"}));
+}
+
+// A later camera that sees nothing keeps the earlier camera's hit unless it
+// clears the colour.
+TEST_F(MouseEventTest, ALaterCameraThatSeesNothingKeepsOrClearsTheHitByItsClearFlags)
+{
+    struct Case
+    {
+        int32_t clearFlags;
+        bool kept;
+    };
+    const Case cases[] = {{1, false}, {2, false}, {3, true}, {4, true}};
+    Ref<E::Camera> first = AddCamera("First", E::Vector3{0, 0, 0});
+    Ref<E::Camera> second = AddCamera("Second", E::Vector3{500, 0, 0});
+    AddBox("A", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
+    AddBox2D("Flat", E::Vector3{0, 0, 5}, E::Vector2{1, 1});
+    for (const Case& c : cases)
+    {
+        SettingsOf(second).clearFlags = c.clearFlags;
+        const Lines seen = Frame(kCentreX, kCentreY, false);
+        const Lines expected = c.kept ? Lines{"A enter", "A over", "Flat enter", "Flat over"} : Lines{};
+        EXPECT_EQ(seen, expected) << "clear flags " << c.clearFlags;
+        Frame(kCentreX + 300.0F, kCentreY + 200.0F, false); // away from both: exits
+    }
+    EXPECT_TRUE(static_cast<bool>(first));
+}
+
+TEST_F(MouseEventTest, ARayWithoutDepthCastsWithoutLimitInBothPhysicsChannels)
+{
+    FakeCameraSettings sideways;
+    sideways.direction = E::Vector3{1, 0, 0};
+    sideways.farClip = 10.0F;
+    AddCamera("Side", E::Vector3{0, 0, 0}, sideways);
+    AddBox("Far", E::Vector3{5000, 0, 0}, E::Vector3{1, 1, 1});
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Far enter", "Far over"}));
+
+    // A slanted ray is held to the clip planes (plus one unit in 3D).
+    FakeCameraSettings slanted;
+    slanted.direction = E::Vector3{1, 0, 1};
+    slanted.nearClip = 0.0F;
+    slanted.farClip = 10.0F;
+    Ref<E::Camera> second = AddCamera("Slant", E::Vector3{0, 0, 0}, slanted);
+    SettingsOf(second).clearFlags = 3;
+    AddBox("Reachable", E::Vector3{10.5F, 0, 10.5F}, E::Vector3{0.5F, 0.5F, 0.5F});
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Far exit", "Reachable enter", "Reachable over"}))
+        << "the 3D cast reaches one unit past |far - near| / z";
+}
+
+TEST_F(MouseEventTest, ACameraWithoutEventMaskStillReportsItsGUILayerHits)
+{
+    FakeCameraSettings settings;
+    settings.eventMask = 0;
+    Ref<E::Camera> camera = AddCamera("Eye", E::Vector3{0, 0, 0}, settings);
+    AddBox("Behind", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
+    Ref<E::GUILayer> layer;
+    Ref<E::GameObject> label;
+    Script([&] {
+        layer = camera->get_ownerGameObject()->AddComponent<E::GUILayer>();
+        label = Durnex::New<E::GameObject>(S("Label"));
+        label->AddComponent<MouseRecorder>();
+    });
+    ASSERT_TRUE(static_cast<bool>(layer));
+    std::string error;
+    Component* text = AddComponentByName(*Native<GameObject>(label), "GUIText", &error);
+    ASSERT_NE(text, nullptr) << error;
+    m_Cameras->SetGUIHit(GetScriptObjectInstanceId(layer.Get()), text->GetInstanceID());
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Label enter", "Label over"})) << "no 3D hit without an event mask";
+    EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"Label press", "Label over"}));
+    m_Cameras->SetGUIHit(GetScriptObjectInstanceId(layer.Get()), 0);
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Label release", "Label exit"}));
+}
+
+TEST_F(MouseEventTest, LayerTwoIsNeverHitWhateverTheCameraMasks)
+{
+    AddCamera("Eye", E::Vector3{0, 0, 0});
+    AddBox("Ignored", E::Vector3{0, 0, 5}, E::Vector3{1, 1, 1}, 2);
+    AddBox("Behind", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Behind enter", "Behind over"}));
+}
+
+TEST_F(MouseEventTest, TheCameraRectangleHoldsItsLeftAndBottomEdgesOnly)
+{
+    FakeCameraSettings settings;
+    settings.pixelRect = E::Rect{100, 100, 200, 100};
+    settings.unitsPerPixel = 0.0F;
+    AddCamera("Eye", E::Vector3{0, 0, 0}, settings);
+    AddBox("A", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
+    struct Case
+    {
+        float x, y;
+        bool inside;
+    };
+    const Case cases[] = {{100, 100, true},   {299.9F, 199.9F, true}, {300, 150, false},
+                          {150, 200, false},  {99.9F, 150, false},    {150, 99.9F, false}};
+    for (const Case& c : cases)
+    {
+        const Lines seen = Frame(c.x, c.y, false);
+        EXPECT_EQ(seen, c.inside ? (Lines{"A enter", "A over"}) : Lines{}) << c.x << ", " << c.y;
+        Frame(0, 0, false);
+    }
+}
+
+TEST_F(MouseEventTest, WhileTheGUIUsesTheMouseEveryChannelIsEmptyAndNothingIsClicked)
+{
+    AddCamera("Eye", E::Vector3{0, 0, 0});
+    AddBox("A", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
+    EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"A press", "A enter", "A over"}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, true, 1), (Lines{"A drag", "A exit"}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false, 1), (Lines{"A release"}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false, 0), (Lines{"A enter", "A over"}));
+}
+
+TEST_F(MouseEventTest, ThreeDAndTwoDObjectsUnderTheMouseBothGetMessages)
+{
+    AddCamera("Eye", E::Vector3{0, 0, 0});
+    AddBox("Solid", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
+    AddBox2D("Flat", E::Vector3{0, 0, 5}, E::Vector2{1, 1});
+    EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"Solid press", "Solid enter", "Solid over", "Flat press", "Flat enter",
+                                                      "Flat over"}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Solid click", "Solid release", "Solid over", "Flat click",
+                                                       "Flat release", "Flat over"}));
+}
+
+// A collider on a rigid body reports the body's object.
+TEST_F(MouseEventTest, AHitOnABodysColliderGoesToTheBodysObject)
+{
+    AddCamera("Eye", E::Vector3{0, 0, 0});
+    Script([&] {
+        Ref<E::GameObject> cart = Durnex::New<E::GameObject>(S("Cart"));
+        cart->AddComponent<E::Rigidbody>();
+        cart->AddComponent<MouseRecorder>();
+        Ref<E::GameObject> wheel = Durnex::New<E::GameObject>(S("Wheel"));
+        wheel->get_transform()->SetParent(cart->get_transform());
+        wheel->get_transform()->set_position(E::Vector3{0, 0, 10});
+        wheel->AddComponent<E::BoxCollider>();
+        wheel->AddComponent<MouseRecorder>();
+    });
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Cart enter", "Cart over"}));
+}
+
+TEST_F(MouseEventTest, OnceTheCameraCountIsStableAFrameAllocatesNothing)
+{
+    AddCamera("Eye", E::Vector3{0, 0, 0});
+    AddCamera("Other", E::Vector3{0, 0, 0});
+    // Without recorders: their journal lines are strings of their own.
+    AddBox("A", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1}, 0, false);
+    AddBox2D("Flat", E::Vector3{0, 0, 5}, E::Vector2{1, 1}, false);
+    for (int i = 0; i < 3; ++i)
+        Frame(kCentreX, kCentreY, i == 1);
+    const int64_t before = Durnex::AllocationCount();
+    for (int i = 0; i < 20; ++i)
+        Frame(i % 2 == 0 ? kCentreX : kCentreX + 300.0F, kCentreY, i % 3 == 0);
+    EXPECT_EQ(Durnex::AllocationCount(), before);
+
+    AddCamera("Third", E::Vector3{0, 0, 0});
+    const int64_t withThird = Durnex::AllocationCount();
+    Frame(kCentreX, kCentreY, false);
+    EXPECT_GT(Durnex::AllocationCount(), withThird) << "a new camera count takes a new camera buffer";
+}
+} // namespace
