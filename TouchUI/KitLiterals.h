@@ -69,4 +69,15 @@ inline constexpr const char kFontCharsCountBefore[] = "The chars line of the fon
 inline constexpr const char kFontCharsCountAfter[] = "\" has no character count from 0 to 65536: the font is not loaded.";
 inline constexpr const char kFontKerningsCountBefore[] = "The kernings line of the font description \"";
 inline constexpr const char kFontKerningsCountAfter[] = "\" has no pair count: the font is not loaded.";
+
+// Screen placement: the component type on the same object whose render
+// camera a placement takes at wake-up, the message sent to the object after
+// each placement, and the texts logged.
+inline constexpr const char kCameraUserTypeName[] = "SpriteRoot";
+inline constexpr const char kPlacementAppliedMessage[] = "OnScreenPlacementApplied";
+inline constexpr const char kPlacementNoCameraBefore[] = "The screen placement of \"";
+inline constexpr const char kPlacementNoCameraAfter[] = "\" has no camera: the object stays where it is.";
+inline constexpr const char kPlacementCycleBefore[] = "The screen placement of \"";
+inline constexpr const char kPlacementCycleMiddle[] = "\" cannot be relative to \"";
+inline constexpr const char kPlacementCycleAfter[] = "\", whose placement depends on it in turn: the reference is cleared.";
 } // namespace KitLiterals
