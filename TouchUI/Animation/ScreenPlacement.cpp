@@ -93,19 +93,28 @@ void ScreenPlacement::ApplyPlacementWithDependents()
 
 Vector3 ScreenPlacement::ScreenToWorldPosition(Vector3 screen)
 {
-    Start();
     PlacementEngine& engine = GetPlacementEngine();
-    Transform* own = engine.TransformOf(*this);
+    return ScreenToWorld(engine, engine.TransformOf(*this), screen);
+}
+
+Vector3 ScreenPlacement::ScreenToWorld(PlacementEngine& engine, Transform* own, Vector3 screen)
+{
+    Start();
     if (!engine.IsLive(viewCamera))
     {
         engine.LogError(std::string(KitLiterals::kPlacementNoCameraBefore) + engine.NameOf(own) + KitLiterals::kPlacementNoCameraAfter);
         return engine.Position(own);
     }
-    const Vector3 current = engine.WorldToScreenPoint(viewCamera, engine.Position(own));
-    const bool referenceLive = engine.IsLive(anchorObject);
-    const Vector3 reference = referenceLive ? engine.WorldToScreenPoint(viewCamera, engine.Position(anchorObject)) : Vector3{};
     const HorizontalReference horizontal = placementRef != nullptr ? placementRef->horizontal : HorizontalReference::ScreenLeft;
     const VerticalReference vertical = placementRef != nullptr ? placementRef->vertical : VerticalReference::ScreenTop;
+    // The object's own screen point and the reference's are only asked for
+    // when an axis needs them: most placements cost one camera transform.
+    const bool useReference = horizontal == HorizontalReference::Object || vertical == VerticalReference::Object;
+    const bool referenceLive = useReference && engine.IsLive(anchorObject);
+    const Vector3 reference = referenceLive ? engine.WorldToScreenPoint(viewCamera, engine.Position(anchorObject)) : Vector3{};
+    const bool keepsCurrent = horizontal == HorizontalReference::NoChange || vertical == VerticalReference::NoChange ||
+                              (useReference && !referenceLive);
+    const Vector3 current = keepsCurrent ? engine.WorldToScreenPoint(viewCamera, engine.Position(own)) : Vector3{};
 
     float x = screen.x;
     switch (horizontal)
@@ -152,12 +161,12 @@ void ScreenPlacement::ApplyPlacement()
             OrvelEngine::PlaneEquation::Make(engine.CameraForward(viewCamera), engine.CameraPosition(viewCamera));
         const Vector3 current = engine.Position(own);
         screenOffset.z = cameraPlane.SignedDistanceTo(current);
-        const Vector3 w = ScreenToWorldPosition(screenOffset);
+        const Vector3 w = ScreenToWorld(engine, own, screenOffset);
         engine.SetPosition(own, Vector3{w.x, w.y, current.z});
     }
     else
     {
-        engine.SetPosition(own, ScreenToWorldPosition(screenOffset));
+        engine.SetPosition(own, ScreenToWorld(engine, own, screenOffset));
     }
     engine.SendPlacedMessage(*this);
 }

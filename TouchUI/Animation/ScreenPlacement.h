@@ -19,6 +19,7 @@ class Camera;
 class Transform;
 } // namespace OrvelEngine
 
+class PlacementEngine;
 class ScreenPlacementSnapshot;
 
 class ScreenPlacement : public OrvelEngine::DurnexBehaviour
@@ -92,6 +93,7 @@ public:
     ScreenPlacement* ReferencePlacement();
 
 private:
+    OrvelEngine::Vector3 ScreenToWorld(PlacementEngine& engine, OrvelEngine::Transform* own, OrvelEngine::Vector3 screen);
     void CacheScreenSize();
     void ReleaseHeapParts();
 };

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 #include "TouchUI/Animation/PlacementEngine.h"
@@ -155,8 +157,8 @@ private:
 
     std::vector<std::unique_ptr<PlacementCamera>> m_Cameras;
     std::vector<std::unique_ptr<PlacementObject>> m_Objects;
-    std::map<ScreenPlacement*, PlacementObject*> m_ObjectOf;
-    std::set<const void*> m_Live;
+    std::unordered_map<ScreenPlacement*, PlacementObject*> m_ObjectOf;
+    std::unordered_set<const void*> m_Live;
     std::vector<std::function<void()>> m_Releases;
     PlacementEngine* m_Previous = nullptr;
 };
