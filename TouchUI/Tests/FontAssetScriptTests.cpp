@@ -38,6 +38,8 @@ protected:
         FontCache::Clear();
         for (TextAsset* asset : m_Assets)
             DeleteObject(asset);
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<TextAsset*>().swap(m_Assets);
         DeleteSceneObjects();
         StopScripts();
     }
