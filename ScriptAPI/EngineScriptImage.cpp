@@ -41,6 +41,7 @@
 #include "ScriptAPI/OrvelException.h"
 #include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/PlaneEquation.h"
+#include "ScriptAPI/TextAsset.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Ray.h"
 #include "ScriptAPI/Rect.h"
@@ -137,6 +138,7 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     transform.Build();
     gameObject.Build();
     RegisterDurnexBehaviourClass(image);
+    RegisterTextAssetClass(image);
     RegisterRectTransformClass(image);
     RegisterTransformChildEnumeratorClass(image);
     RegisterOrvelExceptionClass(image);

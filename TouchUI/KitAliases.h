@@ -16,10 +16,17 @@
 // | SpriteRoot::FitSizeToFrame  | SpriteRoot::RecomputeSize             |
 // | SpriteRoot::SetFrameUVs     | SpriteRoot::SetUVs                    |
 // | SpriteRoot::ReapplyUVInset  | SpriteRoot::SetEdgeInset()            |
+// | BitmapFont::GetGlyph  | BitmapFont::GetChar                        |
+// | BitmapFont::HasGlyph  | BitmapFont::ContainsChar                   |
+// | BitmapFont::GetKerning(glyph, previous) | BitmapFontChar::GetKerning |
+// | BitmapFont::FilterDrawable | BitmapFont::StripMissingCharacters    |
+// | ScreenPlacement::SetCamera | ScreenPlacement::AttachCamera(Camera) |
 // | FrameAnimationPump::kFixedInterval | the earlier pump's class-wide  |
 // |                        | fixed step (0.03333), kept and unused      |
 //
-// The member aliases are inline forwarding members of SpriteRoot.
+// The member aliases are inline forwarding members of their classes.
+#include "TouchUI/Animation/BitmapFont.h"
+#include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Input/PointerInfo.h"
 #include "TouchUI/Sprites/OwnSpriteQuad.h"
 #include "TouchUI/Sprites/PooledLinkedList.h"

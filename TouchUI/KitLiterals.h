@@ -29,4 +29,55 @@ inline constexpr const char kManagedSpriteWithoutManagerBefore[] = "The sprite \
 inline constexpr const char kManagedSpriteWithoutManagerAfter[] = "\" is set to be batched but has no sprite manager: it has no quad.";
 // Object that carries the frame animation pump.
 inline constexpr const char kFrameAnimationPumpObject[] = "FrameAnimationPump";
+
+// Bitmap font descriptions: the line keywords, the keys read, the kit's own
+// scale key on the info line, and the texts logged about a description.
+inline constexpr const char kFontInfoLine[] = "info";
+inline constexpr const char kFontCommonLine[] = "common";
+inline constexpr const char kFontCharsLine[] = "chars";
+inline constexpr const char kFontCharLine[] = "char";
+inline constexpr const char kFontKerningsLine[] = "kernings";
+inline constexpr const char kFontKerningLine[] = "kerning";
+inline constexpr const char kFontKeyFace[] = "face";
+inline constexpr const char kFontKeySize[] = "size";
+inline constexpr const char kFontKeyScale[] = "kitScale";
+inline constexpr const char kFontKeyLineHeight[] = "lineHeight";
+inline constexpr const char kFontKeyBase[] = "base";
+inline constexpr const char kFontKeyScaleW[] = "scaleW";
+inline constexpr const char kFontKeyScaleH[] = "scaleH";
+inline constexpr const char kFontKeyPages[] = "pages";
+inline constexpr const char kFontKeyId[] = "id";
+inline constexpr const char kFontKeyX[] = "x";
+inline constexpr const char kFontKeyY[] = "y";
+inline constexpr const char kFontKeyWidth[] = "width";
+inline constexpr const char kFontKeyHeight[] = "height";
+inline constexpr const char kFontKeyXOffset[] = "xoffset";
+inline constexpr const char kFontKeyYOffset[] = "yoffset";
+inline constexpr const char kFontKeyXAdvance[] = "xadvance";
+inline constexpr const char kFontKeyFirst[] = "first";
+inline constexpr const char kFontKeySecond[] = "second";
+inline constexpr const char kFontKeyAmount[] = "amount";
+inline constexpr const char kFontMissingKeyBefore[] = "The key \"";
+inline constexpr const char kFontMissingKeyMiddle[] = "\" is missing or has no value in the font description \"";
+inline constexpr const char kFontMissingKeyAfter[] = "\": the font is not loaded.";
+inline constexpr const char kFontBadNumberBefore[] = "The key \"";
+inline constexpr const char kFontBadNumberMiddle[] = "\" has no number for its value in the font description \"";
+inline constexpr const char kFontBadNumberAfter[] = "\": the font is not loaded.";
+inline constexpr const char kFontMultiPageBefore[] = "The bitmap font \"";
+inline constexpr const char kFontMultiPageAfter[] = "\" has more than one page: every glyph is read as lying on the first.";
+inline constexpr const char kFontCharsCountBefore[] = "The chars line of the font description \"";
+inline constexpr const char kFontCharsCountAfter[] = "\" has no character count from 0 to 65536: the font is not loaded.";
+inline constexpr const char kFontKerningsCountBefore[] = "The kernings line of the font description \"";
+inline constexpr const char kFontKerningsCountAfter[] = "\" has no pair count: the font is not loaded.";
+
+// Screen placement: the component type on the same object whose render
+// camera a placement takes at wake-up, the message sent to the object after
+// each placement, and the texts logged.
+inline constexpr const char kCameraUserTypeName[] = "SpriteRoot";
+inline constexpr const char kPlacementAppliedMessage[] = "OnScreenPlacementApplied";
+inline constexpr const char kPlacementNoCameraBefore[] = "The screen placement of \"";
+inline constexpr const char kPlacementNoCameraAfter[] = "\" has no camera: the object stays where it is.";
+inline constexpr const char kPlacementCycleBefore[] = "The screen placement of \"";
+inline constexpr const char kPlacementCycleMiddle[] = "\" cannot be relative to \"";
+inline constexpr const char kPlacementCycleAfter[] = "\", whose placement depends on it in turn: the reference is cleared.";
 } // namespace KitLiterals

@@ -2,12 +2,14 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 
 void RegisterSpriteClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
+void RegisterPlacementClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 
 void RegisterTouchUIScriptImage(Durnex::Image* image)
 {
@@ -29,6 +31,7 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
         .Method<&UIManagerComponent::OnDestroy>("OnDestroy", {.flags = Durnex::kMethodPrivate})
         .Build();
     RegisterSpriteClasses(image, durnexBehaviour);
+    RegisterPlacementClasses(image, durnexBehaviour);
 }
 
 // The sprite layer: its enumerations, the frame record, the sprite root with
@@ -97,5 +100,39 @@ void RegisterSpriteClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
         .Method<&FrameAnimationPump::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
         .Method<&FrameAnimationPump::StartPump>("StartPump", {.flags = kMethodPrivate})
         .Method<&FrameAnimationPump::PumpLoop>("PumpLoop", {.flags = kMethodPrivate})
+        .Build();
+}
+
+// Screen placement: its two alignments and the component with the settings
+// scenes carry.
+void RegisterPlacementClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
+{
+    using namespace Durnex;
+    ClassBuilder<HorizontalReference>(image, "", "HorizontalReference")
+        .Value("NoChange", HorizontalReference::NoChange)
+        .Value("ScreenLeft", HorizontalReference::ScreenLeft)
+        .Value("ScreenRight", HorizontalReference::ScreenRight)
+        .Value("ScreenCenter", HorizontalReference::ScreenCenter)
+        .Value("Object", HorizontalReference::Object)
+        .Build();
+    ClassBuilder<VerticalReference>(image, "", "VerticalReference")
+        .Value("NoChange", VerticalReference::NoChange)
+        .Value("ScreenTop", VerticalReference::ScreenTop)
+        .Value("ScreenBottom", VerticalReference::ScreenBottom)
+        .Value("ScreenCenter", VerticalReference::ScreenCenter)
+        .Value("Object", VerticalReference::Object)
+        .Build();
+    ClassBuilder<ScreenPlacement>(image, "", "ScreenPlacement")
+        .Parent(durnexBehaviour)
+        .Field("screenOffset", &ScreenPlacement::screenOffset)
+        .Field("keepDepth", &ScreenPlacement::keepDepth)
+        .Field("placeReferencesFirst", &ScreenPlacement::placeReferencesFirst)
+        .Field("trackTransformMoves", &ScreenPlacement::trackTransformMoves)
+        .Constructor<&ScreenPlacement::ctor>()
+        .Method<&ScreenPlacement::Awake>("Awake", {.flags = kMethodPrivate})
+        .Method<&ScreenPlacement::Start>("Start", {.flags = kMethodPrivate})
+        .Method<&ScreenPlacement::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
+        .Method<&ScreenPlacement::OnValidate>("OnValidate", {.flags = kMethodPrivate})
+        .Method<&ScreenPlacement::OnDrawGizmos>("OnDrawGizmos", {.flags = kMethodPrivate})
         .Build();
 }

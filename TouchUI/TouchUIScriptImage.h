@@ -4,7 +4,7 @@
 // The kit's script classes form the script image "TouchUI.dll" (over the
 // engine image "OrvelEngine.dll", whose DurnexBehaviour its components
 // extend): the control interface "IUIObject", the "UIManager" component,
-// the sprite root "SpriteRoot" with its value types, and the
-// "FrameAnimationPump".
+// the sprite root "SpriteRoot" with its value types, the
+// "FrameAnimationPump", and "ScreenPlacement" with its two alignments.
 constexpr const char* kTouchUIImageName = "TouchUI.dll";
 void RegisterTouchUIScriptImage(Durnex::Image* image);

@@ -22,4 +22,5 @@ void RegisterEngineBindings()
     RegisterOrvelEngineSystemInfoBindings();
     RegisterOrvelEngineUnhandledExceptionHandlerBindings();
     RegisterOrvelEngineAsyncOperationBindings();
+    RegisterOrvelEngineTextAssetBindings();
 }

@@ -26,6 +26,7 @@ void RegisterOrvelEngineSystemInfoBindings();
 void RegisterOrvelEngineUnhandledExceptionHandlerBindings();
 void RegisterOrvelEngineDurnexBehaviourBindings();
 void RegisterOrvelEngineAsyncOperationBindings();
+void RegisterOrvelEngineTextAssetBindings();
 
 // Every class's registration above, in manifest order of the classes.
 void RegisterEngineBindings();

@@ -1,0 +1,38 @@
+#include "TouchUI/Animation/FontCache.h"
+#include "TouchUI/Animation/FontAssetAccess.h"
+
+std::vector<std::shared_ptr<BitmapFont>> FontCache::s_Fonts;
+
+std::shared_ptr<BitmapFont> FontCache::GetFont(OrvelEngine::TextAsset* def)
+{
+    if (def == nullptr)
+        return nullptr;
+    FontAssetAccess& access = GetFontAssetAccess();
+    const int32_t id = access.InstanceId(def);
+    for (std::shared_ptr<BitmapFont>& font : s_Fonts)
+    {
+        if (font->get_sourceInstanceId() != id)
+            continue;
+        // In the authoring tools the asset may have been edited: read it
+        // again. A description that no longer reads leaves the last good
+        // font in place (its error is in the log).
+        if (!access.IsPlaying())
+        {
+            auto fresh = std::make_shared<BitmapFont>(def);
+            if (fresh->IsLoaded())
+                font = std::move(fresh);
+        }
+        return font;
+    }
+    auto font = std::make_shared<BitmapFont>(def);
+    if (!font->IsLoaded())
+        return nullptr;
+    AddFont(font);
+    return font;
+}
+
+void FontCache::AddFont(std::shared_ptr<BitmapFont> font)
+{
+    if (font != nullptr)
+        s_Fonts.push_back(std::move(font));
+}

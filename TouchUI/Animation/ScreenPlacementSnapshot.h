@@ -1,0 +1,35 @@
+#pragma once
+// The placement settings that matter, kept while a scene is edited: a
+// setting changed directly in the fields (or the object moved by hand, or
+// the camera resized) is found by comparing with the snapshot, and the
+// placement is applied again.
+#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/Vector3.h"
+#include "TouchUI/Animation/PlacementReference.h"
+
+namespace OrvelEngine
+{
+class Camera;
+class Transform;
+} // namespace OrvelEngine
+
+class ScreenPlacementSnapshot
+{
+public:
+    virtual ~ScreenPlacementSnapshot() = default;
+
+    virtual void Capture(ScreenPlacement* p);
+    // Drops a reference object the alignments do not use, and one that
+    // would close a cycle of placements (logged). Always true.
+    virtual bool Check(ScreenPlacement* p);
+    // True when something changed since the capture; a moved object is
+    // placed again (or, tracking moves, its offset follows the move) here.
+    virtual bool HasChanged(ScreenPlacement* p);
+
+    OrvelEngine::Vector3 pos{};
+    OrvelEngine::Vector3 screenOffset{};
+    PlacementReference placementRef{nullptr};
+    OrvelEngine::Transform* anchorObject = nullptr;
+    OrvelEngine::Camera* viewCamera = nullptr;
+    OrvelEngine::Vector2 screenSize{};
+};
