@@ -189,6 +189,8 @@ void SpriteRoot::Clear()
 void SpriteRoot::Copy(SpriteRoot* s)
 {
     SpriteEngine& engine = GetSpriteEngine();
+    if (s == nullptr)
+        return;
     if (!batched)
     {
         OwnSpriteQuad* own = OwnQuad();
