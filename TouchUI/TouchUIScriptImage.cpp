@@ -8,6 +8,7 @@
 #include "TouchUI/Sprites/SpriteRoot.h"
 
 void RegisterSpriteClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
+void RegisterSpriteLayerClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 
 void RegisterTouchUIScriptImage(Durnex::Image* image)
 {
@@ -29,6 +30,7 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
         .Method<&UIManagerComponent::OnDestroy>("OnDestroy", {.flags = Durnex::kMethodPrivate})
         .Build();
     RegisterSpriteClasses(image, durnexBehaviour);
+    RegisterSpriteLayerClasses(image, durnexBehaviour);
 }
 
 // The sprite layer: its enumerations, the frame record, the sprite root with

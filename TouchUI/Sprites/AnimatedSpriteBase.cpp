@@ -9,6 +9,12 @@ void AnimatedSpriteBase::SetDefaults()
     nextFrame = SpriteFrame::Default();
 }
 
+void AnimatedSpriteBase::ctor()
+{
+    SpriteRoot::ctor();
+    nextFrame = SpriteFrame::Default();
+}
+
 void AnimatedSpriteBase::Start()
 {
     SpriteRoot::Start();

@@ -36,6 +36,8 @@ public:
     AnimatedSpriteBase* prevInPump;
     AnimatedSpriteBase* nextInPump;
 
+    // The script constructor: the sprite root's defaults, then the frame.
+    void ctor();
     void SetDefaults();
 
     void Start() override;
