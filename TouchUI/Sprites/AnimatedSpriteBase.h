@@ -47,7 +47,6 @@ public:
     void Finalize() override;
     void Clear() override;
     void Copy(SpriteRoot* source) override;
-    void CopyFrom(SpriteRoot* source) { Copy(source); }
     // Hiding also pauses the animation.
     void Hide(bool h) override;
 

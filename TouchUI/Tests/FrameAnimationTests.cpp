@@ -442,3 +442,31 @@ TEST_F(FrameAnimationTest, CopiesStatesAndFirstFrames)
     EXPECT_EQ(withStates->FirstState()->name, "a");
 }
 } // namespace
+
+namespace
+{
+TEST(SpriteLayerSecondNamesTest, ReachTheSameClassesAndMembers)
+{
+    static_assert(std::is_same_v<StateSpriteBase, SpriteBase>);
+    static_assert(std::is_base_of_v<AnimatedSpriteBase, StateSpriteBase>);
+    static_assert(std::is_base_of_v<SpriteManager, SpriteBatchManager>);
+    static_assert(std::is_same_v<ClipEndAction, FrameAnimationEnd>);
+    kit_test::RecordingSpriteEngine engine;
+    StateAnimation state("s");
+    for (int i = 0; i < 2; ++i)
+        state.frames.push_back(std::make_unique<SpriteFrameRecord>());
+    FrameAnimation anim;
+    anim.Init(&state, 0);
+    SpriteFrame frame{};
+    EXPECT_TRUE(anim.AdvanceFrame(frame));
+    EXPECT_EQ(anim.get_FrameIndex(), 0);
+    anim.SeekFrame(1);
+    EXPECT_EQ(anim.get_FrameIndex(), 1);
+    anim.StartReversed();
+    EXPECT_EQ(anim.get_FrameIndex(), 2);
+    anim.SetStepDir(1);
+    EXPECT_EQ(anim.get_StepDirection(), 1);
+    EXPECT_EQ(anim.GetFrameCount(), 2);
+    EXPECT_FLOAT_EQ(anim.GetLength(), 2.0F / 15.0F);
+}
+} // namespace
