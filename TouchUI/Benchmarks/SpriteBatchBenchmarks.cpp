@@ -9,8 +9,9 @@
 // measured time / baseline time.
 //  - A frame of 1,000 managed sprites that all move (their objects move,
 //    then the manager's per-frame upload) against 1,000 standalone sprites
-//    moved by rebuilding their own quads; "uploaded_bytes" counts what the
-//    managed frames sent to the mesh (0: skinning moves the quads).
+//    moved by rebuilding and uploading their own quads; "uploaded_bytes"
+//    counts what the managed frames sent to the mesh (0: skinning moves the
+//    quads).
 //  - BringToTop of one slot among 2,000 against re-sorting the whole order.
 
 namespace
@@ -77,13 +78,16 @@ void BM_MovingManagedSpritesAgainstStandalone(benchmark::State& state)
     static BatchSetup setup(kCount);
     kit_test::RecordingMesh& mesh = *setup.engine.ObjectOf(setup.manager).skinned->mesh;
     mesh.ResetCounts();
+    std::vector<kit_test::RecordingObject*> objects;
+    for (BenchSprite* sprite : setup.managed)
+        objects.push_back(&setup.engine.ObjectOf(*sprite));
     float x = 0.0F;
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
         state, &TestSupport::ThreadSeconds,
         [&] {
             x += 0.01F;
-            for (BenchSprite* sprite : setup.managed)
-                setup.engine.ObjectOf(*sprite).MoveTo({x, 0.0F, 0.0F});
+            for (kit_test::RecordingObject* object : objects)
+                object->MoveTo({x, 0.0F, 0.0F});
             setup.manager.LateUpdate();
         },
         [&] {

@@ -232,6 +232,18 @@ public:
     }
     void CancelInvoke(DurnexBehaviour& component, const char* method) override { component.CancelInvoke(Durnex::NewString(method)); }
 
+    SpriteRoot* SpriteOnObject(GameObject* gameObject) override
+    {
+        Ref<System::Type> type(Durnex::ClassTypeObject(Durnex::ClassOf<SpriteRoot>()));
+        Ref<Component> found = gameObject->GetComponent(type);
+        return static_cast<SpriteRoot*>(found.Get());
+    }
+    GameObject* InstantiateAt(GameObject* prefab, Vector3 position, Quaternion rotation) override
+    {
+        Ref<Object> clone = Object::InstantiateAt(Ref<Object>(prefab), position, rotation);
+        return static_cast<GameObject*>(clone.Get());
+    }
+
     Renderer* GetSkinnedRenderer(DurnexBehaviour& component) override
     {
         return reinterpret_cast<Renderer*>(ComponentOf(component, "SkinnedMeshRenderer").Get());

@@ -149,6 +149,39 @@ SharedSpriteQuad* SpriteBatchManager::Attach(SpriteRoot* sprite)
     return slot;
 }
 
+SharedSpriteQuad* SpriteBatchManager::Attach(GameObject* gameObject)
+{
+    SpriteEngine& engine = GetSpriteEngine();
+    if (gameObject == nullptr)
+    {
+        engine.LogError(SpriteLiterals::kNullSpriteToAttach);
+        return nullptr;
+    }
+    SpriteRoot* sprite = engine.SpriteOnObject(gameObject);
+    return sprite != nullptr ? Attach(sprite) : nullptr;
+}
+
+SpriteRoot* SpriteBatchManager::Spawn(GameObject* prefab)
+{
+    return Spawn(prefab, Vector3{0.0F, 0.0F, 0.0F}, Quaternion::get_identityRotation());
+}
+
+SpriteRoot* SpriteBatchManager::Spawn(GameObject* prefab, Vector3 position, Quaternion rotation)
+{
+    SpriteEngine& engine = GetSpriteEngine();
+    if (prefab == nullptr)
+    {
+        engine.LogError(SpriteLiterals::kNullPrefabToSpawn);
+        return nullptr;
+    }
+    GameObject* clone = engine.InstantiateAt(prefab, position, rotation);
+    if (clone == nullptr)
+        return nullptr;
+    SpriteRoot* sprite = engine.SpriteOnObject(clone);
+    Attach(clone);
+    return sprite;
+}
+
 void SpriteBatchManager::Detach(SpriteRoot* sprite)
 {
     if (sprite == nullptr)

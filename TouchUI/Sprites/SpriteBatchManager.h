@@ -15,6 +15,7 @@
 #include <vector>
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Matrix4x4.h"
+#include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 #include "TouchUI/Sprites/PooledLinkedList.h"
@@ -25,7 +26,6 @@
 namespace OrvelEngine
 {
 class GameObject;
-class Quaternion;
 class Renderer;
 class Transform;
 } // namespace OrvelEngine
@@ -61,6 +61,11 @@ public:
 
     // Sprites.
     SharedSpriteQuad* Attach(SpriteRoot* sprite);
+    // The sprite component of the object, attached; null when it has none.
+    SharedSpriteQuad* Attach(OrvelEngine::GameObject* gameObject);
+    // A clone of the prefab, attached; its sprite component.
+    SpriteRoot* Spawn(OrvelEngine::GameObject* prefab);
+    SpriteRoot* Spawn(OrvelEngine::GameObject* prefab, OrvelEngine::Vector3 position, OrvelEngine::Quaternion rotation);
     void Detach(SpriteRoot* sprite);
     void ReleaseSlot(SharedSpriteQuad* slot);
     bool HoldsSprite(SpriteRoot* sprite);

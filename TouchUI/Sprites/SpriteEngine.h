@@ -8,6 +8,7 @@
 #include <vector>
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Matrix4x4.h"
+#include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 
@@ -21,6 +22,7 @@ class Renderer;
 class Texture;
 class Transform;
 class DurnexBehaviour;
+class GameObject;
 } // namespace OrvelEngine
 
 // One vertex's skinning influences, laid out as the engine's bone-weight
@@ -111,6 +113,12 @@ public:
     virtual void Invoke(OrvelEngine::DurnexBehaviour& component, const char* method, float delay) = 0;
     virtual void InvokeRepeating(OrvelEngine::DurnexBehaviour& component, const char* method, float first, float every) = 0;
     virtual void CancelInvoke(OrvelEngine::DurnexBehaviour& component, const char* method) = 0;
+
+    // The sprite component of a game object (null when it has none), and a
+    // clone of a prefab object placed in the world.
+    virtual SpriteRoot* SpriteOnObject(OrvelEngine::GameObject* gameObject) = 0;
+    virtual OrvelEngine::GameObject* InstantiateAt(OrvelEngine::GameObject* prefab, OrvelEngine::Vector3 position,
+                                                   OrvelEngine::Quaternion rotation) = 0;
 
     // The skinned renderer that draws a batch manager's shared mesh.
     virtual OrvelEngine::Renderer* GetSkinnedRenderer(OrvelEngine::DurnexBehaviour& component) = 0;

@@ -6,6 +6,7 @@ namespace SpriteLiterals
 inline constexpr const char kNoSkinnedRenderer[] =
     "The sprite batch manager's object has no skinned mesh renderer: it is not set up and its sprites wait.";
 inline constexpr const char kNullSpriteToAttach[] = "The sprite batch manager was given no sprite to attach.";
+inline constexpr const char kNullPrefabToSpawn[] = "The sprite batch manager was given no prefab to spawn.";
 inline constexpr const char kNullSpriteToDetach[] = "The sprite batch manager was given no sprite to detach.";
 inline constexpr const char kAnimationIndexBefore[] = "The sprite has no animation at index ";
 inline constexpr const char kAnimationIndexAfter[] = ": nothing is played.";

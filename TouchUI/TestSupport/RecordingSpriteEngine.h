@@ -378,6 +378,30 @@ public:
     {
         std::erase_if(invokes, [&](const RecordedInvoke& i) { return i.component == &component && i.method == method; });
     }
+    // Game objects are the records of the objects the sprites sit on.
+    OrvelEngine::GameObject* GameObjectOf(OrvelEngine::DurnexBehaviour& component)
+    {
+        return As<OrvelEngine::GameObject>(&ObjectOf(component));
+    }
+    SpriteRoot* SpriteOnObject(OrvelEngine::GameObject* gameObject) override
+    {
+        for (auto& [component, object] : m_ObjectOf)
+            if (As<OrvelEngine::GameObject>(object) == gameObject)
+                if (auto* sprite = dynamic_cast<SpriteRoot*>(const_cast<OrvelEngine::DurnexBehaviour*>(component)))
+                    return sprite;
+        return nullptr;
+    }
+    OrvelEngine::GameObject* InstantiateAt(OrvelEngine::GameObject* prefab, OrvelEngine::Vector3 position,
+                                           OrvelEngine::Quaternion) override
+    {
+        SpriteRoot* source = SpriteOnObject(prefab);
+        if (source == nullptr || !makeClone)
+            return nullptr;
+        SpriteRoot* clone = makeClone(*source);
+        ObjectOf(*clone).MoveTo(position);
+        return GameObjectOf(*clone);
+    }
+
     OrvelEngine::Renderer* GetSkinnedRenderer(OrvelEngine::DurnexBehaviour& component) override
     {
         return As<OrvelEngine::Renderer>(ObjectOf(component).skinned);
@@ -435,6 +459,8 @@ public:
     std::vector<void*> destroyed;
     std::set<const void*> keptAcrossLoads;
     std::vector<RecordedInvoke> invokes;
+    // Makes the clone of a prefab's sprite (a new sprite on its own object).
+    std::function<SpriteRoot*(SpriteRoot& source)> makeClone;
 
 private:
     struct Routine

@@ -346,6 +346,40 @@ TEST_F(SpriteBatchManagerTest, EditTimeRefreshSkipsNormalsAndStopsWhilePlaying)
     EXPECT_EQ(Mesh().boundsRecalculated, 1);
 }
 
+TEST_F(SpriteBatchManagerTest, ObjectsAndPrefabsAreAttachedThroughTheirSprite)
+{
+    manager.SetUp();
+    BatchedTestSprite* loose = engine.NewSprite<BatchedTestSprite>("Loose");
+    loose->batched = true;
+    loose->width = loose->height = 1;
+    SharedSpriteQuad* slot = manager.Attach(engine.GameObjectOf(*loose));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->sprite, loose);
+    EXPECT_EQ(loose->manager, &manager);
+
+    // An object without a sprite, or none at all, changes nothing.
+    OrvelEngine::GameObject* bare = engine.As<OrvelEngine::GameObject>(engine.Make<RecordingObject>());
+    EXPECT_EQ(manager.Attach(bare), nullptr);
+    EXPECT_EQ(manager.Attach(static_cast<OrvelEngine::GameObject*>(nullptr)), nullptr);
+    EXPECT_EQ(manager.Spawn(nullptr), nullptr);
+    EXPECT_EQ(engine.errors.size(), 2U);
+    EXPECT_EQ(manager.ActiveSlots(), 1);
+
+    engine.makeClone = [&](SpriteRoot& source) -> SpriteRoot* {
+        BatchedTestSprite* clone = engine.NewSprite<BatchedTestSprite>("Clone");
+        clone->batched = true;
+        clone->width = source.width;
+        clone->height = source.height;
+        return clone;
+    };
+    SpriteRoot* spawned = manager.Spawn(engine.GameObjectOf(*loose), Vector3{3, 4, 0}, OrvelEngine::Quaternion::get_identityRotation());
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_NE(spawned, loose);
+    EXPECT_TRUE(manager.HoldsSprite(spawned));
+    EXPECT_EQ(engine.ObjectOf(*spawned).position, (Vector3{3, 4, 0}));
+    EXPECT_EQ(SlotOf(spawned)->slotIndex, 8);
+}
+
 TEST_F(SpriteBatchManagerTest, PixelAndUVConversions)
 {
     // No texture yet (not set up): zero.
