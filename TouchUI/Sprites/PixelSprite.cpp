@@ -89,3 +89,25 @@ void PixelSprite::Copy(SpriteRoot* source)
     else
         SetSize(width, height);
 }
+
+void PixelSpriteMirror::Capture(SpriteRoot* s)
+{
+    SettingsSnapshot::Capture(s);
+    if (auto* pixel = dynamic_cast<PixelSprite*>(s))
+    {
+        originPixel = pixel->originPixel;
+        pixelExtent = pixel->pixelExtent;
+    }
+}
+
+bool PixelSpriteMirror::HasChanged(SpriteRoot* s)
+{
+    bool changed = SettingsSnapshot::HasChanged(s);
+    auto* pixel = dynamic_cast<PixelSprite*>(s);
+    if (pixel != nullptr && (!(pixel->originPixel == originPixel) || !(pixel->pixelExtent == pixelExtent)))
+    {
+        pixel->uvsReady = false;
+        changed = true;
+    }
+    return changed;
+}

@@ -2,7 +2,20 @@
 // A still sprite whose UV rectangle is given in texture pixels: a lower-left
 // pixel (rows counted from the top of the image) and a pixel size.
 #include "ScriptAPI/Vector2.h"
+#include "TouchUI/Sprites/SettingsSnapshot.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
+
+// The edit-time mirror of a pixel sprite: the sprite root's settings plus the
+// pixel rectangle; a changed rectangle also marks the UVs for recomputing.
+class PixelSpriteMirror : public SettingsSnapshot
+{
+public:
+    void Capture(SpriteRoot* s) override;
+    bool HasChanged(SpriteRoot* s) override;
+
+    OrvelEngine::Vector2 originPixel{};
+    OrvelEngine::Vector2 pixelExtent{};
+};
 
 class PixelSprite : public SpriteRoot
 {
@@ -27,4 +40,7 @@ public:
     void SetPixelExtent(int32_t x, int32_t y) { SetPixelExtent(static_cast<float>(x), static_cast<float>(y)); }
     OrvelEngine::Vector2 GetPixelSize() const { return pixelExtent; }
     void ComputeUVs();
+
+protected:
+    SettingsSnapshot* NewSnapshot() override { return new PixelSpriteMirror(); }
 };

@@ -87,6 +87,24 @@ TEST_F(SpriteClassTest, SettingThePixelExtentDoesNotApplyTheInsetAgain)
     EXPECT_EQ(sprite->GetUVs().width, 0.5F);
 }
 
+TEST_F(SpriteClassTest, TheEditTimeMirrorRecomputesChangedPixelsAndSleepsWhilePlaying)
+{
+    PixelSprite* sprite = Pixel({0, 63}, {64, 64});
+    // Playing: the mirror returns at once.
+    sprite->originPixel = Vector2{32, 63};
+    sprite->CaptureSnapshot();
+    EXPECT_EQ(sprite->editSnapshot, nullptr);
+    ExpectRect(sprite->GetUVs(), Rect{0, 0, 1, 1});
+
+    engine.playing = false;
+    sprite->CaptureSnapshot();
+    ASSERT_NE(sprite->editSnapshot, nullptr);
+    sprite->pixelExtent = Vector2{16, 16};
+    sprite->CaptureSnapshot();
+    ExpectRect(sprite->GetUVs(), Rect{0.5F, 0, 0.25F, 0.25F});
+    EXPECT_EQ(static_cast<PixelSpriteMirror*>(sprite->editSnapshot)->pixelExtent, (Vector2{16, 16}));
+}
+
 TEST_F(SpriteClassTest, AZeroWidthFrameFittedPixelExactIsTinyNotEmpty)
 {
     PixelSprite* sprite = Pixel({0, 63}, {64, 64});
