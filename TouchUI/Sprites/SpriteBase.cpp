@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteManager.h"
 #include "TouchUI/Sprites/SpriteLiterals.h"
 
 using namespace OrvelEngine;
@@ -123,6 +124,21 @@ void SpriteBase::Configure(Material* material, float w, float h)
     if (!batched)
         SetMaterial(material);
     Init();
+}
+
+Material* SpriteBase::AtlasMaterial(std::string& message)
+{
+    SpriteEngine& engine = GetSpriteEngine();
+    const std::string name = engine.ObjectName(*this);
+    message = SpriteLiterals::kAtlasMaterialOf + name + "\".";
+    if (!batched && spriteQuad != nullptr)
+        return spriteQuad->get_material();
+    if (!batched)
+        return engine.IsLive(meshRenderer) ? engine.RendererSharedMaterial(meshRenderer) : nullptr;
+    if (engine.IsLive(manager))
+        return manager->SharedMaterial();
+    message = SpriteLiterals::kNoAtlasMaterialBefore + name + SpriteLiterals::kNoAtlasMaterialAfter;
+    return nullptr;
 }
 
 const SpriteFrameRecord* SpriteBase::FirstFrame()

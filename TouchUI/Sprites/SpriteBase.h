@@ -38,6 +38,9 @@ public:
     void Configure(OrvelEngine::Material* material, float w, float h);
     const SpriteFrameRecord* FirstFrame();
     StateAnimation* FirstState();
+    // Edit time: the material an atlas for this sprite goes into, and in
+    // `message` what was looked at; null when the sprite has none.
+    OrvelEngine::Material* AtlasMaterial(std::string& message);
     bool get_sharedStateFlag() const { return sharedStateFlag; }
     void set_sharedStateFlag(bool value) { sharedStateFlag = value; }
 

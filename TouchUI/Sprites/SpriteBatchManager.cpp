@@ -447,8 +447,19 @@ Vector2 SpriteBatchManager::PixelToUV(float x, float y)
     return Vector2{x / w, 1.0F - y / h};
 }
 
+void SpriteBatchManager::OnDestroy()
+{
+    for (SharedSpriteQuad* slot = m_ActiveList.get_Head(); slot != nullptr; slot = slot->next)
+        if (slot->sprite != nullptr && slot->sprite->spriteQuad == slot)
+        {
+            slot->sprite->spriteQuad = nullptr;
+            slot->sprite->inManager = false;
+        }
+}
+
 void SpriteBatchManager::Finalize()
 {
+    OnDestroy();
     m_FreeList.Clear();
     m_ActiveList.Clear();
     std::vector<std::unique_ptr<SharedSpriteQuad>>().swap(m_Slots);

@@ -57,6 +57,9 @@ public:
     void LateUpdate();
     // The upload at edit time; nothing while the application plays.
     void EditorRefresh();
+    // The slots go with the manager: sprites still holding one are left
+    // without a quad (their manager field stays, as it does in the scene).
+    void OnDestroy();
     void Finalize() override;
 
     // Sprites.

@@ -20,6 +20,7 @@ void RegisterSpriteLayerClasses(Durnex::Image* image, Durnex::Class* durnexBehav
         .Field("keepAcrossScenes", &SpriteBatchManager::keepAcrossScenes)
         .Method<&SpriteBatchManager::Awake>("Awake", {.flags = kMethodPrivate})
         .Method<&SpriteBatchManager::LateUpdate>("LateUpdate", {.flags = kMethodPrivate})
+        .Method<&SpriteBatchManager::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
         .Method<&SpriteBatchManager::RefreshBounds>("RefreshBounds")
         .Build();
     ClassBuilder<AnimatedSpriteBase>(image, "", "AnimatedSpriteBase")

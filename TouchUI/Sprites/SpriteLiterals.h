@@ -13,5 +13,8 @@ inline constexpr const char kAnimationIndexAfter[] = ": nothing is played.";
 inline constexpr const char kAnimationNameBefore[] = "The sprite has no animation named \"";
 inline constexpr const char kAnimationNameAfter[] = "\": nothing is played.";
 inline constexpr const char kFrameCopyFailed[] = "A frame of the animation could not be copied: ";
+inline constexpr const char kAtlasMaterialOf[] = "The atlas material of \"";
+inline constexpr const char kNoAtlasMaterialBefore[] = "The sprite \"";
+inline constexpr const char kNoAtlasMaterialAfter[] = "\" has no material to build an atlas into: give it a material or a sprite manager.";
 inline constexpr const char kNotifyAnimationDone[] = "NotifyAnimationDone";
 } // namespace SpriteLiterals

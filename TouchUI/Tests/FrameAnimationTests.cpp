@@ -412,6 +412,22 @@ TEST_F(FrameAnimationTest, ClearDropsTheCallbackAndTheStateSpriteAlsoPauses)
     EXPECT_FALSE(sprite->IsPlayingFrames());
 }
 
+TEST_F(FrameAnimationTest, TheAtlasMaterialComesFromTheQuadOrTheManager)
+{
+    StateSprite* own = Sprite(State("a", 1));
+    RecordingMaterial* material = engine.NewMaterial(engine.NewTexture(8, 8));
+    own->SetMaterial(engine.As<OrvelEngine::Material>(material));
+    std::string message;
+    EXPECT_EQ(own->AtlasMaterial(message), engine.As<OrvelEngine::Material>(material));
+    EXPECT_NE(message.find("Animated"), std::string::npos);
+
+    StateSprite* lost = engine.NewSprite<StateSprite>("Lost");
+    lost->batched = true;
+    EXPECT_EQ(lost->AtlasMaterial(message), nullptr);
+    EXPECT_NE(message.find("Lost"), std::string::npos);
+    EXPECT_NE(message.find("no material"), std::string::npos);
+}
+
 TEST_F(FrameAnimationTest, CopiesStatesAndFirstFrames)
 {
     StateSprite* empty = Sprite(std::vector<std::unique_ptr<StateAnimation>>{});

@@ -380,6 +380,22 @@ TEST_F(SpriteBatchManagerTest, ObjectsAndPrefabsAreAttachedThroughTheirSprite)
     EXPECT_EQ(SlotOf(spawned)->slotIndex, 8);
 }
 
+TEST_F(SpriteBatchManagerTest, SpritesOutlivingTheirManagerKeepNoSlot)
+{
+    manager.SetUp();
+    BatchedTestSprite* sprite = Sprite("Survivor", 0, 2, 2);
+    ASSERT_NE(sprite->spriteQuad, nullptr);
+    manager.OnDestroy();
+    manager.Finalize();
+    EXPECT_EQ(sprite->spriteQuad, nullptr);
+    EXPECT_FALSE(sprite->inManager);
+    // The sprite goes on without a quad.
+    sprite->SetSize(3, 3);
+    sprite->SetColor(Color{1, 0, 0, 1});
+    sprite->Hide(true);
+    EXPECT_EQ(manager.SlotCount(), 0);
+}
+
 TEST_F(SpriteBatchManagerTest, PixelAndUVConversions)
 {
     // No texture yet (not set up): zero.
