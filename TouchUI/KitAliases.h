@@ -48,7 +48,7 @@ using PooledListItem = ILinkedListItem<T>;
 // | SpriteManager::RemoveSprite         | SpriteBatchManager::Detach            |
 // | SpriteManager::SortDrawingOrder     | SpriteBatchManager::RebuildDrawOrder  |
 // | StateSpriteBase                     | SpriteBase (the state sprite)         |
-// | SpriteBase (piece with the pump)    | AnimatedSpriteBase                    |
+// | SpriteBase (timing and pump members)| AnimatedSpriteBase                    |
 // | ClipEndAction                       | FrameAnimationEnd                     |
 // | ClipFinishedDelegate                | AnimationDoneDelegate                 |
 // | FrameAnimation::AdvanceFrame        | FrameAnimation::TakeNextFrame         |
