@@ -45,3 +45,37 @@ template<class T>
 using PooledListIterator = LinkedListIterator<T>;
 template<class T>
 using PooledListItem = ILinkedListItem<T>;
+
+// The sprite layer's second names.
+//
+// | other name                          | the kit's class or member             |
+// |-------------------------------------|---------------------------------------|
+// | SpriteManager (the sprites' seam)   | SpriteBatchManager                    |
+// | SpriteManager::AddSprite            | SpriteBatchManager::Attach            |
+// | SpriteManager::RemoveSprite         | SpriteBatchManager::Detach            |
+// | SpriteManager::SortDrawingOrder     | SpriteBatchManager::RebuildDrawOrder  |
+// | StateSpriteBase                     | SpriteBase (the state sprite)         |
+// | SpriteBase (timing and pump members)| AnimatedSpriteBase                    |
+// | ClipEndAction                       | FrameAnimationEnd                     |
+// | ClipFinishedDelegate                | AnimationDoneDelegate                 |
+// | FrameAnimation::AdvanceFrame        | FrameAnimation::TakeNextFrame         |
+// | FrameAnimation::SeekFrame           | FrameAnimation::PlaceAtFrame          |
+// | FrameAnimation::SetStepDir          | FrameAnimation::SetStepDirection      |
+// | FrameAnimation::StartReversed       | FrameAnimation::PrepareReverse        |
+// | FrameAnimation::GetFrameCount       | FrameAnimation::get_FrameCount        |
+// | FrameAnimation::FrameAtCursor       | FrameAnimation::CurrentFrame          |
+// | FrameAnimation::GetLength           | FrameAnimation::get_Duration          |
+// | FrameAnimation::GetDuration         | FrameAnimation::TotalDuration         |
+// | SpriteRoot::CopyFrom                | SpriteRoot::Copy                      |
+//
+// The member aliases are inline forwarding members of their classes.
+#include "TouchUI/Sprites/AnimatedSpriteBase.h"
+#include "TouchUI/Sprites/FrameAnimation.h"
+#include "TouchUI/Sprites/PixelSprite.h"
+#include "TouchUI/Sprites/SpriteBase.h"
+#include "TouchUI/Sprites/SpriteBatchManager.h"
+#include "TouchUI/Sprites/StateAnimation.h"
+
+using StateSpriteBase = SpriteBase;
+using ClipEndAction = FrameAnimationEnd;
+using ClipFinishedDelegate = AnimationDoneDelegate;

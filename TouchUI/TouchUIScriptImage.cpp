@@ -10,6 +10,7 @@
 
 void RegisterSpriteClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 void RegisterPlacementClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
+void RegisterSpriteLayerClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 
 void RegisterTouchUIScriptImage(Durnex::Image* image)
 {
@@ -32,6 +33,7 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
         .Build();
     RegisterSpriteClasses(image, durnexBehaviour);
     RegisterPlacementClasses(image, durnexBehaviour);
+    RegisterSpriteLayerClasses(image, durnexBehaviour);
 }
 
 // The sprite layer: its enumerations, the frame record, the sprite root with

@@ -78,6 +78,10 @@ void FrameAnimationPump::Add(IFrameAnimated* o)
 
 void FrameAnimationPump::Remove(IFrameAnimated* o)
 {
+    // An object that is not in the list (not the head, no predecessor) is
+    // left alone: joining its neighbours would cut others out of the list.
+    if (o == nullptr || (s_Head != o && o->get_prev() == nullptr))
+        return;
     if (s_Head == o)
         s_Head = o->get_next();
     if (o->get_prev() != nullptr)

@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/KitLiterals.h"
@@ -65,6 +66,12 @@ ScriptCall<void(ObjectPtr, ScriptingStringPtr, ObjectPtr)> s_SetTexture(
 ScriptCall<int32_t(ObjectPtr)> s_TextureWidth("OrvelEngine.Texture::Internal_GetWidth(OrvelEngine.Texture)");
 ScriptCall<int32_t(ObjectPtr)> s_TextureHeight("OrvelEngine.Texture::Internal_GetHeight(OrvelEngine.Texture)");
 
+ScriptCall<ObjectPtr(ObjectPtr)> s_SkinnedMesh("OrvelEngine.SkinnedMeshRenderer::get_sharedMesh()");
+ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetSkinnedMesh("OrvelEngine.SkinnedMeshRenderer::set_sharedMesh(OrvelEngine.Mesh)");
+ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetBones("OrvelEngine.SkinnedMeshRenderer::set_bones(OrvelEngine.Transform[])");
+ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetBindPoses("OrvelEngine.Mesh::set_bindposes(OrvelEngine.Matrix4x4[])");
+ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetBoneWeights("OrvelEngine.Mesh::set_boneWeights(OrvelEngine.BoneWeight[])");
+
 constexpr int32_t kLogError = 2;
 constexpr const char* kMainTextureProperty = KitLiterals::kSpriteTextureProperty;
 
@@ -79,6 +86,10 @@ ScriptingArrayPtr ArrayOfValues(const T* values, int32_t count)
 Ref<Component> ComponentByName(SpriteRoot& sprite, const char* typeName)
 {
     return sprite.get_ownerGameObject()->GetComponent(Durnex::NewString(typeName));
+}
+Ref<Component> ComponentOf(DurnexBehaviour& owner, const char* typeName)
+{
+    return owner.get_ownerGameObject()->GetComponent(Durnex::NewString(typeName));
 }
 Ref<Component> AddComponentByName(SpriteRoot& sprite, const char* typeName)
 {
@@ -198,6 +209,64 @@ public:
     Vector3 ScreenToWorldPoint(Camera* camera, Vector3 screenPoint) override
     {
         return s_ScreenToWorldPoint(AsObject(camera), &screenPoint);
+    }
+
+    Transform* TransformOf(DurnexBehaviour& component) override { return component.get_transform().Get(); }
+    bool ObjectExists(DurnexBehaviour& component) override
+    {
+        return Object::op_Implicit(Ref<Object>(component.get_ownerGameObject().Get()));
+    }
+    bool ActiveInHierarchy(DurnexBehaviour& component) override { return component.get_ownerGameObject()->get_activeInHierarchy(); }
+    void SetObjectActive(DurnexBehaviour& component, bool active) override { component.get_ownerGameObject()->SetActive(active); }
+    void DestroyObjectOf(DurnexBehaviour& component) override { Object::Destroy(Ref<Object>(component.get_ownerGameObject().Get())); }
+    Matrix4x4 WorldToLocalMatrix(Transform* transform) override { return transform->get_worldToLocalMatrix(); }
+    Matrix4x4 LocalToWorldMatrix(Transform* transform) override { return transform->get_localToWorldMatrix(); }
+    void SetRotationIdentity(Transform* transform) override { transform->set_rotation(Quaternion::get_identityRotation()); }
+    void Invoke(DurnexBehaviour& component, const char* method, float delay) override
+    {
+        component.Invoke(Durnex::NewString(method), delay);
+    }
+    void InvokeRepeating(DurnexBehaviour& component, const char* method, float first, float every) override
+    {
+        component.InvokeRepeating(Durnex::NewString(method), first, every);
+    }
+    void CancelInvoke(DurnexBehaviour& component, const char* method) override { component.CancelInvoke(Durnex::NewString(method)); }
+
+    SpriteRoot* SpriteOnObject(GameObject* gameObject) override
+    {
+        Ref<System::Type> type(Durnex::ClassTypeObject(Durnex::ClassOf<SpriteRoot>()));
+        Ref<Component> found = gameObject->GetComponent(type);
+        return static_cast<SpriteRoot*>(found.Get());
+    }
+    GameObject* InstantiateAt(GameObject* prefab, Vector3 position, Quaternion rotation) override
+    {
+        Ref<Object> clone = Object::InstantiateAt(Ref<Object>(prefab), position, rotation);
+        return static_cast<GameObject*>(clone.Get());
+    }
+
+    Renderer* GetSkinnedRenderer(DurnexBehaviour& component) override
+    {
+        return reinterpret_cast<Renderer*>(ComponentOf(component, "SkinnedMeshRenderer").Get());
+    }
+    Mesh* SkinnedSharedMesh(Renderer* renderer) override { return reinterpret_cast<Mesh*>(s_SkinnedMesh(AsObject(renderer))); }
+    void SetSkinnedSharedMesh(Renderer* renderer, Mesh* mesh) override { s_SetSkinnedMesh(AsObject(renderer), AsObject(mesh)); }
+    void SetSkinnedBones(Renderer* renderer, Transform* const* bones, int32_t count) override
+    {
+        Ref<Durnex::Array<Ref<Transform>>> array = Durnex::Array<Ref<Transform>>::New(count);
+        for (int32_t i = 0; i < count; ++i)
+            (*array)[i] = Ref<Transform>(bones[i]);
+        s_SetBones(AsObject(renderer), reinterpret_cast<ScriptingArrayPtr>(array.Get()));
+    }
+    void MeshSetBindPoses(Mesh* mesh, const Matrix4x4* poses, int32_t count) override
+    {
+        s_SetBindPoses(AsObject(mesh), ArrayOfValues(poses, count));
+    }
+    void MeshSetBoneWeights(Mesh* mesh, const SpriteBoneWeight* weights, int32_t count) override
+    {
+        // The bone-weight value type has no script structure of its own here:
+        // its eight 32-bit fields go as a block of the same size.
+        static_assert(sizeof(SpriteBoneWeight) == 8 * sizeof(int32_t));
+        s_SetBoneWeights(AsObject(mesh), ArrayOfValues(reinterpret_cast<const int32_t*>(weights), count * 8));
     }
 
     float RealtimeSinceStartup() override { return s_Realtime(); }

@@ -44,6 +44,8 @@ public:
 
     SpriteRoot* sprite = nullptr;
     bool hidden = false;
+    // The quad's place in its manager's slots.
+    int32_t slotIndex = 0;
     int32_t drawOrder = 0;
     SpriteManager* manager = nullptr;
     SharedSpriteQuad* prev = nullptr;

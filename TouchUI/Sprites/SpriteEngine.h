@@ -8,6 +8,7 @@
 #include <vector>
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Matrix4x4.h"
+#include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 
@@ -19,7 +20,18 @@ class Mesh;
 class MeshFilter;
 class Renderer;
 class Texture;
+class Transform;
+class DurnexBehaviour;
+class GameObject;
 } // namespace OrvelEngine
+
+// One vertex's skinning influences, laid out as the engine's bone-weight
+// value type (four weights, then four bone indices).
+struct SpriteBoneWeight
+{
+    float weight0, weight1, weight2, weight3;
+    int32_t boneIndex0, boneIndex1, boneIndex2, boneIndex3;
+};
 
 class SpriteRoot;
 class FrameAnimationPump;
@@ -85,6 +97,36 @@ public:
     virtual OrvelEngine::Vector3 CameraPosition(OrvelEngine::Camera* camera) = 0;
     virtual OrvelEngine::Vector3 CameraForward(OrvelEngine::Camera* camera) = 0;
     virtual OrvelEngine::Vector3 ScreenToWorldPoint(OrvelEngine::Camera* camera, OrvelEngine::Vector3 screenPoint) = 0;
+
+    // Any script component's object and transform (the batch manager's own,
+    // or an animated sprite's).
+    virtual OrvelEngine::Transform* TransformOf(OrvelEngine::DurnexBehaviour& component) = 0;
+    virtual bool ObjectExists(OrvelEngine::DurnexBehaviour& component) = 0;
+    virtual bool ActiveInHierarchy(OrvelEngine::DurnexBehaviour& component) = 0;
+    virtual void SetObjectActive(OrvelEngine::DurnexBehaviour& component, bool active) = 0;
+    // Destroys the component's game object at the end of the frame.
+    virtual void DestroyObjectOf(OrvelEngine::DurnexBehaviour& component) = 0;
+    virtual OrvelEngine::Matrix4x4 WorldToLocalMatrix(OrvelEngine::Transform* transform) = 0;
+    virtual OrvelEngine::Matrix4x4 LocalToWorldMatrix(OrvelEngine::Transform* transform) = 0;
+    virtual void SetRotationIdentity(OrvelEngine::Transform* transform) = 0;
+    // Calls of a component's method by name, later or repeatedly.
+    virtual void Invoke(OrvelEngine::DurnexBehaviour& component, const char* method, float delay) = 0;
+    virtual void InvokeRepeating(OrvelEngine::DurnexBehaviour& component, const char* method, float first, float every) = 0;
+    virtual void CancelInvoke(OrvelEngine::DurnexBehaviour& component, const char* method) = 0;
+
+    // The sprite component of a game object (null when it has none), and a
+    // clone of a prefab object placed in the world.
+    virtual SpriteRoot* SpriteOnObject(OrvelEngine::GameObject* gameObject) = 0;
+    virtual OrvelEngine::GameObject* InstantiateAt(OrvelEngine::GameObject* prefab, OrvelEngine::Vector3 position,
+                                                   OrvelEngine::Quaternion rotation) = 0;
+
+    // The skinned renderer that draws a batch manager's shared mesh.
+    virtual OrvelEngine::Renderer* GetSkinnedRenderer(OrvelEngine::DurnexBehaviour& component) = 0;
+    virtual OrvelEngine::Mesh* SkinnedSharedMesh(OrvelEngine::Renderer* renderer) = 0;
+    virtual void SetSkinnedSharedMesh(OrvelEngine::Renderer* renderer, OrvelEngine::Mesh* mesh) = 0;
+    virtual void SetSkinnedBones(OrvelEngine::Renderer* renderer, OrvelEngine::Transform* const* bones, int32_t count) = 0;
+    virtual void MeshSetBindPoses(OrvelEngine::Mesh* mesh, const OrvelEngine::Matrix4x4* poses, int32_t count) = 0;
+    virtual void MeshSetBoneWeights(OrvelEngine::Mesh* mesh, const SpriteBoneWeight* weights, int32_t count) = 0;
 
     // The frame animation pump's clock and object.
     virtual float RealtimeSinceStartup() = 0;

@@ -189,6 +189,8 @@ void SpriteRoot::Clear()
 void SpriteRoot::Copy(SpriteRoot* s)
 {
     SpriteEngine& engine = GetSpriteEngine();
+    if (s == nullptr)
+        return;
     if (!batched)
     {
         OwnSpriteQuad* own = OwnQuad();
@@ -383,10 +385,16 @@ void SpriteRoot::SetSize(float w, float h)
 
 void SpriteRoot::RecomputeSize()
 {
+    // A frame of no width or height still gets a (tiny) quad of its own
+    // instead of a degenerate one.
     if (frameUVRect.width == 0.0F)
         frameUVRect.width = 1e-7F;
     if (frameUVRect.height == 0.0F)
         frameUVRect.height = 1e-7F;
+    if (frameData.uvs.width == 0.0F)
+        frameData.uvs.width = 1e-7F;
+    if (frameData.uvs.height == 0.0F)
+        frameData.uvs.height = 1e-7F;
     float w = width, h = height;
     if (pixelPerfect)
     {

@@ -207,6 +207,7 @@ public:
     void FitSizeToFrame() { RecomputeSize(); }
     void SetFrameUVs(OrvelEngine::Rect uvs) { SetUVs(uvs); }
     void ReapplyUVInset() { SetEdgeInset(); }
+    void CopyFrom(SpriteRoot* source) { Copy(source); }
 
     // What subclasses supply: told after SetTexture and SetMaterial changed
     // the texture.

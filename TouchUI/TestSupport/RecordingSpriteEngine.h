@@ -24,9 +24,24 @@ struct RecordingMesh
     std::vector<OrvelEngine::Vector2> uv, uv2;
     std::vector<OrvelEngine::Color> colors;
     std::vector<int32_t> triangles;
+    std::vector<OrvelEngine::Matrix4x4> bindPoses;
+    std::vector<SpriteBoneWeight> boneWeights;
     int clears = 0;
     int boundsRecalculated = 0;
+    int normalsRecalculated = 0;
     bool dynamic = false;
+    // Uploads counted per channel.
+    int vertexUploads = 0, uvUploads = 0, colorUploads = 0, triangleUploads = 0;
+    int bindPoseUploads = 0, boneWeightUploads = 0;
+    int TotalUploads() const
+    {
+        return vertexUploads + uvUploads + colorUploads + triangleUploads + bindPoseUploads + boneWeightUploads;
+    }
+    void ResetCounts()
+    {
+        clears = boundsRecalculated = normalsRecalculated = 0;
+        vertexUploads = uvUploads = colorUploads = triangleUploads = bindPoseUploads = boneWeightUploads = 0;
+    }
 };
 struct RecordingTexture
 {
@@ -41,6 +56,10 @@ struct RecordingRenderer
     RecordingMaterial* shared = nullptr;
     RecordingMaterial* own = nullptr;
     bool enabled = true;
+    // Skinned renderers: the shared mesh and the bones last given.
+    RecordingMesh* mesh = nullptr;
+    std::vector<const void*> bones;
+    int boneUploads = 0;
 };
 struct RecordingFilter
 {
@@ -60,9 +79,35 @@ struct RecordingObject
     std::string name = "Sprite";
     OrvelEngine::Vector3 position{};
     OrvelEngine::Matrix4x4 worldToLocal = OrvelEngine::Matrix4x4::get_identityMatrix();
+    OrvelEngine::Matrix4x4 localToWorld = OrvelEngine::Matrix4x4::get_identityMatrix();
     RecordingFilter* filter = nullptr;
     RecordingRenderer* renderer = nullptr;
+    RecordingRenderer* skinned = nullptr;
     bool keptAcrossLoads = false;
+    bool active = true;
+    bool destroyed = false;
+    bool rotationReset = false;
+    // Places the object: both matrices follow.
+    void MoveTo(OrvelEngine::Vector3 p)
+    {
+        position = p;
+        localToWorld = OrvelEngine::Matrix4x4::get_identityMatrix();
+        localToWorld.e03 = p.x;
+        localToWorld.e13 = p.y;
+        localToWorld.e23 = p.z;
+        worldToLocal = OrvelEngine::Matrix4x4::get_identityMatrix();
+        worldToLocal.e03 = -p.x;
+        worldToLocal.e13 = -p.y;
+        worldToLocal.e23 = -p.z;
+    }
+};
+// A call of a component's method by name, later or repeatedly.
+struct RecordedInvoke
+{
+    const void* component;
+    std::string method;
+    float delay;
+    float every; // negative: once
 };
 
 class RecordingSpriteEngine : public SpriteEngine
@@ -117,13 +162,21 @@ public:
         });
         RecordingObject* object = Make<RecordingObject>();
         object->name = name;
-        m_ObjectOf[sprite] = object;
+        m_ObjectOf[static_cast<OrvelEngine::DurnexBehaviour*>(sprite)] = object;
         return sprite;
     }
-    // A sprite made elsewhere (loaded from a scene) gets its record on first use.
-    RecordingObject& ObjectOf(SpriteRoot& sprite)
+    // A skinned renderer (with its shared material) on the component's object.
+    RecordingRenderer* AddSkinnedRenderer(OrvelEngine::DurnexBehaviour& component, RecordingMaterial* material)
     {
-        RecordingObject*& object = m_ObjectOf[&sprite];
+        RecordingRenderer* renderer = Make<RecordingRenderer>();
+        renderer->shared = material;
+        ObjectOf(component).skinned = renderer;
+        return renderer;
+    }
+    // A sprite made elsewhere (loaded from a scene) gets its record on first use.
+    RecordingObject& ObjectOf(OrvelEngine::DurnexBehaviour& component)
+    {
+        RecordingObject*& object = m_ObjectOf[&component];
         if (object == nullptr)
             object = Make<RecordingObject>();
         return *object;
@@ -220,11 +273,13 @@ public:
     void MeshSetVertices(OrvelEngine::Mesh* mesh, const OrvelEngine::Vector3* v, int32_t n) override
     {
         Of<RecordingMesh>(mesh)->vertices.assign(v, v + n);
+        ++Of<RecordingMesh>(mesh)->vertexUploads;
     }
     std::vector<OrvelEngine::Vector3> MeshGetVertices(OrvelEngine::Mesh* mesh) override { return Of<RecordingMesh>(mesh)->vertices; }
     void MeshSetUV(OrvelEngine::Mesh* mesh, const OrvelEngine::Vector2* uv, int32_t n) override
     {
         Of<RecordingMesh>(mesh)->uv.assign(uv, uv + n);
+        ++Of<RecordingMesh>(mesh)->uvUploads;
     }
     void MeshSetUV2(OrvelEngine::Mesh* mesh, const OrvelEngine::Vector2* uv, int32_t n) override
     {
@@ -233,13 +288,15 @@ public:
     void MeshSetColors(OrvelEngine::Mesh* mesh, const OrvelEngine::Color* c, int32_t n) override
     {
         Of<RecordingMesh>(mesh)->colors.assign(c, c + n);
+        ++Of<RecordingMesh>(mesh)->colorUploads;
     }
     void MeshSetTriangles(OrvelEngine::Mesh* mesh, const int32_t* t, int32_t n) override
     {
         Of<RecordingMesh>(mesh)->triangles.assign(t, t + n);
+        ++Of<RecordingMesh>(mesh)->triangleUploads;
     }
     void MeshRecalculateBounds(OrvelEngine::Mesh* mesh) override { ++Of<RecordingMesh>(mesh)->boundsRecalculated; }
-    void MeshRecalculateNormals(OrvelEngine::Mesh*) override {}
+    void MeshRecalculateNormals(OrvelEngine::Mesh* mesh) override { ++Of<RecordingMesh>(mesh)->normalsRecalculated; }
     void MeshMarkDynamic(OrvelEngine::Mesh* mesh) override { Of<RecordingMesh>(mesh)->dynamic = true; }
 
     OrvelEngine::Material* RendererSharedMaterial(OrvelEngine::Renderer* renderer) override
@@ -292,6 +349,88 @@ public:
         return OrvelEngine::Vector3{c->position.x + p.x * c->unitsPerPixel, c->position.y + p.y * c->unitsPerPixel, c->position.z + p.z};
     }
 
+    OrvelEngine::Transform* TransformOf(OrvelEngine::DurnexBehaviour& component) override
+    {
+        return As<OrvelEngine::Transform>(&ObjectOf(component));
+    }
+    bool ObjectExists(OrvelEngine::DurnexBehaviour& component) override { return !ObjectOf(component).destroyed; }
+    bool ActiveInHierarchy(OrvelEngine::DurnexBehaviour& component) override { return ObjectOf(component).active; }
+    void SetObjectActive(OrvelEngine::DurnexBehaviour& component, bool active) override { ObjectOf(component).active = active; }
+    void DestroyObjectOf(OrvelEngine::DurnexBehaviour& component) override { ObjectOf(component).destroyed = true; }
+    OrvelEngine::Matrix4x4 WorldToLocalMatrix(OrvelEngine::Transform* transform) override
+    {
+        return Of<RecordingObject>(transform)->worldToLocal;
+    }
+    OrvelEngine::Matrix4x4 LocalToWorldMatrix(OrvelEngine::Transform* transform) override
+    {
+        return Of<RecordingObject>(transform)->localToWorld;
+    }
+    void SetRotationIdentity(OrvelEngine::Transform* transform) override { Of<RecordingObject>(transform)->rotationReset = true; }
+    void Invoke(OrvelEngine::DurnexBehaviour& component, const char* method, float delay) override
+    {
+        invokes.push_back(RecordedInvoke{&component, method, delay, -1.0F});
+    }
+    void InvokeRepeating(OrvelEngine::DurnexBehaviour& component, const char* method, float first, float every) override
+    {
+        invokes.push_back(RecordedInvoke{&component, method, first, every});
+    }
+    void CancelInvoke(OrvelEngine::DurnexBehaviour& component, const char* method) override
+    {
+        std::erase_if(invokes, [&](const RecordedInvoke& i) { return i.component == &component && i.method == method; });
+    }
+    // Game objects are the records of the objects the sprites sit on.
+    OrvelEngine::GameObject* GameObjectOf(OrvelEngine::DurnexBehaviour& component)
+    {
+        return As<OrvelEngine::GameObject>(&ObjectOf(component));
+    }
+    SpriteRoot* SpriteOnObject(OrvelEngine::GameObject* gameObject) override
+    {
+        for (auto& [component, object] : m_ObjectOf)
+            if (As<OrvelEngine::GameObject>(object) == gameObject)
+                if (auto* sprite = dynamic_cast<SpriteRoot*>(const_cast<OrvelEngine::DurnexBehaviour*>(component)))
+                    return sprite;
+        return nullptr;
+    }
+    OrvelEngine::GameObject* InstantiateAt(OrvelEngine::GameObject* prefab, OrvelEngine::Vector3 position,
+                                           OrvelEngine::Quaternion) override
+    {
+        SpriteRoot* source = SpriteOnObject(prefab);
+        if (source == nullptr || !makeClone)
+            return nullptr;
+        SpriteRoot* clone = makeClone(*source);
+        ObjectOf(*clone).MoveTo(position);
+        return GameObjectOf(*clone);
+    }
+
+    OrvelEngine::Renderer* GetSkinnedRenderer(OrvelEngine::DurnexBehaviour& component) override
+    {
+        return As<OrvelEngine::Renderer>(ObjectOf(component).skinned);
+    }
+    OrvelEngine::Mesh* SkinnedSharedMesh(OrvelEngine::Renderer* renderer) override
+    {
+        return As<OrvelEngine::Mesh>(Of<RecordingRenderer>(renderer)->mesh);
+    }
+    void SetSkinnedSharedMesh(OrvelEngine::Renderer* renderer, OrvelEngine::Mesh* mesh) override
+    {
+        Of<RecordingRenderer>(renderer)->mesh = Of<RecordingMesh>(mesh);
+    }
+    void SetSkinnedBones(OrvelEngine::Renderer* renderer, OrvelEngine::Transform* const* bones, int32_t count) override
+    {
+        RecordingRenderer* r = Of<RecordingRenderer>(renderer);
+        r->bones.assign(bones, bones + count);
+        ++r->boneUploads;
+    }
+    void MeshSetBindPoses(OrvelEngine::Mesh* mesh, const OrvelEngine::Matrix4x4* poses, int32_t count) override
+    {
+        Of<RecordingMesh>(mesh)->bindPoses.assign(poses, poses + count);
+        ++Of<RecordingMesh>(mesh)->bindPoseUploads;
+    }
+    void MeshSetBoneWeights(OrvelEngine::Mesh* mesh, const SpriteBoneWeight* weights, int32_t count) override
+    {
+        Of<RecordingMesh>(mesh)->boneWeights.assign(weights, weights + count);
+        ++Of<RecordingMesh>(mesh)->boneWeightUploads;
+    }
+
     float RealtimeSinceStartup() override { return realtime; }
     float TimeScale() override { return timeScale; }
     FrameAnimationPump* CreatePumpObject(const char*) override
@@ -319,6 +458,9 @@ public:
     std::vector<std::string> errors;
     std::vector<void*> destroyed;
     std::set<const void*> keptAcrossLoads;
+    std::vector<RecordedInvoke> invokes;
+    // Makes the clone of a prefab's sprite (a new sprite on its own object).
+    std::function<SpriteRoot*(SpriteRoot& source)> makeClone;
 
 private:
     struct Routine
@@ -355,7 +497,7 @@ private:
     std::set<const void*> m_Live;
     std::vector<std::function<void()>> m_Releases;
     std::vector<FrameAnimationPump*> m_Pumps;
-    std::map<SpriteRoot*, RecordingObject*> m_ObjectOf;
+    std::map<const OrvelEngine::DurnexBehaviour*, RecordingObject*> m_ObjectOf;
     std::vector<Routine> m_Routines;
 };
 } // namespace kit_test

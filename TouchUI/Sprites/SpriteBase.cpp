@@ -1,0 +1,499 @@
+#include "TouchUI/Sprites/SpriteBase.h"
+#include <algorithm>
+#include <cctype>
+#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteManager.h"
+#include "TouchUI/Sprites/SpriteLiterals.h"
+
+using namespace OrvelEngine;
+
+namespace
+{
+bool EqualIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+float IntervalOf(float framesPerSecond)
+{
+    return framesPerSecond == 0.0F ? 1.0F : 1.0F / framesPerSecond;
+}
+} // namespace
+
+// --- Building, clearing and copying ---------------------------------------------
+
+void SpriteBase::Awake()
+{
+    SpriteRoot::Awake();
+    BuildAnimations();
+}
+
+void SpriteBase::BuildAnimations()
+{
+    StateAnimationList& states = get_StateTable();
+    animations.clear();
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        animations.push_back(std::make_unique<FrameAnimation>());
+        animations.back()->Init(states[i].get(), static_cast<int32_t>(i));
+    }
+}
+
+void SpriteBase::Finalize()
+{
+    currentAnimation = nullptr;
+    std::vector<std::unique_ptr<FrameAnimation>>().swap(animations);
+    AnimatedSpriteBase::Finalize();
+}
+
+void SpriteBase::Clear()
+{
+    AnimatedSpriteBase::Clear();
+    if (currentAnimation != nullptr)
+    {
+        PauseAnimation();
+        currentAnimation = nullptr;
+    }
+}
+
+void SpriteBase::Copy(SpriteRoot* source)
+{
+    AnimatedSpriteBase::Copy(source);
+    auto* other = dynamic_cast<SpriteBase*>(source);
+    if (other == nullptr)
+        return;
+    currentAnimation = nullptr;
+    if (other->spriteQuad != nullptr)
+    {
+        if (!other->animations.empty())
+        {
+            animations.clear();
+            for (const auto& anim : other->animations)
+                animations.emplace_back(anim->Clone());
+        }
+        return;
+    }
+    // A source that has not started has no animations yet: build them from
+    // its states.
+    if (get_StateTable().empty())
+        return;
+    StateAnimationList& states = other->get_StateTable();
+    animations.clear();
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        animations.push_back(std::make_unique<FrameAnimation>());
+        animations.back()->Init(states[i].get(), static_cast<int32_t>(i));
+    }
+}
+
+void SpriteBase::CopyWithStates(SpriteRoot* source)
+{
+    AnimatedSpriteBase::Copy(source);
+    auto* other = dynamic_cast<SpriteBase*>(source);
+    if (other == nullptr)
+        return;
+    StateAnimationList copies;
+    for (const auto& state : other->get_StateTable())
+    {
+        copies.push_back(std::make_unique<StateAnimation>());
+        copies.back()->CopyFrom(state.get());
+    }
+    set_StateTable(std::move(copies));
+    currentAnimation = nullptr;
+    BuildAnimations();
+    sharedStateFlag = other->sharedStateFlag;
+}
+
+void SpriteBase::ResetUVs()
+{
+    if (const SpriteFrameRecord* first = FirstFrame())
+        frameData = first->ToStruct();
+    SpriteRoot::ResetUVs();
+}
+
+void SpriteBase::Configure(float w, float h)
+{
+    Configure(spriteQuad != nullptr ? spriteQuad->get_material() : nullptr, w, h);
+}
+
+void SpriteBase::Configure(Material* material, float w, float h)
+{
+    width = w;
+    height = h;
+    if (!batched)
+        SetMaterial(material);
+    Init();
+}
+
+Material* SpriteBase::AtlasMaterial(std::string& message)
+{
+    SpriteEngine& engine = GetSpriteEngine();
+    const std::string name = engine.ObjectName(*this);
+    message = SpriteLiterals::kAtlasMaterialOf + name + "\".";
+    if (!batched && spriteQuad != nullptr)
+        return spriteQuad->get_material();
+    if (!batched)
+        return engine.IsLive(meshRenderer) ? engine.RendererSharedMaterial(meshRenderer) : nullptr;
+    if (engine.IsLive(manager))
+        return manager->SharedMaterial();
+    message = SpriteLiterals::kNoAtlasMaterialBefore + name + SpriteLiterals::kNoAtlasMaterialAfter;
+    return nullptr;
+}
+
+const SpriteFrameRecord* SpriteBase::FirstFrame()
+{
+    StateAnimation* state = FirstState();
+    if (state == nullptr || state->frames.empty())
+        return nullptr;
+    return state->frames[0].get();
+}
+
+StateAnimation* SpriteBase::FirstState()
+{
+    StateAnimationList& states = get_StateTable();
+    return states.empty() ? nullptr : states[0].get();
+}
+
+// --- Stepping ------------------------------------------------------------------------
+
+bool SpriteBase::StepAnimation(float elapsed)
+{
+    if (currentAnimation == nullptr)
+        return false;
+    timeSinceFrame += std::max(0.0F, elapsed);
+    framesDue = timeSinceFrame / frameInterval;
+    if (framesDue < 1.0F)
+    {
+        if (blendFrames)
+            SetColor(Color{1.0F, 1.0F, 1.0F, 1.0F - framesDue});
+        return true;
+    }
+    while (framesDue >= 1.0F)
+    {
+        if (!currentAnimation->TakeNextFrame(frameData))
+        {
+            EndOfAnimation();
+            return false;
+        }
+        framesDue -= 1.0F;
+        timeSinceFrame -= frameInterval;
+    }
+    if (blendFrames)
+    {
+        // A look at the next frame that leaves the animation where it is.
+        const int32_t index = currentAnimation->frameIndex;
+        const int32_t direction = currentAnimation->step;
+        const int32_t cycles = currentAnimation->cyclesDone;
+        currentAnimation->TakeNextFrame(nextFrame);
+        if (spriteQuad != nullptr)
+        {
+            const Rect r = nextFrame.uvs;
+            Vector2* uv2 = spriteQuad->get_uvs2();
+            uv2[0] = Vector2{r.get_minX(), r.get_maxY()};
+            uv2[1] = Vector2{r.get_minX(), r.get_minY()};
+            uv2[2] = Vector2{r.get_maxX(), r.get_minY()};
+            uv2[3] = Vector2{r.get_maxX(), r.get_maxY()};
+        }
+        currentAnimation->frameIndex = index;
+        currentAnimation->SetStepDirection(direction);
+        currentAnimation->cyclesDone = cycles;
+        SetColor(Color{1.0F, 1.0F, 1.0F, 1.0F - framesDue});
+    }
+    frameUVRect = frameData.uvs;
+    ReapplyUVInset();
+    if (pixelPerfect || sizeFromFrame)
+        FitSizeToFrame();
+    else if (anchor == SpriteAnchor::TextureOffset)
+        SetSize(width, height);
+    return true;
+}
+
+void SpriteBase::EndOfAnimation()
+{
+    SpriteEngine& engine = GetSpriteEngine();
+    if (blendFrames)
+        SetColor(Color::get_white());
+    switch (static_cast<FrameAnimationEnd>(currentAnimation->endAction))
+    {
+    case FrameAnimationEnd::Hold:
+        PauseAnimation();
+        frameUVRect = frameData.uvs;
+        ReapplyUVInset();
+        if (pixelPerfect || sizeFromFrame)
+            FitSizeToFrame();
+        break;
+    case FrameAnimationEnd::BackToStatic:
+        ShowStaticFrame();
+        break;
+    case FrameAnimationEnd::PlayDefault:
+        animationDone.Invoke(this);
+        StartAnimation(defaultAnimation);
+        return;
+    case FrameAnimationEnd::HideSprite:
+        Hide(true);
+        break;
+    case FrameAnimationEnd::DeactivateObject:
+        engine.SetObjectActive(*this, false);
+        break;
+    case FrameAnimationEnd::DestroyObject:
+        animationDone.Invoke(this);
+        Delete();
+        engine.DestroyObjectOf(*this);
+        if (!playingFrames)
+            currentAnimation = nullptr;
+        return;
+    default:
+        break;
+    }
+    animationDone.Invoke(this);
+    if (!playingFrames)
+        currentAnimation = nullptr;
+}
+
+// --- Starting ------------------------------------------------------------------------
+
+// The checks every start makes: false for a deleted or inactive sprite.
+void SpriteBase::BeginStep()
+{
+    if (!started)
+        Start();
+}
+
+void SpriteBase::StartSingleFrameOrPump(FrameAnimation* anim, bool callbackAtOnce)
+{
+    if ((anim->get_FrameCount() <= 1 && anim->endAction == static_cast<int32_t>(FrameAnimationEnd::Hold)) ||
+        anim->framesPerSecond == 0.0F)
+    {
+        PauseAnimation();
+        if (!animationDone.IsEmpty())
+        {
+            if (callbackAtOnce || anim->framesPerSecond == 0.0F)
+                animationDone.Invoke(this);
+            else
+                GetSpriteEngine().Invoke(*this, SpriteLiterals::kNotifyAnimationDone, 1.0F / anim->framesPerSecond);
+        }
+        StepAnimation(0.0F);
+        return;
+    }
+    StepAnimation(0.0F);
+    if (!playingFrames)
+        JoinFramePump();
+}
+
+void SpriteBase::StartAnimation(FrameAnimation* anim, int32_t startFrame)
+{
+    if (deleted || !GetSpriteEngine().ActiveInHierarchy(*this))
+        return;
+    BeginStep();
+    currentAnimation = anim;
+    if (anim == nullptr)
+        return;
+    currentAnimationIndex = anim->index;
+    anim->Reset();
+    anim->PlaceAtFrame(startFrame - 1);
+    frameInterval = IntervalOf(anim->framesPerSecond);
+    timeSinceFrame = frameInterval;
+    StartSingleFrameOrPump(anim, false);
+}
+
+FrameAnimation* SpriteBase::AnimationAt(int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= animations.size())
+    {
+        GetSpriteEngine().LogError(std::string(SpriteLiterals::kAnimationIndexBefore) + std::to_string(index) +
+                                   SpriteLiterals::kAnimationIndexAfter);
+        return nullptr;
+    }
+    return animations[static_cast<size_t>(index)].get();
+}
+
+FrameAnimation* SpriteBase::AnimationNamed(const std::string& name)
+{
+    FrameAnimation* found = FindAnimation(name);
+    if (found == nullptr)
+        GetSpriteEngine().LogError(std::string(SpriteLiterals::kAnimationNameBefore) + name + SpriteLiterals::kAnimationNameAfter);
+    return found;
+}
+
+void SpriteBase::StartAnimation(int32_t index, int32_t startFrame)
+{
+    if (FrameAnimation* anim = AnimationAt(index))
+        StartAnimation(anim, startFrame);
+}
+
+void SpriteBase::StartAnimation(const std::string& name, int32_t startFrame)
+{
+    if (FrameAnimation* anim = AnimationNamed(name))
+        StartAnimation(anim, startFrame);
+}
+
+void SpriteBase::StartAnimationReversed(FrameAnimation* anim, int32_t startFrame)
+{
+    if (deleted || !GetSpriteEngine().ActiveInHierarchy(*this))
+        return;
+    BeginStep();
+    currentAnimation = anim;
+    if (anim == nullptr)
+        return;
+    currentAnimationIndex = anim->index;
+    anim->PrepareReverse();
+    anim->PlaceAtFrame(startFrame + 1);
+    anim->framesPerSecond = std::max(anim->framesPerSecond, 0.0001F);
+    frameInterval = timeSinceFrame = 1.0F / anim->framesPerSecond;
+    if (anim->get_FrameCount() < 2)
+    {
+        animationDone.Invoke(this);
+        StepAnimation(0.0F);
+        return;
+    }
+    StepAnimation(0.0F);
+    if (!playingFrames)
+        JoinFramePump();
+}
+
+void SpriteBase::StartAnimationReversed(FrameAnimation* anim)
+{
+    if (deleted || !GetSpriteEngine().ActiveInHierarchy(*this))
+        return;
+    currentAnimation = anim;
+    if (anim == nullptr)
+        return;
+    currentAnimationIndex = anim->index;
+    anim->PrepareReverse();
+    frameInterval = IntervalOf(anim->framesPerSecond);
+    timeSinceFrame = frameInterval;
+    StartSingleFrameOrPump(anim, true);
+}
+
+void SpriteBase::StartAnimationReversed(int32_t index)
+{
+    if (FrameAnimation* anim = AnimationAt(index))
+        StartAnimationReversed(anim);
+}
+
+void SpriteBase::StartAnimationReversed(int32_t index, int32_t startFrame)
+{
+    if (FrameAnimation* anim = AnimationAt(index))
+        StartAnimationReversed(anim, startFrame);
+}
+
+void SpriteBase::StartAnimationReversed(const std::string& name)
+{
+    if (FrameAnimation* anim = AnimationNamed(name))
+        StartAnimationReversed(anim);
+}
+
+void SpriteBase::StartAnimationReversed(const std::string& name, int32_t startFrame)
+{
+    if (FrameAnimation* anim = AnimationNamed(name))
+        StartAnimationReversed(anim, startFrame);
+}
+
+void SpriteBase::EnsureAnimation(FrameAnimation* anim)
+{
+    if (anim == currentAnimation && playingFrames)
+        return;
+    StartAnimation(anim, 0);
+}
+
+void SpriteBase::EnsureAnimation(int32_t index)
+{
+    if (currentAnimation != nullptr && currentAnimation->index == index && playingFrames)
+        return;
+    StartAnimation(index, 0);
+}
+
+void SpriteBase::EnsureAnimation(const std::string& name)
+{
+    if (currentAnimation != nullptr && currentAnimation->name == name && playingFrames)
+        return;
+    StartAnimation(name, 0);
+}
+
+void SpriteBase::JumpToFrame(int32_t i)
+{
+    if (currentAnimation == nullptr)
+        return;
+    BeginStep();
+    currentAnimation->PlaceAtFrame(i - currentAnimation->step);
+    timeSinceFrame = frameInterval;
+    StepAnimation(0.0F);
+}
+
+void SpriteBase::ShowAnimationFrame(FrameAnimation* anim, int32_t frame)
+{
+    StartAnimation(anim, 0);
+    if (playingFrames)
+        PauseAnimation();
+    JumpToFrame(frame);
+}
+
+void SpriteBase::ShowAnimationFrame(int32_t index, int32_t frame)
+{
+    StartAnimation(index, 0);
+    if (playingFrames)
+        PauseAnimation();
+    JumpToFrame(frame);
+}
+
+void SpriteBase::ShowAnimationFrame(const std::string& name, int32_t frame)
+{
+    StartAnimation(name, 0);
+    if (playingFrames)
+        PauseAnimation();
+    JumpToFrame(frame);
+}
+
+void SpriteBase::HaltAnimation()
+{
+    LeaveFramePump();
+    if (currentAnimation != nullptr)
+        currentAnimation->Reset();
+    ShowStaticFrame();
+}
+
+void SpriteBase::ResumeAnimation()
+{
+    if (currentAnimation != nullptr)
+        JoinFramePump();
+}
+
+void SpriteBase::JoinFramePump()
+{
+    SpriteEngine& engine = GetSpriteEngine();
+    if (playingFrames || !engine.IsPlaying() || !engine.ActiveInHierarchy(*this))
+        return;
+    playingFrames = inPump = true;
+    FrameAnimationPump::Add(this);
+}
+
+FrameAnimation* SpriteBase::FindAnimation(const std::string& name) const
+{
+    for (const auto& anim : animations)
+        if (anim->name == name)
+            return anim.get();
+    return nullptr;
+}
+
+int32_t SpriteBase::IndexOfAnimation(const std::string& name) const
+{
+    for (size_t i = 0; i < animations.size(); ++i)
+        if (EqualIgnoringCase(animations[i]->name, name))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+// --- The plain state sprite ------------------------------------------------------------
+
+void StateSprite::Awake()
+{
+    SpriteBase::Awake();
+    Init();
+}
+
+void StateSprite::Finalize()
+{
+    StateAnimationList().swap(states);
+    SpriteBase::Finalize();
+}

@@ -1,0 +1,488 @@
+// Frame animations: the cursor of one animation, and state sprites playing
+// them through the frame pump over the recording engine.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <string>
+#include <vector>
+#include "TouchUI/KitAliases.h"
+#include "TouchUI/Sprites/SpriteBase.h"
+#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+
+namespace
+{
+using namespace kit_test;
+using OrvelEngine::Color;
+using OrvelEngine::Rect;
+
+// Frame i's UV rectangle starts at x = i / 10.
+std::unique_ptr<StateAnimation> State(const std::string& name, int frames, float fps = 10.0F, int extra = 0, bool backAndForth = false,
+                                      FrameAnimationEnd end = FrameAnimationEnd::Hold)
+{
+    auto state = std::make_unique<StateAnimation>(name);
+    state->framesPerSecond = fps;
+    state->extraCycles = extra;
+    state->backAndForth = backAndForth;
+    state->endAction = static_cast<int32_t>(end);
+    for (int i = 0; i < frames; ++i)
+    {
+        state->sourceIds.push_back("id" + std::to_string(i));
+        auto record = std::make_unique<SpriteFrameRecord>();
+        record->uvs = Rect{static_cast<float>(i) / 10.0F, 0.0F, 0.1F, 0.1F};
+        state->frames.push_back(std::move(record));
+    }
+    return state;
+}
+
+int ShownFrame(const SpriteRoot& sprite)
+{
+    return static_cast<int>(std::lround(sprite.frameData.uvs.x * 10.0F));
+}
+
+// The frames an animation yields until it ends (at most `limit`).
+std::vector<int> Walk(FrameAnimation& anim, int limit = 40)
+{
+    std::vector<int> shown;
+    SpriteFrame frame{};
+    while (static_cast<int>(shown.size()) < limit && anim.TakeNextFrame(frame))
+        shown.push_back(anim.get_FrameIndex());
+    return shown;
+}
+
+struct Counter
+{
+    int calls = 0;
+    AnimatedSpriteBase* last = nullptr;
+    void Done(AnimatedSpriteBase* sprite)
+    {
+        ++calls;
+        last = sprite;
+    }
+};
+
+class FrameAnimationTest : public ::testing::Test
+{
+protected:
+    RecordingSpriteEngine engine;
+    RecordingCamera camera;
+    Counter counter;
+
+    void SetUp() override
+    {
+        FrameAnimationPump::ClearState();
+        engine.MarkLive(&camera);
+        engine.mainCamera = &camera;
+    }
+    void TearDown() override { FrameAnimationPump::ClearState(); }
+
+    StateSprite* Sprite(std::vector<std::unique_ptr<StateAnimation>> states, const char* name = "Animated")
+    {
+        StateSprite* sprite = engine.NewSprite<StateSprite>(name);
+        sprite->width = 1;
+        sprite->height = 1;
+        sprite->states = std::move(states);
+        sprite->Awake();
+        sprite->Start();
+        sprite->AddAnimationDoneDelegate(KitCallbackTo<&Counter::Done, Counter, AnimatedSpriteBase*>(&counter));
+        return sprite;
+    }
+    StateSprite* Sprite(std::unique_ptr<StateAnimation> state)
+    {
+        std::vector<std::unique_ptr<StateAnimation>> states;
+        states.push_back(std::move(state));
+        return Sprite(std::move(states));
+    }
+    // Frames shown by stepping one interval at a time until the end.
+    std::vector<int> Play(StateSprite* sprite, int limit = 40)
+    {
+        std::vector<int> shown{ShownFrame(*sprite)};
+        while (static_cast<int>(shown.size()) < limit && sprite->StepAnimation(sprite->frameInterval))
+            shown.push_back(ShownFrame(*sprite));
+        return shown;
+    }
+};
+
+TEST(FrameAnimationCursorTest, RunsTurnsAndEnds)
+{
+    StateAnimation three("three");
+    for (int i = 0; i < 3; ++i)
+        three.frames.push_back(std::make_unique<SpriteFrameRecord>());
+    struct Case
+    {
+        int extra;
+        bool backAndForth;
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        {0, false, {0, 1, 2}},
+        {1, false, {0, 1, 2, 0, 1, 2}},
+        {0, true, {0, 1, 2, 1, 0}},
+        {1, true, {0, 1, 2, 1, 0, 1, 2, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        three.extraCycles = c.extra;
+        three.backAndForth = c.backAndForth;
+        FrameAnimation anim;
+        anim.Init(&three, 0);
+        EXPECT_EQ(Walk(anim), c.frames) << "extra " << c.extra << " back and forth " << c.backAndForth;
+        // Ended: nothing changes any more.
+        const int32_t at = anim.frameIndex;
+        SpriteFrame frame{};
+        EXPECT_FALSE(anim.TakeNextFrame(frame));
+        EXPECT_EQ(anim.frameIndex, at);
+    }
+    three.extraCycles = -1;
+    three.backAndForth = false;
+    FrameAnimation forever;
+    forever.Init(&three, 0);
+    EXPECT_EQ(Walk(forever, 300).size(), 300U);
+    EXPECT_EQ(forever.GetDuration(), -1.0F);
+    EXPECT_EQ(forever.CountFramesShown(), -1);
+
+    // Reverse play starts a new run at the last frame; clones are independent.
+    three.extraCycles = 1;
+    FrameAnimation reverse;
+    reverse.Init(&three, 4);
+    EXPECT_FLOAT_EQ(reverse.get_Duration(), 0.2F);
+    reverse.PrepareReverse();
+    EXPECT_EQ(Walk(reverse), (std::vector<int>{2, 1, 0, 2, 1, 0}));
+    std::unique_ptr<FrameAnimation> copy(reverse.Clone());
+    EXPECT_EQ(copy->index, 4);
+    copy->Reset();
+    EXPECT_EQ(reverse.frameIndex, 0);
+    EXPECT_EQ(copy->frameIndex, -1);
+    copy->PlaceAtFrame(99);
+    EXPECT_EQ(copy->frameIndex, 4);
+    copy->SetStepDirection(-1);
+    EXPECT_TRUE(copy->reversed);
+    EXPECT_EQ(copy->get_StepDirection(), -1);
+
+    // A state without frames yields none; empty frame arrays are made.
+    FrameAnimation empty;
+    StateAnimation none;
+    empty.Init(&none, 0);
+    EXPECT_TRUE(Walk(empty).empty());
+}
+
+TEST(FrameAnimationCursorTest, AMissingFrameRecordLogsAndLeavesDefaults)
+{
+    RecordingSpriteEngine engine;
+    StateAnimation state("broken");
+    state.frames.push_back(std::make_unique<SpriteFrameRecord>());
+    state.frames.back()->uvs = Rect{0.5F, 0, 0.1F, 0.1F};
+    state.frames.push_back(nullptr);
+    state.frames.push_back(std::make_unique<SpriteFrameRecord>());
+    state.frames.back()->uvs = Rect{0.7F, 0, 0.1F, 0.1F};
+    FrameAnimation anim;
+    anim.Init(&state, 0);
+    EXPECT_EQ(anim.get_FrameCount(), 3);
+    EXPECT_EQ(anim.frames[0].uvs.x, 0.5F);
+    EXPECT_EQ(anim.frames[2].uvs.x, 0.0F);
+    ASSERT_EQ(engine.errors.size(), 1U);
+    EXPECT_NE(engine.errors[0].find("broken"), std::string::npos);
+
+    // Copying a state copies its records.
+    StateAnimation copy;
+    copy.CopyFrom(&state);
+    EXPECT_EQ(copy.frames.size(), 3U);
+    EXPECT_NE(copy.frames[0].get(), state.frames[0].get());
+    EXPECT_EQ(copy.frames[0]->uvs.x, 0.5F);
+}
+
+TEST_F(FrameAnimationTest, StartsAtTheGivenFrameAndStepsOnElapsedTime)
+{
+    StateSprite* sprite = Sprite(State("walk", 4, 10.0F, -1));
+    sprite->StartAnimation(sprite->animations[0].get(), 2);
+    EXPECT_EQ(ShownFrame(*sprite), 2);
+    EXPECT_TRUE(sprite->IsPlayingFrames());
+    EXPECT_TRUE(sprite->inPump);
+    EXPECT_EQ(FrameAnimationPump::get_head(), sprite);
+
+    // 2.5 intervals: two frames on, half an interval kept.
+    EXPECT_TRUE(sprite->StepAnimation(0.25F));
+    EXPECT_EQ(ShownFrame(*sprite), 0);
+    EXPECT_NEAR(sprite->timeSinceFrame, 0.05F, 1e-5F);
+    // Less than an interval shows nothing new; negative time counts as none.
+    EXPECT_TRUE(sprite->StepAnimation(0.04F));
+    EXPECT_TRUE(sprite->StepAnimation(-5.0F));
+    EXPECT_EQ(ShownFrame(*sprite), 0);
+
+    // The pump steps it on real time.
+    engine.realtime += 0.1F;
+    engine.RunCoroutines();
+    engine.realtime += 0.1F;
+    engine.RunCoroutines();
+    engine.realtime += 0.1F;
+    engine.RunCoroutines();
+    EXPECT_GE(ShownFrame(*sprite), 1);
+}
+
+TEST_F(FrameAnimationTest, SingleFramesAndRateZeroReportTheEnd)
+{
+    // One frame on Hold: paused at once, told one frame time later.
+    StateSprite* still = Sprite(State("still", 1, 8.0F));
+    still->StartAnimation(0);
+    EXPECT_FALSE(still->IsPlayingFrames());
+    EXPECT_EQ(counter.calls, 0);
+    ASSERT_EQ(engine.invokes.size(), 1U);
+    EXPECT_EQ(engine.invokes[0].method, "NotifyAnimationDone");
+    EXPECT_FLOAT_EQ(engine.invokes[0].delay, 0.125F);
+    still->NotifyAnimationDone();
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(counter.last, still);
+
+    // Rate 0: the first frame is shown and the callback runs at once.
+    StateSprite* frozen = Sprite(State("frozen", 3, 0.0F));
+    frozen->StartAnimation("frozen");
+    EXPECT_EQ(counter.calls, 2);
+    EXPECT_EQ(ShownFrame(*frozen), 0);
+    EXPECT_FALSE(frozen->IsPlayingFrames());
+    EXPECT_EQ(engine.invokes.size(), 1U);
+}
+
+TEST_F(FrameAnimationTest, EveryEndActionIsCarriedOut)
+{
+    struct Case
+    {
+        FrameAnimationEnd end;
+        int callbacks;
+    };
+    const Case cases[] = {{FrameAnimationEnd::Hold, 1},          {FrameAnimationEnd::BackToStatic, 1}, {FrameAnimationEnd::PlayDefault, 1},
+                          {FrameAnimationEnd::HideSprite, 1},    {FrameAnimationEnd::DeactivateObject, 1},
+                          {FrameAnimationEnd::DestroyObject, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.end));
+        counter = Counter{};
+        std::vector<std::unique_ptr<StateAnimation>> states;
+        states.push_back(State("idle", 2, 10.0F, -1));
+        states.push_back(State("once", 3, 10.0F, 0, false, c.end));
+        StateSprite* sprite = Sprite(std::move(states));
+        sprite->defaultAnimation = 0;
+        sprite->StartAnimation("once");
+        EXPECT_EQ(Play(sprite), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(counter.calls, c.callbacks);
+        RecordingObject& object = engine.ObjectOf(*sprite);
+        switch (c.end)
+        {
+        case FrameAnimationEnd::Hold:
+            EXPECT_FALSE(sprite->IsPlayingFrames());
+            EXPECT_EQ(sprite->currentAnimation, nullptr);
+            EXPECT_EQ(ShownFrame(*sprite), 2);
+            break;
+        case FrameAnimationEnd::BackToStatic:
+            EXPECT_FALSE(sprite->IsPlayingFrames());
+            // The static look is the first frame of the first state.
+            EXPECT_EQ(ShownFrame(*sprite), 0);
+            break;
+        case FrameAnimationEnd::PlayDefault:
+            EXPECT_EQ(sprite->currentAnimation, sprite->animations[0].get());
+            EXPECT_TRUE(sprite->IsPlayingFrames());
+            break;
+        case FrameAnimationEnd::HideSprite:
+            EXPECT_TRUE(sprite->IsHidden());
+            EXPECT_FALSE(sprite->IsPlayingFrames());
+            break;
+        case FrameAnimationEnd::DeactivateObject:
+            EXPECT_FALSE(object.active);
+            EXPECT_TRUE(sprite->IsPlayingFrames());
+            break;
+        case FrameAnimationEnd::DestroyObject:
+            EXPECT_TRUE(object.destroyed);
+            EXPECT_TRUE(sprite->deleted);
+            break;
+        }
+        sprite->LeaveFramePump();
+    }
+}
+
+TEST_F(FrameAnimationTest, BackAndForthWithExtraRunsThroughTheSprite)
+{
+    StateSprite* sprite = Sprite(State("bounce", 3, 10.0F, 1, true));
+    sprite->StartAnimation(0);
+    EXPECT_EQ(Play(sprite), (std::vector<int>{0, 1, 2, 1, 0, 1, 2, 1, 0}));
+    EXPECT_EQ(counter.calls, 1);
+}
+
+TEST_F(FrameAnimationTest, BlendingKeepsTheNumberOfRuns)
+{
+    for (bool blend : {false, true})
+    {
+        SCOPED_TRACE(blend);
+        StateSprite* sprite = Sprite(State("loop", 3, 10.0F, 2));
+        sprite->blendFrames = blend;
+        sprite->StartAnimation(0);
+        const std::vector<int> shown = Play(sprite);
+        EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 0, 1, 2, 0, 1, 2}));
+        if (blend)
+        {
+            // Half-way to the next frame the sprite is half faded, the second
+            // UVs hold the next frame.
+            sprite->StartAnimation(0);
+            sprite->StepAnimation(0.05F);
+            EXPECT_NEAR(sprite->color.a, 0.5F, 1e-5F);
+            EXPECT_NEAR(sprite->spriteQuad->get_uvs2()[0].x, 0.1F, 1e-6F);
+            EXPECT_EQ(sprite->currentAnimation->frameIndex, 0);
+        }
+        sprite->LeaveFramePump();
+    }
+}
+
+TEST_F(FrameAnimationTest, NamesIndicesAndEnsure)
+{
+    std::vector<std::unique_ptr<StateAnimation>> states;
+    states.push_back(State("Idle", 2, 10.0F, -1));
+    states.push_back(State("Pressed", 2, 10.0F, -1));
+    StateSprite* sprite = Sprite(std::move(states));
+    EXPECT_EQ(sprite->IndexOfAnimation("pressed"), 1);
+    EXPECT_EQ(sprite->IndexOfAnimation("missing"), -1);
+    EXPECT_EQ(sprite->FindAnimation("pressed"), nullptr);
+    EXPECT_EQ(sprite->FindAnimation("Pressed"), sprite->animations[1].get());
+
+    sprite->StartAnimation(5);
+    sprite->StartAnimation("pressed");
+    ASSERT_EQ(engine.errors.size(), 2U);
+    EXPECT_NE(engine.errors[0].find('5'), std::string::npos);
+    EXPECT_NE(engine.errors[1].find("pressed"), std::string::npos);
+    EXPECT_EQ(sprite->currentAnimation, nullptr);
+
+    sprite->StartAnimation("Pressed");
+    sprite->StepAnimation(0.1F);
+    EXPECT_EQ(sprite->currentAnimation->frameIndex, 1);
+    sprite->EnsureAnimation("Pressed");
+    sprite->EnsureAnimation(1);
+    EXPECT_EQ(sprite->currentAnimation->frameIndex, 1);
+    sprite->EnsureAnimation("Idle");
+    EXPECT_EQ(sprite->currentAnimationIndex, 0);
+
+    sprite->ShowAnimationFrame(1, 1);
+    EXPECT_EQ(ShownFrame(*sprite), 1);
+    EXPECT_FALSE(sprite->IsPlayingFrames());
+    sprite->ResumeAnimation();
+    EXPECT_TRUE(sprite->IsPlayingFrames());
+
+    // Inactive or deleted sprites ignore starts.
+    sprite->HaltAnimation();
+    engine.ObjectOf(*sprite).active = false;
+    sprite->StartAnimation(0);
+    EXPECT_FALSE(sprite->IsPlayingFrames());
+}
+
+TEST_F(FrameAnimationTest, HaltingAnIdleSpriteLeavesThePumpAlone)
+{
+    StateSprite* a = Sprite(State("a", 3, 10.0F, -1));
+    StateSprite* b = Sprite(State("b", 3, 10.0F, -1));
+    StateSprite* idle = Sprite(State("c", 3, 10.0F, -1));
+    a->StartAnimation(0);
+    b->StartAnimation(0);
+    ASSERT_EQ(FrameAnimationPump::get_head(), b);
+    idle->HaltAnimation();
+    EXPECT_EQ(FrameAnimationPump::get_head(), b);
+    EXPECT_EQ(b->nextInPump, a);
+    EXPECT_EQ(a->prevInPump, b);
+
+    // A paused sprite comes back into the pump when re-enabled.
+    a->OnDisable();
+    EXPECT_TRUE(a->IsPlayingFrames());
+    EXPECT_FALSE(a->inPump);
+    EXPECT_EQ(b->nextInPump, nullptr);
+    a->OnEnable();
+    EXPECT_TRUE(a->inPump);
+    EXPECT_EQ(FrameAnimationPump::get_head(), a);
+}
+
+TEST_F(FrameAnimationTest, ClearDropsTheCallbackAndTheStateSpriteAlsoPauses)
+{
+    StateSprite* sprite = Sprite(State("spin", 3, 10.0F, -1));
+    sprite->StartAnimation(0);
+    sprite->AnimatedSpriteBase::Clear();
+    EXPECT_TRUE(sprite->animationDone.IsEmpty());
+    EXPECT_TRUE(sprite->IsPlayingFrames());
+    EXPECT_EQ(sprite->animations.size(), 1U);
+    EXPECT_NE(sprite->currentAnimation, nullptr);
+
+    sprite->Clear();
+    EXPECT_FALSE(sprite->IsPlayingFrames());
+    EXPECT_EQ(sprite->currentAnimation, nullptr);
+    EXPECT_EQ(sprite->color.a, 1.0F);
+    EXPECT_EQ(sprite->color.g, 1.0F);
+    // Hiding pauses too.
+    sprite->StartAnimation(0);
+    sprite->Hide(true);
+    EXPECT_FALSE(sprite->IsPlayingFrames());
+}
+
+TEST_F(FrameAnimationTest, TheAtlasMaterialComesFromTheQuadOrTheManager)
+{
+    StateSprite* own = Sprite(State("a", 1));
+    RecordingMaterial* material = engine.NewMaterial(engine.NewTexture(8, 8));
+    own->SetMaterial(engine.As<OrvelEngine::Material>(material));
+    std::string message;
+    EXPECT_EQ(own->AtlasMaterial(message), engine.As<OrvelEngine::Material>(material));
+    EXPECT_NE(message.find("Animated"), std::string::npos);
+
+    StateSprite* lost = engine.NewSprite<StateSprite>("Lost");
+    lost->batched = true;
+    EXPECT_EQ(lost->AtlasMaterial(message), nullptr);
+    EXPECT_NE(message.find("Lost"), std::string::npos);
+    EXPECT_NE(message.find("no material"), std::string::npos);
+}
+
+TEST_F(FrameAnimationTest, CopiesStatesAndFirstFrames)
+{
+    StateSprite* empty = Sprite(std::vector<std::unique_ptr<StateAnimation>>{});
+    EXPECT_EQ(empty->FirstFrame(), nullptr);
+    EXPECT_EQ(empty->FirstState(), nullptr);
+
+    // A source that has not started: animations from its states.
+    StateSprite* source = engine.NewSprite<StateSprite>("Source");
+    source->states.push_back(State("a", 2));
+    source->states.push_back(State("b", 4));
+    source->defaultAnimation = 1;
+    source->spareFlag = true;
+    source->sharedStateFlag = true;
+    StateSprite* target = Sprite(State("own", 1));
+    target->Copy(source);
+    ASSERT_EQ(target->animations.size(), 2U);
+    EXPECT_EQ(target->animations[1]->get_FrameCount(), 4);
+    EXPECT_EQ(target->defaultAnimation, 1);
+    EXPECT_TRUE(target->spareFlag);
+
+    StateSprite* withStates = Sprite(std::vector<std::unique_ptr<StateAnimation>>{});
+    withStates->CopyWithStates(source);
+    ASSERT_EQ(withStates->states.size(), 2U);
+    EXPECT_NE(withStates->states[0].get(), source->states[0].get());
+    EXPECT_EQ(withStates->animations.size(), 2U);
+    EXPECT_TRUE(withStates->sharedStateFlag);
+    EXPECT_EQ(withStates->FirstFrame()->uvs.x, 0.0F);
+    EXPECT_EQ(withStates->FirstState()->name, "a");
+}
+} // namespace
+
+namespace
+{
+TEST(SpriteLayerSecondNamesTest, ReachTheSameClassesAndMembers)
+{
+    static_assert(std::is_same_v<StateSpriteBase, SpriteBase>);
+    static_assert(std::is_base_of_v<AnimatedSpriteBase, StateSpriteBase>);
+    static_assert(std::is_base_of_v<SpriteManager, SpriteBatchManager>);
+    static_assert(std::is_same_v<ClipEndAction, FrameAnimationEnd>);
+    kit_test::RecordingSpriteEngine engine;
+    StateAnimation state("s");
+    for (int i = 0; i < 2; ++i)
+        state.frames.push_back(std::make_unique<SpriteFrameRecord>());
+    FrameAnimation anim;
+    anim.Init(&state, 0);
+    SpriteFrame frame{};
+    EXPECT_TRUE(anim.AdvanceFrame(frame));
+    EXPECT_EQ(anim.get_FrameIndex(), 0);
+    anim.SeekFrame(1);
+    EXPECT_EQ(anim.get_FrameIndex(), 1);
+    anim.StartReversed();
+    EXPECT_EQ(anim.get_FrameIndex(), 2);
+    anim.SetStepDir(1);
+    EXPECT_EQ(anim.get_StepDirection(), 1);
+    EXPECT_EQ(anim.GetFrameCount(), 2);
+    EXPECT_FLOAT_EQ(anim.GetLength(), 2.0F / 15.0F);
+}
+} // namespace
