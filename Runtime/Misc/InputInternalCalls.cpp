@@ -4,6 +4,10 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include <string>
 #include "Runtime/Core/Math/Vector3.h"
+#include <vector>
+#include "Runtime/Durnex/CommonScriptClasses.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Misc/GameControllerNames.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/TouchTable.h"
 
@@ -97,6 +101,20 @@ void Input_INTERNAL_set_compositionCursorPos(const Vector2f* position)
         manager->SetCompositionCursorPos(*position);
 }
 
+ScriptingArrayPtr Input_GetJoystickNames()
+{
+    std::vector<std::string> names;
+    OrvelGameControllerNames(names);
+    ScriptingManager* scripting = ScriptingManagerInstance();
+    ScriptClass stringClass = scripting != nullptr ? scripting->GetCommonClasses().string : nullptr;
+    if (stringClass == nullptr)
+        return nullptr;
+    ScriptingArrayPtr array = NewScriptArray(stringClass, static_cast<int32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        SetScriptArrayRef(array, static_cast<int32_t>(i), reinterpret_cast<ScriptingObjectPtr>(NewScriptString(names[i].c_str())));
+    return array;
+}
+
 int32_t Input_get_touchCount()
 {
     return static_cast<int32_t>(GetTouchCount());
@@ -131,6 +149,7 @@ void RegisterInputInternalCalls()
     RegisterInternalCall("OrvelEngine.Input::GetButton", reinterpret_cast<const void*>(&Input_GetButton));
     RegisterInternalCall("OrvelEngine.Input::GetButtonDown", reinterpret_cast<const void*>(&Input_GetButtonDown));
     RegisterInternalCall("OrvelEngine.Input::GetButtonUp", reinterpret_cast<const void*>(&Input_GetButtonUp));
+    RegisterInternalCall("OrvelEngine.Input::GetJoystickNames", reinterpret_cast<const void*>(&Input_GetJoystickNames));
     RegisterInternalCall("OrvelEngine.Input::GetMouseButton", reinterpret_cast<const void*>(&Input_GetMouseButton));
     RegisterInternalCall("OrvelEngine.Input::GetMouseButtonDown",
                          reinterpret_cast<const void*>(&Input_GetMouseButtonDown));
