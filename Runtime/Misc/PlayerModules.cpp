@@ -13,7 +13,6 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/TouchScreenKeyboardInternalCalls.h"
 #include "Runtime/Misc/ApplicationInternalCalls.h"
-#include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/Misc/WWWAudioDownload.h"
 #include "Runtime/Misc/WWWInternalCalls.h"
 #include "Runtime/Navigation/NavigationModule.h"
@@ -50,7 +49,6 @@ void RegisterPlayerInternalCalls()
     RegisterApplicationInternalCalls();
     RegisterTouchScreenKeyboardInternalCalls();
     RegisterDisplayInternalCalls();
-    RegisterUserAuthorizationInternalCalls();
     RegisterNotificationInternalCalls();
     RegisterWWWInternalCalls();
     RegisterBuiltinResourceInternalCalls();

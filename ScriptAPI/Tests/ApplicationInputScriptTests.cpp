@@ -12,6 +12,7 @@
 #include "Runtime/Misc/GameControllerNames.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Streaming/UserAuthorization.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Input.h"
@@ -353,5 +354,26 @@ TEST_F(InputScriptTest, KeyCodeMembersCoverTheNamedKeys)
         EXPECT_TRUE(found) << name;
     }
     Script([] { EXPECT_FALSE(Input::GetKeyDown(KeyCode::Joystick11Button19)); });
+}
+} // namespace
+
+namespace
+{
+TEST_F(ApplicationScriptTest, AuthorizationAnswersReachTheGlobalRequest)
+{
+    UserAuthorizationRecord& record = GetUserAuthorizationRecord();
+    record.grantedModes = 0;
+    record.requestedModes = 2;
+    Script([] { EXPECT_EQ(Application::GetUserAuthorizationRequestMode(), 2); });
+    Script([] { Application::ReplyToUserAuthorizationRequest(true); });
+    EXPECT_EQ(record.grantedModes, 2);
+    EXPECT_EQ(record.requestedModes, 0);
+    Script([] { EXPECT_EQ(Application::GetUserAuthorizationRequestMode(), 0); });
+
+    record.requestedModes = 1;
+    Script([] { Application::ReplyToUserAuthorizationRequest(false, true); });
+    EXPECT_EQ(record.grantedModes, 2) << "a refusal adds nothing";
+    EXPECT_EQ(record.requestedModes, 0);
+    record.grantedModes = UserAuthorizationRecord::kModeBoth;
 }
 } // namespace
