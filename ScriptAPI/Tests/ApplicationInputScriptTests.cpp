@@ -327,7 +327,7 @@ TEST_F(InputScriptTest, JoystickNamesComeFromTheShellsControllersInOrder)
         EXPECT_EQ(Text((*names)[1]), "Pad Two");
         EXPECT_EQ(Text((*names)[2]), std::string(127, 'n'));
     });
-    s_ControllerNames.clear();
+    std::vector<std::string>().swap(s_ControllerNames);
     Script([] { EXPECT_EQ(Input::GetJoystickNames()->Length(), 0); });
     SetGameControllerNameSource(nullptr);
 }

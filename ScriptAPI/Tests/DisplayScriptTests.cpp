@@ -171,6 +171,9 @@ protected:
     {
         SetDisplayShellFunctions(nullptr);
         s_Shell = nullptr;
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<std::pair<void*, FakeDisplayShell::Surface>>().swap(m_Shell.surfaces);
+        std::vector<std::vector<intptr_t>>().swap(m_Shell.resolutionRequests);
         DisplayScriptTest::TearDown();
     }
     FakeDisplayShell m_Shell;

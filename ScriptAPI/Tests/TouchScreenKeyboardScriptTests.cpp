@@ -1,6 +1,7 @@
 // OrvelEngine.TouchScreenKeyboard as script code reaches it: through the
 // script class, on the player's start-up, into the engine's keyboard records
 // and the shell's one keyboard.
+#include <optional>
 #include <string>
 #include <vector>
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
@@ -16,9 +17,23 @@ using E::TouchScreenKeyboardType;
 class TouchScreenKeyboardScriptTest : public Fixture
 {
 protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        m_ShellHolder.emplace();
+    }
+    // Memory of the engine's allocators goes back before they do.
+    void TearDown() override
+    {
+        m_ShellHolder.reset();
+        Fixture::TearDown();
+    }
+
     static std::string Text(const Ref<System::String>& text) { return Durnex::StringToUtf8(text.Get()); }
 
-    FakeKeyboardShell m_Shell;
+    FakeKeyboardShell& Shell() { return *m_ShellHolder; }
+
+    std::optional<FakeKeyboardShell> m_ShellHolder;
 };
 
 TEST_F(TouchScreenKeyboardScriptTest, MakingAKeyboardOpensTheShellsKeyboardWithItsSettings)
@@ -39,14 +54,14 @@ TEST_F(TouchScreenKeyboardScriptTest, MakingAKeyboardOpensTheShellsKeyboardWithI
     };
     for (const Case& c : cases)
     {
-        m_Shell.opens.clear();
+        Shell().opens.clear();
         Script([&] {
             TouchScreenKeyboard::CreateAndShowFull(S("hello"), static_cast<TouchScreenKeyboardType>(c.type), c.autocorrection,
                                                    c.multiline, c.secure, c.alert, S(c.placeholder))
                 ->Finalize();
         });
-        ASSERT_EQ(m_Shell.opens.size(), 1u) << c.type;
-        const FakeKeyboardShell::OpenRequest& opened = m_Shell.opens[0];
+        ASSERT_EQ(Shell().opens.size(), 1u) << c.type;
+        const FakeKeyboardShell::OpenRequest& opened = Shell().opens[0];
         EXPECT_EQ(opened.keyboardType, c.openedType) << c.type;
         EXPECT_EQ(opened.autocorrection, c.autocorrection) << c.type;
         EXPECT_EQ(opened.multiline, c.multiline) << c.type;
@@ -57,19 +72,19 @@ TEST_F(TouchScreenKeyboardScriptTest, MakingAKeyboardOpensTheShellsKeyboardWithI
     }
 
     // The shorter forms leave alert off and the placeholder empty.
-    m_Shell.opens.clear();
+    Shell().opens.clear();
     Script([] {
         TouchScreenKeyboard::CreateAndShow(S("a"), TouchScreenKeyboardType::URL, true, false, true)->Finalize();
         TouchScreenKeyboard::CreateAndShowPlain(S("b"), TouchScreenKeyboardType::PhonePad, false, true)->Finalize();
     });
-    ASSERT_EQ(m_Shell.opens.size(), 2u);
-    EXPECT_EQ(m_Shell.opens[0].keyboardType, 3);
-    EXPECT_TRUE(m_Shell.opens[0].secure);
-    EXPECT_FALSE(m_Shell.opens[0].alert);
-    EXPECT_EQ(m_Shell.opens[0].placeholder, "");
-    EXPECT_EQ(m_Shell.opens[1].keyboardType, 5);
-    EXPECT_FALSE(m_Shell.opens[1].secure);
-    EXPECT_TRUE(m_Shell.opens[1].multiline);
+    ASSERT_EQ(Shell().opens.size(), 2u);
+    EXPECT_EQ(Shell().opens[0].keyboardType, 3);
+    EXPECT_TRUE(Shell().opens[0].secure);
+    EXPECT_FALSE(Shell().opens[0].alert);
+    EXPECT_EQ(Shell().opens[0].placeholder, "");
+    EXPECT_EQ(Shell().opens[1].keyboardType, 5);
+    EXPECT_FALSE(Shell().opens[1].secure);
+    EXPECT_TRUE(Shell().opens[1].multiline);
 }
 
 TEST_F(TouchScreenKeyboardScriptTest, EveryCallReachesTheOneKeyboard)
@@ -80,12 +95,12 @@ TEST_F(TouchScreenKeyboardScriptTest, EveryCallReachesTheOneKeyboard)
         EXPECT_TRUE(keyboard->get_active());
         EXPECT_EQ(Text(keyboard->get_text()), "start");
         keyboard->set_text(S("typed"));
-        EXPECT_EQ(m_Shell.text, "typed");
+        EXPECT_EQ(Shell().text, "typed");
         EXPECT_EQ(Text(keyboard->get_text()), "typed");
         EXPECT_FALSE(keyboard->get_done());
         EXPECT_FALSE(keyboard->get_wasCanceled());
-        m_Shell.finished = true;
-        m_Shell.cancelled = true;
+        Shell().finished = true;
+        Shell().cancelled = true;
         EXPECT_TRUE(keyboard->get_done());
         EXPECT_TRUE(keyboard->get_wasCanceled());
         TouchScreenKeyboard::set_hideInput(true);
@@ -93,7 +108,7 @@ TEST_F(TouchScreenKeyboardScriptTest, EveryCallReachesTheOneKeyboard)
         EXPECT_TRUE(TouchScreenKeyboard::get_platformSupported());
         keyboard->Finalize();
     });
-    EXPECT_EQ(m_Shell.hideInputRequests, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Shell().hideInputRequests, (std::vector<bool>{true, false}));
 }
 
 TEST_F(TouchScreenKeyboardScriptTest, ReopeningUsesTheStoredSettingsAndNoTextClosingKeepsTheRecord)
@@ -102,17 +117,17 @@ TEST_F(TouchScreenKeyboardScriptTest, ReopeningUsesTheStoredSettingsAndNoTextClo
         Ref<TouchScreenKeyboard> keyboard =
             TouchScreenKeyboard::CreateAndShowFull(S("first"), TouchScreenKeyboardType::EmailAddress, false, true, true, true, S("hint"));
         keyboard->set_active(false);
-        EXPECT_EQ(m_Shell.closes, 1);
+        EXPECT_EQ(Shell().closes, 1);
         EXPECT_FALSE(keyboard->get_active());
         // Closed, the record still answers through the keyboard.
-        m_Shell.text = "left";
+        Shell().text = "left";
         EXPECT_EQ(Text(keyboard->get_text()), "left");
         keyboard->set_active(true);
         EXPECT_TRUE(keyboard->get_active());
         keyboard->Finalize();
     });
-    ASSERT_EQ(m_Shell.opens.size(), 2u);
-    const FakeKeyboardShell::OpenRequest& reopened = m_Shell.opens[1];
+    ASSERT_EQ(Shell().opens.size(), 2u);
+    const FakeKeyboardShell::OpenRequest& reopened = Shell().opens[1];
     EXPECT_EQ(reopened.keyboardType, 7);
     EXPECT_FALSE(reopened.autocorrection);
     EXPECT_TRUE(reopened.multiline);
@@ -127,8 +142,8 @@ TEST_F(TouchScreenKeyboardScriptTest, AFreedKeyboardAnswersEmptyAndFalseAndStays
     Script([&] {
         Ref<TouchScreenKeyboard> keyboard =
             TouchScreenKeyboard::CreateAndShowFull(S("kept"), TouchScreenKeyboardType::Default, true, false, false, false, S(""));
-        m_Shell.finished = true;
-        m_Shell.cancelled = true;
+        Shell().finished = true;
+        Shell().cancelled = true;
         // What the collector does with a dropped keyboard.
         keyboard->Finalize();
         EXPECT_EQ(keyboard->m_Ptr, nullptr);
@@ -142,10 +157,10 @@ TEST_F(TouchScreenKeyboardScriptTest, AFreedKeyboardAnswersEmptyAndFalseAndStays
         // A second free finds nothing to free.
         keyboard->Destroy();
     });
-    EXPECT_EQ(m_Shell.closes, 0);
-    EXPECT_TRUE(m_Shell.shown);
-    EXPECT_EQ(m_Shell.text, "kept");
-    EXPECT_EQ(m_Shell.opens.size(), 1u);
+    EXPECT_EQ(Shell().closes, 0);
+    EXPECT_TRUE(Shell().shown);
+    EXPECT_EQ(Shell().text, "kept");
+    EXPECT_EQ(Shell().opens.size(), 1u);
 }
 
 TEST_F(TouchScreenKeyboardScriptTest, WithoutAShellKeyboardTheQueriesAnswerEmptyAndFalse)
@@ -158,6 +173,6 @@ TEST_F(TouchScreenKeyboardScriptTest, WithoutAShellKeyboardTheQueriesAnswerEmpty
         EXPECT_FALSE(keyboard->get_active());
         keyboard->Finalize();
     });
-    EXPECT_TRUE(m_Shell.opens.empty());
+    EXPECT_TRUE(Shell().opens.empty());
 }
 } // namespace
