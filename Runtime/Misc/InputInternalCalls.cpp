@@ -133,12 +133,16 @@ bool InputGetKeyDownInt(int32_t code)
 
 TouchInfo InputGetTouch(int32_t index)
 {
-    if (index < 0 || static_cast<uint32_t>(index) >= GetTouchCount())
+    if (index < 0)
         ThrowOrvelException("Index out of bounds.");
+    // One pass over the table when the touch is there; the count only tells
+    // the two failures apart.
     TouchInfo touch;
-    if (!GetTouchAt(static_cast<uint32_t>(index), touch))
-        ThrowOrvelException("Internal error.");
-    return touch;
+    if (GetTouchAt(static_cast<uint32_t>(index), touch))
+        return touch;
+    if (static_cast<uint32_t>(index) >= GetTouchCount())
+        ThrowOrvelException("Index out of bounds.");
+    ThrowOrvelException("Internal error.");
 }
 
 void RegisterInputInternalCalls()

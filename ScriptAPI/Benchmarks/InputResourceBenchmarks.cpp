@@ -15,6 +15,7 @@
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/ResourceScriptCalls.h"
+#include "Runtime/Streaming/StreamingClasses.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/GameObject.h"
@@ -43,6 +44,7 @@ struct InputResourceEngine
         RuntimeInitialize();
         RecordMainThread();
         DurnexTest::RegisterFixtureClasses();
+        RegisterStreamingClasses();
         CallAllClassRegistrations();
         DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &RegisterEngineScriptImage}});
         RegisterEngineBindings();
