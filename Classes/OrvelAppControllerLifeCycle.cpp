@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include "Classes/Orvel/AppControllerNotifications.h"
+#include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/MotionSensors.h"
 #include "Classes/Orvel/ShellAssert.h"
@@ -46,6 +47,8 @@ bool OrvelAppController::ApplicationDidFinishLaunching(const ApplicationLaunchOp
     // The game-service package answers through the engine's message queue
     // and pauses through the engine from its first call on.
     InstallGameServicesHost();
+    // The display script calls reach the shell's displays from here on.
+    InstallDisplayFunctions();
     const ShellSwitches& switches = GetShellSwitches();
     m_Headless = m_Headless || switches.headless;
     // The window comes first: the API's contexts are made on it.

@@ -109,12 +109,9 @@ void Display::cctor()
 void RegisterDisplayClasses(Durnex::Image* image)
 {
     using namespace Durnex;
+    RegisterRenderBufferClass(image);
     using Plain = void (Display::*)();
     using WithHandle = void (Display::*)(void*);
-    ClassBuilder<RenderBuffer>(image, "OrvelEngine", "RenderBuffer")
-        .Field("m_RenderTextureInstanceID", &RenderBuffer::m_RenderTextureInstanceID, {.flags = kFieldPrivate})
-        .Field("m_BufferPtr", &RenderBuffer::m_BufferPtr, {.flags = kFieldPrivate})
-        .Build();
     ClassBuilder<Display>(image, "OrvelEngine", "Display")
         .Sealed()
         .Field("nativeDisplay", &Display::nativeDisplay, {.flags = kFieldPrivate})

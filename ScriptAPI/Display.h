@@ -4,18 +4,11 @@
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
+#include "ScriptAPI/RenderBuffer.h"
 
 namespace OrvelEngine
 {
 using Durnex::Ref;
-
-// OrvelEngine.RenderBuffer: a render texture's instance id and the native
-// buffer behind it.
-struct RenderBuffer
-{
-    int32_t m_RenderTextureInstanceID;
-    void* m_BufferPtr;
-};
 
 // OrvelEngine.Display: one of the device's displays, by its platform
 // display object (zero for the default display). The engine rebuilds the

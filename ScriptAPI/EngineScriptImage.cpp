@@ -50,6 +50,12 @@
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Input.h"
 #include "ScriptAPI/Display.h"
+#include "ScriptAPI/TouchScreenKeyboard.h"
+#include "ScriptAPI/Resources.h"
+#include "ScriptAPI/ResourceRequest.h"
+#include "ScriptAPI/AssetBundle.h"
+#include "ScriptAPI/AssetBundleRequest.h"
+#include "ScriptAPI/AssetBundleCreateRequest.h"
 #include "ScriptAPI/ObjectStack.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/ScriptEvent.h"
@@ -180,6 +186,12 @@ void RegisterEngineServiceClasses(Durnex::Image* image)
     RegisterApplicationClass(image);
     RegisterInputClasses(image);
     RegisterDisplayClasses(image);
+    RegisterTouchScreenKeyboardClasses(image);
+    RegisterResourcesClass(image);
+    RegisterResourceRequestClass(image);
+    RegisterAssetBundleClass(image);
+    RegisterAssetBundleRequestClass(image);
+    RegisterAssetBundleCreateRequestClass(image);
 }
 
 void RegisterEnginePhysics2DClasses(Durnex::Image* image)

@@ -82,34 +82,9 @@ void Input::set_compositionCursorPos(Vector2 position)
 void RegisterInputClasses(Durnex::Image* image)
 {
     using namespace Durnex;
-    ClassBuilder<KeyCode>(image, "OrvelEngine", "KeyCode")
-        .Value("None", KeyCode::None)
-        .Value("Mouse0", KeyCode::Mouse0)
-        .Value("Mouse1", KeyCode::Mouse1)
-        .Value("Mouse2", KeyCode::Mouse2)
-        .Value("Mouse3", KeyCode::Mouse3)
-        .Value("Mouse4", KeyCode::Mouse4)
-        .Value("Mouse5", KeyCode::Mouse5)
-        .Value("Mouse6", KeyCode::Mouse6)
-        .Build();
-    ClassBuilder<IMECompositionMode>(image, "OrvelEngine", "IMECompositionMode")
-        .Value("Auto", IMECompositionMode::Auto)
-        .Value("On", IMECompositionMode::On)
-        .Value("Off", IMECompositionMode::Off)
-        .Build();
-    ClassBuilder<TouchInfo>(image, "OrvelEngine", "TouchInfo")
-        .Field("m_TouchId", &TouchInfo::m_TouchId, {.flags = kFieldPrivate})
-        .Field("m_ScreenPosition", &TouchInfo::m_ScreenPosition, {.flags = kFieldPrivate})
-        .Field("m_RawPosition", &TouchInfo::m_RawPosition, {.flags = kFieldPrivate})
-        .Field("m_MoveDelta", &TouchInfo::m_MoveDelta, {.flags = kFieldPrivate})
-        .Field("m_TimeDelta", &TouchInfo::m_TimeDelta, {.flags = kFieldPrivate})
-        .Field("m_TapCount", &TouchInfo::m_TapCount, {.flags = kFieldPrivate})
-        .Field("m_TouchPhase", &TouchInfo::m_TouchPhase, {.flags = kFieldPrivate})
-        .Method<&TouchInfo::get_touchId>("get_touchId")
-        .Method<&TouchInfo::get_screenPosition>("get_screenPosition")
-        .Method<&TouchInfo::get_moveDelta>("get_moveDelta")
-        .Method<&TouchInfo::get_touchPhase>("get_touchPhase")
-        .Build();
+    RegisterKeyCodeClass(image);
+    RegisterIMECompositionModeClass(image);
+    RegisterTouchInfoClass(image);
     ClassBuilder<StaticClass>(image, "OrvelEngine", "Input")
         .Method<&Input::GetKeyDown>("GetKeyDown")
         .Method<&Input::GetAxis>("GetAxis")

@@ -11,7 +11,6 @@ ScriptCall<void(System::Object*)> s_InternalCreate(
 ScriptCall<System::Object*(System::String*)> s_CreateInstance("OrvelEngine.ScriptableObject::CreateInstance(System.String)");
 ScriptCall<System::Object*(System::Object*)> s_CreateInstanceFromType(
     "OrvelEngine.ScriptableObject::CreateInstanceFromType(System.Type)");
-ScriptCall<System::Array*(System::Object*)> s_FindObjectsOfTypeAll("OrvelEngine.Resources::FindObjectsOfTypeAll(System.Type)");
 } // namespace
 
 void ScriptableObject::ctor()
@@ -30,11 +29,6 @@ Ref<ScriptableObject> ScriptableObject::CreateInstanceOfType(Ref<System::Type> t
     return Durnex::Cast<ScriptableObject>(s_CreateInstanceFromType(type.Get()));
 }
 
-Ref<System::Array> Resources::FindObjectsOfTypeAll(Ref<System::Type> type)
-{
-    return Ref<System::Array>(s_FindObjectsOfTypeAll(type.Get()));
-}
-
 void RegisterScriptableObjectClasses(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -44,10 +38,6 @@ void RegisterScriptableObjectClasses(Durnex::Image* image)
         .Constructor<&ScriptableObject::ctor>()
         .Method<static_cast<ByName>(&ScriptableObject::CreateInstance)>("CreateInstance")
         .Method<&ScriptableObject::CreateInstanceOfType>("CreateInstance")
-        .Build();
-    using FindAll = Ref<System::Array> (*)(Ref<System::Type>);
-    ClassBuilder<StaticClass>(image, "OrvelEngine", "Resources")
-        .Method<static_cast<FindAll>(&Resources::FindObjectsOfTypeAll)>("FindObjectsOfTypeAll")
         .Build();
 }
 } // namespace OrvelEngine

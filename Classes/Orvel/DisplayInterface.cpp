@@ -6,6 +6,7 @@
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Misc/DisplayShell.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 
 namespace
@@ -114,4 +115,20 @@ void OrvelForcedCrash()
     std::fprintf(stderr, "Forced crash requested: stopping the process\n");
     std::fflush(stderr);
     __builtin_trap();
+}
+
+void InstallDisplayFunctions()
+{
+    static DisplayShellFunctions s_Functions;
+    s_Functions.surfaceSize = [](void* display, int32_t* width, int32_t* height) {
+        OrvelDisplaySurfaceSize(static_cast<UIScreen*>(display), width, height);
+    };
+    s_Functions.renderBuffers = [](void* display, void** color, void** depth) {
+        OrvelDisplayRenderBuffers(static_cast<UIScreen*>(display), reinterpret_cast<RenderSurfaceBase**>(color),
+                                  reinterpret_cast<RenderSurfaceBase**>(depth));
+    };
+    s_Functions.requestRenderingResolution = [](void* display, int32_t width, int32_t height) {
+        OrvelDisplayRequestRenderingResolution(static_cast<UIScreen*>(display), width, height);
+    };
+    SetDisplayShellFunctions(&s_Functions);
 }

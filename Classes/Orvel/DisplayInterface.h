@@ -20,5 +20,7 @@ void OrvelSetCurrentEAGLContext(EAGLContext* context);
 // Kind 1 video, 2 audio: 0 not determined, 1 authorized, 2 refused; any
 // other kind 2.
 int32_t OrvelCaptureAuthorizationStatus(int32_t mediaKind);
+// Hands the engine's display script calls the display functions above.
+void InstallDisplayFunctions();
 // Prints one line, then stops the process at once with a trap.
 [[noreturn]] void OrvelForcedCrash();

@@ -19,6 +19,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Misc/DisplayShell.h"
 #include "Runtime/Misc/NotificationStore.h"
 #include "Runtime/Misc/ScreenManager.h"
 
@@ -81,7 +82,9 @@ protected:
 
 TEST_F(AppControllerLifeCycleIsolatedTest, TheGraphicsStartFromTheRunLoopAndTheFirstFrameIsNotShown)
 {
+    SetDisplayShellFunctions(nullptr);
     LaunchThroughTheApplication();
+    EXPECT_NE(GetDisplayShellFunctions(), nullptr) << "the display script calls reach the shell's displays";
     EXPECT_TRUE(m_Controller->IsStartScheduled());
     EXPECT_FALSE(m_Controller->IsEngineReady());
     EXPECT_EQ(GetActiveGfxDevice(), nullptr) << "the activation only schedules the start";

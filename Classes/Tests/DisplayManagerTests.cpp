@@ -5,6 +5,7 @@
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/OrvelView.h"
+#include "Runtime/Misc/DisplayShell.h"
 
 using shell_test::HeadlessPlayerTest;
 
@@ -88,4 +89,31 @@ TEST_F(DisplayManagerTest, CaptureAuthorizationOfAnUnknownKindIsRefused)
     EXPECT_EQ(OrvelCaptureAuthorizationStatus(3), 2);
     EXPECT_EQ(OrvelCaptureAuthorizationStatus(0), 2);
     EXPECT_EQ(OrvelCaptureAuthorizationStatus(1), 1);
+}
+
+// What the engine's display script calls reach once the shell installed its functions.
+TEST_F(DisplayManagerTest, TheInstalledDisplayFunctionsAreTheShells)
+{
+    Launch();
+    InstallDisplayFunctions();
+    const DisplayShellFunctions* functions = GetDisplayShellFunctions();
+    ASSERT_NE(functions, nullptr);
+    UIScreen second(960, 540, 2);
+    UIScreen::Connect(&second);
+    int32_t width = 0, height = 0;
+    functions->surfaceSize(&second, &width, &height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    void* color = nullptr;
+    void* depth = nullptr;
+    functions->renderBuffers(&second, &color, &depth);
+    DisplayConnection* connection = DisplayManager::Instance().Display(&second);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(color, connection->Surface()->renderColorBuffer);
+    EXPECT_EQ(depth, connection->Surface()->renderDepthBuffer);
+    functions->requestRenderingResolution(&second, 960, 540);
+    DisplayManager::Instance().Present();
+    EXPECT_EQ(connection->SurfaceGLES()->targetWidth, 960u);
+    UIScreen::Disconnect(&second);
+    SetDisplayShellFunctions(nullptr);
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
+#include "Runtime/Streaming/UserAuthorization.h"
 
 namespace
 {
@@ -115,6 +116,17 @@ int32_t Application_get_internetReachability()
 {
     return GetInternetReachability();
 }
+
+// The user-authorization answers go to the one global request record.
+void Application_ReplyToUserAuthorizationRequest(bool allow, bool secondFlag)
+{
+    GetUserAuthorizationRecord().Reply(allow, secondFlag);
+}
+
+int32_t Application_GetUserAuthorizationRequestMode_Internal()
+{
+    return GetUserAuthorizationRecord().requestedModes;
+}
 } // namespace
 
 void DeliverLogEntryToScripts(const char* message, const char* stackTrace, int logType)
@@ -150,4 +162,8 @@ void RegisterApplicationInternalCalls()
                          reinterpret_cast<const void*>(&Application_SetLogCallbackDefined));
     RegisterInternalCall("OrvelEngine.Application::get_internetReachability",
                          reinterpret_cast<const void*>(&Application_get_internetReachability));
+    RegisterInternalCall("OrvelEngine.Application::ReplyToUserAuthorizationRequest",
+                         reinterpret_cast<const void*>(&Application_ReplyToUserAuthorizationRequest));
+    RegisterInternalCall("OrvelEngine.Application::GetUserAuthorizationRequestMode_Internal",
+                         reinterpret_cast<const void*>(&Application_GetUserAuthorizationRequestMode_Internal));
 }

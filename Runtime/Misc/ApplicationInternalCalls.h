@@ -1,8 +1,8 @@
 #pragma once
 
 // Binds the native bodies of the OrvelEngine.Application script calls: quit,
-// levels, platform facts, paths, URLs, frame rate, the script log handler
-// and reachability. The authorization calls have their own file.
+// levels, platform facts, paths, URLs, frame rate, the script log handler,
+// reachability and the answers to the user-authorization request.
 void RegisterApplicationInternalCalls();
 
 // The bridge's log callback: hands one log entry to the script method

@@ -4,6 +4,10 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include <string>
 #include "Runtime/Core/Math/Vector3.h"
+#include <vector>
+#include "Runtime/Durnex/CommonScriptClasses.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Misc/GameControllerNames.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/TouchTable.h"
 
@@ -97,6 +101,20 @@ void Input_INTERNAL_set_compositionCursorPos(const Vector2f* position)
         manager->SetCompositionCursorPos(*position);
 }
 
+ScriptingArrayPtr Input_GetJoystickNames()
+{
+    std::vector<std::string> names;
+    OrvelGameControllerNames(names);
+    ScriptingManager* scripting = ScriptingManagerInstance();
+    ScriptClass stringClass = scripting != nullptr ? scripting->GetCommonClasses().string : nullptr;
+    if (stringClass == nullptr)
+        return nullptr;
+    ScriptingArrayPtr array = NewScriptArray(stringClass, static_cast<int32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        SetScriptArrayRef(array, static_cast<int32_t>(i), reinterpret_cast<ScriptingObjectPtr>(NewScriptString(names[i].c_str())));
+    return array;
+}
+
 int32_t Input_get_touchCount()
 {
     return static_cast<int32_t>(GetTouchCount());
@@ -115,12 +133,16 @@ bool InputGetKeyDownInt(int32_t code)
 
 TouchInfo InputGetTouch(int32_t index)
 {
-    if (index < 0 || static_cast<uint32_t>(index) >= GetTouchCount())
+    if (index < 0)
         ThrowOrvelException("Index out of bounds.");
+    // One pass over the table when the touch is there; the count only tells
+    // the two failures apart.
     TouchInfo touch;
-    if (!GetTouchAt(static_cast<uint32_t>(index), touch))
-        ThrowOrvelException("Internal error.");
-    return touch;
+    if (GetTouchAt(static_cast<uint32_t>(index), touch))
+        return touch;
+    if (static_cast<uint32_t>(index) >= GetTouchCount())
+        ThrowOrvelException("Index out of bounds.");
+    ThrowOrvelException("Internal error.");
 }
 
 void RegisterInputInternalCalls()
@@ -131,6 +153,7 @@ void RegisterInputInternalCalls()
     RegisterInternalCall("OrvelEngine.Input::GetButton", reinterpret_cast<const void*>(&Input_GetButton));
     RegisterInternalCall("OrvelEngine.Input::GetButtonDown", reinterpret_cast<const void*>(&Input_GetButtonDown));
     RegisterInternalCall("OrvelEngine.Input::GetButtonUp", reinterpret_cast<const void*>(&Input_GetButtonUp));
+    RegisterInternalCall("OrvelEngine.Input::GetJoystickNames", reinterpret_cast<const void*>(&Input_GetJoystickNames));
     RegisterInternalCall("OrvelEngine.Input::GetMouseButton", reinterpret_cast<const void*>(&Input_GetMouseButton));
     RegisterInternalCall("OrvelEngine.Input::GetMouseButtonDown",
                          reinterpret_cast<const void*>(&Input_GetMouseButtonDown));

@@ -4,14 +4,15 @@
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
+#include "Runtime/Misc/DisplayInternalCalls.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/NotificationStore.h"
 #include "Runtime/Misc/PlayerStandIns.h"
 #include "Runtime/Misc/PrimitiveCreation.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/TouchScreenKeyboardInternalCalls.h"
 #include "Runtime/Misc/ApplicationInternalCalls.h"
-#include "Runtime/Misc/UserAuthorizationInternalCalls.h"
 #include "Runtime/Misc/WWWAudioDownload.h"
 #include "Runtime/Misc/WWWInternalCalls.h"
 #include "Runtime/Navigation/NavigationModule.h"
@@ -46,7 +47,8 @@ void RegisterPlayerInternalCalls()
     RegisterTimeInternalCalls();
     RegisterInputInternalCalls();
     RegisterApplicationInternalCalls();
-    RegisterUserAuthorizationInternalCalls();
+    RegisterTouchScreenKeyboardInternalCalls();
+    RegisterDisplayInternalCalls();
     RegisterNotificationInternalCalls();
     RegisterWWWInternalCalls();
     RegisterBuiltinResourceInternalCalls();

@@ -81,7 +81,8 @@ void AssetBundle::LoadPreloadRange(const AssetInfo& info)
         ObjectFromInstanceId(m_PreloadTable[static_cast<size_t>(i)].GetInstanceID());
 }
 
-void AssetBundle::CollectAssets(Range range, ScriptingObjectPtr type, std::vector<Object*>& results, bool firstOnly)
+void AssetBundle::CollectAssets(Range range, ScriptingObjectPtr type, std::vector<Object*>& results, bool firstOnly,
+                                ComponentFallback fallback)
 {
     ScriptClass target = GetScriptClassFromTypeObject(type);
     for (auto entry = range.first; entry != range.second; ++entry)
@@ -100,7 +101,7 @@ void AssetBundle::CollectAssets(Range range, ScriptingObjectPtr type, std::vecto
                 return;
             continue;
         }
-        GameObject* gameObject = dynamic_cast<GameObject*>(asset);
+        GameObject* gameObject = fallback == ComponentFallback::kSearchGameObjects ? dynamic_cast<GameObject*>(asset) : nullptr;
         if (gameObject == nullptr)
             continue;
         ScriptingObjectPtr component = GetComponentByType(*gameObject, type);
@@ -120,5 +121,12 @@ Object* AssetBundle::Load(std::string_view name, ScriptingObjectPtr type)
 {
     std::vector<Object*> results;
     CollectAssets(EqualRange(name), type, results, true);
+    return results.empty() ? nullptr : results.front();
+}
+
+Object* AssetBundle::LoadExact(std::string_view name, ScriptingObjectPtr type)
+{
+    std::vector<Object*> results;
+    CollectAssets(EqualRange(name), type, results, true, ComponentFallback::kNone);
     return results.empty() ? nullptr : results.front();
 }

@@ -71,7 +71,18 @@ public:
     Range EqualRange(std::string_view name) const;
     // Appends each qualifying asset of the range, in order (see Load); stops
     // after the first with `firstOnly`.
-    void CollectAssets(Range range, ScriptingObjectPtr type, std::vector<Object*>& results, bool firstOnly);
+    // Game objects stored under the name count through their components too,
+    // unless the caller asks for the stored objects alone.
+    enum class ComponentFallback
+    {
+        kSearchGameObjects,
+        kNone,
+    };
+    void CollectAssets(Range range, ScriptingObjectPtr type, std::vector<Object*>& results, bool firstOnly,
+                       ComponentFallback fallback = ComponentFallback::kSearchGameObjects);
+    // The first stored asset under the name whose script object is of
+    // `type`; a game object's components are not searched.
+    Object* LoadExact(std::string_view name, ScriptingObjectPtr type);
     // Loads the preload table entries of the asset; indices outside the
     // table are skipped with an error.
     void LoadPreloadRange(const AssetInfo& info);

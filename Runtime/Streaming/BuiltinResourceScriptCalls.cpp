@@ -20,8 +20,7 @@ namespace
 {
 ScriptingObjectPtr Resources_GetBuiltinResource(ScriptingObjectPtr type, ScriptingStringPtr path)
 {
-    if (type == nullptr)
-        ThrowArgumentException("Type cannot be null.");
+    RequireNonNull(type);
     return GetBuiltinResourceForScript(type, ScriptStringToUtf8(path).c_str());
 }
 } // namespace

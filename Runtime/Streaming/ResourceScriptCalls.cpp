@@ -36,8 +36,8 @@ namespace
 {
 ScriptingObjectPtr Resources_Load(ScriptingStringPtr path, ScriptingObjectPtr type)
 {
-    if (type == nullptr)
-        ThrowArgumentException("Type cannot be null.");
+    // The type is checked before any lookup, an empty path included.
+    RequireNonNull(type);
     return LoadResourceForScript(ScriptStringToUtf8(path).c_str(), type);
 }
 } // namespace

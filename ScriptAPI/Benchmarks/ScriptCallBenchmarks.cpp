@@ -65,5 +65,9 @@ int main(int argc, char** argv)
              "BM_CopyOneMegabyte"},
             {"EscapeUrlBytes of 1 MB of mixed text / a 256-entry table escaper (target <= 2)", "BM_ScriptEscapeUrlBytes",
              "BM_TableEscaper"},
+            {"Input.allTouches with 10 touches / copying the 10 records from the touch table (target <= 3)",
+             "BM_ScriptAllTouches", "BM_CopyTouchRecords"},
+            {"Resources.Load of a loaded path / ResourceManager path range and dereference (target <= 2)",
+             "BM_ScriptResourcesLoad", "BM_NativePathRangeDereference"},
         });
 }

@@ -2,13 +2,17 @@
 // them: through the script classes, on the player's start-up, into the
 // engine's input manager, touch table, level loader and logger.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
 #include "Platform/UIKit/OpenURL.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Misc/GameControllerNames.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Streaming/UserAuthorization.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Input.h"
@@ -296,5 +300,80 @@ TEST_F(InputScriptTest, TouchesAreCopiedFromTheTouchTableAndBoundsChecked)
     EXPECT_EQ(Raised([] { Input::GetTouch(2); }), "OrvelEngine.OrvelException: Index out of bounds.");
     EXPECT_EQ(Raised([] { Input::GetTouch(-1); }), "OrvelEngine.OrvelException: Index out of bounds.");
     touches.Stop();
+}
+} // namespace
+
+namespace
+{
+// The shell's controllers, as a test sets them.
+std::vector<std::string> s_ControllerNames;
+
+TEST_F(InputScriptTest, JoystickNamesComeFromTheShellsControllersInOrder)
+{
+    Script([] { EXPECT_EQ(Input::GetJoystickNames()->Length(), 0) << "no shell source: no controllers"; });
+
+    GameControllerNameSource source;
+    source.count = [] { return static_cast<int32_t>(s_ControllerNames.size()); };
+    source.name = [](int32_t index, char* buffer, int32_t size) {
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", s_ControllerNames[static_cast<size_t>(index)].c_str());
+    };
+    SetGameControllerNameSource(&source);
+    // A name longer than the shell's buffer is cut, never overrun.
+    s_ControllerNames = {"Pad One", "Pad Two", std::string(300, 'n')};
+    Script([] {
+        Ref<Durnex::Array<Ref<System::String>>> names = Input::GetJoystickNames();
+        ASSERT_EQ(names->Length(), 3);
+        EXPECT_EQ(Text((*names)[0]), "Pad One");
+        EXPECT_EQ(Text((*names)[1]), "Pad Two");
+        EXPECT_EQ(Text((*names)[2]), std::string(127, 'n'));
+    });
+    std::vector<std::string>().swap(s_ControllerNames);
+    Script([] { EXPECT_EQ(Input::GetJoystickNames()->Length(), 0); });
+    SetGameControllerNameSource(nullptr);
+}
+
+// Every key the engine names has its member, at its code.
+TEST_F(InputScriptTest, KeyCodeMembersCoverTheNamedKeys)
+{
+    Durnex::Class* keyCode = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "KeyCode");
+    ASSERT_NE(keyCode, nullptr);
+    EXPECT_EQ(E::kKeyCodeNameCount, 479);
+    const std::pair<const char*, int32_t> samples[] = {{"Backspace", 8}, {"Space", 32}, {"Alpha0", 48}, {"A", 97}, {"Z", 122},
+                                                       {"Delete", 127}, {"Keypad0", 256}, {"UpArrow", 273}, {"F15", 296},
+                                                       {"Mouse0", 323}, {"JoystickButton0", 330}, {"Joystick1Button0", 350},
+                                                       {"Joystick11Button19", 569}};
+    for (const auto& [name, code] : samples)
+    {
+        bool found = false;
+        for (int32_t i = 0; i < E::kKeyCodeNameCount; ++i)
+            if (std::strcmp(E::kKeyCodeNames[i].name, name) == 0)
+            {
+                found = true;
+                EXPECT_EQ(static_cast<int32_t>(E::kKeyCodeNames[i].code), code) << name;
+            }
+        EXPECT_TRUE(found) << name;
+    }
+    Script([] { EXPECT_FALSE(Input::GetKeyDown(KeyCode::Joystick11Button19)); });
+}
+} // namespace
+
+namespace
+{
+TEST_F(ApplicationScriptTest, AuthorizationAnswersReachTheGlobalRequest)
+{
+    UserAuthorizationRecord& record = GetUserAuthorizationRecord();
+    record.grantedModes = 0;
+    record.requestedModes = 2;
+    Script([] { EXPECT_EQ(Application::GetUserAuthorizationRequestMode(), 2); });
+    Script([] { Application::ReplyToUserAuthorizationRequest(true); });
+    EXPECT_EQ(record.grantedModes, 2);
+    EXPECT_EQ(record.requestedModes, 0);
+    Script([] { EXPECT_EQ(Application::GetUserAuthorizationRequestMode(), 0); });
+
+    record.requestedModes = 1;
+    Script([] { Application::ReplyToUserAuthorizationRequest(false, true); });
+    EXPECT_EQ(record.grantedModes, 2) << "a refusal adds nothing";
+    EXPECT_EQ(record.requestedModes, 0);
+    record.grantedModes = UserAuthorizationRecord::kModeBoth;
 }
 } // namespace

@@ -2,12 +2,15 @@
 // one default display until the engine rebuilds the list by name, then one
 // display per reported handle; the displays-updated event calls its
 // handlers in the order they were added.
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Misc/DisplayShell.h"
 #include "ScriptAPI/Display.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
@@ -102,5 +105,122 @@ TEST_F(DisplayScriptTest, DisplaysUpdatedCallsItsHandlersInOrderUntilRemoved)
     Script([&] { Display::remove_displaysUpdated(second); });
     FireFromEngine();
     EXPECT_TRUE(s_Fired.empty());
+}
+} // namespace
+
+namespace
+{
+// Stands in for the shell's displays: each known display has a surface size
+// and two buffers; resolution requests are noted.
+struct FakeDisplayShell
+{
+    struct Surface
+    {
+        int32_t width;
+        int32_t height;
+        void* color;
+        void* depth;
+    };
+    std::vector<std::pair<void*, Surface>> surfaces;
+    std::vector<std::vector<intptr_t>> resolutionRequests;
+
+    const Surface* Find(void* display) const
+    {
+        for (const auto& [handle, surface] : surfaces)
+            if (handle == display)
+                return &surface;
+        return nullptr;
+    }
+};
+FakeDisplayShell* s_Shell = nullptr;
+
+DisplayShellFunctions FakeFunctions()
+{
+    DisplayShellFunctions functions;
+    functions.surfaceSize = [](void* display, int32_t* width, int32_t* height) {
+        if (const FakeDisplayShell::Surface* surface = s_Shell->Find(display))
+        {
+            *width = surface->width;
+            *height = surface->height;
+        }
+    };
+    functions.renderBuffers = [](void* display, void** color, void** depth) {
+        if (const FakeDisplayShell::Surface* surface = s_Shell->Find(display))
+        {
+            *color = surface->color;
+            *depth = surface->depth;
+        }
+    };
+    functions.requestRenderingResolution = [](void* display, int32_t width, int32_t height) {
+        s_Shell->resolutionRequests.push_back({reinterpret_cast<intptr_t>(display), width, height});
+    };
+    return functions;
+}
+
+class DisplayShellScriptTest : public DisplayScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        DisplayScriptTest::SetUp();
+        s_Shell = &m_Shell;
+        m_Functions = FakeFunctions();
+        SetDisplayShellFunctions(&m_Functions);
+    }
+    void TearDown() override
+    {
+        SetDisplayShellFunctions(nullptr);
+        s_Shell = nullptr;
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<std::pair<void*, FakeDisplayShell::Surface>>().swap(m_Shell.surfaces);
+        std::vector<std::vector<intptr_t>>().swap(m_Shell.resolutionRequests);
+        DisplayScriptTest::TearDown();
+    }
+    FakeDisplayShell m_Shell;
+    DisplayShellFunctions m_Functions;
+};
+
+// Each Display member reaches the shell with its own display's handle.
+TEST_F(DisplayShellScriptTest, DisplayMembersReachTheShellWithTheirHandle)
+{
+    int screens[2];
+    int buffers[4];
+    m_Shell.surfaces = {{&screens[0], {1024, 768, &buffers[0], &buffers[1]}}, {&screens[1], {640, 480, &buffers[2], &buffers[3]}}};
+    RebuildFromEngine({&screens[0], &screens[1]});
+    Script([&] {
+        Ref<Display> second = (*Display::displays)[1];
+        EXPECT_EQ(second->get_nativeWidth(), 640);
+        EXPECT_EQ(second->get_nativeHeight(), 480);
+        // One surface: the rendering size is the system size.
+        EXPECT_EQ(second->get_renderWidth(), 640);
+        EXPECT_EQ(second->get_renderHeight(), 480);
+        EXPECT_EQ(Display::get_mainDisplay()->get_renderWidth(), 1024);
+        const E::RenderBuffer color = second->get_colorSurface();
+        const E::RenderBuffer depth = second->get_depthSurface();
+        EXPECT_EQ(color.m_BufferPtr, &buffers[2]);
+        EXPECT_EQ(depth.m_BufferPtr, &buffers[3]);
+        EXPECT_EQ(color.m_RenderTextureInstanceID, 0);
+        second->RequestRenderingResolution(320, 240);
+        second->ActivateDisplay();
+    });
+    EXPECT_EQ(m_Shell.resolutionRequests, (std::vector<std::vector<intptr_t>>{{reinterpret_cast<intptr_t>(&screens[1]), 320, 240}}));
+}
+
+// A display the shell does not know, and no shell at all, read zero.
+TEST_F(DisplayShellScriptTest, UnknownDisplaysAndAMissingShellReadZero)
+{
+    Script([] {
+        Ref<Display> main = Display::get_mainDisplay();
+        EXPECT_EQ(main->get_nativeWidth(), 0);
+        EXPECT_EQ(main->get_colorSurface().m_BufferPtr, nullptr);
+    });
+    SetDisplayShellFunctions(nullptr);
+    Script([] {
+        Ref<Display> main = Display::get_mainDisplay();
+        EXPECT_EQ(main->get_renderHeight(), 0);
+        EXPECT_EQ(main->get_depthSurface().m_BufferPtr, nullptr);
+        main->RequestRenderingResolution(10, 10);
+    });
+    EXPECT_TRUE(m_Shell.resolutionRequests.empty());
 }
 } // namespace

@@ -32,6 +32,7 @@
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Resources.h"
 #include "ScriptAPI/ScriptableObject.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/Transform.h"

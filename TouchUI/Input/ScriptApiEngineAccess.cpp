@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/TouchScreenKeyboard.h"
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/KitLiterals.h"
 
@@ -60,8 +61,6 @@ ScriptCall<ScriptingArrayPtr(Vector3*, Vector3*, float, int32_t)> s_RaycastAll(
 ScriptCall<ObjectPtr(ObjectPtr, ScriptingStringPtr)> s_GetComponentByName("OrvelEngine.GameObject::GetComponentByName(string)");
 ScriptCall<ScriptingStringPtr(ObjectPtr)> s_GetName("OrvelEngine.Object::get_name()");
 ScriptCall<void(bool)> s_SetHideInput("OrvelEngine.TouchScreenKeyboard::set_hideInput(bool)");
-ScriptCall<ObjectPtr(ScriptingStringPtr, int32_t, bool, bool, bool, bool, ScriptingStringPtr)> s_OpenKeyboard(
-    "OrvelEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper");
 ScriptCall<ScriptingStringPtr(ObjectPtr)> s_KeyboardText("OrvelEngine.TouchScreenKeyboard::get_text()");
 ScriptCall<void(ObjectPtr, ScriptingStringPtr)> s_SetKeyboardText("OrvelEngine.TouchScreenKeyboard::set_text(string)");
 ScriptCall<bool(ObjectPtr)> s_KeyboardActive("OrvelEngine.TouchScreenKeyboard::get_active()");
@@ -160,9 +159,12 @@ std::string ScriptApiEngineAccess::NameOf(GameObject* gameObject)
 void ScriptApiEngineAccess::SetKeyboardHideInput(bool hide) { s_SetHideInput(hide); }
 TouchScreenKeyboard* ScriptApiEngineAccess::OpenKeyboard(const KeyboardOpenRequest& request)
 {
-    return reinterpret_cast<TouchScreenKeyboard*>(s_OpenKeyboard(NewScriptString(request.text->c_str()), request.keyboardType,
-                                                                 request.autoCorrect, request.multiline, request.secure,
-                                                                 request.alert, NewScriptString(request.placeholder->c_str())));
+    // Made through the script class: its constructor hands the engine the
+    // argument record the native constructor reads.
+    Durnex::Ref<TouchScreenKeyboard> keyboard = TouchScreenKeyboard::CreateAndShowFull(
+        Durnex::NewString(request.text->c_str()), static_cast<TouchScreenKeyboardType>(request.keyboardType), request.autoCorrect,
+        request.multiline, request.secure, request.alert, Durnex::NewString(request.placeholder->c_str()));
+    return keyboard.Get();
 }
 std::string ScriptApiEngineAccess::KeyboardText(TouchScreenKeyboard* keyboard) { return ToText(s_KeyboardText(AsObject(keyboard))); }
 void ScriptApiEngineAccess::SetKeyboardText(TouchScreenKeyboard* keyboard, const std::string& text)

@@ -31,6 +31,8 @@
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/Ray.h"
 #include "TouchUI/Input/IUIObject.h"
+#include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
+#include "ScriptAPI/TouchScreenKeyboard.h"
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
@@ -321,3 +323,26 @@ TEST_F(ScriptControlFrameTest, TheFirstRegistrationMakesThePumpOnAnObjectThatSur
     FrameAnimationPump::ClearState();
 }
 } // namespace
+
+// A text field's keyboard is made through the script class, so the engine's
+// constructor reads the settings the kit asked for.
+TEST_F(ScriptControlFrameTest, TheKitOpensTheShellsKeyboardThroughTheScriptClass)
+{
+    FakeKeyboardShell shell;
+    const std::string text = "name";
+    const std::string placeholder = "who";
+    const KeyboardOpenRequest request{&text, 9, true, false, true, false, &placeholder};
+    OrvelEngine::TouchScreenKeyboard* keyboard = m_Access.OpenKeyboard(request);
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_EQ(shell.opens.size(), 1u);
+    EXPECT_EQ(shell.opens[0].keyboardType, 0) << "a type beyond the platform's opens the default keyboard";
+    EXPECT_TRUE(shell.opens[0].autocorrection);
+    EXPECT_TRUE(shell.opens[0].secure);
+    EXPECT_EQ(shell.opens[0].text, "name");
+    EXPECT_EQ(shell.opens[0].placeholder, "who");
+    shell.text = "typed";
+    EXPECT_EQ(m_Access.KeyboardText(keyboard), "typed");
+    m_Access.SetKeyboardActive(keyboard, false);
+    EXPECT_EQ(shell.closes, 1);
+    keyboard->Finalize();
+}

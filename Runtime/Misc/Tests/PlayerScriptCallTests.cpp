@@ -139,7 +139,7 @@ TEST_F(PlayerScriptCallTest, ThePlayersCallStepBindsTheResourceLoadCall)
     // manager any path gives null.
     auto call = reinterpret_cast<ScriptingObjectPtr (*)(ScriptingStringPtr, ScriptingObjectPtr)>(const_cast<void*>(bound));
     ScriptingObjectPtr anyType = ScriptClassTypeObject(GetScriptObjectClass(reinterpret_cast<ScriptingObjectPtr>(NewScriptString(""))));
-    EXPECT_EQ(RaisedMessage([&] { call(NewScriptString("levelsetup"), nullptr); }), "Type cannot be null.");
+    EXPECT_EQ(RaisedMessage([&] { call(NewScriptString("levelsetup"), nullptr); }), "(null)");
     ScriptingObjectPtr found = anyType;
     EXPECT_EQ(RaisedMessage([&] { found = call(NewScriptString("levelsetup"), anyType); }), "");
     EXPECT_EQ(found, nullptr);

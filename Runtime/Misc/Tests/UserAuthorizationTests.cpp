@@ -20,7 +20,7 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
-#include "Runtime/Misc/UserAuthorizationInternalCalls.h"
+#include "Runtime/Misc/ApplicationInternalCalls.h"
 #include "Runtime/BaseObject/AsyncOperation.h"
 #include "Runtime/Streaming/UserAuthorization.h"
 
@@ -181,7 +181,7 @@ TEST_F(UserAuthorizationRecordTest, AReplyFromTheCompletionCallbackCompletesNoth
 
 TEST_F(UserAuthorizationRecordTest, TheScriptCallsAnswerAndReadTheGlobalRecord)
 {
-    RegisterUserAuthorizationInternalCalls();
+    RegisterApplicationInternalCalls();
     auto reply = reinterpret_cast<void (*)(bool, bool)>(
         ResolveInternalCallEntry("OrvelEngine.Application::ReplyToUserAuthorizationRequest(bool,bool)"));
     auto mode = reinterpret_cast<int32_t (*)()>(

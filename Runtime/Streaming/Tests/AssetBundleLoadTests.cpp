@@ -104,8 +104,8 @@ protected:
     {
         ScriptingObjectPtr found = m_Call(GetOrCreateScriptObject(&bundle), NewScriptString(name), EngineType(type));
         const InstanceID id = found != nullptr ? GetScriptObjectInstanceId(found) : 0;
-        Object* native = bundle.Load(name, EngineType(type));
-        EXPECT_EQ(native != nullptr ? native->GetInstanceID() : 0, id) << "the call gives what the bundle loads";
+        Object* native = bundle.LoadExact(name, EngineType(type));
+        EXPECT_EQ(native != nullptr ? native->GetInstanceID() : 0, id) << "the call gives what the bundle stores";
         return id;
     }
 
@@ -179,7 +179,9 @@ TEST_F(AssetBundleLoad, AnEntryThatDoesNotResolveIsSkippedForTheNext)
     EXPECT_EQ(LoadedId(*bundle, "hero", "Texture2D"), IdInBundleFile(kTextureRow));
 }
 
-TEST_F(AssetBundleLoad, AGameObjectAskedForAsAComponentTypeGivesThatComponent)
+// The bundle's own load searches a game object's components; the script
+// call takes only the stored objects.
+TEST_F(AssetBundleLoad, AGameObjectAskedForAsAComponentTypeGivesThatComponentOnlyToTheEngine)
 {
     GameObject& hero = CreateGameObjectWithComponents("Hero", {"Transform"});
     AssetBundleStream stream;
@@ -187,7 +189,9 @@ TEST_F(AssetBundleLoad, AGameObjectAskedForAsAComponentTypeGivesThatComponent)
     AssetBundle* bundle = BundleFromBytes(stream);
     ASSERT_NE(hero.GetComponentAtIndex(0), nullptr);
 
-    EXPECT_EQ(LoadedId(*bundle, "Hero", "Transform"), hero.GetComponentAtIndex(0)->GetInstanceID());
+    Object* component = bundle->Load("Hero", EngineType("Transform"));
+    EXPECT_EQ(component != nullptr ? component->GetInstanceID() : 0, hero.GetComponentAtIndex(0)->GetInstanceID());
+    EXPECT_EQ(LoadedId(*bundle, "Hero", "Transform"), 0);
     EXPECT_EQ(LoadedId(*bundle, "hero", "GameObject"), hero.GetInstanceID()) << "as itself before its components";
     EXPECT_EQ(LoadedId(*bundle, "hero", "Object"), hero.GetInstanceID());
     EXPECT_EQ(LoadedId(*bundle, "hero", "Camera"), 0);

@@ -136,7 +136,7 @@ TEST_F(BuiltinResourceScriptCall, AnEmptyPathRaisesInvalidPathAndANullTypeIsRefu
     EXPECT_EQ(RaisedMessage([&] { m_Call(font, NewScriptString("")); }), "ArgumentException: Invalid path");
     EXPECT_EQ(RaisedMessage([&] { m_Call(font, nullptr); }), "ArgumentException: Invalid path");
     EXPECT_EQ(RaisedMessage([&] { GetBuiltinResourceForScript(font, ""); }), "ArgumentException: Invalid path");
-    EXPECT_EQ(RaisedMessage([&] { m_Call(nullptr, NewScriptString("Arial.ttf")); }), "ArgumentException: Type cannot be null.");
+    EXPECT_EQ(RaisedMessage([&] { m_Call(nullptr, NewScriptString("Arial.ttf")); }), "NullReferenceException: (null)");
     EXPECT_EQ(RaisedMessage([&] { m_Call(font, NewScriptString("Arial.ttf")); }), "");
 }
 } // namespace

@@ -183,7 +183,7 @@ TEST_F(ResourceScriptCall, ANullTypeIsRefusedAndMissingAssetsOrManagerGiveNull)
     stream.container = {{"gone", ById(123456)}, {"arial", ById(RowInstanceId(kFontRow))}};
     Fill(stream);
     ScriptingObjectPtr font = EngineType("Font");
-    EXPECT_EQ(RaisedMessage([&] { m_Call(NewScriptString("arial"), nullptr); }), "ArgumentException: Type cannot be null.");
+    EXPECT_EQ(RaisedMessage([&] { m_Call(NewScriptString("arial"), nullptr); }), "NullReferenceException: (null)");
     EXPECT_EQ(m_Call(NewScriptString("gone"), font), nullptr);
     EXPECT_EQ(m_Call(nullptr, font), nullptr);
     EXPECT_NE(m_Call(NewScriptString("arial"), font), nullptr);

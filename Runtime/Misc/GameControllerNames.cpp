@@ -1,0 +1,28 @@
+#include "Runtime/Misc/GameControllerNames.h"
+
+namespace
+{
+// The shell writes each name into a buffer of this size.
+constexpr int32_t kNameBufferSize = 128;
+const GameControllerNameSource* s_Source = nullptr;
+} // namespace
+
+void SetGameControllerNameSource(const GameControllerNameSource* source)
+{
+    s_Source = source;
+}
+
+void OrvelGameControllerNames(std::vector<std::string>& names)
+{
+    names.clear();
+    if (s_Source == nullptr || s_Source->count == nullptr || s_Source->name == nullptr)
+        return;
+    const int32_t count = s_Source->count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        char buffer[kNameBufferSize] = {};
+        s_Source->name(i, buffer, kNameBufferSize);
+        buffer[kNameBufferSize - 1] = '\0';
+        names.emplace_back(buffer);
+    }
+}

@@ -1,0 +1,116 @@
+// Native bodies of the OrvelEngine.TouchScreenKeyboard script calls. A
+// script keyboard holds its ScreenKeyboard record in its native handle; a
+// null self or a null handle answers the empty text and false.
+#include "Runtime/Misc/TouchScreenKeyboardInternalCalls.h"
+#include <cstdint>
+#include <string>
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Misc/ScreenKeyboard.h"
+
+namespace
+{
+constexpr int kHandleOffset = 16;
+
+// The script's argument record, in the script class's field order.
+struct ConstructorArguments
+{
+    uint32_t keyboardType;
+    uint32_t autocorrection;
+    uint32_t multiline;
+    uint32_t secure;
+    uint32_t alert;
+};
+
+ScreenKeyboard*& HandleOf(ScriptingObjectPtr self)
+{
+    return *reinterpret_cast<ScreenKeyboard**>(reinterpret_cast<char*>(self) + kHandleOffset);
+}
+
+ScreenKeyboard* RecordOf(ScriptingObjectPtr self)
+{
+    return self != nullptr ? HandleOf(self) : nullptr;
+}
+
+void TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self, ConstructorArguments* arguments,
+                                                   ScriptingStringPtr text, ScriptingStringPtr placeholder)
+{
+    RequireNonNull(self);
+    RequireNonNull(arguments);
+    const std::string textUtf8 = text != nullptr ? std::string(ScriptStringToUtf8(text).c_str()) : std::string();
+    const std::string placeholderUtf8 =
+        placeholder != nullptr ? std::string(ScriptStringToUtf8(placeholder).c_str()) : std::string();
+    HandleOf(self) = new ScreenKeyboard(textUtf8.c_str(), static_cast<int32_t>(arguments->keyboardType),
+                                        arguments->autocorrection != 0, arguments->multiline != 0, arguments->secure != 0,
+                                        arguments->alert != 0, placeholderUtf8.c_str());
+}
+
+// The keyboard stays on screen as it is.
+void TouchScreenKeyboard_Destroy(ScriptingObjectPtr self)
+{
+    if (ScreenKeyboard* keyboard = RecordOf(self))
+    {
+        delete keyboard;
+        HandleOf(self) = nullptr;
+    }
+}
+
+ScriptingStringPtr TouchScreenKeyboard_get_text(ScriptingObjectPtr self)
+{
+    const ScreenKeyboard* keyboard = RecordOf(self);
+    return NewScriptString(keyboard != nullptr ? keyboard->GetText().c_str() : "");
+}
+
+void TouchScreenKeyboard_set_text(ScriptingObjectPtr self, ScriptingStringPtr text)
+{
+    if (ScreenKeyboard* keyboard = RecordOf(self))
+        keyboard->SetText(text != nullptr ? ScriptStringToUtf8(text).c_str() : "");
+}
+
+void TouchScreenKeyboard_set_hideInput(bool hide)
+{
+    ScreenKeyboard::SetInputHidden(hide);
+}
+
+bool TouchScreenKeyboard_get_active(ScriptingObjectPtr self)
+{
+    const ScreenKeyboard* keyboard = RecordOf(self);
+    return keyboard != nullptr && keyboard->IsActive();
+}
+
+void TouchScreenKeyboard_set_active(ScriptingObjectPtr self, bool active)
+{
+    if (ScreenKeyboard* keyboard = RecordOf(self))
+        keyboard->SetActive(active);
+}
+
+bool TouchScreenKeyboard_get_done(ScriptingObjectPtr self)
+{
+    const ScreenKeyboard* keyboard = RecordOf(self);
+    return keyboard != nullptr && keyboard->IsDone();
+}
+
+bool TouchScreenKeyboard_get_wasCanceled(ScriptingObjectPtr self)
+{
+    const ScreenKeyboard* keyboard = RecordOf(self);
+    return keyboard != nullptr && keyboard->WasCanceled();
+}
+} // namespace
+
+void RegisterTouchScreenKeyboardInternalCalls()
+{
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
+                         reinterpret_cast<const void*>(&TouchScreenKeyboard_InternalConstructorHelper));
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::Destroy", reinterpret_cast<const void*>(&TouchScreenKeyboard_Destroy));
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::get_text", reinterpret_cast<const void*>(&TouchScreenKeyboard_get_text));
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::set_text", reinterpret_cast<const void*>(&TouchScreenKeyboard_set_text));
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::set_hideInput",
+                         reinterpret_cast<const void*>(&TouchScreenKeyboard_set_hideInput));
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::get_active",
+                         reinterpret_cast<const void*>(&TouchScreenKeyboard_get_active));
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::set_active",
+                         reinterpret_cast<const void*>(&TouchScreenKeyboard_set_active));
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::get_done", reinterpret_cast<const void*>(&TouchScreenKeyboard_get_done));
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::get_wasCanceled",
+                         reinterpret_cast<const void*>(&TouchScreenKeyboard_get_wasCanceled));
+}

@@ -1,0 +1,129 @@
+// Input.allTouches with ten touches against copying the ten records from the
+// touch table, and Resources.Load of a loaded path against the resource
+// manager's own path lookup and dereference.
+#include <benchmark/benchmark.h>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/DurnexBindings/EngineBindings.h"
+#include "Runtime/Misc/TestSupport/TouchInjector.h"
+#include "Runtime/Streaming/ResourceManager.h"
+#include "Runtime/Streaming/ResourceScriptCalls.h"
+#include "Runtime/Streaming/StreamingClasses.h"
+#include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
+#include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Input.h"
+#include "ScriptAPI/Resources.h"
+
+namespace
+{
+namespace E = OrvelEngine;
+using Durnex::Ref;
+
+constexpr int kTouches = 10;
+constexpr const char* kPath = "levels/hero";
+
+// One engine with the engine image, ten fingers down and one game object
+// stored under a resource path, for the life of the process.
+struct InputResourceEngine
+{
+    TouchInjector touches;
+    Ref<E::GameObject> hero;
+    Durnex::GCHandle keep = 0;
+    ResourceManager* resources = nullptr;
+
+    InputResourceEngine()
+    {
+        RuntimeInitialize();
+        RecordMainThread();
+        DurnexTest::RegisterFixtureClasses();
+        RegisterStreamingClasses();
+        CallAllClassRegistrations();
+        DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &RegisterEngineScriptImage}});
+        RegisterEngineBindings();
+        RegisterTouchScriptCalls();
+        RegisterResourceInternalCalls();
+        DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+
+        touches.Start(1024, 768);
+        for (int i = 0; i < kTouches; ++i)
+            touches.Down(10.0F * static_cast<float>(i), 20.0F);
+        touches.EndFrame();
+
+        hero = Durnex::New<E::GameObject>(Durnex::NewString("Hero"));
+        keep = Durnex::NewHandle(hero.Get());
+        resources = static_cast<ResourceManager*>(CreateObjectOfClass(ResourceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerInContext(kResourceManagerSlot, resources);
+        resource_manager_test::ResourceManagerStream stream;
+        const auto* native = static_cast<::Object*>(GetScriptObjectNativePtr(hero.Get()));
+        stream.container = {{kPath, resource_manager_test::ById(native->GetInstanceID())}};
+        ReadBytes(stream.Bytes(), 0, [&](BinaryReadTransfer& transfer) { resources->ReadObjectData(transfer); });
+    }
+};
+
+InputResourceEngine& Engine()
+{
+    static InputResourceEngine s_Engine;
+    return s_Engine;
+}
+
+void BM_ScriptAllTouches(benchmark::State& state)
+{
+    Engine();
+    for (auto _ : state)
+    {
+        Ref<Durnex::Array<E::TouchInfo>> touches = E::Input::get_allTouches();
+        benchmark::DoNotOptimize(touches.Get());
+    }
+    if (E::Input::get_allTouches()->Length() != kTouches)
+        state.SkipWithError("the touch table does not hold ten touches");
+}
+BENCHMARK(BM_ScriptAllTouches);
+
+void BM_CopyTouchRecords(benchmark::State& state)
+{
+    Engine();
+    TouchInfo records[kTouches];
+    for (auto _ : state)
+    {
+        const uint32_t copied = CollectTouches(records, kTouches);
+        benchmark::DoNotOptimize(copied);
+        benchmark::DoNotOptimize(records);
+    }
+}
+BENCHMARK(BM_CopyTouchRecords);
+
+void BM_ScriptResourcesLoad(benchmark::State& state)
+{
+    Ref<System::String> path = Durnex::NewString(kPath);
+    Ref<System::Type> type = Durnex::TypeOf<E::GameObject>();
+    Engine();
+    for (auto _ : state)
+    {
+        Ref<E::Object> found = E::Resources::Load(path, type);
+        benchmark::DoNotOptimize(found.Get());
+    }
+    if (E::Resources::Load(path, type).Get() != Engine().hero.Get())
+        state.SkipWithError("the path does not give the hero");
+}
+BENCHMARK(BM_ScriptResourcesLoad);
+
+void BM_NativePathRangeDereference(benchmark::State& state)
+{
+    const ResourceManager* resources = Engine().resources;
+    for (auto _ : state)
+    {
+        const ResourceManager::PathRange range = resources->FindPathRange(kPath);
+        ::Object* found = range.first != range.second ? ObjectFromInstanceId(range.first->second.GetInstanceID()) : nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_NativePathRangeDereference);
+} // namespace

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+
+namespace OrvelEngine
+{
+// OrvelEngine.RenderBuffer: a render texture's instance id and the native
+// buffer behind it.
+struct RenderBuffer
+{
+    int32_t m_RenderTextureInstanceID;
+    void* m_BufferPtr;
+};
+
+void RegisterRenderBufferClass(Durnex::Image* image);
+} // namespace OrvelEngine

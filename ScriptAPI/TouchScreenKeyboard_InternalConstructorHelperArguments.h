@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+
+namespace OrvelEngine
+{
+// OrvelEngine.TouchScreenKeyboard_InternalConstructorHelperArguments: what a
+// new keyboard opens with, handed to the engine by address. Flags are 1 or 0.
+struct TouchScreenKeyboard_InternalConstructorHelperArguments
+{
+    uint32_t keyboardType;
+    uint32_t autocorrection;
+    uint32_t multiline;
+    uint32_t secure;
+    uint32_t alert;
+};
+
+void RegisterTouchScreenKeyboardArgumentsClass(Durnex::Image* image);
+} // namespace OrvelEngine
