@@ -13,15 +13,12 @@
 #include "Runtime/BaseObject/BaseObjectClasses.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 
 namespace
 {
@@ -53,17 +50,8 @@ bool StartEngine()
 
 void ReadMesh(Mesh& mesh, const uint8_t* data, size_t size)
 {
-    // Other data follows the object's bytes, as in a file.
-    const size_t blockSize = (size + 16 + 3) / 4 * 4;
-    std::vector<uint8_t> block(blockSize, 0x5A);
-    if (size > 0)
-        std::memcpy(block.data(), data, size);
-    uint8_t* blocks[] = {block.data()};
-    MemoryCacherReadBlocks source(blocks, static_cast<int32_t>(blockSize), blockSize);
-    BinaryReadTransfer transfer(kSerializeForFile);
-    transfer.GetReader().Begin(source, 0, size);
-    mesh.ReadObjectData(transfer);
-    transfer.GetReader().End();
+    ReadBytes(std::vector<uint8_t>(data, data + size), kSerializeForFile,
+              [&](BinaryReadTransfer& transfer) { mesh.ReadObjectData(transfer); });
 }
 } // namespace
 
@@ -91,11 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Written back at a compression level the input picks, and copied transformed.
     mesh->SetMeshCompression(static_cast<uint8_t>(size % 4));
-    BlockMemoryCacheWriter sink;
-    BinaryWriteTransfer write(kSerializeForFile, sink);
-    write.GetWriter().Begin(sink);
-    mesh->WriteObjectData(write);
-    write.GetWriter().Finish();
+    WriteBytes(kSerializeForFile, [&](BinaryWriteTransfer& transfer) { mesh->WriteObjectData(transfer); });
     auto* copy = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (copy != nullptr)
     {

@@ -11,15 +11,12 @@
 #include "Runtime/BaseObject/BaseObjectClasses.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -71,26 +68,13 @@ bool StartEngine()
 
 void ReadBody(Object& object, const uint8_t* data, size_t size)
 {
-    // Other data follows the object's bytes, as in a file.
-    const size_t blockSize = (size + 16 + 3) / 4 * 4;
-    std::vector<uint8_t> block(blockSize, 0x5A);
-    if (size > 0)
-        std::memcpy(block.data(), data, size);
-    uint8_t* blocks[] = {block.data()};
-    MemoryCacherReadBlocks source(blocks, static_cast<int32_t>(blockSize), blockSize);
-    BinaryReadTransfer transfer(kSerializeForFile);
-    transfer.GetReader().Begin(source, 0, size);
-    object.ReadObjectData(transfer);
-    transfer.GetReader().End();
+    ReadBytes(std::vector<uint8_t>(data, data + size), kSerializeForFile,
+              [&](BinaryReadTransfer& transfer) { object.ReadObjectData(transfer); });
 }
 
 void WriteBody(Object& object)
 {
-    BlockMemoryCacheWriter sink;
-    BinaryWriteTransfer transfer(kSerializeForFile, sink);
-    transfer.GetWriter().Begin(sink);
-    object.WriteObjectData(transfer);
-    transfer.GetWriter().Finish();
+    WriteBytes(kSerializeForFile, [&](BinaryWriteTransfer& transfer) { object.WriteObjectData(transfer); });
 }
 } // namespace
 
