@@ -13,30 +13,12 @@
 #include "Runtime/Graphics/RenderTextureCameraHooks.h"
 #include "Runtime/Graphics/TestSupport/FakeCameraCapture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Graphics/Tests/TextureDrawSupport.h"
 #include "Runtime/Graphics/VideoTextures.h"
 
 namespace
 {
 using namespace texturetest;
-
-const char* kSampleMainTex = "!!GLES"
-                             "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesMultiTexCoord0;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying highp vec2 uv;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform sampler2D _MainTex;\n"
-                             "varying highp vec2 uv;\n"
-                             "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
-                             "#endif\n";
-
-struct EngineGLState : TestSupport::GLES2ContextTest
-{
-    using TestSupport::GLES2ContextTest::ResetEngineGLState;
-};
 
 class RenderTextureDrawTest : public TextureTest
 {
