@@ -182,25 +182,10 @@ protected:
     // clips too unless kept.
     static void DestroyScene(bool clipsToo = true)
     {
-        std::vector<::Object*> gameObjects;
-        FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, true);
-        std::vector<InstanceID> roots;
-        for (::Object* object : gameObjects)
-        {
-            Transform* transform = static_cast<GameObject*>(object)->GetTransform();
-            if (transform == nullptr || transform->GetParent() == nullptr)
-                roots.push_back(object->GetInstanceID());
-        }
-        for (InstanceID id : roots)
-            if (::Object* root = FindLiveObject(id))
-                DestroyObjectImmediate(root);
-        std::vector<::Object*> leftOver;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
-        FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
         if (clipsToo)
-            FindAllObjectsOfClass(::AudioClip::kClassID, &leftOver, true);
-        for (::Object* object : leftOver)
-            DeleteObject(object);
+            EngineScriptStartup::DestroyScene({::AudioClip::kClassID});
+        else
+            EngineScriptStartup::DestroyScene();
     }
 
     // A scene load as the player does it: every object not kept across

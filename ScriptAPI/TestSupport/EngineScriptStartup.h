@@ -5,10 +5,19 @@
 // engine registers the player's classes, and a script manager over the
 // images wakes and opens them.
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Misc/EngineStartup.h"
@@ -43,5 +52,31 @@ inline void StopEngine(DurnexManager* manager)
     DurnexTest::RemoveDurnexManager(manager);
     ShutDownEngineServices();
     ShutdownEngine();
+}
+
+// Takes a test's scene down: every root game object with its children, then
+// the script components and scripts left without one, and any objects of
+// the further classes given.
+inline void DestroyScene(std::initializer_list<ClassID> furtherClasses = {})
+{
+    std::vector<::Object*> gameObjects;
+    FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, true);
+    std::vector<InstanceID> roots;
+    for (::Object* object : gameObjects)
+    {
+        Transform* transform = static_cast<GameObject*>(object)->GetTransform();
+        if (transform == nullptr || transform->GetParent() == nullptr)
+            roots.push_back(object->GetInstanceID());
+    }
+    for (InstanceID id : roots)
+        if (::Object* root = FindLiveObject(id))
+            DestroyObjectImmediate(root);
+    std::vector<::Object*> leftOver;
+    FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
+    FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
+    for (ClassID classID : furtherClasses)
+        FindAllObjectsOfClass(classID, &leftOver, true);
+    for (::Object* object : leftOver)
+        DeleteObject(object);
 }
 } // namespace EngineScriptStartup

@@ -188,26 +188,7 @@ protected:
     }
 
     // The scene first: script components release their caches into the manager.
-    static void DestroyScene()
-    {
-        std::vector<::Object*> gameObjects;
-        FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, true);
-        std::vector<InstanceID> roots;
-        for (::Object* object : gameObjects)
-        {
-            Transform* transform = static_cast<GameObject*>(object)->GetTransform();
-            if (transform == nullptr || transform->GetParent() == nullptr)
-                roots.push_back(object->GetInstanceID());
-        }
-        for (InstanceID id : roots)
-            if (::Object* root = FindLiveObject(id))
-                DestroyObjectImmediate(root);
-        std::vector<::Object*> leftOver;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &leftOver, true);
-        FindAllObjectsOfClass(DurnexScript::kClassID, &leftOver, true);
-        for (::Object* object : leftOver)
-            DeleteObject(object);
-    }
+    static void DestroyScene() { EngineScriptStartup::DestroyScene(); }
 
     static std::string ClassNameOf(System::Exception* exception)
     {
