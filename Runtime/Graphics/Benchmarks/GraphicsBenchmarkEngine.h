@@ -1,7 +1,7 @@
 #pragma once
 // The engine the graphics benchmarks run in, started once per process
 // whichever benchmark runs first: the object world with the mesh, texture
-// and render-texture classes over the null device.
+// (2D) and render-texture classes over the null device.
 #include "Runtime/BaseObject/BaseObjectClasses.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 
 inline void StartGraphicsBenchmarkEngine()
 {
@@ -22,6 +23,7 @@ inline void StartGraphicsBenchmarkEngine()
     RegisterBaseObjectClasses();
     Mesh::RegisterClassCallbacks();
     Texture::RegisterClassCallbacks();
+    Texture2D::RegisterClassCallbacks();
     RenderTexture::RegisterClassCallbacks();
     CallAllClassRegistrations();
     BuildMessageRegistry();

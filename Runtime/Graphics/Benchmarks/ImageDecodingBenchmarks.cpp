@@ -5,12 +5,7 @@
 #include <cstring>
 #include <random>
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectClasses.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/Benchmarks/GraphicsBenchmarkEngine.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -18,25 +13,6 @@
 namespace
 {
 const int kEdge = 1024;
-
-void StartTextureEngine()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    RuntimeInitialize();
-    RegisterBaseObjectClasses();
-    Texture::RegisterClassCallbacks();
-    Texture2D::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-    static NullGfxDevice device;
-    SetActiveGfxDevice(&device);
-}
 
 // A picture with smooth areas and noise, as photos and sprites have.
 const std::vector<uint8_t>& RGBAFile()
@@ -64,7 +40,7 @@ const std::vector<uint8_t>& RGBAFile()
 
 void BM_DecodePNGIntoTexture(benchmark::State& state)
 {
-    StartTextureEngine();
+    StartGraphicsBenchmarkEngine();
     const std::vector<uint8_t>& file = RGBAFile();
     auto* texture =
         static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
