@@ -7,7 +7,8 @@
 
 class ChannelAssigns;
 class Material;
-struct RendererPropertyBlock;
+class RendererPropertyBlock;
+struct DevicePropertyBlock;
 
 // A renderer's cached placement, copied per visible renderer by culling.
 struct TransformInfo
@@ -30,6 +31,7 @@ public:
     {
         kRendererDefault = 0,
         kRendererMesh = 1,
+        kRendererSkinnedMesh = 2,
         kRendererSprite = 4,
         kRendererParticleSystem = 8,
         kRendererIntermediate = 9,
@@ -91,6 +93,8 @@ public:
     void SetNeedsForwardInDeferred(bool on) { m_NeedsForwardInDeferred = on ? 1 : 0; }
 
     const RendererPropertyBlock* GetPropertyBlock() const { return m_PropertyBlock; }
+    // A hash of the block's entries and values; 0 without a block.
+    static uint32_t HashPropertyBlock(const RendererPropertyBlock* block);
     uint32_t GetPropertyBlockHash() const { return m_PropertyBlockHash; }
     // Sorting layer value in the low 16 bits, order in the high 16 bits.
     uint32_t GetSortingKey() const { return m_SortingKey; }
@@ -119,3 +123,7 @@ protected:
     uint8_t m_BoundsDirty = 1;
     uint8_t m_NeedsForwardInDeferred = 0;
 };
+
+// The block as the device takes it for the next draw: floats and vectors as
+// 4-float vectors, 4 x 4 matrices, textures by id.
+DevicePropertyBlock ToDevicePropertyBlock(const RendererPropertyBlock& block);
