@@ -81,10 +81,10 @@ public:
     const Vector4f& GetLightmapST() const { return m_LightmapST; }
     void SetLightmapST(const Vector4f& scaleOffset) { m_LightmapST = scaleOffset; }
 
-    bool GetCastShadows() const { return m_CastShadows != 0; }
-    bool GetReceiveShadows() const { return m_ReceiveShadows != 0; }
-    void SetCastShadows(bool on) { m_CastShadows = on ? 1 : 0; }
-    void SetReceiveShadows(bool on) { m_ReceiveShadows = on ? 1 : 0; }
+    bool GetCastShadows() const { return m_CastShadows; }
+    bool GetReceiveShadows() const { return m_ReceiveShadows; }
+    void SetCastShadows(bool on) { m_CastShadows = on; }
+    void SetReceiveShadows(bool on) { m_ReceiveShadows = on; }
     bool IsVisibleInScene() const { return m_IsVisibleInScene != 0; }
 
     // Set by culling in the deferred path for renderers whose shaders have
@@ -116,8 +116,8 @@ protected:
     int32_t m_SceneHandle = -1;
     uint8_t m_RendererType;
     uint8_t m_LightmapIndex = kNoLightmapIndex;
-    uint8_t m_CastShadows = 1;
-    uint8_t m_ReceiveShadows = 1;
+    bool m_CastShadows = true;
+    bool m_ReceiveShadows = true;
     uint8_t m_IsVisibleInScene = 0;
     uint8_t m_TransformDirty = 1;
     uint8_t m_BoundsDirty = 1;
