@@ -79,3 +79,18 @@ using PooledListItem = ILinkedListItem<T>;
 using StateSpriteBase = SpriteBase;
 using ClipEndAction = FrameAnimationEnd;
 using ClipFinishedDelegate = AnimationDoneDelegate;
+
+// The text's second names, used by the kit's text input.
+//
+// | other name                                | the kit's class or member       |
+// |-------------------------------------------|---------------------------------|
+// | BitmapText::GetInsertionPointPos          | BitmapText::CaretPosition       |
+// | BitmapText::GetNearestInsertionPointIndex | BitmapText::NearestCharIndex    |
+// | BitmapText::GetNearestInsertionPoint      | BitmapText::NearestCaret        |
+// | BitmapText::PlainIndexToDisplayIndex      | BitmapText::DisplayIndexOf      |
+// | BitmapText::DisplayIndexToPlainIndex      | BitmapText::StrippedIndexOf     |
+// | BitmapText::get_PlainText                 | BitmapText::get_StrippedText    |
+// | BitmapText::set_Color                     | BitmapText::SetColor            |
+//
+// The member aliases are inline forwarding members of the class.
+#include "TouchUI/Text/BitmapText.h"
