@@ -154,8 +154,10 @@ public:
         int32_t length;
     };
     std::vector<LineSpan> lines;
-    // The drawable characters of the text last given.
+    // The drawable characters of the text last given, and the text with
+    // its tabs expanded.
     std::u16string filtered;
+    std::u16string expanded;
 
     // The script constructor: the defaults of a new text, then the base's.
     void ctor();
