@@ -80,17 +80,17 @@ using StateSpriteBase = SpriteBase;
 using ClipEndAction = FrameAnimationEnd;
 using ClipFinishedDelegate = AnimationDoneDelegate;
 
-// The text's second names, used by the kit's text input.
+// The text's second names, used by the kit's controls and text input.
 //
-// | other name                                | the kit's class or member       |
-// |-------------------------------------------|---------------------------------|
-// | BitmapText::GetInsertionPointPos          | BitmapText::CaretPosition       |
-// | BitmapText::GetNearestInsertionPointIndex | BitmapText::NearestCharIndex    |
-// | BitmapText::GetNearestInsertionPoint      | BitmapText::NearestCaret        |
-// | BitmapText::PlainIndexToDisplayIndex      | BitmapText::DisplayIndexOf      |
-// | BitmapText::DisplayIndexToPlainIndex      | BitmapText::StrippedIndexOf     |
-// | BitmapText::get_PlainText                 | BitmapText::get_StrippedText    |
-// | BitmapText::set_Color                     | BitmapText::SetColor            |
+// | other name                          | the kit's class or member       |
+// |-------------------------------------|---------------------------------|
+// | BitmapText::GetInsertionPointPos    | BitmapText::CaretPosition       |
+// | BitmapText::GetNearestInsertionPoint| BitmapText::NearestCharIndex    |
+// | BitmapText::GetDisplayIndex         | BitmapText::DisplayIndexOf      |
+// | BitmapText::GetTextIndex            | BitmapText::StrippedIndexOf     |
+// | BitmapText::UpdateMesh              | BitmapText::RebuildMesh         |
+// | BitmapText::AttachCamera            | BitmapText::SetCamera           |
+// | BitmapText::set_Color               | BitmapText::SetColor            |
 //
 // The member aliases are inline forwarding members of the class.
 #include "TouchUI/Text/BitmapText.h"

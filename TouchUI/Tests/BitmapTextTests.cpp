@@ -156,6 +156,8 @@ TEST_F(BitmapTextTest, AWordLongerThanTheLineBreaksInsideWithAnInsertedBreak)
     EXPECT_EQ(text->DisplayIndexOf(9), 12);
     for (int p = 0; p < 10; ++p)
         EXPECT_EQ(text->StrippedIndexOf(text->DisplayIndexOf(p)), p) << p;
+    EXPECT_EQ(text->GetDisplayIndex(4), 5);
+    EXPECT_EQ(text->GetTextIndex(5), 4);
     EXPECT_EQ(text->get_StrippedText(), u"AAAAAAAAAA");
     // No glyph reaches past the wrap width.
     for (const Vector3& v : text->vertices)
@@ -408,7 +410,9 @@ TEST_F(BitmapTextTest, CaretPositionsAndNearestCharacterFollowTheLayoutInWorldSp
     EXPECT_FLOAT_EQ(text->CaretPosition(2).x, 10.0F + 18.0F * kTexel);
     EXPECT_FLOAT_EQ(text->CaretPosition(7).x, 10.0F + 18.0F * kTexel);
     EXPECT_FLOAT_EQ(text->CaretPosition(1).y, baseline);
+    // The controls' names reach the same members.
     EXPECT_FLOAT_EQ(text->GetInsertionPointPos(1).x, 10.5F);
+    EXPECT_EQ(text->GetNearestInsertionPoint(Vector3{10.3F, -0.5F, 0.0F}), 1);
 
     EXPECT_EQ(text->NearestCharIndex(Vector3{10.3F, -0.5F, 0.0F}), 1);
     EXPECT_EQ(text->NearestCharIndex(Vector3{10.1F, -0.5F, 0.0F}), 0);

@@ -255,13 +255,13 @@ public:
     void CopyFrom(BitmapText& other);
     void Refresh();
 
-    // Second names used by the kit's text input (see TouchUI/KitAliases.h).
+    // Second names used by the kit's controls (see TouchUI/KitAliases.h).
     OrvelEngine::Vector3 GetInsertionPointPos(int32_t displayIndex) { return CaretPosition(displayIndex); }
-    int32_t GetNearestInsertionPointIndex(OrvelEngine::Vector3 world) { return NearestCharIndex(world); }
-    OrvelEngine::Vector3 GetNearestInsertionPoint(OrvelEngine::Vector3 world, int32_t& index) { return NearestCaret(world, index); }
-    int32_t PlainIndexToDisplayIndex(int32_t strippedIndex) const { return DisplayIndexOf(strippedIndex); }
-    int32_t DisplayIndexToPlainIndex(int32_t displayIndex) const { return StrippedIndexOf(displayIndex); }
-    const std::u16string& get_PlainText() const { return strippedText; }
+    int32_t GetNearestInsertionPoint(OrvelEngine::Vector3 world) { return NearestCharIndex(world); }
+    int32_t GetDisplayIndex(int32_t strippedIndex) const { return DisplayIndexOf(strippedIndex); }
+    int32_t GetTextIndex(int32_t displayIndex) const { return StrippedIndexOf(displayIndex); }
+    void UpdateMesh() { RebuildMesh(); }
+    void AttachCamera(OrvelEngine::Camera* camera) { SetCamera(camera); }
 
     // The kit's animator installs the stopper of a text's animations.
     static void SetKitAnimationStopper(KitAnimationStopper stopper);
