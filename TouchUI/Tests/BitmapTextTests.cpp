@@ -455,6 +455,15 @@ TEST_F(BitmapTextTest, PixelExactTextsTakeTheirScaleFromTheCamera)
     EXPECT_FLOAT_EQ(text->get_LineDistance(), 2.0F / 16.0F * 1.1F * 20.0F);
 }
 
+TEST_F(BitmapTextTest, WithoutAnyCameraLinesStillStandOneLineDistanceApart)
+{
+    bench.sprites.mainCamera = nullptr;
+    BitmapText* text = Show(u"AB\nAB");
+    EXPECT_EQ(text->get_Camera(), nullptr);
+    EXPECT_FLOAT_EQ(text->get_LineDistance(), kTexel * 1.1F * 20.0F);
+    EXPECT_FLOAT_EQ(Corner(*text, 3, 0).y, Corner(*text, 0, 0).y - text->get_LineDistance());
+}
+
 TEST_F(BitmapTextTest, WrapWidthInPixelsIsScaledByTheWorldSizeOfAPixel)
 {
     bench.camera->unitsPerPixel = 0.01F;

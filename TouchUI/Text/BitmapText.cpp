@@ -296,6 +296,10 @@ void BitmapText::Start()
             viewCamera = engine.MainCamera();
     }
     SetCamera(viewCamera);
+    // Without a camera the scale was never refreshed: the line distance
+    // still follows the glyph height, so lines do not fall on each other.
+    if (worldPerPixel == 0.0F && font != nullptr)
+        lineDistance = worldPerTexel * lineSpacingFactor * static_cast<float>(font->get_lineHeight());
     PrepareText(text);
     RebuildMesh();
 }
@@ -810,14 +814,19 @@ void BitmapText::RebuildMesh()
         if (freshBuffers)
             engine.MeshClear(mesh);
     }
-    const int32_t vertexCount = static_cast<int32_t>(vertices.size());
-    engine.MeshSetVertices(mesh, vertices.data(), vertexCount);
-    engine.MeshSetUV(mesh, uvs.data(), vertexCount);
-    engine.MeshSetColors(mesh, colors.data(), vertexCount);
-    engine.MeshSetTriangles(mesh, triangles.data(), static_cast<int32_t>(triangles.size()));
-    if (freshBuffers)
-        engine.MeshRecalculateNormals(mesh);
-    engine.MeshRecalculateBounds(mesh);
+    if (vertices.empty())
+        engine.MeshClear(mesh); // nothing laid out yet: an empty mesh
+    else
+    {
+        const int32_t vertexCount = static_cast<int32_t>(vertices.size());
+        engine.MeshSetVertices(mesh, vertices.data(), vertexCount);
+        engine.MeshSetUV(mesh, uvs.data(), vertexCount);
+        engine.MeshSetColors(mesh, colors.data(), vertexCount);
+        engine.MeshSetTriangles(mesh, triangles.data(), static_cast<int32_t>(triangles.size()));
+        if (freshBuffers)
+            engine.MeshRecalculateNormals(mesh);
+        engine.MeshRecalculateBounds(mesh);
+    }
     if (parent != nullptr)
         parent->OnHostedTextChanged(*this);
 }
