@@ -12,7 +12,8 @@
 // advance, timed alternately in the same iteration on the thread's clock.
 // "ratio" is measured time / baseline time; "heap_bytes" the heap growth
 // over the run after a warm-up (0: texts of equal or shorter length
-// allocate nothing).
+// allocate nothing); "lines" and "colour_tags" show the label was wrapped
+// and tagged.
 
 namespace
 {
@@ -120,6 +121,9 @@ void BM_SetTaggedWrappedLabelAgainstFourArrayFill(benchmark::State& state)
         });
     state.counters["heap_bytes"] = static_cast<double>(static_cast<int64_t>(mallinfo2().uordblks) - heapBefore);
     TestSupport::ReportAgainstBaseline(state, times, kCalls, 1e9, "set_text_ns", "four_array_fill_ns");
+    // What the label came to: its lines after wrapping and its colour tags.
+    state.counters["lines"] = static_cast<double>(text->CountLines());
+    state.counters["colour_tags"] = static_cast<double>(text->colorStarts.size());
 }
 BENCHMARK(BM_SetTaggedWrappedLabelAgainstFourArrayFill)->UseManualTime()->Iterations(3);
 } // namespace
