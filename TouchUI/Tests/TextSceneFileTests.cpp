@@ -20,7 +20,9 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
@@ -183,6 +185,8 @@ TEST_F(TextSceneFileTest, ATextLoadedFromASceneFileKeepsItsSettingsAndLaysOutAsT
         auto* written = static_cast<BitmapText*>(static_cast<System::Object*>(behaviour.GetInstance()));
         ASSERT_NE(written, nullptr);
         Configure(*written);
+        written->sceneText = Durnex::NewString("AB\tAB AB");
+        written->sceneMaskGlyph = Durnex::NewString("#");
         holder.SetActiveFlagInternal(true);
         ASSERT_TRUE(scene.Write(m_Folder.File("menu.scene")));
     }
@@ -191,7 +195,8 @@ TEST_F(TextSceneFileTest, ATextLoadedFromASceneFileKeepsItsSettingsAndLaysOutAsT
     ASSERT_NE(loaded, nullptr);
     // Woken by the load: the script constructor's defaults, then the scene's settings.
     EXPECT_TRUE(loaded->awakeDone);
-    EXPECT_EQ(loaded->get_Text(), u"Text");
+    EXPECT_EQ(loaded->get_Text(), u"AB\tAB AB");
+    EXPECT_EQ(loaded->maskGlyph, u"#");
     EXPECT_EQ(loaded->tabWidth, 4);
     EXPECT_TRUE(loaded->allowLineBreaks);
     EXPECT_EQ(loaded->anchorKind, 4);
@@ -207,15 +212,16 @@ TEST_F(TextSceneFileTest, ATextLoadedFromASceneFileKeepsItsSettingsAndLaysOutAsT
     if (!loaded->started)
         loaded->Start();
     loaded->SetFont(fontAsset, RecordingSpriteEngine::As<OrvelEngine::Material>(material));
-    loaded->SetText(u"AB AB AB");
+    loaded->SetText(std::u16string(loaded->get_Text()));
 
     BitmapText* built = m_Engine->NewSprite<BitmapText>("Built");
     Configure(*built);
     built->fontAsset = fontAsset;
     m_Objects->materialForNewRenderers = material;
-    built->SetText(u"AB AB AB");
+    built->SetText(u"AB\tAB AB");
 
-    EXPECT_EQ(loaded->get_DisplayText(), u"AB AB\nAB");
+    // The tab became four spaces; the last of them the wrap's newline.
+    EXPECT_EQ(loaded->get_DisplayText(), u"AB   \nAB AB");
     EXPECT_EQ(loaded->get_DisplayText(), built->get_DisplayText());
     ASSERT_EQ(loaded->vertices.size(), built->vertices.size());
     for (size_t i = 0; i < built->vertices.size(); ++i)
@@ -225,5 +231,55 @@ TEST_F(TextSceneFileTest, ATextLoadedFromASceneFileKeepsItsSettingsAndLaysOutAsT
     for (const auto& logged : ScriptComponentTest::LoggedExceptions())
         exceptions.push_back(logged.message);
     EXPECT_EQ(exceptions, std::vector<std::string>());
+}
+
+TEST_F(TextSceneFileTest, AFontAssetInTheSceneFileIsReadThroughItsScriptTwinAndTheTextShowsAtLoad)
+{
+    // The engine's own font access reads the loaded asset.
+    m_Assets.reset();
+    RecordingMaterial* material = m_Engine->NewMaterial(m_Engine->NewTexture(256, 256));
+    m_Objects->materialForNewRenderers = material;
+    m_Engine->mainCamera = m_Engine->Make<RecordingCamera>();
+    {
+        SceneFileBuilder scene;
+        auto* asset = SceneFileBuilder::Make<TextAsset>();
+        ASSERT_NE(asset, nullptr);
+        scene.Keep(*asset);
+        asset->SetName("Grid Font");
+        const std::string description = GridFontDescription();
+        asset->SetScriptText(EngineString(description.data(), description.size()));
+        scene.Add(*asset);
+        GameObject& holder = scene.MakeGameObject("Label", Vector3f(0, 0, 0), false);
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTouchUIImageName), "", "BitmapText");
+        ASSERT_NE(klass, nullptr);
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        scene.Keep(*script);
+        scene.Add(*script);
+        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
+        behaviour.SetScript(script->GetInstanceID());
+        behaviour.SetEnabled(true);
+        auto* written = static_cast<BitmapText*>(static_cast<System::Object*>(behaviour.GetInstance()));
+        ASSERT_NE(written, nullptr);
+        written->sceneText = Durnex::NewString("AB");
+        written->sceneFontAsset =
+            Durnex::Ref<OrvelEngine::TextAsset>(reinterpret_cast<OrvelEngine::TextAsset*>(GetOrCreateScriptObject(asset)));
+        holder.SetActiveFlagInternal(true);
+        ASSERT_TRUE(scene.Write(m_Folder.File("menu.scene")));
+    }
+    LoadScene("menu.scene");
+    BitmapText* loaded = LoadedText();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->font, nullptr);
+    EXPECT_EQ(loaded->font->get_pixelSize(), 16);
+    EXPECT_EQ(loaded->font->get_lineHeight(), 20);
+    if (!loaded->started)
+        loaded->Start();
+    EXPECT_EQ(loaded->get_DisplayText(), u"AB");
+    RecordingMesh* mesh = m_Engine->ObjectOf(*loaded).filter->mesh;
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_GE(mesh->vertices.size(), 8U);
+    // B's quad: one advance (10 texels) less A's offset, plus its own offset.
+    EXPECT_FLOAT_EQ(mesh->vertices[4].x, 10.0F / 16.0F);
+    EXPECT_TRUE(m_Objects->warnings.empty());
 }
 } // namespace

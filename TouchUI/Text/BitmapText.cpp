@@ -223,6 +223,13 @@ void BitmapText::Awake()
     if (awakeDone)
         return;
     awakeDone = true;
+    // Settings a scene gave replace the constructor's.
+    if (sceneText.Get() != nullptr)
+        text.assign(Durnex::StringChars(sceneText.Get()), static_cast<size_t>(Durnex::StringLength(sceneText.Get())));
+    if (sceneMaskGlyph.Get() != nullptr)
+        maskGlyph.assign(Durnex::StringChars(sceneMaskGlyph.Get()), static_cast<size_t>(Durnex::StringLength(sceneMaskGlyph.Get())));
+    if (fontAsset == nullptr && sceneFontAsset.Get() != nullptr)
+        fontAsset = sceneFontAsset.Get();
     TextEngine& objects = GetTextEngine();
     SpriteEngine& engine = GetSpriteEngine();
     isClone = EndsWith(objects.ObjectName(*this), kCloneNameSuffix);

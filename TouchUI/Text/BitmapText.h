@@ -16,8 +16,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/TextAsset.h"
 #include "ScriptAPI/Rect.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
@@ -154,6 +156,11 @@ public:
         int32_t length;
     };
     std::vector<LineSpan> lines;
+    // What a scene gives as the text, the font asset and the mask glyph
+    // (taken over when the text wakes; null when the scene gives none).
+    Durnex::Ref<System::String> sceneText;
+    Durnex::Ref<OrvelEngine::TextAsset> sceneFontAsset;
+    Durnex::Ref<System::String> sceneMaskGlyph;
     // The drawable characters of the text last given, and the text with
     // its tabs expanded.
     std::u16string filtered;

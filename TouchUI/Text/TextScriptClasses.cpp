@@ -1,5 +1,5 @@
-// The text's script class: the settings scenes carry and the methods the
-// engine calls by name.
+// The text's script class: the settings scenes carry (in declaration order)
+// and the methods the engine calls by name.
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "TouchUI/Text/BitmapText.h"
@@ -27,6 +27,9 @@ void RegisterTextClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
         .Field("hidden", &BitmapText::hidden)
         .Field("persistent", &BitmapText::persistent)
         .Field("clipExempt", &BitmapText::clipExempt)
+        .Field("text", &BitmapText::sceneText)
+        .Field("fontAsset", &BitmapText::sceneFontAsset)
+        .Field("maskGlyph", &BitmapText::sceneMaskGlyph)
         .Constructor<&BitmapText::ctor>()
         .Method<&BitmapText::Awake>("Awake", {.flags = kMethodPrivate})
         .Method<&BitmapText::Start>("Start", {.flags = kMethodPrivate})
