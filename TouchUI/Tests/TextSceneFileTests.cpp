@@ -29,6 +29,7 @@
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "ScriptAPI/EngineScriptImage.h"
+#include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/TestSupport/TextBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
@@ -281,5 +282,7 @@ TEST_F(TextSceneFileTest, AFontAssetInTheSceneFileIsReadThroughItsScriptTwinAndT
     // B's quad: one advance (10 texels) less A's offset, plus its own offset.
     EXPECT_FLOAT_EQ(mesh->vertices[4].x, 10.0F / 16.0F);
     EXPECT_TRUE(m_Objects->warnings.empty());
+    // The cache would keep the font of an asset the scene takes down.
+    FontCache::Clear();
 }
 } // namespace

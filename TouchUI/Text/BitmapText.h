@@ -9,8 +9,8 @@
 //
 // A script component: zero-filled on creation, `ctor` sets the defaults.
 // Its containers keep their capacity between texts, so setting a text no
-// longer than the last one allocates nothing; Finalize gives their memory
-// back.
+// longer than the last one allocates nothing; OnDestroy, or failing that
+// Finalize, gives their memory back.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -177,7 +177,13 @@ public:
     void Init();
     void OnEnable() { FollowParentVisibility(); }
     void OnDisable() { StopKitAnimations(); }
-    void OnDestroy() { DestroyMesh(); }
+    // The mesh goes, and with it the memory the text holds outside the
+    // script heap (Finalize does the same for a text never destroyed).
+    void OnDestroy()
+    {
+        DestroyMesh();
+        ReleaseHeapParts();
+    }
     void FollowParentVisibility();
     void StopKitAnimations();
     void DestroyMesh();
