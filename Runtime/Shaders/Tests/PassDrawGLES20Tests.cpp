@@ -1,7 +1,8 @@
-// A shader pass with a GLSL program drawn on the real ES2 device while the
-// scene's fog mode changes between draws: each draw must use the program
-// variant of the fog mode in force, built once per mode, and the pixels must
-// show that variant's fog.
+// Shader passes drawn on the real ES2 device. A pass with a GLSL program,
+// while the scene's fog mode changes between draws: each draw must use the
+// program variant of the fog mode in force, built once per mode, and the
+// pixels must show that variant's fog. A fixed-function pass: its texture
+// stage samples the material's texture through the stage's matrix.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Shaders/Lang/ShaderErrors.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/ParsedShader.h"
@@ -43,7 +45,7 @@ const char kFoggedShader[] =
 
 int s_SceneFogMode = 0;
 
-class PassFogVariantDrawTest : public TestSupport::GLES2ContextTest
+class PassDrawGLES20Test : public TestSupport::GLES2ContextTest
 {
 protected:
     void SetUp() override
@@ -112,6 +114,35 @@ protected:
         return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
 
+    // Draws a full-target quad whose texture coordinates run 0..1 and answers
+    // the pixels of the middle row.
+    std::vector<std::vector<uint8_t>> DrawTexturedRow(ShaderPass& pass, const PropertySheet* sheet)
+    {
+        m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+        m_Device->BeginFrame();
+        m_Device->Clear(1, ColorRGBA(0, 0, 1, 1), 1.0F, 0); // colour only
+        pass.ApplyPass(0, sheet);
+        m_Device->ImmediateBegin(2);
+        m_Device->ImmediateColor(1, 1, 1, 1);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& corner : corners)
+        {
+            m_Device->ImmediateTexCoordAll((corner[0] + 1) / 2, (corner[1] + 1) / 2, 0);
+            m_Device->ImmediateVertex(corner[0], corner[1], 0.0F);
+        }
+        m_Device->ImmediateEnd();
+        std::vector<uint8_t> pixels(kWidth * kHeight * 4);
+        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data()));
+        m_Device->EndFrame();
+        std::vector<std::vector<uint8_t>> row;
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const size_t at = (static_cast<size_t>(kHeight / 2) * kWidth + x) * 4;
+            row.push_back({pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]});
+        }
+        return row;
+    }
+
     GfxDeviceGLES20* m_Device = nullptr;
     ShaderErrors m_Errors;
     std::unique_ptr<ParsedShader> m_Shader;
@@ -119,7 +150,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PassFogVariantDrawTest, EachDrawUsesTheProgramOfTheSceneFogModeInForce)
+TEST_F(PassDrawGLES20Test, EachDrawUsesTheProgramOfTheSceneFogModeInForce)
 {
     ShaderPass* pass = Build(kFoggedShader);
     ASSERT_NE(pass, nullptr) << m_Errors.GetEntries().size();
@@ -159,7 +190,7 @@ TEST_F(PassFogVariantDrawTest, EachDrawUsesTheProgramOfTheSceneFogModeInForce)
             EXPECT_NE(firstProgramOfMode[a], firstProgramOfMode[b]) << a << " vs " << b;
 }
 
-TEST_F(PassFogVariantDrawTest, APassWithItsOwnFogModeIgnoresTheScene)
+TEST_F(PassDrawGLES20Test, APassWithItsOwnFogModeIgnoresTheScene)
 {
     std::string text = kFoggedShader;
     text.replace(text.find("Mode Global"), 11, "Mode Linear");
@@ -176,4 +207,46 @@ TEST_F(PassFogVariantDrawTest, APassWithItsOwnFogModeIgnoresTheScene)
         EXPECT_NEAR(pixel[1], 0, 2) << "scene fog " << scene;
     }
     EXPECT_EQ(glsl->GetGLProgram(3), 0u) << "the scene's mode was never built";
+}
+
+TEST_F(PassDrawGLES20Test, ATextureStageSamplesTheMaterialsTextureThroughItsScale)
+{
+    ShaderPass* pass = Build("Shader \"Tex\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
+                             " SubShader { Pass { Cull Off ZTest Always SetTexture [_MainTex] { combine texture } } } }");
+    ASSERT_NE(pass, nullptr);
+    // Two texels, red then green, repeating, sampled at their nearest.
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    const TextureID texture = m_Device->CreateTextureID();
+    m_Device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 1, RGBA32, 1, 1, 0, 0, 0);
+    m_Device->SetTextureParams(texture, kTexDim2D, 0, 0, 1, false, false);
+
+    const FastPropertyName mainTex("_MainTex");
+    PropertySheet* sheet = new PropertySheet();
+    sheet->SetRawTexture2D(mainTex, texture, 2, 1, 0.5F, 1.0F, 1.0F, 1.0F);
+    const std::vector<uint8_t> red = {255, 0, 0, 255}, green = {0, 255, 0, 255};
+
+    std::vector<std::vector<uint8_t>> row = DrawTexturedRow(*pass, sheet);
+    EXPECT_EQ(row[8], red);
+    EXPECT_EQ(row[24], red);
+    EXPECT_EQ(row[40], green);
+    EXPECT_EQ(row[56], green);
+
+    // A scale of (2, 1) repeats the texture twice across the quad.
+    sheet->SetTextureScale(mainTex, 2.0F, 1.0F);
+    row = DrawTexturedRow(*pass, sheet);
+    EXPECT_EQ(row[8], red);
+    EXPECT_EQ(row[24], green);
+    EXPECT_EQ(row[40], red);
+    EXPECT_EQ(row[56], green);
+
+    // The texture's own UV scale (a padded upload using half its width)
+    // multiplies in as well: scale 2 times UV scale 0.5 covers the texture once.
+    sheet->SetRawTexture2D(mainTex, texture, 2, 1, 0.5F, 1.0F, 0.5F, 1.0F);
+    row = DrawTexturedRow(*pass, sheet);
+    EXPECT_EQ(row[8], red);
+    EXPECT_EQ(row[24], red);
+    EXPECT_EQ(row[40], green);
+    EXPECT_EQ(row[56], green);
+    sheet->Release();
+    m_Device->DeleteTexture(texture);
 }
