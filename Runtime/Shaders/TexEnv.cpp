@@ -180,9 +180,12 @@ void TexEnv::FillTextureStage(FastPropertyName textureProperty, FastPropertyName
                               const PropertySheet* sheet, TextureBindingRecord& out)
 {
     std::memset(&out, 0, sizeof(out));
-    if (!m_EffectiveID.IsValid())
+    // Without any texture the process-wide default of the declared dimension
+    // is kept in the environment. An environment with neither a texture nor
+    // a default name asks again each time, so that the textures of a
+    // restarted graphics device replace those of the previous one.
+    if (!m_EffectiveID.IsValid() || (!m_AssignedID.IsValid() && m_DefaultTexture.index == -1))
     {
-        // Kept in the environment: later stages read it without a lookup.
         m_EffectiveID = GetDefaultTextureForDimension(m_DeclaredDimension);
         if (m_BoundDimension == kTexDimNone || m_BoundDimension == kTexDimAny)
             m_BoundDimension = kTexDim2D;

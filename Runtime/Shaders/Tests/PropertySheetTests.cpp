@@ -504,3 +504,24 @@ TEST_F(TextureStageTest, ParameterInfoReadsTheMaterialThenTheGlobalSheet)
         EXPECT_EQ(texGen, c.texGen) << c.name.NameText();
     }
 }
+
+namespace
+{
+TextureID s_RestartedDefault;
+TextureID RestartedDefault(int)
+{
+    return s_RestartedDefault;
+}
+} // namespace
+
+TEST_F(TextureStageTest, AnEnvironmentWithoutTextureFollowsTheDefaultAfterARestart)
+{
+    // The graphics device went down and came back with new textures: an
+    // environment that only held the default never binds the old one.
+    SetDefaultTextureLookup(&RestartedDefault);
+    s_RestartedDefault = TextureID(31);
+    const FastPropertyName nowhere("_Nowhere");
+    EXPECT_EQ(StageBinding(m_Sheet.get(), nowhere, FastPropertyName()).textureID, 31u);
+    s_RestartedDefault = TextureID(47);
+    EXPECT_EQ(StageBinding(m_Sheet.get(), nowhere, FastPropertyName()).textureID, 47u);
+}
