@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Shaders/ParsedShader.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
@@ -819,6 +820,8 @@ void Camera::Render(CameraCullOutput& output, int flags)
 
     m_CurrentTargetTexture = m_TargetTexture.Get();
     m_IsRendering = false;
+    // Grab textures live for one camera's drawing.
+    Teolin::ReleaseGrabTextures();
 
     if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)
         m_IntermediateRenderers.Clear(0);

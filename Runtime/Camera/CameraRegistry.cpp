@@ -1,4 +1,5 @@
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/GrabPassServices.h"
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingScene.h"
@@ -281,11 +282,13 @@ void CreateCameraRegistry()
         s_OwnedRegistry = new CameraRegistry();
     s_CameraRegistry = s_OwnedRegistry;
     InstallRenderTextureCameraHooks();
+    InstallGrabPassServices();
 }
 
 void DestroyCameraRegistry()
 {
     SetRenderTextureCameraHooks(RenderTextureCameraHooks());
+    RemoveGrabPassServices();
     if (s_CameraRegistry == s_OwnedRegistry)
         s_CameraRegistry = nullptr;
     delete s_OwnedRegistry;

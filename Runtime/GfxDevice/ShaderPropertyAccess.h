@@ -69,6 +69,10 @@ struct ShaderPropertyAccess
     // back (16 bytes each), as getVectorValue would give them; one call for a
     // run of vectors where the sources are not needed.
     void (*copyVectorValues)(const Teolin::PropertySheet* sheet, const int32_t* names, int count, uint8_t* dest);
+    // Optional (may be null): the 88-byte binding of a fixed-function texture
+    // stage, its texture property looked up in any dimension; a matrix
+    // property other than -1 replaces the environment's matrix.
+    void (*writeStageBinding)(const Teolin::PropertySheet* sheet, int32_t texture, int32_t matrix, uint8_t* out);
 };
 
 // Null restores the lookups that find nothing. The table must outlive its use.

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include <algorithm>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
@@ -308,4 +309,5 @@ const TexEnvTextureAccess kTextureAccess = {AccessTextureID, AccessDimension, Ac
 void InstallTextureAccess()
 {
     SetTexEnvTextureAccess(&kTextureAccess);
+    SetDefaultTextureLookup(&GetDefaultTextureIDForDimension);
 }

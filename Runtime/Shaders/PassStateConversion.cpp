@@ -27,16 +27,10 @@ int32_t TruncatedInt(const ShaderFloatValue& value, const PropertySheet* sheet)
     return ClampedInt(value, sheet, INT32_MIN, INT32_MAX);
 }
 
-bool IsDefaultStencilBlock(const ShaderFloatValue* block)
-{
-    return block[0].prop == -1 && block[0].val == 8.0F && block[1].prop == -1 && block[1].val == 0.0F &&
-           block[2].prop == -1 && block[2].val == 0.0F && block[3].prop == -1 && block[3].val == 0.0F;
-}
-
 void ConvertStencilFace(const ShaderFloatValue* block, const PropertySheet* sheet, int32_t& func, int32_t& pass,
                         int32_t& fail, int32_t& zfail, GfxStencilState& out)
 {
-    if (IsDefaultStencilBlock(block))
+    if (IsDefaultStencilOps(block))
         return;
     func = ClampedInt(block[0], sheet, 0, 8);
     pass = ClampedInt(block[1], sheet, 0, 7);
@@ -45,6 +39,12 @@ void ConvertStencilFace(const ShaderFloatValue* block, const PropertySheet* shee
     out.stencilEnable = 1;
 }
 } // namespace
+
+bool IsDefaultStencilOps(const ShaderFloatValue* group)
+{
+    return group[0].prop == -1 && group[0].val == 8.0F && group[1].prop == -1 && group[1].val == 0.0F &&
+           group[2].prop == -1 && group[2].val == 0.0F && group[3].prop == -1 && group[3].val == 0.0F;
+}
 
 float ResolveShaderFloat(const ShaderFloatValue& value, const PropertySheet* sheet)
 {
@@ -93,7 +93,7 @@ void ConvertStencilState(const ShaderFloatValue* stencilPart, const PropertyShee
     const ShaderFloatValue* back = stencilPart + 10;
     const ShaderFloatValue* frontBlock = front;
     const ShaderFloatValue* backBlock = back;
-    if (!IsDefaultStencilBlock(both))
+    if (!IsDefaultStencilOps(both))
     {
         if (raster.cullMode == kCullOff)
             frontBlock = backBlock = both;

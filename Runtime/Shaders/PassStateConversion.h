@@ -15,6 +15,11 @@ enum
     kStencilPairCount = 14 // read mask, write mask, then both/front/back blocks of {comparison, pass, fail, depth-fail}
 };
 
+// A stencil operation group {comparison, pass, fail, depth-fail} that is
+// exactly the literal default (always, keep, keep, keep): the face is left
+// as the description had it.
+bool IsDefaultStencilOps(const ShaderFloatValue* group);
+
 // The literal, or the property's value through the material and global sheets.
 float ResolveShaderFloat(const ShaderFloatValue& value, const PropertySheet* sheet);
 

@@ -110,16 +110,21 @@ int AccessTextureBinding(const PropertySheet* sheet, int32_t name, int dimension
     FastPropertyName id;
     id.index = name;
     int source = kPropertySourceNotFound;
-    const TexEnv* env = PropertySheet::GetTexEnvValue(sheet, id, dimension, &source);
-    const float* matrix = env->GetMatrix();
-    int arrayCount = 0;
-    int arraySource = 0;
-    if (env->GetMatrixProperty().index != -1)
-        matrix = PropertySheet::GetArrayValue(sheet, env->GetMatrixProperty(), 16, &arrayCount, &arraySource);
-    const uint16_t flags = static_cast<uint16_t>((env->GetBoundDimension() & 0xF) | ((env->GetTexGen() & 0xF) << 4) |
-                                                 (env->IsIdentity() ? 0x100 : 0));
-    WriteTextureBindingBytes(out, env->GetEffectiveTextureID().m_ID, name, env->GetMipBias(), flags, matrix);
+    // The environments belong to the sheets; filling only caches the default texture.
+    TexEnv& env = const_cast<TexEnv&>(*PropertySheet::GetTexEnvValue(sheet, id, dimension, &source));
+    TextureBindingRecord record;
+    env.FillTextureStage(id, FastPropertyName(), sheet, record);
+    std::memcpy(out, &record, sizeof(record));
     return source;
+}
+void AccessStageBinding(const PropertySheet* sheet, int32_t texture, int32_t matrix, uint8_t* out)
+{
+    FastPropertyName textureName, matrixName;
+    textureName.index = texture;
+    matrixName.index = matrix;
+    TextureBindingRecord record;
+    GetStageTexEnv(textureName, sheet).FillTextureStage(textureName, matrixName, sheet, record);
+    std::memcpy(out, &record, sizeof(record));
 }
 void AccessVectors(const PropertySheet* sheet, const int32_t* names, int count, uint8_t* dest)
 {
@@ -130,7 +135,7 @@ void AccessVectors(const PropertySheet* sheet, const int32_t* names, int count, 
     }
 }
 const ShaderPropertyAccess kSheetAccess = {AccessFloat, AccessVector, AccessArray, AccessBuffer, AccessTextureBinding,
-                                           AccessVectors};
+                                           AccessVectors, AccessStageBinding};
 } // namespace
 
 PropertySheet::PropertySheet(const PropertySheet& other)
@@ -251,20 +256,11 @@ TexEnv* PropertySheet::SetTexture(FastPropertyName name, Texture* texture)
     TexEnvRecord& record = GetOrCreateTexEnv(name);
     LinkTexEnvVectors(name, record);
     TexEnv& env = *record.texEnv;
+    env.SetScaleOffsetLink(record.scaleOffset);
+    env.BindTextureWithTexelSize(texture, record.texelSize, -1);
     if (texture != nullptr)
     {
-        const TexEnvTextureAccess& access = GetTexEnvTextureAccess();
-        const int dimension = access.getDimension(texture);
-        env.SetTexture(access.getTextureID(texture), dimension, texture, record.scaleOffset);
-        float texelX = 1.0F, texelY = 1.0F;
-        access.getTexelSize(texture, &texelX, &texelY);
-        if (record.texelSize != nullptr)
-        {
-            record.texelSize[0] = texelX;
-            record.texelSize[1] = texelY;
-            record.texelSize[2] = static_cast<float>(access.getGLWidth(texture));
-            record.texelSize[3] = static_cast<float>(access.getGLHeight(texture));
-        }
+        const int dimension = GetTexEnvTextureAccess().getDimension(texture);
         if (env.GetDeclaredDimension() != kTexDimAny && env.GetDeclaredDimension() != dimension)
         {
             char message[512];
@@ -274,12 +270,8 @@ TexEnv* PropertySheet::SetTexture(FastPropertyName name, Texture* texture)
             ErrorString(message);
         }
     }
-    else
-    {
-        env.SetTexture(TextureID(), kTexDimNone, nullptr, record.scaleOffset);
-        if (record.texelSize != nullptr)
-            std::fill(record.texelSize, record.texelSize + 4, 1.0F);
-    }
+    else if (record.texelSize != nullptr)
+        std::fill(record.texelSize, record.texelSize + 4, 1.0F);
     RefreshScaleOffset(record);
     return &env;
 }

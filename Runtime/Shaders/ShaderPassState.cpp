@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
@@ -304,25 +305,12 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
 
     SubProgram* selected[kProgramSlotCount];
     SelectPrograms(selected, owner);
-    GpuShaderPrograms programs;
-    std::vector<uint8_t> values[kProgramSlotCount];
+    // The device picks each stage's layout for the fog mode just set, and
+    // builds that fog variant on its first use.
+    const PassStageProgram* stages[kProgramSlotCount] = {};
     for (int stage = 0; stage < kProgramSlotCount; ++stage)
-    {
-        if (selected[stage] == nullptr)
-            continue;
-        GpuProgramParameters& params = selected[stage]->GetParameters();
-        if (params.GetStatus() != GpuProgramParameters::kStatusReady)
-            params.MakeReady();
-        values[stage].resize(static_cast<size_t>(params.GetValuesSize()) + 16);
-        params.PrepareValues(sheet, values[stage].data(), values[stage].data(), nullptr, nullptr);
-        programs.programs[stage] = selected[stage]->GetGpuProgram();
-        programs.params[stage] = &params;
-        programs.values[stage] = values[stage].data();
-    }
-    if (device->IsThreadable())
-        static_cast<GfxThreadableDevice*>(device)->SetShadersRenderThread(programs);
-    else
-        device->SetShadersMainThread(programs, sheet);
+        stages[stage] = selected[stage] != nullptr ? &selected[stage]->GetStageProgram() : nullptr;
+    GraphicsHelper::SetShaders(*device, stages, sheet);
 
     device->SetFFLighting(lighting, separateSpecular, colorMaterial);
     if (lighting || selected[1] != nullptr)

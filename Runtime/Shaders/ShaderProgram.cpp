@@ -19,6 +19,17 @@ SubProgram::SubProgram(const ParserSubProgram& parsed, ShaderErrors& errors)
     m_Program = device->CreateGpuProgram(parsed.programText.c_str(), status);
     m_Parameters = status.GetParameters();
     m_Channels = status.GetChannelAssigns();
+    // A program kind other than 0 builds a separate program per fog mode,
+    // whose uniforms sit at their own locations.
+    if (status.kind != 0)
+    {
+        for (std::unique_ptr<GpuProgramParameters>& layout : m_FogParameters)
+            layout.reset(new GpuProgramParameters());
+    }
+    m_Stage.program = m_Program;
+    for (int mode = 0; mode < 4; ++mode)
+        m_Stage.parameters[mode] = &GetFogParameters(mode);
+    m_Stage.channels = &m_Channels;
     if (status.HasErrors())
     {
         for (const std::string& message : status.GetErrors())
@@ -37,9 +48,29 @@ SubProgram::~SubProgram()
         delete m_Program;
 }
 
+GpuProgramParameters& SubProgram::GetFogParameters(int fogMode)
+{
+    if (fogMode < 1 || fogMode > 3 || m_FogParameters[fogMode - 1] == nullptr)
+        return m_Parameters;
+    return *m_FogParameters[fogMode - 1];
+}
+
 bool SubProgram::IsSupported() const
 {
-    return m_Program != nullptr && m_Program->IsSupported() && !m_UnitsRejected;
+    if (m_Program == nullptr || !m_Program->IsSupported() || m_UnitsRejected)
+        return false;
+    // A texture of a dimension the device cannot sample (a 3D texture
+    // without 3D support) leaves the variant unusable.
+    const GfxDevice* device = GetActiveGfxDevice();
+    if (device != nullptr)
+    {
+        for (const GpuProgramParameters::TextureParameter& texture : m_Parameters.GetTextureParams())
+        {
+            if (!IsTextureDimensionSupported(*device, texture.dim))
+                return false;
+        }
+    }
+    return true;
 }
 
 uint64_t KeywordMaskHash(ShaderKeywordMask mask)
@@ -145,7 +176,7 @@ void Program::BindTextureChannels(ChannelAssigns& channels, const PropertySheet*
         for (size_t p = 0; p < textures.size(); ++p)
         {
             int dimension = 0, texGen = -1;
-            PropertySheet::GetTexEnvInfo(sheet, textures[p].name, &dimension, &texGen);
+            GetTextureParamInfo(textures[p].name, sheet, &dimension, &texGen);
             if (texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal)
                 channels.Bind(kShaderChannelNormal, kVertexCompNormal);
             else if (texGen != kTexGenObject && kVertexCompTexCoord0 + static_cast<int>(p) < kVertexCompCount)

@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/ThreadSharedObject.h"
 
@@ -26,8 +27,18 @@ public:
     SubProgram& operator=(const SubProgram&) = delete;
 
     GpuProgram* GetGpuProgram() const { return m_Program; }
+    // The parameter layout without fog; the one the builder fills.
     GpuProgramParameters& GetParameters() { return m_Parameters; }
     const GpuProgramParameters& GetParameters() const { return m_Parameters; }
+    // The layout of a fog mode (0 none, 1 linear, 2 exponential, 3
+    // exponential squared). A device whose fog variants are separate programs
+    // gets a layout of its own for each, filled when the variant is built;
+    // otherwise every mode shares the layout without fog.
+    GpuProgramParameters& GetFogParameters(int fogMode);
+    bool HasSeparateFogLayouts() const { return m_FogParameters[0] != nullptr; }
+    // What the device's program binding reads: the program, the four layouts
+    // and the channels.
+    const PassStageProgram& GetStageProgram() const { return m_Stage; }
     ChannelAssigns& GetChannels() { return m_Channels; }
     const ChannelAssigns& GetChannels() const { return m_Channels; }
 
@@ -39,8 +50,10 @@ public:
 
 private:
     GpuProgramParameters m_Parameters;
+    std::unique_ptr<GpuProgramParameters> m_FogParameters[3];
     ChannelAssigns m_Channels;
     GpuProgram* m_Program = nullptr;
+    PassStageProgram m_Stage;
     bool m_UnitsRejected = false;
 };
 

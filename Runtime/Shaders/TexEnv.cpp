@@ -3,6 +3,8 @@
 #include <cstring>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnvTextureAccess.h"
@@ -174,6 +176,82 @@ void TexEnv::SetTexture(TextureID id, int dimension, Texture* texture, float* sc
     }
 }
 
+void TexEnv::FillTextureStage(FastPropertyName textureProperty, FastPropertyName matrixProperty,
+                              const PropertySheet* sheet, TextureBindingRecord& out)
+{
+    std::memset(&out, 0, sizeof(out));
+    // Without any texture the process-wide default of the declared dimension
+    // is kept in the environment. An environment with neither a texture nor
+    // a default name asks again each time, so that the textures of a
+    // restarted graphics device replace those of the previous one.
+    if (!m_EffectiveID.IsValid() || (!m_AssignedID.IsValid() && m_DefaultTexture.index == -1))
+    {
+        m_EffectiveID = GetDefaultTextureForDimension(m_DeclaredDimension);
+        if (m_BoundDimension == kTexDimNone || m_BoundDimension == kTexDimAny)
+            m_BoundDimension = kTexDim2D;
+    }
+    out.textureID = m_EffectiveID.m_ID;
+    out.nameID = textureProperty.index;
+    out.mipBias = m_MipBias;
+
+    bool identity = false;
+    const FastPropertyName matrixSource = matrixProperty.index != -1 ? matrixProperty : m_MatrixProperty;
+    if (matrixSource.index != -1)
+    {
+        int count = 0, source = 0;
+        const float* matrix = PropertySheet::GetArrayValue(sheet, matrixSource, 16, &count, &source);
+        std::memcpy(out.matrix, matrix, sizeof(out.matrix));
+    }
+    else
+    {
+        std::memcpy(out.matrix, m_Matrix, sizeof(out.matrix));
+        identity = m_Identity;
+    }
+    if (m_UVScale[0] != 1.0F || m_UVScale[1] != 1.0F)
+    {
+        for (int row = 0; row < 4; ++row)
+        {
+            out.matrix[row * 4 + 0] *= m_UVScale[0];
+            out.matrix[row * 4 + 1] *= m_UVScale[1];
+        }
+        identity = false;
+    }
+    out.flags = static_cast<uint16_t>((m_BoundDimension & 0xF) | ((m_TexGen & 0xF) << 4) | (identity ? 0x100 : 0));
+}
+
+void TexEnv::BindTextureWithTexelSize(Texture* texture, float* outTexelSize, int builtinVectorIndex)
+{
+    if (texture == nullptr)
+    {
+        SetTexture(TextureID(), kTexDimNone, nullptr, m_ScaleOffsetLink);
+        return;
+    }
+    const TexEnvTextureAccess& access = GetTexEnvTextureAccess();
+    SetTexture(access.getTextureID(texture), access.getDimension(texture), texture, m_ScaleOffsetLink);
+    float texel[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+    access.getTexelSize(texture, &texel[0], &texel[1]);
+    texel[2] = static_cast<float>(access.getGLWidth(texture));
+    texel[3] = static_cast<float>(access.getGLHeight(texture));
+    if (outTexelSize != nullptr)
+        std::memcpy(outTexelSize, texel, sizeof(texel));
+    GfxDevice* device = GetActiveGfxDevice();
+    if (builtinVectorIndex != -1 && device != nullptr && builtinVectorIndex >= 0 && builtinVectorIndex < kBuiltinVectorCount)
+        device->GetBuiltinParamValues().GetVector(builtinVectorIndex) = Vector4f(texel[0], texel[1], texel[2], texel[3]);
+}
+
+TexEnv& GetStageTexEnv(FastPropertyName stageTexture, const PropertySheet* sheet)
+{
+    int source = 0;
+    // The sheets own their environments; a stage only caches the default
+    // texture in the one it reads.
+    return const_cast<TexEnv&>(*PropertySheet::GetTexEnvValue(sheet, stageTexture, kTexDimAny, &source));
+}
+
+void GetTextureParamInfo(FastPropertyName parameter, const PropertySheet* sheet, int* outDimension, int* outTexGen)
+{
+    PropertySheet::GetTexEnvInfo(sheet, parameter, outDimension, outTexGen);
+}
+
 void TexEnv::SetTextureID(TextureID id, float uvScaleX, float uvScaleY)
 {
     m_EffectiveID = id;
@@ -184,3 +262,8 @@ void TexEnv::SetTextureID(TextureID id, float uvScaleX, float uvScaleY)
     m_ScaleOffsetLink = nullptr;
 }
 } // namespace Teolin
+
+bool IsTextureDimensionSupported(const GfxDevice&, int dimension)
+{
+    return dimension != kTexDim3D || GetGraphicsCaps().has3DTextures;
+}

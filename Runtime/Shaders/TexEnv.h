@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Texture;
+class GfxDevice;
+struct TextureBindingRecord;
 
 namespace Teolin
 {
@@ -45,6 +47,16 @@ public:
     void SetUVScale(float x, float y);
     void SetTexture(TextureID id, int dimension, Texture* texture, float* scaleOffsetLink);
     void SetTextureID(TextureID id, float uvScaleX, float uvScaleY);
+    // The device's binding of this environment for one texture stage or
+    // program texture. A matrix property other than -1 replaces the
+    // environment's matrix. An environment without any texture takes the
+    // process-wide default texture of its declared dimension.
+    void FillTextureStage(FastPropertyName textureProperty, FastPropertyName matrixProperty, const PropertySheet* sheet,
+                          TextureBindingRecord& out);
+    // Binds the texture (null: unbind, falling back to the default texture)
+    // and forms (texel width, texel height, width, height); written to out
+    // when given, and to the device's built-in vector of that index unless -1.
+    void BindTextureWithTexelSize(Texture* texture, float* outTexelSize, int builtinVectorIndex);
     // The texture told it is going away: forget it without touching its list.
     void ForgetTexture() { m_Texture = nullptr; m_UserIndex = -1; }
     // The texture moved this environment to another place in its user list.
@@ -61,6 +73,8 @@ public:
     PropertySheet* GetOwner() const { return m_Owner; }
     void SetOwner(PropertySheet* owner) { m_Owner = owner; }
     float* GetScaleOffsetLink() const { return m_ScaleOffsetLink; }
+    // Where the owning sheet keeps this property's "_ST" vector.
+    void SetScaleOffsetLink(float* link) { m_ScaleOffsetLink = link; }
     const float* GetUVScale() const { return m_UVScale; }
     float GetMipBias() const { return m_MipBias; }
     const float* GetMatrix() const { return m_Matrix; }
@@ -96,4 +110,13 @@ private:
     int m_TexGen = kTexGenDisabled;
     FastPropertyName m_DefaultTexture;
 };
+// The texture environment a fixed-function stage samples: the stage's
+// texture property of any dimension through the material and global sheets.
+TexEnv& GetStageTexEnv(FastPropertyName stageTexture, const PropertySheet* sheet);
+// Bound dimension and texture-coordinate generation of a program's texture
+// parameter; -1 for both when the property has no environment.
+void GetTextureParamInfo(FastPropertyName parameter, const PropertySheet* sheet, int* outDimension, int* outTexGen);
 } // namespace Teolin
+
+// False only for 3D textures on a device without them.
+bool IsTextureDimensionSupported(const GfxDevice& device, int dimension);

@@ -19,6 +19,7 @@ int32_t NoInstanceID(const Texture*) { return 0; }
 const TexEnvTextureAccess kNoTextures = {NoTextureID, NoDimension, UnitPair, UnitSize, UnitSize,
                                          UnitPair, NoMipBias, NoUser, NoRemove, NoTexture, NoInstanceID};
 const TexEnvTextureAccess* s_Access = &kNoTextures;
+DefaultTextureLookup s_DefaultTexture = nullptr;
 } // namespace
 
 void SetTexEnvTextureAccess(const TexEnvTextureAccess* access)
@@ -29,4 +30,14 @@ void SetTexEnvTextureAccess(const TexEnvTextureAccess* access)
 const TexEnvTextureAccess& GetTexEnvTextureAccess()
 {
     return *s_Access;
+}
+
+void SetDefaultTextureLookup(DefaultTextureLookup lookup)
+{
+    s_DefaultTexture = lookup;
+}
+
+TextureID GetDefaultTextureForDimension(int dimension)
+{
+    return s_DefaultTexture != nullptr ? s_DefaultTexture(dimension) : TextureID();
 }

@@ -35,3 +35,10 @@ struct TexEnvTextureAccess
 // Null restores the table that knows no textures. The table must outlive its use.
 void SetTexEnvTextureAccess(const TexEnvTextureAccess* access);
 const TexEnvTextureAccess& GetTexEnvTextureAccess();
+
+// The id of the process-wide default texture of a dimension (0 none .. 5
+// any), which an environment without any texture binds. The texture code
+// installs it; without it there is none.
+typedef TextureID (*DefaultTextureLookup)(int dimension);
+void SetDefaultTextureLookup(DefaultTextureLookup lookup);
+TextureID GetDefaultTextureForDimension(int dimension);

@@ -24,6 +24,24 @@ const BuiltinText kBuiltinTexts[] = {
      "SubShader { Pass { Name \"ERROR\" Color (1,0,1,1) } }\n"
      "Fallback Off\n"
      "}\n"},
+    // Viewport clears that cannot clear the whole target draw one quad with
+    // pass (flags & 7): bit 0 colour (the quad's vertex colour), bit 1 depth
+    // (the quad lies on the far plane), bit 2 stencil (written as 0).
+    {"Internal-Clear.shader",
+     "Shader \"Hidden/Internal-Clear\" {\n"
+     "SubShader {\n"
+     "BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color }\n"
+     "Pass { ColorMask 0 ZWrite Off ZTest Always Cull Off Fog { Mode Off } }\n"
+     "Pass { ColorMask RGBA ZWrite Off ZTest Always Cull Off Fog { Mode Off } }\n"
+     "Pass { ColorMask 0 ZWrite On ZTest Always Cull Off Fog { Mode Off } }\n"
+     "Pass { ColorMask RGBA ZWrite On ZTest Always Cull Off Fog { Mode Off } }\n"
+     "Pass { ColorMask 0 ZWrite Off ZTest Always Cull Off Fog { Mode Off } Stencil { Ref 0 Comp Always Pass Replace } }\n"
+     "Pass { ColorMask RGBA ZWrite Off ZTest Always Cull Off Fog { Mode Off } Stencil { Ref 0 Comp Always Pass Replace } }\n"
+     "Pass { ColorMask 0 ZWrite On ZTest Always Cull Off Fog { Mode Off } Stencil { Ref 0 Comp Always Pass Replace } }\n"
+     "Pass { ColorMask RGBA ZWrite On ZTest Always Cull Off Fog { Mode Off } Stencil { Ref 0 Comp Always Pass Replace } }\n"
+     "}\n"
+     "Fallback Off\n"
+     "}\n"},
 };
 
 void SetBuiltinText(Object& object, const BuiltinResourceRow& row)

@@ -276,9 +276,12 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle combiners, cons
         if (stage < units)
         {
             uint8_t* binding = bindings + static_cast<size_t>(stage) * sizeof(TextureBindingRecord);
-            access.writeTextureBinding(props, stageRecord.texture, kTexDimAny, binding);
+            if (access.writeStageBinding != nullptr)
+                access.writeStageBinding(props, stageRecord.texture, stageRecord.matrix, binding);
+            else
+                access.writeTextureBinding(props, stageRecord.texture, kTexDimAny, binding);
             // A named matrix property replaces the environment's matrix.
-            if (stageRecord.matrix != -1)
+            if (access.writeStageBinding == nullptr && stageRecord.matrix != -1)
             {
                 int valueCount = 0, source = kPropertySourceNotFound;
                 const float* matrix = access.getArrayValue(props, stageRecord.matrix, 16, &valueCount, &source);

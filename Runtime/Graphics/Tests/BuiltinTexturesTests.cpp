@@ -3,11 +3,15 @@
 // per-dimension defaults.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnvTextureAccess.h"
 
 namespace
 {
@@ -259,3 +263,24 @@ TEST(DitherMaskTests, SlicesCoverZeroToSevenThenNineToSixteenPixels)
     EXPECT_EQ(pixels[16 + 0], 255);
 }
 } // namespace
+
+TEST_F(BuiltinTexturesTest, ATextureStageWithoutTextureBindsTheGreyDefault)
+{
+    InitBuiltinTextures();
+    Teolin::PropertySheet::InitGlobals();
+    const TextureID default2D = GetDefaultTextureIDForDimension(kTexDimAny);
+    ASSERT_TRUE(default2D.IsValid());
+    // The lookup the shader runtime was given with the texture classes.
+    EXPECT_EQ(GetDefaultTextureForDimension(kTexDimAny), default2D);
+    EXPECT_EQ(GetDefaultTextureForDimension(kTexDimCube), GetDefaultTextureIDForDimension(kTexDimCube));
+
+    // What the device reads for a fixed-function stage whose property has no texture.
+    uint8_t bytes[sizeof(TextureBindingRecord)];
+    ASSERT_NE(GetShaderPropertyAccess().writeStageBinding, nullptr);
+    GetShaderPropertyAccess().writeStageBinding(nullptr, FastPropertyName("_MainTex").index, -1, bytes);
+    TextureBindingRecord record;
+    std::memcpy(&record, bytes, sizeof(record));
+    EXPECT_EQ(record.textureID, default2D.m_ID);
+    EXPECT_EQ(record.flags & 0xF, kTexDim2D);
+    Teolin::PropertySheet::ReleaseGlobals();
+}

@@ -26,12 +26,16 @@ bool ShaderVectorValue::operator==(const ShaderVectorValue& o) const
 
 namespace Teolin
 {
+namespace
+{
+// Mesh source channels a binding can name: vertex, normal, colour, the two
+// UV sets and tangent.
+const int kBindableSourceChannels = 6;
+} // namespace
+
 void ParserChannelBindings::Clear()
 {
-    for (int32_t& source : sourceOfTarget)
-        source = -1;
-    targetMask = 0;
-    sourceMask = 0;
+    ClearChannelBindings(*this);
 }
 
 bool ParserChannelBindings::operator==(const ParserChannelBindings& o) const
@@ -66,13 +70,40 @@ void BindChannel(ParserChannelBindings& bindings, int source, int target, bool c
     // Unchecked bindings come from program data; keep them inside the record.
     if (target < 0 || target >= kChannelBindingTargets)
         return;
+    // A channel name outside the table (-1) binds nothing: a slot that
+    // carries a target bit always names a real mesh channel.
+    if (source < 0 || source >= kBindableSourceChannels)
+        return;
     if (target != 0)
     {
         bindings.sourceOfTarget[target] = source;
         bindings.targetMask |= 1u << target;
     }
-    if (source >= 0 && source < 32)
-        bindings.sourceMask |= 1u << source;
+    bindings.sourceMask |= 1u << source;
+}
+
+void MergeChannelBindings(ParserChannelBindings& destination, const ParserChannelBindings& source)
+{
+    for (int target = 0; target < kChannelBindingTargets; ++target)
+    {
+        const int32_t channel = source.sourceOfTarget[target];
+        if (channel < 0 || channel >= kBindableSourceChannels)
+            continue;
+        if (target != 0)
+        {
+            destination.sourceOfTarget[target] = channel;
+            destination.targetMask |= 1u << target;
+        }
+        destination.sourceMask |= 1u << channel;
+    }
+}
+
+void ClearChannelBindings(ParserChannelBindings& bindings)
+{
+    for (int32_t& source : bindings.sourceOfTarget)
+        source = -1;
+    bindings.targetMask = 0;
+    bindings.sourceMask = 0;
 }
 
 ParserPassState::ParserPassState()

@@ -61,6 +61,10 @@ bool CheckChannelBinding(int source, int target, ShaderErrors& errors, int line 
 // Binds source to target; with check set, an invalid pair stays unbound.
 void BindChannel(ParserChannelBindings& bindings, int source, int target, bool check, ShaderErrors& errors,
                  int line = 0);
+// Adds every bound slot of source to destination (slot 0 only adds its source bit).
+void MergeChannelBindings(ParserChannelBindings& destination, const ParserChannelBindings& source);
+// All slots unbound, both masks empty.
+void ClearChannelBindings(ParserChannelBindings& bindings);
 
 // The render state of a block while parsing, and the source of each pass.
 struct ParserPassState

@@ -156,3 +156,38 @@ TEST_F(PassStateConversionTest, BothSidesBlockAppliesToTheDrawnFaces)
     EXPECT_EQ(out.stencilFuncBack, 8);
     EXPECT_EQ(out.stencilPassOpBack, 7);
 }
+
+TEST_F(PassStateConversionTest, OnlyTheLiteralAlwaysKeepKeepKeepGroupIsDefault)
+{
+    struct Case
+    {
+        ShaderFloatValue group[4];
+        bool isDefault;
+        const char* what;
+    } cases[] = {
+        {{ShaderFloatValue::Literal(8), ShaderFloatValue::Literal(0), ShaderFloatValue::Literal(0), ShaderFloatValue::Literal(0)},
+         true, "always, keep, keep, keep"},
+        {{ShaderFloatValue::Literal(3), ShaderFloatValue::Literal(0), ShaderFloatValue::Literal(0), ShaderFloatValue::Literal(0)},
+         false, "another comparison"},
+        {{ShaderFloatValue::Literal(8), ShaderFloatValue::Literal(0), ShaderFloatValue::Literal(0), ShaderFloatValue::Literal(2)},
+         false, "a depth-fail operation"},
+        {{ShaderFloatValue(0.0F, FastPropertyName("_Comp").index), ShaderFloatValue::Literal(0), ShaderFloatValue::Literal(0),
+          ShaderFloatValue::Literal(0)},
+         false, "a comparison property, even one whose value would be 8"},
+        {{ShaderFloatValue::Literal(8), ShaderFloatValue(0.0F, FastPropertyName("_Pass").index), ShaderFloatValue::Literal(0),
+          ShaderFloatValue::Literal(0)},
+         false, "a pass-operation property"},
+    };
+    m_Sheet->SetFloat(FastPropertyName("_Comp"), 8.0F);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(IsDefaultStencilOps(c.group), c.isDefault) << c.what;
+        // The converter reads the same rule: a non-default both-faces group
+        // turns stencil on, a default one leaves it off.
+        std::vector<ShaderFloatValue> stencil = DefaultStencil();
+        std::copy(c.group, c.group + 4, stencil.begin() + 2);
+        GfxStencilState out;
+        ConvertStencilState(stencil.data(), m_Sheet, GfxRasterState(), out);
+        EXPECT_EQ(out.stencilEnable, c.isDefault ? 0 : 1) << c.what;
+    }
+}

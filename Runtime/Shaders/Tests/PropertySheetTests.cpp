@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -302,4 +305,223 @@ TEST_F(PropertySheetTest, TheDeviceReadsTheSheetsOnceGlobalsAreUp)
     PropertySheet::ReleaseGlobals();
     EXPECT_EQ(GetShaderPropertyAccess().getVectorValue(m_Sheet.get(), color.index, &source)[1], 0.0F);
     PropertySheet::InitGlobals();
+}
+
+namespace
+{
+// What the device receives for a stage through the sheets' lookups.
+TextureBindingRecord StageBinding(const PropertySheet* sheet, FastPropertyName texture, FastPropertyName matrix)
+{
+    TextureBindingRecord record;
+    uint8_t bytes[sizeof(TextureBindingRecord) + 1];
+    EXPECT_NE(GetShaderPropertyAccess().writeStageBinding, nullptr);
+    // The device writes records at any byte address.
+    GetShaderPropertyAccess().writeStageBinding(sheet, texture.index, matrix.index, bytes + 1);
+    std::memcpy(&record, bytes + 1, sizeof(record));
+    return record;
+}
+
+TextureID DefaultTextureOf(int dimension)
+{
+    return TextureID(static_cast<uint32_t>(100 + dimension));
+}
+
+class TextureStageTest : public PropertySheetTest
+{
+protected:
+    void SetUp() override
+    {
+        PropertySheetTest::SetUp();
+        SetDefaultTextureLookup(&DefaultTextureOf);
+    }
+    void TearDown() override
+    {
+        SetDefaultTextureLookup(nullptr);
+        PropertySheetTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(TextureStageTest, AStageWithoutTextureBindsTheDefaultOfItsDeclaredDimensionAs2D)
+{
+    // A material property without texture, and no property at all: the stage
+    // reads the shared environment of "any", which takes that dimension's
+    // default texture and reports it as 2D.
+    const FastPropertyName unbound("_Unbound"), nowhere("_Nowhere");
+    m_Sheet->GetOrCreateTexEnv(unbound);
+    for (const FastPropertyName& name : {unbound, nowhere})
+    {
+        const TextureBindingRecord record = StageBinding(m_Sheet.get(), name, FastPropertyName());
+        EXPECT_EQ(record.textureID, DefaultTextureOf(kTexDimAny).m_ID) << name.NameText();
+        EXPECT_EQ(record.flags & 0xF, kTexDim2D) << name.NameText();
+        EXPECT_EQ(record.nameID, name.index) << name.NameText();
+        EXPECT_NE(record.flags & 0x100, 0) << "an untouched matrix stays identity";
+    }
+    // The default is kept in the environment itself.
+    const TexEnv* shared = PropertySheet::GetDefaultTexEnv(kTexDimAny);
+    EXPECT_EQ(shared->GetEffectiveTextureID(), DefaultTextureOf(kTexDimAny));
+    EXPECT_EQ(shared->GetBoundDimension(), kTexDim2D);
+
+    // Each declared dimension has its own default; a bound dimension other
+    // than none and "any" is kept.
+    struct Case
+    {
+        int declared, bound, reported;
+    } cases[] = {{kTexDimCube, kTexDimNone, kTexDim2D}, {kTexDim2D, kTexDimAny, kTexDim2D}, {kTexDim3D, kTexDim3D, kTexDim3D}};
+    for (const Case& c : cases)
+    {
+        TexEnv env;
+        env.SetDeclaredDimension(c.declared);
+        env.SetBoundDimension(c.bound);
+        TextureBindingRecord record;
+        env.FillTextureStage(unbound, FastPropertyName(), m_Sheet.get(), record);
+        EXPECT_EQ(record.textureID, DefaultTextureOf(c.declared).m_ID) << c.declared;
+        EXPECT_EQ(record.flags & 0xF, c.reported) << c.declared;
+    }
+
+    // A bound texture is never replaced.
+    m_Texture.id = TextureID(7);
+    m_Sheet->SetTexture(unbound, m_Texture.AsTexture());
+    EXPECT_EQ(StageBinding(m_Sheet.get(), unbound, FastPropertyName()).textureID, 7u);
+}
+
+TEST_F(TextureStageTest, TheTexturesUVScaleScalesTheMatrixAndClearsIdentity)
+{
+    const FastPropertyName tex("_Tex");
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i + 1);
+    struct Case
+    {
+        float u, v;
+        bool ownMatrix;
+    } cases[] = {{2.0F, 1.0F, true}, {2.0F, 3.0F, true}, {1.0F, 1.0F, true}, {1.0F, 1.0F, false}, {0.5F, 1.0F, false}};
+    for (const Case& c : cases)
+    {
+        SheetPtr sheet(new PropertySheet());
+        m_Texture.id = TextureID(9);
+        m_Texture.uvScale[0] = c.u;
+        m_Texture.uvScale[1] = c.v;
+        TexEnv* env = sheet->SetTexture(tex, m_Texture.AsTexture());
+        if (c.ownMatrix)
+            env->SetMatrix(matrix);
+        const TextureBindingRecord record = StageBinding(sheet.get(), tex, FastPropertyName());
+        const Matrix4x4f identityMatrix;
+        const float* source = c.ownMatrix ? matrix : identityMatrix.m_Data;
+        for (int i = 0; i < 16; ++i)
+        {
+            const float scale = i % 4 == 0 ? c.u : i % 4 == 1 ? c.v : 1.0F;
+            EXPECT_EQ(record.matrix[i], source[i] * scale) << c.u << "," << c.v << " element " << i;
+        }
+        const bool identity = !c.ownMatrix && c.u == 1.0F && c.v == 1.0F;
+        EXPECT_EQ((record.flags & 0x100) != 0, identity) << c.u << "," << c.v;
+        sheet.reset();
+    }
+}
+
+TEST_F(TextureStageTest, ANamedMatrixPropertyReplacesTheEnvironmentsMatrix)
+{
+    const FastPropertyName tex("_Tex"), envMatrix("_EnvMatrix"), stageMatrix("_StageMatrix");
+    float a[16], b[16];
+    for (int i = 0; i < 16; ++i)
+    {
+        a[i] = static_cast<float>(i);
+        b[i] = static_cast<float>(-i);
+    }
+    m_Sheet->SetArray(envMatrix, 16, a);
+    PropertySheet::GetGlobal()->SetArray(stageMatrix, 16, b);
+    m_Texture.id = TextureID(9);
+    TexEnv* env = m_Sheet->SetTexture(tex, m_Texture.AsTexture());
+    ASSERT_TRUE(env->IsIdentity());
+
+    // The stage names a property: its value, and never identity.
+    TextureBindingRecord record = StageBinding(m_Sheet.get(), tex, stageMatrix);
+    EXPECT_EQ(std::vector<float>(record.matrix, record.matrix + 16), std::vector<float>(b, b + 16));
+    EXPECT_EQ(record.flags & 0x100, 0);
+    // The environment's own matrix property comes next, also never identity.
+    env->SetMatrixProperty(envMatrix);
+    record = StageBinding(m_Sheet.get(), tex, FastPropertyName());
+    EXPECT_EQ(std::vector<float>(record.matrix, record.matrix + 16), std::vector<float>(a, a + 16));
+    EXPECT_EQ(record.flags & 0x100, 0);
+    // The texture-coordinate generation mode rides in bits 4-7.
+    env->SetTexGen(Teolin::kTexGenEyeLinear);
+    record = StageBinding(m_Sheet.get(), tex, FastPropertyName());
+    EXPECT_EQ((record.flags >> 4) & 0xF, Teolin::kTexGenEyeLinear);
+    EXPECT_EQ(record.flags & 0xF, kTexDim2D);
+}
+
+TEST_F(TextureStageTest, BindingWithTexelSizeWritesTheVectorAndTheBuiltinSlot)
+{
+    TexEnv env;
+    m_Texture.id = TextureID(12);
+    m_Texture.dimension = kTexDimCube;
+    float texel[4] = {};
+    env.BindTextureWithTexelSize(m_Texture.AsTexture(), texel, 6);
+    EXPECT_EQ(std::vector<float>(texel, texel + 4), (std::vector<float>{0.25F, 0.5F, 4.0F, 2.0F}));
+    const Vector4f& builtin = m_Device.GetBuiltinParamValues().GetVector(6);
+    EXPECT_EQ(std::vector<float>(builtin.GetPtr(), builtin.GetPtr() + 4), (std::vector<float>{0.25F, 0.5F, 4.0F, 2.0F}));
+    EXPECT_EQ(env.GetAssignedTextureID(), TextureID(12));
+    EXPECT_EQ(env.GetBoundDimension(), kTexDimCube);
+    EXPECT_EQ(m_Texture.users.size(), 1u);
+
+    // No index, no built-in write; no texture unbinds.
+    m_Device.GetBuiltinParamValues().GetVector(6) = Vector4f(0, 0, 0, 0);
+    env.BindTextureWithTexelSize(m_Texture.AsTexture(), nullptr, -1);
+    EXPECT_EQ(m_Device.GetBuiltinParamValues().GetVector(6).w, 0.0F);
+    env.BindTextureWithTexelSize(nullptr, texel, -1);
+    EXPECT_FALSE(env.GetAssignedTextureID().IsValid());
+    EXPECT_EQ(env.GetBoundDimension(), kTexDimNone);
+}
+
+TEST_F(TextureStageTest, ThreeDimensionalTexturesNeedTheDeviceToSupportThem)
+{
+    const bool saved = GetGraphicsCaps().has3DTextures;
+    for (const bool has3D : {false, true})
+    {
+        GetGraphicsCaps().has3DTextures = has3D;
+        for (int dimension = kTexDimNone; dimension <= kTexDimAny; ++dimension)
+            EXPECT_EQ(IsTextureDimensionSupported(m_Device, dimension), has3D || dimension != kTexDim3D) << dimension;
+    }
+    GetGraphicsCaps().has3DTextures = saved;
+}
+
+TEST_F(TextureStageTest, ParameterInfoReadsTheMaterialThenTheGlobalSheet)
+{
+    const FastPropertyName own("_Own"), global("_GlobalGrab"), nowhere("_Nowhere");
+    m_Texture.id = TextureID(5);
+    m_Sheet->SetTexture(own, m_Texture.AsTexture());
+    PropertySheet::GetGlobal()->GetOrCreateTexEnv(global).texEnv->SetTexGen(Teolin::kTexGenEyeLinear);
+    struct Case
+    {
+        FastPropertyName name;
+        int dimension, texGen;
+    } cases[] = {{own, kTexDim2D, 0}, {global, kTexDimNone, Teolin::kTexGenEyeLinear}, {nowhere, -1, -1}};
+    for (const Case& c : cases)
+    {
+        int dimension = 99, texGen = 99;
+        Teolin::GetTextureParamInfo(c.name, m_Sheet.get(), &dimension, &texGen);
+        EXPECT_EQ(dimension, c.dimension) << c.name.NameText();
+        EXPECT_EQ(texGen, c.texGen) << c.name.NameText();
+    }
+}
+
+namespace
+{
+TextureID s_RestartedDefault;
+TextureID RestartedDefault(int)
+{
+    return s_RestartedDefault;
+}
+} // namespace
+
+TEST_F(TextureStageTest, AnEnvironmentWithoutTextureFollowsTheDefaultAfterARestart)
+{
+    // The graphics device went down and came back with new textures: an
+    // environment that only held the default never binds the old one.
+    SetDefaultTextureLookup(&RestartedDefault);
+    s_RestartedDefault = TextureID(31);
+    const FastPropertyName nowhere("_Nowhere");
+    EXPECT_EQ(StageBinding(m_Sheet.get(), nowhere, FastPropertyName()).textureID, 31u);
+    s_RestartedDefault = TextureID(47);
+    EXPECT_EQ(StageBinding(m_Sheet.get(), nowhere, FastPropertyName()).textureID, 47u);
 }

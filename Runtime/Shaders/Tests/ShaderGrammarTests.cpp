@@ -381,3 +381,49 @@ TEST(ShaderGrammarTest, KeywordsPastTheSixtyFourthSetNoBit)
     EXPECT_EQ(mask & 1u, 0u) << "a surplus keyword must not set the bit of SPOT";
     ReleaseShaderKeywords();
 }
+
+TEST(ShaderGrammarTest, MergingAndClearingChannelBindings)
+{
+    ShaderErrors errors;
+    ParserChannelBindings pass;
+    BindChannel(pass, 0, 1, true, errors);
+    BindChannel(pass, 2, 2, true, errors);
+    ParserChannelBindings program;
+    BindChannel(program, 1, 3, false, errors);
+    BindChannel(program, 2, 1, false, errors); // replaces the pass's position source
+    BindChannel(program, 5, 0, false, errors); // no target: only its source bit
+    EXPECT_EQ(program.targetMask, (1u << 3) | (1u << 1));
+
+    MergeChannelBindings(pass, program);
+    EXPECT_EQ(pass.sourceOfTarget[1], 2);
+    EXPECT_EQ(pass.sourceOfTarget[2], 2);
+    EXPECT_EQ(pass.sourceOfTarget[3], 1);
+    EXPECT_EQ(pass.targetMask, (1u << 1) | (1u << 2) | (1u << 3));
+    EXPECT_EQ(pass.sourceMask, (1u << 0) | (1u << 1) | (1u << 2));
+    EXPECT_EQ(pass.sourceOfTarget[0], -1);
+    EXPECT_FALSE(errors.HasErrors());
+
+    ClearChannelBindings(pass);
+    EXPECT_EQ(pass, ParserChannelBindings());
+    for (int target = 0; target < kChannelBindingTargets; ++target)
+        EXPECT_EQ(pass.sourceOfTarget[target], -1) << target;
+    EXPECT_EQ(pass.targetMask, 0u);
+    EXPECT_EQ(pass.sourceMask, 0u);
+}
+
+TEST(ShaderGrammarTest, AnUnknownChannelNameNeverMarksASlot)
+{
+    // "Bogus" is no mesh channel (-1); generic attributes accept any source,
+    // yet no slot may claim a target without a real channel behind it.
+    const ParseOutcome outcome = Parse(InPass("BindChannels { Bind \"Bogus\", ATTR3 Bind \"Vertex\", Vertex }"));
+    const ParserPass* pass = OnlyPass(outcome);
+    ASSERT_NE(pass, nullptr) << outcome.Messages();
+    const ParserChannelBindings& channels = pass->state.channels;
+    EXPECT_EQ(channels.targetMask, 1u << 1);
+    EXPECT_EQ(channels.sourceMask, 1u << 0);
+    for (int target = 0; target < kChannelBindingTargets; ++target)
+    {
+        const bool marked = (channels.targetMask & (1u << target)) != 0;
+        EXPECT_EQ(marked, channels.sourceOfTarget[target] >= 0) << target;
+    }
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/BuiltinResourceRows.h"
 #include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
@@ -82,6 +84,37 @@ TEST_F(BuiltinResourcesWriterTest, RowsWhoseClassCannotBeMadeAreLoggedAndLeftOut
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].localId, 3);
     EXPECT_EQ(stored[0].classId, kMesh);
+}
+
+TEST_F(BuiltinResourcesWriterTest, TheClearShaderHasOnePassPerCombinationOfClearFlags)
+{
+    ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
+    auto* shader = dynamic_cast<Shader*>(FindBuiltinResource(Shader::kClassID, "Internal-Clear.shader"));
+    ASSERT_NE(shader, nullptr);
+    const Teolin::ParsedShader* parsed = shader->GetParsedShader();
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(shader->GetParsedName(), "Hidden/Internal-Clear");
+    ASSERT_FALSE(parsed->subShaders.empty());
+    const auto& passes = parsed->subShaders[parsed->activeSubShader >= 0 ? parsed->activeSubShader : 0]->GetPasses();
+    ASSERT_EQ(passes.size(), 8u);
+    const float kAlways = 8.0F, kKeep = 0.0F, kReplace = 2.0F;
+    for (int flags = 0; flags < 8; ++flags)
+    {
+        SCOPED_TRACE(flags);
+        const Teolin::ShaderPassState& state = passes[flags]->state;
+        // Blend block slot 6 is the colour write mask, depth slot 0 the depth write.
+        EXPECT_EQ(state.blend[6].val, (flags & 1) != 0 ? 15.0F : 0.0F);
+        EXPECT_EQ(state.depth[0].val, (flags & 2) != 0 ? 1.0F : 0.0F);
+        EXPECT_EQ(state.depth[1].val, kAlways);
+        EXPECT_EQ(state.raster[0].val, 0.0F) << "no culling";
+        EXPECT_EQ(state.fogMode, 0) << "the scene's fog never tints a clear";
+        // Both-faces stencil group: comparison, pass, fail, depth-fail.
+        EXPECT_EQ(state.stencil[2].val, kAlways);
+        EXPECT_EQ(state.stencil[3].val, (flags & 4) != 0 ? kReplace : kKeep);
+        EXPECT_EQ(state.stencilRef.val, 0.0F);
+        // The quad's colour is its vertex colour.
+        EXPECT_EQ(passes[flags]->channels.GetSourceForTarget(kVertexCompColor), kShaderChannelColor);
+    }
 }
 
 TEST_F(BuiltinResourcesWriterTest, AFileThatCannotBeWrittenIsReported)

@@ -1,0 +1,252 @@
+// Shader passes drawn on the real ES2 device. A pass with a GLSL program,
+// while the scene's fog mode changes between draws: each draw must use the
+// program variant of the fog mode in force, built once per mode, and the
+// pixels must show that variant's fog. A fixed-function pass: its texture
+// stage samples the material's texture through the stage's matrix.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Shaders/Lang/ShaderErrors.h"
+#include "Runtime/Shaders/Lang/ShaderTags.h"
+#include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
+#include "Runtime/Shaders/ShaderPassState.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+
+namespace
+{
+using namespace Teolin;
+
+// Green surface; the fog asked for by the pass is fully red at every
+// distance in linear mode (start = end) and absent in the exponential modes
+// (density 0).
+const char kFoggedShader[] =
+    "Shader \"Fogged\" { SubShader { Pass {\n"
+    " Cull Off ZTest Always\n"
+    " Fog { Mode Global Color (1, 0, 0, 1) Range 4, 4 Density 0 }\n"
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n"
+    "#endif\n"
+    "\" } }\n"
+    "} } }";
+
+int s_SceneFogMode = 0;
+
+class PassDrawGLES20Test : public TestSupport::GLES2ContextTest
+{
+protected:
+    void SetUp() override
+    {
+        TestSupport::GLES2ContextTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterGfxDeviceGLES20();
+        GfxDeviceStartupInfo info;
+        info.apiLevel = 2;
+        info.processorCount = 2;
+        info.physicalMemoryMB = 1024;
+        ASSERT_TRUE(InitializeGfxDeviceWith(info));
+        m_Device = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
+        ASSERT_NE(m_Device, nullptr);
+        GetGraphicsCaps().hasProgramBinary = false;
+        PropertySheet::InitGlobals();
+        PassApplyHooks hooks;
+        hooks.sceneFogMode = [] { return s_SceneFogMode; };
+        SetPassApplyHooks(hooks);
+    }
+    void TearDown() override
+    {
+        SetPassApplyHooks(PassApplyHooks());
+        m_Shader.reset();
+        m_Tree.reset();
+        PropertySheet::ReleaseGlobals();
+        ClearShaderTags();
+        delete GetActiveGfxDevice();
+        SetActiveGfxDevice(nullptr);
+        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
+        TestSupport::GLES2ContextTest::TearDown();
+    }
+
+    ShaderPass* Build(const char* text)
+    {
+        ParserShader* tree = nullptr;
+        ShaderLinkResolver links{nullptr, nullptr};
+        m_Shader.reset(ParseAndBuildShader(text, std::strlen(text), links, &tree, m_Errors, m_Device->GetRenderer()));
+        m_Tree.reset(tree);
+        if (m_Shader == nullptr || m_Shader->subShaders.empty())
+            return nullptr;
+        m_Shader->PostLoad();
+        return m_Shader->subShaders[0]->GetPasses()[0];
+    }
+
+    // Applies the pass with the scene in the fog mode, draws a full-target
+    // quad and answers the centre pixel and the GL program that drew it.
+    std::vector<uint8_t> DrawWithSceneFog(ShaderPass& pass, int fogMode, GLint* outProgram)
+    {
+        s_SceneFogMode = fogMode;
+        m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+        m_Device->BeginFrame();
+        m_Device->Clear(1, ColorRGBA(0, 0, 1, 1), 1.0F, 0); // colour only
+        pass.ApplyPass(0, nullptr);
+        m_Device->ImmediateBegin(2);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& corner : corners)
+            m_Device->ImmediateVertex(corner[0], corner[1], 0.0F);
+        m_Device->ImmediateEnd();
+        GetGL().GetIntegerv(GL_CURRENT_PROGRAM, outProgram);
+        std::vector<uint8_t> pixels(kWidth * kHeight * 4);
+        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data()));
+        m_Device->EndFrame();
+        const size_t at = (static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+    }
+
+    // Draws a full-target quad whose texture coordinates run 0..1 and answers
+    // the pixels of the middle row.
+    std::vector<std::vector<uint8_t>> DrawTexturedRow(ShaderPass& pass, const PropertySheet* sheet)
+    {
+        m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+        m_Device->BeginFrame();
+        m_Device->Clear(1, ColorRGBA(0, 0, 1, 1), 1.0F, 0); // colour only
+        pass.ApplyPass(0, sheet);
+        m_Device->ImmediateBegin(2);
+        m_Device->ImmediateColor(1, 1, 1, 1);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& corner : corners)
+        {
+            m_Device->ImmediateTexCoordAll((corner[0] + 1) / 2, (corner[1] + 1) / 2, 0);
+            m_Device->ImmediateVertex(corner[0], corner[1], 0.0F);
+        }
+        m_Device->ImmediateEnd();
+        std::vector<uint8_t> pixels(kWidth * kHeight * 4);
+        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data()));
+        m_Device->EndFrame();
+        std::vector<std::vector<uint8_t>> row;
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const size_t at = (static_cast<size_t>(kHeight / 2) * kWidth + x) * 4;
+            row.push_back({pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]});
+        }
+        return row;
+    }
+
+    GfxDeviceGLES20* m_Device = nullptr;
+    ShaderErrors m_Errors;
+    std::unique_ptr<ParsedShader> m_Shader;
+    std::unique_ptr<ParserShader> m_Tree;
+};
+} // namespace
+
+TEST_F(PassDrawGLES20Test, EachDrawUsesTheProgramOfTheSceneFogModeInForce)
+{
+    ShaderPass* pass = Build(kFoggedShader);
+    ASSERT_NE(pass, nullptr) << m_Errors.GetEntries().size();
+    SubProgram* sub = pass->state.GetProgram(1)->GetSubProgram(0);
+    auto* glsl = dynamic_cast<GlslGpuProgramGLES*>(sub->GetGpuProgram());
+    ASSERT_NE(glsl, nullptr);
+    ASSERT_TRUE(sub->HasSeparateFogLayouts());
+    EXPECT_EQ(glsl->GetGLProgram(1), 0u) << "no variant before a fogged draw";
+
+    struct Step
+    {
+        int fogMode;
+        std::vector<uint8_t> pixel;
+    } steps[] = {
+        {0, {0, 255, 0, 255}}, {1, {255, 0, 0, 255}}, {2, {0, 255, 0, 255}}, {0, {0, 255, 0, 255}},
+        {3, {0, 255, 0, 255}}, {1, {255, 0, 0, 255}}, {2, {0, 255, 0, 255}},
+    };
+    std::vector<unsigned> firstProgramOfMode(4, 0);
+    for (const Step& step : steps)
+    {
+        GLint current = 0;
+        const std::vector<uint8_t> pixel = DrawWithSceneFog(*pass, step.fogMode, &current);
+        const unsigned expected = glsl->GetGLProgram(step.fogMode);
+        ASSERT_NE(expected, 0u) << "fog mode " << step.fogMode;
+        EXPECT_EQ(static_cast<unsigned>(current), expected) << "fog mode " << step.fogMode;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(pixel[c], step.pixel[c], 2) << "fog mode " << step.fogMode << " channel " << c;
+        // The layout of the mode holds the variant's own uniform locations.
+        EXPECT_EQ(sub->GetFogParameters(step.fogMode).GetStatus(), GpuProgramParameters::kStatusReady);
+        if (firstProgramOfMode[step.fogMode] == 0)
+            firstProgramOfMode[step.fogMode] = expected;
+        EXPECT_EQ(expected, firstProgramOfMode[step.fogMode]) << "a variant is built once";
+    }
+    // Four distinct programs, one per mode.
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_NE(firstProgramOfMode[a], firstProgramOfMode[b]) << a << " vs " << b;
+}
+
+TEST_F(PassDrawGLES20Test, APassWithItsOwnFogModeIgnoresTheScene)
+{
+    std::string text = kFoggedShader;
+    text.replace(text.find("Mode Global"), 11, "Mode Linear");
+    ShaderPass* pass = Build(text.c_str());
+    ASSERT_NE(pass, nullptr);
+    auto* glsl = dynamic_cast<GlslGpuProgramGLES*>(pass->state.GetProgram(1)->GetSubProgram(0)->GetGpuProgram());
+    ASSERT_NE(glsl, nullptr);
+    for (int scene : {0, 3})
+    {
+        GLint current = 0;
+        const std::vector<uint8_t> pixel = DrawWithSceneFog(*pass, scene, &current);
+        EXPECT_EQ(static_cast<unsigned>(current), glsl->GetGLProgram(1)) << "scene fog " << scene;
+        EXPECT_NEAR(pixel[0], 255, 2) << "scene fog " << scene;
+        EXPECT_NEAR(pixel[1], 0, 2) << "scene fog " << scene;
+    }
+    EXPECT_EQ(glsl->GetGLProgram(3), 0u) << "the scene's mode was never built";
+}
+
+TEST_F(PassDrawGLES20Test, ATextureStageSamplesTheMaterialsTextureThroughItsScale)
+{
+    ShaderPass* pass = Build("Shader \"Tex\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
+                             " SubShader { Pass { Cull Off ZTest Always SetTexture [_MainTex] { combine texture } } } }");
+    ASSERT_NE(pass, nullptr);
+    // Two texels, red then green, repeating, sampled at their nearest.
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    const TextureID texture = m_Device->CreateTextureID();
+    m_Device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 1, RGBA32, 1, 1, 0, 0, 0);
+    m_Device->SetTextureParams(texture, kTexDim2D, 0, 0, 1, false, false);
+
+    const FastPropertyName mainTex("_MainTex");
+    PropertySheet* sheet = new PropertySheet();
+    sheet->SetRawTexture2D(mainTex, texture, 2, 1, 0.5F, 1.0F, 1.0F, 1.0F);
+    const std::vector<uint8_t> red = {255, 0, 0, 255}, green = {0, 255, 0, 255};
+
+    std::vector<std::vector<uint8_t>> row = DrawTexturedRow(*pass, sheet);
+    EXPECT_EQ(row[8], red);
+    EXPECT_EQ(row[24], red);
+    EXPECT_EQ(row[40], green);
+    EXPECT_EQ(row[56], green);
+
+    // A scale of (2, 1) repeats the texture twice across the quad.
+    sheet->SetTextureScale(mainTex, 2.0F, 1.0F);
+    row = DrawTexturedRow(*pass, sheet);
+    EXPECT_EQ(row[8], red);
+    EXPECT_EQ(row[24], green);
+    EXPECT_EQ(row[40], red);
+    EXPECT_EQ(row[56], green);
+
+    // The texture's own UV scale (a padded upload using half its width)
+    // multiplies in as well: scale 2 times UV scale 0.5 covers the texture once.
+    sheet->SetRawTexture2D(mainTex, texture, 2, 1, 0.5F, 1.0F, 0.5F, 1.0F);
+    row = DrawTexturedRow(*pass, sheet);
+    EXPECT_EQ(row[8], red);
+    EXPECT_EQ(row[24], red);
+    EXPECT_EQ(row[40], green);
+    EXPECT_EQ(row[56], green);
+    sheet->Release();
+    m_Device->DeleteTexture(texture);
+}
