@@ -41,6 +41,11 @@ public:
     virtual bool RunnerActive(AnimationRunner& runner) = 0;
     virtual void StartRunnerCoroutine(AnimationRunner& runner, const char* method) = 0;
 
+    // Rotation math of the engine: the rotation of Euler angles in degrees,
+    // and spherical interpolation (t clamped to 0..1).
+    virtual OrvelEngine::Quaternion EulerRotation(OrvelEngine::Vector3 degrees) = 0;
+    virtual OrvelEngine::Quaternion Slerp(OrvelEngine::Quaternion a, OrvelEngine::Quaternion b, float t) = 0;
+
     // Transforms; the message goes to the transform's object and all its
     // children, no receiver required.
     virtual OrvelEngine::Transform* TransformOf(OrvelEngine::GameObject* gameObject) = 0;

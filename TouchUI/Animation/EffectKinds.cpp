@@ -47,7 +47,7 @@ void EffectAnimation::Apply(Vector3 value, bool asEuler)
             if (asEuler)
                 engine.SetLocalEulerAngles(target, value);
             else
-                engine.SetLocalRotation(target, Quaternion::FromEulerDegrees(value));
+                engine.SetLocalRotation(target, GetAnimationEngine().EulerRotation(value));
             engine.Broadcast(target, AnimationLiterals::kAnimatedRotation);
             break;
     }

@@ -91,6 +91,9 @@ public:
         runner.StartCoroutine(Durnex::NewString(method));
     }
 
+    Quaternion EulerRotation(Vector3 degrees) override { return Quaternion::FromEulerDegrees(degrees); }
+    Quaternion Slerp(Quaternion a, Quaternion b, float t) override { return Quaternion::SphericalInterpolate(a, b, t); }
+
     Transform* TransformOf(GameObject* gameObject) override
     {
         return gameObject != nullptr ? gameObject->get_transform().Get() : nullptr;

@@ -558,9 +558,9 @@ bool Spin::Start(GameObject* s, AnimationMode m, Interpolator interp, const Anim
     subject = s;
     subjectTransform = transform;
     mode = m;
-    start = Quaternion::FromEulerDegrees(beginAngles);
+    start = GetAnimationEngine().EulerRotation(beginAngles);
     const Vector3 endAngles = m == AnimationMode::By ? Add(beginAngles, angles) : angles;
-    delta = Sub(Quaternion::FromEulerDegrees(endAngles), start);
+    delta = Sub(GetAnimationEngine().EulerRotation(endAngles), start);
     end = Add(start, delta);
     interpolator = interp != nullptr ? interp : &KitoAnimation::Linear;
     duration = length;
@@ -607,7 +607,7 @@ void Spin::DoAnim()
         return;
     }
     const float f = interpolator(timeElapsed, 0.0F, 1.0F, interval);
-    current = Quaternion::SphericalInterpolate(start, end, f);
+    current = GetAnimationEngine().Slerp(start, end, f);
     engine.SetLocalRotation(subjectTransform, current);
     engine.Broadcast(subjectTransform, AnimationLiterals::kAnimatedRotation);
 }

@@ -7,6 +7,7 @@
 // animator's coroutines run one step per Frame(), the first at once.
 // Installed for its lifetime; it clears the animator's shared state on both
 // ends so every test starts without animations.
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -142,6 +143,35 @@ public:
         return min + (max - min) * randomFraction;
     }
 
+    // Rotations about z, then x, then y.
+    OrvelEngine::Quaternion EulerRotation(OrvelEngine::Vector3 d) override { return EulerQuaternion(d); }
+    static OrvelEngine::Quaternion EulerQuaternion(OrvelEngine::Vector3 d)
+    {
+        const float k = 3.14159265F / 360.0F;
+        const OrvelEngine::Quaternion qx{std::sin(d.x * k), 0, 0, std::cos(d.x * k)};
+        const OrvelEngine::Quaternion qy{0, std::sin(d.y * k), 0, std::cos(d.y * k)};
+        const OrvelEngine::Quaternion qz{0, 0, std::sin(d.z * k), std::cos(d.z * k)};
+        return OrvelEngine::Quaternion::op_Multiply(OrvelEngine::Quaternion::op_Multiply(qy, qx), qz);
+    }
+    OrvelEngine::Quaternion Slerp(OrvelEngine::Quaternion a, OrvelEngine::Quaternion b, float t) override
+    {
+        t = t < 0.0F ? 0.0F : (t > 1.0F ? 1.0F : t);
+        float dot = OrvelEngine::Quaternion::DotProduct(a, b);
+        if (dot < 0.0F)
+        {
+            b = OrvelEngine::Quaternion{-b.x, -b.y, -b.z, -b.w};
+            dot = -dot;
+        }
+        float wa = 1.0F - t, wb = t;
+        if (dot < 0.9995F)
+        {
+            const float angle = std::acos(dot);
+            wa = std::sin((1.0F - t) * angle) / std::sin(angle);
+            wb = std::sin(t * angle) / std::sin(angle);
+        }
+        return OrvelEngine::Quaternion{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+    }
+
     AnimationRunner* CreateRunnerObject(const char* name) override
     {
         runnerObjectName = name;
@@ -176,7 +206,7 @@ public:
     void SetLocalEulerAngles(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override
     {
         Of(t)->euler = v;
-        Of(t)->rotation = OrvelEngine::Quaternion::FromEulerDegrees(v);
+        Of(t)->rotation = EulerQuaternion(v);
     }
     OrvelEngine::Vector3 LocalScale(OrvelEngine::Transform* t) override { return Of(t)->scale; }
     void SetLocalScale(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override { Of(t)->scale = v; }
