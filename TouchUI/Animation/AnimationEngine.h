@@ -99,3 +99,6 @@ public:
 AnimationEngine& GetAnimationEngine();
 // Installs an engine (null puts the script API's back); answers the previous one.
 AnimationEngine* SetAnimationEngine(AnimationEngine* engine);
+// Replaces the real-time clock the script API's engine reads (null puts the
+// engine's clock back), so that runs over the real engine are repeatable.
+void SetAnimationClock(float (*clock)());

@@ -76,7 +76,7 @@ public:
         return engineObject != nullptr && Object::op_Implicit(AsEngineObject(engineObject));
     }
     void LogError(const std::string& text) override { s_Log(kLogError, NewScriptString(text.c_str()), nullptr); }
-    float RealtimeSinceStartup() override { return s_Realtime(); }
+    float RealtimeSinceStartup() override { return m_Clock != nullptr ? m_Clock() : s_Realtime(); }
     float RandomRange(float min, float max) override { return s_Range(min, max); }
 
     AnimationRunner* CreateRunnerObject(const char* name) override
@@ -175,6 +175,8 @@ public:
     }
     void PositionPlacement(ScreenPlacement* placement) override { placement->ApplyPlacement(); }
     Transform* PlacementTransform(ScreenPlacement* placement) override { return placement->get_transform().Get(); }
+
+    float (*m_Clock)() = nullptr;
 };
 
 ScriptApiAnimationEngine& ScriptApiEngine()
@@ -188,6 +190,11 @@ AnimationEngine* g_Installed = nullptr;
 AnimationEngine& GetAnimationEngine()
 {
     return g_Installed != nullptr ? *g_Installed : ScriptApiEngine();
+}
+
+void SetAnimationClock(float (*clock)())
+{
+    ScriptApiEngine().m_Clock = clock;
 }
 
 AnimationEngine* SetAnimationEngine(AnimationEngine* engine)
