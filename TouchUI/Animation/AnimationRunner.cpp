@@ -289,10 +289,12 @@ void AnimationRunner::Awake()
 void AnimationRunner::ClearState()
 {
     // The objects stay allocated; they are only no longer running or pooled.
+    // Running ones are abandoned: whoever started them (a transition's
+    // running node) no longer recognises them as its own.
     if (s_Active != nullptr)
         for (KitoAnimation* a = s_Active->get_Head(); a != nullptr; a = a->get_next())
         {
-            a->running = false;
+            a->Abandon();
             a->inActive = false;
         }
     if (s_Active != nullptr)

@@ -217,6 +217,26 @@ TEST_F(KitoTransitionTest, AnEndDelegateMayStartTheTransitionAgain)
     EXPECT_FALSE(transition.HasRunningAnimations());
 }
 
+TEST_F(KitoTransitionTest, ADestroyedAnimatorLeavesTheTransitionNothingRunning)
+{
+    FakeAnimatedObject& box = engine.NewObject("box");
+    transition.set_MainSubject(box.AsGameObject());
+    Element(AnimationKind::Slide, 1.0F)->vector1 = Vector3{2, 0, 0};
+    transition.Start();
+    engine.Frame(0.25F);
+    engine.DestroyRunner();
+    EXPECT_FALSE(transition.IsRunning());
+    // Its old animation may run for someone else now: stopping the
+    // transition leaves it alone.
+    Slide* other = Slide::Do(box.AsGameObject(), AnimationMode::To, &KitoAnimation::Linear, {}, {}, Vector3{9, 0, 0}, 1.0F, 0.0F);
+    transition.StopSafe();
+    EXPECT_TRUE(other->running);
+    EXPECT_EQ(log.text, "SE");
+    transition.Start();
+    engine.Frame(2.0F);
+    EXPECT_EQ(log.text, "SESE");
+}
+
 TEST_F(KitoTransitionTest, ElementEditingMarksTheTransitionCustomized)
 {
     KitoTransition fresh("idle");
