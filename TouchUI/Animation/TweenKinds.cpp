@@ -26,9 +26,10 @@ void TakeElementSettings(KitoAnimation& anim, const AnimationParams& p)
 }
 } // namespace
 
-AnimationDelegate TransitionCallbackOf(AnimationParams* params)
+const AnimationDelegate& TransitionCallbackOf(AnimationParams* params)
 {
-    AnimationDelegate callback;
+    static AnimationDelegate callback;
+    callback.Clear();
     if (params != nullptr && params->transition != nullptr)
         callback.Add(KitCallbackTo<&KitoTransition::OnAnimationDone, KitoTransition, KitoAnimation*>(params->transition));
     return callback;

@@ -24,7 +24,9 @@ class ScreenPlacement;
 class SpriteRoot;
 
 // The completion callback of an element's animation: the owner transition.
-AnimationDelegate TransitionCallbackOf(AnimationParams* params);
+// One list reused by every start (main thread only), so starting a
+// transition's elements allocates nothing once warmed up.
+const AnimationDelegate& TransitionCallbackOf(AnimationParams* params);
 
 // ---- colours ----
 class ColorTween : public KitoAnimation
