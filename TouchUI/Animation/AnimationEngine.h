@@ -96,7 +96,13 @@ public:
 };
 
 // The engine the animations use: the script API's unless one was installed.
-AnimationEngine& GetAnimationEngine();
+// Inline: every animation step asks for it.
+AnimationEngine& ScriptApiAnimationEngineInstance();
+extern AnimationEngine* g_InstalledAnimationEngine;
+inline AnimationEngine& GetAnimationEngine()
+{
+    return g_InstalledAnimationEngine != nullptr ? *g_InstalledAnimationEngine : ScriptApiAnimationEngineInstance();
+}
 // Installs an engine (null puts the script API's back); answers the previous one.
 AnimationEngine* SetAnimationEngine(AnimationEngine* engine);
 // Replaces the real-time clock the script API's engine reads (null puts the

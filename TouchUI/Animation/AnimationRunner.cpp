@@ -25,48 +25,14 @@ std::vector<std::unique_ptr<KitoAnimation>>& AllAnimations()
     return s_All;
 }
 
-// A walk over the active list takes a snapshot of it first (one buffer per
-// nesting depth, reused, so walking never allocates once warmed up): the
-// animations present when the walk began, each with its start count, so
-// that one removed, pooled and started again meanwhile is not visited twice
-// and animations started during the walk wait for the next one.
-struct WalkEntry
-{
-    KitoAnimation* anim;
-    uint32_t generation;
-};
-std::vector<std::vector<WalkEntry>> s_WalkBuffers;
-size_t s_WalkDepth = 0;
-
-class ActiveSnapshot
-{
-public:
-    explicit ActiveSnapshot(PooledLinkedList<KitoAnimation>* active)
-    {
-        if (s_WalkBuffers.size() <= s_WalkDepth)
-            s_WalkBuffers.resize(s_WalkDepth + 1);
-        m_Depth = s_WalkDepth++;
-        std::vector<WalkEntry>& entries = s_WalkBuffers[m_Depth];
-        entries.clear();
-        for (KitoAnimation* a = active != nullptr ? active->get_Head() : nullptr; a != nullptr; a = a->get_next())
-            entries.push_back(WalkEntry{a, a->generation});
-    }
-    ~ActiveSnapshot() { --s_WalkDepth; }
-    ActiveSnapshot(const ActiveSnapshot&) = delete;
-    ActiveSnapshot& operator=(const ActiveSnapshot&) = delete;
-
-    size_t Count() const { return s_WalkBuffers[m_Depth].size(); }
-    // The entry's animation while it is still the one the walk saw and still
-    // active; null otherwise.
-    KitoAnimation* At(size_t i) const
-    {
-        const WalkEntry& e = s_WalkBuffers[m_Depth][i];
-        return e.anim->inActive && e.anim->generation == e.generation ? e.anim : nullptr;
-    }
-
-private:
-    size_t m_Depth = 0;
-};
+// The walks over the active list go from the front, each keeping the next
+// animation to visit in a cursor of its nesting depth; unlinking an
+// animation moves every cursor standing on it to its successor, so a step or
+// a callback may remove any animation, and animations started meanwhile
+// (pushed at the front) wait for the next walk.
+constexpr int kMaxWalkDepth = 32;
+KitoAnimation* s_WalkNext[kMaxWalkDepth] = {};
+int s_WalkDepth = 0;
 } // namespace
 
 AnimationRunner* AnimationRunner::Instance()
@@ -142,7 +108,7 @@ void AnimationRunner::AddAnimation(KitoAnimation* anim)
         // A stopped animation that its owner did not hand back yet may still
         // be linked: it leaves before it goes in again.
         if (anim->inActive)
-            s_Active->Remove(anim);
+            UnlinkActive(anim);
         ++anim->generation;
         s_Active->Add(anim);
         anim->inActive = true;
@@ -162,9 +128,8 @@ void AnimationRunner::StartAnimationPump()
 
 void AnimationRunner::RemoveAndPool(KitoAnimation* anim)
 {
-    if (anim->inActive && s_Active != nullptr)
-        s_Active->Remove(anim);
-    anim->inActive = false;
+    if (anim->inActive)
+        UnlinkActive(anim);
     ReturnToPool(anim);
 }
 
@@ -179,17 +144,41 @@ void AnimationRunner::StopAnimation(KitoAnimation* anim, bool end)
     RemoveAndPool(anim);
 }
 
+template<class Visit>
+void AnimationRunner::WalkActive(Visit visit)
+{
+    if (s_Active == nullptr || s_WalkDepth >= kMaxWalkDepth)
+        return;
+    const int depth = s_WalkDepth++;
+    KitoAnimation* anim = s_Active->get_Head();
+    while (anim != nullptr)
+    {
+        s_WalkNext[depth] = anim->get_next();
+        visit(anim);
+        anim = s_WalkNext[depth];
+    }
+    s_WalkNext[depth] = nullptr;
+    --s_WalkDepth;
+}
+
+void AnimationRunner::UnlinkActive(KitoAnimation* anim)
+{
+    for (int d = 0; d < s_WalkDepth; ++d)
+        if (s_WalkNext[d] == anim)
+            s_WalkNext[d] = anim->get_next();
+    if (s_Active != nullptr)
+        s_Active->Remove(anim);
+    anim->inActive = false;
+}
+
 template<class Apply>
 void AnimationRunner::WalkSubject(const void* subject, bool anyKind, AnimationKind kind, Apply apply)
 {
-    ActiveSnapshot walk(s_Active.get());
-    for (size_t i = 0; i < walk.Count(); ++i)
-    {
-        KitoAnimation* anim = walk.At(i);
-        if (anim == nullptr || !anim->running || anim->GetSubject() != subject || (!anyKind && anim->kind != kind))
-            continue;
+    WalkActive([&](KitoAnimation* anim) {
+        if (!anim->running || anim->GetSubject() != subject || (!anyKind && anim->kind != kind))
+            return;
         apply(anim);
-    }
+    });
 }
 
 void AnimationRunner::Stop(const void* subject, bool end)
@@ -224,13 +213,10 @@ void AnimationRunner::Cancel(const void* subject)
 
 void AnimationRunner::ClearAll()
 {
-    ActiveSnapshot walk(s_Active.get());
-    for (size_t i = 0; i < walk.Count(); ++i)
-        if (KitoAnimation* anim = walk.At(i))
-        {
-            anim->Abandon();
-            RemoveAndPool(anim);
-        }
+    WalkActive([](KitoAnimation* anim) {
+        anim->Abandon();
+        RemoveAndPool(anim);
+    });
 }
 
 void AnimationRunner::EndAll()
@@ -249,26 +235,17 @@ void AnimationRunner::EndAll()
 
 void AnimationRunner::RestartAll()
 {
-    ActiveSnapshot walk(s_Active.get());
-    for (size_t i = 0; i < walk.Count(); ++i)
-        if (KitoAnimation* anim = walk.At(i))
-            anim->Restart();
+    WalkActive([](KitoAnimation* anim) { anim->Restart(); });
 }
 
 void AnimationRunner::PauseAll()
 {
-    ActiveSnapshot walk(s_Active.get());
-    for (size_t i = 0; i < walk.Count(); ++i)
-        if (KitoAnimation* anim = walk.At(i))
-            anim->paused = anim->running;
+    WalkActive([](KitoAnimation* anim) { anim->paused = anim->running; });
 }
 
 void AnimationRunner::UnpauseAll()
 {
-    ActiveSnapshot walk(s_Active.get());
-    for (size_t i = 0; i < walk.Count(); ++i)
-        if (KitoAnimation* anim = walk.At(i))
-            anim->paused = false;
+    WalkActive([](KitoAnimation* anim) { anim->paused = false; });
 }
 
 int32_t AnimationRunner::get_Count()
@@ -300,6 +277,9 @@ void AnimationRunner::ClearState()
     if (s_Active != nullptr)
         s_Active->Clear();
     s_Active.reset();
+    // Walks in progress stop where they are.
+    for (int d = 0; d < s_WalkDepth; ++d)
+        s_WalkNext[d] = nullptr;
     for (auto& pool : s_Pools)
     {
         if (pool != nullptr)
@@ -346,27 +326,22 @@ bool AnimationRunner::PumpFrame(bool firstRun)
     const float now = engine.RealtimeSinceStartup();
     s_Elapsed = (now - s_LastRealtime) * s_TimeScale;
     s_LastRealtime = now;
-    ActiveSnapshot walk(s_Active.get());
-    for (size_t i = 0; i < walk.Count(); ++i)
-    {
-        KitoAnimation* anim = walk.At(i);
-        if (anim == nullptr)
-            continue;
+    WalkActive([](KitoAnimation* anim) {
         if (!anim->running)
         {
             // Stopped behind the animator's back: it leaves now.
             RemoveAndPool(anim);
-            continue;
+            return;
         }
         const uint32_t generation = anim->generation;
         if (anim->Step(s_Elapsed))
-            continue;
+            return;
         // Finished, unless its own callbacks started it again meanwhile.
         s_Removing = anim;
         if (anim->inActive && anim->generation == generation && !anim->running)
             RemoveAndPool(anim);
         s_Removing = nullptr;
-    }
+    });
     return true;
 }
 

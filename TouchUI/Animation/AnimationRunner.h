@@ -78,6 +78,9 @@ public:
     static void StopAnimations(const void* subject, AnimationKind kind, bool end) { StopKind(subject, kind, end); }
 
 private:
+    template<class Visit>
+    static void WalkActive(Visit visit);
+    static void UnlinkActive(KitoAnimation* anim);
     template<class Apply>
     static void WalkSubject(const void* subject, bool anyKind, AnimationKind kind, Apply apply);
     static void RemoveAndPool(KitoAnimation* anim);

@@ -184,12 +184,13 @@ ScriptApiAnimationEngine& ScriptApiEngine()
     static ScriptApiAnimationEngine s_Engine;
     return s_Engine;
 }
-AnimationEngine* g_Installed = nullptr;
 } // namespace
 
-AnimationEngine& GetAnimationEngine()
+AnimationEngine* g_InstalledAnimationEngine = nullptr;
+
+AnimationEngine& ScriptApiAnimationEngineInstance()
 {
-    return g_Installed != nullptr ? *g_Installed : ScriptApiEngine();
+    return ScriptApiEngine();
 }
 
 void SetAnimationClock(float (*clock)())
@@ -199,7 +200,7 @@ void SetAnimationClock(float (*clock)())
 
 AnimationEngine* SetAnimationEngine(AnimationEngine* engine)
 {
-    AnimationEngine* previous = g_Installed;
-    g_Installed = engine;
+    AnimationEngine* previous = g_InstalledAnimationEngine;
+    g_InstalledAnimationEngine = engine;
     return previous;
 }

@@ -56,8 +56,8 @@ public:
         m_Runner->Awake();
         return m_Runner;
     }
-    // The pump is driven by hand, one tick per call of PumpFrame.
-    bool RunnerActive(AnimationRunner&) override { return false; }
+    // The pump is started but driven by hand, one tick per call of PumpFrame.
+    bool RunnerActive(AnimationRunner&) override { return true; }
     void StartRunnerCoroutine(AnimationRunner&, const char*) override {}
     OrvelEngine::Quaternion EulerRotation(OrvelEngine::Vector3) override { return {0, 0, 0, 1}; }
     OrvelEngine::Quaternion Slerp(OrvelEngine::Quaternion a, OrvelEngine::Quaternion, float) override { return a; }
@@ -113,7 +113,7 @@ void BM_AnimatorTickAgainstPlainEasingCalls(benchmark::State& state)
     for (BenchTarget& t : targets)
         SpriteTint::Do(reinterpret_cast<SpriteRoot*>(&t), AnimationMode::To, curve, {}, {}, OrvelEngine::Color{1, 1, 1, 1}, -3.0F,
                        0.0F);
-    if (AnimationRunner::get_Count() != kAnimations)
+    if (AnimationRunner::get_Count() != kAnimations || !AnimationRunner::get_pumpRunning())
     {
         state.SkipWithError("the animations did not start");
         return;
@@ -139,6 +139,13 @@ void BM_AnimatorTickAgainstPlainEasingCalls(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     };
     tick(); // warm-up: the walk's snapshot buffer is made
+    const OrvelEngine::Color before = targets[0].color;
+    tick();
+    if (targets[0].color.r == before.r)
+    {
+        state.SkipWithError("the tick moved nothing");
+        return;
+    }
     const int64_t heapBefore = HeapBytes();
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(state, &TestSupport::ThreadSeconds, tick, plain);
     state.counters["heap_bytes"] = static_cast<double>(HeapBytes() - heapBefore);

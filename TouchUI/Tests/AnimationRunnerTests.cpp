@@ -277,6 +277,29 @@ TEST_F(AnimationRunnerTest, AFinishedAnimationLeavesMidWalkAndTheOthersStepOnce)
     EXPECT_EQ(AnimationRunner::get_Count(), 2);
 }
 
+TEST_F(AnimationRunnerTest, ACallbackMayStopTheAnimationTheWalkVisitsNext)
+{
+    struct Stopper
+    {
+        KitoAnimation* victim;
+        static void Go(void* self, KitoAnimation*) { AnimationRunner::Instance()->StopAnimation(static_cast<Stopper*>(self)->victim); }
+    } stopper{&b};
+    AnimationDelegate d;
+    d.Add({&stopper, &Stopper::Go});
+    a.Run(0.0F, 10.0F);
+    b.Run(0.0F, 10.0F);
+    c.set_completionDelegate(d);
+    c.Run(0.0F, 0.3F); // newest: stepped first
+    a.log.clear();
+    b.log.clear();
+    engine.Frame(0.5F);
+    EXPECT_EQ(c.log.back(), 'E');
+    EXPECT_EQ(b.log, "");
+    EXPECT_FALSE(b.running);
+    EXPECT_EQ(a.log, "D");
+    EXPECT_EQ(AnimationRunner::get_Count(), 1);
+}
+
 TEST_F(AnimationRunnerTest, AnimationsStartedDuringATickWaitForTheNext)
 {
     struct Starter
