@@ -44,10 +44,6 @@ constexpr int32_t kPlayStopSameLayer = 0;
 constexpr const char* kMainColorProperty = "_Color";
 constexpr const char* kTextClassName = "BitmapText";
 
-// TEMPORARY until the text class lands in this branch.
-Color TextColorOf(BitmapText*) { return Color{1, 1, 1, 1}; }
-void SetTextColorOf(BitmapText*, Color) {}
-
 Ref<Object> AsEngineObject(const void* object)
 {
     return Ref<Object>(reinterpret_cast<Object*>(const_cast<void*>(object)));
@@ -119,12 +115,16 @@ public:
     SpriteRoot* SpriteOn(GameObject* gameObject) override { return ScriptComponent<SpriteRoot>(gameObject); }
     Color SpriteColor(SpriteRoot* sprite) override { return sprite->get_Color(); }
     void SetSpriteColor(SpriteRoot* sprite, Color color) override { sprite->SetColor(color); }
+    // Without the text class's colour access no object carries an
+    // animatable text, so the text kinds refuse every object.
     BitmapText* TextOn(GameObject* gameObject) override
     {
+        if (m_TextAccess.get == nullptr || m_TextAccess.set == nullptr)
+            return nullptr;
         return reinterpret_cast<BitmapText*>(ComponentNamed(gameObject, kTextClassName).Get());
     }
-    Color TextColor(BitmapText* text) override { return TextColorOf(text); }
-    void SetTextColor(BitmapText* text, Color color) override { SetTextColorOf(text, color); }
+    Color TextColor(BitmapText* text) override { return m_TextAccess.get(text); }
+    void SetTextColor(BitmapText* text, Color color) override { m_TextAccess.set(text, color); }
 
     Material* RendererMaterialOn(GameObject* gameObject) override
     {
@@ -177,6 +177,7 @@ public:
     Transform* PlacementTransform(ScreenPlacement* placement) override { return placement->get_transform().Get(); }
 
     float (*m_Clock)() = nullptr;
+    KitTextColorAccess m_TextAccess{};
 };
 
 ScriptApiAnimationEngine& ScriptApiEngine()
@@ -191,6 +192,11 @@ AnimationEngine* g_InstalledAnimationEngine = nullptr;
 AnimationEngine& ScriptApiAnimationEngineInstance()
 {
     return ScriptApiEngine();
+}
+
+void SetKitTextColorAccess(KitTextColorAccess access)
+{
+    ScriptApiEngine().m_TextAccess = access;
 }
 
 void SetAnimationClock(float (*clock)())
