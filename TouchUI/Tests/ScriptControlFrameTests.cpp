@@ -40,6 +40,8 @@
 #include "TouchUI/Animation/AnimationEngine.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Animation/KitoTransition.h"
+#include "TouchUI/Sprites/SpriteRoot.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/TouchUIScriptImage.h"
 
@@ -377,6 +379,53 @@ TEST_F(ScriptControlFrameTest, TheAnimatorPumpsOnTheEngineAndSlidesARealTransfor
     EXPECT_EQ(box.GetTransform()->GetLocalPosition().x, 4.0F);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(AnimationRunner::get_Count(), 0);
+    EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
+    SetAnimationClock(nullptr);
+    AnimationRunner::ClearState();
+    if (delayedCalls != nullptr)
+    {
+        SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+        DeleteObject(delayedCalls);
+    }
+}
+
+// A transition element found on a real object: the sprite component by its
+// script class, its colour faded frame by frame, the end reported.
+TEST_F(ScriptControlFrameTest, ATransitionFadesTheSpriteComponentOfARealObject)
+{
+    AnimationRunner::ClearState();
+    SetAnimationClock([] { return KitClock(); });
+    Object* delayedCalls = nullptr;
+    if (GetDelayedCallManager() == nullptr)
+    {
+        delayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(delayedCalls, nullptr);
+        SetManagerInContext(kDelayedCallManagerSlot, delayedCalls);
+    }
+    GameObject& label = MakeAt("Label");
+    DurnexBehaviour& spriteComponent = AddScript(label, "SpriteRoot");
+    SpriteRoot& sprite = InstanceOf<SpriteRoot>(spriteComponent);
+    sprite.color = OrvelEngine::Color{1, 1, 1, 1};
+    KitoTransition fade("fade");
+    int ends = 0;
+    fade.AddTransitionEndDelegate({&ends, [](void* count, KitoTransition*) { ++*static_cast<int*>(count); }});
+    AnimationParams* element = fade.AddElement(AnimationKind::SpriteTint);
+    element->colour1 = OrvelEngine::Color{1, 0, 0, 1};
+    element->duration = 1.0F;
+    fade.set_MainSubject(reinterpret_cast<OrvelEngine::GameObject*>(GetOrCreateScriptObject(&label)));
+    fade.Start();
+    ASSERT_TRUE(fade.IsRunning());
+
+    KitClock() += 0.5F;
+    Step();
+    GetDelayedCallManager()->Update(RunAfterUpdate);
+    EXPECT_NEAR(sprite.color.g, 0.5F, 1e-4F);
+    KitClock() += 0.5F;
+    Step();
+    GetDelayedCallManager()->Update(RunAfterUpdate);
+    EXPECT_EQ(sprite.color.g, 0.0F);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(fade.HasRunningAnimations());
     EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
     SetAnimationClock(nullptr);
     AnimationRunner::ClearState();
