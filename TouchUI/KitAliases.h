@@ -187,3 +187,18 @@ inline constexpr AnimationKind FadeSpriteAlpha = AnimationKind::SpriteAlpha;
 inline constexpr AnimationKind FadeTextAlpha = AnimationKind::TextAlpha;
 inline constexpr AnimationKind EulerRotate = AnimationKind::SpinEuler;
 } // namespace AnimationKindAlias
+
+// The text's second names, used by the kit's controls and text input.
+//
+// | other name                          | the kit's class or member       |
+// |-------------------------------------|---------------------------------|
+// | BitmapText::GetInsertionPointPos    | BitmapText::CaretPosition       |
+// | BitmapText::GetNearestInsertionPoint| BitmapText::NearestCharIndex    |
+// | BitmapText::GetDisplayIndex         | BitmapText::DisplayIndexOf      |
+// | BitmapText::GetTextIndex            | BitmapText::StrippedIndexOf     |
+// | BitmapText::UpdateMesh              | BitmapText::RebuildMesh         |
+// | BitmapText::AttachCamera            | BitmapText::SetCamera           |
+// | BitmapText::set_Color               | BitmapText::SetColor            |
+//
+// The member aliases are inline forwarding members of the class.
+#include "TouchUI/Text/BitmapText.h"

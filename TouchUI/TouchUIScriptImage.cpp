@@ -12,6 +12,7 @@
 void RegisterSpriteClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 void RegisterPlacementClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 void RegisterSpriteLayerClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
+void RegisterTextClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 
 void RegisterTouchUIScriptImage(Durnex::Image* image)
 {
@@ -35,6 +36,7 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
     RegisterSpriteClasses(image, durnexBehaviour);
     RegisterPlacementClasses(image, durnexBehaviour);
     RegisterSpriteLayerClasses(image, durnexBehaviour);
+    RegisterTextClasses(image, durnexBehaviour);
 }
 
 // The sprite layer: its enumerations, the frame record, the sprite root with

@@ -5,6 +5,7 @@
 // engine image "OrvelEngine.dll", whose DurnexBehaviour its components
 // extend): the control interface "IUIObject", the "UIManager" component,
 // the sprite root "SpriteRoot" with its value types, the
-// "FrameAnimationPump", and "ScreenPlacement" with its two alignments.
+// "FrameAnimationPump", "ScreenPlacement" with its two alignments, and the
+// text component "BitmapText".
 constexpr const char* kTouchUIImageName = "TouchUI.dll";
 void RegisterTouchUIScriptImage(Durnex::Image* image);

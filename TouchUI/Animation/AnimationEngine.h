@@ -105,14 +105,6 @@ inline AnimationEngine& GetAnimationEngine()
 }
 // Installs an engine (null puts the script API's back); answers the previous one.
 AnimationEngine* SetAnimationEngine(AnimationEngine* engine);
-// How the script API's engine reads and writes a kit text's colour: the
-// text class hands these over when it registers its script class.
-struct KitTextColorAccess
-{
-    OrvelEngine::Color (*get)(BitmapText* text);
-    void (*set)(BitmapText* text, OrvelEngine::Color color);
-};
-void SetKitTextColorAccess(KitTextColorAccess access);
 // Replaces the real-time clock the script API's engine reads (null puts the
 // engine's clock back), so that runs over the real engine are repeatable.
 void SetAnimationClock(float (*clock)());

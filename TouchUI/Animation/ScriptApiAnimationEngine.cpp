@@ -14,6 +14,7 @@
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
+#include "TouchUI/Text/BitmapText.h"
 
 using namespace OrvelEngine;
 
@@ -42,7 +43,6 @@ constexpr int32_t kLogError = 2;
 // Stops the other clips of the same layer.
 constexpr int32_t kPlayStopSameLayer = 0;
 constexpr const char* kMainColorProperty = "_Color";
-constexpr const char* kTextClassName = "BitmapText";
 
 Ref<Object> AsEngineObject(const void* object)
 {
@@ -115,16 +115,9 @@ public:
     SpriteRoot* SpriteOn(GameObject* gameObject) override { return ScriptComponent<SpriteRoot>(gameObject); }
     Color SpriteColor(SpriteRoot* sprite) override { return sprite->get_Color(); }
     void SetSpriteColor(SpriteRoot* sprite, Color color) override { sprite->SetColor(color); }
-    // Without the text class's colour access no object carries an
-    // animatable text, so the text kinds refuse every object.
-    BitmapText* TextOn(GameObject* gameObject) override
-    {
-        if (m_TextAccess.get == nullptr || m_TextAccess.set == nullptr)
-            return nullptr;
-        return reinterpret_cast<BitmapText*>(ComponentNamed(gameObject, kTextClassName).Get());
-    }
-    Color TextColor(BitmapText* text) override { return m_TextAccess.get(text); }
-    void SetTextColor(BitmapText* text, Color color) override { m_TextAccess.set(text, color); }
+    BitmapText* TextOn(GameObject* gameObject) override { return ScriptComponent<BitmapText>(gameObject); }
+    Color TextColor(BitmapText* text) override { return text->get_Color(); }
+    void SetTextColor(BitmapText* text, Color color) override { text->SetColor(color); }
 
     Material* RendererMaterialOn(GameObject* gameObject) override
     {
@@ -177,7 +170,6 @@ public:
     Transform* PlacementTransform(ScreenPlacement* placement) override { return placement->get_transform().Get(); }
 
     float (*m_Clock)() = nullptr;
-    KitTextColorAccess m_TextAccess{};
 };
 
 ScriptApiAnimationEngine& ScriptApiEngine()
@@ -192,11 +184,6 @@ AnimationEngine* g_InstalledAnimationEngine = nullptr;
 AnimationEngine& ScriptApiAnimationEngineInstance()
 {
     return ScriptApiEngine();
-}
-
-void SetKitTextColorAccess(KitTextColorAccess access)
-{
-    ScriptApiEngine().m_TextAccess = access;
 }
 
 void SetAnimationClock(float (*clock)())

@@ -63,7 +63,7 @@ struct FakeAnimatedObject
     }
 };
 
-class RecordingAnimationEngine final : public AnimationEngine
+class RecordingAnimationEngine : public AnimationEngine
 {
 public:
     RecordingAnimationEngine()

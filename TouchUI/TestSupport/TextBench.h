@@ -1,0 +1,79 @@
+#pragma once
+// A bench for texts: recording sprite and text engines, a 256 x 256 font
+// texture on the material new text renderers get, a main camera, and a
+// generated grid font read through the font cache. Every glyph of the grid
+// font is 8 x 16 texels, sits 1 texel right of the pen and 2 below the top,
+// and advances 10 (W: 14 wide, advances 16; the space advances 5; the full
+// stop is 4 wide and advances 5); "A" then "V" kerns by -2. Size 16, line
+// height 20, base 12. With the default glyph height of 1 a texel is 1/16
+// world unit.
+#include <string>
+#include "TouchUI/TestSupport/RecordingFontAssets.h"
+#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "TouchUI/TestSupport/RecordingTextEngine.h"
+#include "TouchUI/Text/BitmapText.h"
+
+namespace kit_test
+{
+inline std::string GridFontDescription()
+{
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.* ";
+    std::string chars;
+    for (size_t i = 0; i < letters.size(); ++i)
+    {
+        const char c = letters[i];
+        int width = 8, height = 16, advance = 10;
+        if (c == 'W')
+            width = 14, advance = 16;
+        else if (c == ' ')
+            width = 0, height = 0, advance = 5;
+        else if (c == '.')
+            width = 4, advance = 5;
+        chars += "char id=" + std::to_string(static_cast<int>(c)) + " x=" + std::to_string((i % 16) * 16) +
+                 " y=" + std::to_string((i / 16) * 16) + " width=" + std::to_string(width) + " height=" + std::to_string(height) +
+                 " xoffset=1 yoffset=2 xadvance=" + std::to_string(advance) + " page=0 chnl=15\n";
+    }
+    return "info face=\"Grid\" size=16 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1\n"
+           "common lineHeight=20 base=12 scaleW=256 scaleH=256 pages=1 packed=0\n"
+           "page id=0 file=\"grid.png\"\n"
+           "chars count=" +
+           std::to_string(letters.size()) + "\n" + chars +
+           "kernings count=1\n"
+           "kerning first=65 second=86 amount=-2\n";
+}
+
+struct TextBench
+{
+    RecordingSpriteEngine sprites;
+    RecordingFontAssets assets;
+    RecordingTextEngine objects{sprites};
+    RecordingTexture* texture = nullptr;
+    RecordingMaterial* material = nullptr;
+    RecordingCamera* camera = nullptr;
+    OrvelEngine::TextAsset* fontAsset = nullptr;
+
+    TextBench()
+    {
+        texture = sprites.NewTexture(256, 256);
+        material = sprites.NewMaterial(texture);
+        camera = sprites.Make<RecordingCamera>();
+        sprites.mainCamera = camera;
+        objects.materialForNewRenderers = material;
+        fontAsset = assets.NewAsset("Grid Font", GridFontDescription());
+    }
+
+    // A text on an object of its own with the grid font, not yet awake.
+    BitmapText* NewText(const std::string& name = "Label")
+    {
+        BitmapText* text = sprites.NewSprite<BitmapText>(name);
+        text->fontAsset = fontAsset;
+        return text;
+    }
+    RecordingObject& ObjectOf(BitmapText& text) { return sprites.ObjectOf(text); }
+    RecordingMesh* MeshOf(BitmapText& text)
+    {
+        RecordingObject& object = sprites.ObjectOf(text);
+        return object.filter != nullptr ? object.filter->mesh : nullptr;
+    }
+};
+} // namespace kit_test
