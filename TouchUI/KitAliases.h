@@ -80,6 +80,114 @@ using StateSpriteBase = SpriteBase;
 using ClipEndAction = FrameAnimationEnd;
 using ClipFinishedDelegate = AnimationDoneDelegate;
 
+// The animations' second names.
+//
+// | other name                          | the kit's class or member              |
+// |-------------------------------------|----------------------------------------|
+// | TweenAnimator                       | AnimationRunner                        |
+// | TweenAnimator::StopAnimations       | AnimationRunner::StopKind              |
+// | EasingType                          | EasingKind                             |
+// | EasingFunction                      | Interpolator                           |
+// | KitoAnimation::PrepareRun           | KitoAnimation::ResetTiming             |
+// | KitoAnimation::ApplyValue           | KitoAnimation::DoAnim                  |
+// | KitoAnimation::OnEnd                | KitoAnimation::EndInternal             |
+// | KitoAnimation::OnLoop               | KitoAnimation::LoopReset               |
+// | KitoAnimation::OnDelayEnd           | KitoAnimation::LateStart               |
+// | KitoAnimation::GetAnimatedObject    | KitoAnimation::GetSubject              |
+// | KitoAnimation::Finish               | KitoAnimation::StopInternal            |
+// | KitoAnimation::GetData / SetData    | KitoAnimation::get_data / set_data     |
+// | KitoAnimation::SetCompletedDelegate | KitoAnimation::set_completionDelegate  |
+// | completedDelegate                   | completionDelegate                     |
+// | PlayClipAnimation                   | ClipPlay                               |
+// | FadeSprite..., FadeSpriteAlpha...   | SpriteTint, SpriteAlpha                |
+// | FadeMaterial..., FadeText...        | MaterialTint, TextTint                 |
+// | FadeTextAlpha...                    | TextAlpha                              |
+// | TranslateAnimation                  | Slide                                  |
+// | RotateAnimation                     | Spin                                   |
+// | EulerRotateAnimation                | SpinEuler                              |
+// | PunchPositionAnimation              | KickPosition                           |
+// | ShakePositionAnimation              | JitterPosition                         |
+// | DampedWavePositionAnimation         | WobblePosition                         |
+// | WavePositionAnimation               | SwingPosition                          |
+// | ScaleAnimation                      | Grow                                   |
+// | PunchScaleAnimation                 | KickScale                              |
+// | PunchRotationAnimation              | KickRotation                           |
+// | WaveRotationAnimation               | SwingRotation                          |
+// | DampedWaveRotationAnimation         | WobbleRotation                         |
+// | FadeAudioAnimation                  | SoundVolume                            |
+// | PitchAudioAnimation                 | SoundPitch                             |
+// | ScreenMoveAnimation                 | ScreenSlide                            |
+// | AnimationParams::Copy               | AnimationParams::CopyFrom              |
+// | color, colorB                       | colour1, colour2                       |
+// | vectorA, vectorB, vectorC           | vector1, vector2, vector3              |
+// | numberA, numberB                    | float1, float2                         |
+// | KitoTransition::SetMainObject       | KitoTransition::set_MainSubject        |
+// | KitoTransition::AddAffectedObject   | KitoTransition::AddSubSubject          |
+// | KitoTransition::RemoveAffectedObject| KitoTransition::RemoveSubSubject       |
+// | KitoTransition::Stop                | KitoTransition::StopSafe               |
+// | TransitionList                      | TransitionGroup                        |
+// | TransitionList::CopySettingsFrom    | source's TransitionGroup::CopyTo       |
+// | TransitionList::CloneFrom           | source's TransitionGroup::CloneTo      |
+//
+// The kind values' second names (PlayClip 0, FadeSprite 1, ... EulerRotate
+// 20) are the constants of AnimationKindAlias. The member aliases are inline
+// forwarding members of their classes.
+#include "TouchUI/Animation/AnimationKinds.h"
+#include "TouchUI/Animation/AnimationParams.h"
+#include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Animation/KitoTransition.h"
+
+using TweenAnimator = AnimationRunner;
+using EasingType = EasingKind;
+using EasingFunction = Interpolator;
+using PlayClipAnimation = ClipPlay;
+using FadeSpriteAnimation = SpriteTint;
+using FadeMaterialAnimation = MaterialTint;
+using FadeTextAnimation = TextTint;
+using FadeSpriteAlphaAnimation = SpriteAlpha;
+using FadeTextAlphaAnimation = TextAlpha;
+using TranslateAnimation = Slide;
+using RotateAnimation = Spin;
+using EulerRotateAnimation = SpinEuler;
+using PunchPositionAnimation = KickPosition;
+using ShakePositionAnimation = JitterPosition;
+using DampedWavePositionAnimation = WobblePosition;
+using WavePositionAnimation = SwingPosition;
+using ScaleAnimation = Grow;
+using PunchScaleAnimation = KickScale;
+using PunchRotationAnimation = KickRotation;
+using WaveRotationAnimation = SwingRotation;
+using DampedWaveRotationAnimation = WobbleRotation;
+using FadeAudioAnimation = SoundVolume;
+using PitchAudioAnimation = SoundPitch;
+using ScreenMoveAnimation = ScreenSlide;
+using TransitionList = TransitionGroup;
+
+namespace AnimationKindAlias
+{
+inline constexpr AnimationKind PlayClip = AnimationKind::ClipPlay;
+inline constexpr AnimationKind FadeSprite = AnimationKind::SpriteTint;
+inline constexpr AnimationKind FadeMaterial = AnimationKind::MaterialTint;
+inline constexpr AnimationKind FadeText = AnimationKind::TextTint;
+inline constexpr AnimationKind Translate = AnimationKind::Slide;
+inline constexpr AnimationKind PunchPosition = AnimationKind::KickPosition;
+inline constexpr AnimationKind ShakePosition = AnimationKind::JitterPosition;
+inline constexpr AnimationKind DampedWavePosition = AnimationKind::WobblePosition;
+inline constexpr AnimationKind WavePosition = AnimationKind::SwingPosition;
+inline constexpr AnimationKind Scale = AnimationKind::Grow;
+inline constexpr AnimationKind PunchScale = AnimationKind::KickScale;
+inline constexpr AnimationKind Rotate = AnimationKind::Spin;
+inline constexpr AnimationKind PunchRotation = AnimationKind::KickRotation;
+inline constexpr AnimationKind WaveRotation = AnimationKind::SwingRotation;
+inline constexpr AnimationKind DampedWaveRotation = AnimationKind::WobbleRotation;
+inline constexpr AnimationKind FadeAudio = AnimationKind::SoundVolume;
+inline constexpr AnimationKind PitchAudio = AnimationKind::SoundPitch;
+inline constexpr AnimationKind ScreenMove = AnimationKind::ScreenSlide;
+inline constexpr AnimationKind FadeSpriteAlpha = AnimationKind::SpriteAlpha;
+inline constexpr AnimationKind FadeTextAlpha = AnimationKind::TextAlpha;
+inline constexpr AnimationKind EulerRotate = AnimationKind::SpinEuler;
+} // namespace AnimationKindAlias
+
 // The text's second names, used by the kit's controls and text input.
 //
 // | other name                          | the kit's class or member       |

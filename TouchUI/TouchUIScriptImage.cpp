@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
@@ -104,6 +105,14 @@ void RegisterSpriteClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
         .Method<&FrameAnimationPump::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
         .Method<&FrameAnimationPump::StartPump>("StartPump", {.flags = kMethodPrivate})
         .Method<&FrameAnimationPump::PumpLoop>("PumpLoop", {.flags = kMethodPrivate})
+        .Build();
+    ClassBuilder<AnimationRunner>(image, "", "AnimationRunner")
+        .Parent(durnexBehaviour)
+        .Method<&AnimationRunner::Awake>("Awake", {.flags = kMethodPrivate})
+        .Method<&AnimationRunner::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
+        .Method<&AnimationRunner::OnApplicationPause>("OnApplicationPause", {.flags = kMethodPrivate})
+        .Method<&AnimationRunner::PumpStarter>("PumpStarter", {.flags = kMethodPrivate})
+        .Method<&AnimationRunner::AnimationPump>("AnimationPump", {.flags = kMethodPrivate})
         .Build();
 }
 

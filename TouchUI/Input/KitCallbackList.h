@@ -32,6 +32,8 @@ public:
                 return;
             }
     }
+    // Keeps the storage, so refilling a cleared list does not allocate.
+    void Clear() { m_Entries.clear(); }
     bool IsEmpty() const { return m_Entries.empty(); }
     void Invoke(Args... args) const
     {

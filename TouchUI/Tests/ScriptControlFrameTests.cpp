@@ -12,6 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
@@ -36,6 +37,11 @@
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationKinds.h"
+#include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Animation/KitoTransition.h"
+#include "TouchUI/Sprites/SpriteRoot.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/TouchUIScriptImage.h"
 
@@ -321,6 +327,113 @@ TEST_F(ScriptControlFrameTest, TheFirstRegistrationMakesThePumpOnAnObjectThatSur
     EXPECT_TRUE(std::find(kept.begin(), kept.end(), native->GetInstanceID()) != kept.end());
     FrameAnimationPump::Remove(&animated);
     FrameAnimationPump::ClearState();
+}
+
+float& KitClock()
+{
+    static float s_Now = 10.0F;
+    return s_Now;
+}
+
+// The animator made through the script API on its own object, its pump a
+// coroutine of the engine, its clock the kit's replaceable one: a slide
+// moves a real object's transform frame by frame.
+TEST_F(ScriptControlFrameTest, TheAnimatorPumpsOnTheEngineAndSlidesARealTransformOnTheKitsClock)
+{
+    AnimationRunner::ClearState();
+    SetAnimationClock([] { return KitClock(); });
+    // Coroutines wait in the delayed-call manager between frames.
+    Object* delayedCalls = nullptr;
+    if (GetDelayedCallManager() == nullptr)
+    {
+        delayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(delayedCalls, nullptr);
+        SetManagerInContext(kDelayedCallManagerSlot, delayedCalls);
+    }
+    auto frame = [this] {
+        Step();
+        GetDelayedCallManager()->Update(RunAfterUpdate);
+    };
+    GameObject& box = MakeAt("Box");
+    box.Activate();
+    auto* subject = reinterpret_cast<OrvelEngine::GameObject*>(GetOrCreateScriptObject(&box));
+    int completions = 0;
+    AnimationDelegate done;
+    done.Add({&completions, [](void* count, KitoAnimation*) { ++*static_cast<int*>(count); }});
+    Slide* slide = Slide::Do(subject, AnimationMode::To, &KitoAnimation::Linear, {}, done, OrvelEngine::Vector3{4, 0, 0}, 1.0F, 0.0F);
+    ASSERT_TRUE(slide->running);
+    ASSERT_TRUE(AnimationRunner::Exists());
+    EXPECT_TRUE(AnimationRunner::get_pumpRunning());
+    EXPECT_FALSE(AnimationRunner::get_pumpDone());
+    auto* native = static_cast<Component*>(static_cast<::Object*>(GetScriptObjectNativePtr(AnimationRunner::Instance())));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(std::string(native->GetGameObjectPtr()->GetName()), "KitAnimator");
+
+    KitClock() += 0.5F;
+    frame();
+    EXPECT_NEAR(box.GetTransform()->GetLocalPosition().x, 2.0F, 1e-4F);
+    // The game's time scale does not reach the kit's animations.
+    m_Time->ChangeTimeScale(0.0F);
+    KitClock() += 0.6F;
+    frame();
+    EXPECT_EQ(box.GetTransform()->GetLocalPosition().x, 4.0F);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(AnimationRunner::get_Count(), 0);
+    EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
+    SetAnimationClock(nullptr);
+    AnimationRunner::ClearState();
+    if (delayedCalls != nullptr)
+    {
+        SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+        DeleteObject(delayedCalls);
+    }
+}
+
+// A transition element found on a real object: the sprite component by its
+// script class, its colour faded frame by frame, the end reported.
+TEST_F(ScriptControlFrameTest, ATransitionFadesTheSpriteComponentOfARealObject)
+{
+    AnimationRunner::ClearState();
+    SetAnimationClock([] { return KitClock(); });
+    Object* delayedCalls = nullptr;
+    if (GetDelayedCallManager() == nullptr)
+    {
+        delayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(delayedCalls, nullptr);
+        SetManagerInContext(kDelayedCallManagerSlot, delayedCalls);
+    }
+    GameObject& label = MakeAt("Label");
+    DurnexBehaviour& spriteComponent = AddScript(label, "SpriteRoot");
+    SpriteRoot& sprite = InstanceOf<SpriteRoot>(spriteComponent);
+    sprite.color = OrvelEngine::Color{1, 1, 1, 1};
+    KitoTransition fade("fade");
+    int ends = 0;
+    fade.AddTransitionEndDelegate({&ends, [](void* count, KitoTransition*) { ++*static_cast<int*>(count); }});
+    AnimationParams* element = fade.AddElement(AnimationKind::SpriteTint);
+    element->colour1 = OrvelEngine::Color{1, 0, 0, 1};
+    element->duration = 1.0F;
+    fade.set_MainSubject(reinterpret_cast<OrvelEngine::GameObject*>(GetOrCreateScriptObject(&label)));
+    fade.Start();
+    ASSERT_TRUE(fade.IsRunning());
+
+    KitClock() += 0.5F;
+    Step();
+    GetDelayedCallManager()->Update(RunAfterUpdate);
+    EXPECT_NEAR(sprite.color.g, 0.5F, 1e-4F);
+    KitClock() += 0.5F;
+    Step();
+    GetDelayedCallManager()->Update(RunAfterUpdate);
+    EXPECT_EQ(sprite.color.g, 0.0F);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(fade.HasRunningAnimations());
+    EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
+    SetAnimationClock(nullptr);
+    AnimationRunner::ClearState();
+    if (delayedCalls != nullptr)
+    {
+        SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+        DeleteObject(delayedCalls);
+    }
 }
 } // namespace
 

@@ -1,0 +1,51 @@
+#pragma once
+// The edited description of one transition element: how its animation
+// waits, runs, loops and eases, the values it animates with, and the
+// transition that owns it (which receives the animation's end). One record
+// serves every kind; each kind reads only the fields it needs. By and To use
+// the first value of a type (the change, or the end); FromTo the first as
+// the start and the second as the end.
+#include <string>
+#include "ScriptAPI/Color.h"
+#include "ScriptAPI/Vector3.h"
+#include "TouchUI/Animation/KitoAnimation.h"
+
+class KitoTransition;
+
+class AnimationParams
+{
+public:
+    explicit AnimationParams(KitoTransition* owner = nullptr) : transition(owner) {}
+
+    // Every field but the owner.
+    void CopyFrom(const AnimationParams& source);
+    KitoTransition* get_Transition() const { return transition; }
+    void set_Transition(KitoTransition* owner) { transition = owner; }
+
+    // The record's second names (see KitAliases.h).
+    void Copy(const AnimationParams& other) { CopyFrom(other); }
+    OrvelEngine::Color& color() { return colour1; }
+    OrvelEngine::Color& colorB() { return colour2; }
+    OrvelEngine::Vector3& vectorA() { return vector1; }
+    OrvelEngine::Vector3& vectorB() { return vector2; }
+    OrvelEngine::Vector3& vectorC() { return vector3; }
+    float& numberA() { return float1; }
+    float& numberB() { return float2; }
+
+    AnimationMode mode = AnimationMode::To;
+    float delay = 0.0F;
+    float duration = 0.0F;
+    bool pingPong = false;
+    bool restartOnRepeat = false;
+    bool repeatDelay = false;
+    EasingKind easing = EasingKind::Linear;
+    KitoTransition* transition = nullptr;
+    OrvelEngine::Color colour1{1.0F, 1.0F, 1.0F, 1.0F};
+    OrvelEngine::Color colour2{1.0F, 1.0F, 1.0F, 1.0F};
+    OrvelEngine::Vector3 vector1{};
+    OrvelEngine::Vector3 vector2{};
+    OrvelEngine::Vector3 vector3{};
+    float float1 = 0.0F;
+    float float2 = 0.0F;
+    std::string textValue;
+};

@@ -1,0 +1,199 @@
+// The animations' engine services as the engine's script API answers them:
+// the engine's script classes where they exist, else one script call each,
+// resolved once by its registered name.
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/AudioSource.h"
+#include "ScriptAPI/Component.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Animation/ScreenPlacement.h"
+#include "TouchUI/Sprites/SpriteRoot.h"
+#include "TouchUI/Text/BitmapText.h"
+
+using namespace OrvelEngine;
+
+namespace
+{
+typedef System::Object* ObjectPtr;
+
+template<class T>
+ObjectPtr AsObject(T* object)
+{
+    return reinterpret_cast<ObjectPtr>(const_cast<std::remove_const_t<T>*>(object));
+}
+
+ScriptCall<float()> s_Realtime("OrvelEngine.Time::get_realtimeSinceStartup()");
+ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
+ScriptCall<float(float, float)> s_Range("OrvelEngine.Random::Range(System.Single,System.Single)");
+ScriptCall<ObjectPtr(ObjectPtr)> s_OwnMaterial("OrvelEngine.Renderer::get_material()");
+ScriptCall<Color(ObjectPtr, ScriptingStringPtr)> s_GetColor("OrvelEngine.Material::GetColor(string)");
+ScriptCall<void(ObjectPtr, ScriptingStringPtr, const Color*)> s_SetColor(
+    "OrvelEngine.Material::INTERNAL_CALL_SetColor(OrvelEngine.Material,string,OrvelEngine.Color&)");
+ScriptCall<bool(ObjectPtr, ScriptingStringPtr)> s_IsPlaying("OrvelEngine.Animation::IsPlaying(string)");
+ScriptCall<bool(ObjectPtr, ScriptingStringPtr, int32_t)> s_Play("OrvelEngine.Animation::Play(string,OrvelEngine.PlayMode)");
+ScriptCall<void(ObjectPtr, ScriptingStringPtr, float, float)> s_Blend("OrvelEngine.Animation::Blend(string,single,single)");
+
+constexpr int32_t kLogError = 2;
+// Stops the other clips of the same layer.
+constexpr int32_t kPlayStopSameLayer = 0;
+constexpr const char* kMainColorProperty = "_Color";
+
+Ref<Object> AsEngineObject(const void* object)
+{
+    return Ref<Object>(reinterpret_cast<Object*>(const_cast<void*>(object)));
+}
+GameObject* AsGameObject(GameObject* gameObject)
+{
+    return gameObject;
+}
+Ref<Component> ComponentNamed(GameObject* gameObject, const char* typeName)
+{
+    return AsGameObject(gameObject)->GetComponent(Durnex::NewString(typeName));
+}
+template<class T>
+T* ScriptComponent(GameObject* gameObject)
+{
+    Ref<System::Type> type(Durnex::ClassTypeObject(Durnex::ClassOf<T>()));
+    Ref<Component> found = gameObject->GetComponent(type);
+    return static_cast<T*>(found.Get());
+}
+
+class ScriptApiAnimationEngine final : public AnimationEngine
+{
+public:
+    bool IsLive(const void* engineObject) override
+    {
+        return engineObject != nullptr && Object::op_Implicit(AsEngineObject(engineObject));
+    }
+    void LogError(const std::string& text) override { s_Log(kLogError, NewScriptString(text.c_str()), nullptr); }
+    float RealtimeSinceStartup() override { return m_Clock != nullptr ? m_Clock() : s_Realtime(); }
+    float RandomRange(float min, float max) override { return s_Range(min, max); }
+
+    AnimationRunner* CreateRunnerObject(const char* name) override
+    {
+        Ref<GameObject> gameObject = Durnex::New<GameObject>(Durnex::NewString(name));
+        Ref<AnimationRunner> runner = gameObject->AddComponent<AnimationRunner>();
+        return runner.Get();
+    }
+    bool RunnerActive(AnimationRunner& runner) override { return runner.get_ownerGameObject()->get_activeInHierarchy(); }
+    void StartRunnerCoroutine(AnimationRunner& runner, const char* method) override
+    {
+        runner.StartCoroutine(Durnex::NewString(method));
+    }
+
+    Quaternion EulerRotation(Vector3 degrees) override { return Quaternion::FromEulerDegrees(degrees); }
+    Quaternion Slerp(Quaternion a, Quaternion b, float t) override { return Quaternion::SphericalInterpolate(a, b, t); }
+
+    Transform* TransformOf(GameObject* gameObject) override
+    {
+        return gameObject != nullptr ? gameObject->get_transform().Get() : nullptr;
+    }
+    std::string ObjectName(GameObject* gameObject) override
+    {
+        return gameObject != nullptr ? Durnex::StringToUtf8(gameObject->get_name().Get()) : std::string();
+    }
+    Vector3 LocalPosition(Transform* transform) override { return transform->get_localPosition(); }
+    void SetLocalPosition(Transform* transform, Vector3 value) override { transform->set_localPosition(value); }
+    Quaternion LocalRotation(Transform* transform) override { return transform->get_localRotation(); }
+    void SetLocalRotation(Transform* transform, Quaternion value) override { transform->set_localRotation(value); }
+    Vector3 LocalEulerAngles(Transform* transform) override { return transform->get_localEulerAngles(); }
+    void SetLocalEulerAngles(Transform* transform, Vector3 value) override { transform->set_localEulerAngles(value); }
+    Vector3 LocalScale(Transform* transform) override { return transform->get_localScale(); }
+    void SetLocalScale(Transform* transform, Vector3 value) override { transform->set_localScale(value); }
+    void Broadcast(Transform* transform, const char* message) override
+    {
+        if (transform != nullptr)
+            transform->BroadcastMessage(Durnex::NewString(message), SendMessageOptions::DontRequireReceiver);
+    }
+
+    SpriteRoot* SpriteOn(GameObject* gameObject) override { return ScriptComponent<SpriteRoot>(gameObject); }
+    Color SpriteColor(SpriteRoot* sprite) override { return sprite->get_Color(); }
+    void SetSpriteColor(SpriteRoot* sprite, Color color) override { sprite->SetColor(color); }
+    BitmapText* TextOn(GameObject* gameObject) override { return ScriptComponent<BitmapText>(gameObject); }
+    Color TextColor(BitmapText* text) override { return text->get_Color(); }
+    void SetTextColor(BitmapText* text, Color color) override { text->SetColor(color); }
+
+    Material* RendererMaterialOn(GameObject* gameObject) override
+    {
+        Ref<Component> renderer = ComponentNamed(gameObject, "Renderer");
+        if (!IsLive(renderer.Get()))
+            return nullptr;
+        return reinterpret_cast<Material*>(s_OwnMaterial(AsObject(renderer.Get())));
+    }
+    Color MaterialColor(Material* material) override
+    {
+        return s_GetColor(AsObject(material), NewScriptString(kMainColorProperty));
+    }
+    void SetMaterialColor(Material* material, Color color) override
+    {
+        s_SetColor(AsObject(material), NewScriptString(kMainColorProperty), &color);
+    }
+
+    AudioSource* AudioSourceOn(GameObject* gameObject) override
+    {
+        return reinterpret_cast<AudioSource*>(ComponentNamed(gameObject, "AudioSource").Get());
+    }
+    float Volume(AudioSource* source) override { return source->get_volume(); }
+    void SetVolume(AudioSource* source, float value) override { source->set_volume(value); }
+    float Pitch(AudioSource* source) override { return source->get_pitch(); }
+    void SetPitch(AudioSource* source, float value) override { source->set_pitch(value); }
+
+    Component* ClipAnimationOn(GameObject* gameObject) override { return ComponentNamed(gameObject, "Animation").Get(); }
+    bool ClipIsPlaying(Component* animation, const std::string& clip) override
+    {
+        return s_IsPlaying(AsObject(animation), NewScriptString(clip.c_str()));
+    }
+    void PlayClip(Component* animation, const std::string& clip) override
+    {
+        s_Play(AsObject(animation), NewScriptString(clip.c_str()), kPlayStopSameLayer);
+    }
+    void BlendClip(Component* animation, const std::string& clip, float weight, float fadeLength) override
+    {
+        s_Blend(AsObject(animation), NewScriptString(clip.c_str()), weight, fadeLength);
+    }
+
+    ScreenPlacement* PlacementOn(GameObject* gameObject) override { return ScriptComponent<ScreenPlacement>(gameObject); }
+    Vector3 PlacementScreenPosition(ScreenPlacement* placement) override { return placement->screenOffset; }
+    void SetPlacementScreenPosition(ScreenPlacement* placement, Vector3 value) override { placement->screenOffset = value; }
+    void ReapplyPlacement(ScreenPlacement* placement) override
+    {
+        placement->Awake();
+        placement->ApplyPlacement();
+    }
+    void PositionPlacement(ScreenPlacement* placement) override { placement->ApplyPlacement(); }
+    Transform* PlacementTransform(ScreenPlacement* placement) override { return placement->get_transform().Get(); }
+
+    float (*m_Clock)() = nullptr;
+};
+
+ScriptApiAnimationEngine& ScriptApiEngine()
+{
+    static ScriptApiAnimationEngine s_Engine;
+    return s_Engine;
+}
+} // namespace
+
+AnimationEngine* g_InstalledAnimationEngine = nullptr;
+
+AnimationEngine& ScriptApiAnimationEngineInstance()
+{
+    return ScriptApiEngine();
+}
+
+void SetAnimationClock(float (*clock)())
+{
+    ScriptApiEngine().m_Clock = clock;
+}
+
+AnimationEngine* SetAnimationEngine(AnimationEngine* engine)
+{
+    AnimationEngine* previous = g_InstalledAnimationEngine;
+    g_InstalledAnimationEngine = engine;
+    return previous;
+}
