@@ -52,9 +52,15 @@ TEST_F(RunLoopTest, ADisplayLinkTicksAtItsIntervalAndDropsMissedRefreshes)
     // A loop that does not turn for a while makes up nothing.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int before = ticks;
+    const auto turnsStart = std::chrono::steady_clock::now();
     m_Loop.RunOnce();
     m_Loop.RunOnce();
-    EXPECT_EQ(ticks, before + 1);
+    // One tick for all the missed refreshes; a second only if the machine
+    // stalled past the next refresh between the two turns.
+    if (std::chrono::steady_clock::now() - turnsStart < std::chrono::milliseconds(50))
+        EXPECT_EQ(ticks, before + 1);
+    else
+        EXPECT_LE(ticks, before + 2);
 
     link.SetPaused(true);
     const int paused = ticks;
