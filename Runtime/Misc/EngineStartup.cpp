@@ -9,6 +9,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/GfxDeviceRendering.h"
 #include "Runtime/Graphics/GfxDeviceStatus.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
@@ -57,6 +59,10 @@ bool InitializeEngineGraphics()
         builtins->RegisterAll();
     Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
     Shader::GetErrorShader();
+    // The textures behind the device's built-in names are uploaded to it:
+    // without a device there is nothing to make them on.
+    if (GfxDeviceExists())
+        InitBuiltinTextures();
     // Marked first: a callback that starts graphics again finds it done.
     s_GraphicsInitialized = true;
     GetGlobalCallbacks()[kGraphicsInitializedCallbacks].Invoke();
@@ -69,6 +75,8 @@ void ShutDownEngineServices()
         GfxDeviceFinishRendering();
     ClearCachedTextMeshes();
     ShutdownWebStreams();
+    // Before every object goes: a later start makes them anew.
+    CleanupBuiltinTextures();
     DestroyEveryObject();
     // The class clean-ups, the manager slots' classes and the message
     // numbering (the message list itself stays for a later start).

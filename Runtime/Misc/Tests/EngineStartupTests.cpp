@@ -25,6 +25,9 @@
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyEveryObject.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -194,6 +197,29 @@ TEST_F(EngineStartupTest, GraphicsStartUpRunsItsStepsOnceAndFindsTheErrorShader)
     EXPECT_EQ(s_GraphicsCallbackRuns, 1);
     EXPECT_EQ(Shader::GetErrorShader(), errorShader);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "InitGlobalShaderProperties"), 1);
+}
+
+TEST_F(EngineStartupTest, GraphicsStartUpMakesTheBuiltinTexturesOnTheDeviceAndShutDownTakesThemAway)
+{
+    SetActiveGfxDevice(&m_Services.m_Device);
+    ASSERT_TRUE(StartGraphics());
+    Texture2D* white = GetBuiltinWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    EXPECT_TRUE(white->GetTextureID().IsValid());
+    EXPECT_EQ(m_Services.m_Device.GetBuiltinParamValues().GetTexEnv(0).texture, white->GetTextureID())
+        << "the device's first built-in name is \"white\"";
+    EXPECT_NE(GetBuiltinBlackTexture(), nullptr);
+
+    ShutDown();
+    EXPECT_EQ(GetBuiltinWhiteTexture(), nullptr);
+    EXPECT_EQ(GetBuiltinBlackTexture(), nullptr);
+    EXPECT_EQ(CountLiveObjects(), 0u);
+}
+
+TEST_F(EngineStartupTest, GraphicsStartUpWithoutADeviceMakesNoBuiltinTexture)
+{
+    ASSERT_TRUE(StartGraphics());
+    EXPECT_EQ(GetBuiltinWhiteTexture(), nullptr);
 }
 
 TEST_F(EngineStartupTest, DestroyEveryObjectLeavesNoObjectAndEmptySlots)
