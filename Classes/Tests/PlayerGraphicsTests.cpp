@@ -12,6 +12,8 @@
 #include "Classes/Orvel/ShellGraphics.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -21,6 +23,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CameraCaptureServices.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/WebCamTexture.h"
 
@@ -207,4 +210,32 @@ TEST_F(PlayerGraphicsIsolatedTest, WebcamTexturesCaptureThroughTheShellsCameras)
         << "the bottom row comes first";
     EXPECT_EQ(std::vector<uint8_t>(read.begin() + 16, read.end()), std::vector<uint8_t>(frame.begin(), frame.begin() + 16));
     services.stop(handle);
+}
+
+TEST_F(PlayerGraphicsIsolatedTest, ADeviceThatLostItsObjectsReleasesTheRenderTextures)
+{
+    LaunchThePlayer();
+    auto* texture = static_cast<RenderTexture*>(
+        CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(texture, nullptr);
+    texture->ResetToDefaults();
+    texture->SetWidth(32);
+    texture->SetHeight(32);
+    texture->AwakeAfterLoad(kAwakeFromCode);
+    {
+        const TestSupport::LogCapture creating;
+        ASSERT_TRUE(texture->Create());
+    }
+    ASSERT_TRUE(texture->IsCreated());
+    ASSERT_TRUE(RenderTexture::MakeCurrentTarget(texture));
+
+    // What the device does when the platform reports its objects gone.
+    GetActiveGfxDevice()->ResetDeviceObjects();
+    EXPECT_FALSE(texture->IsCreated()) << "its surfaces went with the lost objects";
+    EXPECT_EQ(GetCurrentRenderTexture(), nullptr) << "the back buffer is current again";
+    {
+        const TestSupport::LogCapture creating;
+        EXPECT_TRUE(texture->Create()) << "made again on next use";
+    }
+    DestroyObjectImmediate(texture);
 }
