@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CameraCaptureServices.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/SpriteMeshGenerator.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/WebCamTexture.h"
 
@@ -238,4 +239,20 @@ TEST_F(PlayerGraphicsIsolatedTest, ADeviceThatLostItsObjectsReleasesTheRenderTex
         EXPECT_TRUE(texture->Create()) << "made again on next use";
     }
     DestroyObjectImmediate(texture);
+}
+
+TEST_F(PlayerGraphicsIsolatedTest, SpriteOutlinesAreTracedInThePlayer)
+{
+    LaunchThePlayer();
+    std::unique_ptr<SpriteMeshGenerator> generator = CreateSpriteMeshGenerator();
+    ASSERT_NE(generator, nullptr) << "the image library's tracer is there without a test installing one";
+    // An 8 x 8 image, opaque but for its border.
+    std::vector<uint8_t> pixels(8 * 8 * 4, 255);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (x == 0 || y == 0 || x == 7 || y == 7)
+                pixels[(static_cast<size_t>(y) * 8 + x) * 4 + 3] = 0;
+    ASSERT_TRUE(generator->Generate(pixels.data(), 8, 8, 200.0F, 1, 1, 1, 0.75F, 1));
+    ASSERT_EQ(generator->GetPathCount(), 1);
+    EXPECT_GE(generator->GetPath(0).size(), 4u);
 }
