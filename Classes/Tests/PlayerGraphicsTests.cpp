@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CameraCaptureServices.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -132,6 +133,10 @@ TEST_F(PlayerGraphicsIsolatedTest, TheRealDeviceDrawsTheCameraBackgroundOntoTheM
     const OrvelDisplaySurfaceGLES& surface = MainSurface();
     ASSERT_GT(surface.targetWidth, 0u);
     ASSERT_NE(surface.depthRenderbuffer, 0u);
+    // The shell's RGBA8 colour and packed depth-stencil buffers are the device's back buffer.
+    EXPECT_EQ(surface.colorFormat, 0x8058u);
+    EXPECT_EQ(surface.depthFormat, 0x88F0u);
+    EXPECT_EQ(GetBackBufferFramebufferGLES20(), MainRenderFramebuffer());
     const int width = static_cast<int>(surface.targetWidth);
     const int height = static_cast<int>(surface.targetHeight);
     for (const auto& [x, y] : {std::pair{width / 2, height / 2}, std::pair{0, 0}, std::pair{width - 1, height - 1}})
