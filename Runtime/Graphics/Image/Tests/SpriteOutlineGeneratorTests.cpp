@@ -234,3 +234,67 @@ TEST(SpriteOutlineGeneratorTest, NotchesOpenToTheOutsideAreNoHolesAndEnclosedOne
         EXPECT_EQ(holes, c.holes);
     }
 }
+
+TEST(SpriteOutlineGeneratorTest, NoisyAlphaTracesOutlinesThatStayWithinTheirBounds)
+{
+    // Blotchy noise: many outlines and holes of every shape.
+    uint32_t state = 12345;
+    const int width = 96, height = 80;
+    std::vector<uint8_t> cells(static_cast<size_t>(width / 4) * (height / 4));
+    for (uint8_t& cell : cells)
+    {
+        state = state * 1664525U + 1013904223U;
+        cell = static_cast<uint8_t>(state >> 24);
+    }
+    const std::vector<uint8_t> pixels =
+        Image(width, height, [&cells](int x, int y) { return cells[static_cast<size_t>(y / 4) * (96 / 4) + x / 4]; });
+    for (unsigned extrude : {0U, 1U, 3U})
+        for (float value : {0.0F, 0.75F, -1.0F})
+        {
+            SCOPED_TRACE(std::to_string(extrude) + " / " + std::to_string(value));
+            Generated out;
+            Trace(out, pixels, width, height, extrude, true, value, 128);
+            ASSERT_FALSE(out.Contours().empty());
+            for (const OutlineContour& contour : out.Contours())
+            {
+                EXPECT_GE(contour.area, 4.0F);
+                EXPECT_FALSE(contour.points.empty());
+                if (contour.kind != OutlineContour::kOuter)
+                    continue;
+                for (const OutlineVertex& point : contour.points)
+                {
+                    ASSERT_GE(point.x, 0.0F);
+                    ASSERT_LE(point.x, static_cast<float>(width));
+                    ASSERT_GE(point.y, 0.0F);
+                    ASSERT_LE(point.y, static_cast<float>(height));
+                }
+            }
+        }
+    // The keeping mode chooses points of the traced outline.
+    SpriteOutlineGenerator keeping;
+    keeping.Generate(pixels.data(), width, height, 128, true, 1, 2, 0.5F, 1.0F);
+    for (const OutlineContour& contour : keeping.GetContours())
+        EXPECT_LE(contour.points.size(), contour.saved.size());
+}
+
+TEST(SpriteOutlineGeneratorTest, AnUnclippedHoleEndsOneBelowTheLimitButNeverBelowFourPoints)
+{
+    // A thick ring: its hole is simplified but never clipped.
+    const int size = 64;
+    const std::vector<uint8_t> pixels = Image(size, size, [](int x, int y) {
+        const double dx = x + 0.5 - 32.0, dy = y + 0.5 - 32.0;
+        const double r = dx * dx + dy * dy;
+        return r < 28.0 * 28.0 && r > 14.0 * 14.0 ? 255 : 0;
+    });
+    for (float value : {0.0F, 0.5F, 0.75F, 0.9F})
+    {
+        SCOPED_TRACE(value);
+        Generated out;
+        Trace(out, pixels, size, size, 1, true, value);
+        ASSERT_EQ(out.Contours().size(), 2u);
+        const OutlineContour& hole = out.Contours()[1];
+        ASSERT_EQ(hole.kind, OutlineContour::kHole);
+        const size_t limit = std::max<size_t>(5, static_cast<size_t>(std::floor(hole.saved.size() * (1.0F - value))));
+        EXPECT_EQ(hole.points.size(), std::max<size_t>(limit - 1, 4));
+    }
+}
