@@ -26,6 +26,7 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyEveryObject.h"
@@ -201,12 +202,15 @@ TEST_F(EngineStartupTest, GraphicsStartUpRunsItsStepsOnceAndFindsTheErrorShader)
 
 TEST_F(EngineStartupTest, GraphicsStartUpMakesTheBuiltinTexturesOnTheDeviceAndShutDownTakesThemAway)
 {
-    SetActiveGfxDevice(&m_Services.m_Device);
+    // A device of this test's own: what the start-up makes on it goes with it
+    // while the engine's allocators still run.
+    NullGfxDevice device;
+    SetActiveGfxDevice(&device);
     ASSERT_TRUE(StartGraphics());
     Texture2D* white = GetBuiltinWhiteTexture();
     ASSERT_NE(white, nullptr);
     EXPECT_TRUE(white->GetTextureID().IsValid());
-    EXPECT_EQ(m_Services.m_Device.GetBuiltinParamValues().GetTexEnv(0).texture, white->GetTextureID())
+    EXPECT_EQ(device.GetBuiltinParamValues().GetTexEnv(0).texture, white->GetTextureID())
         << "the device's first built-in name is \"white\"";
     EXPECT_NE(GetBuiltinBlackTexture(), nullptr);
 
@@ -214,6 +218,7 @@ TEST_F(EngineStartupTest, GraphicsStartUpMakesTheBuiltinTexturesOnTheDeviceAndSh
     EXPECT_EQ(GetBuiltinWhiteTexture(), nullptr);
     EXPECT_EQ(GetBuiltinBlackTexture(), nullptr);
     EXPECT_EQ(CountLiveObjects(), 0u);
+    SetActiveGfxDevice(nullptr);
 }
 
 TEST_F(EngineStartupTest, GraphicsStartUpWithoutADeviceMakesNoBuiltinTexture)
