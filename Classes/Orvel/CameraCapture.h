@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+struct CVTextureCache;
+struct CVCacheTexture;
+struct CVPixelBuffer;
+
 // The shell's camera capture: the platform's capture devices, one capture
 // controller per playing webcam texture (session preset and frame rate
 // picked from the request, frames turned into textures through the video
@@ -99,9 +103,9 @@ private:
     double m_OutputMinFrameDuration = 0.0;
     uint32_t m_PixelFormat = 0;
     // The video sampling: the texture cache, the latest frame's texture and image.
-    struct CVTextureCache* m_TextureCache = nullptr;
-    struct CVCacheTexture* m_CacheTexture = nullptr;
-    struct CVPixelBuffer* m_ImageBuffer = nullptr;
+    CVTextureCache* m_TextureCache = nullptr;
+    CVCacheTexture* m_CacheTexture = nullptr;
+    CVPixelBuffer* m_ImageBuffer = nullptr;
     uint64_t m_FrameTexture = 0;
     void* m_UserData = nullptr;
     uint64_t m_Width = 0;
