@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include "Classes/Orvel/AppControllerNotifications.h"
+#include "Classes/Orvel/CameraCapture.h"
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/MotionSensors.h"
@@ -49,6 +50,8 @@ bool OrvelAppController::ApplicationDidFinishLaunching(const ApplicationLaunchOp
     InstallGameServicesHost();
     // The display script calls reach the shell's displays from here on.
     InstallDisplayFunctions();
+    // Webcam textures capture through the shell's cameras.
+    InstallCameraCaptureServices();
     const ShellSwitches& switches = GetShellSwitches();
     m_Headless = m_Headless || switches.headless;
     // The window comes first: the API's contexts are made on it.

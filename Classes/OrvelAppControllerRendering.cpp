@@ -8,6 +8,7 @@
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/ShellAssert.h"
+#include "Classes/Orvel/ShellGraphics.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/OrvelAppController.h"
 #include "Classes/UI/OrvelViewController.h"
@@ -105,11 +106,13 @@ void OrvelAppController::SelectRenderingAPI()
     SHELL_ASSERT_MSG(!m_ApiSelected, "[OrvelAppController selectRenderingApi] called twice");
     m_ApiSelected = true;
     const bool ios8 = GetSystemVersionFlags().atLeast80;
-    if (ios8 && EngineSupportsRenderingApi(apiMetal) && CreateMetalDeviceForSelection())
+    // An API without a device in this player is never tried.
+    const auto allowed = [](int32_t api) { return EngineSupportsRenderingApi(api) != 0 && ShellHasDeviceForAPI(api); };
+    if (ios8 && allowed(apiMetal) && CreateMetalDeviceForSelection())
         m_API = apiMetal;
-    else if (ios8 && EngineSupportsRenderingApi(apiOpenGLES3) && CreateEAGLContextForSelection(apiOpenGLES3))
+    else if (ios8 && allowed(apiOpenGLES3) && CreateEAGLContextForSelection(apiOpenGLES3))
         m_API = apiOpenGLES3;
-    else if (EngineSupportsRenderingApi(apiOpenGLES2) && CreateEAGLContextForSelection(apiOpenGLES2))
+    else if (allowed(apiOpenGLES2) && CreateEAGLContextForSelection(apiOpenGLES2))
         m_API = apiOpenGLES2;
     else
     {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include "Classes/Orvel/MotionSensors.h"
+#include "Classes/Orvel/ShellGraphics.h"
 #include "Classes/Orvel/ShellSwitches.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/OrvelAppController.h"
@@ -70,6 +71,7 @@ int OrvelPlayerMain(int argc, char** argv)
     ClearGyroStartFlag();
     std::signal(SIGPIPE, SIG_IGN);
     RegisterOrvelAppControllerClass();
+    InstallShellGraphics();
     UIApplicationMain(argc, argv, nullptr, kOrvelAppControllerClassName);
     return 0;
 }

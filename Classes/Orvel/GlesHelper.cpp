@@ -6,6 +6,7 @@
 #include "Classes/Orvel/CVTextureCache.h"
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/ShellAssert.h"
+#include "Classes/Orvel/ShellGraphics.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/OrvelAppController.h"
 #include "Platform/EGL/EAGLContext.h"
@@ -103,7 +104,7 @@ EAGLContext* CreateDisplayContextGLES(EAGLContext* shareContext)
     {
         if (api == apiOpenGLES3 && !GetSystemVersionFlags().atLeast70)
             continue;
-        if (EngineSupportsRenderingApi(api) == 0)
+        if (EngineSupportsRenderingApi(api) == 0 || !ShellHasDeviceForAPI(api))
             continue;
         if (std::unique_ptr<EAGLContext> context = EAGLContext::Create(api))
             return context.release();

@@ -1,8 +1,9 @@
 #pragma once
 // A player launched through the real shell on the headless OpenGL ES
 // screen (Mesa's llvmpipe over EGL): a bundle with one scene, the shell's
-// launch steps in their order, and the stand-in graphics device whose frame
-// clears the registered back buffer.
+// launch steps in their order, and (unless a test installs the shell's
+// graphics) the stand-in graphics device whose frame clears the registered
+// back buffer.
 #include <gtest/gtest.h>
 #include <cstdarg>
 #include <cstdio>
@@ -85,7 +86,18 @@ protected:
         UIScreen::ResetScreens();
     }
 
-    // One scene with a camera, written with the player's classes.
+    // One scene with a game object named "Camera" (no components).
+    virtual DataFolderDescription DescribeBundle()
+    {
+        DataFolderDescription description;
+        DataFolderScene first;
+        first.path = "Assets/Scenes/Title.scene";
+        first.gameObjects = {{"Camera", -1, Vector3f(0.0f, 0.0f, -10.0f), {}, true}};
+        description.scenes = {first};
+        return description;
+    }
+
+    // The bundle's data, written with the player's classes.
     void WriteBundle()
     {
         RuntimeInitialize();
@@ -95,13 +107,8 @@ protected:
         InitManagerSlots();
         CallAllClassInits();
         {
-            DataFolderDescription description;
-            DataFolderScene first;
-            first.path = "Assets/Scenes/Title.scene";
-            first.gameObjects = {{"Camera", -1, Vector3f(0.0f, 0.0f, -10.0f), {}, true}};
-            description.scenes = {first};
             const TestSupport::LogCapture writing;
-            EXPECT_TRUE(WriteDataFolder(m_Bundle.File("Data"), description));
+            EXPECT_TRUE(WriteDataFolder(m_Bundle.File("Data"), DescribeBundle()));
         }
         ShutdownEngine();
     }

@@ -6,8 +6,8 @@
 #include "Runtime/Core/Math/Vector2.h"
 
 // Traces outline paths from the alpha of RGBA32 pixels. The image library's
-// outline tracer installs its factory; outline generation asks it for a
-// generator per request.
+// outline tracer is the factory from the start; outline generation asks it
+// for a generator per request.
 class SpriteMeshGenerator
 {
 public:
@@ -23,4 +23,6 @@ public:
 using SpriteMeshGeneratorFactory = std::function<std::unique_ptr<SpriteMeshGenerator>()>;
 // An empty factory takes it away again: outlines then come out empty.
 void SetSpriteMeshGeneratorFactory(SpriteMeshGeneratorFactory factory);
+// Makes the image library's outline tracer the factory again.
+void InstallSpriteOutlineTracer();
 std::unique_ptr<SpriteMeshGenerator> CreateSpriteMeshGenerator();

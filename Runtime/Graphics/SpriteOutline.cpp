@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Graphics/Image/SpriteOutlineGenerator.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteMeshGenerator.h"
@@ -15,9 +16,46 @@ const char* const kSpriteOutlineReadFailedMessage =
 
 namespace
 {
+// The image library's outline tracer behind the generator interface. The
+// outline service hands over its values in the tracer's order: the alpha
+// threshold, the hole flag, the extrusion, the mode, the simplification
+// value and the offset.
+class SpriteOutlineTracer final : public SpriteMeshGenerator
+{
+public:
+    bool Generate(const uint8_t* pixels, int width, int height, float alphaThreshold, uint8_t holeDetection,
+                  unsigned extrude, int mode, float simplification, int offset) override
+    {
+        m_Paths.clear();
+        const float threshold = std::clamp(alphaThreshold, 0.0F, 255.0F);
+        m_Generator.Generate(pixels, width, height, static_cast<uint8_t>(threshold), holeDetection != 0, extrude, mode,
+                             simplification, static_cast<float>(offset));
+        for (const OutlineContour& contour : m_Generator.GetContours())
+        {
+            std::vector<Vector2f>& path = m_Paths.emplace_back();
+            path.reserve(contour.points.size());
+            for (const OutlineVertex& point : contour.points)
+                path.emplace_back(point.x, point.y);
+        }
+        return true;
+    }
+    int GetPathCount() const override { return static_cast<int>(m_Paths.size()); }
+    const std::vector<Vector2f>& GetPath(int index) const override { return m_Paths[static_cast<size_t>(index)]; }
+
+private:
+    SpriteOutlineGenerator m_Generator;
+    std::vector<std::vector<Vector2f>> m_Paths;
+};
+
+std::unique_ptr<SpriteMeshGenerator> MakeSpriteOutlineTracer()
+{
+    return std::make_unique<SpriteOutlineTracer>();
+}
+
+// The tracer is there from the start.
 SpriteMeshGeneratorFactory& Factory()
 {
-    static SpriteMeshGeneratorFactory s_Factory;
+    static SpriteMeshGeneratorFactory s_Factory = &MakeSpriteOutlineTracer;
     return s_Factory;
 }
 
@@ -38,6 +76,11 @@ CropEdges UnclippedEdges(const Rectf& rect)
 void SetSpriteMeshGeneratorFactory(SpriteMeshGeneratorFactory factory)
 {
     Factory() = std::move(factory);
+}
+
+void InstallSpriteOutlineTracer()
+{
+    Factory() = &MakeSpriteOutlineTracer;
 }
 
 std::unique_ptr<SpriteMeshGenerator> CreateSpriteMeshGenerator()

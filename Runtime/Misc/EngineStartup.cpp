@@ -9,7 +9,11 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GfxDeviceRendering.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/GfxDeviceStatus.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -57,6 +61,15 @@ bool InitializeEngineGraphics()
         builtins->RegisterAll();
     Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
     Shader::GetErrorShader();
+    // The textures behind the device's built-in names are uploaded to it:
+    // without a device there is nothing to make them on.
+    if (GfxDeviceExists())
+        InitBuiltinTextures();
+    // A device that lost its GL objects lets the render textures go; their
+    // owners make them again on next use.
+    GraphicsResourceReloaders reloaders;
+    reloaders.releaseRenderTextures = &ReleaseAllRenderTextures;
+    SetGraphicsResourceReloaders(reloaders);
     // Marked first: a callback that starts graphics again finds it done.
     s_GraphicsInitialized = true;
     GetGlobalCallbacks()[kGraphicsInitializedCallbacks].Invoke();
@@ -69,6 +82,9 @@ void ShutDownEngineServices()
         GfxDeviceFinishRendering();
     ClearCachedTextMeshes();
     ShutdownWebStreams();
+    // Before every object goes: a later start makes them anew.
+    CleanupBuiltinTextures();
+    SetGraphicsResourceReloaders(GraphicsResourceReloaders());
     DestroyEveryObject();
     // The class clean-ups, the manager slots' classes and the message
     // numbering (the message list itself stays for a later start).

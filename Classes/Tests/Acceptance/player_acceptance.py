@@ -20,7 +20,7 @@ import zlib
 
 SKIP = 77
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "Segmentation fault")
-CLEAR_COLOUR = (51, 102, 153, 255)
+DEVICE_LINE = "Creating OpenGLES2.0 graphics device"
 
 
 class Failure(Exception):
@@ -121,6 +121,7 @@ def case_headless(player, work):
     expect_in_order(stdout.split("\n"), LAUNCH_LINES, "standard output")
     expect("-> registered durnex modules 0x" in stderr, "standard error lacks the module registration line")
     expect("Screen: headless" in stderr, "the run was not headless")
+    expect(DEVICE_LINE in stdout, "the player did not create the OpenGL ES 2.0 device")
     # The data's script manager lists the engine's own script image.
     expect("Unable to find type [OrvelEngine.dll]OrvelEngine.Component" not in stdout,
            "the engine's script image was not loaded")
@@ -135,12 +136,16 @@ def case_screenshot(player, work):
         os.remove(shot)
     status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "3", "-screenshot", shot])
     expect(status == 0, "exit status %d:\n%s" % (status, stderr[-3000:]))
+    expect(DEVICE_LINE in stdout, "the player did not create the OpenGL ES 2.0 device:\n%s" % stdout[-3000:])
     expect(os.path.exists(shot), "no screenshot was written:\n%s" % stdout[-3000:])
     width, height, channels, rows = read_png(shot)
     expect((width, height) == (640, 1136), "the screenshot is %d x %d, not 640 x 1136" % (width, height))
-    wanted = bytes(CLEAR_COLOUR[:channels]) * width
+    # Nothing draws into the scene yet: the main display's buffer is read
+    # back whole and in one colour.
+    expect(len(rows) == height and all(len(row) == width * channels for row in rows), "the screenshot's rows are short")
+    first = rows[0][:channels]
     for index, row in enumerate(rows):
-        expect(row == wanted, "row %d is not all the clear colour %s: first pixel %s" % (index, CLEAR_COLOUR[:channels], tuple(row[:channels])))
+        expect(row == first * width, "row %d is not all one colour %s" % (index, tuple(first)))
 
 
 def case_screen(player, work):

@@ -34,7 +34,8 @@ public:
         LastRequest() = FakeSpriteMeshRequest();
         SetSpriteMeshGeneratorFactory([] { return std::make_unique<FakeSpriteMeshGenerator>(); });
     }
-    static void Remove() { SetSpriteMeshGeneratorFactory(nullptr); }
+    // The player's tracer comes back.
+    static void Remove() { InstallSpriteOutlineTracer(); }
 
     bool Generate(const uint8_t* pixels, int width, int height, float detail, uint8_t alphaTolerance, unsigned extrude,
                   int mode, float holeValue, int flags) override

@@ -1,6 +1,7 @@
 // Sprite outlines and 2D polygons: the crop handed to the outline tracer,
 // its parameters, and the paths brought back into sprite units.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "Runtime/Graphics/Polygon2D.h"
 #include "Runtime/Graphics/SpriteOutline.h"
 #include "Runtime/Graphics/TestSupport/FakeSpriteMeshGenerator.h"
@@ -202,3 +203,61 @@ TEST_F(SpriteOutlineTest, APolygonFromASpriteTakesItsOutlineMovedByTheOffset)
     EXPECT_FLOAT_EQ(Request().holeValue, 0.75F);
 }
 } // namespace
+
+namespace
+{
+// The player's own tracer, no stand-in installed.
+class SpriteOutlineTracerTest : public texturetest::TextureTest
+{
+protected:
+    // A 32 x 32 texture whose pixels 8-23 on both axes are opaque.
+    Sprite& SpriteOverCentredSquare(uint8_t opaqueAlpha)
+    {
+        Texture2D& texture = NewTexture(32, 32, RGBA32, false);
+        uint8_t* texels = texture.GetRawImageData();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+            {
+                uint8_t* texel = texels + (static_cast<size_t>(y) * 32 + x) * 4;
+                texel[0] = texel[1] = texel[2] = 255;
+                texel[3] = (x >= 8 && x < 24 && y >= 8 && y < 24) ? opaqueAlpha : 0;
+            }
+        Sprite& sprite = NewSprite();
+        sprite.GetRenderData().texture = &texture;
+        sprite.SetRect(Rectf(0, 0, 32, 32));
+        sprite.SetPixelsToUnits(32.0F);
+        return sprite;
+    }
+};
+} // namespace
+
+TEST_F(SpriteOutlineTracerTest, ThePlayersTracerOutlinesTheOpaquePixelsWithoutAStandIn)
+{
+    Sprite& sprite = SpriteOverCentredSquare(255);
+    // What the 2D polygon collider asks: threshold 200, holes, detail 0.25.
+    Polygon2D polygon;
+    polygon.GenerateFromSprite(sprite, Vector2f(0.0F, 0.0F), 200.0F, 1, 0.25F);
+    ASSERT_EQ(polygon.GetPaths().size(), 1u);
+    const OutlinePath& path = polygon.GetPath(0);
+    ASSERT_GE(path.size(), 4u);
+    // The square (corners 8-24) grows by the extrusion of 1 and the offset of
+    // 1: corners 6-26, that is +-10 pixels around the centre at 32 per unit.
+    float minX = 1.0F, maxX = -1.0F, minY = 1.0F, maxY = -1.0F;
+    for (const Vector2f& point : path)
+    {
+        minX = std::min(minX, point.x);
+        maxX = std::max(maxX, point.x);
+        minY = std::min(minY, point.y);
+        maxY = std::max(maxY, point.y);
+    }
+    EXPECT_FLOAT_EQ(minX, -10.0F / 32.0F);
+    EXPECT_FLOAT_EQ(maxX, 10.0F / 32.0F);
+    EXPECT_FLOAT_EQ(minY, -10.0F / 32.0F);
+    EXPECT_FLOAT_EQ(maxY, 10.0F / 32.0F);
+
+    // At the threshold the pixels are transparent: nothing to outline.
+    Sprite& faint = SpriteOverCentredSquare(200);
+    OutlinePaths paths;
+    faint.GenerateOutline(200.0F, 1, paths, 0, 0.25F);
+    EXPECT_TRUE(paths.Empty());
+}

@@ -25,6 +25,10 @@
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyEveryObject.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -194,6 +198,33 @@ TEST_F(EngineStartupTest, GraphicsStartUpRunsItsStepsOnceAndFindsTheErrorShader)
     EXPECT_EQ(s_GraphicsCallbackRuns, 1);
     EXPECT_EQ(Shader::GetErrorShader(), errorShader);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "InitGlobalShaderProperties"), 1);
+}
+
+TEST_F(EngineStartupTest, GraphicsStartUpMakesTheBuiltinTexturesOnTheDeviceAndShutDownTakesThemAway)
+{
+    // A device of this test's own: what the start-up makes on it goes with it
+    // while the engine's allocators still run.
+    NullGfxDevice device;
+    SetActiveGfxDevice(&device);
+    ASSERT_TRUE(StartGraphics());
+    Texture2D* white = GetBuiltinWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    EXPECT_TRUE(white->GetTextureID().IsValid());
+    EXPECT_EQ(device.GetBuiltinParamValues().GetTexEnv(0).texture, white->GetTextureID())
+        << "the device's first built-in name is \"white\"";
+    EXPECT_NE(GetBuiltinBlackTexture(), nullptr);
+
+    ShutDown();
+    EXPECT_EQ(GetBuiltinWhiteTexture(), nullptr);
+    EXPECT_EQ(GetBuiltinBlackTexture(), nullptr);
+    EXPECT_EQ(CountLiveObjects(), 0u);
+    SetActiveGfxDevice(nullptr);
+}
+
+TEST_F(EngineStartupTest, GraphicsStartUpWithoutADeviceMakesNoBuiltinTexture)
+{
+    ASSERT_TRUE(StartGraphics());
+    EXPECT_EQ(GetBuiltinWhiteTexture(), nullptr);
 }
 
 TEST_F(EngineStartupTest, DestroyEveryObjectLeavesNoObjectAndEmptySlots)

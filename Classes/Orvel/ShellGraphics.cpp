@@ -1,0 +1,64 @@
+#include "Classes/Orvel/ShellGraphics.h"
+#include "Classes/Orvel/DisplaySurface.h"
+#include "Classes/OrvelAppController.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/opengles/PlatformGLES.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace
+{
+constexpr uint32_t kEveryAPI = ~0U;
+// One bit per API id the launch may select.
+uint32_t s_SelectableAPIs = kEveryAPI;
+
+constexpr uint32_t APIBit(int32_t api)
+{
+    return 1U << static_cast<uint32_t>(api);
+}
+
+// The device's context and main display are the shell's: the context of the
+// selected API becomes current and the main display's record is set up; its
+// buffers follow when the engine reports its graphics ready, and each frame
+// hands them to the device as its back buffer.
+bool InitGLESFromShell()
+{
+    return PrepareMainDisplayGLES();
+}
+
+// Present goes through the engine, which adds the frame's totals and asks
+// the shell to show the main display.
+void PresentFromShell()
+{
+    EnginePresentFrame();
+}
+} // namespace
+
+void InstallShellGraphics()
+{
+    PlatformGLESHooks hooks;
+    hooks.initGLES = &InitGLESFromShell;
+    hooks.presentFrame = &PresentFromShell;
+    hooks.makeContextCurrent = &MakeMainDisplayContextCurrent;
+    hooks.clearContext = &ClearCurrentContext;
+    SetPlatformGLESHooks(hooks);
+    RegisterGfxDeviceGLES20();
+    // Only the OpenGL ES 2.0 device exists: an OpenGL ES 3.0 context would
+    // have no device to draw with, and Metal has no driver here.
+    s_SelectableAPIs = APIBit(apiOpenGLES2);
+}
+
+bool ShellHasDeviceForAPI(int32_t api)
+{
+    if (api < 0 || api >= 32)
+        return false;
+    return (s_SelectableAPIs & APIBit(api)) != 0;
+}
+
+void ResetShellGraphics()
+{
+    SetPlatformGLESHooks(PlatformGLESHooks());
+    SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
+    s_SelectableAPIs = kEveryAPI;
+}

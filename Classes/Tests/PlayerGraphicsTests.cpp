@@ -1,0 +1,263 @@
+// The player's graphics as the process entry installs them: the shell's
+// OpenGL ES platform calls, the real OpenGL ES 2.0 device drawing onto the
+// main display of the headless screen, the built-in textures made at
+// graphics start-up, and the shell's camera capture behind webcam textures.
+#include <gtest/gtest.h>
+#include <GLES2/gl2.h>
+#include <array>
+#include <string>
+#include <vector>
+#include "Classes/Orvel/CameraCapture.h"
+#include "Classes/Orvel/GlesHelper.h"
+#include "Classes/Orvel/ShellGraphics.h"
+#include "Classes/Tests/HeadlessPlayerTestSupport.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/PlatformGLES.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/CameraCaptureServices.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/SpriteMeshGenerator.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/WebCamTexture.h"
+
+using shell_test::HeadlessPlayerTest;
+
+namespace
+{
+// Far from the stand-in device's clear colour (51, 102, 153) and from black.
+constexpr std::array<uint8_t, 4> kBackground = {200, 40, 90, 255};
+
+std::array<uint8_t, 4> ReadPixel(unsigned framebuffer, int x, int y)
+{
+    std::array<uint8_t, 4> pixel = {0, 0, 0, 0};
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    return pixel;
+}
+
+// One process per case: the bundle folder is read once per process.
+class PlayerGraphicsIsolatedTest : public HeadlessPlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        setenv("ORVEL_BUNDLE", m_Bundle.Path().c_str(), 1);
+        HeadlessPlayerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        UIApplication::Shared().Reset();
+        HeadlessPlayerTest::TearDown();
+        ResetShellGraphics();
+        SetCaptureDevices({});
+        SetCameraCaptureServices(CameraCaptureServices());
+        unsetenv("ORVEL_BUNDLE");
+    }
+
+    // A scene with a camera that clears to kBackground.
+    DataFolderDescription DescribeBundle() override
+    {
+        DataFolderDescription description;
+        DataFolderScene first;
+        first.path = "Assets/Scenes/Title.scene";
+        first.gameObjects = {{"Main Camera", -1, Vector3f(0.0f, 1.0f, -10.0f), {"Camera"}, true}};
+        first.prepareComponent = [](Component& component, const std::function<void(Object&)>&) {
+            if (auto* camera = dynamic_cast<Camera*>(&component))
+                camera->SetBackgroundColor(ColorRGBA(kBackground[0] / 255.0F, kBackground[1] / 255.0F,
+                                                     kBackground[2] / 255.0F, kBackground[3] / 255.0F));
+        };
+        description.scenes = {first};
+        return description;
+    }
+
+    // As the process entry does it: the shell's graphics, then the launch
+    // and the first activation, and the run-loop turn that starts the engine.
+    void LaunchThePlayer()
+    {
+        const TestSupport::LogCapture launching;
+        InstallShellGraphics();
+        EngineSetCommandLine(1, kProgramArguments);
+        m_Launched = true;
+        m_Controller = std::make_unique<OrvelAppController>();
+        m_Controller->SetHeadless(true);
+        UIApplication::Shared().SetDelegate(m_Controller.get());
+        ASSERT_TRUE(m_Controller->ApplicationDidFinishLaunching(ApplicationLaunchOptions()));
+        UIApplication::Shared().BecomeActive();
+        RunLoop::Main().RunOnce();
+        ASSERT_TRUE(m_Controller->IsEngineReady());
+    }
+
+    // The framebuffer the engine renders the main display into.
+    static unsigned MainRenderFramebuffer()
+    {
+        const OrvelDisplaySurfaceGLES& surface = MainSurface();
+        return surface.msaaFramebuffer != 0     ? surface.msaaFramebuffer
+               : surface.targetFramebuffer != 0 ? surface.targetFramebuffer
+                                                : surface.systemFramebuffer;
+    }
+};
+} // namespace
+
+TEST_F(PlayerGraphicsIsolatedTest, TheRealDeviceDrawsTheCameraBackgroundOntoTheMainDisplay)
+{
+    LaunchThePlayer();
+    GfxDevice* device = GetActiveGfxDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(dynamic_cast<GfxDeviceGLES20*>(device), nullptr) << "the player runs the OpenGL ES 2.0 device";
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererGLES20);
+    // Without an OpenGL ES 3.0 device (and with no Metal driver) only OpenGL
+    // ES 2.0 is offered.
+    EXPECT_EQ(m_Controller->RenderingAPI(), apiOpenGLES2);
+    EXPECT_EQ(m_Controller->TriedRenderingAPIs(), (std::vector<int32_t>{apiOpenGLES2}));
+    EXPECT_NE(GetPlatformGLESHooks().initGLES, nullptr);
+
+    // The player has no render loop of its own yet: this one only clears,
+    // so the camera's clear reaches the device as a drawn frame would.
+    SetCameraRenderLoop([](Camera& camera, CameraCullOutput&, int) { camera.Clear(); });
+    const uint64_t presents = m_Controller->Presents();
+    OrvelFrameStep();
+    SetCameraRenderLoop(nullptr);
+    EXPECT_EQ(m_Controller->Presents(), presents + 1) << "the device's present reached the shell's display";
+
+    EAGLContextScope scope(&MainSurface());
+    const OrvelDisplaySurfaceGLES& surface = MainSurface();
+    ASSERT_GT(surface.targetWidth, 0u);
+    ASSERT_NE(surface.depthRenderbuffer, 0u);
+    // The shell's RGBA8 colour and packed depth-stencil buffers are the device's back buffer.
+    EXPECT_EQ(surface.colorFormat, 0x8058u);
+    EXPECT_EQ(surface.depthFormat, 0x88F0u);
+    EXPECT_EQ(GetBackBufferFramebufferGLES20(), MainRenderFramebuffer());
+    const int width = static_cast<int>(surface.targetWidth);
+    const int height = static_cast<int>(surface.targetHeight);
+    for (const auto& [x, y] : {std::pair{width / 2, height / 2}, std::pair{0, 0}, std::pair{width - 1, height - 1}})
+    {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        const std::array<uint8_t, 4> pixel = ReadPixel(MainRenderFramebuffer(), x, y);
+        EXPECT_NEAR(pixel[0], kBackground[0], 1);
+        EXPECT_NEAR(pixel[1], kBackground[1], 1);
+        EXPECT_NEAR(pixel[2], kBackground[2], 1);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PlayerGraphicsIsolatedTest, TheBuiltinTexturesAreRealTexturesOnTheDeviceAfterStartUp)
+{
+    LaunchThePlayer();
+    Texture2D* white = GetBuiltinWhiteTexture();
+    ASSERT_NE(white, nullptr) << "graphics start-up made the built-in textures";
+    ASSERT_NE(GetBuiltinBlackTexture(), nullptr);
+    const TextureID id = white->GetTextureID();
+    EXPECT_EQ(GetActiveGfxDevice()->GetBuiltinParamValues().GetTexEnv(0).texture, id)
+        << "the device's \"white\" name is bound to it";
+
+    EAGLContextScope scope(&MainSurface());
+    const auto name = static_cast<GLuint>(TextureIdMap::Lookup(id));
+    ASSERT_NE(name, 0u);
+    ASSERT_EQ(glIsTexture(name), GL_TRUE) << "the id maps to a live GL texture";
+    // Its pixels, read through a framebuffer of its own.
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    EXPECT_EQ(ReadPixel(framebuffer, 0, 0), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+TEST_F(PlayerGraphicsIsolatedTest, WebcamTexturesCaptureThroughTheShellsCameras)
+{
+    SetCaptureDevices({{"Back Camera", false}, {"Front Camera", true}});
+    LaunchThePlayer();
+    const CameraCaptureServices& services = GetCameraCaptureServices();
+    ASSERT_TRUE(services.enumerateDevices && services.start && services.readToMemory);
+    const std::vector<WebCamDevice> devices = WebCamTexture::GetDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].name, "Back Camera");
+    EXPECT_FALSE(devices[0].frontFacing);
+    EXPECT_EQ(devices[1].name, "Front Camera");
+    EXPECT_TRUE(devices[1].frontFacing);
+
+    CameraCaptureRecord record;
+    void* handle = services.start(1, 640, 480, 30, &record);
+    ASSERT_NE(handle, nullptr);
+    auto* controller = static_cast<CameraCaptureController*>(handle);
+    EXPECT_EQ(controller->SessionPreset(), 640);
+    services.resume(handle);
+    // The platform's session delivers one 4 x 2 BGRA frame, rows top first.
+    const std::vector<uint8_t> frame = {
+        1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255,
+        21, 22, 23, 255, 24, 25, 26, 255, 27, 28, 29, 255, 30, 31, 32, 255,
+    };
+    controller->CaptureOutput(frame.data(), 4, 2, 16);
+    EXPECT_TRUE(record.newFrame);
+    ASSERT_NE(record.nativeTexture, 0u) << "the frame became a texture";
+    {
+        EAGLContextScope scope(&MainSurface());
+        EXPECT_EQ(glIsTexture(static_cast<GLuint>(record.nativeTexture)), GL_TRUE);
+    }
+    int width = 0, height = 0;
+    services.getSize(handle, width, height);
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(height, 2);
+    std::vector<uint8_t> read(frame.size(), 0);
+    services.readToMemory(handle, read.data(), 4, 2);
+    EXPECT_EQ(std::vector<uint8_t>(read.begin(), read.begin() + 16), std::vector<uint8_t>(frame.begin() + 16, frame.end()))
+        << "the bottom row comes first";
+    EXPECT_EQ(std::vector<uint8_t>(read.begin() + 16, read.end()), std::vector<uint8_t>(frame.begin(), frame.begin() + 16));
+    services.stop(handle);
+}
+
+TEST_F(PlayerGraphicsIsolatedTest, ADeviceThatLostItsObjectsReleasesTheRenderTextures)
+{
+    LaunchThePlayer();
+    auto* texture = static_cast<RenderTexture*>(
+        CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(texture, nullptr);
+    texture->ResetToDefaults();
+    texture->SetWidth(32);
+    texture->SetHeight(32);
+    texture->AwakeAfterLoad(kAwakeFromCode);
+    {
+        const TestSupport::LogCapture creating;
+        ASSERT_TRUE(texture->Create());
+    }
+    ASSERT_TRUE(texture->IsCreated());
+    ASSERT_TRUE(RenderTexture::MakeCurrentTarget(texture));
+
+    // What the device does when the platform reports its objects gone.
+    GetActiveGfxDevice()->ResetDeviceObjects();
+    EXPECT_FALSE(texture->IsCreated()) << "its surfaces went with the lost objects";
+    EXPECT_EQ(GetCurrentRenderTexture(), nullptr) << "the back buffer is current again";
+    {
+        const TestSupport::LogCapture creating;
+        EXPECT_TRUE(texture->Create()) << "made again on next use";
+    }
+    DestroyObjectImmediate(texture);
+}
+
+TEST_F(PlayerGraphicsIsolatedTest, SpriteOutlinesAreTracedInThePlayer)
+{
+    LaunchThePlayer();
+    std::unique_ptr<SpriteMeshGenerator> generator = CreateSpriteMeshGenerator();
+    ASSERT_NE(generator, nullptr) << "the image library's tracer is there without a test installing one";
+    // An 8 x 8 image, opaque but for its border.
+    std::vector<uint8_t> pixels(8 * 8 * 4, 255);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (x == 0 || y == 0 || x == 7 || y == 7)
+                pixels[(static_cast<size_t>(y) * 8 + x) * 4 + 3] = 0;
+    ASSERT_TRUE(generator->Generate(pixels.data(), 8, 8, 200.0F, 1, 1, 1, 0.75F, 1));
+    ASSERT_EQ(generator->GetPathCount(), 1);
+    EXPECT_GE(generator->GetPath(0).size(), 4u);
+}
