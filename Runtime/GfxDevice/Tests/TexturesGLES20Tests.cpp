@@ -224,17 +224,53 @@ TEST_F(TexturesGLES20Test, SkippedLevelsStartFromTheSmallerLevel)
     EXPECT_EQ(TrackedBytes(texture), static_cast<uint64_t>(chain));
 }
 
-TEST_F(TexturesGLES20Test, UndecodableDataGoesUpAsZerosWithOneWarningPerUpload)
+TEST_F(TexturesGLES20Test, PVRTCIsDecodedWithOneWarningPerUpload)
 {
+    ImageCallRecorder recorder;
     TestSupport::LogCapture log;
+    // Every block: opaque colour A (31, 8, 0 of 5/5/4 bits), modulation 0.
     const int chain = ComputeMipChainSizeForCount(16, 16, PVRTC_RGB4, 3);
-    const std::vector<uint8_t> data(static_cast<size_t>(chain), 0xAB);
+    std::vector<uint8_t> data;
+    while (data.size() < static_cast<size_t>(chain))
+        data.insert(data.end(), {0, 0, 0, 0, 0x00, 0xFD, 0x00, 0x00});
     const TextureID texture = NewTexture();
     for (int upload = 0; upload < 2; ++upload)
         m_Device->UploadTexture2D(texture, kTexDim2D, data.data(), chain, 16, 16, PVRTC_RGB4, 3, 1, 0, 0, 0);
     size_t warnings = 0;
     for (const TestSupport::PrintedText& printed : log.Console())
         warnings += printed.text == "WARNING: PVRTC texture format is not supported, decompressing texture\n" ? 1 : 0;
+    EXPECT_EQ(warnings, 2U);
+    ASSERT_EQ(ImageCallRecorder::Calls().size(), 6U);
+    for (const ImageCall& call : ImageCallRecorder::Calls())
+    {
+        EXPECT_FALSE(call.compressed);
+        EXPECT_EQ(call.internalFormat, GL_RGBA);
+        EXPECT_EQ(call.type, static_cast<GLenum>(GL_UNSIGNED_BYTE));
+    }
+    EXPECT_EQ(ImageCallRecorder::Calls()[5].width, 4);
+    // Green 8 of 31 widens to 64 + 2.
+    for (int level = 0; level < 3; ++level)
+    {
+        const int size = 16 >> level;
+        const std::vector<uint8_t> pixels = ReadTexture(texture, size, size, level);
+        for (int i = 0; i < size * size; ++i)
+            ASSERT_EQ(std::vector<uint8_t>(pixels.begin() + i * 4, pixels.begin() + i * 4 + 4),
+                      (std::vector<uint8_t>{255, 66, 0, 255}))
+                << "level " << level << " pixel " << i;
+    }
+}
+
+TEST_F(TexturesGLES20Test, UndecodableDataGoesUpAsZerosWithOneWarningPerUpload)
+{
+    TestSupport::LogCapture log;
+    const int chain = ComputeMipChainSizeForCount(16, 16, ATC_RGB4, 3);
+    const std::vector<uint8_t> data(static_cast<size_t>(chain), 0xAB);
+    const TextureID texture = NewTexture();
+    for (int upload = 0; upload < 2; ++upload)
+        m_Device->UploadTexture2D(texture, kTexDim2D, data.data(), chain, 16, 16, ATC_RGB4, 3, 1, 0, 0, 0);
+    size_t warnings = 0;
+    for (const TestSupport::PrintedText& printed : log.Console())
+        warnings += printed.text == "WARNING: ATC texture format is not supported, decompressing texture\n" ? 1 : 0;
     EXPECT_EQ(warnings, 2U);
     const std::vector<uint8_t> pixels = ReadTexture(texture, 16, 16);
     EXPECT_EQ(pixels, std::vector<uint8_t>(16 * 16 * 4, 0));
