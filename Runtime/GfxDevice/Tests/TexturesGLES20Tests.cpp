@@ -43,6 +43,11 @@ public:
             Calls().push_back({target, level, static_cast<GLint>(internalFormat), w, h, 0, 0, true});
             Real().CompressedTexImage2D(target, level, internalFormat, w, h, border, size, data);
         };
+        gl.TexSubImage2D = [](GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
+                              GLenum type, const void* pixels) {
+            Calls().push_back({target, level, 0, w, h, format, type, false});
+            Real().TexSubImage2D(target, level, x, y, w, h, format, type, pixels);
+        };
         gl.TexParameteri = [](GLenum target, GLenum name, GLint value) {
             if (name == GL_TEXTURE_MAX_LEVEL_APPLE)
                 MaxLevels().push_back(value);
@@ -296,12 +301,37 @@ TEST_F(TexturesGLES20Test, CubeFacesStoreEveryLevelOfEveryFace)
     const int face = ComputeMipChainSize(64, 64, RGBA32);
     const std::vector<uint8_t> data(static_cast<size_t>(face) * 6, 3);
     const TextureID texture = NewTexture();
-    m_Device->UploadTextureCube(texture, data.data(), face * 6, face, 64, RGBA32, 7);
+    m_Device->UploadTextureCube(texture, data.data(), face * 6, face, 64, RGBA32, 7, 0);
     const std::vector<ImageCall>& calls = ImageCallRecorder::Calls();
     ASSERT_EQ(calls.size(), 42U);
     EXPECT_EQ(calls[0].target, static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X));
     EXPECT_EQ(calls[41].target, static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z));
     EXPECT_EQ(calls[41].width, 1);
+    EXPECT_EQ(calls[0].internalFormat, GL_RGBA);
+}
+
+// The colour space the device slot gets reaches the sub-rectangle and cube
+// uploads as it does the 2D one: sRGB data goes up in the sRGB formats.
+TEST_F(TexturesGLES20Test, SubRectangleAndCubeUploadsTakeTheirColourSpace)
+{
+    ImageCallRecorder recorder;
+    const TextureID texture = NewTexture();
+    const std::vector<uint8_t> base(4 * 4 * 3, 0);
+    m_Device->UploadTexture2D(texture, kTexDim2D, base.data(), 48, 4, 4, RGB24, 1, 1, 0, 0, 0);
+    const uint8_t rgb[3] = {1, 2, 3};
+    for (int colorSpace : {1, 0})
+        m_Device->UploadTextureSubData2D(texture, rgb, 3, 0, 1, 1, 1, 1, RGB24, colorSpace);
+    ASSERT_EQ(ImageCallRecorder::Calls().size(), 3U);
+    EXPECT_EQ(ImageCallRecorder::Calls()[1].format, static_cast<GLenum>(0x8C40)) << "sRGB";
+    EXPECT_EQ(ImageCallRecorder::Calls()[2].format, static_cast<GLenum>(GL_RGB)) << "linear";
+
+    ImageCallRecorder::Calls().clear();
+    const int face = ComputeImageSize(4, 4, RGBA32);
+    const std::vector<uint8_t> faces(static_cast<size_t>(face) * 6, 9);
+    m_Device->UploadTextureCube(NewTexture(), faces.data(), face * 6, face, 4, RGBA32, 1, 1);
+    ASSERT_EQ(ImageCallRecorder::Calls().size(), 6U);
+    for (const ImageCall& call : ImageCallRecorder::Calls())
+        EXPECT_EQ(call.internalFormat, 0x8C42) << "sRGB alpha";
 }
 
 TEST_F(TexturesGLES20Test, RefusedUploadsLogAndStoreNothing)
@@ -328,7 +358,7 @@ TEST_F(TexturesGLES20Test, SubDataReplacesARectangle)
     const TextureID texture = NewTexture();
     m_Device->UploadTexture2D(texture, kTexDim2D, base.data(), 64, 4, 4, RGBA32, 1, 1, 0, 0, 0);
     const uint8_t argb[4] = {255, 1, 2, 3};
-    m_Device->UploadTextureSubData2D(texture, argb, 4, 0, 2, 1, 1, 1, ARGB32);
+    m_Device->UploadTextureSubData2D(texture, argb, 4, 0, 2, 1, 1, 1, ARGB32, 0);
     const std::vector<uint8_t> pixels = ReadTexture(texture, 4, 4);
     const size_t at = (1 * 4 + 2) * 4;
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + at, pixels.begin() + at + 4), (std::vector<uint8_t>{1, 2, 3, 255}));
