@@ -74,7 +74,8 @@ class PVRTCImage
 {
 public:
     PVRTCImage(bool twoBitsPerPixel, int width, int height, const uint8_t* source, size_t sourceLength)
-        : m_TwoBits(twoBitsPerPixel), m_BlockWidth(twoBitsPerPixel ? 8 : 4), m_BlockHeight(4),
+        : m_TwoBits(twoBitsPerPixel), m_BlockShift(twoBitsPerPixel ? 3 : 2), m_BlockWidth(1 << m_BlockShift),
+          m_BlockHeight(4),
           m_BlocksX(std::max(width / m_BlockWidth, 2)), m_BlocksY(std::max(height / m_BlockHeight, 2)),
           m_MortonBits(Log2(std::min(m_BlocksX, m_BlocksY))), m_Source(source), m_SourceLength(sourceLength)
     {
@@ -87,33 +88,40 @@ public:
     {
         int cachedCellX = -1;
         int cachedCellY = -1;
+        int cachedX[2] = {0, 0};
+        int cachedY[2] = {0, 0};
+        Block blocks[4] = {};
         Colour colourA[4] = {};
         Colour colourB[4] = {};
-        const int area = m_BlockWidth * m_BlockHeight;
+        // Every size here is a power of two: masks and shifts do the wrapping
+        // and dividing.
+        const int areaShift = m_BlockShift + 2;
+        const int wrapX = VirtualWidth() - 1;
+        const int wrapY = VirtualHeight() - 1;
         for (int y = 0; y < height; ++y)
         {
             // Block colours sit at block centres: the four blocks around a
             // pixel are found half a block up and to the left of it.
-            const int shiftedY = (y - m_BlockHeight / 2 + VirtualHeight()) % VirtualHeight();
-            const int cellY = shiftedY / m_BlockHeight;
-            const int fractionY = shiftedY % m_BlockHeight;
+            const int shiftedY = (y - m_BlockHeight / 2) & wrapY;
+            const int cellY = shiftedY >> 2;
+            const int fractionY = shiftedY & 3;
             uint8_t* row = destination + static_cast<size_t>(y) * destWidth * 4;
             for (int x = 0; x < width; ++x)
             {
-                const int shiftedX = (x - m_BlockWidth / 2 + VirtualWidth()) % VirtualWidth();
-                const int cellX = shiftedX / m_BlockWidth;
-                const int fractionX = shiftedX % m_BlockWidth;
+                const int shiftedX = (x - m_BlockWidth / 2) & wrapX;
+                const int cellX = shiftedX >> m_BlockShift;
+                const int fractionX = shiftedX & (m_BlockWidth - 1);
                 if (cellX != cachedCellX || cellY != cachedCellY)
                 {
-                    const int nextX = (cellX + 1) % m_BlocksX;
-                    const int nextY = (cellY + 1) % m_BlocksY;
-                    const int xs[4] = {cellX, nextX, cellX, nextX};
-                    const int ys[4] = {cellY, cellY, nextY, nextY};
+                    cachedX[0] = cellX;
+                    cachedX[1] = (cellX + 1) % m_BlocksX;
+                    cachedY[0] = cellY;
+                    cachedY[1] = (cellY + 1) % m_BlocksY;
                     for (int i = 0; i < 4; ++i)
                     {
-                        const Block block = ReadBlock(xs[i], ys[i]);
-                        colourA[i] = UnpackColourA(block.colour);
-                        colourB[i] = UnpackColourB(block.colour);
+                        blocks[i] = ReadBlock(cachedX[i & 1], cachedY[i >> 1]);
+                        colourA[i] = UnpackColourA(blocks[i].colour);
+                        colourB[i] = UnpackColourB(blocks[i].colour);
                     }
                     cachedCellX = cellX;
                     cachedCellY = cellY;
@@ -123,11 +131,15 @@ public:
                                         (m_BlockWidth - fractionX) * fractionY, fractionX * fractionY};
                 int a[4];
                 int b[4];
-                Blend(colourA, weights, area, a);
-                Blend(colourB, weights, area, b);
+                Blend(colourA, weights, areaShift, a);
+                Blend(colourB, weights, areaShift, b);
 
+                // The pixel's own block is one of the four around it.
+                const int ownX = x >> m_BlockShift;
+                const int ownY = y >> 2;
+                const Block& own = blocks[(ownX == cachedX[0] ? 0 : 1) + (ownY == cachedY[0] ? 0 : 2)];
                 bool punchThroughAlpha = false;
-                const int weight = ModulationWeight(x, y, punchThroughAlpha);
+                const int weight = ModulationWeight(own, x, y, punchThroughAlpha);
                 uint8_t* out = row + static_cast<size_t>(x) * 4;
                 for (int channel = 0; channel < 4; ++channel)
                     out[channel] = static_cast<uint8_t>(a[channel] + (b[channel] - a[channel]) * weight / 8);
@@ -139,7 +151,8 @@ public:
 
 private:
     // Blends four block colours and widens the result to 8 bits per channel.
-    static void Blend(const Colour colours[4], const int weights[4], int area, int out[4])
+    // The weights sum to the block's area, 1 << areaShift.
+    static void Blend(const Colour colours[4], const int weights[4], int areaShift, int out[4])
     {
         int r = 0, g = 0, b = 0, a = 0;
         for (int i = 0; i < 4; ++i)
@@ -152,10 +165,10 @@ private:
         const int channels[3] = {r, g, b};
         for (int i = 0; i < 3; ++i)
         {
-            const int scaled = channels[i] * 8 / area; // 5 bits, scaled to 0..248
+            const int scaled = (channels[i] * 8) >> areaShift; // 5 bits, scaled to 0..248
             out[i] = scaled + scaled / 32;
         }
-        const int scaledAlpha = a * 16 / area; // 4 bits, scaled to 0..240
+        const int scaledAlpha = (a * 16) >> areaShift; // 4 bits, scaled to 0..240
         out[3] = scaledAlpha + scaledAlpha / 16;
     }
 
@@ -179,14 +192,11 @@ private:
         return {ReadLittleEndian32(m_Source + offset), ReadLittleEndian32(m_Source + offset + 4)};
     }
 
-    // The weight of pixel (x, y) of the image (wrapped into the block grid).
-    int ModulationWeight(int x, int y, bool& punchThroughAlpha) const
+    // The weight of pixel (x, y) of the image, which lies in `block`.
+    int ModulationWeight(const Block& block, int x, int y, bool& punchThroughAlpha) const
     {
-        const int blockX = (x / m_BlockWidth) % m_BlocksX;
-        const int blockY = (y / m_BlockHeight) % m_BlocksY;
-        const int localX = x % m_BlockWidth;
-        const int localY = y % m_BlockHeight;
-        const Block block = ReadBlock(blockX, blockY);
+        const int localX = x & (m_BlockWidth - 1);
+        const int localY = y & 3;
         const bool modeBit = (block.colour & 1) != 0;
         if (!m_TwoBits)
         {
@@ -231,6 +241,7 @@ private:
     }
 
     bool m_TwoBits;
+    int m_BlockShift;
     int m_BlockWidth;
     int m_BlockHeight;
     int m_BlocksX;
