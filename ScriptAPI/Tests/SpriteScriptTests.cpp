@@ -23,7 +23,8 @@ protected:
     {
         for (Object* object : m_Objects)
             DestroyObjectImmediate(object);
-        m_Objects.clear();
+        // The list's own memory goes before the engine's memory goes down.
+        std::vector<Object*>().swap(m_Objects);
         EngineImageFixture::TearDown();
     }
 
