@@ -71,6 +71,7 @@
 #include "ScriptAPI/Camera.h"
 #include "ScriptAPI/GUILayer.h"
 #include "ScriptAPI/SendMouseEvents.h"
+#include "ScriptAPI/Sprite.h"
 
 // The value types cross to the engine by address: their layouts are the engine's.
 static_assert(sizeof(OrvelEngine::Vector2) == 8 && sizeof(OrvelEngine::Vector2) == sizeof(Vector2f));
@@ -216,6 +217,7 @@ void RegisterEngineMouseEventClasses(Durnex::Image* image)
     OrvelEngine::RegisterCameraClasses(image);
     OrvelEngine::RegisterGUILayerClasses(image);
     OrvelEngine::RegisterSendMouseEventsClasses(image);
+    OrvelEngine::RegisterSpriteClasses(image);
 }
 
 void RegisterEngineScriptImage(Durnex::Image* image)

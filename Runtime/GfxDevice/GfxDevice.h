@@ -210,14 +210,15 @@ public:
     virtual void RegisterNativeTexture(TextureID texture, uint64_t nativeTexture);
     virtual uint32_t GetNativeTextureName(TextureID texture);
     // Levels lie back to back from the largest; the first skippedMipLevels are
-    // not stored. Colour space 1 or 2 marks sRGB data.
+    // not stored. Colour space 1 or 2 marks sRGB data (the texture's own colour
+    // space in a linear project, else 0).
     virtual void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
                                  int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                  int skippedMipLevels, int lightmapFormat, int colorSpace) = 0;
     virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
-                                        int width, int height, TextureFormat format) = 0;
+                                        int width, int height, TextureFormat format, int colorSpace) = 0;
     virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
-                                   TextureFormat format, int mipCount) = 0;
+                                   TextureFormat format, int mipCount, int colorSpace) = 0;
     virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                                  TextureFormat format, int mipCount) = 0;
     virtual void DeleteTexture(TextureID texture) = 0;

@@ -310,7 +310,7 @@ RenderSurfaceHandle NullGfxDevice::GetActiveRenderColorSurface(int index) const
     return index >= 0 && index < 4 ? m_ActiveColors[index] : nullptr;
 }
 
-void NullGfxDevice::UploadTextureCube(TextureID texture, const uint8_t*, int, int, int, TextureFormat, int)
+void NullGfxDevice::UploadTextureCube(TextureID texture, const uint8_t*, int, int, int, TextureFormat, int, int)
 {
     RegisterNativeTexture(texture, texture.m_ID);
 }

@@ -137,8 +137,8 @@ public:
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override { return m_DynamicVBO; }
     void UploadTexture2D(TextureID texture, int, const uint8_t*, int, int, int, TextureFormat, int, uint32_t, int, int, int) override;
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, TextureFormat) override {}
-    void UploadTextureCube(TextureID texture, const uint8_t*, int, int, int, TextureFormat, int) override;
+    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, TextureFormat, int) override {}
+    void UploadTextureCube(TextureID texture, const uint8_t*, int, int, int, TextureFormat, int, int) override;
     void UploadTexture3D(TextureID texture, const uint8_t*, int, int, int, int, TextureFormat, int) override;
     void DeleteTexture(TextureID texture) override;
 

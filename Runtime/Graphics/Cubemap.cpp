@@ -55,7 +55,7 @@ void Cubemap::UploadTexture(bool force)
     if (device == nullptr)
         return;
     device->UploadTextureCube(GetTextureID(), m_TexData, kFaceCount * m_CompleteImageSize, m_CompleteImageSize,
-                              GetGLWidth(), m_TextureFormat, CountMipmaps());
+                              GetGLWidth(), m_TextureFormat, CountMipmaps(), GetColorSpaceForDevice());
     m_TextureSettings.m_WrapMode = kTexWrapClamp;
     ApplySettings();
     m_TextureUploaded = true;

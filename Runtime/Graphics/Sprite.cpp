@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Sprite.h"
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
@@ -9,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
@@ -71,6 +73,48 @@ struct SerializedSpriteVertex
         TransferVector3(transfer, pos, "pos");
     }
 };
+
+static_assert(sizeof(SpriteVertex) == 20, "resource images hold vertices as 5 floats: position, then uv");
+
+// Takes `count` elements of an array whose header the reader reads as a count
+// and an offset into the active resource image; false when the image has no
+// such range (the array is then empty).
+template<class T>
+void ReadArrayFromResourceImage(BinaryReadTransfer& transfer, std::vector<T>& values)
+{
+    const uint8_t* data = nullptr;
+    const int32_t count = transfer.ReadArrayCount(sizeof(T), &data, sizeof(T));
+    values.clear();
+    if (data == nullptr || count <= 0)
+        return;
+    values.resize(static_cast<size_t>(count));
+    std::memcpy(values.data(), data, static_cast<size_t>(count) * sizeof(T));
+}
+
+// A reader in resource-image mode finds both geometry arrays in the image:
+// the vertices with their texture coordinates, then the indices. False when
+// the reader is not in that mode.
+bool ReadGeometryFromResourceImage(BinaryReadTransfer& transfer, SpriteRenderData& rd)
+{
+    CacheStreamReader& reader = transfer.GetReader();
+    ResourceImage* active = reader.GetActiveResourceImage();
+    if (active == nullptr)
+        return false;
+    int slot = -1;
+    for (int i = 0; i < kResourceImageSlotCount; ++i)
+        if (reader.GetResourceImageGroup().m_Resources[i] == active)
+            slot = i;
+    ReadArrayFromResourceImage(transfer, rd.vertices);
+    // The first array ends the mode; the indices come from the same image.
+    if (slot >= 0)
+    {
+        reader.SetActiveResourceImage(static_cast<ResourceImageSlot>(slot));
+        ReadArrayFromResourceImage(transfer, rd.indices);
+    }
+    else
+        transfer.Transfer(rd.indices, "indices");
+    return true;
+}
 
 std::vector<Sprite*> LiveSprites()
 {
@@ -216,8 +260,14 @@ void Sprite::Transfer(TransferFunction& transfer)
         for (size_t i = 0; i < vertices.size(); ++i)
             vertices[i].pos = m_RD.vertices[i].pos;
     }
-    TransferTemporaryValue(transfer, vertices, "vertices", 0);
-    transfer.Transfer(m_RD.indices, "indices");
+    bool geometryFromImage = false;
+    if constexpr (TransferFunction::kIsReading)
+        geometryFromImage = ReadGeometryFromResourceImage(transfer, m_RD);
+    if (!geometryFromImage)
+    {
+        TransferTemporaryValue(transfer, vertices, "vertices", 0);
+        transfer.Transfer(m_RD.indices, "indices");
+    }
     transfer.AlignTo4();
     TransferRect(transfer, m_RD.textureRect, "textureRect");
     TransferVector2(transfer, m_RD.textureRectOffset, "textureRectOffset");
@@ -229,9 +279,12 @@ void Sprite::Transfer(TransferFunction& transfer)
 
     if constexpr (TransferFunction::kIsReading)
     {
-        m_RD.vertices.resize(vertices.size());
-        for (size_t i = 0; i < vertices.size(); ++i)
-            m_RD.vertices[i] = {vertices[i].pos, Vector2f(0.0F, 0.0F)};
+        if (!geometryFromImage)
+        {
+            m_RD.vertices.resize(vertices.size());
+            for (size_t i = 0; i < vertices.size(); ++i)
+                m_RD.vertices[i] = {vertices[i].pos, Vector2f(0.0F, 0.0F)};
+        }
         const size_t vertexCount = m_RD.vertices.size();
         const bool badIndex = std::any_of(m_RD.indices.begin(), m_RD.indices.end(),
                                           [vertexCount](uint16_t index) { return index >= vertexCount; });

@@ -233,7 +233,7 @@ void BaseVideoTexture::UploadPixels()
     if (GfxDevice* device = Device())
         device->UploadTextureSubData2D(m_TexID, reinterpret_cast<const uint8_t*>(m_PixelBuffer),
                                        m_BufferWidth * m_BufferHeight * 4, 0, 0, 0, m_BufferWidth, m_BufferHeight,
-                                       GetPixelFormat());
+                                       GetPixelFormat(), GetColorSpaceForDevice());
     m_UpdatedThisFrame = true;
 }
 

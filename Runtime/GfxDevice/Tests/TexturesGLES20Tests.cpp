@@ -43,6 +43,11 @@ public:
             Calls().push_back({target, level, static_cast<GLint>(internalFormat), w, h, 0, 0, true});
             Real().CompressedTexImage2D(target, level, internalFormat, w, h, border, size, data);
         };
+        gl.TexSubImage2D = [](GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
+                              GLenum type, const void* pixels) {
+            Calls().push_back({target, level, 0, w, h, format, type, false});
+            Real().TexSubImage2D(target, level, x, y, w, h, format, type, pixels);
+        };
         gl.TexParameteri = [](GLenum target, GLenum name, GLint value) {
             if (name == GL_TEXTURE_MAX_LEVEL_APPLE)
                 MaxLevels().push_back(value);
@@ -224,17 +229,53 @@ TEST_F(TexturesGLES20Test, SkippedLevelsStartFromTheSmallerLevel)
     EXPECT_EQ(TrackedBytes(texture), static_cast<uint64_t>(chain));
 }
 
-TEST_F(TexturesGLES20Test, UndecodableDataGoesUpAsZerosWithOneWarningPerUpload)
+TEST_F(TexturesGLES20Test, PVRTCIsDecodedWithOneWarningPerUpload)
 {
+    ImageCallRecorder recorder;
     TestSupport::LogCapture log;
+    // Every block: opaque colour A (31, 8, 0 of 5/5/4 bits), modulation 0.
     const int chain = ComputeMipChainSizeForCount(16, 16, PVRTC_RGB4, 3);
-    const std::vector<uint8_t> data(static_cast<size_t>(chain), 0xAB);
+    std::vector<uint8_t> data;
+    while (data.size() < static_cast<size_t>(chain))
+        data.insert(data.end(), {0, 0, 0, 0, 0x00, 0xFD, 0x00, 0x00});
     const TextureID texture = NewTexture();
     for (int upload = 0; upload < 2; ++upload)
         m_Device->UploadTexture2D(texture, kTexDim2D, data.data(), chain, 16, 16, PVRTC_RGB4, 3, 1, 0, 0, 0);
     size_t warnings = 0;
     for (const TestSupport::PrintedText& printed : log.Console())
         warnings += printed.text == "WARNING: PVRTC texture format is not supported, decompressing texture\n" ? 1 : 0;
+    EXPECT_EQ(warnings, 2U);
+    ASSERT_EQ(ImageCallRecorder::Calls().size(), 6U);
+    for (const ImageCall& call : ImageCallRecorder::Calls())
+    {
+        EXPECT_FALSE(call.compressed);
+        EXPECT_EQ(call.internalFormat, GL_RGBA);
+        EXPECT_EQ(call.type, static_cast<GLenum>(GL_UNSIGNED_BYTE));
+    }
+    EXPECT_EQ(ImageCallRecorder::Calls()[5].width, 4);
+    // Green 8 of 31 widens to 64 + 2.
+    for (int level = 0; level < 3; ++level)
+    {
+        const int size = 16 >> level;
+        const std::vector<uint8_t> pixels = ReadTexture(texture, size, size, level);
+        for (int i = 0; i < size * size; ++i)
+            ASSERT_EQ(std::vector<uint8_t>(pixels.begin() + i * 4, pixels.begin() + i * 4 + 4),
+                      (std::vector<uint8_t>{255, 66, 0, 255}))
+                << "level " << level << " pixel " << i;
+    }
+}
+
+TEST_F(TexturesGLES20Test, UndecodableDataGoesUpAsZerosWithOneWarningPerUpload)
+{
+    TestSupport::LogCapture log;
+    const int chain = ComputeMipChainSizeForCount(16, 16, ATC_RGB4, 3);
+    const std::vector<uint8_t> data(static_cast<size_t>(chain), 0xAB);
+    const TextureID texture = NewTexture();
+    for (int upload = 0; upload < 2; ++upload)
+        m_Device->UploadTexture2D(texture, kTexDim2D, data.data(), chain, 16, 16, ATC_RGB4, 3, 1, 0, 0, 0);
+    size_t warnings = 0;
+    for (const TestSupport::PrintedText& printed : log.Console())
+        warnings += printed.text == "WARNING: ATC texture format is not supported, decompressing texture\n" ? 1 : 0;
     EXPECT_EQ(warnings, 2U);
     const std::vector<uint8_t> pixels = ReadTexture(texture, 16, 16);
     EXPECT_EQ(pixels, std::vector<uint8_t>(16 * 16 * 4, 0));
@@ -260,12 +301,37 @@ TEST_F(TexturesGLES20Test, CubeFacesStoreEveryLevelOfEveryFace)
     const int face = ComputeMipChainSize(64, 64, RGBA32);
     const std::vector<uint8_t> data(static_cast<size_t>(face) * 6, 3);
     const TextureID texture = NewTexture();
-    m_Device->UploadTextureCube(texture, data.data(), face * 6, face, 64, RGBA32, 7);
+    m_Device->UploadTextureCube(texture, data.data(), face * 6, face, 64, RGBA32, 7, 0);
     const std::vector<ImageCall>& calls = ImageCallRecorder::Calls();
     ASSERT_EQ(calls.size(), 42U);
     EXPECT_EQ(calls[0].target, static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X));
     EXPECT_EQ(calls[41].target, static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z));
     EXPECT_EQ(calls[41].width, 1);
+    EXPECT_EQ(calls[0].internalFormat, GL_RGBA);
+}
+
+// The colour space the device slot gets reaches the sub-rectangle and cube
+// uploads as it does the 2D one: sRGB data goes up in the sRGB formats.
+TEST_F(TexturesGLES20Test, SubRectangleAndCubeUploadsTakeTheirColourSpace)
+{
+    ImageCallRecorder recorder;
+    const TextureID texture = NewTexture();
+    const std::vector<uint8_t> base(4 * 4 * 3, 0);
+    m_Device->UploadTexture2D(texture, kTexDim2D, base.data(), 48, 4, 4, RGB24, 1, 1, 0, 0, 0);
+    const uint8_t rgb[3] = {1, 2, 3};
+    for (int colorSpace : {1, 0})
+        m_Device->UploadTextureSubData2D(texture, rgb, 3, 0, 1, 1, 1, 1, RGB24, colorSpace);
+    ASSERT_EQ(ImageCallRecorder::Calls().size(), 3U);
+    EXPECT_EQ(ImageCallRecorder::Calls()[1].format, static_cast<GLenum>(0x8C40)) << "sRGB";
+    EXPECT_EQ(ImageCallRecorder::Calls()[2].format, static_cast<GLenum>(GL_RGB)) << "linear";
+
+    ImageCallRecorder::Calls().clear();
+    const int face = ComputeImageSize(4, 4, RGBA32);
+    const std::vector<uint8_t> faces(static_cast<size_t>(face) * 6, 9);
+    m_Device->UploadTextureCube(NewTexture(), faces.data(), face * 6, face, 4, RGBA32, 1, 1);
+    ASSERT_EQ(ImageCallRecorder::Calls().size(), 6U);
+    for (const ImageCall& call : ImageCallRecorder::Calls())
+        EXPECT_EQ(call.internalFormat, 0x8C42) << "sRGB alpha";
 }
 
 TEST_F(TexturesGLES20Test, RefusedUploadsLogAndStoreNothing)
@@ -292,7 +358,7 @@ TEST_F(TexturesGLES20Test, SubDataReplacesARectangle)
     const TextureID texture = NewTexture();
     m_Device->UploadTexture2D(texture, kTexDim2D, base.data(), 64, 4, 4, RGBA32, 1, 1, 0, 0, 0);
     const uint8_t argb[4] = {255, 1, 2, 3};
-    m_Device->UploadTextureSubData2D(texture, argb, 4, 0, 2, 1, 1, 1, ARGB32);
+    m_Device->UploadTextureSubData2D(texture, argb, 4, 0, 2, 1, 1, 1, ARGB32, 0);
     const std::vector<uint8_t> pixels = ReadTexture(texture, 4, 4);
     const size_t at = (1 * 4 + 2) * 4;
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + at, pixels.begin() + at + 4), (std::vector<uint8_t>{1, 2, 3, 255}));

@@ -247,9 +247,9 @@ public:
                          TextureFormat format, int mipCount, uint32_t uploadFlags, int skippedMipLevels,
                          int lightmapFormat, int colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
-                                int width, int height, TextureFormat format) override;
+                                int width, int height, TextureFormat format, int colorSpace) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
-                           TextureFormat format, int mipCount) override;
+                           TextureFormat format, int mipCount, int colorSpace) override;
 
     void BeginFrame() override;
     void EndFrame() override;

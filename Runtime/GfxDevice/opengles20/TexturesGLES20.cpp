@@ -363,13 +363,13 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const ui
 }
 
 void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x, int y,
-                                             int width, int height, TextureFormat format)
+                                             int width, int height, TextureFormat format, int colorSpace)
 {
-    UploadTextureSubData2DGLES20(texture, data, mipLevel, x, y, width, height, format, 0);
+    UploadTextureSubData2DGLES20(texture, data, mipLevel, x, y, width, height, format, colorSpace);
 }
 
 void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int, int faceDataSize, int size,
-                                        TextureFormat format, int mipCount)
+                                        TextureFormat format, int mipCount, int colorSpace)
 {
-    UploadTextureCubeGLES20(texture, data, faceDataSize, size, format, mipCount, 0);
+    UploadTextureCubeGLES20(texture, data, faceDataSize, size, format, mipCount, colorSpace);
 }

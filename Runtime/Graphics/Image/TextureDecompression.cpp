@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/Graphics/Image/ETC2Decoder.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
+#include "Runtime/Graphics/Image/PVRTCDecoder.h"
 #include "Runtime/Graphics/Image/S3TCDecoder.h"
 
 namespace
@@ -43,19 +44,29 @@ bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, 
     case DXT1:
     case DXT3:
     case DXT5: return DecompressDXT(format, width, height, source, destWidth, destHeight, destination);
+    case PVRTC_RGB2:
+    case PVRTC_RGBA2:
+    case PVRTC_RGB4:
+    case PVRTC_RGBA4:
     case ETC2_RGB:
     case ETC2_RGBA1:
     case ETC2_RGBA8:
     {
+        // The decoders read no further than the image's own size.
         const int length = ComputeImageSize(width, height, format);
         if (length <= 0)
             return false;
-        if (format == ETC2_RGB)
-            DecompressETC2RGB(destination, source, static_cast<size_t>(length), width, height, destWidth, destHeight);
-        else if (format == ETC2_RGBA1)
-            DecompressETC2RGBA1(destination, source, static_cast<size_t>(length), width, height, destWidth, destHeight);
-        else
-            DecompressETC2RGBA8(destination, source, static_cast<size_t>(length), width, height, destWidth, destHeight);
+        return DecompressPVRTC(format, width, height, source, static_cast<size_t>(length), destWidth, destHeight,
+                               destination);
+    }
+    case ETC_RGB4:
+    {
+        // ETC1 blocks are the ETC2 RGB blocks without the modes that ETC1
+        // leaves undefined, so the ETC2 decoder reads them as they are.
+        const int length = ComputeImageSize(width, height, format);
+        if (length <= 0)
+            return false;
+        DecompressETC2RGB(destination, source, static_cast<size_t>(length), width, height, destWidth, destHeight);
         return true;
     }
     default: return false;

@@ -21,15 +21,16 @@ struct CubeUpload
     TextureFormat format;
     int mipCount;
     bool hadData;
+    int colorSpace;
 };
 
 class CubeRecordingDevice : public TextureRecordingDevice
 {
 public:
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceSize, int size,
-                           TextureFormat format, int mipCount) override
+                           TextureFormat format, int mipCount, int colorSpace) override
     {
-        cubeUploads.push_back({texture, dataSize, faceSize, size, format, mipCount, data != nullptr});
+        cubeUploads.push_back({texture, dataSize, faceSize, size, format, mipCount, data != nullptr, colorSpace});
     }
     std::vector<CubeUpload> cubeUploads;
 };
@@ -121,6 +122,21 @@ TEST_F(CubemapTest, UploadSendsSixFacesClampsAndDropsPixelsWhenNotReadable)
     cubemap.UploadTexture(true);
     EXPECT_EQ(m_CubeDevice.cubeUploads.size(), 1U);
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CubemapTest, FacesGoUpInTheTextureColourSpaceOnlyInLinearProjects)
+{
+    Cubemap& cubemap = NewCubemap();
+    ASSERT_TRUE(cubemap.InitTexture(8, 8, RGBA32, 0, 6));
+    cubemap.SetIsReadable(true);
+    cubemap.SetColorSpaceAndApply(1);
+    for (int project : {1, 0})
+    {
+        ColorSpaceAnswer() = project;
+        cubemap.UploadTexture(true);
+        ASSERT_FALSE(m_CubeDevice.cubeUploads.empty());
+        EXPECT_EQ(m_CubeDevice.cubeUploads.back().colorSpace, project) << "project colour space " << project;
+    }
 }
 
 TEST_F(CubemapTest, ReadableCubemapKeepsItsPixels)

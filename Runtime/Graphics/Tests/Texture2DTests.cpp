@@ -2,6 +2,7 @@
 // each size the device can or cannot take, the CPU copy after upload, the
 // failure texts of pixel access, and the batches of queued uploads.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include "Runtime/Graphics/Image/ImageSizes.h"
@@ -141,12 +142,31 @@ TEST_F(TextureTest, CompressedNonPowerOfTwoDecodesForTheMainImageAndPadsBlocks)
 TEST_F(TextureTest, UndecodableCompressedDataGoesUpAsZeros)
 {
     GetGraphicsCaps().npotCompressedRestricted = true;
-    Texture2D& texture = NewTexture(20, 20, ETC_RGB4, false);
+    Texture2D& texture = NewTexture(20, 20, ATC_RGB4, false);
     std::memset(texture.GetRawImageData(), 0x77, texture.GetCompleteImageSize());
     texture.UploadTexture(false);
     ASSERT_GE(m_Device.uploads.size(), 1U);
     EXPECT_EQ(m_Device.uploads[0].format, RGBA32);
     EXPECT_EQ(m_Device.uploads[0].data, std::vector<uint8_t>(m_Device.uploads[0].data.size(), 0));
+}
+
+// PVRTC pixels read back decoded: 8 x 8 at 4 bits per pixel is four blocks,
+// each an opaque colour A (0, 31, 4 of 5/5/4 bits) with modulation 0.
+TEST_F(TextureTest, PVRTCPixelsReadBackDecoded)
+{
+    Texture2D& texture = NewTexture(8, 8, PVRTC_RGB4, false);
+    ASSERT_EQ(texture.GetCompleteImageSize(), 32);
+    uint8_t* data = texture.GetRawImageData();
+    for (int block = 0; block < 4; ++block)
+    {
+        const uint8_t bytes[8] = {0, 0, 0, 0, 0xE8, 0x83, 0, 0};
+        std::copy(bytes, bytes + 8, data + block * 8);
+    }
+    std::vector<uint8_t> pixels(8 * 8 * 4, 0);
+    ASSERT_TRUE(texture.GetPixels32(0, pixels.data()));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(Texel(pixels, 8, x, y), (std::vector<uint8_t>{0, 255, 66, 255})) << x << ", " << y;
 }
 
 TEST_F(TextureTest, NonReadableTextureDropsItsPixelsAfterUpload)

@@ -4,6 +4,7 @@
 // "_MainTex" shows the texels in the read-back.
 #include <gtest/gtest.h>
 #include <memory>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
@@ -54,6 +55,41 @@ protected:
         TextureFileTest::TearDown();
     }
 
+    // Draws the loaded sprite's geometry with a program sampling "_MainTex"
+    // bound to the texture and reads the back buffer back.
+    std::vector<uint8_t> DrawSprite(Texture2D& texture, Sprite& sprite)
+    {
+        m_Program.reset(m_GL->CreateGpuProgram(kSampleMainTex, m_Status));
+        EXPECT_NE(m_Program, nullptr);
+        if (m_Program == nullptr || !m_Program->IsSupported())
+            return {};
+        std::vector<uint8_t> values(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
+        GpuShaderPrograms programs;
+        programs.programs[kShaderVertex] = m_Program.get();
+        programs.params[kShaderVertex] = &m_Status.GetParameters();
+        programs.values[kShaderVertex] = values.data();
+
+        m_GL->SetViewport(GfxIntRect{0, 0, kSize, kSize});
+        m_GL->BeginFrame();
+        m_GL->SetShadersRenderThread(programs);
+        m_GL->SetTexture(kShaderFragment, 0, 0, texture.GetTextureID(), kTexDim2D, 0.0F);
+        // The sprite's pixels at 16 per unit are -1..1 by -0.5..0.5: clip space as is.
+        const SpriteRenderData& rd = sprite.GetRenderData();
+        const float unitsPerPixel = 1.0F / sprite.GetPixelsToUnits();
+        m_GL->ImmediateBegin(kPrimitiveTriangles);
+        for (uint16_t index : rd.indices)
+        {
+            const SpriteVertex& vertex = rd.vertices[index];
+            m_GL->ImmediateTexCoordAll(vertex.uv.x, vertex.uv.y, 0.0F);
+            m_GL->ImmediateVertex(vertex.pos.x * unitsPerPixel, vertex.pos.y * unitsPerPixel, 0.0F);
+        }
+        m_GL->ImmediateEnd();
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(m_GL->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        m_GL->EndFrame();
+        return pixels;
+    }
+
     std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& pixels, int x, int y) const
     {
         const size_t at = (static_cast<size_t>(y) * kSize + x) * 4;
@@ -98,39 +134,65 @@ TEST_F(TextureDrawTest, LoadedSpriteDrawsItsTexturesTexels)
     ASSERT_TRUE(texture->IsUploaded());
     sprite->AwakeAfterLoad(kAwakeLoadedFromFile);
 
-    m_Program.reset(m_GL->CreateGpuProgram(kSampleMainTex, m_Status));
-    ASSERT_NE(m_Program, nullptr);
-    ASSERT_TRUE(m_Program->IsSupported());
-    std::vector<uint8_t> values(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
-    GpuShaderPrograms programs;
-    programs.programs[kShaderVertex] = m_Program.get();
-    programs.params[kShaderVertex] = &m_Status.GetParameters();
-    programs.values[kShaderVertex] = values.data();
-
-    m_GL->SetViewport(GfxIntRect{0, 0, kSize, kSize});
-    m_GL->BeginFrame();
-    m_GL->SetShadersRenderThread(programs);
-    m_GL->SetTexture(kShaderFragment, 0, 0, texture->GetTextureID(), kTexDim2D, 0.0F);
-    // The sprite's pixels at 16 per unit are -1..1 by -0.5..0.5: clip space as is.
-    const SpriteRenderData& rd = sprite->GetRenderData();
-    const float unitsPerPixel = 1.0F / sprite->GetPixelsToUnits();
-    m_GL->ImmediateBegin(kPrimitiveTriangles);
-    for (uint16_t index : rd.indices)
-    {
-        const SpriteVertex& vertex = rd.vertices[index];
-        m_GL->ImmediateTexCoordAll(vertex.uv.x, vertex.uv.y, 0.0F);
-        m_GL->ImmediateVertex(vertex.pos.x * unitsPerPixel, vertex.pos.y * unitsPerPixel, 0.0F);
-    }
-    m_GL->ImmediateEnd();
-    std::vector<uint8_t> pixels(kSize * kSize * 4);
-    ASSERT_TRUE(m_GL->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-    m_GL->EndFrame();
+    const std::vector<uint8_t> pixels = DrawSprite(*texture, *sprite);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize * 4));
 
     // Clip y -0.5..0.5 covers rows 16..47; the quadrants meet at (32, 32).
     EXPECT_EQ(PixelAt(pixels, 16, 24), (std::vector<uint8_t>{255, 0, 0, 255}));
     EXPECT_EQ(PixelAt(pixels, 48, 24), (std::vector<uint8_t>{0, 255, 0, 255}));
     EXPECT_EQ(PixelAt(pixels, 16, 40), (std::vector<uint8_t>{0, 0, 255, 255}));
     EXPECT_EQ(PixelAt(pixels, 48, 40), (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(pixels, 32, 58), (std::vector<uint8_t>{0, 0, 0, 255})) << "outside the sprite";
+}
+// A PVRTC texture from a data file on a context without PVRTC: the upload
+// decodes it, so the drawn sprite shows the decoded texels.
+TEST_F(TextureDrawTest, LoadedPVRTCSpriteDrawsItsDecodedTexels)
+{
+    ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[PVRTC_RGB4]);
+    // 32 x 16 at 4 bits per pixel: 8 x 4 blocks, all alike. Colour A opaque
+    // red, colour B opaque green; in every block the two left columns show A
+    // (modulation 0), the two right ones B (modulation 3).
+    uint32_t modulation = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 2; x < 4; ++x)
+            modulation |= 3u << (2 * (y * 4 + x));
+    const uint32_t colour = (0x83E0u << 16) | 0xFC00u;
+    TextureFields fields;
+    fields.width = 32;
+    fields.height = 16;
+    fields.format = PVRTC_RGB4;
+    fields.completeSize = 32 * 16 / 2;
+    fields.filter = kTexFilterPoint;
+    fields.data.clear();
+    for (int block = 0; block < 32; ++block)
+        for (uint32_t word : {modulation, colour})
+            for (int i = 0; i < 4; ++i)
+                fields.data.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    TestSupport::LogCapture log;
+    const std::vector<Object*> loaded =
+        Load({{Texture2D::kClassID, TextureBody(fields)}, {Sprite::kClassID, SpriteBody({0, 1, 2, 0, 2, 3})}});
+    auto* texture = dynamic_cast<Texture2D*>(loaded[0]);
+    auto* sprite = dynamic_cast<Sprite*>(loaded[1]);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(sprite, nullptr);
+    Texture2D::UploadPendingTextures();
+    ASSERT_TRUE(texture->IsUploaded());
+    // One warning per upload (the integration's and the queue's here).
+    ASSERT_FALSE(log.Console().empty());
+    for (const TestSupport::PrintedText& printed : log.Console())
+        EXPECT_EQ(printed.text, "WARNING: PVRTC texture format is not supported, decompressing texture\n");
+    sprite->AwakeAfterLoad(kAwakeLoadedFromFile);
+
+    const std::vector<uint8_t> pixels = DrawSprite(*texture, *sprite);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize * 4));
+    // Two screen pixels per texel: texel column x / 2, rows 16..47.
+    for (int x = 0; x < kSize; ++x)
+    {
+        const bool green = (x / 2) % 4 >= 2;
+        EXPECT_EQ(PixelAt(pixels, x, 30), green ? (std::vector<uint8_t>{0, 255, 0, 255})
+                                                : (std::vector<uint8_t>{255, 0, 0, 255}))
+            << "column " << x;
+    }
     EXPECT_EQ(PixelAt(pixels, 32, 58), (std::vector<uint8_t>{0, 0, 0, 255})) << "outside the sprite";
 }
 } // namespace

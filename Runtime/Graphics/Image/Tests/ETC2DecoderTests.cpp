@@ -236,8 +236,8 @@ TEST(ETC2DecoderTests, NativeDecompressionRoutesTheThreeETC2Formats)
         ASSERT_TRUE(DecompressNativeTextureFormat(route.format, 4, 4, route.input.data(), 4, 4, output.data()));
         ExpectAll(output, 4, 4, route.expected);
     }
-    // ETC1 and EAC have no decoder here.
+    // EAC has no decoder here: nothing is written.
     std::vector<uint8_t> output(64, 0xCD);
-    EXPECT_FALSE(DecompressNativeTextureFormat(ETC_RGB4, 4, 4, kIndividualGrey.data(), 4, 4, output.data()));
     EXPECT_FALSE(DecompressNativeTextureFormat(EAC_R, 4, 4, kIndividualGrey.data(), 4, 4, output.data()));
+    EXPECT_EQ(output, std::vector<uint8_t>(64, 0xCD));
 }

@@ -1,0 +1,68 @@
+#include "ScriptAPI/Sprite.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/ScriptCall.h"
+
+namespace OrvelEngine
+{
+namespace
+{
+ScriptCall<void(System::Object*, Bounds*)> s_GetBounds("OrvelEngine.Sprite::INTERNAL_get_bounds(OrvelEngine.Sprite,OrvelEngine.Bounds&)");
+ScriptCall<void(System::Object*, Rect*)> s_GetRect("OrvelEngine.Sprite::INTERNAL_get_rect(OrvelEngine.Sprite,OrvelEngine.Rect&)");
+ScriptCall<float(System::Object*)> s_GetPixelsPerUnit("OrvelEngine.Sprite::get_pixelsPerUnit()");
+ScriptCall<System::Object*(System::Object*)> s_GetTexture("OrvelEngine.Sprite::get_texture()");
+ScriptCall<void(System::Object*, Rect*)> s_GetTextureRect(
+    "OrvelEngine.Sprite::INTERNAL_get_textureRect(OrvelEngine.Sprite,OrvelEngine.Rect&)");
+ScriptCall<void(System::Object*, Vector4*)> s_GetBorder("OrvelEngine.Sprite::INTERNAL_get_border(OrvelEngine.Sprite,OrvelEngine.Vector4&)");
+ScriptCall<Vector4(System::Object*)> s_GetOuterUV("OrvelEngine.Sprites.DataUtility::GetOuterUV(OrvelEngine.Sprite)");
+ScriptCall<Vector4(System::Object*)> s_GetInnerUV("OrvelEngine.Sprites.DataUtility::GetInnerUV(OrvelEngine.Sprite)");
+ScriptCall<Vector4(System::Object*)> s_GetPadding("OrvelEngine.Sprites.DataUtility::GetPadding(OrvelEngine.Sprite)");
+ScriptCall<void(System::Object*, Vector2*)> s_GetMinSize(
+    "OrvelEngine.Sprites.DataUtility::Internal_GetMinSize(OrvelEngine.Sprite,OrvelEngine.Vector2&)");
+
+System::Object* AsObject(const Ref<Sprite>& sprite)
+{
+    return static_cast<System::Object*>(sprite.Get());
+}
+} // namespace
+
+Bounds Sprite::get_bounds() { return CallValueGetter(s_GetBounds, static_cast<System::Object*>(this)); }
+Rect Sprite::get_rect() { return CallValueGetter(s_GetRect, static_cast<System::Object*>(this)); }
+float Sprite::get_pixelsPerUnit() { return s_GetPixelsPerUnit(this); }
+
+Ref<Texture2D> Sprite::get_texture()
+{
+    return Ref<Texture2D>(static_cast<Texture2D*>(s_GetTexture(this)));
+}
+
+Rect Sprite::get_textureRect() { return CallValueGetter(s_GetTextureRect, static_cast<System::Object*>(this)); }
+Vector4 Sprite::get_border() { return CallValueGetter(s_GetBorder, static_cast<System::Object*>(this)); }
+
+namespace Sprites
+{
+Vector4 DataUtility::GetOuterUV(Ref<Sprite> sprite) { return s_GetOuterUV(AsObject(sprite)); }
+Vector4 DataUtility::GetInnerUV(Ref<Sprite> sprite) { return s_GetInnerUV(AsObject(sprite)); }
+Vector4 DataUtility::GetPadding(Ref<Sprite> sprite) { return s_GetPadding(AsObject(sprite)); }
+Vector2 DataUtility::GetMinSize(Ref<Sprite> sprite) { return CallValueGetter(s_GetMinSize, AsObject(sprite)); }
+} // namespace Sprites
+
+void RegisterSpriteClasses(Durnex::Image* image)
+{
+    using namespace Durnex;
+    ClassBuilder<Texture2D>(image, "OrvelEngine", "Texture2D").Parent<Texture>().Build();
+    ClassBuilder<Sprite>(image, "OrvelEngine", "Sprite")
+        .Parent<Object>()
+        .Method<&Sprite::get_bounds>("get_bounds")
+        .Method<&Sprite::get_rect>("get_rect")
+        .Method<&Sprite::get_pixelsPerUnit>("get_pixelsPerUnit")
+        .Method<&Sprite::get_texture>("get_texture")
+        .Method<&Sprite::get_textureRect>("get_textureRect")
+        .Method<&Sprite::get_border>("get_border")
+        .Build();
+    ClassBuilder<Sprites::DataUtility>(image, "OrvelEngine.Sprites", "DataUtility")
+        .Method<&Sprites::DataUtility::GetOuterUV>("GetOuterUV")
+        .Method<&Sprites::DataUtility::GetInnerUV>("GetInnerUV")
+        .Method<&Sprites::DataUtility::GetPadding>("GetPadding")
+        .Method<&Sprites::DataUtility::GetMinSize>("GetMinSize")
+        .Build();
+}
+} // namespace OrvelEngine
