@@ -12,6 +12,11 @@
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 using namespace SceneTest;
 
@@ -575,4 +580,182 @@ TEST_F(ScriptEventTest, StoredListenersRoundTripThroughTheComponentsFieldsAndAre
     ASSERT_NE(fresh->onUse.Get(), nullptr);
     Script([&] { fresh->onUse->Raise(); });
     EXPECT_EQ(s_Calls, (Strings{"x:int -5", "y:A"}));
+}
+
+namespace
+{
+// Scenes written as data files and loaded back through the PersistentManager
+// and the awake queue, as the player loads a level.
+class ScriptEventSceneFileTest : public ScriptEventTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptEventTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Script assets of the test's image resolve through the manager.
+        m_Manager->GetAssemblyNames().push_back("EventScripts.dll");
+        m_Manager->AwakeAfterLoad(kAwakeFromCode);
+        m_Log.reset(); // waking installs the manager's log hook again
+        m_Log.emplace();
+        SetBaseDirectory(m_Folder.Path());
+        ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        ScriptEventTest::TearDown();
+    }
+
+    // A game object with a script component of the test image's class; its
+    // script instance.
+    template<class T>
+    static T* AddScript(SceneFileBuilder& scene, const char* name, const char* className)
+    {
+        GameObject& gameObject = scene.MakeGameObject(name, Vector3f(0, 0, 0), false);
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage("EventScripts.dll"), "", className);
+        EXPECT_NE(klass, nullptr) << className;
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        scene.Keep(*script);
+        scene.Add(*script);
+        auto& behaviour = scene.AddComponent<::DurnexBehaviour>(gameObject);
+        behaviour.SetScript(script->GetInstanceID());
+        gameObject.SetActiveFlagInternal(true);
+        return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
+    }
+
+    // Written, then every object of the file loaded by its id, as assets
+    // and prefabs are: the objects stay tied to the file.
+    void WriteAndLoad(SceneFileBuilder& scene, const char* fileName)
+    {
+        ASSERT_TRUE(scene.Write(m_Folder.File(fileName)));
+        PersistentManager* files = PersistentManagerInstance();
+        std::vector<PersistentObjectLoader::LoadableObject> objects;
+        ASSERT_TRUE(files->ListLoadableObjects(fileName, objects));
+        // The script assets first, so the components find their classes.
+        for (bool scripts : {true, false})
+            for (const auto& object : objects)
+                if ((object.classId == DurnexScript::kClassID) == scripts)
+                    m_Loaded.push_back(files->InstanceIdFromPathAndPathId(std::string(fileName), object.localId));
+        for (InstanceID id : m_Loaded)
+            ASSERT_NE(files->LoadObject(id), nullptr) << id;
+    }
+
+    // The loaded script instance of class T (the first one).
+    template<class T>
+    T* LoadedScript()
+    {
+        for (InstanceID id : m_Loaded)
+        {
+            auto* behaviour = dynamic_cast<::DurnexBehaviour*>(FindLiveObject(id));
+            if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+                continue;
+            auto* instance = static_cast<System::Object*>(behaviour->GetInstance());
+            if (Durnex::ObjectClass(instance) == Durnex::ClassOf<T>())
+                return static_cast<T*>(instance);
+        }
+        return nullptr;
+    }
+
+    // A stored listener's record as plain values, its target by label.
+    struct Record
+    {
+        std::string target;
+        std::string method;
+        int32_t mode;
+        int32_t callState;
+        std::string object;
+        std::string typeName;
+        int32_t intArgument;
+        float floatArgument;
+        std::string stringArgument;
+        bool boolArgument;
+        bool operator==(const Record&) const = default;
+    };
+    static std::string LabelOf(E::Object* object)
+    {
+        auto* listener = Durnex::As<Listener>(Ref<System::Object>(object)).Get();
+        return listener != nullptr ? listener->Label() : (object != nullptr ? "other" : "null");
+    }
+    static std::vector<Record> Records(E::ScriptEventBase& event)
+    {
+        std::vector<Record> records;
+        Ref<E::SerializedListenerList> list = event.m_PersistentCalls->m_Calls;
+        for (int32_t i = 0; i < list->get_Count(); ++i)
+        {
+            E::SerializedListener& l = *list->get_Item(i).Get();
+            E::ListenerArgument& a = *l.m_Arguments.Get();
+            records.push_back({LabelOf(l.m_Target.Get()), Stored(l.m_MethodName), l.m_Mode, l.m_CallState,
+                               LabelOf(a.m_ObjectArgument.Get()), Stored(a.m_ObjectArgumentAssemblyTypeName), a.m_IntArgument,
+                               a.m_FloatArgument, Stored(a.m_StringArgument), a.m_BoolArgument});
+        }
+        return records;
+    }
+
+    TestSupport::TempDirectory m_Folder{"script-events"};
+    std::vector<InstanceID> m_Loaded;
+};
+} // namespace
+
+TEST_F(ScriptEventSceneFileTest, StoredListenersOfAComponentsEventLoadFromASceneFileAndAreRebuiltAfterEachRead)
+{
+    std::vector<Record> written;
+    {
+        SceneFileBuilder scene;
+        Listener* x = AddScript<Listener>(scene, "x", "Listener");
+        Listener* y = AddScript<Listener>(scene, "y", "Listener");
+        EventHolder* holder = AddScript<EventHolder>(scene, "holder", "EventHolder");
+        ASSERT_TRUE(x != nullptr && y != nullptr && holder != nullptr);
+        Script([&] {
+            x->label = S("x");
+            y->label = S("y");
+            holder->onUse = Durnex::New<E::ScriptEvent>();
+            Ref<E::SerializedListener> first = Stored(*holder->onUse, Ref<Listener>(x), "OnInt", 3, 1);
+            E::ListenerArgument& arguments = *first->m_Arguments.Get();
+            arguments.m_IntArgument = -5;
+            arguments.m_FloatArgument = 2.5F;
+            arguments.m_StringArgument = S("kept");
+            arguments.m_BoolArgument = true;
+            arguments.m_ObjectArgument = Ref<E::Object>(y);
+            arguments.m_ObjectArgumentAssemblyTypeName = S("Listener");
+            Stored(*holder->onUse, Ref<Listener>(y), "A", 1);
+            // A stale name: reading stores the event's own again.
+            holder->onUse->m_TypeName = S("stale");
+        });
+        written = Records(*holder->onUse);
+        ASSERT_NO_FATAL_FAILURE(WriteAndLoad(scene, "events.level"));
+    }
+    EventHolder* holder = LoadedScript<EventHolder>();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->onUse.Get(), nullptr);
+    E::ScriptEvent& event = *holder->onUse.Get();
+    EXPECT_EQ(Records(event), written);
+    EXPECT_EQ(Stored(event.m_TypeName), "OrvelEngine.ScriptEvent, OrvelEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+    EXPECT_TRUE(event.m_CallsDirty);
+    EXPECT_EQ(PersistentCallCount(event), 0);
+
+    Script([&] { event.Raise(); });
+    EXPECT_EQ(s_Calls, (Strings{"x:int -5", "y:A"}));
+    EXPECT_FALSE(event.m_CallsDirty);
+    EXPECT_EQ(PersistentCallCount(event), 2);
+
+    // Reading the component again from its file drops the built calls (the
+    // runtime ones stay) and the next raise builds them once more.
+    Ref<Listener> x(Durnex::As<Listener>(Ref<System::Object>(event.m_PersistentCalls->m_Calls->get_Item(0)->m_Target.Get())));
+    ASSERT_NE(x.Get(), nullptr);
+    Script([&] { event.AddAction(Action<&Listener::B>(x)); });
+    ::Object* native = Native(Ref<E::Object>(holder));
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(PersistentManagerInstance()->RereadFromFile(native)) << (m_Log->Messages().empty() ? std::string() : m_Log->Messages().back());
+    ASSERT_EQ(holder->onUse.Get(), &event) << "the field's event is read in place";
+    EXPECT_TRUE(event.m_CallsDirty);
+    EXPECT_EQ(PersistentCallCount(event), 0);
+    EXPECT_EQ(event.m_Calls->m_RuntimeCalls->get_Count(), 1);
+    EXPECT_EQ(Records(event), written);
+    s_Calls.clear();
+    Script([&] { event.Raise(); });
+    EXPECT_EQ(s_Calls, (Strings{"x:int -5", "y:A", "x:B"}));
+    EXPECT_EQ(PersistentCallCount(event), 2);
 }
