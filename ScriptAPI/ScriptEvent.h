@@ -67,6 +67,10 @@ public:
     // The callable listener, or null when the state is off, the method is
     // not found or the mode is unknown.
     Ref<ListenerCallBase> BuildCall(Ref<ScriptEventBase> event);
+
+private:
+    // A FixedArgumentListenerCall over the stored class, made for it.
+    Ref<ListenerCallBase> BuildObjectArgumentCall(const Durnex::Method* method);
 };
 
 typedef System::Collections::Generic::List<Ref<SerializedListener>> SerializedListenerList;

@@ -328,10 +328,11 @@ TEST_F(ScriptEventTest, ObjectArgumentsFollowTheStoredTypeName)
     Ref<Listener> x = NewListener("x");
     Ref<Marker> marker;
     Ref<Pinger> pinger;
+    Ref<E::ScriptEvent> event;
     Script([&] {
         marker = Durnex::New<E::GameObject>(S("m"))->AddComponent<Marker>();
         pinger = Durnex::New<E::GameObject>(S("p"))->AddComponent<Pinger>();
-        Ref<E::ScriptEvent> event = Durnex::New<E::ScriptEvent>();
+        event = Durnex::New<E::ScriptEvent>();
         auto stored = [&](const char* method, const char* typeName, E::Object* value) {
             Ref<E::SerializedListener> listener = Stored(*event, x, method, 2);
             listener->m_Arguments->m_ObjectArgumentAssemblyTypeName = typeName != nullptr ? S(typeName) : Ref<System::String>();
@@ -349,6 +350,30 @@ TEST_F(ScriptEventTest, ObjectArgumentsFollowTheStoredTypeName)
     });
     EXPECT_EQ(s_Calls, (Strings{"x:engine object set", "x:engine object set", "x:marker set", "x:marker null",
                                 "x:engine object null", "x:engine object set"}));
+
+    // Each call is a FixedArgumentListenerCall over the stored class, made
+    // while the program runs, holding a listener delegate over that class.
+    auto describe = [](System::Object* object) {
+        char* name = Durnex::TypeName(Durnex::ClassType(Durnex::ObjectClass(object)));
+        std::string text = name != nullptr ? name : "";
+        Durnex::Free(name);
+        return text;
+    };
+    ASSERT_EQ(PersistentCallCount(*event), 6);
+    std::vector<std::string> classes;
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        System::Object* call = event->m_Calls->m_PersistentCalls->get_Item(i).Get();
+        auto* fixed = static_cast<E::FixedArgumentListenerCall<E::Detail::SharedArgument>*>(call);
+        classes.push_back(describe(call) + " / " + describe(fixed->m_Delegate.Get()));
+    }
+    const std::string objectCall = "OrvelEngine.FixedArgumentListenerCall`1<OrvelEngine.Object> / OrvelEngine.ListenerAction`1<OrvelEngine.Object>";
+    const std::string markerCall = "OrvelEngine.FixedArgumentListenerCall`1<Marker> / OrvelEngine.ListenerAction`1<Marker>";
+    EXPECT_EQ(classes, (Strings{objectCall, objectCall, markerCall, markerCall, objectCall, objectCall}));
+    Durnex::Class* made = Durnex::ObjectClass(event->m_Calls->m_PersistentCalls->get_Item(2).Get());
+    EXPECT_STREQ(Durnex::ClassName(Durnex::ClassParent(made)), "DelegateListenerCall`1");
+    EXPECT_EQ(Durnex::GenericArgument(Durnex::ClassParent(made), 0), Durnex::ClassOf<Marker>());
+    EXPECT_EQ(Durnex::ObjectClass(event->m_Calls->m_PersistentCalls->get_Item(3).Get()), made) << "made once";
 }
 
 TEST_F(ScriptEventTest, RemovingTakesEveryRuntimeCallOfTheTargetAndMethodButNoStoredOne)
@@ -478,6 +503,24 @@ TEST_F(ScriptEventTest, TheGenericFormsCarryTheirArguments)
     });
     EXPECT_EQ(s_Calls, (Strings{"x:color 5", "x:color 5", "x:vector 8", "x:bool true", "x:int 12", "x:string hello", "x:pair l r",
                                 "x:four 1234"}));
+    // The listener delegate types are the engine's own.
+    auto nameOf = [](Durnex::Class* klass) {
+        char* name = Durnex::TypeName(Durnex::ClassType(klass));
+        std::string text = name != nullptr ? name : "(none)";
+        Durnex::Free(name);
+        return text;
+    };
+    typedef Ref<System::String> Text;
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<>>()), "OrvelEngine.ListenerAction");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<float>>()), "OrvelEngine.ListenerAction`1<System.Single>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<int32_t>>()), "OrvelEngine.ListenerAction`1<System.Int32>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<bool>>()), "OrvelEngine.ListenerAction`1<System.Boolean>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<E::Color>>()), "OrvelEngine.ListenerAction`1<OrvelEngine.Color>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<E::Vector2>>()), "OrvelEngine.ListenerAction`1<OrvelEngine.Vector2>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<Text>>()), "OrvelEngine.ListenerAction`1<System.String>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<Text, Text>>()), "OrvelEngine.ListenerAction`2<System.String,System.String>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<Text, Text, Text, Text>>()).substr(0, 29), "OrvelEngine.ListenerAction`4<");
+    EXPECT_TRUE(Durnex::ClassDerivesFrom(Durnex::ClassOf<E::ListenerAction<float>>(), Durnex::ClassOf<System::MulticastDelegate>()));
     Script([&] {
         Ref<E::ScriptEvent> event = Durnex::New<E::ScriptEvent>();
         EXPECT_EQ(Durnex::StringToUtf8(event->ToString()), "OrvelEngine.ScriptEvent OrvelEngine.ScriptEvent");
