@@ -1,4 +1,5 @@
 #pragma once
+#include <cstring>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -61,7 +62,12 @@ public:
     // True when the delegate's method is static or its target reference is
     // set; a destroyed engine object still counts. A null delegate raises
     // the null-reference exception.
-    static bool MayInvoke(const System::Delegate* action);
+    static bool MayInvoke(const System::Delegate* action)
+    {
+        if (action == nullptr)
+            Durnex::ThrowNullReferenceException();
+        return action->m_target.Get() != nullptr || IsStaticDelegate(action);
+    }
     // Returns when the argument is null or a T (a boxed value of exactly T);
     // otherwise raises ArgumentException naming both types.
     template<class T>
@@ -70,6 +76,7 @@ public:
     static void CheckArgumentClass(System::Object* argument, Durnex::Class* expected);
 
 protected:
+    static bool IsStaticDelegate(const System::Delegate* action);
     // The checked form: a null target, then a null method, raise
     // ArgumentNullException naming the parameter.
     static void CheckTargetAndMethod(System::Object* target, const Durnex::Method* method);
@@ -85,6 +92,17 @@ template<class T>
 constexpr bool kIsReference = Durnex::Detail::CppType<T>::kReference;
 
 // The argument of a raise as the listener's parameter type.
+// A value argument already checked to be a box of exactly T, or null.
+template<class T>
+T UnboxCheckedValue(System::Object* argument)
+{
+    if (argument == nullptr)
+        Durnex::ThrowNullReferenceException();
+    T value;
+    std::memcpy(static_cast<void*>(&value), reinterpret_cast<const char*>(argument) + Durnex::kObjectHeaderSize, sizeof(T));
+    return value;
+}
+
 template<class T>
 T ConvertArgument(System::Object* argument)
 {
@@ -107,7 +125,10 @@ System::Object* BoxArgument(const T& value)
 template<class T>
 void ListenerCallBase::CheckArgumentType(System::Object* argument)
 {
-    CheckArgumentClass(argument, Durnex::Detail::CppType<T>::GetClass());
+    if constexpr (Detail::kIsReference<T>)
+        CheckArgumentClass(argument, Durnex::Detail::CppType<T>::GetClass());
+    else if (argument != nullptr && Durnex::ObjectClass(argument) != Durnex::ClassOf<T>())
+        Detail::RaiseWrongArgumentType(argument, Durnex::ClassOf<T>()); // a box of exactly T only
 }
 
 inline void ListenerCallBase::CheckArgumentClass(System::Object* argument, Durnex::Class* expected)
@@ -150,7 +171,7 @@ public:
         {
             if (args.Get() == nullptr)
                 Durnex::ThrowNullReferenceException();
-            if (args->Length() != count)
+            if (args->get_Length() != count)
                 Detail::RaiseWrongArgumentCount();
             CallChecked(args, std::index_sequence_for<T...>());
         }
@@ -190,6 +211,15 @@ protected:
     }
 
 private:
+    template<class P>
+    static P ConvertCheckedArgument(System::Object* argument)
+    {
+        if constexpr (Detail::kIsReference<P>)
+            return Detail::ConvertArgument<P>(argument);
+        else
+            return Detail::UnboxCheckedValue<P>(argument);
+    }
+
     template<size_t... I>
     void CallChecked(const Ref<ObjectArray>& args, std::index_sequence<I...>)
     {
@@ -200,8 +230,9 @@ private:
             (CheckArgumentType<T>(slots[I].Get()), ...);
         if (!MayInvoke(m_Delegate.Get()))
             return;
-        // Converted in parameter order before the call.
-        std::tuple<T...> converted{Detail::ConvertArgument<T>(slots[I].Get())...};
+        // Converted in parameter order before the call; the checks above
+        // leave each value argument a box of exactly its type, or null.
+        std::tuple<T...> converted{ConvertCheckedArgument<T>(slots[I].Get())...};
         m_Delegate->Invoke(std::get<I>(converted)...);
     }
 };

@@ -60,13 +60,11 @@ Ref<ListenerCallBase> FixedCall(Ref<System::Object> target, const Durnex::Method
 
 // ---- Listener calls ---------------------------------------------------------------
 
-bool ListenerCallBase::MayInvoke(const System::Delegate* action)
+bool ListenerCallBase::IsStaticDelegate(const System::Delegate* action)
 {
-    if (action == nullptr)
-        Durnex::ThrowNullReferenceException();
+    // A delegate of compiled code without a target calls a static function.
     const Durnex::Method* method = static_cast<const Durnex::Method*>(action->method);
-    const bool isStatic = method != nullptr ? !Durnex::MethodIsInstance(method) : action->m_target.Get() == nullptr;
-    return isStatic || action->m_target.Get() != nullptr;
+    return method == nullptr || !Durnex::MethodIsInstance(method);
 }
 
 void ListenerCallBase::CheckTargetAndMethod(System::Object* target, const Durnex::Method* method)
@@ -228,10 +226,8 @@ void ScriptEventBase::MarkListenersDirty()
     m_CallsDirty = true;
 }
 
-void ScriptEventBase::RebuildListenersIfDirty()
+void ScriptEventBase::RebuildListeners()
 {
-    if (!m_CallsDirty)
-        return;
     m_PersistentCalls->BuildRuntimeCalls(m_Calls, Ref<ScriptEventBase>(this));
     m_CallsDirty = false;
 }

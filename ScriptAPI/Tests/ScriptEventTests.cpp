@@ -59,6 +59,10 @@ public:
     void OnColor(E::Color value) { Note("color " + std::to_string(static_cast<int>(value.g * 10))); }
     void OnVector2(E::Vector2 value) { Note("vector " + std::to_string(static_cast<int>(value.y))); }
     void OnPair(Ref<System::String> a, Ref<System::String> b) { Note("pair " + Text(a.Get()) + " " + Text(b.Get())); }
+    void OnThree(Ref<System::String> a, Ref<System::String> b, Ref<System::String> c)
+    {
+        Note("three " + Text(a.Get()) + Text(b.Get()) + Text(c.Get()));
+    }
     void OnFour(Ref<System::String> a, Ref<System::String> b, Ref<System::String> c, Ref<System::String> d)
     {
         Note("four " + Text(a.Get()) + Text(b.Get()) + Text(c.Get()) + Text(d.Get()));
@@ -95,6 +99,15 @@ public:
     }
 };
 
+// A listener call of script code's own that keeps every argument it is given.
+class KeepingCall : public E::ListenerCallBase
+{
+public:
+    Ref<System::Collections::Generic::List<Ref<System::Object>>> kept;
+    void CallWithArguments(Ref<E::ObjectArray> args) override { kept->Add((*args)[0]); }
+    bool MatchesTargetAndMethod(System::Object*, const void*) override { return false; }
+};
+
 // A component with an event field, as game code declares one.
 class EventHolder : public E::DurnexBehaviour
 {
@@ -126,9 +139,11 @@ void RegisterEventScripts(Durnex::Image* image)
         .Method<&Listener::OnColor>("OnColor")
         .Method<&Listener::OnVector2>("OnVector2")
         .Method<&Listener::OnPair>("OnPair")
+        .Method<&Listener::OnThree>("OnThree")
         .Method<&Listener::OnFour>("OnFour")
         .Method<&Listener::Fail>("Fail")
         .Build();
+    ClassBuilder<KeepingCall>(image, "", "KeepingCall").Parent<E::ListenerCallBase>().Field("kept", &KeepingCall::kept).Build();
     ClassBuilder<EventHolder>(image, "", "EventHolder").Parent<E::DurnexBehaviour>().Field("onUse", &EventHolder::onUse).Build();
     ClassBuilder<Meddler>(image, "", "Meddler")
         .Field("event", &Meddler::event)
@@ -447,8 +462,10 @@ TEST_F(ScriptEventTest, WrongArgumentsAndFailingListenersEndTheRaise)
     System::Exception* target = RaisedBy([&] { Durnex::New<E::DelegateListenerCall<>>(Ref<System::Object>(), nullptr); });
     EXPECT_EQ(ClassNameOf(target), "System.ArgumentNullException");
     EXPECT_NE(MessageOf(target).find("target"), std::string::npos) << MessageOf(target);
+    EXPECT_EQ(Durnex::StringToUtf8(static_cast<System::ArgumentException*>(target)->get_ParamName()), "target");
     System::Exception* method = RaisedBy([&] { Durnex::New<E::DelegateListenerCall<>>(Ref<System::Object>(x.Get()), nullptr); });
-    EXPECT_NE(MessageOf(method).find("method"), std::string::npos) << MessageOf(method);
+    EXPECT_EQ(ClassNameOf(method), "System.ArgumentNullException");
+    EXPECT_EQ(Durnex::StringToUtf8(static_cast<System::ArgumentException*>(method)->get_ParamName()), "method");
 }
 
 TEST_F(ScriptEventTest, StoredListenersAreBuiltOnceUntilTheNextRead)
@@ -496,13 +513,18 @@ TEST_F(ScriptEventTest, TheGenericFormsCarryTheirArguments)
         Ref<Event<Ref<System::String>, Ref<System::String>>> pair = Durnex::New<Event<Ref<System::String>, Ref<System::String>>>();
         Stored(*pair, x, "OnPair", 0);
         pair->Raise(S("l"), S("r"));
+        Ref<Event<Ref<System::String>, Ref<System::String>, Ref<System::String>>> three =
+            Durnex::New<Event<Ref<System::String>, Ref<System::String>, Ref<System::String>>>();
+        Stored(*three, x, "OnThree", 0);
+        Stored(*three, x, "OnPair", 0); // not of the event's three arguments
+        three->Raise(S("a"), S("b"), S("c"));
         typedef Event<Ref<System::String>, Ref<System::String>, Ref<System::String>, Ref<System::String>> Four;
         Ref<Four> four = Durnex::New<Four>();
         Stored(*four, x, "OnFour", 0);
         four->Raise(S("1"), S("2"), S("3"), S("4"));
     });
     EXPECT_EQ(s_Calls, (Strings{"x:color 5", "x:color 5", "x:vector 8", "x:bool true", "x:int 12", "x:string hello", "x:pair l r",
-                                "x:four 1234"}));
+                                "x:three abc", "x:four 1234"}));
     // The listener delegate types are the engine's own.
     auto nameOf = [](Durnex::Class* klass) {
         char* name = Durnex::TypeName(Durnex::ClassType(klass));
@@ -533,7 +555,7 @@ TEST_F(ScriptEventTest, TheGenericFormsCarryTheirArguments)
     });
 }
 
-TEST_F(ScriptEventTest, AfterTheBuildARaiseAllocatesOnlyTheBoxOfAValueArgument)
+TEST_F(ScriptEventTest, AfterTheBuildARaiseAllocatesOnlyBoxesThatACallMayKeep)
 {
     Ref<Listener> x = NewListener("x");
     Ref<Listener> y = NewListener("y");
@@ -549,14 +571,34 @@ TEST_F(ScriptEventTest, AfterTheBuildARaiseAllocatesOnlyTheBoxOfAValueArgument)
         Ref<System::String> word = S("w");
         event->Raise(1.0F);
         text->Raise(word);
+        s_Calls.clear();
         const int64_t before = Durnex::AllocationCount();
         for (int i = 0; i < 10; ++i)
-            event->Raise(2.0F);
-        EXPECT_EQ(Durnex::AllocationCount() - before, 10) << "one box per raise";
+            event->Raise(static_cast<float>(i));
+        // The engine's own calls keep no argument: the box of the first raise
+        // takes the values of the later ones.
+        EXPECT_EQ(Durnex::AllocationCount() - before, 0);
+        EXPECT_EQ(s_Calls.size(), 40u);
+        EXPECT_EQ(s_Calls.back(), "y:float 9");
+        EXPECT_EQ(s_Calls[s_Calls.size() - 2], "x:float 9");
         const int64_t beforeText = Durnex::AllocationCount();
         for (int i = 0; i < 10; ++i)
             text->Raise(word);
         EXPECT_EQ(Durnex::AllocationCount() - beforeText, 0);
+
+        // A call of script code's own may keep what it is given: every raise
+        // boxes anew, and each kept box holds its raise's value.
+        Ref<KeepingCall> keeper = Durnex::New<KeepingCall>();
+        keeper->kept = Durnex::New<System::Collections::Generic::List<Ref<System::Object>>>();
+        event->AddRuntimeListener(keeper);
+        event->Raise(0.0F); // the box the earlier raises shared is not given away
+        const int64_t beforeKept = Durnex::AllocationCount();
+        for (int i = 1; i <= 3; ++i)
+            event->Raise(static_cast<float>(i));
+        EXPECT_EQ(Durnex::AllocationCount() - beforeKept, 3) << "one box per raise";
+        ASSERT_EQ(keeper->kept->get_Count(), 4);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(Durnex::Unbox<float>(keeper->kept->get_Item(i)), static_cast<float>(i)) << i;
     });
 }
 
