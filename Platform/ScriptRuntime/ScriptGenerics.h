@@ -16,6 +16,21 @@ class SharedReference final : public System::Object
 {
 };
 
+namespace Detail
+{
+// A reference of the shared form points at an object of some other class:
+// it is only ever passed on as an object, never used as a SharedReference,
+// so it is converted without a checked cast.
+template<>
+struct CppType<Ref<SharedReference>>
+{
+    static constexpr bool kReference = true;
+    static Class* GetClass() { return Durnex::ClassOf<SharedReference>(); }
+    static System::Object* ToObject(const Ref<SharedReference>& value) { return reinterpret_cast<System::Object*>(value.Get()); }
+    static Ref<SharedReference> FromObject(System::Object* object) { return Ref<SharedReference>(reinterpret_cast<SharedReference*>(object)); }
+};
+} // namespace Detail
+
 // The instance of `definition` over these arguments: the registered one,
 // else one made now from the shared form (same layout and code, the
 // arguments put in for `SharedReference` in the signatures of its fields and

@@ -691,6 +691,8 @@ protected:
     {
         DestroyPersistentManager();
         ClearBaseDirectory();
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<InstanceID>().swap(m_Loaded);
         ScriptEventTest::TearDown();
     }
 

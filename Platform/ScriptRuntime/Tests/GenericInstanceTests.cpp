@@ -141,7 +141,7 @@ TEST_F(GenericInstanceTest, AReferenceArgumentMakesAnInstanceFromTheSharedForm)
     EXPECT_EQ(ObjectClass(object), made);
     auto* holder = static_cast<SharedHolder*>(object);
     EXPECT_EQ(holder->m_Owner.Get(), owner.Get());
-    EXPECT_EQ(static_cast<System::Object*>(holder->m_Value.Get()), value.Get());
+    EXPECT_EQ(Detail::CppType<Ref<SharedReference>>::ToObject(holder->m_Value), value.Get());
     // Its code answers for its own argument.
     EXPECT_TRUE(holder->Accepts(Ref<System::Object>(value.Get())));
     EXPECT_FALSE(holder->Accepts(NewString("text")));
