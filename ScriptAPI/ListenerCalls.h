@@ -1,4 +1,5 @@
 #pragma once
+#include <cstring>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -6,8 +7,11 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptGenerics.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptReflection.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/Object.h"
 
 // The callable listeners of script events: one object per stored or added
 // listener, each calling its delegate with the arguments of a raise.
@@ -17,9 +21,28 @@ namespace OrvelEngine
 using Durnex::Ref;
 typedef Durnex::Array<Ref<System::Object>> ObjectArray;
 
+namespace Detail
+{
+// The engine image's listener delegate types: "OrvelEngine.ListenerAction"
+// and its generic forms "ListenerAction`1" to "ListenerAction`4".
+struct ListenerActionFamily
+{
+    static constexpr const char* kNamespace = "OrvelEngine";
+    static constexpr const char* kPlainName = "ListenerAction";
+    static Durnex::Image* PlainImage();
+    static Durnex::Class* Definition(int32_t parameterCount);
+};
+
+// A type argument that stands for any reference type: code of the shared
+// form asks the object's class what it stands for.
+typedef Ref<Durnex::SharedReference> SharedArgument;
+template<class T>
+constexpr bool kIsShared = std::is_same_v<T, SharedArgument>;
+} // namespace Detail
+
 // The listener delegates: zero to four parameters, no result.
 template<class... T>
-using ListenerAction = Durnex::Delegate<void(T...)>;
+using ListenerAction = Durnex::Delegate<void(T...), Detail::ListenerActionFamily>;
 
 // A method of a listener as the event machinery compares them: the
 // runtime's method for delegates made from one, else the delegate's code.
@@ -39,13 +62,21 @@ public:
     // True when the delegate's method is static or its target reference is
     // set; a destroyed engine object still counts. A null delegate raises
     // the null-reference exception.
-    static bool MayInvoke(const System::Delegate* action);
+    static bool MayInvoke(const System::Delegate* action)
+    {
+        if (action == nullptr)
+            Durnex::ThrowNullReferenceException();
+        return action->m_target.Get() != nullptr || IsStaticDelegate(action);
+    }
     // Returns when the argument is null or a T (a boxed value of exactly T);
     // otherwise raises ArgumentException naming both types.
     template<class T>
     static void CheckArgumentType(System::Object* argument);
+    // The same against a class known only at run time.
+    static void CheckArgumentClass(System::Object* argument, Durnex::Class* expected);
 
 protected:
+    static bool IsStaticDelegate(const System::Delegate* action);
     // The checked form: a null target, then a null method, raise
     // ArgumentNullException naming the parameter.
     static void CheckTargetAndMethod(System::Object* target, const Durnex::Method* method);
@@ -61,6 +92,17 @@ template<class T>
 constexpr bool kIsReference = Durnex::Detail::CppType<T>::kReference;
 
 // The argument of a raise as the listener's parameter type.
+// A value argument already checked to be a box of exactly T, or null.
+template<class T>
+T UnboxCheckedValue(System::Object* argument)
+{
+    if (argument == nullptr)
+        Durnex::ThrowNullReferenceException();
+    T value;
+    std::memcpy(static_cast<void*>(&value), reinterpret_cast<const char*>(argument) + Durnex::kObjectHeaderSize, sizeof(T));
+    return value;
+}
+
 template<class T>
 T ConvertArgument(System::Object* argument)
 {
@@ -83,11 +125,19 @@ System::Object* BoxArgument(const T& value)
 template<class T>
 void ListenerCallBase::CheckArgumentType(System::Object* argument)
 {
+    if constexpr (Detail::kIsReference<T>)
+        CheckArgumentClass(argument, Durnex::Detail::CppType<T>::GetClass());
+    else if (argument != nullptr && Durnex::ObjectClass(argument) != Durnex::ClassOf<T>())
+        Detail::RaiseWrongArgumentType(argument, Durnex::ClassOf<T>()); // a box of exactly T only
+}
+
+inline void ListenerCallBase::CheckArgumentClass(System::Object* argument, Durnex::Class* expected)
+{
     if (argument == nullptr)
         return;
-    Durnex::Class* expected = Durnex::Detail::CppType<T>::GetClass();
-    const bool fits = Detail::kIsReference<T> ? Durnex::ClassDerivesFrom(Durnex::ObjectClass(argument), expected)
-                                              : Durnex::ObjectClass(argument) == expected;
+    // A value type only as a box of exactly that type.
+    const bool fits = Durnex::ClassIsValueType(expected) ? Durnex::ObjectClass(argument) == expected
+                                                          : Durnex::ClassDerivesFrom(Durnex::ObjectClass(argument), expected);
     if (!fits)
         Detail::RaiseWrongArgumentType(argument, expected);
 }
@@ -104,7 +154,7 @@ public:
     void ctor(Ref<System::Object> target, const Durnex::Method* method)
     {
         CheckTargetAndMethod(target.Get(), method);
-        m_Delegate = ListenerAction<T...>::Combine(m_Delegate, ListenerAction<T...>::FromMethod(method, target.Get()));
+        m_Delegate = ListenerAction<T...>::Combine(m_Delegate, DelegateFor(target.Get(), method));
     }
     // An action as given (null accepted: the call then raises when reached).
     void ctor(Ref<ListenerAction<T...>> action) { m_Delegate = ListenerAction<T...>::Combine(m_Delegate, action); }
@@ -121,7 +171,7 @@ public:
         {
             if (args.Get() == nullptr)
                 Durnex::ThrowNullReferenceException();
-            if (args->Length() != count)
+            if (args->get_Length() != count)
                 Detail::RaiseWrongArgumentCount();
             CallChecked(args, std::index_sequence_for<T...>());
         }
@@ -132,16 +182,57 @@ public:
         return action != nullptr && action->m_target.Get() == target && DelegateMethodIdentity(action) == method;
     }
 
+protected:
+    static constexpr bool kShared = (Detail::kIsShared<T> || ...);
+    static_assert(!kShared || sizeof...(T) == 1, "shared forms take one type argument");
+
+    // The class that parameter I stands for in this object's class.
+    template<class P, size_t I>
+    Durnex::Class* ArgumentClass()
+    {
+        Durnex::Class* declared = Durnex::Detail::CppType<P>::GetClass();
+        if constexpr (Detail::kIsShared<P>)
+            return Durnex::GenericArgumentOf(Durnex::ObjectClass(this), static_cast<int32_t>(I), declared);
+        else
+            return declared;
+    }
+
+    Ref<ListenerAction<T...>> DelegateFor(System::Object* target, const Durnex::Method* method)
+    {
+        if constexpr (kShared)
+        {
+            // The delegate type over the actual argument, made like this call's class.
+            Durnex::Class* argument = ArgumentClass<T..., 0>();
+            Durnex::Class* delegateClass = Durnex::MakeGenericClass(Detail::ListenerActionFamily::Definition(1), &argument, 1);
+            return ListenerAction<T...>::FromMethodOfClass(method, target, delegateClass, &argument);
+        }
+        else
+            return ListenerAction<T...>::FromMethod(method, target);
+    }
+
 private:
+    template<class P>
+    static P ConvertCheckedArgument(System::Object* argument)
+    {
+        if constexpr (Detail::kIsReference<P>)
+            return Detail::ConvertArgument<P>(argument);
+        else
+            return Detail::UnboxCheckedValue<P>(argument);
+    }
+
     template<size_t... I>
     void CallChecked(const Ref<ObjectArray>& args, std::index_sequence<I...>)
     {
         const Ref<System::Object>* slots = args->Data();
-        (CheckArgumentType<T>(slots[I].Get()), ...);
+        if constexpr (kShared)
+            (CheckArgumentClass(slots[I].Get(), ArgumentClass<T, I>()), ...);
+        else
+            (CheckArgumentType<T>(slots[I].Get()), ...);
         if (!MayInvoke(m_Delegate.Get()))
             return;
-        // Converted in parameter order before the call.
-        std::tuple<T...> converted{Detail::ConvertArgument<T>(slots[I].Get())...};
+        // Converted in parameter order before the call; the checks above
+        // leave each value argument a box of exactly its type, or null.
+        std::tuple<T...> converted{ConvertCheckedArgument<T>(slots[I].Get())...};
         m_Delegate->Invoke(std::get<I>(converted)...);
     }
 };
@@ -159,22 +250,13 @@ public:
         DelegateListenerCall<T>::ctor(target, method);
         (*m_Arguments)[0] = Ref<System::Object>(Detail::BoxArgument(value));
     }
+    // The constructor script code finds by its parameter types: the target,
+    // the method's description and the stored value.
+    void ctor(Ref<OrvelEngine::Object> target, Ref<System::Reflection::MethodInfo> method, T value)
+    {
+        ctor(Ref<System::Object>(target.Get()), Durnex::MethodFromInfo(method.Get()), value);
+    }
     void CallWithArguments(Ref<ObjectArray>) override { DelegateListenerCall<T>::CallWithArguments(m_Arguments); }
-};
-
-// A listener with one parameter of an engine object class named by the
-// stored data, called with the stored object. The class is known only when
-// the listener is built, so the call goes through the runtime's invoke.
-class ObjectArgumentListenerCall : public ListenerCallBase
-{
-public:
-    Ref<System::Object> m_Target;
-    void* m_Method; // the runtime's method
-    Ref<ObjectArray> m_Arguments;
-
-    void ctor(Ref<System::Object> target, const Durnex::Method* method, Ref<System::Object> value);
-    void CallWithArguments(Ref<ObjectArray> args) override;
-    bool MatchesTargetAndMethod(System::Object* target, const void* method) override;
 };
 
 void RegisterListenerCallClasses(Durnex::Image* image);
@@ -231,6 +313,8 @@ struct LazyClass<OrvelEngine::FixedArgumentListenerCall<T>>
             .template Parent<OrvelEngine::DelegateListenerCall<T>>()
             .GenericInstanceOf(definition, {CppType<T>::GetClass()})
             .Field("m_Arguments", &Call::m_Arguments, {.flags = kFieldPrivate})
+            .template Constructor<static_cast<void (Call::*)(Ref<OrvelEngine::Object>, Ref<System::Reflection::MethodInfo>, T)>(
+                &Call::ctor)>()
             .template Method<&Call::CallWithArguments>("CallWithArguments", {.flags = kMethodPublic | kMethodVirtual})
             .Build();
     }

@@ -19,14 +19,20 @@ public:
     // One snapshot per raise in progress, reused from raise to raise.
     Ref<System::Collections::Generic::List<Ref<ListenerCallList>>> m_Snapshots;
     int32_t m_RaiseDepth;
+    // Calls of classes other than the engine's typed listener calls: they
+    // may keep the argument objects a raise gives them.
+    int32_t m_ForeignCalls;
 
     void ctor();
-    void AddPersistentCall(Ref<ListenerCallBase> call) { m_PersistentCalls->Add(call); }
-    void AddRuntimeCall(Ref<ListenerCallBase> call) { m_RuntimeCalls->Add(call); }
+    void AddPersistentCall(Ref<ListenerCallBase> call);
+    void AddRuntimeCall(Ref<ListenerCallBase> call);
     // Removes every runtime call for that method on that target; the
     // persistent calls stay.
     void RemoveRuntimeCalls(System::Object* target, const void* method);
-    void DropPersistentCalls() { m_PersistentCalls->Clear(); }
+    void DropPersistentCalls();
+    // True when every call is one of the engine's typed listener calls,
+    // which convert the arguments of a raise and keep none of them.
+    bool ArgumentsStayPrivate() const { return m_ForeignCalls == 0; }
     // Persistent calls in stored order, then runtime calls in the order they
     // were added. A listener's exception ends the raise and passes on.
     void CallAll(Ref<ObjectArray> args);

@@ -1,5 +1,6 @@
 #include "ScriptAPI/ScriptEvent.h"
 #include <string>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptReflection.h"
 #include "ScriptAPI/ScriptAttributes.h"
 
@@ -59,13 +60,11 @@ Ref<ListenerCallBase> FixedCall(Ref<System::Object> target, const Durnex::Method
 
 // ---- Listener calls ---------------------------------------------------------------
 
-bool ListenerCallBase::MayInvoke(const System::Delegate* action)
+bool ListenerCallBase::IsStaticDelegate(const System::Delegate* action)
 {
-    if (action == nullptr)
-        Durnex::ThrowNullReferenceException();
+    // A delegate of compiled code without a target calls a static function.
     const Durnex::Method* method = static_cast<const Durnex::Method*>(action->method);
-    const bool isStatic = method != nullptr ? !Durnex::MethodIsInstance(method) : action->m_target.Get() == nullptr;
-    return isStatic || action->m_target.Get() != nullptr;
+    return method == nullptr || !Durnex::MethodIsInstance(method);
 }
 
 void ListenerCallBase::CheckTargetAndMethod(System::Object* target, const Durnex::Method* method)
@@ -104,35 +103,21 @@ Durnex::Class* EngineGenericDefinition(const char* name)
     Durnex::Class* anchor = Durnex::ClassOf<ListenerCallBase>();
     return anchor != nullptr ? Durnex::FindClass(Durnex::ClassImage(anchor), "OrvelEngine", name) : nullptr;
 }
+
+Durnex::Image* ListenerActionFamily::PlainImage()
+{
+    Durnex::Class* anchor = Durnex::ClassOf<ListenerCallBase>();
+    return anchor != nullptr ? Durnex::ClassImage(anchor) : nullptr;
+}
+
+Durnex::Class* ListenerActionFamily::Definition(int32_t parameterCount)
+{
+    static const char* const kNames[] = {"", "ListenerAction`1", "ListenerAction`2", "ListenerAction`3", "ListenerAction`4"};
+    if (parameterCount < 1 || parameterCount > 4)
+        return nullptr;
+    return EngineGenericDefinition(kNames[parameterCount]);
+}
 } // namespace Detail
-
-void ObjectArgumentListenerCall::ctor(Ref<System::Object> target, const Durnex::Method* method, Ref<System::Object> value)
-{
-    m_Arguments = ObjectArray::New(1);
-    CheckTargetAndMethod(target.Get(), method);
-    if (Durnex::MethodParamCount(method) != 1 || Durnex::TypeIsByRef(Durnex::MethodParamType(method, 0)))
-        Durnex::ThrowArgumentException("method arguments are incompatible");
-    m_Target = target;
-    m_Method = const_cast<Durnex::Method*>(method);
-    (*m_Arguments)[0] = value;
-}
-
-void ObjectArgumentListenerCall::CallWithArguments(Ref<ObjectArray>)
-{
-    if (!Durnex::MethodIsInstance(static_cast<const Durnex::Method*>(m_Method)) || m_Target.Get() != nullptr)
-    {
-        System::Object* exception = nullptr;
-        System::Object* arguments[] = {(*m_Arguments)[0].Get()};
-        Durnex::InvokeConverting(static_cast<const Durnex::Method*>(m_Method), m_Target.Get(), arguments, 1, &exception);
-        if (exception != nullptr)
-            Durnex::Raise(static_cast<System::Exception*>(exception));
-    }
-}
-
-bool ObjectArgumentListenerCall::MatchesTargetAndMethod(System::Object* target, const void* method)
-{
-    return m_Target.Get() == target && static_cast<const void*>(m_Method) == method;
-}
 
 // ---- Stored listeners ----------------------------------------------------------------
 
@@ -162,17 +147,7 @@ Ref<ListenerCallBase> SerializedListener::BuildCall(Ref<ScriptEventBase> event)
     case ListenerMode::Void:
         return Durnex::New<DelegateListenerCall<>>(target, method);
     case ListenerMode::Object:
-    {
-        Durnex::Class* argumentClass = ScriptEventBase::ResolveStoredTypeName(m_Arguments->m_ObjectArgumentAssemblyTypeName.Get());
-        if (argumentClass == nullptr)
-            argumentClass = EngineObjectClass();
-        // A live object of a class outside the parameter's passes as null.
-        Ref<System::Object> value(m_Arguments->m_ObjectArgument.Get());
-        if (OrvelEngine::Object::op_Implicit(m_Arguments->m_ObjectArgument) &&
-            !Durnex::ClassDerivesFrom(Durnex::ObjectClass(value.Get()), argumentClass))
-            value = nullptr;
-        return Durnex::New<ObjectArgumentListenerCall>(target, method, value);
-    }
+        return BuildObjectArgumentCall(method);
     case ListenerMode::Int:
         return FixedCall<int32_t>(target, method, m_Arguments->m_IntArgument);
     case ListenerMode::Float:
@@ -183,6 +158,37 @@ Ref<ListenerCallBase> SerializedListener::BuildCall(Ref<ScriptEventBase> event)
         return FixedCall<bool>(target, method, m_Arguments->m_BoolArgument);
     }
     return Ref<ListenerCallBase>();
+}
+
+Ref<ListenerCallBase> SerializedListener::BuildObjectArgumentCall(const Durnex::Method* method)
+{
+    Durnex::Class* argumentClass = ScriptEventBase::ResolveStoredTypeName(m_Arguments->m_ObjectArgumentAssemblyTypeName.Get());
+    if (argumentClass == nullptr)
+        argumentClass = EngineObjectClass();
+    // The call class over the argument's class, made here when the program
+    // has none yet; its code is the one shared by every reference type.
+    Durnex::ClassOf<FixedArgumentListenerCall<Detail::SharedArgument>>();
+    Durnex::Class* callClass =
+        Durnex::MakeGenericClass(Detail::EngineGenericDefinition("FixedArgumentListenerCall`1"), &argumentClass, 1);
+    if (callClass == nullptr)
+        return Ref<ListenerCallBase>();
+    const Durnex::Type* parameters[] = {Durnex::ClassType(EngineObjectClass()),
+                                        Durnex::ClassType(Durnex::ClassOf<System::Reflection::MethodInfo>()),
+                                        Durnex::ClassType(argumentClass)};
+    const Durnex::Method* constructor = Durnex::FindConstructor(callClass, parameters, 3);
+    if (constructor == nullptr)
+        Durnex::ThrowNullReferenceException();
+    // A live object of a class outside the parameter's passes as null.
+    System::Object* value = m_Arguments->m_ObjectArgument.Get();
+    if (OrvelEngine::Object::op_Implicit(m_Arguments->m_ObjectArgument) &&
+        !Durnex::ClassDerivesFrom(Durnex::ObjectClass(value), argumentClass))
+        value = nullptr;
+    System::Object* arguments[] = {m_Target.Get(), Durnex::MethodInfoObject(method), value};
+    System::Object* exception = nullptr;
+    System::Object* call = Durnex::Construct(constructor, arguments, 3, &exception);
+    if (exception != nullptr)
+        Durnex::Raise(static_cast<System::Exception*>(exception));
+    return Durnex::As<ListenerCallBase>(Ref<System::Object>(call));
 }
 
 void SerializedListenerGroup::BuildRuntimeCalls(Ref<ListenerInvocationList> list, Ref<ScriptEventBase> event)
@@ -220,10 +226,8 @@ void ScriptEventBase::MarkListenersDirty()
     m_CallsDirty = true;
 }
 
-void ScriptEventBase::RebuildListenersIfDirty()
+void ScriptEventBase::RebuildListeners()
 {
-    if (!m_CallsDirty)
-        return;
     m_PersistentCalls->BuildRuntimeCalls(m_Calls, Ref<ScriptEventBase>(this));
     m_CallsDirty = false;
 }
@@ -282,29 +286,23 @@ const Durnex::Method* ScriptEventBase::FindMethodOnTarget(System::Object* target
     if (target == nullptr)
         Durnex::ThrowNullReferenceException();
     Durnex::Class* root = Durnex::ClassOf<System::Object>();
+    std::vector<const Durnex::Type*> types;
+    for (int32_t i = 0; i < count; ++i)
+        types.push_back(Durnex::ClassType(parameterClasses[i]));
+    const Durnex::Type* const* parameterTypes = types.data();
     for (Durnex::Class* klass = Durnex::ObjectClass(target); klass != nullptr && klass != root; klass = Durnex::ClassParent(klass))
     {
-        int32_t cursor = 0;
-        while (Durnex::Method* method = Durnex::ClassMethods(klass, &cursor))
-        {
-            if (!Durnex::MethodIsInstance(method) || Durnex::MethodIsGenericDefinition(method) ||
-                std::string(Durnex::MethodName(method)) != name || Durnex::MethodParamCount(method) != count)
-                continue;
-            bool exact = true;
-            for (int32_t i = 0; i < count && exact; ++i)
-            {
-                const Durnex::Type* type = Durnex::MethodParamType(method, i);
-                exact = !Durnex::TypeIsByRef(type) && Durnex::TypeClass(type) == parameterClasses[i];
-            }
-            if (!exact)
-                continue;
-            // Primitive and non-primitive parameters never stand for each other.
-            bool kindsAgree = true;
-            for (int32_t i = 0; i < count && kindsAgree; ++i)
-                kindsAgree = IsPrimitiveClass(parameterClasses[i]) == IsPrimitiveClass(Durnex::TypeClass(Durnex::MethodParamType(method, i)));
-            if (kindsAgree)
-                return method;
-        }
+        // One class at a time: an instance method it declares, public or not.
+        Durnex::Method* method = Durnex::FindMethodWithBindings(
+            klass, name, parameterTypes, count, Durnex::kBindDeclaredOnly | Durnex::kBindInstance | Durnex::kBindPublic | Durnex::kBindNonPublic);
+        if (method == nullptr)
+            continue;
+        // Primitive and non-primitive parameters never stand for each other.
+        bool kindsAgree = true;
+        for (int32_t i = 0; i < count && kindsAgree; ++i)
+            kindsAgree = IsPrimitiveClass(parameterClasses[i]) == IsPrimitiveClass(Durnex::TypeClass(Durnex::MethodParamType(method, i)));
+        if (kindsAgree)
+            return method;
     }
     return nullptr;
 }
@@ -373,14 +371,9 @@ void RegisterScriptEventClasses(Durnex::Image* image)
 
     ClassBuilder<ListenerCallBase>(image, "OrvelEngine", "ListenerCallBase").Abstract().Build();
     for (const char* name : {"DelegateListenerCall`1", "DelegateListenerCall`2", "DelegateListenerCall`3", "DelegateListenerCall`4",
-                             "ScriptEvent`1", "ScriptEvent`2", "ScriptEvent`3", "ScriptEvent`4", "FixedArgumentListenerCall`1"})
+                             "ScriptEvent`1", "ScriptEvent`2", "ScriptEvent`3", "ScriptEvent`4", "FixedArgumentListenerCall`1",
+                             "ListenerAction`1", "ListenerAction`2", "ListenerAction`3", "ListenerAction`4"})
         DefineGenericClass(image, "OrvelEngine", name, name[std::string(name).size() - 1] - '0');
-    ClassBuilder<ObjectArgumentListenerCall>(image, "OrvelEngine", "ObjectArgumentListenerCall")
-        .Parent<ListenerCallBase>()
-        .Field("m_Target", &ObjectArgumentListenerCall::m_Target, {.flags = kPrivate})
-        .Field("m_Method", &ObjectArgumentListenerCall::m_Method, {.flags = kPrivate})
-        .Field("m_Arguments", &ObjectArgumentListenerCall::m_Arguments, {.flags = kPrivate})
-        .Build();
     RegisterListenerInvocationListClass(image);
 
     ClassBuilder<ListenerArgument>(image, "OrvelEngine", "ListenerArgument")

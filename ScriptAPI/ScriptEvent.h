@@ -1,4 +1,6 @@
 #pragma once
+#include <cstring>
+#include <utility>
 #include "ScriptAPI/ListenerInvocationList.h"
 #include "ScriptAPI/Object.h"
 
@@ -67,6 +69,10 @@ public:
     // The callable listener, or null when the state is off, the method is
     // not found or the mode is unknown.
     Ref<ListenerCallBase> BuildCall(Ref<ScriptEventBase> event);
+
+private:
+    // A FixedArgumentListenerCall over the stored class, made for it.
+    Ref<ListenerCallBase> BuildObjectArgumentCall(const Durnex::Method* method);
 };
 
 typedef System::Collections::Generic::List<Ref<SerializedListener>> SerializedListenerList;
@@ -97,7 +103,12 @@ public:
     void OnAfterDeserialize();
     // Drops the persistent calls and builds them again before the next raise.
     void MarkListenersDirty();
-    void RebuildListenersIfDirty();
+    void RebuildListenersIfDirty()
+    {
+        if (m_CallsDirty)
+            RebuildListeners();
+    }
+    void RebuildListeners();
     void AddRuntimeListener(Ref<ListenerCallBase> call) { m_Calls->AddRuntimeCall(call); }
     void RemoveListenerCall(System::Object* target, const void* method) { m_Calls->RemoveRuntimeCalls(target, method); }
     void InvokeWithArguments(Ref<ObjectArray> args);
@@ -148,6 +159,10 @@ class ScriptEventOf : public ScriptEventBase
 public:
     static constexpr int32_t kArgumentCount = static_cast<int32_t>(sizeof...(T));
     Ref<ObjectArray> m_InvokeArray;
+    // The boxes in the argument array were made by this event and only ever
+    // given to the engine's typed calls, which keep none: a raise may write
+    // its values into them instead of boxing again.
+    bool m_BoxesPrivate;
 
     void ctor()
     {
@@ -167,10 +182,13 @@ public:
     }
     void Raise(T... values)
     {
-        System::Object* boxed[] = {Detail::BoxArgument(values)...};
-        for (int32_t i = 0; i < kArgumentCount; ++i)
-            (*m_InvokeArray)[i] = Ref<System::Object>(boxed[i]);
-        InvokeWithArguments(m_InvokeArray);
+        RebuildListenersIfDirty();
+        const bool reuse = m_BoxesPrivate && m_Calls->ArgumentsStayPrivate();
+        StoreArguments(reuse, std::index_sequence_for<T...>(), values...);
+        // A call that may keep them sees only boxes it alone was given.
+        m_BoxesPrivate = m_Calls->ArgumentsStayPrivate();
+        m_Calls->CallAll(m_InvokeArray); // the calls are built above
+
     }
     const Durnex::Method* FindEventMethod(Ref<System::String> name, Ref<System::Object> target) override
     {
@@ -180,6 +198,27 @@ public:
     Ref<ListenerCallBase> CreateEventCall(Ref<System::Object> target, const Durnex::Method* method) override
     {
         return Durnex::New<DelegateListenerCall<T...>>(target, method);
+    }
+
+private:
+    template<size_t... I>
+    void StoreArguments(bool reuse, std::index_sequence<I...>, const T&... values)
+    {
+        Ref<System::Object>* slots = m_InvokeArray->Data();
+        (StoreArgument(slots[I], values, reuse), ...);
+    }
+    template<class V>
+    static void StoreArgument(Ref<System::Object>& slot, const V& value, bool reuse)
+    {
+        if constexpr (!Detail::kIsReference<V>)
+        {
+            if (reuse && slot.Get() != nullptr && Durnex::ObjectClass(slot.Get()) == Durnex::ClassOf<V>())
+            {
+                std::memcpy(Durnex::UnboxData(slot.Get()), &value, sizeof(V));
+                return;
+            }
+        }
+        slot = Ref<System::Object>(Detail::BoxArgument(value));
     }
 };
 

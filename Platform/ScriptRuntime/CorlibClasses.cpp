@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptGenerics.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 namespace Durnex
@@ -63,7 +64,12 @@ void RegisterExceptions(Image* corlib, CorlibClasses& c)
     c.nullReference = ExceptionClass<System::NullReferenceException>(corlib, "System", "NullReferenceException", system);
     c.indexOutOfRange = ExceptionClass<System::IndexOutOfRangeException>(corlib, "System", "IndexOutOfRangeException", system);
     c.invalidCast = ExceptionClass<System::InvalidCastException>(corlib, "System", "InvalidCastException", system);
-    c.argument = ExceptionClass<System::ArgumentException>(corlib, "System", "ArgumentException", system);
+    c.argument = ClassBuilder<System::ArgumentException>(corlib, "System", "ArgumentException")
+                     .Parent(system)
+                     .Serializable()
+                     .Field("m_paramName", &System::ArgumentException::m_paramName, {.flags = kFieldPrivate})
+                     .Method<&System::ArgumentException::get_ParamName>("get_ParamName", {.flags = kMethodPublic | kMethodVirtual})
+                     .Build();
     c.argumentNull = ExceptionClass<System::ArgumentNullException>(corlib, "System", "ArgumentNullException", c.argument);
     c.argumentOutOfRange = ExceptionClass<System::ArgumentOutOfRangeException>(corlib, "System", "ArgumentOutOfRangeException", c.argument);
     Class* arithmetic = ExceptionClass<System::ArithmeticException>(corlib, "System", "ArithmeticException", system);
@@ -124,6 +130,7 @@ void RegisterCorlibClasses(Image* corlib)
 
     RegisterExceptions(corlib, c);
     RegisterCorlibReflection(corlib);
+    ClassBuilder<SharedReference>(corlib, "Durnex", "SharedReference").Sealed().Build();
 
     c.iDisposable = InterfaceBuilder(corlib, "System", "IDisposable").Method<void()>("Dispose").Build();
     c.iEnumerator = InterfaceBuilder(corlib, "System.Collections", "IEnumerator")

@@ -61,11 +61,15 @@ void* ArgumentSlot(A& value)
 }
 } // namespace Detail
 
-template<class Signature>
+// A delegate type of its own family: a script library names its delegate
+// types itself (a family type gives `Definition(parameterCount)`, the generic
+// definition of that many parameters, and `Plain()`, the class without
+// parameters). Without a family, the core library's Action and Func types.
+template<class Signature, class Family = void>
 class Delegate;
 
-template<class R, class... A>
-class Delegate<R(A...)> final : public System::MulticastDelegate
+template<class R, class... A, class Family>
+class Delegate<R(A...), Family> final : public System::MulticastDelegate
 {
 public:
     using Thunk = R (*)(System::Delegate* self, A... args);
@@ -94,6 +98,20 @@ public:
             ThrowArgumentException("method arguments are incompatible");
         return Make(target, &MethodThunk, const_cast<Method*>(method), const_cast<Method*>(method));
     }
+    // The same for code shared by every reference type: the delegate is of
+    // `delegateClass` (this type's instance over the actual arguments), and
+    // the method's parameters must be exactly `parameterClasses`.
+    static Ref<Delegate> FromMethodOfClass(const Method* method, System::Object* target, Class* delegateClass,
+                                           Class* const* parameterClasses)
+    {
+        Detail::ParamSpec params[sizeof...(A) > 0 ? sizeof...(A) : 1] = {Detail::ParamSpecOf<A>()...};
+        for (size_t i = 0; i < sizeof...(A); ++i)
+            params[i].klass = parameterClasses[i];
+        if (delegateClass == nullptr ||
+            !Detail::MethodMatchesSignature(method, Detail::ParamSpecOf<R>(), params, static_cast<int32_t>(sizeof...(A))))
+            ThrowArgumentException("method arguments are incompatible");
+        return Make(target, &MethodThunk, const_cast<Method*>(method), const_cast<Method*>(method), delegateClass);
+    }
 
     // Calls every handler in order; the result is the last one's.
     R Invoke(A... args) const
@@ -121,9 +139,10 @@ public:
     }
 
 private:
-    static Ref<Delegate> Make(System::Object* target, Thunk thunk, void* code, Method* method)
+    static Ref<Delegate> Make(System::Object* target, Thunk thunk, void* code, Method* method, Class* klass = nullptr)
     {
-        Ref<Delegate> result = New<Delegate>();
+        Ref<Delegate> result = klass != nullptr ? Ref<Delegate>(static_cast<Delegate*>(Detail::NewObjectForScript(klass, typeid(Delegate))))
+                                                : New<Delegate>();
         result->m_target = target;
         result->method_ptr = reinterpret_cast<void*>(thunk);
         result->method_code = code;
@@ -196,10 +215,10 @@ private:
 
 namespace Detail
 {
-template<class R, class... A>
-struct LazyClass<Delegate<R(A...)>>
+template<class R, class... A, class Family>
+struct LazyClass<Delegate<R(A...), Family>>
 {
-    using DelegateType = Delegate<R(A...)>;
+    using DelegateType = Delegate<R(A...), Family>;
     static constexpr bool kLazy = true;
     static Class* Create()
     {
@@ -214,16 +233,37 @@ struct LazyClass<Delegate<R(A...)>>
                 return nullptr;
         }
         // void() is the plain System.Action; the others are instances of the
-        // Action`N and Func`N definitions.
+        // Action`N and Func`N definitions. A family names its own.
         Class* definition = nullptr;
         if constexpr (returnsValue || sizeof...(A) > 0)
         {
-            definition = DelegateDefinition(returnsValue, static_cast<int32_t>(sizeof...(A)));
+            if constexpr (std::is_void_v<Family>)
+                definition = DelegateDefinition(returnsValue, static_cast<int32_t>(sizeof...(A)));
+            else
+                definition = Family::Definition(static_cast<int32_t>(sizeof...(A)));
             if (definition == nullptr)
                 return nullptr;
         }
-        ClassBuilder<DelegateType> builder(definition != nullptr ? ClassImage(definition) : Corlib(), "System",
-                                           definition != nullptr ? ClassName(definition) : "Action");
+        Image* image = Corlib();
+        const char* nameSpace = "System";
+        const char* name = "Action";
+        if constexpr (!std::is_void_v<Family>)
+        {
+            static_assert(!returnsValue, "delegate families have no results");
+            // The family's class without parameters sits beside its definitions.
+            image = Family::PlainImage();
+            nameSpace = Family::kNamespace;
+            name = Family::kPlainName;
+            if (image == nullptr)
+                return nullptr;
+        }
+        if (definition != nullptr)
+        {
+            image = ClassImage(definition);
+            nameSpace = ClassNamespace(definition);
+            name = ClassName(definition);
+        }
+        ClassBuilder<DelegateType> builder(image, nameSpace, name);
         builder.Parent(ClassOf<System::MulticastDelegate>()).Sealed();
         if constexpr (returnsValue)
             builder.GenericInstanceOf(definition, {CppType<std::remove_cvref_t<A>>::GetClass()..., CppType<R>::GetClass()});

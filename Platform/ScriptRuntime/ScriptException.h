@@ -35,7 +35,13 @@ class SystemException : public Exception {};
 class NullReferenceException : public SystemException {};
 class IndexOutOfRangeException : public SystemException {};
 class InvalidCastException : public SystemException {};
-class ArgumentException : public SystemException {};
+class ArgumentException : public SystemException
+{
+public:
+    // The parameter the argument was given for; null when not told.
+    Durnex::Ref<String> m_paramName;
+    Durnex::Ref<String> get_ParamName() { return m_paramName; }
+};
 class ArgumentNullException : public ArgumentException {};
 class ArgumentOutOfRangeException : public ArgumentException {};
 class ArithmeticException : public SystemException {};

@@ -59,6 +59,17 @@ namespace
         exception = Defaults().outOfMemoryInstance;
     Raise(exception);
 }
+
+// An argument exception that tells which parameter it is about.
+[[noreturn]] void RaiseForParameter(Class* klass, const char* message, const char* parameterName)
+{
+    System::Exception* exception = NewExceptionOfClass(klass, message);
+    if (exception == nullptr)
+        Raise(Defaults().outOfMemoryInstance);
+    if (parameterName != nullptr)
+        static_cast<System::ArgumentException*>(exception)->m_paramName = NewString(parameterName);
+    Raise(exception);
+}
 } // namespace
 
 namespace Detail
@@ -187,14 +198,14 @@ void ThrowInvalidCastException()
 void ThrowArgumentNullException(const char* parameterName)
 {
     std::string message = FormatString("Value cannot be null.\nParameter name: %s", parameterName != nullptr ? parameterName : "");
-    RaiseNew(Defaults().argumentNull, message.c_str());
+    RaiseForParameter(Defaults().argumentNull, message.c_str(), parameterName);
 }
 
 void ThrowArgumentOutOfRangeException(const char* parameterName)
 {
     std::string message = FormatString("Specified argument was out of the range of valid values.\nParameter name: %s",
                                        parameterName != nullptr ? parameterName : "");
-    RaiseNew(Defaults().argumentOutOfRange, message.c_str());
+    RaiseForParameter(Defaults().argumentOutOfRange, message.c_str(), parameterName);
 }
 
 void ThrowOverflowException()

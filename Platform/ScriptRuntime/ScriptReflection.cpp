@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptGenerics.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptReflection.h"
 #include "Platform/ScriptRuntime/ScriptReflectionInvoke.h"
@@ -85,6 +86,29 @@ Class* ClassFromTypeObject(const System::Object* typeObject)
     if (typeObject == nullptr || ObjectClass(typeObject) != Defaults().type)
         return nullptr;
     return ImplOf(static_cast<const System::Type*>(typeObject));
+}
+
+Method* FindMethodWithBindings(const Class* klass, const char* name, const Type* const* paramTypes, int32_t count, int32_t flags)
+{
+    if (klass == nullptr || name == nullptr || count < 0 || (count > 0 && paramTypes == nullptr))
+        return nullptr;
+    for (const Class* c = klass; c != nullptr; c = (flags & kBindDeclaredOnly) != 0 ? nullptr : c->parent)
+    {
+        for (Method* method : c->methods)
+        {
+            const bool isStatic = (method->flags & kMethodStatic) != 0;
+            const bool isPublic = (method->flags & kMethodAccessMask) == kMethodPublic;
+            if (method->genericDefinition || method->name != name || static_cast<int32_t>(method->params.size()) != count ||
+                (flags & (isStatic ? kBindStatic : kBindInstance)) == 0 || (flags & (isPublic ? kBindPublic : kBindNonPublic)) == 0)
+                continue;
+            bool same = true;
+            for (int32_t i = 0; i < count && same; ++i)
+                same = method->params[static_cast<size_t>(i)] == paramTypes[i];
+            if (same)
+                return method;
+        }
+    }
+    return nullptr;
 }
 
 Class* FindClassByName(const char* typeName)
@@ -169,6 +193,7 @@ void RegisterCorlibReflection(Image* corlib)
 
     using GetMethodByName = Ref<MethodInfo> (Type::*)(Ref<System::String>);
     using GetMethodByTypes = Ref<MethodInfo> (Type::*)(Ref<System::String>, Ref<Array<Ref<Type>>>);
+    using GetMethodByBindings = Ref<MethodInfo> (Type::*)(Ref<System::String>, int32_t, Ref<Array<Ref<Type>>>);
     // Both builders first: each class's members refer to the other class.
     ClassBuilder<Type> type(corlib, "System", "Type");
     ClassBuilder<MethodInfo> methodInfo(corlib, "System.Reflection", "MethodInfo");
@@ -186,6 +211,9 @@ void RegisterCorlibReflection(Image* corlib)
         .Method<&Type::IsInstanceOfType>("IsInstanceOfType")
         .Method<static_cast<GetMethodByName>(&Type::GetMethod)>("GetMethod")
         .Method<static_cast<GetMethodByTypes>(&Type::GetMethod)>("GetMethod")
+        .Method<static_cast<GetMethodByBindings>(&Type::GetMethod)>("GetMethod")
+        .Method<&Type::GetConstructor>("GetConstructor")
+        .Method<&Type::MakeGenericType>("MakeGenericType")
         .Method<&Type::GetCustomAttributes>("GetCustomAttributes")
         .Method<&Type::IsDefined>("IsDefined")
         .Method<&Type::ToString>("ToString", {.flags = kMethodPublic | kMethodVirtual})
@@ -286,6 +314,49 @@ Ref<Reflection::MethodInfo> Type::GetMethod(Ref<String> name, Ref<Durnex::Array<
     const std::string text = Durnex::StringToUtf8(name);
     return Durnex::MethodInfoObject(Durnex::FindMethodWithParameters(Durnex::ImplOf(this), text.c_str(), parameters.data(),
                                                                      static_cast<int32_t>(parameters.size())));
+}
+
+namespace
+{
+std::vector<const Durnex::Type*> ParameterTypes(const Ref<Durnex::Array<Ref<Type>>>& types)
+{
+    if (types.Get() == nullptr)
+        Durnex::ThrowArgumentNullException("types");
+    std::vector<const Durnex::Type*> parameters;
+    for (const Ref<Type>& type : *types)
+        parameters.push_back(Durnex::ClassType(Durnex::CheckedImpl(type, "types")));
+    return parameters;
+}
+} // namespace
+
+Ref<Reflection::MethodInfo> Type::GetMethod(Ref<String> name, int32_t bindingFlags, Ref<Durnex::Array<Ref<Type>>> types)
+{
+    if (name.Get() == nullptr)
+        Durnex::ThrowArgumentNullException("name");
+    const std::vector<const Durnex::Type*> parameters = ParameterTypes(types);
+    const std::string text = Durnex::StringToUtf8(name);
+    return Durnex::MethodInfoObject(Durnex::FindMethodWithBindings(Durnex::ImplOf(this), text.c_str(), parameters.data(),
+                                                                   static_cast<int32_t>(parameters.size()), bindingFlags));
+}
+
+Ref<Reflection::MethodInfo> Type::GetConstructor(Ref<Durnex::Array<Ref<Type>>> types)
+{
+    const std::vector<const Durnex::Type*> parameters = ParameterTypes(types);
+    return Durnex::MethodInfoObject(
+        Durnex::FindConstructor(Durnex::ImplOf(this), parameters.data(), static_cast<int32_t>(parameters.size())));
+}
+
+Ref<Type> Type::MakeGenericType(Ref<Durnex::Array<Ref<Type>>> typeArguments)
+{
+    if (typeArguments.Get() == nullptr)
+        Durnex::ThrowArgumentNullException("typeArguments");
+    std::vector<Durnex::Class*> arguments;
+    for (const Ref<Type>& type : *typeArguments)
+        arguments.push_back(Durnex::CheckedImpl(type, "typeArguments"));
+    Durnex::Class* made = Durnex::MakeGenericClass(Durnex::ImplOf(this), arguments.data(), static_cast<int32_t>(arguments.size()));
+    if (made == nullptr)
+        Durnex::ThrowArgumentException("%s cannot be made over the type arguments given", Durnex::ImplOf(this)->fullName.c_str());
+    return Durnex::ClassTypeObject(made);
 }
 
 Ref<Durnex::Array<Ref<Object>>> Type::GetCustomAttributes(Ref<Type> attributeType, bool inherit)

@@ -41,6 +41,18 @@ public:
     // types, the one whose parameters are exactly those.
     Durnex::Ref<Reflection::MethodInfo> GetMethod(Durnex::Ref<String> name);
     Durnex::Ref<Reflection::MethodInfo> GetMethod(Durnex::Ref<String> name, Durnex::Ref<Durnex::Array<Durnex::Ref<Type>>> types);
+    // The method of the name with exactly these parameter types that the
+    // binding flags admit (Durnex::BindingFlags); with kBindDeclaredOnly only
+    // the class's own methods, else the class's then each base's.
+    Durnex::Ref<Reflection::MethodInfo> GetMethod(Durnex::Ref<String> name, int32_t bindingFlags,
+                                                  Durnex::Ref<Durnex::Array<Durnex::Ref<Type>>> types);
+    // The constructor declared by the class with exactly these parameter
+    // types, public or not; null when there is none.
+    Durnex::Ref<Reflection::MethodInfo> GetConstructor(Durnex::Ref<Durnex::Array<Durnex::Ref<Type>>> types);
+    // This generic definition over the given type arguments (made now for
+    // reference types from the definition's shared form); ArgumentException
+    // when it cannot be had.
+    Durnex::Ref<Type> MakeGenericType(Durnex::Ref<Durnex::Array<Durnex::Ref<Type>>> typeArguments);
     // The attribute objects of the class (and with `inherit` of its bases)
     // whose class is or derives from `attributeType`.
     Durnex::Ref<Durnex::Array<Durnex::Ref<Object>>> GetCustomAttributes(Durnex::Ref<Type> attributeType, bool inherit);
@@ -74,6 +86,20 @@ public:
 
 namespace Durnex
 {
+// Which methods a lookup admits.
+enum BindingFlags : int32_t
+{
+    kBindDeclaredOnly = 0x2,
+    kBindInstance = 0x4,
+    kBindStatic = 0x8,
+    kBindPublic = 0x10,
+    kBindNonPublic = 0x20,
+};
+// The method of the name with exactly these parameter types that the flags
+// admit (an instance or static flag and a public or non-public flag are both
+// needed), in the class, then, without kBindDeclaredOnly, in each base.
+Method* FindMethodWithBindings(const Class* klass, const char* name, const Type* const* paramTypes, int32_t count, int32_t flags);
+
 System::Type* ClassTypeObject(const Class* klass);
 Class* ClassFromTypeObject(const System::Object* typeObject);
 

@@ -90,8 +90,10 @@ EventEngine& Engine()
 void BM_ScriptEventRaise(benchmark::State& state)
 {
     EventEngine& engine = Engine();
+    // Values that change from raise to raise, as a slider's do.
+    int step = 0;
     for (auto _ : state)
-        engine.event->Raise(1.0F);
+        engine.event->Raise(static_cast<float>(++step & 7));
     benchmark::DoNotOptimize(engine.gauges[0]->total);
 }
 BENCHMARK(BM_ScriptEventRaise);
@@ -99,9 +101,13 @@ BENCHMARK(BM_ScriptEventRaise);
 void BM_DirectListenerDelegates(benchmark::State& state)
 {
     EventEngine& engine = Engine();
+    int step = 0;
     for (auto _ : state)
+    {
+        const float value = static_cast<float>(++step & 7);
         for (const Ref<E::ListenerAction<float>>& action : engine.direct)
-            action->Invoke(1.0F);
+            action->Invoke(value);
+    }
     benchmark::DoNotOptimize(engine.gauges[0]->total);
 }
 BENCHMARK(BM_DirectListenerDelegates);
@@ -109,7 +115,8 @@ BENCHMARK(BM_DirectListenerDelegates);
 
 namespace
 {
-// The one allocation a raise of a value argument makes, for comparison.
+// The allocation a raise of a value argument makes when a listener call of
+// script code's own may keep its arguments, for comparison.
 void BM_BoxOneFloat(benchmark::State& state)
 {
     Engine();

@@ -12,6 +12,11 @@
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 using namespace SceneTest;
 
@@ -54,6 +59,10 @@ public:
     void OnColor(E::Color value) { Note("color " + std::to_string(static_cast<int>(value.g * 10))); }
     void OnVector2(E::Vector2 value) { Note("vector " + std::to_string(static_cast<int>(value.y))); }
     void OnPair(Ref<System::String> a, Ref<System::String> b) { Note("pair " + Text(a.Get()) + " " + Text(b.Get())); }
+    void OnThree(Ref<System::String> a, Ref<System::String> b, Ref<System::String> c)
+    {
+        Note("three " + Text(a.Get()) + Text(b.Get()) + Text(c.Get()));
+    }
     void OnFour(Ref<System::String> a, Ref<System::String> b, Ref<System::String> c, Ref<System::String> d)
     {
         Note("four " + Text(a.Get()) + Text(b.Get()) + Text(c.Get()) + Text(d.Get()));
@@ -90,6 +99,15 @@ public:
     }
 };
 
+// A listener call of script code's own that keeps every argument it is given.
+class KeepingCall : public E::ListenerCallBase
+{
+public:
+    Ref<System::Collections::Generic::List<Ref<System::Object>>> kept;
+    void CallWithArguments(Ref<E::ObjectArray> args) override { kept->Add((*args)[0]); }
+    bool MatchesTargetAndMethod(System::Object*, const void*) override { return false; }
+};
+
 // A component with an event field, as game code declares one.
 class EventHolder : public E::DurnexBehaviour
 {
@@ -121,9 +139,11 @@ void RegisterEventScripts(Durnex::Image* image)
         .Method<&Listener::OnColor>("OnColor")
         .Method<&Listener::OnVector2>("OnVector2")
         .Method<&Listener::OnPair>("OnPair")
+        .Method<&Listener::OnThree>("OnThree")
         .Method<&Listener::OnFour>("OnFour")
         .Method<&Listener::Fail>("Fail")
         .Build();
+    ClassBuilder<KeepingCall>(image, "", "KeepingCall").Parent<E::ListenerCallBase>().Field("kept", &KeepingCall::kept).Build();
     ClassBuilder<EventHolder>(image, "", "EventHolder").Parent<E::DurnexBehaviour>().Field("onUse", &EventHolder::onUse).Build();
     ClassBuilder<Meddler>(image, "", "Meddler")
         .Field("event", &Meddler::event)
@@ -323,10 +343,11 @@ TEST_F(ScriptEventTest, ObjectArgumentsFollowTheStoredTypeName)
     Ref<Listener> x = NewListener("x");
     Ref<Marker> marker;
     Ref<Pinger> pinger;
+    Ref<E::ScriptEvent> event;
     Script([&] {
         marker = Durnex::New<E::GameObject>(S("m"))->AddComponent<Marker>();
         pinger = Durnex::New<E::GameObject>(S("p"))->AddComponent<Pinger>();
-        Ref<E::ScriptEvent> event = Durnex::New<E::ScriptEvent>();
+        event = Durnex::New<E::ScriptEvent>();
         auto stored = [&](const char* method, const char* typeName, E::Object* value) {
             Ref<E::SerializedListener> listener = Stored(*event, x, method, 2);
             listener->m_Arguments->m_ObjectArgumentAssemblyTypeName = typeName != nullptr ? S(typeName) : Ref<System::String>();
@@ -344,6 +365,30 @@ TEST_F(ScriptEventTest, ObjectArgumentsFollowTheStoredTypeName)
     });
     EXPECT_EQ(s_Calls, (Strings{"x:engine object set", "x:engine object set", "x:marker set", "x:marker null",
                                 "x:engine object null", "x:engine object set"}));
+
+    // Each call is a FixedArgumentListenerCall over the stored class, made
+    // while the program runs, holding a listener delegate over that class.
+    auto describe = [](System::Object* object) {
+        char* name = Durnex::TypeName(Durnex::ClassType(Durnex::ObjectClass(object)));
+        std::string text = name != nullptr ? name : "";
+        Durnex::Free(name);
+        return text;
+    };
+    ASSERT_EQ(PersistentCallCount(*event), 6);
+    std::vector<std::string> classes;
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        System::Object* call = event->m_Calls->m_PersistentCalls->get_Item(i).Get();
+        auto* fixed = static_cast<E::FixedArgumentListenerCall<E::Detail::SharedArgument>*>(call);
+        classes.push_back(describe(call) + " / " + describe(fixed->m_Delegate.Get()));
+    }
+    const std::string objectCall = "OrvelEngine.FixedArgumentListenerCall`1<OrvelEngine.Object> / OrvelEngine.ListenerAction`1<OrvelEngine.Object>";
+    const std::string markerCall = "OrvelEngine.FixedArgumentListenerCall`1<Marker> / OrvelEngine.ListenerAction`1<Marker>";
+    EXPECT_EQ(classes, (Strings{objectCall, objectCall, markerCall, markerCall, objectCall, objectCall}));
+    Durnex::Class* made = Durnex::ObjectClass(event->m_Calls->m_PersistentCalls->get_Item(2).Get());
+    EXPECT_STREQ(Durnex::ClassName(Durnex::ClassParent(made)), "DelegateListenerCall`1");
+    EXPECT_EQ(Durnex::GenericArgument(Durnex::ClassParent(made), 0), Durnex::ClassOf<Marker>());
+    EXPECT_EQ(Durnex::ObjectClass(event->m_Calls->m_PersistentCalls->get_Item(3).Get()), made) << "made once";
 }
 
 TEST_F(ScriptEventTest, RemovingTakesEveryRuntimeCallOfTheTargetAndMethodButNoStoredOne)
@@ -417,8 +462,10 @@ TEST_F(ScriptEventTest, WrongArgumentsAndFailingListenersEndTheRaise)
     System::Exception* target = RaisedBy([&] { Durnex::New<E::DelegateListenerCall<>>(Ref<System::Object>(), nullptr); });
     EXPECT_EQ(ClassNameOf(target), "System.ArgumentNullException");
     EXPECT_NE(MessageOf(target).find("target"), std::string::npos) << MessageOf(target);
+    EXPECT_EQ(Durnex::StringToUtf8(static_cast<System::ArgumentException*>(target)->get_ParamName()), "target");
     System::Exception* method = RaisedBy([&] { Durnex::New<E::DelegateListenerCall<>>(Ref<System::Object>(x.Get()), nullptr); });
-    EXPECT_NE(MessageOf(method).find("method"), std::string::npos) << MessageOf(method);
+    EXPECT_EQ(ClassNameOf(method), "System.ArgumentNullException");
+    EXPECT_EQ(Durnex::StringToUtf8(static_cast<System::ArgumentException*>(method)->get_ParamName()), "method");
 }
 
 TEST_F(ScriptEventTest, StoredListenersAreBuiltOnceUntilTheNextRead)
@@ -466,13 +513,36 @@ TEST_F(ScriptEventTest, TheGenericFormsCarryTheirArguments)
         Ref<Event<Ref<System::String>, Ref<System::String>>> pair = Durnex::New<Event<Ref<System::String>, Ref<System::String>>>();
         Stored(*pair, x, "OnPair", 0);
         pair->Raise(S("l"), S("r"));
+        Ref<Event<Ref<System::String>, Ref<System::String>, Ref<System::String>>> three =
+            Durnex::New<Event<Ref<System::String>, Ref<System::String>, Ref<System::String>>>();
+        Stored(*three, x, "OnThree", 0);
+        Stored(*three, x, "OnPair", 0); // not of the event's three arguments
+        three->Raise(S("a"), S("b"), S("c"));
         typedef Event<Ref<System::String>, Ref<System::String>, Ref<System::String>, Ref<System::String>> Four;
         Ref<Four> four = Durnex::New<Four>();
         Stored(*four, x, "OnFour", 0);
         four->Raise(S("1"), S("2"), S("3"), S("4"));
     });
     EXPECT_EQ(s_Calls, (Strings{"x:color 5", "x:color 5", "x:vector 8", "x:bool true", "x:int 12", "x:string hello", "x:pair l r",
-                                "x:four 1234"}));
+                                "x:three abc", "x:four 1234"}));
+    // The listener delegate types are the engine's own.
+    auto nameOf = [](Durnex::Class* klass) {
+        char* name = Durnex::TypeName(Durnex::ClassType(klass));
+        std::string text = name != nullptr ? name : "(none)";
+        Durnex::Free(name);
+        return text;
+    };
+    typedef Ref<System::String> Text;
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<>>()), "OrvelEngine.ListenerAction");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<float>>()), "OrvelEngine.ListenerAction`1<System.Single>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<int32_t>>()), "OrvelEngine.ListenerAction`1<System.Int32>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<bool>>()), "OrvelEngine.ListenerAction`1<System.Boolean>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<E::Color>>()), "OrvelEngine.ListenerAction`1<OrvelEngine.Color>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<E::Vector2>>()), "OrvelEngine.ListenerAction`1<OrvelEngine.Vector2>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<Text>>()), "OrvelEngine.ListenerAction`1<System.String>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<Text, Text>>()), "OrvelEngine.ListenerAction`2<System.String,System.String>");
+    EXPECT_EQ(nameOf(Durnex::ClassOf<E::ListenerAction<Text, Text, Text, Text>>()).substr(0, 29), "OrvelEngine.ListenerAction`4<");
+    EXPECT_TRUE(Durnex::ClassDerivesFrom(Durnex::ClassOf<E::ListenerAction<float>>(), Durnex::ClassOf<System::MulticastDelegate>()));
     Script([&] {
         Ref<E::ScriptEvent> event = Durnex::New<E::ScriptEvent>();
         EXPECT_EQ(Durnex::StringToUtf8(event->ToString()), "OrvelEngine.ScriptEvent OrvelEngine.ScriptEvent");
@@ -485,7 +555,7 @@ TEST_F(ScriptEventTest, TheGenericFormsCarryTheirArguments)
     });
 }
 
-TEST_F(ScriptEventTest, AfterTheBuildARaiseAllocatesOnlyTheBoxOfAValueArgument)
+TEST_F(ScriptEventTest, AfterTheBuildARaiseAllocatesOnlyBoxesThatACallMayKeep)
 {
     Ref<Listener> x = NewListener("x");
     Ref<Listener> y = NewListener("y");
@@ -501,14 +571,34 @@ TEST_F(ScriptEventTest, AfterTheBuildARaiseAllocatesOnlyTheBoxOfAValueArgument)
         Ref<System::String> word = S("w");
         event->Raise(1.0F);
         text->Raise(word);
+        s_Calls.clear();
         const int64_t before = Durnex::AllocationCount();
         for (int i = 0; i < 10; ++i)
-            event->Raise(2.0F);
-        EXPECT_EQ(Durnex::AllocationCount() - before, 10) << "one box per raise";
+            event->Raise(static_cast<float>(i));
+        // The engine's own calls keep no argument: the box of the first raise
+        // takes the values of the later ones.
+        EXPECT_EQ(Durnex::AllocationCount() - before, 0);
+        EXPECT_EQ(s_Calls.size(), 40u);
+        EXPECT_EQ(s_Calls.back(), "y:float 9");
+        EXPECT_EQ(s_Calls[s_Calls.size() - 2], "x:float 9");
         const int64_t beforeText = Durnex::AllocationCount();
         for (int i = 0; i < 10; ++i)
             text->Raise(word);
         EXPECT_EQ(Durnex::AllocationCount() - beforeText, 0);
+
+        // A call of script code's own may keep what it is given: every raise
+        // boxes anew, and each kept box holds its raise's value.
+        Ref<KeepingCall> keeper = Durnex::New<KeepingCall>();
+        keeper->kept = Durnex::New<System::Collections::Generic::List<Ref<System::Object>>>();
+        event->AddRuntimeListener(keeper);
+        event->Raise(0.0F); // the box the earlier raises shared is not given away
+        const int64_t beforeKept = Durnex::AllocationCount();
+        for (int i = 1; i <= 3; ++i)
+            event->Raise(static_cast<float>(i));
+        EXPECT_EQ(Durnex::AllocationCount() - beforeKept, 3) << "one box per raise";
+        ASSERT_EQ(keeper->kept->get_Count(), 4);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(Durnex::Unbox<float>(keeper->kept->get_Item(i)), static_cast<float>(i)) << i;
     });
 }
 
@@ -575,4 +665,184 @@ TEST_F(ScriptEventTest, StoredListenersRoundTripThroughTheComponentsFieldsAndAre
     ASSERT_NE(fresh->onUse.Get(), nullptr);
     Script([&] { fresh->onUse->Raise(); });
     EXPECT_EQ(s_Calls, (Strings{"x:int -5", "y:A"}));
+}
+
+namespace
+{
+// Scenes written as data files and loaded back through the PersistentManager
+// and the awake queue, as the player loads a level.
+class ScriptEventSceneFileTest : public ScriptEventTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptEventTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Script assets of the test's image resolve through the manager.
+        m_Manager->GetAssemblyNames().push_back("EventScripts.dll");
+        m_Manager->AwakeAfterLoad(kAwakeFromCode);
+        m_Log.reset(); // waking installs the manager's log hook again
+        m_Log.emplace();
+        SetBaseDirectory(m_Folder.Path());
+        ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<InstanceID>().swap(m_Loaded);
+        ScriptEventTest::TearDown();
+    }
+
+    // A game object with a script component of the test image's class; its
+    // script instance.
+    template<class T>
+    static T* AddScript(SceneFileBuilder& scene, const char* name, const char* className)
+    {
+        GameObject& gameObject = scene.MakeGameObject(name, Vector3f(0, 0, 0), false);
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage("EventScripts.dll"), "", className);
+        EXPECT_NE(klass, nullptr) << className;
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        scene.Keep(*script);
+        scene.Add(*script);
+        auto& behaviour = scene.AddComponent<::DurnexBehaviour>(gameObject);
+        behaviour.SetScript(script->GetInstanceID());
+        gameObject.SetActiveFlagInternal(true);
+        return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
+    }
+
+    // Written, then every object of the file loaded by its id, as assets
+    // and prefabs are: the objects stay tied to the file.
+    void WriteAndLoad(SceneFileBuilder& scene, const char* fileName)
+    {
+        ASSERT_TRUE(scene.Write(m_Folder.File(fileName)));
+        PersistentManager* files = PersistentManagerInstance();
+        std::vector<PersistentObjectLoader::LoadableObject> objects;
+        ASSERT_TRUE(files->ListLoadableObjects(fileName, objects));
+        // The script assets first, so the components find their classes.
+        for (bool scripts : {true, false})
+            for (const auto& object : objects)
+                if ((object.classId == DurnexScript::kClassID) == scripts)
+                    m_Loaded.push_back(files->InstanceIdFromPathAndPathId(std::string(fileName), object.localId));
+        for (InstanceID id : m_Loaded)
+            ASSERT_NE(files->LoadObject(id), nullptr) << id;
+    }
+
+    // The loaded script instance of class T (the first one).
+    template<class T>
+    T* LoadedScript()
+    {
+        for (InstanceID id : m_Loaded)
+        {
+            auto* behaviour = dynamic_cast<::DurnexBehaviour*>(FindLiveObject(id));
+            if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+                continue;
+            auto* instance = static_cast<System::Object*>(behaviour->GetInstance());
+            if (Durnex::ObjectClass(instance) == Durnex::ClassOf<T>())
+                return static_cast<T*>(instance);
+        }
+        return nullptr;
+    }
+
+    // A stored listener's record as plain values, its target by label.
+    struct Record
+    {
+        std::string target;
+        std::string method;
+        int32_t mode;
+        int32_t callState;
+        std::string object;
+        std::string typeName;
+        int32_t intArgument;
+        float floatArgument;
+        std::string stringArgument;
+        bool boolArgument;
+        bool operator==(const Record&) const = default;
+    };
+    static std::string LabelOf(E::Object* object)
+    {
+        auto* listener = Durnex::As<Listener>(Ref<System::Object>(object)).Get();
+        return listener != nullptr ? listener->Label() : (object != nullptr ? "other" : "null");
+    }
+    static std::vector<Record> Records(E::ScriptEventBase& event)
+    {
+        std::vector<Record> records;
+        Ref<E::SerializedListenerList> list = event.m_PersistentCalls->m_Calls;
+        for (int32_t i = 0; i < list->get_Count(); ++i)
+        {
+            E::SerializedListener& l = *list->get_Item(i).Get();
+            E::ListenerArgument& a = *l.m_Arguments.Get();
+            records.push_back({LabelOf(l.m_Target.Get()), Stored(l.m_MethodName), l.m_Mode, l.m_CallState,
+                               LabelOf(a.m_ObjectArgument.Get()), Stored(a.m_ObjectArgumentAssemblyTypeName), a.m_IntArgument,
+                               a.m_FloatArgument, Stored(a.m_StringArgument), a.m_BoolArgument});
+        }
+        return records;
+    }
+
+    TestSupport::TempDirectory m_Folder{"script-events"};
+    std::vector<InstanceID> m_Loaded;
+};
+} // namespace
+
+TEST_F(ScriptEventSceneFileTest, StoredListenersOfAComponentsEventLoadFromASceneFileAndAreRebuiltAfterEachRead)
+{
+    std::vector<Record> written;
+    {
+        SceneFileBuilder scene;
+        Listener* x = AddScript<Listener>(scene, "x", "Listener");
+        Listener* y = AddScript<Listener>(scene, "y", "Listener");
+        EventHolder* holder = AddScript<EventHolder>(scene, "holder", "EventHolder");
+        ASSERT_TRUE(x != nullptr && y != nullptr && holder != nullptr);
+        Script([&] {
+            x->label = S("x");
+            y->label = S("y");
+            holder->onUse = Durnex::New<E::ScriptEvent>();
+            Ref<E::SerializedListener> first = Stored(*holder->onUse, Ref<Listener>(x), "OnInt", 3, 1);
+            E::ListenerArgument& arguments = *first->m_Arguments.Get();
+            arguments.m_IntArgument = -5;
+            arguments.m_FloatArgument = 2.5F;
+            arguments.m_StringArgument = S("kept");
+            arguments.m_BoolArgument = true;
+            arguments.m_ObjectArgument = Ref<E::Object>(y);
+            arguments.m_ObjectArgumentAssemblyTypeName = S("Listener");
+            Stored(*holder->onUse, Ref<Listener>(y), "A", 1);
+            // A stale name: reading stores the event's own again.
+            holder->onUse->m_TypeName = S("stale");
+        });
+        written = Records(*holder->onUse);
+        ASSERT_NO_FATAL_FAILURE(WriteAndLoad(scene, "events.level"));
+    }
+    EventHolder* holder = LoadedScript<EventHolder>();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->onUse.Get(), nullptr);
+    E::ScriptEvent& event = *holder->onUse.Get();
+    EXPECT_EQ(Records(event), written);
+    EXPECT_EQ(Stored(event.m_TypeName), "OrvelEngine.ScriptEvent, OrvelEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+    EXPECT_TRUE(event.m_CallsDirty);
+    EXPECT_EQ(PersistentCallCount(event), 0);
+
+    Script([&] { event.Raise(); });
+    EXPECT_EQ(s_Calls, (Strings{"x:int -5", "y:A"}));
+    EXPECT_FALSE(event.m_CallsDirty);
+    EXPECT_EQ(PersistentCallCount(event), 2);
+
+    // Reading the component again from its file drops the built calls (the
+    // runtime ones stay) and the next raise builds them once more.
+    Ref<Listener> x(Durnex::As<Listener>(Ref<System::Object>(event.m_PersistentCalls->m_Calls->get_Item(0)->m_Target.Get())));
+    ASSERT_NE(x.Get(), nullptr);
+    Script([&] { event.AddAction(Action<&Listener::B>(x)); });
+    ::Object* native = Native(Ref<E::Object>(holder));
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(PersistentManagerInstance()->RereadFromFile(native)) << (m_Log->Messages().empty() ? std::string() : m_Log->Messages().back());
+    ASSERT_EQ(holder->onUse.Get(), &event) << "the field's event is read in place";
+    EXPECT_TRUE(event.m_CallsDirty);
+    EXPECT_EQ(PersistentCallCount(event), 0);
+    EXPECT_EQ(event.m_Calls->m_RuntimeCalls->get_Count(), 1);
+    EXPECT_EQ(Records(event), written);
+    s_Calls.clear();
+    Script([&] { event.Raise(); });
+    EXPECT_EQ(s_Calls, (Strings{"x:int -5", "y:A", "x:B"}));
+    EXPECT_EQ(PersistentCallCount(event), 2);
 }
