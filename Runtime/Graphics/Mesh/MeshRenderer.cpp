@@ -79,6 +79,8 @@ void MeshRenderer::RegisterClass()
 
 void MeshRenderer::RegisterClassCallbacks()
 {
+    // The base's messages and bindings come with it.
+    Renderer::RegisterClassCallbacks();
     AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
 }
 
