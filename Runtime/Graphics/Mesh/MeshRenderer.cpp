@@ -79,13 +79,16 @@ void MeshRenderer::RegisterClass()
 
 void MeshRenderer::RegisterClassCallbacks()
 {
-    // The base's messages and bindings come with it.
-    Renderer::RegisterClassCallbacks();
     AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
 }
 
 void MeshRenderer::InitializeClass()
 {
+    // Also here: a set-up that registers mesh renderers without the base class's callbacks still moves layers.
+    RegisterMessageHandler(
+        kClassID, kOnLayersChanged,
+        [](Object* receiver, int, MessageData&) { static_cast<MeshRenderer*>(receiver)->UpdateSceneLayer(); },
+        MessageIdentifier::kNoParameter);
     RegisterMessageHandler(
         kClassID, kOnTransformChanged,
         [](Object* receiver, int, MessageData& data) { static_cast<MeshRenderer*>(receiver)->OnTransformChanged(data.GetInt()); },
