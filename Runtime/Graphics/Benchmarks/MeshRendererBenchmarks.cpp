@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/TestSupport/GLES20BenchmarkDevice.h"
