@@ -42,4 +42,18 @@ TEST_F(RendererLinkTest, TheDrainAddsRefreshesAndRemovesNodes)
     UpdateAllRenderers();
     EXPECT_EQ(scene.GetNodeCount(), 1);
 }
+TEST_F(RendererLinkTest, RenderersLeaveAFinishedSceneWithoutHandles)
+{
+    MeshRenderer& renderer = MakeRenderer("R", Vector3f(0, 0, 0));
+    UpdateAllRenderers();
+    ASSERT_EQ(renderer.GetSceneHandle(), 0);
+    DestroyCullingScene();
+    EXPECT_EQ(GetRendererScene(), nullptr);
+    EXPECT_EQ(renderer.GetSceneHandle(), -1);
+    CreateCullingScene();
+    renderer.SetUpdateQueued(true);
+    UpdateAllRenderers();
+    EXPECT_EQ(GetCullingScene().GetNodeCount(), 1);
+    EXPECT_EQ(renderer.GetSceneHandle(), 0);
+}
 } // namespace
