@@ -264,6 +264,16 @@ void DestroyCullingScene()
 {
     if (GetRendererScene() == s_RendererLink)
         SetRendererScene(nullptr);
+    // Renderers still in the scene are in none now: a later scene must not
+    // take their old handles for its own.
+    if (s_CullingScene != nullptr)
+    {
+        for (SceneHandle handle = 0; handle < s_CullingScene->GetNodeCount(); ++handle)
+        {
+            if (BaseRenderer* renderer = s_CullingScene->GetNode(handle).renderer)
+                renderer->SetSceneHandle(kInvalidSceneHandle);
+        }
+    }
     delete s_RendererLink;
     s_RendererLink = nullptr;
     delete s_CullingScene;

@@ -1,7 +1,7 @@
 #pragma once
 // The engine the graphics benchmarks run in, started once per process
 // whichever benchmark runs first: the object world with the mesh, texture
-// (2D) and render-texture classes over the null device.
+// (2D), render-texture and mesh renderer classes over the null device.
 #include "Runtime/BaseObject/BaseObjectClasses.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -22,6 +24,8 @@ inline void StartGraphicsBenchmarkEngine()
     RuntimeInitialize();
     RegisterBaseObjectClasses();
     Mesh::RegisterClassCallbacks();
+    MeshFilter::RegisterClassCallbacks();
+    MeshRenderer::RegisterClassCallbacks();
     Texture::RegisterClassCallbacks();
     Texture2D::RegisterClassCallbacks();
     RenderTexture::RegisterClassCallbacks();

@@ -84,6 +84,11 @@ void MeshRenderer::RegisterClassCallbacks()
 
 void MeshRenderer::InitializeClass()
 {
+    // Also here: a set-up that registers mesh renderers without the base class's callbacks still moves layers.
+    RegisterMessageHandler(
+        kClassID, kOnLayersChanged,
+        [](Object* receiver, int, MessageData&) { static_cast<MeshRenderer*>(receiver)->UpdateSceneLayer(); },
+        MessageIdentifier::kNoParameter);
     RegisterMessageHandler(
         kClassID, kOnTransformChanged,
         [](Object* receiver, int, MessageData& data) { static_cast<MeshRenderer*>(receiver)->OnTransformChanged(data.GetInt()); },
@@ -175,7 +180,7 @@ void MeshRenderer::SetSharedMesh(PPtr<Mesh> mesh)
 void MeshRenderer::UpdateCachedMesh()
 {
     Mesh* mesh = m_SharedMesh.Get();
-    if (mesh == m_CachedMesh)
+    if (mesh == LiveCachedMesh())
         return;
     if (m_CachedMesh != nullptr)
         ClearSubsetIndices();
@@ -195,8 +200,9 @@ void MeshRenderer::FreeScaledMesh()
 {
     if (m_ScaledMesh == nullptr)
         return;
-    if (m_ScaledMesh->mesh != nullptr)
-        DestroyObjectImmediate(m_ScaledMesh->mesh);
+    // Looked up by id: a scene teardown may have destroyed the copy already.
+    if (Mesh* copy = m_ScaledMesh->mesh.Get())
+        DestroyObjectImmediate(copy);
     delete m_ScaledMesh;
     m_ScaledMesh = nullptr;
     m_ScaledMeshCheck = false;
@@ -204,11 +210,14 @@ void MeshRenderer::FreeScaledMesh()
 
 Mesh* MeshRenderer::GetMeshForDrawing()
 {
-    Mesh* mesh = m_CachedMesh;
+    Mesh* mesh = LiveCachedMesh();
     if (mesh == nullptr)
         return nullptr;
     if (!m_ScaledMeshCheck || IsStaticBatched())
-        return m_ScaledMesh != nullptr ? m_ScaledMesh->mesh : mesh;
+    {
+        Mesh* copy = m_ScaledMesh != nullptr ? m_ScaledMesh->mesh.Get() : nullptr;
+        return copy != nullptr ? copy : mesh;
+    }
     m_ScaledMeshCheck = false;
     const Transform* transform = GetRenderTransform();
     Matrix4x4f drawMatrix;
@@ -226,34 +235,32 @@ Mesh* MeshRenderer::GetMeshForDrawing()
         bool same = true;
         for (int i = 0; i < 16 && same; ++i)
             same = std::fabs(m_ScaledMesh->scale[i] - scale[i]) < kScaleMatchTolerance;
-        if (same)
-            return m_ScaledMesh->mesh;
+        if (same && m_ScaledMesh->mesh.Get() != nullptr)
+            return m_ScaledMesh->mesh.Get();
     }
-    if (m_ScaledMesh == nullptr)
+    Mesh* copy = m_ScaledMesh != nullptr ? m_ScaledMesh->mesh.Get() : nullptr;
+    if (copy == nullptr)
     {
-        m_ScaledMesh = new ScaledMesh();
-        Object* copy = CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        m_ScaledMesh->mesh = static_cast<Mesh*>(copy);
-        if (m_ScaledMesh->mesh == nullptr)
-        {
-            delete m_ScaledMesh;
-            m_ScaledMesh = nullptr;
+        copy = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (copy == nullptr)
             return mesh;
-        }
-        m_ScaledMesh->mesh->ResetToDefaults();
-        m_ScaledMesh->mesh->AwakeAfterLoad(kAwakeInstantiated);
-        m_ScaledMesh->mesh->SetHideFlags(13);
+        copy->ResetToDefaults();
+        copy->AwakeAfterLoad(kAwakeInstantiated);
+        copy->SetHideFlags(13);
+        if (m_ScaledMesh == nullptr)
+            m_ScaledMesh = new ScaledMesh();
+        m_ScaledMesh->mesh = copy;
     }
     m_MeshModified = false;
     m_ScaledMesh->scale = scale;
-    m_ScaledMesh->mesh->CopyTransformed(*mesh, scale);
-    return m_ScaledMesh->mesh;
+    copy->CopyTransformed(*mesh, scale);
+    return copy;
 }
 
 void MeshRenderer::ComputeLocalBounds()
 {
     AABB& bounds = m_TransformInfo.localAABB;
-    Mesh* mesh = m_CachedMesh;
+    Mesh* mesh = LiveCachedMesh();
     if (mesh == nullptr)
     {
         bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
@@ -312,12 +319,14 @@ void MeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
 
 int MeshRenderer::GetStaticBatchMeshId() const
 {
-    return IsStaticBatched() && m_CachedMesh != nullptr ? m_CachedMesh->GetInstanceID() : 0;
+    const Mesh* mesh = LiveCachedMesh();
+    return IsStaticBatched() && mesh != nullptr ? mesh->GetInstanceID() : 0;
 }
 
 int MeshRenderer::GetMeshId() const
 {
-    return m_CachedMesh != nullptr ? static_cast<int>(m_CachedMesh->GetMeshID()) : 0;
+    const Mesh* mesh = LiveCachedMesh();
+    return mesh != nullptr ? static_cast<int>(mesh->GetMeshID()) : 0;
 }
 
 bool MeshRenderer::CanDynamicBatchMesh(const Mesh& mesh, uint32_t sourceChannels, uint32_t vertexCount)

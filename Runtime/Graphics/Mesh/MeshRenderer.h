@@ -47,12 +47,12 @@ public:
     void SetSharedMesh(InstanceID mesh) { SetSharedMesh(PPtr<Mesh>(mesh)); }
     PPtr<Mesh> GetSharedMesh() const { return m_SharedMesh; }
     InstanceID GetSharedMeshInstanceID() const { return m_SharedMesh.GetInstanceID(); }
-    Mesh* GetCachedMesh() const { return m_CachedMesh; }
+    Mesh* GetCachedMesh() const { return LiveCachedMesh(); }
     void UpdateCachedMesh();
     void FreeScaledMesh();
     // The mesh to draw: the cached mesh, or its pre-scaled copy under non-uniform scale.
     Mesh* GetMeshForDrawing();
-    Mesh* GetScaledMeshCopy() const { return m_ScaledMesh != nullptr ? m_ScaledMesh->mesh : nullptr; }
+    Mesh* GetScaledMeshCopy() const { return m_ScaledMesh != nullptr ? m_ScaledMesh->mesh.Get() : nullptr; }
 
     // Draws a run of entries sharing one material pass (renderer type 1),
     // combining what can be combined.
@@ -66,16 +66,24 @@ private:
     struct ScaledMesh
     {
         Matrix4x4f scale;
-        Mesh* mesh = nullptr;
+        PPtr<Mesh> mesh;
     };
 
     void OnTransformChanged(int changeMask);
     void OnMeshModified();
     void OnMeshBoundsModified();
     void OnMeshDeleted() { m_CachedMesh = nullptr; }
+    // A mesh destroyed without its delete notice still unlinked this
+    // renderer from its user list on the way out: such a mesh is gone.
+    Mesh* LiveCachedMesh() const
+    {
+        if (m_CachedMesh != nullptr && !m_MeshUserNode.IsInList())
+            m_CachedMesh = nullptr;
+        return m_CachedMesh;
+    }
 
     ListNode<Object> m_MeshUserNode;
-    Mesh* m_CachedMesh = nullptr;
+    mutable Mesh* m_CachedMesh = nullptr;
     PPtr<Mesh> m_SharedMesh;
     ScaledMesh* m_ScaledMesh = nullptr;
     bool m_ScaledMeshCheck = true;

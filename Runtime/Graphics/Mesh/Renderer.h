@@ -136,6 +136,8 @@ public:
     void SetSortingLayerUniqueID(uint32_t uniqueID);
     int16_t GetSortingOrder() const { return m_SortingOrder; }
     void SetSortingOrder(int16_t order);
+    // What scripts hand in: a 32-bit value cut to its low 16 bits.
+    void SetSortingOrderFromScript(int32_t order) { SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(order & 0xFFFF))); }
     int16_t GetSortingLayer() const { return m_SortingLayer; }
     // Order in the high 16 bits, layer value in the low 16, in unsigned arithmetic.
     static uint32_t MakeSortingKey(int16_t order, int16_t layer);

@@ -196,4 +196,45 @@ TEST_F(RendererFileTest, TheTypeTreeNamesTheFieldsUnderRenderer)
     ASSERT_EQ(array.m_Children.size(), 2u);
     EXPECT_EQ(std::string(array.m_Children.back().m_Type.c_str()), "PPtr<Material>");
 }
+TEST_F(RendererFileTest, ALoadedMeshFilterHandsItsMeshToTheRendererItJoins)
+{
+    Mesh& mesh = Quad();
+    m_File = "filters";
+    SerializedFileWriter writer;
+    writer.AddObject(1, MeshFilter::kClassID, Body().Int(0).Int(0).Int(0).Int(2).bytes);
+    ASSERT_TRUE(writer.WriteFile(m_Folder.File(m_File)));
+    auto* filter = dynamic_cast<MeshFilter*>(m_Manager->LoadObject(IdOf(1)));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->GetSharedMeshInstanceID(), IdOf(2));
+
+    // Joining a game object with a renderer wakes the filter, which hands its mesh over.
+    GameObject& gameObject = MakeGameObject("loaded");
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
+    filter->SetSharedMesh(mesh.GetInstanceID());
+    EXPECT_EQ(renderer.GetCachedMesh(), nullptr) << "not on the game object yet";
+    gameObject.AddComponentInternal(filter);
+    EXPECT_EQ(renderer.GetCachedMesh(), &mesh);
+
+    MeshFilter& fresh = Make<MeshFilter>();
+    TypeTree root;
+    TypeTreeBuilder builder(root, kNoTransferOptions, &fresh, static_cast<int32_t>(sizeof(MeshFilter)));
+    fresh.BuildObjectTypeTree(builder);
+    EXPECT_EQ(std::string(root.m_Type.c_str()), "MeshFilter");
+    ASSERT_EQ(root.m_Children.size(), 2u);
+    EXPECT_EQ(std::string(root.m_Children.back().m_Name.c_str()), "m_Mesh");
+    EXPECT_EQ(std::string(root.m_Children.back().m_Type.c_str()), "PPtr<Mesh>");
+    EXPECT_EQ(root.m_Children.back().m_MetaFlag & 0xFFFFu, 2048u);
+}
+
+TEST_F(RendererFileTest, APipelineCarriesOnlyTheComponentFields)
+{
+    Pipeline& pipeline = Make<Pipeline>();
+    TypeTree root;
+    TypeTreeBuilder builder(root, kNoTransferOptions, &pipeline, static_cast<int32_t>(sizeof(Pipeline)));
+    pipeline.BuildObjectTypeTree(builder);
+    EXPECT_EQ(std::string(root.m_Type.c_str()), "Pipeline");
+    ASSERT_EQ(root.m_Children.size(), 1u);
+    EXPECT_EQ(std::string(root.m_Children.front().m_Name.c_str()), "m_GameObject");
+    EXPECT_EQ(WriteObjectBody(pipeline).size(), 8u);
+}
 } // namespace

@@ -192,8 +192,12 @@ TEST_F(RendererSceneTest, SortingOrderAndLayerGiveTheKey)
     EXPECT_EQ(renderer.GetSortingLayerUniqueID(), 0u);
     EXPECT_EQ(renderer.GetSortingLayer(), 0);
     EXPECT_EQ(renderer.GetSortingLayerID(), 0u);
-    renderer.SetSortingOrder(-1);
+    renderer.SetSortingOrderFromScript(-1);
     EXPECT_EQ(renderer.GetSortingKey() >> 16, 0xFFFFu);
+    renderer.SetSortingOrderFromScript(70000);
+    EXPECT_EQ(renderer.GetSortingOrder(), 4464) << "the low 16 bits";
+    renderer.SetSortingOrderFromScript(-70000);
+    EXPECT_EQ(renderer.GetSortingOrder(), -4464);
 }
 
 // --- Materials ---------------------------------------------------------------------
