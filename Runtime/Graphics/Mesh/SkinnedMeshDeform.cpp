@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Skinning.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/SkinMeshRecord.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshWideKernels.h"
 
 static_assert(sizeof(SkinJob) <= sizeof(SkinMeshRecord::jobData), "a skin job fits the device's record");
 
@@ -154,7 +155,14 @@ void DeformSkinnedMesh(const SkinJob& job, void* output)
     }
     if (skin)
     {
-        if (IsPackedForKernels(job))
+        const bool packedPNT = job.hasNormals && job.hasTangents && job.inputStride == kSkinVertexSizePNT && IsPackedForKernels(job);
+        const bool wide =
+            packedPNT && SkinPackedPNTWide(job.skinMatrices, source, job.influences, job.bonesPerVertex, output, job.vertexCount);
+        if (wide)
+        {
+            // Done by the wide kernel.
+        }
+        else if (IsPackedForKernels(job))
         {
             SkinMeshInfo info = {};
             info.bones = job.skinMatrices;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshDeform.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshWideKernels.h"
 
 namespace
 {
@@ -185,18 +186,22 @@ const LayoutCase kLayouts[] = {
     {"normal and tangent with a colour between", true, true, 44, 12, 28},
 };
 
+// With the wide kernels (where the processor has them) and without.
 TEST(DeformSkinnedMesh, OneTwoAndFourBonesMatchTheReferenceInEveryLayout)
 {
+    for (bool wide : {true, false})
     for (int bonesPerVertex : {1, 2, 4})
     {
         for (const LayoutCase& layout : kLayouts)
         {
-            SCOPED_TRACE(testing::Message() << bonesPerVertex << " bones, " << layout.name);
+            SCOPED_TRACE(testing::Message() << bonesPerVertex << " bones, " << layout.name << (wide ? ", wide" : ""));
+            const bool wasWide = EnableWideSkinningKernels(wide);
             const SkinFixture fixture(bonesPerVertex, layout.normals, layout.tangents, layout.stride, layout.normalOffset,
                                       layout.tangentOffset, 37, 7u + bonesPerVertex);
             SkinJob job = fixture.Job();
             std::vector<uint8_t> output(fixture.source.size(), 0xCD);
             DeformSkinnedMesh(job, output.data());
+            EnableWideSkinningKernels(wasWide);
             ExpectNear(fixture.Reference(), output.data(), layout.name);
             FreeSkinJobBuffer(job);
         }
