@@ -1,4 +1,5 @@
 #include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/CullingSceneRendererLink.h"
 #include <algorithm>
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
@@ -9,6 +10,7 @@
 namespace
 {
 CullingScene* s_CullingScene = nullptr;
+CullingSceneRendererLink* s_RendererLink = nullptr;
 
 // Holds the iteration lock for a scope.
 class IterationScope
@@ -251,10 +253,19 @@ void CreateCullingScene()
 {
     if (s_CullingScene == nullptr)
         s_CullingScene = new CullingScene();
+    if (s_RendererLink == nullptr)
+    {
+        s_RendererLink = new CullingSceneRendererLink(*s_CullingScene);
+        SetRendererScene(s_RendererLink);
+    }
 }
 
 void DestroyCullingScene()
 {
+    if (GetRendererScene() == s_RendererLink)
+        SetRendererScene(nullptr);
+    delete s_RendererLink;
+    s_RendererLink = nullptr;
     delete s_CullingScene;
     s_CullingScene = nullptr;
 }

@@ -57,6 +57,7 @@ public:
     const SceneNode& GetNode(SceneHandle handle) const { return m_Nodes[static_cast<size_t>(handle)]; }
     SceneNode& GetNodeForWrite(SceneHandle handle) { return m_Nodes[static_cast<size_t>(handle)]; }
     const AABB& GetBounds(SceneHandle handle) const { return m_Bounds[static_cast<size_t>(handle)]; }
+    void SetBounds(SceneHandle handle, const AABB& bounds) { m_Bounds[static_cast<size_t>(handle)] = bounds; }
     uint8_t GetVisibility(SceneHandle handle) const { return m_Visibility[static_cast<size_t>(handle)]; }
     RendererList GetStaticRenderers() const;
     RendererList GetDynamicRenderers() const;

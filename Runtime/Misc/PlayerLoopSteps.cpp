@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerLoopSteps.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/CullingSceneRendererLink.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Streaming/WebStream.h"
 
@@ -37,6 +38,7 @@ PlayerLoopSteps LandedSteps()
     PlayerLoopSteps steps = {};
     steps.integrateStreamedArchives = &UpdateWebStreams;
     steps.notifyInvisibleRenderers = &NotifyInvisibleRenderers;
+    steps.updateAllRenderers = &UpdateAllRenderers;
     steps.renderTargetTextureCameras = &RenderTargetTextureCameras;
     steps.renderScreenCameras = &RenderScreenCameras;
     steps.trimCullingLists = &ClearGlobalIntermediateRenderers;

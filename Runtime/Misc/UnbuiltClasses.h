@@ -20,10 +20,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {185, "ProceduralMaterial"},
     {186, "ProceduralTexture"},
     // Runtime/Graphics/Mesh
-    {17, "Pipeline"},
-    {23, "MeshRenderer"},
-    {25, "Renderer"},
-    {33, "MeshFilter"},
     {137, "SkinnedMeshRenderer"},
     // Runtime/Camera
     {29, "SceneSettings"},

@@ -1,4 +1,8 @@
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
+#include <cstring>
+#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
 
 BaseRenderer::BaseRenderer(uint8_t rendererType) : m_RendererType(rendererType)
 {
@@ -23,4 +27,73 @@ void BaseRenderer::GetWorldBounds(AABB& out)
     if (IsTransformOrBoundsDirty())
         RefreshTransformAndBounds();
     out = m_TransformInfo.worldAABB;
+}
+
+uint32_t BaseRenderer::HashPropertyBlock(const RendererPropertyBlock* block)
+{
+    if (block == nullptr)
+        return 0;
+    const DynamicArray<RendererPropertyBlock::Entry>& entries = block->GetEntries();
+    const DynamicArray<RendererPropertyBlock::Word>& values = block->GetValues();
+    uint32_t hash = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const RendererPropertyBlock::Entry& entry = entries[i];
+        const int32_t fields[] = {entry.name, entry.rows, entry.columns, entry.textureDimension, entry.arraySize, entry.valueOffset};
+        hash = ComputeMurmurHash2(fields, sizeof(fields), hash);
+    }
+    if (values.size() != 0)
+        hash = ComputeMurmurHash2(values.Data(), values.size() * sizeof(RendererPropertyBlock::Word), hash);
+    // 0 stands for "no block".
+    return hash != 0 ? hash : 1;
+}
+
+DevicePropertyBlock ToDevicePropertyBlock(const RendererPropertyBlock& block)
+{
+    DevicePropertyBlock out;
+    const DynamicArray<RendererPropertyBlock::Entry>& entries = block.GetEntries();
+    const DynamicArray<RendererPropertyBlock::Word>& values = block.GetValues();
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const RendererPropertyBlock::Entry& entry = entries[i];
+        const size_t count = static_cast<size_t>(entry.rows) * entry.columns;
+        if (entry.valueOffset < 0 || static_cast<size_t>(entry.valueOffset) + (entry.textureDimension != 0 ? 1 : count) > values.size())
+            continue;
+        const RendererPropertyBlock::Word* source = values.Data() + entry.valueOffset;
+        MaterialPropertyEntry device;
+        device.nameIndex = entry.name;
+        device.valueOffset = static_cast<int32_t>(out.values.size());
+        if (entry.textureDimension != 0)
+        {
+            device.isTexture = 1;
+            float word;
+            std::memcpy(&word, source, sizeof(word));
+            out.values.push_back(word);
+        }
+        else if (entry.rows == 4 && entry.columns == 4)
+        {
+            device.kind = 4;
+            for (size_t k = 0; k < 16; ++k)
+            {
+                float value;
+                std::memcpy(&value, source + k, sizeof(value));
+                out.values.push_back(value);
+            }
+        }
+        else if (entry.rows == 1 && entry.columns <= 4)
+        {
+            device.kind = 1;
+            for (size_t k = 0; k < 4; ++k)
+            {
+                float value = 0.0F;
+                if (k < entry.columns)
+                    std::memcpy(&value, source + k, sizeof(value));
+                out.values.push_back(value);
+            }
+        }
+        else
+            continue;
+        out.entries.push_back(device);
+    }
+    return out;
 }

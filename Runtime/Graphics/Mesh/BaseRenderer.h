@@ -7,7 +7,8 @@
 
 class ChannelAssigns;
 class Material;
-struct RendererPropertyBlock;
+class RendererPropertyBlock;
+struct DevicePropertyBlock;
 
 // A renderer's cached placement, copied per visible renderer by culling.
 struct TransformInfo
@@ -30,6 +31,7 @@ public:
     {
         kRendererDefault = 0,
         kRendererMesh = 1,
+        kRendererSkinnedMesh = 2,
         kRendererSprite = 4,
         kRendererParticleSystem = 8,
         kRendererIntermediate = 9,
@@ -79,10 +81,10 @@ public:
     const Vector4f& GetLightmapST() const { return m_LightmapST; }
     void SetLightmapST(const Vector4f& scaleOffset) { m_LightmapST = scaleOffset; }
 
-    bool GetCastShadows() const { return m_CastShadows != 0; }
-    bool GetReceiveShadows() const { return m_ReceiveShadows != 0; }
-    void SetCastShadows(bool on) { m_CastShadows = on ? 1 : 0; }
-    void SetReceiveShadows(bool on) { m_ReceiveShadows = on ? 1 : 0; }
+    bool GetCastShadows() const { return m_CastShadows; }
+    bool GetReceiveShadows() const { return m_ReceiveShadows; }
+    void SetCastShadows(bool on) { m_CastShadows = on; }
+    void SetReceiveShadows(bool on) { m_ReceiveShadows = on; }
     bool IsVisibleInScene() const { return m_IsVisibleInScene != 0; }
 
     // Set by culling in the deferred path for renderers whose shaders have
@@ -91,6 +93,8 @@ public:
     void SetNeedsForwardInDeferred(bool on) { m_NeedsForwardInDeferred = on ? 1 : 0; }
 
     const RendererPropertyBlock* GetPropertyBlock() const { return m_PropertyBlock; }
+    // A hash of the block's entries and values; 0 without a block.
+    static uint32_t HashPropertyBlock(const RendererPropertyBlock* block);
     uint32_t GetPropertyBlockHash() const { return m_PropertyBlockHash; }
     // Sorting layer value in the low 16 bits, order in the high 16 bits.
     uint32_t GetSortingKey() const { return m_SortingKey; }
@@ -112,10 +116,14 @@ protected:
     int32_t m_SceneHandle = -1;
     uint8_t m_RendererType;
     uint8_t m_LightmapIndex = kNoLightmapIndex;
-    uint8_t m_CastShadows = 1;
-    uint8_t m_ReceiveShadows = 1;
+    bool m_CastShadows = true;
+    bool m_ReceiveShadows = true;
     uint8_t m_IsVisibleInScene = 0;
     uint8_t m_TransformDirty = 1;
     uint8_t m_BoundsDirty = 1;
     uint8_t m_NeedsForwardInDeferred = 0;
 };
+
+// The block as the device takes it for the next draw: floats and vectors as
+// 4-float vectors, 4 x 4 matrices, textures by id.
+DevicePropertyBlock ToDevicePropertyBlock(const RendererPropertyBlock& block);

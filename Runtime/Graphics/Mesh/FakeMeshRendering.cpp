@@ -1,12 +1,7 @@
-// Recording stand-ins for what animation needs of renderers until the
-// renderer code lands: blend-shape weights and per-renderer material copies.
-#include <algorithm>
-#include <cstring>
-#include "Runtime/BaseObject/ClassRegistry.h"
+// Recording stand-ins for what animation needs of skinned renderers until
+// the skinning code lands: the shared mesh and blend-shape weights.
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
-#include "Runtime/Shaders/Material.h"
 
 Mesh* SkinnedMeshRenderer::GetMesh() const
 {
@@ -33,28 +28,4 @@ float SkinnedMeshRenderer::GetBlendShapeWeight(int channel) const
     if (channel < 0 || static_cast<size_t>(channel) >= m_BlendShapeWeights.size())
         return 0.0f;
     return m_BlendShapeWeights[static_cast<size_t>(channel)];
-}
-
-Material* Renderer::GetOrCloneMaterial(int slot)
-{
-    Material* material = PPtr<Material>(GetMaterialInstanceID(slot)).Get();
-    if (material == nullptr)
-        return nullptr;
-    // The renderer's own copy, made once; the engine asks, not a script (flag 1).
-    Material* own = Material::InstantiateForRenderer(material, this, 1);
-    if (own != nullptr && own != material)
-    {
-        m_MaterialCopies.push_back(own->GetInstanceID());
-        SetMaterial(own->GetInstanceID(), slot);
-    }
-    return own;
-}
-
-// Until the render loop culls, whoever draws sets the visibility.
-void Renderer::SetVisibleInScene(bool visible)
-{
-    if (visible == IsVisibleInScene())
-        return;
-    m_IsVisibleInScene = visible ? 1 : 0;
-    InvokeEvent(visible ? kBecameVisibleEvent : kBecameInvisibleEvent);
 }

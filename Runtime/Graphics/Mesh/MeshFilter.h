@@ -3,10 +3,9 @@
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
-// No serialized fields yet: registered under its id, name and base so
-// that data naming it loads. The mesh and renderer code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h, and only the operations below, which
-// the primitives need, are in place.
+// Names the mesh a game object draws and hands it to the game object's
+// MeshRenderer (and mesh particle emitter) whenever the mesh is set, the
+// filter wakes, or a component is added to the game object.
 class MeshFilter : public Component
 {
     ORVEL_OBJECT_CLASS(MeshFilter, Component, 33)
@@ -16,12 +15,30 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+    static void InitializeClass();
 
-    // Sets the filter's mesh (0 = none) and hands it to the MeshRenderer of
-    // the same game object.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void AwakeAfterLoad(AwakeMode mode) override;
+
+    // Sets the filter's mesh (0 = none) and hands it on.
     void SetSharedMesh(InstanceID mesh);
+    PPtr<Mesh> GetMeshPPtr() const { return m_Mesh; }
     InstanceID GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
     Mesh* GetSharedMesh() const { return m_Mesh.Get(); }
+    // Hands the mesh to the renderer (and emitter) that does not have it yet.
+    void AssignMeshToRenderers();
+
+    // The mesh particle emitter lives in a module above this one; it
+    // installs how to reach an emitter's mesh on a game object.
+    struct MeshEmitterAccess
+    {
+        // The game object's first mesh emitter's mesh; false when it has none.
+        bool (*getMesh)(GameObject& gameObject, InstanceID& mesh) = nullptr;
+        void (*setMesh)(GameObject& gameObject, InstanceID mesh) = nullptr;
+    };
+    static void SetMeshEmitterAccess(const MeshEmitterAccess& access);
 
 private:
     PPtr<Mesh> m_Mesh;

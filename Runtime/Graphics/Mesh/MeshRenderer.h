@@ -1,24 +1,83 @@
 #pragma once
+#include <cstdint>
+#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 
-// No serialized fields yet: registered under its id, name and base so
-// that data naming it loads. The mesh and renderer code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h, and the operations below are recording
-// stand-ins (FakeMeshRendering.cpp) for the primitives' needs.
+class ChannelAssigns;
+
+// One material slot to draw in a run of renderers sharing a material pass.
+struct BatchInstanceData
+{
+    Matrix4x4f matrix;
+    Renderer* renderer = nullptr;
+    int32_t subsetIndex = 0;
+    int32_t transformType = 0;
+};
+
+// Draws the mesh its MeshFilter names with the renderer's materials, one
+// slot per submesh. A non-uniformly scaled renderer draws a pre-scaled copy;
+// runs of renderers are combined into static or dynamic batches.
 class MeshRenderer : public Renderer
 {
     ORVEL_OBJECT_CLASS(MeshRenderer, Renderer, 23)
-    ORVEL_OBJECT_TRANSFERS()
 public:
-    MeshRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(label, mode) {}
+    MeshRenderer(MemoryLabel label, ObjectCreationMode mode);
+    ~MeshRenderer() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+    static void InitializeClass();
 
-    // The mesh the game object's MeshFilter hands on (0 = none).
-    void SetSharedMesh(InstanceID mesh) { m_Mesh = mesh; }
-    InstanceID GetSharedMeshInstanceID() const { return m_Mesh; }
+    // No fields of its own: Renderer's transfers, under Renderer's type name.
+    void WriteObjectData(BinaryWriteTransfer& transfer) override { Renderer::Transfer(transfer); }
+    void ReadObjectData(BinaryReadTransfer& transfer) override { Renderer::Transfer(transfer); }
+    void RemapObjectReferences(ReferenceRemapTransfer& transfer) override { Renderer::Transfer(transfer); }
+    void BuildObjectTypeTree(TypeTreeBuilder& builder) override;
+
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void Deactivate(DeactivateMode mode) override;
+    void ComputeLocalBounds() override;
+    void SetSubsetIndex(int slot, int subset) override;
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    int GetStaticBatchMeshId() const override;
+    int GetMeshId() const override;
+
+    void SetSharedMesh(PPtr<Mesh> mesh);
+    void SetSharedMesh(InstanceID mesh) { SetSharedMesh(PPtr<Mesh>(mesh)); }
+    PPtr<Mesh> GetSharedMesh() const { return m_SharedMesh; }
+    InstanceID GetSharedMeshInstanceID() const { return m_SharedMesh.GetInstanceID(); }
+    Mesh* GetCachedMesh() const { return m_CachedMesh; }
+    void UpdateCachedMesh();
+    void FreeScaledMesh();
+    // The mesh to draw: the cached mesh, or its pre-scaled copy under non-uniform scale.
+    Mesh* GetMeshForDrawing();
+    Mesh* GetScaledMeshCopy() const { return m_ScaledMesh != nullptr ? m_ScaledMesh->mesh : nullptr; }
+
+    // Draws a run of entries sharing one material pass (renderer type 1),
+    // combining what can be combined.
+    static void RenderMultiple(const BatchInstanceData* entries, size_t count, const ChannelAssigns& channels);
+    static bool CanDynamicBatchMesh(const Mesh& mesh, uint32_t sourceChannels, uint32_t vertexCount);
+    // From the build settings; on unless they say otherwise.
+    static void SetDynamicBatchingEnabled(bool enabled);
+    static bool IsDynamicBatchingEnabled();
 
 private:
-    InstanceID m_Mesh = 0;
+    struct ScaledMesh
+    {
+        Matrix4x4f scale;
+        Mesh* mesh = nullptr;
+    };
+
+    void OnTransformChanged(int changeMask);
+    void OnMeshModified();
+    void OnMeshBoundsModified();
+    void OnMeshDeleted() { m_CachedMesh = nullptr; }
+
+    ListNode<Object> m_MeshUserNode;
+    Mesh* m_CachedMesh = nullptr;
+    PPtr<Mesh> m_SharedMesh;
+    ScaledMesh* m_ScaledMesh = nullptr;
+    bool m_ScaledMeshCheck = true;
+    bool m_MeshModified = false;
 };

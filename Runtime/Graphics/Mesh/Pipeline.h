@@ -1,9 +1,8 @@
 #pragma once
 #include "Runtime/BaseObject/Component.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The mesh and renderer code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// A component without fields of its own: the component's fields only, under
+// its own type name, so that scenes holding one load and save it unchanged.
 class Pipeline : public Component
 {
     ORVEL_OBJECT_CLASS(Pipeline, Component, 17)

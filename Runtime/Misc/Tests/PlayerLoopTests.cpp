@@ -4,6 +4,7 @@
 // fixed-step rules, the stopped-time hook, re-entry, a lost device, and the
 // frame totals that travel with each present.
 #include <gtest/gtest.h>
+#include "Runtime/Camera/CullingSceneRendererLink.h"
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -369,12 +370,12 @@ TEST(PlayerLoopStepsTest, TheStreamedArchiveStepIsTheWebStreamReadersAfterEveryS
     GetPlayerLoopSteps() = PlayerLoopSteps{};
     ShutdownRuntime();
     EXPECT_EQ(GetPlayerLoopSteps().integrateStreamedArchives, &UpdateWebStreams);
-    // The cameras' passes, the culling scene's notices and its per-frame clean-up have landed too.
+    // The cameras' passes, the culling scene's notices, the renderer queue drain and its per-frame clean-up have landed too.
     EXPECT_NE(GetPlayerLoopSteps().renderTargetTextureCameras, nullptr);
     EXPECT_NE(GetPlayerLoopSteps().renderScreenCameras, nullptr);
     EXPECT_NE(GetPlayerLoopSteps().notifyInvisibleRenderers, nullptr);
     EXPECT_NE(GetPlayerLoopSteps().trimCullingLists, nullptr);
-    EXPECT_EQ(GetPlayerLoopSteps().updateAllRenderers, nullptr) << "subsystems not built keep empty entries";
+    EXPECT_EQ(GetPlayerLoopSteps().updateAllRenderers, &UpdateAllRenderers);
 }
 
 namespace

@@ -1,0 +1,50 @@
+#pragma once
+// The two animation bindings of every renderer: clips that swap the material
+// of a slot ("m_Materials.Array.data[N]"), and clips that drive material
+// property values per renderer ("material._Color.a", "material._Glossiness")
+// through its property block, leaving shared materials untouched.
+#include "Runtime/Graphics/AnimationBindingInterface.h"
+
+class RendererAnimationBinding : public IAnimationBinding
+{
+public:
+    enum : int { kBindingType = 21 };
+    float GetFloatValue(const BoundCurveValue&) const override { return 0.0F; }
+    void SetFloatValue(const BoundCurveValue&, float) const override {}
+    void SetPPtrValue(const BoundCurveValue& bound, InstanceID value) const override;
+    InstanceID GetPPtrValue(const BoundCurveValue& bound) const override;
+    bool GenerateBinding(const std::string& path, bool isObjectReference, GenericBinding& out) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurveValue& bound) const override;
+    std::string SerializedPathToAttributeName(uint32_t) const override { return ""; }
+    std::string BoundIndexToSerializedPath(int32_t) const override { return ""; }
+};
+
+class RendererMaterialAnimationBinding : public IAnimationBinding
+{
+public:
+    enum : int { kBindingType = 22 };
+    // Attribute bits: 0-27 the property name's CRC (after binding its id),
+    // 28-29 the component, 30-31 the kind.
+    enum Kind : uint32_t
+    {
+        kVectorComponent = 0,
+        kColorComponent = 1,
+        kFloat = 2,
+        kNone = 3,
+    };
+    float GetFloatValue(const BoundCurveValue& bound) const override;
+    void SetFloatValue(const BoundCurveValue& bound, float value) const override;
+    void SetPPtrValue(const BoundCurveValue&, InstanceID) const override {}
+    InstanceID GetPPtrValue(const BoundCurveValue&) const override { return 0; }
+    bool GenerateBinding(const std::string& path, bool isObjectReference, GenericBinding& out) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurveValue& bound) const override;
+    std::string SerializedPathToAttributeName(uint32_t) const override { return ""; }
+    std::string BoundIndexToSerializedPath(int32_t) const override { return ""; }
+};
+
+// Made and registered (class 25, binding types 21 and 22) by the renderer's
+// class set-up; freed by its cleanup.
+void RegisterRendererAnimationBindings();
+void UnregisterRendererAnimationBindings();
+const RendererAnimationBinding* GetRendererAnimationBinding();
+const RendererMaterialAnimationBinding* GetRendererMaterialAnimationBinding();

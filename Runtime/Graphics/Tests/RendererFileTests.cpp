@@ -1,0 +1,199 @@
+// Renderers as the player reads them: a MeshRenderer's body written into a
+// data file with the objects it names, loaded through the PersistentManager,
+// and written back to the same bytes; the type tree names its fields.
+#include <gtest/gtest.h>
+#include <map>
+#include "Runtime/Serialize/PersistentReference.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Graphics/Tests/RendererTestSupport.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+using namespace renderertest;
+
+// Little-endian bytes of a renderer body, field by field.
+struct Body
+{
+    std::vector<uint8_t> bytes;
+    Body& Int(int32_t v) { return Raw(&v, 4); }
+    Body& Float(float v) { return Raw(&v, 4); }
+    Body& Byte(uint8_t v) { return Raw(&v, 1); }
+    Body& Short(int16_t v) { return Raw(&v, 2); }
+    Body& Align()
+    {
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+        return *this;
+    }
+    Body& Raw(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+        return *this;
+    }
+};
+
+// Objects 2 and 3 are materials, 4 and 5 transforms of the same file.
+std::vector<uint8_t> RendererBody(uint32_t sortingLayerID)
+{
+    Body b;
+    b.Int(0).Int(0);                              // m_GameObject
+    b.Byte(0).Byte(0).Byte(1).Byte(7);            // enabled, cast, receive, lightmap index
+    b.Float(0.5F).Float(0.25F).Float(0.125F).Float(2.0F);
+    b.Int(3).Int(0).Int(2).Int(0).Int(0).Int(0).Int(3); // three slots: 2, empty, 3
+    b.Int(3).Int(1).Int(0).Int(1);                // subset indices
+    b.Int(0).Int(4);                              // static batch root
+    b.Byte(1).Align();                            // light probes
+    b.Int(0).Int(5);                              // anchor
+    b.Int(static_cast<int32_t>(sortingLayerID));
+    b.Short(-3).Align();
+    return b.bytes;
+}
+
+class FileMapper : public PersistentReferenceMapper
+{
+public:
+    std::map<int32_t, int32_t> pathIds;
+    PersistentReference InstanceIdToReference(int32_t instanceId) override
+    {
+        const auto found = pathIds.find(instanceId);
+        return found == pathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
+    }
+    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
+};
+
+class RendererFileTest : public RendererTest
+{
+protected:
+    RendererFileTest() : m_Folder("renderer-file") {}
+
+    void SetUp() override
+    {
+        RendererTest::SetUp();
+        SetBaseDirectory(m_Folder.Path());
+        m_Manager = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Manager, nullptr);
+    }
+    void TearDown() override
+    {
+        RendererTest::TearDown();
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+    }
+
+    MeshRenderer* LoadRenderer(const std::vector<uint8_t>& body)
+    {
+        m_File = "level" + std::to_string(++m_FileNumber);
+        SerializedFileWriter writer;
+        writer.AddObject(1, MeshRenderer::kClassID, body);
+        EXPECT_TRUE(writer.WriteFile(m_Folder.File(m_File)));
+        return dynamic_cast<MeshRenderer*>(m_Manager->LoadObject(m_Manager->InstanceIdFromPathAndPathId(m_File, 1)));
+    }
+    InstanceID IdOf(int32_t pathId) { return m_Manager->InstanceIdFromPathAndPathId(m_File, pathId); }
+
+    TestSupport::TempDirectory m_Folder;
+    PersistentManager* m_Manager = nullptr;
+    std::string m_File;
+    int m_FileNumber = 0;
+};
+
+TEST_F(RendererFileTest, TheTwelveFieldsRoundTripThroughAFile)
+{
+    InstallSortingLayers({{"Back", 5, 11}, {"Default", 0, 0}, {"Front", 7, 22}});
+    const std::vector<uint8_t> body = RendererBody(11);
+    MeshRenderer* renderer = LoadRenderer(body);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_FALSE(renderer->GetEnabled());
+    EXPECT_FALSE(renderer->GetCastShadows());
+    EXPECT_TRUE(renderer->GetReceiveShadows());
+    EXPECT_EQ(renderer->GetLightmapIndex(), 7);
+    EXPECT_EQ(renderer->GetLightmapST(), Vector4f(0.5F, 0.25F, 0.125F, 2.0F));
+    ASSERT_EQ(renderer->GetMaterialCount(), 3);
+    EXPECT_EQ(renderer->GetMaterialInstanceID(0), IdOf(2));
+    EXPECT_EQ(renderer->GetMaterialInstanceID(1), 0);
+    EXPECT_EQ(renderer->GetMaterialInstanceID(2), IdOf(3));
+    EXPECT_EQ(renderer->GetSubsetIndices(), (std::vector<uint32_t>{1, 0, 1}));
+    EXPECT_EQ(renderer->GetStaticBatchRoot().GetInstanceID(), IdOf(4));
+    EXPECT_TRUE(renderer->GetUseLightProbes());
+    EXPECT_EQ(renderer->GetLightProbeAnchor().GetInstanceID(), IdOf(5));
+    EXPECT_EQ(renderer->GetSortingLayerUniqueID(), 11u);
+    EXPECT_EQ(renderer->GetSortingLayer(), -1) << "read from the layer list";
+    EXPECT_EQ(renderer->GetSortingOrder(), -3);
+    EXPECT_EQ(renderer->GetSortingKey(), 0xFFFDFFFFu) << "built when the renderer woke";
+    EXPECT_EQ(renderer->GetRendererType(), BaseRenderer::kRendererMesh);
+
+    // Writing maps the references back to the file's objects.
+    FileMapper mapper;
+    for (int32_t pathId = 2; pathId <= 5; ++pathId)
+        mapper.pathIds[IdOf(pathId)] = pathId;
+    PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+    SetPersistentReferenceMapper(&mapper);
+    const std::vector<uint8_t> written = WriteObjectBody(*renderer);
+    SetPersistentReferenceMapper(previous);
+    ASSERT_EQ(written.size(), body.size());
+    for (size_t i = 0; i < body.size(); ++i)
+        EXPECT_EQ(written[i], body[i]) << "byte " << i;
+}
+
+TEST_F(RendererFileTest, ADeletedSortingLayerReadsAsDefault)
+{
+    InstallSortingLayers({{"Default", 0, 0}, {"Front", 7, 22}});
+    MeshRenderer* renderer = LoadRenderer(RendererBody(11));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetSortingLayerUniqueID(), 11u) << "kept as stored";
+    EXPECT_EQ(renderer->GetSortingLayer(), 0);
+    EXPECT_EQ(renderer->GetSortingKey(), 0xFFFD0000u);
+}
+
+TEST_F(RendererFileTest, TheTypeTreeNamesTheFieldsUnderRenderer)
+{
+    MeshRenderer& renderer = Make<MeshRenderer>();
+    TypeTree root;
+    TypeTreeBuilder builder(root, kNoTransferOptions, &renderer, static_cast<int32_t>(sizeof(MeshRenderer)));
+    renderer.BuildObjectTypeTree(builder);
+    EXPECT_EQ(std::string(root.m_Type.c_str()), "Renderer");
+    EXPECT_EQ(std::string(root.m_Name.c_str()), "Base");
+    struct Field
+    {
+        const char* name;
+        const char* type;
+        uint32_t flags;
+    };
+    const Field expected[] = {
+        {"m_Enabled", "bool", 1},
+        {"m_CastShadows", "bool", 0},
+        {"m_ReceiveShadows", "bool", 0},
+        {"m_LightmapIndex", "UInt8", 0x800001},
+        {"m_LightmapTilingOffset", "Vector4f", 0xA00001},
+        {"m_Materials", "vector", 0},
+        {"m_SubsetIndices", "vector", 1},
+        {"m_StaticBatchRoot", "PPtr<Transform>", 1},
+        {"m_UseLightProbes", "bool", 0},
+        {"m_LightProbeAnchor", "PPtr<Transform>", 0},
+        {"m_SortingLayerID", "unsigned int", 1},
+        {"m_SortingOrder", "SInt16", 1},
+    };
+    std::vector<const TypeTree*> fields;
+    for (const TypeTree& child : root.m_Children)
+        fields.push_back(&child);
+    ASSERT_EQ(fields.size(), 13u);
+    EXPECT_EQ(std::string(fields[0]->m_Name.c_str()), "m_GameObject");
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        const TypeTree& node = *fields[i + 1];
+        EXPECT_EQ(std::string(node.m_Name.c_str()), expected[i].name);
+        EXPECT_EQ(std::string(node.m_Type.c_str()), expected[i].type) << expected[i].name;
+        EXPECT_EQ(node.m_MetaFlag & 0xFFFFFFu & ~0x4000u, expected[i].flags) << expected[i].name;
+    }
+    const TypeTree& materials = *fields[6];
+    ASSERT_EQ(materials.m_Children.size(), 1u);
+    const TypeTree& array = materials.m_Children.front();
+    ASSERT_EQ(array.m_Children.size(), 2u);
+    EXPECT_EQ(std::string(array.m_Children.back().m_Type.c_str()), "PPtr<Material>");
+}
+} // namespace
