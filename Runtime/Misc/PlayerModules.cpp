@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRendererScriptCalls.h"
 #include "Runtime/Misc/DisplayInternalCalls.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/LoadedLevel.h"
@@ -55,6 +56,7 @@ void RegisterPlayerInternalCalls()
     RegisterResourceInternalCalls();
     RegisterAssetBundleInternalCalls();
     RegisterShaderInternalCalls();
+    RegisterSkinnedMeshRendererInternalCalls();
 }
 
 void InstallPlayerModuleSteps()
