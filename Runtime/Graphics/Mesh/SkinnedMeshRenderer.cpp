@@ -123,8 +123,13 @@ void SkinnedMeshRenderer::RegisterClass()
 
 void SkinnedMeshRenderer::RegisterClassCallbacks()
 {
-    Renderer::RegisterClassCallbacks();
     AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, &CleanupClass);
+    // Data written before these fields were renamed still reads.
+    if (GetFieldRenameTable() != nullptr)
+    {
+        RegisterRenamedField("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
+        RegisterRenamedField("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
+    }
 }
 
 void SkinnedMeshRenderer::InitializeClass()
@@ -150,9 +155,6 @@ void SkinnedMeshRenderer::InitializeClass()
         kClassID, kOnDidModifyMesh,
         [](Object* receiver, int, MessageData&) { static_cast<SkinnedMeshRenderer*>(receiver)->m_SourceMeshDirty = true; },
         MessageIdentifier::kNoParameter);
-    RegisterRenamedField("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
-    RegisterRenamedField("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
-
     SetCpuSkinningFunctions(&DeformSkinMeshRecord, &ReleaseSkinMeshRecord);
     if (s_BlendShapeBinding == nullptr)
         s_BlendShapeBinding = new BlendshapePropertyBinding();

@@ -32,6 +32,7 @@ protected:
     void RegisterExtraClassCallbacks() override
     {
         MeshTest::RegisterExtraClassCallbacks();
+        Renderer::RegisterClassCallbacks();
         SkinnedMeshRenderer::RegisterClassCallbacks();
     }
     void SetUp() override

@@ -21,6 +21,7 @@ protected:
     void RegisterExtraClassCallbacks() override
     {
         MeshTest::RegisterExtraClassCallbacks();
+        Renderer::RegisterClassCallbacks();
         SkinnedMeshRenderer::RegisterClassCallbacks();
     }
     void SetUp() override
