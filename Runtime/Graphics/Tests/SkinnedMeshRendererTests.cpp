@@ -13,6 +13,16 @@ namespace
 {
 using namespace meshtest;
 
+// Stands in for the animation module's Animator (class 95) on a game object.
+class AnimatorStandIn : public Component
+{
+    ORVEL_OBJECT_CLASS(AnimatorStandIn, Component, 95)
+public:
+    AnimatorStandIn(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<AnimatorStandIn>(&ProduceObject<AnimatorStandIn>, false); }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }
+};
+
 const uint32_t kSkinnedStreamMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal);
 
 class SkinnedMeshRendererTest : public MeshTest
@@ -23,6 +33,7 @@ protected:
         MeshTest::RegisterExtraClassCallbacks();
         Renderer::RegisterClassCallbacks();
         SkinnedMeshRenderer::RegisterClassCallbacks();
+        AnimatorStandIn::RegisterClassCallbacks();
     }
     void SetUp() override
     {
@@ -436,5 +447,44 @@ TEST_F(SkinnedMeshRendererTest, ARootBoneKeepsTheRendererQueuedForEveryDrain)
     rig.renderer->SetRootBone(nullptr);
     Renderer::UpdateQueuedRenderers();
     EXPECT_FALSE(rig.renderer->IsUpdateQueued());
+}
+} // namespace
+
+namespace
+{
+// Without bones of its own the renderer takes them from the animator above
+// it, matched once by bone name hashes, until the animator's skeleton changes.
+TEST_F(SkinnedMeshRendererTest, AnAnimatorAboveSuppliesTheBonesUntilItsSkeletonChanges)
+{
+    FakeAnimation animation;
+    animation.bonesMatch = true;
+    animation.boneMatrices.resize(2);
+    animation.boneMatrices[1].MakeTranslation(Vector3f(0, 4, 0));
+    Mesh& mesh = TwoQuadsOnTwoBones();
+    mesh.GetBoneNameHashes() = {11u, 22u};
+    GameObject& root = NewGameObject("root");
+    AnimatorStandIn& animator = AddComponent<AnimatorStandIn>(root);
+    Rig rig = MakeRig(mesh, 0);
+    LinkChildRaw(root, rig.renderer->GetGameObject());
+
+    ASSERT_TRUE(rig.renderer->SkinSingle(kSkinnedStreamMask));
+    EXPECT_EQ(SkinnedPositions(*rig.renderer)[5], Vector3f(3, 4, 0));
+    EXPECT_EQ(animation.calls, (std::vector<std::string>{"MatchBonesToSkeleton 2", "QueryBoneMatrices 2"}));
+
+    animation.calls.clear();
+    ASSERT_TRUE(rig.renderer->SkinSingle(kSkinnedStreamMask));
+    animator.InvokeEvent(1);
+    ASSERT_TRUE(rig.renderer->SkinSingle(kSkinnedStreamMask));
+    EXPECT_EQ(animation.calls, (std::vector<std::string>{"QueryBoneMatrices 2", "QueryBoneMatrices 2"})) << "the mapping is kept";
+
+    animation.calls.clear();
+    animator.InvokeEvent(SkinnedMeshRenderer::kAnimatorSkeletonChangedEvent);
+    ASSERT_TRUE(rig.renderer->SkinSingle(kSkinnedStreamMask));
+    EXPECT_EQ(animation.calls, (std::vector<std::string>{"MatchBonesToSkeleton 2", "QueryBoneMatrices 2"}));
+
+    // An animator whose skeleton lacks the bones: nothing is skinned.
+    animation.bonesMatch = false;
+    animator.InvokeEvent(SkinnedMeshRenderer::kAnimatorSkeletonChangedEvent);
+    EXPECT_FALSE(rig.renderer->SkinSingle(kSkinnedStreamMask));
 }
 } // namespace
