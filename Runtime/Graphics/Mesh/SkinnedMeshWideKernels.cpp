@@ -63,10 +63,14 @@ __attribute__((target("avx2,fma"))) void SkinPNT(const Matrix4x4f* bones, const 
         const float tangentW = in[9];
         const __m128 p = _mm_fmadd_ps(c0, _mm_broadcast_ss(in + 0),
                                       _mm_fmadd_ps(c1, _mm_broadcast_ss(in + 1), _mm_fmadd_ps(c2, _mm_broadcast_ss(in + 2), c3)));
-        const __m128 n = _mm_fmadd_ps(c0, _mm_broadcast_ss(in + 3),
-                                      _mm_fmadd_ps(c1, _mm_broadcast_ss(in + 4), _mm_mul_ps(c2, _mm_broadcast_ss(in + 5))));
-        const __m128 t = _mm_fmadd_ps(c0, _mm_broadcast_ss(in + 6),
-                                      _mm_fmadd_ps(c1, _mm_broadcast_ss(in + 7), _mm_mul_ps(c2, _mm_broadcast_ss(in + 8))));
+        // Normal and tangent lanes come from two loads and in-register
+        // shuffles, which balances the load ports against the shuffle port.
+        const __m128 normal = _mm_loadu_ps(in + 3);
+        const __m128 tangent = _mm_loadu_ps(in + 6);
+        const __m128 n = _mm_fmadd_ps(c0, _mm_permute_ps(normal, 0x00),
+                                      _mm_fmadd_ps(c1, _mm_permute_ps(normal, 0x55), _mm_mul_ps(c2, _mm_permute_ps(normal, 0xAA))));
+        const __m128 t = _mm_fmadd_ps(c0, _mm_permute_ps(tangent, 0x00),
+                                      _mm_fmadd_ps(c1, _mm_permute_ps(tangent, 0x55), _mm_mul_ps(c2, _mm_permute_ps(tangent, 0xAA))));
         // Overlapping stores, each lane 3 overwritten by the next vector; the
         // tangent's w goes last.
         _mm_storeu_ps(out + 0, p);

@@ -2,6 +2,7 @@
 // names, written into a data file, loaded through the PersistentManager and
 // written back to the same bytes; the type tree names its fields.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
@@ -95,6 +96,17 @@ protected:
     }
     void TearDown() override
     {
+        // What the file loaded: the renderers, then the meshes they name.
+        for (ClassID classId : {SkinnedMeshRenderer::kClassID, Mesh::kClassID})
+        {
+            std::vector<Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (Object* object : objects)
+            {
+                if (std::find(m_Meshes.begin(), m_Meshes.end(), object) == m_Meshes.end())
+                    DestroyObjectImmediate(object);
+            }
+        }
         RendererTest::TearDown();
         DestroyPersistentManager();
         ClearBaseDirectory();

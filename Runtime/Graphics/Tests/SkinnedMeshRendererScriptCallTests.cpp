@@ -63,6 +63,8 @@ protected:
     {
         for (GameObject* gameObject : m_GameObjects)
             DeleteGameObjectWithComponents(*gameObject);
+        // Freed before the engine's memory goes down with it.
+        std::vector<GameObject*>().swap(m_GameObjects);
         if (m_Mesh != nullptr)
             DestroyObjectImmediate(m_Mesh);
         DurnexTest::RemoveDurnexManager(m_ScriptManager);
