@@ -488,3 +488,21 @@ TEST_F(SkinnedMeshRendererTest, AnAnimatorAboveSuppliesTheBonesUntilItsSkeletonC
     EXPECT_FALSE(rig.renderer->SkinSingle(kSkinnedStreamMask));
 }
 } // namespace
+
+namespace
+{
+// The deformation reads positions, normals and tangents as floats in place:
+// a stream with half-float normals is refused, not read past its stride.
+TEST_F(SkinnedMeshRendererTest, CompressedSkinnedChannelsAreRefused)
+{
+    Mesh& mesh = TwoQuadsOnTwoBones();
+    mesh.ResizeVertexData(8, mesh.GetPresentChannels(), kVertexStreamsSplit, GetVertexFormatSet(1));
+    ASSERT_EQ(mesh.GetVertexData().GetChannel(kShaderChannelNormal).format, kVertexFormatHalf);
+    Rig rig = MakeRig(mesh);
+    const size_t before = ErrorsOf(m_Log).size();
+    EXPECT_FALSE(rig.renderer->SkinSingle(kSkinnedStreamMask));
+    const std::vector<std::string> errors = ErrorsOf(m_Log);
+    ASSERT_EQ(errors.size(), before + 1);
+    EXPECT_EQ(errors.back(), "Skinned mesh positions, normals and tangents must be floats in one stream.");
+}
+} // namespace
