@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 #include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 
@@ -116,6 +117,9 @@ public:
     virtual void DeleteViaOwnDestructor(PhysicsKitStream* object) {}
     virtual void DropHeightField(PhysicsKitHeightField* heightField) {}
     virtual PhysicsKitHeightField* MakeHeightField(const PhysicsKitHeightFieldDesc& desc) { return nullptr; }
+    // Hands a skinned renderer's deformed vertices to the cloth it feeds;
+    // normals and tangents are null when the stream lacks them.
+    virtual void FeedClothFromSkinnedMesh(void* cloth, const void* vertices, const void* normals, const void* tangents, int32_t stride) {}
     static IPhysics* Get();
     static void Set(IPhysics* physics);
 };
@@ -179,10 +183,39 @@ public:
     static void Set(IPhysics2D* physics2D);
 };
 
+class Object;
+
+// What an animator job computes: the skin matrices of one skinned renderer
+// from the animator's evaluated pose.
+struct AnimatorSkinJob
+{
+    const void* pose;
+    const int32_t* skeletonIndices;
+    Matrix4x4f rootMatrix;
+    int32_t boneCount;
+    const Matrix4x4f* bindPoses; // null without bind poses
+    Matrix4x4f* skinMatrices;
+};
+typedef void* (*AnimatorSkinJobFunction)(void* animatorSkinJob);
+
 class IAnimation
 {
 public:
     virtual ~IAnimation() = default;
+    // The skeleton index of each bone name hash; false when the bones do not match.
+    virtual bool MatchBonesToSkeleton(Object& animator, const uint32_t* boneNameHashes, int32_t count, int32_t* skeletonIndices)
+    {
+        return false;
+    }
+    // The animator's evaluated pose; null when it has none.
+    virtual const void* QueryAvatarPose(Object& animator) { return nullptr; }
+    // The world matrices of the bones at the skeleton indices.
+    virtual bool QueryBoneMatrices(Object& animator, const int32_t* skeletonIndices, int32_t count, Matrix4x4f* out)
+    {
+        return false;
+    }
+    // The job that fills an AnimatorSkinJob's skin matrices; null when none.
+    virtual AnimatorSkinJobFunction QuerySkinningJob() { return nullptr; }
     static IAnimation* Get();
     static void Set(IAnimation* animation);
 };

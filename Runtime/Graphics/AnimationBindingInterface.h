@@ -35,7 +35,9 @@ public:
     // Fills the bound index; the result is the value type (a class id for
     // object references, 100002 for floats).
     virtual int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurveValue& bound) const = 0;
-    virtual std::string SerializedPathToAttributeName(uint32_t attribute) const = 0;
+    // The curve attribute name a serialized property path of the target
+    // stands for; "" when the path is not one of this binding's.
+    virtual std::string SerializedPathToAttributeName(Object& target, const std::string& path) const = 0;
     virtual std::string BoundIndexToSerializedPath(int32_t boundIndex) const = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/CullingSceneRendererLink.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Streaming/WebStream.h"
 
 namespace
@@ -11,6 +12,12 @@ void NotifyInvisibleRenderers()
 {
     if (CullingScene* scene = GetCullingScenePtr())
         scene->NotifyInvisible();
+}
+
+// Every visible skinned renderer deformed together, once per rendered frame.
+void SkinVisibleRenderers()
+{
+    SkinnedMeshRenderer::SkinAllRegistered(SkinnedMeshRenderer::kFramePass);
 }
 
 void RenderTargetTextureCameras()
@@ -39,6 +46,7 @@ PlayerLoopSteps LandedSteps()
     steps.integrateStreamedArchives = &UpdateWebStreams;
     steps.notifyInvisibleRenderers = &NotifyInvisibleRenderers;
     steps.updateAllRenderers = &UpdateAllRenderers;
+    steps.skinAllRegistered = &SkinVisibleRenderers;
     steps.renderTargetTextureCameras = &RenderTargetTextureCameras;
     steps.renderScreenCameras = &RenderScreenCameras;
     steps.trimCullingLists = &ClearGlobalIntermediateRenderers;

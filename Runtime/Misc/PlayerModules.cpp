@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Graphics/SpriteScriptCalls.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRendererScriptCalls.h"
 #include "Runtime/Misc/DisplayInternalCalls.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/LoadedLevel.h"
@@ -57,6 +58,7 @@ void RegisterPlayerInternalCalls()
     RegisterAssetBundleInternalCalls();
     RegisterShaderInternalCalls();
     RegisterSpriteInternalCalls();
+    RegisterSkinnedMeshRendererInternalCalls();
 }
 
 void InstallPlayerModuleSteps()

@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Graphics/Cursor.h"
 #include "Runtime/Graphics/GfxDeviceStatus.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
@@ -98,6 +99,7 @@ void PlayerSettings::CheckConsistency()
 void PlayerSettings::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
+    SkinnedMeshRenderer::SetGPUSkinningAllowed(m_GPUSkinning);
     if ((mode == kAwakeLoadedFromFile || mode == kAwakeLoadedThreaded) && GfxDeviceExists())
         ApplyDefaultCursor();
 }

@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Camera/LODManager.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
@@ -209,6 +210,7 @@ void QualitySettings::ApplySettings()
     const QualitySetting& level = GetCurrent();
     Texture::SetAnisoMode(level.anisotropicTextures, false);
     Texture::SetMasterTextureLimit(level.textureQuality, true);
+    SkinnedMeshRenderer::SetQualityBonesPerVertex(level.blendWeights);
     if (LODManager* lod = GetLODManagerPtr())
     {
         lod->SetLODBias(level.lodBias);

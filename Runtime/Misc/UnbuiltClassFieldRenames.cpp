@@ -18,8 +18,6 @@ constexpr FieldRename kUnbuiltClassFieldRenames[] = {
     {"Projector", "m_OrthoGraphicSize", "m_OrthographicSize"},
     {"RenderSettings", "m_Ambient", "m_AmbientLight"},
     // Runtime/Graphics/Mesh
-    {"SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
-    {"SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
     {"MeshFilter", "m_LodMesh", "m_Mesh"},
     // Runtime/Particles
     {"LineRenderer", "m_WorldSpace", "m_UseWorldSpace"},

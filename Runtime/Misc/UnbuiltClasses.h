@@ -19,8 +19,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {184, "SubstanceArchive"},
     {185, "ProceduralMaterial"},
     {186, "ProceduralTexture"},
-    // Runtime/Graphics/Mesh
-    {137, "SkinnedMeshRenderer"},
     // Runtime/Camera
     {29, "SceneSettings"},
     {41, "OcclusionPortal"},

@@ -159,5 +159,8 @@ int main(int argc, char** argv)
         {"1,000 sprites through DynamicBatchSprite / one hand-written draw (target <= 1.2)", "BM_SpritesThroughDynamicBatch", "BM_SpritesHandWritten"},
         {"1024x1024 RGBA PNG through DecodePNGIntoTexture / libpng's simplified API (target <= 1.3)", "BM_DecodePNGIntoTexture", "BM_LibpngSimplifiedDecode"},
         {"temporary render texture acquired and released (a pool hit) / std::map find and erase of an int (target <= 5)", "BM_TempRenderTexturePoolHit", "BM_MapFindAndErase"},
+        {"DeformSkinnedMesh, 10,000 vertices, 4 bones, normals and tangents / memcpy of the output (target <= 6)", "BM_DeformSkinnedMesh", "BM_SkinOutputMemcpy"},
+        {"DeformSkinnedMesh, 10,000 vertices, 4 bones, normals and tangents / plain scalar matrix loop (target <= 0.7)", "BM_DeformSkinnedMesh", "BM_PlainScalarSkinLoop"},
+        {"frame skinning pass of 48 renderers, one thread / four threads (target >= 2.5)", "BM_FrameSkinningPassOneThread/real_time", "BM_FrameSkinningPassFourThreads/real_time"},
     });
 }

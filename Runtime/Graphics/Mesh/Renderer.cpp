@@ -265,15 +265,16 @@ void Renderer::SetUpdateQueued(bool queued)
 
 void Renderer::UpdateQueuedRenderers()
 {
-    ListHead<Renderer>& queue = UpdateQueue();
-    for (ListNode<Renderer>* node = queue.First(); node != nullptr;)
+    // Only the renderers queued before the drain: one that queues itself
+    // again while refreshing (a skinned renderer following its bones) waits
+    // for the next drain instead of being refreshed forever. Destroying or
+    // re-queueing a renderer takes it out of this list, so it is skipped.
+    ListHead<Renderer> draining;
+    draining.SpliceBack(UpdateQueue());
+    while (ListNode<Renderer>* node = draining.First())
     {
-        ListNode<Renderer>* next = queue.Next(node);
         node->RemoveFromList();
         node->GetOwner()->RefreshSceneMembership();
-        // The refresh may have unlinked the following renderer (destroying or
-        // re-queueing it); start again from the front then.
-        node = next != nullptr && next->IsInList() ? next : queue.First();
     }
 }
 

@@ -15,7 +15,7 @@ public:
     InstanceID GetPPtrValue(const BoundCurveValue& bound) const override;
     bool GenerateBinding(const std::string& path, bool isObjectReference, GenericBinding& out) const override;
     int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurveValue& bound) const override;
-    std::string SerializedPathToAttributeName(uint32_t) const override { return ""; }
+    std::string SerializedPathToAttributeName(Object&, const std::string&) const override { return ""; }
     std::string BoundIndexToSerializedPath(int32_t) const override { return ""; }
 };
 
@@ -38,7 +38,7 @@ public:
     InstanceID GetPPtrValue(const BoundCurveValue&) const override { return 0; }
     bool GenerateBinding(const std::string& path, bool isObjectReference, GenericBinding& out) const override;
     int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurveValue& bound) const override;
-    std::string SerializedPathToAttributeName(uint32_t) const override { return ""; }
+    std::string SerializedPathToAttributeName(Object&, const std::string&) const override { return ""; }
     std::string BoundIndexToSerializedPath(int32_t) const override { return ""; }
 };
 

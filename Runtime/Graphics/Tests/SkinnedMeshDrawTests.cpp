@@ -1,0 +1,179 @@
+// Real pixels on the ES2 device: a skinned mesh of two quads, one bone each,
+// drawn by its renderer after the frame's skinning pass.
+#include <gtest/gtest.h>
+#include <memory>
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Tests/MeshTestSupport.h"
+#include "Runtime/Graphics/Tests/TextureDrawSupport.h"
+
+namespace
+{
+using namespace meshtest;
+
+const char* const kSolidRed = "!!GLES"
+                              "#ifdef VERTEX\n"
+                              "attribute vec4 _glesVertex;\n"
+                              "uniform highp mat4 glstate_matrix_mvp;\n"
+                              "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                              "#endif\n"
+                              "#ifdef FRAGMENT\n"
+                              "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n"
+                              "#endif\n";
+
+class SkinnedMeshDrawTest : public MeshTest
+{
+protected:
+    static constexpr int kSize = 64;
+
+    void RegisterExtraClassCallbacks() override
+    {
+        MeshTest::RegisterExtraClassCallbacks();
+        Renderer::RegisterClassCallbacks();
+        SkinnedMeshRenderer::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        MeshTest::SetUp();
+        TestSupport::PinSoftwareRenderer();
+        std::string error;
+        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
+        ASSERT_TRUE(m_Context.MakeCurrent());
+        texturetest::EngineGLState::ResetEngineGLState();
+        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
+        RegisterGfxDeviceGLES20();
+        GfxDeviceStartupInfo info;
+        info.apiLevel = 2;
+        info.processorCount = 2;
+        info.physicalMemoryMB = 1024;
+        ASSERT_TRUE(InitializeGfxDeviceWith(info));
+        m_GL = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
+        ASSERT_NE(m_GL, nullptr);
+        GetGraphicsCaps().hasProgramBinary = false;
+    }
+    void TearDown() override
+    {
+        // The renderers give their buffers back to the device that made them.
+        for (GameObject* gameObject : m_GameObjects)
+            DeleteGameObjectForTest(*gameObject);
+        m_GameObjects.clear();
+        for (Mesh* mesh : m_Meshes)
+            DestroyObjectImmediate(mesh);
+        m_Meshes.clear();
+        m_Program.reset();
+        if (m_GL != nullptr)
+        {
+            delete GetActiveGfxDevice();
+            SetActiveGfxDevice(&*m_Device);
+        }
+        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
+        texturetest::EngineGLState::ResetEngineGLState();
+        SetProgramBinaryCacheBaseFolder("");
+        EglContext::ReleaseCurrent();
+        MeshTest::TearDown();
+    }
+
+    GameObject& NewGameObject(const char* name)
+    {
+        GameObject& gameObject = MakeGameObject(name);
+        m_GameObjects.push_back(&gameObject);
+        return gameObject;
+    }
+
+    // Clip-space quads: x -0.75..-0.25 on bone 0 and 0.25..0.75 on bone 1,
+    // both y -0.25..0.25.
+    Mesh& TwoQuads()
+    {
+        Mesh& mesh = NewMesh();
+        const Vector3f vertices[] = {{-0.75F, -0.25F, 0}, {-0.25F, -0.25F, 0}, {-0.25F, 0.25F, 0}, {-0.75F, 0.25F, 0},
+                                     {0.25F, -0.25F, 0},  {0.75F, -0.25F, 0},  {0.75F, 0.25F, 0},  {0.25F, 0.25F, 0}};
+        mesh.SetVertices(vertices, 8);
+        const uint32_t triangles[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+        mesh.SetTriangles(triangles, 12, 0);
+        std::vector<BoneInfluence> skin(8);
+        for (int v = 0; v < 8; ++v)
+        {
+            skin[v].weight[0] = 1.0F;
+            skin[v].boneIndex[0] = v < 4 ? 0 : 1;
+        }
+        EXPECT_TRUE(mesh.SetBoneWeights(skin.data(), skin.size()));
+        const Matrix4x4f poses[2];
+        mesh.SetBindposes(poses, 2);
+        return mesh;
+    }
+
+    // One frame: the skinning pass, then the renderer's draw; the read-back.
+    std::vector<uint8_t> DrawFrame(SkinnedMeshRenderer& renderer, int& drawCalls)
+    {
+        SkinnedMeshRenderer::SkinAllRegistered(SkinnedMeshRenderer::kFramePass);
+        std::vector<uint8_t> values(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
+        GpuShaderPrograms programs;
+        programs.programs[kShaderVertex] = m_Program.get();
+        programs.params[kShaderVertex] = &m_Status.GetParameters();
+        programs.values[kShaderVertex] = values.data();
+        m_GL->SetViewport(GfxIntRect{0, 0, kSize, kSize});
+        m_GL->BeginFrame();
+        m_GL->Clear(1, ColorRGBA(0, 0, 0, 1), 1.0F, 0); // colour
+        m_GL->SetShadersRenderThread(programs);
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        const int before = m_GL->GetStats().drawCalls;
+        renderer.Render(0, channels);
+        drawCalls = m_GL->GetStats().drawCalls - before;
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(m_GL->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        m_GL->EndFrame();
+        return pixels;
+    }
+
+    static bool IsRed(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(y) * kSize + x) * 4;
+        return pixels[at] == 255 && pixels[at + 1] == 0 && pixels[at + 2] == 0;
+    }
+
+    EglContext m_Context;
+    TestSupport::TempDirectory m_CacheFolder{"orvel-skinned-draw"};
+    GfxDeviceGLES20* m_GL = nullptr;
+    GpuProgramCreateStatus m_Status;
+    std::unique_ptr<GpuProgram> m_Program;
+    std::vector<GameObject*> m_GameObjects;
+};
+
+TEST_F(SkinnedMeshDrawTest, TwoBonesInOneDrawCallAndAMovedBoneMovesOnlyItsQuad)
+{
+    m_Program.reset(m_GL->CreateGpuProgram(kSolidRed, m_Status));
+    ASSERT_NE(m_Program, nullptr);
+    ASSERT_TRUE(m_Program->IsSupported());
+
+    Mesh& mesh = TwoQuads();
+    GameObject& owner = NewGameObject("skinned");
+    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(owner);
+    Transform* bones[2] = {&TransformOf(NewGameObject("bone0")), &TransformOf(NewGameObject("bone1"))};
+    renderer.SetMesh(&mesh);
+    renderer.SetBones({PPtr<Transform>(bones[0]), PPtr<Transform>(bones[1])});
+    renderer.AwakeAfterLoad(kAwakeInstantiated);
+    renderer.OnBecameVisibleHandler();
+
+    // Quad centres at pixels (16, 32) and (48, 32); quads span rows 24..39.
+    int drawCalls = 0;
+    std::vector<uint8_t> pixels = DrawFrame(renderer, drawCalls);
+    EXPECT_EQ(drawCalls, 1);
+    EXPECT_TRUE(IsRed(pixels, 16, 32));
+    EXPECT_TRUE(IsRed(pixels, 48, 32));
+    EXPECT_FALSE(IsRed(pixels, 48, 52));
+    EXPECT_FALSE(IsRed(pixels, 32, 32)) << "between the quads";
+
+    // Bone 1 up by half the view: its quad spans rows 40..55 now.
+    bones[1]->SetPosition(Vector3f(0, 0.5F, 0));
+    pixels = DrawFrame(renderer, drawCalls);
+    EXPECT_EQ(drawCalls, 1);
+    EXPECT_TRUE(IsRed(pixels, 16, 32)) << "the quad on the still bone stays";
+    EXPECT_FALSE(IsRed(pixels, 48, 32)) << "the moved quad left its place";
+    EXPECT_TRUE(IsRed(pixels, 48, 52)) << "and shows above it";
+    EXPECT_FALSE(IsRed(pixels, 16, 52));
+}
+} // namespace
