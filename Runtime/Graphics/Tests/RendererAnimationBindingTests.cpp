@@ -100,7 +100,8 @@ TEST_F(RendererBindingTest, SlotPathsThatDoNotBind)
         EXPECT_FALSE(SlotBinding().GenerateBinding(c.path, c.objectReference, generic)) << c.path;
     ASSERT_TRUE(SlotBinding().GenerateBinding("m_Materials.Array.data[]", true, generic));
     EXPECT_EQ(generic.attribute, 0u) << "no digits give slot 0";
-    EXPECT_EQ(SlotBinding().SerializedPathToAttributeName(0), "");
+    MeshRenderer& renderer = MeshObject("slots", &Quad());
+    EXPECT_EQ(SlotBinding().SerializedPathToAttributeName(renderer, "m_Materials.Array.data[0]"), "");
 }
 
 TEST_F(RendererBindingTest, ColourAlphaGoesToTheBlockAndLeavesTheMaterial)
