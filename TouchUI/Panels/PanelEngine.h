@@ -22,6 +22,9 @@ public:
     virtual OrvelEngine::Transform* Parent(OrvelEngine::Transform* transform) = 0;
     virtual void SetParent(OrvelEngine::Transform* child, OrvelEngine::Transform* parent) = 0;
     virtual OrvelEngine::GameObject* ObjectOf(OrvelEngine::Transform* transform) = 0;
+    virtual OrvelEngine::Vector3 Position(OrvelEngine::Transform* transform) = 0;
+    virtual void SetPosition(OrvelEngine::Transform* transform, OrvelEngine::Vector3 value) = 0;
+    virtual OrvelEngine::Vector3 ForwardAxis(OrvelEngine::Transform* transform) = 0;
     virtual int32_t InstanceId(OrvelEngine::GameObject* gameObject) = 0;
     virtual int32_t Layer(OrvelEngine::GameObject* gameObject) = 0;
     // The object and everything below it.

@@ -93,6 +93,10 @@ public:
         m_Parent[Of(child)] = parent != nullptr ? Of(parent) : nullptr;
     }
     OrvelEngine::GameObject* ObjectOf(OrvelEngine::Transform* t) override { return Of(t)->AsGameObject(); }
+    // Positions are local ones: the tests' panels stand at the top.
+    OrvelEngine::Vector3 Position(OrvelEngine::Transform* t) override { return Of(t)->position; }
+    void SetPosition(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override { Of(t)->position = v; }
+    OrvelEngine::Vector3 ForwardAxis(OrvelEngine::Transform*) override { return {0.0F, 0.0F, 1.0F}; }
     int32_t InstanceId(OrvelEngine::GameObject* g) override
     {
         auto found = m_Ids.find(Obj(g));
