@@ -3,6 +3,7 @@
 // and cancelled drops with the eased return, and the cancelling lock.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 #include "TouchUI/Input/DragDropHandler.h"
@@ -246,6 +247,97 @@ TEST_F(DragDropHandlerTest, ClearingIsDraggingMidDragCancelsAndReplacingTheFollo
     EXPECT_TRUE(control.handler.get_IsCancelling());
     control.handler.set_IsDragging(false); // not dragging: no second cancel
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), D::Cancelled), 1);
+}
+} // namespace
+} // namespace kit_test
+
+#include "TouchUI/Tests/KitHarness.h"
+
+namespace kit_test
+{
+namespace
+{
+// The bench's boxes as the handler sees them.
+class BoxDragEngine : public DragDropEngine
+{
+public:
+    BoxDragEngine() { m_Previous = SetDragDropEngine(this); }
+    ~BoxDragEngine() override { SetDragDropEngine(m_Previous); }
+    std::map<OrvelEngine::Transform*, FakeBoxCollider*> boxes;
+    std::vector<SentDragMessage> messages;
+
+    OrvelEngine::Vector3 Position(OrvelEngine::Transform* t) override { return boxes.at(t)->position; }
+    void SetPosition(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override { boxes.at(t)->position = v; }
+    OrvelEngine::Vector3 LocalPosition(OrvelEngine::Transform* t) override { return boxes.at(t)->position; }
+    void SetLocalPosition(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override { boxes.at(t)->position = v; }
+    OrvelEngine::Transform* Parent(OrvelEngine::Transform*) override { return nullptr; }
+    OrvelEngine::Vector3 InverseTransformPoint(OrvelEngine::Transform*, OrvelEngine::Vector3 p) override { return p; }
+    OrvelEngine::Vector3 CameraForward(OrvelEngine::Camera*) override { return {0.0F, 0.0F, 1.0F}; }
+    OrvelEngine::Vector3 WorldToScreenPoint(OrvelEngine::Camera*, OrvelEngine::Vector3 p) override { return {p.x, p.y, p.z + 100.0F}; }
+    OrvelEngine::Ray ScreenPointToRay(OrvelEngine::Camera*, OrvelEngine::Vector3 s) override
+    {
+        return OrvelEngine::Ray::Make({s.x, s.y, -100.0F}, {0.0F, 0.0F, 1.0F});
+    }
+    void SendDragDropMessage(OrvelEngine::GameObject* g, const KitoDragDropParams& p) override { messages.push_back({g, p.eventKind}); }
+
+private:
+    DragDropEngine* m_Previous = nullptr;
+};
+
+class HandlerControl : public RecordingControl
+{
+public:
+    HandlerControl(std::string name, FakeBoxCollider* collider) : RecordingControl(std::move(name), collider), handler(this) {}
+    DragDropHandler handler;
+    bool get_IsDragging() override { return handler.get_IsDragging(); }
+    void set_DropTarget(OrvelEngine::GameObject* target) override { handler.set_DropTarget(target); }
+    void FollowPointer(POINTER_INFO ptr) override { handler.FollowPointer(ptr); }
+    void HandleDragDrop(KitoDragDropParams params) override { handler.HandleDragDrop(params); }
+};
+
+class DragThroughTheManagerTest : public KitHarness
+{
+protected:
+    RecordingAnimationEngine animations;
+    BoxDragEngine engine;
+};
+
+TEST_F(DragThroughTheManagerTest, AFingerDragsTheControlOverADropTargetAndARefusedDropSendsItBack)
+{
+    UIManager& manager = AddManager(PointerMode::Touch);
+    manager.defaultDragLift = 0.0F;
+    HandlerControl& card = AddControl<HandlerControl>("card", 200, 200, 40, 40);
+    card.draggable = true;
+    // The return's animation moves engine objects, which the bench's boxes
+    // are not: the refused drop leaves the card where it fell.
+    card.handler.set_AnimateCancelReturn(false);
+    engine.boxes[card.get_transform()] = &card.Collider();
+    FakeBoxCollider& slot = AddPlainCollider("slot", 500, 200, 100, 100, 5.0F);
+
+    const int finger = m_Touches.Down(210, 200);
+    Step();
+    m_Touches.Move(finger, 240, 200);
+    Step();
+    ASSERT_TRUE(card.handler.get_IsDragging());
+    m_Touches.Move(finger, 510, 200);
+    Step();
+    // The card keeps the offset the finger had when the drag began and
+    // finds the slot beneath it.
+    EXPECT_NEAR(card.Collider().position.x, 470.0F, 1e-3F);
+    EXPECT_EQ(card.handler.get_DropTarget(), slot.AsGameObject());
+    EXPECT_NE(std::find(engine.messages.begin(), engine.messages.end(), SentDragMessage{slot.AsGameObject(), D::DragEnter}),
+              engine.messages.end());
+
+    m_Touches.Lift(finger);
+    Step();
+    EXPECT_TRUE(card.handler.get_IsCancelling());
+    EXPECT_FALSE(card.handler.get_IsDragging());
+    EXPECT_EQ(card.handler.get_DropTarget(), nullptr);
+    EXPECT_EQ(card.Events().back(), InputEvent::ReleasedOutside);
+    EXPECT_EQ(engine.messages.back(), (SentDragMessage{card.get_gameObject(), D::Cancelled}));
+    // No pointer targets the card any more.
+    POINTER_INFO record{};
+    EXPECT_FALSE(manager.GetPointerFor(&card, record));
 }
 } // namespace
 } // namespace kit_test
