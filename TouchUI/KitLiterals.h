@@ -80,4 +80,22 @@ inline constexpr const char kPlacementNoCameraAfter[] = "\" has no camera: the o
 inline constexpr const char kPlacementCycleBefore[] = "The screen placement of \"";
 inline constexpr const char kPlacementCycleMiddle[] = "\" cannot be relative to \"";
 inline constexpr const char kPlacementCycleAfter[] = "\", whose placement depends on it in turn: the reference is cleared.";
+// Drag and drop: the message a dragged control's object and its drop
+// target receive for every drag-and-drop event.
+inline constexpr const char kDragDropMessage[] = "OnKitoDragDrop";
+
+// Panels: the four transition roles every panel has (0 enter forward, 1
+// enter back, 2 exit forward, 3 exit back; the game brings a panel in with
+// the first and dismisses it with the last), the interactive panel's five
+// state transitions (4-8), and the container interface's name.
+inline constexpr const char kPanelBringIn[] = "Bring In Forward";
+inline constexpr const char kPanelBringInBack[] = "Bring In Back";
+inline constexpr const char kPanelDismissForward[] = "Dismiss Forward";
+inline constexpr const char kPanelDismiss[] = "Dismiss Back";
+inline constexpr const char kPanelHoverToNormal[] = "Hover To Normal";
+inline constexpr const char kPanelDragToNormal[] = "Drag To Normal";
+inline constexpr const char kPanelNormalToHover[] = "Normal To Hover";
+inline constexpr const char kPanelDragToHover[] = "Drag To Hover";
+inline constexpr const char kPanelToDrag[] = "To Drag";
+inline constexpr const char kContainerInterfaceName[] = "IControlContainer";
 } // namespace KitLiterals

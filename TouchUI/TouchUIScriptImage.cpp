@@ -5,6 +5,7 @@
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/Panels/InteractivePanel.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
@@ -13,6 +14,7 @@ void RegisterSpriteClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
 void RegisterPlacementClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 void RegisterSpriteLayerClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 void RegisterTextClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
+void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 
 void RegisterTouchUIScriptImage(Durnex::Image* image)
 {
@@ -37,6 +39,7 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
     RegisterPlacementClasses(image, durnexBehaviour);
     RegisterSpriteLayerClasses(image, durnexBehaviour);
     RegisterTextClasses(image, durnexBehaviour);
+    RegisterPanelClasses(image, durnexBehaviour);
 }
 
 // The sprite layer: its enumerations, the frame record, the sprite root with
@@ -147,5 +150,45 @@ void RegisterPlacementClasses(Durnex::Image* image, Durnex::Class* durnexBehavio
         .Method<&ScreenPlacement::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
         .Method<&ScreenPlacement::OnValidate>("OnValidate", {.flags = kMethodPrivate})
         .Method<&ScreenPlacement::OnDrawGizmos>("OnDrawGizmos", {.flags = kMethodPrivate})
+        .Build();
+}
+
+// Panels: script components that are controls and containers at once, with
+// the settings scenes carry and the engine messages they answer. The base
+// class holds the settings every panel shares.
+void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
+{
+    using namespace Durnex;
+    Class* control = FindClass(image, "", KitLiterals::kControlInterfaceName);
+    Class* container = InterfaceBuilder(image, "", KitLiterals::kContainerInterfaceName).Build();
+    Class* panelBase = ClassBuilder<UIPanelBase>(image, "", "UIPanelBase")
+                           .Parent(durnexBehaviour)
+                           .Implements(control)
+                           .Implements(container)
+                           .Field("panelIndex", &UIPanelBase::panelIndex)
+                           .Field("activateWithTransitions", &UIPanelBase::activateWithTransitions)
+                           .Field("releasePointerOnDisable", &UIPanelBase::releasePointerOnDisable)
+                           .Method<&UIPanelBase::Awake>("Awake", {.flags = kMethodPrivate})
+                           .Method<&UIPanelBase::Start>("Start", {.flags = kMethodPrivate})
+                           .Method<&UIPanelBase::OnDisable>("OnDisable", {.flags = kMethodPrivate})
+                           .Build();
+    ClassBuilder<Panel>(image, "", "Panel").Parent(panelBase).Build();
+    ClassBuilder<InteractivePanel>(image, "", "InteractivePanel")
+        .Parent(panelBase)
+        .Field("draggable", &InteractivePanel::draggable)
+        .Field("constrainToDragArea", &InteractivePanel::constrainToDragArea)
+        .Field("dragAreaMin", &InteractivePanel::dragAreaMin)
+        .Field("dragAreaMax", &InteractivePanel::dragAreaMax)
+        .Build();
+    ClassBuilder<BiStateInteractivePanel>(image, "", "BiStateInteractivePanel")
+        .Parent(panelBase)
+        .Field("toggleOnTapOnly", &BiStateInteractivePanel::toggleOnTapOnly)
+        .Field("directTapShows", &BiStateInteractivePanel::directTapShows)
+        .Field("hideOnEmptyPress", &BiStateInteractivePanel::hideOnEmptyPress)
+        .Field("hideOnOutsidePress", &BiStateInteractivePanel::hideOnOutsidePress)
+        .Field("childTapHides", &BiStateInteractivePanel::childTapHides)
+        .Field("hideWhenPointerLeaves", &BiStateInteractivePanel::hideWhenPointerLeaves)
+        .Field("childTapShows", &BiStateInteractivePanel::childTapShows)
+        .Field("initialState", &BiStateInteractivePanel::initialState)
         .Build();
 }

@@ -6,7 +6,7 @@
 #include "TouchUI/Input/DragDrop.h"
 #include "TouchUI/Input/PointerInfo.h"
 
-class IControlContainer;
+#include "TouchUI/Input/IControlContainer.h"
 
 // The drag-and-drop half: the operations the UI manager calls.
 class IDragDropObject

@@ -1,4 +1,6 @@
 #include "TouchUI/Scripting/UIManagerComponent.h"
+#include <map>
+#include "ScriptAPI/GameObject.h"
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 
 namespace
@@ -9,13 +11,29 @@ ScriptApiEngineAccess& EngineAccess()
     static ScriptApiEngineAccess s_Access;
     return s_Access;
 }
+
+// Which component carries each working manager, so the kit can find the
+// object of the scene's manager.
+std::map<const UIManager*, UIManagerComponent*>& Owners()
+{
+    static std::map<const UIManager*, UIManagerComponent*> s_Owners;
+    return s_Owners;
+}
 } // namespace
+
+OrvelEngine::GameObject* UIManagerOwnerObject()
+{
+    UIManager* manager = UIManager::get_instance();
+    auto found = manager != nullptr ? Owners().find(manager) : Owners().end();
+    return found != Owners().end() ? found->second->get_ownerGameObject().Get() : nullptr;
+}
 
 void UIManagerComponent::Awake()
 {
     if (m_Manager != nullptr)
         return;
     m_Manager = new UIManager(EngineAccess());
+    Owners()[m_Manager] = this;
     m_Manager->pointerMode = static_cast<PointerMode>(pointerMode);
     m_Manager->dragThreshold = dragThreshold;
     m_Manager->rayDragDistance = rayDragDistance;
@@ -38,6 +56,7 @@ void UIManagerComponent::Update()
 
 void UIManagerComponent::OnDestroy()
 {
+    Owners().erase(m_Manager);
     delete m_Manager;
     m_Manager = nullptr;
 }
@@ -46,6 +65,7 @@ void UIManagerComponent::OnDestroy()
 // runtime) still lets go of its manager.
 void UIManagerComponent::Finalize()
 {
+    Owners().erase(m_Manager);
     delete m_Manager;
     m_Manager = nullptr;
 }

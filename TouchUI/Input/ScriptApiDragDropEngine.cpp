@@ -1,0 +1,71 @@
+// The dragged control's engine services as the engine's script API answers
+// them: the engine's script classes where they exist, else one script call.
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Component.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Input/DragDropEngine.h"
+#include "TouchUI/KitLiterals.h"
+
+using namespace OrvelEngine;
+
+namespace
+{
+typedef System::Object* ObjectPtr;
+
+ObjectPtr AsObject(Camera* camera)
+{
+    return reinterpret_cast<ObjectPtr>(camera);
+}
+
+ScriptCall<Vector3(ObjectPtr, Vector3*)> s_WorldToScreenPoint(
+    "OrvelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
+ScriptCall<Ray(ObjectPtr, Vector3*)> s_ScreenPointToRay(
+    "OrvelEngine.Camera::INTERNAL_CALL_ScreenPointToRay(OrvelEngine.Camera,OrvelEngine.Vector3&)");
+
+class ScriptApiDragDropEngine final : public DragDropEngine
+{
+public:
+    Vector3 Position(Transform* transform) override { return transform->get_position(); }
+    void SetPosition(Transform* transform, Vector3 value) override { transform->set_position(value); }
+    Vector3 LocalPosition(Transform* transform) override { return transform->get_localPosition(); }
+    void SetLocalPosition(Transform* transform, Vector3 value) override { transform->set_localPosition(value); }
+    Transform* Parent(Transform* transform) override { return transform->get_parentTransform().Get(); }
+    Vector3 InverseTransformPoint(Transform* transform, Vector3 point) override { return transform->InverseTransformPoint(point); }
+
+    Vector3 CameraForward(Camera* camera) override
+    {
+        return reinterpret_cast<Component*>(camera)->get_transform()->get_forwardAxis();
+    }
+    Vector3 WorldToScreenPoint(Camera* camera, Vector3 point) override { return s_WorldToScreenPoint(AsObject(camera), &point); }
+    Ray ScreenPointToRay(Camera* camera, Vector3 screenPoint) override { return s_ScreenPointToRay(AsObject(camera), &screenPoint); }
+
+    void SendDragDropMessage(GameObject* gameObject, const KitoDragDropParams& params) override
+    {
+        if (gameObject == nullptr)
+            return;
+        // The record goes boxed when the kit's image registered its class.
+        Ref<System::Object> argument;
+        if (Durnex::ClassOf<KitoDragDropParams>() != nullptr)
+            argument = Durnex::Box(params);
+        gameObject->SendMessage(Durnex::NewString(KitLiterals::kDragDropMessage), argument, SendMessageOptions::DontRequireReceiver);
+    }
+};
+
+DragDropEngine* g_InstalledDragDropEngine = nullptr;
+} // namespace
+
+DragDropEngine& GetDragDropEngine()
+{
+    static ScriptApiDragDropEngine s_Engine;
+    return g_InstalledDragDropEngine != nullptr ? *g_InstalledDragDropEngine : s_Engine;
+}
+
+DragDropEngine* SetDragDropEngine(DragDropEngine* engine)
+{
+    DragDropEngine* previous = g_InstalledDragDropEngine;
+    g_InstalledDragDropEngine = engine;
+    return previous;
+}

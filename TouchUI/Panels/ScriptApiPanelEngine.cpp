@@ -1,0 +1,180 @@
+// A panel's engine services as the engine's script API answers them.
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Application.h"
+#include "ScriptAPI/Collider.h"
+#include "ScriptAPI/Component.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Input/UIManager.h"
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/UIPanelBase.h"
+#include "TouchUI/Sprites/SpriteRoot.h"
+#include "TouchUI/Text/BitmapText.h"
+
+using namespace OrvelEngine;
+
+namespace
+{
+// The further engine component whose objects panels animate: renderers,
+// whose own material the colour fades tint.
+constexpr const char* kAnimatedEngineComponent = "Renderer";
+
+Ref<System::Type> EngineType(const char* name)
+{
+    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", name);
+    return Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
+}
+
+template<class Visit>
+void EachComponentBelow(GameObject* gameObject, Ref<System::Type> type, Visit visit)
+{
+    if (gameObject == nullptr || type.Get() == nullptr)
+        return;
+    Ref<Durnex::Array<Ref<Component>>> found = gameObject->GetComponentsInSelfAndChildren(type, true);
+    if (found.Get() == nullptr)
+        return;
+    for (int32_t i = 0; i < found->get_Length(); ++i)
+        visit((*found)[i].Get());
+}
+
+class ScriptApiPanelEngine final : public PanelEngine
+{
+public:
+    GameObject* OwnerObject(UIPanelBase& panel) override { return panel.get_ownerGameObject().Get(); }
+    Transform* TransformOf(GameObject* gameObject) override
+    {
+        return gameObject != nullptr ? gameObject->get_transform().Get() : nullptr;
+    }
+    Transform* Parent(Transform* transform) override
+    {
+        return transform != nullptr ? transform->get_parentTransform().Get() : nullptr;
+    }
+    void SetParent(Transform* child, Transform* parent) override
+    {
+        if (child != nullptr)
+            child->set_parentTransform(Ref<Transform>(parent));
+    }
+    GameObject* ObjectOf(Transform* transform) override
+    {
+        return transform != nullptr ? transform->get_ownerGameObject().Get() : nullptr;
+    }
+    Vector3 Position(Transform* transform) override { return transform->get_position(); }
+    void SetPosition(Transform* transform, Vector3 value) override { transform->set_position(value); }
+    Vector3 ForwardAxis(Transform* transform) override { return transform->get_forwardAxis(); }
+    int32_t InstanceId(GameObject* gameObject) override { return gameObject != nullptr ? gameObject->get_instanceIdValue() : 0; }
+    int32_t Layer(GameObject* gameObject) override { return gameObject->get_layer(); }
+    void SetLayerRecursively(GameObject* gameObject, int32_t layer) override
+    {
+        if (gameObject == nullptr)
+            return;
+        gameObject->set_layer(layer);
+        Transform* transform = gameObject->get_transform().Get();
+        for (int32_t i = 0; i < transform->get_childCount(); ++i)
+            SetLayerRecursively(transform->GetChild(i)->get_ownerGameObject().Get(), layer);
+    }
+    void SetActive(GameObject* gameObject, bool active) override { gameObject->SetActive(active); }
+    bool IsPlaying() override { return Application::get_isPlaying(); }
+    bool IsLive(const void* engineObject) override
+    {
+        return engineObject != nullptr &&
+               Object::op_Implicit(Ref<Object>(reinterpret_cast<Object*>(const_cast<void*>(engineObject))));
+    }
+
+    std::vector<IUIObject*> ControlsBelow(GameObject* gameObject) override
+    {
+        std::vector<IUIObject*> controls;
+        EachComponentBelow(gameObject, EngineType("Component"), [&](Component* c) {
+            if (auto* control = dynamic_cast<IUIObject*>(c))
+                controls.push_back(control);
+        });
+        return controls;
+    }
+    std::vector<UIPanelBase*> PanelsBelow(GameObject* gameObject) override
+    {
+        std::vector<UIPanelBase*> panels;
+        EachComponentBelow(gameObject, EngineType("Component"), [&](Component* c) {
+            if (auto* panel = dynamic_cast<UIPanelBase*>(c))
+                panels.push_back(panel);
+        });
+        return panels;
+    }
+    std::vector<GameObject*> AnimatedObjectsBelow(GameObject* gameObject) override
+    {
+        std::vector<Component*> all;
+        EachComponentBelow(gameObject, EngineType("Component"), [&](Component* c) { all.push_back(c); });
+        std::vector<GameObject*> objects;
+        for (Component* c : all)
+            if (dynamic_cast<SpriteRoot*>(c) != nullptr)
+                objects.push_back(c->get_ownerGameObject().Get());
+        for (Component* c : all)
+            if (dynamic_cast<BitmapText*>(c) != nullptr)
+                objects.push_back(c->get_ownerGameObject().Get());
+        EachComponentBelow(gameObject, EngineType(kAnimatedEngineComponent),
+                           [&](Component* c) { objects.push_back(c->get_ownerGameObject().Get()); });
+        return objects;
+    }
+    IUIObject* ControlOn(GameObject* gameObject) override
+    {
+        Ref<Component> found = gameObject->GetComponent(Durnex::NewString(KitLiterals::kControlInterfaceName));
+        return dynamic_cast<IUIObject*>(found.Get());
+    }
+    UIPanelBase* PanelOn(GameObject* gameObject) override
+    {
+        UIPanelBase* panel = nullptr;
+        Ref<Durnex::Array<Ref<Component>>> found = gameObject->GetComponentsInSelfAndChildren(EngineType("Component"), true);
+        for (int32_t i = 0; found.Get() != nullptr && i < found->get_Length() && panel == nullptr; ++i)
+            if ((*found)[i]->get_ownerGameObject().Get() == gameObject)
+                panel = dynamic_cast<UIPanelBase*>((*found)[i].Get());
+        return panel;
+    }
+    bool HasContainerOn(GameObject* gameObject) override
+    {
+        if (gameObject == nullptr)
+            return false;
+        Ref<Component> found = gameObject->GetComponent(Durnex::NewString(KitLiterals::kContainerInterfaceName));
+        return found.Get() != nullptr || PanelOn(gameObject) != nullptr;
+    }
+    Collider* ColliderOn(GameObject* gameObject) override
+    {
+        Ref<Component> found = gameObject->GetComponent(EngineType("Collider"));
+        return static_cast<Collider*>(found.Get());
+    }
+    bool ColliderRaycast(Collider* collider, const Ray& ray, float maxDistance) override
+    {
+        RaycastHit hit{};
+        return collider != nullptr && collider->Raycast(ray, hit, maxDistance);
+    }
+    GameObject* UIManagerObject() override;
+
+    [[noreturn]] void RaiseNullReference(const char* what) override { Durnex::ThrowNullReferenceException("%s", what); }
+    [[noreturn]] void RaiseIndexOutOfRange(int32_t) override { Durnex::ThrowIndexOutOfRangeException(); }
+};
+
+PanelEngine* g_InstalledPanelEngine = nullptr;
+} // namespace
+
+// The manager component's object, reached through the manager's owner.
+GameObject* UIManagerOwnerObject();
+
+GameObject* ScriptApiPanelEngine::UIManagerObject()
+{
+    return UIManagerOwnerObject();
+}
+
+PanelEngine& GetPanelEngine()
+{
+    static ScriptApiPanelEngine s_Engine;
+    return g_InstalledPanelEngine != nullptr ? *g_InstalledPanelEngine : s_Engine;
+}
+
+PanelEngine* SetPanelEngine(PanelEngine* engine)
+{
+    PanelEngine* previous = g_InstalledPanelEngine;
+    g_InstalledPanelEngine = engine;
+    return previous;
+}

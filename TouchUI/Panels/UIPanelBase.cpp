@@ -1,0 +1,400 @@
+#include "TouchUI/Panels/UIPanelBase.h"
+#include <algorithm>
+#include <cctype>
+#include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Input/UIManager.h"
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Panels/PanelEngine.h"
+
+using OrvelEngine::GameObject;
+
+namespace
+{
+template<class T>
+void AppendOwned(PooledLinkedList<LinkedListNode<T>>& list, std::vector<std::unique_ptr<LinkedListNode<T>>>& owned, T value)
+{
+    owned.push_back(std::make_unique<LinkedListNode<T>>(value));
+    list.Add(owned.back().get());
+}
+
+template<class T>
+void RemoveFirst(PooledLinkedList<LinkedListNode<T>>& list, std::vector<std::unique_ptr<LinkedListNode<T>>>& owned, T value)
+{
+    for (LinkedListNode<T>* node = list.get_Head(); node != nullptr; node = node->get_next())
+    {
+        if (node->val != value)
+            continue;
+        list.Remove(node);
+        std::erase_if(owned, [node](const std::unique_ptr<LinkedListNode<T>>& n) { return n.get() == node; });
+        return;
+    }
+}
+} // namespace
+
+bool KitNamesMatch(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+UIPanelBase::UIPanelBase()
+    : childControls(std::make_unique<PooledLinkedList<LinkedListNode<IUIObject*>>>()),
+      childPanels(std::make_unique<PooledLinkedList<LinkedListNode<UIPanelBase*>>>())
+{
+}
+
+UIPanelBase::~UIPanelBase() = default;
+
+KitoTransition* UIPanelBase::GetTransition(int32_t index)
+{
+    TransitionGroup* group = get_Transitions();
+    if (group == nullptr || index < 0 || index >= static_cast<int32_t>(group->list.size()))
+        return nullptr;
+    return group->list[static_cast<size_t>(index)].get();
+}
+
+KitoTransition* UIPanelBase::GetTransitionByName(const std::string& name)
+{
+    TransitionGroup* group = get_Transitions();
+    if (group == nullptr)
+        return nullptr;
+    for (const auto& transition : group->list)
+        if (transition != nullptr && KitNamesMatch(transition->name, name))
+            return transition.get();
+    return nullptr;
+}
+
+std::unique_ptr<std::vector<std::string>> UIPanelBase::GetTransitionNames()
+{
+    TransitionGroup* group = get_Transitions();
+    if (group == nullptr)
+        return nullptr;
+    return std::make_unique<std::vector<std::string>>(group->GetNames());
+}
+
+GameObject* UIPanelBase::get_gameObject()
+{
+    return GetPanelEngine().OwnerObject(*this);
+}
+
+OrvelEngine::Transform* UIPanelBase::get_transform()
+{
+    return GetPanelEngine().TransformOf(get_gameObject());
+}
+
+std::string UIPanelBase::get_name()
+{
+    // The panel is known by its object; the engine names it.
+    return std::string();
+}
+
+void UIPanelBase::Awake()
+{
+    panelCollider = GetPanelEngine().ColliderOn(get_gameObject());
+}
+
+void UIPanelBase::Start()
+{
+    if (started)
+        return;
+    started = true;
+    CollectChildren();
+    TransitionGroup* group = get_Transitions();
+    if (group == nullptr)
+        GetPanelEngine().RaiseNullReference("the panel has no transition list");
+    for (const auto& transition : group->list)
+        transition->SetMainObject(get_gameObject());
+    SetupTransitions();
+}
+
+void UIPanelBase::CollectChildren()
+{
+    PanelEngine& engine = GetPanelEngine();
+    GameObject* own = get_gameObject();
+    childControls->Clear();
+    m_ControlNodes.clear();
+    // Every child compares its layer with the UI manager's: a scene without
+    // a manager cannot collect children.
+    auto adoptLayer = [&](GameObject* child) {
+        GameObject* managerObject = UIManager::Exists() ? engine.UIManagerObject() : nullptr;
+        if (managerObject == nullptr)
+            engine.RaiseNullReference("a panel collects its children only in a scene with a UI manager");
+        const int32_t uiLayer = engine.Layer(managerObject);
+        if (engine.Layer(own) == uiLayer)
+            engine.SetLayerRecursively(child, uiLayer);
+    };
+    for (IUIObject* control : engine.ControlsBelow(own))
+    {
+        if (control == static_cast<IUIObject*>(this) || control->get_gameObject() == own)
+            continue;
+        adoptLayer(control->get_gameObject());
+        AppendOwned(*childControls, m_ControlNodes, control);
+        control->AcceptContainer(this);
+    }
+    for (UIPanelBase* panel : engine.PanelsBelow(own))
+    {
+        if (panel == this || panel->get_gameObject() == own)
+            continue;
+        adoptLayer(panel->get_gameObject());
+        AppendOwned(*childPanels, m_PanelNodes, panel);
+        panel->AcceptContainer(this);
+    }
+}
+
+bool UIPanelBase::Record(GameObject* gameObject)
+{
+    const int32_t id = GetPanelEngine().InstanceId(gameObject);
+    return affectedObjects.emplace(id, gameObject).second;
+}
+
+void UIPanelBase::AddToEveryTransition(GameObject* gameObject)
+{
+    if (TransitionGroup* group = get_Transitions())
+        for (const auto& transition : group->list)
+            transition->AddAffectedObject(gameObject);
+}
+
+void UIPanelBase::RemoveFromEveryTransition(GameObject* gameObject)
+{
+    if (TransitionGroup* group = get_Transitions())
+        for (const auto& transition : group->list)
+            transition->RemoveAffectedObject(gameObject);
+}
+
+void UIPanelBase::SetupTransitions()
+{
+    TransitionGroup* group = get_Transitions();
+    const size_t roles = std::min<size_t>(kPanelRoleCount, group->list.size());
+    for (size_t i = 0; i < roles; ++i)
+        group->list[i]->AddTransitionEndDelegate({this, &UIPanelBase::TransitionCompleted});
+    for (LinkedListNode<IUIObject*>* node = childControls->get_Head(); node != nullptr; node = node->get_next())
+    {
+        GameObject* gameObject = node->val->get_gameObject();
+        AddToEveryTransition(gameObject);
+        Record(gameObject);
+    }
+    GameObject* own = get_gameObject();
+    PanelEngine& engine = GetPanelEngine();
+    for (GameObject* gameObject : engine.AnimatedObjectsBelow(own))
+    {
+        if (gameObject == own || affectedObjects.count(engine.InstanceId(gameObject)) != 0)
+            continue;
+        AddToEveryTransition(gameObject);
+        Record(gameObject);
+    }
+}
+
+void UIPanelBase::AddAffectedObject(GameObject* gameObject)
+{
+    if (!Record(gameObject))
+        return;
+    AddToEveryTransition(gameObject);
+    if (container != nullptr)
+        container->AddAffectedObject(gameObject);
+}
+
+void UIPanelBase::RemoveAffectedObject(GameObject* gameObject)
+{
+    auto found = affectedObjects.find(GetPanelEngine().InstanceId(gameObject));
+    if (found == affectedObjects.end())
+        return;
+    affectedObjects.erase(found);
+    RemoveFromEveryTransition(gameObject);
+    if (container != nullptr)
+        container->RemoveAffectedObject(gameObject);
+}
+
+void UIPanelBase::set_Container(IControlContainer* value)
+{
+    IControlContainer* old = container;
+    container = value;
+    // Copies: the containers may call back into this panel.
+    const std::map<int32_t, GameObject*> objects = affectedObjects;
+    if (value != nullptr)
+        for (const auto& entry : objects)
+            value->AddAffectedObject(entry.second);
+    if (old != nullptr && old != value)
+        for (const auto& entry : objects)
+            old->RemoveAffectedObject(entry.second);
+}
+
+bool UIPanelBase::AcceptContainer(IControlContainer* candidate)
+{
+    PanelEngine& engine = GetPanelEngine();
+    auto* candidateObject = dynamic_cast<IUIObject*>(candidate);
+    OrvelEngine::Transform* candidateTransform = candidateObject != nullptr ? candidateObject->get_transform() : nullptr;
+    for (OrvelEngine::Transform* t = engine.Parent(get_transform()); t != nullptr; t = engine.Parent(t))
+    {
+        if (t == candidateTransform)
+        {
+            set_Container(candidate);
+            return true;
+        }
+        if (engine.HasContainerOn(engine.ObjectOf(t)))
+            return false;
+    }
+    return false;
+}
+
+void UIPanelBase::AddChild(GameObject* child)
+{
+    PanelEngine& engine = GetPanelEngine();
+    if (child == nullptr)
+        engine.RaiseNullReference("a panel cannot add a missing child");
+    if (IUIObject* control = engine.ControlOn(child))
+    {
+        if (control->get_Container() != this)
+            control->set_Container(this);
+        AppendOwned(*childControls, m_ControlNodes, control);
+    }
+    else if (UIPanelBase* panel = engine.PanelOn(child); panel != nullptr && engine.IsLive(panel))
+    {
+        if (panel->get_Container() != this)
+            panel->set_Container(this);
+        AppendOwned(*childPanels, m_PanelNodes, panel);
+    }
+    AddAffectedObject(child);
+}
+
+void UIPanelBase::RemoveChild(GameObject* child)
+{
+    PanelEngine& engine = GetPanelEngine();
+    if (child == nullptr)
+        engine.RaiseNullReference("a panel cannot remove a missing child");
+    if (IUIObject* control = engine.ControlOn(child))
+    {
+        RemoveFirst(*childControls, m_ControlNodes, control);
+        if (control->get_Container() == this)
+            control->set_Container(nullptr);
+    }
+    else if (UIPanelBase* panel = engine.PanelOn(child); panel != nullptr && engine.IsLive(panel))
+    {
+        RemoveFirst(*childPanels, m_PanelNodes, panel);
+        if (panel->get_Container() == this)
+            panel->set_Container(nullptr);
+    }
+    RemoveAffectedObject(child);
+}
+
+void UIPanelBase::AdoptChild(GameObject* child)
+{
+    AddChild(child);
+    PanelEngine& engine = GetPanelEngine();
+    engine.SetParent(engine.TransformOf(child), get_transform());
+}
+
+void UIPanelBase::RunTransition(int32_t index, bool entering)
+{
+    if (currentTransition != nullptr)
+        currentTransition->Stop();
+    currentTransitionIndex = index;
+    // Only the four roles can block input: any other index is the
+    // caller's error, raised after the running transition has ended.
+    if (index < 0 || index >= kPanelRoleCount)
+        GetPanelEngine().RaiseIndexOutOfRange(index);
+    if (blockInputWhileRunning[index])
+    {
+        if (!UIManager::Exists())
+            GetPanelEngine().RaiseNullReference("a transition that blocks input needs a UI manager");
+        UIManager::blockInput = true;
+        ++UIManager::blockInputCount;
+    }
+    TransitionGroup* group = get_Transitions();
+    if (index >= static_cast<int32_t>(group->list.size()))
+        GetPanelEngine().RaiseIndexOutOfRange(index);
+    currentTransition = group->list[static_cast<size_t>(index)].get();
+    if (entering && activateWithTransitions)
+    {
+        GetPanelEngine().SetActive(get_gameObject(), true);
+        Start();
+    }
+    currentTransition->Start();
+}
+
+void UIPanelBase::StartTransition(int32_t index)
+{
+    if (!started)
+        Start();
+    TransitionGroup* group = get_Transitions();
+    if (group == nullptr)
+        GetPanelEngine().RaiseNullReference("the panel has no transition list");
+    RunTransition(index, index == kPanelEnterForward || index == kPanelEnterBack);
+}
+
+void UIPanelBase::StartTransition(const std::string& name)
+{
+    if (!started)
+        Start();
+    TransitionGroup* group = get_Transitions();
+    if (group == nullptr)
+        GetPanelEngine().RaiseNullReference("the panel has no transition list");
+    // Every match starts, in array order: a later one stops the one before.
+    for (size_t i = 0; i < group->list.size(); ++i)
+    {
+        KitoTransition* transition = group->list[i].get();
+        if (transition == nullptr || !KitNamesMatch(transition->name, name))
+            continue;
+        const bool entering = (group->list.size() > 0 && transition == group->list[0].get()) ||
+                              (group->list.size() > 1 && transition == group->list[1].get());
+        RunTransition(static_cast<int32_t>(i), entering);
+    }
+}
+
+void UIPanelBase::TransitionCompleted(void* self, KitoTransition* transition)
+{
+    auto* panel = static_cast<UIPanelBase*>(self);
+    panel->currentTransition = nullptr;
+    if (panel->activateWithTransitions &&
+        (transition == panel->GetTransition(kPanelExitForward) || transition == panel->GetTransition(kPanelExitBack)))
+        GetPanelEngine().SetActive(panel->get_gameObject(), false);
+    if (!panel->oneShotEndCallback.IsEmpty())
+    {
+        // Cleared first: the callback may register the next one.
+        PanelTransitionEndDelegate once = panel->oneShotEndCallback;
+        panel->oneShotEndCallback.Clear();
+        once.Invoke(panel, transition);
+    }
+    panel->changeDelegate.Invoke(panel);
+    const int32_t index = panel->currentTransitionIndex;
+    if (index >= 0 && index < kPanelRoleCount && panel->blockInputWhileRunning[index] && UIManager::Exists())
+    {
+        if (--UIManager::blockInputCount <= 0)
+        {
+            UIManager::blockInputCount = 0;
+            UIManager::blockInput = false;
+        }
+    }
+}
+
+void UIPanelBase::OnInput(POINTER_INFO ptr)
+{
+    auto* receiver = dynamic_cast<IUIObject*>(container);
+    if (receiver == nullptr)
+        return;
+    ptr.passedUp = true;
+    receiver->OnInput(ptr);
+}
+
+void UIPanelBase::HandleDragDrop(KitoDragDropParams params)
+{
+    dragDropDelegate.Invoke(params);
+}
+
+void UIPanelBase::OnDisable()
+{
+    PanelEngine& engine = GetPanelEngine();
+    if (!engine.IsPlaying())
+        return;
+    if (AnimationRunner::Exists())
+        AnimationRunner::Stop(get_gameObject(), false);
+    if (releasePointerOnDisable && UIManager::Exists())
+        UIManager::get_instance()->ForgetPointerTarget(this);
+}
+
+Panel::Panel()
+{
+    for (const char* name : {KitLiterals::kPanelBringIn, KitLiterals::kPanelBringInBack, KitLiterals::kPanelDismissForward,
+                             KitLiterals::kPanelDismiss})
+        transitions.list.push_back(std::make_shared<KitoTransition>(name));
+}
