@@ -1,4 +1,5 @@
 #include "ScriptAPI/Physics.h"
+#include "ScriptAPI/Collision.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/ScriptCall.h"
 
@@ -83,6 +84,8 @@ void RegisterPhysicsScriptClasses(Durnex::Image* image)
     DescribeTerrainColliderClass(terrain);
     terrain.Build();
     RegisterRaycastHitClass(image);
+    RegisterContactPointClass(image);
+    RegisterCollisionClass(image);
 
     using PointRaycast = bool (*)(Vector3, Vector3, RaycastHit&, float, int32_t);
     using RayRaycast = bool (*)(Ray, RaycastHit&, float, int32_t);

@@ -16,7 +16,9 @@
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsErrorStream.h"
 #include "Runtime/Dynamics/MeshCollisionSource.h"
@@ -264,6 +266,9 @@ void InitializePhysicsModule()
     hooks.physicsInterpolate = &PhysicsInterpolate;
     hooks.physicsRefreshWhileStopped = &PhysicsRefreshWhileStopped;
     hooks.physicsRestorePoses = &PhysicsRestorePoses;
+    // Scripts get the collision of a 3D message as a Collision; the 2D
+    // physics keeps its own maker.
+    DurnexBehaviour::SetScriptCollisionMakers(&MakeScriptCollision, DurnexBehaviour::GetScriptCollisionMaker2D());
 
     GlobalCallbackArray& unloaded = GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks];
     if (!unloaded.IsRegistered(&RebuildEmptyPhysicsScene))
@@ -282,6 +287,8 @@ void CleanupPhysicsModule()
         hooks.physicsRefreshWhileStopped = nullptr;
     if (hooks.physicsRestorePoses == &PhysicsRestorePoses)
         hooks.physicsRestorePoses = nullptr;
+    if (DurnexBehaviour::GetScriptCollisionMaker3D() == &MakeScriptCollision)
+        DurnexBehaviour::SetScriptCollisionMakers(nullptr, DurnexBehaviour::GetScriptCollisionMaker2D());
     PendingTriggerRecords().clear();
     PendingContactRecords().clear();
     PendingJointBreakRecords().clear();

@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/PhysicsModuleInterface.h"
+#include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include <cmath>
 #include <vector>
@@ -222,7 +223,7 @@ Vector3f PhysicsModuleInterface::QueryBodyVelocity(Rigidbody& body)
     return body.GetVelocity();
 }
 
-void* PhysicsModuleInterface::MakeScriptCollision(ContactRecord&)
+void* PhysicsModuleInterface::MakeScriptCollision(ContactRecord& record)
 {
-    return nullptr;
+    return ::MakeScriptCollision(&record);
 }

@@ -16,6 +16,9 @@
 #include "Runtime/Dynamics/Colliders/TerrainCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsQueries.h"
+#include "Runtime/Dynamics/PhysicsReports.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 
 namespace
@@ -242,7 +245,79 @@ const InternalCallBinding kPhysicsCalls[] = {
     {"OrvelEngine.TerrainCollider::set_terrainData", Entry(&TerrainCollider_set_terrainData)},
 };
 static_assert(std::size(kPhysicsCalls) == 34, "3D physics binds 34 script calls");
+
+// The fields of the script class Collision, found by name once per class.
+struct CollisionFields
+{
+    ScriptClass klass = nullptr;
+    int32_t relativeVelocity = -1;
+    int32_t rigidbody = -1;
+    int32_t collider = -1;
+    int32_t contacts = -1;
+};
+
+bool FindCollisionFields(ScriptClass klass, CollisionFields& fields)
+{
+    if (fields.klass == klass)
+        return fields.rigidbody >= 0;
+    fields = CollisionFields();
+    fields.klass = klass;
+    const char* const names[4] = {"m_RelativeVelocity", "m_Rigidbody", "m_Collider", "m_Contacts"};
+    int32_t* const offsets[4] = {&fields.relativeVelocity, &fields.rigidbody, &fields.collider, &fields.contacts};
+    for (int i = 0; i < 4; ++i)
+    {
+        ScriptField field = FindScriptField(klass, names[i]);
+        if (field == nullptr)
+        {
+            ErrorString(FormatString("The script class Collision has no field %s; collision messages carry no collision",
+                                     names[i]));
+            fields.rigidbody = -1;
+            return false;
+        }
+        *offsets[i] = ScriptFieldOffset(field);
+    }
+    return true;
+}
+
+template<class T>
+void StoreAt(ScriptingObjectPtr object, int32_t offset, const T& value)
+{
+    std::memcpy(reinterpret_cast<uint8_t*>(object) + offset, &value, sizeof(T));
+}
 } // namespace
+
+ScriptingObjectPtr MakeScriptCollision(void* contactRecord)
+{
+    const ContactRecord* record = static_cast<const ContactRecord*>(contactRecord);
+    if (record == nullptr)
+        return nullptr;
+    ScriptClass collisionClass = EngineClassNamed("Collision");
+    ScriptClass contactClass = EngineClassNamed("ContactPoint");
+    static CollisionFields s_Fields;
+    if (collisionClass == nullptr || contactClass == nullptr || !FindCollisionFields(collisionClass, s_Fields))
+        return nullptr;
+    ScriptingObjectPtr collision = NewScriptObject(collisionClass);
+    if (collision == nullptr)
+        return nullptr;
+
+    // The side rules live in one place: the view the engine handlers get.
+    const CollisionView view = MakeCollisionView(*record);
+    const int32_t count = static_cast<int32_t>(view.contacts.size());
+    ScriptingArrayPtr contacts = NewScriptArray(contactClass, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ContactPointRecord& source = view.contacts[static_cast<size_t>(i)];
+        // Colliders of shapes the kit reported as gone stay null.
+        const ScriptContactPoint point{source.point, source.normal, GetOrCreateScriptObject(source.thisCollider),
+                                       GetOrCreateScriptObject(source.otherCollider)};
+        std::memcpy(ScriptArrayElementAddress(contacts, i, sizeof(ScriptContactPoint)), &point, sizeof(point));
+    }
+    StoreAt(collision, s_Fields.relativeVelocity, view.relativeVelocity);
+    StoreAt(collision, s_Fields.rigidbody, GetOrCreateScriptObject(view.rigidbody));
+    StoreAt(collision, s_Fields.collider, GetOrCreateScriptObject(view.collider));
+    StoreAt(collision, s_Fields.contacts, reinterpret_cast<ScriptingObjectPtr>(contacts));
+    return collision;
+}
 
 std::span<const InternalCallBinding> PhysicsInternalCallBindings()
 {

@@ -28,6 +28,23 @@ struct ScriptRay
     Vector3f direction;
 };
 
+// The script value type OrvelEngine.ContactPoint, as the receiving side sees
+// the point.
+struct ScriptContactPoint
+{
+    Vector3f point;
+    Vector3f normal;
+    ScriptingObjectPtr thisCollider;
+    ScriptingObjectPtr otherCollider;
+};
+
 std::span<const InternalCallBinding> PhysicsInternalCallBindings();
 // The module's internal-call step.
 void RegisterPhysicsInternalCalls();
+
+// A new OrvelEngine.Collision for a contact record as its current side sees
+// it (the record's side byte): the other side's rigid body and collider, the
+// relative velocity and the contact points in the record's order. Its fields
+// are found by name: "m_RelativeVelocity", "m_Rigidbody", "m_Collider",
+// "m_Contacts". Null without the script classes.
+ScriptingObjectPtr MakeScriptCollision(void* contactRecord);

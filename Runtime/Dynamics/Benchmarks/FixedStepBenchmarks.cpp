@@ -94,6 +94,9 @@ void BM_FixedStep500_BareBullet(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        // The kit's sleep settings, so both scenes fall asleep alike; the
+        // global is also the kit's once the engine ran, set it either way.
+        gDeactivationTime = 0.4F;
         btDefaultCollisionConfiguration configuration;
         btCollisionDispatcher dispatcher(&configuration);
         btDbvtBroadphase broadphase;
@@ -116,6 +119,7 @@ void BM_FixedStep500_BareBullet(benchmark::State& state)
             start.setOrigin(btVector3(p.x, p.y, p.z));
             ball->setWorldTransform(start);
             ball->setDamping(0.0F, 0.05F);
+            ball->setSleepingThresholds(0.15F, 0.14F);
             world.addRigidBody(ball.get());
             balls.push_back(std::move(ball));
         }

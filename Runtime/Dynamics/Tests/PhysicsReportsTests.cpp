@@ -232,3 +232,44 @@ TEST_F(PhysicsReportsTest, SleepingBodiesKeepReportingTheirStays)
     EXPECT_EQ(Lines("Zone OnTriggerStay Ball").size(), 5u);
     EXPECT_TRUE(Lines("Ball OnCollisionExit").empty());
 }
+
+// The lists go out in the order the kit's scan filled them: the dispatch
+// neither sorts by object nor groups by receiver.
+TEST_F(PhysicsReportsTest, EachListIsDispatchedInTheOrderTheKitFilledIt)
+{
+    GameObject& other = MakeObject("Other", Vector3f(0, 0, 0));
+    BoxCollider& otherCollider = AddComponent<BoxCollider>(other);
+    std::vector<Collider*> zones;
+    for (const char* name : {"Zone2", "Zone0", "Zone1"})
+    {
+        GameObject& zone = MakeObject(name, Vector3f(0, 0, 0));
+        Collider& collider = AddComponent<BoxCollider>(zone);
+        collider.SetIsTrigger(true);
+        AddProbe(zone, name);
+        zones.push_back(&collider);
+    }
+    // Statuses out of order too: each record keeps its own place.
+    const int32_t statuses[] = {kKitTriggerLeft, kKitTriggerEntered, kKitTriggerStays};
+    for (size_t i = 0; i < zones.size(); ++i)
+        PendingTriggerRecords().push_back(TriggerRecord{statuses[i], zones[i], &otherCollider});
+
+    GameObject& late = MakeObject("Late", Vector3f(0, 0, 0));
+    Rigidbody& lateBody = AddComponent<Rigidbody>(late);
+    AddProbe(late, "Late", 2);
+    GameObject& early = MakeObject("Early", Vector3f(0, 0, 0));
+    Rigidbody& earlyBody = AddComponent<Rigidbody>(early);
+    AddProbe(early, "Early", 2);
+    for (Rigidbody* body : {&lateBody, &earlyBody})
+    {
+        ContactRecord record{};
+        record.events = kKitNotifyOnStartTouch;
+        record.bodyA = body;
+        record.colliderB = &otherCollider;
+        PendingContactRecords().push_back(record);
+    }
+    SceneLog().clear();
+    ProcessPhysicsReports();
+    EXPECT_EQ(SceneLog(), (std::vector<std::string>{"Zone2 OnTriggerExit Other", "Zone0 OnTriggerEnter Other",
+                                                    "Zone1 OnTriggerStay Other", "Late OnCollisionEnter Other",
+                                                    "Early OnCollisionEnter Other"}));
+}

@@ -1,5 +1,6 @@
 // Rigid-body actors: the scenes they live in, mass rules and depth lists.
 #include <limits>
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 TEST_F(PhysicsTest, ABodyKeepsItsVelocityInTheInactiveSceneAcrossADeactivation)
@@ -105,4 +106,20 @@ TEST_F(PhysicsTest, MovingTheTransformTeleportsTheBody)
     Rigidbody& body = AddComponent<Rigidbody>(object);
     TransformOf(object).SetPosition(Vector3f(3, 4, 5));
     EXPECT_EQ(body.GetActor()->GetGlobalPosition(), Vector3f(3, 4, 5));
+}
+
+// Game code adds a body to an object that already has a collider: the body
+// takes the collider's shape, so the object falls and collides as one.
+TEST_F(PhysicsTest, ABodyAddedAtRunTimeTakesTheCollidersOfItsObject)
+{
+    GameObject& ball = MakeObject("Ball", Vector3f(0, 5, 0));
+    std::string error;
+    auto* sphere = static_cast<Collider*>(AddComponentByName(ball, "SphereCollider", &error));
+    ASSERT_NE(sphere, nullptr) << error;
+    auto* body = static_cast<Rigidbody*>(AddComponentByName(ball, "Rigidbody", &error));
+    ASSERT_NE(body, nullptr) << error;
+    ASSERT_NE(body->GetActor(), nullptr);
+    EXPECT_EQ(body->GetActor()->GetShapeCount(), 1u);
+    ASSERT_NE(sphere->GetShape(), nullptr);
+    EXPECT_EQ(&sphere->GetShape()->GetActor(), body->GetActor());
 }
