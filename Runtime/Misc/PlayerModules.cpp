@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Camera/CameraScriptCalls.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
 #include "Runtime/Misc/DisplayInternalCalls.h"
 #include "Runtime/Misc/InputManager.h"
@@ -55,6 +56,7 @@ void RegisterPlayerInternalCalls()
     RegisterResourceInternalCalls();
     RegisterAssetBundleInternalCalls();
     RegisterShaderInternalCalls();
+    RegisterCameraScriptCalls();
 }
 
 void InstallPlayerModuleSteps()
