@@ -69,6 +69,7 @@
 #include "ScriptAPI/WebTextEscaper.h"
 #include "ScriptAPI/Physics.h"
 #include "ScriptAPI/Camera.h"
+#include "ScriptAPI/Material.h"
 #include "ScriptAPI/GUILayer.h"
 #include "ScriptAPI/SendMouseEvents.h"
 
@@ -214,6 +215,7 @@ void RegisterEnginePhysicsClasses(Durnex::Image* image)
 void RegisterEngineMouseEventClasses(Durnex::Image* image)
 {
     OrvelEngine::RegisterCameraClasses(image);
+    OrvelEngine::RegisterMaterialClasses(image);
     OrvelEngine::RegisterGUILayerClasses(image);
     OrvelEngine::RegisterSendMouseEventsClasses(image);
 }

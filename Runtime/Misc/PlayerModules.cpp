@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Camera/CameraScriptCalls.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
 #include "Runtime/Misc/DisplayInternalCalls.h"
 #include "Runtime/Misc/InputManager.h"
@@ -56,6 +57,7 @@ void RegisterPlayerInternalCalls()
     RegisterResourceInternalCalls();
     RegisterAssetBundleInternalCalls();
     RegisterShaderInternalCalls();
+    SetScriptPassQualityCheck(&IsPassAllowedAtQuality);
     RegisterCameraScriptCalls();
 }
 
