@@ -71,5 +71,6 @@ int main(int argc, char** argv)
              "BM_ScriptResourcesLoad", "BM_NativePathRangeDereference"},
             {"Camera.WorldToScreenPoint from script code / Camera::WorldToScreenPoint (target <= 1.5)",
              "BM_ScriptCameraWorldToScreenPoint", "BM_NativeCameraWorldToScreenPoint"},
+            {"Material.SetFloat by name / by id (report)", "BM_ScriptMaterialSetFloatByName", "BM_ScriptMaterialSetFloatById"},
         });
 }

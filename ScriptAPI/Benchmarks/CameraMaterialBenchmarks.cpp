@@ -1,6 +1,8 @@
 // A world point converted to the screen from script code, through the
 // camera script class and its script call, against the engine camera's own
-// conversion: what the script boundary adds to a per-frame conversion.
+// conversion: what the script boundary adds to a per-frame conversion. And
+// a material float set from script code by property name (the name turned
+// into its id on every call) against the same set by a kept id.
 #include <benchmark/benchmark.h>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Camera/Camera.h"
@@ -8,10 +10,13 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Misc/EngineStartup.h"
+#include "Runtime/Shaders/Shader.h"
 #include "ScriptAPI/Camera.h"
+#include "ScriptAPI/Material.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
 
@@ -20,11 +25,13 @@ namespace
 namespace E = OrvelEngine;
 using Durnex::Ref;
 
-// The player's start-up and one perspective camera, alive for the whole process.
+// The player's start-up, one perspective camera and one material, alive
+// for the whole process.
 struct CameraEngine
 {
     Ref<E::Camera> camera;
     ::Camera* nativeCamera = nullptr;
+    Ref<E::Material> material;
 
     CameraEngine()
     {
@@ -40,6 +47,11 @@ struct CameraEngine
         camera = eye->AddComponent<E::Camera>();
         Durnex::NewHandle(eye.Get());
         nativeCamera = static_cast<::Camera*>(static_cast<::Object*>(GetScriptObjectNativePtr(camera.Get())));
+
+        auto* shader = static_cast<::Shader*>(CreateObjectOfClass(::Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->SetScriptText("Shader \"Bench\" { Properties { _Gloss (\"G\", Float) = 1 } SubShader { Pass { } } }");
+        material = Durnex::New<E::Material>(Ref<E::Shader>(static_cast<E::Shader*>(GetOrCreateScriptObject(shader))));
+        Durnex::NewHandle(material.Get());
     }
 };
 
@@ -74,4 +86,30 @@ void BM_NativeCameraWorldToScreenPoint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NativeCameraWorldToScreenPoint);
+
+void BM_ScriptMaterialSetFloatByName(benchmark::State& state)
+{
+    Ref<E::Material> material = Engine().material;
+    Ref<System::String> name = Durnex::NewString("_Gloss");
+    float value = 0.0F;
+    for (auto _ : state)
+    {
+        material->SetFloat(name, value);
+        value += 1.0F;
+    }
+}
+BENCHMARK(BM_ScriptMaterialSetFloatByName);
+
+void BM_ScriptMaterialSetFloatById(benchmark::State& state)
+{
+    Ref<E::Material> material = Engine().material;
+    const int32_t id = E::Shader::PropertyToID(Durnex::NewString("_Gloss"));
+    float value = 0.0F;
+    for (auto _ : state)
+    {
+        material->SetFloat(id, value);
+        value += 1.0F;
+    }
+}
+BENCHMARK(BM_ScriptMaterialSetFloatById);
 } // namespace
