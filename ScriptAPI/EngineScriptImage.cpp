@@ -70,6 +70,7 @@
 #include "ScriptAPI/Physics.h"
 #include "ScriptAPI/Camera.h"
 #include "ScriptAPI/Material.h"
+#include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/GUILayer.h"
 #include "ScriptAPI/SendMouseEvents.h"
 
@@ -216,6 +217,7 @@ void RegisterEngineMouseEventClasses(Durnex::Image* image)
 {
     OrvelEngine::RegisterCameraClasses(image);
     OrvelEngine::RegisterMaterialClasses(image);
+    OrvelEngine::RegisterSpriteClasses(image);
     OrvelEngine::RegisterGUILayerClasses(image);
     OrvelEngine::RegisterSendMouseEventsClasses(image);
 }

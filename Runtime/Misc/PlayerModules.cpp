@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CameraScriptCalls.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
+#include "Runtime/Graphics/SpriteScriptCalls.h"
 #include "Runtime/Misc/DisplayInternalCalls.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/LoadedLevel.h"
@@ -59,6 +60,7 @@ void RegisterPlayerInternalCalls()
     RegisterShaderInternalCalls();
     SetScriptPassQualityCheck(&IsPassAllowedAtQuality);
     RegisterCameraScriptCalls();
+    RegisterSpriteScriptCalls();
 }
 
 void InstallPlayerModuleSteps()
