@@ -7,6 +7,7 @@
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
 #include "Runtime/Graphics/SpriteScriptCalls.h"
+#include "Runtime/IMGUI/ScriptPropertyNames.h"
 #include "Runtime/Misc/DisplayInternalCalls.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/LoadedLevel.h"
@@ -61,6 +62,7 @@ void RegisterPlayerInternalCalls()
     SetScriptPassQualityCheck(&IsPassAllowedAtQuality);
     RegisterCameraScriptCalls();
     RegisterSpriteScriptCalls();
+    RegisterScriptPropertyNameCalls();
 }
 
 void InstallPlayerModuleSteps()

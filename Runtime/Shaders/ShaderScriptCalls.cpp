@@ -27,15 +27,6 @@ ScriptingObjectPtr Shader_Find(ScriptingStringPtr name)
     return shader != nullptr ? GetOrCreateScriptObject(shader) : nullptr;
 }
 
-// The same name gives the same id every time; null gives -1 and leaves the
-// name table alone.
-int32_t Shader_PropertyToID(ScriptingStringPtr name)
-{
-    if (name == nullptr)
-        return -1;
-    return FastPropertyName(ScriptStringToUtf8(name).c_str()).index;
-}
-
 Material& Self(ScriptingObjectPtr self)
 {
     return *ScriptObjectToNativeOrThrow<Material>(self);
@@ -158,7 +149,6 @@ void SetScriptPassQualityCheck(PassQualityCheck check)
 void RegisterShaderInternalCalls()
 {
     Bind("OrvelEngine.Shader::Find", &Shader_Find);
-    Bind("OrvelEngine.Shader::PropertyToID", &Shader_PropertyToID);
     Bind("OrvelEngine.Material::Internal_CreateWithShader", &Material_Internal_CreateWithShader);
     Bind("OrvelEngine.Material::Internal_CreateWithMaterial", &Material_Internal_CreateWithMaterial);
     Bind("OrvelEngine.Material::INTERNAL_CALL_SetColor", &Material_INTERNAL_CALL_SetColor);

@@ -4,7 +4,8 @@
 // The native bodies of the shader and material script calls
 // ("OrvelEngine.Shader::...", "OrvelEngine.Material::..."), registered by
 // name. Material properties are addressed by the ids that
-// "OrvelEngine.Shader::PropertyToID" hands out.
+// "OrvelEngine.Shader::PropertyToID" hands out (registered with the script
+// property names).
 void RegisterShaderInternalCalls();
 
 // Whether a pass whose required options (the low 16 bits of its light mode

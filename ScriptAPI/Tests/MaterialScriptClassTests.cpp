@@ -151,6 +151,38 @@ TEST_F(MaterialScriptClass, PropertyIdsOfNewNamesFollowEachOtherAndNullTakesNone
     });
 }
 
+TEST_F(MaterialScriptClass, PropertyIdsKeepCaseAndTagBuiltInParameters)
+{
+    Script([&] {
+        const int32_t lower = E::Shader::PropertyToID(S("_scriptcase"));
+        const int32_t upper = E::Shader::PropertyToID(S("_ScriptCase"));
+        EXPECT_NE(lower, upper) << "letter case matters";
+        EXPECT_GE(lower, 0);
+        const int32_t empty = E::Shader::PropertyToID(S(""));
+        EXPECT_NE(empty, -1) << "the empty name is a name";
+        EXPECT_EQ(E::Shader::PropertyToID(S("")), empty);
+
+        struct Builtin
+        {
+            const char* name;
+            uint32_t tag;
+        };
+        for (const Builtin& builtin : {Builtin{"_Time", kShaderPropBuiltinVectorTag}, Builtin{"_LightMatrix0", kShaderPropBuiltinMatrixTag},
+                                       Builtin{"white", kShaderPropBuiltinTextureTag}})
+        {
+            const int32_t id = E::Shader::PropertyToID(S(builtin.name));
+            EXPECT_EQ(static_cast<uint32_t>(id) & kShaderPropBuiltinTagMask, builtin.tag) << builtin.name;
+            EXPECT_EQ(id, FastPropertyName(builtin.name).index) << "the id engine code uses";
+        }
+        // An alias is the parameter it stands for.
+        const int32_t alias = E::Shader::PropertyToID(S("glstate_light0_diffuse"));
+        EXPECT_EQ(static_cast<uint32_t>(alias), kShaderPropBuiltinVectorTag | 0u);
+        FastPropertyName parameter;
+        parameter.index = alias;
+        EXPECT_EQ(E::Shader::PropertyToID(S(parameter.NameText())), alias);
+    });
+}
+
 TEST_F(MaterialScriptClass, SetPassLogsAnIndexPastTheEndAndRefusesAPassTheQualityLeavesOut)
 {
     Ref<E::Shader> shader = LitShader();
