@@ -64,7 +64,8 @@ protected:
         DestroyScene();
         for (::Object* texture : m_Textures)
             DestroyObjectImmediate(texture);
-        m_Textures.clear();
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<::Object*>().swap(m_Textures);
         Fixture::TearDown();
     }
 

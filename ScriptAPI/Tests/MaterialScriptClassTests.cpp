@@ -53,13 +53,16 @@ class MaterialScriptClass : public Fixture
 protected:
     void TearDown() override
     {
-        std::vector<::Object*> made;
-        FindAllObjectsOfClass(::Material::kClassID, &made, false);
-        for (::Object* object : m_Objects)
-            made.push_back(object);
-        for (::Object* object : made)
-            DestroyObjectImmediate(object);
-        m_Objects.clear();
+        {
+            std::vector<::Object*> made;
+            FindAllObjectsOfClass(::Material::kClassID, &made, false);
+            for (::Object* object : m_Objects)
+                made.push_back(object);
+            for (::Object* object : made)
+                DestroyObjectImmediate(object);
+        }
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<::Object*>().swap(m_Objects);
         Fixture::TearDown();
     }
 

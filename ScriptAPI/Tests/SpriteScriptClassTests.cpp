@@ -44,7 +44,8 @@ protected:
     {
         for (::Object* object : m_Objects)
             DestroyObjectImmediate(object);
-        m_Objects.clear();
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<::Object*>().swap(m_Objects);
         Fixture::TearDown();
     }
 
