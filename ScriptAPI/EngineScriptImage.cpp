@@ -69,6 +69,8 @@
 #include "ScriptAPI/WebTextEscaper.h"
 #include "ScriptAPI/Physics.h"
 #include "ScriptAPI/Camera.h"
+#include "ScriptAPI/Material.h"
+#include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/GUILayer.h"
 #include "ScriptAPI/SendMouseEvents.h"
 #include "ScriptAPI/Sprite.h"
@@ -215,9 +217,10 @@ void RegisterEnginePhysicsClasses(Durnex::Image* image)
 void RegisterEngineMouseEventClasses(Durnex::Image* image)
 {
     OrvelEngine::RegisterCameraClasses(image);
+    OrvelEngine::RegisterMaterialClasses(image);
+    OrvelEngine::RegisterSpriteClasses(image);
     OrvelEngine::RegisterGUILayerClasses(image);
     OrvelEngine::RegisterSendMouseEventsClasses(image);
-    OrvelEngine::RegisterSpriteClasses(image);
 }
 
 void RegisterEngineScriptImage(Durnex::Image* image)

@@ -8,10 +8,10 @@
 
 namespace
 {
+// The text as UTF-8 up to its first zero byte: what follows one is not text.
 ScriptingStringPtr TextAsset_get_text(ScriptingObjectPtr self)
 {
-    const EngineString& text = ScriptObjectToNativeOrThrow<TextAsset>(self)->GetScriptText();
-    return NewScriptStringWithLength(text.c_str(), static_cast<int32_t>(text.size()));
+    return NewScriptString(ScriptObjectToNativeOrThrow<TextAsset>(self)->GetScriptText().c_str());
 }
 } // namespace
 

@@ -3,9 +3,12 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
-#include "Runtime/Graphics/SpriteScriptCalls.h"
+#include "Runtime/Camera/CameraScriptCalls.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererScriptCalls.h"
+#include "Runtime/Graphics/SpriteScriptCalls.h"
+#include "Runtime/IMGUI/ScriptPropertyNames.h"
 #include "Runtime/Misc/DisplayInternalCalls.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/LoadedLevel.h"
@@ -59,6 +62,9 @@ void RegisterPlayerInternalCalls()
     RegisterShaderInternalCalls();
     RegisterSpriteInternalCalls();
     RegisterSkinnedMeshRendererInternalCalls();
+    SetScriptPassQualityCheck(&IsPassAllowedAtQuality);
+    RegisterCameraScriptCalls();
+    RegisterScriptPropertyNameCalls();
 }
 
 void InstallPlayerModuleSteps()

@@ -9,6 +9,7 @@
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TexEnvTextureAccess.h"
 
@@ -16,12 +17,13 @@ namespace
 {
 constexpr ClassID kTextureClassID = 27;
 
-// By name through the script mapper (legacy names included); null when none.
+PassQualityCheck s_PassQualityCheck = nullptr;
+
+// By name through the script mapper (legacy names included); null when
+// none. A null name is looked up as the empty name.
 ScriptingObjectPtr Shader_Find(ScriptingStringPtr name)
 {
-    if (name == nullptr)
-        return nullptr;
-    Shader* shader = Shader::Find(ScriptStringToUtf8(name).c_str());
+    Shader* shader = Shader::Find(name != nullptr ? ScriptStringToUtf8(name).c_str() : "");
     return shader != nullptr ? GetOrCreateScriptObject(shader) : nullptr;
 }
 
@@ -30,66 +32,68 @@ Material& Self(ScriptingObjectPtr self)
     return *ScriptObjectToNativeOrThrow<Material>(self);
 }
 
-FastPropertyName PropertyName(ScriptingStringPtr name)
+FastPropertyName PropertyId(int32_t id)
 {
-    return FastPropertyName(name != nullptr ? ScriptStringToUtf8(name).c_str() : "");
+    FastPropertyName property;
+    property.index = id;
+    return property;
 }
 
 void Material_Internal_CreateWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader)
 {
-    Material* material = Material::CreateWithShader(ScriptObjectToNative<Shader>(shader), 0);
-    if (material != nullptr)
+    // Strict: a null or destroyed shader raises before anything is made.
+    Shader* native = ScriptObjectToNativeOrThrow<Shader>(shader);
+    if (Material* material = Material::CreateWithShader(native, 0))
         BindScriptObject(self, material);
 }
 
 void Material_Internal_CreateWithMaterial(ScriptingObjectPtr self, ScriptingObjectPtr source)
 {
-    Material* material = Material::CreateCopy(*ScriptObjectToNativeOrThrow<Material>(source), 0);
-    if (material != nullptr)
+    if (Material* material = Material::CreateCopy(*ScriptObjectToNativeOrThrow<Material>(source), 0))
         BindScriptObject(self, material);
 }
 
-void Material_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, ScriptingStringPtr name, const ColorRGBA* color)
+void Material_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, int32_t id, const ColorRGBA* color)
 {
-    Self(self).SetColor(PropertyName(name), color != nullptr ? *color : ColorRGBA());
+    Self(self).SetColor(PropertyId(id), *color);
 }
 
-ColorRGBA Material_GetColor(ScriptingObjectPtr self, ScriptingStringPtr name)
+ColorRGBA Material_GetColor(ScriptingObjectPtr self, int32_t id)
 {
-    return Self(self).GetColor(PropertyName(name));
+    return Self(self).GetColor(PropertyId(id));
 }
 
-void Material_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+void Material_SetFloat(ScriptingObjectPtr self, int32_t id, float value)
 {
-    Self(self).SetFloat(PropertyName(name), value);
+    Self(self).SetFloat(PropertyId(id), value);
 }
 
-void Material_SetTexture(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr texture)
+// A null or destroyed texture clears the property's texture.
+void Material_SetTexture(ScriptingObjectPtr self, int32_t id, ScriptingObjectPtr texture)
 {
     Material& material = Self(self);
     Object* object = ScriptObjectToNative<Object>(texture);
     Texture* native = nullptr;
     if (object != nullptr && IsClassDerivedFrom(object->GetClassID(), kTextureClassID))
         native = GetTexEnvTextureAccess().textureFromObject(object);
-    material.SetTexture(PropertyName(name), native);
+    material.SetTexture(PropertyId(id), native);
 }
 
-ScriptingObjectPtr Material_GetTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingObjectPtr Material_GetTexture(ScriptingObjectPtr self, int32_t id)
 {
     Material& material = Self(self);
-    const FastPropertyName property = PropertyName(name);
     material.GetPropertySheet();
     const auto& texEnvs = material.GetSavedProperties().m_TexEnvs;
-    const auto found = texEnvs.find(property);
+    const auto found = texEnvs.find(PropertyId(id));
     if (found == texEnvs.end() || found->second.m_Texture == 0)
         return nullptr;
     Object* texture = pptr_detail::DereferenceInstanceId(found->second.m_Texture, kTextureClassID);
     return texture != nullptr ? GetOrCreateScriptObject(texture) : nullptr;
 }
 
-bool Material_HasProperty(ScriptingObjectPtr self, ScriptingStringPtr name)
+bool Material_HasProperty(ScriptingObjectPtr self, int32_t id)
 {
-    return Self(self).HasProperty(PropertyName(name));
+    return Self(self).HasProperty(PropertyId(id));
 }
 
 int32_t Material_get_passCount(ScriptingObjectPtr self)
@@ -97,10 +101,26 @@ int32_t Material_get_passCount(ScriptingObjectPtr self)
     return Self(self).GetPassCount();
 }
 
+// The options the pass of the material's active subshader requires.
+uint32_t RequiredOptionsOfPass(const Material& material, int pass)
+{
+    const Shader* shader = material.GetShader();
+    const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (parsed == nullptr || parsed->activeSubShader < 0 || parsed->activeSubShader >= static_cast<int>(parsed->subShaders.size()))
+        return 0;
+    const auto& passes = parsed->subShaders[static_cast<size_t>(parsed->activeSubShader)]->GetPasses();
+    if (pass < 0 || pass >= static_cast<int>(passes.size()))
+        return 0;
+    return static_cast<uint32_t>(passes[static_cast<size_t>(pass)]->lightModeAndOptions) & 0xFFFFu;
+}
+
+// Never raises for a bad index: one at or past the count is logged, one the
+// quality level leaves out answers false silently.
 bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
 {
     Material& material = Self(self);
     const int passCount = material.GetPassCount();
+    // A negative index is as far out of range as one past the end.
     if (pass < 0 || pass >= passCount)
     {
         char message[512];
@@ -109,6 +129,8 @@ bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
         LogMessage(message, 0, "", __LINE__, kLogModeError, material.GetInstanceID(), 0);
         return false;
     }
+    if (s_PassQualityCheck != nullptr && !s_PassQualityCheck(RequiredOptionsOfPass(material, pass)))
+        return false;
     return material.SetPass(pass, 0) != nullptr;
 }
 
@@ -118,6 +140,11 @@ void Bind(const char* name, Function* function)
     RegisterInternalCall(name, reinterpret_cast<const void*>(function));
 }
 } // namespace
+
+void SetScriptPassQualityCheck(PassQualityCheck check)
+{
+    s_PassQualityCheck = check;
+}
 
 void RegisterShaderInternalCalls()
 {

@@ -69,5 +69,8 @@ int main(int argc, char** argv)
              "BM_ScriptAllTouches", "BM_CopyTouchRecords"},
             {"Resources.Load of a loaded path / ResourceManager path range and dereference (target <= 2)",
              "BM_ScriptResourcesLoad", "BM_NativePathRangeDereference"},
+            {"Camera.WorldToScreenPoint from script code / Camera::WorldToScreenPoint (target <= 1.5)",
+             "BM_ScriptCameraWorldToScreenPoint", "BM_NativeCameraWorldToScreenPoint"},
+            {"Material.SetFloat by name / by id (report)", "BM_ScriptMaterialSetFloatByName", "BM_ScriptMaterialSetFloatById"},
         });
 }

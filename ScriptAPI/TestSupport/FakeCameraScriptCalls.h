@@ -1,10 +1,12 @@
 #pragma once
-// Stand-in for the native camera calls until they land: the script calls of
-// OrvelEngine.Camera that the mouse-event emulation makes, answered from a
-// table of camera settings that the test fills, over real engine Camera
-// components. The cameras are listed in the order the test adds them. Also
-// a GUI layer hit test that answers the element a test put under a layer.
-// Install after the engine starts; the registrations replace earlier ones.
+// Stand-in for the camera script calls that the mouse-event emulation
+// makes, answered from a table of camera settings that the test fills, over
+// real engine Camera components: the mouse-event tests dictate each camera's
+// pixel rectangle and rays directly instead of through a projection. The
+// cameras are listed in the order the test adds them. Also a stand-in for
+// the GUI layer hit test (not built yet) that answers the element a test put
+// under a layer. Install after the engine starts; the registrations replace
+// the real camera calls until the process registers them again.
 #include <algorithm>
 #include <cmath>
 #include <limits>

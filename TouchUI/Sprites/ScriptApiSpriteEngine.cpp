@@ -60,9 +60,9 @@ ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetSharedMaterial("OrvelEngine.Renderer
 ScriptCall<ObjectPtr(ObjectPtr)> s_OwnMaterial("OrvelEngine.Renderer::get_material()");
 ScriptCall<bool(ObjectPtr)> s_RendererEnabled("OrvelEngine.Renderer::get_enabled()");
 ScriptCall<void(ObjectPtr, bool)> s_SetRendererEnabled("OrvelEngine.Renderer::set_enabled(bool)");
-ScriptCall<ObjectPtr(ObjectPtr, ScriptingStringPtr)> s_GetTexture("OrvelEngine.Material::GetTexture(string)");
-ScriptCall<void(ObjectPtr, ScriptingStringPtr, ObjectPtr)> s_SetTexture(
-    "OrvelEngine.Material::SetTexture(string,OrvelEngine.Texture)");
+ScriptCall<int32_t(ScriptingStringPtr)> s_PropertyToID("OrvelEngine.Shader::PropertyToID(string)");
+ScriptCall<ObjectPtr(ObjectPtr, int32_t)> s_GetTexture("OrvelEngine.Material::GetTexture(int)");
+ScriptCall<void(ObjectPtr, int32_t, ObjectPtr)> s_SetTexture("OrvelEngine.Material::SetTexture(int,OrvelEngine.Texture)");
 ScriptCall<int32_t(ObjectPtr)> s_TextureWidth("OrvelEngine.Texture::Internal_GetWidth(OrvelEngine.Texture)");
 ScriptCall<int32_t(ObjectPtr)> s_TextureHeight("OrvelEngine.Texture::Internal_GetHeight(OrvelEngine.Texture)");
 
@@ -183,11 +183,11 @@ public:
     Texture* MaterialMainTexture(Material* material) override { return MaterialTexture(material, kMainTextureProperty); }
     void SetMaterialMainTexture(Material* material, Texture* texture) override
     {
-        s_SetTexture(AsObject(material), NewScriptString(kMainTextureProperty), AsObject(texture));
+        s_SetTexture(AsObject(material), s_PropertyToID(NewScriptString(kMainTextureProperty)), AsObject(texture));
     }
     Texture* MaterialTexture(Material* material, const char* property) override
     {
-        return reinterpret_cast<Texture*>(s_GetTexture(AsObject(material), NewScriptString(property)));
+        return reinterpret_cast<Texture*>(s_GetTexture(AsObject(material), s_PropertyToID(NewScriptString(property))));
     }
     int32_t TextureWidth(Texture* texture) override { return s_TextureWidth(AsObject(texture)); }
     int32_t TextureHeight(Texture* texture) override { return s_TextureHeight(AsObject(texture)); }

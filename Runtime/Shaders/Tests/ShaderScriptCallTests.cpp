@@ -112,10 +112,10 @@ TEST_F(ShaderScriptCallTest, MaterialCallsReachTheMaterial)
     Shader& shader = MapShader("Shader \"Lit\" { Properties { _Color (\"C\", Color) = (1,1,1,1) _Gloss (\"G\", Float) = 1 }"
                                " SubShader { Pass { } Pass { } } }", "Lit");
     typedef void CreateCall(ScriptingObjectPtr, ScriptingObjectPtr);
-    typedef void SetColorCall(ScriptingObjectPtr, ScriptingStringPtr, const ColorRGBA*);
-    typedef ColorRGBA GetColorCall(ScriptingObjectPtr, ScriptingStringPtr);
-    typedef void SetFloatCall(ScriptingObjectPtr, ScriptingStringPtr, float);
-    typedef bool HasPropertyCall(ScriptingObjectPtr, ScriptingStringPtr);
+    typedef void SetColorCall(ScriptingObjectPtr, int32_t, const ColorRGBA*);
+    typedef ColorRGBA GetColorCall(ScriptingObjectPtr, int32_t);
+    typedef void SetFloatCall(ScriptingObjectPtr, int32_t, float);
+    typedef bool HasPropertyCall(ScriptingObjectPtr, int32_t);
     typedef int32_t PassCountCall(ScriptingObjectPtr);
     typedef bool SetPassCall(ScriptingObjectPtr, int32_t);
 
@@ -127,14 +127,14 @@ TEST_F(ShaderScriptCallTest, MaterialCallsReachTheMaterial)
     EXPECT_EQ(material->GetShaderID(), shader.GetInstanceID());
 
     const ColorRGBA color(0.25F, 0.5F, 0.75F, 1.0F);
-    DurnexTest::ScriptCallEntry<SetColorCall>("OrvelEngine.Material::INTERNAL_CALL_SetColor")(self, NewScriptString("_Color"), &color);
-    const ColorRGBA read = DurnexTest::ScriptCallEntry<GetColorCall>("OrvelEngine.Material::GetColor")(self, NewScriptString("_Color"));
+    DurnexTest::ScriptCallEntry<SetColorCall>("OrvelEngine.Material::INTERNAL_CALL_SetColor")(self, FastPropertyName("_Color").index, &color);
+    const ColorRGBA read = DurnexTest::ScriptCallEntry<GetColorCall>("OrvelEngine.Material::GetColor")(self, FastPropertyName("_Color").index);
     EXPECT_EQ(read.g, 0.5F);
-    DurnexTest::ScriptCallEntry<SetFloatCall>("OrvelEngine.Material::SetFloat")(self, NewScriptString("_Gloss"), 0.25F);
+    DurnexTest::ScriptCallEntry<SetFloatCall>("OrvelEngine.Material::SetFloat")(self, FastPropertyName("_Gloss").index, 0.25F);
     EXPECT_EQ(material->GetFloat(FastPropertyName("_Gloss")), 0.25F);
     auto* has = DurnexTest::ScriptCallEntry<HasPropertyCall>("OrvelEngine.Material::HasProperty");
-    EXPECT_TRUE(has(self, NewScriptString("_Gloss")));
-    EXPECT_FALSE(has(self, NewScriptString("_Missing")));
+    EXPECT_TRUE(has(self, FastPropertyName("_Gloss").index));
+    EXPECT_FALSE(has(self, FastPropertyName("_Missing").index));
     EXPECT_EQ(DurnexTest::ScriptCallEntry<PassCountCall>("OrvelEngine.Material::get_passCount")(self), 2);
 
     material->SetName("Lit");
