@@ -11,6 +11,8 @@
 #include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/RenderTextureCameraHooks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(RenderTexture, &ProduceObject<RenderTexture>, false)
 
@@ -126,6 +128,30 @@ int RenderTargetFormatBytesPerPixel(int format)
 bool RenderTexturesSupported()
 {
     return GetGraphicsCaps().hasRenderToTexture;
+}
+
+void SetGlobalTexture(FastPropertyName name, Texture* texture)
+{
+    Teolin::PropertySheet* global = Teolin::PropertySheet::GetGlobal();
+    if (global == nullptr)
+        return;
+    Teolin::TexEnv* env = global->SetTexture(name, texture);
+    if (env == nullptr)
+        return;
+    env->SetScale(1.0F, 1.0F);
+    env->SetOffset(0.0F, 0.0F);
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    env->SetMatrix(kIdentity);
+}
+
+void Texture::SetTexelSizeFlip(Texture* texture, bool flipped)
+{
+    const GfxDevice* device = GetActiveGfxDevice();
+    if (texture == nullptr || device == nullptr || device->UsesOpenGLTextureCoords())
+        return;
+    const float y = texture->GetTexelSizeY();
+    const float magnitude = y < 0.0F ? -y : y;
+    texture->SetTexelSize(texture->GetTexelSizeX(), flipped ? magnitude : -magnitude);
 }
 
 RenderTexture::RenderTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Shaders/FastPropertyName.h"
 #include <cstdint>
 #include "Runtime/Graphics/Texture.h"
 
@@ -164,6 +165,9 @@ RenderTexture* GetCurrentRenderTexture();
 // buffer or an sRGB render texture.
 void SetRenderTargetSRGBWrite(RenderTexture* texture);
 bool RenderTexturesSupported();
+// Binds the texture (null clears) in the global property sheet with unit
+// scale, zero offset and an identity texture matrix.
+void SetGlobalTexture(FastPropertyName name, Texture* texture);
 // Makes the back buffer current and releases every render texture's surfaces.
 void ReleaseAllRenderTextures();
 // Process-wide list of render textures, most recently woken first.

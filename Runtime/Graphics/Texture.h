@@ -91,6 +91,10 @@ public:
     static void GetGlobalAnisoLimits(int& minimum, int& maximum);
     // Device resources lost or regained: unload and/or upload every texture.
     static void ReloadAll(bool unload, bool load, bool forceUnload);
+    // The sign of a render texture's vertical texel size for devices whose
+    // texture origin is the top left (flipped: positive, else negative; zero
+    // stays zero); the OpenGL ES devices keep it as it is.
+    static void SetTexelSizeFlip(Texture* renderTexture, bool flipped);
 
 protected:
     void SetTexelSize(float x, float y)

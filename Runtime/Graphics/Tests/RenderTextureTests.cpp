@@ -7,6 +7,8 @@
 #include "Runtime/Graphics/RenderTextureCameraHooks.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 namespace
 {
@@ -31,6 +33,7 @@ public:
         viewport = rect;
         TextureRecordingDevice::SetViewport(rect);
     }
+    void SetTextureOriginTopLeft(bool topLeft) { m_UsesOpenGLTextureCoords = !topLeft; }
     std::vector<GrabCall> grabs;
     GfxIntRect viewport;
 };
@@ -375,3 +378,50 @@ TEST_F(TempRenderTexturePoolTest, ATextureDestroyedElsewhereIsSkippedAndItsEntry
     EXPECT_EQ(m_Pool->CountFree(), 0);
 }
 } // namespace
+
+TEST_F(RenderTextureTest, TexelSizeFlipTurnsTheSignOnlyOnTopLeftOriginDevices)
+{
+    RenderTexture& texture = NewRenderTexture(64, 32);
+    ASSERT_TRUE(texture.Create());
+    ASSERT_FLOAT_EQ(texture.GetTexelSizeY(), 1.0F / 32);
+    Texture::SetTexelSizeFlip(&texture, false);
+    EXPECT_FLOAT_EQ(texture.GetTexelSizeY(), 1.0F / 32) << "OpenGL-origin devices keep the size";
+
+    m_Targets.SetTextureOriginTopLeft(true);
+    Texture::SetTexelSizeFlip(&texture, false);
+    EXPECT_FLOAT_EQ(texture.GetTexelSizeY(), -1.0F / 32);
+    Texture::SetTexelSizeFlip(&texture, false);
+    EXPECT_FLOAT_EQ(texture.GetTexelSizeY(), -1.0F / 32) << "clear twice stays negative";
+    Texture::SetTexelSizeFlip(&texture, true);
+    EXPECT_FLOAT_EQ(texture.GetTexelSizeY(), 1.0F / 32);
+    EXPECT_FLOAT_EQ(texture.GetTexelSizeX(), 1.0F / 64);
+    Texture::SetTexelSizeFlip(nullptr, true);
+    m_Targets.SetTextureOriginTopLeft(false);
+}
+
+TEST_F(RenderTextureTest, AGlobalTextureIsBoundWithUnitScaleAndAnIdentityMatrix)
+{
+    RenderTexture& texture = NewRenderTexture(64, 64);
+    ASSERT_TRUE(texture.Create());
+    SetGlobalTexture(FastPropertyName("_Unbound"), &texture); // no global sheet yet: nothing happens
+    Teolin::PropertySheet::InitGlobals();
+    Teolin::PropertySheet* global = Teolin::PropertySheet::GetGlobal();
+    ASSERT_NE(global, nullptr);
+    const FastPropertyName name("_GlobalGrabTarget");
+    // A stale transform from an earlier binding is replaced.
+    global->SetTextureWithScaleOffset(name, &texture, 3.0F, 4.0F, 0.5F, 0.25F);
+    float skewed[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 1, 1, 1};
+    global->FindTexEnv(name)->SetMatrix(skewed);
+
+    SetGlobalTexture(name, &texture);
+    const Teolin::TexEnv* env = global->FindTexEnv(name);
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetAssignedTextureID().m_ID, texture.GetTextureID().m_ID);
+    EXPECT_EQ(env->GetScale()[0], 1.0F);
+    EXPECT_EQ(env->GetScale()[1], 1.0F);
+    EXPECT_EQ(env->GetOffset()[0], 0.0F);
+    EXPECT_EQ(env->GetOffset()[1], 0.0F);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(env->GetMatrix()[i], (i % 5 == 0) ? 1.0F : 0.0F) << i;
+    Teolin::PropertySheet::ReleaseGlobals();
+}
