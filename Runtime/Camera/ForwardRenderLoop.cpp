@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingTypes.h"
@@ -105,42 +106,6 @@ const Teolin::SubShader* GetSubShader(const Shader* shader, int index)
         return nullptr;
     return parsed->subShaders[static_cast<size_t>(index)];
 }
-
-// Draws runs of instances that share one pass setup. Each instance draws
-// through its own renderer for now.
-class DrawRun
-{
-public:
-    explicit DrawRun(ForwardLoopStats& stats) : m_Stats(stats) {}
-    void Add(BaseRenderer& renderer, int subset, const ChannelAssigns& channels, const TransformInfo& transform)
-    {
-        m_Items.push_back(Item{&renderer, subset, &channels, &transform});
-    }
-    void Flush(GfxDevice& device)
-    {
-        if (m_Items.empty())
-            return;
-        ++m_Stats.flushes;
-        for (const Item& item : m_Items)
-        {
-            device.SetWorldMatrixAndType(item.transform->worldMatrix, item.transform->transformType);
-            item.renderer->Render(item.subset, *item.channels);
-            ++m_Stats.drawnInstances;
-        }
-        m_Items.clear();
-    }
-
-private:
-    struct Item
-    {
-        BaseRenderer* renderer;
-        int subset;
-        const ChannelAssigns* channels;
-        const TransformInfo* transform;
-    };
-    std::vector<Item> m_Items;
-    ForwardLoopStats& m_Stats;
-};
 
 // Draws every not yet drawn Renderable with a queue in [first, upTo].
 void DrawRenderablesUpTo(const ForwardLoopSettings& settings, int upToInclusive)
@@ -367,7 +332,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     device.SetViewMatrix(settings.viewMatrix);
     if (clearFirst && settings.camera != nullptr)
         settings.camera->Clear();
-    DrawRun run(stats);
+    BatchRenderer run;
     RenderStateKey previous;
     const ChannelAssigns* channels = nullptr;
     int lastQueue = settings.firstQueue;
@@ -376,7 +341,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         const RenderObject& object = objects[static_cast<size_t>(entry.objectIndex)];
         if (object.queue > lastQueue)
         {
-            run.Flush(device);
+            run.Flush();
             DrawRenderablesUpTo(settings, object.queue);
             lastQueue = object.queue;
         }
@@ -387,11 +352,11 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         if (entry.LightMode() != kModeForwardAdd && key.Equals(previous))
         {
             if (!staticBatched && entry.HasSeveralPasses())
-                run.Flush(device);
+                run.Flush();
         }
         else
         {
-            run.Flush(device);
+            run.Flush();
             previous = key;
             if (entry.LightMode() == kModeForwardBase || entry.LightMode() == kModeAlways || entry.LightMode() <= kModeVertexLMRGBM)
                 device.SetWorldMatrix(Matrix4x4f::Identity());
@@ -402,9 +367,14 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         }
         SetObjectScaleAndLODFade(device, object.visibleNode->lodFade, object.visibleNode->transform.invScale);
         if (channels != nullptr)
-            run.Add(renderer, object.subsetIndex, *channels, object.visibleNode->transform);
+        {
+            run.Add(renderer, object.subsetIndex, channels, object.visibleNode->transform,
+                    object.visibleNode->transform.transformType);
+            ++stats.drawnInstances;
+        }
     }
-    run.Flush(device);
+    run.Flush();
+    stats.flushes += run.GetFlushedRuns();
     DrawRenderablesUpTo(settings, settings.endQueue - 1);
     device.SetViewMatrix(settings.viewMatrix);
 }
