@@ -40,11 +40,30 @@ public:
     int GetMaterialCount() const override { return static_cast<int>(materials.size()); }
     PPtr<Material> GetMaterial(int index) const override { return materials[static_cast<size_t>(index)]; }
     int GetStaticBatchMeshId() const override { return staticBatchId; }
-    void Render(int subsetIndex, const ChannelAssigns&) override { drawnSubsets.push_back(subsetIndex); }
+    void Render(int subsetIndex, const ChannelAssigns&) override
+    {
+        drawnSubsets.push_back(subsetIndex);
+        if (log != nullptr)
+            log->push_back(name);
+    }
 
     std::vector<PPtr<Material>> materials;
     int staticBatchId = 0;
     std::vector<int> drawnSubsets;
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+};
+
+// Logs "<name>@<queue>" when a loop reaches its queue.
+class QueueRenderable : public Renderable
+{
+public:
+    QueueRenderable(std::vector<std::string>& log, const char* name) : m_Log(log), m_Name(name) {}
+    void DrawAtQueue(int queue, Camera&) override { m_Log.push_back(m_Name + "@" + std::to_string(queue)); }
+
+private:
+    std::vector<std::string>& m_Log;
+    std::string m_Name;
 };
 
 std::vector<PPtr<Material>> Slots(std::initializer_list<Material*> materials)
@@ -506,6 +525,52 @@ TEST_F(RenderLoopTest, BuiltinValuesOfA640By480Camera)
     SetManagerInContext(kPlayerSettingsSlot, nullptr);
     DeleteGameObjectForTest(settingsStandIn);
     RemoveTimeSource(&clock);
+}
+
+TEST_F(RenderLoopTest, RenderablesDrawOnceWhenTheLoopReachesTheirQueue)
+{
+    std::vector<std::string> log;
+    Material& opaqueMaterial = MakeMaterial(MakeShader(kOpaqueShader));
+    Material& overlayMaterial = MakeMaterial(QueueShader("Transparent+100"));
+    Material& glassMaterial = MakeMaterial(QueueShader("Transparent-100"));
+    SlotRenderer solid, overlay, glass;
+    solid.materials = Slots({&opaqueMaterial});
+    overlay.materials = Slots({&overlayMaterial});
+    glass.materials = Slots({&glassMaterial});
+    solid.name = "solid";
+    overlay.name = "overlay";
+    glass.name = "glass";
+    for (SlotRenderer* renderer : {&solid, &overlay, &glass})
+        renderer->log = &log;
+    QueueRenderable projector(log, "projector"), halo(log, "halo"), late(log, "late");
+    GetCameraRegistry().AddRenderable(&projector, 2450);
+    GetCameraRegistry().AddRenderable(&halo, 3000);
+    GetCameraRegistry().AddRenderable(&late, 4500);
+    Camera& camera = MakeCamera("Main");
+
+    CameraCullOutput output;
+    output.visibleNodes.reserve(3);
+    AddNode(output, solid, Vector3f(0, 0, 5));
+    AddNode(output, overlay, Vector3f(0, 0, 6));
+    AddNode(output, glass, Vector3f(0, 0, 7));
+    RenderObjectList opaque, transparent;
+    BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+    std::vector<int> drawnQueues;
+    ForwardLoopSettings settings;
+    settings.camera = &camera;
+    settings.viewMatrix = Matrix4x4f::Identity();
+    settings.drawnRenderableQueues = &drawnQueues;
+    settings.firstQueue = 0;
+    settings.endQueue = 2501;
+    RenderForward(settings, opaque, true, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"solid", "projector@2450"})) << "2450 draws in the opaque call, after its objects";
+    settings.firstQueue = 2501;
+    settings.endQueue = 5000;
+    RenderForward(settings, transparent, false, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"solid", "projector@2450", "glass", "halo@3000", "overlay", "late@4500"}));
+    GetCameraRegistry().RemoveRenderable(&projector);
+    GetCameraRegistry().RemoveRenderable(&halo);
+    GetCameraRegistry().RemoveRenderable(&late);
 }
 
 TEST_F(RenderLoopTest, CameraDrawsCulledRenderersThroughTheInstalledLoop)
