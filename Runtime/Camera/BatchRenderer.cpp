@@ -34,12 +34,16 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const ChannelAs
         renderer.Render(subsetIndex, *channels);
         return;
     }
-    BatchInstanceData instance;
-    instance.matrix = transform.worldMatrix;
-    instance.renderer = static_cast<MeshRenderer*>(&renderer);
-    instance.subsetIndex = subsetIndex;
-    instance.transformType = transformType;
-    m_Instances.push_back(instance);
+    m_Instances.push_back(Instance{transform.worldMatrix, &renderer, subsetIndex, transformType});
+}
+
+void BatchRenderer::DrawDirectly(const Instance& instance)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr)
+        return;
+    device->SetWorldMatrixAndType(instance.matrix, instance.transformType);
+    instance.renderer->Render(instance.subsetIndex, *m_Channels);
 }
 
 void BatchRenderer::Flush()
@@ -56,13 +60,30 @@ void BatchRenderer::Flush()
         ++m_FlushedRuns;
         if (m_Instances.size() == 1)
         {
-            const BatchInstanceData& only = m_Instances[0];
-            device->SetWorldMatrixAndType(only.matrix, only.transformType);
-            only.renderer->Render(only.subsetIndex, *m_Channels);
+            DrawDirectly(m_Instances[0]);
         }
-        else if (m_RendererType == BaseRenderer::kRendererMesh)
+        else
         {
-            MeshRenderer::RenderMultiple(m_Instances.data(), m_Instances.size(), *m_Channels);
+            // Only mesh renderer components go to the mesh batch builder;
+            // anything else of the mesh type draws one by one.
+            m_MeshRun.clear();
+            for (const Instance& instance : m_Instances)
+            {
+                auto* meshRenderer = dynamic_cast<MeshRenderer*>(instance.renderer);
+                if (meshRenderer == nullptr)
+                {
+                    DrawDirectly(instance);
+                    continue;
+                }
+                BatchInstanceData data;
+                data.matrix = instance.matrix;
+                data.renderer = meshRenderer;
+                data.subsetIndex = instance.subsetIndex;
+                data.transformType = instance.transformType;
+                m_MeshRun.push_back(data);
+            }
+            if (!m_MeshRun.empty())
+                MeshRenderer::RenderMultiple(m_MeshRun.data(), m_MeshRun.size(), *m_Channels);
         }
     }
     m_Instances.clear();

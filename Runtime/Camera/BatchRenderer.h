@@ -25,7 +25,18 @@ public:
     int GetFlushedRuns() const { return m_FlushedRuns; }
 
 private:
-    std::vector<BatchInstanceData> m_Instances;
+    struct Instance
+    {
+        Matrix4x4f matrix;
+        BaseRenderer* renderer;
+        int32_t subsetIndex;
+        int32_t transformType;
+    };
+    void DrawDirectly(const Instance& instance);
+
+    std::vector<Instance> m_Instances;
+    // The run as the mesh batch builder takes it; kept between flushes.
+    std::vector<BatchInstanceData> m_MeshRun;
     const ChannelAssigns* m_Channels = nullptr;
     uint8_t m_RendererType = 0;
     int m_FlushedRuns = 0;

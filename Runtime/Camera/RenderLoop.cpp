@@ -42,6 +42,11 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     settings.firstQueue = kLastOpaqueQueue + 1;
     settings.endQueue = kTransparentQueueEnd;
     RenderForward(settings, m_Transparent, false, false, &m_Stats);
+    m_LastOpaqueCount = m_Opaque.size();
+    m_LastTransparentCount = m_Transparent.size();
+    // clear() keeps the storage for the next frame.
+    m_Opaque.clear();
+    m_Transparent.clear();
 }
 
 void InstallCameraRenderLoop()

@@ -17,8 +17,10 @@ class RenderLoop
 public:
     void Run(Camera& camera, CameraCullOutput& output, int renderingPath);
 
-    const RenderObjectList& GetOpaqueObjects() const { return m_Opaque; }
-    const RenderObjectList& GetTransparentObjects() const { return m_Transparent; }
+    // What the last run drew. The lists themselves are emptied when a run
+    // ends: their objects point into that run's cull output.
+    size_t GetLastOpaqueCount() const { return m_LastOpaqueCount; }
+    size_t GetLastTransparentCount() const { return m_LastTransparentCount; }
     const ForwardLoopStats& GetLastStats() const { return m_Stats; }
 
 private:
@@ -26,6 +28,8 @@ private:
     RenderObjectList m_Transparent;
     std::vector<int> m_DrawnRenderableQueues;
     ForwardLoopStats m_Stats;
+    size_t m_LastOpaqueCount = 0;
+    size_t m_LastTransparentCount = 0;
 };
 
 // Makes every camera render through the render loop (a camera rendering
