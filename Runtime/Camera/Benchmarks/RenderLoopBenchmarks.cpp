@@ -1,14 +1,13 @@
 // Sorting the forward loop's pass entries of 20k objects x 2 passes against
 // std::sort of as many 64-bit keys, and appending offset indices against a
-// plain memcpy of as many.
+// plain memcpy of as many. The module's benchmark entry (CullingBenchmarks.cpp)
+// prints their ratios.
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
 #include "Runtime/Camera/ForwardRenderLoop.h"
-#include "Runtime/Core/TestSupport/RatioReporter.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/GfxDevice/BatchCopy.h"
 
 namespace
@@ -109,15 +108,3 @@ void BM_MemcpyIndices(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyIndices);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    RuntimeInitialize();
-    return TestSupport::RunBenchmarksWithRatios(
-        argc, argv,
-        {
-            {"sorting forward pass entries of 20k objects x 2 / std::sort of 40k uint64 (target <= 5)",
-             "BM_SortForwardPassEntries", "BM_SortUint64"},
-            {"AppendIndicesWithOffset of 1M indices / memcpy (target <= 2)", "BM_AppendIndicesWithOffset", "BM_MemcpyIndices"},
-        });
-}
