@@ -150,5 +150,7 @@ int main(int argc, char** argv)
             {"sorting forward pass entries of 20k objects x 2 / std::sort of 40k uint64 (target <= 5)",
              "BM_SortForwardPassEntries", "BM_SortUint64"},
             {"AppendIndicesWithOffset of 1M indices / memcpy (target <= 2)", "BM_AppendIndicesWithOffset", "BM_MemcpyIndices"},
+            {"TransformBatchVertices of 200k positions / a plain 4x4 loop (target <= 1.2)", "BM_TransformBatchVertices",
+             "BM_PlainMatrixLoop"},
         });
 }
