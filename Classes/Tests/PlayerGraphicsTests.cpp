@@ -121,12 +121,10 @@ TEST_F(PlayerGraphicsIsolatedTest, TheRealDeviceDrawsTheCameraBackgroundOntoTheM
     EXPECT_EQ(m_Controller->TriedRenderingAPIs(), (std::vector<int32_t>{apiOpenGLES2}));
     EXPECT_NE(GetPlatformGLESHooks().initGLES, nullptr);
 
-    // The player has no render loop of its own yet: this one only clears,
-    // so the camera's clear reaches the device as a drawn frame would.
-    SetCameraRenderLoop([](Camera& camera, CameraCullOutput&, int) { camera.Clear(); });
+    // The engine's own render loop draws the camera: its opaque pass clears
+    // to the background colour.
     const uint64_t presents = m_Controller->Presents();
     OrvelFrameStep();
-    SetCameraRenderLoop(nullptr);
     EXPECT_EQ(m_Controller->Presents(), presents + 1) << "the device's present reached the shell's display";
 
     EAGLContextScope scope(&MainSurface());

@@ -7,6 +7,7 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
@@ -791,7 +792,58 @@ void Camera::PrepareDeviceForRendering(int flags)
     }
     device->SetProjectionMatrix(GetProjectionMatrix());
     device->SetViewMatrix(GetWorldToCameraMatrix());
-    SetCameraClipPlaneConstants(*device);
+    SetBuiltinShaderValues();
+}
+
+namespace
+{
+void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
+{
+    int index = -1;
+    if (FindBuiltinVectorParam(name, &index))
+        device.GetBuiltinParamValues().GetVector(index) = value;
+}
+
+float ClampDeltaTime(float dt)
+{
+    return std::min(std::max(dt, 0.005F), 0.2F);
+}
+} // namespace
+
+void Camera::SetBuiltinShaderValues()
+{
+    GfxDevice* devicePtr = GetActiveGfxDevice();
+    if (devicePtr == nullptr)
+        return;
+    GfxDevice& device = *devicePtr;
+    const Vector3f position = GetPosition();
+    SetBuiltinVector(device, "_WorldSpaceCameraPos", Vector4f(position.x, position.y, position.z, 0.0F));
+    SetCameraClipPlaneConstants(device);
+
+    const double t = GetActiveClockTime();
+    const float tf = static_cast<float>(t);
+    SetBuiltinVector(device, "_Time", Vector4f(tf / 20.0F, tf, tf * 2.0F, tf * 3.0F));
+    SetBuiltinVector(device, "_SinTime", Vector4f(std::sin(tf / 8.0F), std::sin(tf / 4.0F), std::sin(tf / 2.0F), std::sin(tf)));
+    SetBuiltinVector(device, "_CosTime", Vector4f(std::cos(tf / 8.0F), std::cos(tf / 4.0F), std::cos(tf / 2.0F), std::cos(tf)));
+    const float pi = 3.1415927F;
+    SetBuiltinVector(device, "_PiTime",
+                     Vector4f(std::fmod(tf, pi), std::fmod(tf * 2.0F, pi), std::fmod(tf * 3.0F, pi), std::fmod(tf * 4.0F, pi)));
+    const float dt = ClampDeltaTime(GetFrameDeltaTime());
+    const float sdt = ClampDeltaTime(GetSmoothDeltaTime());
+    SetBuiltinVector(device, "orvel_DeltaTime", Vector4f(dt, 1.0F / dt, sdt, 1.0F / sdt));
+
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    SetBuiltinVector(device, "_ProjectionParams",
+                     Vector4f(device.IsProjectionFlipped() ? -1.0F : 1.0F, nearPlane, farPlane, 1.0F / farPlane));
+    const Rectf pixels = GetPixelRect(true);
+    SetBuiltinVector(device, "_ScreenParams",
+                     Vector4f(pixels.width, pixels.height, 1.0F + 1.0F / pixels.width, 1.0F + 1.0F / pixels.height));
+    const float zx = 1.0F - farPlane / nearPlane;
+    const float zy = farPlane / nearPlane;
+    SetBuiltinVector(device, "_ZBufferParams", Vector4f(zx, zy, zx / farPlane, zy / farPlane));
+    const float grey = ProjectColorSpace() == 1 ? std::pow(0.52606636F, 2.4F) : 0.5F;
+    SetBuiltinVector(device, "orvel_ColorSpaceGrey", Vector4f(grey, grey, grey, 0.5F));
 }
 
 void Camera::Render(CameraCullOutput& output, int flags)

@@ -190,6 +190,9 @@ public:
     void Render(CameraCullOutput& output, int flags);
     void RenderScene(CameraCullOutput& output, CameraRenderLoopFunction customLoop, int flags);
     void PrepareDeviceForRendering(int flags);
+    // The per-camera built-in shader values: position, time, projection,
+    // screen and depth-buffer parameters.
+    void SetBuiltinShaderValues();
     bool UsesStereo() const;
     void RenderStereo(int flags);
     void ReleaseDepthTextures();

@@ -61,3 +61,16 @@ float GetInverseFrameDeltaTime()
     const TimeSource* clock = GetTimeSource();
     return clock != nullptr ? clock->GetActiveInverseDeltaTime() : 1.0F;
 }
+
+float GetFrameDeltaTime()
+{
+    if (s_Environment.frameDeltaTime != nullptr)
+        return s_Environment.frameDeltaTime();
+    const float inverse = GetInverseFrameDeltaTime();
+    return inverse > 0.0F ? 1.0F / inverse : 0.0F;
+}
+
+float GetSmoothDeltaTime()
+{
+    return s_Environment.smoothDeltaTime != nullptr ? s_Environment.smoothDeltaTime() : GetFrameDeltaTime();
+}

@@ -18,6 +18,9 @@ struct RenderEnvironment
     // The rendering size of a display; false for an absent display.
     bool (*displaySize)(int display, int* width, int* height) = nullptr;
     bool (*stereoEnabled)() = nullptr;
+    // The time manager's frame delta time and smoothed delta time.
+    float (*frameDeltaTime)() = nullptr;
+    float (*smoothDeltaTime)() = nullptr;
 };
 
 // Null members are kept null (the defaults answer for them).
@@ -34,3 +37,7 @@ bool GetDisplaySize(int display, int* width, int* height);
 bool IsStereoEnabled();
 // The time manager's 1 / frame delta time; 1 without a clock.
 float GetInverseFrameDeltaTime();
+// The frame delta time and its smoothed value; without a query both come
+// from the clock's 1 / delta time.
+float GetFrameDeltaTime();
+float GetSmoothDeltaTime();

@@ -1,8 +1,10 @@
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/TimeManager.h"
 
 namespace
 {
@@ -36,6 +38,18 @@ int ScreenHeight()
     const ScreenManager* screen = ScreenManager::Get();
     return screen != nullptr ? screen->ScreenHeight() : 0;
 }
+
+float FrameDeltaTime()
+{
+    const TimeManager* time = TimeManager::Get();
+    return time != nullptr ? time->GetDeltaTime() : 0.0F;
+}
+
+float SmoothDeltaTime()
+{
+    const TimeManager* time = TimeManager::Get();
+    return time != nullptr ? time->GetActiveTime().smoothDeltaTime : 0.0F;
+}
 } // namespace
 
 void InstallPlayerRenderEnvironment()
@@ -46,5 +60,9 @@ void InstallPlayerRenderEnvironment()
     environment.qualityShadows = &QualityShadows;
     environment.qualitySoftVegetation = &QualitySoftVegetation;
     environment.screenHeight = &ScreenHeight;
+    environment.frameDeltaTime = &FrameDeltaTime;
+    environment.smoothDeltaTime = &SmoothDeltaTime;
     SetRenderEnvironment(environment);
+    // Cameras draw the scene through the render loop.
+    InstallCameraRenderLoop();
 }

@@ -1,4 +1,5 @@
 #pragma once
 
-// Hands the cameras the player's settings, quality level and screen.
+// Hands the cameras the player's settings, quality level, screen and
+// clock, and makes them draw through the render loop.
 void InstallPlayerRenderEnvironment();

@@ -147,5 +147,10 @@ int main(int argc, char** argv)
             {"CullNodesFrustum / summing the centres (target <= 4)", "BM_CullNodesFrustum", "BM_SumBoxCentres"},
             {"culling scene add + random removal / vector push + pop (target <= 3)", "BM_CullingSceneAddAndRemove",
              "BM_VectorPushAndPop"},
+            {"sorting forward pass entries of 20k objects x 2 / std::sort of 40k uint64 (target <= 5)",
+             "BM_SortForwardPassEntries", "BM_SortUint64"},
+            {"AppendIndicesWithOffset of 1M indices / memcpy (target <= 2)", "BM_AppendIndicesWithOffset", "BM_MemcpyIndices"},
+            {"TransformBatchVertices of 200k positions / a plain 4x4 loop (target <= 1.2)", "BM_TransformBatchVertices",
+             "BM_PlainMatrixLoop"},
         });
 }

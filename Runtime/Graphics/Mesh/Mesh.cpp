@@ -139,6 +139,9 @@ Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode
 
 Mesh::~Mesh()
 {
+    // Users that are not components (one-frame renderers) hold the mesh by
+    // pointer: they must hear of its end however it is destroyed.
+    m_ObjectUsers.Notify(kObjectUserAssetDeleted);
     if (m_VBO != nullptr)
     {
         if (GfxDevice* device = GetActiveGfxDevice())

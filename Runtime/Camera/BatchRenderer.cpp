@@ -1,0 +1,92 @@
+#include "Runtime/Camera/BatchRenderer.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/Mesh/BaseRenderer.h"
+
+namespace
+{
+bool MayBatch(uint8_t rendererType, const ChannelAssigns& channels, const GfxDevice& device)
+{
+    if ((channels.GetSourceMap() & 1U) == 0)
+        return false;
+    if (device.IsPositionRequiredForTexGenAnyUnit() || device.IsNormalRequiredForTexGenAnyUnit())
+        return false;
+    // Sprites and particle systems batch through their own builders once
+    // those exist; until then only mesh renderers are collected.
+    return rendererType == BaseRenderer::kRendererMesh;
+}
+} // namespace
+
+void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns* channels, const TransformInfo& transform,
+                        int transformType)
+{
+    if (channels != m_Channels || renderer.GetRendererType() != m_RendererType)
+        Flush();
+    m_Channels = channels;
+    m_RendererType = renderer.GetRendererType();
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr || channels == nullptr)
+        return;
+    if (!MayBatch(m_RendererType, *channels, *device))
+    {
+        device->SetWorldMatrixAndType(transform.worldMatrix, transformType);
+        renderer.Render(subsetIndex, *channels);
+        return;
+    }
+    m_Instances.push_back(Instance{transform.worldMatrix, &renderer, subsetIndex, transformType});
+}
+
+void BatchRenderer::DrawDirectly(const Instance& instance)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr)
+        return;
+    device->SetWorldMatrixAndType(instance.matrix, instance.transformType);
+    instance.renderer->Render(instance.subsetIndex, *m_Channels);
+}
+
+void BatchRenderer::Flush()
+{
+    if (m_Instances.empty())
+    {
+        m_Channels = nullptr;
+        m_RendererType = 0;
+        return;
+    }
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device != nullptr && m_Channels != nullptr)
+    {
+        ++m_FlushedRuns;
+        if (m_Instances.size() == 1)
+        {
+            DrawDirectly(m_Instances[0]);
+        }
+        else
+        {
+            // Only mesh renderer components go to the mesh batch builder;
+            // anything else of the mesh type draws one by one.
+            m_MeshRun.clear();
+            for (const Instance& instance : m_Instances)
+            {
+                auto* meshRenderer = dynamic_cast<MeshRenderer*>(instance.renderer);
+                if (meshRenderer == nullptr)
+                {
+                    DrawDirectly(instance);
+                    continue;
+                }
+                BatchInstanceData data;
+                data.matrix = instance.matrix;
+                data.renderer = meshRenderer;
+                data.subsetIndex = instance.subsetIndex;
+                data.transformType = instance.transformType;
+                m_MeshRun.push_back(data);
+            }
+            if (!m_MeshRun.empty())
+                MeshRenderer::RenderMultiple(m_MeshRun.data(), m_MeshRun.size(), *m_Channels);
+        }
+    }
+    m_Instances.clear();
+    m_Channels = nullptr;
+    m_RendererType = 0;
+}

@@ -1,0 +1,122 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "Runtime/Camera/RenderObjectList.h"
+#include "Runtime/Core/Math/Vector4.h"
+
+class Camera;
+class GfxDevice;
+class BaseRenderer;
+
+// One pass of one render object to draw; sorted instead of whole objects.
+struct ForwardPassEntry
+{
+    enum : uint32_t
+    {
+        kPassIndexMask = 0xFFU,
+        kLightModeShift = 8,
+        kFirstPassBit = 1U << 24,
+        kMultiPassBit = 1U << 25,
+    };
+    int32_t objectIndex = 0;
+    uint32_t passWord = 0;
+
+    int PassIndex() const { return static_cast<int>(passWord & kPassIndexMask); }
+    int LightMode() const { return static_cast<int>((passWord >> kLightModeShift) & 0xFFU); }
+    bool IsFirstPass() const { return (passWord & kFirstPassBit) != 0; }
+    bool HasSeveralPasses() const { return (passWord & kMultiPassBit) != 0; }
+};
+
+// The lights one object is drawn with. Until light culling exists every
+// object gets this ambient-only block: no main light, no pixel or vertex
+// lights, the ambient colour as the constant spherical-harmonic term.
+struct AmbientOnlyLightBlock
+{
+    const void* mainLight = nullptr;
+    int pixelLightCount = 0;
+    int vertexLightCount = 0;
+    float pixelFade = 1.0F;
+    float vertexFade = 1.0F;
+    // Nine coefficients per colour channel, coefficient k of channel c at 3k + c.
+    float sh[27] = {};
+
+    static AmbientOnlyLightBlock FromAmbient(const float ambientRGB[3]);
+    bool SameLighting(const AmbientOnlyLightBlock& other) const;
+};
+
+// Whether a pass of the chosen subshader draws the object on the forward path.
+bool IsForwardPassUsable(int softVegetation, int requiredOptions, int lightMode, bool lightmapped, bool rgbmLightmaps,
+                         bool vertexLitSubShader, bool hasAdditionalPixelLights);
+
+// Strict orders of the pass entries; the object index makes both total.
+bool ForwardOpaqueLess(const RenderObjectList& objects, const ForwardPassEntry& a, const ForwardPassEntry& b);
+bool ForwardTransparentLess(const RenderObjectList& objects, const ForwardPassEntry& a, const ForwardPassEntry& b);
+void SortForwardPassEntries(const RenderObjectList& objects, std::vector<ForwardPassEntry>& entries, bool opaque);
+
+// One entry per usable pass of each object (at most two, in pass order):
+// the first carries the first-pass bit, both the several-passes bit when
+// there are two. subShaders receives each object's chosen subshader (-1:
+// nothing to draw).
+void BuildForwardPassEntries(const RenderObjectList& objects, int softVegetation, bool rgbmLightmaps,
+                             bool hasAdditionalPixelLights, std::vector<int>& subShaders, std::vector<ForwardPassEntry>& entries);
+
+// What the previous draw set up; a draw whose key equals it skips the pass setup.
+struct RenderStateKey
+{
+    enum : int
+    {
+        kNoLightMode = 10,
+    };
+    int rendererType = -1;
+    int transformType = 0;
+    float invScale = 1.0F;
+    float lodFade = 0.0F;
+    const Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShaderIndex = -1;
+    // The key held before the first draw never matches one.
+    int lightMode = kNoLightMode;
+    int passIndex = 0;
+    const AmbientOnlyLightBlock* lightBlock = nullptr;
+    bool receivesShadowsHere = false;
+    int lightmapIndex = 255;
+    Vector4f lightmapST = Vector4f(1.0F, 1.0F, 0.0F, 0.0F);
+    uint32_t propertyBlockHash = 0;
+
+    bool Equals(const RenderStateKey& other) const;
+};
+
+// The key of one pass entry: a statically batched renderer uses the
+// identity lightmap scale-offset (1, 1, 0, 0).
+RenderStateKey MakeRenderStateKey(const RenderObject& object, const ForwardPassEntry& entry, int subShaderIndex,
+                                  const AmbientOnlyLightBlock* block);
+
+// The device's inverse scale and "orvel_Scale" = (0, 0, fade, inverse
+// scale); "ENABLE_LOD_FADE" is on except at a fade of exactly 0.999.
+void SetObjectScaleAndLODFade(GfxDevice& device, float fade, float invScale);
+
+// Per-call state the forward loop reads of its render loop.
+struct ForwardLoopSettings
+{
+    Camera* camera = nullptr;
+    Matrix4x4f viewMatrix;
+    int firstQueue = 0;
+    int endQueue = kLastOpaqueQueue + 1;
+    bool linearColorSpace = false;
+    // Renderable queues already drawn in this call, shared with the caller.
+    std::vector<int>* drawnRenderableQueues = nullptr;
+};
+
+// Which entries start a new draw run and what was drawn; for tests and stats.
+struct ForwardLoopStats
+{
+    int passSetups = 0;
+    int drawnInstances = 0;
+    int flushes = 0;
+};
+
+// Prepares and draws one render-object list: subshader and passes per
+// object, sorted entries, one pass setup per run of equal state. Shadows
+// are off and no sky is drawn until those systems exist.
+void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& objects, bool opaque, bool clearFirst,
+                   ForwardLoopStats* stats = nullptr);

@@ -1,0 +1,130 @@
+// One-frame mesh renderers: their pools, the layer and submesh rules, their
+// placement, the lists they join, and what happens when the mesh goes first.
+#include <gtest/gtest.h>
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+
+namespace
+{
+class IntermediateRendererTest : public CameraSceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        CameraSceneTest::RegisterExtraClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+    }
+    void TearDown() override
+    {
+        GetCullingScene().GetGlobalIntermediateRenderers().Clear(0);
+        for (GameObject* gameObject : m_Made)
+            DeleteGameObjectForTest(*gameObject);
+        m_Made.clear();
+        std::vector<Object*> meshes;
+        FindAllObjectsOfClass(Mesh::kClassID, &meshes, false);
+        for (Object* mesh : meshes)
+            DestroyObjectImmediate(mesh);
+        CameraSceneTest::TearDown();
+    }
+    Mesh& MakeMesh(int subMeshes)
+    {
+        Mesh& mesh = Make<Mesh>();
+        const Vector3f corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        const uint32_t triangle[3] = {0, 1, 2};
+        mesh.SetVertices(corners, 3);
+        mesh.SetSubMeshCount(static_cast<size_t>(subMeshes));
+        for (int i = 0; i < subMeshes; ++i)
+            mesh.SetTriangles(triangle, 3, i);
+        mesh.RecalculateBounds();
+        return mesh;
+    }
+};
+
+TEST(IntermediateRendererPoolTest, NamedPoolsOf64KChunksReuseBlocks)
+{
+    EXPECT_EQ(GetMeshIntermediateRendererPool().GetName(), "MeshIntermediateRenderer");
+    EXPECT_EQ(GetMeshIntermediateRendererWithDistanceSortingOrderPool().GetName(),
+              "MeshIntermediateRendererWithDistanceSortingOrder");
+    EXPECT_EQ(GetSpriteIntermediateRendererPool().GetName(), "SpriteIntermediateRenderer");
+    IntermediateRendererPool pool("Test", 100);
+    const size_t perChunk = IntermediateRendererPool::kChunkBytes / pool.GetBlockSize();
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < perChunk; ++i)
+        blocks.push_back(pool.Allocate());
+    EXPECT_EQ(pool.GetChunkCount(), 1u);
+    void* extra = pool.Allocate();
+    EXPECT_EQ(pool.GetChunkCount(), 2u) << "a full chunk makes the pool take another 65536 bytes";
+    pool.Deallocate(extra);
+    EXPECT_EQ(pool.Allocate(), extra) << "a returned block is used again";
+    EXPECT_EQ(pool.GetLiveCount(), perChunk + 1);
+}
+
+TEST_F(IntermediateRendererTest, LayerSubmeshPlacementAndMaterialRules)
+{
+    Mesh& mesh = MakeMesh(2);
+    Matrix4x4f matrix = Matrix4x4f::Identity();
+    for (int i = 0; i < 3; ++i)
+        matrix.Get(i, i) = 2.0F;
+    matrix.Get(0, 3) = 10.0F;
+    const size_t liveBefore = GetMeshIntermediateRendererPool().GetLiveCount();
+    MeshIntermediateRenderer* high = MeshIntermediateRenderer::CreateWithMeshBounds(matrix, &mesh, PPtr<Material>(), 40, false, true, 1,
+                                                                                    nullptr);
+    MeshIntermediateRenderer* low = MeshIntermediateRenderer::Create(matrix, &mesh, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)),
+                                                                     PPtr<Material>(), 31, true, false, 2, nullptr);
+    EXPECT_EQ(GetMeshIntermediateRendererPool().GetLiveCount(), liveBefore + 2);
+    EXPECT_EQ(high->GetLayer(), 0) << "layers from 32 on become 0";
+    EXPECT_EQ(low->GetLayer(), 31);
+    EXPECT_EQ(low->GetLayerMask(), 1U << 31);
+    EXPECT_EQ(high->GetSubsetIndex(0), 1);
+    EXPECT_EQ(low->GetSubsetIndex(0), 0) << "a submesh the mesh lacks becomes 0";
+    EXPECT_EQ(high->GetRendererType(), BaseRenderer::kRendererIntermediate);
+    EXPECT_EQ(high->GetMaterialCount(), 1);
+    EXPECT_FALSE(high->GetCastShadows());
+    EXPECT_TRUE(high->GetReceiveShadows());
+    EXPECT_TRUE(high->IsVisibleInScene());
+    EXPECT_FALSE(high->IsTransformOrBoundsDirty());
+    const TransformInfo& info = low->GetTransformInfo();
+    EXPECT_EQ(info.transformType, kMatrixUniformScale);
+    EXPECT_FLOAT_EQ(info.invScale, 0.5F);
+    EXPECT_FLOAT_EQ(info.worldAABB.GetCenter().x, 10.0F);
+    EXPECT_FLOAT_EQ(info.worldAABB.GetExtent().x, 2.0F);
+    EXPECT_EQ(GetCullingScene().GetGlobalIntermediateRenderers().Size(), 2u);
+    GetCullingScene().GetGlobalIntermediateRenderers().Clear(0);
+    EXPECT_EQ(GetMeshIntermediateRendererPool().GetLiveCount(), liveBefore) << "clearing returns the blocks";
+}
+
+TEST_F(IntermediateRendererTest, DestroyingTheMeshEmptiesBothUsers)
+{
+    Camera& camera = MakeCamera("Main");
+    Mesh& mesh = MakeMesh(1);
+    MeshIntermediateRenderer* inCamera = MeshIntermediateRenderer::CreateWithMeshBounds(Matrix4x4f::Identity(), &mesh,
+                                                                                        PPtr<Material>(), 0, true, true, 0, &camera);
+    MeshIntermediateRenderer* global = MeshIntermediateRenderer::CreateWithMeshBounds(Matrix4x4f::Identity(), &mesh,
+                                                                                      PPtr<Material>(), 0, true, true, 0, nullptr);
+    EXPECT_EQ(mesh.GetObjectUsers().Count(), 2u);
+    EXPECT_EQ(camera.GetIntermediateRenderers().Size(), 1u);
+    DestroyObjectImmediate(&mesh);
+    EXPECT_EQ(inCamera->GetMesh(), nullptr) << "the engine's destruction tells the users";
+    EXPECT_EQ(global->GetMesh(), nullptr);
+    // Drawing without the mesh does nothing.
+    ChannelAssigns channels;
+    inCamera->Render(0, channels);
+    camera.GetIntermediateRenderers().Clear(0);
+}
+
+TEST_F(IntermediateRendererTest, TheCameraListIsKeptOnlyUnderTheKeepFlag)
+{
+    Camera& camera = MakeCamera("Main");
+    Mesh& mesh = MakeMesh(1);
+    MeshIntermediateRenderer::CreateWithMeshBounds(Matrix4x4f::Identity(), &mesh, PPtr<Material>(), 0, true, true, 0, &camera);
+    for (const auto& [flags, kept] : std::vector<std::pair<int, bool>>{{Camera::kRenderFlagKeepIntermediateRenderers, true}, {0, false}})
+    {
+        CameraCullOutput output;
+        camera.Cull(output);
+        camera.Render(output, flags);
+        EXPECT_EQ(camera.GetIntermediateRenderers().Size(), kept ? 1u : 0u) << flags;
+    }
+}
+} // namespace

@@ -1,0 +1,603 @@
+// Render-object lists, the forward loop's pass entries, orders and state
+// keys, the camera's built-in shader values, and cameras drawing culled
+// mesh renderers through the installed loop on a recording device.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderObjectList.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/Shaders/Lang/ShaderKeywords.h"
+#include "Runtime/Shaders/Lang/ShaderTags.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+const char kOpaqueShader[] = "Shader \"Opaque\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { } } }";
+const char kTwoPassShader[] = "Shader \"TwoPass\" { SubShader { Pass { } Pass { } } }";
+
+Vector4f BuiltinVector(GfxDevice& device, const char* name)
+{
+    int index = -1;
+    EXPECT_TRUE(FindBuiltinVectorParam(name, &index)) << name;
+    return index >= 0 ? device.GetBuiltinParamValues().GetVector(index) : Vector4f(0, 0, 0, 0);
+}
+
+// A component-free renderer with the material slots the test gives it.
+class SlotRenderer : public BaseRenderer
+{
+public:
+    SlotRenderer() : BaseRenderer(kRendererDefault) {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return static_cast<int>(materials.size()); }
+    PPtr<Material> GetMaterial(int index) const override { return materials[static_cast<size_t>(index)]; }
+    int GetStaticBatchMeshId() const override { return staticBatchId; }
+    void Render(int subsetIndex, const ChannelAssigns&) override
+    {
+        drawnSubsets.push_back(subsetIndex);
+        if (log != nullptr)
+            log->push_back(name);
+    }
+
+    std::vector<PPtr<Material>> materials;
+    int staticBatchId = 0;
+    std::vector<int> drawnSubsets;
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+};
+
+// Logs "<name>@<queue>" when a loop reaches its queue.
+class QueueRenderable : public Renderable
+{
+public:
+    QueueRenderable(std::vector<std::string>& log, const char* name) : m_Log(log), m_Name(name) {}
+    void DrawAtQueue(int queue, Camera&) override { m_Log.push_back(m_Name + "@" + std::to_string(queue)); }
+
+private:
+    std::vector<std::string>& m_Log;
+    std::string m_Name;
+};
+
+std::vector<PPtr<Material>> Slots(std::initializer_list<Material*> materials)
+{
+    std::vector<PPtr<Material>> slots;
+    for (Material* material : materials)
+        slots.push_back(material != nullptr ? PPtr<Material>(material) : PPtr<Material>());
+    return slots;
+}
+
+class FixedClock : public TimeSource
+{
+public:
+    double GetCurTime() const override { return 2.5; }
+    int32_t GetFrameCount() const override { return 1; }
+};
+
+class RenderLoopTest : public CameraSceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        CameraSceneTest::RegisterExtraClassCallbacks();
+        TextAsset::RegisterClassCallbacks();
+        Shader::RegisterClassCallbacks();
+        Material::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        CameraSceneTest::SetUp();
+        Teolin::PropertySheet::InitGlobals();
+    }
+    void TearDown() override
+    {
+        for (GameObject* gameObject : m_Made)
+            DeleteGameObjectForTest(*gameObject);
+        m_Made.clear();
+        for (ClassID classId : {Material::kClassID, Shader::kClassID})
+        {
+            std::vector<Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (Object* object : objects)
+                DestroyObjectImmediate(object);
+        }
+        SetProjectColorSpaceQuery(nullptr);
+        CameraSceneTest::TearDown();
+        Shader::ForgetErrorShader();
+        Teolin::PropertySheet::ReleaseGlobals();
+    }
+
+    Shader& MakeShader(const std::string& text)
+    {
+        Shader& shader = Make<Shader>();
+        EXPECT_TRUE(shader.SetScriptText(text.c_str()));
+        return shader;
+    }
+    Shader& QueueShader(const char* queue)
+    {
+        return MakeShader(std::string("Shader \"Q\" { SubShader { Tags { \"Queue\"=\"") + queue + "\" } Pass { } } }");
+    }
+    Material& MakeMaterial(Shader& shader, int customQueue = -1)
+    {
+        Material* material = Material::CreateWithShader(&shader, 0);
+        material->SetCustomRenderQueue(customQueue);
+        return *material;
+    }
+    // A visible node of `renderer` at the position (bounds of half size 0.5).
+    VisibleNode& AddNode(CameraCullOutput& output, SlotRenderer& renderer, const Vector3f& position, float invScale = 1.0F)
+    {
+        VisibleNode node;
+        node.renderer = &renderer;
+        node.transform.invScale = invScale;
+        node.transform.worldAABB = AABB(position, Vector3f(0.5F, 0.5F, 0.5F));
+        node.lodFade = 0.999F;
+        output.visibleNodes.push_back(node);
+        return output.visibleNodes.back();
+    }
+    static RenderObjectView ViewFromOrigin()
+    {
+        RenderObjectView view;
+        view.viewMatrix = Matrix4x4f::Identity();
+        return view;
+    }
+};
+
+TEST_F(RenderLoopTest, QueuesSplitAt2500AndCustomQueueZeroCounts)
+{
+    struct Case
+    {
+        const char* shaderQueue;
+        int customQueue;
+        int expectedQueue;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"Geometry+500", -1, 2500, false},
+        {"Geometry+501", -1, 2501, true},
+        {"Transparent", -1, 3000, true},
+        {"Transparent", 0, 0, false},
+        {"Geometry", 2501, 2501, true},
+        {"Geometry", -1, 2000, false},
+    };
+    for (const Case& c : cases)
+    {
+        SlotRenderer renderer;
+        renderer.materials.push_back(PPtr<Material>(&MakeMaterial(QueueShader(c.shaderQueue), c.customQueue)));
+        CameraCullOutput output;
+        AddNode(output, renderer, Vector3f(0, 0, 5));
+        RenderObjectList opaque, transparent;
+        BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+        const RenderObjectList& expectedList = c.transparent ? transparent : opaque;
+        ASSERT_EQ(expectedList.size(), 1u) << c.shaderQueue << " " << c.customQueue;
+        EXPECT_EQ((c.transparent ? opaque : transparent).size(), 0u);
+        EXPECT_EQ(expectedList[0].queue, c.expectedQueue) << c.shaderQueue << " " << c.customQueue;
+    }
+}
+
+TEST_F(RenderLoopTest, ListsSkipBadScaleFillEmptySlotsAndRecordSortValues)
+{
+    Material& material = MakeMaterial(MakeShader(kOpaqueShader));
+    SlotRenderer renderer;
+    renderer.materials = Slots({&material, nullptr, &material});
+    renderer.staticBatchId = 0;
+    renderer.SetLightmapIndex(3);
+    renderer.SetSortingKey(0x00020005U);
+    SlotRenderer infinite, notANumber;
+    infinite.materials = Slots({&material});
+    notANumber.materials = Slots({&material});
+    CameraCullOutput output;
+    output.visibleNodes.reserve(3);
+    AddNode(output, infinite, Vector3f(0, 0, 1), std::numeric_limits<float>::infinity());
+    const VisibleNode& node = AddNode(output, renderer, Vector3f(3, 0, 4));
+    AddNode(output, notANumber, Vector3f(0, 0, 1), std::numeric_limits<float>::quiet_NaN());
+    RenderObjectList opaque, transparent;
+    BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+    ASSERT_EQ(opaque.size(), 3u);
+    EXPECT_TRUE(transparent.empty());
+    EXPECT_EQ(opaque[0].material, &material);
+    EXPECT_EQ(opaque[1].material, Material::GetEmptySlotMaterial());
+    EXPECT_EQ(opaque[1].material->GetShaderID(), 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(opaque[i].materialIndex, i);
+        EXPECT_EQ(opaque[i].subsetIndex, i);
+        EXPECT_EQ(opaque[i].visibleNode, &node);
+        EXPECT_EQ(opaque[i].lightmapIndex, 3);
+        EXPECT_EQ(opaque[i].subShaderIndex, -1);
+        // Perspective: minus the squared distance; view depth = -z.
+        EXPECT_FLOAT_EQ(opaque[i].sortDistance, -25.0F);
+        EXPECT_FLOAT_EQ(opaque[i].viewDepth, -4.0F);
+        EXPECT_EQ(opaque[i].SortingLayerValue(), 5);
+        EXPECT_EQ(opaque[i].SortingOrder(), 2);
+    }
+    RenderObjectView ortho = ViewFromOrigin();
+    ortho.orthographic = true;
+    BuildRenderObjectLists(ortho, output, opaque, transparent);
+    ASSERT_EQ(opaque.size(), 3u);
+    EXPECT_FLOAT_EQ(opaque[0].sortDistance, 4.0F);
+}
+
+TEST_F(RenderLoopTest, ReplacementTagsPickOrSkipSlots)
+{
+    Shader& replacement = MakeShader("Shader \"Replace\" { SubShader { Tags { \"RenderType\"=\"Transparent\" } Pass { } }"
+                                     " SubShader { Tags { \"RenderType\"=\"Opaque\" \"Queue\"=\"Overlay\" } Pass { } } }");
+    Material& tagged = MakeMaterial(MakeShader(kOpaqueShader));
+    Material& untagged = MakeMaterial(QueueShader("Geometry"));
+    Material& unmatched = MakeMaterial(MakeShader("Shader \"Odd\" { SubShader { Tags { \"RenderType\"=\"Odd\" } Pass { } } }"));
+    SlotRenderer renderer;
+    renderer.materials = Slots({&tagged, &untagged, &unmatched});
+    CameraCullOutput output;
+    AddNode(output, renderer, Vector3f(0, 0, 5));
+    output.replacementShader = &replacement;
+    output.replacementTag = GetShaderTagID("RenderType");
+
+    RenderObjectList opaque, transparent;
+    output.hasReplacementTag = false;
+    BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+    ASSERT_EQ(opaque.size(), 3u);
+    for (const RenderObject& object : opaque)
+    {
+        EXPECT_EQ(object.subShaderIndex, 0);
+        EXPECT_EQ(object.shader, &replacement);
+    }
+
+    output.hasReplacementTag = true;
+    BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+    EXPECT_TRUE(opaque.empty());
+    ASSERT_EQ(transparent.size(), 1u);
+    EXPECT_EQ(transparent[0].material, &tagged);
+    EXPECT_EQ(transparent[0].subShaderIndex, 1);
+    // The replacement subshader's own queue.
+    EXPECT_EQ(transparent[0].queue, 4000);
+}
+
+TEST(ForwardPassUsableTest, LightModesByLightmappingAndRGBM)
+{
+    struct Case
+    {
+        int softVegetation, requiredOptions, lightMode;
+        bool lightmapped, rgbm, vertexLit, additionalLights, usable;
+    };
+    const Case cases[] = {
+        {0, 1, 0, false, false, false, false, false}, // needs soft vegetation
+        {1, 1, 0, false, false, false, false, true},
+        {0, 0, 0, false, false, true, false, true},
+        {0, 0, 1, false, false, true, false, true},
+        {0, 0, 1, true, false, true, false, false},
+        {0, 0, 2, true, false, true, false, true},
+        {0, 0, 2, true, true, true, false, false},
+        {0, 0, 2, false, false, true, false, false},
+        {0, 0, 3, true, true, true, false, true},
+        {0, 0, 3, true, false, true, false, false},
+        {0, 0, 4, false, false, true, false, false},
+        {0, 0, 0, false, false, false, false, true},
+        {0, 0, 4, true, false, false, false, true},
+        {0, 0, 5, false, false, false, false, false},
+        {0, 0, 5, false, false, false, true, true},
+        {0, 0, 1, false, false, false, false, false},
+        {0, 0, 6, false, false, false, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsForwardPassUsable(c.softVegetation, c.requiredOptions, c.lightMode, c.lightmapped, c.rgbm, c.vertexLit,
+                                      c.additionalLights),
+                  c.usable)
+            << "mode " << c.lightMode << " lm " << c.lightmapped << " rgbm " << c.rgbm << " vl " << c.vertexLit;
+}
+
+// Two render objects that differ in one sort key, with the entries' pass
+// words; `aFirst` tells which comes first in each order.
+struct OrderCase
+{
+    const char* what;
+    RenderObject a, b;
+    uint32_t passA, passB;
+    bool aFirstOpaque, aFirstTransparent;
+};
+
+RenderObject Base()
+{
+    RenderObject object;
+    object.queue = 2000;
+    return object;
+}
+
+std::vector<OrderCase> OrderCases()
+{
+    std::vector<OrderCase> cases;
+    auto add = [&cases](const char* what, void (*changeA)(RenderObject&), void (*changeB)(RenderObject&), uint32_t passA,
+                        uint32_t passB, bool opaque, bool transparent) {
+        OrderCase c{what, Base(), Base(), passA, passB, opaque, transparent};
+        changeA(c.a);
+        changeB(c.b);
+        cases.push_back(c);
+    };
+    const uint32_t first = ForwardPassEntry::kFirstPassBit;
+    add("layer", [](RenderObject& o) { o.sortingKey = 0x0000FFFF; }, [](RenderObject& o) { o.sortingKey = 1; }, 0, 0, true, true);
+    add("order", [](RenderObject& o) { o.sortingKey = 0x00010000; }, [](RenderObject& o) { o.sortingKey = 0x00020000; }, 0, 0,
+        true, true);
+    add("queue", [](RenderObject& o) { o.queue = -5; }, [](RenderObject& o) { o.queue = 10; }, 0, 0, true, true);
+    add("first pass beats distance in opaque, not in transparent", [](RenderObject& o) { o.sortDistance = -50; },
+        [](RenderObject& o) { o.sortDistance = -1; }, first, 0, true, true);
+    add("distance in transparent before first pass", [](RenderObject& o) { o.sortDistance = -1; },
+        [](RenderObject& o) { o.sortDistance = -50; }, first, 0, true, false);
+    add("lightmap", [](RenderObject& o) { o.lightmapIndex = 1; }, [](RenderObject& o) { o.lightmapIndex = 2; }, 0, 0, true, true);
+    add("static batch descending", [](RenderObject& o) { o.staticBatchId = 9; }, [](RenderObject& o) { o.staticBatchId = 3; }, 0,
+        0, true, true);
+    add("material index when unbatched", [](RenderObject& o) { o.materialIndex = 0; }, [](RenderObject& o) { o.materialIndex = 1; },
+        0, 0, true, true);
+    add("material index ignored when batched",
+        [](RenderObject& o) {
+            o.materialIndex = 1;
+            o.staticBatchId = 4;
+        },
+        [](RenderObject& o) {
+            o.materialIndex = 0;
+            o.staticBatchId = 4;
+            o.sortDistance = -9;
+        },
+        0, 0, true, false);
+    add("pass index", [](RenderObject&) {}, [](RenderObject&) {}, 0, 1, true, true);
+    add("nearest first when opaque", [](RenderObject& o) { o.sortDistance = -1; }, [](RenderObject& o) { o.sortDistance = -4; }, 0,
+        0, true, false);
+    add("distance sorting order", [](RenderObject& o) { o.distanceSortingOrder = 3; },
+        [](RenderObject& o) { o.distanceSortingOrder = 1; }, 0, 0, true, false);
+    return cases;
+}
+
+TEST(ForwardOrderTest, OpaqueAndTransparentOrdersAsTables)
+{
+    for (const OrderCase& c : OrderCases())
+    {
+        const RenderObjectList objects = {c.a, c.b};
+        const ForwardPassEntry a{0, c.passA};
+        const ForwardPassEntry b{1, c.passB};
+        EXPECT_EQ(ForwardOpaqueLess(objects, a, b), c.aFirstOpaque) << c.what;
+        EXPECT_EQ(ForwardOpaqueLess(objects, b, a), !c.aFirstOpaque) << c.what;
+        EXPECT_EQ(ForwardTransparentLess(objects, a, b), c.aFirstTransparent) << c.what;
+        EXPECT_EQ(ForwardTransparentLess(objects, b, a), !c.aFirstTransparent) << c.what;
+    }
+    // Equal objects: the object index decides, so both orders are total.
+    const RenderObjectList same = {Base(), Base()};
+    EXPECT_TRUE(ForwardOpaqueLess(same, {0, 0}, {1, 0}));
+    EXPECT_FALSE(ForwardOpaqueLess(same, {1, 0}, {0, 0}));
+    EXPECT_TRUE(ForwardTransparentLess(same, {0, 0}, {1, 0}));
+}
+
+TEST_F(RenderLoopTest, TwoUsablePassesGiveTwoEntriesAndFirstPassesOfAQueueComeFirst)
+{
+    Material& twoPass = MakeMaterial(MakeShader(kTwoPassShader));
+    Material& onePass = MakeMaterial(MakeShader(kOpaqueShader));
+    SlotRenderer near, far, single;
+    near.materials = Slots({&twoPass});
+    far.materials = Slots({&twoPass});
+    single.materials = Slots({&onePass});
+    CameraCullOutput output;
+    output.visibleNodes.reserve(3);
+    AddNode(output, far, Vector3f(0, 0, 9));
+    AddNode(output, near, Vector3f(0, 0, 2));
+    AddNode(output, single, Vector3f(0, 0, 5));
+    RenderObjectList opaque, transparent;
+    BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+    ASSERT_EQ(opaque.size(), 3u);
+    std::vector<int> subShaders;
+    std::vector<ForwardPassEntry> entries;
+    BuildForwardPassEntries(opaque, 0, false, false, subShaders, entries);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].passWord, ForwardPassEntry::kFirstPassBit | ForwardPassEntry::kMultiPassBit);
+    EXPECT_EQ(entries[1].passWord, 1U | ForwardPassEntry::kMultiPassBit);
+    EXPECT_EQ(entries[4].passWord, ForwardPassEntry::kFirstPassBit);
+    SortForwardPassEntries(opaque, entries, true);
+    // All first passes, then the second ones; nearer before farther within equal state.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(entries[i].IsFirstPass()) << i;
+    for (int i = 3; i < 5; ++i)
+        EXPECT_FALSE(entries[i].IsFirstPass()) << i;
+    EXPECT_EQ(entries[3].objectIndex, 1);
+    EXPECT_EQ(entries[4].objectIndex, 0);
+}
+
+TEST_F(RenderLoopTest, RenderStateKeyFadeToleranceAndStaticBatchScaleOffset)
+{
+    SlotRenderer renderer;
+    renderer.SetLightmapST(Vector4f(0.5F, 0.5F, 0.25F, 0.25F));
+    VisibleNode node;
+    node.renderer = &renderer;
+    node.lodFade = 0.5F;
+    RenderObject object;
+    object.visibleNode = &node;
+    const ForwardPassEntry entry{0, 4U << ForwardPassEntry::kLightModeShift};
+    const RenderStateKey base = MakeRenderStateKey(object, entry, 0, nullptr);
+    EXPECT_EQ(base.lightmapST.x, 0.5F);
+    EXPECT_FALSE(base.Equals(RenderStateKey())) << "the key before the first draw never matches";
+    node.lodFade = 0.55F;
+    EXPECT_TRUE(base.Equals(MakeRenderStateKey(object, entry, 0, nullptr)));
+    node.lodFade = 0.57F;
+    EXPECT_FALSE(base.Equals(MakeRenderStateKey(object, entry, 0, nullptr)));
+    node.lodFade = 0.5F;
+    node.transform.invScale = 1.0F + 1e-5F;
+    EXPECT_FALSE(base.Equals(MakeRenderStateKey(object, entry, 0, nullptr)));
+    node.transform.invScale = 1.0F;
+    object.staticBatchId = 7;
+    const RenderStateKey batched = MakeRenderStateKey(object, entry, 0, nullptr);
+    EXPECT_EQ(batched.lightmapST.x, 1.0F);
+    EXPECT_EQ(batched.lightmapST.y, 1.0F);
+    EXPECT_EQ(batched.lightmapST.z, 0.0F);
+    EXPECT_EQ(batched.lightmapST.w, 0.0F);
+    EXPECT_FALSE(base.Equals(batched));
+    EXPECT_FALSE(base.Equals(MakeRenderStateKey(object, ForwardPassEntry{0, 1U | (4U << ForwardPassEntry::kLightModeShift)}, 0,
+                                                nullptr)));
+    const float ambientA[3] = {0.1F, 0.2F, 0.3F};
+    const float ambientB[3] = {0.1F, 0.2F, 0.31F};
+    const AmbientOnlyLightBlock blockA = AmbientOnlyLightBlock::FromAmbient(ambientA);
+    const AmbientOnlyLightBlock blockA2 = AmbientOnlyLightBlock::FromAmbient(ambientA);
+    const AmbientOnlyLightBlock blockB = AmbientOnlyLightBlock::FromAmbient(ambientB);
+    EXPECT_TRUE(MakeRenderStateKey(object, entry, 0, &blockA).Equals(MakeRenderStateKey(object, entry, 0, &blockA2)));
+    EXPECT_FALSE(MakeRenderStateKey(object, entry, 0, &blockA).Equals(MakeRenderStateKey(object, entry, 0, &blockB)));
+}
+
+TEST_F(RenderLoopTest, LodFadeKeywordIsOffOnlyAtExactly0999)
+{
+    const ShaderKeywordMask bit = ShaderKeywordBit(GetShaderKeywordIndex("ENABLE_LOD_FADE"));
+    ASSERT_NE(bit, 0u);
+    for (const auto& [fade, on] : std::vector<std::pair<float, bool>>{{0.999F, false}, {0.998F, true}, {1.0F, true}, {0.0F, true}})
+    {
+        SetObjectScaleAndLODFade(*m_Device, fade, 0.25F);
+        EXPECT_EQ((GlobalShaderKeywordMask & bit) != 0, on) << fade;
+        const Vector4f scale = m_Device->GetBuiltinParamValues().GetScale();
+        EXPECT_EQ(scale.z, fade);
+        EXPECT_EQ(scale.w, 0.25F);
+    }
+    GlobalShaderKeywordMask &= ~bit;
+}
+
+TEST_F(RenderLoopTest, BuiltinValuesOfA640By480Camera)
+{
+    FixedClock clock;
+    SetTimeSource(&clock);
+    RenderEnvironment environment;
+    environment.frameDeltaTime = [] { return 0.001F; };
+    environment.smoothDeltaTime = [] { return 0.3F; };
+    SetRenderEnvironment(environment);
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(1, 2, 3));
+    // The colour space is read only while the player settings slot is
+    // filled; any object stands in for the settings here.
+    GameObject& settingsStandIn = MakeGameObject("Settings", false);
+    SetManagerInContext(kPlayerSettingsSlot, &settingsStandIn);
+    for (int colorSpace : {0, 1})
+    {
+        SetProjectColorSpaceQuery(colorSpace == 1 ? +[] { return 1; } : +[] { return 0; });
+        camera.PrepareDeviceForRendering(Camera::kRenderFlagSetRenderTarget);
+        GfxDevice& device = *m_Device;
+        const Vector4f time = BuiltinVector(device, "_Time");
+        EXPECT_FLOAT_EQ(time.x, 0.125F);
+        EXPECT_FLOAT_EQ(time.y, 2.5F);
+        EXPECT_FLOAT_EQ(time.z, 5.0F);
+        EXPECT_FLOAT_EQ(time.w, 7.5F);
+        const Vector4f delta = BuiltinVector(device, "orvel_DeltaTime");
+        EXPECT_FLOAT_EQ(delta.x, 0.005F);
+        EXPECT_FLOAT_EQ(delta.y, 200.0F);
+        EXPECT_FLOAT_EQ(delta.z, 0.2F);
+        EXPECT_FLOAT_EQ(delta.w, 5.0F);
+        const Vector4f piTime = BuiltinVector(device, "_PiTime");
+        EXPECT_FLOAT_EQ(piTime.x, 2.5F);
+        EXPECT_FLOAT_EQ(piTime.y, std::fmod(5.0F, 3.1415927F));
+        EXPECT_FLOAT_EQ(piTime.z, std::fmod(7.5F, 3.1415927F));
+        EXPECT_FLOAT_EQ(piTime.w, std::fmod(10.0F, 3.1415927F));
+        const Vector4f sinTime = BuiltinVector(device, "_SinTime");
+        EXPECT_FLOAT_EQ(sinTime.w, std::sin(2.5F));
+        const Vector4f projection = BuiltinVector(device, "_ProjectionParams");
+        EXPECT_FLOAT_EQ(projection.x, 1.0F);
+        EXPECT_FLOAT_EQ(projection.y, 0.3F);
+        EXPECT_FLOAT_EQ(projection.z, 1000.0F);
+        EXPECT_FLOAT_EQ(projection.w, 0.001F);
+        const Vector4f screen = BuiltinVector(device, "_ScreenParams");
+        EXPECT_FLOAT_EQ(screen.x, 640.0F);
+        EXPECT_FLOAT_EQ(screen.y, 480.0F);
+        EXPECT_FLOAT_EQ(screen.z, 1.0F + 1.0F / 640.0F);
+        EXPECT_FLOAT_EQ(screen.w, 1.0F + 1.0F / 480.0F);
+        const Vector4f zbuffer = BuiltinVector(device, "_ZBufferParams");
+        const float ratio = 1000.0F / 0.3F;
+        EXPECT_FLOAT_EQ(zbuffer.x, 1.0F - ratio);
+        EXPECT_FLOAT_EQ(zbuffer.y, ratio);
+        EXPECT_FLOAT_EQ(zbuffer.z, (1.0F - ratio) / 1000.0F);
+        EXPECT_FLOAT_EQ(zbuffer.w, ratio / 1000.0F);
+        const Vector4f position = BuiltinVector(device, "_WorldSpaceCameraPos");
+        EXPECT_FLOAT_EQ(position.x, 1.0F);
+        EXPECT_FLOAT_EQ(position.z, 3.0F);
+        const Vector4f grey = BuiltinVector(device, "orvel_ColorSpaceGrey");
+        const float expectedGrey = colorSpace == 1 ? std::pow(0.52606636F, 2.4F) : 0.5F;
+        EXPECT_FLOAT_EQ(grey.x, expectedGrey) << colorSpace;
+        EXPECT_FLOAT_EQ(grey.z, expectedGrey);
+        EXPECT_FLOAT_EQ(grey.w, 0.5F);
+    }
+    // A flipped projection shows in the first component.
+    m_Device->SetProjectionFlipped(true);
+    camera.SetBuiltinShaderValues();
+    EXPECT_EQ(BuiltinVector(*m_Device, "_ProjectionParams").x, -1.0F);
+    m_Device->SetProjectionFlipped(false);
+    SetManagerInContext(kPlayerSettingsSlot, nullptr);
+    DeleteGameObjectForTest(settingsStandIn);
+    RemoveTimeSource(&clock);
+}
+
+TEST_F(RenderLoopTest, RenderablesDrawOnceWhenTheLoopReachesTheirQueue)
+{
+    std::vector<std::string> log;
+    Material& opaqueMaterial = MakeMaterial(MakeShader(kOpaqueShader));
+    Material& overlayMaterial = MakeMaterial(QueueShader("Transparent+100"));
+    Material& glassMaterial = MakeMaterial(QueueShader("Transparent-100"));
+    SlotRenderer solid, overlay, glass;
+    solid.materials = Slots({&opaqueMaterial});
+    overlay.materials = Slots({&overlayMaterial});
+    glass.materials = Slots({&glassMaterial});
+    solid.name = "solid";
+    overlay.name = "overlay";
+    glass.name = "glass";
+    for (SlotRenderer* renderer : {&solid, &overlay, &glass})
+        renderer->log = &log;
+    QueueRenderable projector(log, "projector"), halo(log, "halo"), late(log, "late");
+    GetCameraRegistry().AddRenderable(&projector, 2450);
+    GetCameraRegistry().AddRenderable(&halo, 3000);
+    GetCameraRegistry().AddRenderable(&late, 4500);
+    Camera& camera = MakeCamera("Main");
+
+    CameraCullOutput output;
+    output.visibleNodes.reserve(3);
+    AddNode(output, solid, Vector3f(0, 0, 5));
+    AddNode(output, overlay, Vector3f(0, 0, 6));
+    AddNode(output, glass, Vector3f(0, 0, 7));
+    RenderObjectList opaque, transparent;
+    BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+    std::vector<int> drawnQueues;
+    ForwardLoopSettings settings;
+    settings.camera = &camera;
+    settings.viewMatrix = Matrix4x4f::Identity();
+    settings.drawnRenderableQueues = &drawnQueues;
+    settings.firstQueue = 0;
+    settings.endQueue = 2501;
+    RenderForward(settings, opaque, true, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"solid", "projector@2450"})) << "2450 draws in the opaque call, after its objects";
+    settings.firstQueue = 2501;
+    settings.endQueue = 5000;
+    RenderForward(settings, transparent, false, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"solid", "projector@2450", "glass", "halo@3000", "overlay", "late@4500"}));
+    GetCameraRegistry().RemoveRenderable(&projector);
+    GetCameraRegistry().RemoveRenderable(&halo);
+    GetCameraRegistry().RemoveRenderable(&late);
+}
+
+TEST_F(RenderLoopTest, CameraDrawsCulledRenderersThroughTheInstalledLoop)
+{
+    InstallCameraRenderLoop();
+    Material& opaqueMaterial = MakeMaterial(MakeShader(kOpaqueShader));
+    Material& transparentMaterial = MakeMaterial(QueueShader("Transparent"));
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    MeshRenderer& inView = MakeRenderer("InView", Vector3f(0, 0, 0));
+    MeshRenderer& glass = MakeRenderer("Glass", Vector3f(0, 0, 5));
+    MeshRenderer& behind = MakeRenderer("Behind", Vector3f(0, 0, -30));
+    inView.SetMaterial(PPtr<Material>(&opaqueMaterial), 0);
+    glass.SetMaterial(PPtr<Material>(&transparentMaterial), 0);
+    behind.SetMaterial(PPtr<Material>(&opaqueMaterial), 0);
+    for (MeshRenderer* renderer : {&inView, &glass, &behind})
+        AddToScene(*renderer);
+    m_Device->m_Clears.clear();
+    RenderFrame();
+    const RenderLoop& loop = GetOutermostRenderLoop();
+    // The renderer behind the camera was culled.
+    EXPECT_EQ(loop.GetLastOpaqueCount(), 1u);
+    EXPECT_EQ(loop.GetLastTransparentCount(), 1u);
+    // Both objects had a pass set up and were handed to the draw; the
+    // opaque call cleared first.
+    EXPECT_EQ(loop.GetLastStats().passSetups, 2);
+    EXPECT_EQ(loop.GetLastStats().drawnInstances, 2);
+    ASSERT_EQ(m_Device->m_Clears.size(), 1u);
+}
+} // namespace
