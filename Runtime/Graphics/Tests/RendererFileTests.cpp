@@ -16,28 +16,6 @@ namespace
 {
 using namespace renderertest;
 
-// Little-endian bytes of a renderer body, field by field.
-struct Body
-{
-    std::vector<uint8_t> bytes;
-    Body& Int(int32_t v) { return Raw(&v, 4); }
-    Body& Float(float v) { return Raw(&v, 4); }
-    Body& Byte(uint8_t v) { return Raw(&v, 1); }
-    Body& Short(int16_t v) { return Raw(&v, 2); }
-    Body& Align()
-    {
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-        return *this;
-    }
-    Body& Raw(const void* data, size_t size)
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
-        return *this;
-    }
-};
-
 // Objects 2 and 3 are materials, 4 and 5 transforms of the same file.
 std::vector<uint8_t> RendererBody(uint32_t sortingLayerID)
 {

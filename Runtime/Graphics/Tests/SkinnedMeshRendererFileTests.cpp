@@ -19,27 +19,6 @@ namespace
 {
 using namespace renderertest;
 
-struct Body
-{
-    std::vector<uint8_t> bytes;
-    Body& Int(int32_t v) { return Raw(&v, 4); }
-    Body& Float(float v) { return Raw(&v, 4); }
-    Body& Byte(uint8_t v) { return Raw(&v, 1); }
-    Body& Short(int16_t v) { return Raw(&v, 2); }
-    Body& Align()
-    {
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-        return *this;
-    }
-    Body& Raw(const void* data, size_t size)
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
-        return *this;
-    }
-};
-
 // Objects 4 and 5 are transforms, 6 the mesh.
 std::vector<uint8_t> SkinnedBody()
 {
