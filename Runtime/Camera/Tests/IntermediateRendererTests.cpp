@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 namespace
@@ -90,6 +91,14 @@ TEST_F(IntermediateRendererTest, LayerSubmeshPlacementAndMaterialRules)
     EXPECT_FLOAT_EQ(info.invScale, 0.5F);
     EXPECT_FLOAT_EQ(info.worldAABB.GetCenter().x, 10.0F);
     EXPECT_FLOAT_EQ(info.worldAABB.GetExtent().x, 2.0F);
+    {
+        TestSupport::LogCapture log;
+        low->SetLightmapIndex(300);
+        EXPECT_TRUE(log.HasError("Lightmap index must be less than 256"));
+        EXPECT_EQ(low->GetLightmapIndex(), 255);
+        low->SetLightmapIndex(3);
+        EXPECT_EQ(low->GetLightmapIndex(), 3);
+    }
     EXPECT_EQ(GetCullingScene().GetGlobalIntermediateRenderers().Size(), 2u);
     GetCullingScene().GetGlobalIntermediateRenderers().Clear(0);
     EXPECT_EQ(GetMeshIntermediateRendererPool().GetLiveCount(), liveBefore) << "clearing returns the blocks";

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
 #include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Hashes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
@@ -33,19 +34,8 @@ uint32_t BaseRenderer::HashPropertyBlock(const RendererPropertyBlock* block)
 {
     if (block == nullptr)
         return 0;
-    const DynamicArray<RendererPropertyBlock::Entry>& entries = block->GetEntries();
     const DynamicArray<RendererPropertyBlock::Word>& values = block->GetValues();
-    uint32_t hash = 0;
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        const RendererPropertyBlock::Entry& entry = entries[i];
-        const int32_t fields[] = {entry.name, entry.rows, entry.columns, entry.textureDimension, entry.arraySize, entry.valueOffset};
-        hash = ComputeMurmurHash2(fields, sizeof(fields), hash);
-    }
-    if (values.size() != 0)
-        hash = ComputeMurmurHash2(values.Data(), values.size() * sizeof(RendererPropertyBlock::Word), hash);
-    // 0 stands for "no block".
-    return hash != 0 ? hash : 1;
+    return ComputeMurmurHash2(values.Data(), values.size() * sizeof(RendererPropertyBlock::Word), 0x9747b28cU);
 }
 
 DevicePropertyBlock ToDevicePropertyBlock(const RendererPropertyBlock& block)
@@ -96,4 +86,14 @@ DevicePropertyBlock ToDevicePropertyBlock(const RendererPropertyBlock& block)
         out.entries.push_back(device);
     }
     return out;
+}
+
+void BaseRenderer::SetLightmapIndex(int index)
+{
+    if (index > 255)
+    {
+        ErrorString("Lightmap index must be less than 256");
+        index = kNoLightmapIndex;
+    }
+    m_LightmapIndex = static_cast<uint8_t>(index);
 }

@@ -77,7 +77,8 @@ public:
     uint8_t GetLightmapIndex() const { return m_LightmapIndex; }
     // The index as an int: 255 gives -1.
     int GetLightmapIndexSigned() const { return m_LightmapIndex == kNoLightmapIndex ? -1 : m_LightmapIndex; }
-    void SetLightmapIndex(int index) { m_LightmapIndex = static_cast<uint8_t>(index); }
+    // Above 255 logs an error and stores "no lightmap"; negative values wrap.
+    void SetLightmapIndex(int index);
     const Vector4f& GetLightmapST() const { return m_LightmapST; }
     void SetLightmapST(const Vector4f& scaleOffset) { m_LightmapST = scaleOffset; }
 
@@ -93,7 +94,7 @@ public:
     void SetNeedsForwardInDeferred(bool on) { m_NeedsForwardInDeferred = on ? 1 : 0; }
 
     const RendererPropertyBlock* GetPropertyBlock() const { return m_PropertyBlock; }
-    // A hash of the block's entries and values; 0 without a block.
+    // MurmurHash2 of the block's values; 0 without a block.
     static uint32_t HashPropertyBlock(const RendererPropertyBlock* block);
     uint32_t GetPropertyBlockHash() const { return m_PropertyBlockHash; }
     // Sorting layer value in the low 16 bits, order in the high 16 bits.

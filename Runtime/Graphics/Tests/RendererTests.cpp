@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
+#include "Runtime/Core/Utilities/Hashes.h"
 
 namespace
 {
@@ -328,3 +329,19 @@ TEST_F(RendererSceneTest, NonUniformScaleKeepsWorldBoundsButDrawsWithoutScale)
     EXPECT_EQ(info.localAABB.GetExtent(), Vector3f(0.5F, 1.0F, 0.0F)) << "local bounds of the pre-scaled geometry";
 }
 } // namespace
+
+TEST(RendererPropertyBlockHash, IsMurmurHash2OfTheValuesWithItsSeed)
+{
+    EXPECT_EQ(BaseRenderer::HashPropertyBlock(nullptr), 0u);
+    RendererPropertyBlock block;
+    block.AddFloat(FastPropertyName("_Cutoff"), 0.5F);
+    block.AddColor(FastPropertyName("_Color"), ColorRGBA(1.0F, 0.25F, 0.0F, 1.0F));
+    const float values[] = {0.5F, 1.0F, 0.25F, 0.0F, 1.0F};
+    ASSERT_EQ(block.GetValues().size(), 5u);
+    EXPECT_EQ(BaseRenderer::HashPropertyBlock(&block), ComputeMurmurHash2(values, sizeof(values), 0x9747b28cU));
+
+    RendererPropertyBlock other;
+    other.AddFloat(FastPropertyName("_Cutoff"), 0.5F);
+    other.AddColor(FastPropertyName("_Color"), ColorRGBA(1.0F, 0.25F, 0.0F, 0.5F));
+    EXPECT_NE(BaseRenderer::HashPropertyBlock(&other), BaseRenderer::HashPropertyBlock(&block));
+}
