@@ -484,6 +484,8 @@ void RenderTexture::GrabFromCurrentTarget(int x, int y, int width, int height)
     if (width <= 0 || height <= 0)
         return;
     device->GrabIntoRenderTexture(source, m_DepthHandle, x, y, width, height);
+    // A grab counts as a render-target change in the frame's statistics.
+    ++device->GetStats().renderTargetChanges;
 }
 
 void RenderTexture::DiscardContents(RenderTexture* texture, bool color, bool depth)

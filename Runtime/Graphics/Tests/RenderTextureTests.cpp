@@ -213,8 +213,14 @@ TEST_F(RenderTextureTest, MakingTheSameTargetCurrentTwiceReportsNoChange)
 TEST_F(RenderTextureTest, GrabsAreClippedToTheTextureAndStartAtTheEdge)
 {
     RenderTexture& texture = NewRenderTexture(256, 256);
+    ASSERT_TRUE(texture.Create());
+    const int changesBefore = m_Targets.GetStats().renderTargetChanges;
     texture.GrabFromCurrentTarget(-10, 5, 100, 300);
     ASSERT_EQ(m_Targets.grabs.size(), 1u);
+    EXPECT_EQ(m_Targets.GetStats().renderTargetChanges, changesBefore + 1) << "a grab counts as a target change";
+    texture.GrabFromCurrentTarget(-300, 0, 100, 100);
+    EXPECT_EQ(m_Targets.grabs.size(), 1u) << "nothing left to copy";
+    EXPECT_EQ(m_Targets.GetStats().renderTargetChanges, changesBefore + 1);
     const GrabCall& grab = m_Targets.grabs[0];
     EXPECT_EQ(grab.color, texture.GetColorSurface());
     EXPECT_EQ(grab.x, 0);
