@@ -804,6 +804,13 @@ void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value
         device.GetBuiltinParamValues().GetVector(index) = value;
 }
 
+void SetBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value)
+{
+    int index = -1;
+    if (FindBuiltinMatrixParam(name, &index))
+        device.GetBuiltinParamValues().GetMatrix(index) = value;
+}
+
 float ClampDeltaTime(float dt)
 {
     return std::min(std::max(dt, 0.005F), 0.2F);
@@ -818,6 +825,12 @@ void Camera::SetBuiltinShaderValues()
     GfxDevice& device = *devicePtr;
     const Vector3f position = GetPosition();
     SetBuiltinVector(device, "_WorldSpaceCameraPos", Vector4f(position.x, position.y, position.z, 0.0F));
+    const GameObject* gameObject = GetGameObjectPtr();
+    if (const Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr)
+    {
+        SetBuiltinMatrix(device, "_WorldToCamera", transform->GetWorldToLocalMatrixNoScale());
+        SetBuiltinMatrix(device, "_CameraToWorld", transform->GetLocalToWorldMatrixNoScale());
+    }
     SetCameraClipPlaneConstants(device);
 
     const double t = GetActiveClockTime();

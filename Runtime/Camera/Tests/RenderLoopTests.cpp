@@ -466,6 +466,7 @@ TEST_F(RenderLoopTest, BuiltinValuesOfA640By480Camera)
     environment.smoothDeltaTime = [] { return 0.3F; };
     SetRenderEnvironment(environment);
     Camera& camera = MakeCamera("Main", 0.0F, Vector3f(1, 2, 3));
+    TransformOf(camera.GetGameObject()).SetLocalScale(Vector3f(2, 2, 2));
     // The colour space is read only while the player settings slot is
     // filled; any object stands in for the settings here.
     GameObject& settingsStandIn = MakeGameObject("Settings", false);
@@ -511,6 +512,20 @@ TEST_F(RenderLoopTest, BuiltinValuesOfA640By480Camera)
         const Vector4f position = BuiltinVector(device, "_WorldSpaceCameraPos");
         EXPECT_FLOAT_EQ(position.x, 1.0F);
         EXPECT_FLOAT_EQ(position.z, 3.0F);
+        // The camera's placement without its scale (the camera is scaled by 2).
+        int worldToCamera = -1;
+        int cameraToWorld = -1;
+        ASSERT_TRUE(FindBuiltinMatrixParam("_WorldToCamera", &worldToCamera));
+        ASSERT_TRUE(FindBuiltinMatrixParam("_CameraToWorld", &cameraToWorld));
+        const Matrix4x4f& toCamera = device.GetBuiltinParamValues().GetMatrix(worldToCamera);
+        const Matrix4x4f& toWorld = device.GetBuiltinParamValues().GetMatrix(cameraToWorld);
+        EXPECT_FLOAT_EQ(toWorld.Get(0, 3), 1.0F);
+        EXPECT_FLOAT_EQ(toWorld.Get(1, 3), 2.0F);
+        EXPECT_FLOAT_EQ(toWorld.Get(2, 3), 3.0F);
+        EXPECT_FLOAT_EQ(toWorld.Get(0, 0), 1.0F) << "no scale";
+        EXPECT_FLOAT_EQ(toCamera.Get(0, 3), -1.0F);
+        EXPECT_FLOAT_EQ(toCamera.Get(2, 3), -3.0F);
+        EXPECT_FLOAT_EQ(toCamera.Get(1, 1), 1.0F) << "no scale";
         const Vector4f grey = BuiltinVector(device, "orvel_ColorSpaceGrey");
         const float expectedGrey = colorSpace == 1 ? std::pow(0.52606636F, 2.4F) : 0.5F;
         EXPECT_FLOAT_EQ(grey.x, expectedGrey) << colorSpace;
