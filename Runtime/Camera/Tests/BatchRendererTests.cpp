@@ -57,13 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        for (GameObject* gameObject : m_Made)
-            DeleteGameObjectForTest(*gameObject);
-        m_Made.clear();
-        std::vector<Object*> meshes;
-        FindAllObjectsOfClass(Mesh::kClassID, &meshes, false);
-        for (Object* mesh : meshes)
-            DestroyObjectImmediate(mesh);
+        DeleteMadeObjectsAndMeshes();
         CameraSceneTest::TearDown();
     }
 };

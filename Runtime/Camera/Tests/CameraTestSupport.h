@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -84,12 +85,27 @@ protected:
     }
     void TearDown() override
     {
-        for (GameObject* gameObject : m_Made)
-            DeleteGameObjectForTest(*gameObject);
-        m_Made.clear();
+        DeleteMadeObjects();
         SetCameraRenderLoop(nullptr);
         SetRenderEnvironment(RenderEnvironment());
         SceneTest::TearDown();
+    }
+
+    void DeleteMadeObjects()
+    {
+        for (GameObject* gameObject : m_Made)
+            DeleteGameObjectForTest(*gameObject);
+        m_Made.clear();
+    }
+    // For fixtures that make meshes: the game objects first (their renderers
+    // leave the meshes' user lists), then every mesh.
+    void DeleteMadeObjectsAndMeshes()
+    {
+        DeleteMadeObjects();
+        std::vector<Object*> meshes;
+        FindAllObjectsOfClass(Mesh::kClassID, &meshes, false);
+        for (Object* mesh : meshes)
+            DestroyObjectImmediate(mesh);
     }
 
     // An active game object with a camera, deleted after the test.

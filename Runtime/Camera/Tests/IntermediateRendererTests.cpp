@@ -20,13 +20,7 @@ protected:
     void TearDown() override
     {
         GetCullingScene().GetGlobalIntermediateRenderers().Clear(0);
-        for (GameObject* gameObject : m_Made)
-            DeleteGameObjectForTest(*gameObject);
-        m_Made.clear();
-        std::vector<Object*> meshes;
-        FindAllObjectsOfClass(Mesh::kClassID, &meshes, false);
-        for (Object* mesh : meshes)
-            DestroyObjectImmediate(mesh);
+        DeleteMadeObjectsAndMeshes();
         CameraSceneTest::TearDown();
     }
     Mesh& MakeMesh(int subMeshes)
