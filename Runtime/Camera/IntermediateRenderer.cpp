@@ -7,6 +7,8 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
@@ -49,12 +51,6 @@ void IntermediateRendererPool::Deallocate(void* block)
     --m_Live;
 }
 
-namespace
-{
-// The sorting-order variant adds one int16 to the mesh renderer's block.
-const size_t kWithSortingOrderExtra = 16;
-} // namespace
-
 IntermediateRendererPool& GetMeshIntermediateRendererPool()
 {
     static IntermediateRendererPool s_Pool("MeshIntermediateRenderer", sizeof(MeshIntermediateRenderer));
@@ -64,7 +60,7 @@ IntermediateRendererPool& GetMeshIntermediateRendererPool()
 IntermediateRendererPool& GetMeshIntermediateRendererWithDistanceSortingOrderPool()
 {
     static IntermediateRendererPool s_Pool("MeshIntermediateRendererWithDistanceSortingOrder",
-                                           sizeof(MeshIntermediateRenderer) + kWithSortingOrderExtra);
+                                           sizeof(MeshIntermediateRendererWithDistanceSortingOrder));
     return s_Pool;
 }
 
@@ -79,6 +75,13 @@ IntermediateRenderer::IntermediateRenderer() : BaseRenderer(kRendererIntermediat
 IntermediateRenderer::~IntermediateRenderer()
 {
     ObjectUserList::RemoveUser(m_UserLink);
+}
+
+void IntermediateRenderer::SetPropertyBlock(const RendererPropertyBlock& block)
+{
+    m_OwnedPropertyBlock = block;
+    m_PropertyBlock = &m_OwnedPropertyBlock;
+    m_PropertyBlockHash = HashPropertyBlock(m_PropertyBlock);
 }
 
 void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Material> material, int layer,
@@ -145,6 +148,28 @@ MeshIntermediateRenderer* MeshIntermediateRenderer::Create(const Matrix4x4f& mat
     return renderer;
 }
 
+void* MeshIntermediateRendererWithDistanceSortingOrder::operator new(size_t size)
+{
+    IntermediateRendererPool& pool = GetMeshIntermediateRendererWithDistanceSortingOrderPool();
+    return size <= pool.GetBlockSize() ? pool.Allocate() : ::operator new(size);
+}
+
+void MeshIntermediateRendererWithDistanceSortingOrder::operator delete(void* block)
+{
+    GetMeshIntermediateRendererWithDistanceSortingOrderPool().Deallocate(block);
+}
+
+MeshIntermediateRendererWithDistanceSortingOrder* MeshIntermediateRendererWithDistanceSortingOrder::Create(
+    const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Material> material, int layer, bool castShadows,
+    bool receiveShadows, int subMesh, int16_t distanceSortingOrder, Camera* camera)
+{
+    auto* renderer = new MeshIntermediateRendererWithDistanceSortingOrder();
+    renderer->m_DistanceSortingOrder = distanceSortingOrder;
+    renderer->InitializeMesh(matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMesh);
+    AppendToList(renderer, camera);
+    return renderer;
+}
+
 MeshIntermediateRenderer* MeshIntermediateRenderer::CreateWithMeshBounds(const Matrix4x4f& matrix, Mesh* mesh,
                                                                          PPtr<Material> material, int layer, bool castShadows,
                                                                          bool receiveShadows, int subMesh, Camera* camera)
@@ -160,6 +185,9 @@ void MeshIntermediateRenderer::Render(int, const ChannelAssigns& channels)
     VBO* vbo = m_Mesh->GetSharedVBO(channels.GetSourceMap());
     if (vbo == nullptr)
         return;
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device != nullptr && m_PropertyBlock != nullptr)
+        device->SetMaterialProperties(ToDevicePropertyBlock(*m_PropertyBlock));
     const size_t last = m_Mesh->GetSubMeshCount() - 1;
     const SubMesh& subMesh = m_Mesh->GetSubMesh(std::min(static_cast<size_t>(m_SubMesh), last));
     vbo->DrawVBO(channels, subMesh.firstByte, subMesh.indexCount, subMesh.topology, subMesh.firstVertex, subMesh.vertexCount);

@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
 #include "Runtime/Graphics/ObjectUserList.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
 
 class Camera;
 class Material;
@@ -61,9 +62,14 @@ public:
     uint32_t GetLayerMask() const { return 1U << m_Layer; }
     void OnAssetChanged() override {}
 
+    // The request's own copy of the caller's property values, hashed for
+    // batching; the caller may change or drop its block right after.
+    void SetPropertyBlock(const RendererPropertyBlock& block);
+
 protected:
     ObjectUserList::Link m_UserLink;
     PPtr<Material> m_Material;
+    RendererPropertyBlock m_OwnedPropertyBlock;
     int m_Layer = 0;
 };
 
@@ -94,4 +100,23 @@ protected:
 
     Mesh* m_Mesh = nullptr;
     int m_SubMesh = 0;
+};
+
+// A mesh request that sorts among transparent objects of equal depth by its
+// own order (larger first) instead of the default 0.
+class MeshIntermediateRendererWithDistanceSortingOrder : public MeshIntermediateRenderer
+{
+public:
+    static MeshIntermediateRendererWithDistanceSortingOrder* Create(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
+                                                                    PPtr<Material> material, int layer, bool castShadows,
+                                                                    bool receiveShadows, int subMesh, int16_t distanceSortingOrder,
+                                                                    Camera* camera);
+
+    int GetDistanceSortingOrder() const override { return m_DistanceSortingOrder; }
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+private:
+    int16_t m_DistanceSortingOrder = 0;
 };

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
 
 namespace
 {
@@ -129,5 +130,50 @@ TEST_F(IntermediateRendererTest, TheCameraListIsKeptOnlyUnderTheKeepFlag)
         camera.Render(output, flags);
         EXPECT_EQ(camera.GetIntermediateRenderers().Size(), kept ? 1u : 0u) << flags;
     }
+}
+TEST_F(IntermediateRendererTest, SortingOrderVariantComesFromItsOwnPoolAndReportsItsOrder)
+{
+    Mesh& mesh = MakeMesh(1);
+    IntermediateRendererPool& pool = GetMeshIntermediateRendererWithDistanceSortingOrderPool();
+    const size_t plainBefore = GetMeshIntermediateRendererPool().GetLiveCount();
+    const size_t before = pool.GetLiveCount();
+    BaseRenderer* renderer = MeshIntermediateRendererWithDistanceSortingOrder::Create(
+        Matrix4x4f::Identity(), &mesh, mesh.GetBounds(), PPtr<Material>(), 3, true, true, 0, 7, nullptr);
+    EXPECT_EQ(pool.GetLiveCount(), before + 1);
+    EXPECT_EQ(GetMeshIntermediateRendererPool().GetLiveCount(), plainBefore) << "the plain pool is not touched";
+    EXPECT_EQ(renderer->GetDistanceSortingOrder(), 7);
+    EXPECT_EQ(renderer->GetLayer(), 3);
+    EXPECT_EQ(mesh.GetObjectUsers().Count(), 1u);
+    EXPECT_EQ(GetCullingScene().GetGlobalIntermediateRenderers().Size(), 1u);
+    GetCullingScene().GetGlobalIntermediateRenderers().Clear(0);
+    EXPECT_EQ(pool.GetLiveCount(), before) << "destruction returns the block to the variant's own pool";
+    EXPECT_EQ(mesh.GetObjectUsers().Count(), 0u);
+}
+
+TEST_F(IntermediateRendererTest, APropertyBlockIsCopiedHashedAndGivenToTheDeviceWhenDrawing)
+{
+    Mesh& mesh = MakeMesh(1);
+    MeshIntermediateRenderer* renderer =
+        MeshIntermediateRenderer::CreateWithMeshBounds(Matrix4x4f::Identity(), &mesh, PPtr<Material>(), 0, true, true, 0, nullptr);
+    EXPECT_EQ(renderer->GetPropertyBlock(), nullptr);
+    EXPECT_EQ(renderer->GetPropertyBlockHash(), 0u);
+    {
+        RendererPropertyBlock callers;
+        callers.AddFloat(FastPropertyName("_Glow"), 2.5F);
+        renderer->SetPropertyBlock(callers);
+        EXPECT_EQ(renderer->GetPropertyBlockHash(), BaseRenderer::HashPropertyBlock(&callers));
+        callers.ReplaceFloat(FastPropertyName("_Glow"), 9.0F);
+    }
+    ASSERT_NE(renderer->GetPropertyBlock(), nullptr);
+    EXPECT_FLOAT_EQ(*renderer->GetPropertyBlock()->FindFloat(FastPropertyName("_Glow")), 2.5F)
+        << "the request keeps its own copy of the values it was given";
+    EXPECT_NE(renderer->GetPropertyBlockHash(), 0u);
+
+    ChannelAssigns channels;
+    renderer->Render(0, channels);
+    const DevicePropertyBlock& onDevice = m_Device->GetMaterialProperties();
+    ASSERT_EQ(onDevice.entries.size(), 1u) << "drawing hands the block to the device";
+    EXPECT_EQ(onDevice.entries[0].nameIndex, FastPropertyName("_Glow").index);
+    EXPECT_FLOAT_EQ(onDevice.values[static_cast<size_t>(onDevice.entries[0].valueOffset)], 2.5F);
 }
 } // namespace

@@ -35,7 +35,7 @@ Vector4f BuiltinVector(GfxDevice& device, const char* name)
 class SlotRenderer : public BaseRenderer
 {
 public:
-    SlotRenderer() : BaseRenderer(kRendererDefault) {}
+    explicit SlotRenderer(uint8_t type = kRendererDefault) : BaseRenderer(type) {}
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return static_cast<int>(materials.size()); }
     PPtr<Material> GetMaterial(int index) const override { return materials[static_cast<size_t>(index)]; }
@@ -440,6 +440,41 @@ TEST_F(RenderLoopTest, RenderStateKeyFadeToleranceAndStaticBatchScaleOffset)
     const AmbientOnlyLightBlock blockB = AmbientOnlyLightBlock::FromAmbient(ambientB);
     EXPECT_TRUE(MakeRenderStateKey(object, entry, 0, &blockA).Equals(MakeRenderStateKey(object, entry, 0, &blockA2)));
     EXPECT_FALSE(MakeRenderStateKey(object, entry, 0, &blockA).Equals(MakeRenderStateKey(object, entry, 0, &blockB)));
+}
+
+TEST_F(RenderLoopTest, StaticallyBatchedObjectsOfASeveralPassShaderNeverForceAFlush)
+{
+    // Objects of a shader with several passes normally end their run after
+    // each draw (the next pass would see a half-drawn run); statically
+    // batched geometry is drawn pass by pass anyway and keeps one run.
+    Material& twoPass = MakeMaterial(MakeShader(kTwoPassShader));
+    Camera& camera = MakeCamera("Main");
+    for (const auto& [staticBatchId, expectedRuns] : std::vector<std::pair<int, int>>{{0, 6}, {4, 2}})
+    {
+        // Of the mesh kind, so that the batcher collects them into runs.
+        SlotRenderer renderers[3] = {SlotRenderer(BaseRenderer::kRendererMesh), SlotRenderer(BaseRenderer::kRendererMesh),
+                                     SlotRenderer(BaseRenderer::kRendererMesh)};
+        CameraCullOutput output;
+        output.visibleNodes.reserve(3);
+        for (SlotRenderer& renderer : renderers)
+        {
+            renderer.materials = Slots({&twoPass});
+            renderer.staticBatchId = staticBatchId;
+            AddNode(output, renderer, Vector3f(0, 0, 5));
+        }
+        RenderObjectList opaque, transparent;
+        BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+        ForwardLoopSettings settings;
+        settings.camera = &camera;
+        settings.viewMatrix = Matrix4x4f::Identity();
+        ForwardLoopStats stats;
+        RenderForward(settings, opaque, true, false, &stats);
+        EXPECT_EQ(stats.drawnInstances, 6) << "static batch id " << staticBatchId;
+        EXPECT_EQ(stats.passSetups, 2) << "one set-up per pass while the state stays equal";
+        EXPECT_EQ(stats.flushes, expectedRuns) << "static batch id " << staticBatchId;
+        for (SlotRenderer& renderer : renderers)
+            EXPECT_EQ(renderer.drawnSubsets.size(), 2u);
+    }
 }
 
 TEST_F(RenderLoopTest, LodFadeKeywordIsOffOnlyAtExactly0999)
