@@ -70,8 +70,6 @@ int32_t Camera::GetAllCameras(Ref<Durnex::Array<Ref<Camera>>> cameras)
 void RegisterCameraClasses(Durnex::Image* image)
 {
     using namespace Durnex;
-    ClassBuilder<Texture>(image, "OrvelEngine", "Texture").Parent<Object>().Build();
-    ClassBuilder<RenderTexture>(image, "OrvelEngine", "RenderTexture").Parent<Texture>().Build();
     ClassBuilder<Camera>(image, "OrvelEngine", "Camera")
         .Parent<Behaviour>()
         .Method<&Camera::get_nearClipPlane>("get_nearClipPlane")

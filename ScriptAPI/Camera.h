@@ -2,7 +2,7 @@
 #include "ScriptAPI/Behaviour.h"
 #include "ScriptAPI/Ray.h"
 #include "ScriptAPI/Rect.h"
-#include "ScriptAPI/RenderTexture.h"
+#include "ScriptAPI/Texture.h"
 
 namespace OrvelEngine
 {
@@ -49,6 +49,6 @@ public:
     static int32_t GetAllCameras(Ref<Durnex::Array<Ref<Camera>>> cameras);
 };
 
-// Texture, RenderTexture and Camera (after the scene classes).
+// Camera (after the texture classes).
 void RegisterCameraClasses(Durnex::Image* image);
 } // namespace OrvelEngine

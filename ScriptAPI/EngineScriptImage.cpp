@@ -22,6 +22,11 @@
 #include "ScriptAPI/Color32.h"
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/Debug.h"
+#include "ScriptAPI/Gradient.h"
+#include "ScriptAPI/Graphics.h"
+#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/Screen.h"
+#include "ScriptAPI/Texture.h"
 #include "ScriptAPI/LayerMask.h"
 #include "ScriptAPI/PlayerPrefs.h"
 #include "ScriptAPI/Random.h"
@@ -209,6 +214,15 @@ void RegisterEngineAudioClasses(Durnex::Image* image)
     OrvelEngine::RegisterNameAndFlagsClass(image);
 }
 
+void RegisterEngineRenderingClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterTextureClasses(image);
+    OrvelEngine::RegisterMeshClasses(image);
+    OrvelEngine::RegisterGraphicsClasses(image);
+    OrvelEngine::RegisterGradientClasses(image);
+    OrvelEngine::RegisterScreenClasses(image);
+}
+
 void RegisterEnginePhysicsClasses(Durnex::Image* image)
 {
     OrvelEngine::RegisterPhysicsScriptClasses(image);
@@ -218,6 +232,7 @@ void RegisterEngineMouseEventClasses(Durnex::Image* image)
 {
     OrvelEngine::RegisterCameraClasses(image);
     OrvelEngine::RegisterMaterialClasses(image);
+    OrvelEngine::RegisterRendererClasses(image);
     OrvelEngine::RegisterSpriteClasses(image);
     OrvelEngine::RegisterGUILayerClasses(image);
     OrvelEngine::RegisterSendMouseEventsClasses(image);
@@ -230,6 +245,7 @@ void RegisterEngineScriptImage(Durnex::Image* image)
     RegisterEngineServiceClasses(image);
     RegisterEnginePhysics2DClasses(image);
     RegisterEngineAudioClasses(image);
+    RegisterEngineRenderingClasses(image);
     RegisterEnginePhysicsClasses(image);
     RegisterEngineMouseEventClasses(image);
 }

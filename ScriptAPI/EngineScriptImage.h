@@ -22,8 +22,13 @@ void RegisterEnginePhysics2DClasses(Durnex::Image* image);
 // AudioClip with its sample delegates, AudioSource with AudioRolloffMode, and
 // NameAndFlags (after the object classes).
 void RegisterEngineAudioClasses(Durnex::Image* image);
+// Texture, Texture2D, RenderTexture, Mesh, BoneWeight, Graphics, Particle,
+// the gradient classes, Screen and Resolution (after the object classes;
+// the physics and camera classes take textures and meshes).
+void RegisterEngineRenderingClasses(Durnex::Image* image);
 // The 3D physics classes: colliders, the hit record and the queries (after
 // the object classes).
 void RegisterEnginePhysicsClasses(Durnex::Image* image);
-// Camera, GUILayer and the mouse-event emulation (after the physics classes).
+// Camera, Material, the renderer classes, GUILayer and the mouse-event
+// emulation (after the physics and rendering classes).
 void RegisterEngineMouseEventClasses(Durnex::Image* image);

@@ -1,7 +1,7 @@
 #pragma once
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Object.h"
-#include "ScriptAPI/RenderTexture.h"
+#include "ScriptAPI/Texture.h"
 #include "ScriptAPI/Shader.h"
 
 namespace OrvelEngine

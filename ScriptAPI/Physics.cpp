@@ -57,7 +57,6 @@ void RegisterPhysicsScriptClasses(Durnex::Image* image)
     using namespace Durnex;
     ClassBuilder<Rigidbody>(image, "OrvelEngine", "Rigidbody").Parent<Component>().Build();
     ClassBuilder<PhysicMaterial>(image, "OrvelEngine", "PhysicMaterial").Parent<Object>().Build();
-    ClassBuilder<Mesh>(image, "OrvelEngine", "Mesh").Parent<Object>().Build();
     ClassBuilder<TerrainData>(image, "OrvelEngine", "TerrainData").Parent<Object>().Build();
     ClassBuilder<Collider> collider(image, "OrvelEngine", "Collider");
     collider.Parent<Component>();

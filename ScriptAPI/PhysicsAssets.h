@@ -1,5 +1,6 @@
 #pragma once
 #include "ScriptAPI/Component.h"
+#include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Object.h"
 
 namespace OrvelEngine
@@ -14,11 +15,6 @@ class Rigidbody : public Component
 
 // OrvelEngine.PhysicMaterial: friction and bounciness shared by colliders.
 class PhysicMaterial : public Object
-{
-};
-
-// OrvelEngine.Mesh as the mesh collider names its collision mesh.
-class Mesh : public Object
 {
 };
 

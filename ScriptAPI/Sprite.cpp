@@ -48,7 +48,6 @@ Vector2 DataUtility::GetMinSize(Ref<Sprite> sprite) { return CallValueGetter(s_G
 void RegisterSpriteClasses(Durnex::Image* image)
 {
     using namespace Durnex;
-    ClassBuilder<Texture2D>(image, "OrvelEngine", "Texture2D").Parent<Texture>().Build();
     ClassBuilder<Sprite>(image, "OrvelEngine", "Sprite")
         .Parent<Object>()
         .Method<&Sprite::get_bounds>("get_bounds")

@@ -1,18 +1,12 @@
 #pragma once
 #include "ScriptAPI/Bounds.h"
 #include "ScriptAPI/Rect.h"
-#include "ScriptAPI/RenderTexture.h"
+#include "ScriptAPI/Texture.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector4.h"
 
 namespace OrvelEngine
 {
-// OrvelEngine.Texture2D as a sprite names its texture; scripts reach nothing
-// of it here beyond the members of Object.
-class Texture2D : public Texture
-{
-};
-
 // OrvelEngine.Sprite: a rectangle of a texture drawn as 2D geometry. Every
 // member is a script call on the engine sprite; a null or destroyed receiver
 // raises the null-reference exception.
@@ -49,6 +43,6 @@ public:
 };
 } // namespace Sprites
 
-// Texture2D, Sprite and Sprites.DataUtility (after the camera classes).
+// Sprite and Sprites.DataUtility (after the texture and camera classes).
 void RegisterSpriteClasses(Durnex::Image* image);
 } // namespace OrvelEngine

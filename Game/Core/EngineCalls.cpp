@@ -1,10 +1,10 @@
 #include "Game/Core/EngineCalls.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/Screen.h"
 
 namespace
 {
 ScriptCall<System::Object*(System::String*, System::Object*)> s_ResourcesLoad("OrvelEngine.Resources::Load(System.String,System.Type)");
-ScriptCall<void(int32_t)> s_SetSleepTimeout("OrvelEngine.Screen::set_sleepTimeout(System.Int32)");
 } // namespace
 
 Durnex::Ref<OrvelEngine::Object> EngineCalls::ResourcesLoad(const char* path)
@@ -16,5 +16,5 @@ Durnex::Ref<OrvelEngine::Object> EngineCalls::ResourcesLoad(const char* path)
 
 void EngineCalls::SetScreenSleepTimeout(int32_t timeout)
 {
-    s_SetSleepTimeout(timeout);
+    OrvelEngine::Screen::set_sleepTimeout(timeout);
 }

@@ -6,8 +6,10 @@
 #include "Runtime/Camera/CameraScriptCalls.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
+#include "Runtime/Graphics/Mesh/MeshScriptCalls.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererScriptCalls.h"
 #include "Runtime/Graphics/SpriteScriptCalls.h"
+#include "Runtime/Graphics/TextureScriptCalls.h"
 #include "Runtime/IMGUI/ScriptPropertyNames.h"
 #include "Runtime/Misc/DisplayInternalCalls.h"
 #include "Runtime/Misc/InputManager.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Misc/NotificationStore.h"
 #include "Runtime/Misc/PlayerStandIns.h"
 #include "Runtime/Misc/PrimitiveCreation.h"
+#include "Runtime/Misc/ScreenInternalCalls.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/TouchScreenKeyboardInternalCalls.h"
 #include "Runtime/Misc/ApplicationInternalCalls.h"
@@ -62,6 +65,9 @@ void RegisterPlayerInternalCalls()
     RegisterShaderInternalCalls();
     RegisterSpriteInternalCalls();
     RegisterSkinnedMeshRendererInternalCalls();
+    RegisterMeshInternalCalls();
+    RegisterTextureInternalCalls();
+    RegisterScreenInternalCalls();
     SetScriptPassQualityCheck(&IsPassAllowedAtQuality);
     RegisterCameraScriptCalls();
     RegisterScriptPropertyNameCalls();

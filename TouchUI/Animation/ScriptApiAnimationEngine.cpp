@@ -8,6 +8,7 @@
 #include "ScriptAPI/AudioSource.h"
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Animation/AnimationEngine.h"
@@ -31,7 +32,6 @@ ObjectPtr AsObject(T* object)
 ScriptCall<float()> s_Realtime("OrvelEngine.Time::get_realtimeSinceStartup()");
 ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
 ScriptCall<float(float, float)> s_Range("OrvelEngine.Random::Range(System.Single,System.Single)");
-ScriptCall<ObjectPtr(ObjectPtr)> s_OwnMaterial("OrvelEngine.Renderer::get_material()");
 ScriptCall<Color(ObjectPtr, ScriptingStringPtr)> s_GetColor("OrvelEngine.Material::GetColor(string)");
 ScriptCall<void(ObjectPtr, ScriptingStringPtr, const Color*)> s_SetColor(
     "OrvelEngine.Material::INTERNAL_CALL_SetColor(OrvelEngine.Material,string,OrvelEngine.Color&)");
@@ -124,7 +124,7 @@ public:
         Ref<Component> renderer = ComponentNamed(gameObject, "Renderer");
         if (!IsLive(renderer.Get()))
             return nullptr;
-        return reinterpret_cast<Material*>(s_OwnMaterial(AsObject(renderer.Get())));
+        return static_cast<Renderer*>(renderer.Get())->get_material().Get();
     }
     Color MaterialColor(Material* material) override
     {

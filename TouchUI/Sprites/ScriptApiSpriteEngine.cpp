@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Transform.h"
@@ -42,45 +43,26 @@ ScriptCall<float(ObjectPtr)> s_PixelWidth("OrvelEngine.Camera::get_pixelWidth()"
 ScriptCall<float(ObjectPtr)> s_PixelHeight("OrvelEngine.Camera::get_pixelHeight()");
 ScriptCall<Vector3(ObjectPtr, Vector3*)> s_ScreenToWorldPoint(
     "OrvelEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
-ScriptCall<ObjectPtr()> s_NewMesh("OrvelEngine.Mesh::Internal_Create(OrvelEngine.Mesh)");
-ScriptCall<void(ObjectPtr)> s_MeshClear("OrvelEngine.Mesh::Clear()");
-ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetVertices("OrvelEngine.Mesh::set_vertices(OrvelEngine.Vector3[])");
-ScriptCall<ScriptingArrayPtr(ObjectPtr)> s_GetVertices("OrvelEngine.Mesh::get_vertices()");
-ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetUV("OrvelEngine.Mesh::set_uv(OrvelEngine.Vector2[])");
-ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetUV2("OrvelEngine.Mesh::set_uv2(OrvelEngine.Vector2[])");
-ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetColors("OrvelEngine.Mesh::set_colors(OrvelEngine.Color[])");
-ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetTriangles("OrvelEngine.Mesh::set_triangles(int[])");
-ScriptCall<void(ObjectPtr)> s_RecalculateBounds("OrvelEngine.Mesh::RecalculateBounds()");
-ScriptCall<void(ObjectPtr)> s_RecalculateNormals("OrvelEngine.Mesh::RecalculateNormals()");
-ScriptCall<void(ObjectPtr)> s_MarkDynamic("OrvelEngine.Mesh::MarkDynamic()");
-ScriptCall<ObjectPtr(ObjectPtr)> s_FilterMesh("OrvelEngine.MeshFilter::get_sharedMesh()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetFilterMesh("OrvelEngine.MeshFilter::set_sharedMesh(OrvelEngine.Mesh)");
-ScriptCall<ObjectPtr(ObjectPtr)> s_SharedMaterial("OrvelEngine.Renderer::get_sharedMaterial()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetSharedMaterial("OrvelEngine.Renderer::set_sharedMaterial(OrvelEngine.Material)");
-ScriptCall<ObjectPtr(ObjectPtr)> s_OwnMaterial("OrvelEngine.Renderer::get_material()");
-ScriptCall<bool(ObjectPtr)> s_RendererEnabled("OrvelEngine.Renderer::get_enabled()");
-ScriptCall<void(ObjectPtr, bool)> s_SetRendererEnabled("OrvelEngine.Renderer::set_enabled(bool)");
 ScriptCall<int32_t(ScriptingStringPtr)> s_PropertyToID("OrvelEngine.Shader::PropertyToID(string)");
 ScriptCall<ObjectPtr(ObjectPtr, int32_t)> s_GetTexture("OrvelEngine.Material::GetTexture(int)");
 ScriptCall<void(ObjectPtr, int32_t, ObjectPtr)> s_SetTexture("OrvelEngine.Material::SetTexture(int,OrvelEngine.Texture)");
-ScriptCall<int32_t(ObjectPtr)> s_TextureWidth("OrvelEngine.Texture::Internal_GetWidth(OrvelEngine.Texture)");
-ScriptCall<int32_t(ObjectPtr)> s_TextureHeight("OrvelEngine.Texture::Internal_GetHeight(OrvelEngine.Texture)");
 
-ScriptCall<ObjectPtr(ObjectPtr)> s_SkinnedMesh("OrvelEngine.SkinnedMeshRenderer::get_sharedMesh()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetSkinnedMesh("OrvelEngine.SkinnedMeshRenderer::set_sharedMesh(OrvelEngine.Mesh)");
-ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetBones("OrvelEngine.SkinnedMeshRenderer::set_bones(OrvelEngine.Transform[])");
-ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetBindPoses("OrvelEngine.Mesh::set_bindposes(OrvelEngine.Matrix4x4[])");
-ScriptCall<void(ObjectPtr, ScriptingArrayPtr)> s_SetBoneWeights("OrvelEngine.Mesh::set_boneWeights(OrvelEngine.BoneWeight[])");
 
 constexpr int32_t kLogError = 2;
 constexpr const char* kMainTextureProperty = KitLiterals::kSpriteTextureProperty;
 
 template<class T>
-ScriptingArrayPtr ArrayOfValues(const T* values, int32_t count)
+Ref<Durnex::Array<T>> ArrayOfValues(const T* values, int32_t count)
 {
     Ref<Durnex::Array<T>> array = Durnex::Array<T>::New(count);
-    std::memcpy(array->Data(), values, sizeof(T) * static_cast<size_t>(count));
-    return reinterpret_cast<ScriptingArrayPtr>(array.Get());
+    if (count > 0)
+        std::memcpy(array->Data(), values, sizeof(T) * static_cast<size_t>(count));
+    return array;
+}
+
+SkinnedMeshRenderer* AsSkinned(Renderer* renderer)
+{
+    return static_cast<SkinnedMeshRenderer*>(renderer);
 }
 
 Ref<Component> ComponentByName(SpriteRoot& sprite, const char* typeName)
@@ -136,50 +118,40 @@ public:
     void DestroyImmediate(void* engineObject) override { Object::DestroyImmediate(AsEngineObject(engineObject)); }
     void DontDestroyOnLoad(void* engineObject) override { Object::DontDestroyOnLoad(AsEngineObject(engineObject)); }
 
-    Mesh* NewMesh() override { return reinterpret_cast<Mesh*>(s_NewMesh()); }
-    Mesh* FilterSharedMesh(MeshFilter* filter) override { return reinterpret_cast<Mesh*>(s_FilterMesh(AsObject(filter))); }
-    void SetFilterSharedMesh(MeshFilter* filter, Mesh* mesh) override { s_SetFilterMesh(AsObject(filter), AsObject(mesh)); }
-    void MeshClear(Mesh* mesh) override { s_MeshClear(AsObject(mesh)); }
+    Mesh* NewMesh() override { return Durnex::New<Mesh>().Get(); }
+    Mesh* FilterSharedMesh(MeshFilter* filter) override { return filter->get_sharedMesh().Get(); }
+    void SetFilterSharedMesh(MeshFilter* filter, Mesh* mesh) override { filter->set_sharedMesh(Ref<Mesh>(mesh)); }
+    void MeshClear(Mesh* mesh) override { mesh->Clear(); }
     void MeshSetVertices(Mesh* mesh, const Vector3* vertices, int32_t count) override
     {
-        s_SetVertices(AsObject(mesh), ArrayOfValues(vertices, count));
+        mesh->set_vertices(ArrayOfValues(vertices, count));
     }
     std::vector<Vector3> MeshGetVertices(Mesh* mesh) override
     {
-        ScriptingArrayPtr found = s_GetVertices(AsObject(mesh));
-        if (found == nullptr)
+        Ref<Durnex::Array<Vector3>> found = mesh->get_vertices();
+        if (found.Get() == nullptr)
             return {};
-        const int32_t count = ScriptArrayLength(found);
-        std::vector<Vector3> vertices(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i)
-            std::memcpy(&vertices[static_cast<size_t>(i)], ScriptArrayElementAddress(found, i, sizeof(Vector3)), sizeof(Vector3));
-        return vertices;
+        return std::vector<Vector3>(found->Data(), found->Data() + found->get_Length());
     }
-    void MeshSetUV(Mesh* mesh, const Vector2* uvs, int32_t count) override { s_SetUV(AsObject(mesh), ArrayOfValues(uvs, count)); }
-    void MeshSetUV2(Mesh* mesh, const Vector2* uvs, int32_t count) override { s_SetUV2(AsObject(mesh), ArrayOfValues(uvs, count)); }
-    void MeshSetColors(Mesh* mesh, const Color* colors, int32_t count) override
-    {
-        s_SetColors(AsObject(mesh), ArrayOfValues(colors, count));
-    }
+    void MeshSetUV(Mesh* mesh, const Vector2* uvs, int32_t count) override { mesh->set_uv(ArrayOfValues(uvs, count)); }
+    void MeshSetUV2(Mesh* mesh, const Vector2* uvs, int32_t count) override { mesh->set_uv2(ArrayOfValues(uvs, count)); }
+    void MeshSetColors(Mesh* mesh, const Color* colors, int32_t count) override { mesh->set_colors(ArrayOfValues(colors, count)); }
     void MeshSetTriangles(Mesh* mesh, const int32_t* triangles, int32_t count) override
     {
-        s_SetTriangles(AsObject(mesh), ArrayOfValues(triangles, count));
+        mesh->set_triangles(ArrayOfValues(triangles, count));
     }
-    void MeshRecalculateBounds(Mesh* mesh) override { s_RecalculateBounds(AsObject(mesh)); }
-    void MeshRecalculateNormals(Mesh* mesh) override { s_RecalculateNormals(AsObject(mesh)); }
-    void MeshMarkDynamic(Mesh* mesh) override { s_MarkDynamic(AsObject(mesh)); }
+    void MeshRecalculateBounds(Mesh* mesh) override { mesh->RecalculateBounds(); }
+    void MeshRecalculateNormals(Mesh* mesh) override { mesh->RecalculateNormals(); }
+    void MeshMarkDynamic(Mesh* mesh) override { mesh->MarkDynamic(); }
 
-    Material* RendererSharedMaterial(Renderer* renderer) override
-    {
-        return reinterpret_cast<Material*>(s_SharedMaterial(AsObject(renderer)));
-    }
+    Material* RendererSharedMaterial(Renderer* renderer) override { return renderer->get_sharedMaterial().Get(); }
     void SetRendererSharedMaterial(Renderer* renderer, Material* material) override
     {
-        s_SetSharedMaterial(AsObject(renderer), AsObject(material));
+        renderer->set_sharedMaterial(Ref<Material>(material));
     }
-    Material* RendererOwnMaterial(Renderer* renderer) override { return reinterpret_cast<Material*>(s_OwnMaterial(AsObject(renderer))); }
-    bool RendererEnabled(Renderer* renderer) override { return s_RendererEnabled(AsObject(renderer)); }
-    void SetRendererEnabled(Renderer* renderer, bool enabled) override { s_SetRendererEnabled(AsObject(renderer), enabled); }
+    Material* RendererOwnMaterial(Renderer* renderer) override { return renderer->get_material().Get(); }
+    bool RendererEnabled(Renderer* renderer) override { return renderer->get_enabled(); }
+    void SetRendererEnabled(Renderer* renderer, bool enabled) override { renderer->set_enabled(enabled); }
     Texture* MaterialMainTexture(Material* material) override { return MaterialTexture(material, kMainTextureProperty); }
     void SetMaterialMainTexture(Material* material, Texture* texture) override
     {
@@ -189,8 +161,8 @@ public:
     {
         return reinterpret_cast<Texture*>(s_GetTexture(AsObject(material), s_PropertyToID(NewScriptString(property))));
     }
-    int32_t TextureWidth(Texture* texture) override { return s_TextureWidth(AsObject(texture)); }
-    int32_t TextureHeight(Texture* texture) override { return s_TextureHeight(AsObject(texture)); }
+    int32_t TextureWidth(Texture* texture) override { return Texture::Internal_GetWidth(Ref<Texture>(texture)); }
+    int32_t TextureHeight(Texture* texture) override { return Texture::Internal_GetHeight(Ref<Texture>(texture)); }
 
     Camera* MainCamera() override { return reinterpret_cast<Camera*>(s_MainCamera()); }
     float CameraPixelWidth(Camera* camera) override { return s_PixelWidth(AsObject(camera)); }
@@ -248,25 +220,21 @@ public:
     {
         return reinterpret_cast<Renderer*>(ComponentOf(component, "SkinnedMeshRenderer").Get());
     }
-    Mesh* SkinnedSharedMesh(Renderer* renderer) override { return reinterpret_cast<Mesh*>(s_SkinnedMesh(AsObject(renderer))); }
-    void SetSkinnedSharedMesh(Renderer* renderer, Mesh* mesh) override { s_SetSkinnedMesh(AsObject(renderer), AsObject(mesh)); }
+    Mesh* SkinnedSharedMesh(Renderer* renderer) override { return AsSkinned(renderer)->get_sharedMesh().Get(); }
+    void SetSkinnedSharedMesh(Renderer* renderer, Mesh* mesh) override { AsSkinned(renderer)->set_sharedMesh(Ref<Mesh>(mesh)); }
     void SetSkinnedBones(Renderer* renderer, Transform* const* bones, int32_t count) override
     {
         Ref<Durnex::Array<Ref<Transform>>> array = Durnex::Array<Ref<Transform>>::New(count);
         for (int32_t i = 0; i < count; ++i)
             (*array)[i] = Ref<Transform>(bones[i]);
-        s_SetBones(AsObject(renderer), reinterpret_cast<ScriptingArrayPtr>(array.Get()));
+        AsSkinned(renderer)->set_bones(array);
     }
-    void MeshSetBindPoses(Mesh* mesh, const Matrix4x4* poses, int32_t count) override
-    {
-        s_SetBindPoses(AsObject(mesh), ArrayOfValues(poses, count));
-    }
+    void MeshSetBindPoses(Mesh* mesh, const Matrix4x4* poses, int32_t count) override { mesh->set_bindposes(ArrayOfValues(poses, count)); }
     void MeshSetBoneWeights(Mesh* mesh, const SpriteBoneWeight* weights, int32_t count) override
     {
-        // The bone-weight value type has no script structure of its own here:
-        // its eight 32-bit fields go as a block of the same size.
-        static_assert(sizeof(SpriteBoneWeight) == 8 * sizeof(int32_t));
-        s_SetBoneWeights(AsObject(mesh), ArrayOfValues(reinterpret_cast<const int32_t*>(weights), count * 8));
+        // The kit's record is the engine's bone-weight value type field for field.
+        static_assert(sizeof(SpriteBoneWeight) == sizeof(BoneWeight));
+        mesh->set_boneWeights(ArrayOfValues(reinterpret_cast<const BoneWeight*>(weights), count));
     }
 
     float RealtimeSinceStartup() override { return s_Realtime(); }
