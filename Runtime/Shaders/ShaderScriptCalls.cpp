@@ -131,7 +131,14 @@ bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
     }
     if (s_PassQualityCheck != nullptr && !s_PassQualityCheck(RequiredOptionsOfPass(material, pass)))
         return false;
-    return material.SetPass(pass, 0) != nullptr;
+    const ChannelAssigns* channels = material.SetPass(pass, 0);
+    if (channels == nullptr)
+        return false;
+    // What an immediate mesh draw from script code draws with next.
+    ImmediatePassState& state = GetImmediatePassState();
+    state.shader = PPtr<Shader>(material.GetShader());
+    state.channels = channels;
+    return true;
 }
 
 template<class Function>
@@ -140,6 +147,12 @@ void Bind(const char* name, Function* function)
     RegisterInternalCall(name, reinterpret_cast<const void*>(function));
 }
 } // namespace
+
+ImmediatePassState& GetImmediatePassState()
+{
+    static ImmediatePassState s_State;
+    return s_State;
+}
 
 void SetScriptPassQualityCheck(PassQualityCheck check)
 {

@@ -1,5 +1,9 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/BaseObject/PPtr.h"
+
+class ChannelAssigns;
+class Shader;
 
 // The native bodies of the shader and material script calls
 // ("OrvelEngine.Shader::...", "OrvelEngine.Material::..."), registered by
@@ -13,3 +17,13 @@ void RegisterShaderInternalCalls();
 // installs its check; without one every pass may draw.
 typedef bool (*PassQualityCheck)(uint32_t requiredOptions);
 void SetScriptPassQualityCheck(PassQualityCheck check);
+
+// The pass a script prepared last with Material.SetPass: the shader it came
+// from and the channel bindings the pass returned (not owned). A script's
+// immediate mesh draw uses them; no shader means no pass was prepared yet.
+struct ImmediatePassState
+{
+    PPtr<Shader> shader;
+    const ChannelAssigns* channels = nullptr;
+};
+ImmediatePassState& GetImmediatePassState();

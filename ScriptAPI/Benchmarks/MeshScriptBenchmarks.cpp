@@ -1,0 +1,101 @@
+// A 60,000-vertex position array handed to a mesh from script code (the
+// script array's elements taken in place) against the engine mesh's own
+// setter on the same positions, and the positions read back into a new
+// script array against a plain copy of their bytes.
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Durnex/ScriptRuntimeStartup.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Misc/EngineStartup.h"
+#include "ScriptAPI/Mesh.h"
+
+namespace
+{
+namespace E = OrvelEngine;
+using Durnex::Ref;
+
+constexpr int32_t kVertexCount = 60000;
+
+// The player's start-up and one script-made mesh with its positions, alive
+// for the whole process.
+struct MeshEngine
+{
+    Ref<E::Mesh> mesh;
+    ::Mesh* nativeMesh = nullptr;
+    Ref<Durnex::Array<E::Vector3>> positions;
+
+    MeshEngine()
+    {
+        RuntimeInitialize();
+        RecordMainThread();
+        const char* const arguments[] = {""};
+        StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments);
+        InitializeEngine();
+        DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+        mesh = Durnex::New<E::Mesh>();
+        Durnex::NewHandle(mesh.Get());
+        nativeMesh = static_cast<::Mesh*>(static_cast<::Object*>(GetScriptObjectNativePtr(mesh.Get())));
+        positions = Durnex::Array<E::Vector3>::New(kVertexCount);
+        Durnex::NewHandle(positions.Get());
+        for (int32_t i = 0; i < kVertexCount; ++i)
+            (*positions)[i] = E::Vector3{static_cast<float>(i % 300), static_cast<float>(i / 300), 0.0F};
+        mesh->set_vertices(positions);
+    }
+};
+
+MeshEngine& Engine()
+{
+    static MeshEngine s_Engine;
+    return s_Engine;
+}
+
+void BM_ScriptMeshSetVertices(benchmark::State& state)
+{
+    MeshEngine& engine = Engine();
+    for (auto _ : state)
+        engine.mesh->set_vertices(engine.positions);
+    state.SetItemsProcessed(state.iterations() * kVertexCount);
+}
+BENCHMARK(BM_ScriptMeshSetVertices);
+
+void BM_NativeMeshSetVertices(benchmark::State& state)
+{
+    MeshEngine& engine = Engine();
+    const auto* positions = reinterpret_cast<const Vector3f*>(engine.positions->Data());
+    for (auto _ : state)
+        engine.nativeMesh->SetVertices(positions, kVertexCount);
+    state.SetItemsProcessed(state.iterations() * kVertexCount);
+}
+BENCHMARK(BM_NativeMeshSetVertices);
+
+void BM_ScriptMeshGetVertices(benchmark::State& state)
+{
+    MeshEngine& engine = Engine();
+    for (auto _ : state)
+    {
+        Ref<Durnex::Array<E::Vector3>> copy = engine.mesh->get_vertices();
+        benchmark::DoNotOptimize(copy.Get());
+    }
+    state.SetItemsProcessed(state.iterations() * kVertexCount);
+}
+BENCHMARK(BM_ScriptMeshGetVertices);
+
+void BM_MemcpyPositions(benchmark::State& state)
+{
+    MeshEngine& engine = Engine();
+    std::vector<E::Vector3> destination(kVertexCount);
+    for (auto _ : state)
+    {
+        std::memcpy(destination.data(), engine.positions->Data(), sizeof(E::Vector3) * kVertexCount);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertexCount);
+}
+BENCHMARK(BM_MemcpyPositions);
+} // namespace
