@@ -12,9 +12,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingSceneRendererLink.h"
+#include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderEnvironment.h"
-#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -55,9 +55,7 @@ class ParticleSceneTest : public SceneTest
 protected:
     void RegisterExtraClassCallbacks() override
     {
-        Camera::RegisterClassCallbacks();
-        GraphicsSettings::RegisterClassCallbacks();
-        SceneSettings::RegisterClassCallbacks();
+        RegisterCameraClasses();
         MeshRenderer::RegisterClassCallbacks();
         RenderTexture::RegisterClassCallbacks();
         Mesh::RegisterClassCallbacks();
