@@ -191,6 +191,7 @@ void ParticleSystemRenderer::CacheMeshes()
     for (int slot = 0; slot < kMaxMeshes; ++slot)
     {
         m_CachedMeshes[slot] = nullptr;
+        m_CachedLinkIndex[slot] = -1;
         m_MeshUserLinks[slot].RemoveFromList();
     }
     for (int slot = 0; slot < kMaxMeshes; ++slot)
@@ -222,10 +223,13 @@ void ParticleSystemRenderer::CacheMeshes()
             }
         }
         // A mesh named in two slots is cached twice but registered once.
-        bool registered = false;
+        m_CachedLinkIndex[packed] = static_cast<int8_t>(packed);
         for (int earlier = 0; earlier < packed; ++earlier)
-            registered |= m_CachedMeshes[earlier] == mesh && m_MeshUserLinks[earlier].IsInList();
-        if (!registered)
+        {
+            if (m_CachedMeshes[earlier] == mesh)
+                m_CachedLinkIndex[packed] = m_CachedLinkIndex[earlier];
+        }
+        if (m_CachedLinkIndex[packed] == packed)
             mesh->AddMessageUser(m_MeshUserLinks[packed]);
         ++packed;
     }
@@ -239,6 +243,7 @@ void ParticleSystemRenderer::OnMeshDeleted(Mesh* mesh)
         if (m_CachedMeshes[i] != mesh)
             continue;
         m_CachedMeshes[i] = nullptr;
+        m_CachedLinkIndex[i] = -1;
         m_MeshUserLinks[i].RemoveFromList();
     }
 }

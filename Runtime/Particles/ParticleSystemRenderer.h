@@ -112,7 +112,13 @@ public:
     // The usable meshes packed from the front (null beyond the last) and
     // their triangle lists; rebuilt on every AwakeAfterLoad.
     void CacheMeshes();
-    Mesh* GetCachedMesh(int index) const { return m_CachedMeshes[index]; }
+    // Null for an empty entry and for a mesh that is gone: a mesh destroyed
+    // without its delete notice still unlinked the registration on its way out.
+    Mesh* GetCachedMesh(int index) const
+    {
+        const int link = m_CachedLinkIndex[index];
+        return m_CachedMeshes[index] != nullptr && link >= 0 && m_MeshUserLinks[link].IsInList() ? m_CachedMeshes[index] : nullptr;
+    }
     const DynamicArray<uint16_t>& GetCachedIndices(int index) const { return m_CachedIndices[index]; }
 
 private:
@@ -137,6 +143,8 @@ private:
     Mesh* m_CachedMeshes[kMaxMeshes] = {};
     DynamicArray<uint16_t> m_CachedIndices[kMaxMeshes];
     ListNode<Object> m_MeshUserLinks[kMaxMeshes];
+    // The link through which each cache entry's mesh knows this renderer.
+    int8_t m_CachedLinkIndex[kMaxMeshes] = {-1, -1, -1, -1};
     PPtr<Mesh> m_MeshReferences[kMaxMeshes];
     AABB m_ParticleBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 };
