@@ -48,6 +48,7 @@ void ParticleSystem::InitializeClass()
 {
     // The frame's particle jobs finish before the renderers update, and runs
     // of particle renderers draw through their batch builder.
+    CreateActiveList();
     RendererHooks& hooks = GetRendererHooks();
     hooks.beforeRendererUpdate = &WaitForFrameJobs;
     hooks.particleMayJoinRun = &ParticleSystemRenderer::MayJoinRun;
@@ -69,6 +70,7 @@ void ParticleSystem::InitializeClass()
 
 void ParticleSystem::CleanupClass()
 {
+    DestroyActiveList();
     RendererHooks& hooks = GetRendererHooks();
     if (hooks.beforeRendererUpdate == &WaitForFrameJobs)
         hooks = RendererHooks{};

@@ -135,6 +135,9 @@ private:
     bool ComputeSupportsProcedural() const;
 
     bool IsActiveInHierarchy() const;
+    // The list lives from the class's start-up to its clean-up.
+    static void CreateActiveList();
+    static void DestroyActiveList();
     void AddToActiveList();
     void RemoveFromActiveList();
     static void* UpdateJob(void* system);

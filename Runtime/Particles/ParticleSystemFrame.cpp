@@ -19,11 +19,7 @@ constexpr float kMinFrameDelta = 1e-4F;
 
 DynamicArray<ParticleSystem*>& ActiveSystems()
 {
-    static DynamicArray<ParticleSystem*> s_Systems = [] {
-        DynamicArray<ParticleSystem*> systems(kMemDynamicArray);
-        systems.Reserve(32);
-        return systems;
-    }();
+    static DynamicArray<ParticleSystem*> s_Systems(kMemDynamicArray);
     return s_Systems;
 }
 
@@ -54,6 +50,23 @@ enum
 const DynamicArray<ParticleSystem*>& ParticleSystem::GetActiveSystems()
 {
     return ActiveSystems();
+}
+
+void ParticleSystem::CreateActiveList()
+{
+    ActiveSystems().Reserve(32);
+}
+
+void ParticleSystem::DestroyActiveList()
+{
+    // No job may outlive the list.
+    if (s_FrameJobs.overlappingGroup >= 0 && AccessJobScheduler() != nullptr)
+        AccessJobScheduler()->CompleteGroup(s_FrameJobs.overlappingGroup);
+    DynamicArray<ParticleSystem*>& systems = ActiveSystems();
+    for (ParticleSystem* system : systems)
+        system->m_ActiveListIndex = -1;
+    systems.Clear();
+    s_FrameJobs = FrameJobs();
 }
 
 void ParticleSystem::SetRaycastBudgetQuery(int (*query)())

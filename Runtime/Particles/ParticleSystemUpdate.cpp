@@ -207,23 +207,27 @@ void ParticleSystem::SimulateRange(ParticleArrays& store, size_t first, float dt
 
 void ParticleSystem::Integrate(ParticleArrays& store, size_t first, float dt)
 {
+    // One pass: a particle that dies is replaced by the last one, which is
+    // then aged and moved in its turn; the survivors move.
     size_t count = store.GetCount();
+    Vector3f* position = store.position.Data();
+    const Vector3f* velocity = store.velocity.Data();
+    const Vector3f* animated = store.animatedVelocity.Data();
+    float* lifetime = store.lifetime.Data();
     for (size_t i = first; i < count;)
     {
-        store.lifetime[i] -= dt;
-        if (store.lifetime[i] < 0.0F)
+        lifetime[i] -= dt;
+        if (lifetime[i] < 0.0F)
         {
-            // The last particle fills the slot, which is examined again.
             --count;
             if (i != count)
                 store.CopyParticle(i, count);
             continue;
         }
+        position[i] = position[i] + (velocity[i] + animated[i]) * dt;
         ++i;
     }
     store.Resize(count);
-    for (size_t i = first; i < count; ++i)
-        store.position[i] = store.position[i] + (store.velocity[i] + store.animatedVelocity[i]) * dt;
     if (store.UsesAngularVelocity())
     {
         for (size_t i = first; i < count; ++i)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
 
@@ -293,5 +294,43 @@ TEST_F(ParticlePlayStateTest, TheLongestSubEmitterLifetimeEndsOnChainsThatLeadBa
     first.GetSettings().prewarm = true;
     first.Play();
     EXPECT_TRUE(first.IsPlaying());
+}
+} // namespace
+
+namespace
+{
+using ParticleCollisionMessageTest = particle_test::ParticleSceneTest;
+
+TEST_F(ParticleCollisionMessageTest, EventsOfOneReceiverInAFrameSendOneMessagePairAndGoneReceiversNone)
+{
+    ParticleSystem& system = MakeSystem("Hose", SystemSpec());
+    RecordingScriptForwarder& own = AddComponent<RecordingScriptForwarder>(system.GetGameObject());
+    own.label = "Hose";
+    own.scriptMethods = {"OnParticleCollision"};
+    GameObject& wall = MakePlainObject("Wall", nullptr);
+    RecordingScriptForwarder& hit = AddComponent<RecordingScriptForwarder>(wall);
+    hit.label = "Wall";
+    hit.scriptMethods = {"OnParticleCollision"};
+    GameObject& gone = MakePlainObject("Gone", nullptr);
+    Transform* goneTransform = gone.GetTransform();
+    const InstanceID goneId = goneTransform->GetInstanceID();
+    system.GetCollisionModule().collisionMessages = true;
+    system.GetParticles().SetCollectsCollisionEvents(true);
+    system.Play();
+    RunFrame(0.1F);
+    const InstanceID wallId = wall.GetTransform()->GetInstanceID();
+    for (InstanceID receiver : {wallId, goneId + 1000000, wallId})
+    {
+        ParticleCollisionEvent event;
+        event.receiverInstanceId = receiver;
+        system.GetParticles().AddCollisionEvent(event);
+    }
+    SceneLog().clear();
+    RunFrame(0.1F);
+    EXPECT_EQ(SceneLogStartingWith("Script "), (std::vector<std::string>{"Script Hose OnParticleCollision", "Script Wall OnParticleCollision"}));
+    ASSERT_EQ(hit.received.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<GameObject*>(hit.received[0].data), &system.GetGameObject());
+    ASSERT_EQ(own.received.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<GameObject*>(own.received[0].data), &wall);
 }
 } // namespace
