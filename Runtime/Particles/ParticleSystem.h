@@ -153,6 +153,7 @@ private:
     void UpdateModules(ParticleArrays& store, size_t first, size_t end, float dt);
     void SimulateRange(ParticleArrays& store, size_t first, float dt);
     void Integrate(ParticleArrays& store, size_t first, float dt);
+    void IntegrateWithGravity(ParticleArrays& store, size_t first, float dt);
     void MergeStagedParticles();
     void UpdateBounds();
     void CountTimeEmission(EmissionAccumulator& accumulator, int& total, int& rateCount, float t0, float t1, float dt);

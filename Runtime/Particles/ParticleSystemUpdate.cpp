@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Particles/Modules/CurveModules.h"
+#include "Runtime/Particles/Modules/ExternalForcesModule.h"
 #include "Runtime/Particles/Modules/VelocityModules.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
@@ -201,8 +202,47 @@ void ParticleSystem::UpdateModules(ParticleArrays& store, size_t first, size_t e
 
 void ParticleSystem::SimulateRange(ParticleArrays& store, size_t first, float dt)
 {
+    // With only gravity acting per step, the gravity, the reset of the
+    // animated velocity and the integration share one pass.
+    const bool onlyGravity = !m_RotationModule->GetEnabled() && !m_VelocityModule->GetEnabled() && !m_ForceModule->GetEnabled() &&
+                             !m_ExternalForcesModule->GetEnabled() && !m_ClampVelocityModule->GetEnabled() &&
+                             !m_RotationBySpeedModule->GetEnabled() && !store.UsesAngularVelocity();
+    if (onlyGravity)
+    {
+        IntegrateWithGravity(store, first, dt);
+        return;
+    }
     UpdateModules(store, first, store.GetCount(), dt);
     Integrate(store, first, dt);
+}
+
+void ParticleSystem::IntegrateWithGravity(ParticleArrays& store, size_t first, float dt)
+{
+    const Vector3f gravityStep = m_InitialModule.GetGravity(m_Settings, m_PlayState) * dt;
+    // The gravity module skips changes too small to matter; so does this pass.
+    const Vector3f dv = SqrMagnitude(gravityStep) >= 9.999999e-9F ? gravityStep : Vector3f(0, 0, 0);
+    size_t count = store.GetCount();
+    Vector3f* position = store.position.Data();
+    Vector3f* velocity = store.velocity.Data();
+    Vector3f* animated = store.animatedVelocity.Data();
+    float* lifetime = store.lifetime.Data();
+    for (size_t i = first; i < count;)
+    {
+        velocity[i] = velocity[i] + dv;
+        animated[i] = Vector3f(0, 0, 0);
+        lifetime[i] -= dt;
+        if (lifetime[i] < 0.0F)
+        {
+            --count;
+            // The last particle, not yet stepped, fills the slot and is stepped next.
+            if (i != count)
+                store.CopyParticle(i, count);
+            continue;
+        }
+        position[i] = position[i] + velocity[i] * dt;
+        ++i;
+    }
+    store.Resize(count);
 }
 
 void ParticleSystem::Integrate(ParticleArrays& store, size_t first, float dt)

@@ -160,7 +160,9 @@ constexpr int kRenderers = 100;
 constexpr size_t kParticlesPerRenderer = 50;
 
 // 100 particle renderers of 50 particles each: one RenderMultiple against
-// 100 Render calls.
+// 100 Render calls. The particles lie beyond the far clip plane, so both
+// sides rasterize nothing and the time is the submission that batching
+// changes: vertex writing, chunks and draw calls.
 void BM_ParticleRenderMultipleVsRenderEach(benchmark::State& state)
 {
     TestSupport::SetUpMemoryManager();
@@ -181,6 +183,7 @@ void BM_ParticleRenderMultipleVsRenderEach(benchmark::State& state)
         for (int r = 0; r < kRenderers; ++r)
         {
             GameObject& gameObject = MakeObject();
+            gameObject.GetTransform()->SetLocalPosition(Vector3f(0, 0, 5));
             ParticleSystem& system = MakeSystem(gameObject, kParticlesPerRenderer, true, 1e5F);
             objects.push_back(&gameObject);
             renderers.push_back(system.GetRenderer());

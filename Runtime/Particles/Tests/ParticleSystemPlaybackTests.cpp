@@ -334,3 +334,21 @@ TEST_F(ParticleCollisionMessageTest, EventsOfOneReceiverInAFrameSendOneMessagePa
     EXPECT_EQ(reinterpret_cast<GameObject*>(own.received[0].data), &wall);
 }
 } // namespace
+
+namespace
+{
+using ParticleSystemContextTest = particle_test::ParticleSceneTest;
+
+TEST_F(ParticleSystemContextTest, ANewSystemGetsOneRendererWithAnEmptyMaterialSlot)
+{
+    ParticleSystem& system = MakeSystem("Bare", SystemSpec());
+    ASSERT_EQ(system.GetRenderer(), nullptr);
+    system.ResetFromContext();
+    ParticleSystemRenderer* renderer = system.GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterialInstanceID(0), 0);
+    system.ResetFromContext();
+    EXPECT_EQ(system.GetGameObject().CountComponentsDerivedFrom(ParticleSystemRenderer::kClassID), 1);
+}
+} // namespace

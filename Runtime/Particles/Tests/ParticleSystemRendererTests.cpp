@@ -419,6 +419,56 @@ TEST_F(ParticleVertexTest, TheSizeLimitIsAFractionOfTheViewWidthAtTheParticlesDe
     DestroyObjectImmediate(&renderer);
 }
 
+TEST_F(ParticleVertexTest, StretchedQuadsReachBackAlongTheMotionAndSpanQuadsLieInTheirPlanes)
+{
+    ParticleSystemRenderer& renderer = Make<ParticleSystemRenderer>();
+    renderer.ResetToDefaults();
+    renderer.SetRenderMode(kParticleRenderStretched);
+    ParticleCameraView view;
+    view.orthographic = true;
+    view.farPlaneWidth = 100.0F;
+    ParticleArrays store;
+    store.Resize(1);
+    store.position[0] = Vector3f(0, 0, -5);
+    store.velocity[0] = Vector3f(1, 0, 0);
+    store.animatedVelocity[0] = Vector3f(0, 0, 0);
+    store.rotation[0] = 0.0F;
+    ParticleRenderData data(1);
+    data.Allocate();
+    data.sizes[0] = 1.0F;
+    data.colors[0] = PackedColorRGBA(255, 255, 255, 255);
+    ParticleGeometryConstants constants;
+    BuildParticleGeometryConstants(constants, Matrix4x4f::Identity(), Matrix4x4f::Identity(), renderer, view, 1, 1, false);
+    ParticleQuadVertex quad[4];
+    WriteParticleQuadVertices(constants, store, data, 0, 1, quad);
+    // Length scale 2 x size 1 behind the head, half size 0.5 across.
+    const Vector3f expected[4] = {{0, -0.5F, -5}, {-2, -0.5F, -5}, {-2, 0.5F, -5}, {0, 0.5F, -5}};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(Magnitude(quad[c].position - expected[c]), 0.0F, 1e-5F) << c;
+    // Too slow to stretch: head and tail coincide.
+    store.velocity[0] = Vector3f(0.001F, 0, 0);
+    WriteParticleQuadVertices(constants, store, data, 0, 1, quad);
+    EXPECT_NEAR(Magnitude(quad[0].position - quad[1].position), 0.0F, 1e-6F);
+
+    struct Case
+    {
+        int mode;
+        int flatAxis; // the coordinate all corners share with the centre
+    };
+    for (const Case& c : {Case{kParticleRenderHorizontalBillboard, 1}, Case{kParticleRenderVerticalBillboard, 2}})
+    {
+        renderer.SetRenderMode(c.mode);
+        for (const ParticleQuadVertex& v : WriteOne(renderer, view, Vector3f(1, 2, -5), 2.0F, 0.4F))
+        {
+            const float centre[3] = {1, 2, -5};
+            const float corner[3] = {v.position.x, v.position.y, v.position.z};
+            EXPECT_NEAR(corner[c.flatAxis], centre[c.flatAxis], 1e-5F) << "mode " << c.mode;
+            EXPECT_NEAR(Magnitude(v.position - Vector3f(1, 2, -5)), 1.0F, 1e-5F) << "corners lie at the half size";
+        }
+    }
+    DestroyObjectImmediate(&renderer);
+}
+
 TEST_F(ParticleVertexTest, SheetFramesGiveTheTileAndTheNextTileWithTheBlend)
 {
     ParticleSystemRenderer& renderer = Make<ParticleSystemRenderer>();
