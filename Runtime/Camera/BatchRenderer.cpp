@@ -1,4 +1,5 @@
 #include "Runtime/Camera/BatchRenderer.h"
+#include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -12,9 +13,20 @@ bool MayBatch(uint8_t rendererType, const ChannelAssigns& channels, const GfxDev
         return false;
     if (device.IsPositionRequiredForTexGenAnyUnit() || device.IsNormalRequiredForTexGenAnyUnit())
         return false;
-    // Sprites and particle systems batch through their own builders once
-    // those exist; until then only mesh renderers are collected.
+    // Sprites batch through their own builder once it exists; particle
+    // systems through the builder their module installs.
+    if (rendererType == BaseRenderer::kRendererParticleSystem)
+        return GetRendererHooks().drawParticleRun != nullptr;
     return rendererType == BaseRenderer::kRendererMesh;
+}
+
+// Mesh particles never join a run.
+bool JoinsRun(const BaseRenderer& renderer)
+{
+    if (renderer.GetRendererType() != BaseRenderer::kRendererParticleSystem)
+        return true;
+    bool (*mayJoin)(const BaseRenderer&) = GetRendererHooks().particleMayJoinRun;
+    return mayJoin != nullptr && mayJoin(renderer);
 }
 } // namespace
 
@@ -28,7 +40,10 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const ChannelAs
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr || channels == nullptr)
         return;
-    if (!MayBatch(m_RendererType, *channels, *device))
+    const bool joins = JoinsRun(renderer);
+    if (!joins)
+        Flush(); // keeps the draw order of the run before it
+    if (!MayBatch(renderer.GetRendererType(), *channels, *device) || !joins)
     {
         device->SetWorldMatrixAndType(transform.worldMatrix, transformType);
         renderer.Render(subsetIndex, *channels);
@@ -61,6 +76,17 @@ void BatchRenderer::Flush()
         if (m_Instances.size() == 1)
         {
             DrawDirectly(m_Instances[0]);
+        }
+        else if (m_RendererType == BaseRenderer::kRendererParticleSystem)
+        {
+            m_ParticleRun.clear();
+            for (const Instance& instance : m_Instances)
+            {
+                if (auto* renderer = dynamic_cast<Renderer*>(instance.renderer))
+                    m_ParticleRun.push_back(renderer);
+            }
+            if (!m_ParticleRun.empty())
+                GetRendererHooks().drawParticleRun(m_ParticleRun.data(), m_ParticleRun.size(), *m_Channels);
         }
         else
         {

@@ -37,6 +37,8 @@ private:
     std::vector<Instance> m_Instances;
     // The run as the mesh batch builder takes it; kept between flushes.
     std::vector<BatchInstanceData> m_MeshRun;
+    // The run as the particle batch builder takes it.
+    std::vector<Renderer*> m_ParticleRun;
     const ChannelAssigns* m_Channels = nullptr;
     uint8_t m_RendererType = 0;
     int m_FlushedRuns = 0;

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CullingSceneRendererLink.h"
 #include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 
 bool CullingSceneRendererLink::IsValid(int32_t handle) const
@@ -50,5 +51,7 @@ void CullingSceneRendererLink::SetNodeWillRenderObject(int32_t handle, bool want
 
 void UpdateAllRenderers()
 {
+    if (void (*before)() = GetRendererHooks().beforeRendererUpdate)
+        before();
     Renderer::UpdateQueuedRenderers();
 }

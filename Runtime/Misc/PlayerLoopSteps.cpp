@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CullingSceneRendererLink.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Streaming/WebStream.h"
 
 namespace
@@ -45,6 +46,8 @@ PlayerLoopSteps LandedSteps()
     PlayerLoopSteps steps = {};
     steps.integrateStreamedArchives = &UpdateWebStreams;
     steps.notifyInvisibleRenderers = &NotifyInvisibleRenderers;
+    steps.startParticleFrameUpdates = &ParticleSystem::StartFrameUpdates;
+    steps.finishParticleFrameUpdates = &ParticleSystem::FinishFrameUpdates;
     steps.updateAllRenderers = &UpdateAllRenderers;
     steps.skinAllRegistered = &SkinVisibleRenderers;
     steps.renderTargetTextureCameras = &RenderTargetTextureCameras;

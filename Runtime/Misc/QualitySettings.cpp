@@ -1,4 +1,5 @@
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include <algorithm>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Camera/LODManager.h"
@@ -119,15 +120,24 @@ void ApplyQualityAfterSceneLoad(int /*previousLevel*/)
         settings->ApplySettings();
 }
 
+// The current level's cap on particle world-collision tests per frame.
+int CurrentParticleRaycastBudget()
+{
+    QualitySettings* settings = QualitySettings::Get();
+    return settings != nullptr ? settings->GetCurrent().particleRaycastBudget : 0;
+}
+
 void InstallSceneLoadStep()
 {
     GetSceneRefreshSteps().applyCurrentQualityLevel = &ApplyQualityAfterSceneLoad;
+    ParticleSystem::SetRaycastBudgetQuery(&CurrentParticleRaycastBudget);
 }
 
 void RemoveSceneLoadStep()
 {
     if (GetSceneRefreshSteps().applyCurrentQualityLevel == &ApplyQualityAfterSceneLoad)
         GetSceneRefreshSteps().applyCurrentQualityLevel = nullptr;
+    ParticleSystem::SetRaycastBudgetQuery(nullptr);
 }
 } // namespace
 

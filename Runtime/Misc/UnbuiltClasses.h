@@ -48,7 +48,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {96, "TrailRenderer"},
     {120, "LineRenderer"},
     {182, "WindZone"},
-    {199, "ParticleSystemRenderer"},
     // Runtime/Particles/Legacy
     {12, "ParticleAnimator"},
     {15, "EllipsoidParticleEmitter"},

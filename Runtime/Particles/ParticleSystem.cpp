@@ -10,6 +10,21 @@
 #include "Runtime/Particles/Modules/UVModule.h"
 #include "Runtime/Particles/Modules/VelocityModules.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/Camera/RendererHooks.h"
+#include "Runtime/Streaming/SceneRefreshSteps.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Particles/ParticleRenderData.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 
 void ParticleSystem::RegisterClass()
 {
@@ -18,11 +33,30 @@ void ParticleSystem::RegisterClass()
 
 void ParticleSystem::RegisterClassCallbacks()
 {
-    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, &CleanupClass);
 }
+
+namespace
+{
+void DrawParticleRun(Renderer* const* renderers, size_t count, const ChannelAssigns& channels)
+{
+    ParticleSystemRenderer::RenderMultiple(renderers, count, channels);
+}
+} // namespace
 
 void ParticleSystem::InitializeClass()
 {
+    // The frame's particle jobs finish before the renderers update, and runs
+    // of particle renderers draw through their batch builder.
+    CreateActiveList();
+    RendererHooks& hooks = GetRendererHooks();
+    hooks.beforeRendererUpdate = &WaitForFrameJobs;
+    hooks.particleMayJoinRun = &ParticleSystemRenderer::MayJoinRun;
+    hooks.drawParticleRun = &DrawParticleRun;
+    SceneRefreshSteps& refresh = GetSceneRefreshSteps();
+    refresh.startParticleFrameUpdates = &StartFrameUpdates;
+    refresh.finishParticleFrameUpdates = &FinishFrameUpdates;
+
     // A shape mesh tells its users when it changes or goes.
     RegisterMessageHandler(kClassID, kOnDidModifyMesh, [](Object* receiver, int, MessageData&) {
         static_cast<ParticleSystem*>(receiver)->OnShapeMeshChanged();
@@ -32,6 +66,19 @@ void ParticleSystem::InitializeClass()
         if (data.GetPointer<Mesh>() == system->m_ShapeModule.GetResolvedMesh())
             system->OnShapeMeshDeleted();
     }, Mesh::kClassID);
+}
+
+void ParticleSystem::CleanupClass()
+{
+    DestroyActiveList();
+    RendererHooks& hooks = GetRendererHooks();
+    if (hooks.beforeRendererUpdate == &WaitForFrameJobs)
+        hooks = RendererHooks{};
+    SceneRefreshSteps& refresh = GetSceneRefreshSteps();
+    if (refresh.startParticleFrameUpdates == &StartFrameUpdates)
+        refresh.startParticleFrameUpdates = nullptr;
+    if (refresh.finishParticleFrameUpdates == &FinishFrameUpdates)
+        refresh.finishParticleFrameUpdates = nullptr;
 }
 
 namespace
@@ -62,7 +109,13 @@ ParticleSystem::ParticleSystem(MemoryLabel label, ObjectCreationMode mode)
 {
 }
 
-ParticleSystem::~ParticleSystem() = default;
+ParticleSystem::~ParticleSystem()
+{
+    // No job of this frame may still write the stores.
+    if (m_ActiveListIndex >= 0)
+        WaitForFrameJobs();
+    RemoveFromActiveList();
+}
 
 template<class TransferFunction>
 void ParticleSystem::Transfer(TransferFunction& transfer)
@@ -110,6 +163,257 @@ void ParticleSystem::AwakeAfterLoad(AwakeMode mode)
     m_InitialModule.Reseed(m_Settings);
     m_ShapeModule.AwakeFromLoad(m_Settings);
     m_ProceduralInvalidated = false;
+    if (mode == kAwakeFromCode || !IsActiveInHierarchy())
+        return;
+    if (Transform* transform = GetGameObject().GetTransform())
+    {
+        m_PlayState.localToWorld = transform->GetLocalToWorldMatrixNoScale();
+        m_PlayState.worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+    }
+    if (IsWorldPlaying() && m_Settings.playOnAwake && mode != kAwakeAfterAnimation)
+        Play(true);
+    if (GetParticleCount() > 0 || m_PlayState.playing)
+        AddToActiveList();
+}
+
+void ParticleSystem::ResetFromContext()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->FindComponent(ParticleSystemRenderer::kClassID) != nullptr)
+        return;
+    std::string error;
+    auto* renderer = static_cast<ParticleSystemRenderer*>(AddComponent(*gameObject, ParticleSystemRenderer::kClassID, nullptr, &error));
+    if (renderer == nullptr)
+    {
+        LogMessage(FormatString("%s", error.c_str()).c_str(), 0, "", __LINE__, kLogModeLog, 0, 0);
+        return;
+    }
+    renderer->SetMaterial(InstanceID(0), 0);
+}
+
+void ParticleSystem::Deactivate(DeactivateMode mode)
+{
+    Super::Deactivate(mode);
+    WaitForFrameJobs();
+    m_PlayState.needsRestart = true;
+    m_PlayState.stopEmitting = true;
+    Clear(false);
+    RemoveFromActiveList();
+}
+
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<ParticleSystemRenderer*>(gameObject->FindComponent(ParticleSystemRenderer::kClassID)) : nullptr;
+}
+
+void ParticleSystem::SetEmissionEnabled(bool enabled)
+{
+    m_EmissionModule.SetEnabled(enabled);
+    m_ProceduralInvalidated = true;
+}
+
+void ParticleSystem::Play(bool allowPrewarm)
+{
+    if (!IsActiveInHierarchy())
+        return;
+    ParticleSystemPlayState& state = m_PlayState;
+    if (state.subEmitterOnly)
+    {
+        if (state.playing)
+            return;
+        state.playing = true;
+        state.needsRestart = true;
+    }
+    else
+    {
+        state.stopEmitting = false;
+        state.playing = true;
+        if (state.needsRestart)
+        {
+            if (!m_Settings.prewarm)
+                state.remainingStartDelay = m_Settings.startDelay;
+            else if (allowPrewarm)
+                AutoPrewarm();
+            // The restart itself: needs restart stays set until a Simulate
+            // clears it, so Play on a playing system restarts it again.
+            state.systemTime = 0;
+            state.loopCount = 0;
+            state.accumulatedStepTime = 0;
+            state.emission = EmissionAccumulator();
+            m_ProceduralInvalidated = false;
+            state.playing = true;
+        }
+    }
+    AddToActiveList();
+}
+
+void ParticleSystem::AutoPrewarm()
+{
+    if (m_Settings.looping)
+        Simulate(true, 0.0F);
+}
+
+void ParticleSystem::Stop()
+{
+    m_PlayState.needsRestart = true;
+    m_PlayState.stopEmitting = true;
+}
+
+void ParticleSystem::Clear(bool refreshBounds)
+{
+    m_Particles.Resize(0);
+    m_StagedParticles.Resize(0);
+    if (m_PlayState.stopEmitting)
+    {
+        m_PlayState.playing = false;
+        RemoveFromActiveList();
+    }
+    if (refreshBounds)
+    {
+        UpdateBounds();
+        FinishUpdate();
+    }
+}
+
+void ParticleSystem::Simulate(bool restart, float t)
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    if (restart)
+    {
+        m_InitialModule.Reseed(m_Settings);
+        m_ShapeModule.Reseed(m_Settings);
+        state.needsRestart = true;
+        state.stopEmitting = true;
+        Clear(true);
+        Play(false);
+        state.remainingStartDelay -= t;
+        t = std::max(-state.remainingStartDelay, 0.0F);
+        state.remainingStartDelay = std::max(state.remainingStartDelay, 0.0F);
+        if (!ComputePrewarmStart(t))
+        {
+            state.needsRestart = true;
+            state.stopEmitting = true;
+            Clear(true);
+            return;
+        }
+    }
+    else
+    {
+        state.playing = true;
+    }
+    UpdateImmediate(true, t);
+    state.playing = false;
+    state.needsRestart = false;
+    RemoveFromActiveList();
+}
+
+float ParticleSystem::MaxSubEmitterLifetime()
+{
+    // Each system counts once: a chain leading back to a system already on
+    // the walk (A to B to A) ends there instead of recursing without end.
+    std::vector<ParticleSystem*> visited;
+    struct Walk
+    {
+        std::vector<ParticleSystem*>& visited;
+        float operator()(ParticleSystem& system) const
+        {
+            visited.push_back(&system);
+            float longestChild = 0.0F;
+            SubModule& sub = *system.m_SubModule;
+            if (sub.GetEnabled())
+            {
+                for (const PPtr<ParticleSystem>* slot : {&sub.subEmitterBirth, &sub.subEmitterBirth1, &sub.subEmitterCollision,
+                                                         &sub.subEmitterCollision1, &sub.subEmitterDeath, &sub.subEmitterDeath1})
+                {
+                    ParticleSystem* child = slot->Get();
+                    if (child == nullptr || std::find(visited.begin(), visited.end(), child) != visited.end())
+                        continue;
+                    longestChild = std::max(longestChild, (*this)(*child));
+                }
+            }
+            return system.m_InitialModule.startLifetime.FindMinMax().y + longestChild;
+        }
+    };
+    return Walk{visited}(*this);
+}
+
+bool ParticleSystem::ComputePrewarmStart(float& inOutDuration)
+{
+    const float T = inOutDuration;
+    const float h = GetTimeSource() != nullptr ? GetTimeSource()->GetFixedDeltaTime() : 0.02F;
+    const float D = m_Settings.lengthInSec;
+    const float L = m_SubModule->GetEnabled() ? MaxSubEmitterLifetime() : m_InitialModule.startLifetime.FindMinMax().y;
+    if (!m_Settings.looping && L + D < T)
+        return false;
+    const float r = std::fmod(T, h);
+    float start = T - L - r;
+    float duration = r + L;
+    float sign = 1.0F;
+    float span = 0.0F;
+    if (!m_Settings.prewarm)
+        duration = std::min(duration, T);
+    if (!m_Settings.prewarm && start < 0.0F)
+    {
+        start = 0.0F;
+    }
+    else
+    {
+        sign = start >= 0.0F ? 1.0F : -1.0F;
+        span = std::fabs(start);
+        while (start < 0.0F)
+            start += D;
+    }
+    m_PlayState.systemTime = std::fmod(start, D);
+    const float end = span + start;
+    if (!(start + h > start) || !(end + h > end))
+    {
+        ErrorStringObject("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large value.",
+                          GetInstanceID());
+        return false;
+    }
+    // The fractional carry the emission would have reached.
+    EmissionAccumulator scratch;
+    float t = start;
+    if (start + 1e-4F < end)
+    {
+        do
+        {
+            if (m_EmissionModule.GetEnabled())
+            {
+                int total = 0, rateCount = 0;
+                m_EmissionModule.ComputeEmission(scratch, total, rateCount, m_PlayState.emitterVelocity, std::fmod(t, D),
+                                                 std::fmod(t + h, D), h, D);
+            }
+            t += h;
+        } while (t + 1e-4F < end);
+    }
+    m_PlayState.emission.carry = (sign > 0.0F ? scratch.carry : 1.0F - scratch.carry) + 1e-4F;
+    inOutDuration = duration;
+    return true;
+}
+
+void ParticleSystem::EnsureRotationAxis()
+{
+    if (!m_Particles.UsesRotationAxis())
+        m_Particles.EnsureRotationAxis();
+    if (!m_StagedParticles.UsesRotationAxis())
+        m_StagedParticles.EnsureRotationAxis();
+}
+
+void ParticleSystem::ComputeRenderData(const ParticleArrays& store, ParticleRenderData& renderData, size_t first, size_t end)
+{
+    std::copy(store.color.begin() + first, store.color.begin() + end, renderData.colors.begin() + first);
+    std::copy(store.size.begin() + first, store.size.begin() + end, renderData.sizes.begin() + first);
+    if (renderData.HasSheetValues())
+        std::fill(renderData.sheetValues.begin() + first, renderData.sheetValues.begin() + end, 0.0F);
+}
+
+void ParticleSystem::GetUVTiles(int& outTilesX, int& outTilesY) const
+{
+    outTilesX = outTilesY = 1;
+    if (m_UVModule->GetEnabled())
+        m_UVModule->GetNumTiles(outTilesX, outTilesY);
 }
 
 bool ParticleSystem::ComputeSupportsProcedural() const

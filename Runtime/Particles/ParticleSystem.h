@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
@@ -20,6 +21,8 @@ class RotationBySpeedModule;
 class ColorBySpeedModule;
 class CollisionModule;
 class SubModule;
+class ParticleSystemRenderer;
+struct ParticleRenderData;
 
 // The component that emits, simulates and holds the particles of one
 // effect: its settings, two particle stores, the three built-in modules and
@@ -36,10 +39,60 @@ public:
     static void RegisterClassCallbacks();
     // The handlers of the shape mesh's change and delete messages.
     static void InitializeClass();
+    static void CleanupClass();
 
     // Component's wake-up, then the start generators are seeded and the
-    // shape's mesh resolved.
+    // shape's mesh resolved; an active system in a playing world starts
+    // when it plays on awake.
     void AwakeAfterLoad(AwakeMode mode) override;
+    // Adds a renderer to a game object that has none.
+    void ResetFromContext() override;
+    // Waits for the frame's jobs, stops, clears and leaves the active list.
+    void Deactivate(DeactivateMode mode) override;
+
+    // The frame pipeline, main thread. StartFrameUpdates prepares every
+    // listed system and queues one job each; WaitForFrameJobs completes the
+    // jobs and finishes the systems; FinishFrameUpdates then sends the
+    // collision messages and stops systems whose particles are gone.
+    static void StartFrameUpdates();
+    static void WaitForFrameJobs();
+    static void FinishFrameUpdates();
+    // The systems that are playing or still hold particles.
+    static const DynamicArray<ParticleSystem*>& GetActiveSystems();
+    // The quality level's world-collision budget, installed by the player.
+    static void SetRaycastBudgetQuery(int (*query)());
+
+    // Play state. Play restarts a stopped (or playing) system's cycle and
+    // continues one paused by Simulate; Stop lets the live particles run out.
+    void Play(bool allowPrewarm = true);
+    void Stop();
+    // Fast-forwards by t seconds, restarting first when asked; the system is
+    // then paused (the next Play continues the cycle).
+    void Simulate(bool restart, float t);
+    // Empties both stores; a system that stopped emitting stops playing.
+    void Clear(bool refreshBounds);
+    void SetEmissionEnabled(bool enabled);
+    bool IsPlaying() const { return m_PlayState.playing; }
+    bool IsSuspended() const { return m_PlayState.suspended; }
+
+    // One update: emission, the steps over the live particles, the bounds.
+    void PreUpdate(float delta);
+    void Update(ParticleArrays& store, bool fixedStep, int collisionBudget, float delta);
+    void UpdateImmediate(bool fixedStep, float delta);
+    // Main thread after an update: merges received particles and hands the
+    // bounds to the renderer.
+    void FinishUpdate();
+    // The step length of a frame of `scaled` seconds: at most 0.03 s.
+    static float ComputeStepSize(bool fixedStep, float scaled);
+
+    // What the renderer calls.
+    void EnsureRotationAxis();
+    // Colours, sizes and sheet values of particles [first, end) of `store`
+    // into the render data.
+    void ComputeRenderData(const ParticleArrays& store, ParticleRenderData& renderData, size_t first, size_t end);
+    void GetUVTiles(int& outTilesX, int& outTilesY) const;
+    ParticleSystemRenderer* GetRenderer() const;
+    int GetActiveListIndex() const { return m_ActiveListIndex; }
 
     // "m_GameObject", the settings at the object's level, then the sixteen
     // modules, each validated after its transfer.
@@ -73,9 +126,37 @@ public:
     CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
     SubModule& GetSubModule() { return *m_SubModule; }
 
+    // The longest particle life along the sub-emitter tree below this
+    // system; each system counts once, so chains that loop back end.
+    float MaxSubEmitterLifetime();
+
 private:
     // True while every enabled module can be evaluated in closed form.
     bool ComputeSupportsProcedural() const;
+
+    bool IsActiveInHierarchy() const;
+    // The list lives from the class's start-up to its clean-up.
+    static void CreateActiveList();
+    static void DestroyActiveList();
+    void AddToActiveList();
+    void RemoveFromActiveList();
+    static void* UpdateJob(void* system);
+    static void DistributeCollisionBudget();
+
+    void AutoPrewarm();
+    // The fast-forward start for a time T: system time and emission carry
+    // set; false (logged) when float precision cannot step through it.
+    bool ComputePrewarmStart(float& inOutDuration);
+    void StepLoop(ParticleArrays& store, float step);
+    void AdvanceTime(float step);
+    void Emit(ParticleArrays& store, int rateCount, int totalCount, float time, float step, int remainingSteps);
+    void UpdateModules(ParticleArrays& store, size_t first, size_t end, float dt);
+    void SimulateRange(ParticleArrays& store, size_t first, float dt);
+    void Integrate(ParticleArrays& store, size_t first, float dt);
+    void IntegrateWithGravity(ParticleArrays& store, size_t first, float dt);
+    void MergeStagedParticles();
+    void UpdateBounds();
+    void CountTimeEmission(EmissionAccumulator& accumulator, int& total, int& rateCount, float t0, float t1, float dt);
 
     ParticleArrays m_Particles;
     ParticleArrays m_StagedParticles;
@@ -97,6 +178,12 @@ private:
     std::unique_ptr<ColorBySpeedModule> m_ColorBySpeedModule;
     std::unique_ptr<CollisionModule> m_CollisionModule;
     std::unique_ptr<SubModule> m_SubModule;
+    float m_JobDeltaTime = 1.0F;
+    int m_LastCollisionQuality = 0;
+    int m_CollisionSkipInterval = 0;
+    int m_CollisionSkipCountdown = 0;
+    int m_CollisionBudget = 0;
+    int m_ActiveListIndex = -1;
     bool m_SupportsProcedural = true;
     bool m_ProceduralInvalidated = false;
 };

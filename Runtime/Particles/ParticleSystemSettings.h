@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Particles/Modules/EmissionModule.h"
 
 // The serialized settings of a particle system, at the object's own level.
 struct ParticleSystemSettings
@@ -20,14 +22,39 @@ struct ParticleSystemSettings
     void Validate();
 };
 
-// What the modules read of the system's run-time state.
+// The run-time state of a system: never serialized. The modules read the
+// matrices, the emitter's motion and the cycle time.
 struct ParticleSystemPlayState
 {
+    // Simulation time received but not yet consumed by whole steps.
+    float accumulatedStepTime = 0;
+    float remainingStartDelay = 0;
+    bool playing = false;
+    // The next Play restarts the cycle.
+    bool needsRestart = true;
+    // No new particles; the live ones run out.
+    bool stopEmitting = false;
+    // Particles allowed to test world collision in the running update.
+    int collisionBudget = 0;
+    // Set on systems that emit only on their parent's requests.
+    bool subEmitterOnly = false;
+    // True while the update was prepared by the frame pipeline.
+    bool runsAsFrameJob = false;
+    bool suspended = false;
+    double suspendTime = 0;
+    // Completed cycles of a looping system.
+    int loopCount = 0;
     // The Transform's matrix without scale, and its inverse.
     Matrix4x4f localToWorld;
     Matrix4x4f worldToLocal;
     Vector3f emitterVelocity = Vector3f(0, 0, 0);
     // The Transform's lossy scale.
     Vector3f emitterScale = Vector3f(1, 1, 1);
+    // In the simulation space; empty until the first update.
+    Vector3f boundsMin = Vector3f(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+    Vector3f boundsMax = Vector3f(-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+    // Seconds into the current cycle.
     float systemTime = 0;
+    // The time emission's fractional state.
+    EmissionAccumulator emission;
 };

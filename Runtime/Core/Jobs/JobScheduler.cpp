@@ -283,6 +283,14 @@ void StartJobScheduler()
     s_JobScheduler = new JobScheduler(JobWorkerCountForProcessors(GetCpuCount()), JobScheduler::kDefaultGroupCount, -1);
 }
 
+void StartJobSchedulerWithWorkers(int workerCount)
+{
+    if (s_JobScheduler != nullptr)
+        return;
+    s_JobScheduler = new JobScheduler(std::clamp(workerCount, 0, static_cast<int>(JobScheduler::kMaxWorkers)),
+                                      JobScheduler::kDefaultGroupCount, -1);
+}
+
 void StopJobScheduler()
 {
     delete s_JobScheduler;

@@ -77,6 +77,9 @@ int JobWorkerCountForProcessors(int processors);
 
 // Engine start and shutdown create and destroy the global scheduler.
 void StartJobScheduler();
+// As StartJobScheduler with a given number of workers (0: every job runs on
+// the queuing thread); for tests that compare worker counts.
+void StartJobSchedulerWithWorkers(int workerCount);
 void StopJobScheduler();
 // The global scheduler; null before StartJobScheduler and after StopJobScheduler.
 JobScheduler* AccessJobScheduler();

@@ -1,0 +1,344 @@
+// One update of one particle system: the frame's time in equal steps of at
+// most 0.03 s, each moving the clock, ageing and moving the live particles
+// and emitting the step's new ones spread over the step; then the bounds.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Particles/Modules/CurveModules.h"
+#include "Runtime/Particles/Modules/ExternalForcesModule.h"
+#include "Runtime/Particles/Modules/VelocityModules.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+
+namespace
+{
+// The longest step: long frames are split so that integration stays sound.
+constexpr float kMaxStep = 0.03F;
+constexpr float kMinStep = 1e-5F;
+
+float FixedStepLength()
+{
+    const TimeSource* clock = GetTimeSource();
+    return clock != nullptr ? clock->GetFixedDeltaTime() : 0.02F;
+}
+} // namespace
+
+float ParticleSystem::ComputeStepSize(bool fixedStep, float scaled)
+{
+    if (fixedStep)
+        return FixedStepLength();
+    if (scaled > kMaxStep)
+        return scaled / std::ceil(scaled / kMaxStep);
+    return scaled;
+}
+
+void ParticleSystem::PreUpdate(float delta)
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    const Vector3f previousPosition = state.localToWorld.GetPosition();
+    if (Transform* transform = GetGameObject().GetTransform())
+    {
+        state.localToWorld = transform->GetLocalToWorldMatrixNoScale();
+        state.worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+        state.emitterScale = transform->GetLossyScale();
+    }
+    if (state.playing && delta > 1e-4F)
+    {
+        state.emitterVelocity = m_Settings.moveWithTransform ? Vector3f(0, 0, 0)
+                                                              : (state.localToWorld.GetPosition() - previousPosition) / delta;
+    }
+    MergeStagedParticles();
+    ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderMesh)
+        ParticleSystemRenderer::EnsureHierarchyRotationAxis(*this, true);
+    if ((m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled()) && !m_Particles.UsesAngularVelocity())
+    {
+        m_Particles.EnsureAngularVelocity();
+        m_StagedParticles.EnsureAngularVelocity();
+    }
+}
+
+void ParticleSystem::UpdateImmediate(bool fixedStep, float delta)
+{
+    m_PlayState.runsAsFrameJob = false;
+    PreUpdate(delta);
+    Update(m_Particles, fixedStep, 0, delta);
+    FinishUpdate();
+}
+
+void ParticleSystem::Update(ParticleArrays& store, bool fixedStep, int collisionBudget, float delta)
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    state.collisionBudget = collisionBudget;
+    const float scaled = std::max(m_Settings.speed, 0.0F) * delta;
+    const float step = ComputeStepSize(fixedStep, scaled);
+    if (step < kMinStep)
+        return;
+    // A system that is not playing keeps its particles frozen.
+    if (state.playing)
+    {
+        state.accumulatedStepTime += scaled;
+        if (m_EmissionModule.type == EmissionModule::kDistance && !state.stopEmitting && m_EmissionModule.GetEnabled())
+        {
+            const float end = state.systemTime + state.accumulatedStepTime;
+            const float emissionTime = m_Settings.looping ? std::fmod(end, m_Settings.lengthInSec) : std::min(m_Settings.lengthInSec, end);
+            int total = 0, rateCount = 0;
+            m_EmissionModule.ComputeEmission(state.emission, total, rateCount, state.emitterVelocity, state.systemTime, emissionTime,
+                                             scaled, m_Settings.lengthInSec);
+            Emit(store, rateCount, total, emissionTime, scaled, 0);
+        }
+        StepLoop(store, step);
+    }
+    UpdateBounds();
+}
+
+void ParticleSystem::AdvanceTime(float step)
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    state.systemTime += step;
+    if (m_Settings.looping)
+    {
+        if (state.systemTime > m_Settings.lengthInSec)
+        {
+            state.systemTime -= m_Settings.lengthInSec;
+            ++state.loopCount;
+        }
+    }
+    else
+    {
+        state.systemTime = std::min(state.systemTime, m_Settings.lengthInSec);
+    }
+}
+
+void ParticleSystem::StepLoop(ParticleArrays& store, float step)
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    if (state.remainingStartDelay > 0.0F)
+    {
+        state.remainingStartDelay -= state.accumulatedStepTime;
+        state.accumulatedStepTime = std::max(-state.remainingStartDelay, 0.0F);
+        state.remainingStartDelay = std::max(state.remainingStartDelay, 0.0F);
+    }
+    const int stepsAtStart = static_cast<int>(std::floor(state.accumulatedStepTime / step));
+    for (int k = 0; state.accumulatedStepTime >= step; ++k)
+    {
+        const float previousTime = state.systemTime;
+        AdvanceTime(step);
+        // A one-shot cycle ends by itself: the live particles run out.
+        if (!m_Settings.looping && state.systemTime >= m_Settings.lengthInSec)
+        {
+            state.needsRestart = true;
+            state.stopEmitting = true;
+        }
+        SimulateRange(store, 0, step);
+        if (m_EmissionModule.type == EmissionModule::kTime && !state.stopEmitting && m_EmissionModule.GetEnabled())
+        {
+            int total = 0, rateCount = 0;
+            m_EmissionModule.ComputeEmission(state.emission, total, rateCount, state.emitterVelocity, previousTime, state.systemTime,
+                                             step, m_Settings.lengthInSec);
+            Emit(store, rateCount, total, state.systemTime, step, stepsAtStart - k - 1);
+        }
+        state.accumulatedStepTime -= step;
+        MergeStagedParticles();
+    }
+}
+
+void ParticleSystem::Emit(ParticleArrays& store, int rateCount, int totalCount, float time, float step, int remainingSteps)
+{
+    const size_t old = store.GetCount();
+    const size_t cap = static_cast<size_t>(std::max(m_InitialModule.maxNumParticles, 0));
+    // A store above a lowered cap is cut down to it here.
+    const size_t newCount = std::min(cap, old + static_cast<size_t>(std::max(totalCount, 0)));
+    if (newCount == old || !store.Resize(newCount) || newCount < old)
+        return;
+    ParticleSystemPlayState& state = m_PlayState;
+    const Matrix4x4f emissionMatrix = m_Settings.moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;
+    m_InitialModule.Start(m_Settings, store, emissionMatrix, old, time);
+    if (m_ShapeModule.GetEnabled())
+        m_ShapeModule.Start(m_Settings, state, store, emissionMatrix, old, time);
+
+    const float cycleFraction = time / m_Settings.lengthInSec;
+    const Vector3f inherited = state.emitterVelocity * m_InitialModule.inheritVelocity;
+    for (size_t i = old; i < newCount; ++i)
+    {
+        const float speed = m_InitialModule.startSpeed.Evaluate(cycleFraction, ParticleRandomValue(store.randomSeed[i], kStartSpeedRandomOffset));
+        store.velocity[i] = store.velocity[i] * speed + inherited;
+    }
+
+    // Rate particles are spread over the step by their age offsets; burst
+    // particles start at the step's end. Walking backwards keeps the
+    // particle a kill copies into the slot an already advanced one.
+    const float interval = state.emission.interval;
+    const float carry = state.emission.carry;
+    for (size_t j = newCount - old; j-- > 0;)
+    {
+        const size_t i = old + j;
+        const float offset = static_cast<int>(j) < rateCount ? std::clamp((static_cast<float>(j) + carry) * interval, 0.0F, 1.0F) : 0.0F;
+        const float age = offset * step;
+        UpdateModules(store, i, i + 1, age);
+        store.position[i] = store.position[i] - state.emitterVelocity * ((offset + static_cast<float>(remainingSteps)) * step);
+        store.lifetime[i] -= age;
+        if (store.lifetime[i] < 0.0F)
+        {
+            const size_t last = store.GetCount() - 1;
+            if (i != last)
+                store.CopyParticle(i, last);
+            store.Resize(last);
+            continue;
+        }
+        store.position[i] = store.position[i] + (store.velocity[i] + store.animatedVelocity[i]) * age;
+        if (store.UsesAngularVelocity())
+            store.rotation[i] += age * store.angularVelocity[i];
+    }
+}
+
+void ParticleSystem::UpdateModules(ParticleArrays& store, size_t first, size_t end, float dt)
+{
+    m_InitialModule.Update(m_Settings, m_PlayState, store, first, end, dt);
+}
+
+void ParticleSystem::SimulateRange(ParticleArrays& store, size_t first, float dt)
+{
+    // With only gravity acting per step, the gravity, the reset of the
+    // animated velocity and the integration share one pass.
+    const bool onlyGravity = !m_RotationModule->GetEnabled() && !m_VelocityModule->GetEnabled() && !m_ForceModule->GetEnabled() &&
+                             !m_ExternalForcesModule->GetEnabled() && !m_ClampVelocityModule->GetEnabled() &&
+                             !m_RotationBySpeedModule->GetEnabled() && !store.UsesAngularVelocity();
+    if (onlyGravity)
+    {
+        IntegrateWithGravity(store, first, dt);
+        return;
+    }
+    UpdateModules(store, first, store.GetCount(), dt);
+    Integrate(store, first, dt);
+}
+
+void ParticleSystem::IntegrateWithGravity(ParticleArrays& store, size_t first, float dt)
+{
+    const Vector3f gravityStep = m_InitialModule.GetGravity(m_Settings, m_PlayState) * dt;
+    // The gravity module skips changes too small to matter; so does this pass.
+    const Vector3f dv = SqrMagnitude(gravityStep) >= 9.999999e-9F ? gravityStep : Vector3f(0, 0, 0);
+    size_t count = store.GetCount();
+    Vector3f* position = store.position.Data();
+    Vector3f* velocity = store.velocity.Data();
+    Vector3f* animated = store.animatedVelocity.Data();
+    float* lifetime = store.lifetime.Data();
+    for (size_t i = first; i < count;)
+    {
+        velocity[i] = velocity[i] + dv;
+        animated[i] = Vector3f(0, 0, 0);
+        lifetime[i] -= dt;
+        if (lifetime[i] < 0.0F)
+        {
+            --count;
+            // The last particle, not yet stepped, fills the slot and is stepped next.
+            if (i != count)
+                store.CopyParticle(i, count);
+            continue;
+        }
+        position[i] = position[i] + velocity[i] * dt;
+        ++i;
+    }
+    store.Resize(count);
+}
+
+void ParticleSystem::Integrate(ParticleArrays& store, size_t first, float dt)
+{
+    // One pass: a particle that dies is replaced by the last one, which is
+    // then aged and moved in its turn; the survivors move.
+    size_t count = store.GetCount();
+    Vector3f* position = store.position.Data();
+    const Vector3f* velocity = store.velocity.Data();
+    const Vector3f* animated = store.animatedVelocity.Data();
+    float* lifetime = store.lifetime.Data();
+    for (size_t i = first; i < count;)
+    {
+        lifetime[i] -= dt;
+        if (lifetime[i] < 0.0F)
+        {
+            --count;
+            if (i != count)
+                store.CopyParticle(i, count);
+            continue;
+        }
+        position[i] = position[i] + (velocity[i] + animated[i]) * dt;
+        ++i;
+    }
+    store.Resize(count);
+    if (store.UsesAngularVelocity())
+    {
+        for (size_t i = first; i < count; ++i)
+            store.rotation[i] += store.angularVelocity[i] * dt;
+    }
+}
+
+void ParticleSystem::MergeStagedParticles()
+{
+    const size_t staged = m_StagedParticles.GetCount();
+    if (staged == 0)
+        return;
+    const size_t old = m_Particles.GetCount();
+    if (m_Particles.Resize(old + staged))
+        m_Particles.CopyFrom(m_StagedParticles, old, m_Particles.UsesRotationAxis(), m_Particles.GetAccumulatorCount() > 0);
+    m_StagedParticles.Resize(0);
+}
+
+void ParticleSystem::UpdateBounds()
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    const ParticleArrays& store = m_Particles;
+    const size_t count = store.GetCount();
+    if (count == 0)
+    {
+        state.boundsMin = state.boundsMax = Vector3f(0, 0, 0);
+        return;
+    }
+    Vector3f minimum = store.position[0], maximum = store.position[0];
+    for (size_t i = 1; i < count; ++i)
+    {
+        minimum = Min(minimum, store.position[i]);
+        maximum = Max(maximum, store.position[i]);
+    }
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretched)
+    {
+        // A stretched particle reaches back along its motion.
+        for (size_t i = 0; i < count; ++i)
+        {
+            const Vector3f velocity = store.velocity[i] + store.animatedVelocity[i];
+            const float speedSquared = SqrMagnitude(velocity);
+            if (speedSquared <= 1e-5F)
+                continue;
+            const float reach = renderer->GetVelocityScale() + renderer->GetLengthScale() * store.size[i] / std::sqrt(speedSquared);
+            const Vector3f tail = store.position[i] - store.velocity[i] * reach;
+            minimum = Min(minimum, tail);
+            maximum = Max(maximum, tail);
+        }
+    }
+    float largestSize = m_InitialModule.startSize.FindMinMax().y;
+    if (m_SizeModule->GetEnabled())
+        largestSize *= m_SizeModule->curve.FindMinMax().y;
+    if (m_SizeBySpeedModule->GetEnabled())
+        largestSize *= m_SizeBySpeedModule->curve.FindMinMax().y;
+    const float grow = std::max(0.0F, 0.71F * largestSize);
+    state.boundsMin = minimum - Vector3f(grow, grow, grow);
+    state.boundsMax = maximum + Vector3f(grow, grow, grow);
+}
+
+void ParticleSystem::FinishUpdate()
+{
+    MergeStagedParticles();
+    ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer == nullptr)
+        return;
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f minimum(inf, inf, inf), maximum(-inf, -inf, -inf);
+    ParticleSystemRenderer::MergeHierarchyBounds(*this, minimum, maximum, true, renderer);
+    // A system that never updated has no box yet: an empty one at its centre.
+    if (!(minimum.x <= maximum.x && minimum.y <= maximum.y && minimum.z <= maximum.z))
+        minimum = maximum = Vector3f(0, 0, 0);
+    renderer->SetLocalAABB(AABB((maximum + minimum) * 0.5F, (maximum - minimum) * 0.5F));
+}

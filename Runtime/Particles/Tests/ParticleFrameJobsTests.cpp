@@ -1,0 +1,113 @@
+// The frame's particle jobs on the job scheduler's worker threads: systems
+// that test world collision finish before the frame's start returns, the
+// others by the wait, and the results do not depend on the worker count.
+// These tests start worker threads.
+#include <gtest/gtest.h>
+#include <vector>
+#include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Tests/ParticleSceneFixture.h"
+
+namespace
+{
+using particle_test::ParticleSceneTest;
+using particle_test::SystemSpec;
+using particle_test::FrameDelta;
+using ParticleFrameJobsTest = ParticleSceneTest;
+
+TEST_F(ParticleFrameJobsTest, CollidingSystemsFinishBeforeTheStartReturnsAndTheOthersByTheWait)
+{
+    StartJobSchedulerWithWorkers(3);
+    SystemSpec spec;
+    spec.rate = 50.0F;
+    spec.withRenderer = true;
+    ParticleSystem& colliding = MakeSystem("Colliding", spec);
+    ParticleSystem& plain = MakeSystem("Plain", spec);
+    CollisionModule& collision = colliding.GetCollisionModule();
+    collision.SetEnabled(true);
+    collision.type = CollisionModule::kWorld;
+    collision.quality = 0;
+    colliding.Play();
+    plain.Play();
+    RunFrame(0.1F);
+    ASSERT_GT(colliding.GetParticleCount(), 0u) << "a budget needs particles";
+
+    const int countBefore = static_cast<int>(colliding.GetParticleCount());
+    FrameDelta() = 0.1F;
+    ParticleSystem::StartFrameUpdates();
+    EXPECT_NEAR(colliding.GetPlayState().systemTime, 0.2F, 1e-5F) << "its job ended inside the start";
+    EXPECT_EQ(colliding.GetPlayState().collisionBudget, countBefore) << "full quality tests every particle";
+    ParticleSystem::WaitForFrameJobs();
+    EXPECT_NEAR(plain.GetPlayState().systemTime, 0.2F, 1e-5F);
+    EXPECT_EQ(plain.GetPlayState().collisionBudget, 0);
+    ParticleSystem::FinishFrameUpdates();
+}
+
+// Positions, lifetimes, sizes and colours of every system, in order.
+std::vector<float> Snapshot(const std::vector<ParticleSystem*>& systems)
+{
+    std::vector<float> values;
+    for (ParticleSystem* system : systems)
+    {
+        const ParticleArrays& store = system->GetParticles();
+        values.push_back(static_cast<float>(store.GetCount()));
+        for (size_t i = 0; i < store.GetCount(); ++i)
+        {
+            values.insert(values.end(), {store.position[i].x, store.position[i].y, store.position[i].z, store.lifetime[i], store.size[i],
+                                         static_cast<float>(store.color[i].GetUInt32())});
+        }
+    }
+    return values;
+}
+
+class ParticleWorkerCountTest : public ParticleSceneTest
+{
+protected:
+    std::vector<float> RunThirtyFramesOfTwentySystems()
+    {
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < 20; ++i)
+        {
+            SystemSpec spec;
+            spec.rate = 5.0F + 7.0F * static_cast<float>(i);
+            spec.speed = 0.5F * static_cast<float>(i % 4);
+            spec.lifetime = 0.4F + 0.1F * static_cast<float>(i % 5);
+            spec.looping = i % 3 != 0;
+            spec.length = 1.0F;
+            spec.bursts = {{0.0F, i}};
+            spec.withRenderer = i % 2 == 0;
+            spec.moveWithTransform = i % 4 != 1;
+            spec.position = Vector3f(static_cast<float>(i), 0, 0);
+            ParticleSystem& system = MakeSystem("System", spec);
+            system.GetSettings().randomSeed = 1000u + static_cast<uint32_t>(i);
+            system.GetShapeModule().SetEnabled(i % 2 == 1);
+            system.GetShapeModule().Reseed(system.GetSettings());
+            system.GetInitialModule().Reseed(system.GetSettings());
+            system.Play();
+            systems.push_back(&system);
+        }
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            RunFrame(0.016F + 0.01F * static_cast<float>(frame % 4));
+            for (int i = 0; i < 20; i += 5)
+                TransformOf(systems[static_cast<size_t>(i)]->GetGameObject()).SetLocalPosition(Vector3f(static_cast<float>(i), 0.1F * static_cast<float>(frame), 0));
+        }
+        const std::vector<float> values = Snapshot(systems);
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            DeleteGameObjectForTest(**it);
+        m_Made.clear();
+        return values;
+    }
+};
+
+TEST_F(ParticleWorkerCountTest, ThirtyFramesOfTwentySystemsGiveEqualStoresOnZeroAndThreeWorkers)
+{
+    StartJobSchedulerWithWorkers(0);
+    const std::vector<float> alone = RunThirtyFramesOfTwentySystems();
+    StopJobScheduler();
+    StartJobSchedulerWithWorkers(3);
+    ASSERT_EQ(AccessJobScheduler()->GetWorkerCount(), 3);
+    const std::vector<float> threaded = RunThirtyFramesOfTwentySystems();
+    EXPECT_GT(alone.size(), 100u);
+    EXPECT_EQ(alone, threaded);
+}
+} // namespace

@@ -1,0 +1,354 @@
+// Particle systems played frame by frame through the pipeline the player
+// loop drives: steps, start delay, the cycle's end, Play, Stop, Simulate and
+// prewarm, the active list and the particle cap.
+#include <gtest/gtest.h>
+#include <cmath>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/SubModule.h"
+#include "Runtime/Particles/Tests/ParticleSceneFixture.h"
+
+namespace
+{
+using particle_test::ParticleSceneTest;
+using particle_test::SystemSpec;
+using particle_test::FrameDelta;
+using ParticleFrameTest = ParticleSceneTest;
+using ParticlePlayStateTest = ParticleSceneTest;
+
+const char kPrecisionMessage[] =
+    "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large value.";
+
+SystemSpec Rate(float rate)
+{
+    SystemSpec spec;
+    spec.rate = rate;
+    return spec;
+}
+
+TEST_F(ParticleFrameTest, AFrameShorterThanTheMinimumPreparesRunsAndFinishesNothing)
+{
+    SystemSpec spec = Rate(100.0F);
+    spec.withRenderer = true;
+    ParticleSystem& system = MakeSystem("Sparks", spec);
+    system.Play();
+    RunFrame(0.9e-4F);
+    EXPECT_EQ(system.GetPlayState().systemTime, 0.0F);
+    EXPECT_EQ(system.GetParticleCount(), 0u);
+    // No finish: the renderer got no bounds.
+    ParticleSystemRenderer* renderer = system.GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetLocalAABB().GetExtent(), Vector3f(0, 0, 0));
+
+    FrameDelta() = 0.1F;
+    ParticleSystem::StartFrameUpdates();
+    ParticleSystem::WaitForFrameJobs();
+    EXPECT_NEAR(system.GetPlayState().systemTime, 0.1F, 1e-5F);
+    EXPECT_EQ(system.GetParticleCount(), 10u);
+    EXPECT_NEAR(renderer->GetLocalAABB().GetExtent().x, 0.71F, 1e-5F) << "the finish handed the bounds over";
+}
+
+TEST_F(ParticleFrameTest, LongFramesSplitIntoEqualStepsOfAtMostThirtyMilliseconds)
+{
+    struct Case
+    {
+        float frame, step;
+    };
+    for (const Case& c : {Case{0.1F, 0.025F}, Case{0.02F, 0.02F}, Case{0.03F, 0.03F}, Case{0.031F, 0.0155F}, Case{1.0F, 1.0F / 34.0F}})
+        EXPECT_NEAR(ParticleSystem::ComputeStepSize(false, c.frame), c.step, 1e-7F) << "frame " << c.frame;
+    EXPECT_EQ(ParticleSystem::ComputeStepSize(true, 0.1F), 0.02F) << "fixed steps take the fixed timestep";
+
+    // Four steps of a 0.1-s frame each age the particles born before them:
+    // a burst at time 0 has aged three steps plus its own.
+    SystemSpec spec;
+    spec.bursts = {{0.0F, 1}};
+    spec.lifetime = 1.0F;
+    ParticleSystem& system = MakeSystem("Steps", spec);
+    system.Play();
+    RunFrame(0.1F);
+    ASSERT_EQ(system.GetParticleCount(), 1u);
+    EXPECT_NEAR(system.GetParticles().lifetime[0], 1.0F - 3 * 0.025F, 1e-5F);
+    EXPECT_LT(system.GetPlayState().accumulatedStepTime, 0.025F);
+}
+
+TEST_F(ParticleFrameTest, SpeedZeroNeitherMovesNorAgesParticles)
+{
+    SystemSpec spec;
+    spec.bursts = {{0.0F, 4}};
+    spec.speed = 2.0F;
+    ParticleSystem& system = MakeSystem("Frozen", spec);
+    system.Play();
+    RunFrame(0.1F);
+    ASSERT_EQ(system.GetParticleCount(), 4u);
+    const Vector3f position = system.GetParticles().position[0];
+    const float lifetime = system.GetParticles().lifetime[0];
+    const float time = system.GetPlayState().systemTime;
+    system.GetSettings().speed = 0.0F;
+    RunFrame(0.1F);
+    EXPECT_EQ(system.GetParticles().position[0], position);
+    EXPECT_EQ(system.GetParticles().lifetime[0], lifetime);
+    EXPECT_EQ(system.GetPlayState().systemTime, time);
+}
+
+TEST_F(ParticleFrameTest, AStartDelayOfTwoSecondsAtHalfSecondFramesEmitsInTheFifthFrame)
+{
+    SystemSpec spec;
+    spec.startDelay = 2.0F;
+    spec.bursts = {{0.0F, 3}};
+    ParticleSystem& system = MakeSystem("Delayed", spec);
+    system.Play();
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        RunFrame(0.5F);
+        EXPECT_EQ(system.GetParticleCount(), 0u) << "frame " << frame;
+    }
+    RunFrame(0.5F);
+    EXPECT_EQ(system.GetParticleCount(), 3u);
+}
+
+TEST_F(ParticlePlayStateTest, AOneShotCycleStopsEmittingAndLeavesTheListInTheFrameItsLastParticleDies)
+{
+    SystemSpec spec = Rate(20.0F);
+    spec.length = 1.0F;
+    spec.looping = false;
+    spec.lifetime = 0.35F;
+    ParticleSystem& system = MakeSystem("OneShot", spec);
+    system.Play();
+    size_t countAtEnd = 0;
+    int frame = 0;
+    // Ten frames of 0.1 s reach the end up to float rounding; the eleventh passes it.
+    for (; frame < 11; ++frame)
+        RunFrame(0.1F);
+    EXPECT_EQ(system.GetPlayState().systemTime, 1.0F);
+    EXPECT_TRUE(system.GetPlayState().stopEmitting);
+    countAtEnd = system.GetParticleCount();
+    EXPECT_GT(countAtEnd, 0u);
+    int emptiedFrame = -1, leftFrame = -1;
+    for (; frame < 20; ++frame)
+    {
+        const size_t before = system.GetParticleCount();
+        RunFrame(0.1F);
+        EXPECT_LE(system.GetParticleCount(), before) << "no emission after the cycle's end";
+        if (emptiedFrame < 0 && system.GetParticleCount() == 0)
+            emptiedFrame = frame;
+        if (leftFrame < 0 && !IsListed(system))
+            leftFrame = frame;
+    }
+    EXPECT_GE(emptiedFrame, 11);
+    EXPECT_EQ(leftFrame, emptiedFrame);
+    EXPECT_FALSE(system.IsPlaying());
+    EXPECT_EQ(system.GetParticleCount(), 0u);
+
+    system.Play();
+    EXPECT_TRUE(system.IsPlaying());
+    EXPECT_TRUE(IsListed(system));
+    EXPECT_EQ(system.GetPlayState().systemTime, 0.0F);
+    RunFrame(0.1F);
+    EXPECT_GT(system.GetParticleCount(), 0u);
+}
+
+TEST_F(ParticlePlayStateTest, StopThenPlayKeepsTheLiveParticlesAndRestartsTheCycle)
+{
+    SystemSpec spec = Rate(10.0F);
+    spec.startDelay = 0.2F;
+    ParticleSystem& system = MakeSystem("Restarted", spec);
+    system.Play();
+    for (int i = 0; i < 6; ++i)
+        RunFrame(0.1F);
+    const size_t live = system.GetParticleCount();
+    ASSERT_GT(live, 0u);
+    system.Stop();
+    RunFrame(0.1F);
+    EXPECT_EQ(system.GetParticleCount(), live) << "a stopped system emits nothing; its particles live on";
+    system.Play();
+    EXPECT_EQ(system.GetParticleCount(), live);
+    EXPECT_EQ(system.GetPlayState().systemTime, 0.0F);
+    EXPECT_EQ(system.GetPlayState().remainingStartDelay, 0.2F);
+    EXPECT_FALSE(system.GetPlayState().stopEmitting);
+}
+
+TEST_F(ParticlePlayStateTest, PlayOnAPlayingSystemFiresItsTimeZeroBurstAgainButASimulatedOneContinues)
+{
+    SystemSpec spec;
+    spec.bursts = {{0.0F, 5}};
+    ParticleSystem& system = MakeSystem("Burst", spec);
+    system.Play();
+    RunFrame(0.1F);
+    RunFrame(0.1F);
+    EXPECT_EQ(system.GetParticleCount(), 5u);
+    system.Play();
+    EXPECT_EQ(system.GetPlayState().systemTime, 0.0F);
+    RunFrame(0.1F);
+    EXPECT_EQ(system.GetParticleCount(), 10u);
+
+    ParticleSystem& paused = MakeSystem("Paused", spec);
+    paused.Simulate(true, 0.5F);
+    EXPECT_EQ(paused.GetParticleCount(), 5u);
+    EXPECT_FALSE(paused.IsPlaying());
+    EXPECT_FALSE(IsListed(paused)) << "a paused system is not updated";
+    const float time = paused.GetPlayState().systemTime;
+    EXPECT_NEAR(time, 0.5F, 0.021F);
+    paused.Play();
+    EXPECT_EQ(paused.GetPlayState().systemTime, time) << "Play continues the simulated cycle";
+    RunFrame(0.1F);
+    EXPECT_EQ(paused.GetParticleCount(), 5u);
+}
+
+TEST_F(ParticlePlayStateTest, ALoopingPrewarmSystemShowsAFullLifetimeAtOnceAndStartsItsCycleAtZero)
+{
+    SystemSpec spec = Rate(10.0F);
+    spec.lifetime = 2.0F;
+    spec.prewarm = true;
+    ParticleSystem& system = MakeSystem("Prewarmed", spec);
+    system.Play();
+    EXPECT_NEAR(static_cast<float>(system.GetParticleCount()), 20.0F, 1.0F);
+    EXPECT_EQ(system.GetPlayState().systemTime, 0.0F);
+    EXPECT_TRUE(system.IsPlaying());
+    // Stop then Play clears it and prewarms again.
+    system.Stop();
+    system.Play();
+    EXPECT_NEAR(static_cast<float>(system.GetParticleCount()), 20.0F, 1.0F);
+}
+
+TEST_F(ParticlePlayStateTest, AFastForwardBeyondFloatPrecisionLogsAgainstTheSystemAndLeavesItClearedAndStopped)
+{
+    ParticleSystem& system = MakeSystem("Far", Rate(10.0F));
+    system.Play();
+    RunFrame(0.1F);
+    ASSERT_GT(system.GetParticleCount(), 0u);
+    TestSupport::LogCapture log;
+    system.Simulate(true, 1e7F);
+    bool found = false;
+    for (const TestSupport::LoggedEntry& entry : log.Entries())
+    {
+        if (entry.message == kPrecisionMessage)
+        {
+            found = true;
+            EXPECT_EQ(entry.mode, kLogModeError);
+            EXPECT_EQ(entry.instanceId, system.GetInstanceID());
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(system.GetParticleCount(), 0u);
+    EXPECT_FALSE(system.IsPlaying());
+    EXPECT_FALSE(IsListed(system));
+    EXPECT_TRUE(system.GetPlayState().needsRestart);
+}
+
+TEST_F(ParticlePlayStateTest, AnInactiveSystemLeavesTheListAtTheNextFrameAndTheOneSwappedIntoItsSlotIsStillPrepared)
+{
+    ParticleSystem& first = MakeSystem("First", Rate(10.0F));
+    ParticleSystem& second = MakeSystem("Second", Rate(10.0F));
+    ParticleSystem& last = MakeSystem("Last", Rate(10.0F));
+    first.Play();
+    second.Play();
+    last.Play();
+    ASSERT_EQ(first.GetActiveListIndex(), 0);
+    ASSERT_EQ(last.GetActiveListIndex(), 2);
+    // Inactive without being told, as when an ancestor's flag changes in data.
+    first.GetGameObject().SetActiveFlagInternal(false);
+    first.GetGameObject().RefreshActiveState();
+    ASSERT_FALSE(first.GetGameObject().IsActiveInHierarchy());
+    RunFrame(0.1F);
+    EXPECT_FALSE(IsListed(first));
+    EXPECT_EQ(last.GetActiveListIndex(), 0);
+    EXPECT_NEAR(last.GetPlayState().systemTime, 0.1F, 1e-5F) << "the swapped system ran in the same frame";
+    EXPECT_NEAR(second.GetPlayState().systemTime, 0.1F, 1e-5F);
+    EXPECT_EQ(ParticleSystem::GetActiveSystems().Size(), 2u);
+}
+
+TEST_F(ParticlePlayStateTest, AStoreAboveALoweredCapIsCutAtTheNextEmission)
+{
+    SystemSpec spec;
+    spec.bursts = {{0.0F, 10}};
+    spec.rate = 10.0F;
+    spec.maxParticles = 10;
+    ParticleSystem& system = MakeSystem("Capped", spec);
+    system.Play();
+    RunFrame(0.05F);
+    ASSERT_EQ(system.GetParticleCount(), 10u);
+    system.GetInitialModule().maxNumParticles = 4;
+    RunFrame(0.1F);
+    EXPECT_EQ(system.GetParticleCount(), 4u);
+    system.GetInitialModule().maxNumParticles = 0;
+    RunFrame(0.1F);
+    EXPECT_EQ(system.GetParticleCount(), 0u) << "a cap of 0 emits nothing";
+}
+
+TEST_F(ParticlePlayStateTest, TheLongestSubEmitterLifetimeEndsOnChainsThatLeadBack)
+{
+    SystemSpec a;
+    a.lifetime = 5.0F;
+    SystemSpec b;
+    b.lifetime = 3.0F;
+    ParticleSystem& first = MakeSystem("A", a);
+    ParticleSystem& second = MakeSystem("B", b);
+    first.GetSubModule().SetEnabled(true);
+    first.GetSubModule().subEmitterBirth = PPtr<ParticleSystem>(&second);
+    second.GetSubModule().SetEnabled(true);
+    second.GetSubModule().subEmitterDeath = PPtr<ParticleSystem>(&first);
+    second.GetSubModule().subEmitterBirth1 = PPtr<ParticleSystem>(&second);
+    EXPECT_EQ(first.MaxSubEmitterLifetime(), 8.0F);
+    EXPECT_EQ(second.MaxSubEmitterLifetime(), 8.0F);
+    // A prewarm over the cycle walks it too and still ends.
+    first.GetSettings().prewarm = true;
+    first.Play();
+    EXPECT_TRUE(first.IsPlaying());
+}
+} // namespace
+
+namespace
+{
+using ParticleCollisionMessageTest = particle_test::ParticleSceneTest;
+
+TEST_F(ParticleCollisionMessageTest, EventsOfOneReceiverInAFrameSendOneMessagePairAndGoneReceiversNone)
+{
+    ParticleSystem& system = MakeSystem("Hose", SystemSpec());
+    RecordingScriptForwarder& own = AddComponent<RecordingScriptForwarder>(system.GetGameObject());
+    own.label = "Hose";
+    own.scriptMethods = {"OnParticleCollision"};
+    GameObject& wall = MakePlainObject("Wall", nullptr);
+    RecordingScriptForwarder& hit = AddComponent<RecordingScriptForwarder>(wall);
+    hit.label = "Wall";
+    hit.scriptMethods = {"OnParticleCollision"};
+    GameObject& gone = MakePlainObject("Gone", nullptr);
+    Transform* goneTransform = gone.GetTransform();
+    const InstanceID goneId = goneTransform->GetInstanceID();
+    system.GetCollisionModule().collisionMessages = true;
+    system.GetParticles().SetCollectsCollisionEvents(true);
+    system.Play();
+    RunFrame(0.1F);
+    const InstanceID wallId = wall.GetTransform()->GetInstanceID();
+    for (InstanceID receiver : {wallId, goneId + 1000000, wallId})
+    {
+        ParticleCollisionEvent event;
+        event.receiverInstanceId = receiver;
+        system.GetParticles().AddCollisionEvent(event);
+    }
+    SceneLog().clear();
+    RunFrame(0.1F);
+    EXPECT_EQ(SceneLogStartingWith("Script "), (std::vector<std::string>{"Script Hose OnParticleCollision", "Script Wall OnParticleCollision"}));
+    ASSERT_EQ(hit.received.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<GameObject*>(hit.received[0].data), &system.GetGameObject());
+    ASSERT_EQ(own.received.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<GameObject*>(own.received[0].data), &wall);
+}
+} // namespace
+
+namespace
+{
+using ParticleSystemContextTest = particle_test::ParticleSceneTest;
+
+TEST_F(ParticleSystemContextTest, ANewSystemGetsOneRendererWithAnEmptyMaterialSlot)
+{
+    ParticleSystem& system = MakeSystem("Bare", SystemSpec());
+    ASSERT_EQ(system.GetRenderer(), nullptr);
+    system.ResetFromContext();
+    ParticleSystemRenderer* renderer = system.GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterialInstanceID(0), 0);
+    system.ResetFromContext();
+    EXPECT_EQ(system.GetGameObject().CountComponentsDerivedFrom(ParticleSystemRenderer::kClassID), 1);
+}
+} // namespace
