@@ -200,12 +200,13 @@ TEST_F(AdditiveScene, IntegrationRegistersWakesAndMergesWithoutTouchingTheSlots)
     EXPECT_EQ(active.GetLightmaps().size(), 5u);
 }
 
-TEST_F(AdditiveScene, AppendingStopsAtTheLightmapLimitWithAWarning)
+TEST_F(AdditiveScene, AppendingStopsAtTheLightmapLimitWithAnError)
 {
     LightmapSettings& active = MakeActiveLightmapSettings(250, kSingleLightmapsMode);
     active.AppendLightmaps(std::vector<LightmapData>(10));
     EXPECT_EQ(active.GetLightmaps().size(), 254u);
-    EXPECT_EQ(Warnings(), std::vector<std::string>{
+    EXPECT_TRUE(Warnings().empty());
+    EXPECT_EQ(Errors(), std::vector<std::string>{
                               "Can't append 10 lightmaps, since that would exceed the 254 lightmaps limit. Appending "
                               "only 4 lightmaps. Objects that use lightmaps past that limit won't get proper "
                               "lightmaps."});
@@ -227,7 +228,8 @@ TEST_F(AdditiveScene, RenderersShiftedPastTheLimitAreLeftUnlightmapped)
 
     EXPECT_EQ(IndicesOf(renderers), (std::vector<int>{253, 255, 255}));
     EXPECT_EQ(active.GetLightmaps().size(), 254u);
-    EXPECT_EQ(Warnings().size(), 1u) << "the append's warning about the limit";
+    EXPECT_TRUE(Warnings().empty());
+    EXPECT_EQ(Errors().size(), 1u) << "the append's error about the limit";
 }
 
 TEST(LightmapsModeNames, EachModeHasItsName)
