@@ -199,8 +199,9 @@ size_t BuildForwardLightBlock(ForwardLightBuffer& buffer, const uint32_t* lightI
     else
     {
         const CulledLight* listMain = lights.GetMainLight();
-        if (listMain != nullptr && (listMain->cullingMask & (1U << (baseRenderer->GetLayer() & 31))) != 0 &&
-            listMain->hasCookie == 0 && !(usesProbes && !request.dualLightmaps && listMain->lightmapMode == 1))
+        const uint32_t layerMask = baseRenderer != nullptr ? 1U << (baseRenderer->GetLayer() & 31) : 0U;
+        if (listMain != nullptr && (listMain->cullingMask & layerMask) != 0 && listMain->hasCookie == 0 &&
+            !(usesProbes && !request.dualLightmaps && listMain->lightmapMode == 1))
             mainLight = listMain;
         for (int c = 0; c < 3; ++c)
             sh[c] = request.ambient[c] * kTwoSqrtPi;

@@ -193,6 +193,33 @@ TEST_F(ForwardLightsTest, LightmappedObjectsGetAmbientAndProbesOnly)
         EXPECT_EQ(block.sh[k], 0.0F) << k;
 }
 
+TEST_F(ForwardLightsTest, ProbesAddToTheSHOfObjectsThatUseThem)
+{
+    // One cell around the object: probes at the origin and the three unit
+    // axes moved by -0.25, so that the object's centre weighs 0.25 each.
+    const Vector3f positions[4] = {{0.75F, -0.25F, -0.25F}, {-0.25F, 0.75F, -0.25F}, {-0.25F, -0.25F, 0.75F},
+                                   {-0.25F, -0.25F, -0.25F}};
+    LightProbeCoefficients coefficients[4];
+    for (int i = 0; i < 4; ++i)
+        coefficients[i].sh[4] = static_cast<float>(i + 1);
+    LightProbeTetrahedron cell;
+    for (int i = 0; i < 4; ++i)
+        cell.indices[i] = i;
+    for (int i = 0; i < 3; ++i)
+        cell.matrix.Get(i, i) = 1.0F;
+    LightProbes& probes = Make<LightProbes>();
+    probes.SetData(positions, coefficients, 4, &cell, 1, nullptr);
+    m_LightmapSettings->SetLightProbes(&probes);
+    ForwardLightRequest request;
+    request.ambient[0] = 1.0F;
+    EXPECT_EQ(Build(request).sh[4], 0.0F) << "the renderer does not use probes";
+    static_cast<Renderer*>(m_Node.renderer)->SetUseLightProbes(true);
+    const ForwardLightBlock& block = Build(request);
+    EXPECT_NEAR(block.sh[4], 0.25F * (1 + 2 + 3 + 4), 1e-5F);
+    EXPECT_NEAR(block.sh[0], 3.5449078F, 1e-5F) << "ambient stays";
+    EXPECT_EQ(static_cast<Renderer*>(m_Node.renderer)->GetLastLightProbeTetIndex(), 0);
+}
+
 TEST_F(ForwardLightsTest, OffScreenLightsAreLeftOutExceptForVertexLitObjects)
 {
     Light& on = MakeLight("On", kLightPoint, Vector3f(1, 0, 0));
