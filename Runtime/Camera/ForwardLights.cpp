@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceBuiltinValues.h"
 #include "Runtime/Camera/Light.h"
@@ -121,7 +122,9 @@ void RankLightsForObject(std::vector<RankedLight>& out, const uint32_t* lightInd
     std::sort(out.begin(), out.end(), [](const RankedLight& a, const RankedLight& b) { return a.second > b.second; });
 }
 
-void AddLightToSH(const VisibleNode& node, const Light& light, float sh[27], float weight)
+namespace
+{
+void AddLightToSHInSpace(const VisibleNode& node, const Light& light, float sh[27], float weight, bool linear)
 {
     const Vector3f& o = node.transform.worldAABB.GetCenter();
     Vector3f direction(0, 0, 0);
@@ -131,27 +134,43 @@ void AddLightToSH(const VisibleNode& node, const Light& light, float sh[27], flo
     else
     {
         const Vector3f toLight = light.GetWorldPosition() - o;
-        const float length = Magnitude(toLight);
+        const float distance2 = SqrMagnitude(toLight);
+        const float length = std::sqrt(distance2);
         if (length > 1e-5F)
-            direction = toLight / length;
+            direction = toLight * (1.0F / length);
         const float s = node.transform.invScale;
-        const Vector3f worldExtent = s != 0.0F ? node.transform.localAABB.GetExtent() / s : node.transform.localAABB.GetExtent();
-        const float size2 = SqrMagnitude(worldExtent);
+        const Vector3f& extent = node.transform.localAABB.GetExtent();
+        const float size2 = s != 0.0F ? SqrMagnitude(extent) / (s * s) : SqrMagnitude(extent);
         const float r2 = light.GetRange() * light.GetRange();
         if (size2 > r2)
             intensity *= r2 / size2;
-        intensity *= 1.0F / (1.0F + (25.0F / r2) * std::max(size2, SqrMagnitude(toLight)));
+        intensity /= 1.0F + (25.0F / r2) * std::max(size2, distance2);
     }
-    const ColorRGBA color = LightColorForColorSpace(light.GetColor());
-    const float channels[3] = {color.r, color.g, color.b};
+    const ColorRGBA& stored = light.GetColor();
+    const ColorRGBA color = linear ? ColorRGBA(LightGammaToLinear(stored.r), LightGammaToLinear(stored.g),
+                                               LightGammaToLinear(stored.b), stored.a)
+                                   : stored;
+    const float scale = 2.0F * weight * intensity * kSixteenPiOverSeventeen;
+    const float v[3] = {scale * color.r, scale * color.g, scale * color.b};
     float basis[9];
     SHBasis(direction, basis);
-    for (int c = 0; c < 3; ++c)
+    // Accumulated locally so that the compiler need not fear aliasing.
+    float add[27];
+    for (int k = 0; k < 9; ++k)
     {
-        const float v = 2.0F * weight * intensity * channels[c] * kSixteenPiOverSeventeen;
-        for (int k = 0; k < 9; ++k)
-            sh[3 * k + c] += v * basis[k];
+        add[3 * k] = v[0] * basis[k];
+        add[3 * k + 1] = v[1] * basis[k];
+        add[3 * k + 2] = v[2] * basis[k];
     }
+    for (int j = 0; j < 27; ++j)
+        sh[j] += add[j];
+}
+
+} // namespace
+
+void AddLightToSH(const VisibleNode& node, const Light& light, float sh[27], float weight)
+{
+    AddLightToSHInSpace(node, light, sh, weight, ProjectColorSpace() == 1);
 }
 
 size_t BuildForwardLightBlock(ForwardLightBuffer& buffer, const uint32_t* lightIndices, int count,
@@ -170,31 +189,34 @@ size_t BuildForwardLightBlock(ForwardLightBuffer& buffer, const uint32_t* lightI
         }
     }
     const BaseRenderer* baseRenderer = node.renderer;
-    const Renderer* renderer = baseRenderer != nullptr && baseRenderer->GetRendererType() != BaseRenderer::kRendererIntermediate
-                                   ? dynamic_cast<const Renderer*>(baseRenderer)
-                                   : nullptr;
     LightProbes* probes = GetLightProbes();
-    const bool usesProbes = renderer != nullptr && renderer->GetUseLightProbes() && probes != nullptr &&
-                            probes->GetTetrahedronCount() > 0;
+    const Renderer* renderer = nullptr;
+    if (probes != nullptr && probes->GetTetrahedronCount() > 0 && baseRenderer != nullptr &&
+        baseRenderer->GetRendererType() != BaseRenderer::kRendererIntermediate)
+        renderer = dynamic_cast<const Renderer*>(baseRenderer);
+    const bool usesProbes = renderer != nullptr && renderer->GetUseLightProbes();
 
+    // The ranking is kept between calls: no allocation once it has grown.
+    thread_local std::vector<RankedLight> ranked;
     const Vector3f center = node.transform.worldAABB.GetCenter();
-    std::vector<RankedLight> ranked;
     RankLightsForObject(ranked, lightIndices, count, lights, center);
 
-    // Room for every light; the block's pointers are written at the end.
+    // Room for every light: pixel lights go straight into the block, vertex
+    // lights (at most 8) wait in a small array and follow them at the end.
     const size_t offset = AppendBlock(buffer, count + 1);
-    std::vector<const CulledLight*> pixel;
-    std::vector<const CulledLight*> vertex;
-    float sh[27] = {};
-    const CulledLight* mainLight = nullptr;
-    float pixelFade = 1.0F;
-    float vertexFade = 1.0F;
+    ForwardLightBlock& block = BlockAt(buffer, offset);
+    const CulledLight** pixel = const_cast<const CulledLight**>(block.GetLights());
+    int pixelCount = 0;
+    const CulledLight* vertex[8 + 1];
+    int vertexCount = 0;
+    float* sh = block.sh;
+    const bool linear = ProjectColorSpace() == 1;
 
     if (request.vertexLitOnly)
     {
         const int n = std::min(MaxFixedFunctionLights(), count);
         for (int i = 0; i < n; ++i)
-            vertex.push_back(&lights[ranked[static_cast<size_t>(i)].first]);
+            vertex[vertexCount++] = &lights[ranked[static_cast<size_t>(i)].first];
     }
     else
     {
@@ -202,7 +224,7 @@ size_t BuildForwardLightBlock(ForwardLightBuffer& buffer, const uint32_t* lightI
         const uint32_t layerMask = baseRenderer != nullptr ? 1U << (baseRenderer->GetLayer() & 31) : 0U;
         if (listMain != nullptr && (listMain->cullingMask & layerMask) != 0 && listMain->hasCookie == 0 &&
             !(usesProbes && !request.dualLightmaps && listMain->lightmapMode == 1))
-            mainLight = listMain;
+            block.mainLight = listMain;
         for (int c = 0; c < 3; ++c)
             sh[c] = request.ambient[c] * kTwoSqrtPi;
 
@@ -214,56 +236,57 @@ size_t BuildForwardLightBlock(ForwardLightBuffer& buffer, const uint32_t* lightI
             const Light& light = *culled.light;
             const bool skipLightmapped = request.isLightmapped && culled.lightmapMode == 0;
             const int renderMode = light.GetRenderMode();
-            if (mainLight != nullptr && index == 0 && !skipLightmapped)
+            if (block.mainLight != nullptr && index == 0 && !skipLightmapped)
                 continue;
-            if (mainLight == nullptr && light.GetType() == kLightDirectional && renderMode != kLightRenderNotImportant &&
-                !skipLightmapped && culled.hasCookie == 0)
+            if (block.mainLight == nullptr && light.GetType() == kLightDirectional &&
+                renderMode != kLightRenderNotImportant && !skipLightmapped && culled.hasCookie == 0)
             {
-                mainLight = &culled;
+                block.mainLight = &culled;
                 continue;
             }
-            const bool wantsPixel =
-                renderMode == kLightRenderImportant ||
-                (renderMode != kLightRenderNotImportant && static_cast<int>(pixel.size()) < request.maxPixelLights);
+            const bool wantsPixel = renderMode == kLightRenderImportant ||
+                                    (renderMode != kLightRenderNotImportant && pixelCount < request.maxPixelLights);
             if (wantsPixel && !request.noPixelLights)
             {
-                pixel.push_back(&culled);
-                if (renderMode != kLightRenderImportant && static_cast<int>(pixel.size()) == request.maxPixelLights)
+                pixel[pixelCount++] = &culled;
+                if (renderMode != kLightRenderImportant && pixelCount == request.maxPixelLights)
                     lastAutoPixel = i;
                 continue;
             }
             if (!request.isLightmapped)
             {
-                if (light.GetType() == kLightDirectional || vertex.size() == kMaxVertexLights)
-                    AddLightToSH(node, light, sh, 1.0F);
+                if (light.GetType() == kLightDirectional || vertexCount == kMaxVertexLights)
+                    AddLightToSHInSpace(node, light, sh, 1.0F, linear);
                 else
-                    vertex.push_back(&culled);
+                    vertex[vertexCount++] = &culled;
             }
         }
 
-        int vertexFadePosition = static_cast<int>(pixel.size() + vertex.size()) - 1;
+        int vertexFadePosition = pixelCount + vertexCount - 1;
         if (FadeApplies(ranked, lastAutoPixel, count))
         {
-            pixelFade = FadeBetween(ranked, lastAutoPixel);
+            block.pixelFade = FadeBetween(ranked, lastAutoPixel);
             if (!request.isLightmapped)
             {
                 const CulledLight& culled = lights[ranked[static_cast<size_t>(lastAutoPixel)].first];
                 if (culled.light->GetType() == kLightDirectional)
-                    AddLightToSH(node, *culled.light, sh, 1.0F - pixelFade);
+                    AddLightToSHInSpace(node, *culled.light, sh, 1.0F - block.pixelFade, linear);
                 else
                 {
-                    const bool wasFull = vertex.size() == kMaxVertexLights;
-                    vertex.insert(vertex.begin(), pixel.back());
+                    // The last pixel light also leads the vertex lights.
+                    const bool wasFull = vertexCount == kMaxVertexLights;
+                    for (int j = vertexCount; j > 0; --j)
+                        vertex[j] = vertex[j - 1];
+                    vertex[0] = pixel[pixelCount - 1];
                     if (wasFull)
-                    {
-                        vertex.pop_back();
                         --vertexFadePosition;
-                    }
+                    else
+                        ++vertexCount;
                 }
             }
         }
-        if (!vertex.empty() && FadeApplies(ranked, vertexFadePosition, count))
-            vertexFade = FadeBetween(ranked, vertexFadePosition);
+        if (vertexCount > 0 && FadeApplies(ranked, vertexFadePosition, count))
+            block.vertexFade = FadeBetween(ranked, vertexFadePosition);
 
         if (usesProbes)
         {
@@ -276,20 +299,12 @@ size_t BuildForwardLightBlock(ForwardLightBuffer& buffer, const uint32_t* lightI
         }
     }
 
-    ForwardLightBlock& block = BlockAt(buffer, offset);
-    std::memcpy(block.sh, sh, sizeof(sh));
-    block.mainLight = mainLight;
-    block.pixelLightCount = static_cast<int32_t>(pixel.size());
-    block.vertexLightCount = static_cast<int32_t>(vertex.size());
-    block.pixelFade = pixelFade;
-    block.vertexFade = vertexFade;
-    const CulledLight** out = const_cast<const CulledLight**>(block.GetLights());
-    for (const CulledLight* light : pixel)
-        *out++ = light;
-    for (const CulledLight* light : vertex)
-        *out++ = light;
+    block.pixelLightCount = pixelCount;
+    block.vertexLightCount = vertexCount;
+    for (int j = 0; j < vertexCount; ++j)
+        pixel[pixelCount + j] = vertex[j];
     // Give back the room that was not needed.
-    buffer.resize(offset + sizeof(ForwardLightBlock) + sizeof(const CulledLight*) * (pixel.size() + vertex.size()));
+    buffer.resize(offset + sizeof(ForwardLightBlock) + sizeof(const CulledLight*) * static_cast<size_t>(pixelCount + vertexCount));
     return offset;
 }
 

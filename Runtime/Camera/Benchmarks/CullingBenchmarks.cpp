@@ -157,7 +157,9 @@ int main(int argc, char** argv)
              "BM_CullAndCollectLights", "BM_SphereBoxTests"},
             {"InterpolateSH of 10k moving renderers from their remembered cells / from cell 0 (target <= 0.2)",
              "BM_InterpolateSHFromRememberedCells", "BM_InterpolateSHFromCellZero"},
-            {"BuildForwardLightBlock / RankLightsForObject alone, 8 lights x 10k objects (target <= 2)",
+            {"BuildForwardLightBlock / RankLightsForObject alone, 8 lights x 10k objects, 4 pixel lights (target <= 2)",
              "BM_BuildForwardLightBlock", "BM_RankLightsForObject"},
+            {"the same with 2 pixel lights, 2 lights into the harmonics (target <= 2)",
+             "BM_BuildForwardLightBlockTwoPixelLights", "BM_RankLightsForObject"},
         });
 }

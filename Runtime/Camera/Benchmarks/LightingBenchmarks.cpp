@@ -18,6 +18,7 @@
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 
@@ -288,13 +289,15 @@ ObjectLights& TheObjectLights()
     return s_Lights;
 }
 
-void BM_BuildForwardLightBlock(benchmark::State& state)
+// 8 lights per object: with 4 pixel lights (the default quality level's
+// count) 4 pixel and 4 vertex lights; with 2, two more go into the spherical harmonics.
+void BuildBlocks(benchmark::State& state, int maxPixelLights)
 {
     LitWorld& world = TheWorld();
     ObjectLights& object = TheObjectLights();
     ForwardLightBuffer buffer;
     ForwardLightRequest request;
-    request.maxPixelLights = 2;
+    request.maxPixelLights = maxPixelLights;
     for (auto _ : state)
     {
         buffer.clear();
@@ -304,7 +307,18 @@ void BM_BuildForwardLightBlock(benchmark::State& state)
         benchmark::DoNotOptimize(buffer.data());
     }
 }
+
+void BM_BuildForwardLightBlock(benchmark::State& state)
+{
+    BuildBlocks(state, 4);
+}
 BENCHMARK(BM_BuildForwardLightBlock)->Unit(benchmark::kMillisecond);
+
+void BM_BuildForwardLightBlockTwoPixelLights(benchmark::State& state)
+{
+    BuildBlocks(state, 2);
+}
+BENCHMARK(BM_BuildForwardLightBlockTwoPixelLights)->Unit(benchmark::kMillisecond);
 
 void BM_RankLightsForObject(benchmark::State& state)
 {
