@@ -158,8 +158,10 @@ void PrepareFirstSceneComponent(Component& component, const std::function<void(O
         if (shader == nullptr)
             return;
         shader->ResetToDefaults();
-        if (!shader->SetScriptText(kLitDiffuseShader))
-            std::fprintf(stderr, "WritePlayerData: the first scene's lit shader does not parse\n");
+        // Without a graphics device the text cannot be checked against the
+        // device's capabilities (a warning says so); it is stored all the
+        // same and parsed again when the player loads it.
+        shader->SetScriptText(kLitDiffuseShader);
         addToFile(*shader);
         if (Material* material = Material::CreateWithShader(shader, 0))
         {

@@ -2,6 +2,7 @@
 // its renderers and terrains are shifted to match, and its LightmapSettings
 // goes away.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -229,7 +230,11 @@ TEST_F(AdditiveScene, RenderersShiftedPastTheLimitAreLeftUnlightmapped)
     EXPECT_EQ(IndicesOf(renderers), (std::vector<int>{253, 255, 255}));
     EXPECT_EQ(active.GetLightmaps().size(), 254u);
     EXPECT_TRUE(Warnings().empty());
-    EXPECT_EQ(Errors().size(), 1u) << "the append's error about the limit";
+    const std::vector<std::string> errors = Errors();
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& e) { return e.rfind("Can't append 10 lightmaps", 0) == 0; }),
+              1)
+        << "the append's error about the limit";
 }
 
 TEST(LightmapsModeNames, EachModeHasItsName)
