@@ -1,29 +1,187 @@
 // WritePlayerData <bundle folder>: writes the player's default bundle (run
 // by the build): the bundle's Info.prefs and its "Data" folder with every
 // global manager of the player's classes at its defaults, a first scene
-// holding a "Main Camera" (Transform and Camera), that scene's shared
-// assets (none) and the built-in resources.
+// holding a "Main Camera" (Transform and Camera), a "Directional Light" and
+// a lit "Cube" (its mesh, material and shader stored in the scene's file),
+// with the scene's render and lightmap settings, that scene's shared assets
+// (none) and the built-in resources.
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 #include "Platform/Foundation/PropertyFile.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/BaseObject/ObjectWorldShutdown.h"
 #include "Runtime/Core/Files/Directory.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
+// Diffuse lighting for the first scene's cube: the base pass takes ambient
+// from the constant spherical-harmonic term and the main light, the add
+// pass one more light each, with its attenuation over the range.
+const char kLitDiffuseShader[] =
+    "Shader \"Orvel/Lit Diffuse\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    " SubShader {\n"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n"
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec3 _glesNormal;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "uniform highp vec4 _WorldSpaceLightPos0;\n"
+    "uniform lowp vec4 _LightColor0;\n"
+    "uniform highp vec4 orvel_SHAr;\n"
+    "uniform highp vec4 orvel_SHAg;\n"
+    "uniform highp vec4 orvel_SHAb;\n"
+    "varying lowp vec3 light;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
+    "  light = vec3(orvel_SHAr.w, orvel_SHAg.w, orvel_SHAb.w) + _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "varying lowp vec3 light;\n"
+    "void main() { gl_FragColor = vec4(_Color.rgb * light, 1.0); }\n"
+    "#endif\n"
+    "\" } }\n"
+    " }\n"
+    " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off Blend One One ZWrite Off\n"
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec3 _glesNormal;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "uniform highp mat4 _LightMatrix0;\n"
+    "uniform highp vec4 _WorldSpaceLightPos0;\n"
+    "uniform lowp vec4 _LightColor0;\n"
+    "varying lowp vec3 light;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+    "  vec4 world = _Object2World * _glesVertex;\n"
+    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
+    "  vec3 toLight = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;\n"
+    "  vec3 inRange = (_LightMatrix0 * world).xyz;\n"
+    "  float atten = _WorldSpaceLightPos0.w == 0.0 ? 1.0 : clamp(1.0 - dot(inRange, inRange), 0.0, 1.0);\n"
+    "  light = _LightColor0.rgb * max(0.0, dot(n, normalize(toLight))) * atten;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "varying lowp vec3 light;\n"
+    "void main() { gl_FragColor = vec4(_Color.rgb * light, 1.0); }\n"
+    "#endif\n"
+    "\" } }\n"
+    " }\n"
+    "} }";
+
+// A cube of side 2 with one normal per face (the shader draws both sides).
+Mesh* MakeCubeMesh()
+{
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->ResetToDefaults();
+    mesh->SetName("Cube");
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<uint32_t> triangles;
+    const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (float sign : {-1.0F, 1.0F})
+        {
+            const Vector3f n = axes[axis] * sign;
+            // u x v points along the normal; (u, v) reversed on the negative side.
+            const Vector3f u = sign > 0.0F ? axes[(axis + 1) % 3] : axes[(axis + 2) % 3];
+            const Vector3f v = sign > 0.0F ? axes[(axis + 2) % 3] : axes[(axis + 1) % 3];
+            const uint32_t base = static_cast<uint32_t>(vertices.size());
+            const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+            for (const auto& corner : corners)
+            {
+                vertices.push_back(n + u * corner[0] + v * corner[1]);
+                normals.push_back(n);
+            }
+            for (uint32_t index : {0u, 1u, 2u, 0u, 2u, 3u})
+                triangles.push_back(base + index);
+        }
+    }
+    mesh->SetVertices(vertices.data(), vertices.size());
+    mesh->SetNormals(normals.data(), normals.size());
+    mesh->SetTriangles(triangles.data(), triangles.size(), 0);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// The first scene's light and cube: a warm directional light shining along
+// the view axis onto a cube turned so that two of its faces show.
+void PrepareFirstSceneComponent(Component& component, const std::function<void(Object&)>& addToFile)
+{
+    if (auto* light = dynamic_cast<Light*>(&component))
+    {
+        light->SetType(kLightDirectional);
+        light->SetColor(ColorRGBA(1.0F, 0.9F, 0.75F, 1.0F));
+        if (Transform* transform = component.GetGameObject().GetTransform())
+            transform->SetLocalRotation(QuaternionFromEuler(Vector3f(0.35F, 0.2F, 0.0F)));
+    }
+    else if (auto* filter = dynamic_cast<MeshFilter*>(&component))
+    {
+        if (Transform* transform = component.GetGameObject().GetTransform())
+            transform->SetLocalRotation(QuaternionFromEuler(Vector3f(0.4F, 0.7F, 0.0F)));
+        if (Mesh* mesh = MakeCubeMesh())
+        {
+            filter->SetSharedMesh(mesh->GetInstanceID());
+            addToFile(*mesh);
+        }
+    }
+    else if (auto* renderer = dynamic_cast<MeshRenderer*>(&component))
+    {
+        auto* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (shader == nullptr)
+            return;
+        shader->ResetToDefaults();
+        // Without a graphics device the text cannot be checked against the
+        // device's capabilities (a warning says so); it is stored all the
+        // same and parsed again when the player loads it.
+        shader->SetScriptText(kLitDiffuseShader);
+        addToFile(*shader);
+        if (Material* material = Material::CreateWithShader(shader, 0))
+        {
+            material->SetName("Cube");
+            material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.8F, 0.8F, 0.8F, 1.0F));
+            renderer->SetMaterial(PPtr<Material>(material), 0);
+            addToFile(*material);
+        }
+    }
+}
+
 DataFolderDescription PlayerDataFolder()
 {
     DataFolderScene first;
     first.path = "Assets/Scenes/Main.scene";
-    first.gameObjects = {{"Main Camera", -1, Vector3f(0.0f, 1.0f, -10.0f), {"Camera"}, true}};
+    first.gameObjects = {{"Main Camera", -1, Vector3f(0.0f, 1.0f, -10.0f), {"Camera"}, true},
+                         {"Directional Light", -1, Vector3f(0.0f, 3.0f, -5.0f), {"Light"}, true},
+                         {"Cube", -1, Vector3f(0.0f, 1.0f, 0.0f), {"MeshFilter", "MeshRenderer"}, true}};
+    first.levelManagers = {"RenderSettings", "LightmapSettings"};
+    first.prepareComponent = &PrepareFirstSceneComponent;
     DataFolderDescription description;
     description.scenes = {first};
     // Scripts of the engine's own image.

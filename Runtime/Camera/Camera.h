@@ -192,6 +192,9 @@ public:
     void PrepareDeviceForRendering(int flags);
     // The per-camera built-in shader values: position, time, projection,
     // screen and depth-buffer parameters.
+    // The camera's culled lights, and the lights reaching each visible node.
+    void CullLights(CameraCullOutput& output);
+    void CollectPerObjectLights(CameraCullOutput& output);
     void SetBuiltinShaderValues();
     bool UsesStereo() const;
     void RenderStereo(int flags);

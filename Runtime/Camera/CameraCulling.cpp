@@ -6,6 +6,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Camera/SceneNodeCulling.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Shaders/Shader.h"
@@ -161,17 +165,65 @@ void Camera::CullLists(const CullingRequest& request, CameraCullOutput& output)
             output.visibleNodes.push_back(entry);
         }
     }
-    // Lights and shadow casters are culled by the lighting code once it
-    // lands; the placements of what is drawn are needed either way.
+    if (parameters.cullLightsAndShadowCasters)
+        CullLights(output);
     for (VisibleNode& entry : output.visibleNodes)
     {
         if (entry.renderer->IsTransformOrBoundsDirty())
             entry.renderer->RefreshTransformAndBounds();
         entry.transform = entry.renderer->GetTransformInfo();
     }
+    if (parameters.cullLightsAndShadowCasters && parameters.needsPerObjectLights)
+        CollectPerObjectLights(output);
     if (CullingScene* scene = GetCullingScenePtr())
     {
         scene->NotifyVisibility(output.visibleIndices);
         scene->SendWillRenderObject(willRender);
     }
+}
+
+void Camera::CullLights(CameraCullOutput& output)
+{
+    LightCullState state;
+    state.cullingMask = m_CullingMask;
+    state.nearClip = m_Near;
+    state.farClip = m_Far;
+    state.position = GetPosition();
+    const Vector3f axis = -GetCameraToWorldMatrix().GetAxisZ();
+    const float length = Magnitude(axis);
+    state.forward = length > 0.0F ? axis / length : Vector3f(0, 0, 1);
+    state.viewProjection = GetWorldToClipMatrix();
+    state.rectNearClip = m_Near;
+    state.shadowDistance = GetQualityShadows() != 0 ? GetQualityShadowDistance() : 0.0F;
+    CullCameraLights(output.sceneCullParameters, state, output.activeLights);
+}
+
+void Camera::CollectPerObjectLights(CameraCullOutput& output)
+{
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetLightmapsMode() == kDualLightmapsMode;
+    const LightProbes* probes = GetLightProbes();
+    const bool probesHaveData = probes != nullptr && probes->GetTetrahedronCount() > 0;
+    const bool vertexLit = output.sceneCullParameters.renderingPath == kRenderPathVertexLit;
+    output.lightOffsets.clear();
+    output.lightIndices.clear();
+    output.lightOffsets.reserve(output.visibleNodes.size() + 1);
+    output.lightIndices.reserve(output.visibleNodes.size() * 3);
+    for (const VisibleNode& node : output.visibleNodes)
+    {
+        output.lightOffsets.push_back(static_cast<uint32_t>(output.lightIndices.size()));
+        const BaseRenderer& renderer = *node.renderer;
+        bool excludeAutoLightmapped = renderer.IsLightmapped();
+        if (!excludeAutoLightmapped && !dualLightmaps && probesHaveData && !vertexLit &&
+            renderer.GetRendererType() != BaseRenderer::kRendererIntermediate)
+        {
+            const Renderer* component = dynamic_cast<const Renderer*>(&renderer);
+            excludeAutoLightmapped = component != nullptr && component->GetUseLightProbes();
+        }
+        CollectRendererLightIndices(output.activeLights, node.transform.worldAABB, node.transform.localAABB,
+                                    node.transform.worldMatrix, node.transform.invScale, renderer.GetRendererType(),
+                                    1U << (renderer.GetLayer() & 31), excludeAutoLightmapped, dualLightmaps,
+                                    output.lightIndices);
+    }
+    output.lightOffsets.push_back(static_cast<uint32_t>(output.lightIndices.size()));
 }

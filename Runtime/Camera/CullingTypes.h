@@ -4,6 +4,7 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Geometry/Plane.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
 
 class Shader;
@@ -130,6 +131,9 @@ public:
 
     IndexList visibleIndices[kCullingListCount];
     std::vector<VisibleNode> visibleNodes;
+    // The lights the camera sees, and per visible node the indices of those
+    // reaching it: node i's run is lightIndices[lightOffsets[i] .. lightOffsets[i + 1]).
+    CulledLightList activeLights;
     std::vector<uint32_t> lightIndices;
     std::vector<uint32_t> lightOffsets;
     std::vector<int32_t> shadowedLights;

@@ -6,7 +6,11 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingTypes.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
@@ -130,21 +134,6 @@ void DrawRenderablesUpTo(const ForwardLoopSettings& settings, int upToInclusive)
 }
 } // namespace
 
-AmbientOnlyLightBlock AmbientOnlyLightBlock::FromAmbient(const float ambientRGB[3])
-{
-    AmbientOnlyLightBlock block;
-    for (int c = 0; c < 3; ++c)
-        block.sh[c] = ambientRGB[c];
-    return block;
-}
-
-bool AmbientOnlyLightBlock::SameLighting(const AmbientOnlyLightBlock& other) const
-{
-    return mainLight == other.mainLight && pixelLightCount == other.pixelLightCount &&
-           vertexLightCount == other.vertexLightCount && std::memcmp(sh, other.sh, sizeof(sh)) == 0 &&
-           std::fabs(pixelFade - other.pixelFade) < 1e-6F && std::fabs(vertexFade - other.vertexFade) < 1e-6F;
-}
-
 bool IsForwardPassUsable(int softVegetation, int requiredOptions, int lightMode, bool lightmapped, bool rgbmLightmaps,
                          bool vertexLitSubShader, bool hasAdditionalPixelLights)
 {
@@ -232,7 +221,7 @@ bool RenderStateKey::Equals(const RenderStateKey& other) const
 }
 
 RenderStateKey MakeRenderStateKey(const RenderObject& object, const ForwardPassEntry& entry, int subShaderIndex,
-                                  const AmbientOnlyLightBlock* block)
+                                  const ForwardLightBlock* block)
 {
     RenderStateKey key;
     const VisibleNode& node = *object.visibleNode;
@@ -267,6 +256,14 @@ void SetObjectScaleAndLODFade(GfxDevice& device, float fade, float invScale)
 void BuildForwardPassEntries(const RenderObjectList& objects, int softVegetation, bool rgbmLightmaps,
                              bool hasAdditionalPixelLights, std::vector<int>& subShaders, std::vector<ForwardPassEntry>& entries)
 {
+    BuildForwardPassEntries(objects, softVegetation, rgbmLightmaps,
+                            std::vector<int>(objects.size(), hasAdditionalPixelLights ? 1 : 0), subShaders, entries);
+}
+
+void BuildForwardPassEntries(const RenderObjectList& objects, int softVegetation, bool rgbmLightmaps,
+                             const std::vector<int>& pixelLightCounts, std::vector<int>& subShaders,
+                             std::vector<ForwardPassEntry>& entries)
+{
     subShaders.assign(objects.size(), -1);
     entries.clear();
     entries.reserve(objects.size() * 2);
@@ -288,6 +285,7 @@ void BuildForwardPassEntries(const RenderObjectList& objects, int softVegetation
             const int32_t modeAndOptions = passes[p]->lightModeAndOptions;
             const int lightMode = modeAndOptions >> 16;
             const int options = modeAndOptions & 0xFFFF;
+            const bool hasAdditionalPixelLights = k < pixelLightCounts.size() && pixelLightCounts[k] > 0;
             if (!IsForwardPassUsable(softVegetation, options, lightMode, lightmapped, rgbmLightmaps, vertexLit,
                                      hasAdditionalPixelLights))
                 continue;
@@ -307,6 +305,43 @@ void BuildForwardPassEntries(const RenderObjectList& objects, int softVegetation
     }
 }
 
+
+namespace
+{
+bool HasForwardAddPass(const Teolin::SubShader* subShader)
+{
+    if (subShader == nullptr)
+        return false;
+    for (const Teolin::ShaderPass* pass : subShader->GetPasses())
+    {
+        if ((pass->lightModeAndOptions >> 16) == kModeForwardAdd)
+            return true;
+    }
+    return false;
+}
+
+// The culled light indices of the object's visible node; none when the cull
+// collected no per-object lights.
+const uint32_t* ObjectLightIndices(const CameraCullOutput* output, const RenderObject& object, int& count)
+{
+    count = 0;
+    if (output == nullptr || output->visibleNodes.empty() || object.visibleNode == nullptr)
+        return nullptr;
+    const VisibleNode* first = output->visibleNodes.data();
+    if (object.visibleNode < first || object.visibleNode >= first + output->visibleNodes.size())
+        return nullptr;
+    const size_t node = static_cast<size_t>(object.visibleNode - first);
+    if (node + 1 >= output->lightOffsets.size())
+        return nullptr;
+    const uint32_t begin = output->lightOffsets[node];
+    const uint32_t end = output->lightOffsets[node + 1];
+    if (begin > end || end > output->lightIndices.size())
+        return nullptr;
+    count = static_cast<int>(end - begin);
+    return output->lightIndices.data() + begin;
+}
+} // namespace
+
 void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& objects, bool opaque, bool clearFirst,
                    ForwardLoopStats* statsOut)
 {
@@ -317,18 +352,52 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         return;
     GfxDevice& device = *devicePtr;
 
-    // Preparation: one light block (ambient only until lights exist), the
-    // chosen subshader per object and the usable passes as entries.
+    // Preparation: the subshader and the light block of every object, then
+    // the usable passes as entries.
     const int softVegetation = GetQualitySoftVegetation() ? 1 : 0;
     const bool rgbmLightmaps = false;
-    const float ambient[3] = {0.0F, 0.0F, 0.0F};
-    const AmbientOnlyLightBlock block = AmbientOnlyLightBlock::FromAmbient(ambient);
+    const RenderSettings* renderSettings = GetRenderSettings();
+    const LightmapSettings* lightmapSettings = GetLightmapSettings();
+    ForwardLightRequest request;
+    request.maxPixelLights = GetQualityPixelLightCount();
+    request.dualLightmaps = lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() == kDualLightmapsMode;
+    if (renderSettings != nullptr)
+    {
+        const ColorRGBA ambient = LightColorForColorSpace(renderSettings->GetAmbientLight());
+        request.ambient[0] = ambient.r;
+        request.ambient[1] = ambient.g;
+        request.ambient[2] = ambient.b;
+    }
+    static const CulledLightList kNoLights;
+    const CulledLightList& lights = settings.cullOutput != nullptr ? settings.cullOutput->activeLights : kNoLights;
+
+    ForwardLightBuffer blocks;
+    blocks.reserve(objects.size() * (sizeof(ForwardLightBlock) + 4 * sizeof(void*)));
+    std::vector<size_t> blockOffsets(objects.size(), 0);
+    std::vector<int> pixelLightCounts(objects.size(), 0);
+    for (size_t k = 0; k < objects.size(); ++k)
+    {
+        const RenderObject& object = objects[k];
+        bool vertexLit = false;
+        const int subShaderIndex = ChooseSubShader(object, vertexLit);
+        const Teolin::SubShader* subShader = GetSubShader(object.shader, subShaderIndex);
+        int count = 0;
+        const uint32_t* indices = ObjectLightIndices(settings.cullOutput, object, count);
+        request.isLightmapped = IsLightmappedIndex(object.lightmapIndex);
+        request.vertexLitOnly = vertexLit;
+        request.noPixelLights = !HasForwardAddPass(subShader);
+        blockOffsets[k] = BuildForwardLightBlock(blocks, indices, count, lights, *object.visibleNode, request);
+        pixelLightCounts[k] = ForwardLightBlockAt(blocks, blockOffsets[k]).pixelLightCount;
+    }
     std::vector<int> subShaders;
     std::vector<ForwardPassEntry> entries;
-    BuildForwardPassEntries(objects, softVegetation, rgbmLightmaps, block.pixelLightCount > 0, subShaders, entries);
+    BuildForwardPassEntries(objects, softVegetation, rgbmLightmaps, pixelLightCounts, subShaders, entries);
     SortForwardPassEntries(objects, entries, opaque);
 
     // Drawing. Shadows are off until shadow maps exist.
+    const bool scissorWasOn = device.IsScissorEnabled();
+    const GfxIntRect savedScissor = device.GetScissorRect();
+    const Rectf targetRect = settings.camera != nullptr ? settings.camera->GetPixelRect() : Rectf(0, 0, 0, 0);
     device.SetViewMatrix(settings.viewMatrix);
     if (clearFirst && settings.camera != nullptr)
         settings.camera->Clear();
@@ -347,9 +416,12 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         }
         BaseRenderer& renderer = *object.visibleNode->renderer;
         const int subShaderIndex = subShaders[static_cast<size_t>(entry.objectIndex)];
+        const ForwardLightBlock& block = ForwardLightBlockAt(blocks, blockOffsets[static_cast<size_t>(entry.objectIndex)]);
         const RenderStateKey key = MakeRenderStateKey(object, entry, subShaderIndex, &block);
         const bool staticBatched = object.staticBatchId != 0;
-        if (entry.LightMode() != kModeForwardAdd && key.Equals(previous))
+        const int lightMode = entry.LightMode();
+        const bool sameState = lightMode != kModeForwardAdd && key.Equals(previous);
+        if (sameState)
         {
             if (!staticBatched && entry.HasSeveralPasses())
                 run.Flush();
@@ -358,14 +430,67 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         {
             run.Flush();
             previous = key;
-            if (entry.LightMode() == kModeForwardBase || entry.LightMode() == kModeAlways || entry.LightMode() <= kModeVertexLMRGBM)
+        }
+        if (renderSettings != nullptr)
+            renderSettings->ApplyAmbient();
+        SetObjectScaleAndLODFade(device, object.visibleNode->lodFade, object.visibleNode->transform.invScale);
+
+        if (lightMode == kModeForwardAdd)
+        {
+            // One draw per additional pixel light, each in its light's rectangle.
+            const CulledLight* const* pixelLights = block.GetPixelLights();
+            for (int j = 0; j < block.pixelLightCount; ++j)
+            {
+                const CulledLight& culled = *pixelLights[j];
+                const float fade = j == block.pixelLightCount - 1 ? block.pixelFade : 1.0F;
+                ApplyAdditiveLight(*culled.light, fade);
+                const bool local = culled.type != kLightDirectional;
+                if (local)
+                    ApplyLightScissor(culled.screenRect, targetRect, device);
+                const ChannelAssigns* addChannels =
+                    object.material->SetPassWithShader(entry.PassIndex(), object.shader, subShaderIndex);
+                ++stats.passSetups;
+                if (addChannels != nullptr)
+                {
+                    SetDeviceWorldMatrix(device, object.visibleNode->transform.worldMatrix,
+                                         object.visibleNode->transform.transformType);
+                    renderer.Render(object.subsetIndex, *addChannels);
+                    ++stats.drawnInstances;
+                }
+                if (local)
+                    ApplyOrDisableScissor(scissorWasOn, savedScissor, device);
+            }
+            // The next draw sets its pass up again.
+            previous = RenderStateKey();
+            channels = nullptr;
+            continue;
+        }
+        if (!sameState)
+        {
+            switch (lightMode)
+            {
+            case kModeVertex:
+            case kModeVertexLM:
+            case kModeVertexLMRGBM:
                 device.SetWorldMatrix(Matrix4x4f::Identity());
-            if (entry.LightMode() == kModeAlways)
+                ApplyVertexLights(block.vertexLightCount, block.GetVertexLights());
+                break;
+            case kModeForwardBase:
+                device.SetWorldMatrix(Matrix4x4f::Identity());
+                ApplyBaseLights(block);
+                break;
+            case kModeAlways:
+            {
                 device.DisableLights(0);
+                const float noLight[27] = {};
+                ApplySHConstants(noLight);
+                break;
+            }
+            default: break;
+            }
             channels = object.material->SetPassWithShader(entry.PassIndex(), object.shader, subShaderIndex);
             ++stats.passSetups;
         }
-        SetObjectScaleAndLODFade(device, object.visibleNode->lodFade, object.visibleNode->transform.invScale);
         if (channels != nullptr)
         {
             run.Add(renderer, object.subsetIndex, channels, object.visibleNode->transform,

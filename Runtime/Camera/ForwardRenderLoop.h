@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/RenderObjectList.h"
 #include "Runtime/Core/Math/Vector4.h"
 
 class Camera;
 class GfxDevice;
 class BaseRenderer;
+class CameraCullOutput;
 
 // One pass of one render object to draw; sorted instead of whole objects.
 struct ForwardPassEntry
@@ -27,23 +29,6 @@ struct ForwardPassEntry
     bool HasSeveralPasses() const { return (passWord & kMultiPassBit) != 0; }
 };
 
-// The lights one object is drawn with. Until light culling exists every
-// object gets this ambient-only block: no main light, no pixel or vertex
-// lights, the ambient colour as the constant spherical-harmonic term.
-struct AmbientOnlyLightBlock
-{
-    const void* mainLight = nullptr;
-    int pixelLightCount = 0;
-    int vertexLightCount = 0;
-    float pixelFade = 1.0F;
-    float vertexFade = 1.0F;
-    // Nine coefficients per colour channel, coefficient k of channel c at 3k + c.
-    float sh[27] = {};
-
-    static AmbientOnlyLightBlock FromAmbient(const float ambientRGB[3]);
-    bool SameLighting(const AmbientOnlyLightBlock& other) const;
-};
-
 // Whether a pass of the chosen subshader draws the object on the forward path.
 bool IsForwardPassUsable(int softVegetation, int requiredOptions, int lightMode, bool lightmapped, bool rgbmLightmaps,
                          bool vertexLitSubShader, bool hasAdditionalPixelLights);
@@ -59,6 +44,11 @@ void SortForwardPassEntries(const RenderObjectList& objects, std::vector<Forward
 // nothing to draw).
 void BuildForwardPassEntries(const RenderObjectList& objects, int softVegetation, bool rgbmLightmaps,
                              bool hasAdditionalPixelLights, std::vector<int>& subShaders, std::vector<ForwardPassEntry>& entries);
+// The same with each object's own answer (pixelLightCounts[k] > 0: object k
+// has additional pixel lights).
+void BuildForwardPassEntries(const RenderObjectList& objects, int softVegetation, bool rgbmLightmaps,
+                             const std::vector<int>& pixelLightCounts, std::vector<int>& subShaders,
+                             std::vector<ForwardPassEntry>& entries);
 
 // What the previous draw set up; a draw whose key equals it skips the pass setup.
 struct RenderStateKey
@@ -77,7 +67,7 @@ struct RenderStateKey
     // The key held before the first draw never matches one.
     int lightMode = kNoLightMode;
     int passIndex = 0;
-    const AmbientOnlyLightBlock* lightBlock = nullptr;
+    const ForwardLightBlock* lightBlock = nullptr;
     bool receivesShadowsHere = false;
     int lightmapIndex = 255;
     Vector4f lightmapST = Vector4f(1.0F, 1.0F, 0.0F, 0.0F);
@@ -89,7 +79,7 @@ struct RenderStateKey
 // The key of one pass entry: a statically batched renderer uses the
 // identity lightmap scale-offset (1, 1, 0, 0).
 RenderStateKey MakeRenderStateKey(const RenderObject& object, const ForwardPassEntry& entry, int subShaderIndex,
-                                  const AmbientOnlyLightBlock* block);
+                                  const ForwardLightBlock* block);
 
 // The device's inverse scale and "orvel_Scale" = (0, 0, fade, inverse
 // scale); "ENABLE_LOD_FADE" is on except at a fade of exactly 0.999.
@@ -99,6 +89,8 @@ void SetObjectScaleAndLODFade(GfxDevice& device, float fade, float invScale);
 struct ForwardLoopSettings
 {
     Camera* camera = nullptr;
+    // The cull whose lights light the objects; none: ambient only.
+    const CameraCullOutput* cullOutput = nullptr;
     Matrix4x4f viewMatrix;
     int firstQueue = 0;
     int endQueue = kLastOpaqueQueue + 1;
@@ -115,8 +107,9 @@ struct ForwardLoopStats
     int flushes = 0;
 };
 
-// Prepares and draws one render-object list: subshader and passes per
-// object, sorted entries, one pass setup per run of equal state. Shadows
-// are off and no sky is drawn until those systems exist.
+// Prepares and draws one render-object list: subshader, lights and passes
+// per object, sorted entries, one pass setup per run of equal state, one
+// additive pass per extra pixel light. Shadows are off and no sky is drawn
+// until those systems exist.
 void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& objects, bool opaque, bool clearFirst,
                    ForwardLoopStats* stats = nullptr);

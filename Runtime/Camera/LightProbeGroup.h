@@ -1,9 +1,8 @@
 #pragma once
 #include "Runtime/BaseObject/Behaviour.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The camera, lighting and render loop code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// Marks where probes were placed for baking. In the player it carries only
+// its enabled flag and does nothing.
 class LightProbeGroup : public Behaviour
 {
     ORVEL_OBJECT_CLASS(LightProbeGroup, Behaviour, 220)
@@ -14,7 +13,7 @@ public:
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
-    // Nothing of it runs per frame yet, so it joins no update list.
+    // Nothing of it runs at run time.
     void JoinUpdateLists() override {}
     void LeaveUpdateLists() override {}
 };

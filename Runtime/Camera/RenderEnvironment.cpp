@@ -36,6 +36,21 @@ bool GetQualitySoftVegetation()
     return s_Environment.qualitySoftVegetation != nullptr && s_Environment.qualitySoftVegetation();
 }
 
+int GetQualityPixelLightCount()
+{
+    return s_Environment.qualityPixelLightCount != nullptr ? s_Environment.qualityPixelLightCount() : 4;
+}
+
+int GetQualityShadowResolution()
+{
+    return s_Environment.qualityShadowResolution != nullptr ? s_Environment.qualityShadowResolution() : 1;
+}
+
+float GetQualityShadowDistance()
+{
+    return s_Environment.qualityShadowDistance != nullptr ? s_Environment.qualityShadowDistance() : 15.0F;
+}
+
 int GetScreenHeight()
 {
     return s_Environment.screenHeight != nullptr ? s_Environment.screenHeight() : 0;

@@ -12,6 +12,9 @@ struct RenderEnvironment
     int (*qualityAntiAliasing)() = nullptr;
     int (*qualityShadows)() = nullptr;
     bool (*qualitySoftVegetation)() = nullptr;
+    int (*qualityPixelLightCount)() = nullptr;
+    int (*qualityShadowResolution)() = nullptr;
+    float (*qualityShadowDistance)() = nullptr;
     // The screen manager's height in pixels.
     int (*screenHeight)() = nullptr;
     int (*displayCount)() = nullptr;
@@ -31,6 +34,10 @@ int GetProjectRenderingPath();
 int GetQualityAntiAliasing();
 int GetQualityShadows();
 bool GetQualitySoftVegetation();
+// Without a query: 4 pixel lights, shadow resolution 1, shadow distance 15.
+int GetQualityPixelLightCount();
+int GetQualityShadowResolution();
+float GetQualityShadowDistance();
 int GetScreenHeight();
 int CountDisplays();
 bool GetDisplaySize(int display, int* width, int* height);

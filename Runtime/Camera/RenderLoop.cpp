@@ -33,6 +33,7 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
 
     ForwardLoopSettings settings;
     settings.camera = &camera;
+    settings.cullOutput = &output;
     settings.viewMatrix = view.viewMatrix;
     settings.linearColorSpace = ProjectColorSpace() == 1;
     settings.drawnRenderableQueues = &m_DrawnRenderableQueues;

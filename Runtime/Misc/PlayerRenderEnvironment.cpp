@@ -33,6 +33,24 @@ bool QualitySoftVegetation()
     return quality != nullptr && quality->GetCurrent().softVegetation;
 }
 
+int QualityPixelLightCount()
+{
+    const QualitySettings* quality = QualitySettings::Get();
+    return quality != nullptr ? quality->GetCurrent().pixelLightCount : 4;
+}
+
+int QualityShadowResolution()
+{
+    const QualitySettings* quality = QualitySettings::Get();
+    return quality != nullptr ? quality->GetCurrent().shadowResolution : 1;
+}
+
+float QualityShadowDistance()
+{
+    const QualitySettings* quality = QualitySettings::Get();
+    return quality != nullptr ? quality->GetCurrent().shadowDistance : 15.0F;
+}
+
 int ScreenHeight()
 {
     const ScreenManager* screen = ScreenManager::Get();
@@ -59,6 +77,9 @@ void InstallPlayerRenderEnvironment()
     environment.qualityAntiAliasing = &QualityAntiAliasing;
     environment.qualityShadows = &QualityShadows;
     environment.qualitySoftVegetation = &QualitySoftVegetation;
+    environment.qualityPixelLightCount = &QualityPixelLightCount;
+    environment.qualityShadowResolution = &QualityShadowResolution;
+    environment.qualityShadowDistance = &QualityShadowDistance;
     environment.screenHeight = &ScreenHeight;
     environment.frameDeltaTime = &FrameDeltaTime;
     environment.smoothDeltaTime = &SmoothDeltaTime;

@@ -140,12 +140,15 @@ def case_screenshot(player, work):
     expect(os.path.exists(shot), "no screenshot was written:\n%s" % stdout[-3000:])
     width, height, channels, rows = read_png(shot)
     expect((width, height) == (640, 1136), "the screenshot is %d x %d, not 640 x 1136" % (width, height))
-    # Nothing draws into the scene yet: the main display's buffer is read
-    # back whole and in one colour.
+    # The first scene: the camera's background at the corners, the lit cube
+    # in the middle, warmed by the directional light's colour.
     expect(len(rows) == height and all(len(row) == width * channels for row in rows), "the screenshot's rows are short")
-    first = rows[0][:channels]
-    for index, row in enumerate(rows):
-        expect(row == first * width, "row %d is not all one colour %s" % (index, tuple(first)))
+    corner = tuple(rows[2][channels * 2:channels * 2 + 3])
+    middle = rows[height // 2]
+    centre = tuple(middle[channels * (width // 2):channels * (width // 2) + 3])
+    expect(centre != corner, "the middle shows the background %s, not the cube" % (corner,))
+    expect(centre[0] >= centre[1] >= centre[2] and centre[0] > 60,
+           "the cube's middle %s is not lit by the warm light" % (centre,))
 
 
 def case_screen(player, work):

@@ -152,5 +152,14 @@ int main(int argc, char** argv)
             {"AppendIndicesWithOffset of 1M indices / memcpy (target <= 2)", "BM_AppendIndicesWithOffset", "BM_MemcpyIndices"},
             {"TransformBatchVertices of 200k positions / a plain 4x4 loop (target <= 1.2)", "BM_TransformBatchVertices",
              "BM_PlainMatrixLoop"},
+            {"CullCameraLights + CollectRendererLightIndices, 256 lights x 10k renderers / 10k x 256 sphere-box tests "
+             "(target <= 2)",
+             "BM_CullAndCollectLights", "BM_SphereBoxTests"},
+            {"InterpolateSH of 10k moving renderers from their remembered cells / from cell 0 (target <= 0.2)",
+             "BM_InterpolateSHFromRememberedCells", "BM_InterpolateSHFromCellZero"},
+            {"BuildForwardLightBlock / RankLightsForObject alone, 8 lights x 10k objects, 4 pixel lights (target <= 2)",
+             "BM_BuildForwardLightBlock", "BM_RankLightsForObject"},
+            {"the same with 2 pixel lights, 2 lights into the harmonics (target <= 2)",
+             "BM_BuildForwardLightBlockTwoPixelLights", "BM_RankLightsForObject"},
         });
 }

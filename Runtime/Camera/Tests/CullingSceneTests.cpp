@@ -119,12 +119,11 @@ TEST_F(CullingSceneTest, VisibilityNoticesOncePerRunOfVisibleFrames)
     {
         int visible = 0, invisible = 0;
     } counts;
-    box.AddEvent(
-        [](void* userData, Object*, int event) {
-            auto* c = static_cast<Counts*>(userData);
-            (event == Renderer::kBecameVisibleEvent ? c->visible : c->invisible)++;
-        },
-        &counts);
+    const ObjectEventCallback countEvents = [](void* userData, Object*, int event) {
+        auto* c = static_cast<Counts*>(userData);
+        (event == Renderer::kBecameVisibleEvent ? c->visible : c->invisible)++;
+    };
+    box.AddEvent(countEvents, &counts);
     int& becameVisible = counts.visible;
     int& becameInvisible = counts.invisible;
     RenderFrame();
@@ -141,6 +140,8 @@ TEST_F(CullingSceneTest, VisibilityNoticesOncePerRunOfVisibleFrames)
     camera.SetCullingMask(~0u);
     RenderFrame();
     EXPECT_EQ(becameVisible, 2);
+    // The counts live on this stack: the box's removal at teardown must not reach them.
+    box.RemoveEvent(countEvents, &counts);
 }
 
 TEST_F(CullingSceneTest, RecursiveCullingWithTheSameCameraIsRefused)

@@ -433,11 +433,21 @@ TEST_F(RenderLoopTest, RenderStateKeyFadeToleranceAndStaticBatchScaleOffset)
     EXPECT_FALSE(base.Equals(batched));
     EXPECT_FALSE(base.Equals(MakeRenderStateKey(object, ForwardPassEntry{0, 1U | (4U << ForwardPassEntry::kLightModeShift)}, 0,
                                                 nullptr)));
-    const float ambientA[3] = {0.1F, 0.2F, 0.3F};
-    const float ambientB[3] = {0.1F, 0.2F, 0.31F};
-    const AmbientOnlyLightBlock blockA = AmbientOnlyLightBlock::FromAmbient(ambientA);
-    const AmbientOnlyLightBlock blockA2 = AmbientOnlyLightBlock::FromAmbient(ambientA);
-    const AmbientOnlyLightBlock blockB = AmbientOnlyLightBlock::FromAmbient(ambientB);
+    ForwardLightBuffer blocks;
+    const CulledLightList noLights;
+    ForwardLightRequest request;
+    auto ambientBlock = [&](float r, float g, float b) {
+        request.ambient[0] = r;
+        request.ambient[1] = g;
+        request.ambient[2] = b;
+        return BuildForwardLightBlock(blocks, nullptr, 0, noLights, node, request);
+    };
+    const size_t a = ambientBlock(0.1F, 0.2F, 0.3F);
+    const size_t a2 = ambientBlock(0.1F, 0.2F, 0.3F);
+    const size_t b = ambientBlock(0.1F, 0.2F, 0.31F);
+    const ForwardLightBlock& blockA = ForwardLightBlockAt(blocks, a);
+    const ForwardLightBlock& blockA2 = ForwardLightBlockAt(blocks, a2);
+    const ForwardLightBlock& blockB = ForwardLightBlockAt(blocks, b);
     EXPECT_TRUE(MakeRenderStateKey(object, entry, 0, &blockA).Equals(MakeRenderStateKey(object, entry, 0, &blockA2)));
     EXPECT_FALSE(MakeRenderStateKey(object, entry, 0, &blockA).Equals(MakeRenderStateKey(object, entry, 0, &blockB)));
 }

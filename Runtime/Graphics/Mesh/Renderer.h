@@ -128,6 +128,9 @@ public:
     PPtr<Transform> GetLightProbeAnchor() const { return m_LightProbeAnchor; }
     void SetLightProbeAnchor(PPtr<Transform> anchor) { m_LightProbeAnchor = anchor; }
     Vector3f GetLightProbeInterpolationPosition(const AABB& worldBounds) const;
+    // The light-probe cell the last interpolation ended in; the next search starts there.
+    int32_t GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
+    void SetLastLightProbeTetIndex(int32_t index) { m_LastLightProbeTetIndex = index; }
 
     // Sorting.
     uint32_t GetSortingLayerID() const;

@@ -2,6 +2,7 @@
 // its renderers and terrains are shifted to match, and its LightmapSettings
 // goes away.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,12 +201,13 @@ TEST_F(AdditiveScene, IntegrationRegistersWakesAndMergesWithoutTouchingTheSlots)
     EXPECT_EQ(active.GetLightmaps().size(), 5u);
 }
 
-TEST_F(AdditiveScene, AppendingStopsAtTheLightmapLimitWithAWarning)
+TEST_F(AdditiveScene, AppendingStopsAtTheLightmapLimitWithAnError)
 {
     LightmapSettings& active = MakeActiveLightmapSettings(250, kSingleLightmapsMode);
     active.AppendLightmaps(std::vector<LightmapData>(10));
     EXPECT_EQ(active.GetLightmaps().size(), 254u);
-    EXPECT_EQ(Warnings(), std::vector<std::string>{
+    EXPECT_TRUE(Warnings().empty());
+    EXPECT_EQ(Errors(), std::vector<std::string>{
                               "Can't append 10 lightmaps, since that would exceed the 254 lightmaps limit. Appending "
                               "only 4 lightmaps. Objects that use lightmaps past that limit won't get proper "
                               "lightmaps."});
@@ -227,7 +229,12 @@ TEST_F(AdditiveScene, RenderersShiftedPastTheLimitAreLeftUnlightmapped)
 
     EXPECT_EQ(IndicesOf(renderers), (std::vector<int>{253, 255, 255}));
     EXPECT_EQ(active.GetLightmaps().size(), 254u);
-    EXPECT_EQ(Warnings().size(), 1u) << "the append's warning about the limit";
+    EXPECT_TRUE(Warnings().empty());
+    const std::vector<std::string> errors = Errors();
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& e) { return e.rfind("Can't append 10 lightmaps", 0) == 0; }),
+              1)
+        << "the append's error about the limit";
 }
 
 TEST(LightmapsModeNames, EachModeHasItsName)

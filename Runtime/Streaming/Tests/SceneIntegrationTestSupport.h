@@ -135,6 +135,14 @@ protected:
             texts.push_back(printed.text);
         return texts;
     }
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> errors;
+        for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+            if (entry.mode == kLogModeError)
+                errors.push_back(entry.message);
+        return errors;
+    }
     std::vector<std::string> Warnings() const
     {
         std::vector<std::string> warnings;

@@ -1,0 +1,38 @@
+#pragma once
+// Field forms shared by the lighting classes: a colour as four floats and a
+// layer mask as a "BitField".
+#include <cstdint>
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+
+namespace lighting_serialize
+{
+constexpr FieldMetaFlags kHideInEditor = 0x800;
+constexpr FieldMetaFlags kBitFieldMetaFlags = 0x400001;
+
+template<class TransferFunction>
+void TransferColor(TransferFunction& transfer, ColorRGBA& color, const char* name, FieldMetaFlags flags)
+{
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.BeginNode(name, "ColorRGBA", &color, flags);
+    transfer.Transfer(color.r, "r");
+    transfer.Transfer(color.g, "g");
+    transfer.Transfer(color.b, "b");
+    transfer.Transfer(color.a, "a");
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.EndNode();
+}
+
+template<class TransferFunction>
+void TransferBitField(TransferFunction& transfer, uint32_t& bits, const char* name)
+{
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+    {
+        transfer.BeginNode(name, "BitField", &bits, 0);
+        transfer.SetLayoutVersion(2);
+    }
+    transfer.Transfer(bits, "m_Bits", kBitFieldMetaFlags);
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.EndNode();
+}
+} // namespace lighting_serialize

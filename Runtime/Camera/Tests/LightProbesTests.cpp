@@ -1,0 +1,211 @@
+// Light probes over a small decomposition: one inner cell (probes at the
+// origin and on the three unit axes) and one outer cell beyond its slanted
+// face, extruded along the face normal.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Camera/LightProbeGroup.h"
+#include "Runtime/Camera/Tests/LightingTestSupport.h"
+
+namespace
+{
+class LightProbesTest : public LightingSceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        LightingSceneTest::RegisterExtraClassCallbacks();
+        LightProbeGroup::RegisterClassCallbacks();
+    }
+
+    // Probe i has every coefficient i + 1.
+    LightProbes& MakeProbes(int badCorner = -1)
+    {
+        const Vector3f positions[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+        LightProbeCoefficients coefficients[4];
+        for (int i = 0; i < 4; ++i)
+            for (float& c : coefficients[i].sh)
+                c = static_cast<float>(i + 1);
+        const float k = 1.0F / std::sqrt(3.0F);
+        const Vector3f rays[4] = {{k, k, k}, {k, k, k}, {k, k, k}, {0, 0, 0}};
+        LightProbeTetrahedron cells[2];
+        // Inner: (p - origin) gives the weights of the three axis probes directly.
+        cells[0].indices[0] = 0;
+        cells[0].indices[1] = 1;
+        cells[0].indices[2] = 2;
+        cells[0].indices[3] = badCorner >= 0 ? badCorner : 3;
+        cells[0].neighbors[3] = 1;
+        for (int i = 0; i < 3; ++i)
+            cells[0].matrix.Get(i, i) = 1.0F;
+        // Outer, solved as a quadratic with a = 0: b = 1, c = -(n . p - n . P0), so t = n . (p - P0).
+        cells[1].indices[0] = 0;
+        cells[1].indices[1] = 2;
+        cells[1].indices[2] = 1;
+        cells[1].indices[3] = -2;
+        cells[1].neighbors[3] = 0;
+        cells[1].matrix.Get(1, 3) = 1.0F;
+        cells[1].matrix.Get(2, 0) = -k;
+        cells[1].matrix.Get(2, 1) = -k;
+        cells[1].matrix.Get(2, 2) = -k;
+        cells[1].matrix.Get(2, 3) = k;
+        LightProbes& probes = Make<LightProbes>();
+        probes.SetData(positions, coefficients, 4, cells, 2, rays);
+        return probes;
+    }
+};
+
+TEST_F(LightProbesTest, WeightsInTheInnerAndOuterCells)
+{
+    LightProbes& probes = MakeProbes();
+    struct Case
+    {
+        Vector3f p;
+        int cell;
+        Vector4f weights;
+    };
+    const float third = 1.0F / 3.0F;
+    const Case cases[] = {
+        {{1, 0, 0}, 0, {1, 0, 0, 0}},                  // at a probe of the inner cell
+        {{0, 0, 0}, 0, {0, 0, 0, 1}},
+        {{0.1F, 0.2F, 0.3F}, 0, {0.1F, 0.2F, 0.3F, 0.4F}},
+        {{1, 1, 1}, 1, {third, third, third, 0}},      // outside the hull: three weights
+        {{0.1F, 0.1F, 0.1F}, 1, {0, 0, 0, -1}},        // behind the outer cell's face
+    };
+    for (const Case& c : cases)
+    {
+        Vector4f w;
+        float t = 0.0F;
+        ASSERT_TRUE(probes.GetTetrahedronWeights(c.p, c.cell, w, t));
+        EXPECT_NEAR(w.x, c.weights.x, 1e-5F) << c.p.x << " " << c.cell;
+        EXPECT_NEAR(w.y, c.weights.y, 1e-5F);
+        EXPECT_NEAR(w.z, c.weights.z, 1e-5F);
+        EXPECT_NEAR(w.w, c.weights.w, 1e-5F);
+    }
+    // Any point beyond the face: three weights that sum to 1.
+    for (const Vector3f& p : {Vector3f(2, 0.5F, 0.5F), Vector3f(0.2F, 3, 1), Vector3f(5, 5, -1)})
+    {
+        Vector4f w;
+        float t = 0.0F;
+        ASSERT_TRUE(probes.GetTetrahedronWeights(p, 1, w, t));
+        EXPECT_NEAR(w.x + w.y + w.z, 1.0F, 1e-5F);
+        EXPECT_EQ(w.w, 0.0F);
+        EXPECT_GT(t, 0.0F);
+    }
+}
+
+TEST_F(LightProbesTest, InterpolationWalksToTheCellAndRemembersIt)
+{
+    LightProbes& probes = MakeProbes();
+    MeshRenderer& renderer = MakeRenderer("Renderer", Vector3f(0, 0, 0));
+    float sh[kSHCoefficientCount];
+    int hint = 0;
+    LightProbeSearch search;
+    probes.InterpolateSH(Vector3f(1, 1, 1), &renderer, sh, hint, &search);
+    EXPECT_EQ(hint, 1);
+    EXPECT_EQ(search.steps, 2) << "from cell 0 across its face 3";
+    EXPECT_EQ(renderer.GetLastLightProbeTetIndex(), 1);
+    for (float value : sh)
+        EXPECT_NEAR(value, (1.0F + 3.0F + 2.0F) / 3.0F, 1e-5F);
+
+    // A stale hint starts at the renderer's remembered cell...
+    hint = 10000;
+    probes.InterpolateSH(Vector3f(1, 1, 1), &renderer, sh, hint, &search);
+    EXPECT_EQ(hint, 1);
+    EXPECT_EQ(search.steps, 1);
+    // ...or at cell 0 without a renderer.
+    hint = 10000;
+    probes.InterpolateSH(Vector3f(1, 1, 1), nullptr, sh, hint, &search);
+    EXPECT_EQ(hint, 1);
+    EXPECT_EQ(search.steps, 2);
+
+    // From the outer cell back inside.
+    probes.InterpolateSH(Vector3f(0.25F, 0.25F, 0.25F), &renderer, sh, hint, &search);
+    EXPECT_EQ(hint, 0);
+    EXPECT_NEAR(sh[0], 0.25F * 1 + 0.25F * 2 + 0.25F * 3 + 0.25F * 4, 1e-5F);
+    EXPECT_EQ(renderer.GetLastLightProbeTetIndex(), 0);
+}
+
+TEST_F(LightProbesTest, WithoutCellsOrWithBadCornersTheCoefficientsAreZero)
+{
+    LightProbes& empty = Make<LightProbes>();
+    float sh[kSHCoefficientCount];
+    std::fill(std::begin(sh), std::end(sh), 9.0F);
+    int hint = 5;
+    LightProbeSearch search;
+    empty.InterpolateSH(Vector3f(1, 1, 1), nullptr, sh, hint, &search);
+    EXPECT_EQ(hint, -1);
+    EXPECT_EQ(search.weights, Vector4f(0, 0, 0, 0));
+    for (float value : sh)
+        EXPECT_EQ(value, 0.0F);
+
+    // A corner index outside the probe arrays ends the search.
+    LightProbes& broken = MakeProbes(99);
+    MeshRenderer& renderer = MakeRenderer("Renderer", Vector3f(0, 0, 0));
+    renderer.SetLastLightProbeTetIndex(0);
+    std::fill(std::begin(sh), std::end(sh), 9.0F);
+    hint = 0;
+    broken.InterpolateSH(Vector3f(0.1F, 0.1F, 0.1F), &renderer, sh, hint, &search);
+    for (float value : sh)
+        EXPECT_EQ(value, 0.0F);
+    EXPECT_EQ(renderer.GetLastLightProbeTetIndex(), 0) << "no valid cell, nothing remembered";
+}
+
+TEST_F(LightProbesTest, MatricesAreWrittenRowByRowAndReadBack)
+{
+    LightProbes& source = MakeProbes();
+    LightProbes& copy = Make<LightProbes>();
+    ExpectObjectRoundTrip(source, copy);
+    ASSERT_EQ(copy.GetTetrahedronCount(), 2);
+    EXPECT_EQ(std::memcmp(&copy.GetTetrahedron(1), &source.GetTetrahedron(1), sizeof(LightProbeTetrahedron)), 0);
+
+    // The outer cell's matrix in the stream: e00 e01 e02 e03 e10 ... after its indices and neighbours.
+    const std::vector<uint8_t> bytes = WriteObjectBytes(source, 0);
+    const LightProbeTetrahedron& outer = source.GetTetrahedron(1);
+    std::vector<float> rows;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            rows.push_back(outer.matrix.Get(row, column));
+    const uint8_t* found = std::search(bytes.data(), bytes.data() + bytes.size(), reinterpret_cast<const uint8_t*>(rows.data()),
+                                       reinterpret_cast<const uint8_t*>(rows.data() + rows.size()));
+    EXPECT_NE(found, bytes.data() + bytes.size()) << "row order in the stream";
+    std::vector<float> columns(outer.matrix.m, outer.matrix.m + 12);
+    EXPECT_NE(rows, columns) << "the fixture's matrix tells the two orders apart";
+
+    const TypeTree tree = BuildObjectTree(source, 0);
+    const TypeTree* tetrahedra = tree.FindChild("tetrahedra");
+    ASSERT_NE(tetrahedra, nullptr);
+    EXPECT_EQ(tetrahedra->m_MetaFlag & 1, 1u);
+    const TypeTree* element = &ChildAt(ChildAt(*tetrahedra, 0), 1);
+    EXPECT_EQ(std::string(element->m_Type.c_str()), "Tetrahedron");
+    const TypeTree* matrix = element->FindChild("matrix");
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ(std::string(matrix->m_Type.c_str()), "Matrix3x4f");
+    EXPECT_EQ(std::string(ChildAt(*matrix, 1).m_Name.c_str()), "e01");
+    EXPECT_EQ(std::string(ChildAt(ChildAt(*tree.FindChild("bakedCoefficients"), 0), 1).m_Type.c_str()), "LightmapData");
+}
+
+TEST_F(LightProbesTest, AnOversizedCountReadsAsEmpty)
+{
+    LightProbes& loaded = Make<LightProbes>();
+    std::vector<uint8_t> bytes = Int32Words({0, 1000000, 0});
+    ReadBytes(bytes, 0, [&](BinaryReadTransfer& read) { loaded.ReadObjectData(read); });
+    EXPECT_EQ(loaded.GetProbeCount(), 0u);
+    EXPECT_EQ(loaded.GetTetrahedronCount(), 0);
+}
+
+TEST_F(LightProbesTest, TheLightmapSettingsNameTheSceneProbes)
+{
+    EXPECT_EQ(GetLightProbes(), nullptr);
+    LightProbes& probes = MakeProbes();
+    m_LightmapSettings->SetLightProbes(&probes);
+    EXPECT_EQ(GetLightProbes(), &probes);
+    // A probe group keeps only its enabled flag.
+    LightProbeGroup& group = Make<LightProbeGroup>();
+    const TypeTree tree = BuildObjectTree(group, 0);
+    ASSERT_EQ(tree.m_Children.size(), 2u);
+    EXPECT_EQ(std::string(ChildAt(tree, 1).m_Name.c_str()), "m_Enabled");
+    DestroyObjectImmediate(&group);
+}
+} // namespace
