@@ -36,6 +36,11 @@ bool GetQualitySoftVegetation()
     return s_Environment.qualitySoftVegetation != nullptr && s_Environment.qualitySoftVegetation();
 }
 
+bool GetQualitySoftParticles()
+{
+    return s_Environment.qualitySoftParticles != nullptr && s_Environment.qualitySoftParticles();
+}
+
 int GetScreenHeight()
 {
     return s_Environment.screenHeight != nullptr ? s_Environment.screenHeight() : 0;

@@ -12,6 +12,7 @@ struct RenderEnvironment
     int (*qualityAntiAliasing)() = nullptr;
     int (*qualityShadows)() = nullptr;
     bool (*qualitySoftVegetation)() = nullptr;
+    bool (*qualitySoftParticles)() = nullptr;
     // The screen manager's height in pixels.
     int (*screenHeight)() = nullptr;
     int (*displayCount)() = nullptr;
@@ -31,6 +32,7 @@ int GetProjectRenderingPath();
 int GetQualityAntiAliasing();
 int GetQualityShadows();
 bool GetQualitySoftVegetation();
+bool GetQualitySoftParticles();
 int GetScreenHeight();
 int CountDisplays();
 bool GetDisplaySize(int display, int* width, int* height);

@@ -33,6 +33,12 @@ bool QualitySoftVegetation()
     return quality != nullptr && quality->GetCurrent().softVegetation;
 }
 
+bool QualitySoftParticles()
+{
+    const QualitySettings* quality = QualitySettings::Get();
+    return quality != nullptr && quality->GetCurrent().softParticles;
+}
+
 int ScreenHeight()
 {
     const ScreenManager* screen = ScreenManager::Get();
@@ -59,6 +65,7 @@ void InstallPlayerRenderEnvironment()
     environment.qualityAntiAliasing = &QualityAntiAliasing;
     environment.qualityShadows = &QualityShadows;
     environment.qualitySoftVegetation = &QualitySoftVegetation;
+    environment.qualitySoftParticles = &QualitySoftParticles;
     environment.screenHeight = &ScreenHeight;
     environment.frameDeltaTime = &FrameDeltaTime;
     environment.smoothDeltaTime = &SmoothDeltaTime;

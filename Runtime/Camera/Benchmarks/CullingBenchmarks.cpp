@@ -152,5 +152,7 @@ int main(int argc, char** argv)
             {"AppendIndicesWithOffset of 1M indices / memcpy (target <= 2)", "BM_AppendIndicesWithOffset", "BM_MemcpyIndices"},
             {"TransformBatchVertices of 200k positions / a plain 4x4 loop (target <= 1.2)", "BM_TransformBatchVertices",
              "BM_PlainMatrixLoop"},
+            {"RenderNodesWithReplacementShader of 10k nodes x 3 slots / std::sort of 30k floats (target <= 4)",
+             "BM_RenderNodesWithReplacementShader", "BM_SortFloatKeys"},
         });
 }

@@ -121,8 +121,13 @@ TEST_F(CullingSceneTest, VisibilityNoticesOncePerRunOfVisibleFrames)
     } counts;
     box.AddEvent(
         [](void* userData, Object*, int event) {
+            // Only the visibility notices: the counts are gone by the time
+            // the renderer's destruction is announced.
             auto* c = static_cast<Counts*>(userData);
-            (event == Renderer::kBecameVisibleEvent ? c->visible : c->invisible)++;
+            if (event == Renderer::kBecameVisibleEvent)
+                ++c->visible;
+            else if (event == Renderer::kBecameInvisibleEvent)
+                ++c->invisible;
         },
         &counts);
     int& becameVisible = counts.visible;
