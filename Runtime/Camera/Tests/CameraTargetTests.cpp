@@ -153,15 +153,14 @@ TEST_F(CameraTargetTest, ACubemapTargetRendersTheCamerasFace)
     camera.PrepareDeviceForRendering(Camera::kRenderFlagSetRenderTarget);
     EXPECT_EQ(camera.GetCurrentTargetTexture(), &cube);
     EXPECT_EQ(GetCurrentRenderTexture(), &cube);
-    ASSERT_FALSE(m_Device->m_RenderTargetCubeFaces.empty());
-    EXPECT_EQ(m_Device->m_RenderTargetCubeFaces.back(), 3);
+    EXPECT_EQ(m_Device->m_LastRenderTargetCubeFace, 3);
 
     // A flat texture ignores the face.
     RenderTexture& flat = MakeRenderTexture(64, 64);
     camera.SetTargetTexture(&flat);
     camera.PrepareDeviceForRendering(Camera::kRenderFlagSetRenderTarget);
     EXPECT_EQ(GetCurrentRenderTexture(), &flat);
-    EXPECT_EQ(m_Device->m_RenderTargetCubeFaces.back(), -1);
+    EXPECT_EQ(m_Device->m_LastRenderTargetCubeFace, -1);
 }
 
 TEST_F(CameraTargetTest, DrawToFinalTargetMakesTheFiltersFinalTargetCurrent)

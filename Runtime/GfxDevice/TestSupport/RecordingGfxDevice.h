@@ -19,6 +19,7 @@ public:
     {
         m_Calls.push_back("ImmediateBegin " + std::to_string(primitiveType));
         m_ImmediateVertices.clear();
+        m_ImmediateTexCoords.clear();
     }
     void ImmediateEnd() override
     {
@@ -75,7 +76,7 @@ public:
     void SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
                           int cubeFace) override
     {
-        m_RenderTargetCubeFaces.push_back(cubeFace);
+        m_LastRenderTargetCubeFace = cubeFace;
         NullGfxDevice::SetRenderTargets(count, colors, depth, mipLevel, cubeFace);
     }
     std::vector<int> m_DisplayTargets;
@@ -86,7 +87,8 @@ public:
         GfxIntRect rect;
     };
     std::vector<GrabRecord> m_Grabs;
-    std::vector<int> m_RenderTargetCubeFaces;
+    // Kept without allocating: every camera render sets targets.
+    int m_LastRenderTargetCubeFace = -1;
 
     // Test set-up of the state engine code reads from the device.
     void SetRendererForTest(int renderer) { m_Renderer = renderer; }
@@ -142,7 +144,8 @@ public:
     std::vector<std::string> m_Calls;
     std::vector<Vertex> m_ImmediateVertices;
     std::vector<Vertex> m_DrawnImmediateVertices;
-    // The texture coordinate given for every immediate vertex (all units).
+    // The texture coordinate given for every vertex of the last immediate
+    // shape (all units).
     Vertex m_CurrentTexCoord{0, 0, 0};
     std::vector<Vertex> m_ImmediateTexCoords;
 };
