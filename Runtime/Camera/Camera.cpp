@@ -21,11 +21,10 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/SerializeTraits.h"
-#include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
-#include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Shader.h"
 
 // clang-format off

@@ -54,42 +54,46 @@ int16_t SortingOrder(int32_t key)
     return static_cast<int16_t>(static_cast<uint32_t>(key) >> 16);
 }
 
-bool ReplacementItemLess(const ReplacementItem& a, const ReplacementItem& b)
+// The subshader chosen for the last shader seen: neighbouring slots mostly
+// share their shader. Lives for one call only, so no shader can go away
+// under it.
+struct SubShaderChoiceCache
 {
-    const int16_t layerA = SortingLayerValue(a.sortingKey), layerB = SortingLayerValue(b.sortingKey);
-    if (layerA != layerB)
-        return layerA < layerB;
-    const int16_t orderA = SortingOrder(a.sortingKey), orderB = SortingOrder(b.sortingKey);
-    if (orderA != orderB)
-        return orderA < orderB;
-    if (a.subShaderIndex != b.subShaderIndex)
-        return a.subShaderIndex < b.subShaderIndex;
-    if (a.depth != b.depth)
-        return a.depth > b.depth;
-    return a.distanceSortingOrder > b.distanceSortingOrder;
-}
-} // namespace
+    const Shader* shader = nullptr;
+    int subShader = -1;
+};
 
-void AddReplacementItem(ReplacementItemList& items, Material* material, Shader* replacementShader, bool noTag,
-                        int32_t tag, const VisibleNode& node, int materialIndex, int32_t sortingKey, float depth,
-                        int distanceSortingOrder)
+// The replacement subshader for a material's slot; -1 leaves it out.
+int ChooseSubShader(const Material& material, Shader& replacementShader, bool noTag, int32_t tag,
+                    SubShaderChoiceCache* cache)
+{
+    if (noTag)
+        return 0;
+    const Shader* own = material.GetShader();
+    if (cache != nullptr && cache->shader == own && own != nullptr)
+        return cache->subShader;
+    const Teolin::ParsedShader* parsed = own != nullptr ? own->GetParsedShader() : nullptr;
+    const int32_t value = parsed != nullptr ? parsed->GetTag(tag, false) : -1;
+    const int subShader = value == -1 ? -1 : replacementShader.FindSubShaderWithTag(tag, value);
+    if (cache != nullptr)
+    {
+        cache->shader = own;
+        cache->subShader = subShader < 0 ? -1 : subShader;
+    }
+    return subShader < 0 ? -1 : subShader;
+}
+
+void AppendItem(ReplacementItemList& items, Material* material, Shader* replacementShader, bool noTag, int32_t tag,
+                const VisibleNode& node, int materialIndex, int32_t sortingKey, float depth, int distanceSortingOrder,
+                SubShaderChoiceCache* cache)
 {
     if (material == nullptr)
         material = Material::GetEmptySlotMaterial();
     if (material == nullptr || replacementShader == nullptr)
         return;
-    int subShader = 0;
-    if (!noTag)
-    {
-        const Shader* own = material->GetShader();
-        const Teolin::ParsedShader* parsed = own != nullptr ? own->GetParsedShader() : nullptr;
-        const int32_t value = parsed != nullptr ? parsed->GetTag(tag, false) : -1;
-        if (value == -1)
-            return;
-        subShader = replacementShader->FindSubShaderWithTag(tag, value);
-        if (subShader < 0)
-            return;
-    }
+    const int subShader = ChooseSubShader(*material, *replacementShader, noTag, tag, cache);
+    if (subShader < 0)
+        return;
     ReplacementItem item;
     item.depth = depth;
     item.subShaderIndex = subShader;
@@ -102,11 +106,72 @@ void AddReplacementItem(ReplacementItemList& items, Material* material, Shader* 
     items.push_back(item);
 }
 
+// The item array of the outermost call keeps its storage between calls;
+// a call made while another one draws gets an array of its own.
+ReplacementItemList s_KeptItems;
+bool s_KeptItemsInUse = false;
+
+class ItemArray
+{
+public:
+    ItemArray() : m_Kept(!s_KeptItemsInUse)
+    {
+        if (m_Kept)
+        {
+            s_KeptItemsInUse = true;
+            s_KeptItems.clear();
+        }
+    }
+    ~ItemArray()
+    {
+        if (m_Kept)
+        {
+            s_KeptItems.clear();
+            s_KeptItemsInUse = false;
+        }
+    }
+    ItemArray(const ItemArray&) = delete;
+    ItemArray& operator=(const ItemArray&) = delete;
+    ReplacementItemList& Get() { return m_Kept ? s_KeptItems : m_Own; }
+
+private:
+    bool m_Kept;
+    ReplacementItemList m_Own;
+};
+
+struct ReplacementItemLess
+{
+    bool operator()(const ReplacementItem& a, const ReplacementItem& b) const
+    {
+        const int16_t layerA = SortingLayerValue(a.sortingKey), layerB = SortingLayerValue(b.sortingKey);
+        if (layerA != layerB)
+            return layerA < layerB;
+        const int16_t orderA = SortingOrder(a.sortingKey), orderB = SortingOrder(b.sortingKey);
+        if (orderA != orderB)
+            return orderA < orderB;
+        if (a.subShaderIndex != b.subShaderIndex)
+            return a.subShaderIndex < b.subShaderIndex;
+        if (a.depth != b.depth)
+            return a.depth > b.depth;
+        return a.distanceSortingOrder > b.distanceSortingOrder;
+    }
+};
+} // namespace
+
+void AddReplacementItem(ReplacementItemList& items, Material* material, Shader* replacementShader, bool noTag,
+                        int32_t tag, const VisibleNode& node, int materialIndex, int32_t sortingKey, float depth,
+                        int distanceSortingOrder)
+{
+    AppendItem(items, material, replacementShader, noTag, tag, node, materialIndex, sortingKey, depth,
+               distanceSortingOrder, nullptr);
+}
+
 void BuildReplacementItems(const std::vector<VisibleNode>& nodes, const Matrix4x4f& viewMatrix, Shader* shader,
                            const char* tagName, ReplacementItemList& items)
 {
     const TagChoice tag = ChooseTag(tagName);
     items.reserve(items.size() + nodes.size() / 4);
+    SubShaderChoiceCache cache;
     for (const VisibleNode& node : nodes)
     {
         BaseRenderer* renderer = node.renderer;
@@ -117,14 +182,14 @@ void BuildReplacementItems(const std::vector<VisibleNode>& nodes, const Matrix4x
         const int distanceOrder = renderer->GetDistanceSortingOrder();
         const int slots = renderer->GetMaterialCount();
         for (int slot = 0; slot < slots; ++slot)
-            AddReplacementItem(items, renderer->GetMaterial(slot).Get(), shader, tag.noTag, tag.tag, node, slot,
-                               sortingKey, depth, distanceOrder);
+            AppendItem(items, renderer->GetMaterial(slot).Get(), shader, tag.noTag, tag.tag, node, slot, sortingKey,
+                       depth, distanceOrder, &cache);
     }
 }
 
 void SortReplacementItems(ReplacementItemList& items)
 {
-    std::sort(items.begin(), items.end(), &ReplacementItemLess);
+    std::sort(items.begin(), items.end(), ReplacementItemLess());
 }
 
 void DrawReplacementItems(const Matrix4x4f& viewMatrix, ReplacementItemList& items)
@@ -135,16 +200,28 @@ void DrawReplacementItems(const Matrix4x4f& viewMatrix, ReplacementItemList& ite
     GfxDevice& device = *devicePtr;
     SortReplacementItems(items);
     device.SetViewMatrix(viewMatrix);
+    // Sorted items come in runs of one subshader: its pass count is looked up once per run.
+    const Shader* countedShader = nullptr;
+    int countedSubShader = -1;
+    int passCount = 0;
     for (const ReplacementItem& item : items)
     {
         BaseRenderer* renderer = item.visibleNode->renderer;
-        const Teolin::ParsedShader* parsed = item.replacementShader->GetParsedShader();
-        if (renderer == nullptr || parsed == nullptr || item.subShaderIndex >= static_cast<int>(parsed->subShaders.size()))
+        if (renderer == nullptr)
+            continue;
+        if (item.replacementShader != countedShader || item.subShaderIndex != countedSubShader)
+        {
+            const Teolin::ParsedShader* parsed = item.replacementShader->GetParsedShader();
+            const bool valid = parsed != nullptr && item.subShaderIndex < static_cast<int>(parsed->subShaders.size());
+            passCount = valid ? static_cast<int>(parsed->subShaders[static_cast<size_t>(item.subShaderIndex)]->GetPasses().size()) : 0;
+            countedShader = item.replacementShader;
+            countedSubShader = item.subShaderIndex;
+        }
+        if (passCount == 0)
             continue;
         device.SetInverseScale(1.0F);
         if (const RendererPropertyBlock* block = renderer->GetPropertyBlock())
             device.SetMaterialProperties(ToDevicePropertyBlock(*block));
-        const int passCount = static_cast<int>(parsed->subShaders[static_cast<size_t>(item.subShaderIndex)]->GetPasses().size());
         for (int pass = 0; pass < passCount; ++pass)
         {
             const ChannelAssigns* channels =
@@ -162,9 +239,9 @@ void RenderNodesWithReplacementShader(const std::vector<VisibleNode>& nodes, Sha
     if (shader == nullptr)
         return;
     const Matrix4x4f view = CurrentViewMatrix();
-    ReplacementItemList items;
-    BuildReplacementItems(nodes, view, shader, tagName, items);
-    DrawReplacementItems(view, items);
+    ItemArray items;
+    BuildReplacementItems(nodes, view, shader, tagName, items.Get());
+    DrawReplacementItems(view, items.Get());
 }
 
 void RenderObjectsWithReplacementShader(const RenderObjectList& objects, Shader* shader, const char* tagName)
@@ -173,16 +250,18 @@ void RenderObjectsWithReplacementShader(const RenderObjectList& objects, Shader*
         return;
     const TagChoice tag = ChooseTag(tagName);
     const Matrix4x4f view = CurrentViewMatrix();
-    ReplacementItemList items;
+    ItemArray array;
+    ReplacementItemList& items = array.Get();
     items.reserve(objects.size() / 4);
+    SubShaderChoiceCache cache;
     for (const RenderObject& object : objects)
     {
         BaseRenderer* renderer = object.visibleNode != nullptr ? object.visibleNode->renderer : nullptr;
         if (renderer == nullptr)
             continue;
-        AddReplacementItem(items, renderer->GetMaterial(object.materialIndex).Get(), shader, tag.noTag, tag.tag,
-                           *object.visibleNode, object.materialIndex, static_cast<int32_t>(renderer->GetSortingKey()),
-                           object.sortDistance, renderer->GetDistanceSortingOrder());
+        AppendItem(items, renderer->GetMaterial(object.materialIndex).Get(), shader, tag.noTag, tag.tag,
+                   *object.visibleNode, object.materialIndex, static_cast<int32_t>(renderer->GetSortingKey()),
+                   object.sortDistance, renderer->GetDistanceSortingOrder(), &cache);
     }
     DrawReplacementItems(view, items);
 }

@@ -245,3 +245,21 @@ TEST_F(CameraTargetTest, ATargetDisplayThatExistsSwitchesTheDevice)
     EXPECT_EQ(m_Device->m_DisplayTargets, std::vector<int>{1});
 }
 } // namespace
+
+namespace
+{
+TEST_F(CameraTargetTest, PrepareDeviceAsCurrentMakesTheCameraCurrentAndBindsItsTarget)
+{
+    Camera& screen = MakeCamera("Screen");
+    Camera& offscreen = MakeCamera("Offscreen");
+    RenderTexture& target = MakeRenderTexture(40, 30);
+    offscreen.SetTargetTexture(&target);
+    GetCameraRegistry().SetCurrentCamera(&screen);
+    offscreen.PrepareDeviceAsCurrent();
+    EXPECT_EQ(GetCameraRegistry().GetCurrentCamera(), &offscreen);
+    EXPECT_EQ(GetCurrentRenderTexture(), &target);
+    const GfxIntRect viewport = m_Device->GetViewport();
+    EXPECT_EQ(viewport.width, 40);
+    EXPECT_EQ(viewport.height, 30);
+}
+} // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -120,6 +121,8 @@ TEST_F(BuiltinResourcesWriterTest, TheClearShaderHasOnePassPerCombinationOfClear
 
 TEST_F(BuiltinResourcesWriterTest, TheCameraShadersAreServedUnderTheirNames)
 {
+    // Their programs are built for a device when they are read.
+    ScopedRecordingGfxDevice device;
     ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
     struct Case
     {
