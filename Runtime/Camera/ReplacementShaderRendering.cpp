@@ -204,6 +204,11 @@ void DrawReplacementItems(const Matrix4x4f& viewMatrix, ReplacementItemList& ite
     const Shader* countedShader = nullptr;
     int countedSubShader = -1;
     int passCount = 0;
+    const Material* lastMaterial = nullptr;
+    const Shader* lastShader = nullptr;
+    int lastSubShader = -1;
+    const ChannelAssigns* lastChannels = nullptr;
+    bool lastHadBlock = false;
     for (const ReplacementItem& item : items)
     {
         BaseRenderer* renderer = item.visibleNode->renderer;
@@ -220,12 +225,22 @@ void DrawReplacementItems(const Matrix4x4f& viewMatrix, ReplacementItemList& ite
         if (passCount == 0)
             continue;
         device.SetInverseScale(1.0F);
-        if (const RendererPropertyBlock* block = renderer->GetPropertyBlock())
+        const RendererPropertyBlock* block = renderer->GetPropertyBlock();
+        if (block != nullptr)
             device.SetMaterialProperties(ToDevicePropertyBlock(*block));
+        // A single pass set up for the same material, shader and subshader
+        // without property blocks is still in place on the device.
+        const bool samePass = passCount == 1 && block == nullptr && !lastHadBlock && item.material == lastMaterial &&
+                              item.replacementShader == lastShader && item.subShaderIndex == lastSubShader;
+        lastHadBlock = block != nullptr;
+        lastMaterial = item.material;
+        lastShader = item.replacementShader;
+        lastSubShader = item.subShaderIndex;
         for (int pass = 0; pass < passCount; ++pass)
         {
             const ChannelAssigns* channels =
-                item.material->SetPassWithShader(pass, item.replacementShader, item.subShaderIndex);
+                samePass ? lastChannels : item.material->SetPassWithShader(pass, item.replacementShader, item.subShaderIndex);
+            lastChannels = channels;
             if (channels == nullptr)
                 continue;
             SetDeviceWorldMatrix(device, item.visibleNode->transform.worldMatrix, item.visibleNode->transform.transformType);
