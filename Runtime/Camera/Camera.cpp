@@ -9,16 +9,22 @@
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/InternalShaders.h"
 #include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Camera/ReplacementShaderRendering.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/Shader.h"
 
 // clang-format off
@@ -90,7 +96,8 @@ void SetCameraRenderLoop(CameraRenderLoopFunction loop)
 // Life cycle and serialization
 
 Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_BackGroundColor(kDefaultBackground), m_NormalizedViewPortRect(0.0F, 0.0F, 1.0F, 1.0F)
+    : Behaviour(label, mode), m_ImageFilters(std::make_unique<ImageFilters>(*this)), m_BackGroundColor(kDefaultBackground),
+      m_NormalizedViewPortRect(0.0F, 0.0F, 1.0F, 1.0F)
 {
     if (GfxDevice* device = GetActiveGfxDevice())
     {
@@ -102,6 +109,7 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
 Camera::~Camera()
 {
     ReleaseDepthTextures();
+    m_ImageFilters->ReleaseIntermediates();
     m_IntermediateRenderers.Clear(0);
 }
 
@@ -777,22 +785,142 @@ void Camera::CheckHDRSupport()
         WarningStringObject(kHDRFormatUnsupportedMessage, GetInstanceID());
 }
 
+bool Camera::ComputeUsesHDR() const
+{
+    if (!m_HDR)
+        return false;
+    const GfxDevice* device = GetActiveGfxDevice();
+    const int format = device != nullptr ? device->GetDefaultHDRRenderTextureFormat() : -1;
+    if (format < 0 || format >= GraphicsCapabilities::kRenderTextureFormatCount ||
+        !GetGraphicsCaps().supportsRenderTextureFormat[format])
+        return false;
+    return GetQualityAntiAliasing() == 0 || GetEffectiveRenderingPath() == kRenderPathDeferredLighting;
+}
+
+bool Camera::NeedsImageFilterTarget() const
+{
+    if (GetEffectiveRenderingPath() == kRenderPathDeferredLighting)
+        return true;
+    if (GetGraphicsCaps().hasMultiSample && GetQualityAntiAliasing() > 1)
+        return false;
+    return !m_ImageFilters->GetAfterOpaque().empty();
+}
+
+int Camera::GetTargetAntiAliasing() const
+{
+    const RenderTexture* target = m_TargetTexture.Get();
+    if (target != nullptr && GetGraphicsCaps().hasMultiSample && GetEffectiveRenderingPath() != kRenderPathDeferredLighting)
+        return target->GetAntiAliasing();
+    return 1;
+}
+
+bool Camera::RendersDirectlyToBackBuffer(bool needsTarget) const
+{
+    const RenderSurfaceHandle color = m_TargetColorSurfaces[0];
+    if (needsTarget || m_TargetTexture.Get() != nullptr || (color != nullptr && !color->backBuffer))
+        return false;
+    if (GetGraphicsCaps().hasMultiSample && GetQualityAntiAliasing() > 1)
+        return true;
+    return m_ClearFlags == kClearDepthOnly || m_ClearFlags == kClearNothing;
+}
+
+RenderSurfaceHandle Camera::ActivateRenderTargets()
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr)
+        return nullptr;
+    if (RenderTexture* current = m_CurrentTargetTexture)
+    {
+        const int face = current->GetDimension() == kTexDimCube ? m_CubeFace : -1;
+        RenderTexture::MakeCurrentTarget(current, 0, face, 0);
+        return current->GetColorSurface();
+    }
+    RenderSurfaceHandle colors[4];
+    const int count = std::max(m_TargetColorSurfaceCount, 1);
+    for (int i = 0; i < 4; ++i)
+        colors[i] = m_TargetColorSurfaces[i];
+    if (colors[0] == nullptr)
+        colors[0] = device->GetBackBufferColorSurface();
+    RenderSurfaceHandle depth = m_TargetDepthSurface;
+    if (depth == nullptr && (colors[0] == nullptr || colors[0]->backBuffer))
+        depth = device->GetBackBufferDepthSurface();
+    ::ActivateRenderTargets(count, colors, depth, m_TargetColorTextures, 0, -1, 0);
+    return colors[0];
+}
+
 void Camera::PrepareDeviceForRendering(int flags)
 {
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return;
-    m_HDRActive = false;
+    m_HDRActive = ComputeUsesHDR();
+    const bool needsTarget = NeedsImageFilterTarget();
+    const int antiAliasing = GetTargetAntiAliasing();
+    if ((flags & kRenderFlagPrepareImageFilters) != 0)
+        m_ImageFilters->Prepare(needsTarget, m_HDRActive, antiAliasing);
+
+    RenderTexture* target = m_TargetTexture.Get();
+    RenderTexture* current = nullptr;
+    if (!RendersDirectlyToBackBuffer(needsTarget))
+    {
+        if ((flags & kRenderFlagDrawToFinalTarget) != 0)
+        {
+            current = m_ImageFilters->GetFinalTarget();
+        }
+        else
+        {
+            current = m_ImageFilters->GetFirstIntermediate();
+            // Not clearing must keep the target's previous image.
+            if (current != nullptr && target != nullptr &&
+                (m_ClearFlags == kClearDepthOnly || m_ClearFlags == kClearNothing))
+                BlitWithMaterial(target, current);
+        }
+        if (current == nullptr)
+            current = target;
+    }
+    m_CurrentTargetTexture = current;
+
+    CameraRegistry* registry = GetCameraRegistryPtr();
+    const GfxIntRect pixelRect = RoundRectToPixels(GetPixelRect());
+    if (registry != nullptr)
+        registry->SetCurrentViewport(pixelRect);
+
     if ((flags & kRenderFlagSetRenderTarget) != 0)
     {
-        const Rectf rect = GetRenderTargetRect();
-        SetViewportFromRect(*device, rect);
-        if (CameraRegistry* registry = GetCameraRegistryPtr())
-            registry->SetCurrentViewport(RoundRectToPixels(rect));
+        int width = 0, height = 0;
+        if (m_TargetDisplay != 0 && GetDisplaySize(static_cast<int>(m_TargetDisplay), &width, &height))
+            device->SetDisplayTarget(static_cast<int>(m_TargetDisplay));
+        m_CurrentTargetTexture = RenderTexture::EnsureCreated(m_CurrentTargetTexture);
+        const RenderSurfaceHandle activated = ActivateRenderTargets();
+        if (m_TargetDisplay == 0)
+        {
+            GfxIntRect viewport = RoundRectToPixels(GetRenderTargetRect());
+            if (activated == nullptr || activated->backBuffer)
+                viewport = registry != nullptr ? registry->GetCurrentViewport() : pixelRect;
+            FlipScreenRectForDevice(*device, viewport);
+            device->SetViewport(viewport);
+        }
     }
     device->SetProjectionMatrix(GetProjectionMatrix());
     device->SetViewMatrix(GetWorldToCameraMatrix());
     SetBuiltinShaderValues();
+}
+
+void Camera::PrepareDeviceAsCurrent()
+{
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->SetCurrentCamera(this);
+    PrepareDeviceForRendering(kRenderFlagExplicit | kRenderFlagSetRenderTarget);
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    m_ImageFilters->Add(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    m_ImageFilters->Remove(filter);
 }
 
 namespace
@@ -876,12 +1004,19 @@ void Camera::Render(CameraCullOutput& output, int flags)
     CameraRegistry* registry = GetCameraRegistryPtr();
     if (registry != nullptr)
         registry->SetCurrentCamera(this);
+    RenderDepthTextures(output);
     PrepareDeviceForRendering(flags | kRenderFlagPrepareImageFilters);
     RenderScene(output, nullptr, flags);
 
     const bool explicitRender = (flags & kRenderFlagExplicit) != 0;
-    if ((explicitRender || GetEnabled()) && m_ReplacementShader.Get() == nullptr && registry != nullptr)
-        registry->InvokeOnRenderObject();
+    if (explicitRender || GetEnabled())
+    {
+        if (m_ReplacementShader.Get() == nullptr && registry != nullptr)
+            registry->InvokeOnRenderObject();
+        DoImageFilters(*this, m_TargetTexture.Get(), false);
+    }
+    // A render that skipped its final filters gives the intermediates back here.
+    m_ImageFilters->ReleaseIntermediates();
 
     m_CurrentTargetTexture = m_TargetTexture.Get();
     m_IsRendering = false;
@@ -960,7 +1095,114 @@ void Camera::RenderStereo(int flags)
 
 void Camera::ReleaseDepthTextures()
 {
-    // The temporary pool takes them back once it lands; until then none is made.
+    if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
+    {
+        pool->Release(m_DepthTexture);
+        pool->Release(m_DepthNormalsTexture);
+    }
     m_DepthTexture = nullptr;
     m_DepthNormalsTexture = nullptr;
+}
+
+namespace
+{
+enum DepthTextureModeBits
+{
+    kDepthTextureModeDepth = 1,
+    kDepthTextureModeDepthNormals = 2,
+};
+
+const int kMinimumDepthTextureShaderLevel = 20;
+const uint32_t kClearAll = 7;
+
+ShaderKeywordMask SoftParticlesKeyword()
+{
+    return ShaderKeywordBit(GetShaderKeywordIndex("SOFTPARTICLES_ON"));
+}
+
+void SetSoftParticlesKeyword(bool on)
+{
+    if (on)
+        GlobalShaderKeywordMask |= SoftParticlesKeyword();
+    else
+        GlobalShaderKeywordMask &= ~SoftParticlesKeyword();
+}
+} // namespace
+
+void Camera::RenderDepthTextures(CameraCullOutput& output)
+{
+    const bool softParticles = GetQualitySoftParticles();
+    const int path = GetEffectiveRenderingPath();
+    SetSoftParticlesKeyword(softParticles && path == kRenderPathDeferredLighting);
+
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    int mode = m_DepthTextureMode;
+    if (path == kRenderPathDeferredLighting)
+    {
+        if (caps.deferredProvidesDepthTexture)
+            mode &= ~kDepthTextureModeDepth;
+        else
+            mode |= kDepthTextureModeDepth;
+        mode &= ~kDepthTextureModeDepthNormals;
+    }
+    if (mode == 0 || caps.shaderCapsLevel < kMinimumDepthTextureShaderLevel || !RenderTexturesSupported() ||
+        !caps.supportsRenderTextureFormat[kRTFormatDepth])
+        return;
+    if ((mode & kDepthTextureModeDepth) != 0 && softParticles)
+        SetSoftParticlesKeyword(true);
+    if (!IsValidToRender())
+        return;
+
+    bool rendered = false;
+    if ((mode & kDepthTextureModeDepth) != 0)
+    {
+        Shader* shader = GetCameraDepthTextureShader();
+        if (shader != nullptr && shader->IsSupported())
+        {
+            RenderDepthTexture(output, m_DepthTexture, kRTFormatDepth, shader, ColorRGBA(1.0F, 1.0F, 1.0F, 1.0F),
+                               "_CameraDepthTexture");
+            rendered = rendered || m_DepthTexture != nullptr;
+        }
+    }
+    if ((mode & kDepthTextureModeDepthNormals) != 0)
+    {
+        RenderDepthTexture(output, m_DepthNormalsTexture, kRTFormatRGBA8, GetCameraDepthNormalsTextureShader(),
+                           ColorRGBA(0.5F, 0.5F, 1.0F, 1.0F), "_CameraDepthNormalsTexture");
+        rendered = rendered || m_DepthNormalsTexture != nullptr;
+    }
+    GfxDevice* device = GetActiveGfxDevice();
+    if (rendered && device != nullptr)
+    {
+        const int renderer = device->GetRenderer();
+        if (renderer == kGfxRendererGLES20 || renderer == kGfxRendererGLES30 || renderer == kGfxRendererGLES20Alt)
+            RenderTexture::MakeCurrentTarget(m_CurrentTargetTexture);
+    }
+}
+
+void Camera::RenderDepthTexture(CameraCullOutput& output, RenderTexture*& slot, int format, Shader* shader,
+                                const ColorRGBA& clearColor, const char* property)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    TempRenderTexturePool* pool = TempRenderTexturePool::Get();
+    if (shader == nullptr || device == nullptr)
+        return;
+    if (pool != nullptr)
+        pool->Release(slot);
+    slot = nullptr;
+    if (pool == nullptr)
+        return;
+    const GfxIntRect pixels = RoundRectToPixels(GetPixelRect());
+    RenderTexture* texture =
+        pool->Acquire(pixels.width, pixels.height, kRTDepth16, format, 0, kTempRTReadWriteLinear, 1);
+    if (texture == nullptr)
+        return;
+    slot = texture;
+    texture->SetFilterMode(kTexFilterPoint);
+    m_CurrentTargetTexture = texture;
+    RenderTexture::MakeCurrentTarget(texture);
+    device->Clear(kClearAll, clearColor, 1.0F, 0);
+    PrepareDeviceForRendering(0);
+    RenderNodesWithReplacementShader(output.visibleNodes, shader, "RenderType");
+    device->SetViewMatrix(GetWorldToCameraMatrix());
+    SetGlobalTexture(FastPropertyName(property), texture);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/PPtr.h"
@@ -13,6 +14,8 @@
 class RenderTexture;
 class Shader;
 class Camera;
+class ImageFilters;
+struct ImageFilter;
 
 // Draws one camera's culled scene with the culled rendering path. The
 // render loop installs the one cameras use; a caller may pass its own.
@@ -141,6 +144,9 @@ public:
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
     void SetReplacementShader(Shader* shader, const std::string& tag);
+    // The face drawn when the current target is a cubemap (-1: none).
+    int GetCubeFace() const { return m_CubeFace; }
+    void SetCubeFace(int face) { m_CubeFace = face; }
 
     // Matrices.
     const Matrix4x4f& GetProjectionMatrix() const;
@@ -189,7 +195,34 @@ public:
     void FillCullingParameters(CullingParameters& parameters, const Plane* planes, int planeCount) const;
     void Render(CameraCullOutput& output, int flags);
     void RenderScene(CameraCullOutput& output, CameraRenderLoopFunction customLoop, int flags);
+    // Decides where the camera draws (screen, target texture, explicit
+    // surfaces or an image-filter intermediate), sets viewport and matrices
+    // and publishes the built-in shader values.
     void PrepareDeviceForRendering(int flags);
+    // Makes the camera current and prepares the device with flags 3.
+    void PrepareDeviceAsCurrent();
+    // The current target texture (with the cube face for a cubemap), else
+    // the explicit surfaces, as the device's targets; returns the colour
+    // surface 0 activated.
+    RenderSurfaceHandle ActivateRenderTargets();
+    // Whether this render uses HDR targets.
+    bool ComputeUsesHDR() const;
+    // Whether the camera must draw into an intermediate texture.
+    bool NeedsImageFilterTarget() const;
+    // The samples of the target texture when the device can multisample it.
+    int GetTargetAntiAliasing() const;
+    bool RendersDirectlyToBackBuffer(bool needsTarget) const;
+
+    // Image filters run in component order on the camera's image.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    ImageFilters& GetImageFilters() { return *m_ImageFilters; }
+
+    // The depth and depth-normals textures of the depth texture mode, as
+    // "_CameraDepthTexture" and "_CameraDepthNormalsTexture".
+    void RenderDepthTextures(CameraCullOutput& output);
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     // The per-camera built-in shader values: position, time, projection,
     // screen and depth-buffer parameters.
     // The camera's culled lights, and the lights reaching each visible node.
@@ -208,6 +241,8 @@ private:
     bool IsInRegistry() const;
     static void OnTransformChanged(Object* receiver, int messageID, MessageData& data);
     void CullLists(const CullingRequest& request, CameraCullOutput& output);
+    void RenderDepthTexture(CameraCullOutput& output, RenderTexture*& slot, int format, Shader* shader,
+                            const ColorRGBA& clearColor, const char* property);
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
@@ -225,6 +260,7 @@ private:
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;
     IntermediateRendererList m_IntermediateRenderers;
+    std::unique_ptr<ImageFilters> m_ImageFilters;
     uint32_t m_ClearFlags = kClearSkybox;
     ColorRGBA m_BackGroundColor;
     Rectf m_NormalizedViewPortRect;

@@ -51,6 +51,11 @@ float GetQualityShadowDistance()
     return s_Environment.qualityShadowDistance != nullptr ? s_Environment.qualityShadowDistance() : 15.0F;
 }
 
+bool GetQualitySoftParticles()
+{
+    return s_Environment.qualitySoftParticles != nullptr && s_Environment.qualitySoftParticles();
+}
+
 int GetScreenHeight()
 {
     return s_Environment.screenHeight != nullptr ? s_Environment.screenHeight() : 0;

@@ -15,6 +15,7 @@ struct RenderEnvironment
     int (*qualityPixelLightCount)() = nullptr;
     int (*qualityShadowResolution)() = nullptr;
     float (*qualityShadowDistance)() = nullptr;
+    bool (*qualitySoftParticles)() = nullptr;
     // The screen manager's height in pixels.
     int (*screenHeight)() = nullptr;
     int (*displayCount)() = nullptr;
@@ -38,6 +39,7 @@ bool GetQualitySoftVegetation();
 int GetQualityPixelLightCount();
 int GetQualityShadowResolution();
 float GetQualityShadowDistance();
+bool GetQualitySoftParticles();
 int GetScreenHeight();
 int CountDisplays();
 bool GetDisplaySize(int display, int* width, int* height);

@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingTypes.h"
+#include "Runtime/Camera/ImageFilters.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     settings.firstQueue = 0;
     settings.endQueue = kLastOpaqueQueue + 1;
     RenderForward(settings, m_Opaque, true, true, &m_Stats);
+    DoImageFilters(camera, camera.GetTargetTexture(), true);
     settings.firstQueue = kLastOpaqueQueue + 1;
     settings.endQueue = kTransparentQueueEnd;
     RenderForward(settings, m_Transparent, false, false, &m_Stats);

@@ -9,9 +9,9 @@ class CameraCullOutput;
 // Draws one camera's culled scene: the visible renderers become the opaque
 // and transparent render-object lists, the opaque list is drawn by the
 // camera's path, then the transparent one. The lists keep their storage
-// between frames. Until their systems exist: vertex-lit and deferred paths
-// draw through the forward loop, there is no sky, no image filter and no
-// depth texture.
+// between frames; the after-opaque image filters run between the two
+// lists. Until their systems exist: vertex-lit and deferred paths draw
+// through the forward loop and there is no sky.
 class RenderLoop
 {
 public:

@@ -85,6 +85,8 @@ struct GraphicsCapabilities
     // Derived once the device exists (UpdateDeferredLightingCap): whether the
     // deferred lighting path is allowed.
     bool canRunHighEndPath = false;
+    // The deferred path renders the camera depth texture itself.
+    bool deferredProvidesDepthTexture = false;
     bool disableShadows = false;
     // Further render flags: render textures of format 1 (depth) and 3
     // (shadow map) need no colour storage, and four more options that no

@@ -51,6 +51,12 @@ float QualityShadowDistance()
     return quality != nullptr ? quality->GetCurrent().shadowDistance : 15.0F;
 }
 
+bool QualitySoftParticles()
+{
+    const QualitySettings* quality = QualitySettings::Get();
+    return quality != nullptr && quality->GetCurrent().softParticles;
+}
+
 int ScreenHeight()
 {
     const ScreenManager* screen = ScreenManager::Get();
@@ -80,6 +86,7 @@ void InstallPlayerRenderEnvironment()
     environment.qualityPixelLightCount = &QualityPixelLightCount;
     environment.qualityShadowResolution = &QualityShadowResolution;
     environment.qualityShadowDistance = &QualityShadowDistance;
+    environment.qualitySoftParticles = &QualitySoftParticles;
     environment.screenHeight = &ScreenHeight;
     environment.frameDeltaTime = &FrameDeltaTime;
     environment.smoothDeltaTime = &SmoothDeltaTime;

@@ -378,6 +378,16 @@ Shader* Shader::GetClearShader()
     return static_cast<Shader*>(FindLiveObject(s_ClearShaderId));
 }
 
+Shader* Shader::FindBuiltinShader(const char* fileName)
+{
+    if (s_BuiltinResourceFinder == nullptr || fileName == nullptr)
+        return nullptr;
+    Shader* shader = dynamic_cast<Shader*>(s_BuiltinResourceFinder(kClassID, fileName));
+    if (shader != nullptr)
+        shader->EnsureParsed();
+    return shader;
+}
+
 void Shader::ForgetErrorShader()
 {
     s_ErrorShaderLookedUp = false;

@@ -76,6 +76,9 @@ public:
     static Shader* GetErrorShader();
     // The same for "Internal-Clear.shader".
     static Shader* GetClearShader();
+    // A built-in shader by its resource file name, parsed; null without a
+    // finder or when the table lacks it.
+    static Shader* FindBuiltinShader(const char* fileName);
     typedef Object* (*BuiltinResourceFinder)(ClassID classId, const char* name);
     static void SetBuiltinResourceFinder(BuiltinResourceFinder finder);
     // The built-in resource of that class and name; null without a finder.

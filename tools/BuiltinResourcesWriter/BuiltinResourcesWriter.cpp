@@ -42,6 +42,78 @@ const BuiltinText kBuiltinTexts[] = {
      "}\n"
      "Fallback Off\n"
      "}\n"},
+    // Copies _MainTex onto the target: the blit and image-filter copies.
+    {"Internal-BlitCopy.shader",
+     "Shader \"Hidden/BlitCopy\" {\n"
+     "Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
+     "SubShader { Pass { ZTest Always Cull Off ZWrite Off Fog { Mode Off }\n"
+     "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+     "#ifdef VERTEX\n"
+     "attribute vec4 _glesVertex;\n"
+     "attribute vec4 _glesMultiTexCoord0;\n"
+     "uniform highp mat4 glstate_matrix_mvp;\n"
+     "varying highp vec2 uv;\n"
+     "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
+     "#endif\n"
+     "#ifdef FRAGMENT\n"
+     "uniform sampler2D _MainTex;\n"
+     "varying highp vec2 uv;\n"
+     "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
+     "#endif\n"
+     "\" } } } }\n"
+     "Fallback Off\n"
+     "}\n"},
+    // The camera depth texture: opaque objects write depth only.
+    {"Camera-DepthTexture.shader",
+     "Shader \"Hidden/Camera-DepthTexture\" {\n"
+     "SubShader { Tags { \"RenderType\" = \"Opaque\" }\n"
+     "Pass { Fog { Mode Off }\n"
+     "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+     "#ifdef VERTEX\n"
+     "attribute vec4 _glesVertex;\n"
+     "uniform highp mat4 glstate_matrix_mvp;\n"
+     "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+     "#endif\n"
+     "#ifdef FRAGMENT\n"
+     "void main() { gl_FragColor = vec4(0.0); }\n"
+     "#endif\n"
+     "\" } } } }\n"
+     "Fallback Off\n"
+     "}\n"},
+    // The camera depth-normals texture: the view-space normal in xy
+    // (stereographic, scaled by 1 / 1.7777) and the linear depth 0..1 over
+    // the far plane in zw (high byte, low byte).
+    {"Camera-DepthNormalTexture.shader",
+     "Shader \"Hidden/Camera-DepthNormalTexture\" {\n"
+     "SubShader { Tags { \"RenderType\" = \"Opaque\" }\n"
+     "Pass { Fog { Mode Off }\n"
+     "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+     "#ifdef VERTEX\n"
+     "attribute vec4 _glesVertex;\n"
+     "attribute vec3 _glesNormal;\n"
+     "uniform highp mat4 glstate_matrix_mvp;\n"
+     "uniform highp mat4 glstate_matrix_modelview0;\n"
+     "uniform highp mat4 glstate_matrix_invtrans_modelview0;\n"
+     "uniform highp vec4 _ProjectionParams;\n"
+     "varying highp vec4 normalDepth;\n"
+     "void main() {\n"
+     "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+     "  normalDepth.xyz = normalize((glstate_matrix_invtrans_modelview0 * vec4(_glesNormal, 0.0)).xyz);\n"
+     "  normalDepth.w = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w;\n"
+     "}\n"
+     "#endif\n"
+     "#ifdef FRAGMENT\n"
+     "varying highp vec4 normalDepth;\n"
+     "void main() {\n"
+     "  highp vec2 n = normalDepth.xy / (normalDepth.z + 1.0) / 1.7777 * 0.5 + 0.5;\n"
+     "  highp vec2 d = fract(vec2(1.0, 255.0) * normalDepth.w);\n"
+     "  d.x -= d.y / 255.0;\n"
+     "  gl_FragColor = vec4(n, d);\n"
+     "}\n"
+     "#endif\n"
+     "\" } } } }\n"
+     "Fallback Off\n"
+     "}\n"},
 };
 
 void SetBuiltinText(Object& object, const BuiltinResourceRow& row)

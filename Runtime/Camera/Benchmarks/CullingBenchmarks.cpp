@@ -161,5 +161,7 @@ int main(int argc, char** argv)
              "BM_BuildForwardLightBlock", "BM_RankLightsForObject"},
             {"the same with 2 pixel lights, 2 lights into the harmonics (target <= 2)",
              "BM_BuildForwardLightBlockTwoPixelLights", "BM_RankLightsForObject"},
+            {"RenderNodesWithReplacementShader of 10k nodes x 3 slots / std::sort of 30k floats (target <= 4)",
+             "BM_RenderNodesWithReplacementShader", "BM_SortFloatKeys"},
         });
 }

@@ -19,13 +19,19 @@ public:
     {
         m_Calls.push_back("ImmediateBegin " + std::to_string(primitiveType));
         m_ImmediateVertices.clear();
+        m_ImmediateTexCoords.clear();
     }
     void ImmediateEnd() override
     {
         m_Calls.push_back("ImmediateEnd");
         m_DrawnImmediateVertices = m_ImmediateVertices;
     }
-    void ImmediateVertex(float x, float y, float z) override { m_ImmediateVertices.push_back({x, y, z}); }
+    void ImmediateVertex(float x, float y, float z) override
+    {
+        m_ImmediateVertices.push_back({x, y, z});
+        m_ImmediateTexCoords.push_back(m_CurrentTexCoord);
+    }
+    void ImmediateTexCoordAll(float x, float y, float z) override { m_CurrentTexCoord = {x, y, z}; }
     void ImmediateNormal(float x, float y, float z) override { m_Calls.push_back("ImmediateNormal"); }
     void SetWorldMatrix(const Matrix4x4f& matrix) override
     {
@@ -57,6 +63,32 @@ public:
         m_Clears.push_back({clearFlags, color, depth, stencil, GetScissorRect(), IsScissorEnabled()});
     }
     void SetStereoTarget(int eye) override { m_Calls.push_back("SetStereoTarget " + std::to_string(eye)); }
+    int SetDisplayTarget(int display) override
+    {
+        m_DisplayTargets.push_back(display);
+        return 0;
+    }
+    void DiscardContents(RenderSurfaceHandle& surface) override { m_DiscardedSurfaces.push_back(surface); }
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width, int height) override
+    {
+        m_Grabs.push_back({color, GfxIntRect{x, y, width, height}});
+    }
+    void SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                          int cubeFace) override
+    {
+        m_LastRenderTargetCubeFace = cubeFace;
+        NullGfxDevice::SetRenderTargets(count, colors, depth, mipLevel, cubeFace);
+    }
+    std::vector<int> m_DisplayTargets;
+    std::vector<RenderSurfaceHandle> m_DiscardedSurfaces;
+    struct GrabRecord
+    {
+        RenderSurfaceHandle color;
+        GfxIntRect rect;
+    };
+    std::vector<GrabRecord> m_Grabs;
+    // Kept without allocating: every camera render sets targets.
+    int m_LastRenderTargetCubeFace = -1;
 
     // Test set-up of the state engine code reads from the device.
     void SetRendererForTest(int renderer) { m_Renderer = renderer; }
@@ -112,6 +144,10 @@ public:
     std::vector<std::string> m_Calls;
     std::vector<Vertex> m_ImmediateVertices;
     std::vector<Vertex> m_DrawnImmediateVertices;
+    // The texture coordinate given for every vertex of the last immediate
+    // shape (all units).
+    Vertex m_CurrentTexCoord{0, 0, 0};
+    std::vector<Vertex> m_ImmediateTexCoords;
 };
 
 // Makes a recording device the active one for the scope of a test.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/BuiltinResourceRows.h"
@@ -114,6 +116,35 @@ TEST_F(BuiltinResourcesWriterTest, TheClearShaderHasOnePassPerCombinationOfClear
         EXPECT_EQ(state.stencilRef.val, 0.0F);
         // The quad's colour is its vertex colour.
         EXPECT_EQ(passes[flags]->channels.GetSourceForTarget(kVertexCompColor), kShaderChannelColor);
+    }
+}
+
+TEST_F(BuiltinResourcesWriterTest, TheCameraShadersAreServedUnderTheirNames)
+{
+    // Their programs are built for a device when they are read.
+    ScopedRecordingGfxDevice device;
+    ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
+    struct Case
+    {
+        const char* file;
+        const char* name;
+        const char* renderType;
+    } cases[] = {{"Internal-BlitCopy.shader", "Hidden/BlitCopy", nullptr},
+                 {"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture", "Opaque"},
+                 {"Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", "Opaque"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        auto* shader = dynamic_cast<Shader*>(FindBuiltinResource(Shader::kClassID, c.file));
+        ASSERT_NE(shader, nullptr);
+        const Teolin::ParsedShader* parsed = shader->GetParsedShader();
+        ASSERT_NE(parsed, nullptr);
+        EXPECT_EQ(shader->GetParsedName(), c.name);
+        ASSERT_EQ(parsed->subShaders.size(), 1u);
+        EXPECT_EQ(parsed->subShaders[0]->GetPasses().size(), 1u);
+        const int32_t tag = parsed->GetTag(GetShaderTagID("RenderType"), false);
+        const int32_t expected = c.renderType != nullptr ? GetShaderTagID(c.renderType) : -1;
+        EXPECT_EQ(tag, expected);
     }
 }
 

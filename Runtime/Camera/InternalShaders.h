@@ -1,0 +1,16 @@
+#pragma once
+
+class Shader;
+class Material;
+
+// The engine's own hidden shaders: by name through the script mapper, else
+// among the built-in resources by their file name. Null when neither has
+// the shader.
+Shader* GetBlitCopyShader();
+Shader* GetCameraDepthTextureShader();
+Shader* GetCameraDepthNormalsTextureShader();
+
+// The copy material of "Hidden/BlitCopy", made on first use with hide
+// flags 13 and kept (made again should it have been destroyed); null
+// without the shader.
+Material* GetBlitCopyMaterial();

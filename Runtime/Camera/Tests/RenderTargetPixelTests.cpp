@@ -1,0 +1,257 @@
+// Render textures and image filters end to end on the real OpenGL ES 2.0
+// device over a headless EGL context: one camera draws a green cube on red
+// into a render texture, a second camera shows that texture on a quad over
+// blue; then a C++ image filter on the second camera inverts the colours
+// through Blit with its own material. The read-back holds exact colours.
+#include <gtest/gtest.h>
+#include <array>
+#include <vector>
+#include "Runtime/Camera/Blit.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+
+namespace
+{
+#define ORVEL_TEST_VERTEX_PROGRAM                                                                                      \
+    "#ifdef VERTEX\n"                                                                                                  \
+    "attribute vec4 _glesVertex;\n"                                                                                    \
+    "attribute vec4 _glesMultiTexCoord0;\n"                                                                            \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
+    "varying highp vec2 uv;\n"                                                                                         \
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"                   \
+    "#endif\n"
+
+const char kUnlitColorShader[] = "Shader \"Unlit/Color\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                                 " SubShader { Pass { Cull Off\n"
+                                 " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                                 "#ifdef FRAGMENT\n"
+                                 "uniform lowp vec4 _Color;\n"
+                                 "void main() { gl_FragColor = _Color; }\n"
+                                 "#endif\n"
+                                 "\" } }\n"
+                                 "} } }";
+const char kUnlitTextureShader[] = "Shader \"Unlit/Texture\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
+                                   " SubShader { Pass { Cull Off\n"
+                                   " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                                   "#ifdef FRAGMENT\n"
+                                   "uniform sampler2D _MainTex;\n"
+                                   "varying highp vec2 uv;\n"
+                                   "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
+                                   "#endif\n"
+                                   "\" } }\n"
+                                   "} } }";
+const char kInvertShader[] = "Shader \"Test/Invert\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
+                             " SubShader { Pass { ZTest Always Cull Off ZWrite Off\n"
+                             " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                             "#ifdef FRAGMENT\n"
+                             "uniform sampler2D _MainTex;\n"
+                             "varying highp vec2 uv;\n"
+                             "void main() { gl_FragColor = vec4(vec3(1.0) - texture2D(_MainTex, uv).rgb, 1.0); }\n"
+                             "#endif\n"
+                             "\" } }\n"
+                             "} } }";
+
+constexpr int kSize = 64;
+constexpr int kCubeLayer = 8;
+constexpr int kQuadLayer = 9;
+typedef std::array<uint8_t, 4> Pixel;
+const Pixel kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255};
+
+struct EngineGLState : TestSupport::GLES2ContextTest
+{
+    using TestSupport::GLES2ContextTest::ResetEngineGLState;
+};
+
+Material* s_InvertMaterial = nullptr;
+
+void InvertColours(Behaviour*, RenderTexture* source, RenderTexture* destination)
+{
+    Blit(source, destination, s_InvertMaterial, -1, kBlitSetRenderTarget);
+}
+
+class RenderTargetPixelTest : public CameraTargetTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        CameraTargetTest::RegisterExtraClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+        MeshFilter::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        CameraTargetTest::SetUp();
+        TestSupport::PinSoftwareRenderer();
+        std::string error;
+        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
+        ASSERT_TRUE(m_Context.MakeCurrent());
+        m_SavedCaps = GetGraphicsCaps();
+        EngineGLState::ResetEngineGLState();
+        RegisterGfxDeviceGLES20();
+        GfxDeviceStartupInfo info;
+        info.apiLevel = 2;
+        info.processorCount = 2;
+        info.physicalMemoryMB = 1024;
+        ASSERT_TRUE(InitializeGfxDeviceWith(info));
+        m_Device20 = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
+        ASSERT_NE(m_Device20, nullptr);
+        GetGraphicsCaps().hasProgramBinary = false;
+        RenderEnvironment environment = GetRenderEnvironment();
+        environment.screenHeight = [] { return kSize; };
+        SetRenderEnvironment(environment);
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
+        InstallCameraRenderLoop();
+    }
+    void TearDown() override
+    {
+        DeleteMadeObjects();
+        DestroyTempRenderTexturePool();
+        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID, RenderTexture::kClassID})
+        {
+            std::vector<Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (Object* object : objects)
+                DestroyObjectImmediate(object);
+        }
+        s_InvertMaterial = nullptr;
+        if (m_Device20 != nullptr)
+            delete m_Device20;
+        SetActiveGfxDevice(&*m_Device);
+        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
+        EngineGLState::ResetEngineGLState();
+        GetGraphicsCaps() = m_SavedCaps;
+        EglContext::ReleaseCurrent();
+        CameraTargetTest::TearDown();
+    }
+
+    Material& MaterialFor(const char* shaderText)
+    {
+        Material* material = Material::CreateWithShader(&MakeShader(shaderText), 0);
+        EXPECT_NE(material, nullptr);
+        return *material;
+    }
+    MeshRenderer& MakeMeshRenderer(Mesh& mesh, Material& material, const Vector3f& position, int layer)
+    {
+        GameObject& gameObject = MakeGameObject("Mesh", false);
+        gameObject.SetLayer(layer);
+        TransformOf(gameObject).SetLocalPosition(position);
+        AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
+        renderer.SetMaterial(PPtr<Material>(&material), 0);
+        m_Made.push_back(&gameObject);
+        gameObject.Activate();
+        AddToScene(renderer);
+        return renderer;
+    }
+    Mesh& MakeCube()
+    {
+        Mesh& mesh = Make<Mesh>();
+        const Vector3f corners[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                     {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+        const uint32_t triangles[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                        3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+        mesh.SetVertices(corners, 8);
+        mesh.SetTriangles(triangles, 36, 0);
+        mesh.RecalculateBounds();
+        return mesh;
+    }
+    // A unit quad in the xy plane, texture coordinates 0..1.
+    Mesh& MakeQuad()
+    {
+        Mesh& mesh = Make<Mesh>();
+        const Vector3f corners[4] = {{-0.5F, -0.5F, 0}, {0.5F, -0.5F, 0}, {0.5F, 0.5F, 0}, {-0.5F, 0.5F, 0}};
+        const Vector2f uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        mesh.SetVertices(corners, 4);
+        mesh.SetUv(0, uv, 4);
+        mesh.SetTriangles(triangles, 6, 0);
+        mesh.RecalculateBounds();
+        return mesh;
+    }
+    // The off-screen camera and its texture, and the screen camera looking
+    // at the quad that shows it.
+    Camera& BuildScene()
+    {
+        Material& green = MaterialFor(kUnlitColorShader);
+        green.SetColor(FastPropertyName("_Color"), ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
+        MakeMeshRenderer(MakeCube(), green, Vector3f(0, 0, 0), kCubeLayer);
+
+        RenderTexture& texture = MakeRenderTexture(32, 32);
+        Camera& offscreen = MakeCamera("Offscreen", 5.0F, Vector3f(0, 0, -10));
+        offscreen.SetTargetTexture(&texture);
+        offscreen.SetClearFlags(Camera::kClearSolidColor);
+        offscreen.SetBackgroundColor(ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
+        offscreen.SetCullingMask(1U << kCubeLayer);
+
+        Material& shown = MaterialFor(kUnlitTextureShader);
+        shown.SetTexture(FastPropertyName("_MainTex"), &texture);
+        MakeMeshRenderer(MakeQuad(), shown, Vector3f(0, 0, 0), kQuadLayer);
+        Camera& screen = MakeCamera("Screen", 0.0F, Vector3f(0, 0, -10));
+        screen.SetOrthographic(true);
+        screen.SetOrthographicSize(1.0F);
+        screen.SetClearFlags(Camera::kClearSolidColor);
+        screen.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+        screen.SetCullingMask(1U << kQuadLayer);
+        return screen;
+    }
+    std::vector<uint8_t> RenderAndRead()
+    {
+        m_Device20->BeginFrame();
+        RenderFrame();
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        m_Device20->EndFrame();
+        return pixels;
+    }
+    static Pixel At(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+    }
+    static Pixel Complement(const Pixel& pixel)
+    {
+        return {static_cast<uint8_t>(255 - pixel[0]), static_cast<uint8_t>(255 - pixel[1]),
+                static_cast<uint8_t>(255 - pixel[2]), 255};
+    }
+
+    EglContext m_Context;
+    GraphicsCapabilities m_SavedCaps;
+    GfxDeviceGLES20* m_Device20 = nullptr;
+};
+
+// Screen points: outside the quad, on the texture's background near the
+// quad's corner, and at the quad's centre where the cube shows.
+struct Probe
+{
+    int x, y;
+    Pixel expected;
+};
+const Probe kProbes[] = {{2, 2, kBlue}, {kSize - 3, kSize - 3, kBlue}, {18, 18, kRed}, {45, 45, kRed},
+                         {kSize / 2, kSize / 2, kGreen}};
+
+TEST_F(RenderTargetPixelTest, ACameraRendersIntoATextureThatASecondCameraShowsOnAQuad)
+{
+    ASSERT_TRUE(RenderTexturesSupported());
+    BuildScene();
+    const std::vector<uint8_t> pixels = RenderAndRead();
+    for (const Probe& probe : kProbes)
+        EXPECT_EQ(At(pixels, probe.x, probe.y), probe.expected) << probe.x << ", " << probe.y;
+}
+
+TEST_F(RenderTargetPixelTest, AnInvertingImageFilterTurnsEveryColourIntoItsComplement)
+{
+    ASSERT_GT(GetGraphicsCaps().npotRenderTextures, 0);
+    Camera& screen = BuildScene();
+    s_InvertMaterial = &MaterialFor(kInvertShader);
+    screen.AddImageFilter(Filter(AddFilterBehaviour(screen), &InvertColours));
+    const std::vector<uint8_t> pixels = RenderAndRead();
+    for (const Probe& probe : kProbes)
+        EXPECT_EQ(At(pixels, probe.x, probe.y), Complement(probe.expected)) << probe.x << ", " << probe.y;
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+}
+} // namespace
