@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/Files/Directory.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -121,6 +122,14 @@ void ReleaseFontFaceCache(FontFaceCache& cache)
             FT_Done_Face(entry.second);
     }
     cache.clear();
+}
+
+void ReleaseFacesOfAllFonts()
+{
+    std::vector<Object*> fonts;
+    FindAllObjectsOfClass(Font::kClassID, &fonts, false);
+    for (Object* object : fonts)
+        ReleaseFontFaceCache(static_cast<Font*>(object)->GetFaceCache());
 }
 
 void SetSystemFontTables(const SystemFontTables& tables)

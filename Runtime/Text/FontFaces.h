@@ -35,6 +35,9 @@ bool ReadFontFileInfo(const std::string& path, std::string& family, std::string&
 bool LookupSystemFontCatalogue(const std::string& stem, std::string& family, std::string& styleName, int32_t& styleFlags,
                                int32_t& faceFlags, int32_t faceIndex, int32_t& faceCount, bool& found);
 
+// Closes the faces of every live font (they go with the library).
+void ReleaseFacesOfAllFonts();
+
 void AllocateFontSearchLists();
 void FreeFontSearchLists();
 

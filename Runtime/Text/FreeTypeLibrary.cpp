@@ -92,6 +92,8 @@ void CleanupFreeType()
     }
     if (s_LibraryInitialized)
     {
+        // A font still alive must not close a face the library took with it.
+        ReleaseFacesOfAllFonts();
         DestroyFreeTypeLibrary(s_Library);
         s_Library = nullptr;
         s_LibraryInitialized = false;
