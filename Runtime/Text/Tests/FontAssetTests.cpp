@@ -4,6 +4,8 @@
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/Tests/FontTestSupport.h"
 
@@ -317,4 +319,36 @@ TEST_F(FontAsset, FreeTypeMemoryOnTheFontLabelReturnsToItsStartAfterCleanup)
     CleanupFreeType();
     EXPECT_EQ(FontLabelBytes(), start);
     InitializeFreeType();
+}
+
+TEST_F(FontAsset, TheTypeTreeListsTheFieldsInStreamOrderAtLayoutVersion4)
+{
+    Font& font = NewFont();
+    TypeTree root;
+    TypeTreeBuilder builder(root, kNoTransferOptions, &font, static_cast<int32_t>(sizeof(Font)));
+    font.BuildObjectTypeTree(builder);
+    EXPECT_EQ(std::string(root.m_Type.c_str()), "Font");
+    EXPECT_EQ(root.m_Version, 4);
+    std::vector<std::string> names;
+    for (const TypeTree& child : root.m_Children)
+        names.push_back(child.m_Name.c_str());
+    const std::vector<std::string> expected = {"m_Name", "m_AsciiStartOffset", "m_Kerning", "m_LineSpacing",
+                                               "m_CharacterSpacing", "m_CharacterPadding", "m_ConvertCase",
+                                               "m_DefaultMaterial", "m_CharacterRects", "m_Texture", "m_KerningValues",
+                                               "m_PixelScale", "m_FontData", "m_FontSize", "m_Ascent", "m_DefaultStyle",
+                                               "m_FontNames", "m_FallbackFonts", "m_FontRenderingMode"};
+    EXPECT_EQ(names, expected);
+    const TypeTree* kerning = root.FindChild("m_KerningValues");
+    ASSERT_NE(kerning, nullptr);
+    EXPECT_EQ(std::string(kerning->m_Type.c_str()), "map");
+    EXPECT_EQ(kerning->m_MetaFlag & 1, 1);
+    const TypeTree* fontSize = root.FindChild("m_FontSize");
+    ASSERT_NE(fontSize, nullptr);
+    EXPECT_EQ(std::string(fontSize->m_Type.c_str()), "float");
+    const TypeTree* rects = root.FindChild("m_CharacterRects");
+    ASSERT_NE(rects, nullptr);
+    const TypeTree& record = rects->m_Children.front().m_Children.back();
+    EXPECT_EQ(std::string(record.m_Type.c_str()), "CharacterInfo");
+    EXPECT_EQ(record.m_Version, 2);
+    EXPECT_EQ(std::string(record.m_Children.front().m_Type.c_str()), "unsigned int");
 }
