@@ -305,6 +305,11 @@ CharacterInfo* Font::FindGlyphRecord(int32_t index, int32_t size, int32_t style)
 bool Font::IsGlyphCached(uint16_t character, int32_t size, int32_t style)
 {
     NormalizeSizeAndStyle(size, style);
+    return IsNormalizedGlyphCached(character, size, style);
+}
+
+bool Font::IsNormalizedGlyphCached(uint16_t character, int32_t size, int32_t style)
+{
     const int32_t index = CharacterToIndex(character);
     CharacterInfo* record = nullptr;
     if (IsAsciiKey(index, size, style) && m_AsciiTable[static_cast<size_t>(index)].width != 0.0F)

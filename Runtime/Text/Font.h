@@ -224,6 +224,8 @@ private:
     typedef std::set<Corner, CornerOrder, LabelledAllocator<Corner, kMemFont>> CornerSet;
 
     void NormalizeSizeAndStyle(int32_t& size, int32_t& style) const;
+    // IsGlyphCached with the size and style normalised already.
+    bool IsNormalizedGlyphCached(uint16_t character, int32_t size, int32_t style);
     CharacterInfo* FindGlyphRecord(int32_t index, int32_t size, int32_t style);
     CharacterInfo* FindCachedGlyph(int32_t index, int32_t size, int32_t style);
     void ConvertOlderLayout();

@@ -74,12 +74,13 @@ const std::vector<FormatChange>& NoFormatChanges()
 
 void FormatStack::Init(PackedColorRGBA color, int32_t size, int32_t style)
 {
-    m_Entries.clear();
+    m_Deeper.clear();
     Entry base;
     base.color = color;
     base.size = size;
     base.style = style;
-    m_Entries.push_back(base);
+    m_Inline[0] = base;
+    m_Depth = 1;
 }
 
 void FormatStack::Apply(const FormatChange& change)
@@ -87,11 +88,14 @@ void FormatStack::Apply(const FormatChange& change)
     if ((change.flags & FormatChange::kClosing) != 0)
     {
         // The base entry stays, whatever the list holds.
-        if (m_Entries.size() > 1)
-            m_Entries.pop_back();
+        if (m_Depth <= 1)
+            return;
+        if (m_Depth > kInlineDepth)
+            m_Deeper.pop_back();
+        --m_Depth;
         return;
     }
-    Entry entry = m_Entries.back();
+    Entry entry = Top();
     if ((change.flags & FormatChange::kBold) != 0)
         entry.style |= 1;
     if ((change.flags & FormatChange::kItalic) != 0)
@@ -102,7 +106,11 @@ void FormatStack::Apply(const FormatChange& change)
         entry.size = change.size;
     if ((change.flags & FormatChange::kMaterial) != 0)
         entry.materialIndex = change.materialIndex;
-    m_Entries.push_back(entry);
+    if (m_Depth < kInlineDepth)
+        m_Inline[m_Depth] = entry;
+    else
+        m_Deeper.push_back(entry);
+    ++m_Depth;
 }
 
 void SetGlyphRasterizer(GlyphRasterizer rasterizer)
@@ -134,6 +142,11 @@ bool Font::RequestCharacters(const uint16_t* characters, int32_t count, int32_t 
         size_t nextChange = 0;
         int32_t e = 0;
         passDone = true;
+        // The format in force, normalised once per change rather than per character.
+        int32_t stackSize = 0;
+        int32_t stackStyle = 0;
+        int32_t stackLookupSize = 0;
+        bool formatChanged = true;
         while (e < currentCount)
         {
             while (nextChange < formats.size() && formats[nextChange].start <= e)
@@ -141,21 +154,30 @@ bool Font::RequestCharacters(const uint16_t* characters, int32_t count, int32_t 
                 stack.Apply(formats[nextChange]);
                 e += std::max(0, formats[nextChange].length);
                 ++nextChange;
+                formatChanged = true;
             }
             if (e >= currentCount)
                 break;
-            int32_t glyphSize = stack.Top().size;
-            int32_t glyphStyle = stack.Top().style;
+            if (formatChanged)
+            {
+                stackSize = stack.Top().size != 0 ? stack.Top().size : m_FontSize;
+                stackStyle = stack.Top().style;
+                stackLookupSize = stackSize == m_FontSize ? 0 : stackSize;
+                largestSize = std::max(largestSize, stackSize);
+                formatChanged = false;
+            }
+            int32_t glyphSize = stackSize;
+            int32_t glyphStyle = stackStyle;
+            int32_t lookupSize = stackLookupSize;
             if (extended.sizes != nullptr && extended.sizes[e] != -1)
             {
-                glyphSize = extended.sizes[e];
+                glyphSize = extended.sizes[e] != 0 ? extended.sizes[e] : m_FontSize;
                 glyphStyle = extended.styles[e];
+                lookupSize = glyphSize == m_FontSize ? 0 : glyphSize;
+                largestSize = std::max(largestSize, glyphSize);
             }
-            if (glyphSize == 0)
-                glyphSize = m_FontSize;
-            largestSize = std::max(largestSize, glyphSize);
             const uint16_t character = current[e];
-            if (IsRenderableCharacter(character) && !IsGlyphCached(character, glyphSize, glyphStyle) &&
+            if (IsRenderableCharacter(character) && !IsNormalizedGlyphCached(character, lookupSize, glyphStyle) &&
                 !RenderAndPackGlyph(character, glyphSize, glyphStyle))
             {
                 if (extended.characters == nullptr)

@@ -24,9 +24,13 @@ public:
 
     void Init(PackedColorRGBA color, int32_t size, int32_t style);
     void Apply(const FormatChange& change);
-    const Entry& Top() const { return m_Entries.back(); }
-    size_t Depth() const { return m_Entries.size(); }
+    const Entry& Top() const { return m_Depth <= kInlineDepth ? m_Inline[m_Depth - 1] : m_Deeper.back(); }
+    size_t Depth() const { return m_Depth; }
 
 private:
-    std::vector<Entry> m_Entries;
+    // Texts rarely nest deeper than this: no allocation for them.
+    static constexpr size_t kInlineDepth = 8;
+    Entry m_Inline[kInlineDepth];
+    std::vector<Entry> m_Deeper;
+    size_t m_Depth = 0;
 };

@@ -83,13 +83,25 @@ void BM_RequestPresentCharactersVsCacheLookups(benchmark::State& state)
         return;
     }
     Font& font = NewDynamicFont(data);
+    // Printable ASCII and Latin-1 onwards, all of which DejaVu Sans has (a
+    // glyph no face has would be rendered again at every request).
     std::vector<uint16_t> text;
-    for (uint16_t c = 32; text.size() < 200; ++c)
+    for (uint16_t c = 33; c < 127; ++c)
+        text.push_back(c);
+    for (uint16_t c = 161; text.size() < 200; ++c)
         text.push_back(c);
     if (!font.RequestCharacters(text.data(), 200, 0, 0))
     {
         state.SkipWithError("the characters do not fit");
         return;
+    }
+    for (uint16_t c : text)
+    {
+        if (font.GlyphAdvance(c, 0, 0) == 0.0F)
+        {
+            state.SkipWithError("a character has no glyph");
+            return;
+        }
     }
     const int kRepeats = 200;
     double requestSeconds = 0.0;
