@@ -86,6 +86,10 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUploaded() const { return m_TextureUploaded; }
+    // A texture that lives only on the GPU (a dynamic font's) keeps its GPU
+    // copy when textures are unloaded and is never uploaded again from CPU pixels.
+    void SetGPUCopyOnly(bool gpuOnly) { m_GPUCopyOnly = gpuOnly; }
+    bool IsGPUCopyOnly() const { return m_GPUCopyOnly; }
     bool IsUnscaledUploaded() const { return m_UnscaledTextureUploaded; }
 
     // Main thread: uploads every texture the loading thread queued.

@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/ShaderPropertyState.h"
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "Runtime/Streaming/WebStream.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshCache.h"
 
 namespace
@@ -60,6 +61,7 @@ bool InitializeEngineGraphics()
     if (BuiltinResources* builtins = BuiltinResourcesInstance())
         builtins->RegisterAll();
     Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
+    SetBuiltinFontFinder(&FindBuiltinResource);
     Shader::GetErrorShader();
     // The textures behind the device's built-in names are uploaded to it:
     // without a device there is nothing to make them on.
@@ -92,6 +94,7 @@ void ShutDownEngineServices()
     ReleaseGlobalShaderProperties();
     Shader::ForgetErrorShader();
     Shader::SetBuiltinResourceFinder(nullptr);
+    SetBuiltinFontFinder(nullptr);
     DestroyTempRenderTexturePool();
     DestroyGUIState();
     StopJobScheduler();

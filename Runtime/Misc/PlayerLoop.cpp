@@ -26,6 +26,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Streaming/PreloadManager.h"
+#include "Runtime/Text/Font.h"
 
 // The per-phase tick totals cost two clock reads per timed group; building
 // with ORVEL_PLAYER_LOOP_PHASE_TIMING=0 leaves them out of PlayerLoop
@@ -317,6 +318,9 @@ bool RunPlayerLoop()
     if (input != nullptr)
         input->EndFrame();
     RunStep(steps.dropHandledGUIEvents);
+    // After the frame's input state is reset: tells dynamic fonts which glyphs
+    // the next frame uses.
+    AdvanceFontFrameCounter();
     ++s_FrameCount;
     RunStep(steps.replaceFailedShaders);
     AccessMemoryManager().EndOfFrame(false);

@@ -35,7 +35,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Text
     {92, "GUILayer"},
     {102, "TextMesh"},
-    {128, "Font"},
     {131, "GUITexture"},
     {132, "GUIText"},
     {133, "GUIElement"},

@@ -1,4 +1,454 @@
 #include "Runtime/Text/Font.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Durnex/CommonScriptClasses.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptingInvocation.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/FreeTypeLibrary.h"
+#include "Runtime/Text/TextMeshCache.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(Font, &ProduceObject<Font>, false)
+namespace
+{
+const char* const kOverridesMessage = "Font size and style overrides are only supported for dynamic fonts.";
+constexpr ClassID kTextMeshClassID = 102;
+constexpr FieldMetaFlags kValueTypeFlags = 0x200000;
+
+// Main thread only.
+int32_t s_FontFrameCounter = 0;
+TextMeshRefresher s_TextMeshRefresher = nullptr;
+FontTextureRebuiltHandler s_TextureRebuiltHandler = nullptr;
+
+template<class TransferFunction>
+void TransferRect(TransferFunction& transfer, Rectf& value, const char* name)
+{
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+    {
+        transfer.BeginNode(name, "Rectf", &value, kValueTypeFlags);
+        transfer.SetLayoutVersion(2);
+    }
+    transfer.Transfer(value.x, "x");
+    transfer.Transfer(value.y, "y");
+    transfer.Transfer(value.width, "width");
+    transfer.Transfer(value.height, "height");
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+        transfer.EndNode();
+}
+
+// Glyph keys compare the index as unsigned, then size, then style.
+bool KeyLess(const CharacterInfo& record, uint32_t index, int32_t size, int32_t style)
+{
+    const uint32_t recordIndex = static_cast<uint32_t>(record.index);
+    if (recordIndex != index)
+        return recordIndex < index;
+    if (record.size != size)
+        return record.size < size;
+    return record.style < style;
+}
+
+bool IsAsciiKey(int32_t index, int32_t size, int32_t style)
+{
+    return static_cast<uint32_t>(index) < 256 && size == 0 && style == 0;
+}
+
+// Float to int the way a careful reader does: NaN gives 0, values past the
+// int range stop at its ends.
+int32_t SaturatingFloatToInt(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0F)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0F)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+void CallTextureRebuiltScriptEvent(Font& font)
+{
+    ScriptingManager* manager = ScriptingManagerInstance();
+    if (manager == nullptr)
+        return;
+    ScriptMethodRef method = manager->GetCommonClasses().fontInvokeTextureRebuilt;
+    if (method.IsNull())
+        return;
+    ScriptingObjectPtr object = GetOrCreateScriptObject(&font);
+    if (object == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.PushObject(object);
+    invocation.contextInstanceId = font.GetInstanceID();
+    invocation.logException = true;
+    invocation.Call();
+}
+} // namespace
+
+template<class TransferFunction>
+void CharacterInfo::Transfer(TransferFunction& transfer)
+{
+    transfer.SetLayoutVersion(2);
+    uint32_t storedIndex = static_cast<uint32_t>(index);
+    TransferTemporaryValue(transfer, storedIndex, "index");
+    if constexpr (TransferFunction::kIsReading)
+        index = static_cast<int32_t>(storedIndex);
+    TransferRect(transfer, uv, "uv");
+    TransferRect(transfer, vert, "vert");
+    transfer.Transfer(width, "width");
+    transfer.Transfer(flipped, "flipped");
+    transfer.AlignTo4();
+    if constexpr (TransferFunction::kIsReading)
+    {
+        size = 0;
+        style = 0;
+        lastUsedFrame = 0;
+    }
+}
+ORVEL_INSTANTIATE_TRANSFER(CharacterInfo);
+
+void KerningTable::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    transfer.WriteValue(static_cast<int32_t>(entries.size()));
+    for (KerningEntry& entry : entries)
+    {
+        transfer.WriteValue(entry.first);
+        transfer.WriteValue(entry.second);
+        transfer.WriteValue(entry.offset);
+    }
+}
+
+void KerningTable::TransferRead(BinaryReadTransfer& transfer)
+{
+    // Kept in stored order: the file supplies the order the lookup expects.
+    const int32_t count = transfer.ReadArrayCount(8);
+    entries.resize(static_cast<size_t>(count));
+    for (KerningEntry& entry : entries)
+    {
+        transfer.ReadValue(entry.first);
+        transfer.ReadValue(entry.second);
+        transfer.ReadValue(entry.offset);
+    }
+}
+
+void KerningTable::TransferTypeTree(TypeTreeBuilder& builder)
+{
+    builder.BeginArrayNode("Array", "Array", this, 0);
+    std::pair<std::pair<uint16_t, uint16_t>, float> entry{};
+    builder.Transfer(entry, "data");
+    builder.ForgetDataOfLastChild();
+    builder.EndArrayNode();
+}
+
+int32_t GetFontFrameCounter()
+{
+    return s_FontFrameCounter;
+}
+
+void AdvanceFontFrameCounter()
+{
+    ++s_FontFrameCounter;
+}
+
+void SetTextMeshRefresher(TextMeshRefresher refresher)
+{
+    s_TextMeshRefresher = refresher;
+}
+
+void RefreshAllTextMeshes()
+{
+    std::vector<Object*> meshes;
+    FindAllObjectsOfClass(kTextMeshClassID, &meshes, false);
+    if (s_TextMeshRefresher == nullptr)
+        return;
+    for (Object* mesh : meshes)
+        s_TextMeshRefresher(*mesh);
+}
+
+void SetFontTextureRebuiltHandler(FontTextureRebuiltHandler handler)
+{
+    s_TextureRebuiltHandler = handler;
+}
+
+Font::Font(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+    m_AsciiTable.resize(256);
+    m_Corners.insert(Corner{0, 0});
+    m_SavedCorner = m_Corners.begin();
+}
+
+Font::~Font()
+{
+    ReleaseFontFaceCache(m_FaceCache);
+}
+
+void Font::RegisterClass()
+{
+    RegisterObjectClass<Font>(&ProduceObject<Font>, false);
+}
+
+void Font::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeFreeType, nullptr, &CleanupFreeType);
+}
+
+void Font::ResetToDefaults()
+{
+    NamedObject::ResetToDefaults();
+    m_Kerning = 1.0F;
+    m_LineSpacing = 0.1F;
+    m_AsciiStartOffset = 0;
+    m_ConvertCase = 0;
+}
+
+template<class TransferFunction>
+void Font::Transfer(TransferFunction& transfer)
+{
+    // The embedded faces read m_FontData: they go before the bytes do.
+    if constexpr (TransferFunction::kIsReading)
+        ReleaseFontFaceCache(m_FaceCache);
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(4);
+    transfer.Transfer(m_AsciiStartOffset, "m_AsciiStartOffset");
+    transfer.Transfer(m_Kerning, "m_Kerning");
+    transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    transfer.Transfer(m_CharacterSpacing, "m_CharacterSpacing");
+    transfer.Transfer(m_CharacterPadding, "m_CharacterPadding");
+    transfer.Transfer(m_ConvertCase, "m_ConvertCase");
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+    if (IsDynamic())
+    {
+        // A dynamic font's glyphs are rendered again after every load.
+        CharacterInfos none;
+        TransferTemporaryValue(transfer, none, "m_CharacterRects");
+        if constexpr (TransferFunction::kIsReading)
+            m_CharacterRects.clear();
+    }
+    else
+        transfer.Transfer(m_CharacterRects, "m_CharacterRects");
+    transfer.Transfer(m_Texture, "m_Texture", 1);
+    transfer.Transfer(m_KerningValues, "m_KerningValues", 1);
+    transfer.Transfer(m_PixelScale, "m_PixelScale", 1);
+    transfer.AlignTo4();
+    transfer.Transfer(m_FontData, "m_FontData", 1);
+    transfer.AlignTo4();
+    float fontSize = static_cast<float>(m_FontSize);
+    TransferTemporaryValue(transfer, fontSize, "m_FontSize", 1);
+    if constexpr (TransferFunction::kIsReading)
+        m_FontSize = SaturatingFloatToInt(fontSize);
+    transfer.Transfer(m_Ascent, "m_Ascent", 1);
+    transfer.Transfer(m_DefaultStyle, "m_DefaultStyle", 1);
+    transfer.Transfer(m_FontNames, "m_FontNames", 1);
+    transfer.Transfer(m_FallbackFonts, "m_FallbackFonts", 1);
+    transfer.AlignTo4();
+    transfer.Transfer(m_FontRenderingMode, "m_FontRenderingMode");
+}
+ORVEL_INSTANTIATE_TRANSFER(Font);
+
+int32_t Font::CharacterToIndex(uint16_t character) const
+{
+    int32_t code = character;
+    if (m_ConvertCase == 2)
+    {
+        uint8_t low = static_cast<uint8_t>(character & 0xFF);
+        if (low >= 'A' && low <= 'Z')
+            low |= 0x20;
+        code = static_cast<int8_t>(low);
+    }
+    else if (m_ConvertCase == 1)
+    {
+        uint8_t low = static_cast<uint8_t>(character & 0xFF);
+        if (low >= 'a' && low <= 'z')
+            low &= static_cast<uint8_t>(~0x20);
+        code = static_cast<int8_t>(low);
+    }
+    return code - m_AsciiStartOffset;
+}
+
+void Font::NormalizeSizeAndStyle(int32_t& size, int32_t& style) const
+{
+    if (size == m_FontSize)
+        size = 0;
+    if (!IsDynamic() && (size != 0 || style != 0))
+    {
+        ErrorStringObject(kOverridesMessage, GetInstanceID());
+        size = 0;
+        style = 0;
+    }
+}
+
+CharacterInfo* Font::FindCachedGlyph(int32_t index, int32_t size, int32_t style)
+{
+    const uint32_t key = static_cast<uint32_t>(index);
+    auto found = std::lower_bound(m_GlyphCache.begin(), m_GlyphCache.end(), 0,
+                                  [&](const CharacterInfo& record, int) { return KeyLess(record, key, size, style); });
+    if (found == m_GlyphCache.end() || static_cast<uint32_t>(found->index) != key || found->size != size ||
+        found->style != style)
+        return nullptr;
+    return &*found;
+}
+
+CharacterInfo* Font::FindGlyphRecord(int32_t index, int32_t size, int32_t style)
+{
+    if (IsAsciiKey(index, size, style))
+        return &m_AsciiTable[static_cast<size_t>(index)];
+    return FindCachedGlyph(index, size, style);
+}
+
+bool Font::IsGlyphCached(uint16_t character, int32_t size, int32_t style)
+{
+    NormalizeSizeAndStyle(size, style);
+    return IsNormalizedGlyphCached(character, size, style);
+}
+
+bool Font::IsNormalizedGlyphCached(uint16_t character, int32_t size, int32_t style)
+{
+    const int32_t index = CharacterToIndex(character);
+    CharacterInfo* record = nullptr;
+    if (IsAsciiKey(index, size, style) && m_AsciiTable[static_cast<size_t>(index)].width != 0.0F)
+        record = &m_AsciiTable[static_cast<size_t>(index)];
+    else
+        record = FindCachedGlyph(index, size, style);
+    if (record == nullptr)
+        return false;
+    record->lastUsedFrame = s_FontFrameCounter;
+    return true;
+}
+
+bool Font::HasCharacter(uint16_t character, int32_t size, int32_t style)
+{
+    if (IsDynamic())
+        return character >= 32;
+    return IsGlyphCached(character, size, style);
+}
+
+void Font::LookupGlyphQuad(uint16_t character, int32_t size, int32_t style, Rectf& vert, Rectf& uv, bool& flipped)
+{
+    NormalizeSizeAndStyle(size, style);
+    const CharacterInfo* record = FindGlyphRecord(CharacterToIndex(character), size, style);
+    if (record == nullptr)
+    {
+        vert = Rectf();
+        uv = Rectf();
+        flipped = false;
+        return;
+    }
+    vert = record->vert;
+    uv = record->uv;
+    flipped = record->flipped;
+}
+
+float Font::GlyphAdvance(uint16_t character, int32_t size, int32_t style)
+{
+    NormalizeSizeAndStyle(size, style);
+    const CharacterInfo* record = FindGlyphRecord(CharacterToIndex(character), size, style);
+    return record != nullptr ? record->width * m_Kerning : 0.0F;
+}
+
+float Font::GetLineSpacing(int32_t size) const
+{
+    if (size != 0 && m_FontSize != 0)
+        return m_LineSpacing * static_cast<float>(size) / static_cast<float>(m_FontSize);
+    return m_LineSpacing;
+}
+
+float Font::SizeForLineHeight(float height) const
+{
+    return height * static_cast<float>(m_FontSize) / m_LineSpacing;
+}
+
+void Font::StoreGlyphRecord(const CharacterInfo& record)
+{
+    if (IsAsciiKey(record.index, record.size, record.style))
+    {
+        m_AsciiTable[static_cast<size_t>(record.index)] = record;
+        return;
+    }
+    const uint32_t key = static_cast<uint32_t>(record.index);
+    auto at = std::lower_bound(m_GlyphCache.begin(), m_GlyphCache.end(), 0, [&](const CharacterInfo& stored, int) {
+        return KeyLess(stored, key, record.size, record.style);
+    });
+    if (at != m_GlyphCache.end() && static_cast<uint32_t>(at->index) == key && at->size == record.size &&
+        at->style == record.style)
+        return;
+    m_GlyphCache.insert(at, record);
+}
+
+void Font::RebuildCharacterCache()
+{
+    m_AsciiTable.assign(256, CharacterInfo());
+    m_GlyphCache.clear();
+    for (size_t i = 0; i < m_CharacterRects.size(); ++i)
+    {
+        CharacterInfo& record = m_CharacterRects[i];
+        if (record.index == -1)
+            record.index = static_cast<int32_t>(i);
+        StoreGlyphRecord(record);
+    }
+}
+
+Texture2D* Font::GetTexture2D() const
+{
+    Texture* texture = m_Texture.Get();
+    return dynamic_cast<Texture2D*>(texture);
+}
+
+void Font::ConvertOlderLayout()
+{
+    Texture* texture = m_Texture.Get();
+    if (texture == nullptr)
+    {
+        if (Material* material = m_DefaultMaterial.Get())
+            texture = material->GetTexture(FastPropertyName("_MainTex"));
+    }
+    float scale = 1.0F;
+    if (texture != nullptr && texture->GetDataWidth() > 0)
+        scale = -m_PixelScale / static_cast<float>(texture->GetDataWidth());
+    m_PixelScale = scale;
+    for (CharacterInfo& record : m_CharacterRects)
+    {
+        record.vert = Rectf(0.0F, 0.0F, 1.0F / scale, -1.0F / scale);
+        record.width /= scale;
+    }
+    m_LineSpacing /= scale;
+}
+
+void Font::AwakeAfterLoad(AwakeMode mode)
+{
+    NamedObject::AwakeAfterLoad(mode);
+    if (m_PixelScale < 0.0F)
+        ConvertOlderLayout();
+    RebuildCharacterCache();
+    if (IsDynamic())
+    {
+        if (m_FontNames.empty())
+        {
+            ErrorStringObject("Font does not contain font names!", GetInstanceID());
+            m_FontNames.push_back("Arial");
+        }
+        LoadFontDataFaces();
+        ResetGlyphTexture();
+        if ((static_cast<int32_t>(mode) & 1) != 0)
+        {
+            InvokeTextureRebuilt();
+            return;
+        }
+    }
+    if ((static_cast<int32_t>(mode) & 1) == 0)
+        RefreshAllTextMeshes();
+}
+
+void Font::InvokeTextureRebuilt()
+{
+    if (s_TextureRebuiltHandler != nullptr)
+        s_TextureRebuiltHandler(*this);
+    else
+        CallTextureRebuiltScriptEvent(*this);
+}

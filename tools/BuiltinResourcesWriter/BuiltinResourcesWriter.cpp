@@ -7,10 +7,22 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/PersistentReference.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
+const char* const kDefaultFontFileName = "Arial.ttf";
+constexpr int32_t kDefaultFontSize = 16;
+
 struct BuiltinText
 {
     const char* name;
@@ -114,6 +126,20 @@ const BuiltinText kBuiltinTexts[] = {
      "\" } } } }\n"
      "Fallback Off\n"
      "}\n"},
+    // Text of a font: the texture's coverage as alpha over the vertex colour.
+    {"Font.shader",
+     "Shader \"GUI/Text Shader\" {\n"
+     "Properties {\n"
+     "_MainTex (\"Font Texture\", 2D) = \"white\" {}\n"
+     "_Color (\"Text Color\", Color) = (1,1,1,1)\n"
+     "}\n"
+     "SubShader {\n"
+     "Tags { \"Queue\"=\"Transparent\" \"IgnoreProjector\"=\"True\" \"RenderType\"=\"Transparent\" }\n"
+     "Lighting Off Cull Off ZWrite Off Fog { Mode Off }\n"
+     "Blend SrcAlpha OneMinusSrcAlpha\n"
+     "Pass { Color [_Color] SetTexture [_MainTex] { combine primary, texture * primary } }\n"
+     "}\n"
+     "}\n"},
 };
 
 void SetBuiltinText(Object& object, const BuiltinResourceRow& row)
@@ -153,21 +179,100 @@ Object* MakeRowObject(const BuiltinResourceRow& row)
     SetBuiltinText(*object, row);
     return object;
 }
+
+// References between the rows' objects become references into the file.
+class RowReferenceMapper : public PersistentReferenceMapper
+{
+public:
+    void Add(const Object& object, int32_t pathId) { m_PathIds[object.GetInstanceID()] = pathId; }
+    PersistentReference InstanceIdToReference(int32_t instanceId) override
+    {
+        const auto found = m_PathIds.find(instanceId);
+        return found == m_PathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
+    }
+    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
+
+private:
+    std::unordered_map<int32_t, int32_t> m_PathIds;
+};
+
+Object* FindRowObject(const std::vector<std::pair<const BuiltinResourceRow*, Object*>>& made, const char* name,
+                      const char* className)
+{
+    for (const auto& entry : made)
+    {
+        if (std::strcmp(entry.first->name, name) == 0 && std::strcmp(entry.first->className, className) == 0)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+// The default font is a dynamic font named "Arial" carrying DejaVu Sans, with
+// its material (the font shader over the font's texture) and its empty
+// 256 x 256 single-channel texture, which the font fills at run time.
+void BuildDefaultFont(const std::vector<std::pair<const BuiltinResourceRow*, Object*>>& made)
+{
+    auto* font = dynamic_cast<Font*>(FindRowObject(made, kDefaultFontFileName, "Font"));
+    auto* material = dynamic_cast<Material*>(FindRowObject(made, kDefaultFontFileName, "Material"));
+    auto* texture = dynamic_cast<Texture2D*>(FindRowObject(made, kDefaultFontFileName, "Texture2D"));
+    auto* shader = dynamic_cast<Shader*>(FindRowObject(made, "Font.shader", "Shader"));
+    if (texture != nullptr)
+        texture->InitTexture(256, 256, Alpha8, 0, 1);
+    if (material != nullptr)
+    {
+        if (shader != nullptr)
+            material->SetShader(shader);
+        if (texture != nullptr)
+            material->SetTexture(FastPropertyName("_MainTex"), texture);
+    }
+    if (font == nullptr)
+        return;
+    font->SetName("Arial");
+    font->SetConvertCase(Font::kDynamicFont);
+    font->SetFontSize(kDefaultFontSize);
+    // DejaVu Sans: ascender 1901 and line height 2384 of 2048 units per em.
+    font->SetAscent(kDefaultFontSize * 1901.0F / 2048.0F);
+    font->SetLineSpacing(kDefaultFontSize * 2384.0F / 2048.0F);
+    font->GetFontNames().push_back("Arial");
+    if (material != nullptr)
+        font->SetMaterial(PPtr<Material>(material));
+    if (texture != nullptr)
+        font->SetTexture(PPtr<Texture>(texture));
+    std::ifstream file(kDefaultFontDataPath, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+    {
+        ErrorString(FormatString("The default font is written without its font data: %s cannot be read", kDefaultFontDataPath));
+        return;
+    }
+    font->GetFontData().assign(bytes.begin(), bytes.end());
+}
 } // namespace
+
+const char* const kDefaultFontDataPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 int AddBuiltinResourceObjects(SerializedFileWriter& writer, std::span<const BuiltinResourceRow> rows)
 {
-    int added = 0;
+    std::vector<std::pair<const BuiltinResourceRow*, Object*>> made;
+    RowReferenceMapper mapper;
     for (const BuiltinResourceRow& row : rows)
     {
         Object* object = MakeRowObject(row);
         if (object == nullptr)
             continue;
-        writer.AddObject(row.pathId, *object);
-        DeleteObject(object);
-        ++added;
+        made.push_back({&row, object});
+        mapper.Add(*object, row.pathId);
     }
-    return added;
+    BuildDefaultFont(made);
+    PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+    SetPersistentReferenceMapper(&mapper);
+    for (const auto& entry : made)
+        writer.AddObject(entry.first->pathId, *entry.second);
+    SetPersistentReferenceMapper(previous);
+    // The font first: it refers to the others.
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DeleteObject(it->second);
+    return static_cast<int>(made.size());
 }
 
 bool WriteBuiltinResourcesFile(const std::string& path)

@@ -11,6 +11,10 @@
 
 class SerializedFileWriter;
 
+// The font file the default font ("Arial.ttf", a dynamic font named "Arial")
+// carries: DejaVu Sans of the fonts-dejavu-core package.
+extern const char* const kDefaultFontDataPath;
+
 // The number of rows added.
 int AddBuiltinResourceObjects(SerializedFileWriter& writer, std::span<const BuiltinResourceRow> rows);
 

@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Streaming/BuiltinResources.h"
+#include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/TextClasses.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -74,6 +75,8 @@ protected:
         RuntimeInitialize();
         RegisterRowClasses();
         CallAllClassRegistrations();
+        // The font class's start-up: the default font renders through FreeType.
+        InitializeFreeType();
         ASSERT_TRUE(CreateDirectoryRecursive(m_Bundle.File("Data")));
         m_Manager = CreatePathNamePersistentManager();
         ASSERT_NE(m_Manager, nullptr);

@@ -6,9 +6,16 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/BuiltinResourceRows.h"
@@ -49,8 +56,10 @@ TEST_F(BuiltinResourcesWriterTest, WritesEveryRowAsAnObjectOfItsClass)
         EXPECT_EQ(object->GetInstanceID(), RowInstanceId(row.pathId));
         if (IsClassDerivedFrom(classId, NamedObject::kClassID))
         {
-            // The object's own name (a shader answers GetName with the name in its text).
-            EXPECT_STREQ(static_cast<NamedObject*>(object)->NamedObject::GetName(), row.name);
+            // The object's own name (a shader answers GetName with the name in
+            // its text); the default font is named by its family.
+            const char* name = classId == kFont ? "Arial" : row.name;
+            EXPECT_STREQ(static_cast<NamedObject*>(object)->NamedObject::GetName(), name);
         }
         // Reading the skin's behaviour reports its missing script; nothing
         // else read logs anything.
@@ -60,6 +69,39 @@ TEST_F(BuiltinResourcesWriterTest, WritesEveryRowAsAnObjectOfItsClass)
         EXPECT_EQ(LoggedMessages(), expected);
         m_Log.emplace();
     }
+}
+
+TEST_F(BuiltinResourcesWriterTest, TheDefaultFontIsADynamicDejaVuSansWithItsMaterialAndTexture)
+{
+    ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
+    m_Log.emplace();
+    auto* font = dynamic_cast<Font*>(FindBuiltinResource(kFont, "Arial.ttf"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(font->GetFontSize(), 16);
+    std::ifstream file(kDefaultFontDataPath, std::ios::binary);
+    const std::vector<char> dejaVu((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(dejaVu.empty());
+    EXPECT_TRUE(std::equal(font->GetFontData().begin(), font->GetFontData().end(), dejaVu.begin(), dejaVu.end()));
+    // Awakening put the embedded face's family in front of "Arial".
+    EXPECT_EQ(std::vector<std::string>(font->GetFontNames().begin(), font->GetFontNames().end()),
+              (std::vector<std::string>{"DejaVu Sans", "Arial"}));
+
+    auto* texture = dynamic_cast<Texture2D*>(FindBuiltinResource(kTexture2D, "Arial.ttf"));
+    auto* material = dynamic_cast<Material*>(FindBuiltinResource(kMaterial, "Arial.ttf"));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(font->GetTexture2D(), texture);
+    EXPECT_EQ(font->GetMaterial().Get(), material);
+    EXPECT_EQ(texture->GetTextureFormat(), Alpha8);
+    EXPECT_EQ(texture->GetDataWidth(), 256);
+    EXPECT_EQ(texture->GetDataHeight(), 256);
+    EXPECT_EQ(material->GetTexture(FastPropertyName("_MainTex")), texture);
+    EXPECT_EQ(material->GetShader(), FindBuiltinResource(Shader::kClassID, "Font.shader"));
+
+    EXPECT_TRUE(font->RequestCharacters(reinterpret_cast<const uint16_t*>(u"Ag"), 2, 0, 0));
+    EXPECT_GT(font->GlyphAdvance('A', 0, 0), 5.0F);
+    EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
 }
 
 TEST_F(BuiltinResourcesWriterTest, RowsWhoseClassCannotBeMadeAreLoggedAndLeftOut)

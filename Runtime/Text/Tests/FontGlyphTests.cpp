@@ -1,0 +1,336 @@
+#include <algorithm>
+#include <map>
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/Text/RichText.h"
+#include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/Tests/FontTestSupport.h"
+
+using namespace fonttest;
+
+namespace
+{
+// Glyphs of known sizes in place of FreeType: each character renders as a
+// rectangle whose pixel at (column i, row j) is 1 + (j * width + i) % 250.
+struct StubGlyph
+{
+    uint32_t width;
+    uint32_t rows;
+};
+
+struct StubRasterizer
+{
+    std::map<uint16_t, StubGlyph> glyphs;
+    StubGlyph otherGlyph{12, 12};
+    std::vector<uint16_t> failing;
+    std::vector<std::pair<uint16_t, int32_t>> calls;
+    std::vector<uint8_t> pixels;
+};
+
+StubRasterizer& Stub()
+{
+    static StubRasterizer stub;
+    return stub;
+}
+
+uint8_t StubPixel(uint32_t i, uint32_t j, uint32_t width)
+{
+    return static_cast<uint8_t>(1 + (j * width + i) % 250);
+}
+
+GlyphRenderResult RasterizeStub(Font&, uint16_t character, int32_t size, int32_t style, RenderedGlyph& out)
+{
+    StubRasterizer& stub = Stub();
+    stub.calls.push_back({character, size});
+    out = RenderedGlyph();
+    if (std::find(stub.failing.begin(), stub.failing.end(), character) != stub.failing.end())
+        return GlyphRenderResult::kFailed;
+    const auto found = stub.glyphs.find(character);
+    const StubGlyph glyph = found != stub.glyphs.end() ? found->second : stub.otherGlyph;
+    // Rows padded to a pitch of width + 3, as FreeType's may be.
+    const uint32_t pitch = glyph.width + 3;
+    stub.pixels.assign(static_cast<size_t>(pitch) * glyph.rows, 0xEE);
+    for (uint32_t j = 0; j < glyph.rows; ++j)
+        for (uint32_t i = 0; i < glyph.width; ++i)
+            stub.pixels[static_cast<size_t>(j) * pitch + i] = StubPixel(i, j, glyph.width);
+    out.pixels = stub.pixels.data();
+    out.width = glyph.width;
+    out.rows = glyph.rows;
+    out.pitch = pitch;
+    out.vert = Rectf(1.0F, static_cast<float>(glyph.rows), static_cast<float>(glyph.width), -static_cast<float>(glyph.rows));
+    out.advance = static_cast<float>(glyph.width + 1);
+    return GlyphRenderResult::kRendered;
+}
+
+// The glyph's top-left texel in the texture (padding included).
+struct Placement
+{
+    int x, y, width, height;
+    bool flipped;
+};
+
+std::vector<uint16_t> Characters(int count, uint16_t first = 0x4E00)
+{
+    std::vector<uint16_t> characters;
+    for (int i = 0; i < count; ++i)
+        characters.push_back(static_cast<uint16_t>(first + i));
+    return characters;
+}
+
+std::map<Font*, int>& RebuildEvents()
+{
+    static std::map<Font*, int> events;
+    return events;
+}
+} // namespace
+
+class FontGlyphs : public FontTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        FontTest::RegisterExtraClassCallbacks();
+        TextMesh::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        Stub() = StubRasterizer();
+        RebuildEvents().clear();
+        SetGlyphRasterizer(&RasterizeStub);
+        SetFontTextureRebuiltHandler([](Font& font) { ++RebuildEvents()[&font]; });
+    }
+
+    // A dynamic font without data: the stub renders its glyphs.
+    Font& NewStubFont(int32_t fontSize, int32_t padding = 0)
+    {
+        Font& font = NewFont();
+        font.SetConvertCase(Font::kDynamicFont);
+        font.SetFontSize(fontSize);
+        font.SetCharacterPadding(padding);
+        font.GetFontNames().push_back("Stub");
+        font.SetTexture(PPtr<Texture>(&NewTexture()));
+        font.AwakeAfterLoad(kAwakeFromCode);
+        return font;
+    }
+    Placement PlacementOf(Font& font, uint16_t character)
+    {
+        Rectf vert, uv;
+        bool flipped = false;
+        font.LookupGlyphQuad(character, 0, 0, vert, uv, flipped);
+        const float w = static_cast<float>(font.GetTextureWidth());
+        const float h = static_cast<float>(font.GetTextureHeight());
+        const int height = static_cast<int>(-uv.height * h + 0.5F);
+        return {static_cast<int>(uv.x * w + 0.5F), static_cast<int>(uv.y * h + 0.5F) - height,
+                static_cast<int>(uv.width * w + 0.5F), height, flipped};
+    }
+    bool Request(Font& font, const std::vector<uint16_t>& characters, int32_t size = 0, int32_t style = 0)
+    {
+        return font.RequestCharacters(characters.data(), static_cast<int32_t>(characters.size()), size, style);
+    }
+    const FakeFontTextureDevice::Canvas& CanvasOf(Font& font) { return m_Device.CanvasOf(font.GetTexture2D()->GetTextureID()); }
+};
+
+TEST_F(FontGlyphs, AFreshTextureOfSize16HasFourBlocksOf128)
+{
+    Font& font = NewStubFont(16);
+    EXPECT_EQ(font.GetTextureWidth(), 256u);
+    EXPECT_EQ(font.GetTextureHeight(), 256u);
+    EXPECT_EQ(font.GetBlockSize(), 128u);
+    EXPECT_EQ(font.GetTexture2D()->GetDataWidth(), 256);
+    EXPECT_TRUE(font.GetTexture2D()->IsGPUCopyOnly());
+    EXPECT_TRUE(CanvasOf(font).pixels.size() == 256u * 256u) << "cleared as a whole";
+}
+
+TEST_F(FontGlyphs, TheSecondGlyphGoesRightOfATallFirstAndBelowASquareOne)
+{
+    Stub().glyphs = {{'a', {6, 10}}, {'b', {6, 10}}, {'c', {8, 8}}, {'d', {8, 8}}};
+    Font& tall = NewStubFont(16);
+    ASSERT_TRUE(Request(tall, {'a', 'b'}));
+    const Placement a = PlacementOf(tall, 'a');
+    const Placement b = PlacementOf(tall, 'b');
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(a.y, 0);
+    EXPECT_EQ(b.x, 7) << "one texel of spacing after the 6 wide glyph";
+    EXPECT_EQ(b.y, 0);
+
+    Font& square = NewStubFont(16);
+    ASSERT_TRUE(Request(square, {'c', 'd'}));
+    const Placement d = PlacementOf(square, 'd');
+    EXPECT_EQ(d.x, 0) << "equal x + y: the smaller x first";
+    EXPECT_EQ(d.y, 9);
+}
+
+TEST_F(FontGlyphs, AWideGlyphIsStoredRotatedAndFlipped)
+{
+    Stub().glyphs = {{'w', {20, 10}}};
+    Font& font = NewStubFont(16, 2);
+    ASSERT_TRUE(Request(font, {'w'}));
+    const Placement w = PlacementOf(font, 'w');
+    EXPECT_TRUE(w.flipped);
+    EXPECT_EQ(w.width, 10 + 2 * 2);
+    EXPECT_EQ(w.height, 20 + 2 * 2);
+    // Destination (row 19 - i, column 9 - j) holds source (row j, column i).
+    const FakeFontTextureDevice::Canvas& canvas = CanvasOf(font);
+    const int left = w.x + 2;
+    const int top = w.y + 2;
+    for (uint32_t j = 0; j < 10; ++j)
+        for (uint32_t i = 0; i < 20; ++i)
+            ASSERT_EQ(canvas.At(left + static_cast<int>(9 - j), top + static_cast<int>(19 - i)), StubPixel(i, j, 20))
+                << i << "," << j;
+    // The padding stays clear.
+    EXPECT_EQ(canvas.At(w.x, w.y), 0);
+    Rectf vert, uv;
+    bool flipped = false;
+    font.LookupGlyphQuad('w', 0, 0, vert, uv, flipped);
+    EXPECT_EQ(vert, Rectf(1.0F - 2.0F, 10.0F + 2.0F, 20.0F + 4.0F, -10.0F - 4.0F)) << "the quad grows by the padding";
+}
+
+TEST_F(FontGlyphs, PaddedRowsArePackedTightly)
+{
+    Stub().glyphs = {{'p', {5, 7}}};
+    Font& font = NewStubFont(16);
+    ASSERT_TRUE(Request(font, {'p'}));
+    const Placement p = PlacementOf(font, 'p');
+    const FakeFontTextureDevice::Canvas& canvas = CanvasOf(font);
+    for (uint32_t j = 0; j < 7; ++j)
+        for (uint32_t i = 0; i < 5; ++i)
+            ASSERT_EQ(canvas.At(p.x + static_cast<int>(i), p.y + static_cast<int>(j)), StubPixel(i, j, 5));
+    EXPECT_EQ(canvas.At(p.x + 5, p.y), 0) << "no pitch padding uploaded";
+}
+
+struct GrowthCase
+{
+    int glyphs;
+    uint32_t width;
+    uint32_t height;
+};
+
+class FontTextureGrowth : public FontGlyphs, public ::testing::WithParamInterface<GrowthCase>
+{
+};
+
+TEST_P(FontTextureGrowth, OverflowReRendersThenDoublesTheHeightFirst)
+{
+    // 60 x 60 glyphs: four to a block of 128, sixteen to a 256 x 256 texture.
+    Stub().otherGlyph = {60, 60};
+    Font& font = NewStubFont(16);
+    const std::vector<uint16_t> text = Characters(GetParam().glyphs);
+    ASSERT_TRUE(Request(font, text));
+    EXPECT_EQ(font.GetTextureWidth(), GetParam().width);
+    EXPECT_EQ(font.GetTextureHeight(), GetParam().height);
+    EXPECT_EQ(font.GetTexture2D()->GetDataHeight(), static_cast<int>(GetParam().height));
+    for (uint16_t character : text)
+        EXPECT_TRUE(font.IsGlyphCached(character, 0, 0));
+    EXPECT_EQ(RebuildEvents()[&font], GetParam().glyphs > 16 ? 1 : 0) << "one event per rebuilding request";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontTextureGrowth,
+                         ::testing::Values(GrowthCase{16, 256, 256}, GrowthCase{17, 256, 512},
+                                           GrowthCase{33, 512, 512}, GrowthCase{65, 512, 1024}));
+
+TEST_F(FontGlyphs, AFullTextureFirstReRendersOnlyThisFramesGlyphs)
+{
+    Stub().otherGlyph = {60, 60};
+    Font& font = NewStubFont(16);
+    ASSERT_TRUE(Request(font, Characters(16)));
+    AdvanceFontFrameCounter();
+    // A new frame uses other glyphs: the old ones are dropped, no growth.
+    ASSERT_TRUE(Request(font, Characters(10, 0x5000)));
+    EXPECT_EQ(font.GetTextureHeight(), 256u);
+    EXPECT_EQ(RebuildEvents()[&font], 1);
+    EXPECT_FALSE(font.IsGlyphCached(0x4E00, 0, 0));
+    EXPECT_TRUE(font.IsGlyphCached(0x5000, 0, 0));
+}
+
+TEST_F(FontGlyphs, ATexturePastTheDeviceLimitFailsWithTheMessage)
+{
+    GetGraphicsCaps().maxTextureSize = 512;
+    Stub().otherGlyph = {60, 60};
+    Font& font = NewStubFont(16);
+    EXPECT_FALSE(Request(font, Characters(65)));
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_EQ(Errors().back(),
+              "Failed to generate dynamic font texture, because all the needed characters do not fit onto a single "
+              "texture. Try using less text or a smaller font size.");
+    EXPECT_EQ(font.GetTextureWidth(), 512u);
+    EXPECT_EQ(font.GetTextureHeight(), 512u);
+    EXPECT_EQ(RebuildEvents()[&font], 0);
+}
+
+TEST_F(FontGlyphs, ARebuildDuringAnotherRebuildsTextMeshRefreshRaisesNoEventOfItsOwn)
+{
+    Stub().otherGlyph = {60, 60};
+    Font& outer = NewStubFont(16);
+    Font& inner = NewStubFont(16);
+    GameObject& holder = Keep(MakeGameObject("Text"));
+    TextMesh& mesh = Make<TextMesh>();
+    holder.AddComponentInternal(&mesh);
+    static Font* s_Inner = nullptr;
+    static int s_Refreshes = 0;
+    s_Inner = &inner;
+    s_Refreshes = 0;
+    SetTextMeshRefresher([](Object&) {
+        ++s_Refreshes;
+        const std::vector<uint16_t> text = Characters(20, 0x6000);
+        s_Inner->RequestCharacters(text.data(), 20, 0, 0);
+    });
+    ASSERT_TRUE(Request(outer, Characters(20)));
+    EXPECT_EQ(RebuildEvents()[&outer], 1);
+    EXPECT_EQ(RebuildEvents()[&inner], 0);
+    EXPECT_GE(s_Refreshes, 1);
+    SetTextMeshRefresher(nullptr);
+    EXPECT_TRUE(Request(inner, Characters(20, 0x7000)));
+    EXPECT_EQ(RebuildEvents()[&inner], 1) << "on its own, the inner font raises its event";
+}
+
+TEST_F(FontGlyphs, AMissingAsciiGlyphIsRenderedAgainAtEachRequest)
+{
+    Stub().failing = {'Q'};
+    Font& font = NewStubFont(16, 1);
+    ASSERT_TRUE(Request(font, {'Q', 'R'}));
+    ASSERT_TRUE(Request(font, {'Q', 'R'}));
+    const auto rendersOf = [](uint16_t character) {
+        return std::count_if(Stub().calls.begin(), Stub().calls.end(),
+                             [&](const auto& call) { return call.first == character; });
+    };
+    EXPECT_EQ(rendersOf('Q'), 2);
+    EXPECT_EQ(rendersOf('R'), 1);
+    EXPECT_FLOAT_EQ(font.GlyphAdvance('Q', 0, 0), 0.0F);
+    // The failed glyph took an empty rectangle of spacing plus padding.
+    const Placement r = PlacementOf(font, 'R');
+    EXPECT_EQ(r.x + r.y, 3) << "next to the 3 x 3 empty rectangle";
+}
+
+TEST_F(FontGlyphs, ControlCharactersAreNeverRendered)
+{
+    Font& font = NewStubFont(16);
+    ASSERT_TRUE(Request(font, {'\t', '\n', 31, ' '}));
+    ASSERT_EQ(Stub().calls.size(), 1u);
+    EXPECT_EQ(Stub().calls[0].first, ' ');
+}
+
+TEST_F(FontGlyphs, FormatChangesChooseTheSizeAndStyleOfEachGlyph)
+{
+    Font& font = NewStubFont(16);
+    const std::u16string text = u"a<size=30>b</size><b>c</b>";
+    std::vector<FormatChange> changes;
+    ParseRichText(reinterpret_cast<const uint16_t*>(text.data()), static_cast<int32_t>(text.size()), changes);
+    ASSERT_EQ(changes.size(), 4u);
+    ASSERT_TRUE(font.RequestCharacters(reinterpret_cast<const uint16_t*>(text.data()), static_cast<int32_t>(text.size()),
+                                       0, 0, changes));
+    EXPECT_EQ(Stub().calls, (std::vector<std::pair<uint16_t, int32_t>>{{'a', 16}, {'b', 30}, {'c', 16}}));
+    EXPECT_TRUE(font.IsGlyphCached('b', 30, 0));
+    EXPECT_TRUE(font.IsGlyphCached('c', 0, 1));
+    EXPECT_FALSE(font.IsGlyphCached('<', 0, 0)) << "tag characters are skipped";
+}
+
+TEST_F(FontGlyphs, ABitmapFontNeedsNothingRendered)
+{
+    Font& font = NewFont();
+    EXPECT_TRUE(Request(font, {'a'}));
+    EXPECT_TRUE(Stub().calls.empty());
+    Font& untextured = NewFont();
+    untextured.SetConvertCase(Font::kDynamicFont);
+    untextured.GetFontNames().push_back("Stub");
+    EXPECT_FALSE(Request(untextured, {'a'})) << "a dynamic font without a texture";
+}
