@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 #include "Classes/Orvel/SystemFontCatalogue.h"
+#include "Classes/Orvel/SystemFontLists.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 
@@ -338,4 +339,32 @@ TEST_F(SystemFontCatalogueTest, TheCatalogueIsFilledOnceAndNeverRefilled)
     EXPECT_FALSE(Lookup("Arial", 0).fileKnown);
     StartFontEngine("9.3");
     EXPECT_TRUE(Lookup("PingFang", 0).fileKnown);
+}
+
+TEST(SystemFontLists, NoListRepeatsAFaceOfAFileAndEveryRowBelongsToAList)
+{
+    // A repeated (stem, face) would silently replace a face when filling, so
+    // the stored rows are checked themselves.
+    size_t faces = 0;
+    for (int list = 0; list < kSystemFontListCount; ++list)
+    {
+        std::set<std::pair<std::string, int32_t>> seen;
+        size_t rowsInList = 0;
+        for (size_t i = 0; i < kSystemFontRowCount; ++i)
+        {
+            const SystemFontRow& row = kSystemFontRows[i];
+            if ((row.lists & (1u << list)) == 0)
+                continue;
+            ++rowsInList;
+            EXPECT_TRUE(seen.emplace(row.stem, row.faceIndex).second)
+                << row.stem << " face " << row.faceIndex << " twice in list " << list + 1;
+        }
+        faces += rowsInList;
+    }
+    EXPECT_EQ(faces, 2177u);
+    for (size_t i = 0; i < kSystemFontRowCount; ++i)
+    {
+        EXPECT_NE(kSystemFontRows[i].lists & 0x7F, 0) << kSystemFontRows[i].stem;
+        EXPECT_EQ(kSystemFontRows[i].lists & 0x80, 0) << kSystemFontRows[i].stem;
+    }
 }
