@@ -20,7 +20,7 @@ void BM_SystemFontFace_CatalogueLookup(benchmark::State& state)
     bool found = false;
     for (auto _ : state)
     {
-        if (!LookupSystemFontFace("AvenirNext", 1, family, style, styleFlags, faceFlags, 1, faceCount, found))
+        if (!LookupSystemFontFace("AvenirNext", family, style, styleFlags, faceFlags, 1, faceCount, found))
             state.SkipWithError("file unknown");
         benchmark::DoNotOptimize(family.data());
         benchmark::DoNotOptimize(style.data());
