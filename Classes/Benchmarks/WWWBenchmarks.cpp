@@ -80,5 +80,8 @@ int main(int argc, char** argv)
          "BM_HeadlessFrame_WithSurfaceCheck/repeats:10/real_time", "BM_HeadlessFrame_WithoutSurfaceCheck/repeats:10/real_time"},
         {"screenshot capture / bare glReadPixels (target <= 1.2)",
          "BM_Capture_CompletePendingScreenshot/repeats:10/real_time", "BM_Capture_BareReadPixels/repeats:10/real_time"},
+        // SystemFontBenchmarks.cpp
+        {"system font face from the catalogue / FreeType opening a DejaVu face (target < 0.01)",
+         "BM_SystemFontFace_CatalogueLookup/repeats:5", "BM_SystemFontFace_FreeTypeOpen/repeats:5"},
     });
 }

@@ -103,23 +103,6 @@ Object* FindTargetObject(GameObject& gameObject, const CurveKey& key)
     return gameObject.FindComponent(key.classID);
 }
 
-const TypeTree* FindNodeByPath(const TypeTree& root, const char* attribute)
-{
-    const TypeTree* node = &root;
-    std::string part;
-    const char* cursor = attribute;
-    while (node != nullptr)
-    {
-        const char* dot = std::strchr(cursor, '.');
-        part.assign(cursor, dot == nullptr ? std::strlen(cursor) : static_cast<size_t>(dot - cursor));
-        node = node->FindChild(part.c_str());
-        if (dot == nullptr)
-            break;
-        cursor = dot + 1;
-    }
-    return node;
-}
-
 void BuildTree(TypeTree& tree, Object& object)
 {
     const ClassRecord* record = FindClassRecord(object.GetClassID());
@@ -153,7 +136,7 @@ bool ResolveField(TypeTreeCache& cache, int32_t classID, Object& object, const c
 
     target = nullptr;
     kindWord = kBoundUnbound;
-    const TypeTree* node = FindNodeByPath(*tree, attribute);
+    const TypeTree* node = FindTypeTreeNodeByPath(*tree, attribute);
     if (node == nullptr)
         return false;
 

@@ -14,6 +14,8 @@ enum TransferOptionBits : uint32_t
     kSerializeForFile = 0x1,
     // The type-tree builder leaves nodes that carry kUnnumberedNodeFlag unnumbered.
     kLeaveFlaggedNodesUnnumbered = 0x20,
+    // The output is written in the other byte order (a big-endian target).
+    kSwapEndianess = 0x200,
     // Hierarchy links (a component's game object, a game object's components,
     // a transform's parent and children) are left out by every transfer kind.
     kSkipHierarchyLinks = 0x4000,

@@ -76,6 +76,34 @@ void TypeTree::Reset()
     m_Father = nullptr;
 }
 
+void TypeTree::Assign(const TypeTree& other)
+{
+    if (this == &other)
+        return;
+    auto mine = m_Children.begin();
+    auto theirs = other.m_Children.begin();
+    for (; mine != m_Children.end() && theirs != other.m_Children.end(); ++mine, ++theirs)
+        mine->Assign(*theirs);
+    // The list frees the surplus nodes with their subtrees.
+    m_Children.erase(mine, m_Children.end());
+    for (; theirs != other.m_Children.end(); ++theirs)
+        m_Children.push_back(*theirs);
+    AdoptChildren();
+
+    m_Type = other.m_Type;
+    m_Name = other.m_Name;
+    m_ByteSize = other.m_ByteSize;
+    m_Index = other.m_Index;
+    m_IsArray = other.m_IsArray;
+    m_Version = other.m_Version;
+    m_MetaFlag = other.m_MetaFlag;
+}
+
+void TypeTree::DestroyChildren()
+{
+    m_Children.clear();
+}
+
 const TypeTree* TypeTree::FindChild(const char* name) const
 {
     for (const TypeTree& child : m_Children)
@@ -97,4 +125,35 @@ size_t TypeTree::CountNodes() const
     for (const TypeTree& child : m_Children)
         count += child.CountNodes();
     return count;
+}
+
+const TypeTree* FindTypeTreeNodeByPath(const TypeTree& node, const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    const TypeTree* current = &node;
+    const char* component = path;
+    for (;;)
+    {
+        const char* end = std::strchr(component, '.');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - component) : std::strlen(component);
+        const TypeTree* taken = nullptr;
+        for (const TypeTree& child : current->m_Children)
+        {
+            if (child.m_Name.size() == length && std::memcmp(child.m_Name.data(), component, length) == 0)
+            {
+                taken = &child;
+                break;
+            }
+        }
+        if (taken == nullptr || end == nullptr)
+            return taken;
+        current = taken;
+        component = end + 1;
+    }
+}
+
+TypeTree* FindTypeTreeNodeByPath(TypeTree& node, const char* path)
+{
+    return const_cast<TypeTree*>(FindTypeTreeNodeByPath(static_cast<const TypeTree&>(node), path));
 }

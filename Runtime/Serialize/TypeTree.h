@@ -24,6 +24,13 @@ public:
 
     // Back to a fresh node: no children, no parent, the defaults below.
     void Reset();
+    // Makes this node a deep copy of `other`, reusing the children it already
+    // has pairwise from the front; surplus children are freed, missing ones
+    // copied in order. Unlike a copy, the byte offset and the data address
+    // keep their values: they describe where this tree's own object lies.
+    void Assign(const TypeTree& other);
+    // Frees every child with its subtree.
+    void DestroyChildren();
     // The first child with this field name, or null.
     const TypeTree* FindChild(const char* name) const;
     TypeTree* FindChild(const char* name);
@@ -51,3 +58,10 @@ public:
 private:
     void AdoptChildren();
 };
+
+// The node of a field reached from `node`'s children by a path of field names
+// joined by "." (the root's own name is not part of it), or null. Names match
+// bytewise; an empty name in the path (two dots, a trailing dot) matches only
+// a child with an empty name.
+const TypeTree* FindTypeTreeNodeByPath(const TypeTree& node, const char* path);
+TypeTree* FindTypeTreeNodeByPath(TypeTree& node, const char* path);

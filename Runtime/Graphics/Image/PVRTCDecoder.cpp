@@ -21,6 +21,9 @@ struct Block
 constexpr int kStandardWeights[4] = {0, 3, 5, 8};
 constexpr int kPunchThroughWeights[4] = {0, 4, 4, 8};
 
+// Larger sides would overflow the block arithmetic; no device takes them.
+constexpr int kMaxPVRTCEdge = 1 << 15;
+
 bool IsPowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
@@ -81,6 +84,11 @@ public:
     {
     }
 
+    // Whether the source holds every block of the grid.
+    bool SourceCoversGrid() const
+    {
+        return static_cast<size_t>(m_BlocksX) * static_cast<size_t>(m_BlocksY) * 8 <= m_SourceLength;
+    }
     int VirtualWidth() const { return m_BlocksX * m_BlockWidth; }
     int VirtualHeight() const { return m_BlocksY * m_BlockHeight; }
 
@@ -187,8 +195,6 @@ private:
     Block ReadBlock(int blockX, int blockY) const
     {
         const size_t offset = static_cast<size_t>(MortonIndex(blockX, blockY)) * 8;
-        if (offset + 8 > m_SourceLength)
-            return {0, 0};
         return {ReadLittleEndian32(m_Source + offset), ReadLittleEndian32(m_Source + offset + 4)};
     }
 
@@ -228,14 +234,16 @@ private:
     // The weight a 2-bit block stores for one of its pixels: one bit per pixel
     // in the direct mode, two bits per checkerboard pixel otherwise. Values 0
     // and 10 of the checkerboard lend their low bits to the averaging flags and
-    // repeat their high bits there instead.
+    // repeat their high bits there instead (value 10 only in the two-way modes).
     static int StoredWeight2bpp(const Block& block, int localX, int localY)
     {
         if ((block.colour & 1) == 0)
             return ((block.modulation >> (localY * 8 + localX)) & 1) ? 8 : 0;
         const int index = localY * 4 + localX / 2;
         int value = static_cast<int>((block.modulation >> (2 * index)) & 3);
-        if (index == 0 || index == 10)
+        // Bit 0 always selects the averaging; bit 20 only when bit 0 is set
+        // (it then chooses vertical over horizontal).
+        if (index == 0 || (index == 10 && (block.modulation & 1) != 0))
             value = (value & 2) ? 3 : 0;
         return kStandardWeights[value];
     }
@@ -260,9 +268,12 @@ bool DecompressPVRTCImage(TextureFormat format, int width, int height, const uin
     if (source == nullptr)
         sourceLength = 0;
     if (destination == nullptr || destWidth <= 0 || destHeight <= 0 || !IsPowerOfTwo(width) ||
-        !IsPowerOfTwo(height))
+        !IsPowerOfTwo(height) || width > kMaxPVRTCEdge || height > kMaxPVRTCEdge)
         return false;
     const PVRTCImage image(format == PVRTC_RGB2 || format == PVRTC_RGBA2, width, height, source, sourceLength);
+    // Every block of the grid is read: a source cut short is refused whole.
+    if (!image.SourceCoversGrid())
+        return false;
     image.Decode(std::min(width, destWidth), std::min(height, destHeight), destWidth, destination);
     return true;
 }

@@ -15,10 +15,9 @@
 //
 // The destination holds rows of destWidth pixels; the top-left
 // min(width, destWidth) x min(height, destHeight) pixels are written, the rest
-// is left as it was. Blocks that do not lie wholly within sourceLength bytes
-// read as all-zero blocks (a null source has none). False, writing nothing,
-// for another format, a side that is not a power of two or a missing
-// destination.
+// is left as it was. False, writing nothing, for another format, a side that
+// is not a power of two (or above 32768), a source shorter than the whole
+// block grid (a null source has no bytes) or a missing destination.
 bool DecompressPVRTCImage(TextureFormat format, int width, int height, const uint8_t* source, size_t sourceLength,
                           int destWidth, int destHeight, uint8_t* destination);
 

@@ -174,5 +174,10 @@ int main(int argc, char** argv)
          "BM_Convert565ToBGRA32_Generic"},
         {"FloatToHalf / bit-by-bit reference (target <= 0.5)", "BM_FloatToHalf", "BM_FloatToHalf_BitByBit"},
         {"1024^2 ETC2 RGBA decode / memcpy of its output (recorded)", "BM_DecompressETC2RGBA8", "BM_ETC2OutputMemcpy"},
+        // PVRTCBenchmarks.cpp
+        {"1024^2 PVRTC 4-bpp decode / naive four-blocks-per-pixel decode (target <= 0.5)", "BM_DecompressPVRTC4",
+         "BM_DecompressPVRTC4_Naive"},
+        {"1024^2 PVRTC 4-bpp decode / memset of its output (floor, recorded)", "BM_DecompressPVRTC4",
+         "BM_PVRTCOutputMemset"},
     });
 }

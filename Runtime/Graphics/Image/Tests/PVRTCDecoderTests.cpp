@@ -238,10 +238,10 @@ TEST(PVRTCDecoderTests, TwoBitInterpolatedModeAveragesStoredNeighbours)
     };
     const Case cases[] = {
         // Flag bit 0 clear: all four neighbours. Value 0 keeps only its high
-        // bit (2 -> 3); the rest are 2 (weight 5).
+        // bit (2 -> 3); the rest, value 10 at (4, 2) included, are 2 (weight 5).
         {"four neighbours",
          0xAAAAAAAAu,
-         {{0, 0, 255}, {2, 0, 159}, {1, 0, 191}, {3, 0, 159}, {4, 2, 255}}},
+         {{0, 0, 255}, {2, 0, 159}, {1, 0, 191}, {3, 0, 159}, {4, 2, 159}, {6, 2, 159}}},
         // Flag set, bit 20 clear: left and right. Value 1 (pixel (2, 0)) is 3.
         {"horizontal", stored({{0, 3}, {1, 3}}), {{0, 0, 255}, {1, 0, 255}, {3, 0, 127}, {5, 0, 0}}},
         // Flag set, bit 20 set: up and down. Value 5 (pixel (3, 1)) is 3;
@@ -281,20 +281,40 @@ TEST(PVRTCDecoderTests, SmallImagesUseTheMinimumGridAndWriteOnlyTheirPixels)
     EXPECT_EQ(cut.At(2, 2), kRed);
 }
 
-TEST(PVRTCDecoderTests, BlocksPastTheSourceLengthReadAsEmpty)
+TEST(PVRTCDecoderTests, SourcesShorterThanTheBlockGridAreRefusedWithoutWriting)
 {
     const TestBlock white{0, OpaqueA(31, 31, 15), OpaqueB(31, 31, 31)};
-    std::vector<uint8_t> source = Uniform(white, 4);
-    source.resize(3 * 8 + 5); // the last block is cut short
-    const Decoded image = Decode(PVRTC_RGBA4, 8, 8, source, 8, 8);
-    ASSERT_TRUE(image.handled);
-    EXPECT_EQ(image.At(2, 2), (Pixel{255, 255, 255, 255}));
-    // Block (1, 1) is stored last: an all-zero block is translucent black.
-    EXPECT_EQ(image.At(6, 6), (Pixel{0, 0, 0, 0}));
-
-    const Decoded empty = Decode(PVRTC_RGBA4, 8, 8, {}, 8, 8);
-    EXPECT_TRUE(empty.handled);
-    EXPECT_EQ(empty.At(3, 3), (Pixel{0, 0, 0, 0}));
+    const std::vector<uint8_t> untouched(8 * 8 * 4, 0xCD);
+    struct Case
+    {
+        TextureFormat format;
+        int width, height;
+        size_t bytes;
+        bool handled;
+    };
+    const Case cases[] = {
+        {PVRTC_RGBA4, 8, 8, 3 * 8 + 5, false}, // the last block cut short
+        {PVRTC_RGBA4, 8, 8, 0, false},
+        {PVRTC_RGBA4, 4, 4, 8, false}, // one block, but the grid has at least 2 x 2
+        {PVRTC_RGBA4, 4, 4, 32, true},
+        {PVRTC_RGBA2, 8, 8, 24, false}, // 2 x 2 blocks of 8 x 4 even for 8 x 8
+        {PVRTC_RGBA2, 8, 8, 32, true},
+        {PVRTC_RGBA4, 8, 8, 40, true}, // bytes past the grid are ignored
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> source = Uniform(white, 5);
+        source.resize(c.bytes);
+        const Decoded image = Decode(c.format, c.width, c.height, source, 8, 8);
+        EXPECT_EQ(image.handled, c.handled) << c.width << "x" << c.height << " from " << c.bytes;
+        if (!c.handled)
+            EXPECT_EQ(image.pixels, untouched) << c.bytes;
+        else
+            EXPECT_EQ(image.At(1, 1), (Pixel{255, 255, 255, 255}));
+    }
+    std::vector<uint8_t> output(64, 0xCD);
+    EXPECT_FALSE(DecompressPVRTCImage(PVRTC_RGB4, 4, 4, nullptr, 1000, 4, 4, output.data()));
+    EXPECT_EQ(output, std::vector<uint8_t>(64, 0xCD));
 }
 
 TEST(PVRTCDecoderTests, OtherFormatsAndUnevenSidesAreRefusedWithoutWriting)
