@@ -42,6 +42,9 @@ protected:
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTileMapImageName, &RegisterTileMapScriptImage));
         m_Manager = EngineScriptStartup::InstallScriptManager(kTileMapImageName);
+        // The start-up logs through hooks of its own: capture from here on.
+        m_Log.reset();
+        m_Log.emplace();
         m_Engine.emplace();
     }
     void TearDown() override
