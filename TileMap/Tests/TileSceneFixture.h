@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "Runtime/Shaders/Material.h"
@@ -45,6 +46,7 @@ protected:
         // The start-up logs through hooks of its own: capture from here on.
         m_Log.reset();
         m_Log.emplace();
+        RegisterDefaultTagsAndLayers();
         m_Engine.emplace();
     }
     void TearDown() override
