@@ -5,7 +5,7 @@
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Brushes/OrientationUtility.h"
 #include "TileMap/Brushes/TilesetBrush.h"
-#include "TileMap/Tests/TileSceneFixture.h"
+#include "TileMap/TestSupport/TileSceneFixture.h"
 
 namespace
 {

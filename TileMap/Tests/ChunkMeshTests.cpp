@@ -3,7 +3,7 @@
 // and the tile system's start building the meshes not yet built.
 #include "TileMap/ChunkMeshBuilder.h"
 #include "TileMap/ProceduralMesh.h"
-#include "TileMap/Tests/TileSceneFixture.h"
+#include "TileMap/TestSupport/TileSceneFixture.h"
 
 namespace
 {

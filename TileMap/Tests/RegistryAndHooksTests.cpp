@@ -3,7 +3,7 @@
 #include <vector>
 #include "ScriptAPI/Application.h"
 #include "TileMap/EditorHooks.h"
-#include "TileMap/Tests/TileSceneFixture.h"
+#include "TileMap/TestSupport/TileSceneFixture.h"
 #include "TileMap/TileSystemRegistry.h"
 
 namespace

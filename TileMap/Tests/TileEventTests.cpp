@@ -8,7 +8,7 @@
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/PaintingUtility.h"
-#include "TileMap/Tests/TileSceneFixture.h"
+#include "TileMap/TestSupport/TileSceneFixture.h"
 #include "TileMap/TimingReport.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptHashSet.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/PlopInstance.h"
-#include "TileMap/Tests/TileSceneFixture.h"
+#include "TileMap/TestSupport/TileSceneFixture.h"
 
 namespace
 {

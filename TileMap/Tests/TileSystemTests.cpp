@@ -5,7 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "TileMap/ColliderSettings.h"
 #include "TileMap/PaintingUtility.h"
-#include "TileMap/Tests/TileSceneFixture.h"
+#include "TileMap/TestSupport/TileSceneFixture.h"
 
 namespace
 {
