@@ -23,17 +23,76 @@ using namespace Durnex;
 
 namespace
 {
-void RegisterTileRecords(Image* image)
+// The tile runtime's classes refer to one another (a tile system to its
+// chunks and back, records to brushes and tilesets): every class is begun
+// before any member is described, and each is built after its parent.
+struct Builders
 {
-    ClassBuilder<TileIndex>(image, "", "TileIndex")
-        .Serializable()
-        .Field("row", &TileIndex::row)
-        .Field("column", &TileIndex::column)
-        .Constructor<&TileIndex::ctor>()
-        .Build();
-    ClassBuilder<TileIndexComparer>(image, "", "TileIndexComparer").Parent<System::Collections::Generic::EqualityComparer<TileIndex>>().Build();
-    ClassBuilder<TileData>(image, "", "TileData")
-        .Serializable()
+    ClassBuilder<CoalesceMode> coalesceMode;
+    ClassBuilder<TileIndex> tileIndex;
+    ClassBuilder<TileIndexComparer> tileIndexComparer;
+    ClassBuilder<TileData> tileData;
+    ClassBuilder<TileInfo> tileInfo;
+    ClassBuilder<ColliderSettings> colliderSettings;
+    ClassBuilder<TilesetMetricValues> metricValues;
+    ClassBuilder<TilesetMetrics> metrics;
+    ClassBuilder<Tileset> tileset;
+    ClassBuilder<AutotileTileset> autotileTileset;
+    ClassBuilder<BrushContext> brushContext;
+    ClassBuilder<Brush> brush;
+    ClassBuilder<TilesetBrush> tilesetBrush;
+    ClassBuilder<AutotileBrush> autotileBrush;
+    ClassBuilder<AliasBrush> aliasBrush;
+    ClassBuilder<EmptyBrush> emptyBrush;
+    ClassBuilder<ProceduralMesh> proceduralMesh;
+    ClassBuilder<Chunk> chunk;
+    ClassBuilder<TileSystem> tileSystem;
+    ClassBuilder<PlopInstance> plopInstance;
+    ClassBuilder<PlopMarker> plopMarker;
+    ClassBuilder<TilePaintedEventArgs> tilePainted;
+    ClassBuilder<WillEraseTileEventArgs> willErase;
+    ClassBuilder<ChunkCreatedEventArgs> chunkCreated;
+    ClassBuilder<EditorHooks> editorHooks;
+    ClassBuilder<TimingSection> timingSection;
+    ClassBuilder<ChunkMeshBuilder> chunkMeshBuilder;
+
+    explicit Builders(Image* image)
+        : coalesceMode(image, "", "CoalesceMode"),
+          tileIndex(image, "", "TileIndex"),
+          tileIndexComparer(image, "", "TileIndexComparer"),
+          tileData(image, "", "TileData"),
+          tileInfo(image, "", "TileInfo"),
+          colliderSettings(image, "", "ColliderSettings"),
+          metricValues(image, "", "TilesetMetricValues"),
+          metrics(image, "", "TilesetMetrics"),
+          tileset(image, "", "Tileset"),
+          autotileTileset(image, "", "AutotileTileset"),
+          brushContext(image, "", "BrushContext"),
+          brush(image, "", "Brush"),
+          tilesetBrush(image, "", "TilesetBrush"),
+          autotileBrush(image, "", "AutotileBrush"),
+          aliasBrush(image, "", "AliasBrush"),
+          emptyBrush(image, "", "EmptyBrush"),
+          proceduralMesh(image, "", "ProceduralMesh"),
+          chunk(image, "", "Chunk"),
+          tileSystem(image, "", "TileSystem"),
+          plopInstance(image, "", "PlopInstance"),
+          plopMarker(image, "", "PlopMarker"),
+          tilePainted(image, "", "TilePaintedEventArgs"),
+          willErase(image, "", "WillEraseTileEventArgs"),
+          chunkCreated(image, "", "ChunkCreatedEventArgs"),
+          editorHooks(image, "", "EditorHooks"),
+          timingSection(image, "", "TimingSection"),
+          chunkMeshBuilder(image, "", "ChunkMeshBuilder")
+    {
+    }
+};
+
+void DescribeTileRecords(Builders& b)
+{
+    b.tileIndex.Serializable().Field("row", &TileIndex::row).Field("column", &TileIndex::column).Constructor<&TileIndex::ctor>();
+    b.tileIndexComparer.Parent<System::Collections::Generic::EqualityComparer<TileIndex>>();
+    b.tileData.Serializable()
         .Field("flags", &TileData::flags)
         .Field("gameObject", &TileData::gameObject)
         .Field("orientationMask", &TileData::orientationMask)
@@ -41,40 +100,39 @@ void RegisterTileRecords(Image* image)
         .Field("tilesetIndex", &TileData::tilesetIndex)
         .Field("tileset", &TileData::tileset)
         .Field("brush", &TileData::brush)
-        .Constructor<&TileData::ctor>()
-        .Build();
-    ClassBuilder<TileInfo>(image, "", "TileInfo")
-        .Field("row", &TileInfo::row)
-        .Field("column", &TileInfo::column)
-        .Field("tile", &TileInfo::tile)
-        .Build();
-    ClassBuilder<ColliderSettings>(image, "", "ColliderSettings")
-        .Serializable()
+        .Constructor<&TileData::ctor>();
+    b.tileInfo.Field("row", &TileInfo::row).Field("column", &TileInfo::column).Field("tile", &TileInfo::tile);
+    b.colliderSettings.Serializable()
         .Field("KeepFlag", &ColliderSettings::KeepFlag)
         .Field("Tolerance", &ColliderSettings::Tolerance)
         .Field("Separation", &ColliderSettings::Separation)
         .Field("BoxesForSolidTiles", &ColliderSettings::BoxesForSolidTiles)
         .Field("ColliderType", &ColliderSettings::ColliderType)
-        .Constructor<&ColliderSettings::ctor>()
-        .Build();
+        .Constructor<&ColliderSettings::ctor>();
 }
 
-void RegisterComponents(Image* image, Class* durnexBehaviour)
+void DescribeComponents(Builders& b, Class* durnexBehaviour)
 {
-    // Chunk and ProceduralMesh first: the tile system's fields name them.
-    ClassBuilder<ProceduralMesh>(image, "", "ProceduralMesh").Parent(durnexBehaviour).Build();
-    ClassBuilder<Chunk>(image, "", "Chunk")
-        .Parent(durnexBehaviour)
+    b.proceduralMesh.Parent(durnexBehaviour)
+        .Field("Chunk", &ProceduralMesh::m_Chunk)
+        .Field("Mesh", &ProceduralMesh::Mesh)
+        .Field("Renderer", &ProceduralMesh::Renderer)
+        .Field("Filter", &ProceduralMesh::Filter)
+        .Field("IsBuilt", &ProceduralMesh::IsBuilt)
+        .Field("CompactUpload", &ProceduralMesh::CompactUpload)
+        .Field("SaveMesh", &ProceduralMesh::SaveMesh)
+        .Field("HasNormals", &ProceduralMesh::HasNormals)
+        .Method<&ProceduralMesh::Start>("Start", {.flags = kMethodPrivate})
+        .Method<&ProceduralMesh::OnDestroy>("OnDestroy", {.flags = kMethodPrivate});
+    b.chunk.Parent(durnexBehaviour)
         .Field("IsInitialised", &Chunk::IsInitialised)
         .Field("TileSystem", &Chunk::m_TileSystem)
         .Field("ProceduralMesh", &Chunk::m_ProceduralMesh)
         .Field("FirstRow", &Chunk::FirstRow)
         .Field("FirstColumn", &Chunk::FirstColumn)
         .Field("Flags", &Chunk::Flags)
-        .Field("Tiles", &Chunk::Tiles)
-        .Build();
-    ClassBuilder<TileSystem>(image, "", "TileSystem")
-        .Parent(durnexBehaviour)
+        .Field("Tiles", &Chunk::Tiles);
+    b.tileSystem.Parent(durnexBehaviour)
         .Field("DataVersion", &TileSystem::DataVersion)
         .Field("IsEditable", &TileSystem::IsEditable)
         .Field("IsBuilt", &TileSystem::IsBuilt)
@@ -124,22 +182,24 @@ void RegisterComponents(Image* image, Class* durnexBehaviour)
         .Constructor<&TileSystem::ctor>()
         .Method<&TileSystem::Awake>("Awake", {.flags = kMethodPrivate})
         .Method<&TileSystem::OnValidate>("OnValidate", {.flags = kMethodPrivate})
-        .Method<&TileSystem::Start>("Start", {.flags = kMethodPrivate})
-        .Build();
+        .Method<&TileSystem::Start>("Start", {.flags = kMethodPrivate});
+    b.plopInstance.Parent(durnexBehaviour)
+        .Field("Owner", &PlopInstance::Owner)
+        .Field("PlopPoint", &PlopInstance::PlopPoint)
+        .Field("Brush", &PlopInstance::m_Brush)
+        .Field("PlopFlags", &PlopInstance::PlopFlags);
+    b.plopMarker.Parent(durnexBehaviour);
 }
 
-void RegisterBrushes(Image* image, Class* scriptableObject, Class* durnexBehaviour)
+void DescribeBrushes(Builders& b, Class* scriptableObject)
 {
-    ClassBuilder<CoalesceMode>(image, "", "CoalesceMode")
-        .Value("None", CoalesceMode::None)
+    b.coalesceMode.Value("None", CoalesceMode::None)
         .Value("Own", CoalesceMode::Own)
         .Value("Other", CoalesceMode::Other)
         .Value("Any", CoalesceMode::Any)
         .Value("Groups", CoalesceMode::Groups)
-        .Value("OwnAndGroups", CoalesceMode::OwnAndGroups)
-        .Build();
-    ClassBuilder<TilesetMetricValues>(image, "", "TilesetMetricValues")
-        .Serializable()
+        .Value("OwnAndGroups", CoalesceMode::OwnAndGroups);
+    b.metricValues.Serializable()
         .Field("i0", &TilesetMetricValues::i0)
         .Field("i1", &TilesetMetricValues::i1)
         .Field("i2", &TilesetMetricValues::i2)
@@ -157,35 +217,27 @@ void RegisterBrushes(Image* image, Class* scriptableObject, Class* durnexBehavio
         .Field("OffsetY", &TilesetMetricValues::OffsetY)
         .Field("Unused15", &TilesetMetricValues::Unused15)
         .Field("InsetX", &TilesetMetricValues::InsetX)
-        .Field("InsetY", &TilesetMetricValues::InsetY)
-        .Build();
-    ClassBuilder<TilesetMetrics>(image, "", "TilesetMetrics").Field("Values", &TilesetMetrics::Values).Build();
-    ClassBuilder<Tileset>(image, "", "Tileset")
-        .Parent(scriptableObject)
+        .Field("InsetY", &TilesetMetricValues::InsetY);
+    b.metrics.Field("Values", &TilesetMetrics::Values);
+    b.tileset.Parent(scriptableObject)
         .Field("Metrics", &Tileset::Metrics)
         .Field("ProceduralDefault", &Tileset::ProceduralDefault)
         .Field("AtlasMaterial", &Tileset::AtlasMaterial)
         .Field("AtlasTexture", &Tileset::AtlasTexture)
         .Field("Unused", &Tileset::Unused)
         .Field("TileMeshes", &Tileset::TileMeshes)
-        .Constructor<&Tileset::ctor>()
-        .Build();
-    ClassBuilder<AutotileTileset>(image, "", "AutotileTileset")
-        .Parent<Tileset>()
+        .Constructor<&Tileset::ctor>();
+    b.autotileTileset.Parent<Tileset>()
         .Field("AutotileLayout", &AutotileTileset::AutotileLayout)
         .Field("LayoutFlag", &AutotileTileset::LayoutFlag)
         .Field("ExtraFlag", &AutotileTileset::ExtraFlag)
         .Field("Extra", &AutotileTileset::Extra)
-        .Constructor<&AutotileTileset::ctor>()
-        .Build();
-    ClassBuilder<BrushContext>(image, "", "BrushContext")
-        .Field("TileSystem", &BrushContext::TileSystem)
+        .Constructor<&AutotileTileset::ctor>();
+    b.brushContext.Field("TileSystem", &BrushContext::TileSystem)
         .Field("Row", &BrushContext::Row)
         .Field("Column", &BrushContext::Column)
-        .Field("Brush", &BrushContext::Brush)
-        .Build();
-    ClassBuilder<Brush>(image, "", "Brush")
-        .Parent(scriptableObject)
+        .Field("Brush", &BrushContext::Brush);
+    b.brush.Parent(scriptableObject)
         .Abstract()
         .Field("Unused1", &Brush::Unused1)
         .Field("OptionFlags", &Brush::OptionFlags)
@@ -210,10 +262,8 @@ void RegisterBrushes(Image* image, Class* scriptableObject, Class* durnexBehavio
         .Field("Flags", &Brush::Flags)
         .Field("UserFlagLabels", &Brush::UserFlagLabels)
         .Method<&Brush::OnBeforeSerialize>("OnBeforeSerialize")
-        .Method<&Brush::OnAfterDeserialize>("OnAfterDeserialize")
-        .Build();
-    ClassBuilder<TilesetBrush>(image, "", "TilesetBrush")
-        .Parent<Brush>()
+        .Method<&Brush::OnAfterDeserialize>("OnAfterDeserialize");
+    b.tilesetBrush.Parent<Brush>()
         .Field("Tileset", &TilesetBrush::m_Tileset)
         .Field("TileNumber", &TilesetBrush::TileNumber)
         .Field("ProceduralMode", &TilesetBrush::ProceduralMode)
@@ -221,10 +271,8 @@ void RegisterBrushes(Image* image, Class* scriptableObject, Class* durnexBehavio
         .Field("ColliderKind", &TilesetBrush::ColliderKind)
         .Field("AttachPrefab", &TilesetBrush::AttachPrefab)
         .Field("AlwaysAddContainer", &TilesetBrush::AlwaysAddContainer)
-        .Constructor<&TilesetBrush::ctor>()
-        .Build();
-    ClassBuilder<AutotileBrush>(image, "", "AutotileBrush")
-        .Parent<TilesetBrush>()
+        .Constructor<&TilesetBrush::ctor>();
+    b.autotileBrush.Parent<TilesetBrush>()
         .Field("AutotileTileset", &AutotileBrush::m_AutotileTileset)
         .Field("Coalesce", &AutotileBrush::Coalesce)
         .Field("IgnoreRotation", &AutotileBrush::IgnoreRotation)
@@ -233,10 +281,8 @@ void RegisterBrushes(Image* image, Class* scriptableObject, Class* durnexBehavio
         .Field("GroupSet", &AutotileBrush::GroupSet, {.flags = kFieldPublic | kFieldNotSerialized})
         .Field("InnerSolid", &AutotileBrush::InnerSolid)
         .Field("InnerAddCollider", &AutotileBrush::InnerAddCollider)
-        .Constructor<&AutotileBrush::ctor>()
-        .Build();
-    ClassBuilder<AliasBrush>(image, "", "AliasBrush")
-        .Parent<Brush>()
+        .Constructor<&AutotileBrush::ctor>();
+    b.aliasBrush.Parent<Brush>()
         .Field("Target", &AliasBrush::Target)
         .Field("OverrideFlags", &AliasBrush::OverrideFlags)
         .Field("MaterialMappingFrom", &AliasBrush::MaterialMappingFrom)
@@ -246,61 +292,40 @@ void RegisterBrushes(Image* image, Class* scriptableObject, Class* durnexBehavio
         .Field("GroupSeed", &AliasBrush::GroupSeed)
         .Field("GroupList", &AliasBrush::GroupList)
         .Field("GroupSet", &AliasBrush::GroupSet, {.flags = kFieldPublic | kFieldNotSerialized})
-        .Constructor<&AliasBrush::ctor>()
-        .Build();
-    ClassBuilder<EmptyBrush>(image, "", "EmptyBrush")
-        .Parent<Brush>()
+        .Constructor<&AliasBrush::ctor>();
+    b.emptyBrush.Parent<Brush>()
         .Field("AddCollider", &EmptyBrush::AddCollider)
         .Field("ColliderKind", &EmptyBrush::ColliderKind)
         .Field("AlwaysAddContainer", &EmptyBrush::AlwaysAddContainer)
-        .Constructor<&EmptyBrush::ctor>()
-        .Build();
-    ClassBuilder<PlopInstance>(image, "", "PlopInstance")
-        .Parent(durnexBehaviour)
-        .Field("Owner", &PlopInstance::Owner)
-        .Field("PlopPoint", &PlopInstance::PlopPoint)
-        .Field("Brush", &PlopInstance::m_Brush)
-        .Field("PlopFlags", &PlopInstance::PlopFlags)
-        .Build();
-    ClassBuilder<PlopMarker>(image, "", "PlopMarker").Parent(durnexBehaviour).Build();
+        .Constructor<&EmptyBrush::ctor>();
 }
 
-void RegisterEventsAndHelpers(Image* image)
+void DescribeEventsAndHelpers(Builders& b)
 {
-    ClassBuilder<TilePaintedEventArgs>(image, "", "TilePaintedEventArgs")
+    b.tilePainted
         .Field("TileSystem", &TilePaintedEventArgs::TileSystem)
         .Field("Index", &TilePaintedEventArgs::Index)
         .Field("Tile", &TilePaintedEventArgs::Tile)
-        .Constructor<&TilePaintedEventArgs::ctor>()
-        .Build();
-    ClassBuilder<WillEraseTileEventArgs>(image, "", "WillEraseTileEventArgs")
+        .Constructor<&TilePaintedEventArgs::ctor>();
+    b.willErase
         .Field("TileSystem", &WillEraseTileEventArgs::TileSystem)
         .Field("Index", &WillEraseTileEventArgs::Index)
         .Field("Tile", &WillEraseTileEventArgs::Tile)
-        .Constructor<&WillEraseTileEventArgs::ctor>()
-        .Build();
-    ClassBuilder<ChunkCreatedEventArgs>(image, "", "ChunkCreatedEventArgs")
+        .Constructor<&WillEraseTileEventArgs::ctor>();
+    b.chunkCreated
         .Field("TileSystem", &ChunkCreatedEventArgs::TileSystem)
         .Field("Chunk", &ChunkCreatedEventArgs::Chunk)
         .Field("Index", &ChunkCreatedEventArgs::Index)
-        .Constructor<&ChunkCreatedEventArgs::ctor>()
-        .Build();
-    ClassBuilder<StaticClass>(image, "", "PaintingUtility")
-        .StaticField("TilePainted", &PaintingUtility::TilePainted)
-        .StaticField("WillEraseTile", &PaintingUtility::WillEraseTile)
-        .StaticField("ChunkCreated", &PaintingUtility::ChunkCreated)
-        .Build();
-    ClassBuilder<EditorHooks>(image, "", "EditorHooks")
+        .Constructor<&ChunkCreatedEventArgs::ctor>();
+    b.editorHooks
         .Field("DestroyMode", &EditorHooks::DestroyMode)
-        .Constructor<&EditorHooks::ctor>()
-        .Build();
-    ClassBuilder<TimingSection>(image, "", "TimingSection")
+        .Constructor<&EditorHooks::ctor>();
+    b.timingSection
         .Field("Label", &TimingSection::Label)
         .Field("StartMilliseconds", &TimingSection::StartMilliseconds)
         .Field("Lines", &TimingSection::Lines)
-        .Constructor<&TimingSection::ctor>()
-        .Build();
-    ClassBuilder<ChunkMeshBuilder>(image, "", "ChunkMeshBuilder")
+        .Constructor<&TimingSection::ctor>();
+    b.chunkMeshBuilder
         .Field("Vertices", &ChunkMeshBuilder::Vertices)
         .Field("Uvs", &ChunkMeshBuilder::Uvs)
         .Field("Normals", &ChunkMeshBuilder::Normals)
@@ -309,7 +334,47 @@ void RegisterEventsAndHelpers(Image* image)
         .Field("TriangleLists", &ChunkMeshBuilder::TriangleLists)
         .Field("SubMeshCount", &ChunkMeshBuilder::SubMeshCount)
         .Field("MaterialArray", &ChunkMeshBuilder::MaterialArray)
-        .Constructor<&ChunkMeshBuilder::ctor>()
+        .Constructor<&ChunkMeshBuilder::ctor>();
+}
+
+// Each class after its parent.
+void BuildAll(Builders& b)
+{
+    b.coalesceMode.Build();
+    b.tileIndex.Build();
+    b.tileIndexComparer.Build();
+    b.tileData.Build();
+    b.tileInfo.Build();
+    b.colliderSettings.Build();
+    b.metricValues.Build();
+    b.metrics.Build();
+    b.tileset.Build();
+    b.autotileTileset.Build();
+    b.brushContext.Build();
+    b.brush.Build();
+    b.tilesetBrush.Build();
+    b.autotileBrush.Build();
+    b.aliasBrush.Build();
+    b.emptyBrush.Build();
+    b.proceduralMesh.Build();
+    b.chunk.Build();
+    b.tileSystem.Build();
+    b.plopInstance.Build();
+    b.plopMarker.Build();
+    b.tilePainted.Build();
+    b.willErase.Build();
+    b.chunkCreated.Build();
+    b.editorHooks.Build();
+    b.timingSection.Build();
+    b.chunkMeshBuilder.Build();
+}
+
+void RegisterPaintingUtility(Image* image)
+{
+    ClassBuilder<StaticClass>(image, "", "PaintingUtility")
+        .StaticField("TilePainted", &PaintingUtility::TilePainted)
+        .StaticField("WillEraseTile", &PaintingUtility::WillEraseTile)
+        .StaticField("ChunkCreated", &PaintingUtility::ChunkCreated)
         .Build();
 }
 } // namespace
@@ -320,10 +385,13 @@ void RegisterTileMapScriptImage(Image* image)
     Image* engine = FindOpenImage("OrvelEngine.dll");
     Class* durnexBehaviour = FindClass(engine, "OrvelEngine", "DurnexBehaviour");
     Class* scriptableObject = FindClass(engine, "OrvelEngine", "ScriptableObject");
-    RegisterTileRecords(image);
-    RegisterBrushes(image, scriptableObject, durnexBehaviour);
-    RegisterComponents(image, durnexBehaviour);
-    RegisterEventsAndHelpers(image);
+    Builders builders(image);
+    DescribeTileRecords(builders);
+    DescribeBrushes(builders, scriptableObject);
+    DescribeComponents(builders, durnexBehaviour);
+    DescribeEventsAndHelpers(builders);
+    BuildAll(builders);
+    RegisterPaintingUtility(image);
 }
 
 void ResetTileMapStatics()
