@@ -2,7 +2,10 @@
 // ignores the painting state, hashes, and the index value type with its
 // comparer in a hash set.
 #include "Platform/ScriptRuntime/ScriptHashSet.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Brushes/TilesetBrush.h"
+#include "TileMap/TileEventArgs.h"
 #include "TileMap/PlopInstance.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
@@ -173,5 +176,37 @@ TEST_F(TileRecordTest, PloppedObjectsPackVariationAndRotationsInTheirFlags)
         offset = plop->get_PositionOffset();
     });
     EXPECT_EQ(offset, (E::Vector3{3, 2, 1}));
+}
+} // namespace
+
+namespace
+{
+using namespace TileMapTest;
+
+class TileClassRegistrationTest : public TileSceneFixture
+{
+};
+
+// Classes that name each other keep every field: none is dropped for
+// naming a class registered later.
+TEST_F(TileClassRegistrationTest, FieldsThatNameOtherTileClassesAreRegistered)
+{
+    struct Case
+    {
+        Durnex::Class* klass;
+        const char* field;
+    };
+    const Case cases[] = {{Durnex::ClassOf<TileData>(), "tileset"},        {Durnex::ClassOf<TileData>(), "brush"},
+                          {Durnex::ClassOf<Chunk>(), "TileSystem"},         {Durnex::ClassOf<Chunk>(), "ProceduralMesh"},
+                          {Durnex::ClassOf<Chunk>(), "Tiles"},              {Durnex::ClassOf<TileSystem>(), "Chunks"},
+                          {Durnex::ClassOf<BrushContext>(), "TileSystem"},  {Durnex::ClassOf<BrushContext>(), "Brush"},
+                          {Durnex::ClassOf<PlopInstance>(), "Owner"},       {Durnex::ClassOf<PlopInstance>(), "Brush"},
+                          {Durnex::ClassOf<TilesetBrush>(), "Tileset"},     {Durnex::ClassOf<AutotileBrush>(), "AutotileTileset"},
+                          {Durnex::ClassOf<ChunkCreatedEventArgs>(), "Chunk"}};
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.klass, nullptr);
+        EXPECT_NE(Durnex::FindField(c.klass, c.field), nullptr) << Durnex::ClassName(c.klass) << "." << c.field;
+    }
 }
 } // namespace
