@@ -52,45 +52,47 @@ void ChunkMeshBuilder::WriteQuadUvs(Ref<Tileset> tileset, Ref<TileData> tile, in
 {
     const TilesetMetricValues& m = tileset->Metrics;
     const int32_t n = tile->tilesetIndex;
-    const float x0 = m.OffsetX + static_cast<float>(Durnex::Remainder(n, m.TileColumns)) * m.StepX;
-    const float y0 = m.OffsetY + static_cast<float>(Durnex::Divide(n, m.TileColumns)) * m.StepY;
+    // One division gives both the atlas row and column.
+    const int32_t row = Durnex::Divide(n, m.TileColumns);
+    const int32_t column = n - row * m.TileColumns;
+    const float x0 = m.OffsetX + static_cast<float>(column) * m.StepX;
+    const float y0 = m.OffsetY + static_cast<float>(row) * m.StepY;
     const Vector2 corners[4] = {
-        {x0 + m.InsetX, 1.0F - (y0 + m.SizeY - m.InsetY)},        // bottom-left of the image
-        {x0 + m.InsetX, 1.0F - (y0 + m.InsetY)},                  // top-left
-        {x0 + m.SizeX - m.InsetX, 1.0F - (y0 + m.InsetY)},        // top-right
+        {x0 + m.InsetX, 1.0F - (y0 + m.SizeY - m.InsetY)},           // bottom-left of the image
+        {x0 + m.InsetX, 1.0F - (y0 + m.InsetY)},                     // top-left
+        {x0 + m.SizeX - m.InsetX, 1.0F - (y0 + m.InsetY)},           // top-right
         {x0 + m.SizeX - m.InsetX, 1.0F - (y0 + m.SizeY - m.InsetY)}, // bottom-right
     };
     // A rotation of r moves the image's first corner to vertex first + r.
-    const int32_t rotation = tile->get_Rotation();
+    // The last vertex is tested against the pool once; the first is at least 1.
     Durnex::Array<Vector2>& uvs = *Uvs;
+    (void)uvs[first + 3];
+    Vector2* quad = uvs.Data() + first;
+    const int32_t rotation = tile->get_Rotation();
     for (int32_t i = 0; i < 4; ++i)
-        uvs[first + ((rotation + i) & 3)] = corners[i];
+        quad[(rotation + i) & 3] = corners[i];
 }
 
 void ChunkMeshBuilder::AddQuad(Ref<Tileset> tileset, Ref<TileData> tile, float x, float y, float width, float height)
 {
     const int32_t t = VertexCount;
     Durnex::Array<Vector3>& vertices = *Vertices;
-    vertices[t + 3] = Vector3{x + width, y - height, 0.0F}; // highest index first: an overflow raises before anything is written
-    vertices[t] = Vector3{x, y - height, 0.0F};
-    vertices[t + 1] = Vector3{x, y, 0.0F};
-    vertices[t + 2] = Vector3{x + width, y, 0.0F};
+    (void)vertices[t + 3]; // an overflow raises before anything is written
+    Vector3* quad = vertices.Data() + t;
+    quad[0] = Vector3{x, y - height, 0.0F};
+    quad[1] = Vector3{x, y, 0.0F};
+    quad[2] = Vector3{x + width, y, 0.0F};
+    quad[3] = Vector3{x + width, y - height, 0.0F};
     WriteQuadUvs(tileset, tile, t);
     VertexCount += 4;
-    Ref<List<int32_t>> triangles = TriangleLists->get_Item(GetMaterialIndex(tileset->AtlasMaterial));
-    triangles->Add(t);
-    triangles->Add(t + 1);
-    triangles->Add(t + 2);
-    triangles->Add(t + 2);
-    triangles->Add(t + 3);
-    triangles->Add(t);
+    const int32_t indices[6] = {t, t + 1, t + 2, t + 2, t + 3, t};
+    TriangleLists->get_Item(GetMaterialIndex(tileset->AtlasMaterial))->AddRange(indices, 6);
 }
 
 void ChunkMeshBuilder::AddQuadUvs(Ref<Tileset> tileset, Ref<TileData> tile)
 {
     const int32_t t = VertexCount;
-    (*Uvs)[t + 3]; // raises before anything is written when the pool is full
-    WriteQuadUvs(tileset, tile, t);
+    WriteQuadUvs(tileset, tile, t); // raises before anything is written when the pool is full
     VertexCount += 4;
 }
 
@@ -101,6 +103,10 @@ void ChunkMeshBuilder::SetMeshUvs(Ref<OrvelEngine::Object> mesh)
 
 int32_t ChunkMeshBuilder::GetMaterialIndex(MaterialRef material)
 {
+    // Neighbouring tiles mostly share the last material met.
+    const int32_t count = Materials->get_Count();
+    if (count > 0 && Materials->_items->Data()[count - 1].Get() == material.Get())
+        return count - 1;
     const int32_t found = Materials->IndexOf(material);
     if (found >= 0)
         return found;

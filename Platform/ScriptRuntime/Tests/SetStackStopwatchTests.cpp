@@ -192,3 +192,17 @@ TEST_F(SetStackStopwatchTest, HandlersJoiningFromManyThreadsAreAllKept)
     EXPECT_EQ(s_Calls.load(), kThreads * kEach);
     s_Shared.Clear();
 }
+
+TEST_F(SetStackStopwatchTest, AListAppendsARangeWithOneGrowth)
+{
+    using System::Collections::Generic::List;
+    Ref<List<int32_t>> list = New<List<int32_t>>();
+    list->Add(1);
+    const int32_t more[6] = {2, 3, 4, 5, 6, 7};
+    list->AddRange(more, 6);
+    ASSERT_EQ(list->get_Count(), 7);
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_EQ(list->get_Item(i), i + 1);
+    EXPECT_EQ(list->get_Capacity(), 8) << "doubled once, as Add grows";
+    EXPECT_EQ(RaisedClass([&] { list->AddRange(more, -1); }), FindClass(Corlib(), "System", "ArgumentOutOfRangeException"));
+}
