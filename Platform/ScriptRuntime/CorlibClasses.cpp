@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptGenerics.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptStopwatch.h"
 
 namespace Durnex
 {
@@ -144,5 +145,9 @@ void RegisterCorlibClasses(Image* corlib)
     RegisterCorlibAppDomain(corlib);
     c.listDefinition = DefineGenericClass(corlib, "System.Collections.Generic", "List`1", 1, kClassSerializable);
     c.dictionaryDefinition = DefineGenericClass(corlib, "System.Collections.Generic", "Dictionary`2", 2, kClassSerializable);
+    DefineGenericClass(corlib, "System.Collections.Generic", "HashSet`1", 1, kClassSerializable);
+    DefineGenericClass(corlib, "System.Collections.Generic", "Stack`1", 1, kClassSerializable);
+    DefineGenericClass(corlib, "System.Collections.Generic", "EqualityComparer`1", 1, kClassAbstract);
+    RegisterCorlibStopwatch(corlib);
 }
 } // namespace Durnex

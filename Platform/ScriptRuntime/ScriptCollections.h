@@ -102,6 +102,17 @@ public:
         _items->Data()[_size++] = item;
         ++_version;
     }
+    // Appends `count` values at once: one capacity test for all of them.
+    void AddRange(const T* values, int32_t count)
+    {
+        if (count < 0)
+            Durnex::ThrowArgumentOutOfRangeException("count");
+        if (_size + count > get_Capacity())
+            Grow(_size + count);
+        std::memcpy(static_cast<void*>(_items->Data() + _size), values, sizeof(T) * static_cast<size_t>(count));
+        _size += count;
+        ++_version;
+    }
     void Insert(int32_t index, T item)
     {
         if (index < 0 || index > _size)

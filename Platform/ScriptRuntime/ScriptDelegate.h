@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <mutex>
 #include <tuple>
 #include <type_traits>
@@ -177,8 +178,11 @@ private:
     }
 };
 
-// An event: a delegate field that handlers join and leave. Raising reads
-// the current delegate once and calls exactly its handlers.
+// An event: a delegate field that handlers join and leave. Joining and
+// leaving publish the new delegate with a compare-exchange, retrying when
+// another thread changed the field in between, so subscription needs no
+// lock. Raising reads the current delegate once and calls exactly its
+// handlers; without handlers it calls and allocates nothing.
 template<class Signature>
 class Event;
 
@@ -188,8 +192,14 @@ class Event<R(A...)>
 public:
     using Handler = Delegate<R(A...)>;
 
-    void Add(const Ref<Handler>& handler) { m_Handlers = Handler::Combine(m_Handlers, handler); }
-    void Remove(const Ref<Handler>& handler) { m_Handlers = Handler::Remove(m_Handlers, handler); }
+    void Add(const Ref<Handler>& handler)
+    {
+        Publish([&](const Ref<Handler>& current) { return Handler::Combine(current, handler); });
+    }
+    void Remove(const Ref<Handler>& handler)
+    {
+        Publish([&](const Ref<Handler>& current) { return Handler::Remove(current, handler); });
+    }
     Event& operator+=(const Ref<Handler>& handler)
     {
         Add(handler);
@@ -202,15 +212,28 @@ public:
     }
     void Raise(A... args) const
     {
-        Ref<Handler> snapshot = m_Handlers;
+        Ref<Handler> snapshot = Handlers();
         if (snapshot.Get() != nullptr)
             snapshot->Invoke(args...);
     }
-    const Ref<Handler>& Handlers() const { return m_Handlers; }
-    void Clear() { m_Handlers = nullptr; }
+    Ref<Handler> Handlers() const { return Ref<Handler>(std::atomic_ref<Handler*>(const_cast<Handler*&>(m_Handlers)).load(std::memory_order_acquire)); }
+    void Clear() { std::atomic_ref<Handler*>(m_Handlers).store(nullptr, std::memory_order_release); }
 
 private:
-    Ref<Handler> m_Handlers;
+    template<class Change>
+    void Publish(Change&& change)
+    {
+        std::atomic_ref<Handler*> field(m_Handlers);
+        Handler* current = field.load(std::memory_order_acquire);
+        for (;;)
+        {
+            Ref<Handler> next = change(Ref<Handler>(current));
+            if (field.compare_exchange_weak(current, next.Get(), std::memory_order_acq_rel, std::memory_order_acquire))
+                return;
+        }
+    }
+
+    alignas(std::atomic_ref<Handler*>::required_alignment) Handler* m_Handlers = nullptr;
 };
 
 namespace Detail

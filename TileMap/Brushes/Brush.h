@@ -1,0 +1,103 @@
+#pragma once
+// The base of brush assets: how one grid cell becomes a tile. It holds the
+// flags copied into every painted tile (bits 0-15 user flags 1-16, bit 19
+// solid), the tag, layer and transform options of tile objects, and the
+// virtual paint steps the concrete brushes answer.
+//
+// A script-defined asset: zero-filled on creation, `ctor` sets the defaults.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/ScriptableObject.h"
+#include "ScriptAPI/Vector3.h"
+
+namespace OrvelEngine
+{
+class Material;
+}
+class BrushContext;
+class TileData;
+class TileSystem;
+
+using BrushTilePaintedHandler = Durnex::Delegate<void(Durnex::Ref<TileSystem>, Durnex::Ref<TileData>)>;
+
+class Brush : public OrvelEngine::ScriptableObject
+{
+public:
+    template<class T>
+    using Ref = Durnex::Ref<T>;
+
+    static constexpr uint32_t kSolidFlag = 0x80000;
+    static const char* const kDefaultTag;
+    static const char* const kLabelSeparator;
+
+    int32_t Unused1;
+    int32_t OptionFlags;
+    Ref<OrvelEngine::Object> Unused3;
+    Ref<OrvelEngine::Object> Unused4;
+    Ref<OrvelEngine::Object> SyncedObject;
+    bool SyncedFlag;
+    bool Static;
+    bool ExtraFlag;
+    int32_t CreationKind; // 2 on brushes made by the brush creation operations
+    int32_t Group;
+    bool OverrideLayer;
+    int32_t Layer;
+    bool OverrideTag;
+    Ref<System::String> Tag;
+    int32_t Unused15;
+    bool ApplyFacingCorrection;
+    bool OverrideTransforms;
+    int32_t ScaleMode; // 0 keep, 1 rotation scale, 2 CustomScale
+    bool ApplyPrefabTransform;
+    OrvelEngine::Vector3 CustomScale;
+    int32_t Flags;
+    Ref<System::String> UserFlagLabels;
+
+    // Raised after every painted tile, with the tile system and the tile.
+    static inline Durnex::Event<void(Ref<TileSystem>, Ref<TileData>)> BrushTilePainted;
+
+    void ctor();
+
+    // User flags 1-16; other numbers raise the argument-out-of-range exception.
+    bool HasUserFlag(int32_t flag);
+    void SetUserFlag(int32_t flag, bool on);
+    bool get_IsSolid();
+    void set_IsSolid(bool on);
+    Ref<Durnex::Array<Ref<System::String>>> GetUserFlagLabels();
+    bool get_OptionBit() const { return (OptionFlags & 1) != 0; }
+    void set_OptionBit(bool on) { OptionFlags = on ? (OptionFlags | 1) : (OptionFlags & ~1); }
+
+    // The asset's label: its name, the separator, its kind.
+    Ref<System::String> get_DisplayName();
+    Ref<System::String> get_Label();
+
+    // Virtual steps.
+    virtual void BeforeSerializeHook() {}
+    virtual void AfterDeserializeHook() {}
+    virtual Ref<System::String> get_KindText() = 0;
+    virtual int32_t get_Flags() { return Flags; }
+    virtual void set_Flags(int32_t value) { Flags = value; }
+    virtual bool CapabilityA() = 0;
+    virtual bool CapabilityB() = 0;
+    virtual bool CapabilityC() { return true; }
+    virtual void PrepareTileData(Ref<BrushContext> context, Ref<TileData> tile, int32_t variation);
+    virtual void PostProcessTile(Ref<BrushContext> context, Ref<TileData> tile);
+    virtual bool CapabilityD() { return true; }
+    virtual int32_t CountVariations(int32_t) { return 1; }
+    virtual int32_t PickRandomVariation(int32_t) { return 0; }
+    virtual Ref<OrvelEngine::Material> GetPreviewMaterialAt(int32_t) { return nullptr; }
+
+    // The engine's serialization callbacks run the two hooks.
+    void OnBeforeSerialize() { BeforeSerializeHook(); }
+    void OnAfterDeserialize() { AfterDeserializeHook(); }
+
+    static Ref<BrushContext> get_SharedContext();
+    static Ref<TileData> get_ScratchTile();
+    static void ResetStatics();
+
+protected:
+    // The flag word through the virtual accessors (an alias reads its target's).
+    void SetFlagBit(int32_t bit, bool on);
+};

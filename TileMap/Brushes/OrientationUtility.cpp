@@ -1,0 +1,145 @@
+#include "TileMap/Brushes/OrientationUtility.h"
+#include <string>
+#include "Platform/ScriptRuntime/ScriptException.h"
+
+namespace
+{
+// Where each source bit goes, per kind of turn.
+constexpr int kClockwise[8] = {2, 4, 7, 1, 6, 0, 3, 5};
+constexpr int kCounterClockwise[8] = {5, 3, 0, 6, 1, 7, 4, 2};
+constexpr int kHalfTurn[8] = {7, 6, 5, 4, 3, 2, 1, 0};
+constexpr int32_t kEdgeBits = 0x5A;
+constexpr int32_t kCornerBits = 0xA5;
+
+int32_t Permute(int32_t mask, const int (&to)[8])
+{
+    int32_t result = 0;
+    for (int bit = 0; bit < 8; ++bit)
+    {
+        if ((mask & (1 << bit)) != 0)
+            result |= 1 << to[bit];
+    }
+    return result;
+}
+
+int32_t CountZeroBits(int32_t difference, int32_t bits)
+{
+    return __builtin_popcount(static_cast<uint32_t>(~difference & bits));
+}
+} // namespace
+
+namespace OrientationUtility
+{
+int32_t RotateMask(int32_t mask, int32_t quarterTurns)
+{
+    switch (quarterTurns)
+    {
+        case 1:
+            return Permute(mask, kCounterClockwise);
+        case 2:
+            return Permute(mask, kHalfTurn);
+        case 3:
+            return Permute(mask, kClockwise);
+        default:
+            return mask;
+    }
+}
+
+int32_t RotateMaskBack(int32_t mask, int32_t quarterTurns)
+{
+    switch (quarterTurns)
+    {
+        case 1:
+            return Permute(mask, kClockwise);
+        case 2:
+            return Permute(mask, kHalfTurn);
+        case 3:
+            return Permute(mask, kCounterClockwise);
+        default:
+            return mask;
+    }
+}
+
+int32_t RotateClockwise(int32_t mask)
+{
+    return Permute(mask, kClockwise);
+}
+
+int32_t GetCanonicalMask(int32_t mask)
+{
+    int32_t best = mask;
+    int32_t rotated = mask;
+    for (int i = 0; i < 3; ++i)
+    {
+        rotated = RotateClockwise(rotated);
+        if (rotated > best)
+            best = rotated;
+    }
+    return best;
+}
+
+Durnex::Ref<Durnex::Array<int32_t>> GetRotatedMasks(int32_t mask)
+{
+    int32_t found[4];
+    int32_t count = 0;
+    int32_t current = GetCanonicalMask(mask);
+    for (int i = 0; i < 4; ++i, current = RotateClockwise(current))
+    {
+        bool listed = false;
+        for (int32_t j = 0; j < count; ++j)
+            listed = listed || found[j] == current;
+        if (!listed)
+            found[count++] = current;
+    }
+    Durnex::Ref<Durnex::Array<int32_t>> masks = Durnex::Array<int32_t>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+        (*masks)[i] = found[i];
+    return masks;
+}
+
+bool IsRotationOf(int32_t a, int32_t b)
+{
+    int32_t rotated = b;
+    for (int i = 0; i < 4; ++i, rotated = RotateClockwise(rotated))
+    {
+        if (a == rotated)
+            return true;
+    }
+    return false;
+}
+
+Durnex::Ref<System::String> MaskToText(int32_t mask)
+{
+    if (static_cast<uint32_t>(mask) >= 256u)
+        Durnex::ThrowArgumentOutOfRangeException("mask");
+    std::string text(8, '0');
+    for (int bit = 0; bit < 8; ++bit)
+    {
+        if ((mask & (1 << bit)) != 0)
+            text[static_cast<size_t>(bit)] = '1';
+    }
+    return Durnex::NewString(text.c_str());
+}
+
+int32_t MaskFromText(Durnex::Ref<System::String> text)
+{
+    const std::string utf8 = Durnex::StringToUtf8(text);
+    int32_t mask = 0;
+    for (size_t i = 0; i < utf8.size() && i < 8; ++i)
+    {
+        if (utf8[i] == '1')
+            mask |= 1 << i;
+    }
+    return mask;
+}
+
+int32_t CountMatchingOrthogonal(int32_t a, int32_t b)
+{
+    return CountZeroBits(a ^ b, kEdgeBits);
+}
+
+int32_t CountMatchingDiagonal(int32_t a, int32_t b)
+{
+    return CountZeroBits(a ^ b, kCornerBits);
+}
+} // namespace OrientationUtility

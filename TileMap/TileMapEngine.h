@@ -1,0 +1,62 @@
+#pragma once
+// The engine services of meshes and renderers the tile runtime calls, each
+// one script call of the engine's script API (ScriptApiTileMapEngine). The
+// runtime reaches meshes, mesh filters and renderers only through the engine
+// installed here; tests install their recording stand-in where those script
+// calls have no native body yet.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/Vector3.h"
+
+namespace OrvelEngine
+{
+class GameObject;
+class Material;
+class Object;
+} // namespace OrvelEngine
+
+class TileMapEngine
+{
+public:
+    template<class T>
+    using Ref = Durnex::Ref<T>;
+    using ObjectRef = Ref<OrvelEngine::Object>;
+    using MaterialArray = Durnex::Array<Ref<OrvelEngine::Material>>;
+
+    virtual ~TileMapEngine() = default;
+
+    // The installed engine; the script API's when none was installed.
+    static TileMapEngine& Get();
+    // Null puts the script API's engine back.
+    static void Install(TileMapEngine* engine);
+
+    // Meshes. Clear(true) keeps the vertex layout, Clear(false) resets it.
+    virtual ObjectRef NewMesh(Ref<System::String> name) = 0;
+    virtual void MeshClear(ObjectRef mesh, bool keepVertexLayout) = 0;
+    virtual void MeshMarkDynamic(ObjectRef mesh) = 0;
+    virtual void MeshSetVertices(ObjectRef mesh, Ref<Durnex::Array<OrvelEngine::Vector3>> vertices) = 0;
+    virtual void MeshSetNormals(ObjectRef mesh, Ref<Durnex::Array<OrvelEngine::Vector3>> normals) = 0;
+    virtual void MeshSetUVs(ObjectRef mesh, Ref<Durnex::Array<OrvelEngine::Vector2>> uvs) = 0;
+    virtual void MeshSetTriangles(ObjectRef mesh, Ref<Durnex::Array<int32_t>> triangles) = 0;
+    virtual void MeshSetSubMeshCount(ObjectRef mesh, int32_t count) = 0;
+    virtual void MeshSetSubMeshTriangles(ObjectRef mesh, Ref<Durnex::Array<int32_t>> triangles, int32_t subMesh) = 0;
+    virtual void MeshRecalculateNormals(ObjectRef mesh) = 0;
+    virtual void MeshRecalculateBounds(ObjectRef mesh) = 0;
+    virtual void MeshOptimize(ObjectRef mesh) = 0;
+
+    // Mesh filters and mesh renderers of a game object; null when missing.
+    virtual ObjectRef GetMeshFilter(Ref<OrvelEngine::GameObject> owner) = 0;
+    virtual ObjectRef AddMeshFilter(Ref<OrvelEngine::GameObject> owner) = 0;
+    virtual void SetFilterMesh(ObjectRef filter, ObjectRef mesh) = 0;
+    virtual ObjectRef GetMeshRenderer(Ref<OrvelEngine::GameObject> owner) = 0;
+    virtual ObjectRef AddMeshRenderer(Ref<OrvelEngine::GameObject> owner) = 0;
+    virtual int32_t SortingLayerID(ObjectRef renderer) = 0;
+    virtual void SetSortingLayerID(ObjectRef renderer, int32_t id) = 0;
+    virtual int32_t SortingOrder(ObjectRef renderer) = 0;
+    virtual void SetSortingOrder(ObjectRef renderer, int32_t order) = 0;
+    // A copy of the renderer's materials, one per sub-mesh.
+    virtual Ref<MaterialArray> SharedMaterials(ObjectRef renderer) = 0;
+    virtual void SetSharedMaterials(ObjectRef renderer, Ref<MaterialArray> materials) = 0;
+};

@@ -1,0 +1,163 @@
+#pragma once
+// The script component that owns one rectangular grid of tiles: the grid
+// settings, the array of chunks the grid is cut into, the build and
+// stripping settings the editing tools stored with it, and the caches the
+// painting code needs. Row 0 is the top row; rows grow towards local -Y.
+//
+// A script component: zero-filled on creation, `ctor` sets the defaults.
+// Every field below is serialized, in this order.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/Matrix4x4.h"
+#include "ScriptAPI/PlaneEquation.h"
+#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/Ray.h"
+#include "ScriptAPI/Vector3.h"
+#include "TileMap/TileIndex.h"
+
+namespace OrvelEngine
+{
+class Transform;
+}
+class Chunk;
+class ColliderSettings;
+
+class TileSystem : public OrvelEngine::DurnexBehaviour
+{
+public:
+    using Vector3 = OrvelEngine::Vector3;
+    template<class T>
+    using Ref = Durnex::Ref<T>;
+
+    Ref<System::String> DataVersion;
+    bool IsEditable;
+    bool IsBuilt;
+    bool EditorToggle;
+    Vector3 CellSize;
+    int32_t TilesFacing; // 0 sideways (X-Y plane), 1 upwards (X-Z plane)
+    int32_t RowCount;
+    int32_t ColumnCount;
+    Ref<OrvelEngine::Transform> CachedTransform;
+    int32_t StrippingPreset;
+    int32_t StrippingOptions;
+    bool ApplyRuntimeStripping;
+    bool UpdateProceduralAtStart;
+    int32_t CombineMethod;
+    int32_t CombineChunkWidth;
+    int32_t CombineChunkHeight;
+    bool BuildFlagA;
+    bool BuildFlagB;
+    float BuildThreshold;
+    bool GenerateSecondUVs;
+    float SecondUVsHardAngle;
+    float SecondUVsPackMargin;
+    float SecondUVsAngleError;
+    float SecondUVsAreaError;
+    bool PregenerateProcedural;
+    Ref<ColliderSettings> m_ColliderSettings;
+    bool FullRefreshRequested;
+    Ref<OrvelEngine::Object> EditorObjectA;
+    Ref<OrvelEngine::Object> EditorObjectB;
+    int32_t ListOrder;
+    int32_t ChunkColumns;
+    int32_t ChunkRows;
+    int32_t ChunkWidth;
+    int32_t ChunkHeight;
+    Ref<Durnex::Array<Ref<Chunk>>> Chunks;
+    bool DestroyEmptyChunks;
+    bool RotationScalesDirty;
+    Ref<Durnex::Array<Vector3>> RotationScales;
+    int32_t BulkEditDepth;
+    int32_t SortingLayerId;
+    int32_t SortingOrder;
+    bool ProceduralNormals;
+    bool ProceduralDynamicMeshes;
+    int32_t ProceduralEditDepth;
+    TileIndex ActiveTileIndex;
+    bool IsEndingBulkEdit;
+
+    static constexpr int kFieldCount = 46;
+    static const char* const kDataVersionText;
+
+    void ctor();
+
+    // Engine messages.
+    void Awake();
+    void OnValidate() { RotationScalesDirty = true; }
+    void Start();
+
+    // Accessors.
+    Vector3 get_CellSize() const { return CellSize; }
+    void set_CellSize(Vector3 value)
+    {
+        CellSize = value;
+        RotationScalesDirty = true;
+    }
+    Ref<ColliderSettings> get_ColliderSettings();
+    Ref<OrvelEngine::Transform> get_Transform();
+    void set_SortingLayerId(int32_t value);
+    void set_SortingOrder(int32_t value);
+    OrvelEngine::PlaneEquation get_Plane();
+    static Ref<TileSystem> FindTileSystem(Ref<OrvelEngine::Transform> transform);
+
+    // Grid set-up.
+    void Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize);
+
+    // Geometry.
+    int32_t ChunkIndexOf(int32_t row, int32_t column) const;
+    int32_t ChunkIndexOf(TileIndex index) const { return ChunkIndexOf(index.row, index.column); }
+    int32_t LocalIndexOf(int32_t row, int32_t column) const;
+    int32_t LocalIndexOf(TileIndex index) const { return LocalIndexOf(index.row, index.column); }
+    Vector3 LocalPositionOf(int32_t row, int32_t column, bool centre) const;
+    Vector3 LocalPositionOf(TileIndex index, bool centre) const { return LocalPositionOf(index.row, index.column, centre); }
+    Vector3 WorldPositionOf(int32_t row, int32_t column, bool centre);
+    Vector3 WorldPositionOf(TileIndex index, bool centre) { return WorldPositionOf(index.row, index.column, centre); }
+    bool InBounds(int32_t row, int32_t column) const;
+    bool InBounds(TileIndex index) const { return InBounds(index.row, index.column); }
+    TileIndex ClosestTileIndexFromRay(OrvelEngine::Ray ray);
+    TileIndex ClosestTileIndexFromWorld(Vector3 point);
+
+    // Rotations of tiles: quarter turns about the facing's axis.
+    static OrvelEngine::Quaternion GetRotation(int32_t facing, int32_t rotation);
+    static OrvelEngine::Matrix4x4 GetRotationMatrix(int32_t facing, int32_t rotation);
+    OrvelEngine::Quaternion GetRotation(int32_t rotation) const { return GetRotation(TilesFacing, rotation); }
+    OrvelEngine::Matrix4x4 GetRotationMatrix(int32_t rotation) const { return GetRotationMatrix(TilesFacing, rotation); }
+    Vector3 GetRotationScale(int32_t rotation);
+    OrvelEngine::Matrix4x4 GetTileMatrix(int32_t row, int32_t column, int32_t facing, int32_t rotation, bool centre) const;
+    OrvelEngine::Matrix4x4 GetTileMatrix(int32_t row, int32_t column, int32_t rotation, bool centre) const
+    {
+        return GetTileMatrix(row, column, TilesFacing, rotation, centre);
+    }
+    OrvelEngine::Matrix4x4 GetTileMatrix(int32_t facing, int32_t rotation) const { return GetTileMatrix(0, 0, facing, rotation, false); }
+    OrvelEngine::Matrix4x4 GetTileMatrix(int32_t rotation) const { return GetTileMatrix(0, 0, TilesFacing, rotation, false); }
+
+    // Chunks.
+    Ref<Chunk> GetChunk(int32_t row, int32_t column);
+    Ref<Chunk> GetChunk(TileIndex index) { return GetChunk(index.row, index.column); }
+    Ref<Chunk> GetChunkAt(int32_t chunkRow, int32_t chunkColumn);
+    Ref<Chunk> GetOrCreateChunk(int32_t row, int32_t column);
+    Ref<Chunk> GetOrCreateChunk(TileIndex index) { return GetOrCreateChunk(index.row, index.column); }
+    // Empty, and nothing on its object but the chunk and its mesh child.
+    static bool IsRemovableChunk(Ref<Chunk> chunk);
+
+    // The text chunk objects are named with: prefix, chunk row, separator, chunk column.
+    static const char* const kChunkNamePrefix;
+    static const char* const kChunkNameSeparator;
+
+private:
+    void ApplySortingToChunkRenderers();
+    void RecomputeRotationScales();
+};
+
+// The static geometry of tiles: the upward base rotation, the half turn
+// about up, and the matrix helpers the painting code shares.
+namespace TileGeometry
+{
+OrvelEngine::Quaternion UpwardBaseRotation();
+OrvelEngine::Quaternion HalfTurnAboutUp();
+OrvelEngine::Matrix4x4 HalfTurnAboutUpMatrix();
+int32_t PositiveModulo(int32_t a, int32_t b);
+OrvelEngine::Matrix4x4 TranslationMatrix(float x, float y, float z);
+OrvelEngine::Vector3 ScaleOfMatrix(const OrvelEngine::Matrix4x4& m);
+}

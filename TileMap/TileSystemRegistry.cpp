@@ -1,0 +1,107 @@
+#include "TileMap/TileSystemRegistry.h"
+#include <algorithm>
+#include <mutex>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptHashSet.h"
+#include "TileMap/EditorHooks.h"
+#include "TileMap/TileSystem.h"
+
+using System::Collections::Generic::HashSet;
+using System::Collections::Generic::List;
+using SystemRef = Durnex::Ref<TileSystem>;
+
+namespace
+{
+std::mutex s_Lock;
+Durnex::Ref<List<SystemRef>> s_Pending;
+Durnex::Ref<HashSet<SystemRef>> s_Known;
+Durnex::Ref<List<SystemRef>> s_Ordered;
+bool s_Changed = false;
+
+void MakeCollections()
+{
+    if (s_Pending.Get() == nullptr)
+        s_Pending = Durnex::New<List<SystemRef>>();
+    if (s_Known.Get() == nullptr)
+        s_Known = Durnex::New<HashSet<SystemRef>>();
+    if (s_Ordered.Get() == nullptr)
+        s_Ordered = Durnex::New<List<SystemRef>>();
+}
+} // namespace
+
+namespace TileSystemRegistry
+{
+void Enqueue(SystemRef system)
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    MakeCollections();
+    s_Pending->Add(system);
+}
+
+Durnex::Ref<List<SystemRef>> GetAll()
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    MakeCollections();
+    Durnex::Ref<EditorHooks> hooks = EditorHooks::get_Current();
+    for (const SystemRef& system : *s_Pending)
+    {
+        if (!system || hooks->IsIgnored(system) || s_Known->Contains(system))
+            continue;
+        s_Known->Add(system);
+        s_Changed = true;
+    }
+    s_Pending->Clear();
+
+    std::vector<TileSystem*> dead;
+    for (const SystemRef& system : *s_Known)
+    {
+        if (!system)
+            dead.push_back(system.Get());
+    }
+    for (TileSystem* system : dead)
+        s_Known->Remove(SystemRef(system));
+    if (!dead.empty())
+        s_Changed = true;
+
+    std::vector<TileSystem*> visible;
+    for (const SystemRef& system : *s_Known)
+    {
+        if (system->get_hideFlags() == OrvelEngine::HideFlags::None)
+            visible.push_back(system.Get());
+    }
+    std::stable_sort(visible.begin(), visible.end(), [](TileSystem* a, TileSystem* b) { return a->ListOrder < b->ListOrder; });
+    s_Ordered->Clear();
+    for (int32_t i = 0; i < static_cast<int32_t>(visible.size()); ++i)
+    {
+        SystemRef system(visible[static_cast<size_t>(i)]);
+        s_Ordered->Add(system);
+        if (system->ListOrder != i)
+        {
+            system->ListOrder = i;
+            hooks->OnListOrderChanged(system);
+        }
+    }
+    return s_Ordered;
+}
+
+bool HasChanged()
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    return s_Changed;
+}
+
+void ClearChanged()
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    s_Changed = false;
+}
+
+void Reset()
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    s_Pending = nullptr;
+    s_Known = nullptr;
+    s_Ordered = nullptr;
+    s_Changed = false;
+}
+} // namespace TileSystemRegistry
