@@ -172,3 +172,57 @@ void CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destina
     for (uint32_t i = 0; i < indexCount; ++i)
         destinationIndices[i] = static_cast<uint16_t>(sourceIndices[i] + baseVertex);
 }
+
+namespace
+{
+const uint32_t kNormalBit = 1U << 1;
+const uint32_t kTangentBit = 1U << 5;
+} // namespace
+
+uint32_t TintedSpriteVertexStride(uint32_t channelMask)
+{
+    const bool normal = (channelMask & kNormalBit) != 0;
+    const bool tangent = (channelMask & kTangentBit) != 0;
+    return 12 + (normal ? 12 : 0) + 4 + 8 + (tangent ? 16 : 0);
+}
+
+uint32_t CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destinationIndices, uint32_t channelMask,
+                                     const Matrix4x4f& matrix, const uint8_t* spriteVertices, uint32_t vertexCount,
+                                     const uint16_t* sourceIndices, uint32_t indexCount, uint32_t packedColor,
+                                     uint32_t baseVertex)
+{
+    const bool normal = (channelMask & kNormalBit) != 0;
+    // A tangent is written whenever the mask has it, so that the layout is
+    // always the one the chunk was reserved for.
+    const bool tangent = (channelMask & kTangentBit) != 0;
+    // The same normal and tangent for every vertex: the sprite's plane.
+    const float normalValue[3] = {-matrix.m_Data[8], -matrix.m_Data[9], -matrix.m_Data[10]};
+    const float tangentValue[4] = {matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2], -1.0F};
+    uint8_t* out = destinationVertices;
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        const uint8_t* in = spriteVertices + static_cast<size_t>(v) * kSpriteSourceVertexSize;
+        float position[3];
+        std::memcpy(position, in, 12);
+        TransformPoint(matrix, position, position);
+        std::memcpy(out, position, 12);
+        out += 12;
+        if (normal)
+        {
+            std::memcpy(out, normalValue, 12);
+            out += 12;
+        }
+        std::memcpy(out, &packedColor, 4);
+        out += 4;
+        std::memcpy(out, in + 12, 8);
+        out += 8;
+        if (tangent)
+        {
+            std::memcpy(out, tangentValue, 16);
+            out += 16;
+        }
+    }
+    for (uint32_t i = 0; i < indexCount; ++i)
+        destinationIndices[i] = static_cast<uint16_t>(sourceIndices[i] + baseVertex);
+    return TintedSpriteVertexStride(channelMask);
+}

@@ -340,6 +340,11 @@ void Shader::SetBuiltinResourceFinder(BuiltinResourceFinder finder)
     s_BuiltinResourceFinder = finder;
 }
 
+Object* Shader::FindBuiltinResource(ClassID classId, const char* name)
+{
+    return s_BuiltinResourceFinder != nullptr ? s_BuiltinResourceFinder(classId, name) : nullptr;
+}
+
 Shader* Shader::GetErrorShader()
 {
     if (!s_ErrorShaderLookedUp && s_BuiltinResourceFinder != nullptr)

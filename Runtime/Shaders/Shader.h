@@ -78,6 +78,8 @@ public:
     static Shader* GetClearShader();
     typedef Object* (*BuiltinResourceFinder)(ClassID classId, const char* name);
     static void SetBuiltinResourceFinder(BuiltinResourceFinder finder);
+    // Any built-in resource through the same finder; null without one.
+    static Object* FindBuiltinResource(ClassID classId, const char* name);
     // Teardown: frees the error shader's shared form; the next start looks
     // the built-in shaders up again.
     static void ForgetErrorShader();
