@@ -85,7 +85,8 @@ TEST_F(SpriteRendererPropertiesTest, AnotherSpriteRewritesTheTextureAndItsTexelS
     Sprite& a = NewSprite(&first);
     Sprite& b = NewSprite(&second, 2.0F, 4.0F);
     SpriteRenderer& renderer = SpriteObject("props", &a);
-    EXPECT_EQ(MainTexOf(renderer), first.GetUnscaledTextureID().m_ID);
+    EXPECT_EQ(MainTexOf(renderer), first.GetTextureID().m_ID) << "a texture without a padded copy is itself";
+    EXPECT_NE(first.GetTextureID().m_ID, 0);
     EXPECT_EQ(TexelSizeOf(renderer), Vector4f(1.0F / 64, 1.0F / 32, 64, 32));
     EXPECT_NE(renderer.GetPropertyBlockHash(), 0u);
 
