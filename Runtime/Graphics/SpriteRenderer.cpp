@@ -156,13 +156,9 @@ void SpriteRenderer::SetSprite(InstanceID sprite)
 
 // --- Properties and placement ----------------------------------------------------
 
-void SpriteRenderer::UpdateSpriteProperties()
+void SpriteRenderer::WriteSpriteTextureProperties(const Sprite& sprite, RendererPropertyBlock& block)
 {
-    const Sprite* sprite = m_Sprite.Get();
-    if (sprite == nullptr)
-        return;
-    RendererPropertyBlock& block = GetOrCreatePropertyBlock();
-    const Texture2D* texture = sprite->GetRenderData().texture.Get();
+    const Texture2D* texture = sprite.GetRenderData().texture.Get();
     TextureID id;
     float texelSize[4] = {0.0F, 0.0F, 0.0F, 0.0F};
     if (texture != nullptr)
@@ -175,6 +171,14 @@ void SpriteRenderer::UpdateSpriteProperties()
     }
     block.ReplaceTexture(FastPropertyName("_MainTex"), 2, id);
     block.ReplaceVector(FastPropertyName("_MainTex_TexelSize"), texelSize);
+}
+
+void SpriteRenderer::UpdateSpriteProperties()
+{
+    const Sprite* sprite = m_Sprite.Get();
+    if (sprite == nullptr)
+        return;
+    WriteSpriteTextureProperties(*sprite, GetOrCreatePropertyBlock());
     UpdatePropertyBlockHash();
 }
 
@@ -234,28 +238,28 @@ void SpriteRenderer::GetGeometry(const SpriteVertex*& vertices, const uint16_t*&
     indices = data.indices.data();
 }
 
-uint32_t SpriteRenderer::GetPackedColor() const
+uint32_t SpriteRenderer::PackSpriteColor(const ColorRGBA& color)
 {
-    const ColorRGBA color = ProjectUsesLinearSpace() ? GammaToLinearSpace(m_Color) : m_Color;
-    return PackColor(color).GetUInt32();
+    return PackColor(ProjectUsesLinearSpace() ? GammaToLinearSpace(color) : color).GetUInt32();
 }
 
 // --- Drawing -------------------------------------------------------------------------
 
 void SpriteRenderer::Render(int, const ChannelAssigns& channels)
 {
-    GfxDevice* device = GetActiveGfxDevice();
-    if (device == nullptr)
-        return;
-    uint32_t indexCount = 0;
-    uint32_t vertexCount = 0;
-    GetGeometryCounts(indexCount, vertexCount);
-    if (indexCount == 0)
-        return;
-    const SpriteVertex* vertices = nullptr;
-    const uint16_t* indices = nullptr;
-    GetGeometry(vertices, indices);
+    if (const Sprite* sprite = m_Sprite.Get())
+        DrawSprite(*sprite, GetPackedColor(), m_PropertyBlock, channels);
+}
 
+void SpriteRenderer::DrawSprite(const Sprite& sprite, uint32_t packedColor, const RendererPropertyBlock* block,
+                                const ChannelAssigns& channels)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    const SpriteRenderData& data = sprite.GetRenderData();
+    if (device == nullptr || data.indices.empty())
+        return;
+    const uint32_t indexCount = static_cast<uint32_t>(data.indices.size());
+    const uint32_t vertexCount = static_cast<uint32_t>(data.vertices.size());
     const uint32_t mask = SpriteChannelMask(channels);
     DynamicVBO& vbo = device->GetDynamicVBO();
     void* chunkVertices = nullptr;
@@ -265,10 +269,11 @@ void SpriteRenderer::Render(int, const ChannelAssigns& channels)
         return;
     // The device's world matrix is already the renderer's: local space.
     CopyBatchVerticesAndIndices(static_cast<uint8_t*>(chunkVertices), static_cast<uint16_t*>(chunkIndices), mask,
-                                Matrix4x4f::Identity(), reinterpret_cast<const uint8_t*>(vertices), vertexCount, indices,
-                                indexCount, GetPackedColor(), 0);
+                                Matrix4x4f::Identity(), reinterpret_cast<const uint8_t*>(data.vertices.data()), vertexCount,
+                                data.indices.data(), indexCount, packedColor, 0);
     vbo.ReleaseChunk(vertexCount, indexCount);
-    ApplyPropertyBlock(*device);
+    if (block != nullptr)
+        device->SetMaterialProperties(ToDevicePropertyBlock(*block));
     vbo.DrawChunk(channels);
 }
 

@@ -66,7 +66,16 @@ public:
     void GetGeometry(const SpriteVertex*& vertices, const uint16_t*& indices) const;
 
     // The colour as streamed: made linear in a linear-space project, packed.
-    uint32_t GetPackedColor() const;
+    uint32_t GetPackedColor() const { return PackSpriteColor(m_Color); }
+    static uint32_t PackSpriteColor(const ColorRGBA& color);
+    // "_MainTex" and "_MainTex_TexelSize" of the sprite's texture (id 0 and
+    // zeros without one) written over the block's entries of those names.
+    static void WriteSpriteTextureProperties(const Sprite& sprite, RendererPropertyBlock& block);
+    // Streams the sprite through the device's dynamic buffer in local space
+    // (the device's world matrix places it) and draws it with the block;
+    // nothing for a sprite without indices or when the chunk is refused.
+    static void DrawSprite(const Sprite& sprite, uint32_t packedColor, const RendererPropertyBlock* block,
+                           const ChannelAssigns& channels);
     // The texture properties from the current sprite; none keeps the block.
     void UpdateSpriteProperties();
 

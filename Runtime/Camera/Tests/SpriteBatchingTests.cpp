@@ -1,15 +1,18 @@
 // Sprite renderers through the render loop's batcher: a run of sprites
 // becomes one dynamic batch drawn in world space, a run of one draws
-// through the renderer's own Render under its world matrix.
+// through the renderer's own Render under its world matrix. A sprite drawn
+// for one frame through a sprite intermediate renderer.
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/Camera/BatchRenderer.h"
+#include "Runtime/Camera/SpriteIntermediateRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
 
 namespace
 {
@@ -111,5 +114,55 @@ TEST_F(SpriteBatchingTest, ARunOfOneDrawsThroughRenderUnderItsWorldMatrix)
     float position[3];
     std::memcpy(position, chunk.GetChunkVertices() + 2 * chunk.GetChunkStride(), 12);
     EXPECT_EQ(position[0], 0.5F) << "local space";
+}
+TEST_F(SpriteBatchingTest, AnIntermediateSpriteDrawsTintedForOneFrameAndForgetsADestroyedSprite)
+{
+    Texture2D& texture = Make<Texture2D>();
+    ASSERT_TRUE(texture.InitTexture(32, 16, RGBA32, 0, 1));
+    Sprite& sprite = UnitSprite();
+    sprite.GetRenderData().texture = &texture;
+    sprite.SetRect(Rectf(0, 0, 200, 100));
+    Matrix4x4f matrix = Matrix4x4f::Identity();
+    matrix.Get(0, 3) = 5.0F;
+    matrix.Get(0, 0) = 2.0F;
+    matrix.Get(1, 1) = 2.0F;
+    matrix.Get(2, 2) = 2.0F;
+    const size_t liveBefore = GetSpriteIntermediateRendererPool().GetLiveCount();
+    SpriteIntermediateRenderer* renderer =
+        SpriteIntermediateRenderer::Create(matrix, &sprite, ColorRGBA(0, 1, 0, 1), PPtr<Material>(), 3, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(GetSpriteIntermediateRendererPool().GetLiveCount(), liveBefore + 1) << "from the sprite pool";
+    EXPECT_EQ(GetCullingScene().GetGlobalIntermediateRenderers().Size(), 1u);
+    EXPECT_EQ(renderer->GetLayer(), 3);
+    EXPECT_FALSE(renderer->GetCastShadows());
+    EXPECT_EQ(renderer->GetTransformInfo().transformType, 2) << "uniform scale still counts as non-uniform";
+    EXPECT_EQ(renderer->GetTransformInfo().worldAABB.GetCenter(), Vector3f(5, 0, 0));
+    EXPECT_EQ(renderer->GetTransformInfo().worldAABB.GetExtent(), Vector3f(2, 1, 0.2F));
+    const RendererPropertyBlock* block = renderer->GetPropertyBlock();
+    ASSERT_NE(block, nullptr);
+    const RendererPropertyBlock::Word* id = block->FindValues(FastPropertyName("_MainTex"), 1, 1);
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(*id, texture.GetTextureID().m_ID);
+    EXPECT_NE(renderer->GetPropertyBlockHash(), 0u);
+
+    const ChannelAssigns channels = SpriteChannels();
+    m_Device->GetStats().ClearCounters();
+    renderer->Render(0, channels);
+    EXPECT_EQ(m_Device->GetStats().drawCalls, 1);
+    const NullDynamicVBO& chunk = m_Device->GetNullDynamicVBO();
+    ASSERT_EQ(chunk.GetChunkVertexCount(), 4u);
+    uint32_t color = 0;
+    std::memcpy(&color, chunk.GetChunkVertices() + 12, 4);
+    EXPECT_EQ(PackedColorRGBA::FromUInt32(color), PackedColorRGBA(0, 255, 0, 255));
+    EXPECT_FALSE(m_Device->GetMaterialProperties().entries.empty()) << "the block went to the device";
+
+    DestroyObjectImmediate(&sprite);
+    EXPECT_EQ(renderer->GetSprite(), nullptr);
+    m_Device->GetStats().ClearCounters();
+    renderer->Render(0, channels);
+    EXPECT_EQ(m_Device->GetStats().drawCalls, 0);
+    GetCullingScene().ClearGlobalIntermediateRenderers();
+    EXPECT_EQ(GetSpriteIntermediateRendererPool().GetLiveCount(), liveBefore);
+    DestroyObjectImmediate(&texture);
 }
 } // namespace
