@@ -177,6 +177,45 @@ namespace
 {
 const uint32_t kNormalBit = 1U << 1;
 const uint32_t kTangentBit = 1U << 5;
+
+// The common layout (position, colour, uv0) in one tight pass: sprites are
+// streamed every frame, so this loop is kept simple enough to vectorise.
+struct TintedSpriteVertex
+{
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+static_assert(sizeof(TintedSpriteVertex) == 24, "position, colour, uv0");
+
+void CopyTintedSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, const uint8_t* source, uint32_t count,
+                              uint32_t packedColor)
+{
+    const float* m = matrix.m_Data;
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    // Source vertices are five floats each; the chunk is untyped memory.
+    const float* __restrict in = reinterpret_cast<const float*>(source);
+    TintedSpriteVertex* __restrict out = reinterpret_cast<TintedSpriteVertex*>(destination);
+    for (uint32_t v = 0; v < count; ++v, in += 5)
+    {
+        const float x = in[0], y = in[1], z = in[2];
+        TintedSpriteVertex& o = out[v];
+        o.x = m0 * x + m4 * y + m8 * z + m12;
+        o.y = m1 * x + m5 * y + m9 * z + m13;
+        o.z = m2 * x + m6 * y + m10 * z + m14;
+        o.color = packedColor;
+        o.u = in[3];
+        o.v = in[4];
+    }
+}
+
+void OffsetSpriteIndices(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t baseVertex)
+{
+    const uint16_t offset = static_cast<uint16_t>(baseVertex);
+    for (uint32_t i = 0; i < count; ++i)
+        destination[i] = static_cast<uint16_t>(source[i] + offset);
+}
 } // namespace
 
 uint32_t TintedSpriteVertexStride(uint32_t channelMask)
@@ -195,6 +234,12 @@ uint32_t CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* des
     // A tangent is written whenever the mask has it, so that the layout is
     // always the one the chunk was reserved for.
     const bool tangent = (channelMask & kTangentBit) != 0;
+    if (!normal && !tangent)
+    {
+        CopyTintedSpriteVertices(destinationVertices, matrix, spriteVertices, vertexCount, packedColor);
+        OffsetSpriteIndices(destinationIndices, sourceIndices, indexCount, baseVertex);
+        return TintedSpriteVertexStride(channelMask);
+    }
     // The same normal and tangent for every vertex: the sprite's plane.
     const float normalValue[3] = {-matrix.m_Data[8], -matrix.m_Data[9], -matrix.m_Data[10]};
     const float tangentValue[4] = {matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2], -1.0F};
@@ -222,7 +267,6 @@ uint32_t CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* des
             out += 16;
         }
     }
-    for (uint32_t i = 0; i < indexCount; ++i)
-        destinationIndices[i] = static_cast<uint16_t>(sourceIndices[i] + baseVertex);
+    OffsetSpriteIndices(destinationIndices, sourceIndices, indexCount, baseVertex);
     return TintedSpriteVertexStride(channelMask);
 }
