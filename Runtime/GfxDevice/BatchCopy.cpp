@@ -1,5 +1,8 @@
 #include "Runtime/GfxDevice/BatchCopy.h"
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/VBO.h"
 
@@ -192,10 +195,25 @@ void CopyTintedSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, co
                               uint32_t packedColor)
 {
     const float* m = matrix.m_Data;
-    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
-    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
     // Source vertices are five floats each; the chunk is untyped memory.
     const float* __restrict in = reinterpret_cast<const float*>(source);
+#if defined(__SSE2__)
+    // One vertex per step: the three columns scaled by x, y and z plus the
+    // translation; the fourth lane is then overwritten by the colour.
+    const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8), c3 = _mm_loadu_ps(m + 12);
+    uint8_t* out = destination;
+    for (uint32_t v = 0; v < count; ++v, in += 5, out += sizeof(TintedSpriteVertex))
+    {
+        // Summed in the scalar order, so both forms round alike.
+        const __m128 xy = _mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(in[0])), _mm_mul_ps(c1, _mm_set1_ps(in[1])));
+        const __m128 position = _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(c2, _mm_set1_ps(in[2]))), c3);
+        _mm_storeu_ps(reinterpret_cast<float*>(out), position);
+        std::memcpy(out + 12, &packedColor, 4);
+        std::memcpy(out + 16, in + 3, 8);
+    }
+#else
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
     TintedSpriteVertex* __restrict out = reinterpret_cast<TintedSpriteVertex*>(destination);
     for (uint32_t v = 0; v < count; ++v, in += 5)
     {
@@ -208,6 +226,7 @@ void CopyTintedSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, co
         o.u = in[3];
         o.v = in[4];
     }
+#endif
 }
 
 void OffsetSpriteIndices(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t baseVertex)
