@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 
 namespace
 {
@@ -13,11 +14,11 @@ bool MayBatch(uint8_t rendererType, const ChannelAssigns& channels, const GfxDev
         return false;
     if (device.IsPositionRequiredForTexGenAnyUnit() || device.IsNormalRequiredForTexGenAnyUnit())
         return false;
-    // Sprites batch through their own builder once it exists; particle
-    // systems through the builder their module installs.
+    // Sprites batch through the sprite renderer's builder, particle systems
+    // through the builder their module installs.
     if (rendererType == BaseRenderer::kRendererParticleSystem)
         return GetRendererHooks().drawParticleRun != nullptr;
-    return rendererType == BaseRenderer::kRendererMesh;
+    return rendererType == BaseRenderer::kRendererMesh || rendererType == BaseRenderer::kRendererSprite;
 }
 
 // Mesh particles never join a run.
@@ -88,26 +89,15 @@ void BatchRenderer::Flush()
             if (!m_ParticleRun.empty())
                 GetRendererHooks().drawParticleRun(m_ParticleRun.data(), m_ParticleRun.size(), *m_Channels);
         }
+        else if (m_RendererType == BaseRenderer::kRendererSprite)
+        {
+            CollectRun<SpriteRenderer>();
+            if (!m_MeshRun.empty())
+                SpriteRenderer::RenderBatch(m_MeshRun.data(), m_MeshRun.size(), *m_Channels);
+        }
         else
         {
-            // Only mesh renderer components go to the mesh batch builder;
-            // anything else of the mesh type draws one by one.
-            m_MeshRun.clear();
-            for (const Instance& instance : m_Instances)
-            {
-                auto* meshRenderer = dynamic_cast<MeshRenderer*>(instance.renderer);
-                if (meshRenderer == nullptr)
-                {
-                    DrawDirectly(instance);
-                    continue;
-                }
-                BatchInstanceData data;
-                data.matrix = instance.matrix;
-                data.renderer = meshRenderer;
-                data.subsetIndex = instance.subsetIndex;
-                data.transformType = instance.transformType;
-                m_MeshRun.push_back(data);
-            }
+            CollectRun<MeshRenderer>();
             if (!m_MeshRun.empty())
                 MeshRenderer::RenderMultiple(m_MeshRun.data(), m_MeshRun.size(), *m_Channels);
         }
@@ -115,4 +105,27 @@ void BatchRenderer::Flush()
     m_Instances.clear();
     m_Channels = nullptr;
     m_RendererType = 0;
+}
+
+template<class RendererClass>
+void BatchRenderer::CollectRun()
+{
+    // Only components of the builder's class go to it; anything else of the
+    // same renderer type draws one by one.
+    m_MeshRun.clear();
+    for (const Instance& instance : m_Instances)
+    {
+        auto* component = dynamic_cast<RendererClass*>(instance.renderer);
+        if (component == nullptr)
+        {
+            DrawDirectly(instance);
+            continue;
+        }
+        BatchInstanceData data;
+        data.matrix = instance.matrix;
+        data.renderer = component;
+        data.subsetIndex = instance.subsetIndex;
+        data.transformType = instance.transformType;
+        m_MeshRun.push_back(data);
+    }
 }

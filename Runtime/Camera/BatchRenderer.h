@@ -33,9 +33,12 @@ private:
         int32_t transformType;
     };
     void DrawDirectly(const Instance& instance);
+    // Fills m_MeshRun with the pending entries of that class (the others draw alone).
+    template<class RendererClass>
+    void CollectRun();
 
     std::vector<Instance> m_Instances;
-    // The run as the mesh batch builder takes it; kept between flushes.
+    // The run as the mesh and sprite batch builders take it; kept between flushes.
     std::vector<BatchInstanceData> m_MeshRun;
     // The run as the particle batch builder takes it.
     std::vector<Renderer*> m_ParticleRun;

@@ -4,6 +4,7 @@
 #include <new>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/SpriteIntermediateRenderer.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -66,7 +67,7 @@ IntermediateRendererPool& GetMeshIntermediateRendererWithDistanceSortingOrderPoo
 
 IntermediateRendererPool& GetSpriteIntermediateRendererPool()
 {
-    static IntermediateRendererPool s_Pool("SpriteIntermediateRenderer", sizeof(MeshIntermediateRenderer));
+    static IntermediateRendererPool s_Pool("SpriteIntermediateRenderer", sizeof(SpriteIntermediateRenderer));
     return s_Pool;
 }
 

@@ -1,5 +1,8 @@
 #include "Runtime/GfxDevice/BatchCopy.h"
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/VBO.h"
 
@@ -171,4 +174,118 @@ void CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destina
     }
     for (uint32_t i = 0; i < indexCount; ++i)
         destinationIndices[i] = static_cast<uint16_t>(sourceIndices[i] + baseVertex);
+}
+
+namespace
+{
+const uint32_t kNormalBit = 1U << 1;
+const uint32_t kTangentBit = 1U << 5;
+
+// The common layout (position, colour, uv0) in one tight pass: sprites are
+// streamed every frame, so this loop is kept simple enough to vectorise.
+struct TintedSpriteVertex
+{
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+static_assert(sizeof(TintedSpriteVertex) == 24, "position, colour, uv0");
+
+void CopyTintedSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, const uint8_t* source, uint32_t count,
+                              uint32_t packedColor)
+{
+    const float* m = matrix.m_Data;
+    // Source vertices are five floats each; the chunk is untyped memory.
+    const float* __restrict in = reinterpret_cast<const float*>(source);
+#if defined(__SSE2__)
+    // One vertex per step: the three columns scaled by x, y and z plus the
+    // translation; the fourth lane is then overwritten by the colour.
+    const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8), c3 = _mm_loadu_ps(m + 12);
+    uint8_t* out = destination;
+    for (uint32_t v = 0; v < count; ++v, in += 5, out += sizeof(TintedSpriteVertex))
+    {
+        // Summed in the scalar order, so both forms round alike.
+        const __m128 xy = _mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(in[0])), _mm_mul_ps(c1, _mm_set1_ps(in[1])));
+        const __m128 position = _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(c2, _mm_set1_ps(in[2]))), c3);
+        _mm_storeu_ps(reinterpret_cast<float*>(out), position);
+        std::memcpy(out + 12, &packedColor, 4);
+        std::memcpy(out + 16, in + 3, 8);
+    }
+#else
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    TintedSpriteVertex* __restrict out = reinterpret_cast<TintedSpriteVertex*>(destination);
+    for (uint32_t v = 0; v < count; ++v, in += 5)
+    {
+        const float x = in[0], y = in[1], z = in[2];
+        TintedSpriteVertex& o = out[v];
+        o.x = m0 * x + m4 * y + m8 * z + m12;
+        o.y = m1 * x + m5 * y + m9 * z + m13;
+        o.z = m2 * x + m6 * y + m10 * z + m14;
+        o.color = packedColor;
+        o.u = in[3];
+        o.v = in[4];
+    }
+#endif
+}
+
+void OffsetSpriteIndices(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t baseVertex)
+{
+    const uint16_t offset = static_cast<uint16_t>(baseVertex);
+    for (uint32_t i = 0; i < count; ++i)
+        destination[i] = static_cast<uint16_t>(source[i] + offset);
+}
+} // namespace
+
+uint32_t TintedSpriteVertexStride(uint32_t channelMask)
+{
+    const bool normal = (channelMask & kNormalBit) != 0;
+    const bool tangent = (channelMask & kTangentBit) != 0;
+    return 12 + (normal ? 12 : 0) + 4 + 8 + (tangent ? 16 : 0);
+}
+
+uint32_t CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destinationIndices, uint32_t channelMask,
+                                     const Matrix4x4f& matrix, const uint8_t* spriteVertices, uint32_t vertexCount,
+                                     const uint16_t* sourceIndices, uint32_t indexCount, uint32_t packedColor,
+                                     uint32_t baseVertex)
+{
+    const bool normal = (channelMask & kNormalBit) != 0;
+    // A tangent is written whenever the mask has it, so that the layout is
+    // always the one the chunk was reserved for.
+    const bool tangent = (channelMask & kTangentBit) != 0;
+    if (!normal && !tangent)
+    {
+        CopyTintedSpriteVertices(destinationVertices, matrix, spriteVertices, vertexCount, packedColor);
+        OffsetSpriteIndices(destinationIndices, sourceIndices, indexCount, baseVertex);
+        return TintedSpriteVertexStride(channelMask);
+    }
+    // The same normal and tangent for every vertex: the sprite's plane.
+    const float normalValue[3] = {-matrix.m_Data[8], -matrix.m_Data[9], -matrix.m_Data[10]};
+    const float tangentValue[4] = {matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2], -1.0F};
+    uint8_t* out = destinationVertices;
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        const uint8_t* in = spriteVertices + static_cast<size_t>(v) * kSpriteSourceVertexSize;
+        float position[3];
+        std::memcpy(position, in, 12);
+        TransformPoint(matrix, position, position);
+        std::memcpy(out, position, 12);
+        out += 12;
+        if (normal)
+        {
+            std::memcpy(out, normalValue, 12);
+            out += 12;
+        }
+        std::memcpy(out, &packedColor, 4);
+        out += 4;
+        std::memcpy(out, in + 12, 8);
+        out += 8;
+        if (tangent)
+        {
+            std::memcpy(out, tangentValue, 16);
+            out += 16;
+        }
+    }
+    OffsetSpriteIndices(destinationIndices, sourceIndices, indexCount, baseVertex);
+    return TintedSpriteVertexStride(channelMask);
 }

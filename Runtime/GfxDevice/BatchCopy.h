@@ -33,3 +33,21 @@ void TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, cons
 void CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destinationIndices, const Matrix4x4f& matrix,
                                  const uint8_t* sourceVertices, uint32_t vertexCount, const uint16_t* sourceIndices,
                                  uint32_t indexCount, uint32_t stride, uint32_t baseVertex);
+
+// Sprite geometry of 20-byte vertices (position, uv0) streamed with a tint:
+// each vertex is written as the channels of the mask in channel order,
+// position transformed as a point, then the negated third matrix axis as
+// the normal when the mask has the normal bit, the packed colour, the
+// texture coordinate, then the first matrix axis with w = -1 as the tangent
+// when the mask has the tangent bit (the chunk's layout has it then). Indices are offset by
+// baseVertex. Returns the stride written.
+enum : uint32_t
+{
+    kSpriteSourceVertexSize = 20
+};
+uint32_t CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destinationIndices, uint32_t channelMask,
+                                     const Matrix4x4f& matrix, const uint8_t* spriteVertices, uint32_t vertexCount,
+                                     const uint16_t* sourceIndices, uint32_t indexCount, uint32_t packedColor,
+                                     uint32_t baseVertex);
+// The bytes per vertex that copy writes for a channel mask.
+uint32_t TintedSpriteVertexStride(uint32_t channelMask);

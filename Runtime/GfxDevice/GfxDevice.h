@@ -172,6 +172,11 @@ public:
     // Sprite vertices: position (3 floats) followed by stride - 12 bytes copied as they are.
     virtual void DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, uint32_t vertexCount,
                                     uint32_t stride, const uint16_t* indices, uint32_t indexCount);
+    // 20-byte sprite vertices (position, uv0) written in the open batch's
+    // channel layout with the packed tint in every vertex, transformed by the
+    // matrix; the indices are offset by the vertices written so far.
+    virtual void DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* spriteVertices, uint32_t vertexCount,
+                                    const uint16_t* indices, uint32_t indexCount, uint32_t packedColor);
     virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls);
     // GPU skinning: only devices that skin on the GPU give an info.
     virtual GPUSkinningInfo* CreateGPUSkinningInfo() = 0;
@@ -316,6 +321,9 @@ public:
     int GetMaxStaticBatchIndices() const { return kMaxStaticBatchIndices; }
 
     int GetRenderer() const { return m_Renderer; }
+    // True while a display list is being recorded: pass values then go to
+    // the Record forms unresolved.
+    bool IsRecordingDisplayList() const { return m_IsRecording; }
     bool IsProjectionFlipped() const { return m_ProjectionFlipped; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     bool IsThreadable() const { return m_IsThreadable; }

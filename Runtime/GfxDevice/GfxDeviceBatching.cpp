@@ -169,6 +169,24 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vert
     s_Dynamic.meshCount += 1;
 }
 
+void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* spriteVertices, uint32_t vertexCount,
+                                   const uint16_t* indices, uint32_t indexCount, uint32_t packedColor)
+{
+    if (s_Dynamic.vertices == nullptr || s_Dynamic.indices == nullptr ||
+        TintedSpriteVertexStride(s_Dynamic.channelMask) != s_Dynamic.stride ||
+        s_Dynamic.vertexCount + vertexCount > s_Dynamic.maxVertices || s_Dynamic.indexCount + indexCount > s_Dynamic.maxIndices)
+    {
+        ErrorString("Dynamic batch exceeds its chunk; sprite not batched");
+        return;
+    }
+    CopyBatchVerticesAndIndices(s_Dynamic.vertices + static_cast<size_t>(s_Dynamic.vertexCount) * s_Dynamic.stride,
+                                s_Dynamic.indices + s_Dynamic.indexCount, s_Dynamic.channelMask, matrix, spriteVertices,
+                                vertexCount, indices, indexCount, packedColor, s_Dynamic.vertexCount);
+    s_Dynamic.vertexCount += vertexCount;
+    s_Dynamic.indexCount += indexCount;
+    s_Dynamic.meshCount += 1;
+}
+
 void GfxDevice::EndDynamicBatching(int transformType)
 {
     DynamicVBO& vbo = GetDynamicVBO();

@@ -101,6 +101,8 @@ public:
         m_RenderFence = static_cast<int>(fence);
         m_RenderFencePending = true;
     }
+    uint32_t GetRenderFence() const { return static_cast<uint32_t>(m_RenderFence); }
+    bool IsRenderFencePending() const { return m_RenderFencePending; }
     ObjectUserList& GetUsers() { return m_Users; }
 
 private:

@@ -1,4 +1,350 @@
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/BatchCopy.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/SpriteRendererAnimationBinding.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
+#include "Runtime/Shaders/Shader.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(SpriteRenderer, &ProduceObject<SpriteRenderer>, false)
+namespace
+{
+const char kDefaultMaterialName[] = "Sprites-Default.mat";
+
+PPtr<Material> s_DefaultMaterial;
+SpriteRendererAnimationBinding* s_AnimationBinding = nullptr;
+
+// Four floats; in the type tree a "ColorRGBA" of "r", "g", "b", "a".
+template<class TransferFunction>
+void TransferColor(TransferFunction& transfer, ColorRGBA& color)
+{
+    float* channels = color.GetPtr();
+    if constexpr (TransferFunction::kIsWriting)
+    {
+        for (int i = 0; i < 4; ++i)
+            transfer.WriteValue(channels[i]);
+    }
+    else if constexpr (TransferFunction::kIsReading)
+    {
+        for (int i = 0; i < 4; ++i)
+            transfer.ReadValue(channels[i]);
+    }
+    else if constexpr (TransferFunction::kIsBuildingTypeTree)
+    {
+        static const char* const kNames[] = {"r", "g", "b", "a"};
+        transfer.BeginNode("m_Color", "ColorRGBA", channels, 0);
+        for (int i = 0; i < 4; ++i)
+        {
+            transfer.BeginNode(kNames[i], "float", &channels[i], 0);
+            transfer.SetByteSize(4);
+            transfer.EndNode();
+        }
+        transfer.EndNode();
+    }
+}
+
+const SpriteRenderer* SpriteRendererOf(const BatchInstanceData& entry)
+{
+    return static_cast<const SpriteRenderer*>(entry.renderer);
+}
+} // namespace
+
+// --- Class life --------------------------------------------------------------
+
+void SpriteRenderer::RegisterClass()
+{
+    if (FindClassRecord(Renderer::kClassID) == nullptr)
+        Renderer::RegisterClass();
+    RegisterObjectClass<SpriteRenderer>(&ProduceObject<SpriteRenderer>, false);
+}
+
+void SpriteRenderer::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, &CleanupClass);
+}
+
+void SpriteRenderer::InitializeClass()
+{
+    GetGlobalCallbacks()[kGraphicsInitializedCallbacks].Register(&LoadDefaultMaterial);
+    if (s_AnimationBinding == nullptr)
+        s_AnimationBinding = new SpriteRendererAnimationBinding();
+    if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
+        registry->RegisterBinding(kClassID, SpriteRendererAnimationBinding::kBindingType, s_AnimationBinding);
+}
+
+void SpriteRenderer::CleanupClass()
+{
+    GetGlobalCallbacks()[kGraphicsInitializedCallbacks].Unregister(&LoadDefaultMaterial);
+    if (s_AnimationBinding != nullptr)
+    {
+        if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
+            registry->UnregisterBinding(s_AnimationBinding);
+        delete s_AnimationBinding;
+        s_AnimationBinding = nullptr;
+    }
+    s_DefaultMaterial = PPtr<Material>();
+}
+
+void SpriteRenderer::LoadDefaultMaterial()
+{
+    Object* found = Shader::FindBuiltinResource(Material::kClassID, kDefaultMaterialName);
+    auto* material = dynamic_cast<Material*>(found);
+    if (material == nullptr && found == nullptr)
+        ErrorString(std::string("The resource ") + kDefaultMaterialName + " could not be loaded from the resource file!");
+    s_DefaultMaterial = material;
+}
+
+Material* SpriteRenderer::GetDefaultMaterial()
+{
+    return s_DefaultMaterial.Get();
+}
+
+// --- Object life ---------------------------------------------------------------
+
+SpriteRenderer::SpriteRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(kRendererSprite, label, mode)
+{
+    // Sprites neither cast nor receive shadows.
+    m_CastShadows = false;
+    m_ReceiveShadows = false;
+}
+
+SpriteRenderer::~SpriteRenderer() = default;
+
+template<class TransferFunction>
+void SpriteRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Sprite, "m_Sprite", 0);
+    TransferColor(transfer, m_Color);
+    transfer.AlignTo4();
+}
+ORVEL_INSTANTIATE_TRANSFER(SpriteRenderer);
+
+void SpriteRenderer::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    MarkBoundsDirty();
+    UpdateSpriteProperties();
+}
+
+void SpriteRenderer::ResetFromContext()
+{
+    ResizeMaterials(1);
+    const Material* material = GetDefaultMaterial();
+    SetMaterial(material != nullptr ? material->GetInstanceID() : 0, 0);
+}
+
+void SpriteRenderer::SetSprite(InstanceID sprite)
+{
+    if (sprite == m_Sprite.GetInstanceID())
+        return;
+    m_Sprite.SetInstanceID(sprite);
+    MarkBoundsDirty();
+    UpdateSpriteProperties();
+}
+
+// --- Properties and placement ----------------------------------------------------
+
+void SpriteRenderer::WriteSpriteTextureProperties(const Sprite& sprite, RendererPropertyBlock& block)
+{
+    const Texture2D* texture = sprite.GetRenderData().texture.Get();
+    TextureID id;
+    float texelSize[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+    if (texture != nullptr)
+    {
+        id = texture->GetUnscaledTextureID();
+        texelSize[0] = texture->GetTexelSizeX();
+        texelSize[1] = texture->GetTexelSizeY();
+        texelSize[2] = static_cast<float>(texture->GetDataWidth());
+        texelSize[3] = static_cast<float>(texture->GetDataHeight());
+    }
+    block.ReplaceTexture(FastPropertyName("_MainTex"), 2, id);
+    block.ReplaceVector(FastPropertyName("_MainTex_TexelSize"), texelSize);
+}
+
+void SpriteRenderer::UpdateSpriteProperties()
+{
+    const Sprite* sprite = m_Sprite.Get();
+    if (sprite == nullptr)
+        return;
+    WriteSpriteTextureProperties(*sprite, GetOrCreatePropertyBlock());
+    UpdatePropertyBlockHash();
+}
+
+void SpriteRenderer::ComputeLocalBounds()
+{
+    const Sprite* sprite = m_Sprite.Get();
+    m_TransformInfo.localAABB = sprite != nullptr ? sprite->ComputeBounds(0.0F, 0.0F) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+void SpriteRenderer::RefreshTransformAndBounds()
+{
+    TransformInfo& info = m_TransformInfo;
+    if (m_TransformDirty != 0)
+    {
+        int type = 0;
+        if (const Transform* transform = GetRenderTransform())
+            type = static_cast<int>(transform->CalculateLocalToWorldMatrix(info.worldMatrix));
+        else
+            info.worldMatrix = Matrix4x4f::Identity();
+        // A sprite is always drawn as if non-uniformly scaled: its vertices
+        // go through the full matrix; the odd-negative bit is kept.
+        info.transformType = (type & ~kUniformScaleTransform) | kNonUniformScaleTransform;
+        info.invScale = 1.0F;
+    }
+    if (m_BoundsDirty != 0)
+        ComputeLocalBounds();
+    info.worldAABB = TransformAABBCorners(info.localAABB, info.worldMatrix);
+    m_TransformDirty = 0;
+    m_BoundsDirty = 0;
+}
+
+// --- Geometry ----------------------------------------------------------------------
+
+void SpriteRenderer::GetGeometryCounts(uint32_t& indexCount, uint32_t& vertexCount) const
+{
+    indexCount = 0;
+    vertexCount = 0;
+    const Sprite* sprite = m_Sprite.Get();
+    if (sprite == nullptr)
+        return;
+    const SpriteRenderData& data = sprite->GetRenderData();
+    if (data.indices.empty())
+        return;
+    indexCount = static_cast<uint32_t>(data.indices.size());
+    vertexCount = static_cast<uint32_t>(data.vertices.size());
+}
+
+void SpriteRenderer::GetGeometry(const SpriteVertex*& vertices, const uint16_t*& indices) const
+{
+    vertices = nullptr;
+    indices = nullptr;
+    const Sprite* sprite = m_Sprite.Get();
+    if (sprite == nullptr)
+        return;
+    const SpriteRenderData& data = sprite->GetRenderData();
+    vertices = data.vertices.data();
+    indices = data.indices.data();
+}
+
+uint32_t SpriteRenderer::PackSpriteColor(const ColorRGBA& color)
+{
+    return PackColor(ProjectUsesLinearSpace() ? GammaToLinearSpace(color) : color).GetUInt32();
+}
+
+// --- Drawing -------------------------------------------------------------------------
+
+void SpriteRenderer::Render(int, const ChannelAssigns& channels)
+{
+    if (const Sprite* sprite = m_Sprite.Get())
+        DrawSprite(*sprite, GetPackedColor(), m_PropertyBlock, channels);
+}
+
+void SpriteRenderer::DrawSprite(const Sprite& sprite, uint32_t packedColor, const RendererPropertyBlock* block,
+                                const ChannelAssigns& channels)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    const SpriteRenderData& data = sprite.GetRenderData();
+    if (device == nullptr || data.indices.empty())
+        return;
+    const uint32_t indexCount = static_cast<uint32_t>(data.indices.size());
+    const uint32_t vertexCount = static_cast<uint32_t>(data.vertices.size());
+    const uint32_t mask = SpriteChannelMask(channels);
+    DynamicVBO& vbo = device->GetDynamicVBO();
+    void* chunkVertices = nullptr;
+    void* chunkIndices = nullptr;
+    if (!vbo.GetChunk(mask, vertexCount, indexCount, kDynamicVBOTriangles, &chunkVertices, &chunkIndices) ||
+        chunkVertices == nullptr || chunkIndices == nullptr)
+        return;
+    // The device's world matrix is already the renderer's: local space.
+    CopyBatchVerticesAndIndices(static_cast<uint8_t*>(chunkVertices), static_cast<uint16_t*>(chunkIndices), mask,
+                                Matrix4x4f::Identity(), reinterpret_cast<const uint8_t*>(data.vertices.data()), vertexCount,
+                                data.indices.data(), indexCount, packedColor, 0);
+    vbo.ReleaseChunk(vertexCount, indexCount);
+    if (block != nullptr)
+        device->SetMaterialProperties(ToDevicePropertyBlock(*block));
+    vbo.DrawChunk(channels);
+}
+
+void SpriteRenderer::RenderBatch(const BatchInstanceData* entries, size_t count, const ChannelAssigns& channels)
+{
+    if (entries == nullptr || count == 0)
+        return;
+    size_t groupStart = 0;
+    uint32_t indexTotal = 0;
+    uint32_t vertexTotal = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SpriteRenderer* renderer = SpriteRendererOf(entries[i]);
+        if (renderer == nullptr || renderer->GetSprite() == nullptr)
+            continue;
+        uint32_t indices = 0;
+        uint32_t vertices = 0;
+        renderer->GetGeometryCounts(indices, vertices);
+        const bool overIndices = indexTotal + indices > kMaxBatchIndices;
+        const bool overVertices = vertexTotal + vertices > kMaxBatchVertices;
+        if (overIndices || overVertices)
+        {
+            if (indexTotal == 0)
+            {
+                // Too big for any group: drawn on its own.
+                DrawBatchRun(entries + i, 1, indices, vertices, channels);
+                groupStart = i + 1;
+                continue;
+            }
+            DrawBatchRun(entries + groupStart, i - groupStart, indexTotal, vertexTotal, channels);
+            groupStart = i;
+            indexTotal = 0;
+            vertexTotal = 0;
+        }
+        indexTotal += indices;
+        vertexTotal += vertices;
+    }
+    if (indexTotal != 0)
+        DrawBatchRun(entries + groupStart, count - groupStart, indexTotal, vertexTotal, channels);
+}
+
+void SpriteRenderer::DrawBatchRun(const BatchInstanceData* first, size_t entryCount, uint32_t indexTotal,
+                                  uint32_t vertexTotal, const ChannelAssigns& channels)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr || entryCount == 0)
+        return;
+    // The render loop starts a new run whenever the block's hash changes: the
+    // first entry's block serves the whole group.
+    if (const SpriteRenderer* head = SpriteRendererOf(first[0]))
+        head->ApplyPropertyBlock(*device);
+    const uint32_t mask = SpriteChannelMask(channels);
+    const uint32_t fence = device->GetNextCPUFence();
+    device->BeginDynamicBatching(channels, mask, vertexTotal, indexTotal, kPrimitiveTriangles);
+    for (size_t i = 0; i < entryCount; ++i)
+    {
+        const SpriteRenderer* renderer = SpriteRendererOf(first[i]);
+        Sprite* sprite = renderer != nullptr ? renderer->GetSprite() : nullptr;
+        if (sprite == nullptr)
+            continue;
+        uint32_t indexCount = 0;
+        uint32_t vertexCount = 0;
+        renderer->GetGeometryCounts(indexCount, vertexCount);
+        if (indexCount == 0)
+            continue;
+        sprite->StampRenderFence(fence);
+        const SpriteRenderData& data = sprite->GetRenderData();
+        device->DynamicBatchSprite(first[i].matrix, reinterpret_cast<const uint8_t*>(data.vertices.data()), vertexCount,
+                                   data.indices.data(), indexCount, renderer->GetPackedColor());
+    }
+    device->SetInverseScale(1.0F);
+    device->EndDynamicBatching(0);
+    device->InsertCPUFence();
+}

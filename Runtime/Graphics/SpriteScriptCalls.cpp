@@ -4,6 +4,7 @@
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 namespace
@@ -70,6 +71,32 @@ void DataUtility_Internal_GetMinSize(ScriptingObjectPtr sprite, Vector2f* size)
     *size = SpriteOf(sprite).GetMinSize();
 }
 
+SpriteRenderer& SpriteRendererOf(ScriptingObjectPtr self)
+{
+    return *ScriptObjectToNativeOrThrow<SpriteRenderer>(self);
+}
+
+ScriptingObjectPtr SpriteRenderer_GetSprite_INTERNAL(ScriptingObjectPtr self)
+{
+    Sprite* sprite = SpriteRendererOf(self).GetSprite();
+    return sprite != nullptr ? GetOrCreateScriptObject(sprite) : nullptr;
+}
+
+void SpriteRenderer_SetSprite_INTERNAL(ScriptingObjectPtr self, ScriptingObjectPtr sprite)
+{
+    SpriteRendererOf(self).SetSprite(sprite != nullptr ? GetScriptObjectInstanceId(sprite) : 0);
+}
+
+void SpriteRenderer_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBA* color)
+{
+    *color = SpriteRendererOf(self).GetColor();
+}
+
+void SpriteRenderer_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBA* color)
+{
+    SpriteRendererOf(self).SetColor(*color);
+}
+
 template<class Function>
 void Bind(const char* name, Function* function)
 {
@@ -89,4 +116,8 @@ void RegisterSpriteInternalCalls()
     Bind("OrvelEngine.Sprites.DataUtility::GetInnerUV", &DataUtility_GetInnerUV);
     Bind("OrvelEngine.Sprites.DataUtility::GetPadding", &DataUtility_GetPadding);
     Bind("OrvelEngine.Sprites.DataUtility::Internal_GetMinSize", &DataUtility_Internal_GetMinSize);
+    Bind("OrvelEngine.SpriteRenderer::GetSprite_INTERNAL", &SpriteRenderer_GetSprite_INTERNAL);
+    Bind("OrvelEngine.SpriteRenderer::SetSprite_INTERNAL", &SpriteRenderer_SetSprite_INTERNAL);
+    Bind("OrvelEngine.SpriteRenderer::INTERNAL_get_color", &SpriteRenderer_INTERNAL_get_color);
+    Bind("OrvelEngine.SpriteRenderer::INTERNAL_set_color", &SpriteRenderer_INTERNAL_set_color);
 }

@@ -44,7 +44,9 @@ public:
     size_t ReportedMemoryBytes() const override { return 192; }
 
     int GetDimension() const override { return m_TextureDimension; }
-    TextureID GetUnscaledTextureID() const override { return m_UnscaledTexID; }
+    // The padded copy of a texture whose device size differs from its data
+    // size; the texture itself when no such copy went up.
+    TextureID GetUnscaledTextureID() const override { return m_UnscaledTextureUploaded ? m_UnscaledTexID : m_TexID; }
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     bool AllowsNonPowerOfTwoUpload() const override;

@@ -14,7 +14,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Graphics
     {117, "Texture3D"},
     {171, "SparseTexture"},
-    {212, "SpriteRenderer"},
     // Runtime/Graphics/Procedural
     {184, "SubstanceArchive"},
     {185, "ProceduralMaterial"},

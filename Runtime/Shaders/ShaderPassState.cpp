@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/PassStateApply.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderProgram.h"
@@ -59,20 +60,6 @@ void Register(const ShaderVectorValue& value, std::vector<int32_t>& refs, Proper
     }
     for (const ShaderFloatValue& comp : value.comps)
         Register(comp, refs, usage);
-}
-
-void ResolveVector(const ShaderVectorValue& value, const PropertySheet* sheet, float out[4])
-{
-    if (value.prop != -1)
-    {
-        int source = 0;
-        const float* v = PropertySheet::GetVectorValue(sheet, PropertyFromID(value.prop), &source);
-        for (int i = 0; i < 4; ++i)
-            out[i] = v != nullptr ? v[i] : 0.0F;
-        return;
-    }
-    for (int i = 0; i < 4; ++i)
-        out[i] = ResolveShaderFloat(value.comps[i], sheet);
 }
 } // namespace
 
@@ -291,17 +278,7 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
     if (mode == 0)
         device->DisableFog();
     else
-    {
-        GfxFogParams fog;
-        fog.mode = mode;
-        float fogRGBA[4];
-        ResolveVector(fogColor, sheet, fogRGBA);
-        fog.color = ColorRGBA(fogRGBA[0], fogRGBA[1], fogRGBA[2], fogRGBA[3]);
-        fog.start = ResolveShaderFloat(fogStart, sheet);
-        fog.end = ResolveShaderFloat(fogEnd, sheet);
-        fog.density = ResolveShaderFloat(fogDensity, sheet);
-        device->SetFog(fog);
-    }
+        ApplyPassFogState(mode, fogStart, fogEnd, fogDensity, fogColor, sheet);
 
     SubProgram* selected[kProgramSlotCount];
     SelectPrograms(selected, owner);
@@ -314,17 +291,8 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
 
     device->SetFFLighting(lighting, separateSpecular, colorMaterial);
     if (lighting || selected[1] != nullptr)
-    {
-        float amb[4], dif[4], spe[4], emi[4];
-        ResolveVector(ambient, sheet, amb);
-        ResolveVector(diffuse, sheet, dif);
-        ResolveVector(specular, sheet, spe);
-        ResolveVector(emission, sheet, emi);
-        device->SetMaterial(amb, dif, spe, emi, ResolveShaderFloat(shininess, sheet));
-    }
-    float constant[4];
-    ResolveVector(color, sheet, constant);
-    device->SetColor(constant);
+        ApplyPassMaterialState(ambient, diffuse, specular, emission, shininess, sheet);
+    ApplyPassColorState(color, sheet);
 
     if (m_DependsOnUndeclared)
     {
@@ -340,7 +308,7 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
             break;
         }
     }
-    device->SetBlendState(entry->blend, ResolveShaderFloat(alphaTestRef, sheet));
+    ApplyPassBlendState(entry->blend, alphaTestRef, sheet);
     device->SetDepthState(entry->depth);
     device->SetRasterState(entry->raster);
     if (s_Hooks.stencilEnabled == nullptr || s_Hooks.stencilEnabled())

@@ -759,6 +759,18 @@ RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface() const
     return GetActiveDepthSurfaceGLES20();
 }
 
+int GfxDeviceGLES20::GetCurrentTargetWidth() const
+{
+    const RenderSurfaceBase* color = GetActiveColorSurfaceGLES20();
+    return color != nullptr ? color->width : 0;
+}
+
+int GfxDeviceGLES20::GetCurrentTargetHeight() const
+{
+    const RenderSurfaceBase* color = GetActiveColorSurfaceGLES20();
+    return color != nullptr ? color->height : 0;
+}
+
 void GfxDeviceGLES20::FinishRendering()
 {
     GetGL().Finish();

@@ -278,6 +278,10 @@ public:
                                int height) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    // The size of the colour target the next draw goes to (the display's
+    // records for the back buffer).
+    int GetCurrentTargetWidth() const override;
+    int GetCurrentTargetHeight() const override;
     void SetSurfaceHints(RenderSurfaceHandle, int, int) override {}
 
     bool CanBeginFrame() const override;

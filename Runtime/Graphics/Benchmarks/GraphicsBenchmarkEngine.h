@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 
@@ -29,6 +31,8 @@ inline void StartGraphicsBenchmarkEngine()
     Texture::RegisterClassCallbacks();
     Texture2D::RegisterClassCallbacks();
     RenderTexture::RegisterClassCallbacks();
+    Sprite::RegisterClassCallbacks();
+    SpriteRenderer::RegisterClassCallbacks();
     CallAllClassRegistrations();
     BuildMessageRegistry();
     CallAllClassInits();

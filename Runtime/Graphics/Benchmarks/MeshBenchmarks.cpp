@@ -162,5 +162,7 @@ int main(int argc, char** argv)
         {"DeformSkinnedMesh, 10,000 vertices, 4 bones, normals and tangents / memcpy of the output (target <= 6)", "BM_DeformSkinnedMesh", "BM_SkinOutputMemcpy"},
         {"DeformSkinnedMesh, 10,000 vertices, 4 bones, normals and tangents / plain scalar matrix loop (target <= 0.7)", "BM_DeformSkinnedMesh", "BM_PlainScalarSkinLoop"},
         {"frame skinning pass of 48 renderers, one thread / four threads (target >= 2.5)", "BM_FrameSkinningPassOneThread/real_time", "BM_FrameSkinningPassFourThreads/real_time"},
+        {"RenderBatch of 1,000 six-index sprites / 1,000 single Render calls, recording device (target <= 0.3)", "BM_SpriteRenderBatch", "BM_SpriteSingleRenders"},
+        {"tinted sprite vertex and index streaming of 1,000 quads / memcpy of the same bytes (target <= 4)", "BM_TintedSpriteStreaming", "BM_SpriteStreamingMemcpy"},
     });
 }

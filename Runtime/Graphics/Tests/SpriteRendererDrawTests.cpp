@@ -1,0 +1,181 @@
+// Real pixels on the OpenGL ES 2 device: sprites drawn through the sprite
+// renderer with a program that multiplies the vertex colour into "_MainTex"
+// (bound from the renderer's property block), alone and as one batch.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Tests/SpriteRendererTestSupport.h"
+#include "Runtime/Graphics/Tests/TextureDrawSupport.h"
+
+namespace
+{
+using namespace spritetest;
+
+const char kTintedSprite[] = "!!GLES"
+                             "#ifdef VERTEX\n"
+                             "attribute vec4 _glesVertex;\n"
+                             "attribute vec4 _glesColor;\n"
+                             "attribute vec4 _glesMultiTexCoord0;\n"
+                             "uniform highp mat4 glstate_matrix_mvp;\n"
+                             "varying lowp vec4 tint;\n"
+                             "varying highp vec2 uv;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor;"
+                             " uv = _glesMultiTexCoord0.xy; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "uniform sampler2D _MainTex;\n"
+                             "varying lowp vec4 tint;\n"
+                             "varying highp vec2 uv;\n"
+                             "void main() { gl_FragColor = texture2D(_MainTex, uv) * tint; }\n"
+                             "#endif\n";
+
+class SpriteRendererDrawGLTest : public SpriteRendererTest
+{
+protected:
+    static constexpr int kSize = 64;
+
+    void SetUp() override
+    {
+        SpriteRendererTest::SetUp();
+        TestSupport::PinSoftwareRenderer();
+        std::string error;
+        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
+        ASSERT_TRUE(m_Context.MakeCurrent());
+        m_SavedCaps = GetGraphicsCaps();
+        texturetest::EngineGLState::ResetEngineGLState();
+        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
+        RegisterGfxDeviceGLES20();
+        GfxDeviceStartupInfo info;
+        info.apiLevel = 2;
+        info.processorCount = 2;
+        info.physicalMemoryMB = 1024;
+        ASSERT_TRUE(InitializeGfxDeviceWith(info));
+        m_GL = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
+        ASSERT_NE(m_GL, nullptr);
+        GetGraphicsCaps().hasProgramBinary = false;
+        m_Program.reset(m_GL->CreateGpuProgram(kTintedSprite, m_Status));
+        ASSERT_NE(m_Program, nullptr);
+        ASSERT_TRUE(m_Program->IsSupported());
+        m_Values.assign(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
+    }
+    void TearDown() override
+    {
+        // Textures hold device objects: they go while the device is there.
+        m_Program.reset();
+        GfxDevice* gl = m_GL;
+        SpriteRendererTest::TearDown();
+        delete gl;
+        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
+        texturetest::EngineGLState::ResetEngineGLState();
+        SetProgramBinaryCacheBaseFolder("");
+        GetGraphicsCaps() = m_SavedCaps;
+        EglContext::ReleaseCurrent();
+    }
+
+    // A 4 x 4 white texture uploaded to the device.
+    Texture2D& WhiteTexture()
+    {
+        Texture2D& texture = NewTexture(4, 4);
+        std::memset(texture.GetRawImageData(), 255, 4 * 4 * 4);
+        texture.UpdateImageData();
+        return texture;
+    }
+
+    // Clears to blue, sets the tinting program and identity camera, runs
+    // `draw`, reads back.
+    template<class Draw>
+    std::vector<uint8_t> Frame(Draw draw)
+    {
+        m_GL->SetViewport(GfxIntRect{0, 0, kSize, kSize});
+        m_GL->BeginFrame();
+        m_GL->Clear(7, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
+        m_GL->SetViewMatrix(Matrix4x4f::Identity());
+        m_GL->SetProjectionMatrix(Matrix4x4f::Identity());
+        GpuShaderPrograms programs;
+        programs.programs[kShaderVertex] = m_Program.get();
+        programs.params[kShaderVertex] = &m_Status.GetParameters();
+        programs.values[kShaderVertex] = m_Values.data();
+        m_GL->SetShadersRenderThread(programs);
+        m_GL->GetStats().ClearCounters();
+        draw();
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(m_GL->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        m_GL->EndFrame();
+        return pixels;
+    }
+
+    static std::vector<int> PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(y) * kSize + x) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+    static void ExpectNear(const std::vector<int>& actual, const std::vector<int>& expected, const char* what)
+    {
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_LE(std::abs(actual[i] - expected[i]), 1) << what << " channel " << i << ": " << actual[i] << " vs " << expected[i];
+    }
+
+    EglContext m_Context;
+    TestSupport::TempDirectory m_CacheFolder{"orvel-sprite-renderer-draw"};
+    GraphicsCapabilities m_SavedCaps;
+    GfxDeviceGLES20* m_GL = nullptr;
+    GpuProgramCreateStatus m_Status;
+    std::unique_ptr<GpuProgram> m_Program;
+    std::vector<uint8_t> m_Values;
+};
+
+TEST_F(SpriteRendererDrawGLTest, AWhiteSpriteTintedRedShowsRedOnTheClearColour)
+{
+    Texture2D& texture = WhiteTexture();
+    Sprite& sprite = NewSprite(&texture, 1.0F, 1.0F);
+    SpriteRenderer& renderer = SpriteObject("red", &sprite);
+    renderer.SetColor(ColorRGBA(1, 0, 0, 1));
+    const ChannelAssigns channels = SpriteChannels();
+    const std::vector<uint8_t> pixels = Frame([&] {
+        renderer.RefreshTransformAndBounds();
+        m_GL->SetWorldMatrixAndType(renderer.GetTransformInfo().worldMatrix, renderer.GetTransformInfo().transformType);
+        renderer.Render(0, channels);
+    });
+    ExpectNear(PixelAt(pixels, 32, 32), {255, 0, 0}, "centre");
+    ExpectNear(PixelAt(pixels, 4, 32), {0, 0, 255}, "beside the sprite");
+    ExpectNear(PixelAt(pixels, 32, 58), {0, 0, 255}, "above the sprite");
+}
+
+TEST_F(SpriteRendererDrawGLTest, ThreeTintedSpritesInOneBatchAreOneDrawWithEachColourInPlace)
+{
+    Texture2D& texture = WhiteTexture();
+    Sprite& sprite = NewSprite(&texture, 0.4F, 0.4F);
+    const struct
+    {
+        float x;
+        ColorRGBA tint;
+        int pixelX;
+        std::vector<int> expected;
+    } sprites[] = {{-0.6F, {1, 0, 0, 1}, 13, {255, 0, 0}}, {0.0F, {0, 1, 0, 1}, 32, {0, 255, 0}}, {0.6F, {1, 1, 0, 1}, 51, {255, 255, 0}}};
+    std::vector<BatchInstanceData> entries;
+    for (const auto& s : sprites)
+    {
+        SpriteRenderer& renderer = SpriteObject("tinted", &sprite);
+        renderer.SetColor(s.tint);
+        Matrix4x4f at = Matrix4x4f::Identity();
+        at.Get(0, 3) = s.x;
+        entries.push_back(EntryOf(renderer, at));
+    }
+    const ChannelAssigns channels = SpriteChannels();
+    int drawCalls = -1;
+    const std::vector<uint8_t> pixels = Frame([&] {
+        SpriteRenderer::RenderBatch(entries.data(), entries.size(), channels);
+        drawCalls = m_GL->GetStats().drawCalls;
+    });
+    EXPECT_EQ(drawCalls, 1);
+    for (const auto& s : sprites)
+        ExpectNear(PixelAt(pixels, s.pixelX, 32), s.expected, "sprite centre");
+    ExpectNear(PixelAt(pixels, 22, 32), {0, 0, 255}, "between the first two");
+    ExpectNear(PixelAt(pixels, 32, 50), {0, 0, 255}, "above the middle one");
+}
+} // namespace
