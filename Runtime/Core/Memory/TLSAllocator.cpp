@@ -11,10 +11,16 @@
 // static constructor and lowered at exit, after which no thread has a stack.
 // Threads attach at once, so the flag is atomic; relaxed order is enough: a
 // thread only finds a stack of its own once it has raised the flag itself.
+namespace TLSAllocatorDetail
+{
+constinit thread_local void* t_ThreadAllocator = nullptr;
+std::atomic<bool> g_ThreadAllocatorKeyReady{false};
+} // namespace TLSAllocatorDetail
+
 namespace
 {
-thread_local void* t_ThreadAllocator = nullptr;
-std::atomic<bool> g_ThreadAllocatorKeyReady{false};
+using TLSAllocatorDetail::g_ThreadAllocatorKeyReady;
+using TLSAllocatorDetail::t_ThreadAllocator;
 std::atomic<int> g_InstanceCount{0};
 
 struct ThreadAllocatorKeyOwner
@@ -22,11 +28,6 @@ struct ThreadAllocatorKeyOwner
     ThreadAllocatorKeyOwner() { g_ThreadAllocatorKeyReady.store(true, std::memory_order_relaxed); }
     ~ThreadAllocatorKeyOwner() { g_ThreadAllocatorKeyReady.store(false, std::memory_order_relaxed); }
 } g_ThreadAllocatorKeyOwner;
-
-inline void* CurrentThreadAllocator()
-{
-    return g_ThreadAllocatorKeyReady.load(std::memory_order_relaxed) ? t_ThreadAllocator : nullptr;
-}
 
 // Slots are claimed by compare-and-swap: two threads attaching at once must
 // not take the same slot. Statistics read them without a lock.
@@ -61,12 +62,6 @@ template<class T>
 TLSAllocator<T>::~TLSAllocator()
 {
     g_InstanceCount.fetch_sub(1);
-}
-
-template<class T>
-T* TLSAllocator<T>::GetCurrentAllocator() const
-{
-    return static_cast<T*>(CurrentThreadAllocator());
 }
 
 template<class T>
