@@ -3,6 +3,8 @@
 #   cmake -D TEST_EXECUTABLE=... -D TEST_PREFIX=... -D TEST_LABELS=... \
 #         -D WORKING_DIRECTORY=... -D SUITES_FILE=... -P OrvelListTestSuites.cmake
 
+cmake_policy(VERSION 3.25)
+
 execute_process(
   COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
   WORKING_DIRECTORY ${WORKING_DIRECTORY}
@@ -34,6 +36,35 @@ if(TEST_ENVIRONMENT)
   set(environment_property " ENVIRONMENT \"${environment_escaped}\"")
 endif()
 
+# THREAD_SOURCES: the test files (joined by "|") whose suites start threads or
+# share state between threads; every entry of those suites is labelled "threads".
+# A parameterized suite is listed as "Prefix/Suite", a typed one as "Suite/N".
+set(thread_suites "")
+if(THREAD_SOURCES)
+  string(REPLACE "|" ";" thread_sources "${THREAD_SOURCES}")
+  foreach(source IN LISTS thread_sources)
+    file(STRINGS "${source}" declarations
+         REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+    foreach(declaration IN LISTS declarations)
+      if(declaration MATCHES "^[ \t]*[A-Z_]+[ \t]*\\([ \t]*([A-Za-z0-9_]+)")
+        list(APPEND thread_suites "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES thread_suites)
+endif()
+
+function(is_thread_suite listed_suite result)
+  string(REPLACE "/" ";" parts "${listed_suite}")
+  foreach(part IN LISTS parts)
+    if(part IN_LIST thread_suites)
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
 macro(add_entry name filter entry_labels)
   string(APPEND content
     "add_test(\"${name}\" \"${TEST_EXECUTABLE}\" \"--gtest_filter=${filter}\")\n"
@@ -50,15 +81,20 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^  ")
     string(STRIP "${line}" case_name)
     if(isolated)
-      add_entry("${TEST_PREFIX}.${suite}.${case_name}" "${suite}.${case_name}" "${labels_escaped}\\;isolated")
+      add_entry("${TEST_PREFIX}.${suite}.${case_name}" "${suite}.${case_name}" "${suite_labels}\\;isolated")
     endif()
   else()
     string(REGEX REPLACE "\\.$" "" suite "${line}")
+    set(suite_labels "${labels_escaped}")
+    is_thread_suite("${suite}" threaded)
+    if(threaded)
+      string(APPEND suite_labels "\\;threads")
+    endif()
     if(suite MATCHES "(IsolatedTest|DeathTest)$")
       set(isolated TRUE)
     else()
       set(isolated FALSE)
-      add_entry("${TEST_PREFIX}.${suite}" "${suite}.*" "${labels_escaped}")
+      add_entry("${TEST_PREFIX}.${suite}" "${suite}.*" "${suite_labels}")
     endif()
   endif()
 endforeach()

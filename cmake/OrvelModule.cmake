@@ -2,7 +2,7 @@
 #
 #   orvel_module(NAME <target> [LIBS ...] [TEST_LIBS ...] [EXCLUDE regex...]
 #                [PUBLIC_HEADERS header...] [FRIENDS path...]
-#                [TEST_ENVIRONMENT VAR=value...])
+#                [TEST_ENVIRONMENT VAR=value...] [THREAD_TESTS file...])
 #
 # Sources: every .cpp/.c below the current folder except Tests/, Benchmarks/,
 #          Stubs/ and TestSupport/.
@@ -18,6 +18,10 @@
 #          per case).
 #          TEST_ENVIRONMENT sets variables for every test of the module (a
 #          software renderer's settings, for example).
+#          THREAD_TESTS names the files of Tests/ whose cases start threads or
+#          touch shared state from several threads: their suites carry the label
+#          "threads", which tools/run-tsan.sh builds and runs under ThreadSanitizer.
+#          A module that adds such a test names its file here.
 # Benchmarks: Benchmarks/*.cpp -> <target>Benchmarks (only with ORVEL_BUILD_BENCHMARKS).
 # PUBLIC_HEADERS (relative to the folder, wildcards allowed) are the headers
 # modules above may include; FRIENDS (relative to the root) are the files of
@@ -64,17 +68,21 @@ endfunction()
 
 # A test executable: the test build options, the shared precompiled header, and
 # its suites registered with CTest once it is built.
-function(orvel_test_executable exe labels)
+# thread_sources: its files whose suites are labelled "threads" as well.
+function(orvel_test_executable exe labels thread_sources)
   set(environment "${ARGN}")
   orvel_executable(${exe})
   target_compile_options(${exe} PRIVATE ${ORVEL_TEST_COMPILE_OPTIONS})
   target_link_options(${exe} PRIVATE -no-pie)
   target_precompile_headers(${exe} REUSE_FROM OrvelTestPch)
-  orvel_register_test_suites(${exe} "${labels}" "${environment}")
+  orvel_register_test_suites(${exe} "${labels}" "${thread_sources}" "${environment}")
+  if(thread_sources)
+    set_property(GLOBAL APPEND PROPERTY ORVEL_THREAD_TEST_EXECUTABLES ${exe})
+  endif()
 endfunction()
 
 function(orvel_module)
-  cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS;EXCLUDE;PUBLIC_HEADERS;FRIENDS;TEST_ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS;EXCLUDE;PUBLIC_HEADERS;FRIENDS;TEST_ENVIRONMENT;THREAD_TESTS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/(Tests|Benchmarks|Stubs|TestSupport)/")
@@ -100,6 +108,14 @@ function(orvel_module)
   set(gc_tests ${tests})
   list(FILTER gc_tests INCLUDE REGEX "GCTests\\.cpp$")
   list(FILTER tests EXCLUDE REGEX "GCTests\\.cpp$")
+  set(thread_tests "")
+  foreach(name IN LISTS M_THREAD_TESTS)
+    set(path ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${name})
+    if(NOT EXISTS ${path})
+      message(FATAL_ERROR "${M_NAME}: THREAD_TESTS names ${name}, which is not in Tests/")
+    endif()
+    list(APPEND thread_tests ${path})
+  endforeach()
   if(ORVEL_BUILD_TESTS)
     foreach(kind IN ITEMS "" "GC")
       if(kind STREQUAL "GC")
@@ -111,9 +127,15 @@ function(orvel_module)
       endif()
       if(files)
         set(exe ${M_NAME}${kind}Tests)
+        set(exe_thread_tests "")
+        foreach(path IN LISTS thread_tests)
+          if(path IN_LIST files)
+            list(APPEND exe_thread_tests ${path})
+          endif()
+        endforeach()
         add_executable(${exe} ${files})
         target_link_libraries(${exe} PRIVATE ${M_NAME} ${M_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-        orvel_test_executable(${exe} "${labels}" ${M_TEST_ENVIRONMENT})
+        orvel_test_executable(${exe} "${labels}" "${exe_thread_tests}" ${M_TEST_ENVIRONMENT})
       endif()
     endforeach()
   endif()

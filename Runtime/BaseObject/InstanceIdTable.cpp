@@ -6,7 +6,7 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/LightMutex.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
 namespace
@@ -14,8 +14,10 @@ namespace
 constexpr InstanceID kFirstRuntimeCounter = -10;
 constexpr InstanceID kRuntimeCounterBarrier = -10000;
 
-// Exists from static initialisation on, before the table itself.
-Mutex s_TableMutex;
+// Exists from static initialisation on, before the table itself. Every
+// lookup takes it, so it is the light lock: uncontended, one atomic
+// instruction to take and one to release.
+constinit LightMutex s_TableMutex;
 
 InstanceIdMap* s_Map = nullptr;
 InstanceID s_RuntimeCounter = kFirstRuntimeCounter;

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/InputManager.h"
 #include <cmath>
+#include <cstring>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -11,6 +12,20 @@
 namespace
 {
 constexpr FieldMetaFlags kAxesMetaFlags = 0x800;
+
+// The name test of every axis query: byte for byte, case kept. The default
+// names that share a length mostly differ in their last byte (Fire1/Fire2,
+// Mouse X/Mouse Y), so that byte is compared before the rest.
+inline bool AxisNamed(const InputAxis& axis, std::string_view name)
+{
+    const size_t size = name.size();
+    if (axis.m_Name.size() != size)
+        return false;
+    if (size == 0)
+        return true;
+    const char* own = axis.m_Name.data();
+    return own[size - 1] == name[size - 1] && std::memcmp(own, name.data(), size - 1) == 0;
+}
 constexpr int32_t kInputManagerLayoutVersion = 2;
 
 InputAxis KeyAxis(const char* name, const char* positive, const char* negative, const char* altPositive,
@@ -250,7 +265,7 @@ float InputManager::GetAxis(std::string_view name) const
     float best = 0.0f;
     for (const InputAxis& axis : m_Axes)
     {
-        if (axis.m_Name.size() == name.size() && axis.m_Name == name && std::fabs(axis.value) > std::fabs(best))
+        if (AxisNamed(axis, name) && std::fabs(axis.value) > std::fabs(best))
             best = axis.value;
     }
     return best;
@@ -261,7 +276,7 @@ float InputManager::GetAxisRaw(std::string_view name) const
     float best = 0.0f;
     for (const InputAxis& axis : m_Axes)
     {
-        if (axis.m_Name.size() != name.size() || axis.m_Name != name)
+        if (!AxisNamed(axis, name))
             continue;
         const float candidate = axis.RawOrValue();
         if (std::fabs(candidate) > std::fabs(best))
@@ -280,7 +295,7 @@ bool InputManager::GetButton(std::string_view name) const
 {
     for (const InputAxis& axis : m_Axes)
     {
-        if (axis.m_Name.size() == name.size() && axis.m_Name == name &&
+        if (AxisNamed(axis, name) &&
             (AnyButtonIn(axis, m_KeysHeld) || AnyButtonIn(axis, m_KeysDownThisFrame)))
             return true;
     }
@@ -291,7 +306,7 @@ bool InputManager::GetButtonDown(std::string_view name) const
 {
     for (const InputAxis& axis : m_Axes)
     {
-        if (axis.type == InputAxis::kKeyOrButton && axis.m_Name.size() == name.size() && axis.m_Name == name &&
+        if (axis.type == InputAxis::kKeyOrButton && AxisNamed(axis, name) &&
             AnyButtonIn(axis, m_KeysDownThisFrame))
             return true;
     }
@@ -302,7 +317,7 @@ bool InputManager::GetButtonUp(std::string_view name) const
 {
     for (const InputAxis& axis : m_Axes)
     {
-        if (axis.type == InputAxis::kKeyOrButton && axis.m_Name.size() == name.size() && axis.m_Name == name &&
+        if (axis.type == InputAxis::kKeyOrButton && AxisNamed(axis, name) &&
             AnyButtonIn(axis, m_KeysUpThisFrame))
             return true;
     }

@@ -24,7 +24,7 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-KEYWORDS = {"NAME", "LIBS", "TEST_LIBS", "EXCLUDE", "PUBLIC_HEADERS", "FRIENDS"}
+KEYWORDS = {"NAME", "LIBS", "TEST_LIBS", "EXCLUDE", "PUBLIC_HEADERS", "FRIENDS", "TEST_ENVIRONMENT", "THREAD_TESTS"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".inl")
 TEST_FOLDERS = ("Tests", "Benchmarks", "TestSupport")
 

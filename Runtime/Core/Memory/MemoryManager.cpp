@@ -293,8 +293,13 @@ void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int opt
 
     if (label == kMemTempAlloc)
     {
-        if (void* p = m_ThreadTemp->Allocate(size, align))
-            return p;
+        // The calling thread's stack directly: no forwarding through the
+        // thread-local allocator's virtual calls on this hot path.
+        if (StackAllocator* stack = m_ThreadTemp->GetCurrentAllocator())
+        {
+            if (void* p = stack->Allocate(size, align))
+                return p;
+        }
         label = kMemDefault;
     }
     if (void* p = AllocatorServingLabel(label)->Allocate(size, align))
@@ -349,6 +354,14 @@ void MemoryManager::Deallocate(void* p, MemoryLabel label)
     }
     if (label == kMemTempAlloc)
     {
+        // Scratch memory is mostly freed in reverse: the top of the calling
+        // thread's stack needs no ownership search.
+        StackAllocator* stack = m_ThreadTemp->GetCurrentAllocator();
+        if (stack != nullptr && stack->IsTop(p))
+        {
+            stack->Deallocate(p);
+            return;
+        }
         if (m_ThreadTemp->TryDeallocate(p))
             return;
         label = kMemDefault;
@@ -419,9 +432,33 @@ size_t MemoryManager::GetThreadTempAllocatorSize() const
     return stack != nullptr ? stack->GetBlockSize() : 0;
 }
 
+namespace
+{
+StackAllocator* CurrentThreadStack()
+{
+    return static_cast<StackAllocator*>(TLSAllocatorDetail::CurrentThreadAllocator());
+}
+} // namespace
+
+// "TempAlloc" is asked for on hot paths: its common cases (a push onto the
+// calling thread's stack, a pop from its top) are answered here, one call
+// away from the stack; everything else takes the manager's general path,
+// which gives the same answers.
 void* AllocateWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
-    return AccessMemoryManager().Allocate(size, align, label, options, file, line);
+    MemoryManager& manager = AccessMemoryManager();
+    // Alignments of 1 to 16 are all served at 16.
+    if (label == kMemTempAlloc && align > 0 && align <= 16 && manager.IsActive())
+    {
+        if (StackAllocator* stack = CurrentThreadStack())
+        {
+            if (void* p = stack->Allocate(size, 16))
+                return p;
+        }
+        // What the stack cannot hold, not even in its overflow, is served as "Default".
+        return manager.Allocate(size, 16, kMemDefault, options, file, line);
+    }
+    return manager.Allocate(size, align, label, options, file, line);
 }
 
 void* ReallocateWithLabel(void* p, size_t size, int align, MemoryLabel label, int options, const char* file, int line)
@@ -431,17 +468,27 @@ void* ReallocateWithLabel(void* p, size_t size, int align, MemoryLabel label, in
 
 void FreeWithLabel(void* p, MemoryLabel label)
 {
-    AccessMemoryManager().Deallocate(p, label);
+    MemoryManager& manager = AccessMemoryManager();
+    if (label == kMemTempAlloc && manager.IsActive())
+    {
+        StackAllocator* stack = CurrentThreadStack();
+        if (stack != nullptr && stack->IsTop(p))
+        {
+            stack->Deallocate(p);
+            return;
+        }
+    }
+    manager.Deallocate(p, label);
 }
 
 void* LabelledNew(size_t size, MemoryLabel label, bool root, int align, const char* file, int line)
 {
-    return AccessMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+    return AllocateWithLabel(size, align, label, kAllocateOptionNone, file, line);
 }
 
 void LabelledDelete(void* p, MemoryLabel label)
 {
-    AccessMemoryManager().Deallocate(p, label);
+    FreeWithLabel(p, label);
 }
 
 void MemoryManagerThreadInitialize(size_t stackSize)

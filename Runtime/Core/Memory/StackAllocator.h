@@ -7,7 +7,7 @@
 // one block and popped in reverse order; an out-of-order free only marks its
 // entry until everything above it is gone. What does not fit goes to the
 // allocator of "TempOverflow".
-class StackAllocator : public BaseAllocator
+class StackAllocator final : public BaseAllocator
 {
 public:
     StackAllocator(size_t blockSize, const char* name);

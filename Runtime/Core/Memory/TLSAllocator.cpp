@@ -9,22 +9,25 @@
 // the allocator can work. It is a C++ thread-local slot: a pthread key lookup
 // would cost more than the stack push it leads to. The flag is raised by a
 // static constructor and lowered at exit, after which no thread has a stack.
+// Threads attach at once, so the flag is atomic; relaxed order is enough: a
+// thread only finds a stack of its own once it has raised the flag itself.
+namespace TLSAllocatorDetail
+{
+constinit thread_local void* t_ThreadAllocator = nullptr;
+std::atomic<bool> g_ThreadAllocatorKeyReady{false};
+} // namespace TLSAllocatorDetail
+
 namespace
 {
-thread_local void* t_ThreadAllocator = nullptr;
-bool g_ThreadAllocatorKeyReady = false;
+using TLSAllocatorDetail::g_ThreadAllocatorKeyReady;
+using TLSAllocatorDetail::t_ThreadAllocator;
 std::atomic<int> g_InstanceCount{0};
 
 struct ThreadAllocatorKeyOwner
 {
-    ThreadAllocatorKeyOwner() { g_ThreadAllocatorKeyReady = true; }
-    ~ThreadAllocatorKeyOwner() { g_ThreadAllocatorKeyReady = false; }
+    ThreadAllocatorKeyOwner() { g_ThreadAllocatorKeyReady.store(true, std::memory_order_relaxed); }
+    ~ThreadAllocatorKeyOwner() { g_ThreadAllocatorKeyReady.store(false, std::memory_order_relaxed); }
 } g_ThreadAllocatorKeyOwner;
-
-inline void* CurrentThreadAllocator()
-{
-    return g_ThreadAllocatorKeyReady ? t_ThreadAllocator : nullptr;
-}
 
 // Slots are claimed by compare-and-swap: two threads attaching at once must
 // not take the same slot. Statistics read them without a lock.
@@ -59,12 +62,6 @@ template<class T>
 TLSAllocator<T>::~TLSAllocator()
 {
     g_InstanceCount.fetch_sub(1);
-}
-
-template<class T>
-T* TLSAllocator<T>::GetCurrentAllocator() const
-{
-    return static_cast<T*>(CurrentThreadAllocator());
 }
 
 template<class T>
@@ -163,7 +160,7 @@ template<class T>
 void TLSAllocator<T>::AttachThread(StackAllocator* stack)
 {
     // An attach during static construction may run before the flag's owner.
-    g_ThreadAllocatorKeyReady = true;
+    g_ThreadAllocatorKeyReady.store(true, std::memory_order_relaxed);
     t_ThreadAllocator = stack;
     // Past 128 threads a stack still serves its thread but is not listed.
     for (T*& slot : m_ThreadAllocators)

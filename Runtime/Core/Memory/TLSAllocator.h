@@ -1,8 +1,23 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include "Runtime/Core/Memory/BaseAllocator.h"
 
 class StackAllocator;
+
+namespace TLSAllocatorDetail
+{
+// The calling thread's allocator, and whether the key may be read at all
+// (raised by a static constructor or the first attach, lowered at exit).
+// Visible here so the memory manager's temporary fast path reads them inline.
+extern constinit thread_local void* t_ThreadAllocator;
+extern std::atomic<bool> g_ThreadAllocatorKeyReady;
+
+inline void* CurrentThreadAllocator()
+{
+    return g_ThreadAllocatorKeyReady.load(std::memory_order_relaxed) ? t_ThreadAllocator : nullptr;
+}
+} // namespace TLSAllocatorDetail
 
 // Forwards every request to the calling thread's own allocator, found through
 // a thread-local key. Only one instance may exist: the key is process-wide.
@@ -34,7 +49,7 @@ public:
     void EndOfFrame(bool final) override;
 
     // The calling thread's allocator, null when it has none.
-    T* GetCurrentAllocator() const;
+    T* GetCurrentAllocator() const { return static_cast<T*>(TLSAllocatorDetail::CurrentThreadAllocator()); }
 
 private:
     bool CurrentOwns(T* current, const void* p) const;

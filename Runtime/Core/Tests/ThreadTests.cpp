@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <string>
+#include "Runtime/Core/TestSupport/ThreadSanitizerSkip.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
@@ -148,6 +149,7 @@ TEST(Thread, JoinOfANeverStartedThreadDoesNothing)
 
 TEST(Thread, StackSizeIsThePlatformDefaultOrTheOneAskedFor)
 {
+    SKIP_UNDER_THREAD_SANITIZER("it enlarges the stack of every thread it starts");
     pthread_attr_t defaults;
     ASSERT_EQ(pthread_getattr_default_np(&defaults), 0);
     size_t defaultSize = 0;
@@ -249,6 +251,7 @@ void* JoinItself(void* userData)
 
 TEST(Thread, JoiningItselfLogsItsNameThenTheJoinError)
 {
+    SKIP_UNDER_THREAD_SANITIZER("its runtime aborts on the detach that follows a failed join of the thread itself");
     LogCapture log;
     // Kept to the end of the process: the detached thread still finishes its
     // entry after the join.
