@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Camera/CameraScriptCalls.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/ImmediateDrawingScriptCalls.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
 #include "Runtime/Graphics/Mesh/MeshScriptCalls.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererScriptCalls.h"
@@ -70,6 +71,7 @@ void RegisterPlayerInternalCalls()
     RegisterScreenInternalCalls();
     SetScriptPassQualityCheck(&IsPassAllowedAtQuality);
     RegisterCameraScriptCalls();
+    RegisterImmediateDrawingScriptCalls();
     RegisterScriptPropertyNameCalls();
 }
 

@@ -17,6 +17,9 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/Shaders/ShaderScriptCalls.h"
+#include "ScriptAPI/Graphics.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Screen.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
@@ -45,6 +48,7 @@ const char* const kMeshCalls[] = {
     "OrvelEngine.Renderer::get_sortingOrder", "OrvelEngine.Renderer::set_sortingOrder",
     "OrvelEngine.Screen::get_width",          "OrvelEngine.Screen::get_height",
     "OrvelEngine.Screen::get_dpi",            "OrvelEngine.Screen::set_sleepTimeout",
+    "OrvelEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
 };
 
 constexpr const char* kPlainShader = "Shader \"Plain\" { SubShader { Pass { } } }";
@@ -58,6 +62,34 @@ Ref<Durnex::Array<T>> ArrayOf(std::initializer_list<T> values)
         (*array)[i++] = value;
     return array;
 }
+
+// Counts the submesh draws of the buffers it makes.
+class DrawCountingDevice : public RecordingGfxDevice
+{
+public:
+    class CountingVBO : public RecordingVBO
+    {
+    public:
+        explicit CountingVBO(int& draws) : m_Draws(draws) {}
+        void DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology, uint32_t firstVertex,
+                     uint32_t vertexCount) override
+        {
+            ++m_Draws;
+            RecordingVBO::DrawVBO(channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount);
+        }
+
+    private:
+        int& m_Draws;
+    };
+    VBO* CreateVBO() override
+    {
+        auto* vbo = new CountingVBO(draws);
+        LinkVBO(*vbo);
+        m_LiveVBOs.push_back(vbo);
+        return vbo;
+    }
+    int draws = 0;
+};
 
 class MeshScriptClass : public Fixture
 {
@@ -369,5 +401,38 @@ TEST_F(MeshScriptClass, ScreenCallsAskTheScreenManager)
         E::Screen::set_sleepTimeout(30);
         EXPECT_EQ(screen->ReadSleepTimeout(), 15) << "any other value turns the idle timer back on";
     });
+}
+TEST_F(MeshScriptClass, DrawingAMeshNowNeedsAPreparedPassAndThenDrawsEverySubmesh)
+{
+    DrawCountingDevice device;
+    GfxDevice* previous = GetActiveGfxDevice();
+    SetActiveGfxDevice(&device);
+    GetImmediatePassState() = ImmediatePassState();
+    Ref<E::Material> material = MakeMaterial("Now");
+    Ref<E::Mesh> mesh;
+    Script([&] {
+        mesh = Durnex::New<E::Mesh>();
+        mesh->set_vertices(ArrayOf<E::Vector3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
+        mesh->set_subMeshCount(2);
+        mesh->SetTriangles(ArrayOf<int32_t>({0, 1, 2}), 0);
+        mesh->SetTriangles(ArrayOf<int32_t>({1, 3, 2}), 1);
+    });
+    m_Log->Clear();
+    Script([&] { E::Graphics::DrawMeshNow(mesh, E::Matrix4x4::get_identityMatrix()); });
+    EXPECT_EQ(device.draws, 0) << "nothing is drawn before a pass is prepared";
+    ASSERT_EQ(m_Log->Messages().size(), 1u);
+    EXPECT_EQ(m_Log->Messages()[0], "DrawMesh requires material.SetPass before!");
+
+    m_Log->Clear();
+    Script([&] {
+        ASSERT_TRUE(material->SetPass(0));
+        E::Graphics::DrawMeshNow(mesh, E::Matrix4x4::get_identityMatrix());
+    });
+    EXPECT_EQ(device.draws, 2) << "-1 draws every submesh";
+    Script([&] { E::Graphics::DrawMeshNow(mesh, E::Matrix4x4::get_identityMatrix(), 1); });
+    EXPECT_EQ(device.draws, 3);
+    EXPECT_TRUE(m_Log->Messages().empty());
+    GetImmediatePassState() = ImmediatePassState();
+    SetActiveGfxDevice(previous);
 }
 } // namespace
