@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include <algorithm>
 #include <cmath>
@@ -958,6 +959,14 @@ void Camera::SetBuiltinShaderValues()
     {
         SetBuiltinMatrix(device, "_WorldToCamera", transform->GetWorldToLocalMatrixNoScale());
         SetBuiltinMatrix(device, "_CameraToWorld", transform->GetLocalToWorldMatrixNoScale());
+        // Reflections look up the world through the camera mirrored in y.
+        if (Teolin::PropertySheet* global = Teolin::PropertySheet::GetGlobal())
+        {
+            Matrix4x4f mirror = Matrix4x4f::Identity();
+            mirror.Get(1, 1) = -1.0F;
+            const Matrix4x4f reflection = transform->GetLocalToWorldMatrixNoScale() * mirror;
+            global->SetArray(FastPropertyName("_Reflection"), 16, reflection.GetPtr());
+        }
     }
     SetCameraClipPlaneConstants(device);
 

@@ -571,6 +571,17 @@ TEST_F(RenderLoopTest, BuiltinValuesOfA640By480Camera)
         EXPECT_FLOAT_EQ(toCamera.Get(0, 3), -1.0F);
         EXPECT_FLOAT_EQ(toCamera.Get(2, 3), -3.0F);
         EXPECT_FLOAT_EQ(toCamera.Get(1, 1), 1.0F) << "no scale";
+        // The global reflection matrix: camera-to-world mirrored in y.
+        int count = 0;
+        const float* reflection = Teolin::PropertySheet::GetGlobal()->GetArray(FastPropertyName("_Reflection"), &count);
+        ASSERT_NE(reflection, nullptr);
+        ASSERT_EQ(count, 16);
+        Matrix4x4f expected = toWorld;
+        for (int row = 0; row < 4; ++row)
+            expected.Get(row, 1) = -toWorld.Get(row, 1);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(reflection[i], expected.GetPtr()[i]) << i;
+        EXPECT_FLOAT_EQ(expected.Get(1, 3), 2.0F) << "the position is not mirrored";
         const Vector4f grey = BuiltinVector(device, "orvel_ColorSpaceGrey");
         const float expectedGrey = colorSpace == 1 ? std::pow(0.52606636F, 2.4F) : 0.5F;
         EXPECT_FLOAT_EQ(grey.x, expectedGrey) << colorSpace;
