@@ -433,6 +433,8 @@ TEST_F(MeshScriptClass, DrawingAMeshNowNeedsAPreparedPassAndThenDrawsEverySubmes
     EXPECT_EQ(device.draws, 3);
     EXPECT_TRUE(m_Log->Messages().empty());
     GetImmediatePassState() = ImmediatePassState();
+    // The mesh's buffers belong to this device: they go before it does.
+    DestroyObjectImmediate(Native<::Mesh>(mesh));
     SetActiveGfxDevice(previous);
 }
 } // namespace
