@@ -98,11 +98,14 @@ protected:
     {
         for (GameObject* gameObject : m_GameObjects)
             DestroyObjectImmediate(gameObject);
-        std::vector<::Object*> made;
-        for (ClassID classId : {::Mesh::kClassID, ::Material::kClassID, ::Shader::kClassID})
-            FindAllObjectsOfClass(classId, &made, false);
-        for (::Object* object : made)
-            DestroyObjectImmediate(object);
+        {
+            // Memory of the engine's allocators goes back before they do.
+            std::vector<::Object*> made;
+            for (ClassID classId : {::Mesh::kClassID, ::Material::kClassID, ::Shader::kClassID})
+                FindAllObjectsOfClass(classId, &made, false);
+            for (::Object* object : made)
+                DestroyObjectImmediate(object);
+        }
         std::vector<GameObject*>().swap(m_GameObjects);
         Fixture::TearDown();
     }
