@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/Camera/ImmediateDrawing.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/ES2DeviceScope.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/DisplaySurfaces.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -46,11 +47,6 @@ std::string ClearShaderText()
 
 constexpr int kSize = 64;
 
-struct EngineGLState : TestSupport::GLES2ContextTest
-{
-    using TestSupport::GLES2ContextTest::ResetEngineGLState;
-};
-
 class ClearViewportPixelTest : public CameraSceneTest
 {
 protected:
@@ -64,21 +60,8 @@ protected:
     void SetUp() override
     {
         CameraSceneTest::SetUp();
-        TestSupport::PinSoftwareRenderer();
-        std::string error;
-        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
-        ASSERT_TRUE(m_Context.MakeCurrent());
-        m_SavedCaps = GetGraphicsCaps();
-        EngineGLState::ResetEngineGLState();
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        info.processorCount = 2;
-        info.physicalMemoryMB = 1024;
-        ASSERT_TRUE(InitializeGfxDeviceWith(info));
-        m_Device20 = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        ASSERT_NE(m_Device20, nullptr);
-        GetGraphicsCaps().hasProgramBinary = false;
+        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_Device20 = m_ES2.Device();
         Teolin::PropertySheet::InitGlobals();
         m_Builtins = std::make_unique<FakeBuiltinResources>();
         Shader& clear = Make<Shader>();
@@ -101,12 +84,8 @@ protected:
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();
         Shader::ForgetErrorShader();
-        delete m_Device20;
-        SetActiveGfxDevice(&*m_Device);
-        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
-        EngineGLState::ResetEngineGLState();
-        GetGraphicsCaps() = m_SavedCaps;
-        EglContext::ReleaseCurrent();
+        m_ES2.Stop(&*m_Device);
+        m_Device20 = nullptr;
         CameraSceneTest::TearDown();
     }
 
@@ -127,8 +106,7 @@ protected:
             EXPECT_LE(std::abs(actual[i] - expected[i]), 1) << what << " channel " << i << ": " << actual[i] << " vs " << expected[i];
     }
 
-    EglContext m_Context;
-    GraphicsCapabilities m_SavedCaps;
+    ES2DeviceScope m_ES2;
     GfxDeviceGLES20* m_Device20 = nullptr;
     std::unique_ptr<FakeBuiltinResources> m_Builtins;
     RenderSurfaceBase m_DisplayColor;

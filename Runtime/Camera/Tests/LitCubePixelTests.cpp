@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/Tests/ES2DeviceScope.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Durnex/TextAsset.h"
@@ -85,11 +86,6 @@ const char kLitShader[] =
 
 constexpr int kSize = 64;
 
-struct EngineGLState : TestSupport::GLES2ContextTest
-{
-    using TestSupport::GLES2ContextTest::ResetEngineGLState;
-};
-
 class LitCubePixelTest : public LightingSceneTest
 {
 protected:
@@ -105,21 +101,8 @@ protected:
     void SetUp() override
     {
         LightingSceneTest::SetUp();
-        TestSupport::PinSoftwareRenderer();
-        std::string error;
-        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
-        ASSERT_TRUE(m_Context.MakeCurrent());
-        m_SavedCaps = GetGraphicsCaps();
-        EngineGLState::ResetEngineGLState();
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        info.processorCount = 2;
-        info.physicalMemoryMB = 1024;
-        ASSERT_TRUE(InitializeGfxDeviceWith(info));
-        m_Device20 = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        ASSERT_NE(m_Device20, nullptr);
-        GetGraphicsCaps().hasProgramBinary = false;
+        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_Device20 = m_ES2.Device();
         Teolin::PropertySheet::InitGlobals();
         RenderEnvironment environment;
         environment.screenHeight = [] { return kSize; };
@@ -141,13 +124,8 @@ protected:
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();
         Shader::ForgetErrorShader();
-        if (m_Device20 != nullptr)
-            delete m_Device20;
-        SetActiveGfxDevice(&m_LightDevice);
-        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
-        EngineGLState::ResetEngineGLState();
-        GetGraphicsCaps() = m_SavedCaps;
-        EglContext::ReleaseCurrent();
+        m_ES2.Stop(&m_LightDevice);
+        m_Device20 = nullptr;
         LightingSceneTest::TearDown();
     }
 
@@ -218,8 +196,7 @@ protected:
         return {pixels[at], pixels[at + 1], pixels[at + 2]};
     }
 
-    EglContext m_Context;
-    GraphicsCapabilities m_SavedCaps;
+    ES2DeviceScope m_ES2;
     GfxDeviceGLES20* m_Device20 = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/ES2DeviceScope.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
@@ -39,12 +40,6 @@ const char kUnlitColorShader[] = "Shader \"Unlit/Color\" { Properties { _Color (
 
 constexpr int kSize = 64;
 
-// Reaches the context fixture's reset of the engine's GL state.
-struct EngineGLState : TestSupport::GLES2ContextTest
-{
-    using TestSupport::GLES2ContextTest::ResetEngineGLState;
-};
-
 class RenderLoopPixelTest : public CameraSceneTest
 {
 protected:
@@ -60,21 +55,8 @@ protected:
     void SetUp() override
     {
         CameraSceneTest::SetUp();
-        TestSupport::PinSoftwareRenderer();
-        std::string error;
-        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
-        ASSERT_TRUE(m_Context.MakeCurrent());
-        m_SavedCaps = GetGraphicsCaps();
-        EngineGLState::ResetEngineGLState();
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        info.processorCount = 2;
-        info.physicalMemoryMB = 1024;
-        ASSERT_TRUE(InitializeGfxDeviceWith(info));
-        m_Device20 = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        ASSERT_NE(m_Device20, nullptr);
-        GetGraphicsCaps().hasProgramBinary = false;
+        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_Device20 = m_ES2.Device();
         Teolin::PropertySheet::InitGlobals();
         RenderEnvironment environment;
         environment.screenHeight = [] { return kSize; };
@@ -97,13 +79,8 @@ protected:
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();
         Shader::ForgetErrorShader();
-        if (m_Device20 != nullptr)
-            delete m_Device20;
-        SetActiveGfxDevice(&*m_Device);
-        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
-        EngineGLState::ResetEngineGLState();
-        GetGraphicsCaps() = m_SavedCaps;
-        EglContext::ReleaseCurrent();
+        m_ES2.Stop(&*m_Device);
+        m_Device20 = nullptr;
         CameraSceneTest::TearDown();
     }
 
@@ -138,8 +115,7 @@ protected:
         return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
 
-    EglContext m_Context;
-    GraphicsCapabilities m_SavedCaps;
+    ES2DeviceScope m_ES2;
     GfxDeviceGLES20* m_Device20 = nullptr;
 };
 

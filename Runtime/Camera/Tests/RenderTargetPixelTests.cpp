@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
+#include "Runtime/Camera/Tests/ES2DeviceScope.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
@@ -62,11 +63,6 @@ constexpr int kQuadLayer = 9;
 typedef std::array<uint8_t, 4> Pixel;
 const Pixel kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255};
 
-struct EngineGLState : TestSupport::GLES2ContextTest
-{
-    using TestSupport::GLES2ContextTest::ResetEngineGLState;
-};
-
 Material* s_InvertMaterial = nullptr;
 
 void InvertColours(Behaviour*, RenderTexture* source, RenderTexture* destination)
@@ -86,21 +82,8 @@ protected:
     void SetUp() override
     {
         CameraTargetTest::SetUp();
-        TestSupport::PinSoftwareRenderer();
-        std::string error;
-        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
-        ASSERT_TRUE(m_Context.MakeCurrent());
-        m_SavedCaps = GetGraphicsCaps();
-        EngineGLState::ResetEngineGLState();
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        info.processorCount = 2;
-        info.physicalMemoryMB = 1024;
-        ASSERT_TRUE(InitializeGfxDeviceWith(info));
-        m_Device20 = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        ASSERT_NE(m_Device20, nullptr);
-        GetGraphicsCaps().hasProgramBinary = false;
+        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_Device20 = m_ES2.Device();
         RenderEnvironment environment = GetRenderEnvironment();
         environment.screenHeight = [] { return kSize; };
         SetRenderEnvironment(environment);
@@ -119,13 +102,8 @@ protected:
                 DestroyObjectImmediate(object);
         }
         s_InvertMaterial = nullptr;
-        if (m_Device20 != nullptr)
-            delete m_Device20;
-        SetActiveGfxDevice(&*m_Device);
-        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
-        EngineGLState::ResetEngineGLState();
-        GetGraphicsCaps() = m_SavedCaps;
-        EglContext::ReleaseCurrent();
+        m_ES2.Stop(&*m_Device);
+        m_Device20 = nullptr;
         CameraTargetTest::TearDown();
     }
 
@@ -219,8 +197,7 @@ protected:
                 static_cast<uint8_t>(255 - pixel[2]), 255};
     }
 
-    EglContext m_Context;
-    GraphicsCapabilities m_SavedCaps;
+    ES2DeviceScope m_ES2;
     GfxDeviceGLES20* m_Device20 = nullptr;
 };
 
