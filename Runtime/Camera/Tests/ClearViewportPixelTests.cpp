@@ -7,7 +7,7 @@
 #include <vector>
 #include "Runtime/Camera/ImmediateDrawing.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
-#include "Runtime/Camera/Tests/ES2DeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/DisplaySurfaces.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"

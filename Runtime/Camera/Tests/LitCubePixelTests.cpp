@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 #include "Runtime/Camera/RenderLoop.h"
-#include "Runtime/Camera/Tests/ES2DeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Durnex/TextAsset.h"

@@ -9,7 +9,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
-#include "Runtime/Camera/Tests/ES2DeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
-#include "Runtime/Camera/Tests/ES2DeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"

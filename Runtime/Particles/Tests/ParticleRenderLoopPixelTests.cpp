@@ -10,6 +10,7 @@
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
@@ -42,11 +43,6 @@ constexpr int kSize = 64;
 // The camera shows 10 x 10 world units: 6.4 pixels per unit.
 constexpr float kPixelsPerUnit = kSize / 10.0F;
 
-struct EngineGLState : TestSupport::GLES2ContextTest
-{
-    using TestSupport::GLES2ContextTest::ResetEngineGLState;
-};
-
 using Pixel = std::array<uint8_t, 4>;
 const Pixel kWhite = {255, 255, 255, 255};
 const Pixel kBlack = {0, 0, 0, 255};
@@ -65,21 +61,8 @@ protected:
     {
         ParticleSceneTest::SetUp();
         m_Previous = GetActiveGfxDevice();
-        TestSupport::PinSoftwareRenderer();
-        std::string error;
-        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
-        ASSERT_TRUE(m_Context.MakeCurrent());
-        m_SavedCaps = GetGraphicsCaps();
-        EngineGLState::ResetEngineGLState();
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        info.processorCount = 2;
-        info.physicalMemoryMB = 1024;
-        ASSERT_TRUE(InitializeGfxDeviceWith(info));
-        m_Device20 = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        ASSERT_NE(m_Device20, nullptr);
-        GetGraphicsCaps().hasProgramBinary = false;
+        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_Device20 = m_ES2.Device();
         Teolin::PropertySheet::InitGlobals();
         RenderEnvironment environment;
         environment.screenHeight = [] { return kSize; };
@@ -118,12 +101,8 @@ protected:
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();
         Shader::ForgetErrorShader();
-        delete m_Device20;
-        SetActiveGfxDevice(m_Previous);
-        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
-        EngineGLState::ResetEngineGLState();
-        GetGraphicsCaps() = m_SavedCaps;
-        EglContext::ReleaseCurrent();
+        m_ES2.Stop(m_Previous);
+        m_Device20 = nullptr;
         SetCameraRenderLoop(nullptr);
         ParticleSceneTest::TearDown();
     }
@@ -160,8 +139,7 @@ protected:
         return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
 
-    EglContext m_Context;
-    GraphicsCapabilities m_SavedCaps;
+    ES2DeviceScope m_ES2;
     GfxDeviceGLES20* m_Device20 = nullptr;
     GfxDevice* m_Previous = nullptr;
     Material* m_Material = nullptr;

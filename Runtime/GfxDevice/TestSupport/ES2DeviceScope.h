@@ -1,6 +1,6 @@
 #pragma once
 // The engine's real OpenGL ES 2.0 device on a size x size pbuffer of
-// Mesa's software renderer, for the camera code's pixel tests: Start makes
+// Mesa's software renderer, for pixel tests of the code above the device: Start makes
 // the context current and the device the active one, Stop puts the
 // previous device, the device factory, the GL state and the capabilities
 // back and releases the context.
