@@ -1,4 +1,5 @@
 #include "Classes/OrvelProcessEntry.h"
+#include "Classes/Orvel/ShellFontTables.h"
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -72,6 +73,7 @@ int OrvelPlayerMain(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     RegisterOrvelAppControllerClass();
     InstallShellGraphics();
+    InstallShellFontTables();
     UIApplicationMain(argc, argv, nullptr, kOrvelAppControllerClassName);
     return 0;
 }

@@ -22,7 +22,7 @@ constexpr int kMaxFolderDepth = 32;
 struct FontSearchLists
 {
     std::vector<std::string> folders;
-    SystemFontCatalogue catalogue;
+    SystemFontFaceMap catalogue;
     bool catalogueFilled = false;
     std::vector<std::string> fallbackNames;
     bool fallbackNamesBuilt = false;

@@ -15,7 +15,7 @@ struct SystemFontFaceRecord
 };
 
 // File stem (name without folder and extension) -> face index -> record.
-typedef std::map<std::string, std::map<int32_t, SystemFontFaceRecord>> SystemFontCatalogue;
+typedef std::map<std::string, std::map<int32_t, SystemFontFaceRecord>> SystemFontFaceMap;
 
 // What the platform shell tells the font code about the device's fonts. Any
 // member may be null: the lists are then empty and nothing is catalogued.
@@ -26,7 +26,7 @@ struct SystemFontTables
     // Null-terminated list of fallback family names, in search order.
     const char* const* (*fallbackNames)() = nullptr;
     // Fills the catalogue once; does nothing when it is filled already.
-    void (*fillCatalogue)(SystemFontCatalogue& catalogue) = nullptr;
+    void (*fillCatalogue)(SystemFontFaceMap& catalogue) = nullptr;
 };
 
 // The shell registers its tables at start-up; empty tables remove them. The

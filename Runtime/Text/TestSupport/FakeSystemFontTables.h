@@ -10,7 +10,7 @@ class FakeSystemFontTables
 {
 public:
     FakeSystemFontTables(std::vector<std::string> folders, std::vector<std::string> fallbackNames,
-                         SystemFontCatalogue catalogue = {})
+                         SystemFontFaceMap catalogue = {})
         : m_Folders(std::move(folders)), m_FallbackNames(std::move(fallbackNames)), m_Catalogue(std::move(catalogue))
     {
         for (const std::string& folder : m_Folders)
@@ -23,7 +23,7 @@ public:
         SystemFontTables tables;
         tables.directories = [] { return static_cast<const char* const*>(s_Current->m_FolderTexts.data()); };
         tables.fallbackNames = [] { return static_cast<const char* const*>(s_Current->m_NameTexts.data()); };
-        tables.fillCatalogue = [](SystemFontCatalogue& catalogue) {
+        tables.fillCatalogue = [](SystemFontFaceMap& catalogue) {
             ++s_Current->m_CatalogueFills;
             if (catalogue.empty())
                 catalogue = s_Current->m_Catalogue;
@@ -43,7 +43,7 @@ public:
 private:
     std::vector<std::string> m_Folders;
     std::vector<std::string> m_FallbackNames;
-    SystemFontCatalogue m_Catalogue;
+    SystemFontFaceMap m_Catalogue;
     std::vector<const char*> m_FolderTexts;
     std::vector<const char*> m_NameTexts;
     int m_CatalogueFills = 0;

@@ -70,7 +70,7 @@ TEST_F(FontFaces, ANameWithBoldFindsTheBoldFaceOfTheFamily)
 {
     CopyFont(kDejaVuSansBold, "ArialBD.ttf");
     CopyFont(kDejaVuSans, "Arial.ttf");
-    SystemFontCatalogue catalogue;
+    SystemFontFaceMap catalogue;
     catalogue["ArialBD"][0] = Record("Arial", "Bold", 2);
     catalogue["Arial"][0] = Record("Arial", "Regular", 0);
     FakeSystemFontTables tables({m_Folder.Path()}, {}, catalogue);
@@ -115,7 +115,7 @@ TEST_F(FontFaces, FontFilesAreFoundByExtensionInSubfoldersWithoutFollowingDirect
 TEST_F(FontFaces, AFaceThatFailsToOpenIsRememberedAsNull)
 {
     m_Folder.Write("Broken.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
-    SystemFontCatalogue catalogue;
+    SystemFontFaceMap catalogue;
     catalogue["Broken"][0] = Record("Broken", "Regular", 0);
     FakeSystemFontTables tables({m_Folder.Path()}, {}, catalogue);
     Font& font = NewFont();
@@ -130,7 +130,7 @@ TEST_F(FontFaces, ACataloguedCollectionRegistersEveryFaceAndAnUncataloguedFileIt
 {
     m_Folder.Write("Collection.ttc", {'x'});
     CopyFont(kDejaVuSans, "Plain.ttf");
-    SystemFontCatalogue catalogue;
+    SystemFontFaceMap catalogue;
     for (int32_t face = 0; face < 12; ++face)
         catalogue["Collection"][face] = Record(("Family " + std::to_string(face)).c_str(), "Regular", 0);
     FakeSystemFontTables tables({m_Folder.Path()}, {}, catalogue);
@@ -155,7 +155,7 @@ TEST_F(FontFaces, OfTwoFilesWithOneFamilyTheLaterWinsOnlyWithTheCanonicalStyleNa
     m_Folder.Write("B1.ttf", {'x'});
     m_Folder.Write("B2.ttf", {'x'});
     m_Folder.Write("C.ttf", {'x'});
-    SystemFontCatalogue catalogue;
+    SystemFontFaceMap catalogue;
     catalogue["A1"][0] = Record("Alpha", "Book", 0);
     catalogue["A2"][0] = Record("Alpha", "Regular", 0);
     catalogue["B1"][0] = Record("Beta", "Bold", 2);
