@@ -134,7 +134,9 @@ TEST_F(JobSchedulerTest, WorkersAreNamedAndJoined)
         JobScheduler scheduler(3, 16, -1);
         EXPECT_TRUE(WaitUntil([] { return WorkerThreadsNamed("OrvelWorker") == 3; }));
     }
-    EXPECT_EQ(WorkerThreadsNamed("OrvelWorker"), 0);
+    // Joined threads have ended, but the kernel may list a finished task
+    // in /proc for a moment longer.
+    EXPECT_TRUE(WaitUntil([] { return WorkerThreadsNamed("OrvelWorker") == 0; }));
 }
 
 TEST_F(JobSchedulerTest, WithoutWorkersJobsRunAtOnceOnTheCaller)
