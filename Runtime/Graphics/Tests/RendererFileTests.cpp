@@ -33,18 +33,6 @@ std::vector<uint8_t> RendererBody(uint32_t sortingLayerID)
     return b.bytes;
 }
 
-class FileMapper : public PersistentReferenceMapper
-{
-public:
-    std::map<int32_t, int32_t> pathIds;
-    PersistentReference InstanceIdToReference(int32_t instanceId) override
-    {
-        const auto found = pathIds.find(instanceId);
-        return found == pathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
-    }
-    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
-};
-
 class RendererFileTest : public RendererTest
 {
 protected:
@@ -106,7 +94,7 @@ TEST_F(RendererFileTest, TheTwelveFieldsRoundTripThroughAFile)
     EXPECT_EQ(renderer->GetRendererType(), BaseRenderer::kRendererMesh);
 
     // Writing maps the references back to the file's objects.
-    FileMapper mapper;
+    renderertest::FileMapper mapper;
     for (int32_t pathId = 2; pathId <= 5; ++pathId)
         mapper.pathIds[IdOf(pathId)] = pathId;
     PersistentReferenceMapper* previous = GetPersistentReferenceMapper();

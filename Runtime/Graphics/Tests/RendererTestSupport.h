@@ -3,6 +3,7 @@
 // text, a recording device, a recording culling scene and binding registry,
 // and a sorting-layer list read into a real TagManager.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/GameManager.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Graphics/Mesh/Pipeline.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Graphics/TestSupport/FakeAnimationBindingRegistry.h"
@@ -158,5 +160,18 @@ protected:
 
     FakeCullingScene m_Scene;
     FakeAnimationBindingRegistry m_Bindings;
+};
+// Writes references to the objects it was told about as path ids of the
+// file being written (file 0); reads nothing back.
+class FileMapper : public PersistentReferenceMapper
+{
+public:
+    std::map<int32_t, int32_t> pathIds;
+    PersistentReference InstanceIdToReference(int32_t instanceId) override
+    {
+        const auto found = pathIds.find(instanceId);
+        return found == pathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
+    }
+    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
 };
 } // namespace renderertest

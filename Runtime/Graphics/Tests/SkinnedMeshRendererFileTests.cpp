@@ -44,18 +44,6 @@ std::vector<uint8_t> SkinnedBody()
     return b.bytes;
 }
 
-class FileMapper : public PersistentReferenceMapper
-{
-public:
-    std::map<int32_t, int32_t> pathIds;
-    PersistentReference InstanceIdToReference(int32_t instanceId) override
-    {
-        const auto found = pathIds.find(instanceId);
-        return found == pathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
-    }
-    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
-};
-
 class SkinnedMeshRendererFileTest : public RendererTest
 {
 protected:
@@ -129,7 +117,7 @@ TEST_F(SkinnedMeshRendererFileTest, TheFieldsRoundTripThroughAFile)
     EXPECT_EQ(renderer->GetLocalAABB(), AABB(Vector3f(1, 2, 3), Vector3f(0.5F, 0.25F, 0.125F)));
     EXPECT_FALSE(renderer->IsAABBDirty());
 
-    FileMapper mapper;
+    renderertest::FileMapper mapper;
     for (int32_t pathId = 4; pathId <= 6; ++pathId)
         mapper.pathIds[idOf(pathId)] = pathId;
     PersistentReferenceMapper* previous = GetPersistentReferenceMapper();

@@ -38,18 +38,6 @@ std::vector<uint8_t> SpriteRendererBody(int32_t spritePathId, const ColorRGBA& c
     return b.bytes;
 }
 
-class FileMapper : public PersistentReferenceMapper
-{
-public:
-    std::map<int32_t, int32_t> pathIds;
-    PersistentReference InstanceIdToReference(int32_t instanceId) override
-    {
-        const auto found = pathIds.find(instanceId);
-        return found == pathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
-    }
-    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
-};
-
 class SpriteRendererFileTest : public SpriteRendererTest
 {
 protected:
@@ -100,7 +88,7 @@ TEST_F(SpriteRendererFileTest, WriteReadWriteIsByteIdentical)
     ASSERT_NE(renderer->GetPropertyBlock(), nullptr);
     EXPECT_NE(renderer->GetPropertyBlock()->FindVector(FastPropertyName("_MainTex_TexelSize")), nullptr);
 
-    FileMapper mapper;
+    renderertest::FileMapper mapper;
     mapper.pathIds[materialId] = 2;
     mapper.pathIds[sprite.GetInstanceID()] = 3;
     PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
