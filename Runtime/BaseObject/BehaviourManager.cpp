@@ -2,6 +2,7 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include <new>
 #include <string>
+#include "Runtime/Core/Utilities/Prefetch.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -10,6 +11,39 @@ BehaviourManager* s_BehaviourManager = nullptr;
 FixedBehaviourManager* s_FixedBehaviourManager = nullptr;
 LateBehaviourManager* s_LateBehaviourManager = nullptr;
 UpdateManager* s_UpdateManager = nullptr;
+
+// A pass over thousands of behaviours is bound by memory latency, not by
+// work: each behaviour, its list node, its game object and its script
+// instance lie apart, and a linked list cannot be walked ahead faster than
+// one miss at a time. So each queue keeps the addresses its last pass met, in
+// order; the next pass fetches the lines of the behaviour a few places ahead
+// while the current one runs. The hints are only ever prefetched, never read
+// through: where behaviours joined, left or were destroyed since, a wrong
+// hint costs a wasted fetch and the pass corrects them as it goes.
+constexpr size_t kPassFetchDistance = 8;
+
+void FetchHintedLines(const BaseBehaviourManager::PassHint& hint)
+{
+    PrefetchForRead(hint.behaviour);
+    PrefetchForRead(reinterpret_cast<const char*>(hint.behaviour) + 64);
+    PrefetchForRead(hint.node);
+    if (hint.gameObject != nullptr)
+        hint.gameObject->PrefetchActiveState();
+    if (hint.instance != nullptr)
+        PrefetchForRead(hint.instance);
+}
+
+void RecordHint(BaseBehaviourManager::PassHints& hints, size_t index, const BehaviourListNode* node, const Behaviour* behaviour)
+{
+    const uintptr_t gameObjectWord = behaviour->GetGameObjectLink().GetRawWord();
+    const BaseBehaviourManager::PassHint hint{behaviour, node,
+                                              (gameObjectWord & 1u) == 0 ? reinterpret_cast<const GameObject*>(gameObjectWord) : nullptr,
+                                              behaviour->GetScriptingObject()};
+    if (index < hints.size())
+        hints[index] = hint;
+    else if (index == hints.size())
+        hints.PushBack(hint);
+}
 
 template<class Manager>
 Manager& ExistingOrNewManager(Manager*& manager, const char* name)
@@ -65,7 +99,7 @@ BaseBehaviourManager::Queue* BaseBehaviourManager::FindOrCreateQueue(int queueIn
     {
         try
         {
-            return &m_Queues.emplace(queueIndex, Queue{live, pending}).first->second;
+            return &m_Queues.emplace(queueIndex, Queue{live, pending, PassHints(kMemBaseObject)}).first->second;
         }
         catch (const std::bad_alloc&)
         {
@@ -111,9 +145,21 @@ void BaseBehaviourManager::CommonUpdate()
     // the walk meets it does not matter.
     for (auto& entry : m_Queues)
     {
-        SafeListIterator<Behaviour> iterator(*entry.second.live);
+        Queue& queue = entry.second;
+        size_t index = 0;
+        SafeListIterator<Behaviour> iterator(*queue.live);
         while (BehaviourListNode* node = iterator.Next())
-            (node->GetOwner()->*Operation)();
+        {
+            // The size is read each time: a behaviour may run a pass of its own.
+            if (index + kPassFetchDistance < queue.hints.size())
+                FetchHintedLines(queue.hints[index + kPassFetchDistance]);
+            Behaviour* behaviour = node->GetOwner();
+            RecordHint(queue.hints, index, node, behaviour);
+            ++index;
+            (behaviour->*Operation)();
+        }
+        if (index < queue.hints.size())
+            queue.hints.ResizeUninitialized(index);
     }
 }
 

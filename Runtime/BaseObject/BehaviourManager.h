@@ -2,8 +2,11 @@
 #include <cstddef>
 #include <map>
 #include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/LabelledAllocator.h"
 #include "Runtime/Core/Containers/ListNode.h"
+
+class GameObject;
 
 // Walks a list while the visited code may add, remove or re-add any node.
 // The iterator takes over every node of the list at once; each step hands
@@ -47,12 +50,24 @@ class BaseBehaviourManager
 {
 public:
     typedef ListHead<Behaviour> BehaviourList;
+    // Where a pass met one behaviour: the addresses the next pass fetches
+    // ahead of time (never read through; they may be stale).
+    struct PassHint
+    {
+        const Behaviour* behaviour;
+        const BehaviourListNode* node;
+        const GameObject* gameObject;
+        ScriptingObjectPtr instance;
+    };
+    typedef DynamicArray<PassHint> PassHints;
     // Each list head is allocated on its own so that nodes may point at it
     // while the map rebalances.
     struct Queue
     {
         BehaviourList* live;
         BehaviourList* pending;
+        // The last pass's order, for fetching ahead.
+        PassHints hints;
     };
     typedef std::map<int, Queue, std::less<int>, LabelledAllocator<std::pair<const int, Queue>, kMemNewDelete>> QueueMap;
 

@@ -47,6 +47,7 @@ public:
     InstanceID GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
     void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
     LazyRef<GameObject>& GetGameObjectLink() { return m_GameObject; }
+    const LazyRef<GameObject>& GetGameObjectLink() const { return m_GameObject; }
 
     // Whether the component's game object exists and is active in the hierarchy.
     bool IsActive() const;

@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/EditorExtension.h"
 #include "Runtime/BaseObject/InternedName.h"
 #include "Runtime/BaseObject/LazyRef.h"
+#include "Runtime/Core/Utilities/Prefetch.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/ListNode.h"
 
@@ -78,7 +79,11 @@ public:
 
     // Activation.
     bool IsActive() const { return m_IsActive; }
-    bool IsActiveInHierarchy() const;
+    bool IsActiveInHierarchy() const
+    {
+        // Asked once per behaviour per frame: the known answer stays inline.
+        return m_IsActiveCached <= 1 ? m_IsActiveCached != 0 : ComputeActiveInHierarchy();
+    }
     bool IsActivating() const { return m_IsActivating; }
     void SetActive(bool active);
     void Activate();
@@ -107,9 +112,13 @@ public:
     bool WillHandleMessage(const MessageIdentifier& message) const;
 
     ListNode<GameObject>& GetActiveListNode() { return m_ActiveListNode; }
+    // Starts fetching the cached active state, for passes that test it per object.
+    void PrefetchActiveState() const { PrefetchForRead(&m_IsActiveCached); }
     const InternedName& GetInternedName() const { return m_Name; }
 
 private:
+    bool ComputeActiveInHierarchy() const;
+
     mutable ComponentList m_Component;
     uint32_t m_Layer;
     uint16_t m_Tag;

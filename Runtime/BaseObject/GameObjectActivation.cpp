@@ -19,7 +19,7 @@ GameObject* FatherGameObject(const GameObject& gameObject)
 }
 } // namespace
 
-bool GameObject::IsActiveInHierarchy() const
+bool GameObject::ComputeActiveInHierarchy() const
 {
     if (m_IsActiveCached != kActiveCacheUnknown)
         return m_IsActiveCached != 0;

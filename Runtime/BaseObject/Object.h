@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Core/Utilities/Prefetch.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
 class BinaryWriteTransfer;
@@ -99,6 +100,13 @@ public:
     void SetScriptingObject(ScriptingObjectPtr object);
     ScriptingObjectPtr GetScriptingObject() const { return m_ScriptObject; }
     ScriptObjectHandle GetScriptObjectHandle() const { return m_ScriptHandle; }
+    // For passes bound by memory latency: starts fetching the object's
+    // first lines, where its class and links live.
+    void PrefetchHeader() const
+    {
+        PrefetchForRead(this);
+        PrefetchForRead(reinterpret_cast<const char*>(this) + 64);
+    }
 
     // Under the table lock: takes the next run-time id, stamps the class id
     // and enters the object into the table.

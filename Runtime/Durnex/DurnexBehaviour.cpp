@@ -49,9 +49,9 @@ EngineString QualifiedClassName(ScriptClass klass)
 } // namespace
 
 DurnexBehaviour::DurnexBehaviour(MemoryLabel label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Script(), m_Cache(nullptr), m_Methods(nullptr), m_MethodCount(0), m_UpdateNode(this),
-      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this), m_AwakeCalled(false),
-      m_Started(false), m_UseGUILayout(true), m_WillDestroyCalled(false)
+    : Behaviour(label, mode), m_Script(), m_Cache(nullptr), m_Methods(nullptr), m_MethodCount(0), m_AwakeCalled(false),
+      m_Started(false), m_UseGUILayout(true), m_WillDestroyCalled(false), m_UpdateNode(this), m_FixedUpdateNode(this),
+      m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this)
 {
 }
 

@@ -216,16 +216,18 @@ private:
     // The cache's method array while the script type is valid.
     const ScriptMethodRef* m_Methods;
     size_t m_MethodCount;
+    // The flags and the update node sit beside the method array: the
+    // per-frame call reads all of them, so they share the object's first lines.
+    bool m_AwakeCalled;
+    bool m_Started;
+    bool m_UseGUILayout;
+    bool m_WillDestroyCalled;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
     CoroutineList m_Coroutines;
-    bool m_AwakeCalled;
-    bool m_Started;
-    bool m_UseGUILayout;
-    bool m_WillDestroyCalled;
     // Made by the audio module on first use; deleted with the behaviour.
     ScriptAudioFilter* m_AudioFilter = nullptr;
 };

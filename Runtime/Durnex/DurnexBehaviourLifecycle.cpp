@@ -9,6 +9,7 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
 
 namespace
@@ -127,8 +128,15 @@ void DurnexBehaviour::CallCachedMethod(int slot)
         if (!StillBound(instance))
             return;
     }
-    if (HasCachedMethod(slot) && IsActiveGameObject(GetGameObjectPtr()))
-        CallMethod(slot);
+    if (!HasCachedMethod(slot) || !IsActiveGameObject(GetGameObjectPtr()))
+        return;
+    // The per-frame calls go straight to the runtime: caching took only
+    // methods without parameters for these slots, so there is nothing to
+    // marshal or check per call.
+    ScriptingExceptionPtr exception = nullptr;
+    InvokeParameterlessScriptMethod(m_Methods[slot], instance, &exception);
+    if (exception != nullptr)
+        LogScriptException(exception, GetInstanceID(), nullptr);
 }
 
 void DurnexBehaviour::Update()

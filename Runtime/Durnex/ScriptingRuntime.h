@@ -215,6 +215,9 @@ ScriptingObjectPtr GetScriptArrayRef(ScriptingArrayPtr array, int32_t index);
 // The result (boxed for values), or null with the exception in the slot.
 ScriptingObjectPtr InvokeScriptMethod(ScriptMethodRef method, void* target, void** arguments, int32_t count,
                                       ScriptingExceptionPtr* exception, bool convertArguments);
+// The per-frame form: a method known to take no parameters, on its target.
+ScriptingObjectPtr InvokeParameterlessScriptMethod(ScriptMethodRef method, ScriptingObjectPtr target,
+                                                   ScriptingExceptionPtr* exception);
 
 // ---- Exceptions ---------------------------------------------------------------
 // Raise a script exception with a printf-style message cut to 5119 bytes;

@@ -162,3 +162,9 @@ ScriptingObjectPtr InvokeScriptMethod(ScriptMethodRef method, void* target, void
     }
     return Durnex::Invoke(method.method, target, arguments, exception);
 }
+
+ScriptingObjectPtr InvokeParameterlessScriptMethod(ScriptMethodRef method, ScriptingObjectPtr target,
+                                                   ScriptingExceptionPtr* exception)
+{
+    return Durnex::Invoke(method.method, target, nullptr, exception);
+}
