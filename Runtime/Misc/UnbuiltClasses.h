@@ -81,8 +81,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {156, "TerrainData"},
     {193, "Tree"},
     // Runtime/Physics2D
-    {60, "PolygonCollider2D"},
-    {69, "PolygonColliderBase2D"},
     {229, "AnchoredJoint2D"},
     {230, "Joint2D"},
     {231, "SpringJoint2D"},

@@ -132,6 +132,8 @@ protected:
         BoxCollider2D::RegisterClassCallbacks();
         CircleCollider2D::RegisterClassCallbacks();
         EdgeCollider2D::RegisterClassCallbacks();
+        PolygonColliderBase2D::RegisterClassCallbacks();
+        PolygonCollider2D::RegisterClassCallbacks();
         CountingCollider2D::RegisterClassCallbacks();
         ContactRecorder2D::RegisterClassCallbacks();
         CallAllClassRegistrations();
