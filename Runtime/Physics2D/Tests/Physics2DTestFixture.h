@@ -148,6 +148,7 @@ protected:
         WheelJoint2D::RegisterClassCallbacks();
         CountingCollider2D::RegisterClassCallbacks();
         ContactRecorder2D::RegisterClassCallbacks();
+        RegisterMoreClasses();
         CallAllClassRegistrations();
         InitManagerSlots();
         BuildMessageRegistry();
@@ -166,6 +167,8 @@ protected:
         SetManagerInContext(kPhysics2DSettingsSlot, nullptr);
         SceneTest::TearDown();
     }
+    // Classes of other modules a fixture needs, registered with the rest.
+    virtual void RegisterMoreClasses() {}
 
     static b2World& World()
     {
