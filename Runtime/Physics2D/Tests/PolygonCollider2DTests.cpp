@@ -2,11 +2,14 @@
 // inner paths, paths refused as a whole, the default pentagon and its sizing
 // from the bounds, contacts across several pieces.
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/TestSupport/FakeGameObjectLocalAABB.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -236,4 +239,44 @@ TEST_F(PolygonColliderTest, ABoxRestingOnSeveralPiecesGetsOneEnterAndOneExit)
     Step();
     EXPECT_EQ(boxRecorder.Count("OnCollisionExit2D"), 1);
     EXPECT_EQ(sawRecorder.Count("OnCollisionExit2D"), 1);
+}
+
+TEST_F(PolygonColliderTest, ALayerChangeRefiltersOnlyTheFirstFixture)
+{
+    // Layers 0 and 3 may not meet.
+    std::vector<uint32_t> matrix(32, 0xFFFFFFFFu);
+    matrix[0] &= ~(1u << 3);
+    matrix[3] &= ~(1u << 0);
+    std::vector<uint8_t> bytes = WriteObjectBody(*m_Settings);
+    std::memcpy(bytes.data() + bytes.size() - 32 * 4, matrix.data(), 32 * 4);
+    ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { m_Settings->ReadObjectData(transfer); }));
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+
+    GameObject& saw = MakeGameObject("Saw");
+    PolygonCollider2D& teeth = AddCollider<PolygonCollider2D>(saw);
+    SetPaths(teeth, {Path({{-5, -2}, {5, -2}, {5, -0.5f}, {4, 0}, {3, -0.5f}, {2, 0}, {1, -0.5f}, {0, 0}, {-1, -0.5f},
+                           {-2, 0}, {-3, -0.5f}, {-4, 0}, {-5, -0.5f}})});
+    const size_t pieces = teeth.GetFixtures().size();
+    ASSERT_GE(pieces, 3u);
+    // A trigger over the whole saw meets every piece.
+    Rigidbody2D* body = nullptr;
+    GameObject& zone = MakeBodyObject("Zone", Vector3f(0.0f, -1.0f, 0.0f), &body);
+    BoxCollider2D& box = AddCollider<BoxCollider2D>(zone);
+    box.SetSize(Vector2f(12.0f, 4.0f));
+    box.SetIsTrigger(true);
+    const auto contactsOf = [&](const b2Fixture* fixture) {
+        int count = 0;
+        for (b2Contact* contact = World().GetContactList(); contact != nullptr; contact = contact->GetNext())
+            count += contact->GetFixtureA() == fixture || contact->GetFixtureB() == fixture ? 1 : 0;
+        return count;
+    };
+    Step();
+    for (const b2Fixture* fixture : teeth.GetFixtures())
+        ASSERT_EQ(contactsOf(fixture), 1);
+
+    saw.SetLayer(3);
+    Step();
+    EXPECT_EQ(contactsOf(teeth.GetFixtures()[0]), 0) << "the first piece is refiltered";
+    for (size_t i = 1; i < pieces; ++i)
+        EXPECT_EQ(contactsOf(teeth.GetFixtures()[i]), 1) << "piece " << i << " keeps its contact until rebuilt";
 }
