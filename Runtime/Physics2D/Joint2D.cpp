@@ -161,6 +161,8 @@ void Joint2D::CreateJointFromDefinition(b2JointDef& definition)
     }
     if (!box2d_adapter::CanChangeWorld(*world, this, "to create a 2D joint"))
         return;
+    // A component has one library joint at most.
+    Joint2D::DestroyJoint(false);
     definition.bodyA = bodyA;
     definition.bodyB = bodyB;
     definition.collideConnected = m_CollideConnected;
