@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "Runtime/Core/Geometry/OutlineTriangulation.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Image/SpriteOutlineGenerator.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
@@ -30,11 +31,20 @@ public:
         const float threshold = std::clamp(alphaThreshold, 0.0F, 255.0F);
         m_Generator.Generate(pixels, width, height, static_cast<uint8_t>(threshold), holeDetection != 0, extrude, mode,
                              simplification, static_cast<float>(offset));
+        // Each contour without the points that lie on the line through
+        // their neighbours (rounding leaves some on straight runs).
+        DynamicArray<OutlinePoint> points(kMemTempAlloc);
         for (const OutlineContour& contour : m_Generator.GetContours())
         {
+            points.Clear();
+            points.Reserve(contour.points.size());
+            for (const OutlineVertex& vertex : contour.points)
+                points.PushBack(OutlinePoint{vertex.x, vertex.y, vertex.normalX, vertex.normalY, vertex.sign,
+                                             vertex.accumulatedCost, vertex.removalCost, vertex.moveDistance});
+            RemoveNearCollinearPoints(points);
             std::vector<Vector2f>& path = m_Paths.emplace_back();
-            path.reserve(contour.points.size());
-            for (const OutlineVertex& point : contour.points)
+            path.reserve(points.size());
+            for (const OutlinePoint& point : points)
                 path.emplace_back(point.x, point.y);
         }
         return true;

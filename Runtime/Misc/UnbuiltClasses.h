@@ -80,16 +80,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Terrain
     {156, "TerrainData"},
     {193, "Tree"},
-    // Runtime/Physics2D
-    {60, "PolygonCollider2D"},
-    {69, "PolygonColliderBase2D"},
-    {229, "AnchoredJoint2D"},
-    {230, "Joint2D"},
-    {231, "SpringJoint2D"},
-    {232, "DistanceJoint2D"},
-    {233, "HingeJoint2D"},
-    {234, "SliderJoint2D"},
-    {235, "WheelJoint2D"},
     // Runtime/Navigation
     {126, "NavMeshLayers"},
     {191, "OffMeshLink"},

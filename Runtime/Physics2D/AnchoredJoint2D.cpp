@@ -1,4 +1,73 @@
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
+#include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Physics2D/Vector2fTransfer.h"
+
+namespace
+{
+bool IsFiniteVector(const Vector2f& value)
+{
+    return std::isfinite(value.x) && std::isfinite(value.y);
+}
+} // namespace
+
+AnchoredJoint2D::AnchoredJoint2D(MemoryLabel label, ObjectCreationMode mode)
+    : Joint2D(label, mode), m_Anchor(0.0f, 0.0f), m_ConnectedAnchor(0.0f, 0.0f)
+{
+}
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(AnchoredJoint2D, nullptr, true)
+
+template<class TransferFunction>
+void AnchoredJoint2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    physics2d_transfer::TransferVector2f(transfer, m_Anchor, "m_Anchor");
+    physics2d_transfer::TransferVector2f(transfer, m_ConnectedAnchor, "m_ConnectedAnchor");
+}
+ORVEL_INSTANTIATE_TRANSFER(AnchoredJoint2D);
+
+void AnchoredJoint2D::RepairAnchors()
+{
+    if (!IsFiniteVector(m_Anchor))
+        m_Anchor = Vector2f(0.0f, 0.0f);
+    if (!IsFiniteVector(m_ConnectedAnchor))
+        m_ConnectedAnchor = Vector2f(0.0f, 0.0f);
+}
+
+void AnchoredJoint2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    RepairAnchors();
+}
+
+void AnchoredJoint2D::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_Anchor = Vector2f(0.0f, 0.0f);
+    m_ConnectedAnchor = Vector2f(0.0f, 0.0f);
+}
+
+void AnchoredJoint2D::SetAnchor(const Vector2f& anchor)
+{
+    m_Anchor = anchor;
+    if (GetJoint() != nullptr)
+        RecreateJoint(false);
+}
+
+void AnchoredJoint2D::SetConnectedAnchor(const Vector2f& anchor)
+{
+    m_ConnectedAnchor = anchor;
+    if (GetJoint() != nullptr)
+        RecreateJoint(false);
+}
+
+void AnchoredJoint2D::GetLocalAnchors(float& ax, float& ay, float& bx, float& by) const
+{
+    float ownX, ownY, connectedX, connectedY;
+    GetAnchorScales(ownX, ownY, connectedX, connectedY);
+    ax = m_Anchor.x * ownX;
+    ay = m_Anchor.y * ownY;
+    bx = m_ConnectedAnchor.x * connectedX;
+    by = m_ConnectedAnchor.y * connectedY;
+}

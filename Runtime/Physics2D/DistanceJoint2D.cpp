@@ -1,4 +1,57 @@
 #include "Runtime/Physics2D/DistanceJoint2D.h"
+#include <box2d/box2d.h>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Physics2D/JointValues2D.h"
+
+namespace
+{
+constexpr float kDefaultDistance = 1.0f;
+constexpr float kMinimumDistance = 0.005f;
+} // namespace
+
+DistanceJoint2D::DistanceJoint2D(MemoryLabel label, ObjectCreationMode mode)
+    : AnchoredJoint2D(label, mode), m_Distance(kDefaultDistance), m_MaxDistanceOnly(false)
+{
+}
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(DistanceJoint2D, &ProduceObject<DistanceJoint2D>, false)
+
+template<class TransferFunction>
+void DistanceJoint2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Distance, "m_Distance");
+    transfer.Transfer(m_MaxDistanceOnly, "m_MaxDistanceOnly");
+    transfer.AlignTo4();
+}
+ORVEL_INSTANTIATE_TRANSFER(DistanceJoint2D);
+
+void DistanceJoint2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Distance = RepairedJointValue(m_Distance, kMinimumDistance, kJointValueLimit, kDefaultDistance);
+}
+
+void DistanceJoint2D::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_Distance = kDefaultDistance;
+    m_MaxDistanceOnly = false;
+}
+
+void DistanceJoint2D::CreateJoint()
+{
+    if (!CanCreateJoint())
+        return;
+    b2DistanceJointDef definition;
+    GetLocalAnchors(definition.localAnchorA.x, definition.localAnchorA.y, definition.localAnchorB.x,
+                    definition.localAnchorB.y);
+    definition.length = m_Distance;
+    // Rigid: both limits at the distance. Maximum only: the bodies may come
+    // as close as the library's slop.
+    definition.minLength = m_MaxDistanceOnly ? kMinimumDistance : m_Distance;
+    definition.maxLength = m_Distance;
+    definition.stiffness = 0.0f;
+    definition.damping = 0.0f;
+    CreateJointFromDefinition(definition);
+}

@@ -1,16 +1,32 @@
 #pragma once
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The 2D physics code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// Holds the anchors `m_Distance` apart; with `m_MaxDistanceOnly` only
+// stops them from drawing farther apart, like a rope.
 class DistanceJoint2D : public AnchoredJoint2D
 {
     ORVEL_OBJECT_CLASS(DistanceJoint2D, AnchoredJoint2D, 232)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    DistanceJoint2D(MemoryLabel label, ObjectCreationMode mode) : AnchoredJoint2D(label, mode) {}
+    DistanceJoint2D(MemoryLabel label, ObjectCreationMode mode);
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Distance into [0.005, 1000000].
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    void CreateJoint() override;
+
+    void SetDistance(float distance) { m_Distance = distance; }
+    void SetMaxDistanceOnly(bool maxOnly) { m_MaxDistanceOnly = maxOnly; }
+    float GetDistance() const { return m_Distance; }
+    bool GetMaxDistanceOnly() const { return m_MaxDistanceOnly; }
+
+private:
+    float m_Distance;
+    bool m_MaxDistanceOnly;
 };

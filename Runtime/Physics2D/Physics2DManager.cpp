@@ -9,6 +9,7 @@
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/KinematicPairTracker2D.h"
 #include "Runtime/Physics2D/Physics2DClock.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -128,6 +129,12 @@ void Physics2DManager::FixedUpdate()
         positionIterations = settings->GetPositionIterations();
     }
     physics2d_module::GetKinematicTracker().Update(*world, physics2d_module::GetCollisionListener());
+    // Springs are soft constraints whose stiffness follows the bodies' pose.
+    for (b2Joint* joint = world->GetJointList(); joint != nullptr; joint = joint->GetNext())
+    {
+        if (Joint2D* component = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer))
+            component->PrepareStep();
+    }
     world->Step(physics2d_clock::FixedDeltaTime(), velocityIterations, positionIterations);
 
     SetTransformChangeHandling(false);

@@ -1,9 +1,17 @@
 #pragma once
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Graphics/SpriteOutline.h"
 #include "Runtime/Physics2D/Collider2D.h"
 
-// Abstract; no fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The 2D physics code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class b2PolygonShape;
+
+// Any number of closed outlines (paths) made into convex library polygons:
+// the paths are brought into the body's frame and tessellated under the odd
+// winding rule (a path inside another cuts a hole) into convex pieces of at
+// most 8 corners; every piece that makes a proper polygon becomes one
+// fixture. Bad geometry is dropped silently, piece by piece.
 class PolygonColliderBase2D : public Collider2D
 {
     ORVEL_OBJECT_CLASS(PolygonColliderBase2D, Collider2D, 69)
@@ -13,4 +21,23 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Nothing when there is no path or the first path has fewer than 3
+    // points, whatever the other paths hold.
+    void CreateShapes(const Rigidbody2D* ignore) override;
+
+    // The outlines to decompose, in the collider's local space.
+    virtual const OutlinePaths& GetPaths() const = 0;
+
+    // The convex pieces of `paths` brought through `matrix`, appended to
+    // `shapes` (which must not grow while its shapes are in use); the number
+    // appended.
+    static int DecomposePaths(const OutlinePaths& paths, const Matrix4x4f& matrix, DynamicArray<b2PolygonShape>& shapes);
+    // The path's points through `matrix` into `out` (room for every point),
+    // each closer than 0.005 to the one kept before it dropped; 0 when any
+    // point is not finite or lies farther than 1,000,000 from the origin.
+    static int TransformPath(const OutlinePath& path, const Matrix4x4f& matrix, Vector2f* out);
 };

@@ -1,4 +1,99 @@
 #include "Runtime/Physics2D/SpringJoint2D.h"
+#include <cfloat>
+#include <box2d/box2d.h>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Physics2D/JointBodyMass2D.h"
+#include "Runtime/Physics2D/JointValues2D.h"
+
+namespace
+{
+constexpr float kDefaultDistance = 1.0f;
+constexpr float kMinimumDistance = 0.005f;
+constexpr float kDefaultFrequency = 1.0f;
+constexpr float kDefaultDampingRatio = 0.0f;
+} // namespace
+
+SpringJoint2D::SpringJoint2D(MemoryLabel label, ObjectCreationMode mode)
+    : AnchoredJoint2D(label, mode), m_Distance(kDefaultDistance), m_DampingRatio(kDefaultDampingRatio),
+      m_Frequency(kDefaultFrequency)
+{
+}
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(SpringJoint2D, &ProduceObject<SpringJoint2D>, false)
+
+template<class TransferFunction>
+void SpringJoint2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Distance, "m_Distance");
+    transfer.Transfer(m_DampingRatio, "m_DampingRatio");
+    transfer.Transfer(m_Frequency, "m_Frequency");
+}
+ORVEL_INSTANTIATE_TRANSFER(SpringJoint2D);
+
+void SpringJoint2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Distance = RepairedJointValue(m_Distance, kMinimumDistance, kJointValueLimit, kDefaultDistance);
+    m_Frequency = RepairedJointValue(m_Frequency, 0.0f, kJointValueLimit, kDefaultFrequency);
+    m_DampingRatio = RepairedJointValue(m_DampingRatio, 0.0f, 1.0f, kDefaultDampingRatio);
+}
+
+void SpringJoint2D::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_Distance = kDefaultDistance;
+    m_DampingRatio = kDefaultDampingRatio;
+    m_Frequency = kDefaultFrequency;
+}
+
+void SpringJoint2D::CreateJoint()
+{
+    if (!CanCreateJoint())
+        return;
+    b2DistanceJointDef definition;
+    GetLocalAnchors(definition.localAnchorA.x, definition.localAnchorA.y, definition.localAnchorB.x,
+                    definition.localAnchorB.y);
+    definition.length = m_Distance;
+    if (m_Frequency > 0.0f)
+    {
+        // A free spring: no limits the library would add.
+        definition.minLength = 0.0f;
+        definition.maxLength = FLT_MAX;
+    }
+    else
+    {
+        definition.minLength = m_Distance;
+        definition.maxLength = m_Distance;
+    }
+    definition.stiffness = 0.0f;
+    definition.damping = 0.0f;
+    CreateJointFromDefinition(definition);
+    PrepareStep();
+}
+
+void SpringJoint2D::PrepareStep()
+{
+    b2DistanceJoint* joint = static_cast<b2DistanceJoint*>(GetJoint());
+    if (joint == nullptr || !(m_Frequency > 0.0f))
+        return;
+    const b2Body& bodyA = *joint->GetBodyA();
+    const b2Body& bodyB = *joint->GetBodyB();
+    const b2Vec2 anchorA = bodyA.GetWorldPoint(joint->GetLocalAnchorA());
+    const b2Vec2 anchorB = bodyB.GetWorldPoint(joint->GetLocalAnchorB());
+    const b2Vec2 rA = anchorA - bodyA.GetWorldCenter();
+    const b2Vec2 rB = anchorB - bodyB.GetWorldCenter();
+    b2Vec2 axis = anchorB - anchorA;
+    if (axis.Length() > b2_linearSlop)
+        axis.Normalize();
+    else
+        axis.SetZero();
+    const float crossA = b2Cross(rA, axis);
+    const float crossB = b2Cross(rB, axis);
+    const float inverseMass = InverseMassOf(bodyA) + InverseInertiaOf(bodyA) * crossA * crossA + InverseMassOf(bodyB) +
+                              InverseInertiaOf(bodyB) * crossB * crossB;
+    const float mass = inverseMass != 0.0f ? 1.0f / inverseMass : 0.0f;
+    const SpringCoefficients spring = SpringFromFrequency(mass, m_Frequency, m_DampingRatio);
+    joint->SetStiffness(spring.stiffness);
+    joint->SetDamping(spring.damping);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -46,8 +47,9 @@ double SignedArea(const Point& a, const Point& b, const Point& c)
     return 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y));
 }
 
-// The triangles' total area, checking on the way that every element is a
-// counter-clockwise triangle over valid vertices padded with kUndef.
+// The pieces' total area, checking on the way that every element is a
+// convex counter-clockwise polygon of 3 to PolygonSize() valid vertices
+// padded with kUndef.
 double CoveredArea(const Tessellator& tess)
 {
     double area = 0;
@@ -55,27 +57,61 @@ double CoveredArea(const Tessellator& tess)
     for (size_t e = 0; e < tess.ElementCount(); ++e)
     {
         const uint32_t* element = tess.Elements() + e * size;
-        for (int i = 0; i < 3; ++i)
+        int count = 0;
+        while (count < size && element[count] != Tessellator::kUndef)
+            ++count;
+        EXPECT_GE(count, 3) << "element " << e;
+        for (int i = 0; i < count; ++i)
             EXPECT_LT(element[i], tess.VertexCount());
-        for (int i = 3; i < size; ++i)
+        for (int i = count; i < size; ++i)
             EXPECT_EQ(element[i], Tessellator::kUndef);
-        const double triangle = SignedArea(VertexOf(tess, element[0]), VertexOf(tess, element[1]), VertexOf(tess, element[2]));
-        EXPECT_GT(triangle, 0) << "element " << e << " is not a counter-clockwise triangle";
-        area += triangle;
+        for (int i = 0; i < count; ++i)
+        {
+            const Point a = VertexOf(tess, element[i]);
+            const Point b = VertexOf(tess, element[(i + 1) % count]);
+            const Point c = VertexOf(tess, element[(i + 2) % count]);
+            EXPECT_GE(SignedArea(a, b, c), -1e-9) << "element " << e << " is not convex at corner " << (i + 1) % count;
+        }
+        const Point first = VertexOf(tess, element[0]);
+        double piece = 0;
+        for (int i = 1; i + 1 < count; ++i)
+            piece += SignedArea(first, VertexOf(tess, element[i]), VertexOf(tess, element[i + 1]));
+        EXPECT_GT(piece, 0) << "element " << e << " is not counter-clockwise";
+        area += piece;
     }
     return area;
 }
 
+// Strictly inside one of the (convex) pieces.
 bool CoversPoint(const Tessellator& tess, Point p)
 {
     for (size_t e = 0; e < tess.ElementCount(); ++e)
     {
         const uint32_t* element = tess.Elements() + e * tess.PolygonSize();
-        const Point a = VertexOf(tess, element[0]), b = VertexOf(tess, element[1]), c = VertexOf(tess, element[2]);
-        if (SignedArea(a, b, p) > 0 && SignedArea(b, c, p) > 0 && SignedArea(c, a, p) > 0)
+        int count = 0;
+        while (count < tess.PolygonSize() && element[count] != Tessellator::kUndef)
+            ++count;
+        bool inside = count >= 3;
+        for (int i = 0; i < count && inside; ++i)
+            inside = SignedArea(VertexOf(tess, element[i]), VertexOf(tess, element[(i + 1) % count]), p) > 0;
+        if (inside)
             return true;
     }
     return false;
+}
+
+// A star-shaped polygon with `count` corners at radii that wobble.
+std::vector<Point> Blob(uint32_t seed, int count, float cx, float cy)
+{
+    std::vector<Point> points;
+    for (int i = 0; i < count; ++i)
+    {
+        seed = seed * 1664525U + 1013904223U;
+        const float radius = 2.0F + 3.0F * static_cast<float>(seed >> 8) / 16777216.0F;
+        const float angle = 6.2831855F * static_cast<float>(i) / static_cast<float>(count);
+        points.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
+    }
+    return points;
 }
 } // namespace
 
@@ -120,16 +156,88 @@ TEST_F(TessellatorTest, TrianglesAreCounterClockwiseWhateverTheContourDirection)
     }
 }
 
-TEST_F(TessellatorTest, LargerPolygonSizesArePaddedTriangles)
+TEST_F(TessellatorTest, LargerPolygonSizesMergeTrianglesIntoConvexPieces)
 {
+    // An L shape: not convex, six corners; it needs two pieces at least.
     Tessellator tess;
-    // An L shape: not convex, six corners.
-    const std::vector<Point> shape = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};
-    Add(tess, shape);
+    Add(tess, {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}});
     ASSERT_TRUE(tess.Tessellate(kTessWindingOdd, 8));
     EXPECT_EQ(tess.PolygonSize(), 8);
-    EXPECT_EQ(tess.ElementCount(), 4u);
+    EXPECT_GE(tess.ElementCount(), 2u);
+    EXPECT_LT(tess.ElementCount(), 4u) << "its four triangles merge";
     EXPECT_NEAR(CoveredArea(tess), 6, 1e-4);
+    for (Point inside : {Point{3.5F, 0.4F}, Point{0.4F, 2.5F}, Point{0.3F, 0.6F}})
+        EXPECT_TRUE(CoversPoint(tess, inside)) << inside.x << ", " << inside.y;
+    EXPECT_FALSE(CoversPoint(tess, {2, 2}));
+
+    // A convex polygon of at most the size comes out whole, whichever way it turns.
+    for (int corners : {4, 6, 8})
+        for (bool reversed : {false, true})
+        {
+            std::vector<Point> polygon;
+            for (int i = 0; i < corners; ++i)
+            {
+                const float angle = 6.2831855F * static_cast<float>(i) / static_cast<float>(corners);
+                polygon.push_back({3 * std::cos(angle), 2 * std::sin(angle)});
+            }
+            if (reversed)
+                std::reverse(polygon.begin(), polygon.end());
+            Tessellator whole;
+            Add(whole, polygon);
+            ASSERT_TRUE(whole.Tessellate(kTessWindingOdd, 8));
+            EXPECT_EQ(whole.ElementCount(), 1u) << corners << " corners";
+            CoveredArea(whole);
+        }
+    // Nine corners cannot fit one piece of eight.
+    Tessellator nine;
+    std::vector<Point> polygon;
+    for (int i = 0; i < 9; ++i)
+        polygon.push_back({3 * std::cos(0.6981317F * i), 3 * std::sin(0.6981317F * i)});
+    Add(nine, polygon);
+    ASSERT_TRUE(nine.Tessellate(kTessWindingOdd, 8));
+    EXPECT_GE(nine.ElementCount(), 2u);
+    EXPECT_NEAR(CoveredArea(nine), 4.5 * 9 * std::sin(0.6981317), 1e-3);
+}
+
+TEST_F(TessellatorTest, ConvexPiecesCoverTheSameRegionAsTrianglesAndLeaveHolesOpen)
+{
+    // Blobs, a ring (odd rule: the inner square is a hole) and overlapping shapes.
+    std::vector<std::vector<std::vector<Point>>> sets = {
+        {Square(-2, -2, 4), Square(-1, -1, 2, true)},
+        {Square(-2, -2, 4), Square(-1, -1, 2)},
+        {Square(0, 0, 4), Square(2, 2, 4)},
+    };
+    for (uint32_t seed = 1; seed <= 12; ++seed)
+        sets.push_back({Blob(seed, 5 + static_cast<int>(seed) * 3, 0, 0), Blob(seed * 7, 9, 3, 1)});
+    for (size_t s = 0; s < sets.size(); ++s)
+    {
+        Tessellator triangles;
+        Tessellator pieces;
+        for (const auto& contour : sets[s])
+        {
+            Add(triangles, contour);
+            Add(pieces, contour);
+        }
+        ASSERT_TRUE(triangles.Tessellate(kTessWindingOdd, 3));
+        for (int size : {4, 6, 8})
+        {
+            SCOPED_TRACE("set " + std::to_string(s) + ", size " + std::to_string(size));
+            ASSERT_TRUE(pieces.Tessellate(kTessWindingOdd, size));
+            EXPECT_NEAR(CoveredArea(pieces), CoveredArea(triangles), 1e-3);
+            EXPECT_LE(pieces.ElementCount(), triangles.ElementCount());
+            // Same coverage on a grid of sample points.
+            for (float y = -6.1F; y < 7; y += 0.37F)
+                for (float x = -6.1F; x < 9; x += 0.41F)
+                    ASSERT_EQ(CoversPoint(pieces, {x, y}), CoversPoint(triangles, {x, y})) << x << ", " << y;
+        }
+    }
+    Tessellator ring;
+    Add(ring, Square(-2, -2, 4));
+    Add(ring, Square(-1, -1, 2));
+    ASSERT_TRUE(ring.Tessellate(kTessWindingOdd, 8));
+    EXPECT_FALSE(CoversPoint(ring, {0, 0}));
+    EXPECT_TRUE(CoversPoint(ring, {-1.5F, 0}));
+    EXPECT_NEAR(CoveredArea(ring), 12, 1e-4);
 }
 
 TEST_F(TessellatorTest, CrossingEdgesGetNewVertices)
@@ -226,5 +334,5 @@ TEST_F(TessellatorTest, TessellatingAgainRedoesTheWholeSet)
     Add(tess, Square(10, 0, 3));
     ASSERT_TRUE(tess.Tessellate(kTessWindingNonZero, 4));
     EXPECT_NEAR(CoveredArea(tess), 4 + 9, 1e-4);
-    EXPECT_EQ(tess.ElementCount(), 4u);
+    EXPECT_EQ(tess.ElementCount(), 2u) << "each square is one piece";
 }

@@ -787,6 +787,11 @@ void SpriteOutlineGenerator::Generate(const uint8_t* pixels, int width, int heig
     }
 }
 
+void SpriteOutlineGenerator::RemoveCheapestVertices(OutlineContour& contour, float value)
+{
+    SimplifyByRemoval(contour, value);
+}
+
 bool SpriteOutlineGenerator::GetBounds(Rectf& bounds) const
 {
     if (m_Contours.empty())

@@ -46,6 +46,10 @@ public:
     // False without a contour; else the box of every contour's box.
     bool GetBounds(Rectf& bounds) const;
     const std::vector<OutlineContour>& GetContours() const { return m_Contours; }
+    // Mode 1's removal of the cheapest vertices, from the contour's saved
+    // points, before clipping and rounding: never makes the contour cross
+    // itself. Generate runs it on every contour.
+    static void RemoveCheapestVertices(OutlineContour& contour, float value);
 
 private:
     std::vector<OutlineContour> m_Contours;

@@ -254,6 +254,14 @@ TEST_F(SpriteOutlineTracerTest, ThePlayersTracerOutlinesTheOpaquePixelsWithoutAS
     EXPECT_FLOAT_EQ(maxX, 10.0F / 32.0F);
     EXPECT_FLOAT_EQ(minY, -10.0F / 32.0F);
     EXPECT_FLOAT_EQ(maxY, 10.0F / 32.0F);
+    // Points on the straight line through their neighbours are left out.
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        const Vector2f& previous = path[(i + path.size() - 1) % path.size()];
+        const Vector2f& next = path[(i + 1) % path.size()];
+        const Vector2f a = path[i] - previous, b = next - path[i];
+        EXPECT_GT(std::fabs(a.x * b.y - a.y * b.x), 1e-6F) << "point " << i << " of " << path.size() << ": " << path[i].x * 32 << ", " << path[i].y * 32;
+    }
 
     // At the threshold the pixels are transparent: nothing to outline.
     Sprite& faint = SpriteOverCentredSquare(200);

@@ -26,7 +26,12 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/DistanceJoint2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/SliderJoint2D.h"
+#include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Physics2D/PolygonColliderBase2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
@@ -132,8 +137,18 @@ protected:
         BoxCollider2D::RegisterClassCallbacks();
         CircleCollider2D::RegisterClassCallbacks();
         EdgeCollider2D::RegisterClassCallbacks();
+        PolygonColliderBase2D::RegisterClassCallbacks();
+        PolygonCollider2D::RegisterClassCallbacks();
+        Joint2D::RegisterClassCallbacks();
+        AnchoredJoint2D::RegisterClassCallbacks();
+        DistanceJoint2D::RegisterClassCallbacks();
+        HingeJoint2D::RegisterClassCallbacks();
+        SliderJoint2D::RegisterClassCallbacks();
+        SpringJoint2D::RegisterClassCallbacks();
+        WheelJoint2D::RegisterClassCallbacks();
         CountingCollider2D::RegisterClassCallbacks();
         ContactRecorder2D::RegisterClassCallbacks();
+        RegisterMoreClasses();
         CallAllClassRegistrations();
         InitManagerSlots();
         BuildMessageRegistry();
@@ -152,6 +167,8 @@ protected:
         SetManagerInContext(kPhysics2DSettingsSlot, nullptr);
         SceneTest::TearDown();
     }
+    // Classes of other modules a fixture needs, registered with the rest.
+    virtual void RegisterMoreClasses() {}
 
     static b2World& World()
     {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -157,8 +158,8 @@ bool Tessellator::Tessellate(TessWindingRule rule, int polygonSize)
         return id < inputCount ? &m_Coordinates[id * 3] : &m_CombinedCoordinates[(id - inputCount) * 2];
     };
     std::vector<uint32_t> outIndex(inputCount + m_CombinedCoordinates.size() / 2, kUndef);
-    m_PolygonSize = polygonSize;
-    m_Elements.reserve(m_Corners.size() / 3 * polygonSize);
+    std::vector<std::vector<uint32_t>> pieces;
+    pieces.reserve(m_Corners.size() / 3);
     for (size_t t = 0; t < m_Corners.size(); t += 3)
     {
         const double* a = position(m_Corners[t]);
@@ -166,6 +167,7 @@ bool Tessellator::Tessellate(TessWindingRule rule, int polygonSize)
         const double* c = position(m_Corners[t + 2]);
         if ((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]) == 0)
             continue;
+        std::vector<uint32_t>& piece = pieces.emplace_back();
         for (size_t corner = t; corner < t + 3; ++corner)
         {
             const uint32_t id = m_Corners[corner];
@@ -175,10 +177,105 @@ bool Tessellator::Tessellate(TessWindingRule rule, int polygonSize)
                 m_OutVertices.push_back(static_cast<float>(position(id)[0]));
                 m_OutVertices.push_back(static_cast<float>(position(id)[1]));
             }
-            m_Elements.push_back(outIndex[id]);
+            piece.push_back(outIndex[id]);
         }
-        m_Elements.insert(m_Elements.end(), polygonSize - 3, kUndef);
+    }
+    m_PolygonSize = polygonSize;
+    if (polygonSize > 3)
+        MergeConvexNeighbours(pieces);
+
+    m_Elements.reserve(pieces.size() * polygonSize);
+    for (const std::vector<uint32_t>& piece : pieces)
+    {
+        if (piece.empty())
+            continue;
+        m_Elements.insert(m_Elements.end(), piece.begin(), piece.end());
+        m_Elements.insert(m_Elements.end(), polygonSize - piece.size(), kUndef);
     }
     m_Corners.clear();
     return true;
+}
+
+namespace
+{
+uint64_t EdgeKey(uint32_t from, uint32_t to)
+{
+    return (static_cast<uint64_t>(from) << 32) | to;
+}
+} // namespace
+
+// Greedy merging across shared edges, as long as the two corners where the
+// pieces meet stay convex (the other corners keep their angles) and the
+// merged piece has at most m_PolygonSize corners. Every triangle is
+// counter-clockwise and lies inside the covered region, so an edge two
+// pieces share is an inner edge and can go. Merged-away pieces are left
+// empty.
+void Tessellator::MergeConvexNeighbours(std::vector<std::vector<uint32_t>>& pieces) const
+{
+    std::unordered_map<uint64_t, uint32_t> edgeOwner;
+    edgeOwner.reserve(pieces.size() * 3);
+    for (uint32_t p = 0; p < pieces.size(); ++p)
+        for (size_t i = 0; i < 3; ++i)
+            edgeOwner[EdgeKey(pieces[p][i], pieces[p][(i + 1) % 3])] = p;
+
+    const auto turn = [this](uint32_t a, uint32_t b, uint32_t c) {
+        const double ax = m_OutVertices[a * 2], ay = m_OutVertices[a * 2 + 1];
+        const double bx = m_OutVertices[b * 2], by = m_OutVertices[b * 2 + 1];
+        const double cx = m_OutVertices[c * 2], cy = m_OutVertices[c * 2 + 1];
+        return (bx - ax) * (cy - by) - (by - ay) * (cx - bx);
+    };
+
+    std::vector<uint32_t> merged;
+    for (uint32_t p = 0; p < pieces.size(); ++p)
+    {
+        bool grew = true;
+        while (grew)
+        {
+            grew = false;
+            std::vector<uint32_t>& piece = pieces[p];
+            const size_t count = piece.size();
+            for (size_t i = 0; i < count && !grew; ++i)
+            {
+                const uint32_t a = piece[i];
+                const uint32_t b = piece[(i + 1) % count];
+                const auto other = edgeOwner.find(EdgeKey(b, a));
+                if (other == edgeOwner.end() || other->second == p)
+                    continue;
+                std::vector<uint32_t>& neighbour = pieces[other->second];
+                const size_t neighbourCount = neighbour.size();
+                if (neighbourCount == 0 || count + neighbourCount - 2 > static_cast<size_t>(m_PolygonSize))
+                    continue;
+                // The neighbour runs b -> ... -> a the other way round; its
+                // corners strictly between a and b go between a and b here.
+                size_t at = neighbourCount;
+                for (size_t k = 0; k < neighbourCount && at == neighbourCount; ++k)
+                    if (neighbour[k] == b && neighbour[(k + 1) % neighbourCount] == a)
+                        at = (k + 1) % neighbourCount;
+                if (at == neighbourCount)
+                    continue;
+                merged.clear();
+                for (size_t k = 0; k < count; ++k)
+                    merged.push_back(piece[(i + 1 + k) % count]); // b, ..., a
+                for (size_t k = 1; k + 1 < neighbourCount; ++k)
+                    merged.push_back(neighbour[(at + k) % neighbourCount]);
+                const size_t mergedCount = merged.size();
+                const size_t aAt = count - 1;
+                const uint32_t beforeA = merged[aAt - 1];
+                const uint32_t afterA = merged[aAt + 1];
+                const uint32_t beforeB = merged[mergedCount - 1];
+                const uint32_t afterB = merged[1];
+                if (turn(beforeA, a, afterA) < 0 || turn(beforeB, b, afterB) < 0)
+                    continue;
+
+                for (size_t k = 0; k < neighbourCount; ++k)
+                    edgeOwner.erase(EdgeKey(neighbour[k], neighbour[(k + 1) % neighbourCount]));
+                edgeOwner.erase(EdgeKey(a, b));
+                neighbour.clear();
+                piece = merged;
+                for (size_t k = 0; k < mergedCount; ++k)
+                    edgeOwner[EdgeKey(piece[k], piece[(k + 1) % mergedCount])] = p;
+                grew = true;
+            }
+        }
+    }
 }

@@ -20,10 +20,12 @@ enum TessWindingRule
 // result is a list of unique vertices (x, y pairs) and elements of
 // `polygonSize` vertex indices each.
 //
-// Every element is a triangle, counter-clockwise in the x/y plane (x right,
-// y up) whatever the contours' own direction; with a polygon size above 3 the
-// unused slots hold kUndef. Triangles are convex polygons, so a caller asking
-// for larger convex pieces gets valid ones, only more of them.
+// Every element is a convex polygon of 3 to `polygonSize` vertices,
+// counter-clockwise in the x/y plane (x right, y up) whatever the contours'
+// own direction; unused slots hold kUndef. With a polygon size above 3,
+// neighbouring triangles of the covered region are merged as long as the
+// merged piece stays convex and within the size, so a convex region of at
+// most that many corners comes out whole.
 class Tessellator
 {
 public:
@@ -51,6 +53,7 @@ private:
     struct Callbacks;
 
     void Fail(const char* what);
+    void MergeConvexNeighbours(std::vector<std::vector<uint32_t>>& pieces) const;
 
     std::vector<double> m_Coordinates;  // x, y, 0 for every input vertex
     std::vector<size_t> m_ContourStarts; // first vertex of each contour, and the end

@@ -298,3 +298,145 @@ TEST(SpriteOutlineGeneratorTest, AnUnclippedHoleEndsOneBelowTheLimitButNeverBelo
         EXPECT_EQ(hole.points.size(), std::max<size_t>(limit - 1, 4));
     }
 }
+
+namespace
+{
+// Whether segments ab and cd cross or touch, other than at a shared end.
+bool SegmentsMeet(const OutlineVertex& a, const OutlineVertex& b, const OutlineVertex& c, const OutlineVertex& d)
+{
+    const auto cross = [](double ox, double oy, double px, double py, double qx, double qy) {
+        return (px - ox) * (qy - oy) - (py - oy) * (qx - ox);
+    };
+    const double d1 = cross(a.x, a.y, b.x, b.y, c.x, c.y);
+    const double d2 = cross(a.x, a.y, b.x, b.y, d.x, d.y);
+    const double d3 = cross(c.x, c.y, d.x, d.y, a.x, a.y);
+    const double d4 = cross(c.x, c.y, d.x, d.y, b.x, b.y);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    // Collinear overlaps: a point of one segment strictly inside the other.
+    const auto within = [](const OutlineVertex& p, const OutlineVertex& q, const OutlineVertex& r) {
+        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+               r.y <= std::max(p.y, q.y) && !(r.x == p.x && r.y == p.y) && !(r.x == q.x && r.y == q.y);
+    };
+    return (d1 == 0 && within(a, b, c)) || (d2 == 0 && within(a, b, d)) || (d3 == 0 && within(c, d, a)) ||
+           (d4 == 0 && within(c, d, b));
+}
+
+bool CrossesItself(const std::vector<OutlineVertex>& p)
+{
+    const size_t n = p.size();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j)
+        {
+            if (i == 0 && j == n - 1)
+                continue; // neighbours through the closing edge
+            if (SegmentsMeet(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n]))
+                return true;
+        }
+    return false;
+}
+
+// Random blobs: overlapping discs of random sizes on a noisy field.
+std::vector<uint8_t> Blobs(uint32_t seed, int width, int height)
+{
+    struct Disc
+    {
+        double x, y, r;
+    };
+    std::vector<Disc> discs;
+    const auto next = [&seed] {
+        seed = seed * 1664525U + 1013904223U;
+        return static_cast<double>(seed >> 8) / 16777216.0;
+    };
+    for (int i = 0; i < 7; ++i)
+        discs.push_back({next() * width, next() * height, 3.0 + next() * width / 4.0});
+    return Image(width, height, [&](int x, int y) {
+        int covered = 0;
+        for (const Disc& disc : discs)
+            covered += (x - disc.x) * (x - disc.x) + (y - disc.y) * (y - disc.y) < disc.r * disc.r ? 1 : 0;
+        // An odd count is opaque: overlaps open holes.
+        return static_cast<uint8_t>(covered % 2 == 1 ? 255 : 0);
+    });
+}
+} // namespace
+
+TEST(SpriteOutlineGeneratorTest, OnRandomBlobsNoSimplifiedContourCrossesItself)
+{
+    // The cost-driven removal never makes a contour cross itself. (The
+    // offset can already fold a hole narrower than two corners onto itself;
+    // such contours have nothing to prove here and are skipped. The final
+    // rounding to whole corners may make near edges touch.)
+    const int width = 80, height = 64;
+    size_t contoursChecked = 0, pointsRemoved = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed)
+    {
+        const std::vector<uint8_t> pixels = Blobs(seed, width, height);
+        SpriteOutlineGenerator generator;
+        generator.Generate(pixels.data(), width, height, 200, true, 1, 1, 0.0F, 1.0F);
+        for (const OutlineContour& traced : generator.GetContours())
+        {
+            if (CrossesItself(traced.saved))
+                continue;
+            for (float value : {0.5F, 0.75F, 0.95F, 1.0F})
+            {
+                OutlineContour contour = traced;
+                SpriteOutlineGenerator::RemoveCheapestVertices(contour, value);
+                ++contoursChecked;
+                pointsRemoved += contour.saved.size() - contour.points.size();
+                EXPECT_GE(contour.points.size(), std::min<size_t>(4, contour.saved.size()));
+                EXPECT_FALSE(CrossesItself(contour.points))
+                    << "seed " << seed << ", value " << value << ": " << contour.points.size() << " points";
+            }
+        }
+    }
+    EXPECT_GT(contoursChecked, 100u);
+    EXPECT_GT(pointsRemoved, 1000u) << "the blobs must give the removal work to do";
+}
+
+TEST(SpriteOutlineGeneratorTest, BoundsAreTheBoxesOfTheFirstSimplificationNotOfTheFinalPoints)
+{
+    // A disc simplified hard: its final points cut inside the traced outline,
+    // but the bounds keep the box of the outline pushed out by the offset.
+    const int size = 48;
+    const std::vector<uint8_t> pixels = Image(size, size, [](int x, int y) {
+        const double dx = x + 0.5 - 24.0, dy = y + 0.5 - 24.0;
+        return dx * dx + dy * dy < 14.0 * 14.0 ? 255 : 0;
+    });
+    SpriteOutlineGenerator generator;
+    generator.Generate(pixels.data(), size, size, 200, true, 0, 1, 0.95F, 1.0F);
+    ASSERT_EQ(generator.GetContours().size(), 1u);
+    const OutlineContour& disc = generator.GetContours()[0];
+    float minX = 1e9F, maxX = -1e9F;
+    for (const OutlineVertex& point : disc.saved)
+    {
+        minX = std::min(minX, point.x);
+        maxX = std::max(maxX, point.x);
+    }
+    Rectf bounds;
+    ASSERT_TRUE(generator.GetBounds(bounds));
+    EXPECT_FLOAT_EQ(bounds.x, std::max(minX, 0.0F)) << "the box of the points kept by the first simplification";
+    EXPECT_FLOAT_EQ(bounds.x + bounds.width, std::min(maxX, static_cast<float>(size)));
+    EXPECT_FLOAT_EQ(bounds.x, disc.minX);
+    EXPECT_FLOAT_EQ(bounds.y, disc.minY);
+    EXPECT_FLOAT_EQ(bounds.height, disc.maxY - disc.minY);
+    // Traced corners 10..38, pushed out by the offset: about 9 and 39.
+    EXPECT_NEAR(bounds.x, 9.0F, 0.5F);
+    EXPECT_NEAR(bounds.x + bounds.width, 39.0F, 0.5F);
+
+    // Over several contours: the smallest and largest of their boxes.
+    const std::vector<uint8_t> two = Image(40, 20, [](int x, int y) {
+        return ((x >= 2 && x < 10 && y >= 3 && y < 9) || (x >= 25 && x < 37 && y >= 8 && y < 17)) ? 255 : 0;
+    });
+    SpriteOutlineGenerator pair;
+    pair.Generate(two.data(), 40, 20, 200, true, 0, 1, 0.0F, 1.0F);
+    ASSERT_EQ(pair.GetContours().size(), 2u);
+    ASSERT_TRUE(pair.GetBounds(bounds));
+    const OutlineContour& a = pair.GetContours()[0];
+    const OutlineContour& b = pair.GetContours()[1];
+    EXPECT_FLOAT_EQ(bounds.x, std::min(a.minX, b.minX));
+    EXPECT_FLOAT_EQ(bounds.y, std::min(a.minY, b.minY));
+    EXPECT_FLOAT_EQ(bounds.x + bounds.width, std::max(a.maxX, b.maxX));
+    EXPECT_FLOAT_EQ(bounds.y + bounds.height, std::max(a.maxY, b.maxY));
+    EXPECT_NEAR(bounds.x, 1.0F, 0.5F);
+    EXPECT_NEAR(bounds.y + bounds.height, 18.0F, 0.5F);
+}

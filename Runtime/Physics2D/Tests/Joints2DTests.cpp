@@ -1,0 +1,430 @@
+// 2D joints in the real library: the base's lifetime rules (ground body,
+// self-connection, disable and enable, anchors and scale), the five kinds'
+// definitions and repairs, and springs swinging as their frequency says.
+#include <cmath>
+#include <limits>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
+
+namespace
+{
+constexpr float kPi = 3.1415927f;
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+class JointTest : public Physics2DTest
+{
+protected:
+    void SetUp() override
+    {
+        Physics2DTest::SetUp();
+        m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    }
+
+    // A dynamic body with a 1 x 1 box (so it has mass and turns) at `position`.
+    GameObject& MakeBody(const char* name, const Vector3f& position, Rigidbody2D** body = nullptr)
+    {
+        Rigidbody2D* made = nullptr;
+        GameObject& gameObject = MakeBodyObject(name, position, &made);
+        AddCollider<BoxCollider2D>(gameObject);
+        if (body != nullptr)
+            *body = made;
+        return gameObject;
+    }
+    template<class T>
+    static T& AddJoint(GameObject& gameObject)
+    {
+        return AddCollider<T>(gameObject);
+    }
+    static b2Body& BodyOf(GameObject& gameObject)
+    {
+        return *static_cast<Rigidbody2D*>(gameObject.FindComponentExactClass(Rigidbody2D::kClassID))->GetBody();
+    }
+    static float Distance(const b2Vec2& a, const b2Vec2& b) { return (a - b).Length(); }
+    static void Turn(GameObject& gameObject, float degrees)
+    {
+        const float half = degrees * 0.5f * kPi / 180.0f;
+        TransformOf(gameObject).SetRotation(Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half)));
+    }
+};
+} // namespace
+
+// ---- The base ---------------------------------------------------------------
+
+TEST_F(JointTest, WithoutAConnectedBodyTheJointHoldsToTheGroundAndTheConnectedAnchorIsAWorldPoint)
+{
+    GameObject& swinging = MakeBody("Swinging", Vector3f(3.0f, 1.0f, 0.0f));
+    HingeJoint2D& hinge = AddJoint<HingeJoint2D>(swinging);
+    hinge.SetConnectedAnchor(Vector2f(5.0f, 3.0f));
+    b2Joint* joint = hinge.GetJoint();
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(joint->GetBodyA(), &BodyOf(swinging));
+    EXPECT_EQ(joint->GetBodyB(), Physics2DModule::GetGroundBody());
+    EXPECT_NEAR(joint->GetAnchorB().x, 5.0f, 1e-5f);
+    EXPECT_NEAR(joint->GetAnchorB().y, 3.0f, 1e-5f);
+    EXPECT_EQ(joint->GetUserData().pointer, reinterpret_cast<uintptr_t>(&hinge));
+    EXPECT_EQ(World().GetJointCount(), 1);
+}
+
+TEST_F(JointTest, AJointConnectedToItsOwnBodyWarnsWithTheObjectsNameAndMakesNoJoint)
+{
+    Rigidbody2D* own = nullptr;
+    GameObject& lonely = MakeBody("Lonely Crate", Vector3f(0.0f, 0.0f, 0.0f), &own);
+    DistanceJoint2D& joint = AddJoint<DistanceJoint2D>(lonely);
+    joint.SetConnectedRigidBody(own);
+    TestSupport::LogCapture log;
+    joint.RecreateJoint();
+    EXPECT_EQ(joint.GetJoint(), nullptr);
+    EXPECT_EQ(World().GetJointCount(), 0);
+    const std::vector<TestSupport::LoggedEntry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, "Cannot create 2D joint on 'Lonely Crate' as it connects to itself.\n");
+    EXPECT_EQ(entries[0].mode, 0x200) << "a warning";
+    EXPECT_EQ(entries[0].instanceId, joint.GetInstanceID());
+}
+
+TEST_F(JointTest, DisablingAndEnablingRemakesTheJointAndWakesBothBodies)
+{
+    GameObject& a = MakeBody("A", Vector3f(0.0f, 0.0f, 0.0f));
+    Rigidbody2D* bodyB = nullptr;
+    GameObject& b = MakeBody("B", Vector3f(2.0f, 0.0f, 0.0f), &bodyB);
+    DistanceJoint2D& joint = AddJoint<DistanceJoint2D>(a);
+    joint.SetConnectedRigidBody(bodyB);
+    joint.RecreateJoint();
+    ASSERT_NE(joint.GetJoint(), nullptr);
+    EXPECT_EQ(joint.GetJoint()->GetBodyB(), &BodyOf(b));
+
+    joint.SetEnabled(false);
+    EXPECT_EQ(joint.GetJoint(), nullptr);
+    EXPECT_EQ(World().GetJointCount(), 0);
+    BodyOf(a).SetAwake(false);
+    BodyOf(b).SetAwake(false);
+    // An anchor set while disabled is only stored; the next enable builds with it.
+    joint.SetAnchor(Vector2f(0.25f, 0.0f));
+    EXPECT_EQ(joint.GetJoint(), nullptr);
+    EXPECT_FALSE(BodyOf(a).IsAwake());
+
+    joint.SetEnabled(true);
+    ASSERT_NE(joint.GetJoint(), nullptr);
+    EXPECT_EQ(World().GetJointCount(), 1);
+    EXPECT_TRUE(BodyOf(a).IsAwake());
+    EXPECT_TRUE(BodyOf(b).IsAwake());
+    EXPECT_NEAR(static_cast<b2DistanceJoint*>(joint.GetJoint())->GetLocalAnchorA().x, 0.25f, 1e-6f);
+
+    // Deactivating the game object drops it too; destroying the component drops it for good.
+    a.Deactivate(kDeactivateWithGameObject);
+    EXPECT_EQ(joint.GetJoint(), nullptr);
+    a.Activate();
+    EXPECT_NE(joint.GetJoint(), nullptr);
+    DestroyObjectImmediate(&joint);
+    EXPECT_EQ(World().GetJointCount(), 0);
+}
+
+TEST_F(JointTest, AnchorsAreScaledByTheLossyScaleOfTheirTransforms)
+{
+    GameObject& a = MakeBody("A", Vector3f(0.0f, 0.0f, 0.0f));
+    TransformOf(a).SetLocalScale(Vector3f(2.0f, 2.0f, 1.0f));
+    Rigidbody2D* bodyB = nullptr;
+    GameObject& b = MakeBody("B", Vector3f(4.0f, 0.0f, 0.0f), &bodyB);
+    TransformOf(b).SetLocalScale(Vector3f(3.0f, 0.5f, 1.0f));
+    HingeJoint2D& hinge = AddJoint<HingeJoint2D>(a);
+    hinge.SetConnectedRigidBody(bodyB);
+    hinge.SetAnchor(Vector2f(0.5f, 0.0f));
+    hinge.SetConnectedAnchor(Vector2f(-1.0f, 2.0f));
+    hinge.RecreateJoint();
+    const b2RevoluteJoint* joint = static_cast<const b2RevoluteJoint*>(hinge.GetJoint());
+    ASSERT_NE(joint, nullptr);
+    EXPECT_NEAR(joint->GetLocalAnchorA().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(joint->GetLocalAnchorA().y, 0.0f, 1e-6f);
+    EXPECT_NEAR(joint->GetLocalAnchorB().x, -3.0f, 1e-6f);
+    EXPECT_NEAR(joint->GetLocalAnchorB().y, 1.0f, 1e-6f);
+}
+
+TEST_F(JointTest, AConnectedBodyOnAnInactiveObjectMeansSilentlyNoJoint)
+{
+    GameObject& a = MakeBody("A", Vector3f(0.0f, 0.0f, 0.0f));
+    Rigidbody2D* bodyB = nullptr;
+    GameObject& b = MakeBody("B", Vector3f(2.0f, 0.0f, 0.0f), &bodyB);
+    HingeJoint2D& hinge = AddJoint<HingeJoint2D>(a);
+    hinge.SetConnectedRigidBody(bodyB);
+    b.Deactivate(kDeactivateWithGameObject);
+    TestSupport::LogCapture log;
+    hinge.RecreateJoint();
+    EXPECT_EQ(hinge.GetJoint(), nullptr);
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+// ---- The kinds -------------------------------------------------------------
+
+TEST_F(JointTest, AMaximumDistanceLetsBodiesApproachButStopsThemAtTheDistance)
+{
+    for (bool maxOnly : {true, false})
+    {
+        SCOPED_TRACE(maxOnly ? "maximum only" : "rigid");
+        GameObject& ball = MakeBody("Ball", Vector3f(0.0f, -2.0f, 0.0f));
+        DistanceJoint2D& rope = AddJoint<DistanceJoint2D>(ball);
+        rope.SetDistance(2.0f);
+        rope.SetMaxDistanceOnly(maxOnly);
+        rope.RecreateJoint();
+        ASSERT_NE(rope.GetJoint(), nullptr);
+        // Thrown towards the anchor at the origin, it may come close on a
+        // rope; back away from it, it must stop at the distance.
+        BodyOf(ball).SetLinearVelocity(b2Vec2(0.0f, 6.0f));
+        float closest = 10.0f;
+        for (int i = 0; i < 25; ++i)
+        {
+            Step();
+            closest = std::min(closest, Distance(BodyOf(ball).GetPosition(), b2Vec2(0.0f, 0.0f)));
+        }
+        if (maxOnly)
+            EXPECT_LT(closest, 1.0f);
+        else
+            EXPECT_NEAR(closest, 2.0f, 0.05f);
+        BodyOf(ball).SetLinearVelocity(b2Vec2(0.0f, -6.0f));
+        BodyOf(ball).SetTransform(b2Vec2(0.0f, -1.5f), 0.0f);
+        float farthest = 0.0f;
+        for (int i = 0; i < 50; ++i)
+        {
+            Step();
+            farthest = std::max(farthest, Distance(BodyOf(ball).GetPosition(), b2Vec2(0.0f, 0.0f)));
+        }
+        EXPECT_NEAR(farthest, 2.0f, 0.05f);
+        EXPECT_NEAR(Distance(BodyOf(ball).GetPosition(), b2Vec2(0.0f, 0.0f)), 2.0f, 0.05f);
+        DestroyObjectImmediate(&ball);
+    }
+}
+
+TEST_F(JointTest, LoadedValuesAreClampedAndNaNTakesTheDefault)
+{
+    GameObject& gameObject = MakeBody("Repairs", Vector3f(0.0f, 0.0f, 0.0f));
+    DistanceJoint2D& distance = AddJoint<DistanceJoint2D>(gameObject);
+    for (const auto& [stored, repaired] : {std::pair{0.001f, 0.005f}, std::pair{2e6f, 1e6f}, std::pair{kNaN, 1.0f}})
+    {
+        distance.SetDistance(stored);
+        distance.CheckConsistency();
+        EXPECT_FLOAT_EQ(distance.GetDistance(), repaired) << stored;
+    }
+    distance.SetAnchor(Vector2f(kNaN, 1.0f));
+    distance.CheckConsistency();
+    EXPECT_EQ(distance.GetAnchor(), Vector2f(0.0f, 0.0f));
+
+    SpringJoint2D& spring = AddJoint<SpringJoint2D>(gameObject);
+    spring.SetDampingRatio(1.5f);
+    spring.SetFrequency(-3.0f);
+    spring.CheckConsistency();
+    EXPECT_FLOAT_EQ(spring.GetDampingRatio(), 1.0f);
+    EXPECT_FLOAT_EQ(spring.GetFrequency(), 0.0f);
+    spring.SetDampingRatio(kNaN);
+    spring.SetFrequency(kNaN);
+    spring.CheckConsistency();
+    EXPECT_FLOAT_EQ(spring.GetDampingRatio(), 0.0f);
+    EXPECT_FLOAT_EQ(spring.GetFrequency(), 1.0f);
+
+    SliderJoint2D& slider = AddJoint<SliderJoint2D>(gameObject);
+    slider.SetLimits({1.0f, -2.0f});
+    slider.CheckConsistency();
+    EXPECT_FLOAT_EQ(slider.GetLimits().m_LowerTranslation, 1.0f);
+    EXPECT_FLOAT_EQ(slider.GetLimits().m_UpperTranslation, 1.0f) << "upper at least the lower";
+    slider.SetLimits({kNaN, kNaN});
+    slider.SetMotor({kNaN, kNaN});
+    slider.SetAngle(kNaN);
+    slider.CheckConsistency();
+    EXPECT_FLOAT_EQ(slider.GetLimits().m_LowerTranslation, 0.0f);
+    EXPECT_FLOAT_EQ(slider.GetLimits().m_UpperTranslation, 0.0f);
+    EXPECT_FLOAT_EQ(slider.GetMotor().m_MotorSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(slider.GetMotor().m_MaximumMotorForce, 10000.0f);
+    EXPECT_FLOAT_EQ(slider.GetAngle(), 0.0f);
+
+    HingeJoint2D& hinge = AddJoint<HingeJoint2D>(gameObject);
+    hinge.SetLimits({kNaN, kNaN});
+    hinge.SetMotor({-5e6f, 7e6f});
+    hinge.CheckConsistency();
+    EXPECT_FLOAT_EQ(hinge.GetLimits().m_LowerAngle, 0.0f);
+    EXPECT_FLOAT_EQ(hinge.GetLimits().m_UpperAngle, 359.0f);
+    EXPECT_FLOAT_EQ(hinge.GetMotor().m_MotorSpeed, -1e6f);
+    EXPECT_FLOAT_EQ(hinge.GetMotor().m_MaximumMotorForce, 1e6f);
+
+    WheelJoint2D& wheel = AddJoint<WheelJoint2D>(gameObject);
+    wheel.SetSuspension({kNaN, kNaN, kNaN});
+    wheel.CheckConsistency();
+    EXPECT_FLOAT_EQ(wheel.GetSuspension().m_DampingRatio, 0.7f);
+    EXPECT_FLOAT_EQ(wheel.GetSuspension().m_Frequency, 2.0f);
+    EXPECT_FLOAT_EQ(wheel.GetSuspension().m_Angle, 90.0f);
+
+    // Repaired joints build and step without tripping the library.
+    for (Joint2D* joint : std::initializer_list<Joint2D*>{&hinge, &slider, &spring, &distance})
+    {
+        joint->SetEnabled(false);
+        joint->SetEnabled(true);
+    }
+    EXPECT_NE(hinge.GetJoint(), nullptr);
+    Step();
+}
+
+TEST_F(JointTest, HingeLimitsAreOrderedInRadians)
+{
+    GameObject& door = MakeBody("Door", Vector3f(0.0f, 0.0f, 0.0f));
+    HingeJoint2D& hinge = AddJoint<HingeJoint2D>(door);
+    hinge.SetUseLimits(true);
+    hinge.SetLimits({30.0f, -30.0f});
+    hinge.SetUseMotor(true);
+    hinge.SetMotor({90.0f, 50.0f});
+    hinge.RecreateJoint();
+    const b2RevoluteJoint* joint = static_cast<const b2RevoluteJoint*>(hinge.GetJoint());
+    ASSERT_NE(joint, nullptr);
+    EXPECT_TRUE(joint->IsLimitEnabled());
+    EXPECT_FLOAT_EQ(joint->GetLowerLimit(), -30.0f * 0.017453292f);
+    EXPECT_FLOAT_EQ(joint->GetUpperLimit(), 30.0f * 0.017453292f);
+    EXPECT_TRUE(joint->IsMotorEnabled());
+    EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), 90.0f * 0.017453292f);
+    EXPECT_FLOAT_EQ(joint->GetMaxMotorTorque(), 50.0f);
+    // The motor turns the door until the limit holds it.
+    for (int i = 0; i < 100; ++i)
+        Step();
+    EXPECT_NEAR(BodyOf(door).GetAngle(), -30.0f * 0.017453292f, 0.02f) << "body A turns against body B's positive speed";
+}
+
+TEST_F(JointTest, TheRestAngleMeasuredFirstSurvivesDisableAndEnableUntilTheComponentGoes)
+{
+    for (bool slider : {false, true})
+    {
+        SCOPED_TRACE(slider ? "slider" : "hinge");
+        GameObject& a = MakeBody("A", Vector3f(0.0f, 0.0f, 0.0f));
+        Rigidbody2D* bodyB = nullptr;
+        GameObject& b = MakeBody("B", Vector3f(2.0f, 0.0f, 0.0f), &bodyB);
+        Turn(b, 90.0f);
+        // Added while its game object is inactive, the joint is first made
+        // on activation, already connected.
+        a.Deactivate(kDeactivateWithGameObject);
+        AnchoredJoint2D& joint = slider ? static_cast<AnchoredJoint2D&>(AddJoint<SliderJoint2D>(a))
+                                        : static_cast<AnchoredJoint2D&>(AddJoint<HingeJoint2D>(a));
+        EXPECT_EQ(joint.GetJoint(), nullptr);
+        joint.SetConnectedRigidBody(bodyB);
+        a.Activate();
+        const auto referenceAngle = [&] {
+            b2Joint* live = joint.GetJoint();
+            EXPECT_NE(live, nullptr);
+            if (live == nullptr)
+                return 0.0f;
+            return slider ? static_cast<b2PrismaticJoint*>(live)->GetReferenceAngle()
+                          : static_cast<b2RevoluteJoint*>(live)->GetReferenceAngle();
+        };
+        EXPECT_NEAR(referenceAngle(), kPi / 2.0f, 1e-5f);
+        joint.SetEnabled(false);
+        Turn(b, 120.0f);
+        joint.SetEnabled(true);
+        EXPECT_NEAR(referenceAngle(), kPi / 2.0f, 1e-5f) << "kept across the re-creation";
+        EXPECT_NEAR(BodyOf(b).GetAngle() - BodyOf(a).GetAngle(), 120.0f * kPi / 180.0f, 1e-4f);
+        // A re-creation for good forgets it: measured again from the bodies.
+        joint.RecreateJoint(true);
+        EXPECT_NEAR(referenceAngle(), 120.0f * kPi / 180.0f, 1e-4f);
+        DestroyObjectImmediate(&a);
+        DestroyObjectImmediate(&b);
+    }
+}
+
+TEST_F(JointTest, ASliderAtNinetyDegreesSlidesAlongItsLocalYAndItsMotorSpeedIsConverted)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, -9.81f));
+    GameObject& up = MakeBody("Up", Vector3f(0.0f, 0.0f, 0.0f));
+    SliderJoint2D& vertical = AddJoint<SliderJoint2D>(up);
+    vertical.SetAngle(90.0f);
+    vertical.SetUseMotor(true);
+    vertical.SetMotor({180.0f, 0.0f});
+    vertical.RecreateJoint();
+    GameObject& across = MakeBody("Across", Vector3f(5.0f, 0.0f, 0.0f));
+    SliderJoint2D& horizontal = AddJoint<SliderJoint2D>(across);
+    const b2PrismaticJoint* joint = static_cast<const b2PrismaticJoint*>(vertical.GetJoint());
+    ASSERT_NE(joint, nullptr);
+    EXPECT_NEAR(joint->GetLocalAxisA().x, 0.0f, 1e-6f);
+    EXPECT_NEAR(joint->GetLocalAxisA().y, 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), 3.1415927f);
+    ASSERT_NE(horizontal.GetJoint(), nullptr);
+    for (int i = 0; i < 30; ++i)
+        Step();
+    // Gravity slides the first down its rail; the second's rail is level.
+    EXPECT_LT(BodyOf(up).GetPosition().y, -0.5f);
+    EXPECT_NEAR(BodyOf(up).GetPosition().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(BodyOf(across).GetPosition().y, 0.0f, 1e-3f);
+}
+
+TEST_F(JointTest, AWheelNeedsAConnectedBodyAndTurnsItsAxisFromDegrees)
+{
+    GameObject& car = MakeBody("Car", Vector3f(0.0f, 0.0f, 0.0f));
+    TestSupport::LogCapture log;
+    WheelJoint2D& alone = AddJoint<WheelJoint2D>(car);
+    EXPECT_EQ(alone.GetJoint(), nullptr);
+    EXPECT_TRUE(log.Entries().empty());
+
+    Rigidbody2D* tyre = nullptr;
+    MakeBody("Tyre", Vector3f(1.0f, -1.0f, 0.0f), &tyre);
+    WheelJoint2D& wheel = AddJoint<WheelJoint2D>(car);
+    wheel.SetConnectedRigidBody(tyre);
+    wheel.SetSuspension({0.5f, 4.0f, 30.0f});
+    wheel.SetUseMotor(true);
+    wheel.SetMotor({360.0f, 20.0f});
+    wheel.RecreateJoint();
+    const b2WheelJoint* joint = static_cast<const b2WheelJoint*>(wheel.GetJoint());
+    ASSERT_NE(joint, nullptr);
+    EXPECT_NEAR(joint->GetLocalAxisA().x, std::cos(kPi / 6.0f), 1e-6f);
+    EXPECT_NEAR(joint->GetLocalAxisA().y, std::sin(kPi / 6.0f), 1e-6f);
+    EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), 360.0f * 0.017453292f);
+    EXPECT_FLOAT_EQ(joint->GetMaxMotorTorque(), 20.0f);
+    EXPECT_GT(joint->GetStiffness(), 0.0f) << "a suspension of 4 Hz springs";
+    EXPECT_GT(joint->GetDamping(), 0.0f);
+}
+
+TEST_F(JointTest, ASpringOfOneHertzSwingsOnceASecondAndCriticalDampingSettlesWithoutOvershoot)
+{
+    // A 1 kg body on a spring of rest length 2 to the ground at the origin,
+    // pulled out to 3 and let go.
+    for (float ratio : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(ratio);
+        GameObject& bob = MakeBody("Bob", Vector3f(0.0f, -3.0f, 0.0f));
+        SpringJoint2D& spring = AddJoint<SpringJoint2D>(bob);
+        spring.SetDistance(2.0f);
+        spring.SetFrequency(1.0f);
+        spring.SetDampingRatio(ratio);
+        spring.RecreateJoint();
+        ASSERT_NE(spring.GetJoint(), nullptr);
+        ASSERT_NEAR(BodyOf(bob).GetMass(), 1.0f, 1e-6f);
+
+        std::vector<float> upwardCrossings;
+        float previous = 1.0f, lowest = 1.0f, time = 0.0f;
+        for (int i = 0; i < 250; ++i)
+        {
+            Step();
+            time += 0.02f;
+            const float stretch = Distance(BodyOf(bob).GetPosition(), b2Vec2(0.0f, 0.0f)) - 2.0f;
+            if (previous < 0.0f && stretch >= 0.0f)
+                upwardCrossings.push_back(time - 0.02f * stretch / (stretch - previous));
+            previous = stretch;
+            lowest = std::min(lowest, stretch);
+        }
+        const float finalStretch = Distance(BodyOf(bob).GetPosition(), b2Vec2(0.0f, 0.0f)) - 2.0f;
+        if (ratio == 0.0f)
+        {
+            ASSERT_GE(upwardCrossings.size(), 3u);
+            const float period = (upwardCrossings.back() - upwardCrossings.front()) / (upwardCrossings.size() - 1);
+            EXPECT_NEAR(period, 1.0f, 0.05f);
+        }
+        else
+        {
+            EXPECT_GT(lowest, -0.01f) << "no overshoot past the rest length";
+            EXPECT_NEAR(finalStretch, 0.0f, 0.01f);
+        }
+        DestroyObjectImmediate(&bob);
+    }
+    // Frequency 0: the distance is held rigidly.
+    GameObject& rod = MakeBody("Rod", Vector3f(0.0f, -3.0f, 0.0f));
+    SpringJoint2D& rigid = AddJoint<SpringJoint2D>(rod);
+    rigid.SetDistance(3.0f);
+    rigid.SetFrequency(0.0f);
+    rigid.RecreateJoint();
+    BodyOf(rod).SetLinearVelocity(b2Vec2(2.0f, -4.0f));
+    for (int i = 0; i < 50; ++i)
+    {
+        Step();
+        ASSERT_NEAR(Distance(BodyOf(rod).GetPosition(), b2Vec2(0.0f, 0.0f)), 3.0f, 0.05f);
+    }
+}
