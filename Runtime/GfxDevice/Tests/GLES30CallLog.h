@@ -2,6 +2,8 @@
 // Records the GL calls the OpenGL ES 3.0 code issues that its tests ask
 // about (buffers, draws, framebuffers, textures, read-back), passing each
 // on to the driver.
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
@@ -33,7 +35,14 @@ public:
             Real().BufferSubData(t, o, s, d);
         };
         gl.DrawElements = [](GLenum m, GLsizei c, GLenum t, const void* i) {
-            Note("DrawElements", {m, c, t});
+            std::vector<long long> args{m, c, t};
+            // Short index lists are recorded after the three arguments.
+            if (c <= 64 && t == GL_UNSIGNED_SHORT)
+            {
+                for (uint16_t index : ReadIndices(c, i))
+                    args.push_back(index);
+            }
+            Note("DrawElements", args);
             Real().DrawElements(m, c, t, i);
         };
         gl.DrawArrays = [](GLenum m, GLint f, GLsizei c) { Note("DrawArrays", {m, f, c}); Real().DrawArrays(m, f, c); };
@@ -148,6 +157,26 @@ private:
     {
         static GLESFunctions real;
         return real;
+    }
+    static std::vector<uint16_t> ReadIndices(GLsizei count, const void* indices)
+    {
+        std::vector<uint16_t> out(static_cast<size_t>(count));
+        GLint buffer = 0;
+        Real().GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &buffer);
+        if (buffer == 0)
+        {
+            std::memcpy(out.data(), indices, out.size() * 2);
+            return out;
+        }
+        const auto offset = reinterpret_cast<GLintptr>(indices);
+        const void* mapped =
+            Real().MapBufferRange(GL_ELEMENT_ARRAY_BUFFER, offset, static_cast<GLsizeiptr>(out.size() * 2), GL_MAP_READ_BIT);
+        if (mapped != nullptr)
+        {
+            std::memcpy(out.data(), mapped, out.size() * 2);
+            Real().UnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+        }
+        return out;
     }
     static void Note(const char* name, std::vector<long long> args)
     {
