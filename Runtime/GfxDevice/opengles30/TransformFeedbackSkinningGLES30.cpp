@@ -269,7 +269,9 @@ std::string GenerateSkinningVertexShader(uint32_t channelMask, int bonesPerVerte
     switch (methodKind)
     {
     case TFMethod::kUniformBuffer: text += "uniform MtxBlock { vec4 bones[max_bone_count*3]; } Matrices;\n"; break;
-    case TFMethod::kTexture: text += "uniform sampler2D bones;\n"; break;
+    // Samplers default to low precision in vertex shaders, which lets a
+    // driver hand the float palette back at half precision.
+    case TFMethod::kTexture: text += "uniform highp sampler2D bones;\n"; break;
     default: text += "uniform vec4 bones[max_bone_count*3];\n"; break;
     }
     text += "#define GET_MATRIX(idx) ";
