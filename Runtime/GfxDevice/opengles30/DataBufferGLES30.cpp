@@ -285,6 +285,19 @@ void DataBufferPoolGLES30::Forget()
     }
 }
 
+void DataBufferPoolGLES30::Clear()
+{
+    for (DataBufferGLES30* buffer : m_Pending)
+        delete buffer;
+    m_Pending.clear();
+    for (FreeList& free : m_Free)
+    {
+        for (auto& entry : free)
+            delete entry.second;
+        free.clear();
+    }
+}
+
 size_t DataBufferPoolGLES30::FreeCount(int kind) const
 {
     return kind >= 0 && kind < kDataBufferKindCount ? m_Free[kind].size() : 0;

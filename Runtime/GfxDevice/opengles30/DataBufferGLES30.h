@@ -101,6 +101,9 @@ public:
     void EndFrame();
     // After a context loss: every pooled buffer is dropped without GL calls.
     void Forget();
+    // The device that owns the context goes: every pooled buffer is deleted,
+    // so that no later context is handed a name of this one.
+    void Clear();
 
     uint32_t GetFrame() const { return m_Frame; }
     size_t PendingCount() const { return m_Pending.size(); }

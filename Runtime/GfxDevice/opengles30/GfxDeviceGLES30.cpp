@@ -94,6 +94,8 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     m_BoundFramebuffer = nullptr;
     ReleaseQuadIndexBuffer();
     m_ImmediateVertices.clear();
+    // Pooled buffers belong to this device's context.
+    DataBufferPoolGLES30::Get().Clear();
     delete ToSurfaceGLES30(m_BackBufferColor);
     delete ToSurfaceGLES30(m_BackBufferDepth);
     m_BackBufferColor = m_BackBufferDepth = nullptr;
