@@ -212,3 +212,36 @@ TEST_F(GLES30VertexBufferTest, ChunksDrawByTopologyAndCountTheirPrimitives)
     EXPECT_EQ(PixelAt(pixels, 16, 16), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(PixelAt(pixels, 48, 48), (Pixel{0, 255, 0, 255}));
 }
+
+TEST_F(GLES30VertexBufferTest, AfterAContextLossBuffersAreForgottenAndMeshesRebuiltFromTheirCopies)
+{
+    std::vector<float> positions = Quad(-0.5F, -0.5F, 0.5F, 0.5F);
+    GLES3VBO& vbo = QuadVBO(positions, {0, 1, 2, 0, 2, 3});
+    vbo.DrawVBO(PositionAssigns(), 0, 6, kPrimitiveTriangles, 0, 4);
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(Dynamic().GetChunk(1, 100, 0, kDynamicVBOTriangleStripNoIndices, &vertices, &indices));
+    Dynamic().ReleaseChunk(100, 0);
+    const unsigned oldVertices = vbo.GetCurrentStreamBuffer(0)->GetName();
+    m_Device->EndFrame();
+    GLES30CallLog log;
+    m_Device->ResetDeviceObjects();
+    EXPECT_EQ(log.Count("DeleteBuffers"), 0) << "the lost context's buffers are not deleted";
+    EXPECT_EQ(log.Count("DeleteFramebuffers"), 0);
+    EXPECT_EQ(DataBufferPoolGLES30::Get().PendingCount(), 0u);
+    EXPECT_EQ(DataBufferPoolGLES30::Get().FreeCount(kDataBufferArrayDynamic), 0u);
+    EXPECT_EQ(Dynamic().GetChunkVertexBuffer(), nullptr);
+    ASSERT_NE(vbo.GetCurrentStreamBuffer(0), nullptr);
+    EXPECT_NE(vbo.GetCurrentStreamBuffer(0)->GetName(), oldVertices);
+    EXPECT_EQ(GetBackBufferFramebufferGLES30(), nullptr) << "the display's object is forgotten too";
+
+    // The shell hands its display in again, as it does every frame.
+    m_Platform->HandInDisplay();
+    m_Device->BeginFrame();
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    const float green[4] = {0, 1, 0, 1};
+    ASSERT_NO_FATAL_FAILURE(UseSolidColor(green));
+    vbo.DrawVBO(PositionAssigns(), 0, 6, kPrimitiveTriangles, 0, 4);
+    const std::vector<uint8_t> pixels = ReadAll();
+    EXPECT_EQ(PixelAt(pixels, 32, 32), (Pixel{0, 255, 0, 255})) << "rebuilt from the CPU copies";
+}

@@ -527,6 +527,10 @@ void GfxDeviceGLES30::EndFrame()
 
 void GfxDeviceGLES30::ResetDeviceObjects()
 {
+    // The streaming buffers go back first so that the pool drops their dead
+    // names with its own instead of handing them out again.
+    if (m_DynamicVBO3 != nullptr)
+        m_DynamicVBO3->ReleaseBuffers();
     DataBufferPoolGLES30::Get().Forget();
     // The quad index buffer went with the pool's context.
     if (m_QuadIndexBuffer != nullptr)
@@ -536,8 +540,6 @@ void GfxDeviceGLES30::ResetDeviceObjects()
         m_QuadIndexBuffer = nullptr;
     }
     RecreateAllVBOs(*this);
-    if (m_DynamicVBO3 != nullptr)
-        m_DynamicVBO3->ReleaseBuffers();
     ReloadGraphicsResources(7);
     m_FixedFunctionCache.Clear(true);
     GetFramebufferCacheGLES30().Forget();
