@@ -12,8 +12,6 @@ struct UnbuiltClass
 
 inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Graphics
-    {117, "Texture3D"},
-    {171, "SparseTexture"},
     // Runtime/Graphics/Procedural
     {184, "SubstanceArchive"},
     {185, "ProceduralMaterial"},

@@ -1,10 +1,11 @@
 #pragma once
 // Stands in for the shell's OpenGL ES platform layer until the shell's
-// display code drives the device: a headless EGL context, and a main
-// display made of an RGBA8 colour and a D24S8 depth-stencil renderbuffer
-// behind one framebuffer, handed to the OpenGL ES 2.0 device through the
-// display-surface entry points when the device is created. Presents are
-// counted; the window rectangle is kept for tests to read.
+// display code drives the device: a headless EGL context of the selected
+// API (2 or 3), and a main display made of an RGBA8 colour and a D24S8
+// depth-stencil renderbuffer behind one framebuffer, handed to the device
+// through that API's display-surface entry points when the device is
+// created. Presents are counted; the window rectangle is kept for tests
+// to read.
 #include <string>
 #include "Platform/EGL/EglContext.h"
 #include "Runtime/GfxDevice/DisplaySurfaces.h"
@@ -16,7 +17,8 @@ namespace TestSupport
 class FakePlatformGLES
 {
 public:
-    FakePlatformGLES(int width, int height) : m_Width(width), m_Height(height) {}
+    // api: 2 (OpenGL ES 2.0) or 3 (OpenGL ES 3.0).
+    FakePlatformGLES(int width, int height, int api = 2) : m_Width(width), m_Height(height), m_Api(api) {}
     ~FakePlatformGLES() { Uninstall(); }
     FakePlatformGLES(const FakePlatformGLES&) = delete;
     FakePlatformGLES& operator=(const FakePlatformGLES&) = delete;
@@ -24,7 +26,7 @@ public:
     // Creates the context (not yet current) and installs the hooks.
     bool Install(std::string* error)
     {
-        if (!m_Context.Create(2, 1, 1, error))
+        if (!m_Context.Create(m_Api == 3 ? 3 : 2, 1, 1, error))
             return false;
         Instance() = this;
         PlatformGLESHooks hooks;
@@ -42,8 +44,16 @@ public:
         if (Instance() != this)
             return;
         SetPlatformGLESHooks(PlatformGLESHooks());
-        DestroyDisplaySurfaceGLES20(m_ColorSurface);
-        DestroyDisplaySurfaceGLES20(m_DepthSurface);
+        if (m_Api == 3)
+        {
+            DestroyDisplaySurfaceGLES30(m_ColorSurface);
+            DestroyDisplaySurfaceGLES30(m_DepthSurface);
+        }
+        else
+        {
+            DestroyDisplaySurfaceGLES20(m_ColorSurface);
+            DestroyDisplaySurfaceGLES20(m_DepthSurface);
+        }
         m_ColorSurface = m_DepthSurface = nullptr;
         if (m_Framebuffer != 0)
         {
@@ -61,6 +71,16 @@ public:
     // The shell's per-frame hand-in of its display (as at creation).
     void HandInDisplay()
     {
+        if (m_Api == 3)
+        {
+            m_ColorSurface = CreateDisplayColorSurfaceGLES30(m_ColorSurface, 0, m_ColorRenderbuffer, m_Width, m_Height,
+                                                             true, 1, true);
+            m_DepthSurface = CreateDisplayDepthSurfaceGLES30(m_DepthSurface, 0, m_DepthRenderbuffer, m_Width, m_Height,
+                                                             true, 1, true);
+            RegisterDisplayFramebufferGLES30(m_ColorSurface, m_DepthSurface, m_Framebuffer);
+            SetAndBindBackBufferGLES30(m_ColorSurface, m_DepthSurface);
+            return;
+        }
         m_ColorSurface = CreateDisplayColorSurfaceGLES20(m_ColorSurface, 0, m_ColorRenderbuffer, m_Width, m_Height,
                                                          true, 1, true);
         m_DepthSurface = CreateDisplayDepthSurfaceGLES20(m_DepthSurface, 0, m_DepthRenderbuffer, m_Width, m_Height,
@@ -70,6 +90,8 @@ public:
     }
 
     unsigned Framebuffer() const { return m_Framebuffer; }
+    RenderSurfaceHandle ColorSurface() const { return m_ColorSurface; }
+    RenderSurfaceHandle DepthSurface() const { return m_DepthSurface; }
     int Presents() const { return m_Presents; }
     int InitCalls() const { return m_InitCalls; }
     // x, y, width, height of the window rectangle the display gave.
@@ -114,6 +136,7 @@ private:
     EglContext m_Context;
     int m_Width;
     int m_Height;
+    int m_Api;
     unsigned m_ColorRenderbuffer = 0;
     unsigned m_DepthRenderbuffer = 0;
     unsigned m_Framebuffer = 0;

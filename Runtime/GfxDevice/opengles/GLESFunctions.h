@@ -95,7 +95,33 @@
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer, "glVertexAttribPointer")  \
     X(PFNGLDRAWARRAYSPROC, DrawArrays, "glDrawArrays")  \
     X(PFNGLDRAWELEMENTSPROC, DrawElements, "glDrawElements")  \
-    X(PFNGLBUFFERSUBDATAPROC, BufferSubData, "glBufferSubData")
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData, "glBufferSubData")  \
+    X(PFNGLFLUSHPROC, Flush, "glFlush")  \
+    X(PFNGLCOPYTEXSUBIMAGE2DPROC, CopyTexSubImage2D, "glCopyTexSubImage2D")  \
+    X(PFNGLCOMPRESSEDTEXSUBIMAGE2DPROC, CompressedTexSubImage2D, "glCompressedTexSubImage2D")  \
+    X(PFNGLTEXIMAGE3DPROC, TexImage3D, "glTexImage3D")  \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer, "glBlitFramebuffer")  \
+    X(PFNGLINVALIDATEFRAMEBUFFERPROC, InvalidateFramebuffer, "glInvalidateFramebuffer")  \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers, "glDrawBuffers")  \
+    X(PFNGLREADBUFFERPROC, ReadBuffer, "glReadBuffer")  \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample, "glRenderbufferStorageMultisample")  \
+    X(PFNGLBINDBUFFERBASEPROC, BindBufferBase, "glBindBufferBase")  \
+    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange, "glMapBufferRange")  \
+    X(PFNGLFLUSHMAPPEDBUFFERRANGEPROC, FlushMappedBufferRange, "glFlushMappedBufferRange")  \
+    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer, "glUnmapBuffer")  \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays, "glGenVertexArrays")  \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays, "glDeleteVertexArrays")  \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray, "glBindVertexArray")  \
+    X(PFNGLVERTEXATTRIBIPOINTERPROC, VertexAttribIPointer, "glVertexAttribIPointer")  \
+    X(PFNGLGENTRANSFORMFEEDBACKSPROC, GenTransformFeedbacks, "glGenTransformFeedbacks")  \
+    X(PFNGLDELETETRANSFORMFEEDBACKSPROC, DeleteTransformFeedbacks, "glDeleteTransformFeedbacks")  \
+    X(PFNGLBINDTRANSFORMFEEDBACKPROC, BindTransformFeedback, "glBindTransformFeedback")  \
+    X(PFNGLBEGINTRANSFORMFEEDBACKPROC, BeginTransformFeedback, "glBeginTransformFeedback")  \
+    X(PFNGLENDTRANSFORMFEEDBACKPROC, EndTransformFeedback, "glEndTransformFeedback")  \
+    X(PFNGLTRANSFORMFEEDBACKVARYINGSPROC, TransformFeedbackVaryings, "glTransformFeedbackVaryings")  \
+    X(PFNGLUNIFORMBLOCKBINDINGPROC, UniformBlockBinding, "glUniformBlockBinding")  \
+    X(PFNGLGETRENDERBUFFERPARAMETERIVPROC, GetRenderbufferParameteriv, "glGetRenderbufferParameteriv")  \
+    X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, GetFramebufferAttachmentParameteriv, "glGetFramebufferAttachmentParameteriv")
 
 struct GLESFunctions
 {

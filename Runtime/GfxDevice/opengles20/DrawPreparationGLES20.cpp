@@ -48,12 +48,18 @@ void ScaleUpper3x3(Matrix4x4f& matrix, float scale)
     }
 }
 
-void UploadMatrix(int location, const Matrix4x4f& matrix)
-{
-    if (location >= 0)
-        GetGL().UniformMatrix4fv(location, 1, GL_FALSE, matrix.m_Data);
-}
 } // namespace
+
+void GfxDeviceGLES20::UploadBuiltinMatrix(const GpuProgramParameters&, const BuiltinParamIndices::MatrixParamData& param,
+                                          const float* values, int floats)
+{
+    if (param.gpuIndex < 0)
+        return;
+    if (floats == 9)
+        GetGL().UniformMatrix3fv(param.gpuIndex, 1, GL_FALSE, values);
+    else
+        GetGL().UniformMatrix4fv(param.gpuIndex, 1, GL_FALSE, values);
+}
 
 void GfxDeviceGLES20::ResetImmediate()
 {
@@ -130,12 +136,15 @@ void GfxDeviceGLES20::UploadBuiltinMatrices(const GpuProgramParameters& params)
     const bool uniformScale = m_State.normalization == 1;
     const float inverseScale = m_BuiltinParamValues.GetScale().w;
 
-    UploadMatrix(indices.mat[kStateMatrixMVP].gpuIndex, m_State.projectionMatrix * worldView);
-    UploadMatrix(indices.mat[kStateMatrixModelView].gpuIndex, worldView);
+    auto upload = [&](int index, const Matrix4x4f& matrix) {
+        UploadBuiltinMatrix(params, indices.mat[index], matrix.m_Data, 16);
+    };
+    upload(kStateMatrixMVP, m_State.projectionMatrix * worldView);
+    upload(kStateMatrixModelView, worldView);
     if (indices.mat[kStateMatrixTransposeModelView].gpuIndex >= 0)
     {
         Matrix4x4f transposed = worldView;
-        UploadMatrix(indices.mat[kStateMatrixTransposeModelView].gpuIndex, transposed.Transpose());
+        upload(kStateMatrixTransposeModelView, transposed.Transpose());
     }
     if (indices.mat[kStateMatrixInvTransModelView].gpuIndex >= 0)
     {
@@ -143,16 +152,16 @@ void GfxDeviceGLES20::UploadBuiltinMatrices(const GpuProgramParameters& params)
         worldView.InvertAffine(inverse);
         if (uniformScale)
             ScaleUpper3x3(inverse, inverseScale);
-        UploadMatrix(indices.mat[kStateMatrixInvTransModelView].gpuIndex, inverse.Transpose());
+        upload(kStateMatrixInvTransModelView, inverse.Transpose());
     }
-    UploadMatrix(indices.mat[kStateMatrixObject2World].gpuIndex, world);
+    upload(kStateMatrixObject2World, world);
     if (indices.mat[kStateMatrixWorld2Object].gpuIndex >= 0)
     {
         Matrix4x4f inverse;
         world.InvertAffine(inverse);
         if (uniformScale)
             ScaleUpper3x3(inverse, inverseScale);
-        UploadMatrix(indices.mat[kStateMatrixWorld2Object].gpuIndex, inverse);
+        upload(kStateMatrixWorld2Object, inverse);
     }
     if (indices.mat[kStateMatrixNormal].gpuIndex >= 0)
     {
@@ -162,7 +171,7 @@ void GfxDeviceGLES20::UploadBuiltinMatrices(const GpuProgramParameters& params)
             for (int row = 0; row < 3; ++row)
                 normal[column * 3 + row] = worldView.Get(row, column) * (uniformScale ? inverseScale : 1.0F);
         }
-        GetGL().UniformMatrix3fv(indices.mat[kStateMatrixNormal].gpuIndex, 1, GL_FALSE, normal);
+        UploadBuiltinMatrix(params, indices.mat[kStateMatrixNormal], normal, 9);
     }
     for (int unit = 0; unit < 8; ++unit)
     {
@@ -197,7 +206,7 @@ void GfxDeviceGLES20::UploadBuiltinMatrices(const GpuProgramParameters& params)
             default: ErrorString(("Unknown TexGen mode " + std::to_string(record.texGenMode)).c_str()); break;
             }
         }
-        UploadMatrix(location, matrix);
+        upload(kStateMatrixTexture0 + unit, matrix);
     }
 }
 
@@ -216,6 +225,7 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
                                              m_State.programValues.empty() ? nullptr : m_State.programValues.data());
         UploadBuiltinMatrices(*m_State.programParams);
         ApplyMaterialProperties(*m_State.program, fogMode, *m_State.programParams);
+        AfterMaterialProperties();
         return;
     }
     m_MaterialProperties.entries.clear();
@@ -228,7 +238,7 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     for (int unit = 0; unit < units; ++unit)
         builtins.GetVector(kShaderVecTextureEnvColor0 + unit) = ToVector(m_State.textures[unit].constantColor);
     const FixedFunctionStateGLES key = BuildFixedFunctionStateGLES(m_State, m_FogParams.mode);
-    FixedFunctionProgramGLES& program = GetFixedFunctionCacheGLES().GetProgram(key, 200);
+    FixedFunctionProgramGLES& program = GetFixedFunctionCache().GetProgram(key, GetFixedFunctionVersion());
     if (program.GetGLProgram() == 0)
     {
         UseProgramGLES(GetGLESCurrentObjects(), 0);
@@ -236,6 +246,7 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     }
     program.Apply(builtins, nullptr);
     UploadBuiltinMatrices(program.GetParams());
+    AfterMaterialProperties();
 }
 
 void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props)

@@ -132,6 +132,11 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_State.currentRaster = nullptr;
 }
 
+GfxDeviceGLES20::GfxDeviceGLES20(SharedCoreTag)
+{
+    g_CurrentState = &m_State;
+}
+
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     // The generated programs belong to this device's context.
@@ -190,11 +195,36 @@ void GfxDeviceGLES20::BindPendingTarget()
     BindPendingRenderTargetsGLES20();
 }
 
-void GfxDeviceGLES20::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
+bool GfxDeviceGLES20::CanWriteColorToTarget() const
+{
+    return CanWriteColorGLES20();
+}
+
+void GfxDeviceGLES20::PrepareTargetForClear()
 {
     CaptureDefaultFramebufferGLES20();
     BindPendingTarget();
-    if (!CanWriteColorGLES20())
+}
+
+void GfxDeviceGLES20::ApplyViewport(const GfxIntRect& rect)
+{
+    SetViewportGLES20(rect);
+}
+
+void GfxDeviceGLES20::ApplyScissor(const GfxIntRect& rect)
+{
+    SetScissorGLES20(rect);
+}
+
+FixedFunctionCacheGLES& GfxDeviceGLES20::GetFixedFunctionCache()
+{
+    return GetFixedFunctionCacheGLES();
+}
+
+void GfxDeviceGLES20::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
+{
+    PrepareTargetForClear();
+    if (!CanWriteColorToTarget())
         clearFlags &= ~1U;
     GLESFunctions& gl = GetGL();
     GLbitfield bits = 0;
@@ -275,7 +305,7 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     const bool blendOff = desc.srcBlend == kBlendOne && desc.dstBlend == kBlendZero &&
                           desc.srcBlendAlpha == kBlendOne && desc.dstBlendAlpha == kBlendZero;
     int mask = static_cast<int>(desc.renderTargetWriteMask);
-    if (!CanWriteColorGLES20())
+    if (!CanWriteColorToTarget())
         mask = 0;
     if (caps.partialColorMaskWorkaround && !blendOff && mask != 0 && mask != 15 && IsColorTargetMultisampledGLES20())
         mask = 15;
@@ -483,7 +513,7 @@ void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) const
 void GfxDeviceGLES20::SetViewport(const GfxIntRect& rect)
 {
     m_State.viewport = rect;
-    SetViewportGLES20(rect);
+    ApplyViewport(rect);
 }
 
 void GfxDeviceGLES20::SetScissorRect(const GfxIntRect& rect)
@@ -494,7 +524,7 @@ void GfxDeviceGLES20::SetScissorRect(const GfxIntRect& rect)
         m_State.scissorEnabled = 1;
     }
     m_State.scissor = rect;
-    SetScissorGLES20(rect);
+    ApplyScissor(rect);
 }
 
 void GfxDeviceGLES20::DisableScissor()

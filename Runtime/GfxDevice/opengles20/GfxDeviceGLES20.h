@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles/GLESState.h"
 
 class DynamicGLES2VBO;
+class FixedFunctionCacheGLES;
 
 // Built-in vectors the ES 2.0 draw preparation writes.
 enum
@@ -290,8 +291,32 @@ public:
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
 
-private:
-    void BindPendingTarget();
+protected:
+    // For a device that shares this state core but has its own render
+    // targets: nothing is bound, printed or reset here; the derived
+    // constructor finishes the set-up.
+    struct SharedCoreTag
+    {
+    };
+    explicit GfxDeviceGLES20(SharedCoreTag);
+
+    // Where the two GLES devices differ inside the shared core.
+    // Binds what the next draw, clear or read goes to.
+    virtual void BindPendingTarget();
+    // False while the target has no colour buffer.
+    virtual bool CanWriteColorToTarget() const;
+    virtual void PrepareTargetForClear();
+    virtual void ApplyViewport(const GfxIntRect& rect);
+    virtual void ApplyScissor(const GfxIntRect& rect);
+    // One built-in matrix of the program (floats: 16, or 9 for the normal matrix).
+    virtual void UploadBuiltinMatrix(const GpuProgramParameters& params,
+                                     const BuiltinParamIndices::MatrixParamData& param, const float* values, int floats);
+    // Runs after the per-draw properties went to the program.
+    virtual void AfterMaterialProperties() {}
+    virtual FixedFunctionCacheGLES& GetFixedFunctionCache();
+    // The GLSL version of generated fixed-function programs (200 or 300).
+    virtual int GetFixedFunctionVersion() const { return 200; }
+
     void ApplyFrontFace();
     void ResetDepthState(bool write);
     void ResetImmediate();

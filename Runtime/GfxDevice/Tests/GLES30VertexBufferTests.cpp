@@ -1,0 +1,247 @@
+// Per-mesh buffers and the streaming buffer of the OpenGL ES 3.0 device,
+// drawn on a real ES 3.0 context.
+#include <cstring>
+#include "Runtime/GfxDevice/Tests/GLES30CallLog.h"
+#include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"
+#include "Runtime/GfxDevice/opengles30/VertexBuffersGLES30.h"
+
+using namespace GLES30TestSupport;
+
+namespace
+{
+std::vector<float> Quad(float left, float bottom, float right, float top)
+{
+    return {left, bottom, 0, right, bottom, 0, right, top, 0, left, top, 0};
+}
+
+VertexBufferData PositionData(std::vector<float>& positions)
+{
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+    data.streams[0].channelMask = 1U << kShaderChannelVertex;
+    data.streams[0].stride = 12;
+    data.buffer = reinterpret_cast<uint8_t*>(positions.data());
+    data.bufferSize = static_cast<int32_t>(positions.size() * sizeof(float));
+    data.vertexCount = static_cast<int32_t>(positions.size() / 3);
+    return data;
+}
+
+ChannelAssigns PositionAssigns()
+{
+    ChannelAssigns assigns;
+    assigns.Bind(kShaderChannelVertex, kVertexCompVertex);
+    return assigns;
+}
+
+std::vector<long long> IndicesOf(const GLCall& call)
+{
+    return std::vector<long long>(call.args.begin() + 3, call.args.end());
+}
+
+class GLES30VertexBufferTest : public GfxDeviceGLES30Test
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLES30Test::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Two frames in: a buffer never drawn counts as idle from then on.
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            m_Device->BeginFrame();
+            m_Device->EndFrame();
+        }
+        m_Device->BeginFrame();
+        m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+        const float green[4] = {0, 1, 0, 1};
+        ASSERT_NO_FATAL_FAILURE(UseSolidColor(green));
+    }
+    DynamicGLES3VBO& Dynamic() { return static_cast<DynamicGLES3VBO&>(m_Device->GetDynamicVBO()); }
+    GLES3VBO& QuadVBO(std::vector<float>& positions, const std::vector<uint16_t>& indices)
+    {
+        auto& vbo = static_cast<GLES3VBO&>(NewVBO());
+        vbo.UpdateVertexData(PositionData(positions));
+        IndexBufferData indexData;
+        indexData.indices = indices.data();
+        indexData.count = static_cast<int32_t>(indices.size());
+        vbo.UpdateIndexData(indexData);
+        return vbo;
+    }
+};
+} // namespace
+
+TEST_F(GLES30VertexBufferTest, QuadsBecomeTwoTrianglesEachAndDrawFromTheMeshBuffers)
+{
+    std::vector<float> positions = Quad(-0.9F, -0.9F, -0.1F, -0.1F);
+    const std::vector<float> second = Quad(0.1F, 0.1F, 0.9F, 0.9F);
+    positions.insert(positions.end(), second.begin(), second.end());
+    GLES3VBO& vbo = QuadVBO(positions, {0, 1, 2, 3, 4, 5, 6, 7});
+    GLES30CallLog log;
+    const int drawCalls = m_Device->GetStats().drawCalls;
+    vbo.DrawVBO(PositionAssigns(), 0, 8, kPrimitiveQuads, 0, 8);
+    ASSERT_EQ(log.Named("DrawElements").size(), 1u);
+    EXPECT_EQ(IndicesOf(log.Named("DrawElements")[0]), (std::vector<long long>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    EXPECT_EQ(log.Named("DrawElements")[0].args[0], GL_TRIANGLES);
+    EXPECT_EQ(m_Device->GetStats().drawCalls, drawCalls + 1);
+    const std::vector<uint8_t> pixels = ReadAll();
+    EXPECT_EQ(PixelAt(pixels, 16, 16), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 48, 48), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 16, 48), (Pixel{0, 0, 0, 255}));
+    EXPECT_FALSE(vbo.GetIndexBuffer()->UsedRecently()) << "quads draw from converted indices";
+    EXPECT_TRUE(vbo.GetCurrentStreamBuffer(0)->UsedRecently());
+    EXPECT_EQ(vbo.GetBufferMemoryBytes(), 8 * 12 + 8 * 2);
+}
+
+TEST_F(GLES30VertexBufferTest, MappingAStreamTheGPUReadsMovesThroughARingOfThree)
+{
+    std::vector<float> positions = Quad(-0.9F, -0.9F, -0.5F, -0.5F);
+    auto& vbo = static_cast<GLES3VBO&>(NewVBO());
+    vbo.SetVertexStreamMode(0, 2);
+    vbo.UpdateVertexData(PositionData(positions));
+    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
+    IndexBufferData indexData;
+    indexData.indices = indices.data();
+    indexData.count = 6;
+    vbo.UpdateIndexData(indexData);
+    DataBufferGLES30* first = vbo.GetCurrentStreamBuffer(0);
+    EXPECT_EQ(first->GetKind(), kDataBufferArrayDynamic);
+
+    // Not drawn yet: mapping writes the same buffer.
+    VertexStreamData mapped;
+    ASSERT_TRUE(vbo.MapVertexStream(mapped, 0));
+    vbo.UnmapVertexStream(0);
+    EXPECT_EQ(vbo.GetCurrentStreamBuffer(0), first);
+
+    std::vector<DataBufferGLES30*> handedOut;
+    const float steps[3][4] = {{0.5F, -0.9F, 0.9F, -0.5F}, {0.5F, 0.5F, 0.9F, 0.9F}, {-0.9F, 0.5F, -0.5F, 0.9F}};
+    for (const auto& step : steps)
+    {
+        vbo.DrawVBO(PositionAssigns(), 0, 6, kPrimitiveTriangles, 0, 4);
+        ASSERT_TRUE(vbo.MapVertexStream(mapped, 0));
+        EXPECT_EQ(mapped.vertexCount, 4u);
+        EXPECT_EQ(mapped.stride, 12u);
+        const std::vector<float> moved = Quad(step[0], step[1], step[2], step[3]);
+        std::memcpy(mapped.buffer, moved.data(), moved.size() * sizeof(float));
+        vbo.UnmapVertexStream(0);
+        handedOut.push_back(vbo.GetCurrentStreamBuffer(0));
+    }
+    EXPECT_NE(handedOut[0], first);
+    EXPECT_NE(handedOut[1], handedOut[0]);
+    EXPECT_EQ(handedOut[2], first) << "the fourth buffer in use is the first again";
+    EXPECT_EQ(vbo.GetRingIndex(0), 0);
+    vbo.DrawVBO(PositionAssigns(), 0, 6, kPrimitiveTriangles, 0, 4);
+    const std::vector<uint8_t> pixels = ReadAll();
+    // Every quad drawn stays: the ring kept each draw's bytes.
+    for (const auto& at : {std::pair<int, int>{11, 11}, std::pair<int, int>{52, 11}, std::pair<int, int>{52, 52},
+                           std::pair<int, int>{11, 52}})
+        EXPECT_EQ(PixelAt(pixels, at.first, at.second), (Pixel{0, 255, 0, 255})) << at.first << "," << at.second;
+    EXPECT_EQ(PixelAt(pixels, 32, 32), (Pixel{0, 0, 0, 255}));
+}
+
+TEST_F(GLES30VertexBufferTest, SmallChunksStayInClientMemoryAndLargerOnesTakePooledBuffersInStepsOf64)
+{
+    for (bool mapping : {true, false})
+    {
+        GetGraphicsCaps().bufferMappingUsable = mapping;
+        DynamicGLES3VBO& dynamic = Dynamic();
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(1, 80, 0, kDynamicVBOTriangleStripNoIndices, &vertices, &indices));
+        ASSERT_NE(vertices, nullptr);
+        std::memset(vertices, 0, 960);
+        dynamic.ReleaseChunk(80, 0);
+        EXPECT_EQ(dynamic.GetChunkVertexBuffer(), nullptr) << "960 bytes, mapping " << mapping;
+
+        ASSERT_TRUE(dynamic.GetChunk(1, 86, 0, kDynamicVBOTriangleStripNoIndices, &vertices, &indices));
+        std::memset(vertices, 0, 1032);
+        dynamic.ReleaseChunk(86, 0);
+        ASSERT_NE(dynamic.GetChunkVertexBuffer(), nullptr) << "1032 bytes, mapping " << mapping;
+        EXPECT_EQ(dynamic.GetChunkVertexBuffer()->GetSize(), 1088);
+        EXPECT_EQ(dynamic.GetChunkVertexBuffer()->GetKind(), kDataBufferArrayDynamic);
+    }
+}
+
+TEST_F(GLES30VertexBufferTest, ChunksDrawByTopologyAndCountTheirPrimitives)
+{
+    DynamicGLES3VBO& dynamic = Dynamic();
+    GLES30CallLog log;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1, 4, 6, kDynamicVBOTriangles, &vertices, &indices));
+    dynamic.ReleaseChunk(0, 0);
+    dynamic.DrawChunk(PositionAssigns());
+    EXPECT_EQ(log.Count("DrawElements") + log.Count("DrawArrays"), 0) << "an empty chunk draws nothing";
+
+    struct Case
+    {
+        int topology;
+        int primitives;
+        GLenum mode;
+    };
+    for (const Case& c : {Case{kDynamicVBOLines, 5, GL_LINES}, Case{kDynamicVBOPoints, 10, GL_POINTS},
+                          Case{kDynamicVBOTriangles, 3, GL_TRIANGLES}})
+    {
+        ASSERT_TRUE(dynamic.GetChunk(1, 10, 10, c.topology, &vertices, &indices));
+        std::memset(vertices, 0, 120);
+        auto* written = static_cast<uint16_t*>(indices);
+        for (uint16_t i = 0; i < 10; ++i)
+            written[i] = i;
+        const int c9 = c.topology == kDynamicVBOTriangles ? 9 : 10;
+        dynamic.ReleaseChunk(10, static_cast<uint32_t>(c9));
+        const int before = m_Device->GetStats().triangles;
+        log.Clear();
+        dynamic.DrawChunk(PositionAssigns());
+        EXPECT_EQ(m_Device->GetStats().triangles - before, c.primitives) << c.topology;
+        ASSERT_EQ(log.Named("DrawElements").size(), 1u);
+        EXPECT_EQ(log.Named("DrawElements")[0].args[0], c.mode);
+    }
+
+    // Quads without indices go through the shared quad indices.
+    ASSERT_TRUE(dynamic.GetChunk(1, 8, 0, kDynamicVBOQuadsNoIndices, &vertices, &indices));
+    std::vector<float> quads = Quad(-0.9F, -0.9F, -0.1F, -0.1F);
+    const std::vector<float> second = Quad(0.1F, 0.1F, 0.9F, 0.9F);
+    quads.insert(quads.end(), second.begin(), second.end());
+    std::memcpy(vertices, quads.data(), quads.size() * sizeof(float));
+    dynamic.ReleaseChunk(8, 0);
+    log.Clear();
+    dynamic.DrawChunk(PositionAssigns());
+    ASSERT_EQ(log.Named("DrawElements").size(), 1u);
+    EXPECT_EQ(IndicesOf(log.Named("DrawElements")[0]), (std::vector<long long>{1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4}));
+    const std::vector<uint8_t> pixels = ReadAll();
+    EXPECT_EQ(PixelAt(pixels, 16, 16), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 48, 48), (Pixel{0, 255, 0, 255}));
+}
+
+TEST_F(GLES30VertexBufferTest, AfterAContextLossBuffersAreForgottenAndMeshesRebuiltFromTheirCopies)
+{
+    std::vector<float> positions = Quad(-0.5F, -0.5F, 0.5F, 0.5F);
+    GLES3VBO& vbo = QuadVBO(positions, {0, 1, 2, 0, 2, 3});
+    vbo.DrawVBO(PositionAssigns(), 0, 6, kPrimitiveTriangles, 0, 4);
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(Dynamic().GetChunk(1, 100, 0, kDynamicVBOTriangleStripNoIndices, &vertices, &indices));
+    Dynamic().ReleaseChunk(100, 0);
+    const unsigned oldVertices = vbo.GetCurrentStreamBuffer(0)->GetName();
+    m_Device->EndFrame();
+    GLES30CallLog log;
+    m_Device->ResetDeviceObjects();
+    EXPECT_EQ(log.Count("DeleteBuffers"), 0) << "the lost context's buffers are not deleted";
+    EXPECT_EQ(log.Count("DeleteFramebuffers"), 0);
+    EXPECT_EQ(DataBufferPoolGLES30::Get().PendingCount(), 0u);
+    EXPECT_EQ(DataBufferPoolGLES30::Get().FreeCount(kDataBufferArrayDynamic), 0u);
+    EXPECT_EQ(Dynamic().GetChunkVertexBuffer(), nullptr);
+    ASSERT_NE(vbo.GetCurrentStreamBuffer(0), nullptr);
+    EXPECT_NE(vbo.GetCurrentStreamBuffer(0)->GetName(), oldVertices);
+    EXPECT_EQ(GetBackBufferFramebufferGLES30(), nullptr) << "the display's object is forgotten too";
+
+    // The shell hands its display in again, as it does every frame.
+    m_Platform->HandInDisplay();
+    m_Device->BeginFrame();
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    const float green[4] = {0, 1, 0, 1};
+    ASSERT_NO_FATAL_FAILURE(UseSolidColor(green));
+    vbo.DrawVBO(PositionAssigns(), 0, 6, kPrimitiveTriangles, 0, 4);
+    const std::vector<uint8_t> pixels = ReadAll();
+    EXPECT_EQ(PixelAt(pixels, 32, 32), (Pixel{0, 255, 0, 255})) << "rebuilt from the CPU copies";
+}
