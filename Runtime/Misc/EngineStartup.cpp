@@ -26,7 +26,7 @@
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "Runtime/Streaming/WebStream.h"
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/TextMeshCache.h"
+#include "Runtime/Text/TextLayoutCache.h"
 
 namespace
 {
@@ -82,7 +82,7 @@ void ShutDownEngineServices()
 {
     if (GfxDeviceExists())
         GfxDeviceFinishRendering();
-    ClearCachedTextMeshes();
+    TextLayoutCache::Clear();
     ShutdownWebStreams();
     // Before every object goes: a later start makes them anew.
     CleanupBuiltinTextures();

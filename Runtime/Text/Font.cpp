@@ -15,7 +15,7 @@
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
-#include "Runtime/Text/TextMeshCache.h"
+#include "Runtime/Text/TextLayoutCache.h"
 
 namespace
 {

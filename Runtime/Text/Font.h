@@ -85,6 +85,8 @@ void SetFontTextureRebuiltHandler(FontTextureRebuiltHandler handler);
 // registers here. Null removes the finder.
 typedef Object* (*BuiltinFontFinder)(ClassID classId, const char* name);
 void SetBuiltinFontFinder(BuiltinFontFinder finder);
+// The built-in "Arial.ttf" through that finder; null without one.
+class Font* FindBuiltinDefaultFont();
 
 // The font's pixels of one rendered glyph: 8-bit coverage, `pitch` bytes a row.
 struct RenderedGlyph

@@ -4,10 +4,14 @@
 // pixels and draws an 8 x 10 quad from the top of the line; 'W' advances 20,
 // 'i' 5 and the space 2.5 (never rounded); the carriage return (13) has a glyph of its own.
 // Line spacing 16 at the font's size 16, ascent 12.
+#include <memory>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextLayoutBuilder.h"
+#include "Runtime/Text/TextLayoutCache.h"
 #include "Runtime/Text/Tests/FontTestSupport.h"
 #include "Runtime/Text/UTF16String.h"
 
@@ -32,9 +36,44 @@ inline float AdvanceOf(char c)
     }
 }
 
+// The frame counter of the text cache, moved by hand.
+class ManualClock : public TimeSource
+{
+public:
+    double GetCurTime() const override { return 0.0; }
+    int32_t GetFrameCount() const override { return frame; }
+    int32_t frame = 0;
+};
+
 class TextLayoutTest : public fonttest::FontTest
 {
 protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        FontTest::RegisterExtraClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        SetTimeSource(&m_Clock);
+    }
+    void TearDown() override
+    {
+        TextLayoutCache::Clear();
+        RemoveTimeSource(&m_Clock);
+        FontTest::TearDown();
+    }
+
+    // The text as a borrowed UTF-16 record; `m_Units` keeps the characters.
+    const UTF16String& Text(const std::string& ascii)
+    {
+        m_Units.push_back(Units(ascii));
+        m_Texts.emplace_back(new UTF16String());
+        m_Texts.back()->Borrow(m_Units.back().data(), static_cast<int32_t>(m_Units.back().size()));
+        return *m_Texts.back();
+    }
+
     Font& NewBitmapFont()
     {
         Font& font = NewFont();
@@ -109,5 +148,8 @@ protected:
     }
 
     DynamicArray<UIVertex> m_Vertices;
+    ManualClock m_Clock;
+    std::vector<std::vector<uint16_t>> m_Units;
+    std::vector<std::unique_ptr<UTF16String>> m_Texts;
 };
 } // namespace texttest
