@@ -74,9 +74,10 @@ protected:
         return *m_Texts.back();
     }
 
-    Font& NewBitmapFont()
+    Font& NewBitmapFont() { return FillBitmapFont(NewFont()); }
+
+    static Font& FillBitmapFont(Font& font)
     {
-        Font& font = NewFont();
         font.SetFontSize(16);
         font.SetLineSpacing(kLineHeight);
         font.SetAscent(kAscent);
