@@ -26,6 +26,7 @@
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "Runtime/Streaming/WebStream.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Streaming/SceneRefreshSteps.h"
 #include "Runtime/Text/TextLayoutCache.h"
 
 namespace
@@ -45,6 +46,8 @@ bool InitializeEngine()
     CreateScreenManager();
     CreateGUIState();
     InstallPlayerRenderEnvironment();
+    // A replacing scene load lets the text laid out for the old scene go.
+    GetSceneRefreshSteps().clearCachedTextMeshes = &TextLayoutCache::Clear;
     CallAllClassInits();
     return true;
 }
@@ -99,6 +102,8 @@ void ShutDownEngineServices()
     DestroyGUIState();
     StopJobScheduler();
     DestroyScreenManager();
+    if (GetSceneRefreshSteps().clearCachedTextMeshes == &TextLayoutCache::Clear)
+        GetSceneRefreshSteps().clearCachedTextMeshes = nullptr;
     ClearLogHandlers();
     s_GraphicsInitialized = false;
 }
