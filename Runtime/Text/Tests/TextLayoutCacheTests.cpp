@@ -111,6 +111,17 @@ TEST_F(TextLayoutCacheTest, CursorPositionsClampToTheText)
         EXPECT_EQ(layout->GetCursorPosition(rect, c.index), c.position) << c.index;
 }
 
+TEST_F(TextLayoutCacheTest, CursorPositionsOfTextsBeyondTheIndexRangeStopAtTheLastLaidOutIndex)
+{
+    Font& font = NewBitmapFont();
+    TextLayout* layout = Request(Text(std::string(20000, 'a')), &font);
+    ASSERT_EQ(layout->GetPositions().Size(), 16383u);
+    const Vector2f end = layout->GetCursorPosition(Rectf(0, 0, 10, 10), 16382);
+    EXPECT_EQ(end, Vector2f(163820.0F, 0.0F));
+    EXPECT_EQ(layout->GetCursorPosition(Rectf(0, 0, 10, 10), 20000), end);
+    EXPECT_EQ(layout->GetCursorPosition(Rectf(0, 0, 10, 10), 16381), Vector2f(163810.0F, 0.0F));
+}
+
 TEST_F(TextLayoutCacheTest, AnUnusedEntryDiesAtTheNextEvictionAndOneDrawnEachFrameStays)
 {
     Font& font = NewBitmapFont();

@@ -7,12 +7,11 @@
 #include <vector>
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingScene.h"
-#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/RenderLoop.h"
-#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -56,9 +55,8 @@ protected:
     void RegisterExtraClassCallbacks() override
     {
         TextLayoutTest::RegisterExtraClassCallbacks();
-        Camera::RegisterClassCallbacks();
-        GraphicsSettings::RegisterClassCallbacks();
-        SceneSettings::RegisterClassCallbacks();
+        // Cameras with the scene and graphics settings their rendering reads.
+        RegisterCameraClasses();
         MeshRenderer::RegisterClassCallbacks();
         RenderTexture::RegisterClassCallbacks();
         TextAsset::RegisterClassCallbacks();
