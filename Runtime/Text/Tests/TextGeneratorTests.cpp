@@ -246,6 +246,34 @@ TEST_F(TextGeneratorTest, WithoutAFontNothingIsGeneratedAndTheListsStay)
     EXPECT_EQ(m_Generator.characters.Size(), 4u);
 }
 
+TEST_F(TextGeneratorTest, ALineWithLargerTextOfADynamicFontMovesDownByTheAscentsGrowth)
+{
+    Font& font = NewScalingFont();
+    struct Case
+    {
+        std::string text;
+        float lineHeight;
+        float drop;
+    };
+    // Ascent 8 at the font's size 10: a 20-pixel line drops by 8 x (20 / 10 - 1).
+    for (const Case& c : {Case{"ab", 10.0F, 0.0F}, Case{"a<size=20>b</size>", 20.0F, 8.0F}})
+    {
+        const std::vector<uint16_t> units = texttest::Units(c.text);
+        UTF16String text;
+        text.Borrow(units.data(), static_cast<int32_t>(units.size()));
+        TextLayoutBuilder::Settings settings;
+        settings.extents = Vector2f(0.0F, 1000.0F);
+        settings.richText = true;
+        TextLayoutBuilder builder;
+        builder.Init(text, font, settings, m_Vertices);
+        builder.Prepare();
+        EXPECT_TRUE(builder.Run()) << c.text;
+        ASSERT_EQ(builder.GetLineHeights().Size(), 1u) << c.text;
+        EXPECT_EQ(builder.GetLineHeights()[0], c.lineHeight) << c.text;
+        EXPECT_EQ(builder.GetPositions()[0].y, c.drop) << c.text;
+    }
+}
+
 TEST_F(TextGeneratorTest, ResizingVerticesKeepsTheirContentsAndFillsTheDefaultVertex)
 {
     m_Generator.vertices.ResizeInitialized(2, UIVertex());
