@@ -48,7 +48,8 @@ protected:
         for (InstanceID id : m_Made)
             if (::Object* object = FindLiveObject(id))
                 DestroyObjectImmediate(object);
-        m_Made.clear();
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<InstanceID>().swap(m_Made);
         Fixture::TearDown();
     }
 
