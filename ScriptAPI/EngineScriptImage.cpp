@@ -76,6 +76,8 @@
 #include "ScriptAPI/Camera.h"
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/Font.h"
+#include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/GUILayer.h"
 #include "ScriptAPI/SendMouseEvents.h"
 #include "ScriptAPI/Sprite.h"
@@ -238,6 +240,12 @@ void RegisterEngineMouseEventClasses(Durnex::Image* image)
     OrvelEngine::RegisterSendMouseEventsClasses(image);
 }
 
+void RegisterEngineTextClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterFontClass(image);
+    OrvelEngine::RegisterTextGeneratorClasses(image);
+}
+
 void RegisterEngineScriptImage(Durnex::Image* image)
 {
     RegisterEngineMathClasses(image);
@@ -248,6 +256,7 @@ void RegisterEngineScriptImage(Durnex::Image* image)
     RegisterEngineRenderingClasses(image);
     RegisterEnginePhysicsClasses(image);
     RegisterEngineMouseEventClasses(image);
+    RegisterEngineTextClasses(image);
 }
 
 namespace

@@ -32,3 +32,5 @@ void RegisterEnginePhysicsClasses(Durnex::Image* image);
 // Camera, Material, the renderer classes, GUILayer and the mouse-event
 // emulation (after the physics and rendering classes).
 void RegisterEngineMouseEventClasses(Durnex::Image* image);
+// Font, the text generator and its value types (after the material classes).
+void RegisterEngineTextClasses(Durnex::Image* image);

@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/ShaderPropertyState.h"
-#include "Runtime/Text/TextMeshCache.h"
+#include "Runtime/Text/TextLayoutCache.h"
 
 namespace
 {
@@ -80,7 +80,7 @@ void DestroyEveryObject()
         persistentManager->Lock();
     LockInstanceIdTable();
 
-    ClearCachedTextMeshes();
+    TextLayoutCache::Clear();
     if (TempRenderTexturePoolExists())
         ReleaseAllTempRenderTextures();
     ForgetShaderTemporaryTextures();

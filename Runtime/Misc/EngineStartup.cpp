@@ -26,7 +26,8 @@
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "Runtime/Streaming/WebStream.h"
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/TextMeshCache.h"
+#include "Runtime/Streaming/SceneRefreshSteps.h"
+#include "Runtime/Text/TextLayoutCache.h"
 
 namespace
 {
@@ -45,6 +46,8 @@ bool InitializeEngine()
     CreateScreenManager();
     CreateGUIState();
     InstallPlayerRenderEnvironment();
+    // A replacing scene load lets the text laid out for the old scene go.
+    GetSceneRefreshSteps().clearCachedTextMeshes = &TextLayoutCache::Clear;
     CallAllClassInits();
     return true;
 }
@@ -82,7 +85,7 @@ void ShutDownEngineServices()
 {
     if (GfxDeviceExists())
         GfxDeviceFinishRendering();
-    ClearCachedTextMeshes();
+    TextLayoutCache::Clear();
     ShutdownWebStreams();
     // Before every object goes: a later start makes them anew.
     CleanupBuiltinTextures();
@@ -99,6 +102,8 @@ void ShutDownEngineServices()
     DestroyGUIState();
     StopJobScheduler();
     DestroyScreenManager();
+    if (GetSceneRefreshSteps().clearCachedTextMeshes == &TextLayoutCache::Clear)
+        GetSceneRefreshSteps().clearCachedTextMeshes = nullptr;
     ClearLogHandlers();
     s_GraphicsInitialized = false;
 }

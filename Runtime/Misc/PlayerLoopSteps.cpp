@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Streaming/WebStream.h"
+#include "Runtime/Text/TextLayoutCache.h"
 
 namespace
 {
@@ -40,12 +41,18 @@ void ClearGlobalIntermediateRenderers()
         scene->ClearGlobalIntermediateRenderers();
 }
 
+void EvictUnusedTextLayouts(int frames)
+{
+    TextLayoutCache::EvictUnused(frames);
+}
+
 // The entries of the subsystems built so far; the others stay empty.
 PlayerLoopSteps LandedSteps()
 {
     PlayerLoopSteps steps = {};
     steps.integrateStreamedArchives = &UpdateWebStreams;
     steps.notifyInvisibleRenderers = &NotifyInvisibleRenderers;
+    steps.trimTextMeshCache = &EvictUnusedTextLayouts;
     steps.startParticleFrameUpdates = &ParticleSystem::StartFrameUpdates;
     steps.finishParticleFrameUpdates = &ParticleSystem::FinishFrameUpdates;
     steps.updateAllRenderers = &UpdateAllRenderers;

@@ -31,6 +31,7 @@
 #include "Runtime/Streaming/BuiltinResourceScriptCalls.h"
 #include "Runtime/Streaming/ResourceScriptCalls.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Text/TextScriptCalls.h"
 #include "Runtime/UI/CanvasModule.h"
 
 void RegisterAllModules()
@@ -73,6 +74,7 @@ void RegisterPlayerInternalCalls()
     RegisterCameraScriptCalls();
     RegisterImmediateDrawingScriptCalls();
     RegisterScriptPropertyNameCalls();
+    RegisterTextInternalCalls();
 }
 
 void InstallPlayerModuleSteps()

@@ -31,7 +31,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {205, "LODGroup"},
     // Runtime/Text
     {92, "GUILayer"},
-    {102, "TextMesh"},
     {131, "GUITexture"},
     {132, "GUIText"},
     {133, "GUIElement"},

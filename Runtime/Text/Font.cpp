@@ -15,7 +15,7 @@
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
-#include "Runtime/Text/TextMeshCache.h"
+#include "Runtime/Text/TextLayoutCache.h"
 
 namespace
 {
@@ -350,6 +350,37 @@ float Font::GlyphAdvance(uint16_t character, int32_t size, int32_t style)
     NormalizeSizeAndStyle(size, style);
     const CharacterInfo* record = FindGlyphRecord(CharacterToIndex(character), size, style);
     return record != nullptr ? record->width * m_Kerning : 0.0F;
+}
+
+namespace
+{
+struct KerningKey
+{
+    int8_t first;
+    int8_t second;
+};
+
+KerningKey KeyOf(uint16_t first, uint16_t second)
+{
+    return KerningKey{static_cast<int8_t>(first & 0xFF), static_cast<int8_t>(second & 0xFF)};
+}
+
+bool KeyBefore(const KerningKey& a, const KerningKey& b)
+{
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+}
+} // namespace
+
+const KerningEntry* Font::FindKerning(uint16_t first, uint16_t second) const
+{
+    const std::vector<KerningEntry>& entries = m_KerningValues.entries;
+    const KerningKey key = KeyOf(first, second);
+    auto found = std::lower_bound(entries.begin(), entries.end(), key, [](const KerningEntry& entry, const KerningKey& k) {
+        return KeyBefore(KeyOf(entry.first, entry.second), k);
+    });
+    if (found == entries.end() || KeyBefore(key, KeyOf(found->first, found->second)))
+        return nullptr;
+    return &*found;
 }
 
 float Font::GetLineSpacing(int32_t size) const

@@ -85,6 +85,8 @@ void SetFontTextureRebuiltHandler(FontTextureRebuiltHandler handler);
 // registers here. Null removes the finder.
 typedef Object* (*BuiltinFontFinder)(ClassID classId, const char* name);
 void SetBuiltinFontFinder(BuiltinFontFinder finder);
+// The built-in "Arial.ttf" through that finder; null without one.
+class Font* FindBuiltinDefaultFont();
 
 // The font's pixels of one rendered glyph: 8-bit coverage, `pitch` bytes a row.
 struct RenderedGlyph
@@ -134,6 +136,10 @@ public:
     float GetLineSpacing(int32_t size) const;
     float SizeForLineHeight(float height) const;
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
+    // The kerning pair of (first, second), or null. The array is ordered by
+    // the low byte of first read as a signed byte, then that of second: codes
+    // that differ only in their high bytes find the same pair.
+    const KerningEntry* FindKerning(uint16_t first, uint16_t second) const;
 
     void RebuildCharacterCache();
     void StoreGlyphRecord(const CharacterInfo& record);

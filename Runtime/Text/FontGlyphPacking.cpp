@@ -10,7 +10,7 @@
 #include "Runtime/Text/FormatStack.h"
 #include "Runtime/Text/GlyphRasterizer.h"
 #include "Runtime/Text/RichText.h"
-#include "Runtime/Text/TextMeshCache.h"
+#include "Runtime/Text/TextLayoutCache.h"
 
 namespace
 {
@@ -198,7 +198,7 @@ bool Font::RequestCharacters(const uint16_t* characters, int32_t count, int32_t 
     if (extended.characters == nullptr)
         return true;
     ++s_RebuildNesting;
-    ClearCachedTextMeshes();
+    TextLayoutCache::Clear();
     RefreshAllTextMeshes();
     --s_RebuildNesting;
     if (s_RebuildNesting == 0)

@@ -47,6 +47,12 @@ void SetBuiltinFontFinder(BuiltinFontFinder finder)
     s_BuiltinFontFinder = finder;
 }
 
+Font* FindBuiltinDefaultFont()
+{
+    Object* builtin = s_BuiltinFontFinder != nullptr ? s_BuiltinFontFinder(kFontClassID, "Arial.ttf") : nullptr;
+    return dynamic_cast<Font*>(builtin);
+}
+
 int32_t FontRenderingModeToLoadFlags(int32_t mode)
 {
     switch (mode)

@@ -1,4 +1,206 @@
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsStrings.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextLayoutCache.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(TextMesh, &ProduceObject<TextMesh>, false)
+namespace
+{
+constexpr int kHideAndDontSave = 13;
+
+// Main thread only.
+InstanceID s_DefaultFont = 0;
+
+// A packed colour as the files keep it: "ColorRGBA" { "rgba" "unsigned int" }.
+struct PackedColorField
+{
+    static const char* TypeName() { return "ColorRGBA"; }
+    static constexpr size_t kMinStreamedSize = 4;
+    static constexpr bool kMayHoldReferences = false;
+    PackedColorRGBA& color;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetLayoutVersion(2);
+        uint32_t word = color.GetUInt32();
+        TransferTemporaryValue(transfer, word, "rgba", 1);
+        if constexpr (TransferFunction::kIsReading)
+            color = PackedColorRGBA::FromUInt32(word);
+    }
+};
+
+void RefreshTextMesh(Object& object)
+{
+    static_cast<TextMesh&>(object).ApplyToMesh();
+}
+} // namespace
+
+TextMesh::TextMesh(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+
+TextMesh::~TextMesh()
+{
+    if (Mesh* mesh = GetExistingMesh())
+        DestroyObjectImmediate(mesh);
+}
+
+void TextMesh::RegisterClass()
+{
+    RegisterObjectClass<TextMesh>(&ProduceObject<TextMesh>, false);
+}
+
+void TextMesh::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+}
+
+void TextMesh::InitializeClass()
+{
+    RegisterMessageHandler(
+        kClassID, kOnDidAddComponent,
+        [](Object* receiver, int, MessageData&) { static_cast<TextMesh*>(receiver)->AssignMeshToRenderer(); },
+        MessageIdentifier::kNoParameter);
+    // Dynamic fonts that rebuilt their texture rebuild every text mesh.
+    SetTextMeshRefresher(&RefreshTextMesh);
+}
+
+void TextMesh::ResetToDefaults()
+{
+    Component::ResetToDefaults();
+    m_OffsetZ = 0.0F;
+    m_Anchor = 0;
+    m_Alignment = 0;
+    m_CharacterSize = 1.0F;
+    m_LineSpacing = 1.0F;
+    m_TabSize = 4.0F;
+}
+
+template<class TransferFunction>
+void TextMesh::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetLayoutVersion(3);
+    transfer.Transfer(m_Text, "m_Text");
+    transfer.AlignTo4();
+    transfer.Transfer(m_OffsetZ, "m_OffsetZ");
+    transfer.Transfer(m_CharacterSize, "m_CharacterSize");
+    transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    transfer.Transfer(m_Anchor, "m_Anchor");
+    transfer.Transfer(m_Alignment, "m_Alignment");
+    transfer.Transfer(m_TabSize, "m_TabSize");
+    transfer.Transfer(m_FontSize, "m_FontSize");
+    transfer.Transfer(m_FontStyle, "m_FontStyle");
+    transfer.Transfer(m_RichText, "m_RichText");
+    transfer.AlignTo4();
+    transfer.Transfer(m_Font, "m_Font");
+    PackedColorField color{m_Color};
+    TransferTemporaryValue(transfer, color, "m_Color");
+}
+ORVEL_INSTANTIATE_TRANSFER(TextMesh);
+
+void TextMesh::AwakeAfterLoad(AwakeMode mode)
+{
+    Component::AwakeAfterLoad(mode);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    AssignMeshToRenderer();
+    ApplyToMesh();
+}
+
+Mesh* TextMesh::GetExistingMesh() const
+{
+    return m_Mesh.GetInstanceID() != 0 ? m_Mesh.Get() : nullptr;
+}
+
+Mesh* TextMesh::GetMesh()
+{
+    if (Mesh* mesh = GetExistingMesh())
+        return mesh;
+    auto* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->ResetToDefaults();
+    mesh->AwakeAfterLoad(kAwakeInstantiated);
+    mesh->SetHideFlags(kHideAndDontSave);
+    m_Mesh = PPtr<Mesh>(mesh);
+    return mesh;
+}
+
+Font* TextMesh::GetFont()
+{
+    if (Font* font = m_Font.Get())
+        return font;
+    if (s_DefaultFont != 0)
+    {
+        if (Font* font = PPtr<Font>(s_DefaultFont).Get())
+            return font;
+    }
+    Font* font = FindBuiltinDefaultFont();
+    s_DefaultFont = font != nullptr ? font->GetInstanceID() : 0;
+    return font;
+}
+
+void TextMesh::AssignMeshToRenderer()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    auto* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(MeshRenderer::kClassID));
+    if (renderer == nullptr)
+        return;
+    if (Mesh* mesh = GetMesh())
+        renderer->SetSharedMesh(mesh->GetInstanceID());
+}
+
+void TextMesh::ApplyToMesh()
+{
+    Mesh* mesh = GetMesh();
+    Font* font = GetFont();
+    if (mesh == nullptr || font == nullptr)
+        return;
+    UTF16String text;
+    text.FromUtf8(m_Text.c_str());
+    TextLayout* layout = TextLayoutCache::Get(text, font, m_Anchor, m_Alignment, m_RichText, false, m_Color, m_FontSize,
+                                              0.0F, m_TabSize, m_LineSpacing, m_FontStyle);
+    text.Release();
+    if (layout == nullptr || layout->GetMesh() == nullptr)
+        return;
+
+    const float width = layout->GetTextRect().width;
+    const float height = layout->GetTextRect().height;
+    const Vector2f offset = layout->GetOffsetInRect(Rectf(0.0F, 0.0F, -width, 2.0F * height));
+    // The builder shifted centred and right-aligned lines left: undo that so
+    // that the block's left edge lands on the anchor's x.
+    float x = offset.x;
+    if (m_Alignment == 1)
+        x += width * 0.5F;
+    else if (m_Alignment == 2)
+        x += width;
+    const float scale = font->GetPixelScale() * m_CharacterSize;
+    Matrix4x4f matrix;
+    matrix.MakeTranslation(Vector3f(x * scale, offset.y * scale, m_OffsetZ));
+    matrix.PostScale(Vector3f(scale, -scale, scale));
+    mesh->CopyTransformed(*layout->GetMesh(), matrix);
+    mesh->SetBounds(TransformAABBByMatrix(mesh->GetBounds(), matrix));
+
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    if (auto* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(MeshRenderer::kClassID)))
+        renderer->SetSharedMesh(mesh->GetInstanceID());
+}

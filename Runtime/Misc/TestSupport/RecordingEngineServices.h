@@ -1,7 +1,7 @@
 #pragma once
 // Recording stand-ins for the services engine start-up and teardown reach
 // that are not built yet (the graphics device's finish, the temporary
-// render-texture pool, the text mesh cache, the GUI state, the shaders'
+// render-texture pool, the text layout cache (listened to), the GUI state, the shaders'
 // global state), all writing into one journal so that tests see the order.
 // Its graphics device (m_Device) takes part once a test makes it active.
 #include <functional>
@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Shaders/ShaderPropertyState.h"
-#include "Runtime/Text/TextMeshCache.h"
+#include "Runtime/Text/TextLayoutCache.h"
 
 namespace engine_test
 {
@@ -38,14 +38,14 @@ public:
         SetTempRenderTexturePoolBackend(this);
         SetGUIStateBackend(this);
         SetShaderPropertyStateBackend(this);
-        SetTextMeshCacheClearer([] { s_Current->Record("ClearCachedTextMeshes"); });
+        TextLayoutCache::SetClearListener([] { s_Current->Record("TextLayoutCache::Clear"); });
     }
     ~RecordingEngineServices()
     {
         SetTempRenderTexturePoolBackend(nullptr);
         SetGUIStateBackend(nullptr);
         SetShaderPropertyStateBackend(nullptr);
-        SetTextMeshCacheClearer(nullptr);
+        TextLayoutCache::SetClearListener(nullptr);
         s_Current = nullptr;
     }
     RecordingEngineServices(const RecordingEngineServices&) = delete;

@@ -244,7 +244,7 @@ TEST_F(EngineStartupTest, DestroyEveryObjectLeavesNoObjectAndEmptySlots)
     EXPECT_EQ(CountFilledManagerSlots(), 0);
     // The manager was let go of its file: its id no longer maps to it.
     EXPECT_FALSE(m_Manager->IsObjectAvailable(timeManagerId));
-    EXPECT_EQ(m_Services.m_Journal, (std::vector<std::string>{"ClearCachedTextMeshes", "ReleaseAllTempRenderTextures",
+    EXPECT_EQ(m_Services.m_Journal, (std::vector<std::string>{"TextLayoutCache::Clear", "ReleaseAllTempRenderTextures",
                                                               "ForgetShaderTemporaryTextures"}));
 }
 
@@ -310,7 +310,7 @@ TEST_F(EngineStartupTest, DestroyEveryObjectTakesThePersistentManagersLockBefore
     bool loadingThreadRan = false;
     std::thread loadingThread;
     m_Services.m_OnRecord = [&](const std::string& call) {
-        if (call != "ClearCachedTextMeshes" || loadingThread.joinable())
+        if (call != "TextLayoutCache::Clear" || loadingThread.joinable())
             return;
         loadingThread = std::thread([&] {
             const bool free = m_Manager->TryLock();
@@ -358,7 +358,7 @@ TEST_F(EngineStartupTest, ShutDownTakesTheServicesDownAfterEveryObject)
     ShutDown();
 
     EXPECT_EQ(m_Services.m_Journal,
-              (std::vector<std::string>{"FinishRendering", "ClearCachedTextMeshes", "ClearCachedTextMeshes",
+              (std::vector<std::string>{"FinishRendering", "TextLayoutCache::Clear", "TextLayoutCache::Clear",
                                         "ReleaseAllTempRenderTextures", "ForgetShaderTemporaryTextures",
                                         "ReleaseGlobalShaderProperties", "DestroyTempRenderTexturePool",
                                         "DestroyGUIState"}));

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cfloat>
+#include <string>
+#include <vector>
+#include "Runtime/Text/GlyphRasterizer.h"
+#include "Runtime/Text/Tests/TextLayoutTestSupport.h"
+#include "Runtime/Text/TextGenerator.h"
+
+using texttest::TextLayoutTest;
+
+namespace
+{
+// The sizes glyphs were rendered at, in order, each once.
+std::vector<int32_t>& RenderedSizes()
+{
+    static std::vector<int32_t> sizes;
+    return sizes;
+}
+
+// Glyphs of one texel whose advance is half the pixel size.
+GlyphRenderResult RasterizeHalfWidthGlyphs(Font&, uint16_t, int32_t size, int32_t, RenderedGlyph& out)
+{
+    static const uint8_t pixel = 255;
+    if (std::find(RenderedSizes().begin(), RenderedSizes().end(), size) == RenderedSizes().end())
+        RenderedSizes().push_back(size);
+    out = RenderedGlyph();
+    out.pixels = &pixel;
+    out.width = 1;
+    out.rows = 1;
+    out.pitch = 1;
+    out.vert = Rectf(0.0F, 0.0F, 1.0F, -1.0F);
+    out.advance = static_cast<float>(size) * 0.5F;
+    return GlyphRenderResult::kRendered;
+}
+
+class TextGeneratorTest : public TextLayoutTest
+{
+protected:
+    void SetUp() override
+    {
+        TextLayoutTest::SetUp();
+        RenderedSizes().clear();
+        SetGlyphRasterizer(&RasterizeHalfWidthGlyphs);
+    }
+
+    // A dynamic font whose lines are as high as the pixel size. Lines of
+    // another size than the font's own move down by the ascent's growth.
+    Font& NewScalingFont(int32_t fontSize = 10)
+    {
+        Font& font = NewFont();
+        font.SetConvertCase(Font::kDynamicFont);
+        font.SetFontSize(fontSize);
+        font.GetFontNames().push_back("Stub");
+        font.SetTexture(PPtr<Texture>(&NewTexture()));
+        font.AwakeAfterLoad(kAwakeFromCode);
+        font.SetLineSpacing(static_cast<float>(fontSize));
+        font.SetAscent(8.0F);
+        return font;
+    }
+
+    static TextGenerationRequest Request(Font& font, int32_t size, Vector2f extents)
+    {
+        TextGenerationRequest request;
+        request.font = &font;
+        request.fontSize = size;
+        request.extents = extents;
+        request.pivot = Vector2f(0.0F, 1.0F);
+        return request;
+    }
+
+    TextGeneratorData m_Generator;
+};
+
+TEST_F(TextGeneratorTest, TheScaleFactorScalesTheSizeAndTheExtents)
+{
+    Font& font = NewScalingFont();
+    TextGenerationRequest request = Request(font, 14, Vector2f(100.0F, 30.0F));
+    request.scaleFactor = 2.0F;
+    EXPECT_TRUE(m_Generator.Populate("ab", request));
+    EXPECT_TRUE(std::find(RenderedSizes().begin(), RenderedSizes().end(), 28) != RenderedSizes().end());
+    EXPECT_EQ(m_Generator.extentsWidth, 200.0001F);
+    EXPECT_EQ(m_Generator.extentsHeight, 60.0001F);
+    EXPECT_EQ(m_Generator.bestFitSize, 28);
+    // Scale 0 or less counts as 1.
+    request.scaleFactor = -3.0F;
+    m_Generator.Populate("ab", request);
+    EXPECT_EQ(m_Generator.bestFitSize, 14);
+    EXPECT_EQ(m_Generator.extentsWidth, 100.0001F);
+}
+
+TEST_F(TextGeneratorTest, SizesStopAtOneThousandAfterScaling)
+{
+    Font& font = NewScalingFont();
+    TextGenerationRequest request = Request(font, 2000, Vector2f(10.0F, 10.0F));
+    request.horizontalOverflow = 1;
+    request.verticalOverflow = 1;
+    m_Generator.Populate("a", request);
+    EXPECT_EQ(m_Generator.bestFitSize, 1000);
+    EXPECT_EQ(RenderedSizes(), std::vector<int32_t>{1000});
+    request.fontSize = 600;
+    request.scaleFactor = 2.0F;
+    m_Generator.Populate("a", request);
+    EXPECT_EQ(m_Generator.bestFitSize, 1000);
+}
+
+TEST_F(TextGeneratorTest, BestFitSearchesFromTheStartSizeByHalvingTheRange)
+{
+    Font& font = NewScalingFont();
+    // A line is as high as its size: up to 25 fits the box.
+    TextGenerationRequest request = Request(font, 30, Vector2f(1000.0F, 25.0F));
+    request.bestFit = true;
+    request.bestFitMinSize = 10;
+    request.bestFitMaxSize = 40;
+    EXPECT_TRUE(m_Generator.Populate("aaaa", request));
+    EXPECT_EQ(RenderedSizes(), (std::vector<int32_t>{30, 20, 25, 27, 26}));
+    EXPECT_EQ(m_Generator.bestFitSize, 25);
+    EXPECT_EQ(m_Generator.lines.Size(), 1u);
+    EXPECT_EQ(m_Generator.lines[0].height, 25);
+    // Pixel-correct advances: 12.5 rounds to 13.
+    EXPECT_EQ(m_Generator.characters[4].cursorPos.x, 52.0F);
+}
+
+TEST_F(TextGeneratorTest, BestFitWithAStartSizeOfZeroRunsOnceWithoutBestFit)
+{
+    Font& font = NewScalingFont();
+    TextGenerationRequest request = Request(font, 0, Vector2f(1000.0F, 25.0F));
+    request.bestFit = true;
+    request.bestFitMinSize = 0;
+    request.bestFitMaxSize = 40;
+    EXPECT_TRUE(m_Generator.Populate("aaaa", request));
+    EXPECT_EQ(m_Generator.bestFitSize, 0);
+    // The font's own size: 4 characters of 5 pixels.
+    EXPECT_EQ(RenderedSizes(), std::vector<int32_t>{10});
+    EXPECT_EQ(m_Generator.characters[4].cursorPos.x, 20.0F);
+    for (const UICharInfo& character : m_Generator.characters)
+        EXPECT_FALSE(std::isnan(character.cursorPos.x) || std::isnan(character.cursorPos.y));
+}
+
+TEST_F(TextGeneratorTest, AnchorOffsetsPlaceTheTextAroundThePivot)
+{
+    struct Case
+    {
+        int32_t anchor;
+        Vector2f pivot;
+        Vector2f extents;
+        float slack;
+        bool rounding;
+        Vector2f offset;
+    };
+    for (const Case& c : {Case{4, Vector2f(0.5F, 0.5F), Vector2f(100, 50), 30, true, Vector2f(0, -10)},
+                          Case{0, Vector2f(0, 1), Vector2f(100, 50), 30, true, Vector2f(0, 0)},
+                          Case{8, Vector2f(0, 1), Vector2f(100, 50), 30, true, Vector2f(100, 30)},
+                          Case{7, Vector2f(0, 0), Vector2f(9, 50), 3, true, Vector2f(5, -47)},
+                          Case{7, Vector2f(0, 0), Vector2f(9, 50), 3.5F, false, Vector2f(4.5F, -46.5F)},
+                          Case{12, Vector2f(0, 0), Vector2f(9, 50), 3, false, Vector2f(0, -50)}})
+        EXPECT_EQ(ComputeAnchorOffset(c.extents, c.anchor, c.pivot, c.rounding, c.slack), c.offset) << c.anchor;
+}
+
+TEST_F(TextGeneratorTest, AMiddleAnchoredTextSitsInTheMiddleOfTheExtentsWithYUp)
+{
+    Font& font = NewScalingFont(20);
+    // Size 20: one line 20 high, four characters 40 wide, in a 100 x 50 box: slack 30.
+    TextGenerationRequest request = Request(font, 20, Vector2f(100.0F, 50.0F));
+    request.anchor = 4;
+    request.pivot = Vector2f(0.5F, 0.5F);
+    EXPECT_TRUE(m_Generator.Populate("aaaa", request));
+    ASSERT_EQ(m_Generator.characters.Size(), 5u);
+    // Centred lines start at minus half their width; the top sits 10 above the pivot.
+    EXPECT_NEAR(m_Generator.characters[0].cursorPos.x, -20.0F, 1e-3F);
+    EXPECT_NEAR(m_Generator.characters[0].cursorPos.y, 10.0F, 1e-3F);
+    EXPECT_NEAR(m_Generator.characters[4].cursorPos.x, 20.0F, 1e-3F);
+    EXPECT_EQ(m_Generator.characters[1].charWidth, 10.0F);
+    // The glyph's one-texel quad hangs from the top of the line.
+    EXPECT_NEAR(m_Generator.vertices[0].position.x, -20.0F, 1e-3F);
+    EXPECT_NEAR(m_Generator.vertices[0].position.y, 10.0F, 1e-3F);
+    EXPECT_NEAR(m_Generator.vertices[2].position.y, 9.0F, 1e-3F);
+    EXPECT_EQ(m_Generator.vertexCount, 20);
+    EXPECT_EQ(m_Generator.vertices.Size(), 20u);
+}
+
+TEST_F(TextGeneratorTest, NCharactersGiveNPlusOneEntriesTheLastAtTheEnd)
+{
+    Font& font = NewScalingFont();
+    TextGenerationRequest request = Request(font, 10, Vector2f(1000.0F, 1000.0F));
+    EXPECT_TRUE(m_Generator.Populate("abc\nde", request));
+    ASSERT_EQ(m_Generator.characters.Size(), 7u);
+    EXPECT_EQ(m_Generator.characters[6].cursorPos, Vector2f(10.0F, -10.0F));
+    ASSERT_EQ(m_Generator.lines.Size(), 2u);
+    EXPECT_EQ(m_Generator.lines[1].startCharIdx, 4);
+    EXPECT_EQ(m_Generator.lines[1].height, 10);
+    // Multi-byte text: the character list follows the UTF-16 units.
+    EXPECT_TRUE(m_Generator.Populate("\xC3\xA9t\xC3\xA9", request));
+    EXPECT_EQ(m_Generator.characters.Size(), 4u);
+}
+
+TEST_F(TextGeneratorTest, ABoxTooLowForOneLineAnchorsTheTextToTheTopRow)
+{
+    Font& font = NewScalingFont();
+    TextGenerationRequest request = Request(font, 10, Vector2f(100.0F, 5.0F));
+    request.anchor = 4;
+    request.pivot = Vector2f(0.5F, 0.5F);
+    EXPECT_TRUE(m_Generator.Populate("aa", request));
+    // Top row: the text's top at half the box above the pivot.
+    EXPECT_NEAR(m_Generator.characters[0].cursorPos.y, 2.5F, 1e-3F);
+    // With unlimited height the middle row stays: the 10-pixel line is
+    // centred on the 5-pixel box (half the negative slack, rounded: -2).
+    request.verticalOverflow = 1;
+    EXPECT_TRUE(m_Generator.Populate("aa", request));
+    EXPECT_NEAR(m_Generator.characters[0].cursorPos.y, 4.5F, 1e-3F);
+}
+
+TEST_F(TextGeneratorTest, OverflowModesDecideWrappingStoppingAndTheReportedExtents)
+{
+    Font& font = NewScalingFont();
+    // Ten characters of 5 pixels in a 20 x 25 box: wrapped into lines of four.
+    TextGenerationRequest request = Request(font, 10, Vector2f(20.0F, 25.0F));
+    m_Generator.Populate("aaaa aaaa aaaa", request);
+    EXPECT_EQ(m_Generator.lines.Size(), 2u) << "the third line leaves the box";
+    request.keepLayingOut = true;
+    m_Generator.Populate("aaaa aaaa aaaa", request);
+    EXPECT_EQ(m_Generator.lines.Size(), 3u);
+    request.keepLayingOut = false;
+    request.verticalOverflow = 1;
+    m_Generator.Populate("aaaa aaaa aaaa", request);
+    EXPECT_EQ(m_Generator.lines.Size(), 3u);
+    EXPECT_EQ(m_Generator.extentsHeight, 25.0001F);
+    request.generateOutOfBounds = true;
+    m_Generator.Populate("aaaa aaaa aaaa", request);
+    EXPECT_EQ(m_Generator.extentsHeight, 30.0F);
+
+    request.horizontalOverflow = 1;
+    m_Generator.Populate("aaaa aaaa aaaa", request);
+    EXPECT_EQ(m_Generator.lines.Size(), 1u);
+    EXPECT_EQ(m_Generator.extentsWidth, 70.0F);
+}
+
+TEST_F(TextGeneratorTest, WithoutAFontNothingIsGeneratedAndTheListsStay)
+{
+    Font& font = NewScalingFont();
+    TextGenerationRequest request = Request(font, 10, Vector2f(100.0F, 100.0F));
+    EXPECT_TRUE(m_Generator.Populate("abc", request));
+    request.font = nullptr;
+    EXPECT_FALSE(m_Generator.Populate("abcdef", request));
+    EXPECT_FALSE(m_Generator.generated);
+    EXPECT_EQ(m_Generator.characters.Size(), 4u);
+}
+
+TEST_F(TextGeneratorTest, ALineWithLargerTextOfADynamicFontMovesDownByTheAscentsGrowth)
+{
+    Font& font = NewScalingFont();
+    struct Case
+    {
+        std::string text;
+        float lineHeight;
+        float drop;
+    };
+    // Ascent 8 at the font's size 10: a 20-pixel line drops by 8 x (20 / 10 - 1).
+    for (const Case& c : {Case{"ab", 10.0F, 0.0F}, Case{"a<size=20>b</size>", 20.0F, 8.0F}})
+    {
+        const std::vector<uint16_t> units = texttest::Units(c.text);
+        UTF16String text;
+        text.Borrow(units.data(), static_cast<int32_t>(units.size()));
+        TextLayoutBuilder::Settings settings;
+        settings.extents = Vector2f(0.0F, 1000.0F);
+        settings.richText = true;
+        TextLayoutBuilder builder;
+        builder.Init(text, font, settings, m_Vertices);
+        builder.Prepare();
+        EXPECT_TRUE(builder.Run()) << c.text;
+        ASSERT_EQ(builder.GetLineHeights().Size(), 1u) << c.text;
+        EXPECT_EQ(builder.GetLineHeights()[0], c.lineHeight) << c.text;
+        EXPECT_EQ(builder.GetPositions()[0].y, c.drop) << c.text;
+    }
+}
+
+TEST_F(TextGeneratorTest, ResizingVerticesKeepsTheirContentsAndFillsTheDefaultVertex)
+{
+    m_Generator.vertices.ResizeInitialized(2, UIVertex());
+    m_Generator.vertices[1].position = Vector3f(1, 2, 3);
+    m_Generator.ResizeVertices(3);
+    ASSERT_EQ(m_Generator.vertices.Size(), 16u);
+    EXPECT_EQ(m_Generator.vertices[1].position, Vector3f(1, 2, 3));
+    const UIVertex& added = m_Generator.vertices[15];
+    EXPECT_EQ(added.normal, Vector3f(0, 0, -1));
+    EXPECT_EQ(added.color, PackedColorRGBA(255, 255, 255, 255));
+    EXPECT_EQ(added.tangent, Vector4f(1, 0, 0, -1));
+}
+} // namespace

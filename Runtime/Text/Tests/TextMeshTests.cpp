@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Text/Tests/TextLayoutTestSupport.h"
+#include "Runtime/Text/TextMesh.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+
+using texttest::TextLayoutTest;
+
+namespace
+{
+class TextMeshTest : public TextLayoutTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        TextLayoutTest::RegisterExtraClassCallbacks();
+        MeshRenderer::RegisterClassCallbacks();
+        TextMesh::RegisterClassCallbacks();
+    }
+    void TearDown() override
+    {
+        for (GameObject* gameObject : m_Made)
+            DeleteGameObjectForTest(*gameObject);
+        m_Made.clear();
+        if (m_Files != nullptr)
+        {
+            DestroyPersistentManager();
+            ClearBaseDirectory();
+            m_Files = nullptr;
+        }
+        TextLayoutTest::TearDown();
+    }
+
+    // An active game object holding a text mesh over the bitmap font at one
+    // world unit per font pixel.
+    TextMesh& MakeTextMesh(Font& font, const char* text, bool withRenderer = true)
+    {
+        font.SetPixelScale(1.0F);
+        GameObject& gameObject = MakeGameObject("Text", false);
+        m_Made.push_back(&gameObject);
+        if (withRenderer)
+            AddComponent<MeshRenderer>(gameObject);
+        TextMesh& textMesh = AddComponent<TextMesh>(gameObject);
+        textMesh.SetFont(PPtr<Font>(&font));
+        textMesh.SetText(text);
+        gameObject.Activate();
+        return textMesh;
+    }
+
+    static std::vector<Vector3f> Positions(Mesh& mesh)
+    {
+        std::vector<Vector3f> positions(mesh.GetVertexCount());
+        mesh.GetVertices(positions.data());
+        return positions;
+    }
+
+    void WriteAndLoad(SceneFileBuilder& scene, const char* fileName)
+    {
+        SetBaseDirectory(m_Folder.Path());
+        m_Files = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Files, nullptr);
+        ASSERT_TRUE(scene.Write(m_Folder.File(fileName)));
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread(fileName, pathIds, ids, -1, true, nullptr));
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        m_Files->ExtractIntegrationQueue(queue);
+        m_Files->AwakeIntegrationQueue(queue);
+        m_Files->UnloadFile(fileName);
+        for (InstanceID id : ids)
+        {
+            Object* object = ObjectFromInstanceId(id);
+            if (auto* gameObject = dynamic_cast<GameObject*>(object))
+                m_Made.push_back(gameObject);
+            else if (dynamic_cast<Font*>(object) != nullptr)
+                Keep(*object);
+        }
+    }
+    TextMesh* LoadedTextMesh()
+    {
+        for (GameObject* gameObject : m_Made)
+            if (auto* textMesh = static_cast<TextMesh*>(gameObject->FindComponent(TextMesh::kClassID)))
+                return textMesh;
+        return nullptr;
+    }
+
+    std::vector<GameObject*> m_Made;
+    TestSupport::TempDirectory m_Folder{"text-mesh"};
+    PersistentManager* m_Files = nullptr;
+};
+
+TEST_F(TextMeshTest, TheSerializedLayoutIsVersion3WithTwelveRows)
+{
+    TextMesh& textMesh = Make<TextMesh>();
+    TypeTree root;
+    TypeTreeBuilder builder(root, kNoTransferOptions, &textMesh, static_cast<int32_t>(sizeof(TextMesh)));
+    textMesh.BuildObjectTypeTree(builder);
+    EXPECT_EQ(std::string(root.m_Type.c_str()), "TextMesh");
+    EXPECT_EQ(root.m_Version, 3);
+    struct Row
+    {
+        const char* name;
+        const char* type;
+        int32_t size;
+    };
+    const std::vector<Row> expected = {{"m_GameObject", "PPtr<GameObject>", 8}, {"m_Text", "string", -1},
+                                       {"m_OffsetZ", "float", 4},           {"m_CharacterSize", "float", 4},
+                                       {"m_LineSpacing", "float", 4},       {"m_Anchor", "SInt16", 2},
+                                       {"m_Alignment", "SInt16", 2},        {"m_TabSize", "float", 4},
+                                       {"m_FontSize", "int", 4},            {"m_FontStyle", "int", 4},
+                                       {"m_RichText", "bool", 1},           {"m_Font", "PPtr<Font>", 8},
+                                       {"m_Color", "ColorRGBA", 4}};
+    ASSERT_EQ(root.m_Children.size(), expected.size());
+    auto child = root.m_Children.begin();
+    for (const Row& row : expected)
+    {
+        EXPECT_EQ(std::string(child->m_Name.c_str()), row.name);
+        EXPECT_EQ(std::string(child->m_Type.c_str()), row.type) << row.name;
+        EXPECT_EQ(child->m_ByteSize, row.size) << row.name;
+        ++child;
+    }
+    const TypeTree* color = root.FindChild("m_Color");
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->m_Version, 2);
+    ASSERT_EQ(color->m_Children.size(), 1u);
+    EXPECT_EQ(std::string(color->m_Children.front().m_Name.c_str()), "rgba");
+    EXPECT_EQ(std::string(color->m_Children.front().m_Type.c_str()), "unsigned int");
+    EXPECT_EQ(color->m_Children.front().m_MetaFlag & 1, 1);
+    DestroyObjectImmediate(&textMesh);
+}
+
+TEST_F(TextMeshTest, ATextMeshRoundTripsThroughADataFileAndBuildsItsMeshWhenLoaded)
+{
+    {
+        SceneFileBuilder scene;
+        Font& font = FillBitmapFont(*SceneFileBuilder::Make<Font>());
+        font.SetPixelScale(0.5F);
+        scene.Keep(font);
+        scene.Add(font);
+        GameObject& gameObject = scene.MakeGameObject("Sign");
+        scene.AddComponent<MeshRenderer>(gameObject);
+        TextMesh& textMesh = scene.AddComponent<TextMesh>(gameObject);
+        textMesh.SetText("Hello, world");
+        textMesh.SetFont(PPtr<Font>(&font));
+        textMesh.SetOffsetZ(1.5F);
+        textMesh.SetCharacterSize(2.0F);
+        textMesh.SetLineSpacing(1.25F);
+        textMesh.SetAnchor(4);
+        textMesh.SetAlignment(1);
+        textMesh.SetTabSize(8.0F);
+        textMesh.SetFontSize(0);
+        textMesh.SetFontStyle(0);
+        textMesh.SetColor(PackedColorRGBA(1, 2, 3, 4));
+        textMesh.SetRichText(false);
+        WriteAndLoad(scene, "level0");
+    }
+    TextMesh* textMesh = LoadedTextMesh();
+    ASSERT_NE(textMesh, nullptr);
+    EXPECT_STREQ(textMesh->GetText().c_str(), "Hello, world");
+    EXPECT_EQ(textMesh->GetOffsetZ(), 1.5F);
+    EXPECT_EQ(textMesh->GetCharacterSize(), 2.0F);
+    EXPECT_EQ(textMesh->GetLineSpacing(), 1.25F);
+    EXPECT_EQ(textMesh->GetAnchor(), 4);
+    EXPECT_EQ(textMesh->GetAlignment(), 1);
+    EXPECT_EQ(textMesh->GetTabSize(), 8.0F);
+    EXPECT_EQ(textMesh->GetColor(), PackedColorRGBA(1, 2, 3, 4));
+    EXPECT_FALSE(textMesh->GetRichText());
+    Font* font = textMesh->GetFontPPtr().Get();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetPixelScale(), 0.5F);
+
+    // Awake while active: the mesh is built and handed to the renderer.
+    Mesh* mesh = textMesh->GetExistingMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetVertexCount(), 13u * 4u);
+    auto* renderer = static_cast<MeshRenderer*>(textMesh->GetGameObject().FindComponent(MeshRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetSharedMeshInstanceID(), mesh->GetInstanceID());
+    // Centred on the origin: one world unit per font pixel (0.5 x 2), 20 pixels high.
+    const AABB& bounds = mesh->GetBounds();
+    EXPECT_NEAR(bounds.GetCenter().x, 0.0F, 1e-4F);
+    EXPECT_NEAR(bounds.GetCenter().y, 0.0F, 1e-4F);
+    EXPECT_FLOAT_EQ(bounds.GetCenter().z, 1.5F);
+    EXPECT_FLOAT_EQ(bounds.GetExtent().y, 10.0F);
+}
+
+TEST_F(TextMeshTest, AnInactiveTextMeshBuildsNoMeshUntilTheTextMeshesAreRefreshed)
+{
+    {
+        SceneFileBuilder scene;
+        GameObject& gameObject = scene.MakeGameObject("Hidden", Vector3f(0, 0, 0), false);
+        TextMesh& textMesh = scene.AddComponent<TextMesh>(gameObject);
+        textMesh.SetText("abc");
+        WriteAndLoad(scene, "level1");
+    }
+    static Font* s_Builtin = nullptr;
+    s_Builtin = &NewBitmapFont();
+    SetBuiltinFontFinder([](ClassID, const char*) -> Object* { return s_Builtin; });
+    TextMesh* textMesh = LoadedTextMesh();
+    ASSERT_NE(textMesh, nullptr);
+    EXPECT_EQ(textMesh->GetExistingMesh(), nullptr);
+    EXPECT_EQ(TextLayoutCache::GetEntryCount(), 0u);
+
+    RefreshAllTextMeshes();
+    ASSERT_NE(textMesh->GetExistingMesh(), nullptr);
+    EXPECT_EQ(textMesh->GetExistingMesh()->GetVertexCount(), 16u);
+    EXPECT_EQ(textMesh->GetFont(), s_Builtin);
+}
+
+TEST_F(TextMeshTest, AnchorEightWithLeftAlignmentPutsTheBottomRightCornerAtTheOrigin)
+{
+    Font& font = NewBitmapFont();
+    TextMesh& textMesh = MakeTextMesh(font, "ab");
+    textMesh.SetAnchor(8);
+    textMesh.ApplyToMesh();
+    Mesh& mesh = *textMesh.GetExistingMesh();
+    const AABB& bounds = mesh.GetBounds();
+    EXPECT_EQ(bounds.GetMax().x, 0.0F);
+    EXPECT_EQ(bounds.GetMin().y, 0.0F);
+    EXPECT_EQ(bounds.GetMin().x, -20.0F);
+    EXPECT_EQ(bounds.GetMax().y, 16.0F);
+    const std::vector<Vector3f> positions = Positions(mesh);
+    // 'a' spans 8 x 10 pixels from the top of the text; y grows upward.
+    EXPECT_EQ(positions[0], Vector3f(-20, 16, 0));
+    EXPECT_EQ(positions[2], Vector3f(-12, 6, 0));
+    EXPECT_EQ(positions[5], Vector3f(-2, 16, 0));
+}
+
+TEST_F(TextMeshTest, EveryAnchorAndAlignmentPlacesTheTextBlockAroundTheOrigin)
+{
+    Font& font = NewBitmapFont();
+    TextMesh& textMesh = MakeTextMesh(font, "abcd\nab");
+    // The block is 40 x 32; its left edge lands where the anchor says,
+    // whatever the alignment of its lines.
+    for (int16_t anchor = 0; anchor < 9; ++anchor)
+        for (int16_t alignment = 0; alignment < 3; ++alignment)
+        {
+            textMesh.SetAnchor(anchor);
+            textMesh.SetAlignment(alignment);
+            textMesh.ApplyToMesh();
+            const AABB& bounds = textMesh.GetExistingMesh()->GetBounds();
+            const float left = anchor % 3 == 0 ? 0.0F : anchor % 3 == 1 ? -20.0F : -40.0F;
+            const float top = anchor / 3 == 0 ? 0.0F : anchor / 3 == 1 ? 16.0F : 32.0F;
+            EXPECT_FLOAT_EQ(bounds.GetMin().x, left) << anchor << " " << alignment;
+            EXPECT_FLOAT_EQ(bounds.GetMax().y, top) << anchor << " " << alignment;
+            const std::vector<Vector3f> positions = Positions(*textMesh.GetExistingMesh());
+            // The second line's 'a': left, centred or right in the 40-pixel block.
+            const float lineLeft = left + (alignment == 0 ? 0.0F : alignment == 1 ? 10.0F : 20.0F);
+            EXPECT_FLOAT_EQ(positions[5 * 4].x, lineLeft) << anchor << " " << alignment;
+            EXPECT_FLOAT_EQ(positions[5 * 4].y, top - 16.0F) << anchor << " " << alignment;
+        }
+}
+
+TEST_F(TextMeshTest, CharacterSizeZeroCollapsesEveryVertexOntoTheOffset)
+{
+    Font& font = NewBitmapFont();
+    TextMesh& textMesh = MakeTextMesh(font, "collapse me");
+    textMesh.SetCharacterSize(0.0F);
+    textMesh.SetOffsetZ(2.5F);
+    textMesh.SetAnchor(4);
+    textMesh.ApplyToMesh();
+    const std::vector<Vector3f> positions = Positions(*textMesh.GetExistingMesh());
+    ASSERT_FALSE(positions.empty());
+    for (const Vector3f& position : positions)
+        EXPECT_EQ(position, Vector3f(0.0F, 0.0F, 2.5F));
+}
+
+TEST_F(TextMeshTest, EmptyTextGivesFourVerticesAndNoTriangles)
+{
+    Font& font = NewBitmapFont();
+    TextMesh& textMesh = MakeTextMesh(font, "");
+    textMesh.ApplyToMesh();
+    Mesh& mesh = *textMesh.GetExistingMesh();
+    EXPECT_EQ(mesh.GetVertexCount(), 4u);
+    EXPECT_EQ(mesh.GetTotalIndexCount(), 0u);
+}
+
+TEST_F(TextMeshTest, AMeshRendererAddedLaterGetsTheExistingMeshWithoutARebuild)
+{
+    Font& font = NewBitmapFont();
+    TextMesh& textMesh = MakeTextMesh(font, "late", false);
+    textMesh.ApplyToMesh();
+    Mesh* mesh = textMesh.GetExistingMesh();
+    ASSERT_NE(mesh, nullptr);
+    TextLayoutCache::Clear();
+    std::string error;
+    auto* renderer = static_cast<MeshRenderer*>(::AddComponent(textMesh.GetGameObject(), MeshRenderer::kClassID, nullptr, &error));
+    ASSERT_NE(renderer, nullptr) << error;
+    EXPECT_EQ(renderer->GetSharedMeshInstanceID(), mesh->GetInstanceID());
+    EXPECT_EQ(textMesh.GetExistingMesh(), mesh);
+    EXPECT_EQ(TextLayoutCache::GetEntryCount(), 0u);
+}
+
+TEST_F(TextMeshTest, RichTextMaterialsBecomeSubMeshesOfTheTextMesh)
+{
+    Font& font = NewBitmapFont();
+    TextMesh& textMesh = MakeTextMesh(font, "a<material=1>b</material><material=9>c</material>");
+    textMesh.ApplyToMesh();
+    Mesh& mesh = *textMesh.GetExistingMesh();
+    ASSERT_EQ(mesh.GetSubMeshCount(), 2u);
+    EXPECT_EQ(mesh.GetSubMesh(0).indexCount, 12u);
+    EXPECT_EQ(mesh.GetSubMesh(1).indexCount, 6u);
+    EXPECT_EQ(m_Log.CountMessage("Only 8 materials are allowed per TextMesh."), 1u);
+}
+
+TEST_F(TextMeshTest, DestroyingTheTextMeshDestroysItsMesh)
+{
+    Font& font = NewBitmapFont();
+    TextMesh& textMesh = MakeTextMesh(font, "bye");
+    textMesh.ApplyToMesh();
+    const InstanceID mesh = textMesh.GetExistingMesh()->GetInstanceID();
+    GameObject* gameObject = &textMesh.GetGameObject();
+    m_Made.erase(std::find(m_Made.begin(), m_Made.end(), gameObject));
+    DeleteGameObjectForTest(*gameObject);
+    EXPECT_EQ(ObjectFromInstanceId(mesh), nullptr);
+}
+} // namespace

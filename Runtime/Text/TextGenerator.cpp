@@ -1,0 +1,188 @@
+#include "Runtime/Text/TextGenerator.h"
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextLayoutBuilder.h"
+#include "Runtime/Text/UTF16String.h"
+
+namespace
+{
+float RoundHalfUp(float value)
+{
+    return std::floor(value + 0.5F);
+}
+
+// A size for the builder: scaled, whole, at most 1000.
+int32_t ScaledSize(int32_t size, float scale)
+{
+    return std::min(SaturatingTruncate(std::floor(static_cast<float>(size) * scale)), TextGeneratorData::kMaxFontSize);
+}
+
+int32_t ColumnOf(int32_t anchor)
+{
+    switch (anchor)
+    {
+        case 1:
+        case 4:
+        case 7: return 1;
+        case 2:
+        case 5:
+        case 8: return 2;
+        default: return 0;
+    }
+}
+
+// Half the range rounded up. Adding just under one before truncating is
+// that rounding only in double precision: a float sum rounds 2 + 0.99999994
+// up to 3.
+int32_t HalfStep(int32_t low, int32_t high)
+{
+    double half = static_cast<double>(high - low) * 0.5;
+    if (half >= 0.0)
+        half += 0.99999994;
+    return static_cast<int32_t>(half);
+}
+} // namespace
+
+Vector2f ComputeAnchorOffset(Vector2f extents, int32_t anchor, Vector2f pivot, bool rounding, float slack)
+{
+    const bool known = anchor >= 0 && anchor <= 8;
+    const int32_t column = known ? anchor % 3 : 0;
+    const int32_t row = known ? anchor / 3 : 0;
+    float cx = column == 1 ? extents.x * 0.5F : column == 2 ? extents.x : 0.0F;
+    float f = row == 2 ? slack : row == 1 ? slack * 0.5F : 0.0F;
+    if (rounding)
+    {
+        cx = RoundHalfUp(cx);
+        f = RoundHalfUp(f);
+    }
+    return Vector2f(cx - pivot.x * extents.x, f - (1.0F - pivot.y) * extents.y);
+}
+
+void TextGeneratorData::ResizeVertices(size_t characterCount)
+{
+    vertices.ResizeInitialized(characterCount * 4 + 4, UIVertex());
+}
+
+void TextGeneratorData::ResizeLists(size_t lineCount, size_t characterCount)
+{
+    lines.ResizeInitialized(lineCount, UILineInfo());
+    characters.ResizeInitialized(characterCount, UICharInfo());
+}
+
+bool TextGeneratorData::Populate(const char* utf8, const TextGenerationRequest& request)
+{
+    generated = false;
+    if (request.font == nullptr)
+        return false;
+    Font& font = *request.font;
+    const float scale = request.scaleFactor > 0.0F ? request.scaleFactor : 1.0F;
+    const int32_t alignment = ColumnOf(request.anchor);
+    const float width = scale * request.extents.x + 0.0001F;
+    const float height = scale * request.extents.y + 0.0001F;
+    const Vector2f layoutExtents(request.horizontalOverflow == 1 ? FLT_MAX : width,
+                                 request.verticalOverflow == 1 ? FLT_MAX : height);
+
+    int32_t size = ScaledSize(request.fontSize, scale);
+    const int32_t low = ScaledSize(request.bestFitMinSize, scale);
+    const int32_t high = ScaledSize(std::max(request.bestFitMinSize, request.bestFitMaxSize), scale);
+    if (request.bestFit)
+        size = std::max(std::min(size, high), low);
+    const int32_t startSize = size;
+    // Sizes are tried as ratios of the start size: from 0 there is nothing to scale.
+    const bool bestFit = request.bestFit && startSize != 0;
+
+    const size_t byteLength = utf8 != nullptr ? std::strlen(utf8) : 0;
+    ResizeVertices(byteLength);
+    UTF16String text;
+    text.FromUtf8(utf8);
+
+    int32_t current = startSize;
+    int32_t best = startSize;
+    int32_t lower = low;
+    int32_t upper = high;
+    float ratio = 1.0F;
+    bool done = false;
+    for (;;)
+    {
+        TextLayoutBuilder::Settings settings;
+        settings.color = request.color;
+        settings.size = startSize;
+        settings.extents = layoutExtents;
+        settings.richText = request.richText;
+        settings.style = request.fontStyle;
+        settings.scaleFactor = scale;
+        settings.lineSpacing = request.lineSpacing;
+        settings.sizeMultiplier = ratio;
+        settings.alignment = alignment;
+        settings.tabSize = 4;
+        settings.pixelCorrect = true;
+        settings.overflow = request.keepLayingOut;
+        TextLayoutBuilder builder;
+        builder.Init(text, font, settings, vertices);
+        bool fits = builder.Prepare();
+        if (fits)
+            fits = builder.Run();
+
+        if (!bestFit || done)
+        {
+            bestFitSize = current;
+            int32_t anchor = request.anchor;
+            // A box too low for even one line shows its top row.
+            if (builder.GetLineHeight() > layoutExtents.y && anchor >= 3 && anchor <= 8)
+                anchor %= 3;
+            const Rectf rect = builder.GetTextRect();
+            const bool ownSize = request.generateOutOfBounds;
+            extentsWidth = request.horizontalOverflow == 1 && ownSize ? rect.width : width;
+            extentsHeight = request.verticalOverflow == 1 && ownSize ? rect.height : height;
+            const Vector2f offset = ComputeAnchorOffset(Vector2f(extentsWidth, extentsHeight), anchor, request.pivot, true,
+                                                        extentsHeight - rect.height);
+            for (UIVertex& vertex : vertices)
+            {
+                vertex.position.x += offset.x;
+                vertex.position.y = -(vertex.position.y + offset.y);
+            }
+            const DynamicArray<Vector2f>& positions = builder.GetPositions();
+            const DynamicArray<float>& advances = builder.GetAdvances();
+            const DynamicArray<int32_t>& lineStarts = builder.GetLineStarts();
+            const DynamicArray<float>& lineHeights = builder.GetLineHeights();
+            ResizeLists(lineStarts.Size(), positions.Size());
+            for (size_t i = 0; i < positions.Size(); ++i)
+            {
+                characters[i].cursorPos = Vector2f(positions[i].x + offset.x, -(positions[i].y + offset.y));
+                characters[i].charWidth = advances[i];
+            }
+            for (size_t i = 0; i < lineStarts.Size(); ++i)
+            {
+                lines[i].startCharIdx = lineStarts[i];
+                lines[i].height = SaturatingTruncate(lineHeights[i]);
+            }
+            vertexCount = builder.GetQuadCount() * 4;
+            vertices.ResizeInitialized(static_cast<size_t>(vertexCount), UIVertex());
+            generated = true;
+            break;
+        }
+
+        if (fits)
+        {
+            best = current;
+            lower = current;
+        }
+        else
+            upper = current - 1;
+        if (upper < lower)
+        {
+            lower = low;
+            upper = low;
+        }
+        const int32_t step = HalfStep(lower, upper);
+        ResizeVertices(byteLength);
+        done = upper == lower;
+        current = done ? best : lower + step;
+        ratio = static_cast<float>(current) / static_cast<float>(startSize);
+    }
+    text.Release();
+    return generated;
+}

@@ -1,0 +1,56 @@
+#include "ScriptAPI/Font.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/ScriptCall.h"
+
+namespace OrvelEngine
+{
+namespace
+{
+typedef System::Object* ObjectPtr;
+
+ScriptCall<ObjectPtr(ObjectPtr)> s_GetMaterial("OrvelEngine.Font::get_material()");
+ScriptCall<bool(ObjectPtr, char16_t)> s_HasCharacter("OrvelEngine.Font::HasCharacter(System.Char)");
+ScriptCall<bool(ObjectPtr)> s_GetDynamic("OrvelEngine.Font::get_dynamic()");
+ScriptCall<int32_t(ObjectPtr)> s_GetFontSize("OrvelEngine.Font::get_fontSize()");
+} // namespace
+
+Ref<Font::TextureRebuiltHandler> Font::s_TextureRebuilt;
+
+Ref<Material> Font::get_material() { return Ref<Material>(static_cast<Material*>(s_GetMaterial(this))); }
+bool Font::HasCharacter(char16_t character) { return s_HasCharacter(this, character); }
+bool Font::get_dynamic() { return s_GetDynamic(this); }
+int32_t Font::get_fontSize() { return s_GetFontSize(this); }
+
+void Font::add_textureRebuilt(Ref<TextureRebuiltHandler> handler)
+{
+    s_TextureRebuilt = TextureRebuiltHandler::Combine(s_TextureRebuilt, handler);
+}
+
+void Font::remove_textureRebuilt(Ref<TextureRebuiltHandler> handler)
+{
+    s_TextureRebuilt = TextureRebuiltHandler::Remove(s_TextureRebuilt, handler);
+}
+
+void Font::InvokeTextureRebuilt_Internal(Ref<Font> font)
+{
+    Ref<TextureRebuiltHandler> handlers = s_TextureRebuilt;
+    if (handlers.Get() != nullptr)
+        handlers->Invoke(font);
+}
+
+void RegisterFontClass(Durnex::Image* image)
+{
+    using namespace Durnex;
+    ClassBuilder<Font>(image, "OrvelEngine", "Font")
+        .Parent<Object>()
+        .StaticField("s_TextureRebuilt", &Font::s_TextureRebuilt, {.flags = kFieldPrivate})
+        .Method<&Font::get_material>("get_material")
+        .Method<&Font::HasCharacter>("HasCharacter")
+        .Method<&Font::get_dynamic>("get_dynamic")
+        .Method<&Font::get_fontSize>("get_fontSize")
+        .Method<&Font::add_textureRebuilt>("add_textureRebuilt")
+        .Method<&Font::remove_textureRebuilt>("remove_textureRebuilt")
+        .Method<&Font::InvokeTextureRebuilt_Internal>("InvokeTextureRebuilt_Internal", {.flags = kMethodPrivate})
+        .Build();
+}
+} // namespace OrvelEngine
