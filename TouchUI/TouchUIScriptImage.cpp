@@ -15,6 +15,7 @@ void RegisterPlacementClasses(Durnex::Image* image, Durnex::Class* durnexBehavio
 void RegisterSpriteLayerClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 void RegisterTextClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
+void RegisterAnimationClasses(Durnex::Image* image);
 
 void RegisterTouchUIScriptImage(Durnex::Image* image)
 {
@@ -39,6 +40,7 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
     RegisterPlacementClasses(image, durnexBehaviour);
     RegisterSpriteLayerClasses(image, durnexBehaviour);
     RegisterTextClasses(image, durnexBehaviour);
+    RegisterAnimationClasses(image);
     RegisterPanelClasses(image, durnexBehaviour);
 }
 
@@ -161,16 +163,22 @@ void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
     using namespace Durnex;
     Class* control = FindClass(image, "", KitLiterals::kControlInterfaceName);
     Class* container = InterfaceBuilder(image, "", KitLiterals::kContainerInterfaceName).Build();
-    Class* panelBase = ClassBuilder<UIPanelBase>(image, "", "UIPanelBase")
-                           .Parent(durnexBehaviour)
-                           .Implements(control)
-                           .Implements(container)
+    // The transition list is saved with the base: every panel class keeps
+    // one, reached through get_Transitions.
+    ClassBuilder<UIPanelBase> panelBaseBuilder(image, "", "UIPanelBase");
+    panelBaseBuilder.Parent(durnexBehaviour).Implements(control).Implements(container);
+    if (Class* receiver = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "ISerializationCallbackReceiver"))
+        panelBaseBuilder.Implements(receiver);
+    Class* panelBase = panelBaseBuilder.Field("blockInputWhileRunning", &UIPanelBase::savedBlockInput)
                            .Field("panelIndex", &UIPanelBase::panelIndex)
                            .Field("activateWithTransitions", &UIPanelBase::activateWithTransitions)
                            .Field("releasePointerOnDisable", &UIPanelBase::releasePointerOnDisable)
+                           .Field("transitions", &UIPanelBase::savedTransitions)
                            .Method<&UIPanelBase::Awake>("Awake", {.flags = kMethodPrivate})
                            .Method<&UIPanelBase::Start>("Start", {.flags = kMethodPrivate})
                            .Method<&UIPanelBase::OnDisable>("OnDisable", {.flags = kMethodPrivate})
+                           .Method<&UIPanelBase::OnBeforeSerialize>("OnBeforeSerialize")
+                           .Method<&UIPanelBase::OnAfterDeserialize>("OnAfterDeserialize")
                            .Build();
     ClassBuilder<Panel>(image, "", "Panel").Parent(panelBase).Build();
     ClassBuilder<InteractivePanel>(image, "", "InteractivePanel")
