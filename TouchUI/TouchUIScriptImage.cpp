@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
+#include "TouchUI/Input/DragDrop.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/InteractivePanel.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
@@ -36,6 +37,19 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
         .Method<&UIManagerComponent::Update>("Update", {.flags = Durnex::kMethodPrivate})
         .Method<&UIManagerComponent::OnDestroy>("OnDestroy", {.flags = Durnex::kMethodPrivate})
         .Build();
+    // The drag-and-drop record goes boxed with the drag-and-drop message; the
+    // receivers unbox the whole record (the dragged control and the pointer
+    // record are C++ values the script side does not list).
+    Durnex::ClassBuilder<DragDropEvent>(image, "", "DragDropEvent")
+        .Value("Begin", DragDropEvent::Begin)
+        .Value("Dragged", DragDropEvent::Dragged)
+        .Value("DragEnter", DragDropEvent::DragEnter)
+        .Value("DragExit", DragDropEvent::DragExit)
+        .Value("Cancelled", DragDropEvent::Cancelled)
+        .Value("CancelDone", DragDropEvent::CancelDone)
+        .Value("Dropped", DragDropEvent::Dropped)
+        .Build();
+    Durnex::ClassBuilder<KitoDragDropParams>(image, "", "KitoDragDropParams").Field("eventKind", &KitoDragDropParams::eventKind).Build();
     RegisterSpriteClasses(image, durnexBehaviour);
     RegisterPlacementClasses(image, durnexBehaviour);
     RegisterSpriteLayerClasses(image, durnexBehaviour);

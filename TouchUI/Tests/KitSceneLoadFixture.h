@@ -109,6 +109,15 @@ protected:
                 DestroyObjectImmediate(object);
     }
 
+    // A new, inactive object that is destroyed with the loaded ones, by the
+    // engine's destruction.
+    GameObject& MakeSceneObject(const char* name)
+    {
+        GameObject& gameObject = MakeGameObject(name);
+        ForgetGameObject(gameObject);
+        return gameObject;
+    }
+
     // A script component of the kit's image on an object of the scene
     // being written; its instance is the one the writer saves.
     template<class T>
