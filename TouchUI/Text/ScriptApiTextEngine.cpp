@@ -10,6 +10,7 @@
 #include "ScriptAPI/ScriptCall.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Input/UIManager.h"
+#include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Text/TextEngine.h"
 
 using namespace OrvelEngine;
@@ -59,9 +60,17 @@ public:
     void LogWarning(const std::string& text) override { s_Log(kLogWarning, NewScriptString(text.c_str()), nullptr); }
 
     bool UIManagerExists() override { return UIManager::Exists(); }
-    // The UI manager offers no font defaults yet: texts name their own.
-    TextAsset* DefaultFontAsset() override { return nullptr; }
-    Material* DefaultFontMaterial() override { return nullptr; }
+    // The defaults are settings of the component that carries the manager.
+    TextAsset* DefaultFontAsset() override
+    {
+        UIManagerComponent* owner = UIManagerOwnerComponent();
+        return owner != nullptr ? owner->fallbackFont.Get() : nullptr;
+    }
+    Material* DefaultFontMaterial() override
+    {
+        UIManagerComponent* owner = UIManagerOwnerComponent();
+        return owner != nullptr ? owner->fallbackFontMaterial.Get() : nullptr;
+    }
     Camera* FirstUICamera() override
     {
         UIManager* manager = UIManager::get_instance();
