@@ -165,6 +165,22 @@ protected:
         return nullptr;
     }
 
+    // The instances of every loaded or made component of that script class.
+    template<class T>
+    static std::vector<T*> AllLoaded(const char* className)
+    {
+        std::vector<T*> instances;
+        std::vector<Object*> found;
+        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
+        for (Object* object : found)
+        {
+            auto* behaviour = static_cast<DurnexBehaviour*>(object);
+            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == className)
+                instances.push_back(static_cast<T*>(static_cast<System::Object*>(behaviour->GetInstance())));
+        }
+        return instances;
+    }
+
     // One frame: the Update pass, then the coroutines waiting for it.
     void Frame()
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/CloneObject.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "TouchUI/Animation/AnimationEngine.h"
 #include "TouchUI/Animation/AnimationRunner.h"
@@ -102,15 +103,9 @@ protected:
         UIManager::ClearInstance();
     }
 
-    static Transform* TransformOf(UIPanelBase& panel)
-    {
-        auto* native = static_cast<Component*>(static_cast<::Object*>(GetScriptObjectNativePtr(&panel)));
-        return native != nullptr && native->GetGameObjectPtr() != nullptr ? native->GetGameObjectPtr()->GetTransform() : nullptr;
-    }
-};
-
-TEST_F(PanelSceneFileTest, ASavedSlideIsHalfWayAfterHalfItsTimeAndRunsTheEndCallbacksAtItsEnd)
-{
+    // A scene of one panel whose enter-forward transition slides it up by
+    // 100 units, linearly, in half a second.
+    void WriteSlidingPanel()
     {
         SceneFileBuilder scene;
         GameObject& holder = scene.MakeGameObject("Panel", Vector3f(0, 0, 0), false);
@@ -123,6 +118,17 @@ TEST_F(PanelSceneFileTest, ASavedSlideIsHalfWayAfterHalfItsTimeAndRunsTheEndCall
         holder.SetActiveFlagInternal(true);
         ASSERT_TRUE(scene.Write(m_Folder.File("menu.scene")));
     }
+
+    static Transform* TransformOf(UIPanelBase& panel)
+    {
+        auto* native = static_cast<Component*>(static_cast<::Object*>(GetScriptObjectNativePtr(&panel)));
+        return native != nullptr && native->GetGameObjectPtr() != nullptr ? native->GetGameObjectPtr()->GetTransform() : nullptr;
+    }
+};
+
+TEST_F(PanelSceneFileTest, ASavedSlideIsHalfWayAfterHalfItsTimeAndRunsTheEndCallbacksAtItsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteSlidingPanel());
     LoadScene("menu.scene");
     Panel* panel = Loaded<Panel>("Panel");
     ASSERT_NE(panel, nullptr);
@@ -152,6 +158,39 @@ TEST_F(PanelSceneFileTest, ASavedSlideIsHalfWayAfterHalfItsTimeAndRunsTheEndCall
     EXPECT_EQ(log.oneShots, (std::vector<KitoTransition*>{enter}));
     EXPECT_FALSE(panel->get_IsTransitioning());
     EXPECT_FALSE(enter->HasRunningAnimations());
+    EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
+}
+
+// A copy of a loaded panel (written and read back by the engine's cloning)
+// has transitions of its own that move only the copy.
+TEST_F(PanelSceneFileTest, AClonedPanelRunsItsOwnCopyOfTheSavedTransitions)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteSlidingPanel());
+    LoadScene("menu.scene");
+    Panel* original = Loaded<Panel>("Panel");
+    ASSERT_NE(original, nullptr);
+    Transform* originalTransform = TransformOf(*original);
+    ASSERT_NE(originalTransform, nullptr);
+    auto* cloneObject = static_cast<GameObject*>(CloneObject(&originalTransform->GetGameObject()));
+    ASSERT_NE(cloneObject, nullptr);
+    std::vector<Panel*> panels = AllLoaded<Panel>("Panel");
+    ASSERT_EQ(panels.size(), 2U);
+    Panel* clone = panels[0] == original ? panels[1] : panels[0];
+    ASSERT_NE(clone, original);
+    KitoTransition* enter = clone->GetTransition(kPanelEnterForward);
+    ASSERT_NE(enter, nullptr);
+    EXPECT_NE(enter, original->GetTransition(kPanelEnterForward));
+    ASSERT_EQ(enter->get_ElementCount(), 1);
+    EXPECT_EQ(enter->GetElementParams(0)->vector1, (Vector3{0, 100, 0}));
+    EXPECT_EQ(enter->GetElementParams(0)->get_Transition(), enter);
+    ASSERT_EQ(original->GetTransition(kPanelEnterForward)->get_ElementCount(), 1);
+
+    clone->Enter();
+    KitClock() += 0.5F;
+    Frame();
+    EXPECT_FLOAT_EQ(TransformOf(*clone)->GetLocalPosition().y, 100.0F);
+    EXPECT_EQ(originalTransform->GetLocalPosition().y, 0.0F);
+    EXPECT_FALSE(clone->get_IsTransitioning());
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }
 
@@ -202,5 +241,39 @@ TEST_F(PanelSceneFileTest, TheTransitionListAndItsElementRecordsRoundTripThrough
     EXPECT_EQ(panel->savedTransitions.Get(), nullptr);
     EXPECT_EQ(hover->savedParams.Get(), nullptr);
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
+}
+
+// A transition record read from a damaged scene: more kinds than records
+// gives the missing records their defaults; a record without its lists
+// keeps the elements it has.
+TEST_F(PanelSceneFileTest, ATransitionRecordWithMissingElementRecordsReadsThemAsDefaults)
+{
+    Durnex::Ref<KitoTransition> record = Durnex::New<KitoTransition>();
+    record->savedName = Durnex::NewString("Torn");
+    record->savedKinds = Durnex::Array<AnimationKind>::New(2);
+    (*record->savedKinds)[0] = AnimationKind::Grow;
+    (*record->savedKinds)[1] = AnimationKind::TextTint;
+    record->savedParams = Durnex::Array<Durnex::Ref<AnimationParams>>::New(1);
+    Durnex::Ref<AnimationParams> saved = Durnex::New<AnimationParams>();
+    saved->duration = 2.0F;
+    saved->savedTextValue = Durnex::NewString("grow");
+    saved->OnAfterDeserialize();
+    (*record->savedParams)[0] = saved;
+    record->OnAfterDeserialize();
+
+    EXPECT_EQ(record->name, "Torn");
+    ASSERT_EQ(record->get_ElementCount(), 2);
+    ASSERT_EQ(record->animationParams.size(), 2U);
+    EXPECT_EQ(record->GetElementParams(0)->duration, 2.0F);
+    EXPECT_EQ(record->GetElementParams(0)->textValue, "grow");
+    EXPECT_EQ(record->GetElementParams(1)->duration, 0.0F);
+    EXPECT_EQ(record->GetElementParams(1)->mode, AnimationMode::To);
+    EXPECT_EQ(record->GetElementParams(1)->get_Transition(), record.Get());
+    EXPECT_EQ(record->savedKinds.Get(), nullptr);
+
+    // No lists at all: the elements stay.
+    record->OnAfterDeserialize();
+    EXPECT_EQ(record->get_ElementCount(), 2);
+    EXPECT_EQ(record->name, "Torn");
 }
 } // namespace
