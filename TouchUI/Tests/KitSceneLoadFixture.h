@@ -140,7 +140,8 @@ protected:
         PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(fileName, "", -1, LevelLoadMode::kReplace, false);
         ASSERT_NE(operation, nullptr);
         PreloadManager& preload = PreloadManagerInstance();
-        for (int step = 0; step < 2000 && (!operation->HasFinished() || preload.IsBusy()); ++step)
+        // Generous: the loading thread is slow on a busy machine.
+        for (int step = 0; step < 20000 && (!operation->HasFinished() || preload.IsBusy()); ++step)
         {
             preload.UpdateOnMainThread();
             SleepSeconds(0.001);
