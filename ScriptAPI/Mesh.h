@@ -103,6 +103,12 @@ public:
     void set_sortingOrder(int32_t order);
 };
 
+// OrvelEngine.MeshRenderer: a renderer drawing the mesh of the mesh filter
+// beside it; everything it offers is the renderer's.
+class MeshRenderer : public Renderer
+{
+};
+
 // OrvelEngine.SkinnedMeshRenderer: a renderer whose mesh bends with bones.
 class SkinnedMeshRenderer : public Renderer
 {

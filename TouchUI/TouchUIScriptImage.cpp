@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
+#include "TouchUI/Input/DragDrop.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/InteractivePanel.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
@@ -15,6 +16,7 @@ void RegisterPlacementClasses(Durnex::Image* image, Durnex::Class* durnexBehavio
 void RegisterSpriteLayerClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 void RegisterTextClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
+void RegisterAnimationClasses(Durnex::Image* image);
 
 void RegisterTouchUIScriptImage(Durnex::Image* image)
 {
@@ -30,15 +32,31 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
         .Field("rayDragDistance", &UIManagerComponent::rayDragDistance)
         .Field("rayLayers", &UIManagerComponent::rayLayers)
         .Field("logNonUIHits", &UIManagerComponent::logNonUIHits)
+        .Field("fallbackFont", &UIManagerComponent::fallbackFont)
+        .Field("fallbackFontMaterial", &UIManagerComponent::fallbackFontMaterial)
         .Method<&UIManagerComponent::Awake>("Awake", {.flags = Durnex::kMethodPrivate})
         .Method<&UIManagerComponent::Start>("Start", {.flags = Durnex::kMethodPrivate})
         .Method<&UIManagerComponent::Update>("Update", {.flags = Durnex::kMethodPrivate})
         .Method<&UIManagerComponent::OnDestroy>("OnDestroy", {.flags = Durnex::kMethodPrivate})
         .Build();
+    // The drag-and-drop record goes boxed with the drag-and-drop message; the
+    // receivers unbox the whole record (the dragged control and the pointer
+    // record are C++ values the script side does not list).
+    Durnex::ClassBuilder<DragDropEvent>(image, "", "DragDropEvent")
+        .Value("Begin", DragDropEvent::Begin)
+        .Value("Dragged", DragDropEvent::Dragged)
+        .Value("DragEnter", DragDropEvent::DragEnter)
+        .Value("DragExit", DragDropEvent::DragExit)
+        .Value("Cancelled", DragDropEvent::Cancelled)
+        .Value("CancelDone", DragDropEvent::CancelDone)
+        .Value("Dropped", DragDropEvent::Dropped)
+        .Build();
+    Durnex::ClassBuilder<KitoDragDropParams>(image, "", "KitoDragDropParams").Field("eventKind", &KitoDragDropParams::eventKind).Build();
     RegisterSpriteClasses(image, durnexBehaviour);
     RegisterPlacementClasses(image, durnexBehaviour);
     RegisterSpriteLayerClasses(image, durnexBehaviour);
     RegisterTextClasses(image, durnexBehaviour);
+    RegisterAnimationClasses(image);
     RegisterPanelClasses(image, durnexBehaviour);
 }
 
@@ -161,16 +179,22 @@ void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
     using namespace Durnex;
     Class* control = FindClass(image, "", KitLiterals::kControlInterfaceName);
     Class* container = InterfaceBuilder(image, "", KitLiterals::kContainerInterfaceName).Build();
-    Class* panelBase = ClassBuilder<UIPanelBase>(image, "", "UIPanelBase")
-                           .Parent(durnexBehaviour)
-                           .Implements(control)
-                           .Implements(container)
+    // The transition list is saved with the base: every panel class keeps
+    // one, reached through get_Transitions.
+    ClassBuilder<UIPanelBase> panelBaseBuilder(image, "", "UIPanelBase");
+    panelBaseBuilder.Parent(durnexBehaviour).Implements(control).Implements(container);
+    if (Class* receiver = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "ISerializationCallbackReceiver"))
+        panelBaseBuilder.Implements(receiver);
+    Class* panelBase = panelBaseBuilder.Field("blockInputWhileRunning", &UIPanelBase::savedBlockInput)
                            .Field("panelIndex", &UIPanelBase::panelIndex)
                            .Field("activateWithTransitions", &UIPanelBase::activateWithTransitions)
                            .Field("releasePointerOnDisable", &UIPanelBase::releasePointerOnDisable)
+                           .Field("transitions", &UIPanelBase::savedTransitions)
                            .Method<&UIPanelBase::Awake>("Awake", {.flags = kMethodPrivate})
                            .Method<&UIPanelBase::Start>("Start", {.flags = kMethodPrivate})
                            .Method<&UIPanelBase::OnDisable>("OnDisable", {.flags = kMethodPrivate})
+                           .Method<&UIPanelBase::OnBeforeSerialize>("OnBeforeSerialize")
+                           .Method<&UIPanelBase::OnAfterDeserialize>("OnAfterDeserialize")
                            .Build();
     ClassBuilder<Panel>(image, "", "Panel").Parent(panelBase).Build();
     ClassBuilder<InteractivePanel>(image, "", "InteractivePanel")

@@ -20,3 +20,20 @@ void AnimationParams::CopyFrom(const AnimationParams& source)
     float2 = source.float2;
     textValue = source.textValue;
 }
+
+void AnimationParams::OnBeforeSerialize()
+{
+    savedTextValue = Durnex::NewString(textValue.c_str());
+}
+
+void AnimationParams::OnAfterDeserialize()
+{
+    if (savedTextValue.Get() != nullptr)
+        textValue = Durnex::StringToUtf8(savedTextValue);
+    savedTextValue = nullptr;
+}
+
+void AnimationParams::Finalize()
+{
+    std::string().swap(textValue);
+}

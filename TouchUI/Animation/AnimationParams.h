@@ -5,14 +5,22 @@
 // serves every kind; each kind reads only the fields it needs. By and To use
 // the first value of a type (the change, or the end); FromTo the first as
 // the start and the second as the end.
+//
+// It is also the script record "AnimationParams" that scenes carry inside a
+// transition's element list: every field but the owner is saved under its
+// own name. Records are made both by the runtime (loaded from a scene) and
+// by plain C++ (edited in code); the text lives in a C++ string, and its
+// saved form is filled just before writing and read back just after reading.
 #include <string>
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Vector3.h"
 #include "TouchUI/Animation/KitoAnimation.h"
 
 class KitoTransition;
 
-class AnimationParams
+class AnimationParams : public System::Object
 {
 public:
     explicit AnimationParams(KitoTransition* owner = nullptr) : transition(owner) {}
@@ -32,6 +40,12 @@ public:
     float& numberA() { return float1; }
     float& numberB() { return float2; }
 
+    // The saved text around serialization, and the C++ heap the collector
+    // does not reach.
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+    void Finalize() override;
+
     AnimationMode mode = AnimationMode::To;
     float delay = 0.0F;
     float duration = 0.0F;
@@ -48,4 +62,6 @@ public:
     float float1 = 0.0F;
     float float2 = 0.0F;
     std::string textValue;
+    // Saved as "textValue"; empty between serializations.
+    Durnex::Ref<System::String> savedTextValue;
 };

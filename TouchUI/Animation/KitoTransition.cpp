@@ -51,6 +51,16 @@ KitoTransition::KitoTransition(std::string transitionName)
 
 KitoTransition::~KitoTransition()
 {
+    ReleaseHeapParts();
+}
+
+void KitoTransition::Finalize()
+{
+    ReleaseHeapParts();
+}
+
+void KitoTransition::ReleaseHeapParts()
+{
     // Animations still running stop reporting to a transition that is gone.
     if (runningNodes != nullptr)
         for (RunningNode* node = runningNodes->get_Head(); node != nullptr; node = node->get_next())
@@ -65,6 +75,61 @@ KitoTransition::~KitoTransition()
         idleNodes->Clear();
     if (subSubjects != nullptr)
         subSubjects->Clear();
+    runningNodes.reset();
+    idleNodes.reset();
+    subSubjects.reset();
+    std::vector<std::unique_ptr<RunningNode>>().swap(m_Nodes);
+    std::vector<std::unique_ptr<SubjectNode>>().swap(m_SubjectNodes);
+    std::vector<std::unique_ptr<AnimationParams>>().swap(animationParams);
+    std::vector<AnimationKind>().swap(animationKinds);
+    std::string().swap(name);
+    startDelegate = TransitionStartDelegate();
+    endDelegate = TransitionEndDelegate();
+}
+
+void KitoTransition::OnBeforeSerialize()
+{
+    const int32_t count = static_cast<int32_t>(std::min(animationKinds.size(), animationParams.size()));
+    savedName = Durnex::NewString(name.c_str());
+    Durnex::Ref<Durnex::Array<AnimationKind>> kinds = Durnex::Array<AnimationKind>::New(count);
+    Durnex::Ref<Durnex::Array<Durnex::Ref<AnimationParams>>> params = Durnex::Array<Durnex::Ref<AnimationParams>>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        (*kinds)[i] = animationKinds[static_cast<size_t>(i)];
+        Durnex::Ref<AnimationParams> record = Durnex::New<AnimationParams>();
+        if (const AnimationParams* working = animationParams[static_cast<size_t>(i)].get())
+            record->CopyFrom(*working);
+        (*params)[i] = record;
+    }
+    savedKinds = kinds;
+    savedParams = params;
+}
+
+void KitoTransition::OnAfterDeserialize()
+{
+    if (savedName.Get() != nullptr)
+        name = Durnex::StringToUtf8(savedName);
+    // A record without its lists (an older or damaged scene) keeps the
+    // elements it has.
+    if (savedKinds.Get() != nullptr)
+    {
+        const Durnex::Array<AnimationKind>& kinds = *savedKinds;
+        const Durnex::Array<Durnex::Ref<AnimationParams>>* params = savedParams.Get();
+        animationKinds.assign(kinds.begin(), kinds.end());
+        animationParams.clear();
+        for (int32_t i = 0; i < kinds.Length(); ++i)
+        {
+            // Elements whose record is missing take the record's defaults.
+            auto working = std::make_unique<AnimationParams>(this);
+            const AnimationParams* saved = params != nullptr && i < params->Length() ? (*params)[i].Get() : nullptr;
+            if (saved != nullptr)
+                working->CopyFrom(*saved);
+            animationParams.push_back(std::move(working));
+        }
+    }
+    savedName = nullptr;
+    savedKinds = nullptr;
+    savedParams = nullptr;
 }
 
 void KitoTransition::Start()
@@ -399,4 +464,70 @@ void TransitionGroup::CloneTo(TransitionGroup* other, bool copyCustomized) const
         clones.push_back(std::make_shared<KitoTransition>(t != nullptr ? t->name : std::string()));
     other->list = std::move(clones);
     CopyTo(other, copyCustomized);
+}
+
+void TransitionGroup::AdoptSettings(const std::vector<std::shared_ptr<KitoTransition>>& incoming)
+{
+    if (&incoming == &list)
+        return;
+    if (list.size() > incoming.size())
+        list.resize(incoming.size());
+    for (size_t i = 0; i < incoming.size(); ++i)
+    {
+        const KitoTransition* source = incoming[i].get();
+        if (i == list.size())
+            list.push_back(std::make_shared<KitoTransition>());
+        if (list[i] == nullptr)
+            list[i] = std::make_shared<KitoTransition>();
+        KitoTransition& target = *list[i];
+        if (source == nullptr || source == &target)
+            continue;
+        target.name = source->name;
+        target.CopyFrom(source);
+        target.customized = source->customized;
+    }
+}
+
+void TransitionGroup::OnBeforeSerialize()
+{
+    const int32_t count = static_cast<int32_t>(list.size());
+    Durnex::Ref<Durnex::Array<Durnex::Ref<KitoTransition>>> saved = Durnex::Array<Durnex::Ref<KitoTransition>>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const KitoTransition* working = list[static_cast<size_t>(i)].get();
+        Durnex::Ref<KitoTransition> record = Durnex::New<KitoTransition>();
+        if (working != nullptr)
+        {
+            record->name = working->name;
+            record->CopyFrom(working);
+            record->customized = working->customized;
+        }
+        (*saved)[i] = record;
+    }
+    savedList = saved;
+}
+
+void TransitionGroup::OnAfterDeserialize()
+{
+    if (savedList.Get() != nullptr)
+    {
+        list.clear();
+        for (const Durnex::Ref<KitoTransition>& saved : *savedList)
+        {
+            auto working = std::make_shared<KitoTransition>();
+            if (saved.Get() != nullptr)
+            {
+                working->name = saved->name;
+                working->CopyFrom(saved.Get());
+                working->customized = saved->customized;
+            }
+            list.push_back(std::move(working));
+        }
+    }
+    savedList = nullptr;
+}
+
+void TransitionGroup::Finalize()
+{
+    std::vector<std::shared_ptr<KitoTransition>>().swap(list);
 }

@@ -7,9 +7,18 @@
 // done: animations that loop for ever keep running, and stopping them later
 // reports the end again. TransitionGroup holds the transitions of one owner
 // and copies them between owners.
+//
+// Both are also script records that scenes carry (a panel's transition list
+// with its transitions and their elements). The working state stays in C++
+// members that plain C++ code may own; the saved fields are filled from it
+// just before writing and turned back into it just after reading, so the
+// records read from a scene are copied into the working objects of their
+// owner and then left to the collector.
 #include <memory>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 #include "TouchUI/Animation/AnimationParams.h"
 #include "TouchUI/Animation/KitoAnimation.h"
 #include "TouchUI/Input/KitCallbackList.h"
@@ -40,7 +49,7 @@ typedef KitCallbackList<KitoTransition*> TransitionStartDelegate;
 typedef KitCallbackList<KitoTransition*> TransitionEndDelegate;
 typedef TransitionStartDelegate::Entry TransitionCallback;
 
-class KitoTransition
+class KitoTransition : public System::Object
 {
 public:
     typedef TransitionNode RunningNode;
@@ -97,7 +106,17 @@ public:
     void RemoveAffectedObject(OrvelEngine::GameObject* gameObject) { RemoveSubSubject(gameObject); }
     void Stop() { StopSafe(); }
 
+    // Serialization: the saved fields from the working state and back.
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+    // A transition the collector frees lets go of its C++ heap parts.
+    void Finalize() override;
+
     std::string name;
+    // Saved as "name", "animationKinds" and "animationParams".
+    Durnex::Ref<System::String> savedName;
+    Durnex::Ref<Durnex::Array<AnimationKind>> savedKinds;
+    Durnex::Ref<Durnex::Array<Durnex::Ref<AnimationParams>>> savedParams;
     std::vector<AnimationKind> animationKinds;
     std::vector<std::unique_ptr<AnimationParams>> animationParams;
     std::unique_ptr<PooledLinkedList<RunningNode>> runningNodes;
@@ -110,6 +129,7 @@ public:
     bool stopping = false;
 
 private:
+    void ReleaseHeapParts();
     void StopRunning(bool endAll, bool keepCursor);
     void ReleaseNode(RunningNode* node);
     // Every node this transition made; the lists only link them.
@@ -117,7 +137,7 @@ private:
     std::vector<std::unique_ptr<SubjectNode>> m_SubjectNodes;
 };
 
-class TransitionGroup
+class TransitionGroup : public System::Object
 {
 public:
     TransitionGroup() = default;
@@ -141,5 +161,17 @@ public:
             source->CloneTo(this, copyCustomized);
     }
 
+    // Takes the names, elements and flags of `incoming` in place: existing
+    // transitions keep their subjects, delegates and running state; missing
+    // ones are added, surplus ones dropped.
+    void AdoptSettings(const std::vector<std::shared_ptr<KitoTransition>>& incoming);
+
+    // Serialization: the saved list from the working one and back.
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+    void Finalize() override;
+
     std::vector<std::shared_ptr<KitoTransition>> list;
+    // Saved as "list".
+    Durnex::Ref<Durnex::Array<Durnex::Ref<KitoTransition>>> savedList;
 };

@@ -71,6 +71,11 @@ public:
     void AddStateChangedDelegate(PanelStateChangedDelegate::Entry d) { stateChangedDelegate.Add(d); }
     void RemoveStateChangedDelegate(PanelStateChangedDelegate::Entry d) { stateChangedDelegate.Remove(d); }
     void SetStateChangedDelegate(PanelStateChangedDelegate::Entry d) { stateChangedDelegate.Set(d); }
+    void Finalize() override
+    {
+        stateChangedDelegate = PanelStateChangedDelegate();
+        UIPanelBase::Finalize();
+    }
 
     TransitionGroup transitions;
     bool toggleOnTapOnly = true;

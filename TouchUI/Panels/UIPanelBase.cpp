@@ -392,6 +392,53 @@ void UIPanelBase::OnDisable()
         UIManager::get_instance()->ForgetPointerTarget(this);
 }
 
+void UIPanelBase::OnBeforeSerialize()
+{
+    Durnex::Ref<Durnex::Array<bool>> locks = Durnex::Array<bool>::New(kPanelRoleCount);
+    for (int32_t i = 0; i < kPanelRoleCount; ++i)
+        (*locks)[i] = blockInputWhileRunning[i];
+    savedBlockInput = locks;
+    // The saved list shares the working transitions; it makes its own
+    // records of them when it is written.
+    TransitionGroup* working = get_Transitions();
+    Durnex::Ref<TransitionGroup> saved;
+    if (working != nullptr)
+    {
+        saved = Durnex::New<TransitionGroup>();
+        saved->list = working->list;
+    }
+    savedTransitions = saved;
+}
+
+void UIPanelBase::OnAfterDeserialize()
+{
+    if (const Durnex::Array<bool>* locks = savedBlockInput.Get())
+        for (int32_t i = 0; i < kPanelRoleCount && i < locks->Length(); ++i)
+            blockInputWhileRunning[i] = (*locks)[i];
+    // Read in place, so a panel that is already set up keeps its
+    // transitions' subjects and callbacks.
+    TransitionGroup* working = get_Transitions();
+    if (savedTransitions.Get() != nullptr && working != nullptr)
+        working->AdoptSettings(savedTransitions->list);
+    savedBlockInput = nullptr;
+    savedTransitions = nullptr;
+}
+
+void UIPanelBase::Finalize()
+{
+    if (TransitionGroup* working = get_Transitions())
+        working->Finalize();
+    childControls.reset();
+    childPanels.reset();
+    std::vector<std::unique_ptr<LinkedListNode<IUIObject*>>>().swap(m_ControlNodes);
+    std::vector<std::unique_ptr<LinkedListNode<UIPanelBase*>>>().swap(m_PanelNodes);
+    std::map<int32_t, GameObject*>().swap(affectedObjects);
+    oneShotEndCallback = PanelTransitionEndDelegate();
+    inputDelegate = InputDelegate();
+    changeDelegate = ChangeDelegate();
+    dragDropDelegate = DragDropDelegate();
+}
+
 Panel::Panel()
 {
     for (const char* name : {KitLiterals::kPanelBringIn, KitLiterals::kPanelBringInBack, KitLiterals::kPanelDismissForward,

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Input/DragDropHandler.h"
@@ -57,6 +58,13 @@ public:
     virtual void Enter() { StartTransition(kPanelEnterForward); }
     virtual void Exit() { StartTransition(kPanelExitForward); }
     void OnDisable();
+
+    // Serialization: the saved forms of the input locks and the transition
+    // list from the working ones and back; and the C++ heap a panel freed by
+    // the collector lets go of.
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+    void Finalize() override;
 
     bool get_IsTransitioning() const { return currentTransition != nullptr; }
     KitoTransition* get_CurrentTransition() const { return currentTransition; }
@@ -112,10 +120,14 @@ public:
 
     // Settings (serialized fields, in their order).
     bool blockInputWhileRunning[kPanelRoleCount] = {false, false, false, false};
+    // Saved as "blockInputWhileRunning".
+    Durnex::Ref<Durnex::Array<bool>> savedBlockInput;
     int32_t panelIndex = 0;
     bool activateWithTransitions = false;
     bool releasePointerOnDisable = false;
     bool controlEnabled = true;
+    // The panel's transition list as scenes carry it, saved as "transitions".
+    Durnex::Ref<TransitionGroup> savedTransitions;
 
 protected:
     // Makes the transition current and starts it (steps shared by both

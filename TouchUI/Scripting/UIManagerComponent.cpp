@@ -21,11 +21,17 @@ std::map<const UIManager*, UIManagerComponent*>& Owners()
 }
 } // namespace
 
-OrvelEngine::GameObject* UIManagerOwnerObject()
+UIManagerComponent* UIManagerOwnerComponent()
 {
     UIManager* manager = UIManager::get_instance();
     auto found = manager != nullptr ? Owners().find(manager) : Owners().end();
-    return found != Owners().end() ? found->second->get_ownerGameObject().Get() : nullptr;
+    return found != Owners().end() ? found->second : nullptr;
+}
+
+OrvelEngine::GameObject* UIManagerOwnerObject()
+{
+    UIManagerComponent* owner = UIManagerOwnerComponent();
+    return owner != nullptr ? owner->get_ownerGameObject().Get() : nullptr;
 }
 
 void UIManagerComponent::Awake()

@@ -5,6 +5,8 @@
 // driven by the engine's Awake, Start and Update messages.
 #include <cstdint>
 #include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/Material.h"
+#include "ScriptAPI/TextAsset.h"
 #include "TouchUI/Input/UIManager.h"
 
 class UIManagerComponent : public OrvelEngine::DurnexBehaviour
@@ -16,6 +18,9 @@ public:
     float rayDragDistance = 2.0F;
     int32_t rayLayers = -1;
     bool logNonUIHits = true;
+    // The font and material of the texts controls make for themselves.
+    Durnex::Ref<OrvelEngine::TextAsset> fallbackFont;
+    Durnex::Ref<OrvelEngine::Material> fallbackFontMaterial;
 
     void Awake();
     void Start();
@@ -29,3 +34,6 @@ public:
 private:
     UIManager* m_Manager = nullptr;
 };
+
+// The component carrying the scene's UI manager; null without one.
+UIManagerComponent* UIManagerOwnerComponent();

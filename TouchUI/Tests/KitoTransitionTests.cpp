@@ -323,4 +323,44 @@ TEST_F(KitoTransitionTest, GroupsCopyAcrossTheirTransitions)
     other.CopySettingsFrom(&clone);
     EXPECT_EQ(other.list[1]->get_ElementCount(), 0);
 }
+
+// Settings read into a list that is already in use land in its own
+// transitions: a running one keeps its subject and its delegates, the list
+// takes the incoming length, and every record reports to its holder.
+TEST_F(KitoTransitionTest, AdoptedSettingsLandInTheListsOwnTransitions)
+{
+    FakeAnimatedObject& box = engine.NewObject("box", true);
+    auto make = [](const char* name) { return std::make_shared<KitoTransition>(name); };
+    TransitionGroup working({make("in"), make("out"), make("spare")});
+    KitoTransition* in = working.list[0].get();
+    in->set_MainSubject(box.AsGameObject());
+    log.Watch(*in);
+
+    std::vector<std::shared_ptr<KitoTransition>> incoming{make("enter"), make("leave")};
+    AnimationParams* slide = incoming[0]->AddElement(AnimationKind::Slide);
+    slide->mode = AnimationMode::By;
+    slide->vector1 = Vector3{4, 0, 0};
+    slide->duration = 1.0F;
+    incoming[0]->customized = false;
+    incoming[1]->customized = true;
+    in->customized = true;
+    working.AdoptSettings(incoming);
+
+    ASSERT_EQ(working.list.size(), 2U);
+    EXPECT_EQ(working.list[0].get(), in);
+    EXPECT_EQ(working.GetNames(), (std::vector<std::string>{"enter", "leave"}));
+    EXPECT_FALSE(in->customized);
+    EXPECT_TRUE(working.list[1]->customized);
+    ASSERT_EQ(in->get_ElementCount(), 1);
+    EXPECT_NE(in->GetElementParams(0), slide);
+    EXPECT_EQ(in->GetElementParams(0)->get_Transition(), in);
+    in->Start();
+    engine.Frame(1.0F);
+    EXPECT_NEAR(box.position.x, 4.0F, 1e-4F);
+    EXPECT_EQ(log.text, "SE");
+    // Adopting the list it already holds changes nothing.
+    working.AdoptSettings(working.list);
+    EXPECT_EQ(in->get_ElementCount(), 1);
+    EXPECT_TRUE(working.list[1]->customized);
+}
 } // namespace

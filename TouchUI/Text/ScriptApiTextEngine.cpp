@@ -7,9 +7,11 @@
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/ScriptCall.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Input/UIManager.h"
+#include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Text/TextEngine.h"
 
 using namespace OrvelEngine;
@@ -21,19 +23,15 @@ typedef System::Object* ObjectPtr;
 ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
 constexpr int32_t kLogWarning = 1;
 
-Ref<Component> ComponentNamed(DurnexBehaviour& owner, const char* typeName)
+// The component of type T on the owner's object, added when it has none.
+template<class T>
+T* ComponentOrAdded(DurnexBehaviour& owner)
 {
-    return owner.get_ownerGameObject()->GetComponent(Durnex::NewString(typeName));
-}
-
-Ref<Component> ComponentNamedOrAdded(DurnexBehaviour& owner, const char* typeName)
-{
-    Ref<Component> found = ComponentNamed(owner, typeName);
-    if (Object::op_Implicit(Ref<Object>(found.Get())))
-        return found;
-    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", typeName);
-    Ref<System::Type> type(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
-    return owner.get_ownerGameObject()->AddComponent(type);
+    Ref<GameObject> gameObject = owner.get_ownerGameObject();
+    Ref<T> found = gameObject->GetComponent<T>();
+    if (found)
+        return found.Get();
+    return gameObject->AddComponent<T>().Get();
 }
 
 class ScriptApiTextEngine final : public TextEngine
@@ -43,14 +41,8 @@ public:
     {
         return Durnex::StringToUtf8(component.get_ownerGameObject()->get_name().Get());
     }
-    MeshFilter* MeshFilterOf(DurnexBehaviour& component) override
-    {
-        return reinterpret_cast<MeshFilter*>(ComponentNamedOrAdded(component, "MeshFilter").Get());
-    }
-    Renderer* MeshRendererOf(DurnexBehaviour& component) override
-    {
-        return reinterpret_cast<Renderer*>(ComponentNamedOrAdded(component, "MeshRenderer").Get());
-    }
+    MeshFilter* MeshFilterOf(DurnexBehaviour& component) override { return ComponentOrAdded<MeshFilter>(component); }
+    Renderer* MeshRendererOf(DurnexBehaviour& component) override { return ComponentOrAdded<MeshRenderer>(component); }
     ScreenPlacement* PlacementOf(DurnexBehaviour& component) override
     {
         return component.GetComponent<ScreenPlacement>().Get();
@@ -59,9 +51,17 @@ public:
     void LogWarning(const std::string& text) override { s_Log(kLogWarning, NewScriptString(text.c_str()), nullptr); }
 
     bool UIManagerExists() override { return UIManager::Exists(); }
-    // The UI manager offers no font defaults yet: texts name their own.
-    TextAsset* DefaultFontAsset() override { return nullptr; }
-    Material* DefaultFontMaterial() override { return nullptr; }
+    // The defaults are settings of the component that carries the manager.
+    TextAsset* DefaultFontAsset() override
+    {
+        UIManagerComponent* owner = UIManagerOwnerComponent();
+        return owner != nullptr ? owner->fallbackFont.Get() : nullptr;
+    }
+    Material* DefaultFontMaterial() override
+    {
+        UIManagerComponent* owner = UIManagerOwnerComponent();
+        return owner != nullptr ? owner->fallbackFontMaterial.Get() : nullptr;
+    }
     Camera* FirstUICamera() override
     {
         UIManager* manager = UIManager::get_instance();
