@@ -230,6 +230,7 @@ void RegisterRendererClasses(Durnex::Image* image)
         .Method<&Renderer::get_sortingOrder>("get_sortingOrder")
         .Method<&Renderer::set_sortingOrder>("set_sortingOrder")
         .Build();
+    ClassBuilder<MeshRenderer>(image, "OrvelEngine", "MeshRenderer").Parent<Renderer>().Build();
     ClassBuilder<SkinnedMeshRenderer>(image, "OrvelEngine", "SkinnedMeshRenderer")
         .Parent<Renderer>()
         .Method<&SkinnedMeshRenderer::set_bones>("set_bones")

@@ -103,6 +103,11 @@ public:
     void set_sortingOrder(int32_t order);
 };
 
+// OrvelEngine.MeshRenderer: draws the mesh of the MeshFilter beside it.
+class MeshRenderer : public Renderer
+{
+};
+
 // OrvelEngine.SkinnedMeshRenderer: a renderer whose mesh bends with bones.
 class SkinnedMeshRenderer : public Renderer
 {
@@ -115,6 +120,7 @@ public:
 
 // BoneWeight and Mesh (before the physics classes, which take meshes).
 void RegisterMeshClasses(Durnex::Image* image);
-// MeshFilter, Renderer and SkinnedMeshRenderer (after the material classes).
+// MeshFilter, Renderer, MeshRenderer and SkinnedMeshRenderer (after the
+// material classes).
 void RegisterRendererClasses(Durnex::Image* image);
 } // namespace OrvelEngine

@@ -23,6 +23,15 @@ using namespace Durnex;
 
 namespace
 {
+// The engine's script serialization stores no single unsigned 32-bit field,
+// so the flag words are described to it as signed ones: the same four bytes,
+// every bit kept through scene files.
+template<class C>
+int32_t C::*AsSignedWord(uint32_t C::*member)
+{
+    return reinterpret_cast<int32_t C::*>(member);
+}
+
 // The tile runtime's classes refer to one another (a tile system to its
 // chunks and back, records to brushes and tilesets): every class is begun
 // before any member is described, and each is built after its parent.
@@ -93,7 +102,7 @@ void DescribeTileRecords(Builders& b)
     b.tileIndex.Serializable().Field("row", &TileIndex::row).Field("column", &TileIndex::column).Constructor<&TileIndex::ctor>();
     b.tileIndexComparer.Parent<System::Collections::Generic::EqualityComparer<TileIndex>>();
     b.tileData.Serializable()
-        .Field("flags", &TileData::flags)
+        .Field("flags", AsSignedWord(&TileData::flags))
         .Field("gameObject", &TileData::gameObject)
         .Field("orientationMask", &TileData::orientationMask)
         .Field("variationIndex", &TileData::variationIndex)
@@ -130,7 +139,7 @@ void DescribeComponents(Builders& b, Class* durnexBehaviour)
         .Field("ProceduralMesh", &Chunk::m_ProceduralMesh)
         .Field("FirstRow", &Chunk::FirstRow)
         .Field("FirstColumn", &Chunk::FirstColumn)
-        .Field("Flags", &Chunk::Flags)
+        .Field("Flags", AsSignedWord(&Chunk::Flags))
         .Field("Tiles", &Chunk::Tiles);
     b.tileSystem.Parent(durnexBehaviour)
         .Field("DataVersion", &TileSystem::DataVersion)

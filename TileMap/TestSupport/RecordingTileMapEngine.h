@@ -12,6 +12,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
