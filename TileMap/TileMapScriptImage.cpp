@@ -5,6 +5,7 @@
 #include "ScriptAPI/Material.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Brushes/BrushContext.h"
+#include "TileMap/Brushes/ObjectFactory.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/Brushes/Tileset.h"
 #include "TileMap/Chunk.h"
@@ -64,6 +65,9 @@ struct Builders
     ClassBuilder<EditorHooks> editorHooks;
     ClassBuilder<TimingSection> timingSection;
     ClassBuilder<ChunkMeshBuilder> chunkMeshBuilder;
+    ClassBuilder<ObjectFactoryContext> factoryContext;
+    ClassBuilder<IObjectFactory> objectFactory;
+    ClassBuilder<DefaultObjectFactory> defaultObjectFactory;
 
     explicit Builders(Image* image)
         : coalesceMode(image, "", "CoalesceMode"),
@@ -92,7 +96,10 @@ struct Builders
           chunkCreated(image, "", "ChunkCreatedEventArgs"),
           editorHooks(image, "", "EditorHooks"),
           timingSection(image, "", "TimingSection"),
-          chunkMeshBuilder(image, "", "ChunkMeshBuilder")
+          chunkMeshBuilder(image, "", "ChunkMeshBuilder"),
+          factoryContext(image, "", "ObjectFactoryContext"),
+          objectFactory(image, "", "IObjectFactory"),
+          defaultObjectFactory(image, "", "DefaultObjectFactory")
     {
     }
 };
@@ -344,6 +351,9 @@ void DescribeEventsAndHelpers(Builders& b)
         .Field("SubMeshCount", &ChunkMeshBuilder::SubMeshCount)
         .Field("MaterialArray", &ChunkMeshBuilder::MaterialArray)
         .Constructor<&ChunkMeshBuilder::ctor>();
+    b.factoryContext.Field("TileSystem", &ObjectFactoryContext::TileSystem).Field("Tile", &ObjectFactoryContext::Tile);
+    b.objectFactory.Abstract();
+    b.defaultObjectFactory.Parent<IObjectFactory>();
 }
 
 // Each class after its parent.
@@ -376,6 +386,9 @@ void BuildAll(Builders& b)
     b.editorHooks.Build();
     b.timingSection.Build();
     b.chunkMeshBuilder.Build();
+    b.factoryContext.Build();
+    b.objectFactory.Build();
+    b.defaultObjectFactory.Build();
 }
 
 void RegisterPaintingUtility(Image* image)
@@ -410,6 +423,7 @@ void ResetTileMapStatics()
     TileSystemRegistry::Reset();
     TimingReport::ResetStatics();
     Brush::ResetStatics();
+    DefaultObjectFactory::ResetStatics();
     ChunkMeshBuilder::ResetStatics();
     ProceduralMesh::ResetStatics();
     TileIndex::ResetStatics();
