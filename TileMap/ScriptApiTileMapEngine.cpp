@@ -2,6 +2,7 @@
 // classes answer them: meshes are OrvelEngine.Mesh objects, filters and
 // renderers the OrvelEngine.MeshFilter and OrvelEngine.MeshRenderer
 // components of the game object.
+#include "ScriptAPI/Application.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/Mesh.h"
@@ -21,6 +22,9 @@ Ref<T> As(const TileMapEngine::ObjectRef& object)
 class ScriptApiTileMapEngine final : public TileMapEngine
 {
 public:
+    bool IsPlaying() override { return Application::get_isPlaying(); }
+    bool IsEditor() override { return Application::get_isEditor(); }
+
     ObjectRef NewMesh(Ref<System::String> name) override
     {
         Ref<Mesh> mesh = Durnex::New<Mesh>();

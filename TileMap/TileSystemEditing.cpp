@@ -5,7 +5,6 @@
 // while no procedural editing is in progress.
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Application.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/GameObject.h"
 #include "TileMap/Brushes/Brush.h"
@@ -14,6 +13,7 @@
 #include "TileMap/PaintingUtility.h"
 #include "TileMap/ProceduralMesh.h"
 #include "TileMap/TileData.h"
+#include "TileMap/TileMapEngine.h"
 #include "TileMap/TileSystem.h"
 
 using namespace OrvelEngine;
@@ -49,7 +49,7 @@ class ProgressScope
 public:
     ProgressScope() : m_Saved(EditorHooks::ProgressEnabled)
     {
-        EditorHooks::ProgressEnabled = Application::get_isEditor() && !Application::get_isPlaying();
+        EditorHooks::ProgressEnabled = TileMapEngine::Get().IsEditor() && !TileMapEngine::Get().IsPlaying();
     }
     ~ProgressScope()
     {

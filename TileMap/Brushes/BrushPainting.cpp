@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Application.h"
+#include "TileMap/TileMapEngine.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
 #include "TileMap/Brushes/Brush.h"
@@ -227,7 +227,7 @@ namespace
 {
 Durnex::Ref<IObjectFactory> ActiveFactory()
 {
-    return Application::get_isPlaying() ? DefaultObjectFactory::get_Current() : DefaultObjectFactory::get_EditorFactory();
+    return TileMapEngine::Get().IsPlaying() ? DefaultObjectFactory::get_Current() : DefaultObjectFactory::get_EditorFactory();
 }
 
 Durnex::Ref<ObjectFactoryContext> FactoryContext(Durnex::Ref<TileData> tile, Durnex::Ref<TileSystem> system)

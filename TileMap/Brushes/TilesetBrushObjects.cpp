@@ -1,7 +1,8 @@
 // The tile objects of the tileset, autotile, alias and empty brushes: what
 // each makes for a painted cell and where it puts it.
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/ColliderKinds.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptReflection.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Transform.h"
@@ -21,12 +22,22 @@ Ref<GameObject> NewTileObject()
     return Durnex::New<GameObject>(Durnex::NewString(Brush::kTileObjectName));
 }
 
+namespace
+{
+// A component of an engine script class, added by its type.
+void AddEngineComponent(const Ref<GameObject>& object, const char* className)
+{
+    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", className);
+    object->AddComponent(Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr));
+}
+} // namespace
+
 void AddTileCollider(Ref<GameObject> object, int32_t colliderKind)
 {
     if (colliderKind == 0)
-        object->AddComponent<BoxCollider2D>();
+        AddEngineComponent(object, "BoxCollider2D");
     else if (colliderKind == 1)
-        object->AddComponent<BoxCollider>();
+        AddEngineComponent(object, "BoxCollider");
 }
 
 namespace
