@@ -18,6 +18,7 @@
 #include "TileMap/TileData.h"
 #include "TileMap/TileSystem.h"
 #include "TileMap/TileSystemRegistry.h"
+#include "TileMap/TileSystemResizer.h"
 #include "TileMap/TimingReport.h"
 
 using namespace Durnex;
@@ -68,6 +69,7 @@ struct Builders
     ClassBuilder<ObjectFactoryContext> factoryContext;
     ClassBuilder<IObjectFactory> objectFactory;
     ClassBuilder<DefaultObjectFactory> defaultObjectFactory;
+    ClassBuilder<TileSystemResizer> resizer;
 
     explicit Builders(Image* image)
         : coalesceMode(image, "", "CoalesceMode"),
@@ -99,7 +101,8 @@ struct Builders
           chunkMeshBuilder(image, "", "ChunkMeshBuilder"),
           factoryContext(image, "", "ObjectFactoryContext"),
           objectFactory(image, "", "IObjectFactory"),
-          defaultObjectFactory(image, "", "DefaultObjectFactory")
+          defaultObjectFactory(image, "", "DefaultObjectFactory"),
+          resizer(image, "", "TileSystemResizer")
     {
     }
 };
@@ -354,6 +357,9 @@ void DescribeEventsAndHelpers(Builders& b)
     b.factoryContext.Field("TileSystem", &ObjectFactoryContext::TileSystem).Field("Tile", &ObjectFactoryContext::Tile);
     b.objectFactory.Abstract();
     b.defaultObjectFactory.Parent<IObjectFactory>();
+    b.resizer.Field("TotalSteps", &TileSystemResizer::TotalSteps)
+        .Field("Progress", &TileSystemResizer::Progress)
+        .Field("StepSize", &TileSystemResizer::StepSize);
 }
 
 // Each class after its parent.
@@ -389,6 +395,7 @@ void BuildAll(Builders& b)
     b.factoryContext.Build();
     b.objectFactory.Build();
     b.defaultObjectFactory.Build();
+    b.resizer.Build();
 }
 
 void RegisterPaintingUtility(Image* image)

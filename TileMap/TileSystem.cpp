@@ -11,6 +11,7 @@
 #include "TileMap/EditorHooks.h"
 #include "TileMap/PaintingUtility.h"
 #include "TileMap/ProceduralMesh.h"
+#include "TileMap/StrippingUtility.h"
 #include "TileMap/TileMapEngine.h"
 #include "TileMap/TileSystemRegistry.h"
 
@@ -148,6 +149,8 @@ void TileSystem::Start()
                 mesh->Build(false);
         }
     }
+    if (ApplyRuntimeStripping)
+        StrippingUtility::ApplyFinalStripping(Ref<TileSystem>(this));
 }
 
 Durnex::Ref<ColliderSettings> TileSystem::get_ColliderSettings()

@@ -160,6 +160,42 @@ public:
     // Empty, and nothing on its object but the chunk and its mesh child.
     static bool IsRemovableChunk(Ref<Chunk> chunk);
 
+    // ---- Stripping ----------------------------------------------------------------------
+    // Presets 0-5, or 6 for the custom StrippingOptions. Switching to custom
+    // starts from the bits of the preset in force.
+    int32_t get_StrippingPreset() const { return StrippingPreset; }
+    void set_StrippingPreset(int32_t value);
+    int32_t get_EffectiveStrippingOptions() const;
+    // Stores the normalised value; only while the preset is custom.
+    void SetStrippingOptions(int32_t value);
+    // An option with the options it needs: bit 0 or 6 brings bit 1, bit 1
+    // bit 2, bit 2 bit 3, bit 6 bit 5, bit 4 bit 7.
+    static int32_t NormaliseStrippingOptions(int32_t value);
+    // One option bit: setting it brings the bits it needs, clearing it
+    // clears it alone; only while the preset is custom.
+    bool GetStrippingOption(int32_t bit) const { return (get_EffectiveStrippingOptions() & (1 << bit)) != 0; }
+    void SetStrippingOption(int32_t bit, bool on);
+    bool get_StripSystemComponent() const { return GetStrippingOption(0); }
+    void set_StripSystemComponent(bool on) { SetStrippingOption(0, on); }
+    bool get_StripChunkMap() const { return GetStrippingOption(1); }
+    void set_StripChunkMap(bool on) { SetStrippingOption(1, on); }
+    bool get_StripTileData() const { return GetStrippingOption(2); }
+    void set_StripTileData(bool on) { SetStrippingOption(2, on); }
+    bool get_StripBrushReferences() const { return GetStrippingOption(3); }
+    void set_StripBrushReferences(bool on) { SetStrippingOption(3, on); }
+    bool get_StripEmptyObjects() const { return GetStrippingOption(4); }
+    void set_StripEmptyObjects(bool on) { SetStrippingOption(4, on); }
+    bool get_StripEmptyChunks() const { return GetStrippingOption(5); }
+    void set_StripEmptyChunks(bool on) { SetStrippingOption(5, on); }
+    bool get_StripChunks() const { return GetStrippingOption(6); }
+    void set_StripChunks(bool on) { SetStrippingOption(6, on); }
+    bool get_StripReserved() const { return GetStrippingOption(7); }
+    void set_StripReserved(bool on) { SetStrippingOption(7, on); }
+    bool get_StripPlopComponents() const { return GetStrippingOption(8); }
+    void set_StripPlopComponents(bool on) { SetStrippingOption(8, on); }
+    static constexpr int32_t kCustomStrippingPreset = 6;
+    static const char* const kStrippingPresetText;
+
     // ---- Reading tiles ----------------------------------------------------------------
     // The column is tested first, then the row; null for an empty slot.
     Ref<TileData> GetTile(int32_t row, int32_t column);

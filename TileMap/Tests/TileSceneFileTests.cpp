@@ -132,4 +132,51 @@ TEST_F(TileSceneFileTest, RecordsChunksAndTheirParentComeBackAsWrittenAndStartBu
     EXPECT_EQ(renderer->GetSortingOrder(), 4);
     EXPECT_EQ(LoggedExceptionMessages(), std::vector<std::string>());
 }
+TEST_F(TileSceneFileTest, ASystemSavedAskingForRuntimeStrippingBuildsItsMeshesThenStripsAtStartAndClearsTheFlag)
+{
+    {
+        SceneFileBuilder scene;
+        GameObject* holder = nullptr;
+        TileSystem* system = AddTileSystem(scene, holder, 2, 2, 2, 2);
+        ASSERT_NE(system, nullptr);
+        Chunk* chunk = AddChunk(scene, *holder, *system, 0, 0);
+        Tileset* tileset = AddTileset(scene, 2);
+        ASSERT_NE(chunk, nullptr);
+        system->StrippingPreset = 1;
+        system->ApplyRuntimeStripping = true;
+        Ref<TileData> tile = Durnex::New<TileData>();
+        tile->flags = TileFlags::kProcedural;
+        tile->tileset = Ref<Tileset>(tileset);
+        tile->tilesetIndex = 2;
+        (*chunk->Tiles)[3] = tile;
+        ActivateForWriting(*holder);
+        ASSERT_TRUE(scene.Write(m_Folder.File("stripped.scene")));
+    }
+    LoadScene("stripped.scene");
+    TileSystem* system = Loaded<TileSystem>("TileSystem");
+    Chunk* chunk = Loaded<Chunk>("Chunk");
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_TRUE(system->ApplyRuntimeStripping);
+    Ref<ProceduralMesh> mesh;
+    System::Exception* raised = DurnexTest::RaisedBy([&] {
+        mesh = chunk->GetOrCreateProceduralMesh();
+        system->Start();
+    });
+    ASSERT_EQ(raised, nullptr) << Durnex::StringToUtf8(raised->get_Message());
+    EXPECT_FALSE(system->ApplyRuntimeStripping);
+    EXPECT_EQ(system->Chunks.Get(), nullptr) << "preset 1 drops the chunk map";
+    EXPECT_FALSE(system->IsEditable);
+    EXPECT_EQ(chunk->Tiles.Get(), nullptr) << "and the tile records";
+    // The mesh was built before the records went, and stays.
+    ASSERT_TRUE(mesh);
+    EXPECT_TRUE(mesh->get_IsBuilt());
+    ::Mesh* native = Native<::Mesh>(mesh->Mesh);
+    ASSERT_NE(native, nullptr);
+    std::vector<Vector3f> vertices(native->GetVertexCount());
+    native->GetVertices(vertices.data());
+    ASSERT_GE(vertices.size(), 5u);
+    EXPECT_EQ(vertices[1], Vector3f(1, -2, 0)) << "the quad of cell (1, 1)";
+    EXPECT_EQ(LoggedExceptionMessages(), std::vector<std::string>());
+}
 } // namespace
