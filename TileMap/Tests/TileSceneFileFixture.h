@@ -89,6 +89,8 @@ protected:
         ClearBaseDirectory();
         GetLoadedLevelState().Reset(-1);
         SetScriptExceptionEntryWriter(nullptr);
+        // Released now, while the engine that allocated it still runs.
+        std::vector<GameObject*>().swap(m_ChunkObjects);
         EngineScriptStartup::DestroyScene();
         BeforeStoppingScripts();
         ResetTileMapStatics();

@@ -7,6 +7,7 @@
 // on the real OpenGL ES 2.0 device: the read-back shows each cell's colour.
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
@@ -73,7 +74,8 @@ protected:
         if (HasFatalFailure())
             return;
         m_Previous = GetActiveGfxDevice();
-        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_ES2.emplace();
+        ASSERT_NO_FATAL_FAILURE(m_ES2->Start(kSize));
         m_Started = true;
         Teolin::PropertySheet::InitGlobals();
         RenderEnvironment environment;
@@ -99,7 +101,10 @@ protected:
         ::Shader::ForgetErrorShader();
         SetCameraRenderLoop(nullptr);
         SetRenderEnvironment(RenderEnvironment());
-        m_ES2.Stop(m_Previous);
+        m_ES2->Stop(m_Previous);
+        // The context goes while the engine's allocators, which the driver's
+        // own allocations went through, are still there.
+        m_ES2.reset();
     }
 
     // The 8 x 8 atlas: each 4 x 4 quarter one solid colour. Texture rows
@@ -152,7 +157,7 @@ protected:
     std::vector<uint8_t> Frame()
     {
         UpdateAllRenderers();
-        GfxDeviceGLES20& device = *m_ES2.Device();
+        GfxDeviceGLES20& device = *m_ES2->Device();
         device.BeginFrame();
         GetCullingScene().NotifyInvisible();
         GetCameraRegistry().RenderTargetTextureCameras();
@@ -176,7 +181,7 @@ protected:
                        kSize / 2 + (2 - row) * kPixelsPerUnit - kPixelsPerUnit / 2);
     }
 
-    ES2DeviceScope m_ES2;
+    std::optional<ES2DeviceScope> m_ES2;
     GfxDevice* m_Previous = nullptr;
     bool m_Started = false;
 };
