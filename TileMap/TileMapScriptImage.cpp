@@ -353,6 +353,9 @@ void DescribeEventsAndHelpers(Builders& b)
         .Field("TriangleLists", &ChunkMeshBuilder::TriangleLists)
         .Field("SubMeshCount", &ChunkMeshBuilder::SubMeshCount)
         .Field("MaterialArray", &ChunkMeshBuilder::MaterialArray)
+        .Field("CompactVertices", &ChunkMeshBuilder::CompactVertices, {.flags = kFieldPrivate | kFieldNotSerialized})
+        .Field("CompactUvs", &ChunkMeshBuilder::CompactUvs, {.flags = kFieldPrivate | kFieldNotSerialized})
+        .Field("CompactTriangles", &ChunkMeshBuilder::CompactTriangles, {.flags = kFieldPrivate | kFieldNotSerialized})
         .Constructor<&ChunkMeshBuilder::ctor>();
     b.factoryContext.Field("TileSystem", &ObjectFactoryContext::TileSystem).Field("Tile", &ObjectFactoryContext::Tile);
     b.objectFactory.Abstract();
