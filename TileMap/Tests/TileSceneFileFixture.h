@@ -53,7 +53,7 @@ class Fixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTileMapImageName, &RegisterTileMapScriptImage));
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTileMapImageName, ImageRegistration()));
         m_Manager = EngineScriptStartup::InstallScriptManager(kTileMapImageName);
         ASSERT_NE(m_Manager, nullptr);
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
@@ -107,6 +107,8 @@ protected:
         }
         EngineScriptStartup::StopEngine(m_Manager);
     }
+    // The image's classes: the tile runtime's, and a bench's own beside them.
+    virtual Durnex::ImageRegistration ImageRegistration() { return &RegisterTileMapScriptImage; }
     // What a test bench must give back while the engine's allocators run.
     virtual void BeforeStoppingScripts() {}
 
@@ -147,6 +149,20 @@ protected:
         for (Object* object : found)
             if (std::string(object->GetName()) == name)
                 return static_cast<GameObject*>(object);
+        return nullptr;
+    }
+
+    // The behaviour of that script class, and of a script asset alike.
+    static DurnexBehaviour* LoadedBehaviour(const char* className)
+    {
+        std::vector<Object*> found;
+        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
+        for (Object* object : found)
+        {
+            auto* behaviour = static_cast<DurnexBehaviour*>(object);
+            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == className)
+                return behaviour;
+        }
         return nullptr;
     }
 

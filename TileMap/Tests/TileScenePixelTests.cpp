@@ -1,10 +1,12 @@
 // Tile systems drawn end to end: a scene written by our scene writer holds a
 // camera, a 4 x 4 tile system in four 2 x 2 chunks of procedural tiles, the
 // tileset asset and its atlas (an 8 x 8 texture of four solid-colour cells,
-// a material and an unlit texture shader). Loaded through the
-// PersistentManager by the player's replacing level load, the tile system
-// builds its chunk meshes at start, and the camera's render loop draws them
-// on the real OpenGL ES 2.0 device: the read-back shows each cell's colour.
+// a material and an unlit texture shader), a tileset brush asset and a test
+// script that paints with it. Loaded through the PersistentManager by the
+// player's replacing level load, the tile system builds its chunk meshes at
+// start, and the camera's render loop draws them on the real OpenGL ES 2.0
+// device: the read-back shows each cell's colour, and after the script has
+// painted a row and erased a cell, the change.
 #include <array>
 #include <cstring>
 #include <optional>
@@ -23,7 +25,12 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
+#include <map>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/Material.h"
+#include "TileMap/Brushes/TilesetBrush.h"
+#include "TileMap/ProceduralMesh.h"
+#include "TileMap/TileMapEngine.h"
 #include "TileMap/Tests/TileSceneFileFixture.h"
 
 namespace
@@ -65,9 +72,94 @@ int32_t TileNumberAt(int32_t row, int32_t column)
     return (row * 3 + column) % 4;
 }
 
+// A script of the scene: at start it paints its row with its brush and
+// erases one cell, all in one bulk edit.
+class RowPainter : public OrvelEngine::DurnexBehaviour
+{
+public:
+    Ref<TileSystem> Target;
+    Ref<Brush> PaintBrush;
+    int32_t Row;
+    int32_t ErasedRow;
+    int32_t ErasedColumn;
+
+    void Start()
+    {
+        Target->BeginBulkEdit();
+        for (int32_t column = 0; column < Target->ColumnCount; ++column)
+            PaintBrush->Paint(Target, Row, column);
+        Target->EraseTile(ErasedRow, ErasedColumn);
+        Target->EndBulkEdit();
+    }
+};
+
+void RegisterImageWithPainter(Durnex::Image* image)
+{
+    RegisterTileMapScriptImage(image);
+    Durnex::Class* behaviour = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
+    Durnex::ClassBuilder<RowPainter>(image, "", "RowPainter")
+        .Parent(behaviour)
+        .Field("Target", &RowPainter::Target)
+        .Field("PaintBrush", &RowPainter::PaintBrush)
+        .Field("Row", &RowPainter::Row)
+        .Field("ErasedRow", &RowPainter::ErasedRow)
+        .Field("ErasedColumn", &RowPainter::ErasedColumn)
+        .Method<&RowPainter::Start>("Start", {.flags = Durnex::kMethodPrivate})
+        .Build();
+}
+
+// The script API's mesh services, counting the uploads of each mesh (every
+// upload clears the mesh first).
+class CountingTileMapEngine final : public TileMapEngine
+{
+public:
+    explicit CountingTileMapEngine(TileMapEngine& inner) : m_Inner(inner) { TileMapEngine::Install(this); }
+    ~CountingTileMapEngine() override { TileMapEngine::Install(nullptr); }
+
+    std::map<const void*, int> uploads;
+
+    bool IsPlaying() override { return m_Inner.IsPlaying(); }
+    bool IsEditor() override { return m_Inner.IsEditor(); }
+    ObjectRef NewMesh(Ref<System::String> name) override { return m_Inner.NewMesh(name); }
+    void MeshClear(ObjectRef mesh, bool keep) override
+    {
+        ++uploads[mesh.Get()];
+        m_Inner.MeshClear(mesh, keep);
+    }
+    void MeshMarkDynamic(ObjectRef mesh) override { m_Inner.MeshMarkDynamic(mesh); }
+    void MeshSetVertices(ObjectRef mesh, Ref<Durnex::Array<E::Vector3>> v) override { m_Inner.MeshSetVertices(mesh, v); }
+    void MeshSetNormals(ObjectRef mesh, Ref<Durnex::Array<E::Vector3>> n) override { m_Inner.MeshSetNormals(mesh, n); }
+    void MeshSetUVs(ObjectRef mesh, Ref<Durnex::Array<E::Vector2>> uv) override { m_Inner.MeshSetUVs(mesh, uv); }
+    void MeshSetTriangles(ObjectRef mesh, Ref<Durnex::Array<int32_t>> t) override { m_Inner.MeshSetTriangles(mesh, t); }
+    void MeshSetSubMeshCount(ObjectRef mesh, int32_t count) override { m_Inner.MeshSetSubMeshCount(mesh, count); }
+    void MeshSetSubMeshTriangles(ObjectRef mesh, Ref<Durnex::Array<int32_t>> t, int32_t sub) override
+    {
+        m_Inner.MeshSetSubMeshTriangles(mesh, t, sub);
+    }
+    void MeshRecalculateNormals(ObjectRef mesh) override { m_Inner.MeshRecalculateNormals(mesh); }
+    void MeshRecalculateBounds(ObjectRef mesh) override { m_Inner.MeshRecalculateBounds(mesh); }
+    void MeshOptimize(ObjectRef mesh) override { m_Inner.MeshOptimize(mesh); }
+    ObjectRef GetMeshFilter(Ref<E::GameObject> owner) override { return m_Inner.GetMeshFilter(owner); }
+    ObjectRef AddMeshFilter(Ref<E::GameObject> owner) override { return m_Inner.AddMeshFilter(owner); }
+    void SetFilterMesh(ObjectRef filter, ObjectRef mesh) override { m_Inner.SetFilterMesh(filter, mesh); }
+    ObjectRef GetMeshRenderer(Ref<E::GameObject> owner) override { return m_Inner.GetMeshRenderer(owner); }
+    ObjectRef AddMeshRenderer(Ref<E::GameObject> owner) override { return m_Inner.AddMeshRenderer(owner); }
+    int32_t SortingLayerID(ObjectRef renderer) override { return m_Inner.SortingLayerID(renderer); }
+    void SetSortingLayerID(ObjectRef renderer, int32_t id) override { m_Inner.SetSortingLayerID(renderer, id); }
+    int32_t SortingOrder(ObjectRef renderer) override { return m_Inner.SortingOrder(renderer); }
+    void SetSortingOrder(ObjectRef renderer, int32_t order) override { m_Inner.SetSortingOrder(renderer, order); }
+    Ref<MaterialArray> SharedMaterials(ObjectRef renderer) override { return m_Inner.SharedMaterials(renderer); }
+    void SetSharedMaterials(ObjectRef renderer, Ref<MaterialArray> materials) override { m_Inner.SetSharedMaterials(renderer, materials); }
+
+private:
+    TileMapEngine& m_Inner;
+};
+
 class TileScenePixelTest : public Fixture
 {
 protected:
+    Durnex::ImageRegistration ImageRegistration() override { return &RegisterImageWithPainter; }
+
     void SetUp() override
     {
         Fixture::SetUp();
@@ -83,9 +175,11 @@ protected:
         SetRenderEnvironment(environment);
         GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
         InstallCameraRenderLoop();
+        m_Counting.emplace(TileMapEngine::Get());
     }
     void BeforeStoppingScripts() override
     {
+        m_Counting.reset();
         if (!m_Started)
             return;
         // Device objects go while the device is there.
@@ -182,11 +276,12 @@ protected:
     }
 
     std::optional<ES2DeviceScope> m_ES2;
+    std::optional<CountingTileMapEngine> m_Counting;
     GfxDevice* m_Previous = nullptr;
     bool m_Started = false;
 };
 
-TEST_F(TileScenePixelTest, ALoadedTileSystemBuildsItsChunksAtStartAndTheCameraShowsEachCellsColour)
+TEST_F(TileScenePixelTest, ALoadedTileSystemShowsEachCellsColourAndThenWhatItsScriptPaintedWithOneRebuildPerChunk)
 {
     {
         SceneFileBuilder scene;
@@ -215,6 +310,21 @@ TEST_F(TileScenePixelTest, ALoadedTileSystemBuildsItsChunksAtStartAndTheCameraSh
                 }
             }
         }
+        // The painter: row 0 in tile 3, cell (1, 1) erased.
+        auto* brush = AddScriptAsset<TilesetBrush>(scene, "TilesetBrush", "Yellow Brush");
+        ASSERT_NE(brush, nullptr);
+        brush->m_Tileset = Ref<Tileset>(tileset);
+        brush->TileNumber = 3;
+        brush->ProceduralMode = 1;
+        GameObject& painterObject = scene.MakeGameObject("Painter", Vector3f(0, 0, 0), false);
+        auto* painter = InstanceOf<RowPainter>(AddScriptComponent(scene, painterObject, "RowPainter"));
+        ASSERT_NE(painter, nullptr);
+        painter->Target = Ref<TileSystem>(system);
+        painter->PaintBrush = Ref<Brush>(brush);
+        painter->Row = 0;
+        painter->ErasedRow = 1;
+        painter->ErasedColumn = 1;
+        painterObject.SetActiveFlagInternal(true);
         ActivateForWriting(*holder);
         ASSERT_TRUE(scene.Write(m_Folder.File("tiles.scene")));
     }
@@ -224,13 +334,16 @@ TEST_F(TileScenePixelTest, ALoadedTileSystemBuildsItsChunksAtStartAndTheCameraSh
     ASSERT_EQ(system->CountTiles(), 16);
 
     // The scene's chunks have no meshes yet: each makes its own (built at
-    // once), and the system's start leaves nothing unbuilt.
+    // once), and the system's start (through its behaviour, as the player
+    // starts it) leaves nothing unbuilt.
     System::Exception* raised = DurnexTest::RaisedBy([&] {
         for (const Ref<Chunk>& chunk : *system->Chunks)
             chunk->GetOrCreateProceduralMesh();
-        system->Start();
     });
     ASSERT_EQ(raised, nullptr) << Durnex::StringToUtf8(raised->get_Message());
+    DurnexBehaviour* systemBehaviour = LoadedBehaviour("TileSystem");
+    ASSERT_NE(systemBehaviour, nullptr);
+    systemBehaviour->CallStartOnce();
 
     const std::vector<uint8_t> pixels = Frame();
     for (int32_t row = 0; row < 4; ++row)
@@ -240,6 +353,27 @@ TEST_F(TileScenePixelTest, ALoadedTileSystemBuildsItsChunksAtStartAndTheCameraSh
     EXPECT_EQ(PixelAt(pixels, 2, kSize / 2), kBackground);
     EXPECT_EQ(PixelAt(pixels, kSize - 3, kSize / 2), kBackground);
     EXPECT_EQ(PixelAt(pixels, kSize / 2, kSize - 3), kBackground);
+
+    // The painter starts: one bulk edit paints row 0 yellow and erases (1, 1).
+    m_Counting->uploads.clear();
+    DurnexBehaviour* painter = LoadedBehaviour("RowPainter");
+    ASSERT_NE(painter, nullptr);
+    painter->CallStartOnce();
+    EXPECT_EQ(system->BulkEditDepth, 0);
+    const std::vector<uint8_t> painted = Frame();
+    for (int32_t row = 0; row < 4; ++row)
+    {
+        for (int32_t column = 0; column < 4; ++column)
+        {
+            const Pixel expected = row == 0 ? kCellColours[3] : row == 1 && column == 1 ? kBackground : kCellColours[TileNumberAt(row, column)];
+            EXPECT_EQ(CellPixel(painted, row, column), expected) << row << ", " << column;
+        }
+    }
+    // The two chunks of rows 0-1 were rebuilt once each; the others not at all.
+    std::vector<int> uploads;
+    for (const Ref<Chunk>& chunk : *system->Chunks)
+        uploads.push_back(m_Counting->uploads[chunk->get_ProceduralMesh()->Mesh.Get()]);
+    EXPECT_EQ(uploads, (std::vector<int>{1, 1, 0, 0}));
     EXPECT_EQ(LoggedExceptionMessages(), std::vector<std::string>());
 }
 } // namespace
