@@ -121,6 +121,7 @@ public:
 
 // BoneWeight and Mesh (before the physics classes, which take meshes).
 void RegisterMeshClasses(Durnex::Image* image);
-// MeshFilter, Renderer and SkinnedMeshRenderer (after the material classes).
+// MeshFilter, Renderer, MeshRenderer and SkinnedMeshRenderer (after the
+// material classes).
 void RegisterRendererClasses(Durnex::Image* image);
 } // namespace OrvelEngine

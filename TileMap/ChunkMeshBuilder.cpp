@@ -20,6 +20,7 @@ void ChunkMeshBuilder::ctor()
 {
     Materials = Durnex::New<List<MaterialRef>>();
     TriangleLists = Durnex::New<List<Ref<List<int32_t>>>>();
+    CompactTriangles = Durnex::New<List<Ref<Durnex::Array<int32_t>>>>();
 }
 
 Durnex::Ref<ChunkMeshBuilder> ChunkMeshBuilder::get_Shared()
@@ -158,8 +159,13 @@ void ChunkMeshBuilder::RefreshMaterialArray()
 void ChunkMeshBuilder::UploadCompact(Ref<OrvelEngine::Object> mesh, bool normals)
 {
     TileMapEngine& engine = TileMapEngine::Get();
-    Ref<Durnex::Array<Vector3>> vertices = Durnex::Array<Vector3>::New(VertexCount);
-    Ref<Durnex::Array<Vector2>> uvs = Durnex::Array<Vector2>::New(VertexCount);
+    if (CompactVertices.Get() == nullptr || CompactVertices->Length() != VertexCount)
+    {
+        CompactVertices = Durnex::Array<Vector3>::New(VertexCount);
+        CompactUvs = Durnex::Array<Vector2>::New(VertexCount);
+    }
+    Ref<Durnex::Array<Vector3>> vertices = CompactVertices;
+    Ref<Durnex::Array<Vector2>> uvs = CompactUvs;
     std::memcpy(vertices->Data(), Vertices->Data(), sizeof(Vector3) * static_cast<size_t>(VertexCount));
     std::memcpy(uvs->Data(), Uvs->Data(), sizeof(Vector2) * static_cast<size_t>(VertexCount));
     engine.MeshClear(mesh, true);
@@ -167,7 +173,7 @@ void ChunkMeshBuilder::UploadCompact(Ref<OrvelEngine::Object> mesh, bool normals
     engine.MeshSetUVs(mesh, uvs);
     engine.MeshSetSubMeshCount(mesh, SubMeshCount);
     for (int32_t i = 0; i < SubMeshCount; ++i)
-        engine.MeshSetSubMeshTriangles(mesh, TriangleLists->get_Item(i)->ToArray(), i);
+        engine.MeshSetSubMeshTriangles(mesh, CompactTrianglesOf(i), i);
     if (normals)
     {
         for (Vector3& v : *vertices)
@@ -175,6 +181,23 @@ void ChunkMeshBuilder::UploadCompact(Ref<OrvelEngine::Object> mesh, bool normals
         engine.MeshSetNormals(mesh, vertices);
     }
     RefreshMaterialArray();
+}
+
+Durnex::Ref<Durnex::Array<int32_t>> ChunkMeshBuilder::CompactTrianglesOf(int32_t subMesh)
+{
+    Ref<List<int32_t>> list = TriangleLists->get_Item(subMesh);
+    const int32_t count = list->get_Count();
+    while (CompactTriangles->get_Count() <= subMesh)
+        CompactTriangles->Add(nullptr);
+    Ref<Durnex::Array<int32_t>> triangles = CompactTriangles->get_Item(subMesh);
+    if (triangles.Get() == nullptr || triangles->Length() != count)
+    {
+        triangles = Durnex::Array<int32_t>::New(count);
+        CompactTriangles->set_Item(subMesh, triangles);
+    }
+    if (count > 0)
+        std::memcpy(triangles->Data(), list->_items->Data(), sizeof(int32_t) * static_cast<size_t>(count));
+    return triangles;
 }
 
 void ChunkMeshBuilder::UploadDynamic(Ref<OrvelEngine::Object> mesh, bool normals)

@@ -42,6 +42,11 @@ public:
     Ref<List<Ref<List<int32_t>>>> TriangleLists;
     int32_t SubMeshCount;
     Ref<Durnex::Array<MaterialRef>> MaterialArray;
+    // The exact-size arrays of the last compact upload, handed over again
+    // while their lengths still fit (the mesh copies what it is given).
+    Ref<Durnex::Array<OrvelEngine::Vector3>> CompactVertices;
+    Ref<Durnex::Array<OrvelEngine::Vector2>> CompactUvs;
+    Ref<List<Ref<Durnex::Array<int32_t>>>> CompactTriangles;
 
     void ctor();
     static Ref<ChunkMeshBuilder> get_Shared();
@@ -62,5 +67,6 @@ public:
 
 private:
     void WriteQuadUvs(Ref<Tileset> tileset, Ref<TileData> tile, int32_t first);
+    Ref<Durnex::Array<int32_t>> CompactTrianglesOf(int32_t subMesh);
     void RefreshMaterialArray();
 };

@@ -1,5 +1,5 @@
 #include "TileMap/EditorHooks.h"
-#include "ScriptAPI/Application.h"
+#include "TileMap/TileMapEngine.h"
 #include "ScriptAPI/GameObject.h"
 #include "TileMap/TileSystem.h"
 
@@ -31,7 +31,7 @@ void EditorHooks::DestroyObject(Durnex::Ref<OrvelEngine::Object> object)
 {
     if (!object)
         return;
-    if (OrvelEngine::Application::get_isPlaying())
+    if (TileMapEngine::Get().IsPlaying())
         OrvelEngine::Object::Destroy(object);
     else
         OrvelEngine::Object::DestroyImmediate(object);
@@ -41,7 +41,7 @@ void EditorHooks::DestroyObjectForEditor(Durnex::Ref<OrvelEngine::Object> object
 {
     if (!object)
         return;
-    if (OrvelEngine::Application::get_isEditor())
+    if (TileMapEngine::Get().IsEditor())
         OrvelEngine::Object::DestroyImmediate(object);
     else
         OrvelEngine::Object::Destroy(object);
@@ -61,7 +61,7 @@ bool EditorHooks::ShouldDestroyEmptyChunks(Durnex::Ref<TileSystem> system)
         case 2:
             return system->DestroyEmptyChunks;
         default:
-            return !OrvelEngine::Application::get_isPlaying() || system->DestroyEmptyChunks;
+            return !TileMapEngine::Get().IsPlaying() || system->DestroyEmptyChunks;
     }
 }
 

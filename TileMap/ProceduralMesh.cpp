@@ -1,7 +1,6 @@
 #include "TileMap/ProceduralMesh.h"
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Application.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Material.h"
@@ -135,7 +134,7 @@ void ProceduralMesh::Upload(Ref<ChunkMeshBuilder> builder, bool normals)
         Mesh->set_hideFlags(SaveMesh ? HideFlags::None : HideFlags::DontSave);
     }
     Ref<TileSystem> system = m_Chunk->get_TileSystem();
-    const bool compact = Application::get_isPlaying() && !system->ProceduralDynamicMeshes;
+    const bool compact = engine.IsPlaying() && !system->ProceduralDynamicMeshes;
     if (compact || CompactUpload)
     {
         builder->UploadCompact(Mesh, normals);

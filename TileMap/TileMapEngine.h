@@ -1,9 +1,9 @@
 #pragma once
-// The engine services of meshes and renderers the tile runtime calls, each
-// one script call of the engine's script API (ScriptApiTileMapEngine). The
-// runtime reaches meshes, mesh filters and renderers only through the engine
-// installed here; tests install their recording stand-in where those script
-// calls have no native body yet.
+// The engine services the tile runtime calls: whether the application plays
+// or runs in the editor, and meshes and renderers, each answered by the
+// engine's script API (ScriptApiTileMapEngine). The runtime reaches them
+// only through the engine installed here; tests of the runtime's own
+// uploads and of its editor-mode steps install a recording stand-in.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
@@ -31,6 +31,10 @@ public:
     static TileMapEngine& Get();
     // Null puts the script API's engine back.
     static void Install(TileMapEngine* engine);
+
+    // The application's state.
+    virtual bool IsPlaying() = 0;
+    virtual bool IsEditor() = 0;
 
     // Meshes. Clear(true) keeps the vertex layout, Clear(false) resets it.
     virtual ObjectRef NewMesh(Ref<System::String> name) = 0;

@@ -5,6 +5,7 @@
 #include "ScriptAPI/Material.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Brushes/BrushContext.h"
+#include "TileMap/Brushes/ObjectFactory.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/Brushes/Tileset.h"
 #include "TileMap/Chunk.h"
@@ -17,12 +18,22 @@
 #include "TileMap/TileData.h"
 #include "TileMap/TileSystem.h"
 #include "TileMap/TileSystemRegistry.h"
+#include "TileMap/TileSystemResizer.h"
 #include "TileMap/TimingReport.h"
 
 using namespace Durnex;
 
 namespace
 {
+// The engine's script serialization stores no single unsigned 32-bit field,
+// so the flag words are described to it as signed ones: the same four bytes,
+// every bit kept through scene files.
+template<class C>
+int32_t C::*AsSignedWord(uint32_t C::*member)
+{
+    return reinterpret_cast<int32_t C::*>(member);
+}
+
 // The tile runtime's classes refer to one another (a tile system to its
 // chunks and back, records to brushes and tilesets): every class is begun
 // before any member is described, and each is built after its parent.
@@ -55,6 +66,10 @@ struct Builders
     ClassBuilder<EditorHooks> editorHooks;
     ClassBuilder<TimingSection> timingSection;
     ClassBuilder<ChunkMeshBuilder> chunkMeshBuilder;
+    ClassBuilder<ObjectFactoryContext> factoryContext;
+    ClassBuilder<IObjectFactory> objectFactory;
+    ClassBuilder<DefaultObjectFactory> defaultObjectFactory;
+    ClassBuilder<TileSystemResizer> resizer;
 
     explicit Builders(Image* image)
         : coalesceMode(image, "", "CoalesceMode"),
@@ -83,7 +98,11 @@ struct Builders
           chunkCreated(image, "", "ChunkCreatedEventArgs"),
           editorHooks(image, "", "EditorHooks"),
           timingSection(image, "", "TimingSection"),
-          chunkMeshBuilder(image, "", "ChunkMeshBuilder")
+          chunkMeshBuilder(image, "", "ChunkMeshBuilder"),
+          factoryContext(image, "", "ObjectFactoryContext"),
+          objectFactory(image, "", "IObjectFactory"),
+          defaultObjectFactory(image, "", "DefaultObjectFactory"),
+          resizer(image, "", "TileSystemResizer")
     {
     }
 };
@@ -93,7 +112,7 @@ void DescribeTileRecords(Builders& b)
     b.tileIndex.Serializable().Field("row", &TileIndex::row).Field("column", &TileIndex::column).Constructor<&TileIndex::ctor>();
     b.tileIndexComparer.Parent<System::Collections::Generic::EqualityComparer<TileIndex>>();
     b.tileData.Serializable()
-        .Field("flags", &TileData::flags)
+        .Field("flags", AsSignedWord(&TileData::flags))
         .Field("gameObject", &TileData::gameObject)
         .Field("orientationMask", &TileData::orientationMask)
         .Field("variationIndex", &TileData::variationIndex)
@@ -130,7 +149,7 @@ void DescribeComponents(Builders& b, Class* durnexBehaviour)
         .Field("ProceduralMesh", &Chunk::m_ProceduralMesh)
         .Field("FirstRow", &Chunk::FirstRow)
         .Field("FirstColumn", &Chunk::FirstColumn)
-        .Field("Flags", &Chunk::Flags)
+        .Field("Flags", AsSignedWord(&Chunk::Flags))
         .Field("Tiles", &Chunk::Tiles);
     b.tileSystem.Parent(durnexBehaviour)
         .Field("DataVersion", &TileSystem::DataVersion)
@@ -334,7 +353,16 @@ void DescribeEventsAndHelpers(Builders& b)
         .Field("TriangleLists", &ChunkMeshBuilder::TriangleLists)
         .Field("SubMeshCount", &ChunkMeshBuilder::SubMeshCount)
         .Field("MaterialArray", &ChunkMeshBuilder::MaterialArray)
+        .Field("CompactVertices", &ChunkMeshBuilder::CompactVertices, {.flags = kFieldPrivate | kFieldNotSerialized})
+        .Field("CompactUvs", &ChunkMeshBuilder::CompactUvs, {.flags = kFieldPrivate | kFieldNotSerialized})
+        .Field("CompactTriangles", &ChunkMeshBuilder::CompactTriangles, {.flags = kFieldPrivate | kFieldNotSerialized})
         .Constructor<&ChunkMeshBuilder::ctor>();
+    b.factoryContext.Field("TileSystem", &ObjectFactoryContext::TileSystem).Field("Tile", &ObjectFactoryContext::Tile);
+    b.objectFactory.Abstract();
+    b.defaultObjectFactory.Parent<IObjectFactory>();
+    b.resizer.Field("TotalSteps", &TileSystemResizer::TotalSteps)
+        .Field("Progress", &TileSystemResizer::Progress)
+        .Field("StepSize", &TileSystemResizer::StepSize);
 }
 
 // Each class after its parent.
@@ -367,6 +395,10 @@ void BuildAll(Builders& b)
     b.editorHooks.Build();
     b.timingSection.Build();
     b.chunkMeshBuilder.Build();
+    b.factoryContext.Build();
+    b.objectFactory.Build();
+    b.defaultObjectFactory.Build();
+    b.resizer.Build();
 }
 
 void RegisterPaintingUtility(Image* image)
@@ -401,6 +433,7 @@ void ResetTileMapStatics()
     TileSystemRegistry::Reset();
     TimingReport::ResetStatics();
     Brush::ResetStatics();
+    DefaultObjectFactory::ResetStatics();
     ChunkMeshBuilder::ResetStatics();
     ProceduralMesh::ResetStatics();
     TileIndex::ResetStatics();

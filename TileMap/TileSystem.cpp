@@ -1,6 +1,7 @@
 #include "TileMap/TileSystem.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/GameObject.h"
@@ -10,6 +11,7 @@
 #include "TileMap/EditorHooks.h"
 #include "TileMap/PaintingUtility.h"
 #include "TileMap/ProceduralMesh.h"
+#include "TileMap/StrippingUtility.h"
 #include "TileMap/TileMapEngine.h"
 #include "TileMap/TileSystemRegistry.h"
 
@@ -89,6 +91,16 @@ Vector3 ScaleOfMatrix(const Matrix4x4& m)
 {
     return Vector3{ColumnLength(m, 0), ColumnLength(m, 1), ColumnLength(m, 2)};
 }
+float FloatStep(float x, int32_t n)
+{
+    if (std::isnan(x))
+        return x;
+    int32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = static_cast<int32_t>(static_cast<uint32_t>(bits) + static_cast<uint32_t>(n));
+    std::memcpy(&x, &bits, sizeof bits);
+    return x;
+}
 } // namespace TileGeometry
 
 void TileSystem::ctor()
@@ -137,6 +149,8 @@ void TileSystem::Start()
                 mesh->Build(false);
         }
     }
+    if (ApplyRuntimeStripping)
+        StrippingUtility::ApplyFinalStripping(Ref<TileSystem>(this));
 }
 
 Durnex::Ref<ColliderSettings> TileSystem::get_ColliderSettings()

@@ -20,8 +20,27 @@ namespace OrvelEngine
 {
 class Transform;
 }
+class Brush;
 class Chunk;
 class ColliderSettings;
+class TileData;
+
+// What a refresh of tiles keeps or forces (a bit set).
+namespace RefreshOptions
+{
+constexpr int32_t kNone = 0;
+// Repaint a tile even when nothing about it changed.
+constexpr int32_t kForce = 1;
+// Read by the refresh of all tiles only: mark the procedural chunks dirty.
+constexpr int32_t kUpdateProcedural = 2;
+// Keep the old tile's user flags and Solid bit.
+constexpr int32_t kPreserveFlags = 4;
+// Keep the offset a user gave the old tile object.
+constexpr int32_t kPreserveManualOffset = 8;
+} // namespace RefreshOptions
+
+// A test of one cell in the tile searches: its tile, or null when empty.
+using TileTest = bool (*)(void* state, const Durnex::Ref<TileData>& tile);
 
 class TileSystem : public OrvelEngine::DurnexBehaviour
 {
@@ -141,6 +160,104 @@ public:
     // Empty, and nothing on its object but the chunk and its mesh child.
     static bool IsRemovableChunk(Ref<Chunk> chunk);
 
+    // ---- Stripping ----------------------------------------------------------------------
+    // Presets 0-5, or 6 for the custom StrippingOptions. Switching to custom
+    // starts from the bits of the preset in force.
+    int32_t get_StrippingPreset() const { return StrippingPreset; }
+    void set_StrippingPreset(int32_t value);
+    int32_t get_EffectiveStrippingOptions() const;
+    // Stores the normalised value; only while the preset is custom.
+    void SetStrippingOptions(int32_t value);
+    // An option with the options it needs: bit 0 or 6 brings bit 1, bit 1
+    // bit 2, bit 2 bit 3, bit 6 bit 5, bit 4 bit 7.
+    static int32_t NormaliseStrippingOptions(int32_t value);
+    // One option bit: setting it brings the bits it needs, clearing it
+    // clears it alone; only while the preset is custom.
+    bool GetStrippingOption(int32_t bit) const { return (get_EffectiveStrippingOptions() & (1 << bit)) != 0; }
+    void SetStrippingOption(int32_t bit, bool on);
+    bool get_StripSystemComponent() const { return GetStrippingOption(0); }
+    void set_StripSystemComponent(bool on) { SetStrippingOption(0, on); }
+    bool get_StripChunkMap() const { return GetStrippingOption(1); }
+    void set_StripChunkMap(bool on) { SetStrippingOption(1, on); }
+    bool get_StripTileData() const { return GetStrippingOption(2); }
+    void set_StripTileData(bool on) { SetStrippingOption(2, on); }
+    bool get_StripBrushReferences() const { return GetStrippingOption(3); }
+    void set_StripBrushReferences(bool on) { SetStrippingOption(3, on); }
+    bool get_StripEmptyObjects() const { return GetStrippingOption(4); }
+    void set_StripEmptyObjects(bool on) { SetStrippingOption(4, on); }
+    bool get_StripEmptyChunks() const { return GetStrippingOption(5); }
+    void set_StripEmptyChunks(bool on) { SetStrippingOption(5, on); }
+    bool get_StripChunks() const { return GetStrippingOption(6); }
+    void set_StripChunks(bool on) { SetStrippingOption(6, on); }
+    bool get_StripReserved() const { return GetStrippingOption(7); }
+    void set_StripReserved(bool on) { SetStrippingOption(7, on); }
+    bool get_StripPlopComponents() const { return GetStrippingOption(8); }
+    void set_StripPlopComponents(bool on) { SetStrippingOption(8, on); }
+    static constexpr int32_t kCustomStrippingPreset = 6;
+    static const char* const kStrippingPresetText;
+
+    // ---- Reading tiles ----------------------------------------------------------------
+    // The column is tested first, then the row; null for an empty slot.
+    Ref<TileData> GetTile(int32_t row, int32_t column);
+    Ref<TileData> GetTile(TileIndex index) { return GetTile(index.row, index.column); }
+    // Null for cells outside the grid or beyond the chunk array.
+    Ref<TileData> TryGetTile(int32_t row, int32_t column);
+    Ref<TileData> TryGetTile(TileIndex index) { return TryGetTile(index.row, index.column); }
+    Ref<TileData> get_ActiveTile() { return TryGetTile(ActiveTileIndex); }
+    bool IsTileSolid(int32_t row, int32_t column);
+    bool IsTileSolid(TileIndex index) { return IsTileSolid(index.row, index.column); }
+    int32_t CountTiles();
+
+    // ---- Storing and erasing ------------------------------------------------------------
+    // The source's values in the cell's record (reused when one is there).
+    Ref<TileData> SetTile(int32_t row, int32_t column, Ref<TileData> source);
+    Ref<TileData> SetTile(TileIndex index, Ref<TileData> source) { return SetTile(index.row, index.column, source); }
+    // The record object itself (which may be null) in the cell.
+    void SetTileRecord(int32_t row, int32_t column, Ref<TileData> record);
+    void SetTileRecord(TileIndex index, Ref<TileData> record) { SetTileRecord(index.row, index.column, record); }
+    bool EraseTileInChunk(Ref<Chunk> chunk, int32_t slot, bool removeChunk);
+    bool EraseTile(int32_t row, int32_t column);
+    bool EraseTile(TileIndex index) { return EraseTile(index.row, index.column); }
+    void EraseAllTiles();
+
+    // ---- Bulk editing and chunk meshes ----------------------------------------------------
+    void BeginBulkEdit();
+    // The number of tiles the outermost end processed; 0 otherwise.
+    int32_t EndBulkEdit();
+    bool get_IsBulkEditing() const { return BulkEditDepth > 0; }
+    // Modes: 0 count, 1 erase broken or dirty tiles, 2 repair them, 3 finish a bulk edit.
+    int32_t ProcessMarkedTiles(int32_t mode, bool onlyMarkedChunks);
+    void BeginProceduralEditing() { ++ProceduralEditDepth; }
+    void EndProceduralEditing();
+    void UpdateProceduralMeshes(bool force);
+
+    // ---- Refreshing ---------------------------------------------------------------------
+    void RefreshTile(int32_t row, int32_t column, int32_t options);
+    void RefreshTile(TileIndex index, int32_t options) { RefreshTile(index.row, index.column, options); }
+    void RefreshSurroundingTiles(int32_t row, int32_t column, int32_t options = RefreshOptions::kNone);
+    void RefreshSurroundingTiles(TileIndex index, int32_t options = RefreshOptions::kNone)
+    {
+        RefreshSurroundingTiles(index.row, index.column, options);
+    }
+    void RefreshAllTiles(int32_t options);
+    int32_t ReplaceBrush(Ref<Brush> brush, Ref<Brush> replacement);
+
+    // ---- Searching ----------------------------------------------------------------------
+    // Directions: 0 up, 2 down, 3 left, 1 and any other value right.
+    bool FindTileInDirection(int32_t direction, TileIndex from, TileTest test, void* state, TileInfo& found);
+    // A present solid tile.
+    bool FindTileInDirection(int32_t direction, TileIndex from, TileInfo& found);
+    // A present tile whose flags hold every bit of the mask.
+    bool FindTileWithFlagsInDirection(int32_t direction, TileIndex from, uint32_t flagMask, TileInfo& found);
+    // A present tile of the brush; with a null brush the first empty cell.
+    bool FindTileOfBrushInDirection(int32_t direction, TileIndex from, Ref<Brush> brush, TileInfo& found);
+
+    static const char* const kUnbalancedBulkEditText;
+    static const char* const kProcessDuringBulkEditText;
+    static const char* const kRefreshProgressTitle;
+    static const char* const kRefreshProgressMessage;
+    static const char* const kRefreshProgressDone;
+
     // The text chunk objects are named with: prefix, chunk row, separator, chunk column.
     static const char* const kChunkNamePrefix;
     static const char* const kChunkNameSeparator;
@@ -160,4 +277,7 @@ OrvelEngine::Matrix4x4 HalfTurnAboutUpMatrix();
 int32_t PositiveModulo(int32_t a, int32_t b);
 OrvelEngine::Matrix4x4 TranslationMatrix(float x, float y, float z);
 OrvelEngine::Vector3 ScaleOfMatrix(const OrvelEngine::Matrix4x4& m);
+// x with its bit pattern increased by n (for n = 1 the neighbouring float
+// farther from zero); a NaN comes back unchanged.
+float FloatStep(float x, int32_t n);
 }

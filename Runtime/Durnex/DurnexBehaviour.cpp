@@ -3,6 +3,8 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
@@ -126,7 +128,10 @@ void DurnexBehaviour::SetScript(InstanceID scriptId, ScriptingObjectPtr existing
         return;
     }
     m_Script.SetInstanceID(scriptId);
-    DurnexScript* script = m_Script.Get();
+    // Off the main thread (a behaviour read on the loading thread) the script
+    // of the file being read is taken as read there: activating it from here
+    // would read it a second time when the loading thread comes to it.
+    DurnexScript* script = CurrentThreadIsMainThread() ? m_Script.Get() : dynamic_cast<DurnexScript*>(ObjectFromInstanceId(scriptId));
     SetScriptClassAndInstance(script != nullptr ? script->GetScriptClass() : nullptr, existingInstance, script);
 }
 

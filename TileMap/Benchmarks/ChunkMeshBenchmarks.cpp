@@ -28,6 +28,8 @@ class NullTileMapEngine final : public TileMapEngine
 {
 public:
     NullTileMapEngine(ObjectRef handle) : m_Handle(handle), m_Materials(MaterialArray::New(1)) {}
+    bool IsPlaying() override { return true; }
+    bool IsEditor() override { return false; }
     ObjectRef NewMesh(Ref<System::String>) override { return m_Handle; }
     void MeshClear(ObjectRef, bool) override {}
     void MeshMarkDynamic(ObjectRef) override {}

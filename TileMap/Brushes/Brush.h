@@ -9,12 +9,16 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/Matrix4x4.h"
+#include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/ScriptableObject.h"
 #include "ScriptAPI/Vector3.h"
 
 namespace OrvelEngine
 {
+class GameObject;
 class Material;
+class Transform;
 }
 class BrushContext;
 class TileData;
@@ -83,6 +87,14 @@ public:
     virtual bool CapabilityB() = 0;
     virtual bool CapabilityC() { return true; }
     virtual void PrepareTileData(Ref<BrushContext> context, Ref<TileData> tile, int32_t variation);
+    // Makes the tile's object, when the brush makes one.
+    virtual void CreateTile(Ref<BrushContext> context, Ref<TileData> tile) = 0;
+    // Parents the tile object to its chunk and places it in its cell.
+    virtual void ApplyTransforms(Ref<BrushContext> context, Ref<TileData> tile, Ref<Brush> transformBrush);
+    // How far the object stands from where the brush would place it.
+    virtual bool CalculateManualOffset(Ref<BrushContext> context, Ref<TileData> tile, Ref<OrvelEngine::Transform> transform,
+                                       OrvelEngine::Vector3& position, OrvelEngine::Quaternion& rotation,
+                                       OrvelEngine::Vector3& scale, Ref<Brush> transformBrush);
     virtual void PostProcessTile(Ref<BrushContext> context, Ref<TileData> tile);
     virtual bool CapabilityD() { return true; }
     virtual int32_t CountVariations(int32_t) { return 1; }
@@ -93,6 +105,43 @@ public:
     void OnBeforeSerialize() { BeforeSerializeHook(); }
     void OnAfterDeserialize() { AfterDeserializeHook(); }
 
+    // ---- Painting cells ----------------------------------------------------------------
+    // Variation 255 picks at random; the result is the stored record, or
+    // null when nothing changed. Painting reuses static scratch objects: it
+    // is not re-entrant.
+    Ref<TileData> Paint(Ref<TileSystem> system, int32_t row, int32_t column, int32_t variation = kRandomVariation);
+    Ref<TileData> Paint(Ref<TileSystem> system, int32_t row, int32_t column, int32_t rotation, int32_t variation);
+    // Repaints an existing tile (RefreshOptions); null for an empty cell or no change.
+    Ref<TileData> Refresh(Ref<TileSystem> system, int32_t row, int32_t column, int32_t options);
+    Ref<TileData> CycleTile(Ref<TileSystem> system, int32_t row, int32_t column, int32_t rotation, int32_t variation);
+    // Keeps the tile's painted rotation.
+    Ref<TileData> CycleTile(Ref<TileSystem> system, int32_t row, int32_t column, int32_t variation);
+    int32_t WrapVariation(Ref<BrushContext> context, Ref<TileData> tile, int32_t variation);
+    // Variation v among `count`: v below count; v - count when that is below
+    // count; else 0; a negative v counts back from the end (never below 0).
+    static int32_t WrapVariationIndex(int32_t variation, int32_t count);
+
+    // ---- Tile objects -------------------------------------------------------------------
+    // Through the object factory: the current one while playing, the
+    // editor's otherwise.
+    static Ref<OrvelEngine::GameObject> InstantiateTileObject(Ref<OrvelEngine::GameObject> prefab, Ref<TileData> tile,
+                                                              Ref<TileSystem> system);
+    static void DestroyTileObject(Ref<TileData> tile, Ref<TileSystem> system);
+    // The placement of a tile object of the cell as the transform brush sets it.
+    static OrvelEngine::Matrix4x4 GetTileMatrix(Ref<Brush> transformBrush, Ref<TileSystem> system, int32_t row, int32_t column,
+                                                int32_t rotation, Ref<OrvelEngine::Transform> prefabTransform);
+    static void DefaultOffset(OrvelEngine::Vector3& position, OrvelEngine::Quaternion& rotation, OrvelEngine::Vector3& scale);
+    static void CalculateOffsetFromMatrix(Ref<Brush> brush, Ref<TileSystem> system, int32_t row, int32_t column, int32_t rotation,
+                                          OrvelEngine::Matrix4x4 matrix, OrvelEngine::Vector3& position,
+                                          OrvelEngine::Quaternion& rotationOut, OrvelEngine::Vector3& scale);
+    // Position, look rotation (third column forward, second up) and column lengths.
+    static void DecomposeMatrix(const OrvelEngine::Matrix4x4& matrix, OrvelEngine::Vector3& position,
+                                OrvelEngine::Quaternion& rotation, OrvelEngine::Vector3& scale);
+
+    static constexpr int32_t kRandomVariation = 255;
+    // The name of the objects the brushes make for tiles.
+    static const char* const kTileObjectName;
+
     static Ref<BrushContext> get_SharedContext();
     static Ref<TileData> get_ScratchTile();
     static void ResetStatics();
@@ -100,4 +149,8 @@ public:
 protected:
     // The flag word through the virtual accessors (an alias reads its target's).
     void SetFlagBit(int32_t bit, bool on);
+    Ref<BrushContext> FillContext(Ref<TileSystem> system, int32_t row, int32_t column);
+    Ref<TileData> PaintTile(Ref<TileSystem> system, int32_t row, int32_t column, Ref<TileData> record, int32_t variation);
+    void FinishPaintedTile(Ref<BrushContext> context, Ref<TileData> tile);
+    void ApplyRefresh(Ref<BrushContext> context, Ref<TileData> existing, Ref<TileData> fresh, int32_t options);
 };

@@ -1,4 +1,7 @@
 #include "TileMap/Brushes/OrientationUtility.h"
+#include "TileMap/Brushes/TilesetBrush.h"
+#include "TileMap/TileData.h"
+#include "TileMap/TileSystem.h"
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
 
@@ -143,3 +146,72 @@ int32_t CountMatchingDiagonal(int32_t a, int32_t b)
     return CountZeroBits(a ^ b, kCornerBits);
 }
 } // namespace OrientationUtility
+
+namespace
+{
+// The coalescing settings of the brushes that have them.
+struct Coalescing
+{
+    CoalesceMode mode = CoalesceMode::None;
+    bool ignoreRotation = false;
+    Durnex::Ref<System::Collections::Generic::HashSet<int32_t>> groups;
+};
+
+Coalescing CoalescingOf(const Durnex::Ref<Brush>& brush)
+{
+    Coalescing settings;
+    if (Durnex::Ref<AutotileBrush> autotile = Durnex::As<AutotileBrush>(brush); autotile.Get() != nullptr)
+    {
+        settings.mode = autotile->Coalesce;
+        settings.ignoreRotation = autotile->IgnoreRotation;
+        if (UsesCoalescingGroups(settings.mode))
+            settings.groups = autotile->get_CoalesceGroups();
+    }
+    else if (Durnex::Ref<AliasBrush> alias = Durnex::As<AliasBrush>(brush); alias.Get() != nullptr)
+    {
+        settings.mode = alias->Coalesce;
+        settings.ignoreRotation = alias->IgnoreRotation;
+        if (UsesCoalescingGroups(settings.mode))
+            settings.groups = alias->get_CoalesceGroups();
+    }
+    return settings;
+}
+} // namespace
+
+int32_t OrientationUtility::GetNeighbourMask(Durnex::Ref<TileSystem> system, int32_t row, int32_t column, Durnex::Ref<Brush> brush,
+                                             int32_t rotation)
+{
+    const Coalescing settings = CoalescingOf(brush);
+    if (settings.mode == CoalesceMode::None)
+        return 0;
+    int32_t mask = 0;
+    int32_t bit = 0;
+    for (int32_t r = row - 1; r <= row + 1; ++r)
+    {
+        for (int32_t c = column - 1; c <= column + 1; ++c)
+        {
+            if (r == row && c == column)
+                continue;
+            const int32_t flag = 1 << bit++;
+            if (!system->InBounds(r, c))
+                continue;
+            Durnex::Ref<TileData> tile = system->GetTile(r, c);
+            if (tile.Get() == nullptr || !tile->brush || !(settings.ignoreRotation || tile->get_PaintedRotation() == rotation))
+                continue;
+            const bool own = tile->brush.Get() == brush.Get();
+            bool joins = false;
+            switch (settings.mode)
+            {
+                case CoalesceMode::Own: joins = own; break;
+                case CoalesceMode::Other: joins = !own; break;
+                case CoalesceMode::Any: joins = true; break;
+                case CoalesceMode::Groups: joins = settings.groups->Contains(tile->brush->Group); break;
+                case CoalesceMode::OwnAndGroups: joins = own || settings.groups->Contains(tile->brush->Group); break;
+                default: break;
+            }
+            if (joins)
+                mask |= flag;
+        }
+    }
+    return RotateMask(mask, rotation);
+}

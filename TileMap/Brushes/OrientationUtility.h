@@ -6,8 +6,14 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 
+class Brush;
+class TileSystem;
+
 namespace OrientationUtility
 {
+// The mask of the cell's neighbours that join it for a coalescing brush
+// (0 for any other brush), turned by the rotation.
+int32_t GetNeighbourMask(Durnex::Ref<TileSystem> system, int32_t row, int32_t column, Durnex::Ref<Brush> brush, int32_t rotation);
 // Quarter turns: 1 counter-clockwise, 2 half turn, 3 clockwise; any other
 // value leaves the mask as it is.
 int32_t RotateMask(int32_t mask, int32_t quarterTurns);

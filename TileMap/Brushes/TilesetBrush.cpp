@@ -113,63 +113,9 @@ void AutotileBrush::set_Tileset(Ref<::Tileset> tileset)
                             : nullptr;
 }
 
-namespace
-{
-Durnex::Ref<TileData> TileAt(const Durnex::Ref<TileSystem>& system, int32_t row, int32_t column)
-{
-    Durnex::Ref<Chunk> chunk = system->GetChunk(row, column);
-    if (!chunk || chunk->Tiles.Get() == nullptr)
-        return nullptr;
-    Durnex::Ref<TileData> tile = (*chunk->Tiles)[system->LocalIndexOf(row, column)];
-    return tile.Get() != nullptr && tile->flags != 0 ? tile : nullptr;
-}
-} // namespace
-
 int32_t AutotileBrush::NeighbourMask(Ref<TileSystem> system, int32_t row, int32_t column, int32_t rotation)
 {
-    if (Coalesce == CoalesceMode::None)
-        return 0;
-    int32_t mask = 0;
-    int32_t bit = 0;
-    for (int32_t r = row - 1; r <= row + 1; ++r)
-    {
-        for (int32_t c = column - 1; c <= column + 1; ++c)
-        {
-            if (r == row && c == column)
-                continue;
-            const int32_t flag = 1 << bit++;
-            if (!system->InBounds(r, c))
-                continue;
-            Ref<TileData> tile = TileAt(system, r, c);
-            if (tile.Get() == nullptr || !tile->brush || !(IgnoreRotation || tile->get_PaintedRotation() == rotation))
-                continue;
-            const bool own = tile->brush.Get() == static_cast<Brush*>(this);
-            bool joins = false;
-            switch (Coalesce)
-            {
-                case CoalesceMode::Own:
-                    joins = own;
-                    break;
-                case CoalesceMode::Other:
-                    joins = !own;
-                    break;
-                case CoalesceMode::Any:
-                    joins = true;
-                    break;
-                case CoalesceMode::Groups:
-                    joins = get_CoalesceGroups()->Contains(tile->brush->Group);
-                    break;
-                case CoalesceMode::OwnAndGroups:
-                    joins = own || get_CoalesceGroups()->Contains(tile->brush->Group);
-                    break;
-                default:
-                    break;
-            }
-            if (joins)
-                mask |= flag;
-        }
-    }
-    return OrientationUtility::RotateMask(mask, rotation);
+    return OrientationUtility::GetNeighbourMask(system, row, column, Ref<Brush>(this), rotation);
 }
 
 void AutotileBrush::PrepareTileData(Ref<BrushContext> context, Ref<TileData> tile, int32_t)

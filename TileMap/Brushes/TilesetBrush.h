@@ -51,9 +51,26 @@ public:
     bool CapabilityB() override { return false; }
     bool CapabilityC() override { return false; }
     void PrepareTileData(Ref<BrushContext> context, Ref<TileData> tile, int32_t variation) override;
+    // Procedural tiles get an object only for a collider, a prefab or an
+    // always-wanted container; other tiles always get one, with the
+    // tileset's cached quad mesh.
+    void CreateTile(Ref<BrushContext> context, Ref<TileData> tile) override;
+    void ApplyTransforms(Ref<BrushContext> context, Ref<TileData> tile, Ref<Brush> transformBrush) override;
+    bool CalculateManualOffset(Ref<BrushContext> context, Ref<TileData> tile, Ref<OrvelEngine::Transform> transform,
+                               OrvelEngine::Vector3& position, OrvelEngine::Quaternion& rotation, OrvelEngine::Vector3& scale,
+                               Ref<Brush> transformBrush) override;
     // Tag and layer are given whatever the override flags say.
     void PostProcessTile(Ref<BrushContext> context, Ref<TileData> tile) override;
+
+protected:
+    void CreateProceduralTile(Ref<BrushContext> context, Ref<TileData> tile, bool addCollider);
+    void AddColliderAndPrefab(Ref<BrushContext> context, Ref<TileData> tile, bool addCollider);
 };
+
+// The named object a brush makes as a tile's object.
+Durnex::Ref<OrvelEngine::GameObject> NewTileObject();
+// ColliderKind 0 a BoxCollider2D, 1 a BoxCollider, other values nothing.
+void AddTileCollider(Durnex::Ref<OrvelEngine::GameObject> object, int32_t colliderKind);
 
 // The coalescing settings an autotile or alias brush keeps, and the group
 // set made from the stored list on first use.
@@ -85,6 +102,8 @@ public:
     Ref<System::String> get_KindText() override;
     bool CapabilityB() override { return true; }
     void PrepareTileData(Ref<BrushContext> context, Ref<TileData> tile, int32_t variation) override;
+    // Always the procedural path; inner tiles take InnerAddCollider.
+    void CreateTile(Ref<BrushContext> context, Ref<TileData> tile) override;
     void BeforeSerializeHook() override { CoalescingGroups::BeforeSerialize(Coalesce, GroupList, GroupSet); }
     void AfterDeserializeHook() override { CoalescingGroups::AfterDeserialize(Coalesce, GroupSeed, GroupList); }
 
@@ -113,6 +132,11 @@ public:
     bool CapabilityB() override { return Target.Get() != nullptr && Target->CapabilityB(); }
     bool CapabilityC() override { return Target.Get() != nullptr && Target->CapabilityC(); }
     void PrepareTileData(Ref<BrushContext> context, Ref<TileData> tile, int32_t variation) override;
+    void CreateTile(Ref<BrushContext> context, Ref<TileData> tile) override;
+    void ApplyTransforms(Ref<BrushContext> context, Ref<TileData> tile, Ref<Brush> transformBrush) override;
+    bool CalculateManualOffset(Ref<BrushContext> context, Ref<TileData> tile, Ref<OrvelEngine::Transform> transform,
+                               OrvelEngine::Vector3& position, OrvelEngine::Quaternion& rotation, OrvelEngine::Vector3& scale,
+                               Ref<Brush> transformBrush) override;
     void PostProcessTile(Ref<BrushContext> context, Ref<TileData> tile) override;
     int32_t CountVariations(int32_t mask) override { return Target->CountVariations(mask); }
     int32_t PickRandomVariation(int32_t mask) override { return Target->PickRandomVariation(mask); }
@@ -134,6 +158,10 @@ public:
     Ref<System::String> get_KindText() override;
     bool CapabilityA() override { return false; }
     bool CapabilityB() override { return false; }
+    void CreateTile(Ref<BrushContext> context, Ref<TileData> tile) override;
+    bool CalculateManualOffset(Ref<BrushContext> context, Ref<TileData> tile, Ref<OrvelEngine::Transform> transform,
+                               OrvelEngine::Vector3& position, OrvelEngine::Quaternion& rotation, OrvelEngine::Vector3& scale,
+                               Ref<Brush> transformBrush) override;
     void UseRotationScale() { ScaleMode = 1; }
 };
 

@@ -1,9 +1,10 @@
 #pragma once
-// A stand-in for the mesh and renderer script calls the tile runtime makes,
-// installed behind TileMapEngine while those calls have no native bodies:
-// it keeps what the runtime uploads per mesh (vertices, UVs, normals,
-// sub-mesh triangle arrays as handed over) and per renderer (sorting,
-// materials, how often they were given). Meshes, filters and renderers are
+// A stand-in for the engine services the tile runtime calls, installed
+// behind TileMapEngine by tests of the runtime's own uploads and of its
+// editor-mode steps: it answers the application's state as told and keeps
+// what the runtime uploads per mesh (vertices, UVs, normals, sub-mesh
+// triangle arrays as handed over) and per renderer (sorting, materials, how
+// often they were given). Meshes, filters and renderers are
 // real engine objects (native meshes), so liveness tests behave as in the
 // player; they are deleted with the stand-in.
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -62,6 +64,12 @@ public:
     std::map<const void*, RecordedRenderer> renderers;
     std::map<const void*, const void*> filterMesh;
     int meshesMade = 0;
+
+    // The player's answers unless a test switches them.
+    bool playing = true;
+    bool editor = false;
+    bool IsPlaying() override { return playing; }
+    bool IsEditor() override { return editor; }
 
     RecordedMesh& MeshOf(const ObjectRef& mesh) { return meshes.at(mesh.Get()); }
     RecordedRenderer& RendererOf(const ObjectRef& renderer) { return renderers.at(renderer.Get()); }

@@ -10,6 +10,8 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
@@ -47,10 +49,23 @@ protected:
         m_Log.reset();
         m_Log.emplace();
         RegisterDefaultTagsAndLayers();
+        // Deferred destroys (tile objects replaced or erased) are queued here.
+        if (GetDelayedCallManager() == nullptr)
+        {
+            m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+            ASSERT_NE(m_DelayedCalls, nullptr);
+            SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
+        }
         m_Engine.emplace();
     }
     void TearDown() override
     {
+        if (m_DelayedCalls != nullptr)
+        {
+            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+            DeleteObject(m_DelayedCalls);
+            m_DelayedCalls = nullptr;
+        }
         EngineScriptStartup::DestroyScene();
         m_Engine.reset();
         ResetTileMapStatics();
@@ -139,10 +154,18 @@ protected:
         return Ref<E::Material>(reinterpret_cast<E::Material*>(GetOrCreateScriptObject(native)));
     }
 
+    // The end of the frame's update: the deferred destroys happen.
+    static void RunDelayedCalls()
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManager())
+            calls->Update(RunAfterUpdate);
+    }
+
     RecordingTileMapEngine& Engine() { return *m_Engine; }
     std::vector<std::string> Errors() const { return m_Log->Errors(); }
 
     DurnexManager* m_Manager = nullptr;
+    Object* m_DelayedCalls = nullptr;
     std::optional<TestSupport::LogCapture> m_Log;
     std::optional<RecordingTileMapEngine> m_Engine;
 };

@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayConversion.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayElementCursor.h"
@@ -169,7 +170,7 @@ void ReadReferenceElements(const ScriptFieldCommand& command, ScriptTransferTarg
         return;
     for (int32_t& id : ids)
         id = ReadReference(transfer);
-    CopyInstanceIdsToScriptArray(*target.arraySlot, command.valueClass, ids.Data(), count);
+    CopyInstanceIdsToScriptArray(*target.arraySlot, command.valueClass, ids.Data(), count, transfer.GetOptions());
 }
 
 void WriteReferenceElements(const ScriptFieldCommand&, ScriptTransferTarget& target)
@@ -237,12 +238,13 @@ ScriptFieldHandler SelectElementHandler(const ScriptFieldDescriptor& descriptor,
 }
 } // namespace
 
-void CopyInstanceIdsToScriptArray(ScriptArraySlot& slot, ScriptClass elementClass, const int32_t* ids, int32_t count)
+void CopyInstanceIdsToScriptArray(ScriptArraySlot& slot, ScriptClass elementClass, const int32_t* ids, int32_t count,
+                                  TransferOptions options)
 {
     if (!ResizeScriptArraySlot(slot, elementClass, count))
         return;
     for (int32_t i = 0; i < count; ++i)
-        SetScriptArrayRef(slot.array, i, ScriptObjectFromInstanceId(ids[i]));
+        SetScriptArrayRef(slot.array, i, ScriptObjectForFieldReference(ids[i], options));
 }
 
 bool CopyScriptArrayToInstanceIds(const ScriptArraySlot& slot, DynamicArray<int32_t>& ids)

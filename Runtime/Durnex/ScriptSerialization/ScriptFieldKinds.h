@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldTransfer.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptValueShape.h"
+#include "Runtime/Serialize/TransferOptions.h"
 
 // Private to the script-field serialization: what distinguishes the four
 // transfer kinds while lists are built and run.
@@ -62,8 +63,10 @@ void ReadNestedClassArray(const ScriptFieldCommand& command, ScriptTransferTarge
 void WriteNestedClassArray(const ScriptFieldCommand& command, ScriptTransferTarget& target);
 
 // Instance ids to script objects in the slot (reused or replaced by count),
+// each resolved as the transfer options say (ScriptObjectForFieldReference),
 // and back (0 for null elements).
-void CopyInstanceIdsToScriptArray(ScriptArraySlot& slot, ScriptClass elementClass, const int32_t* ids, int32_t count);
+void CopyInstanceIdsToScriptArray(ScriptArraySlot& slot, ScriptClass elementClass, const int32_t* ids, int32_t count,
+                                  TransferOptions options);
 bool CopyScriptArrayToInstanceIds(const ScriptArraySlot& slot, DynamicArray<int32_t>& ids);
 
 // The handlers of the engine value classes with a native type (curves,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldStrings.h"
@@ -109,8 +110,11 @@ void WriteString(const ScriptFieldCommand& command, ScriptTransferTarget& target
 
 void ReadReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    const int32_t instanceId = ReadReference(ReaderOf(target));
-    StoreReference(target.FieldAddress(command.offset), ScriptObjectFromInstanceId(instanceId));
+    BinaryReadTransfer& transfer = ReaderOf(target);
+    const int32_t instanceId = ReadReference(transfer);
+    // On the loading thread a reference must not activate the objects of the
+    // file being read: they wait for the integration of the whole scene.
+    StoreReference(target.FieldAddress(command.offset), ScriptObjectForFieldReference(instanceId, transfer.GetOptions()));
 }
 
 void WriteReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget& target)

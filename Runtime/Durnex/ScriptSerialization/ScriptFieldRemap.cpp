@@ -88,7 +88,7 @@ void RemapReferenceArray(const ScriptFieldCommand& command, ScriptTransferTarget
     }
     if (command.metaFlags != 0)
         transfer.PopFieldFlags();
-    CopyInstanceIdsToScriptArray(slot, command.valueClass, ids.Data(), static_cast<int32_t>(ids.Size()));
+    CopyInstanceIdsToScriptArray(slot, command.valueClass, ids.Data(), static_cast<int32_t>(ids.Size()), kNoTransferOptions);
 }
 
 ScriptFieldHandler SelectRemapArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command,

@@ -1,0 +1,275 @@
+// Stripping a tile system of its editing data (presets, option bits and
+// what each removes) and resizing its grid while keeping its tiles.
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
+#include "TileMap/Brushes/TilesetBrush.h"
+#include "TileMap/EditorHooks.h"
+#include "TileMap/PaintingUtility.h"
+#include "TileMap/StrippingUtility.h"
+#include "TileMap/TestSupport/TileSceneFixture.h"
+#include "TileMap/TileSystemResizer.h"
+
+namespace
+{
+using namespace TileMapTest;
+using E::Vector3;
+
+std::vector<TileIndex>& Erased()
+{
+    static std::vector<TileIndex> s_Erased;
+    return s_Erased;
+}
+void OnWillErase(WillEraseTileEventArgs args)
+{
+    Erased().push_back(args.Index);
+}
+
+class StrippingAndResizingTest : public TileSceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        TileSceneFixture::SetUp();
+        Erased().clear();
+    }
+    Ref<TilesetBrush> MakeBrush(int32_t number, bool procedural)
+    {
+        Ref<Tileset> tileset = MakeTileset(2);
+        Ref<TilesetBrush> brush;
+        Script([&] {
+            brush = E::ScriptableObject::CreateInstance<TilesetBrush>();
+            brush->set_Tileset(tileset);
+            brush->TileNumber = number;
+            brush->ProceduralMode = procedural ? 1 : 2;
+        });
+        return brush;
+    }
+    int StrippingErrors()
+    {
+        int count = 0;
+        for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+            if (entry.kind == kLogKindError && entry.message == TileSystem::kStrippingPresetText)
+                ++count;
+        return count;
+    }
+    static bool Alive(const Ref<E::Object>& object)
+    {
+        bool alive = false;
+        Script([&] { alive = static_cast<bool>(object); });
+        return alive;
+    }
+};
+
+TEST_F(StrippingAndResizingTest, PresetsGiveTheirOptionsAndSwitchingToCustomStartsFromThem)
+{
+    Ref<TileSystem> system = MakeTileSystem();
+    const struct
+    {
+        int32_t preset, options;
+    } presets[] = {{0, 0x1AF}, {1, 0x1AE}, {2, 0xA8}, {3, 0xA0}, {4, 0xFFFF}, {5, 0}, {7, 0}, {-1, 0}};
+    for (const auto& p : presets)
+    {
+        system->set_StrippingPreset(p.preset);
+        EXPECT_EQ(system->get_EffectiveStrippingOptions(), p.options) << "preset " << p.preset;
+    }
+    system->set_StrippingPreset(0);
+    system->set_StrippingPreset(TileSystem::kCustomStrippingPreset);
+    EXPECT_EQ(system->StrippingOptions, 0x1AF);
+    EXPECT_TRUE(system->get_StripSystemComponent());
+    EXPECT_FALSE(system->get_StripEmptyObjects());
+
+    const struct
+    {
+        int32_t value, normalised;
+    } normalised[] = {{0x1, 0xF}, {0x10, 0x90}, {0x40, 0x6E}, {0x2, 0xE}, {0x4, 0xC}, {0x100, 0x100}, {0, 0}};
+    for (const auto& n : normalised)
+        EXPECT_EQ(TileSystem::NormaliseStrippingOptions(n.value), n.normalised) << n.value;
+
+    system->SetStrippingOptions(0);
+    EXPECT_EQ(system->StrippingOptions, 0);
+    system->set_StripChunks(true);
+    EXPECT_EQ(system->StrippingOptions, 0x6E);
+    system->set_StripChunks(false);
+    EXPECT_EQ(system->StrippingOptions, 0x2E) << "clearing takes the bit alone";
+    system->SetStrippingOptions(0x10);
+    EXPECT_EQ(system->StrippingOptions, 0x90);
+    EXPECT_EQ(StrippingErrors(), 0);
+
+    // Under a preset the options stay and an error names the system.
+    system->set_StrippingPreset(2);
+    Script([&] {
+        system->set_StripTileData(true);
+        system->SetStrippingOptions(0x1);
+    });
+    EXPECT_EQ(system->StrippingOptions, 0x90);
+    EXPECT_EQ(system->get_EffectiveStrippingOptions(), 0xA8);
+    EXPECT_EQ(StrippingErrors(), 2);
+}
+
+TEST_F(StrippingAndResizingTest, StrippingChunksMovesTileObjectsOutUnlessTheChunksAreKeptForCombining)
+{
+    Ref<TilesetBrush> brush = MakeBrush(1, false);
+    for (int32_t combineMethod : {1, 0})
+    {
+        Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+        Ref<Chunk> chunk;
+        Ref<E::GameObject> object;
+        Script([&] {
+            system->CombineMethod = combineMethod;
+            object = brush->Paint(system, 0, 0)->gameObject;
+            chunk = system->GetChunk(0, 0);
+            system->StrippingPreset = TileSystem::kCustomStrippingPreset;
+            system->StrippingOptions = 0x40;
+            StrippingUtility::ApplyStripping(system);
+        });
+        RunDelayedCalls();
+        if (combineMethod == 1)
+        {
+            EXPECT_TRUE(Alive(chunk)) << "bit 6 does nothing while the chunks are kept";
+            EXPECT_NE(system->Chunks.Get(), nullptr);
+            EXPECT_TRUE(system->IsEditable);
+        }
+        else
+        {
+            EXPECT_FALSE(Alive(chunk));
+            EXPECT_EQ(system->Chunks.Get(), nullptr);
+            EXPECT_FALSE(system->IsEditable);
+            ASSERT_TRUE(Alive(object));
+            Script([&] { EXPECT_EQ(object->get_transform()->get_parentTransform().Get(), system->get_transform().Get()); });
+        }
+    }
+}
+
+TEST_F(StrippingAndResizingTest, EmptyChunkObjectsGoAndTheFinalStepsDropRecordsMapAndBrushes)
+{
+    Ref<TilesetBrush> procedural = MakeBrush(1, true);
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    Ref<Tileset> tileset = MakeTileset(2);
+    // A chunk of tiles without objects and without a mesh child counts as bare.
+    PutTile(system, 3, 3, tileset, 0);
+    Ref<Chunk> bare = system->GetChunk(3, 3);
+    Ref<Chunk> painted;
+    Script([&] {
+        procedural->Paint(system, 0, 0);
+        painted = system->GetChunk(0, 0);
+        system->StrippingPreset = TileSystem::kCustomStrippingPreset;
+        system->StrippingOptions = 0x20 | 0x8;
+        StrippingUtility::ApplyStripping(system);
+    });
+    RunDelayedCalls();
+    EXPECT_FALSE(Alive(bare));
+    EXPECT_TRUE(Alive(painted)) << "its mesh child keeps it";
+    Script([&] { EXPECT_EQ(painted->Tiles->Length(), 4); });
+    EXPECT_EQ((*painted->Tiles)[0]->brush.Get(), nullptr) << "brush references dropped";
+    EXPECT_NE(system->Chunks.Get(), nullptr);
+
+    // The final steps of preset 1: records, chunk components and the map go.
+    Script([&] {
+        system->StrippingPreset = 1;
+        system->ApplyRuntimeStripping = true;
+        StrippingUtility::ApplyFinalStripping(system);
+    });
+    RunDelayedCalls();
+    EXPECT_EQ(painted->Tiles.Get(), nullptr);
+    EXPECT_FALSE(Alive(painted)) << "the chunk component";
+    EXPECT_EQ(system->Chunks.Get(), nullptr);
+    EXPECT_FALSE(system->IsEditable);
+    EXPECT_FALSE(system->ApplyRuntimeStripping);
+    EXPECT_TRUE(Alive(system)) << "preset 1 keeps the component";
+}
+
+TEST_F(StrippingAndResizingTest, ResizingWithOffsetsMovesTilesToTheirNewCellsAtTheSameWorldPlaceOrKeepsTheSystemInPlace)
+{
+    Ref<TilesetBrush> brush = MakeBrush(1, false);
+    for (bool keepWorld : {true, false})
+    {
+        Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+        Script([&] { system->get_transform()->set_localPosition(Vector3{10, 20, 0}); });
+        Ref<TileData> tile;
+        Vector3 worldBefore{};
+        Vector3 objectBefore{};
+        Script([&] {
+            tile = brush->Paint(system, 0, 0);
+            worldBefore = system->WorldPositionOf(0, 0, true);
+            objectBefore = tile->gameObject->get_transform()->get_position();
+            EXPECT_FALSE(TileSystemResizer::WouldEraseTiles(system, 4, 4, 0, 0));
+            TileSystemResizer::Resize(system, 5, 6, 1, 2, 3, 3, keepWorld);
+        });
+        Script([&] {
+            EXPECT_EQ(system->RowCount, 5);
+            EXPECT_EQ(system->ColumnCount, 6);
+            EXPECT_EQ(system->ChunkWidth, 3);
+            EXPECT_EQ(system->GetTile(1, 2).Get(), tile.Get()) << "the record moved to (1, 2)";
+            EXPECT_EQ(system->GetTile(0, 0).Get(), nullptr);
+            EXPECT_EQ(system->CountTiles(), 1);
+            const Vector3 local = system->get_transform()->get_localPosition();
+            const Vector3 worldAfter = system->WorldPositionOf(1, 2, true);
+            if (keepWorld)
+            {
+                EXPECT_NEAR(worldAfter.x, worldBefore.x, 1e-4F);
+                EXPECT_NEAR(worldAfter.y, worldBefore.y, 1e-4F);
+                const Vector3 objectAfter = tile->gameObject->get_transform()->get_position();
+                EXPECT_NEAR(objectAfter.x, objectBefore.x, 1e-4F);
+                EXPECT_NEAR(objectAfter.y, objectBefore.y, 1e-4F);
+            }
+            else
+            {
+                EXPECT_NEAR(local.x, 10.0F, 1e-5F) << "the system stays";
+                EXPECT_NEAR(local.y, 20.0F, 1e-5F);
+                EXPECT_NEAR(worldAfter.x, worldBefore.x + 2.0F, 1e-4F);
+            }
+            EXPECT_EQ(tile->gameObject->get_transform()->get_parentTransform().Get(), system->GetChunk(1, 2)->get_transform().Get());
+        });
+    }
+}
+
+TEST_F(StrippingAndResizingTest, ShrinkingErasesTheRowsOutsideAndRefreshesTheirNeighboursFirst)
+{
+    Ref<TilesetBrush> brush = MakeBrush(1, false);
+    Ref<TileSystem> system = MakeGrid(10, 3, 3, 5);
+    Ref<TilePaintedEventHandler> none;
+    Ref<WillEraseTileEventHandler> onErase = WillEraseTileEventHandler::Create<&OnWillErase>();
+    TileIndex min{};
+    TileIndex max{};
+    Script([&] {
+        EXPECT_FALSE(TileSystemResizer::GetTileBounds(system, min, max)) << "no tiles yet";
+        for (int32_t row = 0; row < 10; ++row)
+            brush->Paint(system, row, 1);
+        // Row 4 looks stale: only a refresh of the erased rows' neighbours repaints it.
+        system->GetTile(4, 1)->tilesetIndex = 0;
+        system->GetTile(2, 1)->tilesetIndex = 0;
+        ASSERT_TRUE(TileSystemResizer::GetTileBounds(system, min, max));
+        EXPECT_TRUE(TileSystemResizer::WouldEraseTiles(system, 5, 3, 0, 0));
+        EXPECT_FALSE(TileSystemResizer::WouldEraseTiles(system, 10, 3, 0, 0));
+    });
+    EXPECT_EQ(min, TileIndex::Make(0, 1));
+    EXPECT_EQ(max, TileIndex::Make(9, 1));
+    PaintingUtility::WillEraseTile += onErase;
+    Script([&] { TileSystemResizer::Resize(system, 5, 3, 0, 0, 3, 5, false); });
+    PaintingUtility::WillEraseTile -= onErase;
+    // Row 4's record is replaced by its repaint right after row 5 went: the
+    // neighbours are refreshed as the erasing goes, before anything is copied.
+    EXPECT_EQ(Erased(), (std::vector<TileIndex>{{5, 1}, {4, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}}));
+    Script([&] {
+        EXPECT_EQ(system->CountTiles(), 5);
+        EXPECT_EQ(system->GetTile(4, 1)->tilesetIndex, 1) << "refreshed as a neighbour of row 5";
+        EXPECT_EQ(system->GetTile(2, 1)->tilesetIndex, 0) << "not a neighbour of an erased tile";
+    });
+}
+
+TEST_F(StrippingAndResizingTest, AnErrorEscapingTheResizePutsTheProgressSwitchBack)
+{
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    Engine().editor = true;
+    Engine().playing = false;
+    EditorHooks::ProgressEnabled = false;
+    EXPECT_EQ(RaisedName([&] { TileSystemResizer::Resize(system, 4, 4, 0, 0, 0, 2, false); }), "DivideByZeroException");
+    EXPECT_FALSE(EditorHooks::ProgressEnabled);
+    EditorHooks::ProgressEnabled = true;
+    EXPECT_EQ(RaisedName([&] { TileSystemResizer::Resize(system, 4, 4, 0, 0, 2, 0, false); }), "DivideByZeroException");
+    EXPECT_TRUE(EditorHooks::ProgressEnabled);
+}
+} // namespace

@@ -1,0 +1,334 @@
+// The tile system's editing operations on the player's start-up: reading
+// and storing records, erasing singly and in bulk (records marked and
+// finished when the outermost bulk edit ends), batched chunk mesh rebuilds,
+// refreshing every tile with progress, and the searches.
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptAPI/Transform.h"
+#include "TileMap/Brushes/TilesetBrush.h"
+#include "TileMap/EditorHooks.h"
+#include "TileMap/PaintingUtility.h"
+#include "TileMap/ProceduralMesh.h"
+#include "TileMap/TestSupport/TileSceneFixture.h"
+
+namespace
+{
+using namespace TileMapTest;
+
+// Hooks that keep every progress fraction the runtime reports.
+class ProgressHooks : public EditorHooks
+{
+public:
+    int32_t hides;
+    void ShowProgress(Ref<System::String>, Ref<System::String>, float fraction) override { Fractions().push_back(fraction); }
+    void HideProgress() override { ++hides; }
+    static std::vector<float>& Fractions()
+    {
+        static std::vector<float> s_Fractions;
+        return s_Fractions;
+    }
+};
+
+void ThrowingHandler(TilePaintedEventArgs)
+{
+    Durnex::ThrowInvalidOperationException("a handler that fails");
+}
+
+class TileEditingTest : public TileSceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        TileSceneFixture::SetUp();
+        if (Durnex::ClassOf<ProgressHooks>() == nullptr)
+            Durnex::ClassBuilder<ProgressHooks>(Durnex::FindOpenImage(kTileMapImageName), "Tests", "ProgressHooks")
+                .Parent<EditorHooks>()
+                .Build();
+        ProgressHooks::Fractions().clear();
+    }
+
+    // A tileset brush of tile `number`: procedural or with tile objects.
+    Ref<TilesetBrush> MakeBrush(const Ref<Tileset>& tileset, int32_t number, bool procedural)
+    {
+        Ref<TilesetBrush> brush;
+        Script([&] {
+            brush = E::ScriptableObject::CreateInstance<TilesetBrush>();
+            brush->set_Tileset(tileset);
+            brush->TileNumber = number;
+            brush->ProceduralMode = procedural ? 1 : 2;
+        });
+        return brush;
+    }
+    // The editing errors logged so far with the tile system as context (the
+    // bench has no delayed-call manager: its notes are not counted).
+    std::vector<std::string> TileErrors(const Ref<TileSystem>& system)
+    {
+        std::vector<std::string> errors;
+        for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+        {
+            if (entry.kind == kLogKindError && entry.instanceId == system->get_instanceIdValue() &&
+                (entry.message == TileSystem::kProcessDuringBulkEditText || entry.message == TileSystem::kUnbalancedBulkEditText))
+                errors.push_back(entry.message);
+        }
+        return errors;
+    }
+    // How often the chunk's mesh was uploaded (each upload clears it first).
+    int Uploads(const Ref<TileSystem>& system, int32_t row, int32_t column)
+    {
+        Ref<ProceduralMesh> mesh = system->GetChunk(row, column)->get_ProceduralMesh();
+        return mesh && mesh->Mesh ? Engine().MeshOf(mesh->Mesh).clears : 0;
+    }
+};
+
+TEST_F(TileEditingTest, ARecordWithFlagsZeroIsNoTileAnywhere)
+{
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TileData> tile = PutTile(system, 1, 1, tileset, 0);
+    Script([&] {
+        tile->set_Solid(true);
+        EXPECT_EQ(system->GetTile(1, 1).Get(), tile.Get());
+        EXPECT_TRUE(system->IsTileSolid(1, 1));
+        EXPECT_EQ(system->CountTiles(), 1);
+        tile->flags = 0;
+        EXPECT_EQ(system->GetTile(1, 1).Get(), nullptr);
+        EXPECT_EQ(system->TryGetTile(1, 1).Get(), nullptr);
+        EXPECT_FALSE(system->IsTileSolid(1, 1));
+        EXPECT_EQ(system->CountTiles(), 0);
+        EXPECT_TRUE(system->GetChunk(1, 1)->get_IsEmpty());
+        EXPECT_FALSE(system->EraseTile(1, 1)) << "an empty cell has nothing to erase";
+        EXPECT_EQ(system->TryGetTile(-1, 0).Get(), nullptr);
+        EXPECT_EQ(system->TryGetTile(0, 4).Get(), nullptr);
+    });
+    // The getters test the column before the row.
+    EXPECT_EQ(RaisedParam([&] { system->GetTile(-1, 4); }), "column");
+    EXPECT_EQ(RaisedParam([&] { system->GetTile(-1, 3); }), "row");
+}
+
+TEST_F(TileEditingTest, SetTileReusesTheRecordOfAnOccupiedCellAndSetTileRecordStoresTheObjectItself)
+{
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Script([&] {
+        Ref<TileData> source = Durnex::New<TileData>();
+        source->flags = TileFlags::kProcedural | 0x3;
+        source->tileset = tileset;
+        source->tilesetIndex = 2;
+        Ref<TileData> first = system->SetTile(2, 3, source);
+        ASSERT_NE(first.Get(), source.Get()) << "the values are copied";
+        EXPECT_EQ(first->tilesetIndex, 2);
+        source->tilesetIndex = 1;
+        Ref<TileData> second = system->SetTile(2, 3, source);
+        EXPECT_EQ(second.Get(), first.Get()) << "the record object stays";
+        EXPECT_EQ(first->tilesetIndex, 1) << "references to it see the new values";
+
+        Ref<TileData> own = Durnex::New<TileData>();
+        own->flags = TileFlags::kSolid;
+        system->SetTileRecord(2, 3, own);
+        EXPECT_EQ(system->GetTile(2, 3).Get(), own.Get());
+        EXPECT_EQ(first->flags, 0u) << "the record it replaced was erased";
+    });
+}
+
+TEST_F(TileEditingTest, ErasingAProceduralTileRebuildsItsChunkAtOnceOutsideEditingAndOnceAtTheEndOfABulkEdit)
+{
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> brush = MakeBrush(tileset, 1, true);
+    Script([&] {
+        for (int32_t column = 0; column < 2; ++column)
+            for (int32_t row = 0; row < 2; ++row)
+                ASSERT_NE(brush->Paint(system, row, column).Get(), nullptr);
+    });
+    const int painted = Uploads(system, 0, 0);
+    ASSERT_GT(painted, 0);
+    Script([&] { EXPECT_TRUE(system->EraseTile(0, 0)); });
+    EXPECT_EQ(Uploads(system, 0, 0), painted + 1) << "rebuilt at once";
+
+    Script([&] {
+        system->BeginBulkEdit();
+        EXPECT_EQ(system->ProceduralEditDepth, 1);
+        system->EraseTile(0, 1);
+        system->EraseTile(1, 0);
+        brush->Paint(system, 0, 0);
+        EXPECT_EQ(Uploads(system, 0, 0), painted + 1) << "held back while bulk editing";
+        system->EndBulkEdit();
+    });
+    EXPECT_EQ(Uploads(system, 0, 0), painted + 2) << "rebuilt once, when the procedural depth returned to 0";
+    EXPECT_EQ(system->ProceduralEditDepth, 0);
+    EXPECT_EQ(system->BulkEditDepth, 0);
+    Script([&] { EXPECT_EQ(system->CountTiles(), 2); });
+}
+
+TEST_F(TileEditingTest, AnEraseInsideABulkEditIsFinishedAtItsEndAndRefreshesTheEightNeighboursKeepingFlagsAndOffsets)
+{
+    Ref<TileSystem> system = MakeGrid(6, 6, 3, 3);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> brush = MakeBrush(tileset, 3, false);
+    Script([&] {
+        for (int32_t row = 1; row <= 4; ++row)
+            for (int32_t column = 1; column <= 4; ++column)
+                ASSERT_NE(brush->Paint(system, row, column).Get(), nullptr);
+    });
+    // Every tile looks stale to its brush (another tile number) and carries
+    // a user flag the brush does not give; the neighbours' objects were
+    // moved by hand.
+    std::vector<E::Vector3> moved;
+    Script([&] {
+        for (int32_t row = 1; row <= 4; ++row)
+        {
+            for (int32_t column = 1; column <= 4; ++column)
+            {
+                Ref<TileData> tile = system->GetTile(row, column);
+                tile->tilesetIndex = 0;
+                tile->SetUserFlag(7, true);
+                Ref<E::Transform> transform = tile->gameObject->get_transform();
+                transform->set_localPosition(E::Vector3::op_Addition(transform->get_localPosition(), E::Vector3{0.25F, 0, 0}));
+            }
+        }
+    });
+
+    Ref<TileData> erased;
+    Script([&] {
+        system->BeginBulkEdit();
+        erased = system->GetTile(2, 2);
+        EXPECT_TRUE(system->EraseTile(2, 2));
+        EXPECT_TRUE(erased->get_Dirty()) << "kept, marked";
+        EXPECT_EQ(erased->brush.Get(), nullptr);
+        EXPECT_NE(erased->flags, 0u);
+        EXPECT_EQ(erased->tilesetIndex, 0) << "its other fields stay until processed";
+        EXPECT_TRUE(system->GetChunk(2, 2)->get_HasDirtyTiles());
+        EXPECT_EQ(system->GetTile(1, 1)->tilesetIndex, 0) << "no neighbour refreshed yet";
+        EXPECT_EQ(system->EndBulkEdit(), 1);
+    });
+    Script([&] {
+        EXPECT_EQ(erased->flags, 0u) << "erased at the end";
+        EXPECT_EQ(system->GetTile(2, 2).Get(), nullptr);
+        EXPECT_FALSE(system->GetChunk(2, 2)->get_HasDirtyTiles());
+        for (int32_t row = 1; row <= 4; ++row)
+        {
+            for (int32_t column = 1; column <= 4; ++column)
+            {
+                if (row == 2 && column == 2)
+                    continue;
+                Ref<TileData> tile = system->GetTile(row, column);
+                const bool neighbour = row <= 3 && column <= 3;
+                EXPECT_EQ(tile->tilesetIndex, neighbour ? 3 : 0) << row << "," << column << " refreshed only around the erased cell";
+                EXPECT_TRUE(tile->IsUserFlagSet(7)) << row << "," << column << " PreserveFlags";
+                const E::Vector3 centre = system->LocalPositionOf(row, column, true);
+                const E::Vector3 local = tile->gameObject->get_transform()->get_localPosition();
+                EXPECT_NEAR(local.x - centre.x, 0.25F, 1e-5F) << row << "," << column << " PreserveManualOffset";
+            }
+        }
+    });
+}
+
+TEST_F(TileEditingTest, UnbalancedEndsAndProcessingDuringABulkEditLogAnErrorAndChangeNothing)
+{
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    Ref<Tileset> tileset = MakeTileset(2);
+    PutTile(system, 0, 0, tileset, 0)->set_Dirty(true);
+    Script([&] {
+        system->BeginBulkEdit();
+        EXPECT_EQ(system->ProcessMarkedTiles(0, false), 0);
+        EXPECT_EQ(TileErrors(system), std::vector<std::string>{TileSystem::kProcessDuringBulkEditText});
+        EXPECT_TRUE(system->GetTile(0, 0)->get_Dirty()) << "nothing processed";
+        EXPECT_EQ(system->BulkEditDepth, 1);
+        system->EndBulkEdit();
+        EXPECT_EQ(system->EndBulkEdit(), 0);
+    });
+    EXPECT_EQ(TileErrors(system), (std::vector<std::string>{TileSystem::kProcessDuringBulkEditText, TileSystem::kUnbalancedBulkEditText}));
+    EXPECT_EQ(system->BulkEditDepth, 0);
+    EXPECT_EQ(system->ProceduralEditDepth, 0);
+}
+
+TEST_F(TileEditingTest, AHandlerThatThrowsWhileTheOutermostEndProcessesTilesLeavesTheEndingFlagCleared)
+{
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> brush = MakeBrush(tileset, 1, true);
+    Ref<TilePaintedEventHandler> handler = TilePaintedEventHandler::Create<&ThrowingHandler>();
+    Script([&] {
+        system->BeginBulkEdit();
+        brush->Paint(system, 1, 1);
+        PaintingUtility::TilePainted += handler;
+    });
+    EXPECT_EQ(RaisedName([&] { system->EndBulkEdit(); }), "InvalidOperationException");
+    EXPECT_FALSE(system->IsEndingBulkEdit);
+    PaintingUtility::TilePainted -= handler;
+}
+
+TEST_F(TileEditingTest, SearchesWalkFromTheCellAfterTheStartAndANullBrushFindsTheFirstEmptyCell)
+{
+    Ref<TileSystem> system = MakeGrid(4, 6, 3, 2);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> brush = MakeBrush(tileset, 1, true);
+    Script([&] {
+        for (int32_t column = 0; column < 4; ++column)
+            brush->Paint(system, 2, column);
+        system->GetTile(2, 3)->set_Solid(true);
+    });
+    int tested = 0;
+    TileTest counting = [](void* state, const Ref<TileData>&) {
+        ++*static_cast<int*>(state);
+        return false;
+    };
+    TileInfo found{};
+    Script([&] {
+        EXPECT_FALSE(system->FindTileInDirection(0, TileIndex::Make(0, 2), counting, &tested, found));
+        EXPECT_EQ(tested, 0) << "up from row 0 tests nothing";
+        EXPECT_EQ(found.row, -1);
+        EXPECT_EQ(found.column, -1);
+        EXPECT_EQ(found.tile.Get(), nullptr);
+
+        ASSERT_TRUE(system->FindTileOfBrushInDirection(1, TileIndex::Make(2, 0), nullptr, found));
+        EXPECT_EQ(found.column, 4) << "the first empty cell to the right";
+        EXPECT_EQ(found.tile.Get(), nullptr);
+        ASSERT_TRUE(system->FindTileOfBrushInDirection(3, TileIndex::Make(2, 5), brush, found));
+        EXPECT_EQ(found.column, 3);
+        // Solid tiles by default; an unknown direction walks right.
+        ASSERT_TRUE(system->FindTileInDirection(7, TileIndex::Make(2, 0), found));
+        EXPECT_EQ(found.column, 3);
+        EXPECT_EQ(found.tile.Get(), system->GetTile(2, 3).Get());
+        EXPECT_FALSE(system->FindTileInDirection(3, TileIndex::Make(2, 3), found)) << "the start cell is never tested";
+        ASSERT_TRUE(system->FindTileWithFlagsInDirection(0, TileIndex::Make(3, 1), TileFlags::kProcedural, found));
+        EXPECT_EQ(found.row, 2);
+        EXPECT_FALSE(system->FindTileInDirection(2, TileIndex::Make(0, 6), found)) << "a column outside the grid";
+    });
+}
+
+TEST_F(TileEditingTest, RefreshingEveryTileReportsProgressEveryRowThenOneAgainAndPutsTheSwitchBack)
+{
+    Ref<TileSystem> system = MakeGrid(10, 10, 5, 5);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> brush = MakeBrush(tileset, 1, true);
+    Script([&] {
+        // One tile in each of the four chunks makes them exist.
+        for (int32_t row : {0, 9})
+            for (int32_t column : {0, 9})
+                brush->Paint(system, row, column);
+    });
+    Ref<ProgressHooks> hooks;
+    Script([&] { hooks = Durnex::New<ProgressHooks>(); });
+    EditorHooks::set_Current(hooks);
+    Engine().editor = true;
+    Engine().playing = false;
+    EditorHooks::ProgressEnabled = false;
+    Script([&] { system->RefreshAllTiles(RefreshOptions::kForce); });
+    const std::vector<float> expected = {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F, 0.7F, 0.8F, 0.9F, 1.0F, 1.0F};
+    ASSERT_EQ(ProgressHooks::Fractions().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_FLOAT_EQ(ProgressHooks::Fractions()[i], expected[i]) << i;
+    EXPECT_EQ(hooks->hides, 1);
+    EXPECT_FALSE(EditorHooks::ProgressEnabled) << "put back";
+
+    // In the player progress stays off.
+    Engine().editor = false;
+    Engine().playing = true;
+    ProgressHooks::Fractions().clear();
+    Script([&] { system->RefreshAllTiles(0); });
+    EXPECT_TRUE(ProgressHooks::Fractions().empty());
+}
+} // namespace

@@ -1,0 +1,535 @@
+// The operations of a tile system that read, store, erase and refresh its
+// tiles, singly and in bulk. A slot whose record has flags 0 is no tile;
+// tiles erased or painted while bulk editing are only marked dirty and
+// finished when the outermost bulk edit ends; chunk meshes are rebuilt only
+// while no procedural editing is in progress.
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/GameObject.h"
+#include "TileMap/Brushes/Brush.h"
+#include "TileMap/Chunk.h"
+#include "TileMap/EditorHooks.h"
+#include "TileMap/PaintingUtility.h"
+#include "TileMap/ProceduralMesh.h"
+#include "TileMap/TileData.h"
+#include "TileMap/TileMapEngine.h"
+#include "TileMap/TileSystem.h"
+
+using namespace OrvelEngine;
+
+const char* const TileSystem::kUnbalancedBulkEditText = "EndBulkEdit was called more often than BeginBulkEdit.";
+const char* const TileSystem::kProcessDuringBulkEditText = "Marked tiles cannot be processed during a bulk edit.";
+const char* const TileSystem::kRefreshProgressTitle = "Refreshing tiles";
+const char* const TileSystem::kRefreshProgressMessage = "Refreshing the tiles of each chunk...";
+const char* const TileSystem::kRefreshProgressDone = "Refreshed every tile.";
+
+namespace
+{
+// The cells the deferred processing erased, reused by every call.
+std::vector<TileIndex>& ErasedScratch()
+{
+    static std::vector<TileIndex> s_Erased;
+    return s_Erased;
+}
+
+bool IsPresent(const Durnex::Ref<TileData>& tile)
+{
+    return tile.Get() != nullptr && tile->flags != 0;
+}
+
+void LogErrorFor(const char* text, Durnex::Ref<TileSystem> system)
+{
+    Debug::WriteErrorWithContext(Durnex::Ref<System::Object>(Durnex::NewString(text).Get()), system);
+}
+
+// Puts ProgressEnabled back whatever leaves the scope.
+class ProgressScope
+{
+public:
+    ProgressScope() : m_Saved(EditorHooks::ProgressEnabled)
+    {
+        EditorHooks::ProgressEnabled = TileMapEngine::Get().IsEditor() && !TileMapEngine::Get().IsPlaying();
+    }
+    ~ProgressScope()
+    {
+        EditorHooks::ClearProgress();
+        EditorHooks::ProgressEnabled = m_Saved;
+    }
+
+private:
+    bool m_Saved;
+};
+
+bool IsSolidTile(void*, const Durnex::Ref<TileData>& tile)
+{
+    return IsPresent(tile) && tile->get_Solid();
+}
+struct FlagMask
+{
+    uint32_t mask;
+};
+bool HasFlags(void* state, const Durnex::Ref<TileData>& tile)
+{
+    const uint32_t mask = static_cast<FlagMask*>(state)->mask;
+    return IsPresent(tile) && (tile->flags & mask) == mask;
+}
+bool IsOfBrush(void* state, const Durnex::Ref<TileData>& tile)
+{
+    const Durnex::Ref<Brush>& brush = *static_cast<Durnex::Ref<Brush>*>(state);
+    if (!IsPresent(tile))
+        return brush.Get() == nullptr;
+    return tile->brush == brush;
+}
+} // namespace
+
+// ---- Reading ------------------------------------------------------------------------
+
+Durnex::Ref<TileData> TileSystem::GetTile(int32_t row, int32_t column)
+{
+    if (static_cast<uint32_t>(column) >= static_cast<uint32_t>(ColumnCount))
+        Durnex::ThrowArgumentOutOfRangeException("column");
+    if (static_cast<uint32_t>(row) >= static_cast<uint32_t>(RowCount))
+        Durnex::ThrowArgumentOutOfRangeException("row");
+    Ref<Chunk> chunk = (*Chunks)[ChunkIndexOf(row, column)];
+    if (!chunk)
+        return nullptr;
+    Ref<TileData> tile = (*chunk->Tiles)[LocalIndexOf(row, column)];
+    return IsPresent(tile) ? tile : nullptr;
+}
+
+Durnex::Ref<TileData> TileSystem::TryGetTile(int32_t row, int32_t column)
+{
+    if (!InBounds(row, column) || Chunks.Get() == nullptr)
+        return nullptr;
+    if (ChunkIndexOf(row, column) >= Chunks->Length())
+        return nullptr;
+    return GetTile(row, column);
+}
+
+bool TileSystem::IsTileSolid(int32_t row, int32_t column)
+{
+    Ref<TileData> tile = TryGetTile(row, column);
+    return tile.Get() != nullptr && tile->get_Solid();
+}
+
+int32_t TileSystem::CountTiles()
+{
+    int32_t count = 0;
+    if (Chunks.Get() == nullptr)
+        return 0;
+    for (const Ref<Chunk>& chunk : *Chunks)
+    {
+        if (chunk)
+            count += chunk->CountTiles();
+    }
+    return count;
+}
+
+// ---- Storing ------------------------------------------------------------------------
+
+Durnex::Ref<TileData> TileSystem::SetTile(int32_t row, int32_t column, Ref<TileData> source)
+{
+    Ref<Chunk> chunk = GetOrCreateChunk(row, column);
+    const int32_t slot = LocalIndexOf(row, column);
+    Ref<TileData> record = (*chunk->Tiles)[slot];
+    if (record.Get() != nullptr)
+        EraseTileInChunk(chunk, slot, false);
+    else
+    {
+        record = Durnex::New<TileData>();
+        (*chunk->Tiles)[slot] = record;
+    }
+    record->SetFrom(source);
+    return record;
+}
+
+void TileSystem::SetTileRecord(int32_t row, int32_t column, Ref<TileData> record)
+{
+    Ref<Chunk> chunk = GetOrCreateChunk(row, column);
+    const int32_t slot = LocalIndexOf(row, column);
+    if ((*chunk->Tiles)[slot].Get() != nullptr)
+        EraseTileInChunk(chunk, slot, false);
+    (*chunk->Tiles)[slot] = record;
+}
+
+// ---- Erasing ------------------------------------------------------------------------
+
+bool TileSystem::EraseTileInChunk(Ref<Chunk> chunk, int32_t slot, bool removeChunk)
+{
+    Ref<TileData> record = (*chunk->Tiles)[slot];
+    if (record.Get() == nullptr)
+        return false;
+    if (record->flags != 0 && !record->get_Dirty())
+        PaintingUtility::RaiseWillEraseTile(Ref<TileSystem>(this), chunk->TileIndexFromLocalIndex(slot), record);
+    if (record->gameObject)
+        Brush::DestroyTileObject(record, Ref<TileSystem>(this));
+    chunk->set_ProceduralDirty(chunk->get_ProceduralDirty() || record->get_Procedural());
+    if (BulkEditDepth > 0)
+    {
+        // Finished when the bulk edit ends; the record keeps its other fields.
+        record->set_Dirty(true);
+        record->brush = nullptr;
+        chunk->set_HasDirtyTiles(true);
+        return true;
+    }
+    record->Clear();
+    if (removeChunk && EditorHooks::ShouldDestroyEmptyChunks(Ref<TileSystem>(this)) && IsRemovableChunk(chunk))
+        EditorHooks::DestroyObject(chunk->get_ownerGameObject());
+    return true;
+}
+
+bool TileSystem::EraseTile(int32_t row, int32_t column)
+{
+    Ref<Chunk> chunk = GetChunk(row, column);
+    if (!chunk || GetTile(row, column).Get() == nullptr)
+        return false;
+    const int32_t slot = LocalIndexOf(row, column);
+    const bool wasProcedural = (*chunk->Tiles)[slot]->get_Procedural();
+    EraseTileInChunk(chunk, slot, true);
+    if (wasProcedural)
+        UpdateProceduralMeshes(false);
+    return true;
+}
+
+void TileSystem::EraseAllTiles()
+{
+    FullRefreshRequested = false;
+    if (Chunks.Get() == nullptr)
+        return;
+    BeginBulkEdit();
+    for (int32_t i = 0; i < Chunks->Length(); ++i)
+    {
+        Ref<Chunk> chunk = (*Chunks)[i];
+        if (!chunk)
+            continue;
+        for (int32_t slot = 0; slot < chunk->Tiles->Length(); ++slot)
+            EraseTileInChunk(chunk, slot, false);
+        if (EditorHooks::ShouldDestroyEmptyChunks(Ref<TileSystem>(this)))
+            EditorHooks::DestroyObject(chunk->get_ownerGameObject());
+    }
+    EndBulkEdit();
+}
+
+// ---- Bulk editing -------------------------------------------------------------------
+
+void TileSystem::BeginBulkEdit()
+{
+    if (BulkEditDepth == 0)
+        ++ProceduralEditDepth;
+    ++BulkEditDepth;
+}
+
+int32_t TileSystem::EndBulkEdit()
+{
+    const int32_t before = BulkEditDepth--;
+    if (before <= 0)
+    {
+        LogErrorFor(kUnbalancedBulkEditText, Ref<TileSystem>(this));
+        BulkEditDepth = 0;
+        return 0;
+    }
+    if (before != 1)
+        return 0;
+    // Cleared also when a handler's error escapes the processing.
+    struct EndingFlag
+    {
+        TileSystem& system;
+        ~EndingFlag() { system.IsEndingBulkEdit = false; }
+    } ending{*this};
+    IsEndingBulkEdit = true;
+    const int32_t count = ProcessMarkedTiles(3, true);
+    EndProceduralEditing();
+    return count;
+}
+
+int32_t TileSystem::ProcessMarkedTiles(int32_t mode, bool onlyMarkedChunks)
+{
+    if (BulkEditDepth > 0)
+    {
+        LogErrorFor(kProcessDuringBulkEditText, Ref<TileSystem>(this));
+        return 0;
+    }
+    if (Chunks.Get() == nullptr)
+        return 0;
+    std::vector<TileIndex>& erased = ErasedScratch();
+    erased.clear();
+    ++ProceduralEditDepth;
+    int32_t count = 0;
+    Ref<TileSystem> self(this);
+    for (int32_t i = 0; i < Chunks->Length(); ++i)
+    {
+        Ref<Chunk> chunk = (*Chunks)[i];
+        if (!chunk || chunk->Tiles.Get() == nullptr)
+            continue;
+        if (onlyMarkedChunks && !chunk->get_HasDirtyTiles())
+            continue;
+        int32_t row = chunk->FirstRow;
+        int32_t column = chunk->FirstColumn;
+        for (int32_t slot = 0; slot < chunk->Tiles->Length(); ++slot)
+        {
+            Ref<TileData> tile = (*chunk->Tiles)[slot];
+            if (IsPresent(tile))
+            {
+                const bool broken = tile->get_IsGameObjectMissing();
+                const bool dirty = tile->get_Dirty();
+                auto eraseAndRecord = [&] {
+                    EraseTileInChunk(chunk, slot, true);
+                    erased.push_back(TileIndex{row, column});
+                };
+                switch (mode)
+                {
+                    case 0:
+                        if (broken || dirty)
+                            ++count;
+                        break;
+                    case 1:
+                        if (broken || dirty)
+                        {
+                            eraseAndRecord();
+                            ++count;
+                        }
+                        break;
+                    case 2:
+                        if (broken || dirty)
+                        {
+                            if (!tile->brush)
+                                eraseAndRecord();
+                            else if (dirty)
+                            {
+                                RefreshSurroundingTiles(row, column, RefreshOptions::kPreserveFlags | RefreshOptions::kPreserveManualOffset);
+                                RefreshTile(row, column, RefreshOptions::kForce);
+                            }
+                            ++count;
+                        }
+                        break;
+                    case 3:
+                        if (dirty)
+                        {
+                            if (!tile->brush)
+                                eraseAndRecord();
+                            else
+                            {
+                                RefreshTile(row, column, RefreshOptions::kForce);
+                                RefreshSurroundingTiles(row, column, RefreshOptions::kPreserveFlags | RefreshOptions::kPreserveManualOffset);
+                            }
+                            ++count;
+                        }
+                        break;
+                    default:
+                        break;
+                }
+            }
+            if (++column == chunk->FirstColumn + ChunkWidth)
+            {
+                column = chunk->FirstColumn;
+                ++row;
+            }
+        }
+        chunk->set_HasDirtyTiles(false);
+    }
+    for (const TileIndex& index : erased)
+        RefreshSurroundingTiles(index.row, index.column, RefreshOptions::kPreserveFlags | RefreshOptions::kPreserveManualOffset);
+    erased.clear();
+    EndProceduralEditing();
+    return count;
+}
+
+void TileSystem::EndProceduralEditing()
+{
+    if (ProceduralEditDepth-- <= 1)
+    {
+        ProceduralEditDepth = 0;
+        UpdateProceduralMeshes(false);
+    }
+}
+
+void TileSystem::UpdateProceduralMeshes(bool force)
+{
+    if (Chunks.Get() == nullptr)
+        return;
+    if (ProceduralEditDepth != 0)
+    {
+        // Rebuilt when the editing ends.
+        if (!force)
+            return;
+        for (const Ref<Chunk>& chunk : *Chunks)
+        {
+            if (chunk && chunk->get_ProceduralMesh())
+                chunk->set_ProceduralDirty(true);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < Chunks->Length(); ++i)
+    {
+        Ref<Chunk> chunk = (*Chunks)[i];
+        if (!chunk || (!force && !chunk->get_ProceduralDirty()))
+            continue;
+        Ref<ProceduralMesh> mesh = chunk->get_ProceduralMesh();
+        if (mesh)
+            mesh->Build(mesh->SaveMesh);
+        else
+            chunk->set_ProceduralDirty(false);
+    }
+}
+
+// ---- Refreshing ---------------------------------------------------------------------
+
+void TileSystem::RefreshTile(int32_t row, int32_t column, int32_t options)
+{
+    Ref<TileData> tile = GetTile(row, column);
+    if (tile.Get() == nullptr)
+        Durnex::ThrowNullReferenceException();
+    if (tile->brush)
+        tile->brush->Refresh(Ref<TileSystem>(this), row, column, options);
+}
+
+void TileSystem::RefreshSurroundingTiles(int32_t row, int32_t column, int32_t options)
+{
+    BeginProceduralEditing();
+    for (int32_t r = row - 1; r <= row + 1; ++r)
+    {
+        for (int32_t c = column - 1; c <= column + 1; ++c)
+        {
+            if ((r == row && c == column) || !InBounds(r, c))
+                continue;
+            Ref<TileData> tile = TryGetTile(r, c);
+            if (tile.Get() != nullptr && tile->brush && !tile->get_Dirty())
+                tile->brush->Refresh(Ref<TileSystem>(this), r, c, options);
+        }
+    }
+    EndProceduralEditing();
+}
+
+void TileSystem::RefreshAllTiles(int32_t options)
+{
+    if ((options & RefreshOptions::kForce) != 0)
+        FullRefreshRequested = false;
+    if (Chunks.Get() == nullptr)
+        return;
+    ProgressScope progress;
+    Ref<System::String> title = Durnex::NewString(kRefreshProgressTitle);
+    Ref<System::String> message = Durnex::NewString(kRefreshProgressMessage);
+    const float total = static_cast<float>(RowCount) * static_cast<float>(ColumnCount);
+    int32_t walked = 0;
+    Ref<TileSystem> self(this);
+    ++ProceduralEditDepth;
+    for (int32_t i = 0; i < Chunks->Length(); ++i)
+    {
+        Ref<Chunk> chunk = (*Chunks)[i];
+        if (!chunk)
+            continue;
+        bool procedural = false;
+        int32_t row = chunk->FirstRow;
+        int32_t column = chunk->FirstColumn;
+        for (int32_t slot = 0; slot < chunk->Tiles->Length(); ++slot)
+        {
+            Ref<TileData> tile = (*chunk->Tiles)[slot];
+            if (tile.Get() != nullptr && tile->brush && tile->flags != 0)
+            {
+                procedural = procedural || tile->get_Procedural();
+                tile->brush->Refresh(self, row, column, options);
+                procedural = procedural || tile->get_Procedural();
+            }
+            ++walked;
+            if (Durnex::Remainder(walked, ColumnCount) == 0)
+                EditorHooks::ReportProgress(title, message, static_cast<float>(walked) / total);
+            if (++column == chunk->FirstColumn + ChunkWidth)
+            {
+                column = chunk->FirstColumn;
+                ++row;
+            }
+        }
+        if ((options & (RefreshOptions::kForce | RefreshOptions::kUpdateProcedural)) != 0 && procedural)
+            chunk->set_ProceduralDirty(true);
+    }
+    EditorHooks::ReportProgress(title, Durnex::NewString(kRefreshProgressDone), 1.0F);
+    EndProceduralEditing();
+}
+
+int32_t TileSystem::ReplaceBrush(Ref<Brush> brush, Ref<Brush> replacement)
+{
+    if (brush.Get() == nullptr || brush == replacement)
+        return 0;
+    BeginBulkEdit();
+    int32_t count = 0;
+    Ref<TileSystem> self(this);
+    for (int32_t row = 0; row < RowCount; ++row)
+    {
+        for (int32_t column = 0; column < ColumnCount; ++column)
+        {
+            Ref<TileData> tile = TryGetTile(row, column);
+            if (tile.Get() == nullptr || !(tile->brush == brush))
+                continue;
+            if (replacement.Get() == nullptr)
+                EraseTile(row, column);
+            else
+                replacement->Paint(self, row, column, tile->variationIndex);
+            ++count;
+        }
+    }
+    EndBulkEdit();
+    return count;
+}
+
+// ---- Searching ----------------------------------------------------------------------
+
+bool TileSystem::FindTileInDirection(int32_t direction, TileIndex from, TileTest test, void* state, TileInfo& found)
+{
+    found = TileInfo::get_Empty();
+    auto check = [&](int32_t row, int32_t column) {
+        Ref<TileData> tile = TryGetTile(row, column);
+        if (!test(state, tile))
+            return false;
+        found = TileInfo{row, column, tile};
+        return true;
+    };
+    switch (direction)
+    {
+        case 0:
+            if (static_cast<uint32_t>(from.column) >= static_cast<uint32_t>(ColumnCount))
+                return false;
+            for (int32_t row = from.row - 1; row >= 0; --row)
+                if (check(row, from.column))
+                    return true;
+            return false;
+        case 2:
+            if (static_cast<uint32_t>(from.column) >= static_cast<uint32_t>(ColumnCount))
+                return false;
+            for (int32_t row = from.row + 1; row < RowCount; ++row)
+                if (check(row, from.column))
+                    return true;
+            return false;
+        case 3:
+            if (static_cast<uint32_t>(from.row) >= static_cast<uint32_t>(RowCount))
+                return false;
+            for (int32_t column = from.column - 1; column >= 0; --column)
+                if (check(from.row, column))
+                    return true;
+            return false;
+        default:
+            // Right, for 1 and any direction not known.
+            if (static_cast<uint32_t>(from.row) >= static_cast<uint32_t>(RowCount))
+                return false;
+            for (int32_t column = from.column + 1; column < ColumnCount; ++column)
+                if (check(from.row, column))
+                    return true;
+            return false;
+    }
+}
+
+bool TileSystem::FindTileInDirection(int32_t direction, TileIndex from, TileInfo& found)
+{
+    return FindTileInDirection(direction, from, &IsSolidTile, nullptr, found);
+}
+
+bool TileSystem::FindTileWithFlagsInDirection(int32_t direction, TileIndex from, uint32_t flagMask, TileInfo& found)
+{
+    FlagMask mask{flagMask};
+    return FindTileInDirection(direction, from, &HasFlags, &mask, found);
+}
+
+bool TileSystem::FindTileOfBrushInDirection(int32_t direction, TileIndex from, Ref<Brush> brush, TileInfo& found)
+{
+    return FindTileInDirection(direction, from, &IsOfBrush, &brush, found);
+}

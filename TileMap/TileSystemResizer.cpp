@@ -1,0 +1,198 @@
+#include "TileMap/TileSystemResizer.h"
+#include <climits>
+#include <vector>
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
+#include "TileMap/Chunk.h"
+#include "TileMap/EditorHooks.h"
+#include "TileMap/ProceduralMesh.h"
+#include "TileMap/TileData.h"
+#include "TileMap/TileMapEngine.h"
+#include "TileMap/TileSystem.h"
+
+using namespace OrvelEngine;
+using Durnex::Ref;
+
+const char* const TileSystemResizer::kProgressTitle = "Resizing tile system";
+
+namespace
+{
+const char* const kErasingText = "Erasing the tiles outside the new area...";
+const char* const kCollectingText = "Collecting the tiles that stay...";
+const char* const kDetachingText = "Detaching tile objects...";
+const char* const kStoringText = "Storing the tiles in their new chunks...";
+const char* const kClosingText = "Finishing the tiles...";
+
+bool Survives(int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset)
+{
+    const int32_t newRow = row + rowOffset;
+    const int32_t newColumn = column + columnOffset;
+    return newRow >= 0 && newRow < rows && newColumn >= 0 && newColumn < columns;
+}
+
+// ProgressEnabled on only in the editor outside play, put back (and the
+// display cleared) whatever leaves the scope.
+class ProgressSwitch
+{
+public:
+    ProgressSwitch() : m_Saved(EditorHooks::ProgressEnabled)
+    {
+        EditorHooks::ProgressEnabled = TileMapEngine::Get().IsEditor() && !TileMapEngine::Get().IsPlaying();
+    }
+    ~ProgressSwitch()
+    {
+        EditorHooks::ClearProgress();
+        EditorHooks::ProgressEnabled = m_Saved;
+    }
+
+private:
+    bool m_Saved;
+};
+} // namespace
+
+void TileSystemResizer::Report(const char* message)
+{
+    EditorHooks::ReportProgress(Durnex::NewString(kProgressTitle), Durnex::NewString(message), Progress);
+}
+
+void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset,
+                               int32_t chunkWidth, int32_t chunkHeight, bool keepWorldPositions)
+{
+    Durnex::New<TileSystemResizer>()->Resize(system, rows, columns, rowOffset, columnOffset, chunkWidth, chunkHeight,
+                                             keepWorldPositions, true);
+}
+
+void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset,
+                               int32_t chunkWidth, int32_t chunkHeight, bool keepWorldPositions, bool eraseOutside)
+{
+    ProgressSwitch progress;
+    TotalSteps = static_cast<float>(rows + system->RowCount);
+    Progress = 0.0F;
+    StepSize = 1.0F / TotalSteps;
+
+    if (eraseOutside)
+    {
+        Report(kErasingText);
+        system->BeginBulkEdit();
+        for (int32_t row = 0; row < system->RowCount; ++row)
+        {
+            for (int32_t column = 0; column < system->ColumnCount; ++column)
+            {
+                if (Survives(row, column, rows, columns, rowOffset, columnOffset) || system->TryGetTile(row, column).Get() == nullptr)
+                    continue;
+                system->EraseTile(row, column);
+                system->RefreshSurroundingTiles(row, column, RefreshOptions::kNone);
+            }
+        }
+        system->EndBulkEdit();
+    }
+
+    // The surviving record objects at their new places.
+    Report(kCollectingText);
+    std::vector<Ref<TileData>> grid(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+    for (int32_t row = 0; row < system->RowCount; ++row)
+    {
+        for (int32_t column = 0; column < system->ColumnCount; ++column)
+        {
+            if (!Survives(row, column, rows, columns, rowOffset, columnOffset))
+                continue;
+            Ref<TileData> tile = system->TryGetTile(row, column);
+            if (tile.Get() != nullptr)
+                grid[static_cast<size_t>(row + rowOffset) * static_cast<size_t>(columns) + static_cast<size_t>(column + columnOffset)] = tile;
+        }
+    }
+    for (int32_t i = 0; i < rows; ++i)
+    {
+        Progress += StepSize;
+        Report(kDetachingText);
+        for (int32_t j = 0; j < columns; ++j)
+        {
+            const Ref<TileData>& tile = grid[static_cast<size_t>(i) * static_cast<size_t>(columns) + static_cast<size_t>(j)];
+            if (tile.Get() != nullptr && tile->flags != 0 && tile->gameObject)
+                tile->gameObject->get_transform()->set_parentTransform(nullptr);
+        }
+    }
+
+    Ref<Transform> systemTransform = system->get_Transform();
+    if (system->Chunks.Get() != nullptr)
+    {
+        for (const Ref<Chunk>& chunk : *system->Chunks)
+        {
+            if (!chunk)
+                continue;
+            if (Ref<ProceduralMesh> mesh = chunk->get_ProceduralMesh())
+                OrvelEngine::Object::DestroyImmediate(mesh->get_ownerGameObject());
+            Ref<Transform> chunkTransform = chunk->get_transform();
+            while (chunkTransform->get_childCount() > 0)
+                chunkTransform->GetChild(0)->set_parentTransform(systemTransform);
+            OrvelEngine::Object::DestroyImmediate(chunk->get_ownerGameObject());
+        }
+    }
+
+    system->Initialise(rows, columns, chunkWidth, chunkHeight, system->CellSize);
+    const Vector3 localPosition = systemTransform->get_localPosition();
+    systemTransform->set_position(system->WorldPositionOf(-rowOffset, -columnOffset, false));
+
+    system->BeginBulkEdit();
+    for (int32_t i = 0; i < rows; ++i)
+    {
+        Progress += StepSize;
+        Report(kStoringText);
+        for (int32_t j = 0; j < columns; ++j)
+        {
+            Ref<TileData> tile = grid[static_cast<size_t>(i) * static_cast<size_t>(columns) + static_cast<size_t>(j)];
+            if (tile.Get() == nullptr || tile->flags == 0)
+                continue;
+            if (tile->get_Procedural())
+                tile->set_Dirty(true);
+            system->SetTileRecord(i, j, tile);
+            Ref<Chunk> chunk = system->GetChunk(i, j);
+            chunk->set_HasDirtyTiles(true);
+            if (tile->gameObject)
+                tile->gameObject->get_transform()->set_parentTransform(chunk->get_transform());
+        }
+    }
+    Report(kClosingText);
+    system->EndBulkEdit();
+    if (!keepWorldPositions)
+        systemTransform->set_localPosition(localPosition);
+}
+
+Ref<Durnex::Array<Ref<TileData>>> TileSystemResizer::GetTileGrid(Ref<TileSystem> system)
+{
+    Ref<Durnex::Array<Ref<TileData>>> grid = Durnex::Array<Ref<TileData>>::New(system->RowCount * system->ColumnCount);
+    for (int32_t row = 0; row < system->RowCount; ++row)
+        for (int32_t column = 0; column < system->ColumnCount; ++column)
+            (*grid)[row * system->ColumnCount + column] = system->GetTile(row, column);
+    return grid;
+}
+
+bool TileSystemResizer::GetTileBounds(Ref<TileSystem> system, TileIndex& min, TileIndex& max)
+{
+    min = TileIndex{INT_MAX, INT_MAX};
+    max = TileIndex{INT_MIN, INT_MIN};
+    bool any = false;
+    for (int32_t row = 0; row < system->RowCount; ++row)
+    {
+        for (int32_t column = 0; column < system->ColumnCount; ++column)
+        {
+            if (system->TryGetTile(row, column).Get() == nullptr)
+                continue;
+            any = true;
+            min = TileIndex{row < min.row ? row : min.row, column < min.column ? column : min.column};
+            max = TileIndex{row > max.row ? row : max.row, column > max.column ? column : max.column};
+        }
+    }
+    return any;
+}
+
+bool TileSystemResizer::WouldEraseTiles(Ref<TileSystem> system, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset)
+{
+    if (system->Chunks.Get() == nullptr)
+        return false;
+    for (int32_t row = 0; row < system->RowCount; ++row)
+        for (int32_t column = 0; column < system->ColumnCount; ++column)
+            if (!Survives(row, column, rows, columns, rowOffset, columnOffset) && system->TryGetTile(row, column).Get() != nullptr)
+                return true;
+    return false;
+}
