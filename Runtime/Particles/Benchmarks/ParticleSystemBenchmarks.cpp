@@ -96,7 +96,7 @@ ParticleSystem& MakeSystem(GameObject& gameObject, size_t count, bool withRender
         gameObject.AddComponentInternal(&Create<ParticleSystemRenderer>());
     gameObject.Activate();
     system.Play();
-    system.UpdateImmediate(true, kStep);
+    system.UpdateImmediate(true, false, kStep);
     return system;
 }
 
@@ -116,13 +116,13 @@ void BM_ParticleUpdateVsPlainArrays(benchmark::State& state)
     std::vector<float> lifetime(store.lifetime.begin(), store.lifetime.end());
     const Vector3f gravity(0, -9.81F, 0);
     // Warm-up: whatever the update allocates, it has allocated now.
-    system.Update(store, false, 0, kStep);
+    system.Update(store, false, false, 0, kStep);
 
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
         state, &TestSupport::ThreadSeconds,
         [&] {
             for (int u = 0; u < kUpdatesPerSample; ++u)
-                system.Update(store, false, 0, kStep);
+                system.Update(store, false, false, 0, kStep);
             benchmark::DoNotOptimize(store.position.Data());
         },
         [&] {
