@@ -243,6 +243,8 @@ void ParticleSystem::Play(bool allowPrewarm)
             state.loopCount = 0;
             state.accumulatedStepTime = 0;
             state.emission = EmissionAccumulator();
+            // Modules may have changed in code since the last read.
+            m_SupportsProcedural = ComputeSupportsProcedural();
             m_ProceduralInvalidated = false;
             state.playing = true;
         }
