@@ -77,7 +77,11 @@ void MultiplySizes(MinMaxCurve& curve, const ParticleArrays& store, float* sizes
 {
     if (first >= end)
         return;
-    ForEachCurveValue(curve, store, first, end, offset, timeOf, [&](size_t i, float value) { sizes[i] *= std::max(value, 0.0F); });
+    ForEachCurveBlock(curve, store, first, end, offset, timeOf, [&](size_t start, const float* values, size_t n) {
+        float* __restrict out = sizes + start;
+        for (size_t k = 0; k < n; ++k)
+            out[k] *= std::max(values[k], 0.0F);
+    });
 }
 
 void AddSpin(MinMaxCurve& curve, ParticleArrays& store, size_t first, size_t end, uint32_t offset, const auto& timeOf)
@@ -85,7 +89,11 @@ void AddSpin(MinMaxCurve& curve, ParticleArrays& store, size_t first, size_t end
     if (first >= end || !store.UsesAngularVelocity())
         return;
     float* spin = store.angularVelocity.Data();
-    ForEachCurveValue(curve, store, first, end, offset, timeOf, [&](size_t i, float value) { spin[i] += value; });
+    ForEachCurveBlock(curve, store, first, end, offset, timeOf, [&](size_t start, const float* values, size_t n) {
+        float* __restrict out = spin + start;
+        for (size_t k = 0; k < n; ++k)
+            out[k] += values[k];
+    });
 }
 } // namespace
 
@@ -99,7 +107,7 @@ ORVEL_INSTANTIATE_TRANSFER(SizeModule);
 
 void SizeModule::Update(const ParticleArrays& store, float* sizes, size_t first, size_t end)
 {
-    MultiplySizes(curve, store, sizes, first, end, kRandomOffset, [&](size_t i) { return NormalizedAge(store, i); });
+    MultiplySizes(curve, store, sizes, first, end, kRandomOffset, AgeTimes{store});
 }
 
 template<class TransferFunction>
@@ -112,7 +120,7 @@ ORVEL_INSTANTIATE_TRANSFER(RotationModule);
 
 void RotationModule::Update(ParticleArrays& store, size_t first, size_t end)
 {
-    AddSpin(curve, store, first, end, kRandomOffset, [&](size_t i) { return NormalizedAge(store, i); });
+    AddSpin(curve, store, first, end, kRandomOffset, AgeTimes{store});
 }
 
 void RotationModule::UpdateProcedural(ParticleArrays& store)
@@ -151,8 +159,7 @@ ORVEL_INSTANTIATE_TRANSFER(SizeBySpeedModule);
 
 void SizeBySpeedModule::Update(const ParticleArrays& store, float* sizes, size_t first, size_t end)
 {
-    const Vector2f unitMap = RangeToUnitMap(Vector2f(range.x, range.y));
-    MultiplySizes(curve, store, sizes, first, end, kRandomOffset, [&](size_t i) { return MappedSpeed(store, i, unitMap); });
+    MultiplySizes(curve, store, sizes, first, end, kRandomOffset, MappedSpeedTimes{store, RangeToUnitMap(Vector2f(range.x, range.y))});
 }
 
 void SizeBySpeedModule::CheckConsistency()
@@ -171,8 +178,7 @@ ORVEL_INSTANTIATE_TRANSFER(RotationBySpeedModule);
 
 void RotationBySpeedModule::Update(ParticleArrays& store, size_t first, size_t end)
 {
-    const Vector2f unitMap = RangeToUnitMap(Vector2f(range.x, range.y));
-    AddSpin(curve, store, first, end, kRandomOffset, [&](size_t i) { return MappedSpeed(store, i, unitMap); });
+    AddSpin(curve, store, first, end, kRandomOffset, MappedSpeedTimes{store, RangeToUnitMap(Vector2f(range.x, range.y))});
 }
 
 void RotationBySpeedModule::CheckConsistency()

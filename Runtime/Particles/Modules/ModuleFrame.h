@@ -3,6 +3,7 @@
 // and speed, and the loops that evaluate one curve per particle. Private to
 // the particle code.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,15 +13,36 @@
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleRandom.h"
 
+// `condition ? a : b` as a bit mask: a float ?: keeps loops from being
+// vectorised under the default floating-point rules, a mask does not.
+inline float SelectFloat(bool condition, float a, float b)
+{
+    const uint32_t mask = 0u - static_cast<uint32_t>(condition);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
 // (start lifetime - remaining lifetime) / start lifetime, unclamped. A
 // particle born with no life counts as at the end of it: 0 / 0 would hand
-// NaN to every curve and gradient lookup.
+// NaN to every curve and gradient lookup (the quotient is still computed,
+// then dropped: it traps nothing).
+inline float NormalizedAgeOf(float startLifetime, float lifetime)
+{
+    const float age = (startLifetime - lifetime) / startLifetime;
+    return SelectFloat(startLifetime > 0.0F, age, 1.0F);
+}
+
 inline float NormalizedAge(const ParticleArrays& store, size_t i)
 {
-    const float start = store.startLifetime[i];
-    if (!(start > 0.0F))
-        return 1.0F;
-    return (start - store.lifetime[i]) / start;
+    return NormalizedAgeOf(store.startLifetime[i], store.lifetime[i]);
+}
+
+// The normalised ages of particles [first, first + n).
+inline void NormalizedAgeBlock(const ParticleArrays& store, size_t first, float* __restrict out, size_t n)
+{
+    const float* __restrict start = store.startLifetime.Data() + first;
+    const float* __restrict life = store.lifetime.Data() + first;
+    for (size_t k = 0; k < n; ++k)
+        out[k] = NormalizedAgeOf(start[k], life[k]);
 }
 
 // The particle's total speed mapped through (scale, offset) into [0, 1].
@@ -48,62 +70,139 @@ inline CurvePath ChooseCurvePath(const MinMaxCurve& curve)
     return CurvePath::kCurves;
 }
 
-// Calls apply(i, value) for every particle of [first, end) with the curve
-// evaluated at timeOf(i) the way the curve modules do; the random value is
-// the particle's first output for `offset`, drawn only where a path needs it.
+// The polynomial paths work through the particles in blocks: times, random
+// values and curve values first as plain arrays (loops the compiler turns
+// into vector code), then the module applies them particle by particle.
+constexpr size_t kCurveBlock = 64;
+
+// out[k] = the quick form at t[k], both segments computed and one kept.
+inline void EvaluateSplitCubicBlock(const SplitCubic& cubic, const float* __restrict t, float* __restrict out, size_t n)
+{
+    const float a3 = cubic.segments[0][0], a2 = cubic.segments[0][1], a1 = cubic.segments[0][2], a0 = cubic.segments[0][3];
+    const float b3 = cubic.segments[1][0], b2 = cubic.segments[1][1], b1 = cubic.segments[1][2], b0 = cubic.segments[1][3];
+    const float split = cubic.split;
+    for (size_t k = 0; k < n; ++k)
+    {
+        const float x = t[k];
+        const float s = x - split;
+        const float first = a0 + x * (a1 + x * (a2 + x * a3));
+        const float second = b0 + s * (b1 + s * (b2 + s * b3));
+        out[k] = SelectFloat(x > split, second, first);
+    }
+}
+
+inline void RandomValueBlock(const uint32_t* __restrict seeds, uint32_t offset, float* __restrict out, size_t n)
+{
+    for (size_t k = 0; k < n; ++k)
+        out[k] = ParticleRandomValue(seeds[k], offset);
+}
+
+// The first three outputs of each particle's sequence.
+inline void RandomTripleBlock(const uint32_t* __restrict seeds, uint32_t offset, float* __restrict r0, float* __restrict r1,
+                              float* __restrict r2, size_t n)
+{
+    for (size_t k = 0; k < n; ++k)
+    {
+        // The seeded state with its words from x directly (the same values
+        // as seeding word by word, without the chain of multiplies).
+        const uint32_t x = seeds[k] + offset;
+        ParticleRandomGenerator generator;
+        generator.x = x;
+        generator.y = x * 1812433253u + 1u;
+        generator.z = x * 88293849u + 1812433254u;
+        generator.w = x * 1790253981u + 1900727103u;
+        r0[k] = generator.NextFloat();
+        r1[k] = generator.NextFloat();
+        r2[k] = generator.NextFloat();
+    }
+}
+
+// values[k] = (1 - r) low + r values[k]: the random mix of the two bounds.
+inline void MixBlock(const float* __restrict low, const float* __restrict r, float* __restrict values, size_t n)
+{
+    for (size_t k = 0; k < n; ++k)
+        values[k] = (1.0F - r[k]) * low[k] + r[k] * values[k];
+}
+
+// Calls applyBlock(start, values, n) for consecutive blocks of the particles
+// of [first, end), values[k] being the curve at timeOf(start + k) evaluated
+// the way the curve modules do; the random value is the particle's first
+// output for `offset`, drawn only where a path needs it.
+template<class TimeOf, class ApplyBlock>
+void ForEachCurveBlock(MinMaxCurve& curve, const ParticleArrays& store, size_t first, size_t end, uint32_t offset, TimeOf&& timeOf,
+                       ApplyBlock&& applyBlock)
+{
+    const uint32_t* seeds = store.randomSeed.Data();
+    const CurvePath path = ChooseCurvePath(curve);
+    float times[kCurveBlock], values[kCurveBlock], low[kCurveBlock], randoms[kCurveBlock];
+    for (size_t block = first; block < end; block += kCurveBlock)
+    {
+        const size_t n = std::min(kCurveBlock, end - block);
+        if (path == CurvePath::kScalar)
+        {
+            std::fill(values, values + n, curve.scalar);
+            applyBlock(block, values, n);
+            continue;
+        }
+        timeOf(block, times, n);
+        if (path == CurvePath::kCurves)
+        {
+            const float scalar = curve.scalar;
+            for (size_t k = 0; k < n; ++k)
+            {
+                const float high = curve.maxCurve.ValueAt(times[k]) * scalar;
+                if (curve.minMaxState == MinMaxCurve::kTwoCurves)
+                {
+                    const float r = ParticleRandomValue(seeds[block + k], offset);
+                    values[k] = r * high + (1.0F - r) * curve.minCurve.ValueAt(times[k]) * scalar;
+                }
+                else
+                {
+                    values[k] = high;
+                }
+            }
+            applyBlock(block, values, n);
+            continue;
+        }
+        EvaluateSplitCubicBlock(curve.maxPolynomial, times, values, n);
+        if (path == CurvePath::kPolynomialMix)
+        {
+            EvaluateSplitCubicBlock(curve.minPolynomial, times, low, n);
+            RandomValueBlock(seeds + block, offset, randoms, n);
+            MixBlock(low, randoms, values, n);
+        }
+        applyBlock(block, values, n);
+    }
+}
+
+// Time fillers for the block loops: the particles' normalised ages, or their
+// speeds mapped through a range.
+struct AgeTimes
+{
+    const ParticleArrays& store;
+    void operator()(size_t first, float* out, size_t n) const { NormalizedAgeBlock(store, first, out, n); }
+};
+
+struct MappedSpeedTimes
+{
+    const ParticleArrays& store;
+    Vector2f unitMap;
+    void operator()(size_t first, float* out, size_t n) const
+    {
+        for (size_t k = 0; k < n; ++k)
+            out[k] = MappedSpeed(store, first + k, unitMap);
+    }
+};
+
+// Calls apply(i, value) for every particle of [first, end); see ForEachCurveBlock.
 template<class TimeOf, class Apply>
 void ForEachCurveValue(MinMaxCurve& curve, const ParticleArrays& store, size_t first, size_t end, uint32_t offset, TimeOf&& timeOf,
                        Apply&& apply)
 {
-    const uint32_t* seeds = store.randomSeed.Data();
-    switch (ChooseCurvePath(curve))
-    {
-        case CurvePath::kScalar:
-        {
-            const float value = curve.scalar;
-            for (size_t i = first; i < end; ++i)
-                apply(i, value);
-            break;
-        }
-        case CurvePath::kMaxPolynomial:
-        {
-            const SplitCubic& high = curve.maxPolynomial;
-            for (size_t i = first; i < end; ++i)
-                apply(i, high.Evaluate(timeOf(i)));
-            break;
-        }
-        case CurvePath::kPolynomialMix:
-        {
-            const SplitCubic& low = curve.minPolynomial;
-            const SplitCubic& high = curve.maxPolynomial;
-            for (size_t i = first; i < end; ++i)
-            {
-                const float t = timeOf(i);
-                const float r = ParticleRandomValue(seeds[i], offset);
-                apply(i, (1.0F - r) * low.Evaluate(t) + r * high.Evaluate(t));
-            }
-            break;
-        }
-        case CurvePath::kCurves:
-        {
-            const float scalar = curve.scalar;
-            if (curve.minMaxState == MinMaxCurve::kTwoCurves)
-            {
-                for (size_t i = first; i < end; ++i)
-                {
-                    const float t = timeOf(i);
-                    const float r = ParticleRandomValue(seeds[i], offset);
-                    apply(i, r * curve.maxCurve.ValueAt(t) * scalar + (1.0F - r) * curve.minCurve.ValueAt(t) * scalar);
-                }
-            }
-            else
-            {
-                for (size_t i = first; i < end; ++i)
-                    apply(i, curve.maxCurve.ValueAt(timeOf(i)) * scalar);
-            }
-            break;
-        }
-    }
+    ForEachCurveBlock(curve, store, first, end, offset, timeOf, [&](size_t start, const float* values, size_t n) {
+        for (size_t k = 0; k < n; ++k)
+            apply(start + k, values[k]);
+    });
 }
 
 // The three curves of a vector module together pick one of four loops:
@@ -142,57 +241,55 @@ void ForEachVectorCurveValue(MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z, con
                              uint32_t offset, Apply&& apply)
 {
     const uint32_t* seeds = store.randomSeed.Data();
-    switch (ChooseVectorCurvePath(x, y, z))
+    const VectorCurvePath path = ChooseVectorCurvePath(x, y, z);
+    if (path == VectorCurvePath::kScalars)
     {
-        case VectorCurvePath::kScalars:
+        const Vector3f value(x.scalar, y.scalar, z.scalar);
+        for (size_t i = first; i < end; ++i)
+            apply(i, value);
+        return;
+    }
+    if (path == VectorCurvePath::kCurves)
+    {
+        MinMaxCurve* axes[3] = {&x, &y, &z};
+        for (size_t i = first; i < end; ++i)
         {
-            const Vector3f value(x.scalar, y.scalar, z.scalar);
-            for (size_t i = first; i < end; ++i)
-                apply(i, value);
-            break;
-        }
-        case VectorCurvePath::kPolynomialMix:
-        {
-            for (size_t i = first; i < end; ++i)
+            const float t = NormalizedAge(store, i);
+            float r[3];
+            ParticleRandomTriple(seeds[i], offset, r);
+            float value[3];
+            for (int a = 0; a < 3; ++a)
             {
-                const float t = NormalizedAge(store, i);
-                float r[3];
-                ParticleRandomTriple(seeds[i], offset, r);
-                apply(i, Vector3f((1.0F - r[0]) * x.minPolynomial.Evaluate(t) + r[0] * x.maxPolynomial.Evaluate(t),
-                                  (1.0F - r[1]) * y.minPolynomial.Evaluate(t) + r[1] * y.maxPolynomial.Evaluate(t),
-                                  (1.0F - r[2]) * z.minPolynomial.Evaluate(t) + r[2] * z.maxPolynomial.Evaluate(t)));
+                MinMaxCurve& axis = *axes[a];
+                const float high = axis.maxCurve.ValueAt(t) * axis.scalar;
+                value[a] = axis.minMaxState == MinMaxCurve::kTwoCurves ? r[a] * high + (1.0F - r[a]) * axis.minCurve.ValueAt(t) * axis.scalar
+                                                                      : high;
             }
-            break;
+            apply(i, Vector3f(value[0], value[1], value[2]));
         }
-        case VectorCurvePath::kMaxPolynomials:
+        return;
+    }
+    float times[kCurveBlock], vx[kCurveBlock], vy[kCurveBlock], vz[kCurveBlock];
+    float low[kCurveBlock], r0[kCurveBlock], r1[kCurveBlock], r2[kCurveBlock];
+    for (size_t block = first; block < end; block += kCurveBlock)
+    {
+        const size_t n = std::min(kCurveBlock, end - block);
+        NormalizedAgeBlock(store, block, times, n);
+        EvaluateSplitCubicBlock(x.maxPolynomial, times, vx, n);
+        EvaluateSplitCubicBlock(y.maxPolynomial, times, vy, n);
+        EvaluateSplitCubicBlock(z.maxPolynomial, times, vz, n);
+        if (path == VectorCurvePath::kPolynomialMix)
         {
-            for (size_t i = first; i < end; ++i)
-            {
-                const float t = NormalizedAge(store, i);
-                apply(i, Vector3f(x.maxPolynomial.Evaluate(t), y.maxPolynomial.Evaluate(t), z.maxPolynomial.Evaluate(t)));
-            }
-            break;
+            RandomTripleBlock(seeds + block, offset, r0, r1, r2, n);
+            EvaluateSplitCubicBlock(x.minPolynomial, times, low, n);
+            MixBlock(low, r0, vx, n);
+            EvaluateSplitCubicBlock(y.minPolynomial, times, low, n);
+            MixBlock(low, r1, vy, n);
+            EvaluateSplitCubicBlock(z.minPolynomial, times, low, n);
+            MixBlock(low, r2, vz, n);
         }
-        case VectorCurvePath::kCurves:
-        {
-            MinMaxCurve* axes[3] = {&x, &y, &z};
-            for (size_t i = first; i < end; ++i)
-            {
-                const float t = NormalizedAge(store, i);
-                float r[3] = {0, 0, 0};
-                ParticleRandomTriple(seeds[i], offset, r);
-                float value[3];
-                for (int a = 0; a < 3; ++a)
-                {
-                    MinMaxCurve& axis = *axes[a];
-                    const float high = axis.maxCurve.ValueAt(t) * axis.scalar;
-                    value[a] = axis.minMaxState == MinMaxCurve::kTwoCurves ? r[a] * high + (1.0F - r[a]) * axis.minCurve.ValueAt(t) * axis.scalar
-                                                                          : high;
-                }
-                apply(i, Vector3f(value[0], value[1], value[2]));
-            }
-            break;
-        }
+        for (size_t k = 0; k < n; ++k)
+            apply(block + k, Vector3f(vx[k], vy[k], vz[k]));
     }
 }
 

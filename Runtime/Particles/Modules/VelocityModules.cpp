@@ -247,12 +247,21 @@ void ClampVelocityModule::Update(const ParticleSystemSettings& settings, const P
     auto limited = [&](float value, float limit) { return limit >= value ? value : limit * dampen + keep * value; };
     if (!separateAxis)
     {
-        ForEachCurveValue(magnitude, store, first, end, kRandomOffset, [&](size_t i) { return NormalizedAge(store, i); },
-                          [&](size_t i, float limit) {
-                              const Vector3f total = velocity[i] + animated[i];
-                              const float speed = Magnitude(total);
-                              velocity[i] = speed > kMinClampSpeed ? total * (limited(speed, limit) / speed) - animated[i] : -animated[i];
-                          });
+        const float keepShare = keep, dampenShare = dampen;
+        ForEachCurveBlock(magnitude, store, first, end, kRandomOffset, AgeTimes{store}, [&](size_t start, const float* limits, size_t n) {
+            Vector3f* __restrict v = velocity + start;
+            const Vector3f* __restrict a = animated + start;
+            for (size_t k = 0; k < n; ++k)
+            {
+                const Vector3f total = v[k] + a[k];
+                const float speed = Magnitude(total);
+                const float limit = limits[k];
+                const float target = SelectFloat(limit >= speed, speed, limit * dampenShare + keepShare * speed);
+                // Too slow to have a direction: only the animated part is taken back.
+                const float factor = SelectFloat(speed > kMinClampSpeed, target / speed, 0.0F);
+                v[k] = total * factor - a[k];
+            }
+        });
         return;
     }
     // R1 brings the total into the module's frame, R2 the result back.
