@@ -138,4 +138,25 @@ TEST_F(TextureSheetTest, ARandomRowIsKeptForTheWholeLife)
             EXPECT_EQ(static_cast<int>(std::floor(8 * values[i])), rows[i]) << "particle " << i << " at age " << age;
     }
 }
+
+// The row random value spans 0 to 1 inclusive; exactly 1 picks the row
+// after the last, as it always has.
+TEST_F(TextureSheetTest, ARowRandomValueOfExactlyOneStartsARowPastTheLast)
+{
+    uint32_t seed = 0;
+    while ((ParticleRandomWord(seed, UVModule::kRowRandomOffset) & 0x7FFFFFu) != 0x7FFFFFu)
+        ++seed;
+    ASSERT_EQ(ParticleRandomValue(seed, UVModule::kRowRandomOffset), 1.0F);
+    ParticleSystem& system = MakeSystem("Overflow", Burst());
+    SheetSystem sheet(system);
+    sheet.Module().tilesX = 2;
+    sheet.Module().tilesY = 4;
+    sheet.Module().animationType = UVModule::kSingleRow;
+    SetLine(sheet.Module().frameOverTime, 0.0F, 1.0F);
+    system.Play();
+    RunFrame(0.1F);
+    system.GetParticles().randomSeed[0] = seed;
+    EXPECT_EQ(sheet.ValuesAt({0.0F})[0], 1.0F) << "the start of a fifth row of four";
+    EXPECT_EQ(sheet.ValuesAt({0.5F})[0], 1.0F + 0.25F * 0.5F);
+}
 } // namespace
