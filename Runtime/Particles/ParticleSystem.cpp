@@ -444,11 +444,6 @@ void ParticleSystem::GetUVTiles(int& outTilesX, int& outTilesY) const
         m_UVModule->GetNumTiles(outTilesX, outTilesY);
 }
 
-void ParticleSystem::RefreshProceduralSupport()
-{
-    m_SupportsProcedural = ComputeSupportsProcedural();
-}
-
 bool ParticleSystem::CanSimulateProcedurally() const
 {
     const ParticleSystemRenderer* renderer = GetRenderer();

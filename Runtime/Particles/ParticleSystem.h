@@ -84,9 +84,6 @@ public:
     // Whether the closed-form path is allowed now: supported by the modules,
     // not invalidated since the last restart, not drawn stretched.
     bool CanSimulateProcedurally() const;
-    // Whether the enabled modules allow the closed-form path at all: worked
-    // out after every read, and again here after modules changed in code.
-    void RefreshProceduralSupport();
 
     // One update: emission, the steps over the live particles (or, on the
     // closed-form path, over the emission batches, from which the particles
