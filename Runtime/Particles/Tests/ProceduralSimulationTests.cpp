@@ -243,6 +243,27 @@ TEST_F(ProceduralTest, TheEmissionSwitchForcesSteppingAndNoSleepUntilTheNextRest
     EXPECT_TRUE(system.IsSuspended());
 }
 
+// Switched while asleep, a system can no longer be fast-forwarded in closed
+// form when seen again: it carries on stepping instead of staying out of
+// the list with no particles for good.
+TEST_F(ProceduralTest, ASystemSwitchedWhileAsleepStepsOnWhenSeenAgain)
+{
+    ParticleSystem& system = Fountain("Woken");
+    system.Play();
+    Run(0.5F);
+    system.GetRenderer()->BecameInvisible();
+    ASSERT_TRUE(system.IsSuspended());
+    system.SetEmissionEnabled(true);
+    Run(1.0F);
+    system.GetRenderer()->BecameVisible();
+    EXPECT_FALSE(system.IsSuspended());
+    EXPECT_TRUE(IsListed(system));
+    const float time = system.GetPlayState().systemTime;
+    Run(0.5F);
+    EXPECT_NEAR(system.GetPlayState().systemTime, time + 0.5F, 1e-4F);
+    EXPECT_GT(system.GetParticleCount(), 0u);
+}
+
 TEST_F(ProceduralTest, AStretchedSystemNeverSimulatesInClosedForm)
 {
     ParticleSystem& system = Fountain("Streaks");
