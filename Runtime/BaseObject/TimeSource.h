@@ -22,6 +22,9 @@ public:
     virtual float GetActiveInverseDeltaTime() const { return 1.0f / GetFixedDeltaTime(); }
     // Whether a fixed step is running now.
     virtual bool IsInFixedStep() const { return false; }
+    // Seconds since the current level was loaded (what scripts read as the
+    // time since level load); the current time for a clock without levels.
+    virtual float GetTimeSinceLevelLoad() const { return static_cast<float>(GetCurTime()); }
 
 protected:
     ~TimeSource() = default;

@@ -67,7 +67,7 @@ public:
 
     // The script-visible reads.
     float GetTime() const { return static_cast<float>(m_ActiveTime.curTime); }
-    float GetTimeSinceLevelLoad() const { return static_cast<float>(m_ActiveTime.curTime + m_LevelLoadOffset); }
+    float GetTimeSinceLevelLoad() const override { return static_cast<float>(m_ActiveTime.curTime + m_LevelLoadOffset); }
     float GetDeltaTime() const { return m_ActiveTime.deltaTime; }
     float GetUnscaledTime() const { return static_cast<float>(m_UnscaledTime); }
     float GetUnscaledDeltaTime() const { return static_cast<float>(m_UnscaledDeltaTime); }

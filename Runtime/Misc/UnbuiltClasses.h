@@ -37,7 +37,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Particles
     {96, "TrailRenderer"},
     {120, "LineRenderer"},
-    {182, "WindZone"},
     // Runtime/Particles/Legacy
     {12, "ParticleAnimator"},
     {15, "EllipsoidParticleEmitter"},

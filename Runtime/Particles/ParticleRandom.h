@@ -62,6 +62,18 @@ inline uint32_t ParticleRandomByte(uint32_t seed, uint32_t offset)
     return (ParticleRandomWord(seed, offset) >> 15) & 255u;
 }
 
+// The first three outputs of the sequence seeded with seed + offset, as
+// floats: one value per axis (x, y, z in that order) for the modules that
+// draw three.
+inline void ParticleRandomTriple(uint32_t seed, uint32_t offset, float out[3])
+{
+    ParticleRandomGenerator generator;
+    generator.Seed(seed + offset);
+    out[0] = generator.NextFloat();
+    out[1] = generator.NextFloat();
+    out[2] = generator.NextFloat();
+}
+
 // The process-wide counter of automatic seeds (systems with randomSeed 0):
 // 4919 at start, incremented before each use, so the first seed is 4920.
 uint32_t NextAutomaticParticleSeed();

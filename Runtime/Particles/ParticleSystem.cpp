@@ -162,6 +162,8 @@ void ParticleSystem::AwakeAfterLoad(AwakeMode mode)
     Super::AwakeAfterLoad(mode);
     m_InitialModule.Reseed(m_Settings);
     m_ShapeModule.AwakeFromLoad(m_Settings);
+    // A system made in code was never read: its modules are judged here.
+    m_SupportsProcedural = ComputeSupportsProcedural();
     m_ProceduralInvalidated = false;
     if (mode == kAwakeFromCode || !IsActiveInHierarchy())
         return;
@@ -241,9 +243,17 @@ void ParticleSystem::Play(bool allowPrewarm)
             state.loopCount = 0;
             state.accumulatedStepTime = 0;
             state.emission = EmissionAccumulator();
+            // Modules may have changed in code since the last read.
+            m_SupportsProcedural = ComputeSupportsProcedural();
             m_ProceduralInvalidated = false;
             state.playing = true;
         }
+    }
+    // An unseen system that may still sleep goes back to sleep at once.
+    if (state.suspended && CanSimulateProcedurally())
+    {
+        Suspend();
+        return;
     }
     AddToActiveList();
 }
@@ -264,6 +274,7 @@ void ParticleSystem::Clear(bool refreshBounds)
 {
     m_Particles.Resize(0);
     m_StagedParticles.Resize(0);
+    m_PlayState.proceduralBatches.Clear();
     if (m_PlayState.stopEmitting)
     {
         m_PlayState.playing = false;
@@ -279,6 +290,7 @@ void ParticleSystem::Clear(bool refreshBounds)
 void ParticleSystem::Simulate(bool restart, float t)
 {
     ParticleSystemPlayState& state = m_PlayState;
+    bool procedural = false;
     if (restart)
     {
         m_InitialModule.Reseed(m_Settings);
@@ -297,12 +309,13 @@ void ParticleSystem::Simulate(bool restart, float t)
             Clear(true);
             return;
         }
+        procedural = CanSimulateProcedurally();
     }
     else
     {
         state.playing = true;
     }
-    UpdateImmediate(true, t);
+    UpdateImmediate(true, procedural, t);
     state.playing = false;
     state.needsRestart = false;
     RemoveFromActiveList();
@@ -403,9 +416,24 @@ void ParticleSystem::EnsureRotationAxis()
 
 void ParticleSystem::ComputeRenderData(const ParticleArrays& store, ParticleRenderData& renderData, size_t first, size_t end)
 {
+    if (first >= end)
+        return;
     std::copy(store.color.begin() + first, store.color.begin() + end, renderData.colors.begin() + first);
     std::copy(store.size.begin() + first, store.size.begin() + end, renderData.sizes.begin() + first);
-    if (renderData.HasSheetValues())
+    // The modules change the per-draw copies only: the stored values stay.
+    PackedColorRGBA* colors = renderData.colors.Data();
+    float* sizes = renderData.sizes.Data();
+    if (m_ColorModule->GetEnabled())
+        m_ColorModule->Update(store, colors, first, end);
+    if (m_ColorBySpeedModule->GetEnabled())
+        m_ColorBySpeedModule->Update(store, colors, first, end);
+    if (m_SizeModule->GetEnabled())
+        m_SizeModule->Update(store, sizes, first, end);
+    if (m_SizeBySpeedModule->GetEnabled())
+        m_SizeBySpeedModule->Update(store, sizes, first, end);
+    if (m_UVModule->GetEnabled() && renderData.AllocateSheetValues())
+        m_UVModule->Update(store, renderData.sheetValues.Data(), first, end);
+    else if (renderData.HasSheetValues())
         std::fill(renderData.sheetValues.begin() + first, renderData.sheetValues.begin() + end, 0.0F);
 }
 
@@ -414,6 +442,60 @@ void ParticleSystem::GetUVTiles(int& outTilesX, int& outTilesY) const
     outTilesX = outTilesY = 1;
     if (m_UVModule->GetEnabled())
         m_UVModule->GetNumTiles(outTilesX, outTilesY);
+}
+
+bool ParticleSystem::CanSimulateProcedurally() const
+{
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretched)
+        return false;
+    return m_SupportsProcedural && !m_ProceduralInvalidated;
+}
+
+void ParticleSystem::TrySuspend()
+{
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    // Only a renderer the scene knows gets told when it is seen again.
+    if (renderer == nullptr || renderer->GetSceneHandle() == -1 || m_PlayState.suspended || !CanSimulateProcedurally())
+        return;
+    Suspend();
+}
+
+void ParticleSystem::Suspend()
+{
+    if (!IsWorldPlaying())
+        return;
+    // No job of this frame may still be writing the stores being emptied.
+    if (m_ActiveListIndex >= 0)
+        WaitForFrameJobs();
+    m_PlayState.suspended = true;
+    Clear(false);
+    m_PlayState.suspendTime = GetActiveClockTime();
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::Resume()
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    if (!state.suspended)
+        return;
+    state.suspended = false;
+    if (!state.playing || state.stopEmitting || !IsWorldPlaying())
+        return;
+    if (CanSimulateProcedurally())
+    {
+        // Fast-forward to where the cycle would be had it run all along.
+        const double away = GetActiveClockTime() - state.suspendTime;
+        const double cycleTime = static_cast<double>(state.loopCount) * m_Settings.lengthInSec + state.systemTime;
+        Simulate(true, static_cast<float>(away + cycleTime));
+        Play(true);
+        return;
+    }
+    // The closed form was forbidden while it slept (the emission switch):
+    // it carries on step by step from where it stopped instead of staying
+    // out of the list for good.
+    if (IsActiveInHierarchy())
+        AddToActiveList();
 }
 
 bool ParticleSystem::ComputeSupportsProcedural() const

@@ -71,14 +71,26 @@ public:
     void Simulate(bool restart, float t);
     // Empties both stores; a system that stopped emitting stops playing.
     void Clear(bool refreshBounds);
+    // Also forbids the closed-form path and the sleep until the next restart.
     void SetEmissionEnabled(bool enabled);
     bool IsPlaying() const { return m_PlayState.playing; }
     bool IsSuspended() const { return m_PlayState.suspended; }
 
-    // One update: emission, the steps over the live particles, the bounds.
+    // The renderer's visibility. A system that can simulate in closed form
+    // sleeps while unseen (no particles, no updates, out of the list) and is
+    // fast-forwarded over the time it was away when it is seen again.
+    void TrySuspend();
+    void Resume();
+    // Whether the closed-form path is allowed now: supported by the modules,
+    // not invalidated since the last restart, not drawn stretched.
+    bool CanSimulateProcedurally() const;
+
+    // One update: emission, the steps over the live particles (or, on the
+    // closed-form path, over the emission batches, from which the particles
+    // are then rebuilt), the bounds.
     void PreUpdate(float delta);
-    void Update(ParticleArrays& store, bool fixedStep, int collisionBudget, float delta);
-    void UpdateImmediate(bool fixedStep, float delta);
+    void Update(ParticleArrays& store, bool fixedStep, bool procedural, int collisionBudget, float delta);
+    void UpdateImmediate(bool fixedStep, bool procedural, float delta);
     // Main thread after an update: merges received particles and hands the
     // bounds to the renderer.
     void FinishUpdate();
@@ -108,6 +120,7 @@ public:
     ParticleArrays& GetParticles() { return m_Particles; }
     size_t GetParticleCount() const { return m_Particles.GetCount(); }
     bool GetSupportsProcedural() const { return m_SupportsProcedural; }
+    bool IsProceduralInvalidated() const { return m_ProceduralInvalidated; }
 
     InitialModule& GetInitialModule() { return m_InitialModule; }
     ShapeModule& GetShapeModule() { return m_ShapeModule; }
@@ -133,6 +146,13 @@ public:
 private:
     // True while every enabled module can be evaluated in closed form.
     bool ComputeSupportsProcedural() const;
+    void Suspend();
+    // Appends a batch for a step's emission, within the particle cap.
+    void AddEmissionBatch(int rateCount, int totalCount, float time, float step);
+    // Empties the main store and rebuilds every particle from the batches.
+    void UpdateProcedural();
+    // The box the closed-form path's particles stay in, from curve ranges.
+    void ComputeProceduralBounds(Vector3f& outMin, Vector3f& outMax);
 
     bool IsActiveInHierarchy() const;
     // The list lives from the class's start-up to its clean-up.
@@ -147,7 +167,7 @@ private:
     // The fast-forward start for a time T: system time and emission carry
     // set; false (logged) when float precision cannot step through it.
     bool ComputePrewarmStart(float& inOutDuration);
-    void StepLoop(ParticleArrays& store, float step);
+    void StepLoop(ParticleArrays& store, float step, bool procedural);
     void AdvanceTime(float step);
     void Emit(ParticleArrays& store, int rateCount, int totalCount, float time, float step, int remainingSteps);
     void UpdateModules(ParticleArrays& store, size_t first, size_t end, float dt);

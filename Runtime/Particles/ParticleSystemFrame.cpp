@@ -107,7 +107,8 @@ bool ParticleSystem::IsActiveInHierarchy() const
 void* ParticleSystem::UpdateJob(void* userData)
 {
     auto* system = static_cast<ParticleSystem*>(userData);
-    system->Update(system->m_Particles, false, system->m_CollisionBudget, system->m_JobDeltaTime);
+    // Frame updates always step: the closed form only fast-forwards.
+    system->Update(system->m_Particles, false, false, system->m_CollisionBudget, system->m_JobDeltaTime);
     return nullptr;
 }
 

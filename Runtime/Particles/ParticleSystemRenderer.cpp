@@ -288,6 +288,20 @@ void ParticleSystemRenderer::RefreshSceneMembership()
     Super::RefreshSceneMembership();
 }
 
+void ParticleSystemRenderer::BecameVisible()
+{
+    Super::BecameVisible();
+    if (ParticleSystem* system = SystemOf(*this))
+        system->Resume();
+}
+
+void ParticleSystemRenderer::BecameInvisible()
+{
+    Super::BecameInvisible();
+    if (ParticleSystem* system = SystemOf(*this))
+        system->TrySuspend();
+}
+
 bool ParticleSystemRenderer::MayJoinRun(const BaseRenderer& renderer)
 {
     const auto* particles = dynamic_cast<const ParticleSystemRenderer*>(&renderer);

@@ -64,6 +64,9 @@ public:
     // Renderer's refresh, with the world box from position and rotation only.
     void RefreshTransformAndBounds() override;
     void RefreshSceneMembership() override;
+    // Seen again: the system wakes from its sleep; unseen: it may sleep.
+    void BecameVisible() override;
+    void BecameInvisible() override;
     float GetSortingFudge() const override { return m_SortingFudge; }
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <limits>
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
@@ -20,6 +21,37 @@ struct ParticleSystemSettings
 
     // lengthInSec into 0.1 .. 100000; negative delay and speed become 0.
     void Validate();
+};
+
+// One active wind zone as the particle job sees it, taken on the main thread
+// before the job so that the job never touches the zones.
+struct WindZoneSnapshot
+{
+    Vector3f position;
+    // The third column of the zone's local-to-world matrix: its scale pushes harder.
+    Vector3f forwardAxis;
+    int32_t mode = 0;
+    float radius = 0;
+    // The main wind times the pulse of this frame.
+    float strength = 0;
+};
+
+// One emission step of a system simulated in closed form: its particles are
+// rebuilt from it on every update instead of being stepped.
+struct EmissionBatch
+{
+    // Cycle time of the emission.
+    float time = 0;
+    // Seconds since the step that emitted.
+    float age = 0;
+    // The emission's fractional carry and interval x step length: the age
+    // offsets of the rate particles.
+    float carry = 0;
+    float intervalStep = 0;
+    int32_t count = 0;
+    // The first rateCount particles came from the rate, the rest from bursts.
+    int32_t rateCount = 0;
+    int32_t reserved = 0;
 };
 
 // The run-time state of a system: never serialized. The modules read the
@@ -57,4 +89,8 @@ struct ParticleSystemPlayState
     float systemTime = 0;
     // The time emission's fractional state.
     EmissionAccumulator emission;
+    // The wind zones of this update, from PreUpdate to FinishUpdate.
+    DynamicArray<WindZoneSnapshot> windZones;
+    // The emission steps of a fast-forward in closed form.
+    DynamicArray<EmissionBatch> proceduralBatches;
 };

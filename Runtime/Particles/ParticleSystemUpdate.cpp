@@ -59,17 +59,19 @@ void ParticleSystem::PreUpdate(float delta)
         m_Particles.EnsureAngularVelocity();
         m_StagedParticles.EnsureAngularVelocity();
     }
+    if (m_ExternalForcesModule->GetEnabled())
+        ExternalForcesModule::PreUpdate(state);
 }
 
-void ParticleSystem::UpdateImmediate(bool fixedStep, float delta)
+void ParticleSystem::UpdateImmediate(bool fixedStep, bool procedural, float delta)
 {
     m_PlayState.runsAsFrameJob = false;
     PreUpdate(delta);
-    Update(m_Particles, fixedStep, 0, delta);
+    Update(m_Particles, fixedStep, procedural, 0, delta);
     FinishUpdate();
 }
 
-void ParticleSystem::Update(ParticleArrays& store, bool fixedStep, int collisionBudget, float delta)
+void ParticleSystem::Update(ParticleArrays& store, bool fixedStep, bool procedural, int collisionBudget, float delta)
 {
     ParticleSystemPlayState& state = m_PlayState;
     state.collisionBudget = collisionBudget;
@@ -90,7 +92,9 @@ void ParticleSystem::Update(ParticleArrays& store, bool fixedStep, int collision
                                              scaled, m_Settings.lengthInSec);
             Emit(store, rateCount, total, emissionTime, scaled, 0);
         }
-        StepLoop(store, step);
+        StepLoop(store, step, procedural);
+        if (procedural)
+            UpdateProcedural();
     }
     UpdateBounds();
 }
@@ -113,7 +117,7 @@ void ParticleSystem::AdvanceTime(float step)
     }
 }
 
-void ParticleSystem::StepLoop(ParticleArrays& store, float step)
+void ParticleSystem::StepLoop(ParticleArrays& store, float step, bool procedural)
 {
     ParticleSystemPlayState& state = m_PlayState;
     if (state.remainingStartDelay > 0.0F)
@@ -133,17 +137,100 @@ void ParticleSystem::StepLoop(ParticleArrays& store, float step)
             state.needsRestart = true;
             state.stopEmitting = true;
         }
-        SimulateRange(store, 0, step);
+        if (procedural)
+        {
+            // The particles are rebuilt from the batches after the loop.
+            for (EmissionBatch& batch : state.proceduralBatches)
+                batch.age += step;
+        }
+        else
+        {
+            SimulateRange(store, 0, step);
+        }
         if (m_EmissionModule.type == EmissionModule::kTime && !state.stopEmitting && m_EmissionModule.GetEnabled())
         {
             int total = 0, rateCount = 0;
             m_EmissionModule.ComputeEmission(state.emission, total, rateCount, state.emitterVelocity, previousTime, state.systemTime,
                                              step, m_Settings.lengthInSec);
-            Emit(store, rateCount, total, state.systemTime, step, stepsAtStart - k - 1);
+            if (procedural)
+                AddEmissionBatch(rateCount, total, state.systemTime, step);
+            else
+                Emit(store, rateCount, total, state.systemTime, step, stepsAtStart - k - 1);
         }
         state.accumulatedStepTime -= step;
         MergeStagedParticles();
+        // The wind zones are looked up by the bounds: a next step sees where the particles went.
+        if (!procedural && m_ExternalForcesModule->GetEnabled() && state.accumulatedStepTime >= step)
+            UpdateBounds();
     }
+}
+
+void ParticleSystem::AddEmissionBatch(int rateCount, int totalCount, float time, float step)
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    int64_t emitted = 0;
+    for (const EmissionBatch& batch : state.proceduralBatches)
+        emitted += batch.count;
+    const int64_t count = std::min<int64_t>(m_InitialModule.maxNumParticles, emitted + std::max(totalCount, 0)) - emitted;
+    if (count <= 0)
+        return;
+    EmissionBatch batch;
+    batch.time = time;
+    batch.age = 0;
+    batch.carry = state.emission.carry;
+    batch.intervalStep = state.emission.interval * step;
+    batch.count = static_cast<int32_t>(count);
+    batch.rateCount = rateCount;
+    state.proceduralBatches.PushBack(batch);
+}
+
+void ParticleSystem::UpdateProcedural()
+{
+    ParticleArrays& store = m_Particles;
+    ParticleSystemPlayState& state = m_PlayState;
+    DynamicArray<EmissionBatch>& batches = state.proceduralBatches;
+    // Room for every batch at once: the stores grow to exactly what is asked.
+    size_t capacity = 0;
+    for (const EmissionBatch& batch : batches)
+        capacity += static_cast<size_t>(std::max(batch.count, 0));
+    store.Resize(capacity);
+    store.Resize(0);
+    const Vector3f gravity = m_InitialModule.GetGravity(m_Settings, state);
+    const Matrix4x4f emissionMatrix = m_Settings.moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;
+    const Vector3f inherited = state.emitterVelocity * m_InitialModule.inheritVelocity;
+    for (size_t b = 0; b < batches.Size();)
+    {
+        const EmissionBatch batch = batches[b];
+        const size_t old = store.GetCount();
+        m_InitialModule.StartBatch(m_Settings, state, store, batch);
+        const size_t count = store.GetCount();
+        if (count == old)
+        {
+            // Every particle of the batch is dead: the last batch takes its slot.
+            batches[b] = batches.Back();
+            batches.PopBack();
+            continue;
+        }
+        if (m_ShapeModule.GetEnabled())
+            m_ShapeModule.Start(m_Settings, state, store, emissionMatrix, old, batch.time);
+        const float cycleFraction = batch.time / m_Settings.lengthInSec;
+        for (size_t i = old; i < count; ++i)
+        {
+            const float speed = m_InitialModule.startSpeed.Evaluate(cycleFraction, ParticleRandomValue(store.randomSeed[i], kStartSpeedRandomOffset));
+            const Vector3f velocity = store.velocity[i] * speed + inherited;
+            // The age of the particle: what its start lifetime lost.
+            const float age = store.startLifetime[i] - store.lifetime[i];
+            store.position[i] += velocity * age + gravity * (age * age * 0.5F);
+            store.velocity[i] = velocity + gravity * age;
+        }
+        ++b;
+    }
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->UpdateProcedural(store);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->UpdateProcedural(m_Settings, state, store);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->UpdateProcedural(m_Settings, state, store);
 }
 
 void ParticleSystem::Emit(ParticleArrays& store, int rateCount, int totalCount, float time, float step, int remainingSteps)
@@ -197,7 +284,21 @@ void ParticleSystem::Emit(ParticleArrays& store, int rateCount, int totalCount, 
 
 void ParticleSystem::UpdateModules(ParticleArrays& store, size_t first, size_t end, float dt)
 {
+    // Each module adds its part onto the velocities the initial module
+    // zeroed; later ones see what earlier ones left.
     m_InitialModule.Update(m_Settings, m_PlayState, store, first, end, dt);
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(store, first, end);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Update(m_Settings, m_PlayState, store, first, end);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->Update(m_Settings, m_PlayState, store, first, end, dt);
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->Update(m_Settings, m_PlayState, store, first, end, dt);
+    if (m_ClampVelocityModule->GetEnabled())
+        m_ClampVelocityModule->Update(m_Settings, m_PlayState, store, first, end);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(store, first, end);
 }
 
 void ParticleSystem::SimulateRange(ParticleArrays& store, size_t first, float dt)
@@ -296,13 +397,21 @@ void ParticleSystem::UpdateBounds()
         state.boundsMin = state.boundsMax = Vector3f(0, 0, 0);
         return;
     }
-    Vector3f minimum = store.position[0], maximum = store.position[0];
-    for (size_t i = 1; i < count; ++i)
-    {
-        minimum = Min(minimum, store.position[i]);
-        maximum = Max(maximum, store.position[i]);
-    }
+    Vector3f minimum, maximum;
     const ParticleSystemRenderer* renderer = GetRenderer();
+    if (CanSimulateProcedurally())
+    {
+        ComputeProceduralBounds(minimum, maximum);
+    }
+    else
+    {
+        minimum = maximum = store.position[0];
+        for (size_t i = 1; i < count; ++i)
+        {
+            minimum = Min(minimum, store.position[i]);
+            maximum = Max(maximum, store.position[i]);
+        }
+    }
     if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretched)
     {
         // A stretched particle reaches back along its motion.
@@ -328,8 +437,51 @@ void ParticleSystem::UpdateBounds()
     state.boundsMax = maximum + Vector3f(grow, grow, grow);
 }
 
+void ParticleSystem::ComputeProceduralBounds(Vector3f& outMin, Vector3f& outMax)
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    const float life = m_InitialModule.startLifetime.FindMinMax().y;
+    const Vector2f speeds = m_InitialModule.startSpeed.FindMinMax();
+    const float nearTravel = life * speeds.x, farTravel = life * speeds.y;
+    // Along the emitter's forward axis only, until the shape spreads it.
+    outMin = Vector3f(0, 0, std::min({0.0F, nearTravel, farTravel}));
+    outMax = Vector3f(0, 0, std::max({0.0F, nearTravel, farTravel}));
+    if (m_ShapeModule.GetEnabled())
+    {
+        Vector3f shapeMin, shapeMax;
+        m_ShapeModule.ExtendBounds(shapeMin, shapeMax, state.emitterScale, nearTravel, farTravel);
+        outMin = Min(outMin, shapeMin);
+        outMax = Max(outMax, shapeMax);
+    }
+    const Vector3f fall = m_InitialModule.GetGravity(m_Settings, state) * (0.5F * life * life);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (fall[axis] > 0.0F)
+            outMax[axis] += fall[axis];
+        else
+            outMin[axis] += fall[axis];
+    }
+    const auto addDisplacement = [&](const Vector3f& low, const Vector3f& high) {
+        outMin += low;
+        outMax += high;
+    };
+    Vector3f low, high;
+    if (m_VelocityModule->GetEnabled())
+    {
+        m_VelocityModule->CalculateProceduralBounds(low, high, state.localToWorld, life);
+        addDisplacement(low, high);
+    }
+    if (m_ForceModule->GetEnabled())
+    {
+        m_ForceModule->CalculateProceduralBounds(low, high, state.localToWorld, life);
+        addDisplacement(low, high);
+    }
+}
+
 void ParticleSystem::FinishUpdate()
 {
+    if (m_ExternalForcesModule->GetEnabled() || !m_PlayState.windZones.Empty())
+        ExternalForcesModule::FinishUpdate(m_PlayState);
     MergeStagedParticles();
     ParticleSystemRenderer* renderer = GetRenderer();
     if (renderer == nullptr)

@@ -30,10 +30,14 @@ public:
     // While set, the fixed-step clock is the active one.
     void SetInFixedStep(bool inFixedStep) { m_InFixedStep = inFixedStep; }
     bool IsInFixedStep() const override { return m_InFixedStep; }
+    // The current time plus the offset, as the time manager adds its level-load offset.
+    float GetTimeSinceLevelLoad() const override { return static_cast<float>(GetCurTime() + m_LevelLoadOffset); }
+    void SetLevelLoadOffset(double seconds) { m_LevelLoadOffset = seconds; }
 
 private:
     double m_FrameTime = 0;
     double m_FixedTime = 0;
+    double m_LevelLoadOffset = 0;
     int32_t m_FrameCount = 0;
     float m_FixedDeltaTime = 0.02f;
     float m_FrameInverseDelta = 60.0f;

@@ -1,7 +1,8 @@
 // A particle system's update against a plain structure-of-arrays loop doing
-// the same integration, and a run of particle renderers drawn together
-// against one draw per renderer on the ES 2.0 device. "ratio" = measured /
-// baseline.
+// the same integration, the step modules against plain vector adds, a frame
+// of sleeping closed-form systems against the same systems stepping, and a
+// run of particle renderers drawn together against one draw per renderer on
+// the ES 2.0 device. "ratio" = measured / baseline.
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <vector>
@@ -15,12 +16,16 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CullingSceneRendererLink.h"
+#include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/TestSupport/GLES20BenchmarkDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Particles/Modules/CurveModules.h"
+#include "Runtime/Particles/Modules/VelocityModules.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
@@ -96,7 +101,7 @@ ParticleSystem& MakeSystem(GameObject& gameObject, size_t count, bool withRender
         gameObject.AddComponentInternal(&Create<ParticleSystemRenderer>());
     gameObject.Activate();
     system.Play();
-    system.UpdateImmediate(true, kStep);
+    system.UpdateImmediate(true, false, kStep);
     return system;
 }
 
@@ -116,13 +121,13 @@ void BM_ParticleUpdateVsPlainArrays(benchmark::State& state)
     std::vector<float> lifetime(store.lifetime.begin(), store.lifetime.end());
     const Vector3f gravity(0, -9.81F, 0);
     // Warm-up: whatever the update allocates, it has allocated now.
-    system.Update(store, false, 0, kStep);
+    system.Update(store, false, false, 0, kStep);
 
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
         state, &TestSupport::ThreadSeconds,
         [&] {
             for (int u = 0; u < kUpdatesPerSample; ++u)
-                system.Update(store, false, 0, kStep);
+                system.Update(store, false, false, 0, kStep);
             benchmark::DoNotOptimize(store.position.Data());
         },
         [&] {
@@ -155,6 +160,188 @@ void BM_ParticleUpdateVsPlainArrays(benchmark::State& state)
     DeleteGameObjectWithComponents(gameObject);
 }
 BENCHMARK(BM_ParticleUpdateVsPlainArrays)->UseManualTime()->Iterations(20);
+
+// State 3 between two constants, polynomials built: a random mix per particle.
+void SetRandomBetween(MinMaxCurve& curve, float low, float high)
+{
+    curve.minMaxState = MinMaxCurve::kTwoScalars;
+    curve.minCurve = AnimationCurve();
+    curve.minCurve.AddKey(Keyframe(0, low));
+    curve.minCurve.AddKey(Keyframe(1, low));
+    curve.maxCurve = AnimationCurve();
+    curve.maxCurve.AddKey(Keyframe(0, high));
+    curve.maxCurve.AddKey(Keyframe(1, high));
+    curve.SetScalar(1.0F);
+}
+
+// Rotation, velocity, force and the speed limit, each with curves in a
+// random state (per-particle random values, polynomials), over 10,000
+// particles per step, against a loop that adds constant vectors to the same
+// arrays and integrates them alike.
+void BM_ParticleStepModulesVsPlainAdds(benchmark::State& state)
+{
+    TestSupport::SetUpMemoryManager();
+    StartEngine();
+    GameObject& gameObject = MakeObject();
+    ParticleSystem& system = MakeSystem(gameObject, kParticles, false, 1e5F);
+    RotationModule& rotation = system.GetRotationModule();
+    rotation.SetEnabled(true);
+    SetRandomBetween(rotation.curve, -1.0F, 1.0F);
+    VelocityModule& velocity = system.GetVelocityModule();
+    velocity.SetEnabled(true);
+    ForceModule& force = system.GetForceModule();
+    force.SetEnabled(true);
+    for (MinMaxCurve* curve : {&velocity.x, &velocity.y, &velocity.z, &force.x, &force.y, &force.z})
+        SetRandomBetween(*curve, -0.5F, 0.5F);
+    ClampVelocityModule& clamp = system.GetClampVelocityModule();
+    clamp.SetEnabled(true);
+    clamp.dampen = 0.5F;
+    SetRandomBetween(clamp.magnitude, 50.0F, 60.0F);
+    // One immediate update switches the spin arrays on.
+    system.UpdateImmediate(true, false, kStep);
+    ParticleArrays& store = system.GetParticles();
+
+    const size_t count = store.GetCount();
+    std::vector<Vector3f> position(store.position.begin(), store.position.end());
+    std::vector<Vector3f> speed(store.velocity.begin(), store.velocity.end());
+    std::vector<Vector3f> animated(count);
+    std::vector<float> spin(count), turn(count), lifetime(store.lifetime.begin(), store.lifetime.end());
+    const Vector3f push(0.1F, -0.2F, 0.05F), drift(0.3F, 0.1F, -0.1F);
+    system.Update(store, false, false, 0, kStep);
+
+    const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
+        state, &TestSupport::ThreadSeconds,
+        [&] {
+            for (int u = 0; u < kUpdatesPerSample; ++u)
+                system.Update(store, false, false, 0, kStep);
+            benchmark::DoNotOptimize(store.position.Data());
+        },
+        [&] {
+            for (int u = 0; u < kUpdatesPerSample; ++u)
+            {
+                for (size_t i = 0; i < count; ++i)
+                {
+                    animated[i] = drift;
+                    spin[i] = 0.5F;
+                    speed[i] = speed[i] + push * kStep;
+                }
+                for (size_t i = 0; i < count; ++i)
+                {
+                    lifetime[i] -= kStep;
+                    position[i] = position[i] + (speed[i] + animated[i]) * kStep;
+                    turn[i] += spin[i] * kStep;
+                }
+            }
+            benchmark::DoNotOptimize(position.data());
+            benchmark::DoNotOptimize(turn.data());
+        });
+    TestSupport::ReportAgainstBaseline(state, times, static_cast<double>(kParticles) * kUpdatesPerSample, 1e9, "modules_ns_per_particle",
+                                       "plain_ns_per_particle");
+    state.counters["particles_left"] = static_cast<double>(store.GetCount());
+    DeleteGameObjectWithComponents(gameObject);
+}
+BENCHMARK(BM_ParticleStepModulesVsPlainAdds)->UseManualTime()->Iterations(20);
+
+constexpr int kSleepers = 50;
+constexpr int kTimedFrames = 200;
+
+float BenchmarkFrameDelta()
+{
+    return 1.0F / 60.0F;
+}
+
+// One player frame of the particle pipeline.
+void ParticleFrame()
+{
+    ParticleSystem::StartFrameUpdates();
+    ParticleSystem::FinishFrameUpdates();
+    UpdateAllRenderers();
+}
+
+// 50 looping closed-form systems whose renderers went unseen: asleep, a frame
+// costs them nothing. The baseline is the same 50 after the emission switch
+// forced them to step: unseen, they keep updating.
+void BM_ParticleSleepingFrameVsSteppingFrame(benchmark::State& state)
+{
+    TestSupport::SetUpMemoryManager();
+    StartEngine();
+    RenderEnvironment environment;
+    environment.frameDeltaTime = &BenchmarkFrameDelta;
+    SetRenderEnvironment(environment);
+    std::vector<GameObject*> objects;
+    std::vector<ParticleSystem*> systems;
+    for (int s = 0; s < kSleepers; ++s)
+    {
+        GameObject& gameObject = MakeObject();
+        ParticleSystem& system = Create<ParticleSystem>();
+        system.GetSettings().playOnAwake = false;
+        system.GetSettings().randomSeed = static_cast<uint32_t>(s + 1);
+        system.GetInitialModule().startLifetime.SetScalar(2.0F);
+        system.GetEmissionModule().rate.SetScalar(60.0F);
+        gameObject.AddComponentInternal(&system);
+        gameObject.AddComponentInternal(&Create<ParticleSystemRenderer>());
+        gameObject.Activate();
+        system.Play();
+        objects.push_back(&gameObject);
+        systems.push_back(&system);
+    }
+    for (int f = 0; f < 130; ++f)
+        ParticleFrame();
+    for (ParticleSystem* system : systems)
+        system->GetRenderer()->BecameInvisible();
+    for (ParticleSystem* system : systems)
+    {
+        if (!system->IsSuspended())
+        {
+            state.SkipWithError("a closed-form system did not fall asleep");
+            return;
+        }
+    }
+    double asleep = 0, stepping = 0;
+    size_t steppingParticles = 0;
+    for (auto _ : state)
+    {
+        const double start = TestSupport::ThreadSeconds();
+        for (int f = 0; f < kTimedFrames; ++f)
+            ParticleFrame();
+        const double middle = TestSupport::ThreadSeconds();
+        asleep += middle - start;
+        state.SetIterationTime(middle - start);
+        // Woken without the closed form, then unseen again: they step.
+        for (ParticleSystem* system : systems)
+        {
+            system->SetEmissionEnabled(true);
+            system->GetRenderer()->BecameVisible();
+        }
+        for (int f = 0; f < 130; ++f)
+            ParticleFrame();
+        for (ParticleSystem* system : systems)
+            system->GetRenderer()->BecameInvisible();
+        const double second = TestSupport::ThreadSeconds();
+        for (int f = 0; f < kTimedFrames; ++f)
+            ParticleFrame();
+        stepping += TestSupport::ThreadSeconds() - second;
+        steppingParticles = 0;
+        for (ParticleSystem* system : systems)
+            steppingParticles += system->GetParticleCount();
+        // A restart allows the closed form again: asleep once unseen.
+        for (ParticleSystem* system : systems)
+        {
+            system->Stop();
+            system->Play();
+            system->GetRenderer()->BecameInvisible();
+        }
+    }
+    const double frames = static_cast<double>(state.iterations()) * kTimedFrames;
+    state.counters["asleep_us_per_frame"] = asleep / frames * 1e6;
+    state.counters["stepping_us_per_frame"] = stepping / frames * 1e6;
+    state.counters["ratio"] = stepping > 0 ? asleep / stepping : 0;
+    state.counters["stepping_particles"] = static_cast<double>(steppingParticles);
+    for (GameObject* gameObject : objects)
+        DeleteGameObjectWithComponents(*gameObject);
+    SetRenderEnvironment(RenderEnvironment());
+}
+BENCHMARK(BM_ParticleSleepingFrameVsSteppingFrame)->UseManualTime()->Iterations(5);
 
 constexpr int kRenderers = 100;
 constexpr size_t kParticlesPerRenderer = 50;

@@ -5,8 +5,14 @@
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Particles/Modules/SpeedRange.h"
 
+class ParticleArrays;
+struct PackedColorRGBA;
+
 // The modules whose work is one curve or gradient over a particle's age or
 // speed. Each draws its random values from the particle's seed plus its offset.
+// The size and colour modules change the per-draw copies of the render data,
+// never the stored particles; the rotation modules add to the angular
+// velocities of a step (and do nothing to a store without them).
 
 class SizeModule : public ParticleSystemModule
 {
@@ -17,6 +23,8 @@ public:
     SizeModule() : ParticleSystemModule(false) {}
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // sizes[i] x= max(curve at the particle's age, 0) over [first, end).
+    void Update(const ParticleArrays& store, float* sizes, size_t first, size_t end);
 
     MinMaxCurve curve;
 };
@@ -30,6 +38,11 @@ public:
     RotationModule() : ParticleSystemModule(false) {}
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Angular velocity += the curve at the particle's age.
+    void Update(ParticleArrays& store, size_t first, size_t end);
+    // Rotation += start lifetime x the curve's integral up to the age: the
+    // spin of a whole life so far, for particles rebuilt in closed form.
+    void UpdateProcedural(ParticleArrays& store);
 
     MinMaxCurve curve;
 };
@@ -43,6 +56,9 @@ public:
     ColorModule() : ParticleSystemModule(false) {}
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Every channel c of colours[i] becomes c x (v + 1) >> 8 with v the
+    // gradient's colour at the particle's age.
+    void Update(const ParticleArrays& store, PackedColorRGBA* colors, size_t first, size_t end) const;
 
     MinMaxGradient gradient;
 };
@@ -56,6 +72,8 @@ public:
     SizeBySpeedModule() : ParticleSystemModule(false) {}
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // sizes[i] x= max(curve at the particle's mapped speed, 0).
+    void Update(const ParticleArrays& store, float* sizes, size_t first, size_t end);
     // range.x = min(range.x, range.y - 0.001).
     void CheckConsistency();
 
@@ -72,6 +90,8 @@ public:
     RotationBySpeedModule() : ParticleSystemModule(false) {}
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Angular velocity += the curve at the particle's mapped speed.
+    void Update(ParticleArrays& store, size_t first, size_t end);
     // range.y = max(range.y, range.x + 0.001): this one raises the top.
     void CheckConsistency();
 
@@ -88,6 +108,8 @@ public:
     ColorBySpeedModule() : ParticleSystemModule(false) {}
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // As the colour module, with the gradient at the mapped speed.
+    void Update(const ParticleArrays& store, PackedColorRGBA* colors, size_t first, size_t end) const;
     // range.x = min(range.x, range.y - 0.001).
     void CheckConsistency();
 

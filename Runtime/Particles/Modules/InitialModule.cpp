@@ -38,38 +38,87 @@ void InitialModule::Reseed(const ParticleSystemSettings& settings)
     m_Random.Seed(settings.randomSeed != 0 ? settings.randomSeed : NextAutomaticParticleSeed());
 }
 
+namespace
+{
+// The colour time of a cycle fraction u as 16 bits (not clamped below 1 for the curves).
+uint32_t ColorTimeOf(float u)
+{
+    return u > 1.0F ? 65535u : static_cast<uint32_t>(std::max(u, 0.0F) * 65535.0F + 0.5F);
+}
+} // namespace
+
+InitialModule::StartValues InitialModule::DrawStartValues(float u, uint32_t colorTime)
+{
+    const float r = ParticleRandomBitsToFloat(m_Random.Next());
+    // One random byte for all four channels.
+    const int32_t k = static_cast<int32_t>(m_Random.LastStepByte());
+    StartValues values;
+    values.color = startColor.EvaluateAtTime(colorTime, k);
+    // One random value serves size, lifetime and rotation.
+    values.size = startSize.Evaluate(u, r);
+    values.lifetime = std::max(startLifetime.Evaluate(u, r), 0.0F);
+    values.rotation = startRotation.Evaluate(u, r);
+    return values;
+}
+
+void InitialModule::WriteParticle(ParticleArrays& store, size_t i, const StartValues& values, const Vector3f& origin, const Vector3f& forward,
+                                  float remainingLifetime)
+{
+    store.position[i] = origin;
+    store.velocity[i] = forward;
+    store.animatedVelocity[i] = Vector3f(0, 0, 0);
+    store.lifetime[i] = remainingLifetime;
+    store.startLifetime[i] = values.lifetime;
+    store.size[i] = std::max(values.size, 0.0F);
+    store.rotation[i] = values.rotation;
+    if (store.UsesAngularVelocity())
+        store.angularVelocity[i] = 0;
+    store.color[i] = PackedColorRGBA::FromUInt32(values.color);
+    store.randomSeed[i] = m_Random.Next();
+    if (store.UsesRotationAxis())
+        store.rotationAxis[i] = Vector3f(0, 0, 1);
+    for (int a = 0; a < store.GetAccumulatorCount(); ++a)
+        store.emitAccumulator[a][i] = 0;
+}
+
 void InitialModule::Start(const ParticleSystemSettings& settings, ParticleArrays& store, const Matrix4x4f& emissionMatrix, size_t first, float emissionTime)
 {
     const float u = emissionTime / settings.lengthInSec;
-    const uint32_t colorTime = u > 1.0F ? 65535u : static_cast<uint32_t>(std::max(u, 0.0F) * 65535.0F + 0.5F);
+    const uint32_t colorTime = ColorTimeOf(u);
     const Vector3f origin = emissionMatrix.GetPosition();
     const Vector3f forward = emissionMatrix.GetAxisZ();
     const size_t count = store.GetCount();
     for (size_t i = first; i < count; ++i)
     {
-        const float r = ParticleRandomBitsToFloat(m_Random.Next());
-        // One random byte for all four channels.
-        const int32_t k = static_cast<int32_t>(m_Random.LastStepByte());
-        const uint32_t color = startColor.EvaluateAtTime(colorTime, k);
-        const float size = startSize.Evaluate(u, r);
-        const float lifetime = std::max(startLifetime.Evaluate(u, r), 0.0F);
-        const float rotation = startRotation.Evaluate(u, r);
-        store.position[i] = origin;
-        store.velocity[i] = forward;
-        store.animatedVelocity[i] = Vector3f(0, 0, 0);
-        store.lifetime[i] = lifetime;
-        store.startLifetime[i] = lifetime;
-        store.size[i] = std::max(size, 0.0F);
-        store.rotation[i] = rotation;
-        if (store.UsesAngularVelocity())
-            store.angularVelocity[i] = 0;
-        store.color[i] = PackedColorRGBA::FromUInt32(color);
-        store.randomSeed[i] = m_Random.Next();
-        if (store.UsesRotationAxis())
-            store.rotationAxis[i] = Vector3f(0, 0, 1);
-        for (int a = 0; a < store.GetAccumulatorCount(); ++a)
-            store.emitAccumulator[a][i] = 0;
+        const StartValues values = DrawStartValues(u, colorTime);
+        WriteParticle(store, i, values, origin, forward, values.lifetime);
     }
+}
+
+void InitialModule::StartBatch(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, ParticleArrays& store,
+                               const EmissionBatch& batch)
+{
+    const size_t old = store.GetCount();
+    const size_t batchCount = static_cast<size_t>(std::max(batch.count, 0));
+    if (batchCount == 0 || !store.Resize(old + batchCount))
+        return;
+    const float u = batch.time / settings.lengthInSec;
+    const uint32_t colorTime = ColorTimeOf(u);
+    const Matrix4x4f emissionMatrix = settings.moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;
+    const Vector3f origin = emissionMatrix.GetPosition();
+    const Vector3f forward = emissionMatrix.GetAxisZ();
+    size_t written = old;
+    for (size_t k = 0; k < batchCount; ++k)
+    {
+        const StartValues values = DrawStartValues(u, colorTime);
+        // Rate particles were spread over their step; burst ones came at its end.
+        const float offset = static_cast<int32_t>(k) < batch.rateCount ? (static_cast<float>(k) + batch.carry) * batch.intervalStep : 0.0F;
+        const float remaining = values.lifetime - batch.age - offset;
+        if (remaining < 0.0F)
+            continue;
+        WriteParticle(store, written++, values, origin, forward, remaining);
+    }
+    store.Resize(written);
 }
 
 Vector3f InitialModule::GetGravity(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state) const

@@ -7,6 +7,7 @@
 #include "Runtime/Particles/ParticleRandom.h"
 
 class ParticleArrays;
+struct EmissionBatch;
 struct ParticleSystemPlayState;
 struct ParticleSystemSettings;
 
@@ -30,6 +31,10 @@ public:
     void Reseed(const ParticleSystemSettings& settings);
     // Initialises particles [first, count) emitted at `emissionTime` into the cycle.
     void Start(const ParticleSystemSettings& settings, ParticleArrays& store, const Matrix4x4f& emissionMatrix, size_t first, float emissionTime);
+    // Appends the particles of one emission batch that are still alive at
+    // the batch's age, each with the start values of its draw and the life
+    // it has left; a dead one costs one draw, a live one two, as at emission.
+    void StartBatch(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, ParticleArrays& store, const EmissionBatch& batch);
     // Gravity onto the velocities of [first, end), then the per-step accumulators to 0.
     void Update(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, ParticleArrays& store, size_t first, size_t end, float dt) const;
     // World gravity times the modifier, in the simulation space.
@@ -47,6 +52,17 @@ public:
     int32_t maxNumParticles = 1000;
 
 private:
+    // One draw's start values.
+    struct StartValues
+    {
+        uint32_t color;
+        float size, lifetime, rotation;
+    };
+    StartValues DrawStartValues(float u, uint32_t colorTime);
+    // Writes particle i from its start values; the seed is the next draw.
+    void WriteParticle(ParticleArrays& store, size_t i, const StartValues& values, const Vector3f& origin, const Vector3f& forward,
+                       float remainingLifetime);
+
     ParticleRandomGenerator m_Random;
 };
 

@@ -1,5 +1,7 @@
 #include "Runtime/Particles/Modules/UVModule.h"
 #include <algorithm>
+#include <cmath>
+#include "Runtime/Particles/Modules/ModuleFrame.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 template<class TransferFunction>
@@ -27,4 +29,47 @@ void UVModule::CheckConsistency()
     cycles = static_cast<float>(whole);
     rowIndex = std::clamp<int32_t>(rowIndex, 0, tilesY - 1);
     frameOverTime.SetScalar(std::clamp(frameOverTime.scalar, 0.0F, 1.0F));
+}
+
+void UVModule::Update(const ParticleArrays& store, float* sheetValues, size_t first, size_t end)
+{
+    if (first >= end)
+        return;
+    const uint32_t* seeds = store.randomSeed.Data();
+    // The height of one row as a fraction of the sheet.
+    const float rowHeight = (1.0F / static_cast<float>(tilesX * tilesY)) * static_cast<float>(tilesX);
+    const float fixedRowStart = rowHeight * std::floor(static_cast<float>(tilesY) * (rowHeight * static_cast<float>(rowIndex)));
+    auto write = [&](size_t i, float frameValue) {
+        const float cycled = cycles * frameValue;
+        const float u = cycled - std::floor(cycled);
+        if (animationType == kWholeSheet)
+        {
+            sheetValues[i] = u;
+            return;
+        }
+        if (!randomRow)
+        {
+            sheetValues[i] = (fixedRowStart + rowHeight) * u + fixedRowStart * (1.0F - u);
+            return;
+        }
+        // A row value of exactly 1 starts a row past the last one.
+        const float start = rowHeight * std::floor(static_cast<float>(tilesY) * ParticleRandomValue(seeds[i], kRowRandomOffset));
+        sheetValues[i] = (1.0F - u) * start + u * (start + rowHeight);
+    };
+    // The full rule in each of its four loops, so that the common ones draw no random value.
+    switch (ChooseCurvePath(frameOverTime))
+    {
+        case CurvePath::kScalar:
+            for (size_t i = first; i < end; ++i)
+                write(i, frameOverTime.scalar);
+            break;
+        case CurvePath::kMaxPolynomial:
+            for (size_t i = first; i < end; ++i)
+                write(i, frameOverTime.maxPolynomial.Evaluate(NormalizedAge(store, i)));
+            break;
+        default:
+            for (size_t i = first; i < end; ++i)
+                write(i, frameOverTime.Evaluate(NormalizedAge(store, i), ParticleRandomValue(seeds[i], kFrameRandomOffset)));
+            break;
+    }
 }

@@ -1,9 +1,15 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 
-// Animates particles through the frames of a texture sheet of tilesX x tilesY tiles.
+class ParticleArrays;
+
+// Animates particles through the frames of a texture sheet of tilesX x tilesY
+// tiles. A particle's sheet value is its place in the sheet as a fraction of
+// all frames, counted row by row from the top-left tile; the renderer turns
+// it into the frame drawn.
 class UVModule : public ParticleSystemModule
 {
 public:
@@ -24,6 +30,10 @@ public:
     // animationType into 0..1, tiles at least 1, cycles a whole number of at
     // least 1, rowIndex inside the rows, frameOverTime's scalar into [0, 1].
     void CheckConsistency();
+    // sheetValues[i] for the particles of [first, end): frac(cycles x the
+    // frame curve at the particle's age), over the whole sheet or squeezed
+    // into one row (a fixed one, or a random one per particle).
+    void Update(const ParticleArrays& store, float* sheetValues, size_t first, size_t end);
     void GetNumTiles(int32_t& outTilesX, int32_t& outTilesY) const
     {
         outTilesX = tilesX;

@@ -13,6 +13,7 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/WindZone.h"
 #include "Runtime/Particles/TestSupport/FakeParticleMeshReader.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -40,6 +41,7 @@ protected:
         RuntimeInitialize();
         EditorExtension::RegisterClassCallbacks();
         ParticleSystem::RegisterClassCallbacks();
+        WindZone::RegisterClassCallbacks();
         Mesh::RegisterClassCallbacks();
         GameManager::RegisterClassCallbacks();
         GlobalGameManager::RegisterClassCallbacks();

@@ -18,6 +18,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Particles/Modules/CurveModules.h"
+#include "Runtime/Particles/Tests/ModuleTestSupport.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
 
 namespace
@@ -178,5 +180,31 @@ TEST_F(ParticleRenderLoopPixelTest, AOneShotBurstShowsTheFrameAfterPlayAndIsGone
     EXPECT_EQ(system.GetParticleCount(), 0u);
     EXPECT_FALSE(system.IsPlaying());
     EXPECT_EQ(At(pixels, Vector3f(0, 0, 0)), kBlack);
+}
+
+TEST_F(ParticleRenderLoopPixelTest, TheSizeModuleDrawsABillboardTwiceAsLargeAndANegativeSizeNotAtAll)
+{
+    SystemSpec spec;
+    spec.bursts = {{0.0F, 1}};
+    spec.size = 1.0F;
+    ParticleSystem& doubled = MakeBillboards("Doubled", Vector3f(-2.5F, 0, 0), spec);
+    doubled.GetSizeModule().SetEnabled(true);
+    particle_test::SetConstant(doubled.GetSizeModule().curve, 2.0F);
+    ParticleSystem& plain = MakeBillboards("Plain", Vector3f(2.5F, 0, 0), spec);
+    ParticleSystem& negative = MakeBillboards("Negative", Vector3f(0, 3, 0), spec);
+    negative.GetSizeModule().SetEnabled(true);
+    particle_test::SetLine(negative.GetSizeModule().curve, -1.0F, -2.0F);
+    for (ParticleSystem* system : {&doubled, &plain, &negative})
+        system->Play();
+    const std::vector<uint8_t> pixels = Frame(0.02F);
+    // A unit billboard reaches 0.5 from its centre; doubled, 1.
+    EXPECT_EQ(At(pixels, Vector3f(-2.5F + 0.8F, 0, 0)), kWhite);
+    EXPECT_EQ(At(pixels, Vector3f(-2.5F, 0.8F, 0)), kWhite);
+    EXPECT_EQ(At(pixels, Vector3f(-2.5F + 1.3F, 0, 0)), kBlack);
+    EXPECT_EQ(At(pixels, Vector3f(2.5F, 0, 0)), kWhite);
+    EXPECT_EQ(At(pixels, Vector3f(2.5F + 0.8F, 0, 0)), kBlack);
+    EXPECT_EQ(At(pixels, Vector3f(0, 3, 0)), kBlack) << "a negative size draws nothing";
+    ASSERT_EQ(negative.GetParticleCount(), 1u);
+    EXPECT_EQ(negative.GetParticles().size[0], 1.0F);
 }
 } // namespace

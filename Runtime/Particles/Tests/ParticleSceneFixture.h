@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Particles/WindZone.h"
 
 namespace particle_test
 {
@@ -61,6 +62,7 @@ protected:
         Mesh::RegisterClassCallbacks();
         ParticleSystem::RegisterClassCallbacks();
         ParticleSystemRenderer::RegisterClassCallbacks();
+        WindZone::RegisterClassCallbacks();
     }
     void SetUp() override
     {

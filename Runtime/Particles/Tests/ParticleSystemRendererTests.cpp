@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Particles/Modules/CurveModules.h"
+#include "Runtime/Particles/Modules/UVModule.h"
 #include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleRenderData.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
@@ -489,6 +491,33 @@ TEST_F(ParticleVertexTest, SheetFramesGiveTheTileAndTheNextTileWithTheBlend)
     EXPECT_NEAR(last[0].nextU, 0.0F, 1e-6F);
     EXPECT_LT(last[2].nextV, 0.0F);
     DestroyObjectImmediate(&renderer);
+}
+
+TEST_F(ParticleVertexTest, TheSizeColourAndSheetModulesShapeTheDrawnQuadAndNotTheStore)
+{
+    ParticleSystem& system = SystemWith("Shaped", 1);
+    system.GetSizeModule().SetEnabled(true);
+    system.GetSizeModule().curve.SetScalar(2.0F);
+    ColorModule& color = system.GetColorModule();
+    color.SetEnabled(true);
+    color.gradient.maxColor = PackedColorRGBA(255, 127, 0, 255);
+    UVModule& sheet = system.GetUVModule();
+    sheet.SetEnabled(true);
+    sheet.tilesX = 4;
+    sheet.tilesY = 2;
+    sheet.frameOverTime.SetScalar(0.5F);
+    system.GetRenderer()->Render(0, m_Channels);
+    ASSERT_EQ(m_Device.vbo.drawn.size(), 1u);
+    const ParticleQuadVertex* quad = Quads(m_Device.vbo.drawn[0]);
+    EXPECT_NEAR(Magnitude(quad[1].position - quad[0].position), 2.0F, 1e-5F) << "size 1 drawn twice as large";
+    EXPECT_EQ(quad[0].color, PackedColorRGBA(255, 127, 0, 255)) << "white times (v + 1) >> 8";
+    // Frame 4 of 4 x 2: the first tile of the lower row.
+    EXPECT_NEAR(quad[0].uv.x, 0.0F, 1e-6F);
+    EXPECT_NEAR(quad[1].uv.x, 0.25F, 1e-6F);
+    EXPECT_NEAR(quad[0].uv.y, 0.5F, 1e-6F);
+    EXPECT_NEAR(quad[2].uv.y, 0.0F, 1e-6F);
+    EXPECT_EQ(system.GetParticles().size[0], 1.0F);
+    EXPECT_EQ(system.GetParticles().color[0], PackedColorRGBA(255, 255, 255, 255));
 }
 
 // A mesh of `vertices` vertices and `indices` triangle indices in one sub-mesh.
