@@ -492,6 +492,19 @@ void StateSprite::Awake()
     Init();
 }
 
+void StateSprite::OnBeforeSerialize()
+{
+    savedStates = StateAnimationRecord::SaveTable(states);
+}
+
+void StateSprite::OnAfterDeserialize()
+{
+    // Data without the field keeps the states the sprite has.
+    if (const StateAnimationRecord::Table* saved = savedStates.Get())
+        states = StateAnimationRecord::LoadTable(*saved);
+    savedStates = nullptr;
+}
+
 void StateSprite::Finalize()
 {
     StateAnimationList().swap(states);

@@ -11,6 +11,7 @@
 #include "TouchUI/Sprites/AnimatedSpriteBase.h"
 #include "TouchUI/Sprites/FrameAnimation.h"
 #include "TouchUI/Sprites/StateAnimation.h"
+#include "TouchUI/Sprites/StateAnimationRecord.h"
 
 using StateAnimationList = std::vector<std::unique_ptr<StateAnimation>>;
 
@@ -83,11 +84,18 @@ private:
     void EndOfAnimation();
 };
 
-// The state sprite that holds its own states.
+// The state sprite that holds its own states. Scenes carry them as an
+// array of state records, filled just before the sprite is written and
+// read back into the working states just after it is read.
 class StateSprite : public SpriteBase
 {
 public:
     StateAnimationList states;
+    // Saved as "states"; null outside serialization.
+    Durnex::Ref<StateAnimationRecord::Table> savedStates;
+
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
 
     StateAnimationList& get_StateTable() override { return states; }
     void set_StateTable(StateAnimationList value) override { states = std::move(value); }
