@@ -9,6 +9,8 @@
 
 namespace
 {
+// The one keyboard lives in static storage for the process, as the
+// platform's does; null while none is made.
 KeyboardDelegate* s_Instance = nullptr;
 
 // The scripts' hide-input setting outlives every request.
@@ -30,14 +32,10 @@ bool KeepsInputBar(int64_t keyboardType)
 }
 } // namespace
 
-KeyboardDelegate::KeyboardDelegate()
+KeyboardDelegate& KeyboardDelegate::Storage()
 {
-    OnScreenKeyboard::Shared().SetObserver(this);
-}
-
-KeyboardDelegate::~KeyboardDelegate()
-{
-    OnScreenKeyboard::Shared().SetObserver(nullptr);
+    static KeyboardDelegate s_Delegate;
+    return s_Delegate;
 }
 
 void KeyboardDelegate::Initialize()
@@ -54,7 +52,8 @@ KeyboardDelegate& KeyboardDelegate::Instance()
 {
     if (s_Instance == nullptr)
     {
-        s_Instance = new KeyboardDelegate();
+        s_Instance = &Storage();
+        OnScreenKeyboard::Shared().SetObserver(s_Instance);
         SetKeyboardShellBackend(s_Instance);
     }
     return *s_Instance;
@@ -70,10 +69,26 @@ void KeyboardDelegate::Destroy()
     if (s_Instance == nullptr)
         return;
     SetKeyboardShellBackend(nullptr);
-    delete s_Instance;
+    OnScreenKeyboard::Shared().SetObserver(nullptr);
+    s_Instance->ForgetState();
     s_Instance = nullptr;
     s_HideInputSetting = false;
     s_HideInputChanged = false;
+}
+
+void KeyboardDelegate::ForgetState()
+{
+    // Memory goes back now, while the allocator that gave it still runs.
+    std::string().swap(m_InitialText);
+    std::string().swap(m_Text);
+    std::string().swap(m_Traits.placeholder);
+    m_Traits = TextInputTraits{};
+    m_Area = m_EditFrame = KeyboardFrame{};
+    m_FieldWidth = 0.0;
+    m_KeyboardType = 0;
+    m_Multiline = m_InputHidden = m_Active = m_Done = m_Canceled = m_Rotating = m_Editing = m_ViewToolbarHidden = false;
+    m_EditHidden = true;
+    ++m_ShowGeneration;
 }
 
 void KeyboardDelegate::StartReorientation()

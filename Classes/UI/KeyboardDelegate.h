@@ -81,8 +81,9 @@ public:
     bool InputShouldReturn() override;
 
 private:
-    KeyboardDelegate();
-    ~KeyboardDelegate();
+    KeyboardDelegate() = default;
+    static KeyboardDelegate& Storage();
+    void ForgetState();
     double MainViewHeight() const;
 
     std::string m_InitialText;

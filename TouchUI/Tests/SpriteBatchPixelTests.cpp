@@ -145,7 +145,8 @@ protected:
             SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
         }
         m_Previous = GetActiveGfxDevice();
-        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_ES2.emplace();
+        ASSERT_NO_FATAL_FAILURE(m_ES2->Start(kSize));
         Teolin::PropertySheet::InitGlobals();
         GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
 
@@ -166,7 +167,11 @@ protected:
         EngineScriptStartup::DestroyScene({Material::kClassID, Shader::kClassID, Mesh::kClassID});
         Teolin::PropertySheet::ReleaseGlobals();
         Shader::ForgetErrorShader();
-        m_ES2.Stop(m_Previous);
+        if (m_ES2)
+            m_ES2->Stop(m_Previous);
+        // The context goes too: the driver gives its memory back to the
+        // engine's allocator while that still runs.
+        m_ES2.reset();
         if (m_DelayedCalls != nullptr)
         {
             SetManagerInContext(kDelayedCallManagerSlot, nullptr);
@@ -239,7 +244,7 @@ protected:
     {
         EXPECT_TRUE(PlayerLoop());
         std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(m_ES2.Device()->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        EXPECT_TRUE(m_ES2->Device()->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
         return pixels;
     }
 
@@ -262,7 +267,7 @@ protected:
     DurnexManager* m_Scripts = nullptr;
     ::Object* m_DelayedCalls = nullptr;
     std::optional<TestSupport::LogCapture> m_Log;
-    ES2DeviceScope m_ES2;
+    std::optional<ES2DeviceScope> m_ES2;
     GfxDevice* m_Previous = nullptr;
     Material* m_Material = nullptr;
 };
