@@ -37,6 +37,7 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
         .Method<&UIManagerComponent::Awake>("Awake", {.flags = Durnex::kMethodPrivate})
         .Method<&UIManagerComponent::Start>("Start", {.flags = Durnex::kMethodPrivate})
         .Method<&UIManagerComponent::Update>("Update", {.flags = Durnex::kMethodPrivate})
+        .Method<&UIManagerComponent::OnLevelWasLoaded>("OnLevelWasLoaded", {.flags = Durnex::kMethodPrivate})
         .Method<&UIManagerComponent::OnDestroy>("OnDestroy", {.flags = Durnex::kMethodPrivate})
         .Build();
     // The drag-and-drop record goes boxed with the drag-and-drop message; the

@@ -1,7 +1,6 @@
-// Stands in for the splash screen, the activity indicator, the keyboard's
-// launch and reorientation steps: nothing is drawn, every call is recorded for tests.
+// Stands in for the splash screen and the activity indicator: nothing is
+// drawn, every call is recorded for tests.
 #include "Classes/Stubs/FakeSplashScreen.h"
-#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/SplashScreen.h"
 
 FakeSplashScreen& FakeSplashScreen::Instance()
@@ -36,18 +35,4 @@ void HideActivityIndicator()
 int32_t SplashScreenControllerOrientation()
 {
     return FakeSplashScreen::Instance().controllerOrientation;
-}
-
-void KeyboardDelegateInitialize()
-{
-    ++FakeSplashScreen::Instance().keyboardInitializations;
-}
-
-void KeyboardStartReorientation()
-{
-    ++FakeSplashScreen::Instance().keyboardReorientations;
-}
-
-void KeyboardFinishReorientation()
-{
 }

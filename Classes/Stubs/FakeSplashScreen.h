@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-// Stands in for the splash screen, its activity indicator and the
-// keyboard's launch steps until they land: records what the shell asked.
+// Stands in for the splash screen and its activity indicator until they
+// land: records what the shell asked.
 struct FakeSplashScreen
 {
     static FakeSplashScreen& Instance();
@@ -13,6 +13,4 @@ struct FakeSplashScreen
     int hides = 0;
     // What the splash screen's controller shows.
     int32_t controllerOrientation = 1;
-    int keyboardInitializations = 0;
-    int keyboardReorientations = 0;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/Stubs/FakeSplashScreen.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/OrvelView.h"
 #include "Classes/UI/OrvelViewController.h"
@@ -91,7 +92,7 @@ TEST_F(AppControllerLifeCycleIsolatedTest, TheGraphicsStartFromTheRunLoopAndTheF
     EXPECT_TRUE(FakeSplashScreen::Instance().splashShown);
     EXPECT_TRUE(FakeSplashScreen::Instance().indicatorShown);
     EXPECT_EQ(FakeSplashScreen::Instance().indicatorStyle, -1) << "the bundle names no indicator style";
-    EXPECT_EQ(FakeSplashScreen::Instance().keyboardInitializations, 1);
+    EXPECT_TRUE(KeyboardDelegate::Exists()) << "the launch made the shell's keyboard";
 
     RunTheScheduledStart();
     EXPECT_TRUE(m_Controller->IsEngineReady());
@@ -233,8 +234,14 @@ TEST_F(AppControllerLifeCycleIsolatedTest, EachRepaintFollowsTheOrientationReque
     EXPECT_EQ(m_Controller->RootControllerReplacements(), replacements);
 
     // A different fixed one orients everything once.
+    // An open keyboard goes away for the rotation and comes back after it.
     ScreenManager::Get()->RequestOrientation(kScreenOrientationLandscapeLeft);
-    const int reorientations = FakeSplashScreen::Instance().keyboardReorientations;
+    std::vector<bool> textInput;
+    OnScreenKeyboard::Shared().SetTextInputSwitch([&textInput](bool on) { textInput.push_back(on); });
+    KeyboardDelegate::Request request;
+    KeyboardDelegate::Instance().Show(request);
+    RunLoop::Main().RunOnce();
+    ASSERT_EQ(textInput, std::vector<bool>({true}));
     m_Controller->Repaint();
     m_Controller->Repaint();
     EXPECT_EQ(m_Controller->MainView()->ContentOrientation(), 3);
@@ -244,7 +251,9 @@ TEST_F(AppControllerLifeCycleIsolatedTest, EachRepaintFollowsTheOrientationReque
     EXPECT_EQ(WindowRootViewController(), m_Controller->RootViewController());
     EXPECT_EQ(m_Controller->RootViewController()->Class().Name(), "OrvelLandscapeLeftOnlyViewController");
     EXPECT_EQ(m_Controller->RootViewController()->InterfaceOrientation(), 3);
-    EXPECT_EQ(FakeSplashScreen::Instance().keyboardReorientations, reorientations + 1);
+    EXPECT_EQ(textInput, std::vector<bool>({true, false, true}));
+    EXPECT_FALSE(KeyboardDelegate::Instance().IsRotating());
+    OnScreenKeyboard::Shared().SetTextInputSwitch(nullptr);
     EXPECT_EQ(m_Controller->RootControllerReplacements(), replacements + 1);
 
     // Automatic rotation: the root controller is replaced on the first

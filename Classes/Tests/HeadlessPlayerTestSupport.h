@@ -14,6 +14,7 @@
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/OrvelAppController.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/UIKit/DeviceFacts.h"
 #include "Platform/UIKit/RunLoop.h"
@@ -78,6 +79,8 @@ protected:
         }
         DisplayManager::Destroy();
         m_Controller.reset();
+        KeyboardDelegate::Destroy();
+        OnScreenKeyboard::Shared().Reset();
         engine_test::FakeGfxDevice::RemoveFactory();
         RunLoop::Main().Reset();
         FakeRenderSurfaces::Instance().Reset();

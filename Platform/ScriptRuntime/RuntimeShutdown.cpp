@@ -28,6 +28,28 @@ void DestroyClass(Class* klass)
     delete klass;
 }
 
+// Static fields live in the program's own storage and outlast the runtime:
+// the references they hold are let go, so that neither the collection below
+// keeps those objects nor a later start walks pointers into this heap. The
+// static constructors of the next start set them anew.
+void ClearStaticReferences(Class* klass)
+{
+    for (const Field* field : klass->fields)
+    {
+        if ((field->flags & kFieldStatic) == 0 || (field->flags & kFieldLiteral) != 0 || field->staticAddress == nullptr)
+            continue;
+        const Class* type = field->type->klass;
+        char* address = static_cast<char*>(field->staticAddress);
+        if (type->IsReferenceType())
+            *reinterpret_cast<System::Object**>(address) = nullptr;
+        else
+            for (int32_t offset : type->referenceOffsets)
+                *reinterpret_cast<System::Object**>(address + offset) = nullptr;
+    }
+    for (Class* instance : klass->genericInstances)
+        ClearStaticReferences(instance);
+}
+
 // The unreachable objects go the usual way first; then every object that
 // still has a finalizer gets it run, as the collector may keep an object a
 // stale word on a stack seems to point at.
@@ -70,6 +92,12 @@ void Shutdown()
     Detail::FreeAllHandles();
     Detail::ForgetLiterals();
     Detail::ForgetMethodInfoObjects();
+    {
+        std::lock_guard<std::recursive_mutex> lock(runtime.registryMutex);
+        for (Image* image : runtime.images)
+            for (Class* klass : image->classes)
+                ClearStaticReferences(klass);
+    }
     FinalizeEveryObject();
 
     std::lock_guard<std::recursive_mutex> lock(runtime.registryMutex);

@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "TouchUI/Sprites/PooledLinkedList.h"
-#include "TouchUI/TestSupport/FakeSpriteManager.h"
+#include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 
 // The sprite layer's two hot paths, each against a hand-written baseline
@@ -36,9 +36,12 @@ public:
 
 struct SpriteSetup
 {
-    SpriteSetup() : manager(kSprites)
+    SpriteSetup()
     {
         engine.MarkLive(&manager);
+        manager.blockSize = kSprites;
+        engine.AddSkinnedRenderer(manager, engine.NewMaterial(engine.NewTexture(256, 256)));
+        manager.SetUp();
         for (int i = 0; i < kSprites; ++i)
         {
             BenchSprite* sprite = engine.NewSprite<BenchSprite>();
@@ -76,7 +79,7 @@ struct SpriteSetup
     }
 
     kit_test::RecordingSpriteEngine engine;
-    kit_test::FakeSpriteManager manager;
+    SpriteBatchManager manager;
     std::vector<BenchSprite*> sprites;
     std::vector<OrvelEngine::Vector3> flatVertices;
     std::vector<OrvelEngine::Vector2> flatUVs;

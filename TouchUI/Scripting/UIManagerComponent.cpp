@@ -60,6 +60,12 @@ void UIManagerComponent::Update()
         m_Manager->Update();
 }
 
+void UIManagerComponent::OnLevelWasLoaded(int32_t)
+{
+    if (m_Manager != nullptr)
+        m_Manager->OnLevelLoaded();
+}
+
 void UIManagerComponent::OnDestroy()
 {
     Owners().erase(m_Manager);

@@ -2,7 +2,7 @@
 // The UI manager as scenes carry it: the script component "UIManager" of the
 // kit's script image, a DurnexBehaviour subclass. It holds the serialized
 // settings and, from Awake until OnDestroy, the manager that does the work,
-// driven by the engine's Awake, Start and Update messages.
+// driven by the engine's Awake, Start, Update and scene-loaded messages.
 #include <cstdint>
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/Material.h"
@@ -25,6 +25,9 @@ public:
     void Awake();
     void Start();
     void Update();
+    // The engine's message after a scene load: cameras of the old scene give
+    // way to the new main camera, and input locks end.
+    void OnLevelWasLoaded(int32_t level);
     void OnDestroy();
     void Finalize() override;
 

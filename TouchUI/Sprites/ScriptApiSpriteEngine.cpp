@@ -48,6 +48,7 @@ ScriptCall<ObjectPtr(ObjectPtr, int32_t)> s_GetTexture("OrvelEngine.Material::Ge
 ScriptCall<void(ObjectPtr, int32_t, ObjectPtr)> s_SetTexture("OrvelEngine.Material::SetTexture(int,OrvelEngine.Texture)");
 
 
+constexpr int32_t kLogWarning = 1;
 constexpr int32_t kLogError = 2;
 constexpr const char* kMainTextureProperty = KitLiterals::kSpriteTextureProperty;
 
@@ -89,6 +90,7 @@ public:
     }
     bool IsPlaying() override { return s_IsPlaying(); }
     void LogError(const std::string& text) override { s_Log(kLogError, NewScriptString(text.c_str()), nullptr); }
+    void LogWarning(const std::string& text) override { s_Log(kLogWarning, NewScriptString(text.c_str()), nullptr); }
 
     std::string ObjectName(SpriteRoot& sprite) override
     {

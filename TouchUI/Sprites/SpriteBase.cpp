@@ -44,6 +44,8 @@ void SpriteBase::Finalize()
 {
     currentAnimation = nullptr;
     std::vector<std::unique_ptr<FrameAnimation>>().swap(animations);
+    std::vector<Texture*>().swap(sourceImages);
+    std::vector<SpriteFrameRecord*>().swap(sourceFrames);
     AnimatedSpriteBase::Finalize();
 }
 
@@ -139,6 +141,72 @@ Material* SpriteBase::AtlasMaterial(std::string& message)
         return manager->SharedMaterial();
     message = SpriteLiterals::kNoAtlasMaterialBefore + name + SpriteLiterals::kNoAtlasMaterialAfter;
     return nullptr;
+}
+
+Vector2 SpriteBase::BasePixelSize(const AssetPathCallback& pathOf, const LoadTextureCallback& load)
+{
+    SpriteEngine& engine = GetSpriteEngine();
+    StateAnimationList& states = get_StateTable();
+    if (defaultAnimation < 0 || defaultAnimation >= static_cast<int32_t>(states.size()) || states[defaultAnimation] == nullptr)
+        return Vector2{0.0F, 0.0F};
+    const StateAnimation& state = *states[defaultAnimation];
+    if (state.sourceIds.empty())
+    {
+        engine.LogWarning(SpriteLiterals::kNoSourceIdsBefore + engine.ObjectName(*this) + SpriteLiterals::kNoSourceIdsAfter);
+        return Vector2{0.0F, 0.0F};
+    }
+    if (state.frames.empty() || state.frames[0] == nullptr)
+        return Vector2{0.0F, 0.0F};
+    const SpriteFrameRecord& frame = *state.frames[0];
+    Texture* image = pathOf && load ? load(pathOf(state.sourceIds[0])) : nullptr;
+    if (engine.IsLive(image))
+    {
+        // The frame's scale factor is half its share of the atlas.
+        const float width = static_cast<float>(engine.TextureWidth(image));
+        const float height = static_cast<float>(engine.TextureHeight(image));
+        return Vector2{frame.scaleFactor.x != 0.0F ? width / (2.0F * frame.scaleFactor.x) : 0.0F,
+                       frame.scaleFactor.y != 0.0F ? height / (2.0F * frame.scaleFactor.y) : 0.0F};
+    }
+    Material* material = spriteQuad != nullptr ? spriteQuad->get_material() : nullptr;
+    Texture* texture = engine.IsLive(material) ? engine.MaterialMainTexture(material) : nullptr;
+    if (!engine.IsLive(texture))
+        return Vector2{0.0F, 0.0F};
+    return Vector2{frame.uvs.width * static_cast<float>(engine.TextureWidth(texture)),
+                   frame.uvs.height * static_cast<float>(engine.TextureHeight(texture))};
+}
+
+void SpriteBase::GatherSourceImages(const AssetPathCallback& pathOf, const LoadTextureCallback& load, const AssetKeyCallback& idOf)
+{
+    sourceImages.clear();
+    sourceFrames.clear();
+    auto loadPath = [&](const std::string& path) { return load ? load(path) : nullptr; };
+    for (std::unique_ptr<StateAnimation>& state : get_StateTable())
+    {
+        if (state == nullptr)
+            continue;
+        state->EnsureFrameArrays();
+        if (state->sourceIds.size() >= state->sourcePaths.size())
+        {
+            for (size_t i = 0; i < state->sourceIds.size(); ++i)
+            {
+                sourceImages.push_back(loadPath(pathOf ? pathOf(state->sourceIds[i]) : std::string()));
+                sourceFrames.push_back(i < state->frames.size() ? state->frames[i].get() : nullptr);
+            }
+            continue;
+        }
+        // Old data names its images by path only: ids are made from the
+        // paths and the frames start over.
+        state->sourceIds.clear();
+        for (const std::string& path : state->sourcePaths)
+            state->sourceIds.push_back(idOf ? idOf(path) : std::string());
+        state->frames.clear();
+        for (const std::string& path : state->sourcePaths)
+        {
+            state->frames.push_back(std::make_unique<SpriteFrameRecord>());
+            sourceImages.push_back(loadPath(path));
+            sourceFrames.push_back(state->frames.back().get());
+        }
+    }
 }
 
 const SpriteFrameRecord* SpriteBase::FirstFrame()
@@ -490,6 +558,19 @@ void StateSprite::Awake()
 {
     SpriteBase::Awake();
     Init();
+}
+
+void StateSprite::OnBeforeSerialize()
+{
+    savedStates = StateAnimationRecord::SaveTable(states);
+}
+
+void StateSprite::OnAfterDeserialize()
+{
+    // Data without the field keeps the states the sprite has.
+    if (const StateAnimationRecord::Table* saved = savedStates.Get())
+        states = StateAnimationRecord::LoadTable(*saved);
+    savedStates = nullptr;
 }
 
 void StateSprite::Finalize()

@@ -9,15 +9,20 @@
 #include <string>
 #include <vector>
 #include "TouchUI/Sprites/AnimatedSpriteBase.h"
+#include "TouchUI/Sprites/AssetHooks.h"
 #include "TouchUI/Sprites/FrameAnimation.h"
 #include "TouchUI/Sprites/StateAnimation.h"
+#include "TouchUI/Sprites/StateAnimationRecord.h"
 
 using StateAnimationList = std::vector<std::unique_ptr<StateAnimation>>;
 
 class SpriteBase : public AnimatedSpriteBase
 {
 public:
-    // Fields, in declaration order.
+    // Fields, in declaration order. The source images and frames live only
+    // at edit time, between a gather and the atlas built from them.
+    std::vector<OrvelEngine::Texture*> sourceImages;
+    std::vector<SpriteFrameRecord*> sourceFrames;
     bool sharedStateFlag;
     std::vector<std::unique_ptr<FrameAnimation>> animations;
     FrameAnimation* currentAnimation;
@@ -41,6 +46,16 @@ public:
     // Edit time: the material an atlas for this sprite goes into, and in
     // `message` what was looked at; null when the sprite has none.
     OrvelEngine::Material* AtlasMaterial(std::string& message);
+    // Edit time: the pixel size of the default state's first frame, from
+    // its first source image (or, when that cannot be loaded, the frame's
+    // share of the material's texture); (0, 0) without a default state.
+    OrvelEngine::Vector2 BasePixelSize(const AssetPathCallback& pathOf, const LoadTextureCallback& load);
+    // Edit time: every state's source images with their frame records, in
+    // `sourceImages` and `sourceFrames`; old data with paths only gets ids
+    // from `idOf` and default frames.
+    void GatherSourceImages(const AssetPathCallback& pathOf, const LoadTextureCallback& load, const AssetKeyCallback& idOf);
+    const std::vector<OrvelEngine::Texture*>& get_sourceImages() const { return sourceImages; }
+    const std::vector<SpriteFrameRecord*>& get_sourceFrames() const { return sourceFrames; }
     bool get_sharedStateFlag() const { return sharedStateFlag; }
     void set_sharedStateFlag(bool value) { sharedStateFlag = value; }
 
@@ -83,11 +98,18 @@ private:
     void EndOfAnimation();
 };
 
-// The state sprite that holds its own states.
+// The state sprite that holds its own states. Scenes carry them as an
+// array of state records, filled just before the sprite is written and
+// read back into the working states just after it is read.
 class StateSprite : public SpriteBase
 {
 public:
     StateAnimationList states;
+    // Saved as "states"; null outside serialization.
+    Durnex::Ref<StateAnimationRecord::Table> savedStates;
+
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
 
     StateAnimationList& get_StateTable() override { return states; }
     void set_StateTable(StateAnimationList value) override { states = std::move(value); }

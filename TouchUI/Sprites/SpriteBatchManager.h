@@ -108,6 +108,7 @@ public:
     const std::vector<SharedSpriteQuad*>& DrawOrder() const { return m_DrawOrder; }
     const std::vector<int32_t>& Triangles() const { return m_Triangles; }
     const std::vector<OrvelEngine::Vector3>& Vertices() const { return m_Vertices; }
+    const std::vector<OrvelEngine::Vector2>& UVs() const { return m_UVs; }
     const std::vector<OrvelEngine::Color>& Colors() const { return m_Colors; }
     const std::vector<OrvelEngine::Transform*>& Bones() const { return m_Bones; }
     const std::vector<OrvelEngine::Matrix4x4>& BindPoses() const { return m_BindPoses; }

@@ -45,6 +45,7 @@ public:
     virtual bool IsLive(const void* engineObject) = 0;
     virtual bool IsPlaying() = 0;
     virtual void LogError(const std::string& text) = 0;
+    virtual void LogWarning(const std::string& text) = 0;
 
     // The sprite's own object.
     virtual std::string ObjectName(SpriteRoot& sprite) = 0;

@@ -1,11 +1,14 @@
 // The script classes of the sprite layer above the sprite root: the batch
-// manager, the animated and state sprites and the pixel sprite, with the
-// settings scenes carry and the methods the engine calls by name.
+// manager, the animated and state sprites (with the state records scenes
+// carry) and the pixel sprite, with the settings scenes carry and the
+// methods the engine calls by name.
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "TouchUI/Sprites/PixelSprite.h"
 #include "TouchUI/Sprites/SpriteBase.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
+#include "TouchUI/Sprites/StateAnimationRecord.h"
 
 void RegisterSpriteLayerClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
 {
@@ -34,7 +37,15 @@ void RegisterSpriteLayerClasses(Durnex::Image* image, Durnex::Class* durnexBehav
         .Parent<AnimatedSpriteBase>()
         .Method<&SpriteBase::NotifyAnimationDone>("NotifyAnimationDone")
         .Build();
-    ClassBuilder<StateSprite>(image, "", "StateSprite").Parent<SpriteBase>().Build();
+    RegisterStateAnimationRecord(image);
+    ClassBuilder<StateSprite> stateSprite(image, "", "StateSprite");
+    stateSprite.Parent<SpriteBase>();
+    if (Class* receiver = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "ISerializationCallbackReceiver"))
+        stateSprite.Implements(receiver);
+    stateSprite.Field("states", &StateSprite::savedStates)
+        .Method<&StateSprite::OnBeforeSerialize>("OnBeforeSerialize")
+        .Method<&StateSprite::OnAfterDeserialize>("OnAfterDeserialize")
+        .Build();
     ClassBuilder<PixelSprite>(image, "", "PixelSprite")
         .Parent<SpriteRoot>()
         .Field("originPixel", &PixelSprite::originPixel)

@@ -16,5 +16,7 @@ inline constexpr const char kFrameCopyFailed[] = "A frame of the animation could
 inline constexpr const char kAtlasMaterialOf[] = "The atlas material of \"";
 inline constexpr const char kNoAtlasMaterialBefore[] = "The sprite \"";
 inline constexpr const char kNoAtlasMaterialAfter[] = "\" has no material to build an atlas into: give it a material or a sprite manager.";
+inline constexpr const char kNoSourceIdsBefore[] = "The default state of the sprite \"";
+inline constexpr const char kNoSourceIdsAfter[] = "\" names no source images: its base pixel size is unknown.";
 inline constexpr const char kNotifyAnimationDone[] = "NotifyAnimationDone";
 } // namespace SpriteLiterals

@@ -215,6 +215,7 @@ public:
     bool IsLive(const void* engineObject) override { return engineObject != nullptr && m_Live.count(engineObject) != 0; }
     bool IsPlaying() override { return playing; }
     void LogError(const std::string& text) override { errors.push_back(text); }
+    void LogWarning(const std::string& text) override { warnings.push_back(text); }
 
     std::string ObjectName(SpriteRoot& sprite) override { return ObjectOf(sprite).name; }
     OrvelEngine::Vector3 Position(SpriteRoot& sprite) override { return ObjectOf(sprite).position; }
@@ -456,6 +457,7 @@ public:
     RecordingCamera* mainCamera = nullptr;
     int pumpsCreated = 0;
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
     std::vector<void*> destroyed;
     std::set<const void*> keptAcrossLoads;
     std::vector<RecordedInvoke> invokes;

@@ -18,25 +18,11 @@
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Misc/PlayerModules.h"
+#include "ScriptAPI/EngineScriptImage.h"
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 
 namespace
 {
-void RegisterPhysicsEngineImage(Durnex::Image* image)
-{
-    using namespace Durnex;
-    CommonClassesTest::LeftOut().insert("OrvelEngine.RaycastHit");
-    CommonClassesTest::RegisterEngineImage(image);
-    Class* object = FindClass(image, "OrvelEngine", "Object");
-    Class* component = FindClass(image, "OrvelEngine", "Component");
-    CommonClassesTest::EngineClass(image, "OrvelEngine", "Rigidbody", component);
-    CommonClassesTest::EngineClass(image, "OrvelEngine", "PhysicMaterial", object);
-    Class* collider = CommonClassesTest::EngineClass(image, "OrvelEngine", "Collider", component);
-    CommonClassesTest::EngineClass(image, "OrvelEngine", "BoxCollider", collider);
-    CommonClassesTest::EngineClass(image, "OrvelEngine", "SphereCollider", collider);
-    ClassBuilder<ScriptRaycastHit>(image, "OrvelEngine", "RaycastHit").Build();
-}
-
 class RealPhysicsRaycastIsolatedTest : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
@@ -44,7 +30,7 @@ protected:
     {
         RuntimeInitialize();
         CommonClassesTest::ResetRecords();
-        ASSERT_TRUE(DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &RegisterPhysicsEngineImage}}));
+        ASSERT_TRUE(DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &RegisterEngineScriptImage}}));
         DurnexTest::RegisterFixtureClasses();
         Rigidbody::RegisterClassCallbacks();
         PhysicsManager::RegisterClassCallbacks();

@@ -1,10 +1,8 @@
 // A scene on the real runtime: the kit's UIManager component, a script
 // control implementing the control interface on an object with a trigger box
-// in the 3D physics scene, fingers on the engine's touch table, the engine's
-// time manager and its Update pass run frame by frame. The camera script
-// calls have no engine bodies yet: the main camera stands in as a component
-// of a "Main Camera" object, and its screen rays look down +z from
-// (x, y, -100).
+// in the 3D physics scene, the engine's time manager and its Update pass run
+// frame by frame. (Touches reaching a control through the player loop:
+// UIManagerPlayerLoopTests.)
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -32,6 +30,7 @@
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/Ray.h"
 #include "TouchUI/Input/IUIObject.h"
+#include "TouchUI/Tests/RecordingScriptControl.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "ScriptAPI/TouchScreenKeyboard.h"
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
@@ -47,59 +46,10 @@
 
 namespace
 {
-// A game's button: a script component implementing the control interface,
-// noting the events it receives (fixed storage: the collector frees script
-// objects without running their destructors).
-class ScriptButton : public OrvelEngine::DurnexBehaviour, public IUIObject
-{
-public:
-    static constexpr int kMaxEvents = 16;
-    int32_t eventCount = 0;
-    InputEvent events[kMaxEvents] = {};
-
-    std::vector<InputEvent> Events() const { return std::vector<InputEvent>(events, events + eventCount); }
-
-    bool get_IsDraggable() override { return false; }
-    int32_t get_DropLayers() override { return -1; }
-    bool get_IsDragging() override { return false; }
-    void set_DropTarget(OrvelEngine::GameObject*) override {}
-    void FollowPointer(POINTER_INFO) override {}
-    void HandleDragDrop(KitoDragDropParams) override {}
-    bool get_isUsable() override { return true; }
-    void set_isUsable(bool) override {}
-    bool get_releasePointerOnDisable() override { return true; }
-    void set_releasePointerOnDisable(bool) override {}
-    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
-    IControlContainer* get_Container() override { return nullptr; }
-    void set_Container(IControlContainer*) override {}
-    OrvelEngine::GameObject* get_gameObject() override { return nullptr; }
-    OrvelEngine::Transform* get_transform() override { return nullptr; }
-    std::string get_name() override { return "Button"; }
-    bool AcceptContainer(IControlContainer*) override { return false; }
-    bool AcceptFocus() override { return false; }
-    void OnInput(POINTER_INFO ptr) override
-    {
-        if (eventCount < kMaxEvents)
-            events[eventCount++] = ptr.eventKind;
-    }
-};
-
 // A component of the game image without the control interface.
 class PlainScript : public OrvelEngine::DurnexBehaviour
 {
 };
-
-System::Object*& MainCameraStandIn()
-{
-    static System::Object* s_Camera = nullptr;
-    return s_Camera;
-}
-bool IsEditor() { return false; }
-System::Object* MainCamera() { return MainCameraStandIn(); }
-OrvelEngine::Ray ScreenPointToRay(System::Object*, OrvelEngine::Vector3* point)
-{
-    return OrvelEngine::Ray::Make({point->x, point->y, -100.0F}, {0.0F, 0.0F, 1.0F});
-}
 
 // The engine image itself: its physics classes and hit record included.
 void RegisterEngineImage(Durnex::Image* image)
@@ -112,7 +62,7 @@ void RegisterGameImage(Durnex::Image* image)
     using namespace Durnex;
     RegisterTouchUIScriptImage(image);
     Class* behaviour = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
-    ClassBuilder<ScriptButton>(image, "", "ScriptButton").Parent(behaviour).Implements(FindClass(image, "", KitLiterals::kControlInterfaceName)).Build();
+    RegisterRecordingScriptControl(image, "ScriptButton");
     ClassBuilder<PlainScript>(image, "", "PlainScript").Parent(behaviour).Build();
 }
 
@@ -145,9 +95,6 @@ protected:
         RegisterEngineInternalCalls();
         RegisterPlayerInternalCalls();
         RegisterPhysicsInternalCalls();
-        RegisterInternalCall("OrvelEngine.Application::get_isEditor", reinterpret_cast<const void*>(&IsEditor));
-        RegisterInternalCall("OrvelEngine.Camera::get_main", reinterpret_cast<const void*>(&MainCamera));
-        RegisterInternalCall("OrvelEngine.Camera::INTERNAL_CALL_ScreenPointToRay", reinterpret_cast<const void*>(&ScreenPointToRay));
 
         m_Time = Make<TimeManager>();
         SetManagerInContext(kTimeManagerSlot, m_Time);
@@ -157,14 +104,9 @@ protected:
         m_Physics->AwakeAfterLoad(kAwakeLoadedFromFile);
         m_Touches.emplace();
         m_Touches->Start(1024, 768);
-
-        GameObject& camera = MakeAt("Main Camera");
-        camera.Activate();
-        MainCameraStandIn() = GetOrCreateScriptObject(camera.GetTransform());
     }
     void TearDown() override
     {
-        MainCameraStandIn() = nullptr;
         m_Touches->Stop();
         m_Touches.reset();
         DeleteSceneObjects();
@@ -236,41 +178,11 @@ TEST_F(ScriptControlFrameTest, AControlIsFoundOnAHitColliderByTheInterfaceItsCla
     plain.Activate();
 
     auto colliderOf = [](Collider& collider) { return reinterpret_cast<OrvelEngine::Collider*>(GetOrCreateScriptObject(&collider)); };
-    EXPECT_EQ(m_Access.ControlOnCollider(colliderOf(buttonBox)), static_cast<IUIObject*>(&InstanceOf<ScriptButton>(control)));
+    EXPECT_EQ(m_Access.ControlOnCollider(colliderOf(buttonBox)), static_cast<IUIObject*>(&InstanceOf<RecordingScriptControl>(control)));
     EXPECT_EQ(m_Access.ControlOnCollider(colliderOf(plainBox)), nullptr);
     EXPECT_EQ(m_Access.ControlOnCollider(nullptr), nullptr);
 }
 
-TEST_F(ScriptControlFrameTest, InjectedTouchesGiveTheControlPressThenTapThroughTheUpdatePass)
-{
-    GameObject& ui = MakeAt("UI");
-    DurnexBehaviour& managerBehaviour = AddScript(ui, "UIManager");
-    ui.Activate();
-    GameObject& button = MakeAt("Button", Vector3f(512, 384, 0));
-    AddTriggerBox(button, Vector3f(100, 50, 1));
-    DurnexBehaviour& control = AddScript(button, "ScriptButton");
-    button.Activate();
-    ASSERT_NE(InstanceOf<UIManagerComponent>(managerBehaviour).GetManager(), nullptr);
-
-    Step();
-    const int finger = m_Touches->Down(515, 380);
-    Step();
-    EXPECT_EQ(InstanceOf<ScriptButton>(control).Events(), std::vector<InputEvent>({InputEvent::Press}));
-    m_Touches->Lift(finger);
-    Step();
-    EXPECT_EQ(InstanceOf<ScriptButton>(control).Events(), std::vector<InputEvent>({InputEvent::Press, InputEvent::Tap}));
-
-    // A touch beside the button reaches nothing.
-    const int beside = m_Touches->Down(100, 700);
-    Step();
-    m_Touches->Lift(beside);
-    Step();
-    EXPECT_EQ(InstanceOf<ScriptButton>(control).eventCount, 2);
-    std::vector<std::string> exceptions;
-    for (const auto& logged : ScriptComponentTest::LoggedExceptions())
-        exceptions.push_back(logged.message);
-    EXPECT_EQ(exceptions, std::vector<std::string>());
-}
 } // namespace
 
 namespace

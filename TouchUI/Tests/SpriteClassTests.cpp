@@ -1,8 +1,15 @@
 // The concrete sprite classes on the batch manager: pixel sprites and the
-// size fitting of the sprite root.
+// size fitting of the sprite root; the state sprite's edit-time atlas
+// helpers.
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 #include "TouchUI/KitAliases.h"
+#include "TouchUI/Sprites/OwnSpriteQuad.h"
 #include "TouchUI/Sprites/PixelSprite.h"
+#include "TouchUI/Sprites/SpriteBase.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 
@@ -116,5 +123,120 @@ TEST_F(SpriteClassTest, AZeroWidthFrameFittedPixelExactIsTinyNotEmpty)
     EXPECT_GT(sprite->width, 0.0F);
     EXPECT_NEAR(sprite->width, 1e-7F * scale, 1e-9F);
     EXPECT_NEAR(sprite->height, 0.25F * sprite->worldPerScreenPixel * sprite->texelsPerUV.y, 1e-6F);
+}
+
+// Edit time: the atlas tools' lookups, answered by a table of images.
+class StateSpriteEditTest : public SpriteClassTest
+{
+protected:
+    std::map<std::string, OrvelEngine::Texture*> images;
+    std::vector<std::string> loads;
+
+    OrvelEngine::Texture* Image(const char* path, int32_t width, int32_t height)
+    {
+        OrvelEngine::Texture* texture = reinterpret_cast<OrvelEngine::Texture*>(engine.NewTexture(width, height));
+        images[path] = texture;
+        return texture;
+    }
+    AssetPathCallback PathOf() const
+    {
+        return [](const std::string& id) { return "Art/" + id + ".png"; };
+    }
+    LoadTextureCallback Load()
+    {
+        return [this](const std::string& path) -> OrvelEngine::Texture* {
+            loads.push_back(path);
+            auto found = images.find(path);
+            return found != images.end() ? found->second : nullptr;
+        };
+    }
+    static std::unique_ptr<StateAnimation> State(const char* name, std::vector<std::string> ids, std::vector<std::string> paths)
+    {
+        auto state = std::make_unique<StateAnimation>(name);
+        state->sourceIds = std::move(ids);
+        state->sourcePaths = std::move(paths);
+        state->EnsureFrameArrays();
+        return state;
+    }
+    // An own-mesh state sprite whose material shows a 256 x 128 atlas.
+    StateSprite* Sprite(std::vector<std::unique_ptr<StateAnimation>> states, int32_t defaultState = 0)
+    {
+        StateSprite* sprite = engine.NewSprite<StateSprite>("Button");
+        sprite->width = 1;
+        sprite->height = 1;
+        sprite->states = std::move(states);
+        sprite->defaultAnimation = defaultState;
+        sprite->Awake();
+        sprite->Start();
+        dynamic_cast<OwnSpriteQuad&>(*sprite->spriteQuad).set_material(reinterpret_cast<OrvelEngine::Material*>(engine.NewMaterial(engine.NewTexture(256, 128))));
+        return sprite;
+    }
+};
+
+TEST_F(StateSpriteEditTest, TheBasePixelSizeComesFromTheDefaultStatesFirstImageOrItsShareOfTheAtlas)
+{
+    Image("Art/up.png", 64, 32);
+    std::vector<std::unique_ptr<StateAnimation>> states;
+    states.push_back(State("Normal", {"missing"}, {}));
+    states.push_back(State("Up", {"up", "down"}, {}));
+    states[0]->frames[0]->uvs = Rect{0, 0, 0.25F, 0.25F};
+    states[1]->frames[0]->scaleFactor = Vector2{0.25F, 0.5F};
+    StateSprite* sprite = Sprite(std::move(states), 1);
+
+    // The loaded image, scaled back from the frame's share: 64 / 0.5, 32 / 1.
+    EXPECT_EQ(sprite->BasePixelSize(PathOf(), Load()), (Vector2{128, 32}));
+    EXPECT_EQ(loads, std::vector<std::string>({"Art/up.png"})) << "only the first id is loaded";
+    // An image that cannot be loaded: the frame's share of the 256 x 128 atlas.
+    sprite->defaultAnimation = 0;
+    EXPECT_EQ(sprite->BasePixelSize(PathOf(), Load()), (Vector2{64, 32}));
+    // No default state.
+    sprite->defaultAnimation = 5;
+    EXPECT_EQ(sprite->BasePixelSize(PathOf(), Load()), (Vector2{0, 0}));
+    EXPECT_TRUE(engine.warnings.empty());
+}
+
+TEST_F(StateSpriteEditTest, ADefaultStateWithoutIdsWarnsAndHasNoSize)
+{
+    std::vector<std::unique_ptr<StateAnimation>> states;
+    states.push_back(State("Normal", {}, {}));
+    StateSprite* sprite = Sprite(std::move(states));
+    EXPECT_EQ(sprite->BasePixelSize(PathOf(), Load()), (Vector2{0, 0}));
+    ASSERT_EQ(engine.warnings.size(), 1U);
+    EXPECT_NE(engine.warnings[0].find("Button"), std::string::npos);
+    EXPECT_TRUE(loads.empty());
+}
+
+TEST_F(StateSpriteEditTest, GatheringPairsEachImageWithItsFrameAndGivesOldPathOnlyStatesIds)
+{
+    OrvelEngine::Texture* up = Image("Art/up.png", 8, 8);
+    OrvelEngine::Texture* old = Image("Old/a.png", 4, 4);
+    std::vector<std::unique_ptr<StateAnimation>> states;
+    states.push_back(State("Up", {"up", "gone"}, {"Art/up.png"}));
+    states[0]->frames[1]->uvs = Rect{0.5F, 0, 0.5F, 1};
+    // Old data: paths only, and a frame left over from earlier.
+    auto oldState = std::make_unique<StateAnimation>("Old");
+    oldState->sourcePaths = {"Old/a.png", "Old/b.png"};
+    oldState->frames.clear();
+    oldState->frames.push_back(std::make_unique<SpriteFrameRecord>(SpriteFrame{{0.1F, 0.1F, 0.1F, 0.1F}, {1, 1}, {0, 0}, {0, 0}}));
+    states.push_back(std::move(oldState));
+    StateSprite* sprite = Sprite(std::move(states));
+
+    sprite->GatherSourceImages(PathOf(), Load(), [](const std::string& path) { return "id:" + path; });
+    ASSERT_EQ(sprite->get_sourceImages().size(), 4U);
+    ASSERT_EQ(sprite->get_sourceFrames().size(), 4U);
+    EXPECT_EQ(sprite->get_sourceImages()[0], up);
+    EXPECT_EQ(sprite->get_sourceImages()[1], nullptr) << "an image that cannot be loaded keeps its place";
+    EXPECT_EQ(sprite->get_sourceFrames()[1], sprite->states[0]->frames[1].get());
+    EXPECT_EQ(sprite->get_sourceImages()[2], old);
+    EXPECT_EQ(loads, std::vector<std::string>({"Art/up.png", "Art/gone.png", "Old/a.png", "Old/b.png"}));
+    const StateAnimation& migrated = *sprite->states[1];
+    EXPECT_EQ(migrated.sourceIds, (std::vector<std::string>{"id:Old/a.png", "id:Old/b.png"}));
+    ASSERT_EQ(migrated.frames.size(), 2U);
+    EXPECT_EQ(migrated.frames[0]->uvs, SpriteFrame::Default().uvs) << "the frames start over";
+    EXPECT_EQ(sprite->get_sourceFrames()[3], migrated.frames[1].get());
+
+    // A second gather starts from nothing.
+    sprite->GatherSourceImages(PathOf(), Load(), nullptr);
+    EXPECT_EQ(sprite->get_sourceImages().size(), 4U);
 }
 } // namespace

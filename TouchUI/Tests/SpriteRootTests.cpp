@@ -1,10 +1,12 @@
 // The sprite root over the recording engine: quads of its own (a recording
-// mesh keeps the arrays pushed) and quads of a stand-in sprite manager.
+// mesh keeps the arrays pushed) and slots of the kit's batch manager (its
+// skinned renderer and mesh recording).
 #include <gtest/gtest.h>
 #include <cmath>
+#include <memory>
 #include <vector>
 #include "TouchUI/KitAliases.h"
-#include "TouchUI/TestSupport/FakeSpriteManager.h"
+#include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 #include "TouchUI/Sprites/OwnSpriteQuad.h"
 #include "TouchUI/Sprites/SettingsSnapshot.h"
@@ -76,6 +78,26 @@ protected:
         sprite->Start();
         return sprite;
     }
+    // A batch manager drawing through a recording skinned renderer, set up
+    // unless asked not to.
+    SpriteBatchManager& Manager(bool setUp = true)
+    {
+        m_Managers.push_back(std::make_unique<SpriteBatchManager>());
+        SpriteBatchManager& manager = *m_Managers.back();
+        engine.MarkLive(&manager);
+        engine.AddSkinnedRenderer(manager, engine.NewMaterial(engine.NewTexture(64, 64)));
+        if (setUp)
+            manager.SetUp();
+        return manager;
+    }
+    static void ClearFlags(SpriteManager& manager) { manager.vertsChanged = manager.uvsChanged = manager.colorsChanged = false; }
+    void TearDown() override
+    {
+        for (auto& manager : m_Managers)
+            manager->Finalize();
+    }
+    std::vector<std::unique_ptr<SpriteBatchManager>> m_Managers;
+
     std::vector<Vector3> MeshVertices(SpriteRoot& sprite)
     {
         RecordingMesh* mesh = engine.MeshOf(sprite);
@@ -295,8 +317,7 @@ TEST_F(SpriteRootTest, ColourHideAndCopy)
 
 TEST_F(SpriteRootTest, SharedQuadsScatterThroughTheirIndexTables)
 {
-    FakeSpriteManager manager;
-    engine.MarkLive(&manager);
+    SpriteBatchManager& manager = Manager();
     TestSprite* sprite = engine.NewSprite<TestSprite>();
     sprite->batched = true;
     sprite->manager = &manager;
@@ -309,35 +330,36 @@ TEST_F(SpriteRootTest, SharedQuadsScatterThroughTheirIndexTables)
     EXPECT_EQ(engine.MeshOf(*sprite), nullptr);
     EXPECT_TRUE(sprite->inManager);
     for (int i = 0; i < 4; ++i)
-        ExpectNear(manager.vertices[quad->vertexIndices[i]], quad->vertices[i], "scattered vertex");
-    ExpectNear(manager.vertices[quad->vertexIndices[0]], {-1, 0.5F, 0}, "top left");
+        ExpectNear(manager.Vertices()[quad->vertexIndices[i]], quad->vertices[i], "scattered vertex");
+    ExpectNear(manager.Vertices()[quad->vertexIndices[0]], {-1, 0.5F, 0}, "top left");
+    EXPECT_EQ(quad->vertexIndices[0], 4 * quad->slotIndex) << "the slot's own four entries";
 
     // Each push raises only its own flag.
-    manager.ClearFlags();
+    ClearFlags(manager);
     sprite->SetSize(4, 1);
     EXPECT_TRUE(manager.vertsChanged);
     EXPECT_FALSE(manager.uvsChanged);
     EXPECT_FALSE(manager.colorsChanged);
-    manager.ClearFlags();
+    ClearFlags(manager);
     sprite->SetUVs(Rect{0, 0, 0.5F, 0.5F});
     EXPECT_FALSE(manager.vertsChanged);
     EXPECT_TRUE(manager.uvsChanged);
-    ExpectNear(manager.uvs[quad->uvIndices[3]], {0.5F, 0.5F}, "top right UV");
-    manager.ClearFlags();
+    ExpectNear(manager.UVs()[quad->uvIndices[3]], {0.5F, 0.5F}, "top right UV");
+    ClearFlags(manager);
     sprite->SetColor(Color{0, 1, 0, 1});
     EXPECT_FALSE(manager.vertsChanged);
     EXPECT_TRUE(manager.colorsChanged);
-    EXPECT_EQ(manager.colors[quad->colorIndices[2]].g, 1.0F);
+    EXPECT_EQ(manager.Colors()[quad->colorIndices[2]].g, 1.0F);
 
     // Hidden, the quad collapses and ignores pushes; shown, it rebuilds.
     sprite->Hide(true);
-    ExpectNear(manager.vertices[quad->vertexIndices[0]], {0, 0, 0}, "collapsed");
-    manager.ClearFlags();
+    ExpectNear(manager.Vertices()[quad->vertexIndices[0]], {0, 0, 0}, "collapsed");
+    ClearFlags(manager);
     sprite->SetSize(6, 1);
     EXPECT_FALSE(manager.vertsChanged);
-    ExpectNear(manager.vertices[quad->vertexIndices[2]], {0, 0, 0}, "still collapsed");
+    ExpectNear(manager.Vertices()[quad->vertexIndices[2]], {0, 0, 0}, "still collapsed");
     sprite->Hide(false);
-    ExpectNear(manager.vertices[quad->vertexIndices[2]], {3, -0.5F, 0}, "rebuilt");
+    ExpectNear(manager.Vertices()[quad->vertexIndices[2]], {3, -0.5F, 0}, "rebuilt");
 
     // A managed sprite without a manager logs one error and keeps no quad.
     TestSprite* lost = engine.NewSprite<TestSprite>("Lost");
@@ -352,9 +374,7 @@ TEST_F(SpriteRootTest, SharedQuadsScatterThroughTheirIndexTables)
 
 TEST_F(SpriteRootTest, APendingSpriteGetsItsQuadWhenTheManagerIsReady)
 {
-    FakeSpriteManager manager;
-    manager.ready = false;
-    engine.MarkLive(&manager);
+    SpriteBatchManager& manager = Manager(false);
     TestSprite* sprite = engine.NewSprite<TestSprite>();
     sprite->batched = true;
     sprite->manager = &manager;
@@ -362,17 +382,19 @@ TEST_F(SpriteRootTest, APendingSpriteGetsItsQuadWhenTheManagerIsReady)
     sprite->height = 2;
     sprite->Awake();
     EXPECT_EQ(sprite->spriteQuad, nullptr);
-    manager.Initialize();
+    manager.SetUp();
     ASSERT_NE(sprite->spriteQuad, nullptr);
     EXPECT_TRUE(sprite->started);
+    EXPECT_EQ(manager.ActiveSlots(), 1);
 
     // Disabling hands the quad back; enabling takes one again, frame kept.
     sprite->SetUVs(Rect{0, 0, 0.25F, 0.25F});
     sprite->OnDisable();
-    EXPECT_EQ(manager.removals, 1);
+    EXPECT_EQ(manager.ActiveSlots(), 0) << "the slot went back";
     EXPECT_EQ(sprite->manager, nullptr);
     sprite->OnEnable();
     EXPECT_NE(sprite->spriteQuad, nullptr);
+    EXPECT_EQ(manager.ActiveSlots(), 1);
     EXPECT_EQ(sprite->frameData.uvs, (Rect{0, 0, 0.25F, 0.25F}));
     sprite->set_drawOrder(3);
     EXPECT_EQ(dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad)->drawOrder, 3);
@@ -381,8 +403,7 @@ TEST_F(SpriteRootTest, APendingSpriteGetsItsQuadWhenTheManagerIsReady)
 TEST_F(SpriteRootTest, SwitchingBatchedOnInTheFieldLeavesTheSpriteManaged)
 {
     engine.playing = false;
-    FakeSpriteManager manager;
-    engine.MarkLive(&manager);
+    SpriteBatchManager& manager = Manager();
     TestSprite* sprite = Sprite(2, 1);
     sprite->CaptureSnapshot();
     ASSERT_NE(sprite->editSnapshot, nullptr);
@@ -425,9 +446,8 @@ TEST_F(SpriteRootTest, SwitchingBatchedOnInTheFieldLeavesTheSpriteManaged)
 TEST_F(SpriteRootTest, AManagerSwappedInTheFieldTakesTheSpriteOver)
 {
     engine.playing = false;
-    FakeSpriteManager first, second;
-    engine.MarkLive(&first);
-    engine.MarkLive(&second);
+    SpriteBatchManager& first = Manager();
+    SpriteBatchManager& second = Manager();
     TestSprite* sprite = engine.NewSprite<TestSprite>();
     sprite->batched = true;
     sprite->manager = &first;
@@ -440,7 +460,8 @@ TEST_F(SpriteRootTest, AManagerSwappedInTheFieldTakesTheSpriteOver)
     // The old manager's RemoveSprite clears the field: the new one is kept.
     sprite->manager = &second;
     sprite->CaptureSnapshot();
-    EXPECT_EQ(first.removals, 1);
+    EXPECT_EQ(first.ActiveSlots(), 0) << "the old manager took its slot back";
+    EXPECT_EQ(second.ActiveSlots(), 1);
     EXPECT_EQ(sprite->manager, &second);
     ASSERT_NE(dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad), nullptr);
     EXPECT_EQ(dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad)->manager, &second);

@@ -5,6 +5,7 @@
 // renderers have no script bodies yet: the recording engine keeps what the
 // sprites push.
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "ScriptAPI/EngineScriptImage.h"
+#include "TouchUI/Sprites/SpriteBase.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
@@ -163,17 +165,33 @@ protected:
         ASSERT_TRUE(finished) << fileName;
     }
 
-    static SpriteRoot* LoadedSprite()
+    static SpriteRoot* LoadedSprite(const char* className = "SceneSprite")
     {
         std::vector<Object*> found;
         FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
         for (Object* object : found)
         {
             auto* behaviour = static_cast<DurnexBehaviour*>(object);
-            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == "SceneSprite")
+            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == className)
                 return static_cast<SpriteRoot*>(static_cast<System::Object*>(behaviour->GetInstance()));
         }
         return nullptr;
+    }
+    // A sprite component of the class on a new object of the scene, put
+    // together inactive (the instance made for writing does not wake).
+    static SpriteRoot* AddSprite(SceneFileBuilder& scene, GameObject& holder, const char* className)
+    {
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTouchUIImageName), "", className);
+        EXPECT_NE(klass, nullptr) << className;
+        if (klass == nullptr)
+            return nullptr;
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        scene.Keep(*script);
+        scene.Add(*script);
+        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
+        behaviour.SetScript(script->GetInstanceID());
+        behaviour.SetEnabled(true);
+        return static_cast<SpriteRoot*>(static_cast<System::Object*>(behaviour.GetInstance()));
     }
 
     std::optional<RecordingSpriteEngine> m_Engine;
@@ -235,6 +253,76 @@ TEST_F(SpriteSceneFileTest, ASpriteLoadedFromASceneFileBuildsTheQuadOfTheSameSpr
     EXPECT_FLOAT_EQ(builtMesh->vertices[0].x, 0.5F + 1.5F);
     EXPECT_FLOAT_EQ(builtMesh->vertices[0].z, 2.0F + 2.0F);
     EXPECT_FLOAT_EQ(builtMesh->uv[3].x, 0.75F);
+    std::vector<std::string> exceptions;
+    for (const auto& logged : ScriptComponentTest::LoggedExceptions())
+        exceptions.push_back(logged.message);
+    EXPECT_EQ(exceptions, std::vector<std::string>());
+}
+
+std::unique_ptr<StateAnimation> State(const char* name, std::vector<Rect> frames)
+{
+    auto state = std::make_unique<StateAnimation>(name);
+    state->frames.clear();
+    for (const Rect& uvs : frames)
+    {
+        SpriteFrame frame = SpriteFrame::Default();
+        frame.uvs = uvs;
+        state->frames.push_back(std::make_unique<SpriteFrameRecord>(frame));
+    }
+    return state;
+}
+
+// A state sprite's states go into the scene file as records and come back
+// as its working states, from which it builds its animations when it wakes.
+TEST_F(SpriteSceneFileTest, AStateSpriteLoadedFromASceneFileHasItsStatesAndBuildsTheirAnimations)
+{
+    {
+        SceneFileBuilder scene;
+        GameObject& holder = scene.MakeGameObject("Button", Vector3f(0, 0, 0), false);
+        auto* written = dynamic_cast<StateSprite*>(AddSprite(scene, holder, "StateSprite"));
+        ASSERT_NE(written, nullptr);
+        written->width = 2;
+        written->height = 1;
+        std::unique_ptr<StateAnimation> walk = State("Walk", {Rect{0, 0.5F, 0.25F, 0.5F}, Rect{0.25F, 0.5F, 0.25F, 0.5F}});
+        walk->extraCycles = -1;
+        walk->backAndForth = true;
+        walk->framesPerSecond = 12;
+        walk->endAction = static_cast<int32_t>(FrameAnimationEnd::PlayDefault);
+        walk->sourcePaths = {"Art/walk0.png", "Art/walk1.png"};
+        walk->sourceIds = {"a1", "a2"};
+        written->states.push_back(std::move(walk));
+        std::unique_ptr<StateAnimation> idle = State("Idle", {Rect{0.5F, 0, 0.5F, 0.5F}});
+        idle->endAction = static_cast<int32_t>(FrameAnimationEnd::HideSprite);
+        written->states.push_back(std::move(idle));
+        written->states.push_back(State("Empty", {}));
+        holder.SetActiveFlagInternal(true);
+        ASSERT_TRUE(scene.Write(m_Folder.File("states.scene")));
+    }
+    LoadScene("states.scene");
+    auto* loaded = dynamic_cast<StateSprite*>(LoadedSprite("StateSprite"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->savedStates.Get(), nullptr) << "the saved form is let go once read";
+    ASSERT_EQ(loaded->states.size(), 3U);
+    const StateAnimation& walk = *loaded->states[0];
+    EXPECT_EQ(walk.name, "Walk");
+    EXPECT_EQ(walk.extraCycles, -1);
+    EXPECT_TRUE(walk.backAndForth);
+    EXPECT_EQ(walk.framesPerSecond, 12.0F);
+    EXPECT_EQ(walk.endAction, static_cast<int32_t>(FrameAnimationEnd::PlayDefault));
+    EXPECT_EQ(walk.sourcePaths, (std::vector<std::string>{"Art/walk0.png", "Art/walk1.png"}));
+    EXPECT_EQ(walk.sourceIds, (std::vector<std::string>{"a1", "a2"}));
+    ASSERT_EQ(walk.frames.size(), 2U);
+    EXPECT_EQ(walk.frames[1]->uvs, (Rect{0.25F, 0.5F, 0.25F, 0.5F}));
+    EXPECT_EQ(walk.frames[1]->scaleFactor, SpriteFrame::Default().scaleFactor);
+    EXPECT_EQ(loaded->states[1]->name, "Idle");
+    EXPECT_EQ(loaded->states[1]->endAction, static_cast<int32_t>(FrameAnimationEnd::HideSprite));
+    EXPECT_TRUE(loaded->states[2]->frames.empty());
+
+    // Woken by the load: one frame animation per state, found by name.
+    ASSERT_EQ(loaded->animations.size(), 3U);
+    EXPECT_EQ(loaded->IndexOfAnimation("idle"), 1);
+    EXPECT_EQ(loaded->animations[0]->get_FrameCount(), 2);
+    EXPECT_EQ(loaded->animations[0]->GetFrame(0).uvs, (Rect{0, 0.5F, 0.25F, 0.5F}));
     std::vector<std::string> exceptions;
     for (const auto& logged : ScriptComponentTest::LoggedExceptions())
         exceptions.push_back(logged.message);

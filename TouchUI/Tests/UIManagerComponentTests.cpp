@@ -17,18 +17,11 @@
 
 namespace
 {
-// Application.isEditor and Camera.main have no engine bodies yet: the player
-// answers false, and the scene here has no main camera.
-bool FakeIsEditor() { return false; }
-System::Object* FakeMainCamera() { return nullptr; }
-
 void RegisterEngineImage(Durnex::Image* image)
 {
     RegisterEngineScriptImage(image);
     RegisterEngineInternalCalls();
     RegisterPlayerInternalCalls();
-    RegisterInternalCall("OrvelEngine.Application::get_isEditor", reinterpret_cast<const void*>(&FakeIsEditor));
-    RegisterInternalCall("OrvelEngine.Camera::get_main", reinterpret_cast<const void*>(&FakeMainCamera));
 }
 
 class UIManagerComponentTest : public ScriptComponentTest::ScriptComponentFixture

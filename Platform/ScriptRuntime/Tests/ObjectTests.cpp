@@ -79,6 +79,24 @@ TEST_F(ObjectIsolatedTest, StaticConstructorRunsOnceBeforeTheFirstObject)
     EXPECT_EQ(Counted::s_Runs, 1);
 }
 
+// Static fields are the program's own storage: a shutdown lets go of the
+// objects they reference, so nothing of the old heap is found through them
+// after a restart, and the next start's static constructor sets them anew.
+TEST_F(ObjectIsolatedTest, AShutdownLetsGoOfStaticReferencesAndTheNextStartSetsThemAgain)
+{
+    ASSERT_NE(New<Mover>().Get(), nullptr);
+    ASSERT_NE(Mover::s_Label.Get(), nullptr) << "the static constructor ran";
+    const int32_t instances = Mover::s_Instances;
+    Shutdown();
+    EXPECT_EQ(Mover::s_Label.Get(), nullptr);
+    EXPECT_EQ(Mover::s_Instances, instances) << "plain values stay";
+
+    ASSERT_TRUE(StartTestRuntime());
+    ASSERT_NE(New<Mover>().Get(), nullptr);
+    ASSERT_NE(Mover::s_Label.Get(), nullptr);
+    EXPECT_EQ(StringToUtf8(Mover::s_Label.Get()), "mover");
+}
+
 TEST_F(ObjectTest, FailedStaticConstructorGivesNullEveryTime)
 {
     EXPECT_EQ(NewObject(ClassOf<Exploding>()), nullptr);

@@ -1,0 +1,159 @@
+// The platform keyboard stand-in as the shell and tests drive it: an input
+// taking the focus brings it up, the scripted user types into it, the
+// return key and the system end or hide it, and a secure input's text never
+// appears in its description.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/UIKit/OnScreenKeyboard.h"
+
+namespace
+{
+class RecordingObserver : public OnScreenKeyboardObserver
+{
+public:
+    void KeyboardDidShow(const KeyboardFrame& frame) override
+    {
+        events.push_back("show");
+        frames.push_back(frame);
+    }
+    void KeyboardDidChangeFrame(const KeyboardFrame& frame) override
+    {
+        events.push_back("change");
+        frames.push_back(frame);
+    }
+    void KeyboardWillHide() override { events.push_back("hide"); }
+    bool InputShouldReturn() override
+    {
+        events.push_back("return");
+        return acceptReturn;
+    }
+
+    std::vector<std::string> events;
+    std::vector<KeyboardFrame> frames;
+    bool acceptReturn = true;
+};
+
+class OnScreenKeyboardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Keyboard().Reset();
+        Keyboard().SetScreenSize(320, 480);
+        Keyboard().SetObserver(&m_Observer);
+        Keyboard().SetTextInputSwitch([this](bool on) { m_Switches.push_back(on); });
+    }
+    void TearDown() override
+    {
+        Keyboard().SetObserver(nullptr);
+        Keyboard().SetTextInputSwitch(nullptr);
+        Keyboard().Reset();
+    }
+    static OnScreenKeyboard& Keyboard() { return OnScreenKeyboard::Shared(); }
+    static TextInputTraits Traits(int64_t type, bool multiline, bool secure = false)
+    {
+        TextInputTraits traits;
+        traits.keyboardType = type;
+        traits.multiline = multiline;
+        traits.secure = secure;
+        return traits;
+    }
+
+    RecordingObserver m_Observer;
+    std::vector<bool> m_Switches;
+};
+
+TEST_F(OnScreenKeyboardTest, AnInputTakingTheFocusBringsTheKeyboardUpFromTheBottomEdgeAndTheDesktopTextInputOn)
+{
+    Keyboard().BeginEditing("name", Traits(0, false));
+    EXPECT_TRUE(Keyboard().IsEditing());
+    EXPECT_TRUE(Keyboard().IsShown());
+    EXPECT_EQ(m_Observer.events, std::vector<std::string>({"show"}));
+    ASSERT_EQ(m_Observer.frames.size(), 1U);
+    EXPECT_EQ(m_Observer.frames[0].y + m_Observer.frames[0].height, 480.0);
+    EXPECT_EQ(m_Observer.frames[0].width, 320.0);
+    EXPECT_EQ(m_Switches, std::vector<bool>({true}));
+
+    // The focus moving to a number pad keeps the keyboard up, shorter.
+    Keyboard().BeginEditing("", Traits(4, false));
+    EXPECT_EQ(m_Observer.events, std::vector<std::string>({"show", "change"}));
+    EXPECT_LT(m_Observer.frames[1].height, m_Observer.frames[0].height);
+    EXPECT_EQ(m_Observer.frames[1].y + m_Observer.frames[1].height, 480.0);
+
+    Keyboard().EndEditing();
+    EXPECT_FALSE(Keyboard().IsShown());
+    EXPECT_EQ(Keyboard().Frame().height, 0.0) << "no frame while hidden";
+    EXPECT_EQ(m_Observer.events.back(), "hide");
+    EXPECT_EQ(m_Switches, std::vector<bool>({true, true, false}));
+    Keyboard().EndEditing();
+    EXPECT_EQ(m_Observer.events.size(), 3U) << "ending twice hides once";
+}
+
+TEST_F(OnScreenKeyboardTest, TypingBackspaceAndTheReturnKeyFollowTheInputsKind)
+{
+    struct Case
+    {
+        bool multiline;
+        bool acceptReturn;
+        std::string expectedText;
+        bool stillEditing;
+    };
+    const Case cases[] = {
+        {false, true, "ab", false},     // the field's return key ends it
+        {false, false, "abcd", true},   // refused: the field stays, no line break
+        {true, true, "ab\ncd", true},   // a view takes the line break
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.multiline ? "view" : c.acceptReturn ? "field" : "refusing field");
+        Keyboard().Reset();
+        m_Observer.acceptReturn = c.acceptReturn;
+        Keyboard().BeginEditing("a", Traits(0, c.multiline));
+        Keyboard().Type("bx");
+        Keyboard().Backspace();
+        Keyboard().Type("\ncd");
+        EXPECT_EQ(Keyboard().Text(), c.expectedText);
+        EXPECT_EQ(Keyboard().IsEditing(), c.stillEditing);
+    }
+}
+
+TEST_F(OnScreenKeyboardTest, BackspaceTakesAWholeCharacterAndNothingReachesAnInputThatLostTheFocus)
+{
+    Keyboard().BeginEditing("", Traits(0, false));
+    Keyboard().Type("n\xC3\xA9");  // n, e acute
+    Keyboard().Backspace();
+    EXPECT_EQ(Keyboard().Text(), "n");
+    Keyboard().Backspace();
+    Keyboard().Backspace();
+    EXPECT_EQ(Keyboard().Text(), "");
+    Keyboard().EndEditing();
+    Keyboard().Type("late");
+    EXPECT_EQ(Keyboard().Text(), "");
+}
+
+TEST_F(OnScreenKeyboardTest, TheSystemHidingTheKeyboardLeavesTheFocusWithTheInput)
+{
+    Keyboard().BeginEditing("x", Traits(0, false));
+    Keyboard().SystemHide();
+    EXPECT_FALSE(Keyboard().IsShown());
+    EXPECT_TRUE(Keyboard().IsEditing());
+    Keyboard().Type("y");
+    EXPECT_EQ(Keyboard().Text(), "xy");
+    EXPECT_EQ(m_Observer.events, std::vector<std::string>({"show", "hide"}));
+}
+
+TEST_F(OnScreenKeyboardTest, ASecureInputsTextNeverAppearsInTheDescription)
+{
+    Keyboard().BeginEditing("open", Traits(0, false, true));
+    Keyboard().Type("sesame");
+    const std::string description = Keyboard().Description();
+    EXPECT_EQ(description.find("open"), std::string::npos) << description;
+    EXPECT_EQ(description.find("sesame"), std::string::npos) << description;
+    EXPECT_EQ(description.find("10"), std::string::npos) << "nor its length: " << description;
+    EXPECT_EQ(Keyboard().Text(), "opensesame") << "the input itself has it";
+
+    Keyboard().BeginEditing("plain", Traits(0, false));
+    EXPECT_NE(Keyboard().Description().find("plain"), std::string::npos);
+}
+} // namespace

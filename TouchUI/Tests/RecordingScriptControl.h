@@ -1,0 +1,58 @@
+#pragma once
+// A game's button as script code writes one: a script component of the
+// kit's image implementing the control interface, noting the events it
+// receives. Its storage is fixed: the collector frees script objects without
+// running their destructors.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/DurnexBehaviour.h"
+#include "TouchUI/Input/IUIObject.h"
+#include "TouchUI/KitLiterals.h"
+
+class RecordingScriptControl : public OrvelEngine::DurnexBehaviour, public IUIObject
+{
+public:
+    static constexpr int kMaxEvents = 16;
+    int32_t eventCount = 0;
+    InputEvent events[kMaxEvents] = {};
+
+    std::vector<InputEvent> Events() const { return std::vector<InputEvent>(events, events + eventCount); }
+
+    bool get_IsDraggable() override { return false; }
+    int32_t get_DropLayers() override { return -1; }
+    bool get_IsDragging() override { return false; }
+    void set_DropTarget(OrvelEngine::GameObject*) override {}
+    void FollowPointer(POINTER_INFO) override {}
+    void HandleDragDrop(KitoDragDropParams) override {}
+    bool get_isUsable() override { return true; }
+    void set_isUsable(bool) override {}
+    bool get_releasePointerOnDisable() override { return true; }
+    void set_releasePointerOnDisable(bool) override {}
+    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
+    IControlContainer* get_Container() override { return nullptr; }
+    void set_Container(IControlContainer*) override {}
+    OrvelEngine::GameObject* get_gameObject() override { return nullptr; }
+    OrvelEngine::Transform* get_transform() override { return nullptr; }
+    std::string get_name() override { return "Button"; }
+    bool AcceptContainer(IControlContainer*) override { return false; }
+    bool AcceptFocus() override { return false; }
+    void OnInput(POINTER_INFO ptr) override
+    {
+        if (eventCount < kMaxEvents)
+            events[eventCount++] = ptr.eventKind;
+    }
+};
+
+// Declares the class in the kit's image (after the kit's own classes), as
+// implementing the control interface so that the manager finds it by name.
+inline void RegisterRecordingScriptControl(Durnex::Image* image, const char* className)
+{
+    using namespace Durnex;
+    Class* behaviour = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
+    ClassBuilder<RecordingScriptControl>(image, "", className)
+        .Parent(behaviour)
+        .Implements(FindClass(image, "", KitLiterals::kControlInterfaceName))
+        .Build();
+}

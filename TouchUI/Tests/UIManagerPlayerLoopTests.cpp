@@ -1,0 +1,310 @@
+// The kit's input as the player runs it: a scene written to disk by our scene
+// writer (a main camera, the kit's UI manager, a button with a trigger box)
+// is loaded by the player's replacing level load through the
+// PersistentManager, frames run through the player loop, and fingers go in
+// at the engine's touch table. Everything the manager calls is the engine's
+// own: the camera's screen rays, the main camera, the 3D physics layer's
+// ray casts, the application's editor flag and the hit record class.
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/LoadedLevel.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TestSupport/TouchInjector.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Streaming/PreloadLevelOperation.h"
+#include "Runtime/Streaming/PreloadManager.h"
+#include "ScriptAPI/TestSupport/EngineScriptStartup.h"
+#include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/Tests/RecordingScriptControl.h"
+#include "TouchUI/TouchUIScriptImage.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+
+namespace
+{
+constexpr const char* kButtonClass = "SceneButton";
+constexpr float kScreenWidth = 1024.0F;
+constexpr float kScreenHeight = 768.0F;
+
+void RegisterKitImage(Durnex::Image* image)
+{
+    RegisterTouchUIScriptImage(image);
+    RegisterRecordingScriptControl(image, kButtonClass);
+}
+
+// A global manager of class T made from code into its empty slot, as
+// loading the global managers would; taken out again at the end.
+template<class T>
+class MadeManager
+{
+public:
+    explicit MadeManager(int slot) : m_Slot(slot)
+    {
+        m_Made = static_cast<T*>(CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_NE(m_Made, nullptr);
+        if (m_Made == nullptr)
+            return;
+        SetManagerInContext(slot, m_Made);
+        m_Made->AwakeAfterLoad(kAwakeLoadedFromFile);
+    }
+    ~MadeManager()
+    {
+        if (m_Made == nullptr)
+            return;
+        SetManagerInContext(m_Slot, nullptr);
+        DeleteObject(m_Made);
+    }
+    MadeManager(const MadeManager&) = delete;
+    MadeManager& operator=(const MadeManager&) = delete;
+    T* Get() const { return m_Made; }
+
+private:
+    int m_Slot;
+    T* m_Made = nullptr;
+};
+
+class UIManagerPlayerLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UIManager::ClearInstance();
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, &RegisterKitImage));
+        // The message handlers the graphics start-up would build: the
+        // scene-loaded message reaches script components through them.
+        BuildMessageHandlerTables();
+        m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
+        ASSERT_NE(m_Scripts, nullptr);
+        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+        ScriptComponentTest::LoggedExceptions().clear();
+        m_Log.emplace();
+        RegisterDefaultTagsAndLayers();
+        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
+        m_Time.emplace(kTimeManagerSlot);
+        m_Input.emplace(kInputManagerSlot);
+        m_Physics.emplace(kPhysicsManagerSlot);
+        // The level load files the loaded managers in their slots again: the
+        // script manager is made as a loaded one is, so that it is found there.
+        auto* loadedScripts = static_cast<DurnexManager*>(CreateObjectOfClass(DurnexManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(loadedScripts, nullptr);
+        m_LoadedScripts = loadedScripts;
+        loadedScripts->GetAssemblyNames() = m_Scripts->GetAssemblyNames();
+        SetManagerInContext(kDurnexManagerSlot, loadedScripts);
+        loadedScripts->AwakeAfterLoad(kAwakeFromCode);
+        m_Touches.emplace();
+        m_Touches->Start(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
+        SetBaseDirectory(m_Folder.Path());
+        ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
+        GetLoadedLevelState().Reset(-1);
+        m_PreviousCompleteLevelLoad = GetCompleteLevelLoadFunction();
+        SetCompleteLevelLoadFunction(&CompleteLevelLoad);
+    }
+    void TearDown() override
+    {
+        SetCompleteLevelLoadFunction(m_PreviousCompleteLevelLoad);
+        StopPreloadManager();
+        DestroyPreloadManager();
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        GetLoadedLevelState().Reset(-1);
+        SetScriptExceptionEntryWriter(nullptr);
+        m_Log.reset();
+        EngineScriptStartup::DestroyScene();
+        // Memory of the engine's allocators goes back before they do.
+        if (m_Touches)
+            m_Touches->Stop();
+        m_Touches.reset();
+        if (m_LoadedScripts != nullptr)
+        {
+            SetManagerInContext(kDurnexManagerSlot, m_Scripts);
+            DeleteObject(m_LoadedScripts);
+        }
+        m_Physics.reset();
+        m_Input.reset();
+        m_Time.reset();
+        m_DelayedCalls.reset();
+        EngineScriptStartup::StopEngine(m_Scripts);
+        UIManager::ClearInstance();
+    }
+
+    // The menu scene: an orthographic main camera showing one world unit per
+    // screen pixel, the UI manager, and a button of 100 x 50 at the middle of
+    // the screen with a trigger box. Each object is put together inactive, so
+    // that the instances made for writing do not wake, and written active.
+    void WriteMenuScene(const std::string& fileName)
+    {
+        SceneFileBuilder scene;
+        GameObject& eye = scene.MakeGameObject("Main Camera", Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10), false);
+        eye.SetTag(kMainCameraTag);
+        auto& camera = scene.AddComponent<Camera>(eye);
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(kScreenHeight / 2);
+        camera.SetNear(0.3F);
+        camera.SetFar(1000.0F);
+        camera.SetEnabled(true);
+
+        GameObject& ui = scene.MakeGameObject("UI", Vector3f(0, 0, 0), false);
+        AddScriptComponent(scene, ui, "UIManager");
+
+        GameObject& button = scene.MakeGameObject("Play", Vector3f(kScreenWidth / 2, kScreenHeight / 2, 0), false);
+        auto& box = scene.AddComponent<BoxCollider>(button);
+        box.SetSize(Vector3f(100, 50, 1));
+        box.SetIsTrigger(true);
+        AddScriptComponent(scene, button, kButtonClass);
+
+        for (GameObject* gameObject : {&eye, &ui, &button})
+            gameObject->SetActiveFlagInternal(true);
+        ASSERT_TRUE(scene.Write(m_Folder.File(fileName)));
+    }
+    static void AddScriptComponent(SceneFileBuilder& scene, GameObject& holder, const char* className)
+    {
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTouchUIImageName), "", className);
+        ASSERT_NE(klass, nullptr) << className;
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        scene.Keep(*script);
+        scene.Add(*script);
+        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
+        behaviour.SetScript(script->GetInstanceID());
+        behaviour.SetEnabled(true);
+    }
+
+    void LoadScene(const std::string& fileName)
+    {
+        GetLoadedLevelState().pendingLevelName = "Menu";
+        PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(fileName, "", -1, LevelLoadMode::kReplace, false);
+        ASSERT_NE(operation, nullptr);
+        PreloadManager& preload = PreloadManagerInstance();
+        for (int step = 0; step < 2000 && (!operation->HasFinished() || preload.IsBusy()); ++step)
+        {
+            preload.UpdateOnMainThread();
+            SleepSeconds(0.001);
+        }
+        const bool finished = operation->HasFinished();
+        operation->RemoveReference();
+        ASSERT_TRUE(finished) << fileName;
+    }
+
+    // The script instance of the first loaded component of the class.
+    template<class T>
+    static T* Loaded(const char* className)
+    {
+        std::vector<Object*> found;
+        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
+        for (Object* object : found)
+        {
+            auto* behaviour = static_cast<DurnexBehaviour*>(object);
+            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == className)
+                return static_cast<T*>(static_cast<System::Object*>(behaviour->GetInstance()));
+        }
+        return nullptr;
+    }
+
+    // One player frame: the shell hands over this frame's touches, then the
+    // player loop runs.
+    void Frame()
+    {
+        m_Touches->EndFrame();
+        ASSERT_TRUE(PlayerLoop());
+    }
+
+    std::vector<std::string> ScriptExceptions() const
+    {
+        std::vector<std::string> messages;
+        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
+            messages.push_back(logged.message);
+        return messages;
+    }
+
+    DurnexManager* m_Scripts = nullptr;
+    Object* m_LoadedScripts = nullptr;
+    std::optional<TestSupport::LogCapture> m_Log;
+    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
+    std::optional<MadeManager<TimeManager>> m_Time;
+    std::optional<MadeManager<InputManager>> m_Input;
+    std::optional<MadeManager<PhysicsManager>> m_Physics;
+    // Stopped before the engine: its storage is the engine's.
+    std::optional<TouchInjector> m_Touches;
+    TestSupport::TempDirectory m_Folder{"kit-input-scenes"};
+    CompleteLevelLoadFunction m_PreviousCompleteLevelLoad = nullptr;
+};
+
+TEST_F(UIManagerPlayerLoopTest, AButtonInALoadedSceneHearsPressThenTapFromInjectedTouchesThroughThePlayerLoop)
+{
+    WriteMenuScene("menu.scene");
+    LoadScene("menu.scene");
+    auto* managerComponent = Loaded<UIManagerComponent>("UIManager");
+    auto* button = Loaded<RecordingScriptControl>(kButtonClass);
+    ASSERT_NE(managerComponent, nullptr);
+    ASSERT_NE(button, nullptr);
+    UIManager* manager = managerComponent->GetManager();
+    ASSERT_NE(manager, nullptr) << "the load woke the manager";
+    EXPECT_EQ(UIManager::get_instance(), manager);
+    EXPECT_EQ(manager->pointerMode, PointerMode::Touch) << "the player is no editor";
+    ASSERT_EQ(manager->uiCameraList.size(), 1U);
+    EXPECT_NE(manager->uiCameraList[0].camera, nullptr) << "the scene's main camera is the UI camera";
+
+    Frame();
+    const int finger = m_Touches->Down(515, 380);
+    Frame();
+    EXPECT_EQ(button->Events(), std::vector<InputEvent>({InputEvent::Press}));
+    m_Touches->Lift(finger);
+    Frame();
+    EXPECT_EQ(button->Events(), std::vector<InputEvent>({InputEvent::Press, InputEvent::Tap}));
+
+    // A finger beside the button reaches nothing; one that slides off and is
+    // lifted elsewhere ends as a release outside the button.
+    const int beside = m_Touches->Down(100, 700);
+    Frame();
+    m_Touches->Lift(beside);
+    Frame();
+    EXPECT_EQ(button->eventCount, 2);
+    const int sliding = m_Touches->Down(512, 384);
+    Frame();
+    m_Touches->Move(sliding, 512, 600);
+    Frame();
+    m_Touches->Lift(sliding);
+    Frame();
+    EXPECT_EQ(button->Events(), std::vector<InputEvent>({InputEvent::Press, InputEvent::Tap, InputEvent::Press, InputEvent::Drag,
+                                                         InputEvent::ReleasedOutside}));
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+// Input locks of the scene left behind end with the load: the engine's
+// scene-loaded message reaches the new scene's manager.
+TEST_F(UIManagerPlayerLoopTest, ASceneLoadEndsInputLocksLeftByTheSceneBefore)
+{
+    WriteMenuScene("menu.scene");
+    UIManager::blockInput = true;
+    UIManager::blockInputCount = 2;
+    LoadScene("menu.scene");
+    ASSERT_NE(Loaded<UIManagerComponent>("UIManager"), nullptr);
+    EXPECT_FALSE(UIManager::blockInput);
+    EXPECT_EQ(UIManager::blockInputCount, 0);
+
+    // Unlocked, a press reaches the button.
+    auto* button = Loaded<RecordingScriptControl>(kButtonClass);
+    ASSERT_NE(button, nullptr);
+    Frame();
+    m_Touches->Down(512, 384);
+    Frame();
+    EXPECT_EQ(button->Events(), std::vector<InputEvent>({InputEvent::Press}));
+}
+} // namespace
