@@ -29,6 +29,7 @@
 #include "Runtime/Streaming/PreloadManager.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TileMap/Brushes/Tileset.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/TileData.h"
@@ -42,11 +43,7 @@ namespace E = OrvelEngine;
 template<class T>
 using Ref = Durnex::Ref<T>;
 
-template<class T>
-T* InstanceOf(DurnexBehaviour& behaviour)
-{
-    return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
-}
+using SceneLoadSupport::InstanceOf;
 
 class Fixture : public ::testing::Test
 {
@@ -60,34 +57,11 @@ protected:
         ScriptComponentTest::LoggedExceptions().clear();
         m_Log.emplace();
         RegisterDefaultTagsAndLayers();
-        if (GetDelayedCallManager() == nullptr)
-        {
-            m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            ASSERT_NE(m_DelayedCalls, nullptr);
-            SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
-        }
-        // The level load files the loaded managers in their slots again: the
-        // script manager is made as a loaded one is, so that it is found there.
-        auto* scripts = static_cast<DurnexManager*>(CreateObjectOfClass(DurnexManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(scripts, nullptr);
-        m_Scripts = scripts;
-        scripts->GetAssemblyNames() = m_Manager->GetAssemblyNames();
-        SetManagerInContext(kDurnexManagerSlot, scripts);
-        scripts->AwakeAfterLoad(kAwakeFromCode);
-        SetBaseDirectory(m_Folder.Path());
-        ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
-        GetLoadedLevelState().Reset(-1);
-        m_PreviousCompleteLevelLoad = GetCompleteLevelLoadFunction();
-        SetCompleteLevelLoadFunction(&CompleteLevelLoad);
+        m_Levels.Start(*m_Manager, m_Folder.Path());
     }
     void TearDown() override
     {
-        SetCompleteLevelLoadFunction(m_PreviousCompleteLevelLoad);
-        StopPreloadManager();
-        DestroyPreloadManager();
-        DestroyPersistentManager();
-        ClearBaseDirectory();
-        GetLoadedLevelState().Reset(-1);
+        m_Levels.StopLoading();
         SetScriptExceptionEntryWriter(nullptr);
         // Released now, while the engine that allocated it still runs.
         std::vector<GameObject*>().swap(m_ChunkObjects);
@@ -95,16 +69,7 @@ protected:
         BeforeStoppingScripts();
         ResetTileMapStatics();
         m_Log.reset();
-        if (m_Scripts != nullptr)
-        {
-            SetManagerInContext(kDurnexManagerSlot, m_Manager);
-            DeleteObject(m_Scripts);
-        }
-        if (m_DelayedCalls != nullptr)
-        {
-            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
-            DeleteObject(m_DelayedCalls);
-        }
+        m_Levels.ReleaseManagers(m_Manager);
         EngineScriptStartup::StopEngine(m_Manager);
     }
     // The image's classes: the tile runtime's, and a bench's own beside them.
@@ -112,35 +77,13 @@ protected:
     // What a test bench must give back while the engine's allocators run.
     virtual void BeforeStoppingScripts() {}
 
-    void LoadScene(const std::string& fileName)
-    {
-        GetLoadedLevelState().pendingLevelName = "Level";
-        PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(fileName, "", -1, LevelLoadMode::kReplace, false);
-        ASSERT_NE(operation, nullptr);
-        PreloadManager& preload = PreloadManagerInstance();
-        for (int step = 0; step < 2000 && (!operation->HasFinished() || preload.IsBusy()); ++step)
-        {
-            preload.UpdateOnMainThread();
-            SleepSeconds(0.001);
-        }
-        const bool finished = operation->HasFinished();
-        operation->RemoveReference();
-        ASSERT_TRUE(finished) << fileName;
-    }
+    void LoadScene(const std::string& fileName) { SceneLoadSupport::LoadScene(fileName, "Level"); }
 
     // The loaded script instance of the first live behaviour of that class.
     template<class T>
     static T* Loaded(const char* className)
     {
-        std::vector<Object*> found;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
-        for (Object* object : found)
-        {
-            auto* behaviour = static_cast<DurnexBehaviour*>(object);
-            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == className)
-                return InstanceOf<T>(*behaviour);
-        }
-        return nullptr;
+        return SceneLoadSupport::Loaded<T>(className);
     }
     static GameObject* LoadedGameObject(const char* name)
     {
@@ -153,27 +96,11 @@ protected:
     }
 
     // The behaviour of that script class, and of a script asset alike.
-    static DurnexBehaviour* LoadedBehaviour(const char* className)
-    {
-        std::vector<Object*> found;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
-        for (Object* object : found)
-        {
-            auto* behaviour = static_cast<DurnexBehaviour*>(object);
-            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == className)
-                return behaviour;
-        }
-        return nullptr;
-    }
+    static DurnexBehaviour* LoadedBehaviour(const char* className) { return SceneLoadSupport::LoadedBehaviour(className); }
 
     DurnexScript& ScriptFor(SceneFileBuilder& scene, const char* className)
     {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTileMapImageName), "", className);
-        EXPECT_NE(klass, nullptr) << className;
-        DurnexScript* script = CreateDurnexScriptForClass(klass);
-        scene.Keep(*script);
-        scene.Add(*script);
-        return *script;
+        return *SceneLoadSupport::WrittenScript(scene, kTileMapImageName, className);
     }
     DurnexBehaviour& AddScriptComponent(SceneFileBuilder& scene, GameObject& holder, const char* className)
     {
@@ -259,9 +186,7 @@ protected:
     DurnexManager* m_Manager = nullptr;
     std::optional<TestSupport::LogCapture> m_Log;
     TestSupport::TempDirectory m_Folder{"tile-scenes"};
-    Object* m_DelayedCalls = nullptr;
-    Object* m_Scripts = nullptr;
-    CompleteLevelLoadFunction m_PreviousCompleteLevelLoad = nullptr;
+    SceneLoadSupport::LevelLoadEnvironment m_Levels;
     std::vector<GameObject*> m_ChunkObjects;
 };
 } // namespace TileSceneFile

@@ -26,6 +26,7 @@
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
@@ -50,63 +51,17 @@ protected:
             return;
         // Coroutines wait for the next frame of the clock.
         SetTimeSource(&m_Clock);
-        if (GetDelayedCallManager() == nullptr)
-        {
-            m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            ASSERT_NE(m_DelayedCalls, nullptr);
-            SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
-        }
-        // The level load files the loaded managers in their slots again: the
-        // script manager is made as a loaded one is, so that it is found there.
-        auto* scripts = static_cast<DurnexManager*>(CreateObjectOfClass(DurnexManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(scripts, nullptr);
-        m_Scripts = scripts;
-        scripts->GetAssemblyNames() = m_Manager->GetAssemblyNames();
-        SetManagerInContext(kDurnexManagerSlot, scripts);
-        scripts->AwakeAfterLoad(kAwakeFromCode);
-        SetBaseDirectory(m_Folder.Path());
-        ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
-        GetLoadedLevelState().Reset(-1);
-        m_PreviousCompleteLevelLoad = GetCompleteLevelLoadFunction();
-        SetCompleteLevelLoadFunction(&CompleteLevelLoad);
+        m_Levels.Start(*m_Manager, m_Folder.Path());
     }
 
     void StopSceneRuntime()
     {
-        SetCompleteLevelLoadFunction(m_PreviousCompleteLevelLoad);
-        StopPreloadManager();
-        DestroyPreloadManager();
-        DestroyPersistentManager();
-        ClearBaseDirectory();
-        GetLoadedLevelState().Reset(-1);
-        DestroyLoadedObjects();
+        m_Levels.StopLoading();
+        SceneLoadSupport::DestroyAllGameObjects();
         DeleteSceneObjects();
-        if (m_Scripts != nullptr)
-        {
-            SetManagerInContext(kDurnexManagerSlot, m_Manager);
-            DeleteObject(m_Scripts);
-            m_Scripts = nullptr;
-        }
-        if (m_DelayedCalls != nullptr)
-        {
-            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
-            DeleteObject(m_DelayedCalls);
-            m_DelayedCalls = nullptr;
-        }
+        m_Levels.ReleaseManagers(m_Manager);
         RemoveTimeSource(&m_Clock);
         StopScripts();
-    }
-
-    static void DestroyLoadedObjects()
-    {
-        std::vector<Object*> gameObjects;
-        FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, true);
-        std::vector<InstanceID> ids;
-        for (Object* object : gameObjects)
-            ids.push_back(object->GetInstanceID());
-        for (InstanceID id : ids)
-            if (Object* object = FindLiveObject(id))
-                DestroyObjectImmediate(object);
     }
 
     // A new, inactive object that is destroyed with the loaded ones, by the
@@ -123,63 +78,22 @@ protected:
     template<class T>
     T& AddWrittenScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
     {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTouchUIImageName), "", className);
-        EXPECT_NE(klass, nullptr) << className;
-        DurnexScript* script = CreateDurnexScriptForClass(klass);
-        scene.Keep(*script);
-        scene.Add(*script);
-        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-        behaviour.SetScript(script->GetInstanceID());
-        behaviour.SetEnabled(true);
-        return *static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
+        DurnexBehaviour* behaviour = SceneLoadSupport::AddWrittenScriptComponent(scene, holder, kTouchUIImageName, className);
+        return *SceneLoadSupport::InstanceOf<T>(*behaviour);
     }
 
-    void LoadScene(const std::string& fileName)
-    {
-        GetLoadedLevelState().pendingLevelName = "Menu";
-        PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(fileName, "", -1, LevelLoadMode::kReplace, false);
-        ASSERT_NE(operation, nullptr);
-        PreloadManager& preload = PreloadManagerInstance();
-        // Generous: the loading thread is slow on a busy machine.
-        for (int step = 0; step < 20000 && (!operation->HasFinished() || preload.IsBusy()); ++step)
-        {
-            preload.UpdateOnMainThread();
-            SleepSeconds(0.001);
-        }
-        const bool finished = operation->HasFinished();
-        operation->RemoveReference();
-        ASSERT_TRUE(finished) << fileName;
-    }
+    void LoadScene(const std::string& fileName) { SceneLoadSupport::LoadScene(fileName, "Menu"); }
 
-    // The instance of the first loaded component of that script class.
     template<class T>
     static T* Loaded(const char* className)
     {
-        std::vector<Object*> found;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
-        for (Object* object : found)
-        {
-            auto* behaviour = static_cast<DurnexBehaviour*>(object);
-            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == className)
-                return static_cast<T*>(static_cast<System::Object*>(behaviour->GetInstance()));
-        }
-        return nullptr;
+        return SceneLoadSupport::Loaded<T>(className);
     }
 
-    // The instances of every loaded or made component of that script class.
     template<class T>
     static std::vector<T*> AllLoaded(const char* className)
     {
-        std::vector<T*> instances;
-        std::vector<Object*> found;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
-        for (Object* object : found)
-        {
-            auto* behaviour = static_cast<DurnexBehaviour*>(object);
-            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == className)
-                instances.push_back(static_cast<T*>(static_cast<System::Object*>(behaviour->GetInstance())));
-        }
-        return instances;
+        return SceneLoadSupport::AllLoaded<T>(className);
     }
 
     // One frame: the Update pass, then the coroutines waiting for it.
@@ -209,8 +123,6 @@ protected:
         int32_t frame = 0;
     };
     FrameClock m_Clock;
-    Object* m_DelayedCalls = nullptr;
-    Object* m_Scripts = nullptr;
-    CompleteLevelLoadFunction m_PreviousCompleteLevelLoad = nullptr;
+    SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
 } // namespace kit_test

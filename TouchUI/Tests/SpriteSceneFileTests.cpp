@@ -28,6 +28,7 @@
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Sprites/SpriteBase.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -92,113 +93,36 @@ protected:
         if (HasFatalFailure())
             return;
         m_Engine.emplace();
-        if (GetDelayedCallManager() == nullptr)
-        {
-            m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            ASSERT_NE(m_DelayedCalls, nullptr);
-            SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
-        }
-        // The level load files the loaded managers in their slots again: the
-        // script manager is made as a loaded one is, so that it is found there.
-        auto* scripts = static_cast<DurnexManager*>(CreateObjectOfClass(DurnexManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(scripts, nullptr);
-        m_Scripts = scripts;
-        scripts->GetAssemblyNames() = m_Manager->GetAssemblyNames();
-        SetManagerInContext(kDurnexManagerSlot, scripts);
-        scripts->AwakeAfterLoad(kAwakeFromCode);
-        SetBaseDirectory(m_Folder.Path());
-        ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
-        GetLoadedLevelState().Reset(-1);
-        m_PreviousCompleteLevelLoad = GetCompleteLevelLoadFunction();
-        SetCompleteLevelLoadFunction(&CompleteLevelLoad);
+        m_Levels.Start(*m_Manager, m_Folder.Path());
     }
     void TearDown() override
     {
-        SetCompleteLevelLoadFunction(m_PreviousCompleteLevelLoad);
-        StopPreloadManager();
-        DestroyPreloadManager();
-        DestroyPersistentManager();
-        ClearBaseDirectory();
-        GetLoadedLevelState().Reset(-1);
-        DestroyLoadedObjects();
+        m_Levels.StopLoading();
+        SceneLoadSupport::DestroyAllGameObjects();
         DeleteSceneObjects();
         // Memory of the engine's allocators goes back before they do.
         m_Engine.reset();
-        if (m_Scripts != nullptr)
-        {
-            SetManagerInContext(kDurnexManagerSlot, m_Manager);
-            DeleteObject(m_Scripts);
-        }
-        if (m_DelayedCalls != nullptr)
-        {
-            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
-            DeleteObject(m_DelayedCalls);
-        }
+        m_Levels.ReleaseManagers(m_Manager);
         StopScripts();
     }
 
-    static void DestroyLoadedObjects()
-    {
-        std::vector<Object*> gameObjects;
-        FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, true);
-        std::vector<InstanceID> ids;
-        for (Object* object : gameObjects)
-            ids.push_back(object->GetInstanceID());
-        for (InstanceID id : ids)
-            if (Object* object = FindLiveObject(id))
-                DestroyObjectImmediate(object);
-    }
-
-    void LoadScene(const std::string& fileName)
-    {
-        GetLoadedLevelState().pendingLevelName = "Menu";
-        PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(fileName, "", -1, LevelLoadMode::kReplace, false);
-        ASSERT_NE(operation, nullptr);
-        PreloadManager& preload = PreloadManagerInstance();
-        for (int step = 0; step < 2000 && (!operation->HasFinished() || preload.IsBusy()); ++step)
-        {
-            preload.UpdateOnMainThread();
-            SleepSeconds(0.001);
-        }
-        const bool finished = operation->HasFinished();
-        operation->RemoveReference();
-        ASSERT_TRUE(finished) << fileName;
-    }
+    void LoadScene(const std::string& fileName) { SceneLoadSupport::LoadScene(fileName, "Menu"); }
 
     static SpriteRoot* LoadedSprite(const char* className = "SceneSprite")
     {
-        std::vector<Object*> found;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
-        for (Object* object : found)
-        {
-            auto* behaviour = static_cast<DurnexBehaviour*>(object);
-            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == className)
-                return static_cast<SpriteRoot*>(static_cast<System::Object*>(behaviour->GetInstance()));
-        }
-        return nullptr;
+        return SceneLoadSupport::Loaded<SpriteRoot>(className);
     }
     // A sprite component of the class on a new object of the scene, put
     // together inactive (the instance made for writing does not wake).
     static SpriteRoot* AddSprite(SceneFileBuilder& scene, GameObject& holder, const char* className)
     {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTouchUIImageName), "", className);
-        EXPECT_NE(klass, nullptr) << className;
-        if (klass == nullptr)
-            return nullptr;
-        DurnexScript* script = CreateDurnexScriptForClass(klass);
-        scene.Keep(*script);
-        scene.Add(*script);
-        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-        behaviour.SetScript(script->GetInstanceID());
-        behaviour.SetEnabled(true);
-        return static_cast<SpriteRoot*>(static_cast<System::Object*>(behaviour.GetInstance()));
+        DurnexBehaviour* behaviour = SceneLoadSupport::AddWrittenScriptComponent(scene, holder, kTouchUIImageName, className);
+        return behaviour != nullptr ? SceneLoadSupport::InstanceOf<SpriteRoot>(*behaviour) : nullptr;
     }
 
     std::optional<RecordingSpriteEngine> m_Engine;
     TestSupport::TempDirectory m_Folder{"sprite-scenes"};
-    Object* m_DelayedCalls = nullptr;
-    Object* m_Scripts = nullptr;
-    CompleteLevelLoadFunction m_PreviousCompleteLevelLoad = nullptr;
+    SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
 
 TEST_F(SpriteSceneFileTest, ASpriteLoadedFromASceneFileBuildsTheQuadOfTheSameSpriteBuiltInCode)

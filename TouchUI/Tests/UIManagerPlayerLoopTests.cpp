@@ -33,6 +33,7 @@
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Tests/RecordingScriptControl.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -101,30 +102,13 @@ protected:
         m_Time.emplace(kTimeManagerSlot);
         m_Input.emplace(kInputManagerSlot);
         m_Physics.emplace(kPhysicsManagerSlot);
-        // The level load files the loaded managers in their slots again: the
-        // script manager is made as a loaded one is, so that it is found there.
-        auto* loadedScripts = static_cast<DurnexManager*>(CreateObjectOfClass(DurnexManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(loadedScripts, nullptr);
-        m_LoadedScripts = loadedScripts;
-        loadedScripts->GetAssemblyNames() = m_Scripts->GetAssemblyNames();
-        SetManagerInContext(kDurnexManagerSlot, loadedScripts);
-        loadedScripts->AwakeAfterLoad(kAwakeFromCode);
         m_Touches.emplace();
         m_Touches->Start(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
-        SetBaseDirectory(m_Folder.Path());
-        ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
-        GetLoadedLevelState().Reset(-1);
-        m_PreviousCompleteLevelLoad = GetCompleteLevelLoadFunction();
-        SetCompleteLevelLoadFunction(&CompleteLevelLoad);
+        m_Levels.Start(*m_Scripts, m_Folder.Path(), false);
     }
     void TearDown() override
     {
-        SetCompleteLevelLoadFunction(m_PreviousCompleteLevelLoad);
-        StopPreloadManager();
-        DestroyPreloadManager();
-        DestroyPersistentManager();
-        ClearBaseDirectory();
-        GetLoadedLevelState().Reset(-1);
+        m_Levels.StopLoading();
         SetScriptExceptionEntryWriter(nullptr);
         m_Log.reset();
         EngineScriptStartup::DestroyScene();
@@ -132,11 +116,7 @@ protected:
         if (m_Touches)
             m_Touches->Stop();
         m_Touches.reset();
-        if (m_LoadedScripts != nullptr)
-        {
-            SetManagerInContext(kDurnexManagerSlot, m_Scripts);
-            DeleteObject(m_LoadedScripts);
-        }
+        m_Levels.ReleaseManagers(m_Scripts);
         m_Physics.reset();
         m_Input.reset();
         m_Time.reset();
@@ -176,45 +156,15 @@ protected:
     }
     static void AddScriptComponent(SceneFileBuilder& scene, GameObject& holder, const char* className)
     {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTouchUIImageName), "", className);
-        ASSERT_NE(klass, nullptr) << className;
-        DurnexScript* script = CreateDurnexScriptForClass(klass);
-        scene.Keep(*script);
-        scene.Add(*script);
-        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-        behaviour.SetScript(script->GetInstanceID());
-        behaviour.SetEnabled(true);
+        ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, holder, kTouchUIImageName, className), nullptr);
     }
 
-    void LoadScene(const std::string& fileName)
-    {
-        GetLoadedLevelState().pendingLevelName = "Menu";
-        PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(fileName, "", -1, LevelLoadMode::kReplace, false);
-        ASSERT_NE(operation, nullptr);
-        PreloadManager& preload = PreloadManagerInstance();
-        for (int step = 0; step < 2000 && (!operation->HasFinished() || preload.IsBusy()); ++step)
-        {
-            preload.UpdateOnMainThread();
-            SleepSeconds(0.001);
-        }
-        const bool finished = operation->HasFinished();
-        operation->RemoveReference();
-        ASSERT_TRUE(finished) << fileName;
-    }
+    void LoadScene(const std::string& fileName) { SceneLoadSupport::LoadScene(fileName, "Menu"); }
 
-    // The script instance of the first loaded component of the class.
     template<class T>
     static T* Loaded(const char* className)
     {
-        std::vector<Object*> found;
-        FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, false);
-        for (Object* object : found)
-        {
-            auto* behaviour = static_cast<DurnexBehaviour*>(object);
-            if (behaviour->GetScriptClass() != nullptr && std::string(Durnex::ClassName(behaviour->GetScriptClass())) == className)
-                return static_cast<T*>(static_cast<System::Object*>(behaviour->GetInstance()));
-        }
-        return nullptr;
+        return SceneLoadSupport::Loaded<T>(className);
     }
 
     // One player frame: the shell hands over this frame's touches, then the
@@ -234,7 +184,6 @@ protected:
     }
 
     DurnexManager* m_Scripts = nullptr;
-    Object* m_LoadedScripts = nullptr;
     std::optional<TestSupport::LogCapture> m_Log;
     std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
     std::optional<MadeManager<TimeManager>> m_Time;
@@ -243,7 +192,7 @@ protected:
     // Stopped before the engine: its storage is the engine's.
     std::optional<TouchInjector> m_Touches;
     TestSupport::TempDirectory m_Folder{"kit-input-scenes"};
-    CompleteLevelLoadFunction m_PreviousCompleteLevelLoad = nullptr;
+    SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
 
 TEST_F(UIManagerPlayerLoopTest, AButtonInALoadedSceneHearsPressThenTapFromInjectedTouchesThroughThePlayerLoop)
