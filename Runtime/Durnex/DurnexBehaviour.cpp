@@ -65,6 +65,7 @@ DurnexBehaviour::~DurnexBehaviour()
         StopAllCoroutines();
     }
     UnlinkListNodes();
+    DetachImageFilter();
     DeleteAudioFilter();
 }
 
@@ -80,6 +81,7 @@ bool DurnexBehaviour::ReleaseResourcesBeforeDelete()
 {
     DeleteAudioFilter();
     UnlinkListNodes();
+    DetachImageFilter();
     ReleaseScript();
     return true;
 }
