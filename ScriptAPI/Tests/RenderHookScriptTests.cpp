@@ -5,6 +5,7 @@
 // when the script leaves. Script exceptions are logged against the script
 // and the render goes on.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
@@ -158,6 +159,7 @@ protected:
         GetCameraRegistry().SetWindowRect(0.0F, 0.0F, 320.0F, 240.0F);
         ScriptComponentTest::LoggedExceptions().clear();
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+        m_Device.emplace();
     }
     void TearDown() override
     {
@@ -168,6 +170,7 @@ protected:
             DestroyObjectImmediate(texture);
         std::vector<::Object*>().swap(m_Textures);
         std::vector<std::string>().swap(Journal());
+        m_Device.reset();
         SceneTest::Fixture::TearDown();
     }
 
@@ -232,7 +235,9 @@ protected:
                                                  [context](const auto& entry) { return entry.instanceId == context; }));
     }
 
-    ScopedRecordingGfxDevice m_Device;
+    // Made after the engine starts and gone before it stops: its records
+    // live in the engine's memory.
+    std::optional<ScopedRecordingGfxDevice> m_Device;
     std::vector<::Object*> m_Textures;
 };
 

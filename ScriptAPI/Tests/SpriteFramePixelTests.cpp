@@ -6,6 +6,7 @@
 // image through its own material and mesh, seen in the next read-back.
 #include <png.h>
 #include <array>
+#include <optional>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -186,7 +187,8 @@ protected:
             SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
         }
         m_Previous = GetActiveGfxDevice();
-        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_ES2.emplace();
+        ASSERT_NO_FATAL_FAILURE(m_ES2->Start(kSize));
         m_SavedEnvironment = GetRenderEnvironment();
         RenderEnvironment environment = m_SavedEnvironment;
         environment.screenHeight = [] { return kSize; };
@@ -207,7 +209,11 @@ protected:
                 DestroyObjectImmediate(object);
         }
         SetRenderEnvironment(m_SavedEnvironment);
-        m_ES2.Stop(m_Previous);
+        if (m_ES2)
+            m_ES2->Stop(m_Previous);
+        // The driver frees its context through the engine's memory: before
+        // the engine stops.
+        m_ES2.reset();
         SceneTest::Fixture::TearDown();
     }
 
@@ -245,7 +251,7 @@ protected:
     // One headless frame: renderers updated, the cameras render, read back.
     std::vector<uint8_t> Frame()
     {
-        GfxDevice& device = *m_ES2.Device();
+        GfxDevice& device = *m_ES2->Device();
         UpdateAllRenderers();
         device.BeginFrame();
         GetCullingScene().NotifyInvisible();
@@ -263,7 +269,7 @@ protected:
     }
 
     GfxDevice* m_Previous = nullptr;
-    ES2DeviceScope m_ES2;
+    std::optional<ES2DeviceScope> m_ES2;
     RenderEnvironment m_SavedEnvironment;
     std::vector<::Object*> m_Natives;
 };
