@@ -72,6 +72,7 @@
 #include "ScriptAPI/WWW.h"
 #include "ScriptAPI/WebForm.h"
 #include "ScriptAPI/WebTextEscaper.h"
+#include "ScriptAPI/ParticleSystem.h"
 #include "ScriptAPI/Physics.h"
 #include "ScriptAPI/Camera.h"
 #include "ScriptAPI/Material.h"
@@ -236,6 +237,7 @@ void RegisterEngineMouseEventClasses(Durnex::Image* image)
     OrvelEngine::RegisterMaterialClasses(image);
     OrvelEngine::RegisterRendererClasses(image);
     OrvelEngine::RegisterSpriteClasses(image);
+    OrvelEngine::RegisterParticleSystemClass(image);
     OrvelEngine::RegisterGUILayerClasses(image);
     OrvelEngine::RegisterSendMouseEventsClasses(image);
 }

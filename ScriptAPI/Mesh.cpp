@@ -57,6 +57,7 @@ ScriptCall<int32_t(ObjectPtr)> s_GetSortingLayerID("OrvelEngine.Renderer::get_so
 ScriptCall<void(ObjectPtr, int32_t)> s_SetSortingLayerID("OrvelEngine.Renderer::set_sortingLayerID(System.Int32)");
 ScriptCall<int32_t(ObjectPtr)> s_GetSortingOrder("OrvelEngine.Renderer::get_sortingOrder()");
 ScriptCall<void(ObjectPtr, int32_t)> s_SetSortingOrder("OrvelEngine.Renderer::set_sortingOrder(System.Int32)");
+ScriptCall<void(ObjectPtr, Bounds*)> s_GetBounds("OrvelEngine.Renderer::INTERNAL_get_bounds(OrvelEngine.Renderer,OrvelEngine.Bounds&)");
 
 ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetBones("OrvelEngine.SkinnedMeshRenderer::set_bones(OrvelEngine.Transform[])");
 ScriptCall<ObjectPtr(ObjectPtr)> s_SkinnedMesh("OrvelEngine.SkinnedMeshRenderer::get_sharedMesh()");
@@ -142,6 +143,7 @@ int32_t Renderer::get_sortingLayerID() { return s_GetSortingLayerID(this); }
 void Renderer::set_sortingLayerID(int32_t id) { s_SetSortingLayerID(this, id); }
 int32_t Renderer::get_sortingOrder() { return s_GetSortingOrder(this); }
 void Renderer::set_sortingOrder(int32_t order) { s_SetSortingOrder(this, order); }
+Bounds Renderer::get_bounds() { return CallValueGetter(s_GetBounds, static_cast<ObjectPtr>(this)); }
 
 void SkinnedMeshRenderer::set_bones(Ref<Durnex::Array<Ref<Transform>>> bones) { s_SetBones(this, AsArray(bones)); }
 Ref<Mesh> SkinnedMeshRenderer::get_sharedMesh() { return AsRef<Mesh>(s_SkinnedMesh(this)); }
@@ -229,6 +231,7 @@ void RegisterRendererClasses(Durnex::Image* image)
         .Method<&Renderer::set_sortingLayerID>("set_sortingLayerID")
         .Method<&Renderer::get_sortingOrder>("get_sortingOrder")
         .Method<&Renderer::set_sortingOrder>("set_sortingOrder")
+        .Method<&Renderer::get_bounds>("get_bounds")
         .Build();
     ClassBuilder<MeshRenderer>(image, "OrvelEngine", "MeshRenderer").Parent<Renderer>().Build();
     ClassBuilder<SkinnedMeshRenderer>(image, "OrvelEngine", "SkinnedMeshRenderer")

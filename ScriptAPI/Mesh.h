@@ -4,6 +4,7 @@
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/Object.h"
+#include "ScriptAPI/Bounds.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 
@@ -101,6 +102,10 @@ public:
     // Signed 16 bits: larger values wrap.
     int32_t get_sortingOrder();
     void set_sortingOrder(int32_t order);
+    // The game object's world bounds: what the renderer draws while the
+    // object is active and the renderer shown, else the mesh filter's mesh,
+    // else the sprite, placed by the transform; all zero without any.
+    Bounds get_bounds();
 };
 
 // OrvelEngine.MeshRenderer: a renderer drawing the mesh of the mesh filter

@@ -55,6 +55,8 @@ void RegisterScriptAttributeClasses(Durnex::Image* image)
 {
     using Durnex::ClassBuilder;
     ClassBuilder<SerializeField>(image, "OrvelEngine", "SerializeField").Parent<System::Attribute>().Build();
+    ClassBuilder<ImageEffectOpaque>(image, "OrvelEngine", "ImageEffectOpaque").Parent<System::Attribute>().Build();
+    ClassBuilder<ImageEffectTransformsToLDR>(image, "OrvelEngine", "ImageEffectTransformsToLDR").Parent<System::Attribute>().Build();
     ClassBuilder<DefaultArgumentAttribute>(image, "OrvelEngine", "DefaultArgumentAttribute")
         .Parent<System::Attribute>()
         .Field("m_Value", &DefaultArgumentAttribute::m_Value, {.flags = Durnex::kFieldPrivate})

@@ -29,6 +29,18 @@ class SerializeField : public System::Attribute
 {
 };
 
+// On a script's "OnRenderImage": the filter runs right after the opaque
+// geometry, before the transparent queues.
+class ImageEffectOpaque : public System::Attribute
+{
+};
+
+// On a script's "OnRenderImage": the filter turns a high-dynamic-range
+// image into an ordinary one, so the filters after it get low-range textures.
+class ImageEffectTransformsToLDR : public System::Attribute
+{
+};
+
 namespace Serialization
 {
 // A name under which a serialized field was stored before.

@@ -19,6 +19,14 @@ ScriptCall<Vector4(System::Object*)> s_GetPadding("OrvelEngine.Sprites.DataUtili
 ScriptCall<void(System::Object*, Vector2*)> s_GetMinSize(
     "OrvelEngine.Sprites.DataUtility::Internal_GetMinSize(OrvelEngine.Sprite,OrvelEngine.Vector2&)");
 
+ScriptCall<System::Object*(System::Object*)> s_GetDisplayedSprite("OrvelEngine.SpriteRenderer::GetSprite_INTERNAL()");
+ScriptCall<void(System::Object*, System::Object*)> s_SetDisplayedSprite(
+    "OrvelEngine.SpriteRenderer::SetSprite_INTERNAL(OrvelEngine.Sprite)");
+ScriptCall<void(System::Object*, Color*)> s_GetColor(
+    "OrvelEngine.SpriteRenderer::INTERNAL_get_color(OrvelEngine.SpriteRenderer,OrvelEngine.Color&)");
+ScriptCall<void(System::Object*, Color*)> s_SetColor(
+    "OrvelEngine.SpriteRenderer::INTERNAL_set_color(OrvelEngine.SpriteRenderer,OrvelEngine.Color&)");
+
 System::Object* AsObject(const Ref<Sprite>& sprite)
 {
     return static_cast<System::Object*>(sprite.Get());
@@ -36,6 +44,14 @@ Ref<Texture2D> Sprite::get_texture()
 
 Rect Sprite::get_textureRect() { return CallValueGetter(s_GetTextureRect, static_cast<System::Object*>(this)); }
 Vector4 Sprite::get_border() { return CallValueGetter(s_GetBorder, static_cast<System::Object*>(this)); }
+
+Ref<Sprite> SpriteRenderer::get_displayedSprite()
+{
+    return Ref<Sprite>(static_cast<Sprite*>(s_GetDisplayedSprite(this)));
+}
+void SpriteRenderer::set_displayedSprite(Ref<Sprite> sprite) { s_SetDisplayedSprite(this, AsObject(sprite)); }
+Color SpriteRenderer::get_color() { return CallValueGetter(s_GetColor, static_cast<System::Object*>(this)); }
+void SpriteRenderer::set_color(Color color) { CallValueSetter(s_SetColor, static_cast<System::Object*>(this), color); }
 
 namespace Sprites
 {
@@ -56,6 +72,13 @@ void RegisterSpriteClasses(Durnex::Image* image)
         .Method<&Sprite::get_texture>("get_texture")
         .Method<&Sprite::get_textureRect>("get_textureRect")
         .Method<&Sprite::get_border>("get_border")
+        .Build();
+    ClassBuilder<SpriteRenderer>(image, "OrvelEngine", "SpriteRenderer")
+        .Parent<Renderer>()
+        .Method<&SpriteRenderer::get_displayedSprite>("get_displayedSprite")
+        .Method<&SpriteRenderer::set_displayedSprite>("set_displayedSprite")
+        .Method<&SpriteRenderer::get_color>("get_color")
+        .Method<&SpriteRenderer::set_color>("set_color")
         .Build();
     ClassBuilder<Sprites::DataUtility>(image, "OrvelEngine.Sprites", "DataUtility")
         .Method<&Sprites::DataUtility::GetOuterUV>("GetOuterUV")

@@ -1,5 +1,7 @@
 #pragma once
 #include "ScriptAPI/Bounds.h"
+#include "ScriptAPI/Color.h"
+#include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Rect.h"
 #include "ScriptAPI/Texture.h"
 #include "ScriptAPI/Vector2.h"
@@ -26,6 +28,18 @@ public:
     Vector4 get_border();
 };
 
+// OrvelEngine.SpriteRenderer: the renderer that draws one sprite, tinted by
+// its colour.
+class SpriteRenderer : public Renderer
+{
+public:
+    // Null when it shows none; setting null clears it.
+    Ref<Sprite> get_displayedSprite();
+    void set_displayedSprite(Ref<Sprite> sprite);
+    Color get_color();
+    void set_color(Color color);
+};
+
 namespace Sprites
 {
 // OrvelEngine.Sprites.DataUtility: the texture coordinates and sizes that
@@ -43,6 +57,7 @@ public:
 };
 } // namespace Sprites
 
-// Sprite and Sprites.DataUtility (after the texture and camera classes).
+// Sprite, SpriteRenderer and Sprites.DataUtility (after the texture, camera
+// and renderer classes).
 void RegisterSpriteClasses(Durnex::Image* image);
 } // namespace OrvelEngine

@@ -1,9 +1,13 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include <cstring>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
@@ -23,10 +27,50 @@ void JoinRenderObjectList(BehaviourListNode& node)
 
 void CallRenderObject(Behaviour& listener)
 {
-    auto* script = dynamic_cast<DurnexBehaviour*>(&listener);
-    const GameObject* gameObject = listener.GetGameObjectPtr();
-    if (script != nullptr && gameObject != nullptr && gameObject->IsActiveInHierarchy())
-        script->CallMethod(kSlotOnRenderObject);
+    if (auto* script = dynamic_cast<DurnexBehaviour*>(&listener))
+        script->CallOnRenderObject();
+}
+
+// The camera's side of a script image filter: its callback hands the two
+// textures to the script's "OnRenderImage". Scripts have no call that picks
+// a render target, so what the script draws goes to the destination.
+void RunScriptImageFilter(Behaviour* behaviour, RenderTexture* source, RenderTexture* destination)
+{
+    auto* script = dynamic_cast<DurnexBehaviour*>(behaviour);
+    if (script == nullptr)
+        return;
+    RenderTexture::MakeCurrentTarget(destination);
+    script->RenderImageFilter(source, destination);
+}
+
+ImageFilter ScriptImageFilter(DurnexBehaviour& behaviour)
+{
+    ImageFilter filter;
+    filter.behaviour = &behaviour;
+    filter.renderFunction = &RunScriptImageFilter;
+    return filter;
+}
+
+// Only a camera on the script's own game object, as it is when the script
+// joins its lists, takes the filter.
+InstanceID AttachScriptImageFilter(DurnexBehaviour& behaviour, bool transformsToLDR, bool afterOpaque)
+{
+    GameObject* gameObject = behaviour.GetGameObjectPtr();
+    Component* found = gameObject != nullptr ? gameObject->FindComponentExactClass(Camera::kClassID) : nullptr;
+    if (found == nullptr)
+        return 0;
+    auto& camera = static_cast<Camera&>(*found);
+    ImageFilter filter = ScriptImageFilter(behaviour);
+    filter.transformsToLDR = transformsToLDR;
+    filter.afterOpaque = afterOpaque;
+    camera.AddImageFilter(filter);
+    return camera.GetInstanceID();
+}
+
+void DetachScriptImageFilter(DurnexBehaviour& behaviour, InstanceID cameraId)
+{
+    if (auto* camera = dynamic_cast<Camera*>(ObjectFromInstanceId(cameraId)))
+        camera->RemoveImageFilter(ScriptImageFilter(behaviour));
 }
 
 void InitializeGraphicsSettingsClass()
@@ -34,10 +78,15 @@ void InitializeGraphicsSettingsClass()
     CreateCameraRegistry();
     SetRenderObjectCall(&CallRenderObject);
     DurnexBehaviour::SetRenderObjectListJoin(&JoinRenderObjectList);
+    DurnexBehaviour::ImageFilterHooks hooks;
+    hooks.attach = &AttachScriptImageFilter;
+    hooks.detach = &DetachScriptImageFilter;
+    DurnexBehaviour::SetImageFilterHooks(hooks);
 }
 
 void CleanupGraphicsSettingsClass()
 {
+    DurnexBehaviour::SetImageFilterHooks({});
     DurnexBehaviour::SetRenderObjectListJoin(nullptr);
     SetRenderObjectCall(nullptr);
     DestroyCameraRegistry();

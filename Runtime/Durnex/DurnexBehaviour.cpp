@@ -67,6 +67,7 @@ DurnexBehaviour::~DurnexBehaviour()
         StopAllCoroutines();
     }
     UnlinkListNodes();
+    DetachImageFilter();
     DeleteAudioFilter();
 }
 
@@ -82,6 +83,7 @@ bool DurnexBehaviour::ReleaseResourcesBeforeDelete()
 {
     DeleteAudioFilter();
     UnlinkListNodes();
+    DetachImageFilter();
     ReleaseScript();
     return true;
 }

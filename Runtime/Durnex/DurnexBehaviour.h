@@ -86,6 +86,33 @@ public:
     void SetAudioFilterBypass(bool bypass);
     ScriptAudioFilter* GetAudioFilter() const { return m_AudioFilter; }
 
+    // ---- Render hooks ----
+    // Called by the cameras after one rendered: the first start, then
+    // "OnRenderObject" while the game object is active.
+    void CallOnRenderObject();
+    // The script image filter: the first start, then "OnRenderImage" with
+    // the script objects of the two render textures (null: the screen).
+    // Exceptions are logged against the behaviour; the camera goes on.
+    void RenderImageFilter(Object* source, Object* destination);
+    // The last step of joining the lists: a script with "OnRenderImage"
+    // hands its filter to the camera its game object has at that moment
+    // (its flags from the method's attributes), then the audio filter runs.
+    void AttachFilters();
+    // Takes the image filter back from the camera it was handed to.
+    void DetachImageFilter();
+    // The camera module attaches and detaches script image filters (this
+    // module does not know cameras). Attach answers the instance id of the
+    // camera that took the filter, 0 when the game object has none; detach
+    // gets that id back, the camera may be gone by then.
+    struct ImageFilterHooks
+    {
+        InstanceID (*attach)(DurnexBehaviour& behaviour, bool transformsToLDR, bool afterOpaque) = nullptr;
+        void (*detach)(DurnexBehaviour& behaviour, InstanceID camera) = nullptr;
+    };
+    static void SetImageFilterHooks(const ImageFilterHooks& hooks);
+    // The camera that holds this behaviour's image filter; 0 for none.
+    InstanceID GetImageFilterCamera() const { return m_ImageFilterCamera; }
+
     // Same id: only the missing-script check. Otherwise stores it and takes
     // the class of that script (null when it does not load).
     void SetScript(InstanceID scriptId, ScriptingObjectPtr existingInstance = nullptr);
@@ -230,6 +257,8 @@ private:
     CoroutineList m_Coroutines;
     // Made by the audio module on first use; deleted with the behaviour.
     ScriptAudioFilter* m_AudioFilter = nullptr;
+    // The camera holding the image filter while the behaviour is in its lists.
+    InstanceID m_ImageFilterCamera = 0;
 };
 
 // The script object a script field gets for a reference read from data.

@@ -238,13 +238,15 @@ void DurnexBehaviour::JoinUpdateLists()
         if (!StillBound(instance) || !GetEnabled())
             return;
     }
-    // The script filter runs while the behaviour is in its lists.
-    SetAudioFilterBypass(false);
+    // The image filter joins the camera, and the script audio filter runs,
+    // while the behaviour is in its lists.
+    AttachFilters();
 }
 
 void DurnexBehaviour::LeaveUpdateLists()
 {
     UnlinkListNodes();
+    DetachImageFilter();
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)
         return;

@@ -25,6 +25,7 @@
 #include "Runtime/Misc/WWWAudioDownload.h"
 #include "Runtime/Misc/WWWInternalCalls.h"
 #include "Runtime/Navigation/NavigationModule.h"
+#include "Runtime/Particles/ParticleSystemScriptCalls.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Shaders/ShaderScriptCalls.h"
 #include "Runtime/Streaming/AssetBundleScriptCalls.h"
@@ -73,6 +74,7 @@ void RegisterPlayerInternalCalls()
     SetScriptPassQualityCheck(&IsPassAllowedAtQuality);
     RegisterCameraScriptCalls();
     RegisterImmediateDrawingScriptCalls();
+    RegisterParticleSystemScriptCalls();
     RegisterScriptPropertyNameCalls();
     RegisterTextInternalCalls();
 }

@@ -10,6 +10,8 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
@@ -24,7 +26,6 @@
 #include "ScriptAPI/Physics.h"
 #include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/SendMouseEvents.h"
-#include "ScriptAPI/TestSupport/FakeCameraScriptCalls.h"
 #include "ScriptAPI/Transform.h"
 
 namespace
@@ -52,7 +53,6 @@ T* MakeManager(int slot)
 // alive for the whole process.
 struct MouseEventEngine
 {
-    std::optional<FakeCameraScriptCalls> cameras;
     Physics2DManager* manager2D = nullptr;
 
     MouseEventEngine()
@@ -67,17 +67,19 @@ struct MouseEventEngine
         InputManager* input = MakeManager<InputManager>(kInputManagerSlot);
         input->MousePosition() = Vector2f(320.0F, 240.0F);
         manager2D = Physics2DModule::GetManager();
-        cameras.emplace();
+        GetCameraRegistry().SetWindowRect(0.0F, 0.0F, 640.0F, 480.0F);
         for (int i = 0; i < kCameras; ++i)
         {
             Ref<E::GameObject> eye = Durnex::New<E::GameObject>(Durnex::NewString("Eye"));
             Ref<E::Camera> camera = eye->AddComponent<E::Camera>();
             Durnex::NewHandle(eye.Get());
-            FakeCameraSettings settings;
-            settings.nearClip = kNear;
-            settings.farClip = kFar;
-            settings.clearFlags = 3;
-            cameras->Add(GetScriptObjectInstanceId(camera.Get()), settings);
+            // Orthographic at 100 pixels per unit, clearing depth only.
+            auto* native = static_cast<::Camera*>(GetScriptObjectNativePtr(camera.Get()));
+            native->SetOrthographic(true);
+            native->SetOrthographicSize(2.4F);
+            native->SetNear(kNear);
+            native->SetFar(kFar);
+            native->SetClearFlags(::Camera::kClearDepthOnly);
         }
         for (int i = 0; i < kCollidersPerWorld; ++i)
         {

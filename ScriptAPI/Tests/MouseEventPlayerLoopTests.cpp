@@ -57,9 +57,7 @@ protected:
 TEST_F(MouseEventPlayerLoopTest, HeadlessFramesSendThePartsSequenceThroughTheLoop)
 {
     AddCamera("Front", E::Vector3{0, 0, 0});
-    FakeCameraSettings overlay;
-    overlay.clearFlags = 3;
-    AddCamera("Overlay", E::Vector3{0, 500, 0}, overlay);
+    NativeCamera(AddCamera("Overlay", E::Vector3{0, 500, 0})).SetClearFlags(::Camera::kClearDepthOnly);
     AddBox("Crate", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
     AddBox("Barrel", E::Vector3{2, 0, 10}, E::Vector3{1, 1, 1});
     AddBox2D("Tile", E::Vector3{0, 0, 5}, E::Vector2{1, 1});
@@ -92,16 +90,16 @@ TEST_F(MouseEventPlayerLoopTest, AnExceptionLeavingTheCallIsLoggedAndTheNextFram
     AddBox("Crate", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
     EXPECT_EQ(LoopFrame(320, 240, false), (Lines{"Crate enter", "Crate over"}));
 
-    const FakeCameraSettings kept = SettingsOf(front);
-    const InstanceID id = GetScriptObjectInstanceId(front.Get());
-    m_Cameras->ForgetSettings(id);
+    // The camera's GUI layer raises from its hit test.
+    Script([&] { front->get_ownerGameObject()->AddComponent<E::GUILayer>(); });
+    m_GUIHits->SetRaising(true);
     ExceptionEntries().clear();
     SetScriptExceptionEntryWriter(&RecordExceptionEntry);
-    EXPECT_EQ(LoopFrame(320, 240, false), (Lines{})) << "the camera's calls raise: no channel sends anything";
+    EXPECT_EQ(LoopFrame(320, 240, false), (Lines{})) << "the hit test raises: no channel sends anything";
     SetScriptExceptionEntryWriter(nullptr);
     EXPECT_EQ(ExceptionEntries().size(), 1u) << "one logged script exception";
 
-    m_Cameras->Add(id, kept);
+    m_GUIHits->SetRaising(false);
     EXPECT_EQ(LoopFrame(320, 240, false), (Lines{"Crate over"})) << "the stored state is kept";
 }
 } // namespace

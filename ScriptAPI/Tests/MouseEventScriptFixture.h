@@ -1,9 +1,10 @@
 #pragma once
 // The player's start-up with the engine image, the 3D physics manager, the
-// input manager, stand-in camera calls and a game image ("MouseScripts.dll")
+// input manager, the GUI layer's stand-in hit test and a game image ("MouseScripts.dll")
 // whose recorder behaviour writes every mouse message it receives, with the
 // name of its object, into one journal.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@
 #include "ScriptAPI/Physics.h"
 #include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/SendMouseEvents.h"
-#include "ScriptAPI/TestSupport/FakeCameraScriptCalls.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "ScriptAPI/TestSupport/FakeGUILayerHits.h"
 #include "ScriptAPI/Tests/PhysicsWorldScope.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
@@ -34,6 +37,9 @@ using SceneTest::S;
 
 constexpr const char* kMouseImage = "MouseScripts.dll";
 constexpr int32_t kMouse0 = 323;
+constexpr float kWindowWidth = 640.0F;
+constexpr float kWindowHeight = 480.0F;
+constexpr float kPixelsPerUnit = 100.0F;
 
 inline std::vector<std::string>& Journal()
 {
@@ -146,12 +152,14 @@ protected:
         m_World.emplace();
         m_Input.emplace(kInputManagerSlot);
         ASSERT_NE(m_Input->Get(), nullptr);
-        m_Cameras.emplace();
+        ASSERT_NE(GetCameraRegistryPtr(), nullptr);
+        GetCameraRegistry().SetWindowRect(0.0F, 0.0F, kWindowWidth, kWindowHeight);
+        m_GUIHits.emplace();
     }
     void TearDown() override
     {
         DestroyScene();
-        m_Cameras.reset();
+        m_GUIHits.reset();
         m_Input.reset();
         m_World.reset();
         Journal().clear();
@@ -161,8 +169,13 @@ protected:
 
     InputManager& Input() { return *m_Input->Get(); }
 
-    // A camera on a new object at `position`, listed after the others.
-    Ref<E::Camera> AddCamera(const char* name, E::Vector3 position, const FakeCameraSettings& settings = {})
+    // A camera made by script code on a new object at `position`, looking
+    // along +z. It projects orthographically with 100 pixels per unit, so
+    // over the whole 640 x 480 window pixel (420, 240) looks from x = 1;
+    // its clip planes are 0.5 and 100. Scripts of this API cannot switch
+    // the projection, so the engine camera is set directly (as a scene file
+    // would have it).
+    static Ref<E::Camera> AddCamera(const char* name, E::Vector3 position)
     {
         Ref<E::Camera> camera;
         Script([&] {
@@ -171,13 +184,21 @@ protected:
             camera = gameObject->AddComponent<E::Camera>();
         });
         EXPECT_TRUE(static_cast<bool>(camera)) << name;
-        if (camera)
-            m_Cameras->Add(GetScriptObjectInstanceId(camera.Get()), settings);
+        if (!camera)
+            return camera;
+        ::Camera& native = NativeCamera(camera);
+        native.SetOrthographic(true);
+        native.SetOrthographicSize(kWindowHeight * 0.5F / kPixelsPerUnit);
+        native.SetNear(0.5F);
+        native.SetFar(100.0F);
         return camera;
     }
-    FakeCameraSettings& SettingsOf(const Ref<E::Camera>& camera)
+    static ::Camera& NativeCamera(const Ref<E::Camera>& camera) { return *Native<::Camera>(camera); }
+    // Turns the camera about the y axis (90 degrees: looking along +x).
+    static void TurnAboutY(const Ref<E::Camera>& camera, float degrees)
     {
-        return m_Cameras->Settings(GetScriptObjectInstanceId(camera.Get()));
+        const float half = degrees * 3.14159265F / 360.0F;
+        NativeCamera(camera).GetGameObject().GetTransform()->SetRotation(Quaternionf(0.0F, std::sin(half), 0.0F, std::cos(half)));
     }
 
     // A recording box (3D) of `size` at `position`.
@@ -232,7 +253,7 @@ protected:
 
     std::optional<PhysicsWorldScope> m_World;
     std::optional<ManagerScope<InputManager>> m_Input;
-    std::optional<FakeCameraScriptCalls> m_Cameras;
+    std::optional<FakeGUILayerHits> m_GUIHits;
 };
 
 using Lines = std::vector<std::string>;

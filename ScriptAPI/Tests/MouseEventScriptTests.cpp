@@ -9,9 +9,9 @@ using namespace MouseTest;
 
 namespace
 {
-// The camera looks along +z from the origin; pixel (320, 240) is the centre
-// of its 640x480 rectangle and each pixel is 0.01 units: (420, 240) casts
-// from x = 1.
+// The cameras look along +z from the origin; pixel (320, 240) is the centre
+// of the 640x480 window and each pixel is 0.01 units: (420, 240) casts from
+// x = 1 (see AddCamera).
 constexpr float kCentreX = 320.0F;
 constexpr float kCentreY = 240.0F;
 
@@ -50,12 +50,8 @@ TEST_F(MouseEventTest, ReleaseOverAnotherObjectReleasesThePressedOneWithoutClick
 // screen to the other is a new hit.
 TEST_F(MouseEventTest, TheSameObjectThroughAnotherCameraIsANewHitWithoutClick)
 {
-    FakeCameraSettings left;
-    left.pixelRect = E::Rect{0, 0, 320, 480};
-    FakeCameraSettings right;
-    right.pixelRect = E::Rect{320, 0, 320, 480};
-    AddCamera("Left", E::Vector3{0, 0, 0}, left);
-    AddCamera("Right", E::Vector3{0, 0, 0}, right);
+    NativeCamera(AddCamera("Left", E::Vector3{0, 0, 0})).SetNormalizedViewportRect(Rectf(0.0F, 0.0F, 0.5F, 1.0F));
+    NativeCamera(AddCamera("Right", E::Vector3{0, 0, 0})).SetNormalizedViewportRect(Rectf(0.5F, 0.0F, 0.5F, 1.0F));
     AddBox("Wall", E::Vector3{0, 0, 10}, E::Vector3{20, 20, 1});
     EXPECT_EQ(Frame(100, kCentreY, true), (Lines{"Wall press", "Wall enter", "Wall over"}));
     EXPECT_EQ(Frame(500, kCentreY, true), (Lines{"Wall drag", "Wall exit", "Wall enter", "Wall over"}));
@@ -78,7 +74,7 @@ TEST_F(MouseEventTest, ALaterCameraThatSeesNothingKeepsOrClearsTheHitByItsClearF
     AddBox2D("Flat", E::Vector3{0, 0, 5}, E::Vector2{1, 1});
     for (const Case& c : cases)
     {
-        SettingsOf(second).clearFlags = c.clearFlags;
+        NativeCamera(second).SetClearFlags(static_cast<uint32_t>(c.clearFlags));
         const Lines seen = Frame(kCentreX, kCentreY, false);
         const Lines expected = c.kept ? Lines{"A enter", "A over", "Flat enter", "Flat over"} : Lines{};
         EXPECT_EQ(seen, expected) << "clear flags " << c.clearFlags;
@@ -89,20 +85,18 @@ TEST_F(MouseEventTest, ALaterCameraThatSeesNothingKeepsOrClearsTheHitByItsClearF
 
 TEST_F(MouseEventTest, ARayWithoutDepthCastsWithoutLimitInBothPhysicsChannels)
 {
-    FakeCameraSettings sideways;
-    sideways.direction = E::Vector3{1, 0, 0};
-    sideways.farClip = 10.0F;
-    AddCamera("Side", E::Vector3{0, 0, 0}, sideways);
+    Ref<E::Camera> side = AddCamera("Side", E::Vector3{0, 0, 0});
+    TurnAboutY(side, 90.0F);
+    NativeCamera(side).SetFar(10.0F);
     AddBox("Far", E::Vector3{5000, 0, 0}, E::Vector3{1, 1, 1});
     EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Far enter", "Far over"}));
 
     // A slanted ray is held to the clip planes (plus one unit in 3D).
-    FakeCameraSettings slanted;
-    slanted.direction = E::Vector3{1, 0, 1};
-    slanted.nearClip = 0.0F;
-    slanted.farClip = 10.0F;
-    Ref<E::Camera> second = AddCamera("Slant", E::Vector3{0, 0, 0}, slanted);
-    SettingsOf(second).clearFlags = 3;
+    Ref<E::Camera> second = AddCamera("Slant", E::Vector3{0, 0, 0});
+    TurnAboutY(second, 45.0F);
+    NativeCamera(second).SetNear(0.0F);
+    NativeCamera(second).SetFar(10.0F);
+    NativeCamera(second).SetClearFlags(::Camera::kClearDepthOnly);
     AddBox("Reachable", E::Vector3{10.5F, 0, 10.5F}, E::Vector3{0.5F, 0.5F, 0.5F});
     EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Far exit", "Reachable enter", "Reachable over"}))
         << "the 3D cast reaches one unit past |far - near| / z";
@@ -110,9 +104,8 @@ TEST_F(MouseEventTest, ARayWithoutDepthCastsWithoutLimitInBothPhysicsChannels)
 
 TEST_F(MouseEventTest, ACameraWithoutEventMaskStillReportsItsGUILayerHits)
 {
-    FakeCameraSettings settings;
-    settings.eventMask = 0;
-    Ref<E::Camera> camera = AddCamera("Eye", E::Vector3{0, 0, 0}, settings);
+    Ref<E::Camera> camera = AddCamera("Eye", E::Vector3{0, 0, 0});
+    NativeCamera(camera).SetEventMask(0);
     AddBox("Behind", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
     Ref<E::GUILayer> layer;
     Ref<E::GameObject> label;
@@ -125,10 +118,10 @@ TEST_F(MouseEventTest, ACameraWithoutEventMaskStillReportsItsGUILayerHits)
     std::string error;
     Component* text = AddComponentByName(*Native<GameObject>(label), "GUIText", &error);
     ASSERT_NE(text, nullptr) << error;
-    m_Cameras->SetGUIHit(GetScriptObjectInstanceId(layer.Get()), text->GetInstanceID());
+    m_GUIHits->SetHit(GetScriptObjectInstanceId(layer.Get()), text->GetInstanceID());
     EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Label enter", "Label over"})) << "no 3D hit without an event mask";
     EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"Label press", "Label over"}));
-    m_Cameras->SetGUIHit(GetScriptObjectInstanceId(layer.Get()), 0);
+    m_GUIHits->SetHit(GetScriptObjectInstanceId(layer.Get()), 0);
     EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Label release", "Label exit"}));
 }
 
@@ -142,11 +135,17 @@ TEST_F(MouseEventTest, LayerTwoIsNeverHitWhateverTheCameraMasks)
 
 TEST_F(MouseEventTest, TheCameraRectangleHoldsItsLeftAndBottomEdgesOnly)
 {
-    FakeCameraSettings settings;
-    settings.pixelRect = E::Rect{100, 100, 200, 100};
-    settings.unitsPerPixel = 0.0F;
-    AddCamera("Eye", E::Vector3{0, 0, 0}, settings);
-    AddBox("A", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
+    // Pixels (100, 100) to (300, 200) of the window; the box fills the view.
+    Ref<E::Camera> camera = AddCamera("Eye", E::Vector3{0, 0, 0});
+    NativeCamera(camera).SetNormalizedViewportRect(Rectf(100.0F / 640.0F, 100.0F / 480.0F, 200.0F / 640.0F, 100.0F / 480.0F));
+    Script([&] {
+        const E::Rect rect = camera->get_pixelRect();
+        EXPECT_FLOAT_EQ(rect.x, 100.0F);
+        EXPECT_FLOAT_EQ(rect.y, 100.0F);
+        EXPECT_FLOAT_EQ(rect.width, 200.0F);
+        EXPECT_FLOAT_EQ(rect.height, 100.0F);
+    });
+    AddBox("A", E::Vector3{0, 0, 10}, E::Vector3{100, 100, 1});
     struct Case
     {
         float x, y;

@@ -1,11 +1,13 @@
 // The sprite script classes on the player's start-up: script code reads a
 // sprite's rectangles, border, bounds and texture, and the UV, padding and
-// minimum-size figures the UI builds sprite meshes from.
+// minimum-size figures the UI builds sprite meshes from, and sets the
+// sprite and colour of a sprite renderer.
 #include <vector>
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
@@ -176,5 +178,32 @@ TEST_F(SpriteScriptClass, ADestroyedSpriteRaisesTheNullReferenceException)
     DestroyObjectImmediate(&native);
     EXPECT_EQ(ClassNameOf(RaisedBy([&] { sprite->get_pixelsPerUnit(); })), "System.NullReferenceException");
     EXPECT_EQ(ClassNameOf(RaisedBy([&] { DataUtility::GetOuterUV(sprite); })), "System.NullReferenceException");
+}
+TEST_F(SpriteScriptClass, ASpriteRendererTakesItsSpriteAndColourFromScriptCode)
+{
+    const char* const calls[] = {"OrvelEngine.SpriteRenderer::GetSprite_INTERNAL", "OrvelEngine.SpriteRenderer::SetSprite_INTERNAL",
+                                 "OrvelEngine.SpriteRenderer::INTERNAL_get_color", "OrvelEngine.SpriteRenderer::INTERNAL_set_color"};
+    for (const char* name : calls)
+        EXPECT_NE(ResolveInternalCallEntry(name), nullptr) << name;
+    ::Sprite& native = MakeSprite(nullptr);
+    Ref<E::Sprite> sprite = ScriptOf(native);
+    Ref<E::SpriteRenderer> renderer;
+    Script([&] {
+        renderer = Durnex::New<E::GameObject>(S("Shown"))->AddComponent<E::SpriteRenderer>();
+        EXPECT_FALSE(static_cast<bool>(renderer->get_displayedSprite())) << "a new renderer shows nothing";
+        renderer->set_displayedSprite(sprite);
+        EXPECT_EQ(renderer->get_displayedSprite().Get(), sprite.Get());
+        renderer->set_color(E::Color{0.25F, 0.5F, 0.75F, 0.5F});
+        const E::Color colour = renderer->get_color();
+        EXPECT_EQ(colour.r, 0.25F);
+        EXPECT_EQ(colour.b, 0.75F);
+        EXPECT_EQ(colour.a, 0.5F);
+    });
+    ASSERT_TRUE(static_cast<bool>(renderer));
+    auto* engineRenderer = Native<::SpriteRenderer>(renderer);
+    EXPECT_EQ(engineRenderer->GetSprite(), &native);
+    EXPECT_EQ(engineRenderer->GetColor().g, 0.5F);
+    Script([&] { renderer->set_displayedSprite(Ref<E::Sprite>()); });
+    EXPECT_EQ(engineRenderer->GetSprite(), nullptr) << "null clears it";
 }
 } // namespace

@@ -1,0 +1,88 @@
+// The particle counts of 100 systems read from script code, through the
+// particle-system script class and its script call (which first asks the
+// frame's particle jobs to finish; none are pending here), against the
+// engine systems' own count: what the script boundary and the job check add.
+#include <benchmark/benchmark.h>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Durnex/ScriptRuntimeStartup.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Misc/EngineStartup.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/ParticleSystem.h"
+
+namespace
+{
+namespace E = OrvelEngine;
+using Durnex::Ref;
+
+constexpr int kSystems = 100;
+
+// The player's start-up and 100 systems with a few particles each, alive
+// for the whole process.
+struct ParticleEngine
+{
+    Ref<Durnex::Array<Ref<E::ParticleSystem>>> systems;
+    std::vector<::ParticleSystem*> natives;
+
+    ParticleEngine()
+    {
+        RuntimeInitialize();
+        RecordMainThread();
+        const char* const arguments[] = {""};
+        StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments);
+        InitializeEngine();
+        DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+        systems = Durnex::Array<Ref<E::ParticleSystem>>::New(kSystems);
+        Durnex::NewHandle(systems.Get());
+        for (int i = 0; i < kSystems; ++i)
+        {
+            Ref<E::GameObject> holder = Durnex::New<E::GameObject>(Durnex::NewString("Sparks"));
+            Ref<E::ParticleSystem> system = holder->AddComponent<E::ParticleSystem>();
+            (*systems)[i] = system;
+            auto* native = static_cast<::ParticleSystem*>(static_cast<::Object*>(GetScriptObjectNativePtr(system.Get())));
+            native->GetParticles().Resize(static_cast<size_t>(i % 7));
+            natives.push_back(native);
+        }
+    }
+};
+
+ParticleEngine& Engine()
+{
+    static ParticleEngine s_Engine;
+    return s_Engine;
+}
+
+void BM_ScriptParticleCounts(benchmark::State& state)
+{
+    Ref<Durnex::Array<Ref<E::ParticleSystem>>> systems = Engine().systems;
+    for (auto _ : state)
+    {
+        int64_t total = 0;
+        for (int i = 0; i < kSystems; ++i)
+            total += (*systems)[i]->get_particleCount();
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_ScriptParticleCounts);
+
+void BM_NativeParticleCounts(benchmark::State& state)
+{
+    const std::vector<::ParticleSystem*>& natives = Engine().natives;
+    for (auto _ : state)
+    {
+        int64_t total = 0;
+        for (::ParticleSystem* system : natives)
+        {
+            benchmark::DoNotOptimize(system);
+            total += static_cast<int64_t>(system->GetParticleCount());
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_NativeParticleCounts);
+} // namespace
