@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include <cmath>
+#include <cstring>
 #include <string>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 
 namespace
 {
@@ -22,8 +24,8 @@ struct BuiltinTextureIds
     bool created = false;
     InstanceID white = 0, black = 0, red = 0, grey = 0, flatNormal = 0, ramp = 0, randomRotations = 0;
     InstanceID attenuation = 0, haloFalloff = 0, default2D = 0, defaultCube = 0;
-    // Needs 3D textures, which no device of this system offers yet.
-    InstanceID ditherMask = 0;
+    // Made only when the device has 3D textures.
+    InstanceID default3D = 0, ditherMask = 0;
     TextureID defaultForDimension[6];
 };
 
@@ -48,6 +50,26 @@ struct RotationRandom
         return w;
     }
 };
+
+// A run-time volume holding `voxels` (the whole volume), uploaded at once.
+Texture3D* CreateBuiltinTexture3D(int width, int height, int depth, TextureFormat format, const uint8_t* voxels, bool pointFilter)
+{
+    auto* texture = static_cast<Texture3D*>(CreateObjectOfClass(Texture3D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetHideFlags(kBuiltinHideFlags);
+    if (!texture->InitTexture(width, height, depth, format, false))
+    {
+        DestroyObjectImmediate(texture);
+        return nullptr;
+    }
+    if (pointFilter)
+        texture->SetFilterMode(0);
+    texture->GetSettings().m_Aniso = 0;
+    std::memcpy(texture->GetVoxels(), voxels, texture->GetDataSize());
+    texture->Apply(false);
+    return texture;
+}
 
 RotationRandom& Rotations()
 {
@@ -154,7 +176,7 @@ void SetClamp(Texture2D& texture)
     texture.ApplySettings();
 }
 
-InstanceID IdOf(const Texture2D* texture)
+InstanceID IdOf(const Texture* texture)
 {
     return texture != nullptr ? texture->GetInstanceID() : 0;
 }
@@ -245,7 +267,18 @@ void CreateAll()
     }
     if (defaultCube != nullptr)
         ids.defaultForDimension[kTexDimCube] = defaultCube->GetTextureID();
-    // The 3D default and the dither mask need 3D textures: none yet, so their entries stay empty.
+    // The 3D default and the dither mask exist only where the device has 3D textures.
+    if (GetGraphicsCaps().has3DTextures)
+    {
+        static const uint8_t kGrey[4] = {128, 128, 128, 128};
+        Texture3D* default3D = CreateBuiltinTexture3D(1, 1, 1, RGBA32, kGrey, false);
+        ids.default3D = IdOf(default3D);
+        if (default3D != nullptr)
+            ids.defaultForDimension[kTexDim3D] = default3D->GetTextureID();
+        uint8_t dither[kDitherMaskPixelCount];
+        BuildDitherMaskPixels(dither);
+        ids.ditherMask = IdOf(CreateBuiltinTexture3D(4, 4, 16, Alpha8, dither, true));
+    }
     ids.created = true;
 }
 
@@ -324,7 +357,7 @@ void CleanupBuiltinTextures()
 {
     BuiltinTextureIds& ids = Builtins();
     for (InstanceID id : {ids.white, ids.black, ids.red, ids.grey, ids.flatNormal, ids.ramp, ids.randomRotations,
-                          ids.attenuation, ids.haloFalloff, ids.default2D, ids.defaultCube, ids.ditherMask})
+                          ids.attenuation, ids.haloFalloff, ids.default2D, ids.defaultCube, ids.default3D, ids.ditherMask})
     {
         if (Object* object = PPtr<Object>(id).Get())
             DestroyObjectImmediate(object);

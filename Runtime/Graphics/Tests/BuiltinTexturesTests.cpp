@@ -8,6 +8,7 @@
 #include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -25,6 +26,7 @@ protected:
     {
         TextureTest::RegisterExtraClassCallbacks();
         Cubemap::RegisterClassCallbacks();
+        Texture3D::RegisterClassCallbacks();
     }
     void TearDown() override
     {
@@ -230,6 +232,41 @@ TEST_F(BuiltinTexturesTest, DefaultsPerDimensionWithoutThreeDimensionalTextures)
     for (int face = 0; face < 6; ++face)
         EXPECT_EQ(Bytes(cube->GetRawImageData() + face * 4, cube->GetRawImageData() + face * 4 + 4),
                   (Bytes{128, 128, 128, 128}));
+}
+
+TEST_F(BuiltinTexturesTest, ADeviceWithThreeDimensionalTexturesGetsTheDitherMaskAndTheGreyVolume)
+{
+    GetGraphicsCaps().has3DTextures = true;
+    InitBuiltinTextures();
+    std::vector<Object*> objects;
+    FindAllObjectsOfClass(Texture3D::kClassID, &objects, true);
+    Texture3D* dither = nullptr;
+    Texture3D* grey = nullptr;
+    for (Object* object : objects)
+    {
+        auto* volume = static_cast<Texture3D*>(object);
+        if (volume->GetTextureID() == Bound("_DitherMaskLOD").texture)
+            dither = volume;
+        if (volume->GetTextureID() == GetDefaultTextureIDForDimension(kTexDim3D))
+            grey = volume;
+    }
+    ASSERT_NE(dither, nullptr);
+    EXPECT_EQ(Bound("_DitherMaskLOD").dimension, kTexDim3D);
+    EXPECT_EQ(dither->GetFormat(), Alpha8);
+    EXPECT_EQ(dither->GetDepth(), 16);
+    EXPECT_EQ(dither->GetSettings().m_FilterMode, 0) << "point filtering";
+    EXPECT_EQ(TexelSize("_DitherMaskLOD"), Vector4f(0.25F, 0.25F, 4, 4));
+    uint8_t expected[kDitherMaskPixelCount];
+    BuildDitherMaskPixels(expected);
+    ASSERT_EQ(dither->GetDataSize(), static_cast<uint32_t>(kDitherMaskPixelCount));
+    EXPECT_EQ(std::memcmp(dither->GetVoxels(), expected, kDitherMaskPixelCount), 0);
+    EXPECT_TRUE(dither->IsUploaded());
+
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->GetFormat(), RGBA32);
+    EXPECT_EQ(Bytes(grey->GetVoxels(), grey->GetVoxels() + 4), (Bytes{128, 128, 128, 128}));
+    CleanupBuiltinTextures();
+    GetGraphicsCaps().has3DTextures = false;
 }
 
 TEST_F(BuiltinTexturesTest, SecondInitialisationOnlyRebinds)
