@@ -2,6 +2,7 @@
 // display exists, and the sources the main run loop polls.
 #include <utility>
 #include "Classes/OrvelAppController.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/OrvelView.h"
 #include "Platform/EGL/ScreenWindow.h"
 #include "Platform/Foundation/URLConnection.h"
@@ -73,6 +74,12 @@ void OrvelAppController::HandleWindowEvent(const ScreenWindowEvent& event)
     case ScreenWindowEvent::PointerMoved:
     case ScreenWindowEvent::PointerUp:
         DeliverPointerAsTouch(event);
+        break;
+    case ScreenWindowEvent::TextTyped:
+    case ScreenWindowEvent::BackspacePressed:
+    case ScreenWindowEvent::ReturnPressed:
+    case ScreenWindowEvent::EscapePressed:
+        KeyboardDelegate::HandleWindowTyping(event);
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 // request, rotations take the input away and back, and a script's secure
 // text reaches the script but never the log.
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "Classes/UI/Keyboard.h"
@@ -142,6 +143,28 @@ TEST_F(KeyboardDelegateTest, HidingTheInputBarSparesTheNumberAndPhonePads)
     ASSERT_FALSE(Delegate().IsEditViewShown());
     OrvelKeyboardHideInput(false);
     EXPECT_TRUE(Delegate().IsEditViewShown());
+}
+
+TEST_F(KeyboardDelegateTest, AKeyboardTypeOutsideTheKnownOnesOpensTheDefaultKeyboard)
+{
+    OrvelKeyboardHideInput(true);
+    for (const int32_t type : {-1, 8, 42, INT32_MIN, INT32_MAX})
+    {
+        SCOPED_TRACE(type);
+        Open(type, false, false, "");
+        EXPECT_EQ(Platform().Traits().keyboardType, 0);
+        EXPECT_EQ(Platform().Frame().height, 216.0) << "the default keyboard, not a pad";
+        EXPECT_TRUE(Delegate().IsInputHidden()) << "the default keyboard drops its bar";
+        OrvelCloseKeyboard();
+    }
+    // The known ones pass unchanged.
+    for (const int32_t type : {0, 4, 7})
+    {
+        SCOPED_TRACE(type);
+        Open(type, false, false, "");
+        EXPECT_EQ(Platform().Traits().keyboardType, type);
+        OrvelCloseKeyboard();
+    }
 }
 
 TEST_F(KeyboardDelegateTest, ARotationTakesTheInputAwayAndBringsItBack)

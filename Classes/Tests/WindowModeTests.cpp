@@ -13,6 +13,10 @@
 #include "Platform/EGL/ScreenWindow.h"
 #include "Platform/Foundation/TestSupport/LocalHttpServer.h"
 #include "Platform/Foundation/URLConnection.h"
+#include "Classes/UI/Keyboard.h"
+#include "Platform/UIKit/OnScreenKeyboard.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Misc/KeyboardShell.h"
 #include "Runtime/Misc/TouchTable.h"
 
 using shell_test::HeadlessPlayerTest;
@@ -271,4 +275,86 @@ TEST_F(WindowModeTest, ClicksAndDragsOnTheWindowAreTouchesOnTheMainView)
     pump();
     m_Controller->Repaint();
     EXPECT_EQ(GetTouchCount(), 0u);
+}
+
+TEST_F(WindowModeTest, TheWindowsTypingEditsTheOpenKeyboardAndEndsIt)
+{
+    ASSERT_TRUE(UIScreen::ConfigureMainScreen("160x120@1"));
+    LaunchOnWindow();
+    KeyboardDelegateInitialize(); // as the application's launch does
+    const Uint32 window = SDL_GetWindowID(static_cast<SDL_Window*>(ScreenWindow::Handle()));
+    const auto type = [window](const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = window;
+        SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+        Push(event);
+    };
+    const auto press = [window](SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = window;
+        event.key.keysym.sym = key;
+        Push(event);
+    };
+    const auto text = [] {
+        std::string copied;
+        OrvelKeyboardCopyText(copied);
+        return copied;
+    };
+    // The main run loop's turns: the open's focus, then the window's events.
+    const auto turn = [] {
+        RunLoop::Main().RunOnce();
+        RunLoop::Main().RunOnce();
+    };
+    const TestSupport::LogCapture log;
+
+    // Hidden keyboard: the window takes no text.
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    type("lost");
+    turn();
+    EXPECT_FALSE(OrvelKeyboardShown());
+
+    // A secure field: typing and backspace (a whole UTF-8 character) edit
+    // it; Return is Done and turns the window's text input off.
+    OrvelOpenKeyboard(0, false, false, true, false, "pass", "");
+    turn();
+    ASSERT_TRUE(OnScreenKeyboard::Shared().IsEditing());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    type("w\xC3\xB6");
+    press(SDLK_BACKSPACE);
+    type("rd1");
+    press(SDLK_a); // a key, no text: the platform sends text for it
+    turn();
+    EXPECT_EQ(text(), "passwrd1");
+    EXPECT_FALSE(OrvelKeyboardFinished());
+    press(SDLK_RETURN);
+    turn();
+    EXPECT_TRUE(OrvelKeyboardFinished());
+    EXPECT_FALSE(OrvelKeyboardCancelled());
+    EXPECT_EQ(text(), "passwrd1");
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    type("late");
+    turn();
+    EXPECT_EQ(text(), "passwrd1") << "typing after Done changes nothing";
+
+    // A multi-line view: Return breaks the line; Escape cancels and answers
+    // the opening text.
+    OrvelOpenKeyboard(0, false, true, false, false, "first", "");
+    turn();
+    ASSERT_TRUE(SDL_IsTextInputActive());
+    press(SDLK_RETURN);
+    type("second");
+    turn();
+    EXPECT_EQ(text(), "first\nsecond");
+    EXPECT_FALSE(OrvelKeyboardFinished());
+    press(SDLK_ESCAPE);
+    turn();
+    EXPECT_TRUE(OrvelKeyboardFinished());
+    EXPECT_TRUE(OrvelKeyboardCancelled());
+    EXPECT_EQ(text(), "first");
+    EXPECT_FALSE(SDL_IsTextInputActive());
+
+    for (const std::string& message : log.Messages())
+        EXPECT_EQ(message.find("wrd"), std::string::npos) << message;
 }

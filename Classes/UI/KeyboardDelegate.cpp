@@ -1,6 +1,7 @@
 #include "Classes/UI/KeyboardDelegate.h"
 #include <algorithm>
 #include "Classes/UI/Keyboard.h"
+#include "Platform/EGL/ScreenWindow.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIView.h"
@@ -24,6 +25,14 @@ constexpr double kDenseTextViewHeight = 75.0;
 constexpr double kFieldInset = 154.0;
 // The desktop has no status bar above the main view.
 constexpr double kStatusBarHeight = 0.0;
+
+// The keyboard types there are; any other number opens the default one.
+constexpr int64_t kLastKeyboardType = 7;
+
+int64_t KnownKeyboardType(int64_t keyboardType)
+{
+    return keyboardType >= 0 && keyboardType <= kLastKeyboardType ? keyboardType : 0;
+}
 
 // Number pad, phone pad and name phone pad keep their bar.
 bool KeepsInputBar(int64_t keyboardType)
@@ -54,6 +63,8 @@ KeyboardDelegate& KeyboardDelegate::Instance()
     {
         s_Instance = &Storage();
         OnScreenKeyboard::Shared().SetObserver(s_Instance);
+        // The window takes text only while an input has the focus.
+        OnScreenKeyboard::Shared().SetTextInputSwitch([](bool on) { ScreenWindow::SetTextInput(on); });
         SetKeyboardShellBackend(s_Instance);
     }
     return *s_Instance;
@@ -70,6 +81,8 @@ void KeyboardDelegate::Destroy()
         return;
     SetKeyboardShellBackend(nullptr);
     OnScreenKeyboard::Shared().SetObserver(nullptr);
+    OnScreenKeyboard::Shared().SetTextInputSwitch(nullptr);
+    ScreenWindow::SetTextInput(false);
     s_Instance->ForgetState();
     s_Instance = nullptr;
     s_HideInputSetting = false;
@@ -132,8 +145,8 @@ void KeyboardDelegate::Show(const Request& request)
     m_InitialText = request.text != nullptr ? request.text : "";
     m_Text = m_InitialText;
     m_Multiline = request.multiline;
-    m_KeyboardType = request.keyboardType;
-    m_Traits.keyboardType = request.keyboardType;
+    m_KeyboardType = KnownKeyboardType(request.keyboardType);
+    m_Traits.keyboardType = m_KeyboardType;
     m_Traits.autocorrectionType = request.autocorrectionType;
     m_Traits.appearance = request.appearance;
     m_Traits.multiline = request.multiline;
@@ -295,6 +308,22 @@ bool KeyboardDelegate::InputShouldReturn()
     // The single-line field's return key finishes like Done.
     Hide();
     return true;
+}
+
+bool KeyboardDelegate::HandleWindowTyping(const ScreenWindowEvent& event)
+{
+    OnScreenKeyboard& keyboard = OnScreenKeyboard::Shared();
+    switch (event.kind)
+    {
+    case ScreenWindowEvent::TextTyped: keyboard.Type(event.text); return true;
+    case ScreenWindowEvent::BackspacePressed: keyboard.Backspace(); return true;
+    case ScreenWindowEvent::ReturnPressed: keyboard.Return(); return true;
+    case ScreenWindowEvent::EscapePressed:
+        if (s_Instance != nullptr && s_Instance->m_Editing)
+            s_Instance->TextInputCancel();
+        return true;
+    default: return false;
+    }
 }
 
 // The launch's and the views' entry points.

@@ -3,12 +3,16 @@
 // here and drive the platform keyboard (Platform/UIKit/OnScreenKeyboard),
 // with an input bar of Done and Cancel above it that follows the keyboard's
 // frame, stays away while the interface rotates, and hides for most
-// keyboard types when scripts ask. The text it hands back never reaches the
-// log. Main thread only.
+// keyboard types when scripts ask. On a desktop the window's text input is
+// on while the input has the focus, and what the user types there edits it
+// (Return is Done, Escape is Cancel). The text it hands back never reaches
+// the log. Main thread only.
 #include <cstdint>
 #include <string>
 #include "Platform/UIKit/OnScreenKeyboard.h"
 #include "Runtime/Misc/KeyboardShell.h"
+
+struct ScreenWindowEvent;
 
 class KeyboardDelegate : public KeyboardShellBackend, public OnScreenKeyboardObserver
 {
@@ -35,6 +39,9 @@ public:
     static void Destroy();
     static void StartReorientation();
     static void FinishReorientation();
+    // The window's typing events edit the focused input; false for any
+    // other event.
+    static bool HandleWindowTyping(const ScreenWindowEvent& event);
 
     void Show(const Request& request);
     // Ends the request: the input gives up the keyboard; done.

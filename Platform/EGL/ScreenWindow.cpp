@@ -8,6 +8,17 @@ namespace
 {
 SDL_Window* s_Window = nullptr;
 bool s_VideoUp = false;
+// What the keyboard asked for; SDL follows it while a window is open.
+bool s_TextInputOn = false;
+
+// SDL starts its video with text input on; the window follows the keyboard.
+void ApplyTextInput()
+{
+    if (s_TextInputOn)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
 
 bool EnvironmentNames(const char* name)
 {
@@ -92,6 +103,7 @@ bool ScreenWindow::Open(int pointWidth, int pointHeight, const char* title, std:
         SetError(error, std::string("SDL window: ") + SDL_GetError());
         return false;
     }
+    ApplyTextInput();
     return true;
 }
 
@@ -101,6 +113,20 @@ void ScreenWindow::Close()
         return;
     SDL_DestroyWindow(s_Window);
     s_Window = nullptr;
+    // Nothing types into a closed window; the next one applies the wish.
+    SDL_StopTextInput();
+}
+
+void ScreenWindow::SetTextInput(bool on)
+{
+    s_TextInputOn = on;
+    if (s_Window != nullptr)
+        ApplyTextInput();
+}
+
+bool ScreenWindow::TextInputOn()
+{
+    return s_TextInputOn;
 }
 
 bool ScreenWindow::IsOpen()
@@ -174,6 +200,46 @@ bool PointerEvent(const SDL_Event& event, ScreenWindowEvent& out)
     default: return false;
     }
 }
+
+// Text and the editing keys of the window, while text input is on. Other
+// keys stay with the window (they are no typing).
+bool TypingEvent(const SDL_Event& event, ScreenWindowEvent& out)
+{
+    if (!s_TextInputOn)
+        return false;
+    const Uint32 windowId = SDL_GetWindowID(s_Window);
+    if (event.type == SDL_TEXTINPUT)
+    {
+        if (event.text.windowID != windowId)
+            return false;
+        // SDL's buffer is terminated within its size; bound the read anyway.
+        const char* text = event.text.text;
+        out.kind = ScreenWindowEvent::TextTyped;
+        out.text.assign(text, strnlen(text, sizeof(event.text.text)));
+        out.timestamp = event.text.timestamp / 1000.0;
+        return !out.text.empty();
+    }
+    if (event.type != SDL_KEYDOWN || event.key.windowID != windowId)
+        return false;
+    switch (event.key.keysym.sym)
+    {
+    case SDLK_BACKSPACE: out.kind = ScreenWindowEvent::BackspacePressed; break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        if (event.key.repeat != 0)
+            return false;
+        out.kind = ScreenWindowEvent::ReturnPressed;
+        break;
+    case SDLK_ESCAPE:
+        if (event.key.repeat != 0)
+            return false;
+        out.kind = ScreenWindowEvent::EscapePressed;
+        break;
+    default: return false;
+    }
+    out.timestamp = event.key.timestamp / 1000.0;
+    return true;
+}
 } // namespace
 
 int ScreenWindow::PumpEvents(const EventHandler& handler)
@@ -205,7 +271,7 @@ int ScreenWindow::PumpEvents(const EventHandler& handler)
             default: continue;
             }
         }
-        else if (!PointerEvent(event, out))
+        else if (!PointerEvent(event, out) && !TypingEvent(event, out))
             continue;
         if (handler)
             handler(out);

@@ -8,7 +8,9 @@
 // While it is open every EAGLContext is made on it and a layer shown on it
 // presents by drawing its renderbuffer onto the window and swapping (swap
 // interval 0: the display link paces the frames). Without it the contexts
-// run headless. Main thread only; the contexts go before the window.
+// run headless. While the on-screen keyboard is up the window takes text
+// input: what the user types, and the editing keys, come as events of
+// their own. Main thread only; the contexts go before the window.
 struct ScreenWindowEvent
 {
     enum Kind
@@ -25,6 +27,12 @@ struct ScreenWindowEvent
         PointerDown,
         PointerMoved, // a drag: only while the pointer is down
         PointerUp,
+        // Only while text input is on: text the user typed (UTF-8, in
+        // text), and the keys that edit or end the typing.
+        TextTyped,
+        BackspacePressed, // held down: once per repeat
+        ReturnPressed,
+        EscapePressed,
     };
     Kind kind = Quit;
     int width = 0;
@@ -36,6 +44,8 @@ struct ScreenWindowEvent
     int clicks = 1;
     // Seconds since the platform's start.
     double timestamp = 0.0;
+    // TextTyped's text; never logged (it may be a password).
+    std::string text;
 };
 
 class ScreenWindow
@@ -57,6 +67,12 @@ public:
     static void* Handle();
     // The window's framebuffer in pixels.
     static void DrawableSize(int* width, int* height);
+
+    // Turns the platform's text input on or off. Remembered while no window
+    // is open and applied when one opens: a window takes no text until the
+    // keyboard asks for it.
+    static void SetTextInput(bool on);
+    static bool TextInputOn();
 
     // Hands every pending SDL event the application cares about to the
     // handler; returns how many events were taken from SDL's queue.

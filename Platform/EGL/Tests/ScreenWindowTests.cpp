@@ -203,6 +203,97 @@ TEST_F(ScreenWindowTest, QuitAndTheWindowsFocusReachTheHandler)
     EXPECT_EQ(ScreenWindow::PumpEvents(nullptr), 0);
 }
 
+namespace
+{
+// The user's typing as SDL queues it for the window.
+SDL_Event TypedText(Uint32 windowId, const char* text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = windowId;
+    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+    return event;
+}
+
+SDL_Event Key(Uint32 type, Uint32 windowId, SDL_Keycode key, bool repeat = false)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.windowID = windowId;
+    event.key.keysym.sym = key;
+    event.key.repeat = repeat ? 1 : 0;
+    return event;
+}
+} // namespace
+
+TEST_F(ScreenWindowTest, TextAndEditingKeysReachTheHandlerOnlyWhileTextInputIsOn)
+{
+    SDL_PumpEvents();
+    ScreenWindow::PumpEvents(nullptr);
+    const Uint32 window = SDL_GetWindowID(static_cast<SDL_Window*>(ScreenWindow::Handle()));
+    EXPECT_FALSE(ScreenWindow::TextInputOn());
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "an open window takes no text until the keyboard asks";
+
+    struct Seen
+    {
+        ScreenWindowEvent::Kind kind;
+        std::string text;
+        bool operator==(const Seen& other) const { return kind == other.kind && text == other.text; }
+    };
+    const auto pushTyping = [window] {
+        const SDL_Event events[] = {
+            TypedText(window, "h\xC3\xA9"),
+            TypedText(window + 100, "x"), // another window's
+            Key(SDL_KEYDOWN, window, SDLK_BACKSPACE),
+            Key(SDL_KEYDOWN, window, SDLK_BACKSPACE, true),
+            Key(SDL_KEYUP, window, SDLK_BACKSPACE),
+            Key(SDL_KEYDOWN, window, SDLK_a), // no editing key
+            Key(SDL_KEYDOWN, window, SDLK_RETURN),
+            Key(SDL_KEYDOWN, window, SDLK_RETURN, true),
+            Key(SDL_KEYDOWN, window, SDLK_KP_ENTER),
+            Key(SDL_KEYDOWN, window + 100, SDLK_RETURN),
+            Key(SDL_KEYDOWN, window, SDLK_ESCAPE),
+            Key(SDL_KEYDOWN, window, SDLK_ESCAPE, true),
+        };
+        for (SDL_Event event : events)
+            SDL_PushEvent(&event);
+    };
+    const auto pump = [] {
+        std::vector<Seen> seen;
+        ScreenWindow::PumpEvents([&](const ScreenWindowEvent& event) { seen.push_back({event.kind, event.text}); });
+        return seen;
+    };
+
+    // Off: the keys are the window's and no text comes through.
+    pushTyping();
+    EXPECT_TRUE(pump().empty());
+
+    ScreenWindow::SetTextInput(true);
+    EXPECT_TRUE(ScreenWindow::TextInputOn());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    pushTyping();
+    const std::vector<Seen> expected = {
+        {ScreenWindowEvent::TextTyped, "h\xC3\xA9"},  {ScreenWindowEvent::BackspacePressed, ""},
+        {ScreenWindowEvent::BackspacePressed, ""}, {ScreenWindowEvent::ReturnPressed, ""},
+        {ScreenWindowEvent::ReturnPressed, ""},    {ScreenWindowEvent::EscapePressed, ""},
+    };
+    EXPECT_EQ(pump(), expected) << "held keys: only backspace repeats";
+
+    ScreenWindow::SetTextInput(false);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    pushTyping();
+    EXPECT_TRUE(pump().empty());
+
+    // The wish outlives the window: the next one opens taking text.
+    ScreenWindow::SetTextInput(true);
+    ScreenWindow::Close();
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "a closed window takes no text";
+    std::string error;
+    ASSERT_TRUE(ScreenWindow::Open(kPointWidth, kPointHeight, "test", &error)) << error;
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    ScreenWindow::SetTextInput(false);
+}
+
 TEST(ScreenWindowChoice, TheWindowIsOpenedOnlyWhereADisplayExists)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
