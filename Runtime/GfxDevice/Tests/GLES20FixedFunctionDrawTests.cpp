@@ -445,3 +445,33 @@ TEST_F(GLES20FixedFunctionTest, LightingWithoutLightsDrawsEmissionPlusAmbient)
     m_Device->EndFrame();
     ExpectNear(PixelAt(pixels, 32, 32), {191, 0, 128, 128}, "emission + ambient x model ambient, diffuse alpha");
 }
+
+TEST_F(GLES20FixedFunctionTest, APassWithoutStagesDrawsTheVertexColourEvenAfterATexturedPass)
+{
+    const TextureID texture = UploadTestTexture();
+    FakePropertySheet sheet;
+    const FastPropertyName mainTex("_MainTex");
+    sheet.SetTexture(mainTex, texture, kTexDim2D);
+    std::vector<TextureStageRecord> textured(1), none;
+    textured[0].texture = mainTex.index;
+    textured[0].colorCombiner = textured[0].alphaCombiner = kTextureTimesVertexColor;
+    const TextureCombinersHandle texturedPass = Combiners(textured);
+    const TextureCombinersHandle untexturedPass = Combiners(none);
+    ASSERT_TRUE(untexturedPass.IsValid());
+
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->BeginFrame();
+    m_Device->Clear(1, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+    m_Device->SetTextureCombiners(texturedPass, sheet.AsSheet());
+    DrawQuad(1, 1, 1, 1, 0, -1, 0);
+    m_Device->SetTextureCombiners(untexturedPass, sheet.AsSheet());
+    EXPECT_EQ(m_Device->GetStateGLES().unitsInUse, 0);
+    DrawQuad(0.25F, 0.5F, 0.75F, 1, 0, 0, 1);
+    const std::vector<uint8_t> pixels = ReadAll();
+    m_Device->EndFrame();
+
+    ExpectNear(PixelAt(pixels, 16, 16), {255, 0, 0, 255}, "the textured pass's red texel");
+    ExpectNear(PixelAt(pixels, 40, 16), {64, 128, 191, 255}, "the vertex colour, no texel and no white");
+    ExpectNear(PixelAt(pixels, 40, 48), {64, 128, 191, 255}, "the vertex colour over the other texel");
+    m_Device->DeleteTexture(texture);
+}

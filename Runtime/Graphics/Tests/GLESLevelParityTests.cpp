@@ -1,7 +1,8 @@
 // The same scenes drawn by the OpenGL ES 2.0 device (graphics level 2) and
 // the OpenGL ES 3.0 device (level 3) on real contexts give the same pixels:
-// a loaded texture drawn through a program, and fixed-function colours with
-// blending. Volume textures,
+// a loaded texture drawn through a program, fixed-function colours with
+// blending, and a render texture drawn into and then sampled on the back
+// buffer. Volume textures,
 // which only the ES 3.0 device has, sample back slice by slice.
 #include <gtest/gtest.h>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "Runtime/GfxDevice/TestSupport/ReadbackPng.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureCameraHooks.h"
 #include "Runtime/Graphics/Tests/TextureFileTestSupport.h"
 #include "Runtime/Graphics/Texture3D.h"
 
@@ -40,9 +43,21 @@ protected:
     {
         TextureFileTest::RegisterExtraClassCallbacks();
         Texture3D::RegisterClassCallbacks();
+        RenderTexture::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        TextureFileTest::SetUp();
+        RenderTextureCameraHooks hooks;
+        hooks.backBufferViewport = [](GfxIntRect& rect) {
+            rect = GfxIntRect{0, 0, kSize, kSize};
+            return true;
+        };
+        SetRenderTextureCameraHooks(hooks);
     }
     void TearDown() override
     {
+        SetRenderTextureCameraHooks(RenderTextureCameraHooks());
         for (Object* object : m_Objects)
             DestroyObjectImmediate(object);
         m_Objects.clear();
@@ -197,6 +212,51 @@ TEST_F(GLESLevelParityTest, FixedFunctionColoursAndBlendingMatch)
     EXPECT_EQ(background, (std::vector<uint8_t>{64, 64, 64, 255}));
     EXPECT_NE(PixelAt(10, 10), background) << "the coloured quad drew";
     EXPECT_NE(PixelAt(60, 40), background) << "the blended triangle drew";
+}
+
+TEST_F(GLESLevelParityTest, ARenderTextureDrawnIntoAndThenSampledMatches)
+{
+    ExpectSamePixels("render-texture", [&](GLESDeviceScope& scope) {
+        GfxDeviceGLES20& device = *scope.Device();
+        RenderTexture& target = Make<RenderTexture>();
+        m_Objects.push_back(&target);
+        target.SetWidth(32);
+        target.SetHeight(32);
+        target.SetFilterMode(kTexFilterPoint);
+        target.AwakeAfterLoad(kAwakeFromCode);
+
+        // Into the texture: a blue clear, then a red-green-yellow quad over its left half.
+        ASSERT_TRUE(RenderTexture::MakeCurrentTarget(&target));
+        ASSERT_TRUE(target.IsCreated());
+        device.Clear(1, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
+        UseUntexturedFixedFunction(device);
+        device.ImmediateBegin(kPrimitiveQuads);
+        const float corners[4][2] = {{-1, -1}, {0, -1}, {0, 1}, {-1, 1}};
+        const float colours[4][3] = {{1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}};
+        for (int v = 0; v < 4; ++v)
+        {
+            device.ImmediateColor(colours[v][0], colours[v][1], colours[v][2], 1);
+            device.ImmediateVertex(corners[v][0], corners[v][1], 0);
+        }
+        device.ImmediateEnd();
+
+        // Onto the back buffer through a sampling program.
+        ASSERT_TRUE(RenderTexture::MakeCurrentTarget(nullptr));
+        device.Clear(1, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+        ASSERT_NO_FATAL_FAILURE(UseSampler(scope, target.GetTextureID()));
+        TexturedQuad(device, -0.5F, -0.5F, 0.5F, 0.5F);
+        m_Program.reset();
+    });
+    EXPECT_EQ(PixelAt(40, 32), (std::vector<uint8_t>{0, 0, 255, 255})) << "the cleared right half";
+    EXPECT_EQ(PixelAt(4, 4), (std::vector<uint8_t>{0, 0, 0, 255})) << "outside the sampled quad";
+    // The quad's vertex colours, red at the bottom to yellow at the top:
+    // not the white of a pass that lost its colour.
+    const std::vector<uint8_t> bottom = PixelAt(20, 17), top = PixelAt(20, 46);
+    EXPECT_EQ(bottom[0], 255);
+    EXPECT_LT(bottom[1], 32) << "red at the bottom";
+    EXPECT_GT(top[1], 224) << "yellow at the top";
+    EXPECT_EQ(bottom[2], 0);
+    EXPECT_EQ(top[2], 0);
 }
 
 TEST_F(GLESLevelParityTest, VolumeSlicesSampleBackOnTheES3Device)

@@ -1,12 +1,12 @@
-// Real pixels on the OpenGL ES 2 device: a MeshFilter and MeshRenderer
-// quad drawn through Material::SetPass and the renderer's Render, read back.
+// Real pixels on the OpenGL ES 2.0 and ES 3.0 devices: a MeshFilter and
+// MeshRenderer quad drawn through Material::SetPass and the renderer's
+// Render, read back.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <string>
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
-#include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
-#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
-#include "Runtime/Graphics/Tests/TextureDrawSupport.h"
 
 namespace
 {
@@ -15,7 +15,7 @@ using namespace renderertest;
 const char kVertexColorShaderText[] =
     "Shader \"VertexColors\" { SubShader { Pass { BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color } } } }";
 
-class MeshRendererDrawTest : public RendererTest
+class MeshRendererDrawTest : public RendererTest, public ::testing::WithParamInterface<int>
 {
 protected:
     static constexpr int kSize = 64;
@@ -23,35 +23,17 @@ protected:
     void SetUp() override
     {
         RendererTest::SetUp();
-        TestSupport::PinSoftwareRenderer();
-        std::string error;
-        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
-        ASSERT_TRUE(m_Context.MakeCurrent());
-        m_SavedCaps = GetGraphicsCaps();
-        texturetest::EngineGLState::ResetEngineGLState();
         SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        info.processorCount = 2;
-        info.physicalMemoryMB = 1024;
-        ASSERT_TRUE(InitializeGfxDeviceWith(info));
-        m_GL = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        ASSERT_NE(m_GL, nullptr);
-        GetGraphicsCaps().hasProgramBinary = false;
+        ASSERT_NO_FATAL_FAILURE(m_Scope.Start(kSize, GetParam()));
+        m_GL = m_Scope.Device();
     }
     void TearDown() override
     {
         // Materials, shaders and meshes hold device objects: they go first.
         RendererTest::TearDown();
-        if (m_GL != nullptr)
-            delete GetActiveGfxDevice();
-        SetActiveGfxDevice(&*m_Device);
-        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
-        texturetest::EngineGLState::ResetEngineGLState();
+        m_Scope.Stop(&*m_Device);
+        m_GL = nullptr;
         SetProgramBinaryCacheBaseFolder("");
-        GetGraphicsCaps() = m_SavedCaps;
-        EglContext::ReleaseCurrent();
     }
 
     // A quad covering the middle half of the target, with a colour per corner.
@@ -99,13 +81,12 @@ protected:
             EXPECT_LE(std::abs(actual[i] - expected[i]), 1) << what << " channel " << i << ": " << actual[i] << " vs " << expected[i];
     }
 
-    EglContext m_Context;
+    GLESDeviceScope m_Scope;
     TestSupport::TempDirectory m_CacheFolder{"orvel-mesh-renderer-draw"};
-    GraphicsCapabilities m_SavedCaps;
     GfxDeviceGLES20* m_GL = nullptr;
 };
 
-TEST_F(MeshRendererDrawTest, TheQuadShowsThePassColourAndFollowsSetColor)
+TEST_P(MeshRendererDrawTest, TheQuadShowsThePassColourAndFollowsSetColor)
 {
     const ColorRGBA white[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
     MeshRenderer& renderer = MeshObject("quad", &CentreQuad(white));
@@ -129,7 +110,7 @@ TEST_F(MeshRendererDrawTest, TheQuadShowsThePassColourAndFollowsSetColor)
     ExpectNear(PixelAt(pixels, 56, 32), {0, 153, 255, 255}, "the moved quad");
 }
 
-TEST_F(MeshRendererDrawTest, VertexColoursReachThePixels)
+TEST_P(MeshRendererDrawTest, VertexColoursReachThePixels)
 {
     const ColorRGBA corners[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
     MeshRenderer& renderer = MeshObject("coloured", &CentreQuad(corners));
@@ -149,4 +130,8 @@ TEST_F(MeshRendererDrawTest, VertexColoursReachThePixels)
     EXPECT_LT(topRight[0], 40);
     ExpectNear(PixelAt(pixels, 4, 60), {0, 0, 0, 255}, "outside");
 }
+
+// Level 2 is the ES 2.0 device, level 3 the ES 3.0 device: the same pixels from both.
+INSTANTIATE_TEST_SUITE_P(GraphicsLevels, MeshRendererDrawTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
 } // namespace

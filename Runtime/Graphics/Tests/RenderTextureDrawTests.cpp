@@ -1,12 +1,13 @@
-// End to end on a real OpenGL ES 2.0 device: a render texture drawn into
+// End to end on the real OpenGL ES 2.0 and ES 3.0 devices: a render texture drawn into
 // and then sampled by a sprite on the back buffer, and a camera frame
 // registered under a camera texture's id, both checked in the read-back.
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
+#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -20,7 +21,7 @@ namespace
 {
 using namespace texturetest;
 
-class RenderTextureDrawTest : public TextureTest
+class RenderTextureDrawFixture : public TextureTest
 {
 protected:
     static constexpr int kSize = 64;
@@ -31,24 +32,15 @@ protected:
         RenderTexture::RegisterClassCallbacks();
         WebCamTexture::RegisterClassCallbacks();
     }
+    // The graphics level of the device the scene runs on.
+    virtual int Level() const = 0;
+
     void SetUp() override
     {
         TextureTest::SetUp();
-        TestSupport::PinSoftwareRenderer();
-        std::string error;
-        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
-        ASSERT_TRUE(m_Context.MakeCurrent());
-        EngineGLState::ResetEngineGLState();
         SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        info.processorCount = 2;
-        info.physicalMemoryMB = 1024;
-        ASSERT_TRUE(InitializeGfxDeviceWith(info));
-        m_GL = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        ASSERT_NE(m_GL, nullptr);
-        GetGraphicsCaps().hasProgramBinary = false;
+        ASSERT_NO_FATAL_FAILURE(m_Scope.Start(kSize, Level()));
+        m_GL = m_Scope.Device();
         RenderTextureCameraHooks hooks;
         hooks.backBufferViewport = [](GfxIntRect& rect) {
             rect = GfxIntRect{0, 0, kSize, kSize};
@@ -56,7 +48,7 @@ protected:
         };
         SetRenderTextureCameraHooks(hooks);
 
-        m_Program.reset(m_GL->CreateGpuProgram(kSampleMainTex, m_Status));
+        m_Program.reset(m_GL->CreateGpuProgram(ProgramTextForLevel(kSampleMainTex, Level()).c_str(), m_Status));
         ASSERT_NE(m_Program, nullptr);
         ASSERT_TRUE(m_Program->IsSupported());
         m_Values.assign(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
@@ -68,12 +60,9 @@ protected:
         m_Objects.clear();
         SetRenderTextureCameraHooks(RenderTextureCameraHooks());
         m_Program.reset();
-        delete GetActiveGfxDevice();
-        SetActiveGfxDevice(&m_Device);
-        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
-        EngineGLState::ResetEngineGLState();
+        m_Scope.Stop(&m_Device);
+        m_GL = nullptr;
         SetProgramBinaryCacheBaseFolder("");
-        EglContext::ReleaseCurrent();
         TextureTest::TearDown();
     }
 
@@ -136,7 +125,7 @@ protected:
         return texture;
     }
 
-    EglContext m_Context;
+    GLESDeviceScope m_Scope;
     TestSupport::TempDirectory m_CacheFolder{"orvel-render-texture-draw"};
     GfxDeviceGLES20* m_GL = nullptr;
     GpuProgramCreateStatus m_Status;
@@ -144,7 +133,21 @@ protected:
     std::vector<uint8_t> m_Values;
 };
 
-TEST_F(RenderTextureDrawTest, ARenderTextureDrawnIntoShowsItsColourThroughASpriteOnTheBackBuffer)
+// The scenes both devices draw alike: level 2 is the ES 2.0 device, level 3 the ES 3.0 device.
+class RenderTextureDrawTest : public RenderTextureDrawFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    int Level() const override { return GetParam(); }
+};
+
+// What only the ES 2.0 device on this driver shows.
+class RenderTextureDrawES2Test : public RenderTextureDrawFixture
+{
+protected:
+    int Level() const override { return 2; }
+};
+
+TEST_P(RenderTextureDrawTest, ARenderTextureDrawnIntoShowsItsColourThroughASpriteOnTheBackBuffer)
 {
     RenderTexture& target = NewRenderTexture(32, 32);
     Sprite& sprite = QuadSprite();
@@ -164,7 +167,7 @@ TEST_F(RenderTextureDrawTest, ARenderTextureDrawnIntoShowsItsColourThroughASprit
     EXPECT_EQ(PixelAt(pixels, 4, 4), (std::vector<uint8_t>{0, 0, 0, 255})) << "outside the sprite";
 }
 
-TEST_F(RenderTextureDrawTest, AGrabCopiesTheBackBufferIntoTheTexture)
+TEST_P(RenderTextureDrawTest, AGrabCopiesTheBackBufferIntoTheTexture)
 {
     RenderTexture& target = NewRenderTexture(32, 32);
     Sprite& sprite = QuadSprite();
@@ -179,7 +182,7 @@ TEST_F(RenderTextureDrawTest, AGrabCopiesTheBackBufferIntoTheTexture)
     EXPECT_EQ(PixelAt(pixels, 32, 32), (std::vector<uint8_t>{255, 0, 0, 255}));
 }
 
-TEST_F(RenderTextureDrawTest, MultisamplingAsksOnAnES2DriverWithoutItStayAtOneSample)
+TEST_F(RenderTextureDrawES2Test, MultisamplingAsksOnAnES2DriverWithoutItStayAtOneSample)
 {
     ASSERT_FALSE(GetGraphicsCaps().hasMultiSample) << "llvmpipe offers no ES 2.0 multisample extension";
     RenderTexture& target = NewRenderTexture(32, 32);
@@ -191,7 +194,7 @@ TEST_F(RenderTextureDrawTest, MultisamplingAsksOnAnES2DriverWithoutItStayAtOneSa
     EXPECT_EQ(target.GetAntiAliasing(), 4);
 }
 
-TEST_F(RenderTextureDrawTest, ACameraFrameUnderACameraTexturesIdDrawsItsPattern)
+TEST_P(RenderTextureDrawTest, ACameraFrameUnderACameraTexturesIdDrawsItsPattern)
 {
     // A 2 x 2 frame: bottom row red, green; top row blue, white.
     GLESFunctions& gl = GetGL();
@@ -226,4 +229,7 @@ TEST_F(RenderTextureDrawTest, ACameraFrameUnderACameraTexturesIdDrawsItsPattern)
     EXPECT_EQ(PixelAt(pixels, 44, 44), (std::vector<uint8_t>{255, 255, 255, 255}));
     // The texture's destructor stops the capture and deletes the GL texture.
 }
+
+INSTANTIATE_TEST_SUITE_P(GraphicsLevels, RenderTextureDrawTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
 } // namespace

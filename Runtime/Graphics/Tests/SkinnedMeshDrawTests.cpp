@@ -1,11 +1,11 @@
-// Real pixels on the ES2 device: a skinned mesh of two quads, one bone each,
+// Real pixels on the ES 2.0 and ES 3.0 devices: a skinned mesh of two quads, one bone each,
 // drawn by its renderer after the frame's skinning pass.
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
-#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/Tests/TextureDrawSupport.h"
@@ -24,7 +24,7 @@ const char* const kSolidRed = "!!GLES"
                               "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n"
                               "#endif\n";
 
-class SkinnedMeshDrawTest : public MeshTest
+class SkinnedMeshDrawTest : public MeshTest, public ::testing::WithParamInterface<int>
 {
 protected:
     static constexpr int kSize = 64;
@@ -38,21 +38,9 @@ protected:
     void SetUp() override
     {
         MeshTest::SetUp();
-        TestSupport::PinSoftwareRenderer();
-        std::string error;
-        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
-        ASSERT_TRUE(m_Context.MakeCurrent());
-        texturetest::EngineGLState::ResetEngineGLState();
         SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        info.processorCount = 2;
-        info.physicalMemoryMB = 1024;
-        ASSERT_TRUE(InitializeGfxDeviceWith(info));
-        m_GL = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        ASSERT_NE(m_GL, nullptr);
-        GetGraphicsCaps().hasProgramBinary = false;
+        ASSERT_NO_FATAL_FAILURE(m_Scope.Start(kSize, GetParam()));
+        m_GL = m_Scope.Device();
     }
     void TearDown() override
     {
@@ -64,15 +52,9 @@ protected:
             DestroyObjectImmediate(mesh);
         m_Meshes.clear();
         m_Program.reset();
-        if (m_GL != nullptr)
-        {
-            delete GetActiveGfxDevice();
-            SetActiveGfxDevice(&*m_Device);
-        }
-        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
-        texturetest::EngineGLState::ResetEngineGLState();
+        m_Scope.Stop(&*m_Device);
+        m_GL = nullptr;
         SetProgramBinaryCacheBaseFolder("");
-        EglContext::ReleaseCurrent();
         MeshTest::TearDown();
     }
 
@@ -135,7 +117,7 @@ protected:
         return pixels[at] == 255 && pixels[at + 1] == 0 && pixels[at + 2] == 0;
     }
 
-    EglContext m_Context;
+    GLESDeviceScope m_Scope;
     TestSupport::TempDirectory m_CacheFolder{"orvel-skinned-draw"};
     GfxDeviceGLES20* m_GL = nullptr;
     GpuProgramCreateStatus m_Status;
@@ -143,9 +125,9 @@ protected:
     std::vector<GameObject*> m_GameObjects;
 };
 
-TEST_F(SkinnedMeshDrawTest, TwoBonesInOneDrawCallAndAMovedBoneMovesOnlyItsQuad)
+TEST_P(SkinnedMeshDrawTest, TwoBonesInOneDrawCallAndAMovedBoneMovesOnlyItsQuad)
 {
-    m_Program.reset(m_GL->CreateGpuProgram(kSolidRed, m_Status));
+    m_Program.reset(m_GL->CreateGpuProgram(texturetest::ProgramTextForLevel(kSolidRed, GetParam()).c_str(), m_Status));
     ASSERT_NE(m_Program, nullptr);
     ASSERT_TRUE(m_Program->IsSupported());
 
@@ -176,4 +158,8 @@ TEST_F(SkinnedMeshDrawTest, TwoBonesInOneDrawCallAndAMovedBoneMovesOnlyItsQuad)
     EXPECT_TRUE(IsRed(pixels, 48, 52)) << "and shows above it";
     EXPECT_FALSE(IsRed(pixels, 16, 52));
 }
+
+// Level 2 is the ES 2.0 device, level 3 the ES 3.0 device: the same pixels from both.
+INSTANTIATE_TEST_SUITE_P(GraphicsLevels, SkinnedMeshDrawTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
 } // namespace

@@ -1,14 +1,14 @@
-// Real pixels on the OpenGL ES 2 device: sprites drawn through the sprite
+// Real pixels on the OpenGL ES 2.0 and ES 3.0 devices: sprites drawn through the sprite
 // renderer with a program that multiplies the vertex colour into "_MainTex"
 // (bound from the renderer's property block), alone and as one batch.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
-#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/Graphics/Tests/SpriteRendererTestSupport.h"
 #include "Runtime/Graphics/Tests/TextureDrawSupport.h"
 
@@ -34,7 +34,7 @@ const char kTintedSprite[] = "!!GLES"
                              "void main() { gl_FragColor = texture2D(_MainTex, uv) * tint; }\n"
                              "#endif\n";
 
-class SpriteRendererDrawGLTest : public SpriteRendererTest
+class SpriteRendererDrawGLTest : public SpriteRendererTest, public ::testing::WithParamInterface<int>
 {
 protected:
     static constexpr int kSize = 64;
@@ -42,23 +42,10 @@ protected:
     void SetUp() override
     {
         SpriteRendererTest::SetUp();
-        TestSupport::PinSoftwareRenderer();
-        std::string error;
-        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
-        ASSERT_TRUE(m_Context.MakeCurrent());
-        m_SavedCaps = GetGraphicsCaps();
-        texturetest::EngineGLState::ResetEngineGLState();
         SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        info.processorCount = 2;
-        info.physicalMemoryMB = 1024;
-        ASSERT_TRUE(InitializeGfxDeviceWith(info));
-        m_GL = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        ASSERT_NE(m_GL, nullptr);
-        GetGraphicsCaps().hasProgramBinary = false;
-        m_Program.reset(m_GL->CreateGpuProgram(kTintedSprite, m_Status));
+        ASSERT_NO_FATAL_FAILURE(m_Scope.Start(kSize, GetParam()));
+        m_GL = m_Scope.Device();
+        m_Program.reset(m_GL->CreateGpuProgram(texturetest::ProgramTextForLevel(kTintedSprite, GetParam()).c_str(), m_Status));
         ASSERT_NE(m_Program, nullptr);
         ASSERT_TRUE(m_Program->IsSupported());
         m_Values.assign(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
@@ -67,14 +54,10 @@ protected:
     {
         // Textures hold device objects: they go while the device is there.
         m_Program.reset();
-        GfxDevice* gl = m_GL;
         SpriteRendererTest::TearDown();
-        delete gl;
-        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
-        texturetest::EngineGLState::ResetEngineGLState();
+        m_Scope.Stop(GetActiveGfxDevice());
+        m_GL = nullptr;
         SetProgramBinaryCacheBaseFolder("");
-        GetGraphicsCaps() = m_SavedCaps;
-        EglContext::ReleaseCurrent();
     }
 
     // A 4 x 4 white texture uploaded to the device.
@@ -120,16 +103,15 @@ protected:
             EXPECT_LE(std::abs(actual[i] - expected[i]), 1) << what << " channel " << i << ": " << actual[i] << " vs " << expected[i];
     }
 
-    EglContext m_Context;
+    GLESDeviceScope m_Scope;
     TestSupport::TempDirectory m_CacheFolder{"orvel-sprite-renderer-draw"};
-    GraphicsCapabilities m_SavedCaps;
     GfxDeviceGLES20* m_GL = nullptr;
     GpuProgramCreateStatus m_Status;
     std::unique_ptr<GpuProgram> m_Program;
     std::vector<uint8_t> m_Values;
 };
 
-TEST_F(SpriteRendererDrawGLTest, AWhiteSpriteTintedRedShowsRedOnTheClearColour)
+TEST_P(SpriteRendererDrawGLTest, AWhiteSpriteTintedRedShowsRedOnTheClearColour)
 {
     Texture2D& texture = WhiteTexture();
     Sprite& sprite = NewSprite(&texture, 1.0F, 1.0F);
@@ -146,7 +128,7 @@ TEST_F(SpriteRendererDrawGLTest, AWhiteSpriteTintedRedShowsRedOnTheClearColour)
     ExpectNear(PixelAt(pixels, 32, 58), {0, 0, 255}, "above the sprite");
 }
 
-TEST_F(SpriteRendererDrawGLTest, ThreeTintedSpritesInOneBatchAreOneDrawWithEachColourInPlace)
+TEST_P(SpriteRendererDrawGLTest, ThreeTintedSpritesInOneBatchAreOneDrawWithEachColourInPlace)
 {
     Texture2D& texture = WhiteTexture();
     Sprite& sprite = NewSprite(&texture, 0.4F, 0.4F);
@@ -178,4 +160,8 @@ TEST_F(SpriteRendererDrawGLTest, ThreeTintedSpritesInOneBatchAreOneDrawWithEachC
     ExpectNear(PixelAt(pixels, 22, 32), {0, 0, 255}, "between the first two");
     ExpectNear(PixelAt(pixels, 32, 50), {0, 0, 255}, "above the middle one");
 }
+
+// Level 2 is the ES 2.0 device, level 3 the ES 3.0 device: the same pixels from both.
+INSTANTIATE_TEST_SUITE_P(GraphicsLevels, SpriteRendererDrawGLTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
 } // namespace

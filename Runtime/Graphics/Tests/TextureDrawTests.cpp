@@ -1,14 +1,14 @@
-// End to end on a real OpenGL ES context: a texture and a sprite written into
+// End to end on a real OpenGL ES context, on the ES 2.0 and the ES 3.0 device: a texture and a sprite written into
 // a data file load on the loading thread, the texture goes up through the
 // upload queue, and the sprite's geometry drawn with a program sampling
 // "_MainTex" shows the texels in the read-back.
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
-#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/Graphics/Tests/TextureFileTestSupport.h"
 #include "Runtime/Graphics/Tests/TextureDrawSupport.h"
 
@@ -16,7 +16,7 @@ namespace
 {
 using namespace texturetest;
 
-class TextureDrawTest : public TextureFileTest
+class TextureDrawTest : public TextureFileTest, public ::testing::WithParamInterface<int>
 {
 protected:
     static constexpr int kSize = 64;
@@ -24,21 +24,9 @@ protected:
     void SetUp() override
     {
         TextureFileTest::SetUp();
-        TestSupport::PinSoftwareRenderer();
-        std::string error;
-        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
-        ASSERT_TRUE(m_Context.MakeCurrent());
-        EngineGLState::ResetEngineGLState();
         SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        info.processorCount = 2;
-        info.physicalMemoryMB = 1024;
-        ASSERT_TRUE(InitializeGfxDeviceWith(info));
-        m_GL = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        ASSERT_NE(m_GL, nullptr);
-        GetGraphicsCaps().hasProgramBinary = false;
+        ASSERT_NO_FATAL_FAILURE(m_Scope.Start(kSize, GetParam()));
+        m_GL = m_Scope.Device();
     }
     void TearDown() override
     {
@@ -46,12 +34,9 @@ protected:
             DestroyObjectImmediate(object);
         m_Objects.clear();
         m_Program.reset();
-        delete GetActiveGfxDevice();
-        SetActiveGfxDevice(&m_Device);
-        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
-        EngineGLState::ResetEngineGLState();
+        m_Scope.Stop(&m_Device);
+        m_GL = nullptr;
         SetProgramBinaryCacheBaseFolder("");
-        EglContext::ReleaseCurrent();
         TextureFileTest::TearDown();
     }
 
@@ -59,7 +44,7 @@ protected:
     // bound to the texture and reads the back buffer back.
     std::vector<uint8_t> DrawSprite(Texture2D& texture, Sprite& sprite)
     {
-        m_Program.reset(m_GL->CreateGpuProgram(kSampleMainTex, m_Status));
+        m_Program.reset(m_GL->CreateGpuProgram(ProgramTextForLevel(kSampleMainTex, GetParam()).c_str(), m_Status));
         EXPECT_NE(m_Program, nullptr);
         if (m_Program == nullptr || !m_Program->IsSupported())
             return {};
@@ -96,14 +81,14 @@ protected:
         return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
 
-    EglContext m_Context;
+    GLESDeviceScope m_Scope;
     TestSupport::TempDirectory m_CacheFolder{"orvel-texture-draw"};
     GfxDeviceGLES20* m_GL = nullptr;
     GpuProgramCreateStatus m_Status;
     std::unique_ptr<GpuProgram> m_Program;
 };
 
-TEST_F(TextureDrawTest, LoadedSpriteDrawsItsTexturesTexels)
+TEST_P(TextureDrawTest, LoadedSpriteDrawsItsTexturesTexels)
 {
     // 32 x 16, one colour per quadrant; row 0 is the bottom row.
     TextureFields fields;
@@ -146,7 +131,7 @@ TEST_F(TextureDrawTest, LoadedSpriteDrawsItsTexturesTexels)
 }
 // A PVRTC texture from a data file on a context without PVRTC: the upload
 // decodes it, so the drawn sprite shows the decoded texels.
-TEST_F(TextureDrawTest, LoadedPVRTCSpriteDrawsItsDecodedTexels)
+TEST_P(TextureDrawTest, LoadedPVRTCSpriteDrawsItsDecodedTexels)
 {
     ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[PVRTC_RGB4]);
     // 32 x 16 at 4 bits per pixel: 8 x 4 blocks, all alike. Colour A opaque
@@ -177,10 +162,13 @@ TEST_F(TextureDrawTest, LoadedPVRTCSpriteDrawsItsDecodedTexels)
     ASSERT_NE(sprite, nullptr);
     Texture2D::UploadPendingTextures();
     ASSERT_TRUE(texture->IsUploaded());
-    // One warning per upload (the integration's and the queue's here).
+    // One warning per upload (the integration's and the queue's here), in each device's words.
+    const char* const warning = GetParam() == 3
+                                    ? "WARNING: PVRTC compressed texture format not supported, decompressing!\n"
+                                    : "WARNING: PVRTC texture format is not supported, decompressing texture\n";
     ASSERT_FALSE(log.Console().empty());
     for (const TestSupport::PrintedText& printed : log.Console())
-        EXPECT_EQ(printed.text, "WARNING: PVRTC texture format is not supported, decompressing texture\n");
+        EXPECT_EQ(printed.text, warning);
     sprite->AwakeAfterLoad(kAwakeLoadedFromFile);
 
     const std::vector<uint8_t> pixels = DrawSprite(*texture, *sprite);
@@ -195,4 +183,8 @@ TEST_F(TextureDrawTest, LoadedPVRTCSpriteDrawsItsDecodedTexels)
     }
     EXPECT_EQ(PixelAt(pixels, 32, 58), (std::vector<uint8_t>{0, 0, 0, 255})) << "outside the sprite";
 }
+
+// Level 2 is the ES 2.0 device, level 3 the ES 3.0 device: the same pixels from both.
+INSTANTIATE_TEST_SUITE_P(GraphicsLevels, TextureDrawTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
 } // namespace
