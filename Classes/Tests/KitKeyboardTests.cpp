@@ -17,6 +17,7 @@
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
+#include "TouchUI/TestSupport/InertControl.h"
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 #include "TouchUI/Input/UIManager.h"
@@ -24,7 +25,7 @@
 namespace
 {
 // A text field's focus side as the kit's fields have it.
-class Field : public IUIObject, public IKeyFocusable
+class Field : public InertControl, public IKeyFocusable
 {
 public:
     std::string text;
@@ -32,25 +33,8 @@ public:
     int closed = 0;
     std::vector<std::string> written;
 
-    bool get_IsDraggable() override { return false; }
-    int32_t get_DropLayers() override { return -1; }
-    bool get_IsDragging() override { return false; }
-    void set_DropTarget(OrvelEngine::GameObject*) override {}
-    void FollowPointer(POINTER_INFO) override {}
-    void HandleDragDrop(KitoDragDropParams) override {}
-    bool get_isUsable() override { return true; }
-    void set_isUsable(bool) override {}
-    bool get_releasePointerOnDisable() override { return false; }
-    void set_releasePointerOnDisable(bool) override {}
-    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
-    IControlContainer* get_Container() override { return nullptr; }
-    void set_Container(IControlContainer*) override {}
-    OrvelEngine::GameObject* get_gameObject() override { return nullptr; }
-    OrvelEngine::Transform* get_transform() override { return nullptr; }
     std::string get_name() override { return "Password"; }
-    bool AcceptContainer(IControlContainer*) override { return false; }
     bool AcceptFocus() override { return true; }
-    void OnInput(POINTER_INFO) override {}
 
     void OnFocusLost() override {}
     std::string WriteTextFromKeyboard(const std::string& value, int32_t&) override

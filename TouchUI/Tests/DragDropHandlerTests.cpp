@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "TouchUI/TestSupport/InertControl.h"
 #include "TouchUI/Input/DragDropHandler.h"
 #include "TouchUI/TestSupport/FakeDragDropEngine.h"
 #include "TouchUI/TestSupport/RecordingAnimationEngine.h"
@@ -18,7 +19,7 @@ using D = DragDropEvent;
 using OrvelEngine::Vector3;
 
 // A control that drags through its own handler, as the sprite controls do.
-class DraggedControl : public IUIObject, public IDragDropHost
+class DraggedControl : public InertControl, public IDragDropHost
 {
 public:
     DraggedControl(FakeAnimatedObject& object) : handler(this), m_Object(object) {}
@@ -34,23 +35,13 @@ public:
     float get_ReturnDuration() override { return returnDuration; }
 
     bool get_IsDraggable() override { return true; }
-    int32_t get_DropLayers() override { return -1; }
     bool get_IsDragging() override { return handler.get_IsDragging(); }
     void set_DropTarget(OrvelEngine::GameObject* target) override { handler.set_DropTarget(target); }
     void FollowPointer(POINTER_INFO ptr) override { handler.FollowPointer(ptr); }
     void HandleDragDrop(KitoDragDropParams params) override { handler.HandleDragDrop(params); }
-    bool get_isUsable() override { return true; }
-    void set_isUsable(bool) override {}
-    bool get_releasePointerOnDisable() override { return false; }
-    void set_releasePointerOnDisable(bool) override {}
-    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
-    IControlContainer* get_Container() override { return nullptr; }
-    void set_Container(IControlContainer*) override {}
     OrvelEngine::GameObject* get_gameObject() override { return m_Object.AsGameObject(); }
     OrvelEngine::Transform* get_transform() override { return reinterpret_cast<OrvelEngine::Transform*>(&m_Object.transform); }
     std::string get_name() override { return m_Object.name; }
-    bool AcceptContainer(IControlContainer*) override { return false; }
-    bool AcceptFocus() override { return false; }
     void OnInput(POINTER_INFO ptr) override { inputs.push_back(ptr.eventKind); }
 
 private:

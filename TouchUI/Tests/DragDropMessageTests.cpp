@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "ScriptAPI/DurnexBehaviour.h"
+#include "TouchUI/TestSupport/InertControl.h"
 #include "TouchUI/Input/DragDropHandler.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
@@ -51,29 +52,13 @@ void RegisterImage(Durnex::Image* image)
 }
 
 // The dragged control: only its object matters to the handler here.
-class DraggedControl : public IUIObject
+class DraggedControl : public InertControl
 {
 public:
     explicit DraggedControl(OrvelEngine::GameObject* gameObject) : m_GameObject(gameObject) {}
     bool get_IsDraggable() override { return true; }
-    int32_t get_DropLayers() override { return -1; }
-    bool get_IsDragging() override { return false; }
-    void set_DropTarget(OrvelEngine::GameObject*) override {}
-    void FollowPointer(POINTER_INFO) override {}
-    void HandleDragDrop(KitoDragDropParams) override {}
-    bool get_isUsable() override { return true; }
-    void set_isUsable(bool) override {}
-    bool get_releasePointerOnDisable() override { return false; }
-    void set_releasePointerOnDisable(bool) override {}
-    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
-    IControlContainer* get_Container() override { return nullptr; }
-    void set_Container(IControlContainer*) override {}
     OrvelEngine::GameObject* get_gameObject() override { return m_GameObject; }
-    OrvelEngine::Transform* get_transform() override { return nullptr; }
     std::string get_name() override { return "Dragged"; }
-    bool AcceptContainer(IControlContainer*) override { return false; }
-    bool AcceptFocus() override { return false; }
-    void OnInput(POINTER_INFO) override {}
 
 private:
     OrvelEngine::GameObject* m_GameObject;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "TouchUI/TestSupport/InertControl.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Panels/InteractivePanel.h"
 #include "TouchUI/Panels/UIPanelBase.h"
@@ -16,7 +17,7 @@ namespace kit_test
 {
 // A control below a panel: it takes the nearest container above it, as
 // every control does, and records the input it receives.
-class PanelChild : public IUIObject, public IControlContainer
+class PanelChild : public InertControl, public IControlContainer
 {
 public:
     PanelChild(FakePanelEngine& engine, FakeAnimatedObject& object) : m_Engine(engine), m_Object(object) {}
@@ -24,17 +25,6 @@ public:
     IControlContainer* container = nullptr;
     std::vector<POINTER_INFO> received;
 
-    bool get_IsDraggable() override { return false; }
-    int32_t get_DropLayers() override { return -1; }
-    bool get_IsDragging() override { return false; }
-    void set_DropTarget(OrvelEngine::GameObject*) override {}
-    void FollowPointer(POINTER_INFO) override {}
-    void HandleDragDrop(KitoDragDropParams) override {}
-    bool get_isUsable() override { return true; }
-    void set_isUsable(bool) override {}
-    bool get_releasePointerOnDisable() override { return false; }
-    void set_releasePointerOnDisable(bool) override {}
-    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
     IControlContainer* get_Container() override { return container; }
     void set_Container(IControlContainer* value) override { container = value; }
     OrvelEngine::GameObject* get_gameObject() override { return m_Object.AsGameObject(); }
@@ -55,7 +45,6 @@ public:
         }
         return false;
     }
-    bool AcceptFocus() override { return false; }
     void OnInput(POINTER_INFO ptr) override { received.push_back(ptr); }
 
     // As a container (a stand-in for a panel manager): what it was told.

@@ -8,10 +8,11 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/DurnexBehaviour.h"
+#include "TouchUI/TestSupport/InertControl.h"
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/KitLiterals.h"
 
-class RecordingScriptControl : public OrvelEngine::DurnexBehaviour, public IUIObject
+class RecordingScriptControl : public OrvelEngine::DurnexBehaviour, public InertControl
 {
 public:
     static constexpr int kMaxEvents = 16;
@@ -20,24 +21,8 @@ public:
 
     std::vector<InputEvent> Events() const { return std::vector<InputEvent>(events, events + eventCount); }
 
-    bool get_IsDraggable() override { return false; }
-    int32_t get_DropLayers() override { return -1; }
-    bool get_IsDragging() override { return false; }
-    void set_DropTarget(OrvelEngine::GameObject*) override {}
-    void FollowPointer(POINTER_INFO) override {}
-    void HandleDragDrop(KitoDragDropParams) override {}
-    bool get_isUsable() override { return true; }
-    void set_isUsable(bool) override {}
     bool get_releasePointerOnDisable() override { return true; }
-    void set_releasePointerOnDisable(bool) override {}
-    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
-    IControlContainer* get_Container() override { return nullptr; }
-    void set_Container(IControlContainer*) override {}
-    OrvelEngine::GameObject* get_gameObject() override { return nullptr; }
-    OrvelEngine::Transform* get_transform() override { return nullptr; }
     std::string get_name() override { return "Button"; }
-    bool AcceptContainer(IControlContainer*) override { return false; }
-    bool AcceptFocus() override { return false; }
     void OnInput(POINTER_INFO ptr) override
     {
         if (eventCount < kMaxEvents)
