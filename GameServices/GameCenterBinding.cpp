@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include "Platform/GameServicePackage/GameServiceJson.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/ScriptCall.h"
@@ -50,6 +51,20 @@ PackageEntry<void (*)()> s_ShowAchievements("_gcsShowAchievements");
 PackageEntry<void (*)()> s_ShowBanners("_gcsShowCompletionBannerForAchievements");
 PackageEntry<void (*)(int64_t, const char*, uint64_t)> s_ReportScore("_gcsReportScore");
 PackageEntry<void (*)(const char*, const char*, float)> s_ShowNotificationBanner("_gcsShowNotificationBanner");
+PackageEntry<void (*)(int32_t, int32_t)> s_RetrieveFriends("_gcsRetrieveFriends");
+PackageEntry<void (*)(int32_t, int32_t)> s_RetrieveRecentPlayers("_gcsRetrieveRecentPlayers");
+PackageEntry<void (*)(const char*, int32_t, int32_t)> s_LoadPlayerData("_gcsLoadPlayerData");
+PackageEntry<void (*)()> s_LoadLocalPhoto("_gcsLoadProfilePhotoForLocalPlayer");
+PackageEntry<void (*)()> s_GenerateSignature("_gcsGenerateIdentityVerificationSignature");
+PackageEntry<void (*)()> s_LoadLeaderboardTitles("_gcsLoadLeaderboardTitles");
+PackageEntry<void (*)(int32_t, int32_t, int32_t, int32_t, const char*)> s_RetrieveScores("_gcsRetrieveScores");
+PackageEntry<void (*)(const char*, const char*, int32_t)> s_RetrieveScoresForPlayerIds("_gcsRetrieveScoresForPlayerIds");
+PackageEntry<void (*)()> s_RetrieveAchievementMetadata("_gcsRetrieveAchievementMetadata");
+PackageEntry<void (*)(int32_t, int32_t, int32_t)> s_EnableChallengeBanners("_gcsEnableChallengeBanners");
+PackageEntry<void (*)()> s_LoadReceivedChallenges("_gcsLoadReceivedChallenges");
+PackageEntry<void (*)(int64_t, uint64_t, const char*, const char*, const char*)> s_IssueScoreChallenge("_gcsIssueScoreChallenge");
+PackageEntry<void (*)(const char*, const char*)> s_SelectChallengeable("_gcsSelectChallengeablePlayerIds");
+PackageEntry<void (*)(const char*, const char*, const char*)> s_IssueAchievementChallenge("_gcsIssueAchievementChallenge");
 
 // A NUL-terminated UTF-8 copy for the call; null stays null.
 class TextArgument
@@ -76,6 +91,40 @@ GameCenterBinding::StringRef TakeText(char* text)
     std::free(text);
     return result;
 }
+
+// Player ids joined with "," (null or empty array: no ids). Null entries
+// count as empty ids.
+std::string JoinIds(const GameCenterBinding::StringArrayRef& ids)
+{
+    std::string joined;
+    if (ids.Get() == nullptr)
+        return joined;
+    for (int32_t i = 0; i < ids->get_Length(); ++i)
+    {
+        if (i > 0)
+            joined += ",";
+        const GameCenterBinding::StringRef& id = ids->Data()[i];
+        if (id.Get() != nullptr)
+            joined += Durnex::StringToUtf8(id);
+    }
+    return joined;
+}
+
+// Player ids as the package's JSON array (null list: an empty array).
+std::string IdsAsJson(const GameCenterBinding::StringListRef& ids)
+{
+    JsonValue list;
+    list.type = JsonValue::kArray;
+    if (ids.Get() != nullptr)
+    {
+        for (int32_t i = 0; i < ids->get_Count(); ++i)
+        {
+            GameCenterBinding::StringRef id = ids->get_Item(i);
+            list.items.push_back(id.Get() != nullptr ? JsonValue::String(Durnex::StringToUtf8(id)) : JsonValue());
+        }
+    }
+    return WriteJson(list);
+}
 } // namespace
 
 void GameCenterBinding::ForgetEntryPoints()
@@ -94,6 +143,20 @@ void GameCenterBinding::ForgetEntryPoints()
     s_ShowBanners.Forget();
     s_ReportScore.Forget();
     s_ShowNotificationBanner.Forget();
+    s_RetrieveFriends.Forget();
+    s_RetrieveRecentPlayers.Forget();
+    s_LoadPlayerData.Forget();
+    s_LoadLocalPhoto.Forget();
+    s_GenerateSignature.Forget();
+    s_LoadLeaderboardTitles.Forget();
+    s_RetrieveScores.Forget();
+    s_RetrieveScoresForPlayerIds.Forget();
+    s_RetrieveAchievementMetadata.Forget();
+    s_EnableChallengeBanners.Forget();
+    s_LoadReceivedChallenges.Forget();
+    s_IssueScoreChallenge.Forget();
+    s_SelectChallengeable.Forget();
+    s_IssueAchievementChallenge.Forget();
 }
 
 bool GameCenterBinding::IsGatedPlatform()
@@ -210,4 +273,127 @@ void GameCenterBinding::ShowNotificationBanner(const StringRef& title, const Str
     TextArgument titleText(title);
     TextArgument messageText(message);
     s_ShowNotificationBanner.Get()(titleText.c_str(), messageText.c_str(), duration);
+}
+
+void GameCenterBinding::RetrieveFriends(bool loadProfileImages, bool largeImages)
+{
+    if (IsGatedPlatform())
+        s_RetrieveFriends.Get()(loadProfileImages ? 1 : 0, largeImages ? 1 : 0);
+}
+
+void GameCenterBinding::RetrieveRecentPlayers(bool loadProfileImages, bool largeImages)
+{
+    if (IsGatedPlatform())
+        s_RetrieveRecentPlayers.Get()(loadProfileImages ? 1 : 0, largeImages ? 1 : 0);
+}
+
+void GameCenterBinding::LoadPlayerData(const StringArrayRef& playerIds, bool loadProfileImages, bool largeImages)
+{
+    if (!IsGatedPlatform())
+        return;
+    std::string joined = JoinIds(playerIds);
+    s_LoadPlayerData.Get()(joined.c_str(), loadProfileImages ? 1 : 0, largeImages ? 1 : 0);
+}
+
+void GameCenterBinding::LoadProfilePhotoForLocalPlayer()
+{
+    if (IsGatedPlatform())
+        s_LoadLocalPhoto.Get()();
+}
+
+void GameCenterBinding::GenerateIdentityVerificationSignature()
+{
+    if (IsGatedPlatform())
+        s_GenerateSignature.Get()();
+}
+
+void GameCenterBinding::LoadLeaderboardTitles()
+{
+    if (IsGatedPlatform())
+        s_LoadLeaderboardTitles.Get()();
+}
+
+void GameCenterBinding::RetrieveScores(bool friendsOnly, int32_t timeScope, int32_t first, int32_t last)
+{
+    RetrieveScores(friendsOnly, timeScope, first, last, StringRef());
+}
+
+void GameCenterBinding::RetrieveScores(bool friendsOnly, int32_t timeScope, int32_t first, int32_t last, const StringRef& leaderboardId)
+{
+    if (!IsGatedPlatform())
+        return;
+    TextArgument leaderboard(leaderboardId);
+    s_RetrieveScores.Get()(friendsOnly ? 1 : 0, timeScope, first, last, leaderboard.c_str());
+}
+
+void GameCenterBinding::RetrieveScoresForPlayerIds(const StringArrayRef& playerIds, const StringRef& leaderboardId, bool friendsOnly)
+{
+    if (!IsGatedPlatform())
+        return;
+    std::string joined = JoinIds(playerIds);
+    TextArgument leaderboard(leaderboardId);
+    s_RetrieveScoresForPlayerIds.Get()(joined.c_str(), leaderboard.c_str(), friendsOnly ? 1 : 0);
+}
+
+void GameCenterBinding::RetrieveScoresForPlayerId(const StringRef& playerId)
+{
+    StringArrayRef one = Durnex::Array<StringRef>::New(1);
+    one->Data()[0] = playerId;
+    RetrieveScoresForPlayerIds(one, StringRef(), false);
+}
+
+void GameCenterBinding::RetrieveScoresForPlayerId(const StringRef& playerId, const StringRef& leaderboardId)
+{
+    StringArrayRef one = Durnex::Array<StringRef>::New(1);
+    one->Data()[0] = playerId;
+    RetrieveScoresForPlayerIds(one, leaderboardId, false);
+}
+
+void GameCenterBinding::RetrieveAchievementMetadata()
+{
+    if (IsGatedPlatform())
+        s_RetrieveAchievementMetadata.Get()();
+}
+
+void GameCenterBinding::EnableChallengeBanners(bool locallyCompleted, bool locallyReceived, bool remotelyCompleted)
+{
+    if (IsGatedPlatform())
+        s_EnableChallengeBanners.Get()(locallyCompleted ? 1 : 0, locallyReceived ? 1 : 0, remotelyCompleted ? 1 : 0);
+}
+
+void GameCenterBinding::LoadReceivedChallenges()
+{
+    if (IsGatedPlatform())
+        s_LoadReceivedChallenges.Get()();
+}
+
+void GameCenterBinding::IssueScoreChallenge(int64_t score, uint64_t context, const StringRef& leaderboardId,
+                                            const StringListRef& playerIds, const StringRef& message)
+{
+    if (!IsGatedPlatform())
+        return;
+    TextArgument leaderboard(leaderboardId);
+    std::string ids = IdsAsJson(playerIds);
+    TextArgument text(message);
+    s_IssueScoreChallenge.Get()(score, context, leaderboard.c_str(), ids.c_str(), text.c_str());
+}
+
+void GameCenterBinding::SelectChallengeablePlayerIds(const StringRef& achievementId, const StringArrayRef& playerIds)
+{
+    if (!IsGatedPlatform())
+        return;
+    TextArgument achievement(achievementId);
+    std::string joined = JoinIds(playerIds);
+    s_SelectChallengeable.Get()(achievement.c_str(), joined.c_str());
+}
+
+void GameCenterBinding::IssueAchievementChallenge(const StringRef& achievementId, const StringListRef& playerIds,
+                                                  const StringRef& message)
+{
+    if (!IsGatedPlatform())
+        return;
+    TextArgument achievement(achievementId);
+    std::string ids = IdsAsJson(playerIds);
+    TextArgument text(message);
+    s_IssueAchievementChallenge.Get()(achievement.c_str(), ids.c_str(), text.c_str());
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 
@@ -30,6 +32,30 @@ public:
     static void ReportScore(int64_t score, const StringRef& leaderboardId);
     static void ReportScore(int64_t score, const StringRef& leaderboardId, uint64_t context);
     static void ShowNotificationBanner(const StringRef& title, const StringRef& message, float duration);
+
+    using StringArrayRef = Durnex::Ref<Durnex::Array<StringRef>>;
+    using StringListRef = Durnex::Ref<System::Collections::Generic::List<StringRef>>;
+    // Players: ids go to the package joined with ","; the challenge calls
+    // send them as a JSON array.
+    static void RetrieveFriends(bool loadProfileImages, bool largeImages);
+    static void RetrieveRecentPlayers(bool loadProfileImages, bool largeImages);
+    static void LoadPlayerData(const StringArrayRef& playerIds, bool loadProfileImages, bool largeImages);
+    static void LoadProfilePhotoForLocalPlayer();
+    static void GenerateIdentityVerificationSignature();
+    [[deprecated("Apple has deprecated this method and will be removing it shortly")]] static void LoadLeaderboardTitles();
+    static void RetrieveScores(bool friendsOnly, int32_t timeScope, int32_t first, int32_t last);
+    static void RetrieveScores(bool friendsOnly, int32_t timeScope, int32_t first, int32_t last, const StringRef& leaderboardId);
+    static void RetrieveScoresForPlayerIds(const StringArrayRef& playerIds, const StringRef& leaderboardId, bool friendsOnly);
+    [[deprecated("Use retrieveScoresForPlayerIds")]] static void RetrieveScoresForPlayerId(const StringRef& playerId);
+    [[deprecated("Use retrieveScoresForPlayerIds")]] static void RetrieveScoresForPlayerId(const StringRef& playerId,
+                                                                                          const StringRef& leaderboardId);
+    static void RetrieveAchievementMetadata();
+    static void EnableChallengeBanners(bool locallyCompleted, bool locallyReceived, bool remotelyCompleted);
+    static void LoadReceivedChallenges();
+    static void IssueScoreChallenge(int64_t score, uint64_t context, const StringRef& leaderboardId, const StringListRef& playerIds,
+                                    const StringRef& message);
+    static void SelectChallengeablePlayerIds(const StringRef& achievementId, const StringArrayRef& playerIds);
+    static void IssueAchievementChallenge(const StringRef& achievementId, const StringListRef& playerIds, const StringRef& message);
 
     // Entry points are looked up again on their next use (the package was
     // reloaded).

@@ -43,7 +43,10 @@ void Raise(const Durnex::Event<Signature>& event, A&&... args)
 }
 } // namespace
 
-#define GAME_CENTER_DEFINE_EVENT(name, Signature)                                                                          \
+// The obsolete events are defined, cleared and registered like the others.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+#define GAME_CENTER_DEFINE_EVENT(name, Signature, Note)                                                                          \
     Durnex::Event<Signature> GameCenterManager::name;                                                                      \
     void GameCenterManager::add_##name(Ref<Durnex::Delegate<Signature>> handler)                                          \
     {                                                                                                                      \
@@ -60,7 +63,7 @@ GAME_CENTER_EVENTS(GAME_CENTER_DEFINE_EVENT)
 
 int GameCenterEventCount()
 {
-#define GAME_CENTER_COUNT_EVENT(name, Signature) +1
+#define GAME_CENTER_COUNT_EVENT(name, Signature, Note) +1
     return 0 GAME_CENTER_EVENTS(GAME_CENTER_COUNT_EVENT);
 #undef GAME_CENTER_COUNT_EVENT
 }
@@ -76,7 +79,7 @@ void GameCenterManager::EnsureInstance()
 
 void GameCenterManager::ResetStatics()
 {
-#define GAME_CENTER_CLEAR_EVENT(name, Signature) name.Clear();
+#define GAME_CENTER_CLEAR_EVENT(name, Signature, Note) name.Clear();
     GAME_CENTER_EVENTS(GAME_CENTER_CLEAR_EVENT)
 #undef GAME_CENTER_CLEAR_EVENT
     s_ClassInitialised = false;
@@ -196,7 +199,7 @@ void RegisterGameCenterManagerClasses(Durnex::Image* image, Durnex::Class* durne
     Class* base = GameServiceManagerBase::RegisterClass(image, durnexBehaviour);
     ClassBuilder<GameCenterManager> builder(image, "", "GameCenterManager");
     builder.Parent(base);
-#define GAME_CENTER_REGISTER_EVENT(name, Signature)                                                                        \
+#define GAME_CENTER_REGISTER_EVENT(name, Signature, Note)                                                                        \
     builder.StaticField(#name, &GameCenterManager::name, {.flags = kFieldPrivate});                                       \
     builder.Method<&GameCenterManager::add_##name>("add_" #name);                                                         \
     builder.Method<&GameCenterManager::remove_##name>("remove_" #name);

@@ -26,54 +26,55 @@ using TextDictionaryEvent = void(Ref<TextDictionary>);
 using ValueList = ScriptList<Ref<System::Object>>;
 using ValueListEvent = void(Ref<ValueList>);
 
-// Every event with its signature.
-#define GAME_CENTER_EVENTS(X)                                                                                             \
-    X(loadPlayerDataFailedEvent, TextEvent)                                                                             \
-    X(playerDataLoadedEvent, PlayerListEvent)                                                                           \
-    X(playerAuthenticatedEvent, PlainEvent)                                                                             \
-    X(playerAuthenticationFailedEvent, TextEvent)                                                                       \
-    X(playerLoggedOutEvent, PlainEvent)                                                                                 \
-    X(playerAuthenticationRequiredEvent, PlainEvent)                                                                    \
-    X(gameCenterDisabledEvent, PlainEvent)                                                                              \
-    X(profilePhotoLoadedEvent, TextEvent)                                                                               \
-    X(loadProfilePhotoFailedEvent, TextEvent)                                                                           \
-    X(generateIdentityVerificationSignatureSucceededEvent, TextDictionaryEvent)                                         \
-    X(generateIdentityVerificationSignatureFailedEvent, TextEvent)                                                      \
-    X(loadCategoryTitlesFailedEvent, TextEvent)                                                                         \
-    X(categoriesLoadedEvent, LeaderboardListEvent)                                                                      \
-    X(reportScoreFailedEvent, TextEvent)                                                                                \
-    X(reportScoreFinishedEvent, TextEvent)                                                                              \
-    X(retrieveScoresFailedEvent, TextEvent)                                                                             \
-    X(scoresLoadedEvent, ScoreListEvent)                                                                                \
-    X(retrieveScoresForPlayerIdFailedEvent, TextEvent)                                                                  \
-    X(scoresForPlayerIdLoadedEvent, ScoreListEvent)                                                                     \
-    X(retrieveScoresForPlayerIdsFailedEvent, TextEvent)                                                                 \
-    X(scoresForPlayerIdsLoadedEvent, ScoreListEvent)                                                                    \
-    X(reportAchievementFailedEvent, TextEvent)                                                                          \
-    X(reportAchievementFinishedEvent, TextEvent)                                                                        \
-    X(loadAchievementsFailedEvent, TextEvent)                                                                           \
-    X(achievementsLoadedEvent, AchievementListEvent)                                                                    \
-    X(resetAchievementsFailedEvent, TextEvent)                                                                          \
-    X(resetAchievementsFinishedEvent, PlainEvent)                                                                       \
-    X(retrieveAchievementMetadataFailedEvent, TextEvent)                                                                \
-    X(achievementMetadataLoadedEvent, AchievementInfoListEvent)                                                         \
-    X(selectChallengeablePlayerIdsFailedEvent, TextEvent)                                                               \
-    X(selectChallengeablePlayerIdsFinishedEvent, ValueListEvent)                                                        \
-    X(localPlayerSelectedChallengeEvent, ChallengeEvent)                                                                \
-    X(localPlayerReceivedChallengeEvent, ChallengeEvent)                                                                \
-    X(localPlayerCompletedChallengeEvent, ChallengeEvent)                                                               \
-    X(remotePlayerCompletedChallengeEvent, ChallengeEvent)                                                              \
-    X(challengesLoadedEvent, ChallengeListEvent)                                                                        \
-    X(challengesFailedToLoadEvent, TextEvent)                                                                           \
-    X(challengeIssuedEvent, ValueListEvent)                                                                             \
-    X(challengeNotIssuedEvent, PlainEvent)
+// Every event with its signature and, for the two that are never raised,
+// the note that marks them obsolete.
+#define GAME_CENTER_EVENTS(X)                                                                                          \
+    X(loadPlayerDataFailedEvent, TextEvent, )                                                                          \
+    X(playerDataLoadedEvent, PlayerListEvent, )                                                                        \
+    X(playerAuthenticatedEvent, PlainEvent, )                                                                          \
+    X(playerAuthenticationFailedEvent, TextEvent, )                                                                    \
+    X(playerLoggedOutEvent, PlainEvent, )                                                                              \
+    X(playerAuthenticationRequiredEvent, PlainEvent, )                                                                 \
+    X(gameCenterDisabledEvent, PlainEvent, )                                                                           \
+    X(profilePhotoLoadedEvent, TextEvent, )                                                                            \
+    X(loadProfilePhotoFailedEvent, TextEvent, )                                                                        \
+    X(generateIdentityVerificationSignatureSucceededEvent, TextDictionaryEvent, )                                      \
+    X(generateIdentityVerificationSignatureFailedEvent, TextEvent, )                                                   \
+    X(loadCategoryTitlesFailedEvent, TextEvent, )                                                                      \
+    X(categoriesLoadedEvent, LeaderboardListEvent, )                                                                   \
+    X(reportScoreFailedEvent, TextEvent, )                                                                             \
+    X(reportScoreFinishedEvent, TextEvent, )                                                                           \
+    X(retrieveScoresFailedEvent, TextEvent, )                                                                          \
+    X(scoresLoadedEvent, ScoreListEvent, )                                                                             \
+    X(retrieveScoresForPlayerIdFailedEvent, TextEvent, [[deprecated("use retrieveScoresForPlayerIdsFailedEvent")]])    \
+    X(scoresForPlayerIdLoadedEvent, ScoreListEvent, [[deprecated("use scoresForPlayerIdsLoadedEvent")]])               \
+    X(retrieveScoresForPlayerIdsFailedEvent, TextEvent, )                                                              \
+    X(scoresForPlayerIdsLoadedEvent, ScoreListEvent, )                                                                 \
+    X(reportAchievementFailedEvent, TextEvent, )                                                                       \
+    X(reportAchievementFinishedEvent, TextEvent, )                                                                     \
+    X(loadAchievementsFailedEvent, TextEvent, )                                                                        \
+    X(achievementsLoadedEvent, AchievementListEvent, )                                                                 \
+    X(resetAchievementsFailedEvent, TextEvent, )                                                                       \
+    X(resetAchievementsFinishedEvent, PlainEvent, )                                                                    \
+    X(retrieveAchievementMetadataFailedEvent, TextEvent, )                                                             \
+    X(achievementMetadataLoadedEvent, AchievementInfoListEvent, )                                                      \
+    X(selectChallengeablePlayerIdsFailedEvent, TextEvent, )                                                            \
+    X(selectChallengeablePlayerIdsFinishedEvent, ValueListEvent, )                                                     \
+    X(localPlayerSelectedChallengeEvent, ChallengeEvent, )                                                             \
+    X(localPlayerReceivedChallengeEvent, ChallengeEvent, )                                                             \
+    X(localPlayerCompletedChallengeEvent, ChallengeEvent, )                                                            \
+    X(remotePlayerCompletedChallengeEvent, ChallengeEvent, )                                                           \
+    X(challengesLoadedEvent, ChallengeListEvent, )                                                                     \
+    X(challengesFailedToLoadEvent, TextEvent, )                                                                        \
+    X(challengeIssuedEvent, ValueListEvent, )                                                                          \
+    X(challengeNotIssuedEvent, PlainEvent, )
 
 class GameCenterManager : public GameServiceManagerBase
 {
 public:
-#define GAME_CENTER_DECLARE_EVENT(name, Signature)                                                                        \
-    static Durnex::Event<Signature> name;                                                                                 \
-    static void add_##name(Ref<Durnex::Delegate<Signature>> handler);                                                    \
+#define GAME_CENTER_DECLARE_EVENT(name, Signature, Note)                                                                  \
+    Note static Durnex::Event<Signature> name;                                                                            \
+    static void add_##name(Ref<Durnex::Delegate<Signature>> handler);                                                     \
     static void remove_##name(Ref<Durnex::Delegate<Signature>> handler);
     GAME_CENTER_EVENTS(GAME_CENTER_DECLARE_EVENT)
 #undef GAME_CENTER_DECLARE_EVENT

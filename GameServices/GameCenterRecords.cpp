@@ -1,7 +1,11 @@
 #include "GameServices/GameCenterRecords.h"
-#include <cmath>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -162,6 +166,31 @@ bool GameCenterPlayerRecord::get_hasProfilePhoto()
     Ref<String> path = get_profilePhotoPath();
     struct stat info;
     return path.Get() != nullptr && stat(Durnex::StringToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Ref<OrvelEngine::Texture2D> GameCenterPlayerRecord::get_profilePhotoTexture()
+{
+    if (!get_hasProfilePhoto())
+        return Ref<OrvelEngine::Texture2D>();
+    std::ifstream file(Durnex::StringToUtf8(get_profilePhotoPath()), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.eof() && file.fail())
+        return Ref<OrvelEngine::Texture2D>();
+    // The engine's loader turns bytes it cannot decode into its error image
+    // and still succeeds: only PNG and JPEG files are handed to it.
+    static const char kPng[] = "\x89PNG\r\n\x1a\n";
+    const bool png = bytes.size() >= 8 && std::equal(kPng, kPng + 8, bytes.begin());
+    const bool jpeg = bytes.size() >= 3 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xD8 &&
+                      static_cast<uint8_t>(bytes[2]) == 0xFF;
+    if (!png && !jpeg)
+        return Ref<OrvelEngine::Texture2D>();
+    Ref<Durnex::Array<uint8_t>> data = Durnex::Array<uint8_t>::New(static_cast<int32_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), data->Data());
+    Ref<OrvelEngine::Texture2D> texture = Durnex::New<OrvelEngine::Texture2D>(0, 0);
+    if (texture->LoadImage(data))
+        return texture;
+    OrvelEngine::Object::DestroyImmediate(texture);
+    return Ref<OrvelEngine::Texture2D>();
 }
 
 Ref<String> GameCenterPlayerRecord::ToString()
@@ -333,6 +362,7 @@ void RegisterGameCenterRecordClasses(Durnex::Image* image)
         .Field("m_PhotoPath", &GameCenterPlayerRecord::m_PhotoPath, {.flags = kFieldPrivate})
         .Method<&GameCenterPlayerRecord::get_profilePhotoPath>("get_profilePhotoPath")
         .Method<&GameCenterPlayerRecord::get_hasProfilePhoto>("get_hasProfilePhoto")
+        .Method<&GameCenterPlayerRecord::get_profilePhotoTexture>("get_profilePhotoTexture")
         .Build();
     ClassBuilder<GameCenterAchievementRecord>(image, "", "GameCenterAchievementRecord")
         .Field("identifier", &GameCenterAchievementRecord::identifier)

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
+#include "ScriptAPI/Texture.h"
 
 // The records decoded from the game-service package's JSON answers. Dates
 // are UTC date-times as ticks (100 ns since 0001-01-01); 0 is the zero date.
@@ -39,6 +40,9 @@ public:
     // the player id names no safe file.
     Ref<String> get_profilePhotoPath();
     bool get_hasProfilePhoto();
+    // The photo file loaded into a new texture; null when there is no file
+    // or it is neither a PNG nor a JPEG file.
+    Ref<OrvelEngine::Texture2D> get_profilePhotoTexture();
     Ref<String> ToString() override;
 };
 

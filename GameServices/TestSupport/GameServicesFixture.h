@@ -1,5 +1,5 @@
 #pragma once
-// The engine with its own engine image and the game's Game Center
+// The engine with the player's classes, its own engine image and the game's Game Center
 // scripts ("GameServices.dll") on the real runtime; the preference store is
 // the engine's own, emptied around each test; the Application calls, not
 // built yet, answer from values the test sets; the package's hooks go to the engine's message
@@ -23,6 +23,7 @@
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
 #include "Runtime/Misc/NativeMessageQueue.h"
 #include "Runtime/Misc/PlayerModules.h"
+#include "Runtime/Misc/TestSupport/PlayerClassesInScriptFixtures.h"
 #include "ScriptAPI/EngineScriptImage.h"
 
 namespace GameServicesTest

@@ -31,7 +31,12 @@ void OnAchievements(Ref<ScriptList<Ref<GameCenterAchievementRecord>>> list)
 const char* const kEntryPoints[] = {"_gcsAuthenticateLocalPlayer", "_gcsIsPlayerAuthenticated", "_gcsPlayerAlias",
                                     "_gcsPlayerIdentifier", "_gcsIsUnderage", "_gcsReportAchievement",
                                     "_gcsShowAchievements", "_gcsShowCompletionBannerForAchievements",
-                                    "_gcsShowGameCenterViewController", "_gcsGetAchievements"};
+                                    "_gcsShowGameCenterViewController", "_gcsGetAchievements", "_gcsRetrieveFriends",
+                                    "_gcsRetrieveRecentPlayers", "_gcsLoadPlayerData", "_gcsLoadProfilePhotoForLocalPlayer",
+                                    "_gcsGenerateIdentityVerificationSignature", "_gcsLoadLeaderboardTitles", "_gcsRetrieveScores",
+                                    "_gcsRetrieveScoresForPlayerIds", "_gcsRetrieveAchievementMetadata",
+                                    "_gcsEnableChallengeBanners", "_gcsLoadReceivedChallenges", "_gcsIssueScoreChallenge",
+                                    "_gcsSelectChallengeablePlayerIds", "_gcsIssueAchievementChallenge"};
 
 class GameCenterBindingTest : public Fixture
 {
@@ -70,6 +75,38 @@ protected:
         GameCenterBinding::ShowCompletionBannerForAchievements();
         GameCenterBinding::ShowGameCenterViewController(0);
         GameCenterBinding::GetAchievements();
+        GameCenterBinding::RetrieveFriends(false, false);
+        GameCenterBinding::RetrieveRecentPlayers(false, false);
+        GameCenterBinding::LoadPlayerData(Ids({"G:7"}), false, false);
+        GameCenterBinding::LoadProfilePhotoForLocalPlayer();
+        GameCenterBinding::GenerateIdentityVerificationSignature();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        GameCenterBinding::LoadLeaderboardTitles();
+        GameCenterBinding::RetrieveScoresForPlayerId(Durnex::NewString("G:7"));
+#pragma GCC diagnostic pop
+        GameCenterBinding::RetrieveScores(false, 2, 1, 10);
+        GameCenterBinding::RetrieveAchievementMetadata();
+        GameCenterBinding::EnableChallengeBanners(true, true, true);
+        GameCenterBinding::LoadReceivedChallenges();
+        GameCenterBinding::IssueScoreChallenge(1, 0, Ref<String>(), IdList({"G:7"}), Ref<String>());
+        GameCenterBinding::SelectChallengeablePlayerIds(Durnex::NewString("a"), Ids({"G:7"}));
+        GameCenterBinding::IssueAchievementChallenge(Durnex::NewString("a"), IdList({"G:7"}), Ref<String>());
+    }
+    static GameCenterBinding::StringArrayRef Ids(std::initializer_list<const char*> ids)
+    {
+        GameCenterBinding::StringArrayRef array = Durnex::Array<Ref<String>>::New(static_cast<int32_t>(ids.size()));
+        int32_t i = 0;
+        for (const char* id : ids)
+            array->Data()[i++] = id != nullptr ? Durnex::NewString(id) : Ref<String>();
+        return array;
+    }
+    static GameCenterBinding::StringListRef IdList(std::initializer_list<const char*> ids)
+    {
+        GameCenterBinding::StringListRef list = Durnex::New<ScriptList<Ref<String>>>();
+        for (const char* id : ids)
+            list->Add(Durnex::NewString(id));
+        return list;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include "Platform/GameServicePackage/GameServiceManager.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
+#include "Platform/GameServicePackage/GameServicePayloads.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -62,6 +63,20 @@ const EntryPoint kEntryPoints[] = {
     {"_gcsShowCompletionBannerForAchievements", reinterpret_cast<const void*>(&_gcsShowCompletionBannerForAchievements)},
     {"_gcsReportScore", reinterpret_cast<const void*>(&_gcsReportScore)},
     {"_gcsShowNotificationBanner", reinterpret_cast<const void*>(&_gcsShowNotificationBanner)},
+    {"_gcsRetrieveFriends", reinterpret_cast<const void*>(&_gcsRetrieveFriends)},
+    {"_gcsRetrieveRecentPlayers", reinterpret_cast<const void*>(&_gcsRetrieveRecentPlayers)},
+    {"_gcsLoadPlayerData", reinterpret_cast<const void*>(&_gcsLoadPlayerData)},
+    {"_gcsLoadProfilePhotoForLocalPlayer", reinterpret_cast<const void*>(&_gcsLoadProfilePhotoForLocalPlayer)},
+    {"_gcsGenerateIdentityVerificationSignature", reinterpret_cast<const void*>(&_gcsGenerateIdentityVerificationSignature)},
+    {"_gcsLoadLeaderboardTitles", reinterpret_cast<const void*>(&_gcsLoadLeaderboardTitles)},
+    {"_gcsRetrieveScores", reinterpret_cast<const void*>(&_gcsRetrieveScores)},
+    {"_gcsRetrieveScoresForPlayerIds", reinterpret_cast<const void*>(&_gcsRetrieveScoresForPlayerIds)},
+    {"_gcsRetrieveAchievementMetadata", reinterpret_cast<const void*>(&_gcsRetrieveAchievementMetadata)},
+    {"_gcsEnableChallengeBanners", reinterpret_cast<const void*>(&_gcsEnableChallengeBanners)},
+    {"_gcsLoadReceivedChallenges", reinterpret_cast<const void*>(&_gcsLoadReceivedChallenges)},
+    {"_gcsIssueScoreChallenge", reinterpret_cast<const void*>(&_gcsIssueScoreChallenge)},
+    {"_gcsSelectChallengeablePlayerIds", reinterpret_cast<const void*>(&_gcsSelectChallengeablePlayerIds)},
+    {"_gcsIssueAchievementChallenge", reinterpret_cast<const void*>(&_gcsIssueAchievementChallenge)},
 };
 } // namespace
 
@@ -233,5 +248,100 @@ void _gcsShowCompletionBannerForAchievements()
 {
     CountCall(__func__);
     GameServiceManager::Shared().SetCompletionBanners();
+}
+
+void _gcsRetrieveFriends(int32_t loadProfileImages, int32_t largeImages)
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().RetrieveFriends((loadProfileImages & 1) != 0, (largeImages & 1) != 0);
+}
+
+void _gcsRetrieveRecentPlayers(int32_t loadProfileImages, int32_t largeImages)
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().RetrieveRecentPlayers((loadProfileImages & 1) != 0, (largeImages & 1) != 0);
+}
+
+void _gcsLoadPlayerData(const char* joinedPlayerIds, int32_t loadProfileImages, int32_t largeImages)
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().LoadPlayerData(GameServicePayloads::SplitJoinedIds(TextIn(joinedPlayerIds)),
+                                                (loadProfileImages & 1) != 0, (largeImages & 1) != 0);
+}
+
+void _gcsLoadProfilePhotoForLocalPlayer()
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().LoadProfilePhotoForLocalPlayer();
+}
+
+void _gcsGenerateIdentityVerificationSignature()
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().GenerateIdentityVerificationSignature();
+}
+
+void _gcsLoadLeaderboardTitles()
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().LoadLeaderboardTitles();
+}
+
+void _gcsRetrieveScores(int32_t friendsOnly, int32_t timeScope, int32_t first, int32_t last, const char* leaderboardId)
+{
+    CountCall(__func__);
+    SocialKit::ScoreQuery query;
+    query.leaderboard = TextIn(leaderboardId);
+    query.friendsOnly = (friendsOnly & 1) != 0;
+    query.timeScope = timeScope;
+    query.first = first;
+    query.last = last;
+    GameServiceManager::Shared().RetrieveScores(query, "retrieveScoresDidLoad", "retrieveScoresDidFail");
+}
+
+void _gcsRetrieveScoresForPlayerIds(const char* joinedPlayerIds, const char* leaderboardId, int32_t friendsOnly)
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().RetrieveScoresForPlayers(GameServicePayloads::SplitJoinedIds(TextIn(joinedPlayerIds)),
+                                                          TextIn(leaderboardId), (friendsOnly & 1) != 0);
+}
+
+void _gcsRetrieveAchievementMetadata()
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().RetrieveAchievementMetadata();
+}
+
+void _gcsEnableChallengeBanners(int32_t locallyCompleted, int32_t locallyReceived, int32_t remotelyCompleted)
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().EnableChallengeBanners((locallyCompleted & 1) != 0, (locallyReceived & 1) != 0,
+                                                        (remotelyCompleted & 1) != 0);
+}
+
+void _gcsLoadReceivedChallenges()
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().LoadReceivedChallenges();
+}
+
+void _gcsIssueScoreChallenge(int64_t score, uint64_t context, const char* leaderboardId, const char* playerIdsJson,
+                             const char* message)
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().IssueScoreChallenge(score, context, TextIn(leaderboardId), TextIn(playerIdsJson), TextIn(message));
+}
+
+void _gcsSelectChallengeablePlayerIds(const char* achievementId, const char* joinedPlayerIds)
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().SelectChallengeablePlayers(TextIn(achievementId),
+                                                            GameServicePayloads::SplitJoinedIds(TextIn(joinedPlayerIds)));
+}
+
+void _gcsIssueAchievementChallenge(const char* achievementId, const char* playerIdsJson, const char* message)
+{
+    CountCall(__func__);
+    GameServiceManager::Shared().IssueAchievementChallenge(TextIn(achievementId), TextIn(playerIdsJson), TextIn(message));
 }
 }

@@ -54,6 +54,19 @@ bool ParseInvariantNumber(const std::string& text, double* out)
     return true;
 }
 
+// Whole numbers keep their digits: 64-bit ids and scores pass above 2^53,
+// where a double would round them.
+static bool IsWholeNumberText(const std::string& text)
+{
+    size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == start || text.size() > start + 20 || (text[start] == '0' && text.size() > start + 1))
+        return false;
+    for (size_t i = start; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
 std::string JsonNumberText(double value)
 {
     if (!std::isfinite(value))
@@ -384,7 +397,7 @@ void Write(const JsonValue& value, std::string* out)
     {
     case JsonValue::kNull: *out += "null"; break;
     case JsonValue::kBool: *out += value.boolean ? "true" : "false"; break;
-    case JsonValue::kNumber: *out += JsonNumberText(value.number); break;
+    case JsonValue::kNumber: *out += IsWholeNumberText(value.text) ? value.text : JsonNumberText(value.number); break;
     case JsonValue::kString: WriteString(value.text, out); break;
     case JsonValue::kArray:
         out->push_back('[');

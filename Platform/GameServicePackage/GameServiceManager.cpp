@@ -1,7 +1,11 @@
 #include "Platform/GameServicePackage/GameServiceManager.h"
 #include <cmath>
 #include <memory>
+#include <fstream>
 #include "Platform/GameServicePackage/GameServiceJson.h"
+#include "Platform/GameServicePackage/GameServicePackage.h"
+#include "Platform/GameServicePackage/GameServicePayloads.h"
+#include "Runtime/Core/Files/ApplicationFolders.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -42,7 +46,12 @@ void GameServiceManager::Forget()
     SharedSlot().reset();
 }
 
-GameServiceManager::GameServiceManager() = default;
+GameServiceManager::GameServiceManager()
+{
+    // The package becomes the challenge event handler's delegate with every
+    // banner on.
+    SocialKit::Get().SetChallengeBanners(true, true, true);
+}
 
 void GameServiceManager::Authenticate(bool showLoginScreen)
 {
@@ -117,6 +126,12 @@ void GameServiceManager::OnAuthenticationChanged()
 
 void GameServiceManager::AfterAuthentication()
 {
+    SocialKit::Get().UnregisterAllListeners();
+    SocialKit::Get().RegisterListener([](SocialKit::ChallengeEvent event, const SocialKit::Challenge& challenge) {
+        static const char* const kAnswers[] = {"localPlayerDidSelectChallenge", "localPlayerDidReceiveChallenge",
+                                               "localPlayerDidCompleteChallenge", "remotePlayerDidCompleteChallenge"};
+        SendGameServiceAnswer(kAnswers[static_cast<int>(event)], WriteJson(GameServicePayloads::Challenge(challenge)));
+    });
     SocialKit::Get().LoadAchievements([this](const std::vector<SocialKit::Achievement>& list, const std::string* error) {
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
         if (error != nullptr)
@@ -135,18 +150,7 @@ std::string GameServiceManager::CacheJson()
     JsonValue list;
     list.type = JsonValue::kArray;
     for (const auto& entry : m_Cache)
-    {
-        const SocialKit::Achievement& achievement = entry.second;
-        JsonValue object;
-        object.type = JsonValue::kObject;
-        object.members.emplace_back("identifier", JsonValue::String(achievement.identifier));
-        object.members.emplace_back("completed", JsonValue::Bool(achievement.completed));
-        object.members.emplace_back("hidden", JsonValue::Bool(achievement.hidden));
-        if (achievement.hasLastReportedDate)
-            object.members.emplace_back("lastReportedDate", JsonValue::Number(achievement.lastReportedDate));
-        object.members.emplace_back("percentComplete", JsonValue::Number(std::trunc(achievement.percentComplete)));
-        list.items.push_back(std::move(object));
-    }
+        list.items.push_back(GameServicePayloads::Achievement(entry.second));
     return WriteJson(list);
 }
 
@@ -204,4 +208,308 @@ void GameServiceManager::ShowView(int32_t viewState, int32_t timeScope, const ch
     };
     SetGameServiceEnginePaused(true);
     SocialKit::Get().Present(view);
+}
+
+// ---- Players ----------------------------------------------------------------
+
+namespace
+{
+const char kNotAuthenticated[] = "Player not authenticated";
+const char kNoPhotos[] = "profile photos not available on this version of iOS";
+
+template<class Record, class Write>
+std::string JsonList(const std::vector<Record>& records, Write write)
+{
+    JsonValue list;
+    list.type = JsonValue::kArray;
+    for (const Record& record : records)
+        list.items.push_back(write(record));
+    return WriteJson(list);
+}
+} // namespace
+
+void GameServiceManager::RetrieveFriends(bool loadPhotos, bool large)
+{
+    if (!SocialKit::Get().IsAuthenticated())
+    {
+        // The engine's queue still delivers it in a later frame.
+        SendGameServiceAnswer("loadPlayerDataDidFail", kNotAuthenticated);
+        return;
+    }
+    SocialKit::Get().LoadFriendIds([this, loadPhotos, large](const std::vector<std::string>& ids, const std::string* error) {
+        if (error != nullptr)
+            SendGameServiceAnswer("loadPlayerDataDidFail", *error);
+        else
+            LoadPlayersThenPhotos(ids, loadPhotos, large);
+    });
+}
+
+void GameServiceManager::RetrieveRecentPlayers(bool loadPhotos, bool large)
+{
+    if (!SocialKit::Get().IsAuthenticated())
+    {
+        SendGameServiceAnswer("loadPlayerDataDidFail", kNotAuthenticated);
+        return;
+    }
+    SocialKit::Get().LoadRecentPlayerIds([this, loadPhotos, large](const std::vector<std::string>& ids, const std::string* error) {
+        if (error != nullptr)
+            SendGameServiceAnswer("loadPlayerDataDidFail", *error);
+        else
+            LoadPlayersThenPhotos(ids, loadPhotos, large);
+    });
+}
+
+void GameServiceManager::LoadPlayerData(const std::vector<std::string>& playerIds, bool loadPhotos, bool large)
+{
+    LoadPlayersThenPhotos(playerIds, loadPhotos, large);
+}
+
+void GameServiceManager::LoadPlayersThenPhotos(const std::vector<std::string>& playerIds, bool loadPhotos, bool large)
+{
+    SocialKit::Get().LoadPlayers(playerIds, [this, loadPhotos, large](const std::vector<SocialKit::Player>& players,
+                                                                     const std::string* error) {
+        if (error != nullptr)
+        {
+            SendGameServiceAnswer("loadPlayerDataDidFail", *error);
+            return;
+        }
+        SendGameServiceAnswer("loadPlayerDataDidLoad", JsonList(players, &GameServicePayloads::Player));
+        if (!loadPhotos)
+            return;
+        for (const SocialKit::Player& player : players)
+            LoadPhotoOf(player, large);
+    });
+}
+
+void GameServiceManager::LoadProfilePhotoForLocalPlayer()
+{
+    SocialKit::Player local;
+    local.playerId = SocialKit::Get().PlayerId();
+    local.alias = SocialKit::Get().Alias();
+    LoadPhotoOf(local, true);
+}
+
+void GameServiceManager::LoadPhotoOf(const SocialKit::Player& player, bool large)
+{
+    if (!SocialKit::Get().PhotosSupported())
+    {
+        SendGameServiceAnswer("loadProfilePhotoDidFail", kNoPhotos);
+        return;
+    }
+    std::string id = player.playerId;
+    std::string alias = player.alias;
+    auto failed = [id, alias](const std::string& description) {
+        SendGameServiceAnswer("loadProfilePhotoDidFail", "player " + id + " (" + alias + "): " + description);
+    };
+    SocialKit::Get().LoadPhoto(id, large, [id, failed](const std::vector<uint8_t>& png, const std::string* error) {
+        if (error != nullptr)
+        {
+            failed(*error);
+            return;
+        }
+        // Player ids come from the service: the name is made safe first.
+        std::string name = GameServicePhotoFileName(id);
+        if (name.empty())
+        {
+            failed("the player id names no file");
+            return;
+        }
+        std::string path = PersistentDataPath() + "/" + name;
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        file.close();
+        if (!file)
+        {
+            failed("could not write " + path);
+            return;
+        }
+        SendGameServiceAnswer("loadProfilePhotoDidLoad", path);
+    });
+}
+
+void GameServiceManager::GenerateIdentityVerificationSignature()
+{
+    SocialKit::Get().GenerateIdentityVerificationSignature([](const SocialKit::IdentitySignature& signature, const std::string* error) {
+        if (error != nullptr)
+            SendGameServiceAnswer("generateIdentityVerificationSignatureFailed", *error);
+        else
+            SendGameServiceAnswer("generateIdentityVerificationSignatureSucceeded",
+                                  WriteJson(GameServicePayloads::IdentitySignature(signature)));
+    });
+}
+
+// ---- Leaderboards, scores, descriptions -----------------------------------------
+
+void GameServiceManager::LoadLeaderboardTitles()
+{
+    SocialKit::Get().LoadLeaderboards([](const std::vector<SocialKit::Leaderboard>& boards, const std::string* error) {
+        if (error != nullptr)
+        {
+            SendGameServiceAnswer("loadCategoryTitlesDidFail", *error);
+            return;
+        }
+        JsonValue titles;
+        titles.type = JsonValue::kObject;
+        for (const SocialKit::Leaderboard& board : boards)
+            titles.members.emplace_back(board.identifier, JsonValue::String(board.title));
+        SendGameServiceAnswer("categoriesDidLoad", WriteJson(titles));
+    });
+}
+
+void GameServiceManager::RetrieveScores(const SocialKit::ScoreQuery& query, const char* answerLoaded, const char* answerFailed)
+{
+    std::string loaded = answerLoaded;
+    std::string failed = answerFailed;
+    SocialKit::Get().LoadScores(query, [this, loaded, failed](const SocialKit::ScoreResult& result, const std::string* error) {
+        if (error != nullptr)
+        {
+            SendGameServiceAnswer(failed.c_str(), *error);
+            return;
+        }
+        std::vector<std::string> ids;
+        for (const SocialKit::LeaderboardScore& score : result.scores)
+            ids.push_back(score.playerId);
+        // The players behind the scores give the aliases and friend flags.
+        SocialKit::Get().LoadPlayers(ids, [result, loaded](const std::vector<SocialKit::Player>& players, const std::string*) {
+            JsonValue payload;
+            payload.type = JsonValue::kObject;
+            JsonValue scores;
+            scores.type = JsonValue::kArray;
+            for (const SocialKit::LeaderboardScore& score : result.scores)
+            {
+                const SocialKit::Player* player = nullptr;
+                for (const SocialKit::Player& candidate : players)
+                    if (candidate.playerId == score.playerId)
+                        player = &candidate;
+                scores.items.push_back(GameServicePayloads::RankedScore(score, result.maxRange, player));
+            }
+            payload.members.emplace_back("scores", std::move(scores));
+            payload.members.emplace_back("category", JsonValue::String(result.leaderboard));
+            SendGameServiceAnswer(loaded.c_str(), WriteJson(payload));
+        });
+    });
+}
+
+void GameServiceManager::RetrieveScoresForPlayers(const std::vector<std::string>& playerIds, const std::string& leaderboard,
+                                                  bool friendsOnly)
+{
+    SocialKit::ScoreQuery query;
+    query.leaderboard = leaderboard;
+    query.friendsOnly = friendsOnly;
+    query.playerIds = playerIds;
+    query.first = 1;
+    query.last = 100;
+    // A leaderboard over exactly these players: an empty list asks for nobody.
+    if (playerIds.empty())
+        query.playerIds.push_back(std::string());
+    RetrieveScores(query, "retrieveScoresForPlayerIdDidLoad", "retrieveScoresForPlayerIdDidFail");
+}
+
+void GameServiceManager::RetrieveAchievementMetadata()
+{
+    SocialKit::Get().LoadAchievementDescriptions([](const std::vector<SocialKit::AchievementDescription>& list,
+                                                    const std::string* error) {
+        if (error != nullptr)
+            SendGameServiceAnswer("retrieveAchievementsMetaDataDidFail", *error);
+        else
+            SendGameServiceAnswer("achievementMetadataDidLoad", JsonList(list, &GameServicePayloads::AchievementDescription));
+    });
+}
+
+// ---- Challenges -------------------------------------------------------------
+
+void GameServiceManager::EnableChallengeBanners(bool locallyCompleted, bool locallyReceived, bool remotelyCompleted)
+{
+    SocialKit::Get().SetChallengeBanners(locallyCompleted, locallyReceived, remotelyCompleted);
+}
+
+void GameServiceManager::LoadReceivedChallenges()
+{
+    SocialKit::Get().LoadReceivedChallenges([](const std::vector<SocialKit::Challenge>& list, const std::string* error) {
+        if (error != nullptr)
+            SendGameServiceAnswer("challengesFailedToLoad", *error);
+        else
+            SendGameServiceAnswer("challengesLoaded", JsonList(list, &GameServicePayloads::Challenge));
+    });
+}
+
+void GameServiceManager::SelectChallengeablePlayers(const std::string& achievementId, const std::vector<std::string>& playerIds)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        if (m_Cache.find(achievementId) == m_Cache.end())
+        {
+            // Nothing to select on: said as a failure, never left unanswered.
+            SendGameServiceAnswer("selectChallengeablePlayerIDsDidFail", "The achievement " + achievementId + " is not loaded");
+            return;
+        }
+    }
+    SocialKit::Get().SelectChallengeablePlayers(achievementId, playerIds, [](const std::vector<std::string>& ids, const std::string* error) {
+        if (error != nullptr)
+            SendGameServiceAnswer("selectChallengeablePlayerIDsDidFail", *error);
+        else
+            SendGameServiceAnswer("selectChallengeablePlayerIDsDidFinish", WriteJson(GameServicePayloads::TextList(ids)));
+    });
+}
+
+void GameServiceManager::IssueScoreChallenge(int64_t score, uint64_t context, const std::string& leaderboard,
+                                             const std::string& playerIdsJson, const std::string& message)
+{
+    SocialKit::Challenge challenge;
+    challenge.isScoreChallenge = true;
+    challenge.score.leaderboard = leaderboard;
+    challenge.score.value = score;
+    challenge.score.context = context;
+    ComposeChallenge(playerIdsJson, message, challenge);
+}
+
+void GameServiceManager::IssueAchievementChallenge(const std::string& achievementId, const std::string& playerIdsJson,
+                                                   const std::string& message)
+{
+    SocialKit::Challenge challenge;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        auto cached = m_Cache.find(achievementId);
+        if (cached == m_Cache.end())
+        {
+            LogString("Game Center: no challenge for the achievement " + achievementId + ", which is not loaded");
+            SendGameServiceAnswer("challengeNotIssued", "");
+            return;
+        }
+        challenge.achievement = cached->second;
+    }
+    ComposeChallenge(playerIdsJson, message, challenge);
+}
+
+void GameServiceManager::ComposeChallenge(const std::string& playerIdsJson, const std::string& message, SocialKit::Challenge challenge)
+{
+    std::vector<std::string> ids;
+    if (!GameServicePayloads::ReadTextList(playerIdsJson, &ids))
+    {
+        ErrorString("Game Center: the challenged players are not a JSON list of texts");
+        SendGameServiceAnswer("challengeNotIssued", "");
+        return;
+    }
+    challenge.message = message;
+    SocialKit::Get().LoadPlayers(ids, [message, challenge](const std::vector<SocialKit::Player>& players, const std::string* error) {
+        if (error != nullptr || players.empty())
+        {
+            SendGameServiceAnswer("challengeNotIssued", "");
+            return;
+        }
+        SocialKit::PresentedView view;
+        view.kind = "challenge";
+        view.message = message;
+        view.challenge = challenge;
+        for (const SocialKit::Player& player : players)
+            view.players.push_back(player.playerId);
+        view.onComposed = [](const std::vector<std::string>* issued) {
+            SocialKit::Get().Dismiss();
+            if (issued != nullptr)
+                SendGameServiceAnswer("challengeIssuedSuccessfully", WriteJson(GameServicePayloads::TextList(*issued)));
+            else
+                SendGameServiceAnswer("challengeNotIssued", "");
+        };
+        SocialKit::Get().Present(view);
+    });
 }

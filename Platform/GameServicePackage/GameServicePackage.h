@@ -48,4 +48,20 @@ void _gcsShowAchievements();
 void _gcsShowCompletionBannerForAchievements();
 void _gcsReportScore(int64_t score, const char* leaderboardId, uint64_t context);
 void _gcsShowNotificationBanner(const char* title, const char* message, float duration);
+// Player id lists come joined with "," or as a JSON array (the challenges).
+void _gcsRetrieveFriends(int32_t loadProfileImages, int32_t largeImages);
+void _gcsRetrieveRecentPlayers(int32_t loadProfileImages, int32_t largeImages);
+void _gcsLoadPlayerData(const char* joinedPlayerIds, int32_t loadProfileImages, int32_t largeImages);
+void _gcsLoadProfilePhotoForLocalPlayer();
+void _gcsGenerateIdentityVerificationSignature();
+void _gcsLoadLeaderboardTitles();
+void _gcsRetrieveScores(int32_t friendsOnly, int32_t timeScope, int32_t first, int32_t last, const char* leaderboardId);
+void _gcsRetrieveScoresForPlayerIds(const char* joinedPlayerIds, const char* leaderboardId, int32_t friendsOnly);
+void _gcsRetrieveAchievementMetadata();
+void _gcsEnableChallengeBanners(int32_t locallyCompleted, int32_t locallyReceived, int32_t remotelyCompleted);
+void _gcsLoadReceivedChallenges();
+void _gcsIssueScoreChallenge(int64_t score, uint64_t context, const char* leaderboardId, const char* playerIdsJson,
+                             const char* message);
+void _gcsSelectChallengeablePlayerIds(const char* achievementId, const char* joinedPlayerIds);
+void _gcsIssueAchievementChallenge(const char* achievementId, const char* playerIdsJson, const char* message);
 }

@@ -1,4 +1,6 @@
 #include "Platform/SocialKit/SocialKit.h"
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 SocialKit& SocialKit::Get()
@@ -36,6 +38,18 @@ void SocialKit::Reset()
     std::vector<PresentedView>().swap(m_Presented);
     std::vector<PresentedView>().swap(m_Shown);
     m_Dismissed = 0;
+    m_Players.clear();
+    std::vector<std::string>().swap(m_RecentPlayers);
+    m_PhotosSupported = true;
+    std::vector<Leaderboard>().swap(m_Leaderboards);
+    std::vector<LeaderboardScore>().swap(m_LeaderboardScores);
+    std::vector<AchievementDescription>().swap(m_Descriptions);
+    std::vector<Challenge>().swap(m_ReceivedChallenges);
+    m_Signature = IdentitySignature();
+    std::vector<std::string>().swap(m_Challengeable);
+    m_Listener = nullptr;
+    std::vector<bool>().swap(m_ChallengeBanners);
+    m_Now = -1;
     std::vector<std::function<void()>>().swap(m_Pending);
     std::vector<std::thread>().swap(m_Workers);
 }
@@ -335,3 +349,288 @@ size_t SocialKit::PendingCompletions() const
     return m_Pending.size() + m_Workers.size();
 }
 
+
+// ---- Players, leaderboards, challenges -------------------------------------
+
+void SocialKit::StorePlayer(const Player& player)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Players[player.playerId] = player;
+}
+
+void SocialKit::SetRecentPlayers(const std::vector<std::string>& playerIds)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_RecentPlayers = playerIds;
+}
+
+void SocialKit::SetPhotosSupported(bool supported)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_PhotosSupported = supported;
+}
+
+bool SocialKit::PhotosSupported() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_PhotosSupported;
+}
+
+void SocialKit::StoreLeaderboard(const Leaderboard& leaderboard)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Leaderboards.push_back(leaderboard);
+}
+
+void SocialKit::StoreScore(const LeaderboardScore& score)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_LeaderboardScores.push_back(score);
+}
+
+void SocialKit::StoreAchievementDescription(const AchievementDescription& description)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Descriptions.push_back(description);
+}
+
+void SocialKit::StoreReceivedChallenge(const Challenge& challenge)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_ReceivedChallenges.push_back(challenge);
+}
+
+void SocialKit::SetIdentitySignature(const IdentitySignature& signature)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Signature = signature;
+}
+
+void SocialKit::SetChallengeablePlayers(const std::vector<std::string>& playerIds)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Challengeable = playerIds;
+}
+
+void SocialKit::SetNow(double secondsSince1970)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Now = secondsSince1970;
+}
+
+void SocialKit::RaiseChallengeEvent(ChallengeEvent event, const Challenge& challenge)
+{
+    Complete([this, event, challenge] {
+        ChallengeListener listener;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            listener = m_Listener;
+        }
+        if (listener)
+            listener(event, challenge);
+    });
+}
+
+void SocialKit::UnregisterAllListeners()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Listener = nullptr;
+}
+
+void SocialKit::RegisterListener(ChallengeListener listener)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Listener = std::move(listener);
+}
+
+void SocialKit::SetChallengeBanners(bool locallyCompleted, bool locallyReceived, bool remotelyCompleted)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_ChallengeBanners = {locallyCompleted, locallyReceived, remotelyCompleted};
+}
+
+std::vector<bool> SocialKit::ChallengeBanners() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_ChallengeBanners;
+}
+
+void SocialKit::FinishComposeView(bool send)
+{
+    std::function<void(const std::vector<std::string>*)> onComposed;
+    std::vector<std::string> players;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        if (m_Shown.empty() || m_Shown.back().kind != "challenge")
+            return;
+        onComposed = m_Shown.back().onComposed;
+        players = m_Shown.back().players;
+    }
+    if (onComposed)
+        onComposed(send ? &players : nullptr);
+}
+
+// Runs the completion later with the operation's scripted error, or with
+// what `answer` computes then.
+template<class Result, class Compute>
+void SocialKit::Answer(Operation operation, Compute compute,
+                       std::function<void(const Result&, const std::string* error)> completion)
+{
+    Complete([this, operation, compute, completion] {
+        std::string error;
+        Result result{};
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            error = m_Errors[operation];
+            if (error.empty())
+                error = compute(&result);
+        }
+        if (!error.empty())
+            completion(Result{}, &error);
+        else
+            completion(result, nullptr);
+    });
+}
+
+void SocialKit::LoadFriendIds(std::function<void(const std::vector<std::string>&, const std::string* error)> completion)
+{
+    Answer<std::vector<std::string>>(kOpLoadFriends, [this](std::vector<std::string>* ids) {
+        for (const auto& entry : m_Players)
+            if (entry.second.isFriend)
+                ids->push_back(entry.first);
+        return std::string();
+    }, std::move(completion));
+}
+
+void SocialKit::LoadRecentPlayerIds(std::function<void(const std::vector<std::string>&, const std::string* error)> completion)
+{
+    Answer<std::vector<std::string>>(kOpLoadRecentPlayers, [this](std::vector<std::string>* ids) {
+        *ids = m_RecentPlayers;
+        return std::string();
+    }, std::move(completion));
+}
+
+void SocialKit::LoadPlayers(const std::vector<std::string>& playerIds,
+                            std::function<void(const std::vector<Player>&, const std::string* error)> completion)
+{
+    Answer<std::vector<Player>>(kOpLoadPlayers, [this, playerIds](std::vector<Player>* players) {
+        for (const std::string& id : playerIds)
+        {
+            auto found = m_Players.find(id);
+            if (found != m_Players.end())
+                players->push_back(found->second);
+        }
+        return std::string();
+    }, std::move(completion));
+}
+
+void SocialKit::LoadPhoto(const std::string& playerId, bool /*large*/,
+                          std::function<void(const std::vector<uint8_t>&, const std::string* error)> completion)
+{
+    Answer<std::vector<uint8_t>>(kOpLoadPhoto, [this, playerId](std::vector<uint8_t>* photo) {
+        auto found = m_Players.find(playerId);
+        if (found == m_Players.end() || found->second.photo.empty())
+            return std::string("The player has no photo");
+        *photo = found->second.photo;
+        return std::string();
+    }, std::move(completion));
+}
+
+void SocialKit::GenerateIdentityVerificationSignature(std::function<void(const IdentitySignature&, const std::string* error)> completion)
+{
+    Answer<IdentitySignature>(kOpIdentitySignature, [this](IdentitySignature* signature) {
+        if (!m_Authenticated)
+            return std::string("The requested operation could not be completed because local player has not been authenticated.");
+        *signature = m_Signature;
+        return std::string();
+    }, std::move(completion));
+}
+
+void SocialKit::LoadLeaderboards(std::function<void(const std::vector<Leaderboard>&, const std::string* error)> completion)
+{
+    Answer<std::vector<Leaderboard>>(kOpLoadLeaderboards, [this](std::vector<Leaderboard>* list) {
+        *list = m_Leaderboards;
+        return std::string();
+    }, std::move(completion));
+}
+
+void SocialKit::LoadScores(const ScoreQuery& query, std::function<void(const ScoreResult&, const std::string* error)> completion)
+{
+    Answer<ScoreResult>(kOpLoadScores, [this, query](ScoreResult* result) {
+        std::string leaderboard = query.leaderboard;
+        if (leaderboard.empty() && !m_Leaderboards.empty())
+            leaderboard = m_Leaderboards.front().identifier;
+        bool known = std::any_of(m_Leaderboards.begin(), m_Leaderboards.end(),
+                                 [&](const Leaderboard& board) { return board.identifier == leaderboard; });
+        if (!known)
+            return "The requested leaderboard does not exist: " + leaderboard;
+        double now = m_Now >= 0 ? m_Now
+                                : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        double since = query.timeScope == 0 ? now - 86400.0 : query.timeScope == 1 ? now - 7 * 86400.0 : -1e300;
+        // Each player's best score in scope, best first (earlier first on a tie).
+        std::map<std::string, LeaderboardScore> best;
+        for (const LeaderboardScore& score : m_LeaderboardScores)
+        {
+            if (score.leaderboard != leaderboard || score.date < since)
+                continue;
+            if (!query.playerIds.empty() &&
+                std::find(query.playerIds.begin(), query.playerIds.end(), score.playerId) == query.playerIds.end())
+                continue;
+            if (query.friendsOnly && score.playerId != m_PlayerId)
+            {
+                auto player = m_Players.find(score.playerId);
+                if (player == m_Players.end() || !player->second.isFriend)
+                    continue;
+            }
+            auto found = best.find(score.playerId);
+            if (found == best.end() || score.value > found->second.value)
+                best[score.playerId] = score;
+        }
+        std::vector<LeaderboardScore> ranked;
+        for (auto& entry : best)
+            ranked.push_back(entry.second);
+        std::stable_sort(ranked.begin(), ranked.end(), [](const LeaderboardScore& a, const LeaderboardScore& b) {
+            return a.value != b.value ? a.value > b.value : a.date < b.date;
+        });
+        result->leaderboard = leaderboard;
+        result->maxRange = static_cast<int32_t>(ranked.size());
+        for (size_t i = 0; i < ranked.size(); ++i)
+        {
+            int32_t rank = static_cast<int32_t>(i + 1);
+            if (rank < query.first || rank > query.last)
+                continue;
+            ranked[i].rank = rank;
+            ranked[i].formattedValue = std::to_string(ranked[i].value);
+            result->scores.push_back(ranked[i]);
+        }
+        return std::string();
+    }, std::move(completion));
+}
+
+void SocialKit::LoadAchievementDescriptions(
+    std::function<void(const std::vector<AchievementDescription>&, const std::string* error)> completion)
+{
+    Answer<std::vector<AchievementDescription>>(kOpLoadAchievementDescriptions, [this](std::vector<AchievementDescription>* list) {
+        *list = m_Descriptions;
+        return std::string();
+    }, std::move(completion));
+}
+
+void SocialKit::LoadReceivedChallenges(std::function<void(const std::vector<Challenge>&, const std::string* error)> completion)
+{
+    Answer<std::vector<Challenge>>(kOpLoadChallenges, [this](std::vector<Challenge>* list) {
+        *list = m_ReceivedChallenges;
+        return std::string();
+    }, std::move(completion));
+}
+
+void SocialKit::SelectChallengeablePlayers(const std::string& /*achievementId*/, const std::vector<std::string>& playerIds,
+                                           std::function<void(const std::vector<std::string>&, const std::string* error)> completion)
+{
+    Answer<std::vector<std::string>>(kOpSelectChallengeablePlayers, [this, playerIds](std::vector<std::string>* selected) {
+        for (const std::string& id : playerIds)
+            if (std::find(m_Challengeable.begin(), m_Challengeable.end(), id) != m_Challengeable.end())
+                selected->push_back(id);
+        return std::string();
+    }, std::move(completion));
+}

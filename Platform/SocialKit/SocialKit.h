@@ -33,6 +33,16 @@ public:
         kOpReportAchievements,
         kOpResetAchievements,
         kOpReportScores,
+        kOpLoadFriends,
+        kOpLoadRecentPlayers,
+        kOpLoadPlayers,
+        kOpLoadPhoto,
+        kOpIdentitySignature,
+        kOpLoadLeaderboards,
+        kOpLoadScores,
+        kOpLoadAchievementDescriptions,
+        kOpLoadChallenges,
+        kOpSelectChallengeablePlayers,
         kOpCount,
     };
 
@@ -63,7 +73,92 @@ public:
         std::string message;
         float duration;
     };
-    // A presented view: a sign-in view (kind "login") or a game-service view.
+    // A player the service knows. An empty alias is a player without one;
+    // an empty display name means the kit offers none.
+    struct Player
+    {
+        std::string playerId;
+        std::string alias;
+        std::string displayName;
+        bool isFriend = false;
+        std::vector<uint8_t> photo; // PNG bytes; empty: no photo
+    };
+    struct Leaderboard
+    {
+        std::string identifier;
+        std::string title;
+    };
+    // A score on a leaderboard; ranks are worked out per query.
+    struct LeaderboardScore
+    {
+        std::string leaderboard;
+        std::string playerId;
+        int64_t value = 0;
+        uint64_t context = 0;
+        double date = 0; // seconds since 1970
+        int32_t rank = 0; // set in query results (1 = best)
+        std::string formattedValue; // set in query results
+    };
+    // A leaderboard query: the leaderboard ("" = the default one), friends
+    // only or everyone, the time scope (0 today, 1 week, 2 all time), the
+    // rank range (1-based, inclusive) and, when not empty, only these players.
+    struct ScoreQuery
+    {
+        std::string leaderboard;
+        bool friendsOnly = false;
+        int32_t timeScope = 2;
+        int32_t first = 1;
+        int32_t last = 25;
+        std::vector<std::string> playerIds;
+    };
+    struct ScoreResult
+    {
+        std::vector<LeaderboardScore> scores;
+        std::string leaderboard;
+        int32_t maxRange = 0;
+    };
+    struct AchievementDescription
+    {
+        std::string identifier;
+        std::string title;
+        std::string achievedDescription;
+        std::string unachievedDescription;
+        bool hidden = false;
+        bool replayable = false;
+        int32_t maximumPoints = 0;
+    };
+    struct Challenge
+    {
+        std::string issuingPlayerId;
+        std::string receivingPlayerId;
+        int32_t state = 0;
+        double issueDate = 0;
+        double completionDate = 0;
+        std::string message;
+        uint64_t hash = 0;
+        bool isScoreChallenge = false;
+        LeaderboardScore score; // score challenges
+        Achievement achievement; // achievement challenges
+    };
+    struct IdentitySignature
+    {
+        std::string publicKeyUrl;
+        std::vector<uint8_t> signature;
+        std::vector<uint8_t> salt;
+        uint64_t timestamp = 0;
+    };
+    // The challenge events the kit raises to the registered listener.
+    enum class ChallengeEvent
+    {
+        kLocalPlayerSelected,
+        kLocalPlayerReceived,
+        kLocalPlayerCompleted,
+        kRemotePlayerCompleted,
+    };
+    using ChallengeListener = std::function<void(ChallengeEvent, const Challenge&)>;
+
+    // A presented view: a sign-in view (kind "login"), a game-service view
+    // (kind "gameCenter") or a challenge compose view (kind "challenge").
     struct PresentedView
     {
         std::string kind;
@@ -72,6 +167,12 @@ public:
         int32_t timeScope = -1; // -1: not set on the view
         std::string leaderboard; // empty: not set
         std::function<void()> onFinished; // the view's delegate
+        // Compose views: the players asked for, the message, and what runs
+        // when the player sends (the players issued) or cancels (null).
+        std::vector<std::string> players;
+        std::string message;
+        Challenge challenge; // the score or achievement offered
+        std::function<void(const std::vector<std::string>* issued)> onComposed;
     };
 
     // What the authenticate handler gets: a view to present, an error, or
@@ -99,6 +200,25 @@ public:
     void CompleteLoginView();
     // The player signs out: the notification is raised (queued).
     void SignOut();
+    // Players the service knows; the friends are those marked so.
+    void StorePlayer(const Player& player);
+    void SetRecentPlayers(const std::vector<std::string>& playerIds);
+    // Whether profile photos exist on this system (they do by default).
+    void SetPhotosSupported(bool supported);
+    void StoreLeaderboard(const Leaderboard& leaderboard);
+    void StoreScore(const LeaderboardScore& score);
+    void StoreAchievementDescription(const AchievementDescription& description);
+    void StoreReceivedChallenge(const Challenge& challenge);
+    void SetIdentitySignature(const IdentitySignature& signature);
+    // Which of the asked players can be challenged for an achievement.
+    void SetChallengeablePlayers(const std::vector<std::string>& playerIds);
+    // The listener hears a challenge event (queued like a completion).
+    void RaiseChallengeEvent(ChallengeEvent event, const Challenge& challenge);
+    // The player sends (true) or cancels the top compose view.
+    void FinishComposeView(bool send);
+    // The time the kit's "today" and "this week" count from (seconds since
+    // 1970; the wall clock when never set).
+    void SetNow(double secondsSince1970);
 
     // ---- The kit's interface -------------------------------------------------
     bool IsAuthenticated() const;
@@ -113,6 +233,29 @@ public:
     void ResetAchievements(std::function<void(const std::string* error)> completion);
     void ReportScore(const Score& score, std::function<void(const std::string* error)> completion);
     void ShowBanner(const Banner& banner, std::function<void()> completion);
+    void LoadFriendIds(std::function<void(const std::vector<std::string>&, const std::string* error)> completion);
+    void LoadRecentPlayerIds(std::function<void(const std::vector<std::string>&, const std::string* error)> completion);
+    // The known players among the ids, in the order asked; unknown ids are left out.
+    void LoadPlayers(const std::vector<std::string>& playerIds,
+                     std::function<void(const std::vector<Player>&, const std::string* error)> completion);
+    bool PhotosSupported() const;
+    // A player's photo (large or small; the stand-in keeps one size).
+    void LoadPhoto(const std::string& playerId, bool large,
+                   std::function<void(const std::vector<uint8_t>&, const std::string* error)> completion);
+    void GenerateIdentityVerificationSignature(std::function<void(const IdentitySignature&, const std::string* error)> completion);
+    void LoadLeaderboards(std::function<void(const std::vector<Leaderboard>&, const std::string* error)> completion);
+    void LoadScores(const ScoreQuery& query, std::function<void(const ScoreResult&, const std::string* error)> completion);
+    void LoadAchievementDescriptions(std::function<void(const std::vector<AchievementDescription>&, const std::string* error)> completion);
+    void LoadReceivedChallenges(std::function<void(const std::vector<Challenge>&, const std::string* error)> completion);
+    void SelectChallengeablePlayers(const std::string& achievementId, const std::vector<std::string>& playerIds,
+                                    std::function<void(const std::vector<std::string>&, const std::string* error)> completion);
+    // Listeners of the local player: all removed, or one registered.
+    void UnregisterAllListeners();
+    void RegisterListener(ChallengeListener listener);
+    // The three challenge banner switches: locally completed, locally
+    // received, remotely completed.
+    void SetChallengeBanners(bool locallyCompleted, bool locallyReceived, bool remotelyCompleted);
+    std::vector<bool> ChallengeBanners() const;
     void Present(const PresentedView& view);
     void Dismiss();
     // The player closes the top view: its delegate runs.
@@ -136,6 +279,8 @@ public:
 private:
     SocialKit() = default;
     void Complete(std::function<void()> completion);
+    template<class Result, class Compute>
+    void Answer(Operation operation, Compute compute, std::function<void(const Result&, const std::string* error)> completion);
 
     mutable std::recursive_mutex m_Mutex;
     SignInOutcome m_Outcome = SignInOutcome::kLoginViewOffered;
@@ -153,6 +298,18 @@ private:
     std::vector<Score> m_Scores;
     std::vector<Banner> m_Banners;
     std::vector<PresentedView> m_Presented;
+    std::map<std::string, Player> m_Players;
+    std::vector<std::string> m_RecentPlayers;
+    bool m_PhotosSupported = true;
+    std::vector<Leaderboard> m_Leaderboards;
+    std::vector<LeaderboardScore> m_LeaderboardScores;
+    std::vector<AchievementDescription> m_Descriptions;
+    std::vector<Challenge> m_ReceivedChallenges;
+    IdentitySignature m_Signature;
+    std::vector<std::string> m_Challengeable;
+    ChallengeListener m_Listener;
+    std::vector<bool> m_ChallengeBanners;
+    double m_Now = -1;
     std::vector<PresentedView> m_Shown;
     int m_Dismissed = 0;
     std::vector<std::function<void()>> m_Pending;

@@ -1,0 +1,373 @@
+// The package's player, leaderboard and challenge operations over the
+// scripted kit: the documents they answer with, key by key; photos written
+// under safe names into the Documents folder; the listener registered at
+// sign-in; compose views; and each kit error as its failure answer.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+#include "Platform/GameServicePackage/GameServiceJson.h"
+#include "Platform/GameServicePackage/Tests/GameServicePackageFixture.h"
+#include "Runtime/Core/Files/ApplicationFolders.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+
+namespace
+{
+using namespace GameServicePackageTesting;
+
+constexpr double kNow = 1.8e9;
+constexpr double kDay = 86400.0;
+
+class GameServiceSocialTest : public GameServicePackageTest
+{
+protected:
+    void SetUp() override
+    {
+        GameServicePackageTest::SetUp();
+        SocialKit& kit = SocialKit::Get();
+        kit.SetNow(kNow);
+        kit.StorePlayer({"G:42", "Ada", "", false, {}});
+        kit.StorePlayer({"G:7", "Bea", "Beatrice", true, {'P', 'N', 'G', 7}});
+        kit.StorePlayer({"G:8", "", "", true, {}});
+        kit.StorePlayer({"G:9", "Cid", "", false, {'P', 'N', 'G', 9}});
+        kit.StoreLeaderboard({"board", "Best runs"});
+        kit.StoreLeaderboard({"other", "Other"});
+    }
+    void TearDown() override
+    {
+        for (const std::string& path : m_Written)
+            std::filesystem::remove(path);
+        GameServicePackageTest::TearDown();
+    }
+    // Answers whose order across players is not fixed (one worker each).
+    static std::vector<RecordedAnswer> Sorted(std::vector<RecordedAnswer> answers)
+    {
+        std::sort(answers.begin(), answers.end(), [](const RecordedAnswer& a, const RecordedAnswer& b) {
+            return a.method != b.method ? a.method < b.method : a.payload < b.payload;
+        });
+        return answers;
+    }
+    std::string PhotoPath(const char* fileName)
+    {
+        std::string path = PersistentDataPath() + "/" + fileName;
+        m_Written.push_back(path);
+        return path;
+    }
+    static std::string FileText(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::string> m_Written;
+};
+
+TEST_P(GameServiceSocialTest, FriendsAndRecentPlayersNeedASignInAndComeAsPlayerDocuments)
+{
+    _gcsRetrieveFriends(0, 0);
+    _gcsRetrieveRecentPlayers(1, 1);
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("loadPlayerDataDidFail", "Player not authenticated"),
+                                                     Answer("loadPlayerDataDidFail", "Player not authenticated")}));
+    EXPECT_EQ(SocialKit::Get().PendingCompletions(), 0u) << "nothing asked of the kit while signed out";
+
+    SignIn();
+    _gcsRetrieveFriends(0, 0);
+    ExpectNothingYet();
+    // A player without an alias shows "-", also as display name.
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer(
+                            "loadPlayerDataDidLoad",
+                            R"([{"playerId":"G:7","alias":"Bea","displayName":"Beatrice","isFriend":true},)"
+                            R"({"playerId":"G:8","alias":"-","displayName":"-","isFriend":true}])")}));
+
+    SocialKit::Get().SetRecentPlayers({"G:9", "G:unknown"});
+    _gcsRetrieveRecentPlayers(0, 0);
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer(
+                            "loadPlayerDataDidLoad", R"([{"playerId":"G:9","alias":"Cid","displayName":"Cid","isFriend":false}])")}));
+
+    SocialKit::Get().SetRecentPlayers({});
+    _gcsRetrieveRecentPlayers(0, 0);
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("loadPlayerDataDidLoad", "[]")}));
+}
+
+TEST_P(GameServiceSocialTest, PhotosAreWrittenUnderSafeNamesWithOneAnswerPerPlayer)
+{
+    _gcsLoadPlayerData("G:7,G:8,G:unknown", 1, 0);
+    std::vector<RecordedAnswer> answers = Settle();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].method, "loadPlayerDataDidLoad") << "the players come before their photos";
+    const std::string path = PhotoPath("G7.png");
+    EXPECT_EQ(Sorted({answers[1], answers[2]}),
+              (std::vector<RecordedAnswer>{Answer("loadProfilePhotoDidFail", "player G:8 (): The player has no photo"),
+                                           Answer("loadProfilePhotoDidLoad", path.c_str())}));
+    EXPECT_EQ(FileText(path), std::string("PNG\x07", 4));
+
+    // Without photos asked for, only the players come.
+    _gcsLoadPlayerData("G:9", 0, 0);
+    EXPECT_EQ(Settle().size(), 1u);
+
+    // Ids come from the service: one that climbs out stays one file inside.
+    SocialKit::Get().StorePlayer({"../../escape", "Eve", "", false, {'x'}});
+    _gcsLoadPlayerData("../../escape", 1, 1);
+    answers = Settle();
+    ASSERT_EQ(answers.size(), 2u);
+    const std::string inside = PhotoPath(".._.._escape.png");
+    EXPECT_EQ(answers[1], Answer("loadProfilePhotoDidLoad", inside.c_str()));
+    EXPECT_EQ(std::filesystem::path(inside).parent_path(), std::filesystem::path(PersistentDataPath()));
+
+    SocialKit::Get().StorePlayer({"G:42", "Ada", "", false, {'m', 'e'}});
+    _gcsLoadProfilePhotoForLocalPlayer();
+    const std::string own = PhotoPath("G42.png");
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("loadProfilePhotoDidLoad", own.c_str())}));
+
+    SocialKit::Get().SetPhotosSupported(false);
+    _gcsLoadProfilePhotoForLocalPlayer();
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{
+                            Answer("loadProfilePhotoDidFail", "profile photos not available on this version of iOS")}));
+}
+
+TEST_P(GameServiceSocialTest, ScoresRankEachPlayersBestWithinTheScopeAndRange)
+{
+    SocialKit& kit = SocialKit::Get();
+    kit.StoreScore({"board", "G:42", 500, 0, kNow - 60});
+    kit.StoreScore({"board", "G:7", 900, 0, kNow - 2 * kDay});
+    kit.StoreScore({"board", "G:7", 300, 0, kNow - 120});
+    kit.StoreScore({"board", "G:9", 700, 0, kNow - 600});
+    kit.StoreScore({"board", "G:8", 1152921504606846977LL, 18446744073709551615ULL, kNow - 10 * kDay});
+    kit.StoreScore({"other", "G:9", 5, 0, kNow});
+
+    // Each case: friends only, scope, range, leaderboard -> players by rank.
+    struct Case
+    {
+        bool friendsOnly;
+        int32_t scope;
+        int32_t first;
+        int32_t last;
+        const char* leaderboard;
+        std::vector<std::string> players;
+        int32_t maxRange;
+    };
+    const Case cases[] = {
+        {false, 2, 1, 10, "board", {"G:8", "G:7", "G:9", "G:42"}, 4},
+        {false, 0, 1, 10, "board", {"G:9", "G:42", "G:7"}, 3}, // today: Bea's 300 is her best
+        {false, 1, 1, 10, "board", {"G:7", "G:9", "G:42"}, 3},
+        {true, 2, 1, 10, "board", {"G:8", "G:7", "G:42"}, 3}, // the local player counts among friends
+        {false, 2, 2, 3, "board", {"G:7", "G:9"}, 4},
+        {false, 2, 1, 10, nullptr, {"G:8", "G:7", "G:9", "G:42"}, 4}, // no leaderboard: the default one
+        {false, 2, 1, 10, "other", {"G:9"}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        _gcsRetrieveScores(c.friendsOnly ? 1 : 0, c.scope, c.first, c.last, c.leaderboard);
+        std::vector<RecordedAnswer> answers = Settle();
+        ASSERT_EQ(answers.size(), 1u);
+        ASSERT_EQ(answers[0].method, "retrieveScoresDidLoad");
+        JsonValue document;
+        std::string error;
+        ASSERT_TRUE(ParseJson(answers[0].payload, &document, &error)) << error;
+        const JsonValue* scores = document.Find("scores");
+        ASSERT_NE(scores, nullptr);
+        std::vector<std::string> players;
+        for (const JsonValue& score : scores->items)
+        {
+            players.push_back(score.Find("playerId")->text);
+            EXPECT_EQ(score.Find("maxRange")->number, c.maxRange);
+        }
+        EXPECT_EQ(players, c.players) << "scope " << c.scope << " range " << c.first << "-" << c.last;
+        EXPECT_EQ(document.Find("category")->text, c.leaderboard != nullptr ? c.leaderboard : "board");
+    }
+
+    // Key by key, 64-bit values to the last digit.
+    _gcsRetrieveScores(0, 2, 1, 1, "board");
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer(
+                            "retrieveScoresDidLoad",
+                            R"({"scores":[{"category":"board","rawDate":1799136000,"formattedValue":"1152921504606846977",)"
+                            R"("playerId":"G:8","context":18446744073709551615,"rank":1,"value":1152921504606846977,)"
+                            R"("maxRange":4,"alias":"-","isFriend":true}],"category":"board"})")}));
+
+    _gcsRetrieveScores(0, 2, 1, 10, "nowhere");
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{
+                            Answer("retrieveScoresDidFail", "The requested leaderboard does not exist: nowhere")}));
+
+    // A leaderboard over given players.
+    _gcsRetrieveScoresForPlayerIds("G:9,G:42", "board", 0);
+    std::vector<RecordedAnswer> answers = Settle();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].method, "retrieveScoresForPlayerIdDidLoad");
+    EXPECT_NE(answers[0].payload.find(R"("playerId":"G:9","context":0,"rank":1,"value":700,"maxRange":2)"), std::string::npos)
+        << answers[0].payload;
+    EXPECT_EQ(answers[0].payload.find("G:7"), std::string::npos);
+    _gcsRetrieveScoresForPlayerIds("", "board", 0);
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{
+                            Answer("retrieveScoresForPlayerIdDidLoad", R"({"scores":[],"category":"board"})")}));
+}
+
+TEST_P(GameServiceSocialTest, TitlesDescriptionsAndChallengesComeAsTheirDocuments)
+{
+    _gcsLoadLeaderboardTitles();
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("categoriesDidLoad", R"({"board":"Best runs","other":"Other"})")}));
+
+    SocialKit::Get().StoreAchievementDescription({"boss", "Boss", "Beaten", "Beat the boss", true, false, 25});
+    _gcsRetrieveAchievementMetadata();
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer(
+                            "achievementMetadataDidLoad",
+                            R"([{"identifier":"boss","title":"Boss","achievedDescription":"Beaten",)"
+                            R"("unachievedDescription":"Beat the boss","hidden":true,"isReplayable":false,"maximumPoints":25}])")}));
+
+    SocialKit::Challenge score;
+    score.issuingPlayerId = "G:7";
+    score.receivingPlayerId = "G:42";
+    score.state = 1;
+    score.issueDate = 1.5e9;
+    score.message = "Beat this";
+    score.hash = 18446744073709551615ULL;
+    score.isScoreChallenge = true;
+    score.score = {"board", "G:7", 900, 3, 1.5e9, 2, ""};
+    SocialKit::Challenge achievement;
+    achievement.issuingPlayerId = "G:9";
+    achievement.hash = 12;
+    achievement.achievement.identifier = "boss";
+    achievement.achievement.percentComplete = 100;
+    achievement.achievement.completed = true;
+    SocialKit::Get().StoreReceivedChallenge(score);
+    SocialKit::Get().StoreReceivedChallenge(achievement);
+    _gcsLoadReceivedChallenges();
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer(
+                            "challengesLoaded",
+                            R"([{"issuingPlayerID":"G:7","receivingPlayerID":"G:42","state":1,"issueDate":1500000000,)"
+                            R"("completionDate":0,"message":"Beat this","hash":"18446744073709551615","score":{"category":"board",)"
+                            R"("rawDate":1500000000,"formattedValue":"900","playerId":"G:7","context":3,"rank":2,"value":900}},)"
+                            R"({"issuingPlayerID":"G:9","receivingPlayerID":"","state":0,"issueDate":0,"completionDate":0,)"
+                            R"("message":"","hash":"12","achievement":{"identifier":"boss","completed":true,"hidden":false,)"
+                            R"("percentComplete":100}}])")}));
+}
+
+TEST_P(GameServiceSocialTest, EachKitErrorIsItsFailureAnswerWithTheDescription)
+{
+    SignIn();
+    _gcsReportAchievement("boss", 10.0f);
+    Settle();
+    struct Case
+    {
+        SocialKit::Operation operation;
+        std::function<void()> call;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {SocialKit::kOpLoadFriends, [] { _gcsRetrieveFriends(0, 0); }, "loadPlayerDataDidFail"},
+        {SocialKit::kOpLoadRecentPlayers, [] { _gcsRetrieveRecentPlayers(0, 0); }, "loadPlayerDataDidFail"},
+        {SocialKit::kOpLoadPlayers, [] { _gcsLoadPlayerData("G:7", 1, 0); }, "loadPlayerDataDidFail"},
+        {SocialKit::kOpIdentitySignature, [] { _gcsGenerateIdentityVerificationSignature(); },
+         "generateIdentityVerificationSignatureFailed"},
+        {SocialKit::kOpLoadLeaderboards, [] { _gcsLoadLeaderboardTitles(); }, "loadCategoryTitlesDidFail"},
+        {SocialKit::kOpLoadScores, [] { _gcsRetrieveScores(0, 2, 1, 10, "board"); }, "retrieveScoresDidFail"},
+        {SocialKit::kOpLoadScores, [] { _gcsRetrieveScoresForPlayerIds("G:7", "board", 0); }, "retrieveScoresForPlayerIdDidFail"},
+        {SocialKit::kOpLoadAchievementDescriptions, [] { _gcsRetrieveAchievementMetadata(); }, "retrieveAchievementsMetaDataDidFail"},
+        {SocialKit::kOpLoadChallenges, [] { _gcsLoadReceivedChallenges(); }, "challengesFailedToLoad"},
+        {SocialKit::kOpSelectChallengeablePlayers, [] { _gcsSelectChallengeablePlayerIds("boss", "G:7"); },
+         "selectChallengeablePlayerIDsDidFail"},
+    };
+    for (const Case& c : cases)
+    {
+        SocialKit::Get().SetError(c.operation, "No network.");
+        c.call();
+        ExpectNothingYet();
+        EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer(c.failure, "No network.")})) << c.failure;
+        SocialKit::Get().SetError(c.operation, "");
+    }
+}
+
+TEST_P(GameServiceSocialTest, ChallengeEventsReachTheListenerRegisteredAtSignIn)
+{
+    EXPECT_TRUE(SocialKit::Get().ChallengeBanners().empty());
+    _gcsIsPlayerAuthenticated(); // the first call makes the manager
+    EXPECT_EQ(SocialKit::Get().ChallengeBanners(), (std::vector<bool>{true, true, true})) << "all banners on at creation";
+    _gcsEnableChallengeBanners(1, 0, 3);
+    EXPECT_EQ(SocialKit::Get().ChallengeBanners(), (std::vector<bool>{true, false, true}));
+
+    SocialKit::Challenge challenge;
+    challenge.issuingPlayerId = "G:7";
+    challenge.hash = 5;
+    challenge.achievement.identifier = "boss";
+    SocialKit::Get().RaiseChallengeEvent(SocialKit::ChallengeEvent::kLocalPlayerReceived, challenge);
+    EXPECT_TRUE(Settle().empty()) << "no listener before a sign-in";
+
+    SignIn();
+    const std::string document =
+        R"({"issuingPlayerID":"G:7","receivingPlayerID":"","state":0,"issueDate":0,"completionDate":0,"message":"",)"
+        R"("hash":"5","achievement":{"identifier":"boss","completed":false,"hidden":false,"percentComplete":0}})";
+    const std::pair<SocialKit::ChallengeEvent, const char*> events[] = {
+        {SocialKit::ChallengeEvent::kLocalPlayerSelected, "localPlayerDidSelectChallenge"},
+        {SocialKit::ChallengeEvent::kLocalPlayerReceived, "localPlayerDidReceiveChallenge"},
+        {SocialKit::ChallengeEvent::kLocalPlayerCompleted, "localPlayerDidCompleteChallenge"},
+        {SocialKit::ChallengeEvent::kRemotePlayerCompleted, "remotePlayerDidCompleteChallenge"},
+    };
+    for (const auto& event : events)
+    {
+        SocialKit::Get().RaiseChallengeEvent(event.first, challenge);
+        EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer(event.second, document.c_str())}));
+    }
+}
+
+TEST_P(GameServiceSocialTest, ChallengesNeedTheCachedAchievementAndAreIssuedOrCancelledInTheComposeView)
+{
+    SignIn();
+    SocialKit::Get().SetChallengeablePlayers({"G:7"});
+    _gcsSelectChallengeablePlayerIds("boss", "G:7,G:9");
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("selectChallengeablePlayerIDsDidFail", "The achievement boss is not loaded")}));
+    _gcsIssueAchievementChallenge("boss", R"(["G:7"])", "Try");
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("challengeNotIssued", "")}));
+
+    _gcsReportAchievement("boss", 100.0f);
+    Settle();
+    _gcsSelectChallengeablePlayerIds("boss", "G:7,G:9");
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("selectChallengeablePlayerIDsDidFinish", R"(["G:7"])")}));
+
+    _gcsIssueScoreChallenge(1152921504606846977LL, 18446744073709551615ULL, "board", R"(["G:7","G:9","G:unknown"])", "Beat me");
+    EXPECT_TRUE(Settle().empty()) << "nothing until the player sends or cancels";
+    ASSERT_TRUE(SocialKit::Get().IsShowingView());
+    SocialKit::PresentedView view = SocialKit::Get().PresentedViews().back();
+    EXPECT_EQ(view.kind, "challenge");
+    EXPECT_EQ(view.players, (std::vector<std::string>{"G:7", "G:9"}));
+    EXPECT_EQ(view.message, "Beat me");
+    EXPECT_EQ(view.challenge.score.value, 1152921504606846977LL);
+    EXPECT_EQ(view.challenge.score.context, 18446744073709551615ULL);
+    SocialKit::Get().FinishComposeView(true);
+    EXPECT_FALSE(SocialKit::Get().IsShowingView());
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("challengeIssuedSuccessfully", R"(["G:7","G:9"])")}));
+
+    _gcsIssueAchievementChallenge("boss", R"(["G:9"])", "Again");
+    Settle();
+    EXPECT_EQ(SocialKit::Get().PresentedViews().back().challenge.achievement.identifier, "boss");
+    SocialKit::Get().FinishComposeView(false);
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("challengeNotIssued", "")}));
+
+    TestSupport::LogCapture log;
+    _gcsIssueScoreChallenge(1, 0, "board", "G:7", "not a list");
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("challengeNotIssued", "")}));
+    EXPECT_TRUE(log.ConsoleContains("not a JSON list")) << "a malformed list is logged";
+    EXPECT_FALSE(SocialKit::Get().IsShowingView());
+}
+
+TEST_P(GameServiceSocialTest, IdentitySignatureTravelsAsBase64AndDecimalTexts)
+{
+    _gcsGenerateIdentityVerificationSignature();
+    std::vector<RecordedAnswer> answers = Settle();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].method, "generateIdentityVerificationSignatureFailed") << "signed out";
+
+    SignIn();
+    SocialKit::Get().SetIdentitySignature({"https://keys.example/key.cer", {0, 1, 2, 253, 254, 255}, {'a', 'b', 'c', 'd'},
+                                           9223372036854775813ULL});
+    _gcsGenerateIdentityVerificationSignature();
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer(
+                            "generateIdentityVerificationSignatureSucceeded",
+                            R"({"publicKeyUrl":"https://keys.example/key.cer","signature":"AAEC/f7/","salt":"YWJjZA==",)"
+                            R"("timestamp":"9223372036854775813"})")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Delivery, GameServiceSocialTest,
+                         ::testing::Values(SocialKit::Delivery::kMainThreadPump, SocialKit::Delivery::kWorkerThread));
+} // namespace
