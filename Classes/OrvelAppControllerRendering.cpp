@@ -288,6 +288,12 @@ UIView* OrvelGetMainView()
     return controller != nullptr ? controller->MainView() : nullptr;
 }
 
+int32_t OrvelCurrentOrientation()
+{
+    OrvelAppController* controller = OrvelAppController::Shared();
+    return controller != nullptr && controller->MainView() != nullptr ? controller->MainView()->ContentOrientation() : 1;
+}
+
 void OrvelTargetRenderingResolution(int32_t* width, int32_t* height)
 {
     OrvelAppController* controller = OrvelAppController::Shared();

@@ -59,6 +59,7 @@ void InitializeShell()
     const std::string documents = PlatformSearchPathForDirectory(kPlatformDocumentDirectory);
     if (!documents.empty())
         setenv("XDG_CONFIG_HOME", documents.c_str(), 1);
+    OrvelLoadGameControllerFramework();
 }
 
 int OrvelPlayerMain(int argc, char** argv)

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 #include "Classes/Orvel/DisplayInterface.h"
-#include "Classes/Stubs/FakeMotionServices.h"
+#include "Classes/Orvel/MotionSensors.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
@@ -21,7 +21,7 @@ protected:
     void TearDown() override
     {
         SetFrameStepObserver(nullptr);
-        FakeMotionServices::Instance() = FakeMotionServices();
+        SetMotionPollObserver(nullptr);
         HeadlessPlayerTest::TearDown();
     }
 };
@@ -137,10 +137,10 @@ TEST_F(RenderingLoopTest, TicksNeverPileUpAndWhileInactiveOnlyUnpause)
     static CADisplayLink* s_Link = nullptr;
     s_Link = &link;
     s_PausedDuringFrame = true;
-    FakeMotionServices::Instance().onPoll = [] {
+    SetMotionPollObserver([] {
         s_PausedDuringFrame = s_PausedDuringFrame && s_Link->IsPaused();
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    };
+    });
     // Run until three frames ran (a loaded machine may need longer than the
     // nominal 0.5 s); a frame takes at least 60 ms, so more frames than the
     // elapsed time allows means ticks piled up.
@@ -154,7 +154,7 @@ TEST_F(RenderingLoopTest, TicksNeverPileUpAndWhileInactiveOnlyUnpause)
     EXPECT_LE(frames, static_cast<int>(elapsed / 0.06) + 1) << "one frame per tick, ticks dropped while a frame runs";
     EXPECT_LE(link.TickCount(), static_cast<uint64_t>(frames) + 1);
     EXPECT_TRUE(s_PausedDuringFrame) << "the link waits for the queued frame";
-    FakeMotionServices::Instance().onPoll = nullptr;
+    SetMotionPollObserver(nullptr);
 
     // Inactive: ticks come and unpause the link, but nothing runs or presents.
     m_Controller->SetInactive(true);
@@ -177,7 +177,7 @@ TEST_F(RenderingLoopTest, TheFrameStepRunsInTheMainContextAndGivesTheCallersBack
     SetFrameStepObserver([](const char* step, EAGLContext* current) { s_Steps.emplace_back(step, current); });
     static int s_PollsSeen = 0;
     s_PollsSeen = 0;
-    FakeMotionServices::Instance().onPoll = [] { s_PollsSeen = static_cast<int>(s_Steps.size()) + 1; };
+    SetMotionPollObserver([] { s_PollsSeen = static_cast<int>(s_Steps.size()) + 1; });
 
     std::unique_ptr<EAGLContext> callers = EAGLContext::Create(2);
     ASSERT_NE(callers, nullptr);

@@ -1,0 +1,73 @@
+// The game-controller framework over SDL's game controllers, driven by
+// virtual pads: profiles, the framework's axis directions, names, the pause
+// handler once per press, and controllers coming and going.
+#include <gtest/gtest.h>
+#include "Platform/DeviceInput/GameControllerFramework.h"
+#include "Platform/DeviceInput/TestSupport/VirtualGamePad.h"
+
+namespace
+{
+TEST(GameControllerFramework, ReadsBothProfilesWithYUpAndPicksUpControllersAsTheyCome)
+{
+    GameControllerFramework* framework = GameControllerFramework::Load();
+    ASSERT_NE(framework, nullptr);
+    framework->Update();
+    const size_t before = framework->Controllers().size();
+    {
+        VirtualGamePad extended(true, "Pad");
+        VirtualGamePad basic(false, "Little Pad");
+        ASSERT_TRUE(extended.Attached());
+        ASSERT_TRUE(basic.Attached());
+        framework->Update(); // a new pad's first update sets its resting values
+        extended.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, -1.0F); // pushed up
+        extended.SetAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.5F);
+        extended.SetAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1.0F);
+        extended.SetButton(SDL_CONTROLLER_BUTTON_A, true);
+        basic.SetButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+        framework->Update();
+        ASSERT_EQ(framework->Controllers().size(), before + 2);
+        const GameController& first = *framework->Controllers()[before];
+        const GameController& second = *framework->Controllers()[before + 1];
+        EXPECT_TRUE(first.HasExtendedProfile());
+        EXPECT_FALSE(second.HasExtendedProfile());
+        EXPECT_EQ(first.VendorName(), "Pad");
+        EXPECT_FALSE(first.IsAttachedToDevice()) << "a pad that does not say it is wired counts as wireless";
+        EXPECT_NEAR(first.LeftThumbstickY(), 1.0F, 1e-4F) << "up is positive";
+        EXPECT_NEAR(first.RightThumbstickX(), 0.5F, 1e-3F);
+        EXPECT_TRUE(first.LeftTriggerPressed());
+        EXPECT_FALSE(first.RightTriggerPressed());
+        EXPECT_TRUE(first.ButtonA());
+        EXPECT_FALSE(first.ButtonB());
+        EXPECT_TRUE(second.DirectionPadRight());
+        EXPECT_EQ(second.DirectionPadX(), 1.0F);
+        EXPECT_EQ(second.DirectionPadY(), 0.0F);
+    }
+    framework->Update();
+    EXPECT_EQ(framework->Controllers().size(), before) << "detached pads leave the list";
+}
+
+TEST(GameControllerFramework, ThePauseHandlerRunsOncePerPressOfTheStartButton)
+{
+    GameControllerFramework* framework = GameControllerFramework::Load();
+    ASSERT_NE(framework, nullptr);
+    VirtualGamePad pad(true, "Pad");
+    framework->Update();
+    ASSERT_FALSE(framework->Controllers().empty());
+    GameController& controller = *framework->Controllers().back();
+    static int s_Presses = 0;
+    s_Presses = 0;
+    controller.SetPauseHandler([](GameController&) { ++s_Presses; });
+    EXPECT_TRUE(controller.HasPauseHandler());
+
+    pad.SetButton(SDL_CONTROLLER_BUTTON_START, true);
+    framework->Update();
+    EXPECT_EQ(s_Presses, 1);
+    framework->Update();
+    EXPECT_EQ(s_Presses, 1) << "held, not pressed again";
+    pad.SetButton(SDL_CONTROLLER_BUTTON_START, false);
+    framework->Update();
+    pad.SetButton(SDL_CONTROLLER_BUTTON_START, true);
+    framework->Update();
+    EXPECT_EQ(s_Presses, 2);
+}
+} // namespace
