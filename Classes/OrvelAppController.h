@@ -14,6 +14,7 @@ class DisplayConnection;
 class EAGLContext;
 class OrvelView;
 class OrvelViewControllerBase;
+class RenderPluginDelegateProtocol;
 struct OrvelFrameStats;
 struct ScreenWindowEvent;
 
@@ -117,6 +118,10 @@ public:
     OrvelView* MainView() const { return m_MainView.get(); }
     DisplayConnection* MainDisplay() const;
 
+    // Native rendering plug-ins' hook (none by default; not owned).
+    RenderPluginDelegateProtocol* RenderDelegate() const { return m_RenderDelegate; }
+    void SetRenderDelegate(RenderPluginDelegateProtocol* delegate) { m_RenderDelegate = delegate; }
+
     // The frame loop.
     void CreateDisplayLink();
     CADisplayLink* DisplayLink() const { return m_DisplayLink.get(); }
@@ -155,6 +160,7 @@ private:
     std::string m_SelectionError;
     std::unique_ptr<EAGLContext> m_Context;
     std::unique_ptr<OrvelView> m_MainView;
+    RenderPluginDelegateProtocol* m_RenderDelegate = nullptr;
     std::unique_ptr<CADisplayLink> m_DisplayLink;
     bool m_Inactive = false;
     bool m_GfxReady = false;

@@ -5,6 +5,7 @@
 #include "Classes/Orvel/AppControllerNotifications.h"
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/MotionSensors.h"
+#include "Classes/Orvel/RenderPluginDelegate.h"
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/ShellAssert.h"
@@ -183,6 +184,8 @@ void OrvelAppController::CallbackGfxInited()
         return;
     InitRenderingGLES();
     m_GfxReady = true;
+    // Plug-ins learn of the main record before its buffers are built.
+    RenderDelegateMainDisplayInited(MainSurface());
     if (m_MainView != nullptr)
         m_MainView->RecreateGLESSurface();
     if (OrvelDisplaySurfaceBase* surface = MainSurface())

@@ -1,4 +1,5 @@
 #include "Classes/Orvel/GlesHelper.h"
+#include "Classes/Orvel/RenderPluginDelegate.h"
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <GLES3/gl3.h>
@@ -395,6 +396,8 @@ void PreparePresentGLES(OrvelDisplaySurfaceGLES* surface)
             EngineCaptureScreenshot();
         }
     }
+    // Resolved and captured, before an off-screen target is scaled on screen.
+    RenderDelegateFrameResolved();
     if (surface->targetTexture != 0)
     {
         EAGLContextScope scope(OrvelMainDisplayContextGLES());

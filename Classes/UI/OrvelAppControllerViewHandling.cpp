@@ -7,6 +7,7 @@
 #include "Classes/Orvel/ShellAssert.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/OrvelAppController.h"
+#include "Classes/Orvel/RenderPluginDelegate.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrientationTransforms.h"
 #include "Classes/UI/OrvelViewController.h"
@@ -152,7 +153,9 @@ void OrvelAppController::UpdateOrientationFromController(const OrvelViewControll
 
 void OrvelAppController::UpdateOrientationFromInterface(int32_t interfaceOrientation)
 {
-    OrientOrvel(EngineOrientationFromInterface(interfaceOrientation));
+    const int32_t orientation = EngineOrientationFromInterface(interfaceOrientation);
+    RenderDelegateOrientationChange(orientation);
+    OrientOrvel(orientation);
 }
 
 void OrvelAppController::OnForcedOrientation(int32_t orientation)

@@ -1,4 +1,5 @@
 #include "Classes/UI/OrvelView.h"
+#include "Classes/Orvel/RenderPluginDelegate.h"
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/OrvelAppController.h"
@@ -104,7 +105,9 @@ void OrvelView::RecreateGLESSurface()
         params.use32BitColor = EngineWants32BitColor() != 0;
         params.use24BitDepth = EngineWants24BitDepth() != 0;
         params.useTextureCache = false;
+        RenderDelegateBeforeSurfaceRecreate(&params);
         main->RecreateSurface(params);
+        RenderDelegateAfterSurfaceRecreate();
         EngineSetRenderSurfacesAfterRecreate(main->Surface()->renderColorBuffer, main->Surface()->renderDepthBuffer);
         if (controller->IsEngineReady())
         {
@@ -124,6 +127,7 @@ const char* const kOrvelViewDidRotate = "kOrvelViewDidRotate";
 void OrvelView::WillRotateTo(int orientation)
 {
     m_CurOrientation = orientation;
+    RenderDelegateOrientationChange(orientation);
     NotificationCenter::Default().Post(kOrvelViewWillRotate, this);
 }
 

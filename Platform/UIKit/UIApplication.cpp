@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/RunLoop.h"
 
 namespace
@@ -45,6 +46,13 @@ private:
 };
 } // namespace
 
+const char* const kUIApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+const char* const kUIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+const char* const kUIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+const char* const kUIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+const char* const kUIApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+const char* const kUIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
 void RegisterApplicationDelegateClass(const std::string& name, ApplicationDelegateMaker maker)
 {
     DelegateClasses()[name] = maker;
@@ -63,6 +71,7 @@ void UIApplication::BecomeActive()
     m_Active = true;
     if (m_Delegate != nullptr)
         m_Delegate->ApplicationDidBecomeActive();
+    NotificationCenter::Default().Post(kUIApplicationDidBecomeActiveNotification, this);
 }
 
 void UIApplication::ResignActive()
@@ -72,6 +81,7 @@ void UIApplication::ResignActive()
     m_Active = false;
     if (m_Delegate != nullptr)
         m_Delegate->ApplicationWillResignActive();
+    NotificationCenter::Default().Post(kUIApplicationWillResignActiveNotification, this);
 }
 
 void UIApplication::Terminate()
@@ -91,6 +101,7 @@ void UIApplication::DeliverTermination()
     m_Active = false;
     if (m_Delegate != nullptr)
         m_Delegate->ApplicationWillTerminate();
+    NotificationCenter::Default().Post(kUIApplicationWillTerminateNotification, this);
 }
 
 void UIApplication::RequestTermination()
@@ -150,6 +161,7 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     });
 
     s_KeptDelegate->ApplicationDidFinishLaunching(options);
+    NotificationCenter::Default().Post(kUIApplicationDidFinishLaunchingNotification, &application);
     application.BecomeActive();
     // Until the application terminates, or someone else (a closed window)
     // stops the loop, which ends the application too.

@@ -3,6 +3,16 @@
 #include <string>
 #include "Platform/UIKit/ApplicationNotifications.h"
 
+// The application's life-cycle notifications, posted to the default
+// notification centre with the application as object, after the delegate
+// heard the same news.
+extern const char* const kUIApplicationDidFinishLaunchingNotification;
+extern const char* const kUIApplicationDidBecomeActiveNotification;
+extern const char* const kUIApplicationWillResignActiveNotification;
+extern const char* const kUIApplicationDidEnterBackgroundNotification;
+extern const char* const kUIApplicationWillEnterForegroundNotification;
+extern const char* const kUIApplicationWillTerminateNotification;
+
 // The application object and its delegate: the platform's life-cycle events
 // (launch, activation, resignation, termination) reach the delegate on the
 // main thread, from the main run loop. There is one application per process.
