@@ -13,6 +13,7 @@ class CADisplayLink;
 class DisplayConnection;
 class EAGLContext;
 class OrvelView;
+class UIView;
 class OrvelViewControllerBase;
 class RenderPluginDelegateProtocol;
 struct OrvelFrameStats;
@@ -70,7 +71,10 @@ public:
 
     // ---- View handling ------------------------------------------------------
     // Around the main view: the splash screen and activity indicator shown.
+    // The hierarchy itself comes from `CreateViewHierarchyImpl`, which must
+    // assign the root view and the root view controller.
     void CreateViewHierarchy();
+    UIView* RootView() const { return m_RootView; }
     // The splash screen and indicator gone, the root controller released.
     void ReleaseViewHierarchy();
     // At the start of every repaint: a fixed request other than the content
@@ -112,7 +116,7 @@ public:
     void HandleWindowEvent(const ScreenWindowEvent& event);
     bool IsQuitRequested() const { return m_QuitRequested; }
 
-    // The main view, made from the main screen (the main display's view).
+    // The main view, made by `InitOrvelViewImpl` (the main display's view).
     // In window mode its layer shows on the window.
     OrvelView* InitOrvelView();
     OrvelView* MainView() const { return m_MainView.get(); }
@@ -145,6 +149,16 @@ public:
     bool IsPresentSuppressed() const { return m_PresentSuppressed; }
     uint64_t Presents() const { return m_Presents; }
 
+protected:
+    // Override points for applications that build their own views: the main
+    // view (a view made from the main screen), and the hierarchy around it
+    // (the main view as root view, `CreateRootViewController` as root
+    // controller).
+    virtual std::unique_ptr<OrvelView> InitOrvelViewImpl();
+    virtual void CreateViewHierarchyImpl();
+    void SetRootView(UIView* view) { m_RootView = view; }
+    void SetRootViewController(std::unique_ptr<OrvelViewControllerBase> controller);
+
 private:
     bool CreateMetalDeviceForSelection();
     void UpdateOrientationFromController(const OrvelViewControllerBase* controller);
@@ -160,6 +174,7 @@ private:
     std::string m_SelectionError;
     std::unique_ptr<EAGLContext> m_Context;
     std::unique_ptr<OrvelView> m_MainView;
+    UIView* m_RootView = nullptr; // not owned
     RenderPluginDelegateProtocol* m_RenderDelegate = nullptr;
     std::unique_ptr<CADisplayLink> m_DisplayLink;
     bool m_Inactive = false;

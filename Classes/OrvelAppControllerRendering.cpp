@@ -136,11 +136,17 @@ OrvelView* OrvelAppController::InitOrvelView()
 {
     if (m_MainView == nullptr)
     {
-        m_MainView = OrvelView::FromMainScreen();
+        m_MainView = InitOrvelViewImpl();
+        SHELL_ASSERT_MSG(m_MainView != nullptr, "initOrvelViewImpl must return a view");
         if (m_MainView->Layer() != nullptr)
             m_MainView->Layer()->window = ScreenWindow::Handle();
     }
     return m_MainView.get();
+}
+
+std::unique_ptr<OrvelView> OrvelAppController::InitOrvelViewImpl()
+{
+    return OrvelView::FromMainScreen();
 }
 
 DisplayConnection* OrvelAppController::MainDisplay() const

@@ -4,9 +4,11 @@
 // status bar from the information dictionary, the rotation to the device
 // orientation, and the transforms that turn a view into an orientation.
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Classes/Orvel/SystemVersionFlags.h"
+#include "Classes/OrvelAppController.h"
 #include "Classes/UI/OrientationTransforms.h"
 #include "Classes/UI/OrvelView.h"
 #include "Classes/UI/OrvelViewController.h"
@@ -322,4 +324,70 @@ TEST(MainViewRotationTest, BeforeGraphicsAreReadyARotationOnlyClearsTheRebuild)
     EXPECT_EQ(height, 640u);
     for (const int64_t token : observers)
         NotificationCenter::Default().RemoveObserver(token);
+}
+
+namespace
+{
+// An application delegate that builds its own views: a smaller main view,
+// and a container as root view around it.
+class CustomViewsController : public OrvelAppController
+{
+public:
+    bool leaveRootViewUnset = false;
+    bool leaveControllerUnset = false;
+    UIView container{0.0F, 0.0F, 320.0F, 480.0F};
+
+protected:
+    std::unique_ptr<OrvelView> InitOrvelViewImpl() override { return std::make_unique<OrvelView>(0.0F, 0.0F, 200.0F, 100.0F, 1.0F); }
+    void CreateViewHierarchyImpl() override
+    {
+        if (!leaveRootViewUnset)
+            SetRootView(&container);
+        if (!leaveControllerUnset)
+            SetRootViewController(CreateAutorotatingOrvelViewController());
+    }
+};
+} // namespace
+
+TEST_F(ViewControllerTest, ApplicationsMayBuildTheirOwnMainViewAndHierarchy)
+{
+    Engine(5, 15);
+    CustomViewsController controller;
+    OrvelView* view = controller.InitOrvelView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->BoundsWidth(), 200.0F);
+    controller.CreateViewHierarchy();
+    EXPECT_EQ(controller.RootView(), &controller.container);
+    ASSERT_NE(controller.RootViewController(), nullptr);
+    EXPECT_EQ(controller.RootViewController()->View(), &controller.container) << "the root controller shows the root view";
+    EXPECT_EQ(controller.RootViewController()->Class().Name(), OrvelDefaultViewControllerClass().Name());
+    controller.ReleaseViewHierarchy();
+    EXPECT_EQ(controller.RootView(), nullptr);
+
+    // The stock delegate's hierarchy: the main view is the root view.
+    OrvelAppController stock;
+    stock.InitOrvelView();
+    stock.CreateViewHierarchy();
+    EXPECT_EQ(stock.RootView(), stock.MainView());
+    stock.ReleaseViewHierarchy();
+}
+
+TEST_F(ViewControllerTest, AHierarchyWithoutRootViewOrRootControllerIsAnAssertionFailure)
+{
+    EXPECT_DEATH(
+        {
+            CustomViewsController controller;
+            controller.leaveRootViewUnset = true;
+            controller.InitOrvelView();
+            controller.CreateViewHierarchy();
+        },
+        "createViewHierarchyImpl must assign _rootView");
+    EXPECT_DEATH(
+        {
+            CustomViewsController controller;
+            controller.leaveControllerUnset = true;
+            controller.InitOrvelView();
+            controller.CreateViewHierarchy();
+        },
+        "createViewHierarchyImpl must assign _rootController");
 }

@@ -42,14 +42,27 @@ int32_t ActivityIndicatorStyle()
 }
 } // namespace
 
+void OrvelAppController::SetRootViewController(std::unique_ptr<OrvelViewControllerBase> controller)
+{
+    m_RootViewController = std::move(controller);
+}
+
+void OrvelAppController::CreateViewHierarchyImpl()
+{
+    m_RootView = m_MainView.get();
+    m_RootViewController = CreateRootViewController();
+}
+
 void OrvelAppController::CreateViewHierarchy()
 {
     AddDefaultControllerMethods(OrvelDefaultViewControllerClass());
     SHELL_ASSERT_MSG(m_MainView != nullptr, "_orvelView should be inited at this point");
-    m_MainView->SetContentScaleFactor(ScreenScale(UIScreen::MainScreen()));
-    m_RootViewController = CreateRootViewController();
+    CreateViewHierarchyImpl();
+    SHELL_ASSERT_MSG(m_RootView != nullptr, "createViewHierarchyImpl must assign _rootView");
     SHELL_ASSERT_MSG(m_RootViewController != nullptr, "createViewHierarchyImpl must assign _rootController");
-    m_RootViewController->SetView(m_MainView.get());
+    m_MainView->SetContentScaleFactor(ScreenScale(UIScreen::MainScreen()));
+    m_RootViewController->SetView(m_RootView);
+    m_RootViewController->AssignOrvelView(m_MainView.get());
     m_RootViewController->AdoptInterfaceOrientation(StatusBarOrientation());
     SetViewAnimationsEnabled(false);
     ConnectEngineRotationRequests(true);
@@ -66,6 +79,7 @@ void OrvelAppController::ReleaseViewHierarchy()
     if (m_RootViewController != nullptr)
         ConnectEngineRotationRequests(false);
     m_RootViewController.reset();
+    m_RootView = nullptr;
 }
 
 std::unique_ptr<OrvelViewControllerBase> OrvelAppController::CreateRootViewController()
@@ -104,9 +118,9 @@ void OrvelAppController::TransitionToViewController(std::unique_ptr<OrvelViewCon
         m_RootViewController != nullptr ? m_RootViewController->InterfaceOrientation() : StatusBarOrientation();
     if (m_RootViewController != nullptr)
         m_RootViewController->SetView(nullptr);
-    controller->SetView(m_MainView.get());
+    controller->SetView(m_RootView != nullptr ? m_RootView : m_MainView.get());
     controller->AdoptInterfaceOrientation(StatusBarOrientation());
-    LayOutRootViewForRotation(m_MainView.get(), previous, controller->InterfaceOrientation());
+    LayOutRootViewForRotation(m_RootView != nullptr ? m_RootView : m_MainView.get(), previous, controller->InterfaceOrientation());
     m_RootViewController = std::move(controller);
     SetWindowRootViewController(m_RootViewController.get());
     ++m_RootReplacements;
