@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/Tests/LegacySceneFixture.h"
@@ -50,11 +52,11 @@ TEST_F(LegacyEmitterTest, AnActiveEmitterIsListedAndTheLoopStepRunsIt)
     EXPECT_TRUE(emitter.IsListed());
     LegacyFrame(1.0F);
     EXPECT_EQ(emitter.GetParticles().size(), 10u);
-    gameObject.Deactivate();
+    gameObject.SetActive(false);
     EXPECT_FALSE(emitter.IsListed());
     LegacyFrame(1.0F);
     EXPECT_EQ(emitter.GetParticles().size(), 10u) << "an inactive emitter is not run";
-    gameObject.Activate();
+    gameObject.SetActive(true);
     EXPECT_TRUE(emitter.IsListed());
 }
 
@@ -375,7 +377,7 @@ TEST_F(LegacyEmitterTest, TheSerializedFormsReadBack)
     ExpectObjectRoundTrip(meshEmitter, meshCopy);
     EXPECT_TRUE(meshCopy.GetSystematic());
     for (Object* object : std::initializer_list<Object*>{&ellipsoidCopy, &animatorCopy, &clamped, &meshEmitter, &meshCopy})
-        DestroyObjectImmediate(object);
+        DeleteObject(object);
 }
 
 class ParticleAnimatorTest : public LegacyEmitterTest

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GlobalCallbacks.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -98,12 +100,16 @@ protected:
     {
         ParticleSceneTest::RegisterExtraClassCallbacks();
         RegisterLegacyClassCallbacks();
+        DelayedCallManager::RegisterClassCallbacks();
     }
     void SetUp() override
     {
         ParticleSceneTest::SetUp();
         // Every level load restarts the generators; each test starts as after one.
         GetGlobalCallbacks()[kLevelLoadedCallbacks].Invoke();
+        // Destruction goes through the delayed calls.
+        m_DelayedCalls = &Make<DelayedCallManager>();
+        SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
         m_Previous = GetActiveGfxDevice();
         SetActiveGfxDevice(&m_Device);
         GameObject& cameraObject = MakeGameObject("Camera", true);
@@ -116,6 +122,8 @@ protected:
     {
         GetCameraRegistry().SetCurrentCamera(nullptr);
         IRaycast::Set(nullptr);
+        SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+        DestroyObjectImmediate(m_DelayedCalls);
         ParticleSceneTest::TearDown();
         SetActiveGfxDevice(m_Previous);
     }
@@ -157,5 +165,6 @@ protected:
     ChunkKeepingDevice m_Device;
     GfxDevice* m_Previous = nullptr;
     Camera* m_Camera = nullptr;
+    DelayedCallManager* m_DelayedCalls = nullptr;
 };
 } // namespace legacy_test

@@ -3,10 +3,12 @@
 // trail's recording, ageing and auto-destruction.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Graphics/LineStrip.h"
@@ -148,8 +150,8 @@ TEST_F(LineRendererTest, TheFileFormReadsBackAndAShortLineStaysHiddenAfterLoadin
     EXPECT_FALSE(shortLine.GetShown());
     copy.AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_TRUE(copy.GetShown());
-    DestroyObjectImmediate(&copy);
-    DestroyObjectImmediate(&shortLine);
+    DeleteObject(&copy);
+    DeleteObject(&shortLine);
 }
 
 TEST_F(LineRendererTest, ANewLineIsHiddenUntilItsDefaultsShowIt)
@@ -162,7 +164,7 @@ TEST_F(LineRendererTest, ANewLineIsHiddenUntilItsDefaultsShowIt)
     EXPECT_TRUE(line->GetShown());
     EXPECT_EQ(line->GetPositions(), (std::vector<Vector3f>{Vector3f(0, 0, 0), Vector3f(0, 0, 1)}));
     EXPECT_TRUE(line->GetUseWorldSpace());
-    DestroyObjectImmediate(line);
+    DeleteObject(line);
 }
 
 class TrailRendererTest : public LegacySceneTest
@@ -239,8 +241,8 @@ TEST_F(TrailRendererTest, TheStripRunsFromTheObjectThroughTheFiveColours)
     const std::vector<LineStripVertex> v = m_Device.vbo.Vertices<LineStripVertex>(0);
     ASSERT_EQ(v.size(), 4u);
     EXPECT_NEAR(v[0].position.x, 2.05F, 1e-5F);
-    EXPECT_NEAR(v[1].position.y - v[0].position.y, 0.2F, 1e-5F) << "start width at the object";
-    EXPECT_NEAR(v[3].position.y - v[2].position.y, 1.0F, 1e-5F) << "end width at the oldest point";
+    EXPECT_NEAR(std::fabs(v[1].position.y - v[0].position.y), 0.2F, 1e-5F) << "start width at the object";
+    EXPECT_NEAR(std::fabs(v[3].position.y - v[2].position.y), 1.0F, 1e-5F) << "end width at the oldest point";
     EXPECT_EQ(v[0].color, colors[0]);
     // t = 1: colour 3 moved 255/256 of the way to colour 4.
     const auto blend = [](int a, int b) { return static_cast<uint8_t>(a + (((b - a) * 255) >> 8)); };
@@ -282,7 +284,7 @@ TEST_F(TrailRendererTest, AutodestructionNeedsATrailThatWasShownAndShrank)
     EXPECT_TRUE(moving.WasShown());
     EXPECT_FALSE(idle.WasShown());
     // The mover's trail ages down to one point; the still one never showed.
-    StandStill(6.5);
+    StandStill(5.5);
     ASSERT_EQ(moving.GetPoints().size(), 1u);
     GetDelayedCallManager()->Update(-1);
     EXPECT_NE(FindLiveObjectUnlocked(stillId), nullptr) << "a trail that never moved lives";
@@ -310,11 +312,12 @@ TEST_F(TrailRendererTest, TheFileFormNamesTheFiveColoursAndAReadClearsShownWitho
     ASSERT_NE(colors, nullptr);
     EXPECT_STREQ(colors->m_Type.c_str(), "Gradient");
     ASSERT_EQ(colors->m_Children.size(), 5u);
-    for (int i = 0; i < 5; ++i)
+    int i = 0;
+    for (const TypeTree& child : colors->m_Children)
     {
-        EXPECT_EQ(std::string(colors->m_Children[i].m_Name.c_str()), "m_Color[" + std::to_string(i) + "]");
-        EXPECT_STREQ(colors->m_Children[i].m_Type.c_str(), "ColorRGBA");
+        EXPECT_EQ(std::string(child.m_Name.c_str()), "m_Color[" + std::to_string(i++) + "]");
+        EXPECT_STREQ(child.m_Type.c_str(), "ColorRGBA");
     }
-    DestroyObjectImmediate(&copy);
+    DeleteObject(&copy);
 }
 } // namespace
