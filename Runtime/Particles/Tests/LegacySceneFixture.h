@@ -8,6 +8,8 @@
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
@@ -80,6 +82,25 @@ public:
     ChunkKeepingVBO vbo;
 };
 
+// Keeps the game object every "OnParticleCollision" it receives names.
+class CollisionListener : public Component
+{
+    ORVEL_OBJECT_CLASS(CollisionListener, Component, 210)
+public:
+    CollisionListener(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<CollisionListener>(&ProduceObject<CollisionListener>, false); }
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(
+            kClassID, kOnParticleCollision,
+            [](Object* receiver, int, MessageData& data) { static_cast<CollisionListener*>(receiver)->others.push_back(data.GetPointer<GameObject>()); },
+            GameObject::kClassID);
+    }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
+
+    std::vector<GameObject*> others;
+};
+
 inline void RegisterLegacyClassCallbacks()
 {
     MeshFilter::RegisterClassCallbacks();
@@ -91,6 +112,7 @@ inline void RegisterLegacyClassCallbacks()
     ParticleAnimator::RegisterClassCallbacks();
     ParticleRenderer::RegisterClassCallbacks();
     WorldParticleCollider::RegisterClassCallbacks();
+    CollisionListener::RegisterClassCallbacks();
 }
 
 class LegacySceneTest : public particle_test::ParticleSceneTest
