@@ -133,19 +133,28 @@ void ParticleAnimator::UpdateParticles(LegacyParticleArray& particles, ParticleE
     const Vector3f randomStep = s.rndForce * dt;
     const Vector3f turn = axis * dt;
     const bool turning = SqrMagnitude(turn) != 0.0F;
-    ParticleRandomGenerator& random = GetLegacyRandom(kLegacyAnimatorRandom);
+    // Generator and bounds live in locals through the loop and are stored after it.
+    ParticleRandomGenerator& shared = GetLegacyRandom(kLegacyAnimatorRandom);
+    ParticleRandomGenerator random = shared;
+    Vector3f boundsMin = info.boundsMin;
+    Vector3f boundsMax = info.boundsMax;
+    const bool animateColor = s.doesAnimateColor;
 
-    for (size_t i = 0; i < particles.size();)
+    // The array's start and count in locals: the colour's byte writes would
+    // otherwise make the compiler reload them for every particle.
+    LegacyParticle* data = particles.begin();
+    size_t count = particles.size();
+    for (size_t i = 0; i < count;)
     {
-        LegacyParticle& p = particles[i];
+        LegacyParticle& p = data[i];
         p.energy -= dt;
         // NaN energies stay alive.
         if (p.energy <= 0.0F)
         {
-            particles.RemoveSwapLast(i);
+            p = data[--count];
             continue;
         }
-        if (s.doesAnimateColor)
+        if (animateColor)
         {
             const float f = std::min(p.energy * 4.0F / p.startEnergy, 3.99999F);
             const uint32_t k = f > 0.0F ? static_cast<uint32_t>(f) : 0u;
@@ -166,8 +175,14 @@ void ParticleAnimator::UpdateParticles(LegacyParticleArray& particles, ParticleE
         p.velocity = v;
         p.position += v * dt;
         p.size *= grow;
-        info.Encapsulate(p.position);
+        const Vector3f& q = p.position;
+        boundsMin = Vector3f(q.x < boundsMin.x ? q.x : boundsMin.x, q.y < boundsMin.y ? q.y : boundsMin.y, q.z < boundsMin.z ? q.z : boundsMin.z);
+        boundsMax = Vector3f(q.x > boundsMax.x ? q.x : boundsMax.x, q.y > boundsMax.y ? q.y : boundsMax.y, q.z > boundsMax.z ? q.z : boundsMax.z);
         p.rotation += p.angularVelocity * dt;
         ++i;
     }
+    particles.Resize(count);
+    shared = random;
+    info.boundsMin = boundsMin;
+    info.boundsMax = boundsMax;
 }

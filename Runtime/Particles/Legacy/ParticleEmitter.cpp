@@ -20,7 +20,7 @@ constexpr float kTwoPi = 6.2831855F;
 constexpr float kMaxEnergy = 1e20F;
 // Frames shorter than this (paused time) run no legacy particles at all.
 constexpr float kMinFrameDelta = 0.0001F;
-constexpr float kShownInInspector = 2048;
+constexpr FieldMetaFlags kShownInInspector = 2048;
 
 float ClampEnergy(float e)
 {

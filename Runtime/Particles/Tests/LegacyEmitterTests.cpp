@@ -198,6 +198,24 @@ TEST_F(LegacyEmitterTest, ALevelLoadRestartsAllFourGenerators)
     EXPECT_EQ(std::memcmp(again.data(), first.data(), first.size() * sizeof(LegacyParticle)), 0);
 }
 
+TEST_F(LegacyEmitterTest, TheFourGeneratorsRestartFromTheirOwnSeeds)
+{
+    const struct
+    {
+        LegacyRandomKind kind;
+        uint32_t seed;
+    } generators[] = {{kLegacyEmissionRandom, 5}, {kLegacyEllipsoidRandom, 3}, {kLegacyMeshRandom, 4}, {kLegacyAnimatorRandom, 2}};
+    for (const auto& g : generators)
+        GetLegacyRandom(g.kind).Next();
+    GetGlobalCallbacks()[kLevelLoadedCallbacks].Invoke();
+    for (const auto& g : generators)
+    {
+        ParticleRandomGenerator expected;
+        expected.Seed(g.seed);
+        EXPECT_EQ(GetLegacyRandom(g.kind).Next(), expected.Next()) << "seed " << g.seed;
+    }
+}
+
 TEST_F(LegacyEmitterTest, TheEllipsoidShellRunsFromTheCubeRootOfTheMinimumRange)
 {
     for (const float range : {1.0F, 0.125F, 0.0F})
