@@ -46,12 +46,13 @@ Camera* CurrentCamera()
 void LineRenderer::RegisterClass()
 {
     RegisterObjectClass<LineRenderer>(&ProduceObject<LineRenderer>, false);
-    RegisterRenamedFields();
 }
 
 void LineRenderer::RegisterClassCallbacks()
 {
     AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr);
+    // Recorded when the class is handed over, before any data is read.
+    RegisterRenamedFields();
 }
 
 void LineRenderer::RegisterRenamedFields()
