@@ -341,7 +341,8 @@ TEST_F(WorldColliderTest, AnEmptyLayerMaskHitsNothing)
 TEST_F(WorldColliderTest, BothGameObjectsHearOfEveryImpactEvenOneThatKills)
 {
     m_Collider->sendCollisionMessage = true;
-    m_Collider->collisionEnergyLoss = 10.0F;
+    // Exactly the first particle's energy: it reaches 0 and dies.
+    m_Collider->collisionEnergyLoss = 5.0F;
     Falling(4.0F);
     Falling(4.0F, 20.0F);
     LegacyFrame(0.1F);
