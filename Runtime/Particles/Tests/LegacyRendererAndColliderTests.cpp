@@ -141,21 +141,23 @@ TEST_F(LegacyRendererTest, ATileGridTooLargeToHoldFallsBackToTheWholeTextureWith
         m_Renderer->GenerateUVTiles();
         EXPECT_EQ(log.Count(), 1u);
     }
+    // In 32 bits that grid would wrap to a single tile and pass unnoticed.
     EXPECT_EQ(m_Renderer->GetTileCount(), 0u);
-    // A grid whose 32-bit product wraps to a small number is not mistaken for it.
-    uv.xTile = 65536;
-    uv.yTile = 65537;
-    {
-        TestSupport::LogCapture log;
-        m_Renderer->GenerateUVTiles();
-    }
-    EXPECT_NE(m_Renderer->GetTileCount(), 65536u);
-    Add(Vector3f(0, 0, 10));
+    // A table built before gives way to the whole texture when the new one cannot be had:
+    // 36 petabytes fit in a size but in no address space.
+    uv.xTile = 2;
+    uv.yTile = 2;
+    m_Renderer->GenerateUVTiles();
+    ASSERT_EQ(m_Renderer->GetTileCount(), 4u);
     uv.xTile = 2147483647;
+    uv.yTile = 1048576;
     {
         TestSupport::LogCapture log;
         m_Renderer->GenerateUVTiles();
+        EXPECT_GE(log.Count(), 1u);
     }
+    EXPECT_EQ(m_Renderer->GetTileCount(), 0u);
+    Add(Vector3f(0, 0, 10));
     const std::vector<LegacyParticleVertex> v = DrawQuads();
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(v[0].u, 0.0F);
