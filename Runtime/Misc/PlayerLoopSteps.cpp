@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CullingSceneRendererLink.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Streaming/WebStream.h"
 #include "Runtime/Text/TextLayoutCache.h"
@@ -54,6 +55,7 @@ PlayerLoopSteps LandedSteps()
     steps.notifyInvisibleRenderers = &NotifyInvisibleRenderers;
     steps.trimTextMeshCache = &EvictUnusedTextLayouts;
     steps.startParticleFrameUpdates = &ParticleSystem::StartFrameUpdates;
+    steps.updateLegacyParticleEmitters = &UpdateLegacyParticleEmitters;
     steps.finishParticleFrameUpdates = &ParticleSystem::FinishFrameUpdates;
     steps.updateAllRenderers = &UpdateAllRenderers;
     steps.skinAllRegistered = &SkinVisibleRenderers;

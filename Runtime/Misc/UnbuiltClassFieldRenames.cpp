@@ -19,8 +19,6 @@ constexpr FieldRename kUnbuiltClassFieldRenames[] = {
     {"RenderSettings", "m_Ambient", "m_AmbientLight"},
     // Runtime/Graphics/Mesh
     {"MeshFilter", "m_LodMesh", "m_Mesh"},
-    // Runtime/Particles
-    {"LineRenderer", "m_WorldSpace", "m_UseWorldSpace"},
     // Runtime/Misc
     {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
     {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},

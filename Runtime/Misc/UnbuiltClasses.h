@@ -34,16 +34,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {131, "GUITexture"},
     {132, "GUIText"},
     {133, "GUIElement"},
-    // Runtime/Particles
-    {96, "TrailRenderer"},
-    {120, "LineRenderer"},
-    // Runtime/Particles/Legacy
-    {12, "ParticleAnimator"},
-    {15, "EllipsoidParticleEmitter"},
-    {26, "ParticleRenderer"},
-    {76, "WorldParticleCollider"},
-    {87, "MeshParticleEmitter"},
-    {88, "ParticleEmitter"},
     // Runtime/Network
     {148, "NetworkView"},
     {149, "NetworkManager"},

@@ -21,6 +21,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopSteps.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -376,6 +377,8 @@ TEST(PlayerLoopStepsTest, TheStreamedArchiveStepIsTheWebStreamReadersAfterEveryS
     EXPECT_NE(GetPlayerLoopSteps().notifyInvisibleRenderers, nullptr);
     EXPECT_NE(GetPlayerLoopSteps().trimCullingLists, nullptr);
     EXPECT_EQ(GetPlayerLoopSteps().updateAllRenderers, &UpdateAllRenderers);
+    // So have the legacy particles.
+    EXPECT_EQ(GetPlayerLoopSteps().updateLegacyParticleEmitters, &UpdateLegacyParticleEmitters);
 }
 
 namespace

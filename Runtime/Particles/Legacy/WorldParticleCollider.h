@@ -1,9 +1,12 @@
 #pragma once
+#include <cstdint>
 #include "Runtime/BaseObject/Component.h"
+#include "Runtime/Particles/Legacy/LegacyParticle.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The legacy particle code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// Bounces the legacy emitter's particles off the scene's 3D colliders: each
+// moving particle's last step is cast as a ray; a hit puts it back on the
+// surface, reflects and scales its velocity, optionally tells both game
+// objects ("OnParticleCollision"), takes energy, and may kill it.
 class WorldParticleCollider : public Component
 {
     ORVEL_OBJECT_CLASS(WorldParticleCollider, Component, 76)
@@ -13,4 +16,17 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void ResetToDefaults() override;
+
+    void UpdateParticleCollisions(LegacyParticleArray& particles, ParticleEmitterInfo& info, float dt);
+
+    float bounceFactor = 0.5F;
+    float collisionEnergyLoss = 0.0F;
+    uint32_t collidesWith = 0xFFFFFFFFu;
+    bool sendCollisionMessage = false;
+    float minKillVelocity = 0.0F;
 };

@@ -1,0 +1,323 @@
+// Line and trail renderers in a scene: their strips as drawn into the
+// streaming buffer through the current camera, their serialized forms, the
+// trail's recording, ageing and auto-destruction.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/Graphics/LineStrip.h"
+#include "Runtime/Particles/Tests/LegacySceneFixture.h"
+#include "Runtime/Serialize/FieldRenameTable.h"
+
+namespace
+{
+using legacy_test::LegacySceneTest;
+
+class LineRendererTest : public LegacySceneTest
+{
+protected:
+    LineRenderer& MakeLine(const std::vector<Vector3f>& points, const Vector3f& position = Vector3f(0, 0, 0))
+    {
+        GameObject& gameObject = MakeWith<LineRenderer>("Line", position);
+        LineRenderer& line = Get<LineRenderer>(gameObject);
+        line.SetPositions(points);
+        return line;
+    }
+};
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4F) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4F) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4F) << what;
+}
+
+TEST_F(LineRendererTest, TheStripIsBuiltInCameraSpaceAsAStreamedTriangleStrip)
+{
+    // The camera at the origin looks along +z: these points are 10 units ahead.
+    LineRenderer& line = MakeLine({Vector3f(-1, 0, 10), Vector3f(1, 0, 10)});
+    Draw(line);
+    ASSERT_EQ(m_Device.vbo.drawn.size(), 1u);
+    EXPECT_EQ(m_Device.vbo.drawn[0].mask, 0x0du);
+    EXPECT_EQ(m_Device.vbo.drawn[0].topology, 1);
+    const std::vector<LineStripVertex> v = m_Device.vbo.Vertices<LineStripVertex>(0);
+    ASSERT_EQ(v.size(), 4u);
+    const struct
+    {
+        Vector3f position;
+        float u, vCoord;
+    } expected[] = {{{-1, -0.5F, -10}, 0, 1}, {{-1, 0.5F, -10}, 0, 0}, {{1, -0.5F, -10}, 1, 1}, {{1, 0.5F, -10}, 1, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        ExpectNear(v[i].position, expected[i].position, "vertex");
+        EXPECT_EQ(v[i].u, expected[i].u) << i;
+        EXPECT_EQ(v[i].v, expected[i].vCoord) << i;
+        EXPECT_EQ(v[i].color, PackedColorRGBA(255, 255, 255, 255)) << "white after the defaults";
+    }
+    // The camera-space vertices go back to their place through the camera's inverse.
+    const Matrix4x4f back = m_Camera->GetCameraToWorldMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m_Device.GetWorldMatrix().m_Data[i], back.m_Data[i]) << i;
+}
+
+TEST_F(LineRendererTest, WidthsAndColoursRunFromTheFirstPointToTheLast)
+{
+    LineRenderer& line = MakeLine({Vector3f(-1, 0, 10), Vector3f(0, 0, 10), Vector3f(1, 0, 10)});
+    line.SetWidths(2.0F, 0.0F);
+    line.SetColors(PackedColorRGBA(255, 0, 0, 255), PackedColorRGBA(0, 0, 255, 255));
+    Draw(line);
+    const std::vector<LineStripVertex> v = m_Device.vbo.Vertices<LineStripVertex>(0);
+    ASSERT_EQ(v.size(), 6u);
+    const float halfWidths[] = {1.0F, 0.5F, 0.0F};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(v[2 * i + 1].position.y, halfWidths[i], 1e-5F) << i;
+    EXPECT_EQ(v[0].color, PackedColorRGBA(255, 0, 0, 255));
+    EXPECT_EQ(v[2].color, PackedColorRGBA(128, 0, 128, 255));
+    EXPECT_EQ(v[3].color, PackedColorRGBA(128, 0, 128, 255));
+    EXPECT_EQ(v[5].color, PackedColorRGBA(0, 0, 255, 255));
+}
+
+TEST_F(LineRendererTest, LocalPointsFollowTheTransformAndBoundsAreRecomputedWhenDirty)
+{
+    LineRenderer& line = MakeLine({Vector3f(-1, 0, 0), Vector3f(1, 0, 0)}, Vector3f(0, 2, 10));
+    line.SetUseWorldSpace(false);
+    Draw(line);
+    const std::vector<LineStripVertex> v = m_Device.vbo.Vertices<LineStripVertex>(0);
+    ExpectNear(v[0].position, Vector3f(-1, 1.5F, -10), "moved with the transform");
+    AABB bounds;
+    line.GetWorldBounds(bounds);
+    ExpectNear(bounds.GetCenter(), Vector3f(0, 2, 10), "world centre");
+    ExpectNear(bounds.GetExtent(), Vector3f(1, 0, 0), "no width is added");
+
+    line.SetUseWorldSpace(true);
+    line.GetWorldBounds(bounds);
+    ExpectNear(bounds.GetCenter(), Vector3f(0, 0, 0), "world points");
+}
+
+TEST_F(LineRendererTest, NothingIsDrawnWithoutTwoPointsACameraOrAChunk)
+{
+    LineRenderer& line = MakeLine({Vector3f(0, 0, 10)});
+    Draw(line);
+    EXPECT_EQ(m_Device.vbo.requests, 0);
+    line.SetPositions({Vector3f(0, 0, 10), Vector3f(1, 0, 10)});
+    GetCameraRegistry().SetCurrentCamera(nullptr);
+    Draw(line);
+    EXPECT_EQ(m_Device.vbo.requests, 0);
+    GetCameraRegistry().SetCurrentCamera(m_Camera);
+    m_Device.vbo.refuse = true;
+    Draw(line);
+    EXPECT_EQ(m_Device.vbo.requests, 1);
+    EXPECT_TRUE(m_Device.vbo.drawn.empty());
+}
+
+TEST_F(LineRendererTest, TheFileFormReadsBackAndAShortLineStaysHiddenAfterLoading)
+{
+    LineRenderer& line = MakeLine({Vector3f(1, 2, 3), Vector3f(4, 5, 6), Vector3f(7, 8, 9)});
+    line.SetWidths(0.25F, 3.0F);
+    line.SetColors(PackedColorRGBA(1, 2, 3, 4), PackedColorRGBA(5, 6, 7, 8));
+    line.SetUseWorldSpace(false);
+    LineRenderer& copy = Make<LineRenderer>();
+    ExpectObjectRoundTrip(line, copy);
+    EXPECT_EQ(copy.GetPositions(), line.GetPositions());
+    EXPECT_EQ(copy.GetParameters().endWidth, 3.0F);
+    EXPECT_EQ(copy.GetParameters().endColor, PackedColorRGBA(5, 6, 7, 8));
+    EXPECT_FALSE(copy.GetUseWorldSpace());
+
+    const TypeTree tree = BuildObjectTree(line, 0);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name.c_str());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+              (std::vector<std::string>{"m_Positions", "m_Parameters", "m_UseWorldSpace"}));
+
+    // Older data stores the space flag as m_WorldSpace.
+    const FieldRenameTable::OldNameSet* oldNames = FindRenamedFieldOldNames("LineRenderer", "m_UseWorldSpace");
+    ASSERT_NE(oldNames, nullptr);
+    EXPECT_STREQ(*oldNames->begin(), "m_WorldSpace");
+
+    // A line of one point stays hidden after loading; two points show it.
+    LineRenderer& shortLine = Make<LineRenderer>();
+    line.SetPositions({Vector3f(0, 0, 0)});
+    ExpectObjectRoundTrip(line, shortLine);
+    shortLine.AwakeAfterLoad(kAwakeLoadedFromFile);
+    EXPECT_FALSE(shortLine.GetShown());
+    copy.AwakeAfterLoad(kAwakeLoadedFromFile);
+    EXPECT_TRUE(copy.GetShown());
+    DeleteObject(&copy);
+    DeleteObject(&shortLine);
+}
+
+TEST_F(LineRendererTest, ANewLineIsHiddenUntilItsDefaultsShowIt)
+{
+    auto* line = static_cast<LineRenderer*>(CreateObjectOfClass(LineRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->GetShown());
+    EXPECT_EQ(line->GetRendererType(), 7);
+    line->ResetToDefaults();
+    EXPECT_TRUE(line->GetShown());
+    EXPECT_EQ(line->GetPositions(), (std::vector<Vector3f>{Vector3f(0, 0, 0), Vector3f(0, 0, 1)}));
+    EXPECT_TRUE(line->GetUseWorldSpace());
+    DeleteObject(line);
+}
+
+class TrailRendererTest : public LegacySceneTest
+{
+protected:
+    TrailRenderer& MakeTrail(GameObject*& outObject)
+    {
+        outObject = &MakeWith<TrailRenderer>("Trail");
+        return Get<TrailRenderer>(*outObject);
+    }
+    void MoveTo(GameObject& gameObject, const Vector3f& position, double time)
+    {
+        m_Clock.SetTime(time);
+        TransformOf(gameObject).SetLocalPosition(position);
+        UpdateAllRenderers();
+    }
+    void StandStill(double time)
+    {
+        m_Clock.SetTime(time);
+        UpdateAllRenderers();
+    }
+};
+
+TEST_F(TrailRendererTest, PointsOlderThanTheTrailTimeAreDroppedStrictly)
+{
+    GameObject* object = nullptr;
+    TrailRenderer& trail = MakeTrail(object);
+    ASSERT_EQ(trail.GetTime(), 5.0F);
+    MoveTo(*object, Vector3f(0, 0, 0), 0.0);
+    MoveTo(*object, Vector3f(1, 0, 0), 1.0);
+    MoveTo(*object, Vector3f(2, 0, 0), 2.0);
+    ASSERT_EQ(trail.GetPoints().size(), 3u);
+    EXPECT_EQ(trail.GetTimes().front(), 2.0F);
+    StandStill(5.5);
+    EXPECT_EQ(trail.GetTimes(), (std::list<float>{2.0F, 1.0F})) << "5.5 > 0 + 5";
+    StandStill(6.0);
+    EXPECT_EQ(trail.GetTimes(), (std::list<float>{2.0F, 1.0F})) << "6.0 is not greater than 1 + 5";
+    StandStill(7.5);
+    EXPECT_TRUE(trail.GetPoints().empty());
+}
+
+TEST_F(TrailRendererTest, APointIsRecordedOnlyBeyondTheMinimumDistance)
+{
+    GameObject* object = nullptr;
+    TrailRenderer& trail = MakeTrail(object);
+    ASSERT_EQ(trail.GetMinVertexDistance(), 0.1F);
+    MoveTo(*object, Vector3f(0, 0, 0), 0.0);
+    ASSERT_EQ(trail.GetPoints().size(), 1u);
+    MoveTo(*object, Vector3f(0.05F, 0, 0), 0.1);
+    EXPECT_EQ(trail.GetPoints().size(), 1u) << "a move of 0.05 adds nothing";
+    MoveTo(*object, Vector3f(0.11F, 0, 0), 0.2);
+    EXPECT_EQ(trail.GetPoints().size(), 2u) << "0.11 from the newest point adds one";
+    EXPECT_EQ(trail.GetPoints().front(), Vector3f(0.11F, 0, 0));
+    // Standing still records nothing.
+    StandStill(0.3);
+    EXPECT_EQ(trail.GetPoints().size(), 2u);
+}
+
+TEST_F(TrailRendererTest, TheStripRunsFromTheObjectThroughTheFiveColours)
+{
+    GameObject* object = nullptr;
+    TrailRenderer& trail = MakeTrail(object);
+    const PackedColorRGBA colors[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {200, 100, 50, 255}, {0, 0, 0, 0}};
+    for (int i = 0; i < 5; ++i)
+        trail.SetColor(i, colors[i]);
+    trail.SetWidths(0.2F, 1.0F);
+    MoveTo(*object, Vector3f(0, 0, 10), 0.0);
+    MoveTo(*object, Vector3f(2, 0, 10), 0.5);
+    // Moved on without recording: the strip still starts at the object.
+    TransformOf(*object).SetLocalPosition(Vector3f(2.05F, 0, 10));
+    Draw(trail);
+    ASSERT_EQ(m_Device.vbo.drawn.size(), 1u);
+    EXPECT_EQ(m_Device.vbo.drawn[0].mask, 0x0du);
+    const std::vector<LineStripVertex> v = m_Device.vbo.Vertices<LineStripVertex>(0);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[0].position.x, 2.05F, 1e-5F);
+    EXPECT_NEAR(std::fabs(v[1].position.y - v[0].position.y), 0.2F, 1e-5F) << "start width at the object";
+    EXPECT_NEAR(std::fabs(v[3].position.y - v[2].position.y), 1.0F, 1e-5F) << "end width at the oldest point";
+    EXPECT_EQ(v[0].color, colors[0]);
+    // t = 1: colour 3 moved 255/256 of the way to colour 4.
+    const auto blend = [](int a, int b) { return static_cast<uint8_t>(a + (((b - a) * 255) >> 8)); };
+    EXPECT_EQ(v[2].color, PackedColorRGBA(blend(200, 0), blend(100, 0), blend(50, 0), blend(255, 0)));
+    EXPECT_EQ(v[2].color, PackedColorRGBA(0, 0, 0, 0)) << "falling channels reach the key below within 1/256";
+    EXPECT_EQ(v[2].u, 1.0F);
+}
+
+TEST_F(TrailRendererTest, UpdatesGrowTheBoundsAndTheFirstDrawMakesThemExact)
+{
+    GameObject* object = nullptr;
+    TrailRenderer& trail = MakeTrail(object);
+    trail.SetWidths(0.2F, 1.0F);
+    MoveTo(*object, Vector3f(3, 0, 10), 0.0);
+    MoveTo(*object, Vector3f(5, 0, 10), 0.1);
+    // Grown from the zero box, padded by half the larger width.
+    EXPECT_EQ(trail.GetTrailBounds().GetMin(), Vector3f(0, -0.5F, 0));
+    EXPECT_EQ(trail.GetTrailBounds().GetMax(), Vector3f(5.5F, 0.5F, 10.5F));
+    Draw(trail);
+    EXPECT_EQ(trail.GetTrailBounds().GetMin(), Vector3f(2.5F, -0.5F, 9.5F));
+    EXPECT_EQ(trail.GetTrailBounds().GetMax(), Vector3f(5.5F, 0.5F, 10.5F));
+    AABB bounds;
+    trail.GetWorldBounds(bounds);
+    ExpectNear(bounds.GetCenter(), Vector3f(4, 0, 10), "world centre after the draw");
+}
+
+TEST_F(TrailRendererTest, AutodestructionNeedsATrailThatWasShownAndShrank)
+{
+    GameObject* still = nullptr;
+    TrailRenderer& idle = MakeTrail(still);
+    idle.SetAutodestruct(true);
+    GameObject* mover = nullptr;
+    TrailRenderer& moving = MakeTrail(mover);
+    moving.SetAutodestruct(true);
+    const InstanceID stillId = still->GetInstanceID();
+    const InstanceID moverId = mover->GetInstanceID();
+    MoveTo(*mover, Vector3f(0, 0, 0), 0.0);
+    MoveTo(*mover, Vector3f(1, 0, 0), 1.0);
+    EXPECT_TRUE(moving.WasShown());
+    EXPECT_FALSE(idle.WasShown());
+    // The mover's trail ages down to one point; the still one never showed.
+    StandStill(5.5);
+    ASSERT_EQ(moving.GetPoints().size(), 1u);
+    GetDelayedCallManager()->Update(-1);
+    EXPECT_NE(FindLiveObjectUnlocked(stillId), nullptr) << "a trail that never moved lives";
+    EXPECT_EQ(FindLiveObjectUnlocked(moverId), nullptr) << "shown, then shrunk to one point: destroyed";
+    // Deleted by its destruction: not the test's to delete.
+    m_Made.erase(std::find(m_Made.begin(), m_Made.end(), mover));
+}
+
+TEST_F(TrailRendererTest, TheFileFormNamesTheFiveColoursAndAReadClearsShownWithoutAutodestruct)
+{
+    GameObject* object = nullptr;
+    TrailRenderer& trail = MakeTrail(object);
+    trail.SetColor(2, PackedColorRGBA(9, 8, 7, 6));
+    trail.SetWidths(0.5F, 2.0F);
+    TrailRenderer& copy = Make<TrailRenderer>();
+    ExpectObjectRoundTrip(trail, copy);
+    EXPECT_EQ(copy.GetColor(2), PackedColorRGBA(9, 8, 7, 6));
+    EXPECT_EQ(copy.GetColor(4), PackedColorRGBA(255, 255, 255, 0));
+    EXPECT_EQ(copy.GetEndWidth(), 2.0F);
+    const TypeTree tree = BuildObjectTree(trail, 0);
+    const TypeTree* colors = nullptr;
+    for (const TypeTree& child : tree.m_Children)
+        if (std::string(child.m_Name.c_str()) == "m_Colors")
+            colors = &child;
+    ASSERT_NE(colors, nullptr);
+    EXPECT_STREQ(colors->m_Type.c_str(), "Gradient");
+    ASSERT_EQ(colors->m_Children.size(), 5u);
+    int i = 0;
+    for (const TypeTree& child : colors->m_Children)
+    {
+        EXPECT_EQ(std::string(child.m_Name.c_str()), "m_Color[" + std::to_string(i++) + "]");
+        EXPECT_STREQ(child.m_Type.c_str(), "ColorRGBA");
+    }
+    DeleteObject(&copy);
+}
+} // namespace
