@@ -9,7 +9,6 @@
 #include "Runtime/Camera/SceneNodeCulling.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Core/Geometry/Intersection.h"
-#include "Runtime/Core/Geometry/Sphere.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/Shader.h"

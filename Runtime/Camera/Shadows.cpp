@@ -8,7 +8,6 @@
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Core/Geometry/Frustum.h"
 #include "Runtime/Core/Geometry/Intersection.h"
-#include "Runtime/Core/Geometry/Sphere.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"

@@ -11,6 +11,8 @@
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -55,6 +57,8 @@ protected:
         LightingSceneTest::RegisterExtraClassCallbacks();
         Shader::RegisterClassCallbacks();
         Material::RegisterClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+        MeshFilter::RegisterClassCallbacks();
     }
     void SetUp() override
     {
@@ -70,7 +74,7 @@ protected:
     void TearDown() override
     {
         DeleteMadeObjects();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID})
+        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID})
         {
             std::vector<Object*> objects;
             FindAllObjectsOfClass(classId, &objects, false);
@@ -100,6 +104,21 @@ protected:
         renderer.SetMaterial(PPtr<Material>(material), 0);
         AddToScene(renderer);
         return renderer;
+    }
+    // A box mesh of those half extents under the renderer.
+    void GiveBoxMesh(MeshRenderer& renderer, const Vector3f& extent)
+    {
+        Mesh& mesh = Make<Mesh>();
+        std::vector<Vector3f> corners;
+        for (int k = 0; k < 8; ++k)
+            corners.emplace_back((k & 1) ? extent.x : -extent.x, (k & 2) ? extent.y : -extent.y, (k & 4) ? extent.z : -extent.z);
+        const uint32_t triangles[] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                      2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+        mesh.SetVertices(corners.data(), corners.size());
+        mesh.SetTriangles(triangles, 36, 0);
+        mesh.RecalculateBounds();
+        AddComponent<MeshFilter>(renderer.GetGameObject()).SetSharedMesh(mesh.GetInstanceID());
+        renderer.SetTransformDirty();
     }
     // The kept renderers of a light's caster cull, by name.
     std::vector<std::string> Casters(const Light& light, Camera& camera, bool excludeLightmapped = false)
@@ -274,9 +293,9 @@ TEST_F(ShadowCasterCullingTest, ASpotLightNeedsTheWorldBoxAndTheLocalBoxInsideIt
         turn = QuaternionFromEuler(Vector3f(0, std::asin(direction.z), 0));
     ASSERT_LT(Magnitude(RotateVectorByQuat(turn, Vector3f(1, 0, 0)) - direction), 1e-3F);
     TransformOf(rod.GetGameObject()).SetLocalRotation(turn);
-    TestRenderer::SetLocalBounds(rod, AABB(Vector3f(0, 0, 0), Vector3f(Magnitude(b - a) * 0.5F, 0.05F, 0.05F)));
+    GiveBoxMesh(rod, Vector3f(Magnitude(b - a) * 0.5F, 0.05F, 0.05F));
     rod.RefreshTransformAndBounds();
-    ASSERT_TRUE(AABBsOverlap(rod.GetTransformInfo().worldAABB, AABB(Vector3f(0.5F, 0, 9), Vector3f(0.1F, 0.1F, 0.1F))));
+    ASSERT_TRUE(AABBsOverlap(rod.GetTransformInfo().worldAABB, AABB(Vector3f(1.0F, 0, 9), Vector3f(0.05F, 0.05F, 0.05F))));
 
     const std::vector<std::string> kept = Casters(spot, camera);
     EXPECT_TRUE(Contains(kept, "Inside"));
@@ -322,9 +341,9 @@ TEST_F(ShadowCasterCullingTest, PartsComeFromCasterPassesAndReplacementTags)
             bothParts = entry.endPart - entry.firstPart;
     }
     EXPECT_EQ(bothParts, 1u) << "only the slot whose shader casts";
-    // Only the caster in view grows the bounds.
-    EXPECT_FLOAT_EQ(bounds.GetMin().z, 4.5F);
-    EXPECT_FLOAT_EQ(bounds.GetMax().z, 5.5F);
+    // Only the caster in view grows the bounds (these renderers have no mesh: point bounds).
+    EXPECT_FLOAT_EQ(bounds.GetMin().z, 5.0F);
+    EXPECT_FLOAT_EQ(bounds.GetMax().z, 5.0F);
 
     // A replacement shader by tag: a tag value none of its subshaders has gives no part.
     Shader& replacement = Make<Shader>();

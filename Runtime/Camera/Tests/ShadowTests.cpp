@@ -314,7 +314,8 @@ TEST_F(ShadowTest, CascadesShareOneAtlasSideBySideOrInAGridAndALoneCascadeKeepsA
         std::vector<GfxIntRect> tiles;
         for (const GfxIntRect& rect : m_Shadow.m_Viewports)
         {
-            if (rect.width <= tileWidth && rect.height <= tileHeight)
+            const bool wholeMap = rect.x == 0 && rect.y == 0 && rect.width == map->GetWidth() && rect.height == map->GetHeight();
+            if (!wholeMap && rect.width <= tileWidth && rect.height <= tileHeight)
                 tiles.push_back(rect);
         }
         ASSERT_EQ(static_cast<int>(tiles.size()), c.cascades);
@@ -338,6 +339,7 @@ TEST_F(ShadowTest, CascadesShareOneAtlasSideBySideOrInAGridAndALoneCascadeKeepsA
             EXPECT_LE(uv.y, static_cast<float>(row + 1) / c.rows) << k;
         }
         EXPECT_FALSE(m_Shadow.GetWireframe());
+        RenderTexture::MakeCurrentTarget(nullptr);
         TempRenderTexturePool::Get()->Release(map);
     }
 }
