@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -62,6 +63,7 @@ protected:
         LightingSceneTest::RegisterExtraClassCallbacks();
         Shader::RegisterClassCallbacks();
         Material::RegisterClassCallbacks();
+        ScriptMapper::RegisterClassCallbacks();
     }
     void SetUp() override
     {
@@ -92,8 +94,10 @@ protected:
     void TearDown() override
     {
         GlobalShaderKeywordMask = m_SavedKeywords;
+        SetManagerInContext(kScriptMapperSlot, nullptr);
+        GetCameraRegistry().SetCurrentCamera(nullptr);
         DeleteMadeObjects();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID})
+        for (ClassID classId : {Material::kClassID, Shader::kClassID, ScriptMapper::kClassID})
         {
             std::vector<Object*> objects;
             FindAllObjectsOfClass(classId, &objects, false);
@@ -490,5 +494,124 @@ TEST_F(ShadowTest, SortKeyPacksCasterMeshTransformAndDepthAndSmallSetsStayOnTheS
     // 24-byte records: 82 of them plus 15 stay below 2000 bytes, 83 do not.
     EXPECT_TRUE(ShadowCasterRecordsFitOnStack(82));
     EXPECT_FALSE(ShadowCasterRecordsFitOnStack(83));
+}
+
+TEST_F(ShadowTest, SoftShadowBlurUsesTheRotatedShaderScaledOffsetsAndReturnsTheSource)
+{
+    Camera& camera = MakeShadowCamera();
+    GetCameraRegistry().SetWindowRect(Rectf(0, 0, 1280, 960));
+    GetCameraRegistry().SetCurrentCamera(&camera);
+    ScriptMapper& mapper = Make<ScriptMapper>();
+    SetManagerInContext(kScriptMapperSlot, &mapper);
+    Shader& plain = Make<Shader>();
+    ASSERT_TRUE(plain.SetScriptText("Shader \"Hidden/Shadow-ScreenBlur\" { SubShader { Pass { } } }"));
+    mapper.AddShader(&plain, "Hidden/Shadow-ScreenBlur");
+    TempRenderTexturePool& pool = *TempRenderTexturePool::Get();
+
+    for (bool rotated : {false, true})
+    {
+        if (rotated)
+        {
+            Shader& turned = Make<Shader>();
+            ASSERT_TRUE(turned.SetScriptText("Shader \"Hidden/Shadow-ScreenBlurRotated\" { SubShader { Pass { } } }"));
+            mapper.AddShader(&turned, "Hidden/Shadow-ScreenBlurRotated");
+            mapper.RebuildNameMap();
+        }
+        RenderTexture* source = pool.Acquire(64, 32, kRTDepthNone, kRTFormatRGBA8);
+        ASSERT_NE(source, nullptr);
+        source->GetSettings().m_FilterMode = kTexFilterBilinear;
+        m_Shadow.SetWireframe(true);
+        m_Shadow.m_DrawnImmediateVertices.clear();
+        const int inUse = pool.CountInUse();
+        RenderTexture* blurred = BlurScreenShadowMap(source, 100.0F, 4.0F, 2.0F);
+        ASSERT_NE(blurred, nullptr);
+        EXPECT_NE(blurred, source);
+        EXPECT_EQ(pool.CountInUse(), inUse) << "the source went back, the blurred texture is handed out";
+        EXPECT_EQ(source->GetSettings().m_FilterMode, kTexFilterPoint);
+        EXPECT_TRUE(m_Shadow.GetWireframe()) << "the wireframe state comes back";
+        EXPECT_EQ(m_Shadow.m_DrawnImmediateVertices.size(), 4u);
+        const Vector4f params = Teolin::PropertySheet::GetGlobal()->GetVector(FastPropertyName("orvel_ShadowBlurParams"));
+        EXPECT_FLOAT_EQ(params.x, 0.2F / 100.0F);
+        EXPECT_FLOAT_EQ(params.y, 4.0F / 100.0F * 2.0F);
+
+        // The material in use: made once from its shader with hide flags 13.
+        Material* used = nullptr;
+        std::vector<Object*> materials;
+        FindAllObjectsOfClass(Material::kClassID, &materials, false);
+        for (Object* object : materials)
+        {
+            auto* material = static_cast<Material*>(object);
+            const char* want = rotated ? "Hidden/Shadow-ScreenBlurRotated" : "Hidden/Shadow-ScreenBlur";
+            if (material->GetShader() != nullptr && std::string(material->GetShader()->GetName()) == want)
+                used = material;
+        }
+        ASSERT_NE(used, nullptr);
+        // 1280 x 960: the window scale is capped at 2; the rotated blur takes 0.8 of the softness.
+        const float radius = 4.0F * (rotated ? 0.8F : 1.0F) * 2.0F;
+        for (int n = 0; n < 8; ++n)
+        {
+            const ColorRGBA offset = used->GetColor(FastPropertyName(("_BlurOffsets" + std::to_string(n)).c_str()));
+            EXPECT_FLOAT_EQ(offset.r, radius * (1.0F / 64.0F) * kShadowBlurOffsets[n][0]) << n;
+            EXPECT_FLOAT_EQ(offset.g, radius * (1.0F / 32.0F) * kShadowBlurOffsets[n][1]) << n;
+        }
+        RenderTexture::MakeCurrentTarget(nullptr);
+        pool.Release(blurred);
+    }
+}
+
+TEST_F(ShadowTest, SpotAndPointMapsDrawOneViewAndSixCubeFaces)
+{
+    Camera& camera = MakeShadowCamera();
+    GetCameraRegistry().SetWindowRect(Rectf(0, 0, 64, 64));
+    Light& spot = MakeLight("Spot", kLightSpot, Vector3f(0, 0, 0));
+    spot.SetRange(20.0F);
+    spot.SetSpotAngle(60.0F);
+    spot.GetShadowsForWrite().m_Type = 1;
+    spot.SetRenderMode(kLightRenderImportant);
+    Light& lamp = MakeLight("Lamp", kLightPoint, Vector3f(0, 3, 6));
+    lamp.SetRange(10.0F);
+    lamp.GetShadowsForWrite().m_Type = 1;
+    lamp.SetRenderMode(kLightRenderImportant);
+    MakeCaster("Caster", Vector3f(0, 0, 6));
+    CameraCullOutput output;
+    camera.Cull(output);
+    const MinMaxBox receivers(Vector3f(-3, -3, 3), Vector3f(3, 3, 9));
+    ASSERT_EQ(output.activeLights.Size(), 2u);
+    for (const CulledLight& culled : output.activeLights.lights)
+    {
+        ShadowCullData working = output.shadowCullData;
+        Matrix4x4f matrices[4];
+        m_Shadow.m_Clears.clear();
+        m_Shadow.m_Viewports.clear();
+        RenderTexture* map = RenderShadowMap(working, culled, receivers, matrices);
+        ASSERT_NE(map, nullptr) << culled.light->GetName();
+        EXPECT_EQ(working.cascadeCount, 1);
+        if (culled.light == &lamp)
+        {
+            EXPECT_EQ(map->GetDimension(), kTexDimCube);
+            EXPECT_EQ(map->GetColorFormat(), kRTFormatRGBA8);
+            EXPECT_EQ(m_Shadow.m_Clears.size(), 6u) << "one clear per cube face";
+            EXPECT_EQ(m_Shadow.m_LastRenderTargetCubeFace, 5);
+        }
+        else
+        {
+            EXPECT_EQ(culled.light, &spot);
+            EXPECT_EQ(map->GetDimension(), kTexDim2D);
+            EXPECT_EQ(map->GetColorFormat(), kRTFormatDepth);
+            ASSERT_FALSE(m_Shadow.m_Viewports.empty());
+            EXPECT_EQ(Describe(m_Shadow.m_Viewports.back()), Describe(GfxIntRect{0, 0, map->GetWidth(), map->GetHeight()}));
+            // The caster's centre lands inside the map, in front of the light.
+            Vector3f uv;
+            matrices[0].PerspectiveMultiplyPoint3(Vector3f(0, 0, 6), uv);
+            EXPECT_NEAR(uv.x, 0.5F, 1e-3F);
+            EXPECT_NEAR(uv.y, 0.5F, 1e-3F);
+            EXPECT_GT(uv.z, 0.0F);
+            EXPECT_LT(uv.z, 1.0F);
+            for (int k = 1; k < 4; ++k)
+                EXPECT_TRUE(CompareApproximately(matrices[k], Matrix4x4f().MakeZero(), 1e-6F)) << "unused slots are zero";
+        }
+        RenderTexture::MakeCurrentTarget(nullptr);
+        TempRenderTexturePool::Get()->Release(map);
+    }
 }
 } // namespace
