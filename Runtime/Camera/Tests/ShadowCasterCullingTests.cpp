@@ -397,4 +397,33 @@ TEST_F(ShadowCasterCullingTest, OneTightCascadeKeepsEveryMaskAndSphereCascadesDr
     EXPECT_NE(entries[0].cascadeMask & 1, 0) << "inside the first sphere";
     EXPECT_EQ(entries[1].cascadeMask, 0) << "far to the side of every sphere";
 }
+
+TEST_F(ShadowCasterCullingTest, ALaterCascadeDropsCastersDownstreamOfItsNearSplit)
+{
+    Camera& camera = MakeCamera("Main");
+    camera.SetNear(0.3F);
+    camera.SetFar(100.0F);
+    camera.Cull(m_Output);
+    const ShadowCullData& data = m_Output.shadowCullData; // shadow range 50
+    std::vector<AABB> boxes = {AABB(Vector3f(0, 0, 5), Vector3f(0.5F, 0.5F, 0.5F)),
+                               AABB(Vector3f(0, 0, 30), Vector3f(0.5F, 0.5F, 0.5F))};
+    std::vector<ShadowCasterEntry> entries(2);
+    for (size_t i = 0; i < 2; ++i)
+        entries[i].worldBounds = &boxes[i];
+    ShadowCascade cascades[2];
+    cascades[0].valid = cascades[1].valid = true;
+    cascades[0].nearSplit = 0.3F;
+    cascades[0].farSplit = 16.9F;
+    cascades[1].nearSplit = 16.9F;
+    cascades[1].farSplit = 50.0F;
+    // The light shines back toward the camera: what lies nearer than a
+    // cascade's near split is downstream of that cascade.
+    const Quaternionf back = QuaternionFromEuler(Vector3f(0, 3.14159265F, 0));
+    const Vector3f forward = RotateVectorByQuat(back, Vector3f(0, 0, 1));
+    ASSERT_LT(forward.z, -0.99F);
+    s_ShadowProjection = 0;
+    CullCasterCascades(entries, cascades, 2, back, forward, data);
+    EXPECT_EQ(entries[0].cascadeMask, 1) << "in the first cascade only";
+    EXPECT_EQ(entries[1].cascadeMask, 3) << "upstream of the first cascade, so it shadows both";
+}
 } // namespace
