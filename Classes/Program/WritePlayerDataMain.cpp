@@ -15,6 +15,7 @@
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LitDiffuseShader.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/BaseObject/ObjectWorldShutdown.h"
 #include "Runtime/Core/Files/Directory.h"
@@ -31,68 +32,6 @@
 
 namespace
 {
-// Diffuse lighting for the first scene's cube: the base pass takes ambient
-// from the constant spherical-harmonic term and the main light, the add
-// pass one more light each, with its attenuation over the range.
-const char kLitDiffuseShader[] =
-    "Shader \"Orvel/Lit Diffuse\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
-    " SubShader {\n"
-    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n"
-    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec3 _glesNormal;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform lowp vec4 _LightColor0;\n"
-    "uniform highp vec4 orvel_SHAr;\n"
-    "uniform highp vec4 orvel_SHAg;\n"
-    "uniform highp vec4 orvel_SHAb;\n"
-    "varying lowp vec3 light;\n"
-    "void main() {\n"
-    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
-    "  light = vec3(orvel_SHAr.w, orvel_SHAg.w, orvel_SHAb.w) + _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp vec4 _Color;\n"
-    "varying lowp vec3 light;\n"
-    "void main() { gl_FragColor = vec4(_Color.rgb * light, 1.0); }\n"
-    "#endif\n"
-    "\" } }\n"
-    " }\n"
-    " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off Blend One One ZWrite Off\n"
-    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec3 _glesNormal;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp mat4 _LightMatrix0;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform lowp vec4 _LightColor0;\n"
-    "varying lowp vec3 light;\n"
-    "void main() {\n"
-    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-    "  vec4 world = _Object2World * _glesVertex;\n"
-    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
-    "  vec3 toLight = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;\n"
-    "  vec3 inRange = (_LightMatrix0 * world).xyz;\n"
-    "  float atten = _WorldSpaceLightPos0.w == 0.0 ? 1.0 : clamp(1.0 - dot(inRange, inRange), 0.0, 1.0);\n"
-    "  light = _LightColor0.rgb * max(0.0, dot(n, normalize(toLight))) * atten;\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp vec4 _Color;\n"
-    "varying lowp vec3 light;\n"
-    "void main() { gl_FragColor = vec4(_Color.rgb * light, 1.0); }\n"
-    "#endif\n"
-    "\" } }\n"
-    " }\n"
-    "} }";
-
 // A cube of side 2 with one normal per face (the shader draws both sides).
 Mesh* MakeCubeMesh()
 {
@@ -161,7 +100,7 @@ void PrepareFirstSceneComponent(Component& component, const std::function<void(O
         // Without a graphics device the text cannot be checked against the
         // device's capabilities (a warning says so); it is stored all the
         // same and parsed again when the player loads it.
-        shader->SetScriptText(kLitDiffuseShader);
+        shader->SetScriptText(kLitDiffuseShaderText);
         addToFile(*shader);
         if (Material* material = Material::CreateWithShader(shader, 0))
         {

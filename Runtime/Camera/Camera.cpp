@@ -16,7 +16,9 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/InternalShaders.h"
 #include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ReplacementShaderRendering.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -719,6 +721,30 @@ uint32_t Camera::ClearBitsForFlags(uint32_t clearFlags)
 void Camera::Clear()
 {
     ClearWithBits(ClearBitsForFlags(m_ClearFlags));
+}
+
+Material* Camera::GetSkyboxMaterial() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        const auto* skybox = static_cast<const Skybox*>(gameObject->FindComponent(Skybox::kClassID));
+        if (skybox != nullptr && skybox->GetEnabled())
+        {
+            if (Material* own = skybox->GetMaterial())
+                return own;
+        }
+    }
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+void Camera::RenderSkybox() const
+{
+    if (m_ClearFlags != kClearSkybox)
+        return;
+    if (Material* material = GetSkyboxMaterial())
+        Skybox::RenderSkybox(material, *this);
 }
 
 void Camera::ClearColorOnly()

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 
+class Material;
 class RenderTexture;
 class Shader;
 class Camera;
@@ -184,6 +185,11 @@ public:
     static uint32_t ClearBitsForFlags(uint32_t clearFlags);
     void Clear();
     void ClearColorOnly();
+    // The sky material: an enabled Skybox component's own material, else the
+    // scene's; null for none.
+    Material* GetSkyboxMaterial() const;
+    // Draws the sky behind the scene when the camera clears to it.
+    void RenderSkybox() const;
 
     // Culling and rendering.
     bool IsValidToRender() const;

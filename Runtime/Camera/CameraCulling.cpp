@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Camera/SceneNodeCulling.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -166,7 +167,12 @@ void Camera::CullLists(const CullingRequest& request, CameraCullOutput& output)
         }
     }
     if (parameters.cullLightsAndShadowCasters)
+    {
         CullLights(output);
+        SetupShadowCullData(*this, GetPosition(), output.replacementShader, output.replacementTag, output.hasReplacementTag,
+                            &output.sceneCullParameters, output.shadowCullData);
+        output.shadowCullData.cullResults = &output;
+    }
     for (VisibleNode& entry : output.visibleNodes)
     {
         if (entry.renderer->IsTransformOrBoundsDirty())

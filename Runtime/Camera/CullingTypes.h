@@ -5,6 +5,7 @@
 #include "Runtime/Core/Geometry/Plane.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
 
 class Shader;
@@ -138,6 +139,8 @@ public:
     std::vector<uint32_t> lightOffsets;
     std::vector<int32_t> shadowedLights;
     CullingParameters sceneCullParameters;
+    // Filled when the cull collects lights and shadow casters.
+    ShadowCullData shadowCullData;
     Shader* replacementShader = nullptr;
     int32_t replacementTag = 0;
     bool hasReplacementTag = false;

@@ -6,11 +6,16 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingTypes.h"
+#include "Runtime/Camera/DeviceBuiltinValues.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Shadows.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
@@ -342,6 +347,46 @@ const uint32_t* ObjectLightIndices(const CameraCullOutput* output, const RenderO
 }
 } // namespace
 
+void SetShadowSamplingConstants(const Camera& camera, const Light& light, RenderTexture& shadowMap,
+                                const Matrix4x4f& worldToShadow, bool zeroFade)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr)
+        return;
+    static const BuiltinMatrixSlot kWorldToShadow("_World2Shadow");
+    static const BuiltinVectorSlot kPositionRange("_LightPositionRange");
+    static const BuiltinVectorSlot kLightmapFade("orvel_LightmapFade");
+    static const BuiltinVectorSlot kShadowData("_LightShadowData");
+    static const BuiltinVectorSlot kFadeCenter("orvel_ShadowFadeCenterAndType");
+    static const BuiltinVectorSlot kOffsets[4] = {BuiltinVectorSlot("_ShadowOffsets0"), BuiltinVectorSlot("_ShadowOffsets1"),
+                                                  BuiltinVectorSlot("_ShadowOffsets2"), BuiltinVectorSlot("_ShadowOffsets3")};
+    static const FastPropertyName kShadowMapTexture("_ShadowMapTexture");
+    kWorldToShadow.Set(*device, worldToShadow);
+    if (Teolin::PropertySheet* globals = Teolin::PropertySheet::GetGlobal())
+        globals->SetTexture(kShadowMapTexture, &shadowMap);
+    if (light.GetType() == kLightPoint)
+    {
+        const Vector3f position = light.GetWorldPosition();
+        kPositionRange.Set(*device, Vector4f(position.x, position.y, position.z, 1.0F / light.GetRange()));
+    }
+    Vector4f shadowData, fadeCenter;
+    CalculateShadowFadeParams(camera, light.GetShadows().m_Strength, shadowData, fadeCenter);
+    kLightmapFade.Set(*device, shadowData);
+    if (zeroFade)
+    {
+        shadowData.z = 0.0F;
+        shadowData.w = 0.0F;
+    }
+    kShadowData.Set(*device, shadowData);
+    kFadeCenter.Set(*device, fadeCenter);
+    const float u = 0.5F / static_cast<float>(std::max(shadowMap.GetWidth(), 1));
+    const float v = 0.5F / static_cast<float>(std::max(shadowMap.GetHeight(), 1));
+    kOffsets[0].Set(*device, Vector4f(-u, -v, 0.0F, 0.0F));
+    kOffsets[1].Set(*device, Vector4f(u, -v, 0.0F, 0.0F));
+    kOffsets[2].Set(*device, Vector4f(-u, v, 0.0F, 0.0F));
+    kOffsets[3].Set(*device, Vector4f(u, v, 0.0F, 0.0F));
+}
+
 void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& objects, bool opaque, bool clearFirst,
                    ForwardLoopStats* statsOut)
 {
@@ -394,7 +439,58 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     BuildForwardPassEntries(objects, softVegetation, rgbmLightmaps, pixelLightCounts, subShaders, entries);
     SortForwardPassEntries(objects, entries, opaque);
 
-    // Drawing. Shadows are off until shadow maps exist.
+    // Shadows of the main light: the receivers it reaches bound its map.
+    const bool shadowsOn = opaque && settings.cullOutput != nullptr && settings.camera != nullptr &&
+                           DeviceSupportsShadows() && GetQualityShadows() != 0 && GetQualityShadowDistance() > 0.0F;
+    const ShadowCullData* cameraShadowData = shadowsOn ? &settings.cullOutput->shadowCullData : nullptr;
+    const CulledLight* mainShadowed = nullptr;
+    MinMaxBox mainReceivers;
+    std::vector<uint8_t> shadowVisible(objects.size(), 0);
+    if (shadowsOn)
+    {
+        for (size_t k = 0; k < objects.size(); ++k)
+        {
+            const VisibleNode& node = *objects[k].visibleNode;
+            if (!IsShadowReceiverVisible(*cameraShadowData, node.transform.worldAABB))
+                continue;
+            shadowVisible[k] = 1;
+            const ForwardLightBlock& block = ForwardLightBlockAt(blocks, blockOffsets[k]);
+            if (!node.renderer->GetReceiveShadows() || block.mainLight == nullptr ||
+                block.mainLight->light->GetShadowType() == 0)
+                continue;
+            if (mainShadowed == nullptr)
+                mainShadowed = block.mainLight;
+            if (block.mainLight == mainShadowed)
+            {
+                mainReceivers.Encapsulate(node.transform.worldAABB.GetMin());
+                mainReceivers.Encapsulate(node.transform.worldAABB.GetMax());
+            }
+        }
+    }
+    const bool softAllowed = shadowsOn && SoftShadowsAllowed();
+    RenderTexture* mainShadowMap = nullptr;
+    Matrix4x4f mainShadowMatrix;
+    if (mainShadowed != nullptr)
+    {
+        ShadowCullData working = *cameraShadowData;
+        const Vector3f grow(0.01F, 0.01F, 0.01F);
+        mainReceivers = MinMaxBox(mainReceivers.GetMin() - grow, mainReceivers.GetMax() + grow);
+        const Light& light = *mainShadowed->light;
+        SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softAllowed);
+        device.SetViewMatrix(settings.viewMatrix);
+        Matrix4x4f matrices[kMaxShadowCascades];
+        mainShadowMap = RenderShadowMap(working, *mainShadowed, mainReceivers, matrices);
+        mainShadowMatrix = matrices[0];
+        if (mainShadowMap != nullptr && light.GetType() == kLightDirectional)
+            SetCascadeShaderParams(matrices, working.splitDistances, working.splitSpheres);
+        if (mainShadowMap == nullptr)
+            mainShadowed = nullptr;
+        // The maps drew elsewhere: the camera's target and view come back.
+        settings.camera->PrepareDeviceForRendering(2);
+        SetNoShadowsKeywords();
+    }
+
+    // Drawing.
     const bool scissorWasOn = device.IsScissorEnabled();
     const GfxIntRect savedScissor = device.GetScissorRect();
     const Rectf targetRect = settings.camera != nullptr ? settings.camera->GetPixelRect() : Rectf(0, 0, 0, 0);
@@ -417,13 +513,16 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         BaseRenderer& renderer = *object.visibleNode->renderer;
         const int subShaderIndex = subShaders[static_cast<size_t>(entry.objectIndex)];
         const ForwardLightBlock& block = ForwardLightBlockAt(blocks, blockOffsets[static_cast<size_t>(entry.objectIndex)]);
-        const RenderStateKey key = MakeRenderStateKey(object, entry, subShaderIndex, &block);
+        RenderStateKey key = MakeRenderStateKey(object, entry, subShaderIndex, &block);
+        const bool receivesHere = mainShadowed != nullptr && renderer.GetReceiveShadows() &&
+                                  shadowVisible[static_cast<size_t>(entry.objectIndex)] != 0;
+        key.receivesShadowsHere = receivesHere;
         const bool staticBatched = object.staticBatchId != 0;
         const int lightMode = entry.LightMode();
         const bool sameState = lightMode != kModeForwardAdd && key.Equals(previous);
         if (sameState)
         {
-            if (!staticBatched && entry.HasSeveralPasses())
+            if (!staticBatched && (entry.HasSeveralPasses() || (mainShadowMap != nullptr && renderer.GetCastShadows())))
                 run.Flush();
         }
         else
@@ -478,6 +577,12 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
             case kModeForwardBase:
                 device.SetWorldMatrix(Matrix4x4f::Identity());
                 ApplyBaseLights(block);
+                if (receivesHere && block.mainLight == mainShadowed)
+                {
+                    const Light& light = *mainShadowed->light;
+                    SetShadowSamplingConstants(*settings.camera, light, *mainShadowMap, mainShadowMatrix, false);
+                    SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softAllowed);
+                }
                 break;
             case kModeAlways:
             {
@@ -490,6 +595,8 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
             }
             channels = object.material->SetPassWithShader(entry.PassIndex(), object.shader, subShaderIndex);
             ++stats.passSetups;
+            if (lightMode == kModeForwardBase && mainShadowed != nullptr)
+                SetNoShadowsKeywords();
         }
         if (channels != nullptr)
         {
@@ -500,6 +607,11 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     }
     run.Flush();
     stats.flushes += run.GetFlushedRuns();
+    if (mainShadowMap != nullptr)
+    {
+        if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
+            pool->Release(mainShadowMap);
+    }
     DrawRenderablesUpTo(settings, settings.endQueue - 1);
     device.SetViewMatrix(settings.viewMatrix);
 }

@@ -9,6 +9,8 @@ class Camera;
 class GfxDevice;
 class BaseRenderer;
 class CameraCullOutput;
+class Light;
+class RenderTexture;
 
 // One pass of one render object to draw; sorted instead of whole objects.
 struct ForwardPassEntry
@@ -109,7 +111,12 @@ struct ForwardLoopStats
 
 // Prepares and draws one render-object list: subshader, lights and passes
 // per object, sorted entries, one pass setup per run of equal state, one
-// additive pass per extra pixel light. Shadows are off and no sky is drawn
-// until those systems exist.
+// additive pass per extra pixel light. The main directional light's
+// shadow map is drawn first when it casts shadows onto the receivers.
 void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& objects, bool opaque, bool clearFirst,
                    ForwardLoopStats* stats = nullptr);
+
+// The shader values that sample a shadow map: its matrix and texture, the
+// fade of the shadow range and the four filter offsets.
+void SetShadowSamplingConstants(const Camera& camera, const Light& light, RenderTexture& shadowMap,
+                                const Matrix4x4f& worldToShadow, bool zeroFade);

@@ -41,6 +41,16 @@ int GetQualityPixelLightCount()
     return s_Environment.qualityPixelLightCount != nullptr ? s_Environment.qualityPixelLightCount() : 4;
 }
 
+int GetQualityShadowProjection()
+{
+    return s_Environment.qualityShadowProjection != nullptr ? s_Environment.qualityShadowProjection() : 1;
+}
+
+int GetQualityShadowCascades()
+{
+    return s_Environment.qualityShadowCascades != nullptr ? s_Environment.qualityShadowCascades() : 1;
+}
+
 int GetQualityShadowResolution()
 {
     return s_Environment.qualityShadowResolution != nullptr ? s_Environment.qualityShadowResolution() : 1;

@@ -15,6 +15,9 @@ struct RenderEnvironment
     int (*qualityPixelLightCount)() = nullptr;
     int (*qualityShadowResolution)() = nullptr;
     float (*qualityShadowDistance)() = nullptr;
+    // 0 fits shadows tightly to the view, 1 to a sphere around it.
+    int (*qualityShadowProjection)() = nullptr;
+    int (*qualityShadowCascades)() = nullptr;
     bool (*qualitySoftParticles)() = nullptr;
     // The screen manager's height in pixels.
     int (*screenHeight)() = nullptr;
@@ -39,6 +42,9 @@ bool GetQualitySoftVegetation();
 int GetQualityPixelLightCount();
 int GetQualityShadowResolution();
 float GetQualityShadowDistance();
+// Without a query: sphere fit (1) and one cascade.
+int GetQualityShadowProjection();
+int GetQualityShadowCascades();
 bool GetQualitySoftParticles();
 int GetScreenHeight();
 int CountDisplays();

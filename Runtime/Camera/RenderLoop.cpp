@@ -4,6 +4,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 
 namespace
 {
@@ -41,6 +43,15 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     settings.firstQueue = 0;
     settings.endQueue = kLastOpaqueQueue + 1;
     RenderForward(settings, m_Opaque, true, true, &m_Stats);
+    if (GfxDevice* device = GetActiveGfxDevice())
+    {
+        // The sky goes behind the opaque scene, written in sRGB in linear space.
+        if (settings.linearColorSpace)
+            device->SetLinearToSRGBWrite(true);
+        camera.RenderSkybox();
+        if (settings.linearColorSpace)
+            device->SetLinearToSRGBWrite(false);
+    }
     DoImageFilters(camera, camera.GetTargetTexture(), true);
     settings.firstQueue = kLastOpaqueQueue + 1;
     settings.endQueue = kTransparentQueueEnd;

@@ -10,8 +10,8 @@ class CameraCullOutput;
 // and transparent render-object lists, the opaque list is drawn by the
 // camera's path, then the transparent one. The lists keep their storage
 // between frames; the after-opaque image filters run between the two
-// lists. Until their systems exist: vertex-lit and deferred paths draw
-// through the forward loop and there is no sky.
+// lists, the sky after the opaque list. Until their systems exist:
+// vertex-lit and deferred paths draw through the forward loop.
 class RenderLoop
 {
 public:

@@ -74,6 +74,13 @@ struct GraphicsCapabilities
     bool hasStencilInDepthTexture = false;
     bool hasNativeShadowMap = false;
     bool hasShadowCollectorPass = true;
+    // Directional shadows collected into a screen-space texture, with
+    // cascades (no GLES device); soft shadows unsupported; native shadow
+    // maps without filtering; native shadow maps unusable for spot lights.
+    bool hasScreenSpaceShadows = false;
+    bool noSoftShadows = false;
+    bool noNativeShadowMapFiltering = false;
+    bool noNativeShadowMapForSpot = false;
     bool needsFrameStartClear = false;
     bool backBufferSetupFlag = false;
     bool hasTwoSidedStencil = false;

@@ -189,18 +189,25 @@ void RenderTexture::Transfer(TransferFunction& transfer)
 }
 ORVEL_INSTANTIATE_TRANSFER(RenderTexture);
 
-int RenderTexture::ComputeMemory() const
+int64_t EstimateRenderTextureBytes(int width, int height, int volumeDepth, int colorFormat, int depthFormat, int dimension,
+                                   bool mipMap)
 {
     const GraphicsCapabilities& caps = GetGraphicsCaps();
-    int64_t color = static_cast<int64_t>(RenderTargetFormatBytesPerPixel(m_ColorFormat)) * m_Width * m_Height;
-    if (m_RTDimension == kTexDimCube)
+    int64_t color = static_cast<int64_t>(RenderTargetFormatBytesPerPixel(colorFormat)) * width * height;
+    if (dimension == kTexDimCube)
         color *= 6;
-    else if (m_RTDimension == kTexDim3D)
-        color *= m_VolumeDepth;
-    if (caps.hasAutoMipRenderTextures && m_MipMap)
+    else if (dimension == kTexDim3D)
+        color *= volumeDepth;
+    if (caps.hasAutoMipRenderTextures && mipMap)
         color += color / 3;
-    const int depthBytes = m_DepthFormat == kRTDepth16 ? 2 : m_DepthFormat == kRTDepth24 ? 4 : 0;
-    const int64_t total = color + static_cast<int64_t>(m_Width) * m_Height * depthBytes;
+    const int depthBytes = depthFormat == kRTDepth16 ? 2 : depthFormat == kRTDepth24 ? 4 : 0;
+    return color + static_cast<int64_t>(width) * height * depthBytes;
+}
+
+int RenderTexture::ComputeMemory() const
+{
+    const int64_t total =
+        EstimateRenderTextureBytes(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_RTDimension, m_MipMap);
     return static_cast<int>(std::min<int64_t>(total, INT32_MAX));
 }
 

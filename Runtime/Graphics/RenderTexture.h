@@ -53,6 +53,10 @@ bool IsDepthRenderTargetFormat(int format);
 bool IsDepthOrHalfRenderTargetFormat(int format);
 // Bytes per pixel as memory is counted.
 int RenderTargetFormatBytesPerPixel(int format);
+// The bytes a render texture of that description would use: colour (x6 for
+// a cube, x volume depth for 3D, a third more for counted mipmaps) plus depth.
+int64_t EstimateRenderTextureBytes(int width, int height, int volumeDepth, int colorFormat, int depthFormat,
+                                   int dimension, bool mipMap);
 
 // A texture the GPU renders into. It holds no pixels: its description is
 // turned into device render surfaces on demand, checked against what the

@@ -51,6 +51,18 @@ float QualityShadowDistance()
     return quality != nullptr ? quality->GetCurrent().shadowDistance : 15.0F;
 }
 
+int QualityShadowProjection()
+{
+    const QualitySettings* quality = QualitySettings::Get();
+    return quality != nullptr ? quality->GetCurrent().shadowProjection : 1;
+}
+
+int QualityShadowCascades()
+{
+    const QualitySettings* quality = QualitySettings::Get();
+    return quality != nullptr ? quality->GetCurrent().shadowCascades : 1;
+}
+
 bool QualitySoftParticles()
 {
     const QualitySettings* quality = QualitySettings::Get();
@@ -86,6 +98,8 @@ void InstallPlayerRenderEnvironment()
     environment.qualityPixelLightCount = &QualityPixelLightCount;
     environment.qualityShadowResolution = &QualityShadowResolution;
     environment.qualityShadowDistance = &QualityShadowDistance;
+    environment.qualityShadowProjection = &QualityShadowProjection;
+    environment.qualityShadowCascades = &QualityShadowCascades;
     environment.qualitySoftParticles = &QualitySoftParticles;
     environment.screenHeight = &ScreenHeight;
     environment.frameDeltaTime = &FrameDeltaTime;

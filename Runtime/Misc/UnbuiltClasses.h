@@ -19,7 +19,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Camera
     {29, "SceneSettings"},
     {41, "OcclusionPortal"},
-    {45, "Skybox"},
     {119, "Projector"},
     {121, "Flare"},
     {122, "Halo"},

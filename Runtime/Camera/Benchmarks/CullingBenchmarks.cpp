@@ -161,6 +161,9 @@ int main(int argc, char** argv)
              "BM_BuildForwardLightBlock", "BM_RankLightsForObject"},
             {"the same with 2 pixel lights, 2 lights into the harmonics (target <= 2)",
              "BM_BuildForwardLightBlockTwoPixelLights", "BM_RankLightsForObject"},
+            {"CullShadowCasters + GatherShadowCasters, directional light over 100k nodes / CullNodesFrustum on the "
+             "camera planes (target <= 2.5)",
+             "BM_CullAndGatherShadowCasters", "BM_CullNodesOnCameraPlanes"},
             {"RenderNodesWithReplacementShader of 10k nodes x 3 slots / std::sort of 30k floats (target <= 4)",
              "BM_RenderNodesWithReplacementShader", "BM_SortFloatKeys"},
         });

@@ -13,6 +13,7 @@
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/ForwardLights.h"
@@ -20,6 +21,11 @@
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Camera/SceneNodeCulling.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
+#include "Runtime/Camera/Shadows.h"
+#include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 
 namespace
@@ -60,6 +66,7 @@ struct LitWorld
         Component::RegisterClassCallbacks();
         Transform::RegisterClassCallbacks();
         Light::RegisterClassCallbacks();
+        Camera::RegisterClassCallbacks();
         RenderSettings::RegisterClassCallbacks();
         LightProbes::RegisterClassCallbacks();
         CallAllClassRegistrations();
@@ -334,4 +341,111 @@ void BM_RankLightsForObject(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RankLightsForObject)->Unit(benchmark::kMillisecond);
+
+// A camera and a directional light over 100k casters spread through a
+// 200-unit cube: the light's caster cull and gather against the camera's
+// own frustum cull of the same nodes.
+constexpr int kCasterCount = 100000;
+
+class CasterBenchRenderer : public BaseRenderer
+{
+public:
+    CasterBenchRenderer() : BaseRenderer(kRendererMesh) { m_TransformDirty = m_BoundsDirty = 0; }
+    int GetLayer() const override { return 0; }
+    // One empty slot: the gather walks every kept node's materials.
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+};
+
+struct ShadowWorld
+{
+    std::vector<AABB> bounds;
+    std::vector<SceneNode> nodes;
+    CasterBenchRenderer renderer;
+    CullingParameters parameters;
+    ShadowCullData data;
+    Camera* camera = nullptr;
+    Light* light = nullptr;
+
+    ShadowWorld()
+    {
+        TheWorld();
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> position(-100.0F, 100.0F);
+        std::uniform_real_distribution<float> size(0.1F, 3.0F);
+        for (int i = 0; i < kCasterCount; ++i)
+        {
+            bounds.emplace_back(Vector3f(position(random), position(random), position(random)),
+                                Vector3f(size(random), size(random), size(random)));
+            SceneNode node;
+            node.renderer = &renderer;
+            nodes.push_back(node);
+        }
+        GameObject& cameraObject = MakeObject<GameObject>();
+        Transform& cameraTransform = MakeObject<Transform>();
+        cameraObject.AddComponentInternal(&cameraTransform);
+        camera = &MakeObject<Camera>();
+        cameraObject.AddComponentInternal(camera);
+        camera->SetFar(150.0F);
+        cameraObject.Activate();
+
+        GameObject& lightObject = MakeObject<GameObject>();
+        Transform& lightTransform = MakeObject<Transform>();
+        lightObject.AddComponentInternal(&lightTransform);
+        lightTransform.SetLocalRotation(QuaternionFromEuler(Vector3f(0.9F, 0.4F, 0.0F)));
+        light = &MakeObject<Light>();
+        lightObject.AddComponentInternal(light);
+        light->SetType(kLightDirectional);
+        lightObject.Activate();
+
+        // Shadows reach as far as the camera sees.
+        RenderEnvironment environment;
+        environment.qualityShadows = [] { return 1; };
+        environment.qualityShadowDistance = [] { return 150.0F; };
+        SetRenderEnvironment(environment);
+        camera->CalculateCullingParameters(parameters);
+        parameters.renderers[kDynamicRenderers] = RendererList{bounds.data(), nodes.data(), kCasterCount};
+        SetupShadowCullData(*camera, camera->GetPosition(), nullptr, 0, false, &parameters, data);
+    }
+};
+
+ShadowWorld& TheShadowWorld()
+{
+    static ShadowWorld s_World;
+    return s_World;
+}
+
+void BM_CullAndGatherShadowCasters(benchmark::State& state)
+{
+    ShadowWorld& world = TheShadowWorld();
+    CameraCullOutput lists;
+    lists.AllocateIndexList(kDynamicRenderers, kCasterCount);
+    std::vector<ShadowCasterEntry> entries;
+    std::vector<ShadowCasterPart> parts;
+    for (auto _ : state)
+    {
+        CullShadowCasters(*world.light, world.data, false, lists.visibleIndices);
+        MinMaxBox casterBounds;
+        entries.clear();
+        parts.clear();
+        GatherShadowCasters(*world.light, world.data, lists.visibleIndices, casterBounds, entries, parts);
+        benchmark::DoNotOptimize(entries.data());
+    }
+    state.counters["kept"] = lists.visibleIndices[kDynamicRenderers].count;
+}
+BENCHMARK(BM_CullAndGatherShadowCasters)->Unit(benchmark::kMillisecond);
+
+void BM_CullNodesOnCameraPlanes(benchmark::State& state)
+{
+    ShadowWorld& world = TheShadowWorld();
+    CameraCullOutput lists;
+    lists.AllocateIndexList(kDynamicRenderers, kCasterCount);
+    for (auto _ : state)
+    {
+        CullNodesFrustum(world.parameters, lists.visibleIndices);
+        benchmark::DoNotOptimize(lists.visibleIndices[kDynamicRenderers].count);
+    }
+    state.counters["visible"] = lists.visibleIndices[kDynamicRenderers].count;
+}
+BENCHMARK(BM_CullNodesOnCameraPlanes)->Unit(benchmark::kMillisecond);
 } // namespace

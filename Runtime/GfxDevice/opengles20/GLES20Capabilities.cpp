@@ -182,6 +182,8 @@ void InitGLES20Capabilities(GraphicsCapabilities& caps)
     caps.npotTextures = HasAnyGLExtension({"GL_OES_texture_npot", "GL_ARB_texture_non_power_of_two"}) ? 2 : 1;
     caps.npotRenderTextures = caps.npotTextures;
     caps.hasRenderToTexture = true;
+    // The ES 2.0 core attaches cube faces to framebuffers.
+    caps.hasRenderToCubemap = true;
 
     FillTextureFormats(caps);
     FillDepthAndStencil(caps);

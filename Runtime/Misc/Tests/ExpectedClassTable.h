@@ -120,7 +120,7 @@ inline const std::vector<ExpectedModule>& ExpectedModules()
 // listed as unbuilt.
 inline const std::vector<ClassID>& BuiltClassIds()
 {
-    static const std::vector<ClassID> ids = {0, 1, 2, 3, 4, 5, 6, 8, 9, 11, 13, 17, 18, 19, 20, 21, 23, 25, 27, 28, 30, 33, 43,
+    static const std::vector<ClassID> ids = {0, 1, 2, 3, 4, 5, 6, 8, 9, 11, 13, 17, 18, 19, 20, 21, 23, 25, 27, 28, 30, 33, 43, 45,
                                              47, 48, 49, 50, 53, 54, 55, 56, 58, 60, 61, 62, 64, 65, 68, 69, 72, 74, 78, 81, 82,
                                              83, 84, 89, 94, 98, 102, 104, 108, 109, 111, 114, 115, 116, 117, 128, 129, 130, 134,
                                              135, 136, 137, 141, 142, 147, 150, 157, 158, 164, 165, 166, 167, 168, 169, 170, 171,

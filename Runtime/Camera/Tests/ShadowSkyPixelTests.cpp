@@ -1,0 +1,274 @@
+// Shadows and the sky on the real OpenGL ES 2.0 device over a headless EGL
+// context: a directional light's hard shadow darkens the ground under a
+// cube (the map sampled directly: no screen-space collection on GLES), and
+// a six-pass sky fills the background around it.
+#include <gtest/gtest.h>
+#include <array>
+#include <vector>
+#include "Runtime/Camera/LitDiffuseShader.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/Shadows.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Lang/ShaderTags.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+constexpr int kSize = 64;
+
+// One flat colour per pass: face i of the sky shows colour i.
+std::string SixPassSkyShader()
+{
+    const char* colors[6] = {"1.0, 0.0, 0.0", "0.0, 1.0, 0.0", "0.0, 0.0, 1.0",
+                             "1.0, 1.0, 0.0", "0.0, 1.0, 1.0", "1.0, 0.0, 1.0"};
+    std::string text = "Shader \"Test/Sky6\" { SubShader { Tags { \"Queue\"=\"Background\" }\n";
+    for (const char* color : colors)
+    {
+        text += std::string(" Pass { ZWrite Off Cull Off\n Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+                            "#ifdef VERTEX\n"
+                            "attribute vec4 _glesVertex;\n"
+                            "uniform highp mat4 glstate_matrix_mvp;\n"
+                            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                            "#endif\n"
+                            "#ifdef FRAGMENT\n"
+                            "void main() { gl_FragColor = vec4(") +
+                color +
+                ", 1.0); }\n"
+                "#endif\n"
+                "\" } } }\n";
+    }
+    return text + "} }";
+}
+
+int s_Shadows = 1;
+
+class ShadowSkyPixelTest : public LightingSceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        LightingSceneTest::RegisterExtraClassCallbacks();
+        Shader::RegisterClassCallbacks();
+        Material::RegisterClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+        MeshFilter::RegisterClassCallbacks();
+        Skybox::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        LightingSceneTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_Device20 = m_ES2.Device();
+        Teolin::PropertySheet::InitGlobals();
+        CreateTempRenderTexturePool();
+        s_Shadows = 1;
+        RenderEnvironment environment;
+        environment.screenHeight = [] { return kSize; };
+        environment.qualityShadows = [] { return s_Shadows; };
+        environment.qualityShadowDistance = [] { return 40.0F; };
+        environment.qualityShadowProjection = [] { return 1; };
+        environment.qualityShadowResolution = [] { return 3; };
+        SetRenderEnvironment(environment);
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
+        InstallCameraRenderLoop();
+        m_RenderSettings->SetAmbientLight(ColorRGBA(0.2F, 0.2F, 0.2F, 1.0F));
+    }
+    void TearDown() override
+    {
+        DeleteMadeObjects();
+        DestroyTempRenderTexturePool();
+        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID})
+        {
+            std::vector<Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (Object* object : objects)
+                DestroyObjectImmediate(object);
+        }
+        Teolin::PropertySheet::ReleaseGlobals();
+        ClearShaderTags();
+        Shader::ForgetErrorShader();
+        m_ES2.Stop(&m_LightDevice);
+        m_Device20 = nullptr;
+        LightingSceneTest::TearDown();
+    }
+
+    // A box of those half extents with one normal per face.
+    Mesh& MakeBox(const Vector3f& half)
+    {
+        Mesh& mesh = Make<Mesh>();
+        std::vector<Vector3f> vertices;
+        std::vector<Vector3f> normals;
+        std::vector<uint32_t> triangles;
+        const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            for (float sign : {-1.0F, 1.0F})
+            {
+                const Vector3f n = axes[axis] * sign;
+                const Vector3f u = axes[(axis + 1) % 3];
+                const Vector3f v = axes[(axis + 2) % 3];
+                const uint32_t base = static_cast<uint32_t>(vertices.size());
+                for (const auto& [a, b] : std::vector<std::pair<float, float>>{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+                {
+                    const Vector3f p = n + u * a + v * b;
+                    vertices.push_back(Vector3f(p.x * half.x, p.y * half.y, p.z * half.z));
+                    normals.push_back(n);
+                }
+                for (uint32_t index : {0u, 1u, 2u, 0u, 2u, 3u})
+                    triangles.push_back(base + index);
+            }
+        }
+        mesh.SetVertices(vertices.data(), vertices.size());
+        mesh.SetNormals(normals.data(), normals.size());
+        mesh.SetTriangles(triangles.data(), triangles.size(), 0);
+        mesh.RecalculateBounds();
+        return mesh;
+    }
+    void MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
+    {
+        GameObject& gameObject = MakeGameObject(name, false);
+        TransformOf(gameObject).SetLocalPosition(position);
+        AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
+        renderer.SetMaterial(PPtr<Material>(&material), 0);
+        m_Made.push_back(&gameObject);
+        gameObject.Activate();
+        AddToScene(renderer);
+    }
+    // Ground (a flat box) and a cube above it, seen from above and behind;
+    // the sun shines down and a little forward.
+    Light& MakeShadowScene()
+    {
+        Shader& shader = Make<Shader>();
+        EXPECT_TRUE(shader.SetScriptText(kLitDiffuseShaderText));
+        Material* material = Material::CreateWithShader(&shader, 0);
+        MakeLitObject("Ground", *material, MakeBox(Vector3f(6, 0.05F, 6)), Vector3f(0, 0, 0));
+        MakeLitObject("Cube", *material, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 2, 0));
+        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 7, -7));
+        TransformOf(camera.GetGameObject()).SetLocalRotation(QuaternionFromEuler(Vector3f(0.785398F, 0, 0)));
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        camera.SetFar(60.0F);
+        Light& sun = MakeLight("Sun", kLightDirectional, Vector3f(0, 10, 0), QuaternionFromEuler(Vector3f(0.9F, 1.5707964F, 0)));
+        sun.SetColor(ColorRGBA(1, 1, 1, 1));
+        return sun;
+    }
+    std::vector<uint8_t> Frame()
+    {
+        m_Device20->BeginFrame();
+        RenderFrame();
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        m_Device20->EndFrame();
+        return pixels;
+    }
+    static std::array<int, 3> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+
+    ES2DeviceScope m_ES2;
+    GfxDeviceGLES20* m_Device20 = nullptr;
+};
+
+TEST_F(ShadowSkyPixelTest, AHardDirectionalShadowDarkensTheGroundUnderTheCube)
+{
+    ASSERT_TRUE(DeviceSupportsShadows()) << "the ES 2.0 device renders depth maps";
+    ASSERT_FALSE(GetGraphicsCaps().hasScreenSpaceShadows);
+    Light& sun = MakeShadowScene();
+    const std::vector<uint8_t> unshadowed = Frame();
+    sun.GetShadowsForWrite().m_Type = 1;
+    sun.GetShadowsForWrite().m_Strength = 1.0F;
+    // Enough depth bias for point-sampled 256-texel maps at this slope.
+    sun.GetShadowsForWrite().m_Bias = 0.2F;
+    const std::vector<uint8_t> shadowed = Frame();
+
+    // Pixels the shadow darkened: lit ground (grey well above ambient) that
+    // fell to about ambient. Nothing became brighter.
+    int darkened = 0;
+    int brightened = 0;
+    int leftOfCube = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const std::array<int, 3> before = Pixel(unshadowed, x, y);
+            const std::array<int, 3> after = Pixel(shadowed, x, y);
+            if (before[0] > 120 && after[0] < 70)
+            {
+                ++darkened;
+                // The light shines toward +x: nothing is shadowed on the cube's left.
+                leftOfCube += x < kSize / 2 - 4 ? 1 : 0;
+            }
+            if (after[0] > before[0] + 8)
+                ++brightened;
+        }
+    }
+    EXPECT_GT(darkened, 20) << "the cube's shadow on the ground";
+    EXPECT_LT(darkened, kSize * kSize / 3) << "only part of the ground is shadowed";
+    EXPECT_EQ(brightened, 0);
+    EXPECT_EQ(leftOfCube, 0) << "no self-shadowing speckles on the lit ground";
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the map went back to the pool";
+
+    // Shadows off in the quality level: the frame is the unshadowed one again.
+    s_Shadows = 0;
+    const std::vector<uint8_t> off = Frame();
+    int differing = 0;
+    for (size_t i = 0; i < off.size(); ++i)
+        differing += std::abs(static_cast<int>(off[i]) - static_cast<int>(unshadowed[i])) > 3 ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ShadowSkyPixelTest, ASixPassSkyFillsTheBackground)
+{
+    Shader& sky = Make<Shader>();
+    ASSERT_TRUE(sky.SetScriptText(SixPassSkyShader().c_str()));
+    Material* skyMaterial = Material::CreateWithShader(&sky, 0);
+    Shader& lit = Make<Shader>();
+    ASSERT_TRUE(lit.SetScriptText(kLitDiffuseShaderText));
+    Material* cubeMaterial = Material::CreateWithShader(&lit, 0);
+    MakeLitObject("Cube", *cubeMaterial, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 0, 0));
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -6));
+    camera.SetClearFlags(Camera::kClearSkybox);
+    camera.SetFar(20.0F);
+    m_RenderSettings->SetSkyboxMaterial(skyMaterial);
+    MakeLight("Sun", kLightDirectional);
+
+    std::vector<uint8_t> pixels = Frame();
+    // Looking along +z: the +z face (pass 0, red) is behind everything; the cube stays in front.
+    EXPECT_EQ(Pixel(pixels, 2, kSize / 2), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(Pixel(pixels, kSize - 3, kSize / 2), (std::array<int, 3>{255, 0, 0}));
+    const std::array<int, 3> centre = Pixel(pixels, kSize / 2, kSize / 2);
+    EXPECT_NE(centre, (std::array<int, 3>{255, 0, 0})) << "the cube is drawn over the sky";
+    EXPECT_GT(centre[0], 0);
+
+    // Looking down: the -y face (pass 5, magenta) fills the view.
+    TransformOf(camera.GetGameObject()).SetLocalRotation(QuaternionFromEuler(Vector3f(1.5707964F, 0, 0)));
+    TransformOf(camera.GetGameObject()).SetLocalPosition(Vector3f(0, 10, 0));
+    pixels = Frame();
+    EXPECT_EQ(Pixel(pixels, 2, 2), (std::array<int, 3>{255, 0, 255}));
+
+    // A camera's own sky replaces the scene's; a solid-colour clear draws none.
+    Shader& own = Make<Shader>();
+    ASSERT_TRUE(own.SetScriptText(SixPassSkyShader().c_str()));
+    Skybox& skybox = AddComponent<Skybox>(camera.GetGameObject());
+    skybox.SetMaterial(Material::CreateWithShader(&own, 0));
+    pixels = Frame();
+    EXPECT_EQ(Pixel(pixels, 2, 2), (std::array<int, 3>{255, 0, 255}));
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+    pixels = Frame();
+    EXPECT_EQ(Pixel(pixels, 2, 2), (std::array<int, 3>{0, 0, 0}));
+}
+} // namespace
