@@ -1,0 +1,1 @@
+#include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
