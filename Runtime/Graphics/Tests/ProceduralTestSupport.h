@@ -98,6 +98,102 @@ inline std::vector<SubstanceInput> TilesInputs()
     return inputs;
 }
 
+inline ByteWriter& PutText(ByteWriter& w, const std::string& s)
+{
+    w.Put(static_cast<int32_t>(s.size()));
+    return w.Raw(std::vector<uint8_t>(s.begin(), s.end())).Align();
+}
+
+// File bodies; references name path ids of the same file.
+inline std::vector<uint8_t> ArchiveBody(const std::vector<uint8_t>& package)
+{
+    ByteWriter w;
+    PutText(w, "Tiles package");
+    w.Put(static_cast<int32_t>(package.size())).Raw(package).Align();
+    return w.bytes;
+}
+
+struct OutputFields
+{
+    int32_t materialPathId = 0;
+    uint32_t packageUid = kCheckerUid;
+    int32_t format = 1;
+    int32_t mipmaps = 0;
+    std::vector<uint8_t> baked;
+    int32_t bakedWidth = 0, bakedHeight = 0, bakedMips = 0, bakedFormat = 60;
+    int32_t lightmapFormat = 0;
+};
+
+inline std::vector<uint8_t> OutputBody(const OutputFields& f)
+{
+    ByteWriter w;
+    PutText(w, "Output");
+    w.Put<int32_t>(0).Put(f.materialPathId);
+    w.Put((static_cast<uint64_t>(f.packageUid) << 32) | f.packageUid);
+    w.Put<int32_t>(0).Put<int32_t>(0).Put<uint64_t>(0).Put<uint8_t>(1).Align();
+    w.Put(f.mipmaps).Put(f.format);
+    w.Put<int32_t>(0).Put<int32_t>(1).Put(0.0F).Put<int32_t>(1);  // texture settings
+    w.Put(static_cast<int32_t>(f.baked.size())).Raw(f.baked).Align();
+    w.Put(f.bakedWidth).Put(f.bakedHeight).Put(f.bakedMips).Put(f.bakedFormat);
+    w.Put(f.lightmapFormat).Put<int32_t>(0);
+    return w.bytes;
+}
+
+struct MaterialFields
+{
+    std::string name = "Tiles material";
+    std::vector<int32_t> texturePathIds;
+    uint32_t flags = 0;
+    int32_t behavior = 1;
+    int32_t archivePathId = 0;
+    std::string prototype = "Tiles";
+    uint8_t hash[16] = {};
+    bool withInputs = true;
+};
+
+inline void PutInput(ByteWriter& w, const SubstanceInput& input)
+{
+    PutText(w, input.name);
+    PutText(w, input.label);
+    PutText(w, input.group);
+    w.Put(input.type);
+    for (float f : input.value.scalar)
+        w.Put(f);
+    w.Put<int32_t>(0).Put<int32_t>(0);
+    w.Put(input.internalType).Put(input.internalIndex).Put(input.internalIdentifier);
+    w.Put<int32_t>(0);  // component labels
+    w.Put(input.minimum).Put(input.maximum).Put(input.step).Put(input.flags);
+    w.Put(static_cast<int32_t>(input.alteredTexturesUID.size()));
+    for (uint32_t uid : input.alteredTexturesUID)
+        w.Put(uid);
+    w.Put<int32_t>(0);  // enumeration
+}
+
+inline std::vector<uint8_t> MaterialBody(const MaterialFields& f)
+{
+    ByteWriter w;
+    PutText(w, f.name);
+    w.Put<int32_t>(0).Put<int32_t>(0);      // no shader
+    w.Put<int32_t>(0).Put<int32_t>(-1);     // keywords, custom queue
+    w.Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(0);  // saved properties
+    w.Put<int32_t>(9).Put<int32_t>(9).Put<uint8_t>(1).Align();
+    w.Put(static_cast<int32_t>(f.texturePathIds.size()));
+    for (int32_t id : f.texturePathIds)
+        w.Put<int32_t>(0).Put(id);
+    w.Put(f.flags).Put(f.behavior);
+    w.Put<int32_t>(0).Put(f.archivePathId);
+    const std::vector<SubstanceInput> inputs = f.withInputs ? TilesInputs() : std::vector<SubstanceInput>();
+    w.Put(static_cast<int32_t>(inputs.size()));
+    for (const SubstanceInput& input : inputs)
+        PutInput(w, input);
+    PutText(w, f.prototype);
+    w.Put<int32_t>(42);
+    for (uint8_t b : f.hash)
+        w.Put(b);
+    w.Align();
+    return w.bytes;
+}
+
 class ProceduralTest : public TextureFileTest
 {
 protected:
