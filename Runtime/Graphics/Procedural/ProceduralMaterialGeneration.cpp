@@ -248,9 +248,11 @@ void ProceduralMaterial::ProvideInputImage(uint32_t kitIndex, const SubstanceInp
     {
         ErrorStringObject("Incorrect ProceduralMaterial input", GetInstanceID());
         if (image.sourceTexture->GetRawImageData() != nullptr)
-            ErrorStringObject("ProceduralMaterial: Texture input is compressed in undecompressable format, you should "
-                              "switch it to RAW, then reimport the material",
-                              image.sourceTexture->GetInstanceID());
+        {
+            static const char kCompressed[] =
+                "ProceduralMaterial: Texture input is compressed in undecompressable format, you should switch it to RAW, then reimport the material";
+            ErrorStringObject(kCompressed, image.sourceTexture->GetInstanceID());
+        }
         else
             ErrorStringObject("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport",
                               image.sourceTexture->GetInstanceID());
