@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialRendererCopy.h"
 #include <cstring>
 #include <map>
 #include "Runtime/BaseObject/ClassCallbacks.h"
@@ -158,14 +159,14 @@ Material* Material::CreateCopy(const Material& source, int hideFlags)
 
 namespace
 {
-std::map<ClassID, Material::RendererCopyMaker>& RendererCopyMakers()
+std::map<ClassID, MaterialRendererCopyMaker>& RendererCopyMakers()
 {
-    static std::map<ClassID, Material::RendererCopyMaker> makers;
+    static std::map<ClassID, MaterialRendererCopyMaker> makers;
     return makers;
 }
 } // namespace
 
-void Material::SetRendererCopyMaker(ClassID classId, RendererCopyMaker maker)
+void SetMaterialRendererCopyMaker(ClassID classId, MaterialRendererCopyMaker maker)
 {
     if (maker != nullptr)
         RendererCopyMakers()[classId] = maker;

@@ -53,10 +53,6 @@ public:
     // made once per renderer: a material already owned by the renderer is
     // returned as it is. Flag bit 0 silences the edit-mode warning.
     static Material* InstantiateForRenderer(Material* material, const Object* renderer, int flags);
-    // A material class derived from this one that makes its renderer copies
-    // itself (the copy then gets the name and the material part as usual).
-    typedef Material* (*RendererCopyMaker)(const Material& source);
-    static void SetRendererCopyMaker(ClassID classId, RendererCopyMaker maker);
     // The "Diffuse" material, made once and again after it was destroyed.
     static Material* GetDefault();
     // A material without shader: draws with the error shader.

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/MaterialRendererCopy.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ Material* MakeRendererCopy(const Material& source)
 void ProceduralMaterial::RegisterClass()
 {
     RegisterObjectClass<ProceduralMaterial>(&ProduceObject<ProceduralMaterial>, false);
-    Material::SetRendererCopyMaker(kClassID, &MakeRendererCopy);
+    SetMaterialRendererCopyMaker(kClassID, &MakeRendererCopy);
 }
 
 void ProceduralMaterial::RegisterClassCallbacks()
@@ -95,6 +96,11 @@ ProceduralMaterial::~ProceduralMaterial()
     if (SubstanceSystem* system = SubstanceSystem::Get())
         system->RemoveMaterial(this);
     ReleaseLinkedData();
+    // Outputs that outlive their owner must not keep a pointer to it.
+    for (const PPtr<ProceduralTexture>& reference : m_Textures)
+        if (auto* texture = dynamic_cast<ProceduralTexture*>(FindLiveObject(reference.GetInstanceID())))
+            if (texture->GetMaterial() == this)
+                texture->ClearMaterial();
     for (ProceduralImageInput& input : m_ImageInputs)
     {
         delete input.descriptor;
@@ -274,6 +280,11 @@ void ProceduralMaterial::TakeOwnOutputs()
         m_Flags |= kProceduralGenerateOnceLinked;
     if (SubstanceSystem* system = SubstanceSystem::Get())
         system->QueueLink(this);
+}
+
+void ProceduralMaterial::ForgetOutput(ProceduralTexture* texture)
+{
+    std::replace(m_OutputTextures.begin(), m_OutputTextures.end(), texture, static_cast<ProceduralTexture*>(nullptr));
 }
 
 void ProceduralMaterial::SetAllInputFlags(uint32_t flags)

@@ -39,6 +39,8 @@ public:
     void RequestRegeneration();
     void TakeOwnOutputs();
     void ReleaseLinkedData();
+    // A destroyed output leaves the material's list (its entry becomes null).
+    void ForgetOutput(ProceduralTexture* texture);
 
     // Inputs.
     SubstanceInput* FindInput(const std::string& name);

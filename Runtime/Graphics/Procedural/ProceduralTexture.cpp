@@ -22,12 +22,17 @@ ProceduralTexture::ProceduralTexture(MemoryLabel label, ObjectCreationMode mode)
 
 ProceduralTexture::~ProceduralTexture()
 {
-    ProceduralMaterial* material = m_Material;
-    if (material == nullptr && m_SubstanceMaterial.GetInstanceID() != 0)
+    // The owner is found by its id: a material destroyed first has already
+    // let go of this texture, and its pointer here would be stale.
+    ProceduralMaterial* material = nullptr;
+    if (m_SubstanceMaterial.GetInstanceID() != 0)
         material = dynamic_cast<ProceduralMaterial*>(FindLiveObject(m_SubstanceMaterial.GetInstanceID()));
-    if (material != nullptr)
+    if (material != nullptr && (m_Material == nullptr || m_Material == material))
+    {
         if (SubstanceSystem* system = SubstanceSystem::Get())
             system->RemoveMaterial(material);
+        material->ForgetOutput(this);
+    }
     DeleteGpuCopy();
 }
 

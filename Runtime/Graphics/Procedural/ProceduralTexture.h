@@ -46,6 +46,8 @@ public:
     static ProceduralTexture* CloneForMaterial(const ProceduralTexture& source, ProceduralMaterial* material);
     static ProceduralTexture* Create(int awakeMode, MemoryLabel label);
     void SetMaterialIfUnset(ProceduralMaterial* material);
+    // The owner is being destroyed.
+    void ClearMaterial() { m_Material = nullptr; }
     void ForgetUploadedSize();
     void RebindInMaterial();
 

@@ -139,6 +139,26 @@ TEST_F(ProceduralMaterialTest, AwakeModesResolveAndQueueOnlyWhenNotIntegratedFro
     }
 }
 
+TEST_F(ProceduralMaterialTest, OutputsAndMaterialsMayBeDestroyedInEitherOrder)
+{
+    ProceduralMaterial& first = LinkedMaterial();
+    ProceduralTexture* survivor = first.GetOutputTextures()[0];
+    Forget(&first);
+    DestroyObjectImmediate(&first);
+    EXPECT_EQ(survivor->GetMaterial(), nullptr);
+
+    ProceduralMaterial& second = LinkedMaterial();
+    ProceduralTexture* gone = second.GetOutputTextures()[1];
+    Forget(gone);
+    DestroyObjectImmediate(gone);
+    EXPECT_EQ(second.GetOutputTextures()[1], nullptr);
+    // The material still generates its remaining output.
+    System().QueueGeneration(&second);
+    RunWorkerSteps(1);
+    System().Update(false);
+    EXPECT_EQ(second.GetOutputTextures()[0]->GetState(), ProceduralTexture::kGenerated);
+}
+
 TEST_F(ProceduralMaterialTest, ReloadingAllWithUnloadAloneUnloadsAndWithBothRegenerates)
 {
     ProceduralMaterial& material = LinkedMaterial();
