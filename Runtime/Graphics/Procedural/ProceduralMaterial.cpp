@@ -124,8 +124,9 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps");
     transfer.AlignTo4();
     transfer.Transfer(m_Textures, "m_Textures");
-    transfer.Transfer(m_Flags, "m_Flags");
-    m_Flags &= ~kProceduralInputsChanged;
+    uint32_t flags = m_Flags.load();
+    transfer.Transfer(flags, "m_Flags");
+    m_Flags.store(flags & ~kProceduralInputsChanged);
     if constexpr (TransferFunction::kIsReading)
         m_Flags &= ~kProceduralDataOnly;
     transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");
@@ -295,17 +296,16 @@ void ProceduralMaterial::SetAllInputFlags(uint32_t flags)
 
 void ProceduralMaterial::ReleaseLinkedData()
 {
-    if (m_LinkedData != nullptr)
+    if (SubstanceLinkedData* data = m_LinkedData.exchange(nullptr))
     {
-        if (m_LinkedData->holders.fetch_sub(1) == 1)
+        if (data->holders.fetch_sub(1) == 1)
         {
-            ptk::HandleRelease(m_LinkedData->handle);
-            if (m_LinkedData->ownsData)
-                FreeWithLabel(m_LinkedData->data, kMemSubstance);
-            delete m_LinkedData;
+            ptk::HandleRelease(data->handle);
+            if (data->ownsData)
+                FreeWithLabel(data->data, kMemSubstance);
+            delete data;
         }
     }
-    m_LinkedData = nullptr;
     SetAllInputFlags(kInputPushPending);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -57,15 +58,20 @@ public:
     void ReleaseInputImages();
 
     // Fields the system, the linker and the cache use.
-    ptk::Handle* GetKitHandle() const { return m_LinkedData != nullptr ? m_LinkedData->handle : nullptr; }
-    SubstanceLinkedData* GetLinkedData() const { return m_LinkedData; }
-    void SetLinkedData(SubstanceLinkedData* data) { m_LinkedData = data; }
+    ptk::Handle* GetKitHandle() const
+    {
+        SubstanceLinkedData* data = m_LinkedData.load(std::memory_order_acquire);
+        return data != nullptr ? data->handle : nullptr;
+    }
+    SubstanceLinkedData* GetLinkedData() const { return m_LinkedData.load(std::memory_order_acquire); }
+    void SetLinkedData(SubstanceLinkedData* data) { m_LinkedData.store(data, std::memory_order_release); }
     SubstanceArchive* GetPackage() const { return m_Package; }
-    uint32_t GetFlags() const { return m_Flags; }
-    void SetFlags(uint32_t flags) { m_Flags = flags; }
-    void AddFlags(uint32_t flags) { m_Flags |= flags; }
-    void ClearFlags(uint32_t flags) { m_Flags &= ~flags; }
-    bool HasFlags(uint32_t flags) const { return (m_Flags & flags) != 0; }
+    // The flag word is shared by the main thread and the worker.
+    uint32_t GetFlags() const { return m_Flags.load(); }
+    void SetFlags(uint32_t flags) { m_Flags.store(flags); }
+    void AddFlags(uint32_t flags) { m_Flags.fetch_or(flags); }
+    void ClearFlags(uint32_t flags) { m_Flags.fetch_and(~flags); }
+    bool HasFlags(uint32_t flags) const { return (m_Flags.load() & flags) != 0; }
     int32_t GetLoadingBehavior() const { return m_LoadingBehavior; }
     void SetLoadingBehavior(int32_t behavior) { m_LoadingBehavior = behavior; }
     int32_t GetLoadBatch() const { return m_LoadBatch; }
@@ -91,7 +97,7 @@ private:
     int32_t m_IdleBudgetLevel = 4;
     PPtr<SubstanceArchive> m_SubstancePackage;
     SubstanceArchive* m_Package = nullptr;
-    SubstanceLinkedData* m_LinkedData = nullptr;
+    std::atomic<SubstanceLinkedData*> m_LinkedData{nullptr};
     std::string m_PrototypeName;
     int32_t m_Width = 9;
     int32_t m_Height = 9;
@@ -103,7 +109,7 @@ private:
     std::vector<ProceduralImageInput> m_ImageInputs;
     int32_t m_AnimationUpdateRate = 42;
     float m_LastAnimationTime = 0.0f;
-    uint32_t m_Flags = 0;
+    std::atomic<uint32_t> m_Flags{0};
     int32_t m_LoadingBehavior = 1;
     int32_t m_LoadBatch = 0;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Graphics/Image/TextureFormat.h"
@@ -100,7 +101,7 @@ private:
     bool m_AlphaSourceIsGrayscale = true;
     int32_t m_Mipmaps = 0;
     uint32_t m_RuntimeFlags = 0;
-    int32_t m_State = kNothingUploaded;
+    std::atomic<int32_t> m_State{kNothingUploaded};  // read by the worker while it generates
     int32_t m_Format = 0;
     int32_t m_TextureFormat = 0;
     int32_t m_UploadedWidth = 0;

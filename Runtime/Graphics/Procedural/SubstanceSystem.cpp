@@ -155,7 +155,7 @@ void SubstanceSystem::ProcessNextRequest()
         m_Current = m_Queue.front();
         m_Queue.pop_front();
     }
-    SubstanceRequest* request = m_Current;
+    SubstanceRequest* request = m_Current.load();
     ProceduralMaterial* material = request->material;
     for (const auto& input : request->inputs)
         material->SetInputValue(input.first, input.second);
@@ -180,7 +180,7 @@ void SubstanceSystem::ProcessNextRequest()
 
 void SubstanceSystem::LinkQueuedMaterials()
 {
-    if (m_LinkQueue.empty())
+    if (GetLinkQueueCount() == 0)
         return;
     MutexLock link(m_LinkLock);
     std::vector<ProceduralMaterial*> batch;
@@ -257,9 +257,12 @@ void SubstanceSystem::Update(bool flush)
     }
 }
 
-bool SubstanceSystem::IsIdle() const
+// Each container is looked at under its own lock, one after the other: the
+// answer may be stale by the time it is used, which only delays a wake-up.
+bool SubstanceSystem::IsIdle()
 {
-    return m_LinkQueue.empty() && m_Staged.empty() && m_Queue.empty() && m_Finished.empty() && m_Current == nullptr;
+    return GetLinkQueueCount() == 0 && GetStagedCount() == 0 && GetQueuedCount() == 0 && GetFinishedCount() == 0 &&
+           m_Current.load() == nullptr;
 }
 
 bool SubstanceSystem::IsBatchDone()
@@ -283,7 +286,8 @@ bool SubstanceSystem::IsBatchDone()
     }
     {
         MutexLock lock(m_CurrentLock);
-        if (m_Current != nullptr && m_Current->material->GetLoadBatch() == batch)
+        SubstanceRequest* current = m_Current.load();
+        if (current != nullptr && current->material->GetLoadBatch() == batch)
             return false;
     }
     MutexLock lock(m_FinishedLock);
@@ -423,7 +427,7 @@ template<class Pred>
 void SubstanceSystem::WaitWhileCurrent(Pred belongs)
 {
     m_CurrentLock.Lock();
-    while (m_Current != nullptr && belongs(m_Current->material))
+    while (m_Current.load() != nullptr && belongs(m_Current.load()->material))
     {
         m_CurrentLock.Unlock();
         SleepOneMillisecond();
@@ -560,7 +564,8 @@ void SubstanceSystem::ApplyMemoryBudget(ProceduralMaterial* material, bool gener
 void SubstanceSystem::HoldGenerationBudget()
 {
     MutexLock budget(m_BudgetLock);
-    ProceduralMaterial* current = m_Current != nullptr ? m_Current->material : nullptr;
+    SubstanceRequest* request = m_Current.load();
+    ProceduralMaterial* current = request != nullptr ? request->material : nullptr;
     if (current == nullptr)
         return;
     if (m_BudgetHolder != nullptr && m_BudgetHolder->GetKitHandle() != current->GetKitHandle())
@@ -571,8 +576,8 @@ void SubstanceSystem::HoldGenerationBudget()
 
 void SubstanceSystem::SetCurrentOutputs(const std::map<ProceduralTexture*, SubstanceTextureResult>& results)
 {
-    if (m_Current != nullptr)
-        m_Current->results = results;
+    if (SubstanceRequest* request = m_Current.load())
+        request->results = results;
 }
 
 void* SubstanceSystem::OnMalloc(size_t size, size_t alignment)
@@ -593,8 +598,9 @@ void SubstanceSystem::OnFree(void* block)
 void SubstanceSystem::OnInputImage(ptk::Handle* handle, uint32_t input, SubstanceInputImageDesc* desc)
 {
     SubstanceSystem* system = Get();
-    if (system != nullptr && system->m_Current != nullptr && desc != nullptr)
-        system->m_Current->material->ProvideInputImage(input, *desc);
+    SubstanceRequest* request = system != nullptr ? system->m_Current.load() : nullptr;
+    if (request != nullptr && desc != nullptr)
+        request->material->ProvideInputImage(input, *desc);
 }
 
 void* SubstanceSystem::OnEchoPointer(void* pointer)
@@ -605,9 +611,10 @@ void* SubstanceSystem::OnEchoPointer(void* pointer)
 void SubstanceSystem::OnRaiseBudget(ptk::Handle* handle)
 {
     SubstanceSystem* system = Get();
-    if (system == nullptr || system->m_Current == nullptr)
+    SubstanceRequest* request = system != nullptr ? system->m_Current.load() : nullptr;
+    if (request == nullptr)
         return;
-    ProceduralMaterial* material = system->m_Current->material;
+    ProceduralMaterial* material = request->material;
     if (material->GetGeneratingBudgetLevel() != 3)
         system->ApplyMemoryBudget(material, true, true);
 }
@@ -615,7 +622,8 @@ void SubstanceSystem::OnRaiseBudget(ptk::Handle* handle)
 void SubstanceSystem::OnOutputCompleted(ptk::Handle* handle, uint32_t outputIndex)
 {
     SubstanceSystem* system = Get();
-    if (system == nullptr || system->m_Current == nullptr)
+    SubstanceRequest* request = system != nullptr ? system->m_Current.load() : nullptr;
+    if (request == nullptr)
         return;
     ptk::OutputDesc desc;
     if (ptk::HandleGetOutputDesc(handle, outputIndex, &desc) != 0)
@@ -629,13 +637,13 @@ void SubstanceSystem::OnOutputCompleted(ptk::Handle* handle, uint32_t outputInde
         WarningString(FormatString("Received Substance output %08x with no associated texture", desc.uid));
         return;
     }
-    SubstanceTextureResult& result = system->m_Current->results[texture];
+    SubstanceTextureResult& result = request->results[texture];
     if (result.buffer != nullptr)
         FreeWithLabel(result.buffer, kMemSubstance);
     if (ptk::HandleGetOutputs(handle, ptk::kPushOutputUIDs, desc.uid, 1, &result) != 0)
     {
         std::memset(&result, 0, sizeof(result));
-        ErrorStringObject("Failed to retrieve substance texture data", system->m_Current->material->GetInstanceID());
+        ErrorStringObject("Failed to retrieve substance texture data", request->material->GetInstanceID());
     }
 }
 

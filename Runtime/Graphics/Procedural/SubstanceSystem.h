@@ -36,7 +36,7 @@ public:
     // most kIntegrationsPerUpdate finished requests. `flush` also empties
     // the generation queue.
     void Update(bool flush);
-    bool IsIdle() const;
+    bool IsIdle();
     // False while something of the current load batch is in flight.
     bool IsBatchDone();
     // Waits until the current load batch is done (main thread: integrating
@@ -58,7 +58,7 @@ public:
     void HoldGenerationBudget();
     void SetCurrentOutputs(const std::map<ProceduralTexture*, SubstanceTextureResult>& results);
     std::map<uint32_t, ProceduralTexture*>& GetOutputMap() { return m_OutputMap; }
-    SubstanceRequest* GetCurrentRequest() const { return m_Current; }
+    SubstanceRequest* GetCurrentRequest() const { return m_Current.load(); }
     void ApplyMemoryBudget(ProceduralMaterial* material, bool generating, bool raise);
 
     ptk::Context* GetKitContext() const { return m_Context; }
@@ -104,7 +104,7 @@ private:
     std::vector<ProceduralMaterial*> m_LinkQueue;
     Thread m_Worker;
     Mutex m_QueueLock, m_FinishedLock, m_CurrentLock, m_LinkQueueLock, m_StagedLock;
-    SubstanceRequest* m_Current = nullptr;
+    std::atomic<SubstanceRequest*> m_Current{nullptr};
     void (*m_OutputCompleted)(ptk::Handle*, uint32_t) = nullptr;
     ProceduralMaterial* m_BudgetHolder = nullptr;
     Mutex m_BudgetLock;
