@@ -290,7 +290,7 @@ void RenderNode(Handle& handle, const LinkedNode& node, Picture& picture)
             }
             uint8_t* d = &picture.rgba[(static_cast<size_t>(y) * w + x) * 4];
             for (int c = 0; c < 4; ++c)
-                d[c] = static_cast<uint8_t>(std::lround(a[c] + (b[c] - a[c]) * mix));
+                d[c] = static_cast<uint8_t>(a[c] + (b[c] - a[c]) * mix + 0.5f);
         }
 }
 
@@ -371,7 +371,7 @@ bool RenderOutput(Handle& handle, const LinkedOutput& output, TextureResult& res
                 if (output.declaration.flag != 0)
                 {
                     const float f = channel.low + (v / 255.0f) * (channel.high - channel.low);
-                    v = static_cast<int>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f));
+                    v = static_cast<int>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
                 }
                 chain[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>(v);
             }

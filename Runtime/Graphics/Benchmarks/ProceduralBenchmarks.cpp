@@ -3,8 +3,11 @@
 // chains) against 41 direct UploadTexture2D calls of the same chains.
 // Target: <= 1.2x.
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <thread>
 #include <vector>
 #include "Platform/ProceduralTextureKit/ProceduralPackageWriter.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/GfxDevice/TestSupport/GLES20BenchmarkDevice.h"
 #include "Runtime/Graphics/Benchmarks/GraphicsBenchmarkEngine.h"
@@ -86,10 +89,13 @@ struct ProceduralScene
             DestroyObjectImmediate(object);
         DestroyObjectImmediate(archive);
     }
-    // Renders every material once more on this thread (the worker sleeps).
+    // Renders every material once more on this thread, once the worker
+    // that the last update woke has gone back to sleep.
     void FinishAll()
     {
         SubstanceSystem& system = *SubstanceSystem::Get();
+        while (system.IsWorkerAwake())
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         for (ProceduralMaterial* material : materials)
         {
             material->GetInputs()[0].flags |= kInputChanged;

@@ -309,7 +309,7 @@ void PackSubstances(std::vector<ProceduralMaterial*>& materials)
         return;
     }
 
-    SubstanceLinkedData* record = new (std::nothrow) SubstanceLinkedData();
+    SubstanceLinkedData* record = new SubstanceLinkedData();
     if (record == nullptr)
     {
         ErrorString("Could not allocate memory for Substance data (PackSubstances)");

@@ -77,6 +77,8 @@ public:
 
     // For diagnostics and tests: wake-ups signalled and lengths of the lists.
     int GetWakeUpsSignalled() const { return m_WakeUps.load(); }
+    // True from a wake-up's signal until the worker has run its steps.
+    bool IsWorkerAwake() const { return m_WakeFlag.load() != 0; }
     size_t GetQueuedCount();
     size_t GetFinishedCount();
     size_t GetStagedCount();

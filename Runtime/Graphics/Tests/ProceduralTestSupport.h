@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ProceduralTextureKit/ProceduralPackageWriter.h"
+#include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Graphics/Procedural/ProceduralMaterial.h"
 #include "Runtime/Graphics/Procedural/ProceduralTexture.h"
@@ -264,8 +265,11 @@ protected:
         EXPECT_NE(material.GetKitHandle(), nullptr);
         return material;
     }
+    // The worker's steps on this thread, once a worker woken by an earlier
+    // update has gone back to sleep.
     void RunWorkerSteps(int count)
     {
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return !System().IsWorkerAwake(); }));
         for (int i = 0; i < count; ++i)
             System().ProcessNextRequest();
     }
