@@ -93,6 +93,9 @@ ProceduralMaterial::~ProceduralMaterial()
 {
     // The worker never takes the instance-id table's lock, so waiting for
     // it here while that lock is held cannot deadlock.
+    // A material removed earlier (when one of its outputs went) may have been
+    // queued and made the budget holder again since: the last removal is always whole.
+    ClearFlags(kProceduralRemoved);
     if (SubstanceSystem* system = SubstanceSystem::Get())
         system->RemoveMaterial(this);
     ReleaseLinkedData();

@@ -2,6 +2,7 @@
 // the two load hooks, the renderer copy and the global reload.
 #include <gtest/gtest.h>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
 
 namespace
@@ -102,14 +103,24 @@ TEST_F(ProceduralMaterialTest, ARendererCopySharesTheOutputsAndTakesOwnOnesAtIts
     EXPECT_EQ(std::string(copy->GetName()), "Procedural (Instance)");
     EXPECT_EQ(copy->GetTextureRefs()[0].GetInstanceID(), output.GetInstanceID());
     EXPECT_EQ(output.GetMaterial(), &source);
-    // Not animated: stepping the animated list leaves its inputs alone.
+    // Not animated: a step of the animated list at a later time asks only the source for new outputs.
+    struct Clock : TimeSource
+    {
+        double GetCurTime() const override { return 1.0; }
+        int32_t GetFrameCount() const override { return 0; }
+    } clock;
+    SetTimeSource(&clock);
     {
         MutexLock link(System().GetLinkLock());
         System().Update(false);
-        EXPECT_EQ(System().GetLinkQueueCount(), 0u);
+        RemoveTimeSource(&clock);
+        EXPECT_EQ(System().GetLinkQueueCount(), 1u);
+        EXPECT_EQ(source.FindInput("$time")->value.scalar[0], 1.0f);
+        EXPECT_EQ(copy->FindInput("$time")->value.scalar[0], 0.0f);
     }
     {
         MutexLock link(System().GetLinkLock());
+        const size_t waiting = System().GetLinkQueueCount();
         copy->RequestRegeneration();
         EXPECT_FALSE(copy->HasFlags(kProceduralOwnOutputsPending));
         ProceduralTexture* own = copy->GetOutputTextures()[0];
@@ -118,7 +129,7 @@ TEST_F(ProceduralMaterialTest, ARendererCopySharesTheOutputsAndTakesOwnOnesAtIts
         EXPECT_NE(own, &output);
         EXPECT_EQ(own->GetMaterial(), copy);
         EXPECT_EQ(own->GetSubstanceTextureUID(), output.GetSubstanceTextureUID());
-        EXPECT_EQ(System().GetLinkQueueCount(), 1u);
+        EXPECT_EQ(System().GetLinkQueueCount(), waiting + 1);
     }
 }
 
