@@ -1,6 +1,7 @@
 // The procedural output cache's entries in the real download cache: entry
 // folders in the current cache, their info files, and its room.
 #include <gtest/gtest.h>
+#include <ctime>
 #include "Runtime/Graphics/Procedural/SubstanceCache.h"
 #include "Runtime/Streaming/ProceduralOutputCacheStore.h"
 #include "Runtime/Streaming/Tests/CacheTestSupport.h"
@@ -24,14 +25,15 @@ TEST(ProceduralOutputCacheStoreIsolatedTest, EntriesLiveInTheCurrentCacheWithThe
 
     const std::vector<std::string> paths = {folder + "/512.cache", folder + "/513.cache"};
     MakeFolderWithFile(folder, 300, "512.cache");
-    EXPECT_TRUE(store->WriteEntryInfo(folder, paths, 1234));
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    EXPECT_TRUE(store->WriteEntryInfo(folder, paths, now));
     std::vector<std::string> read;
     ASSERT_TRUE(store->ReadEntryInfo(folder, read));
     EXPECT_EQ(read, paths);
-    store->TouchEntry(folder, 5678);
+    store->TouchEntry(folder, now + 1);
     int64_t time = 0;
     ASSERT_TRUE(ReadEntryInfo(folder, &time, nullptr));
-    EXPECT_EQ(time, 1234);
+    EXPECT_EQ(time, now);
     EXPECT_TRUE(store->ReserveSpace(1 << 20));
 
     // A cache with a limit below what is asked has no room, and nothing of this entry to give.
