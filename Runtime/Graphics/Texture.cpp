@@ -7,6 +7,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/Procedural/ProceduralMaterial.h"
 #include "Runtime/Graphics/Procedural/ProceduralTexture.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Shaders/TexEnv.h"
@@ -31,10 +32,6 @@ std::vector<Texture*> ReloadableTextures()
             textures.push_back(static_cast<Texture*>(object));
     return textures;
 }
-
-// Procedural materials regenerate their textures here once they are built;
-// until then there is nothing to reload.
-void ReloadAllProceduralMaterials(bool, bool) {}
 } // namespace
 
 void Texture::RegisterClass()

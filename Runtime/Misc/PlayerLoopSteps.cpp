@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CullingSceneRendererLink.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Procedural/SubstanceSystem.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Streaming/WebStream.h"
@@ -42,6 +43,13 @@ void ClearGlobalIntermediateRenderers()
         scene->ClearGlobalIntermediateRenderers();
 }
 
+// Finished procedural outputs reach their textures once per frame.
+void UpdateProceduralTextures()
+{
+    if (SubstanceSystem* system = SubstanceSystem::Get())
+        system->Update(false);
+}
+
 void EvictUnusedTextLayouts(int frames)
 {
     TextLayoutCache::EvictUnused(frames);
@@ -51,6 +59,7 @@ void EvictUnusedTextLayouts(int frames)
 PlayerLoopSteps LandedSteps()
 {
     PlayerLoopSteps steps = {};
+    steps.updateProceduralTextures = &UpdateProceduralTextures;
     steps.integrateStreamedArchives = &UpdateWebStreams;
     steps.notifyInvisibleRenderers = &NotifyInvisibleRenderers;
     steps.trimTextMeshCache = &EvictUnusedTextLayouts;

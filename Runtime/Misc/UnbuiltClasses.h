@@ -12,10 +12,6 @@ struct UnbuiltClass
 
 inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Graphics
-    // Runtime/Graphics/Procedural
-    {184, "SubstanceArchive"},
-    {185, "ProceduralMaterial"},
-    {186, "ProceduralTexture"},
     // Runtime/Camera
     {29, "SceneSettings"},
     {41, "OcclusionPortal"},

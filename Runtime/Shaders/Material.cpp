@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialRendererCopy.h"
 #include <cstring>
+#include <map>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -155,6 +157,23 @@ Material* Material::CreateCopy(const Material& source, int hideFlags)
     return material;
 }
 
+namespace
+{
+std::map<ClassID, MaterialRendererCopyMaker>& RendererCopyMakers()
+{
+    static std::map<ClassID, MaterialRendererCopyMaker> makers;
+    return makers;
+}
+} // namespace
+
+void SetMaterialRendererCopyMaker(ClassID classId, MaterialRendererCopyMaker maker)
+{
+    if (maker != nullptr)
+        RendererCopyMakers()[classId] = maker;
+    else
+        RendererCopyMakers().erase(classId);
+}
+
 Material* Material::InstantiateForRenderer(Material* material, const Object* renderer, int flags)
 {
     if (material == nullptr)
@@ -169,7 +188,8 @@ Material* Material::InstantiateForRenderer(Material* material, const Object* ren
                    "the scene. You most likely want to use renderer.sharedMaterial instead.",
                    0, "", __LINE__, kLogModeError, rendererId, 0);
 
-    Material* copy = CreateFromCode();
+    const auto maker = RendererCopyMakers().find(material->GetClassID());
+    Material* copy = maker != RendererCopyMakers().end() ? maker->second(*material) : CreateFromCode();
     if (copy == nullptr)
         return nullptr;
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());

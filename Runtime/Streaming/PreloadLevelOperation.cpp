@@ -126,7 +126,7 @@ void PreloadLevelOperation::RunOnLoadingThread()
     }
     SubstanceSystem* substances = SubstanceSystem::Get();
     if (substances != nullptr)
-        substances->AdvanceLoadGeneration();
+        substances->BeginLoadBatch();
     CollectPreloadIds();
 
     std::vector<int32_t> scenePathIds;
@@ -146,7 +146,7 @@ void PreloadLevelOperation::RunOnLoadingThread()
     {
         manager->WaitForIntegration();
         if (substances != nullptr)
-            substances->WaitForLoadGeneration(relay.progress);
+            substances->WaitForBatch(&relay.progress);
         Complete();
         return;
     }
@@ -168,7 +168,7 @@ void PreloadLevelOperation::RunOnLoadingThread()
         manager->ExtractIntegrationQueueUnregistered(m_AwakeQueue);
     }
     if (substances != nullptr)
-        substances->WaitForLoadGeneration(relay.progress);
+        substances->WaitForBatch(&relay.progress);
     SetProgress(kLoadingProgressCeiling);
 }
 

@@ -191,7 +191,7 @@ void PreloadManager::ProcessMainThreadStep(bool force)
 
     UploadPendingTextures();
     SubstanceSystem* substances = SubstanceSystem::Get();
-    if (substances != nullptr && !substances->IsLoadGenerationIdle())
+    if (substances != nullptr && !substances->IsBatchDone())
         substances->Update(force);
 
     if (PersistentManager* manager = PersistentManagerInstance())

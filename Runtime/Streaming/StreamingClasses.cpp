@@ -2,6 +2,7 @@
 #include "Runtime/Streaming/AssetBundle.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Streaming/PreloadData.h"
+#include "Runtime/Streaming/ProceduralOutputCacheStore.h"
 #include "Runtime/Streaming/ResourceManager.h"
 
 void RegisterStreamingClasses()
@@ -10,4 +11,5 @@ void RegisterStreamingClasses()
     AssetBundle::RegisterClassCallbacks();
     ResourceManager::RegisterClassCallbacks();
     PreloadData::RegisterClassCallbacks();
+    InstallProceduralOutputCacheStore();
 }

@@ -164,5 +164,6 @@ int main(int argc, char** argv)
         {"frame skinning pass of 48 renderers, one thread / four threads (target >= 2.5)", "BM_FrameSkinningPassOneThread/real_time", "BM_FrameSkinningPassFourThreads/real_time"},
         {"RenderBatch of 1,000 six-index sprites / 1,000 single Render calls, recording device (target <= 0.3)", "BM_SpriteRenderBatch", "BM_SpriteSingleRenders"},
         {"tinted sprite vertex and index streaming of 1,000 quads / memcpy of the same bytes (target <= 4)", "BM_TintedSpriteStreaming", "BM_SpriteStreamingMemcpy"},
+        {"Update integrating 41 finished 256x256 procedural results / 41 direct UploadTexture2D calls (target <= 1.2)", "BM_ProceduralUpdateIntegrating41Results", "BM_Direct41Uploads"},
     });
 }

@@ -1,4 +1,67 @@
 #include "Runtime/Graphics/Procedural/SubstanceArchive.h"
+#include <cstring>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ObjectDefines.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Graphics/Procedural/SubstanceSystem.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(SubstanceArchive, &ProduceObject<SubstanceArchive>, false)
+void SubstanceArchive::RegisterClass()
+{
+    RegisterObjectClass<SubstanceArchive>(&ProduceObject<SubstanceArchive>, false);
+}
+
+void SubstanceArchive::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, nullptr, &CreateSubstanceSystem, &DestroySubstanceSystem);
+}
+
+SubstanceArchive::SubstanceArchive(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+SubstanceArchive::~SubstanceArchive()
+{
+    if (SubstanceSystem* system = SubstanceSystem::Get())
+        system->RemoveArchive(this);
+    for (auto& entry : m_LinkedData)
+        FreeWithLabel(entry.second, kMemSubstance);
+    m_LinkedData.clear();
+}
+
+template<class TransferFunction>
+void SubstanceArchive::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_PackageData, "m_PackageData");
+    transfer.AlignTo4();
+}
+ORVEL_INSTANTIATE_TRANSFER(SubstanceArchive);
+
+const void* SubstanceArchive::GetLinkedData(const std::string& prototype) const
+{
+    auto found = m_LinkedData.find(prototype);
+    return found != m_LinkedData.end() ? found->second : nullptr;
+}
+
+bool SubstanceArchive::SaveLinkedData(const std::string& prototype, const void* data, size_t size)
+{
+    if (m_LinkedData.count(prototype) != 0)
+    {
+        WarningString("Trying to save linked substance data to a package that already has it");
+        return false;
+    }
+    void* block =
+        AllocateWithLabel(size, 32, kMemSubstance, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    if (block == nullptr)
+    {
+        WarningString("Could not allocate memory for a Substance package linked data");
+        return false;
+    }
+    std::memcpy(block, data, size);
+    m_LinkedData[prototype] = block;
+    return true;
+}

@@ -354,26 +354,11 @@ TEST_F(PreloadLevelOperationTest, APreloadOnlyOperationReadsTheListedAssetsWitho
 
 TEST_F(PreloadLevelOperationTest, EachLoadStartsAProceduralTextureGenerationAndWaitsForItsOutputs)
 {
-    // The procedural-texture system as its kit will install it; its calls
-    // come from the loading thread.
-    struct RecordingSubstances : SubstanceSystem
-    {
-        std::mutex lock;
-        std::vector<std::string> calls;
-        void Update(bool) override {}
-        bool IsLoadGenerationIdle() const override { return true; }
-        void AdvanceLoadGeneration() override
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            calls.push_back("advance");
-        }
-        void WaitForLoadGeneration(LoadProgress&) override
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            calls.push_back("wait");
-        }
-    } substances;
-    SubstanceSystem::Set(&substances);
+    // The procedural-texture system as the package class's start-up makes
+    // it; each load starts a batch on the loading thread and waits for it.
+    CreateSubstanceSystem();
+    SubstanceSystem& substances = *SubstanceSystem::Get();
+    const int32_t batchBefore = substances.GetLoadBatch();
 
     WriteLevel(0);
     PreloadLevelOperation* scene =
@@ -385,8 +370,7 @@ TEST_F(PreloadLevelOperationTest, EachLoadStartsAProceduralTextureGenerationAndW
     PreloadLevelOperation* preloadOnly =
         PreloadLevelOperation::CreateAndQueue("", "sharedassets8.assets", 8, LevelLoadMode::kReplace, false);
     ExpectProgressOfACompletedLoad(Drive(preloadOnly));
-    SubstanceSystem::Set(nullptr);
-
-    std::lock_guard<std::mutex> hold(substances.lock);
-    EXPECT_EQ(substances.calls, (std::vector<std::string>{"advance", "wait", "advance", "wait"}));
+    EXPECT_EQ(substances.GetLoadBatch(), batchBefore + 2);
+    EXPECT_TRUE(substances.IsBatchDone());
+    DestroySubstanceSystem();
 }

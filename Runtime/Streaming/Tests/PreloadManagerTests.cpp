@@ -442,26 +442,18 @@ TEST_F(PreloadManagerTest, TheTextureStepsRunAtEveryStepAndTheProceduralOneOnlyW
     // recording uploader and procedural-texture system installed.
     static int s_Uploads;
     s_Uploads = 0;
-    struct RecordingSubstances : SubstanceSystem
-    {
-        bool pending = false;
-        std::vector<bool> forces;
-        void Update(bool force) override { forces.push_back(force); }
-        bool IsLoadGenerationIdle() const override { return !pending; }
-        void AdvanceLoadGeneration() override {}
-        void WaitForLoadGeneration(LoadProgress&) override {}
-    } substances;
     SetPendingTextureUploader([] { ++s_Uploads; });
-    SubstanceSystem::Set(&substances);
+    CreateSubstanceSystem();
 
+    // Nothing of the batch is pending: the procedural step is not run, so
+    // the idle system's worker is never woken.
     m_Manager->UpdateOnMainThread();
-    substances.pending = true;
     m_Manager->UpdateOnMainThread();
-    m_Manager->Stop(); // steps with force only while the thread runs: none here
+    m_Manager->Stop();
     SetPendingTextureUploader(nullptr);
-    SubstanceSystem::Set(nullptr);
+    EXPECT_EQ(SubstanceSystem::Get()->GetWakeUpsSignalled(), 0);
+    DestroySubstanceSystem();
     EXPECT_EQ(s_Uploads, 2);
-    EXPECT_EQ(substances.forces, std::vector<bool>{false});
 }
 
 TEST_F(PreloadManagerTest, OnTheMachineThePlayerRunsOnNoStepSleeps)

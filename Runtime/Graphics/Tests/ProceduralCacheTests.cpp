@@ -1,0 +1,153 @@
+// The procedural output cache: entry folder and file names, reads that
+// serve some or all outputs, writes within the cache's room, and damaged
+// files treated as misses.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Graphics/Procedural/SubstanceCache.h"
+#include "Runtime/Graphics/TestSupport/FakeDownloadCache.h"
+#include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
+
+namespace
+{
+using namespace proceduraltest;
+
+class ProceduralCacheTest : public ProceduralTest
+{
+protected:
+    ProceduralCacheTest() : m_CacheRoot("procedural-cache"), m_Cache(m_CacheRoot.Path()) {}
+
+    ProceduralMaterial& CachingMaterial(int behavior = 4)
+    {
+        SubstanceArchive& archive = NewArchive();
+        ProceduralMaterial& material = NewMaterial(
+            &archive, {&NewOutput(kCheckerUid), &NewOutput(kTintedUid), &NewOutput(kNoiseUid)}, behavior);
+        const uint8_t hash[16] = {7, 7};
+        material.SetHash(hash);
+        Link({&material});
+        return material;
+    }
+    std::string Folder() { return m_CacheRoot.Path() + "/77" + std::string(14, '0'); }
+    std::string FileOf(uint32_t uid) { return Folder() + "/" + std::to_string(uid) + ".cache"; }
+    uint64_t Rendered() { return ptk::GetKitCounters().outputsRendered; }
+    void Generate(ProceduralMaterial& material)
+    {
+        System().QueueGeneration(&material);
+        RunWorkerSteps(1);
+        System().Update(false);
+    }
+
+    TestSupport::TempDirectory m_CacheRoot;
+    TestSupport::FakeDownloadCache m_Cache;
+};
+
+TEST_F(ProceduralCacheTest, FolderAndFileNamesPrintUnsignedDecimals)
+{
+    const uint8_t hash[16] = {1, 0, 255};
+    EXPECT_EQ(SubstanceCacheFolder(hash), "10255" + std::string(13, '0'));
+    EXPECT_EQ(SubstanceCacheFolder(hash).size(), 18u);
+    ProceduralTexture& texture = NewOutput(0);
+    texture.SetSubstanceTextureUID(3000000000ull << 32);
+    EXPECT_EQ(SubstanceCacheFileName(texture), "3000000000.cache");
+}
+
+TEST_F(ProceduralCacheTest, ARenderIsWrittenOnceAndALaterMaterialReadsItWithoutRendering)
+{
+    ProceduralMaterial& first = CachingMaterial();
+    const uint64_t rendered = Rendered();
+    Generate(first);
+    EXPECT_EQ(Rendered(), rendered + 3);
+    EXPECT_TRUE(first.HasFlags(kProceduralCacheWritten));
+    EXPECT_TRUE(RegularFileExists(FileOf(kCheckerUid)));
+    // Header, count, and the 4 x 4 chain of 8-bit RGBA (21 texels).
+    EXPECT_EQ(FileSizeOfPath(FileOf(kCheckerUid)), 20 + 21 * 4);
+    std::vector<std::string> paths;
+    ASSERT_TRUE(m_Cache.ReadEntryInfo(Folder(), paths));
+    EXPECT_EQ(paths.size(), 3u);
+
+    ProceduralMaterial& second = CachingMaterial();
+    ProceduralTexture& checker = *second.GetOutputTextures()[0];
+    Generate(second);
+    EXPECT_EQ(Rendered(), rendered + 3);
+    EXPECT_EQ(checker.GetState(), ProceduralTexture::kGenerated);
+    const std::vector<uint8_t> pixels = UploadsOf(checker).back().data;
+    ASSERT_EQ(pixels.size(), 84u);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{10, 20, 30, 10}));
+    EXPECT_EQ(m_Cache.touched, std::vector<std::string>{Folder()});
+    for (SubstanceInput& input : second.GetInputs())
+        EXPECT_EQ(input.flags & kInputPushPending, 0u);
+}
+
+TEST_F(ProceduralCacheTest, TwoOfThreeFilesServeTheirOutputsAndOnlyTheThirdIsRenderedAndWritten)
+{
+    Generate(CachingMaterial());
+    ASSERT_EQ(std::remove(FileOf(kNoiseUid).c_str()), 0);
+    ProceduralMaterial& material = CachingMaterial();
+    const uint64_t rendered = Rendered();
+    Generate(material);
+    EXPECT_EQ(Rendered(), rendered + 1);
+    EXPECT_TRUE(RegularFileExists(FileOf(kNoiseUid)));
+    for (ProceduralTexture* texture : material.GetOutputTextures())
+        EXPECT_EQ(texture->GetState(), ProceduralTexture::kGenerated);
+    std::vector<std::string> paths;
+    ASSERT_TRUE(m_Cache.ReadEntryInfo(Folder(), paths));
+    EXPECT_EQ(paths.size(), 3u);
+}
+
+TEST_F(ProceduralCacheTest, ACacheWithoutRoomWritesNothing)
+{
+    m_Cache.SetLimit(100);
+    ProceduralMaterial& material = CachingMaterial();
+    Generate(material);
+    EXPECT_FALSE(RegularFileExists(FileOf(kCheckerUid)));
+    EXPECT_FALSE(material.HasFlags(kProceduralCacheWritten));
+    EXPECT_EQ(m_Cache.reserved, (std::vector<uint64_t>{104, 104, 104}));
+    EXPECT_FALSE(DirectoryExists(Folder()));
+}
+
+TEST_F(ProceduralCacheTest, BehaviourOneAndChangedInputsNeitherReadNorWrite)
+{
+    ProceduralMaterial& plain = CachingMaterial(1);
+    Generate(plain);
+    EXPECT_FALSE(RegularFileExists(FileOf(kCheckerUid)));
+    ProceduralMaterial& changed = CachingMaterial(4);
+    SubstanceValue tint;
+    tint.scalar[0] = 0.5f;
+    changed.SetInputValue("tint", tint);
+    EXPECT_TRUE(changed.HasFlags(kProceduralInputsChanged));
+    Generate(changed);
+    EXPECT_FALSE(RegularFileExists(FileOf(kCheckerUid)));
+}
+
+TEST_F(ProceduralCacheTest, AFileWhoseCountDisagreesWithItsRecordIsDroppedAndRendered)
+{
+    Generate(CachingMaterial());
+    struct Damage
+    {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    };
+    const Damage damages[] = {
+        {"count larger than the chain", [](std::vector<uint8_t>& b) { const uint32_t n = 0x7FFFFFF0; std::memcpy(&b[16], &n, 4); }},
+        {"count smaller than the chain", [](std::vector<uint8_t>& b) { const uint32_t n = 8; std::memcpy(&b[16], &n, 4); b.resize(28); }},
+        {"width without pixels", [](std::vector<uint8_t>& b) { b[8] = 200; }},
+        {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
+        {"record only", [](std::vector<uint8_t>& b) { b.resize(10); }},
+    };
+    for (const Damage& damage : damages)
+    {
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFileToString(bytes, FileOf(kCheckerUid)));
+        std::vector<uint8_t> file(bytes.begin(), bytes.end());
+        damage.apply(file);
+        ASSERT_TRUE(WriteBufferToNewFile(file.data(), file.size(), FileOf(kCheckerUid)));
+        ProceduralMaterial& material = CachingMaterial();
+        const uint64_t rendered = Rendered();
+        Generate(material);
+        EXPECT_EQ(Rendered(), rendered + 1) << damage.what;
+        EXPECT_EQ(material.GetOutputTextures()[0]->GetState(), ProceduralTexture::kGenerated) << damage.what;
+        EXPECT_EQ(FileSizeOfPath(FileOf(kCheckerUid)), 20 + 21 * 4) << damage.what;
+    }
+}
+} // namespace
