@@ -204,6 +204,38 @@ TEST_F(KitAnimationClassTest, ByScaleMultipliesAndLoopsAddTheSameChangeEachRepet
     ExpectVector(r.scale, Vector3{1.5F, 1.5F, 1.5F}, 1e-4F);
 }
 
+TEST_F(KitAnimationClassTest, ARestartedByRunsAgainFromWhereItStandsWithoutItsStartCallback)
+{
+    FakeAnimatedObject& box = engine.NewObject("box");
+    Calls started;
+    ScaleAnimation* grow =
+        ScaleAnimation::Do(box.AsGameObject(), AnimationMode::By, &KitoAnimation::Linear, started.Delegate(), {}, Vector3{2, 2, 2}, 1.0F, 0.0F);
+    EXPECT_EQ(started.count, 1);
+    engine.Frame(0.5F);
+    ExpectVector(box.scale, Vector3{1.5F, 1.5F, 1.5F});
+    grow->Restart();
+    EXPECT_EQ(grow->timeElapsed, 0.0F);
+    ExpectVector(grow->end, Vector3{2.5F, 2.5F, 2.5F});
+    engine.Frame(1.0F);
+    ExpectVector(box.scale, Vector3{2.5F, 2.5F, 2.5F});
+    EXPECT_EQ(started.count, 1);
+
+    FakeAnimatedObject& panel = engine.NewObject("panel");
+    panel.placement.present = true;
+    panel.screenPosition = Vector3{10, 0, 1};
+    ScreenMoveAnimation* move =
+        ScreenMoveAnimation::Do(panel.AsGameObject(), AnimationMode::By, &KitoAnimation::Linear, {}, {}, Vector3{5, 5, 0}, 1.0F, 0.0F);
+    engine.Frame(1.5F);
+    ExpectVector(panel.screenPosition, Vector3{15, 5, 1});
+    move->Restart();
+    engine.Frame(1.5F);
+    ExpectVector(panel.screenPosition, Vector3{20, 10, 1});
+    // A restart of an animation whose object is gone does nothing.
+    panel.live = false;
+    move->Restart();
+    EXPECT_FALSE(move->running);
+}
+
 TEST_F(KitAnimationClassTest, AFromToWithADelayJumpsToItsStartOnlyAtTheFirstEvaluation)
 {
     FakeAnimatedObject& o = engine.NewObject("box");
