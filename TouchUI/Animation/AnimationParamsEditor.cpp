@@ -106,19 +106,19 @@ private:
 Vector3 VectorRow(IEditorFields& fields, EditorGui& imgui, SubjectVector& onSubject, const char* label, Vector3 value,
                   bool withButtons)
 {
-    imgui.BeginHorizontal();
+    imgui.BeginRow();
     value = fields.EditVector3(label, value);
     if (withButtons)
     {
-        if (imgui.Button(Text::kUseCurrent))
+        if (imgui.LayoutButton(Text::kUseCurrent))
         {
             value = onSubject.Read();
             imgui.set_changed(true);
         }
-        if (imgui.Button(Text::kSet))
+        if (imgui.LayoutButton(Text::kSet))
             onSubject.Write(value);
     }
-    imgui.EndHorizontal();
+    imgui.EndRow();
     return value;
 }
 } // namespace
@@ -143,44 +143,44 @@ void AnimationParams::DrawEditor(AnimationKind kind, GameObject* subject, IEdito
 
     delay = fields.EditFloat(Text::kDelay, delay);
     if (!inspector)
-        imgui->Space(0.0F);
+        imgui->AddSpace(0.0F);
     duration = fields.EditFloat(Text::kDuration, duration);
     if (duration < 0.0F)
     {
-        repeatDelay = imgui->Toggle(repeatDelay, Text::kRepeatDelay, Text::kRepeatDelayTip);
-        pingPong = imgui->Toggle(pingPong, Text::kPingPong, Text::kPingPongTip);
+        repeatDelay = imgui->LayoutToggle(repeatDelay, Text::kRepeatDelay, Text::kRepeatDelayTip);
+        pingPong = imgui->LayoutToggle(pingPong, Text::kPingPong, Text::kPingPongTip);
     }
     if (!inspector)
     {
-        imgui->EndHorizontal();
-        imgui->BeginHorizontal();
-        imgui->Space(kRowIndent);
+        imgui->EndRow();
+        imgui->BeginRow();
+        imgui->AddSpace(kRowIndent);
     }
     const bool tween = IsTween(kind);
     if (tween)
     {
         easing = Unbox<EasingKind>(fields.EditEnum(Text::kEasing, BoxedEnum::Of(easing)));
         if (!inspector)
-            imgui->Space(kRowIndent);
+            imgui->AddSpace(kRowIndent);
         mode = Unbox<AnimationMode>(fields.EditEnum(Text::kMode, BoxedEnum::Of(mode)));
         if (duration < 0.0F)
-            restartOnRepeat = imgui->Toggle(restartOnRepeat, Text::kRestartOnRepeat, Text::kRestartOnRepeatTip);
+            restartOnRepeat = imgui->LayoutToggle(restartOnRepeat, Text::kRestartOnRepeat, Text::kRestartOnRepeatTip);
     }
     if (!inspector)
-        imgui->EndHorizontal();
+        imgui->EndRow();
 
     switch (kind)
     {
         case AnimationKind::ClipPlay:
             textValue = fields.EditText(Text::kClip, textValue);
             if (!inspector)
-                imgui->BeginHorizontal();
+                imgui->BeginRow();
             float1 = std::clamp(fields.EditFloat(Text::kWeight, float1), 0.0F, 1.0F);
             if (!inspector)
             {
-                imgui->Space(kRowIndent);
-                float1 = imgui->HorizontalSlider(float1, 0.0F, 1.0F, kWeightSliderWidth);
-                imgui->EndHorizontal();
+                imgui->AddSpace(kRowIndent);
+                float1 = imgui->LayoutSlider(float1, 0.0F, 1.0F, kWeightSliderWidth);
+                imgui->EndRow();
             }
             break;
         case AnimationKind::SpriteTint:

@@ -26,7 +26,7 @@ public:
 
     bool get_changed() override { return changed; }
     void set_changed(bool value) override { changed = value; }
-    bool Toggle(bool value, const std::string& label, const std::string& tooltip) override
+    bool LayoutToggle(bool value, const std::string& label, const std::string& tooltip) override
     {
         log.push_back("toggle " + label);
         tooltips.push_back(tooltip);
@@ -36,13 +36,13 @@ public:
         changed = true;
         return scripted->second;
     }
-    bool Button(const std::string& caption) override
+    bool LayoutButton(const std::string& caption) override
     {
         log.push_back("button " + caption);
         const bool pressed = buttonsToPress.count(log.size() - 1) != 0;
         return pressed;
     }
-    float HorizontalSlider(float value, float min, float max, float width) override
+    float LayoutSlider(float value, float min, float max, float width) override
     {
         log.push_back("slider " + std::to_string(min) + " " + std::to_string(max) + " " + std::to_string(width));
         if (!sliderAnswer.has_value() || *sliderAnswer == value)
@@ -50,9 +50,9 @@ public:
         changed = true;
         return *sliderAnswer;
     }
-    void BeginHorizontal() override { log.push_back("begin row"); }
-    void EndHorizontal() override { log.push_back("end row"); }
-    void Space(float pixels) override { log.push_back("space " + std::to_string(static_cast<int>(pixels))); }
+    void BeginRow() override { log.push_back("begin row"); }
+    void EndRow() override { log.push_back("end row"); }
+    void AddSpace(float pixels) override { log.push_back("space " + std::to_string(static_cast<int>(pixels))); }
 
     bool Has(const std::string& entry) const
     {
