@@ -66,6 +66,14 @@ using PooledListItem = ILinkedListItem<T>;
 // | FrameAnimation::FrameAtCursor       | FrameAnimation::CurrentFrame          |
 // | FrameAnimation::GetLength           | FrameAnimation::get_Duration          |
 // | FrameAnimation::GetDuration         | FrameAnimation::TotalDuration         |
+// | FrameAnimation::ComputeLength       | FrameAnimation::ComputeDuration       |
+// | FrameAnimation::loopCount           | FrameAnimation::extraCycles           |
+// | FrameAnimation::pingPongFrames      | FrameAnimation::backAndForth          |
+// | FrameAnimation::frameRate           | FrameAnimation::framesPerSecond       |
+// | FrameAnimation::length              | FrameAnimation::duration              |
+// | FrameAnimation::stepDirection       | FrameAnimation::step                  |
+// | FrameAnimation::loopsDone           | FrameAnimation::cyclesDone            |
+// | FrameAnimation::playsReversed       | FrameAnimation::reversed              |
 // | SpriteRoot::CopyFrom                | SpriteRoot::Copy                      |
 //
 // The member aliases are inline forwarding members of their classes.
@@ -98,25 +106,25 @@ using ClipFinishedDelegate = AnimationDoneDelegate;
 // | KitoAnimation::GetData / SetData    | KitoAnimation::get_data / set_data     |
 // | KitoAnimation::SetCompletedDelegate | KitoAnimation::set_completionDelegate  |
 // | completedDelegate                   | completionDelegate                     |
-// | PlayClipAnimation                   | ClipPlay                               |
+// | ClipPlay                            | PlayClipAnimation                      |
 // | FadeSprite..., FadeSpriteAlpha...   | SpriteTint, SpriteAlpha                |
 // | FadeMaterial..., FadeText...        | MaterialTint, TextTint                 |
 // | FadeTextAlpha...                    | TextAlpha                              |
 // | TranslateAnimation                  | Slide                                  |
 // | RotateAnimation                     | Spin                                   |
 // | EulerRotateAnimation                | SpinEuler                              |
-// | PunchPositionAnimation              | KickPosition                           |
-// | ShakePositionAnimation              | JitterPosition                         |
-// | DampedWavePositionAnimation         | WobblePosition                         |
-// | WavePositionAnimation               | SwingPosition                          |
-// | ScaleAnimation                      | Grow                                   |
-// | PunchScaleAnimation                 | KickScale                              |
-// | PunchRotationAnimation              | KickRotation                           |
-// | WaveRotationAnimation               | SwingRotation                          |
-// | DampedWaveRotationAnimation         | WobbleRotation                         |
-// | FadeAudioAnimation                  | SoundVolume                            |
-// | PitchAudioAnimation                 | SoundPitch                             |
-// | ScreenMoveAnimation                 | ScreenSlide                            |
+// | KickPosition                        | PunchPositionAnimation                 |
+// | JitterPosition                      | ShakePositionAnimation                 |
+// | WobblePosition                      | DampedWavePositionAnimation            |
+// | SwingPosition                       | WavePositionAnimation                  |
+// | Grow                                | ScaleAnimation                         |
+// | KickScale                           | PunchScaleAnimation                    |
+// | KickRotation                        | PunchRotationAnimation                 |
+// | SwingRotation                       | WaveRotationAnimation                  |
+// | WobbleRotation                      | DampedWaveRotationAnimation            |
+// | SoundVolume                         | FadeAudioAnimation                     |
+// | SoundPitch                          | PitchAudioAnimation                    |
+// | ScreenSlide                         | ScreenMoveAnimation                    |
 // | AnimationParams::Copy               | AnimationParams::CopyFrom              |
 // | color, colorB                       | colour1, colour2                       |
 // | vectorA, vectorB, vectorC           | vector1, vector2, vector3              |
@@ -140,7 +148,7 @@ using ClipFinishedDelegate = AnimationDoneDelegate;
 using TweenAnimator = AnimationRunner;
 using EasingType = EasingKind;
 using EasingFunction = Interpolator;
-using PlayClipAnimation = ClipPlay;
+using ClipPlay = PlayClipAnimation;
 using FadeSpriteAnimation = SpriteTint;
 using FadeMaterialAnimation = MaterialTint;
 using FadeTextAnimation = TextTint;
@@ -149,18 +157,18 @@ using FadeTextAlphaAnimation = TextAlpha;
 using TranslateAnimation = Slide;
 using RotateAnimation = Spin;
 using EulerRotateAnimation = SpinEuler;
-using PunchPositionAnimation = KickPosition;
-using ShakePositionAnimation = JitterPosition;
-using DampedWavePositionAnimation = WobblePosition;
-using WavePositionAnimation = SwingPosition;
-using ScaleAnimation = Grow;
-using PunchScaleAnimation = KickScale;
-using PunchRotationAnimation = KickRotation;
-using WaveRotationAnimation = SwingRotation;
-using DampedWaveRotationAnimation = WobbleRotation;
-using FadeAudioAnimation = SoundVolume;
-using PitchAudioAnimation = SoundPitch;
-using ScreenMoveAnimation = ScreenSlide;
+using KickPosition = PunchPositionAnimation;
+using JitterPosition = ShakePositionAnimation;
+using WobblePosition = DampedWavePositionAnimation;
+using SwingPosition = WavePositionAnimation;
+using Grow = ScaleAnimation;
+using KickScale = PunchScaleAnimation;
+using KickRotation = PunchRotationAnimation;
+using SwingRotation = WaveRotationAnimation;
+using WobbleRotation = DampedWaveRotationAnimation;
+using SoundVolume = FadeAudioAnimation;
+using SoundPitch = PitchAudioAnimation;
+using ScreenSlide = ScreenMoveAnimation;
 using TransitionList = TransitionGroup;
 
 namespace AnimationKindAlias

@@ -31,6 +31,10 @@ public:
     // Engine object equality with null: false for null and destroyed objects.
     virtual bool IsLive(const void* engineObject) = 0;
     virtual void LogError(const std::string& text) = 0;
+    // The runtime's caller errors (a null argument, a value of the wrong
+    // type): they leave the script call, and the scripting bridge logs them.
+    [[noreturn]] virtual void RaiseNullReference(const char* what) = 0;
+    [[noreturn]] virtual void RaiseInvalidCast(const char* what) = 0;
     virtual float RealtimeSinceStartup() = 0;
     // A uniform random float in [min, max].
     virtual float RandomRange(float min, float max) = 0;

@@ -18,6 +18,7 @@
 #include "ScriptAPI/Vector3.h"
 #include "TouchUI/Animation/KitoAnimation.h"
 
+class IEditorFields;
 class KitoTransition;
 
 class AnimationParams : public System::Object
@@ -29,6 +30,14 @@ public:
     void CopyFrom(const AnimationParams& source);
     KitoTransition* get_Transition() const { return transition; }
     void set_Transition(KitoTransition* owner) { transition = owner; }
+
+    // Draws and edits the record for an element of the kind on `subject`
+    // through the editor's fields and the immediate-mode GUI: the timing,
+    // the looping toggles (only for endless runs), easing and mode (only for
+    // the tweens), then the kind's own values. The compact layout of a
+    // transition list puts them in rows; `inspector` gives one per line. An
+    // edit marks the owning transition customized.
+    void DrawEditor(AnimationKind kind, OrvelEngine::GameObject* subject, IEditorFields* gui, bool inspector);
 
     // The record's second names (see KitAliases.h).
     void Copy(const AnimationParams& other) { CopyFrom(other); }

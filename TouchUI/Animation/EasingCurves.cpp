@@ -341,7 +341,7 @@ float KitoAnimation::Kick(float amplitude, float t)
 {
     if (t == 0.0F || t == 1.0F)
         return 0.0F;
-    return amplitude * std::pow(2.0F, -10.0F * t) * std::sin(t * kTwoPi / 0.3F);
+    return amplitude * std::exp2(-10.0F * t) * std::sin(t * kTwoPi / 0.3F);
 }
 
 Interpolator KitoAnimation::GetInterpolator(EasingKind easing)

@@ -58,7 +58,7 @@ bool EffectAnimation::FullStart(GameObject* s, const AnimationDelegate& startDel
 {
     AnimationEngine& engine = GetAnimationEngine();
     if (!engine.IsLive(s))
-        return false;
+        engine.RaiseNullReference("an effect cannot start on a missing object");
     Transform* transform = engine.TransformOf(s);
     if (transform == nullptr)
         return false;
@@ -220,23 +220,23 @@ Derived* EffectOf<Derived>::Do(GameObject* s, const AnimationDelegate& startDel,
     return anim;
 }
 
-template class EffectOf<KickPosition>;
-template class EffectOf<KickScale>;
-template class EffectOf<KickRotation>;
-template class EffectOf<JitterPosition>;
-template class EffectOf<WobblePosition>;
-template class EffectOf<WobbleRotation>;
-template class EffectOf<SwingPosition>;
-template class EffectOf<SwingRotation>;
+template class EffectOf<PunchPositionAnimation>;
+template class EffectOf<PunchScaleAnimation>;
+template class EffectOf<PunchRotationAnimation>;
+template class EffectOf<ShakePositionAnimation>;
+template class EffectOf<DampedWavePositionAnimation>;
+template class EffectOf<DampedWaveRotationAnimation>;
+template class EffectOf<WavePositionAnimation>;
+template class EffectOf<WaveRotationAnimation>;
 
-// ---------------------------------------------------------------- ClipPlay
+// ---------------------------------------------------------------- PlayClipAnimation
 
-bool ClipPlay::Start(GameObject* s, const std::string& clip, const AnimationDelegate& startDel,
+bool PlayClipAnimation::Start(GameObject* s, const std::string& clip, const AnimationDelegate& startDel,
                      const AnimationDelegate& completionDel, float weight, float fadeLength, float wait)
 {
     AnimationEngine& engine = GetAnimationEngine();
     if (!engine.IsLive(s))
-        return false;
+        engine.RaiseNullReference("a clip cannot play on a missing object");
     Component* found = engine.ClipAnimationOn(s);
     if (!engine.IsLive(found))
         return false;
@@ -256,7 +256,7 @@ bool ClipPlay::Start(GameObject* s, const std::string& clip, const AnimationDele
     return true;
 }
 
-bool ClipPlay::Start(GameObject* s, AnimationParams* params)
+bool PlayClipAnimation::Start(GameObject* s, AnimationParams* params)
 {
     AnimationEngine& engine = GetAnimationEngine();
     if (params == nullptr || !engine.IsLive(s) || !engine.IsLive(engine.ClipAnimationOn(s)))
@@ -268,7 +268,7 @@ bool ClipPlay::Start(GameObject* s, AnimationParams* params)
                  params->delay);
 }
 
-bool ClipPlay::Step(float dt)
+bool PlayClipAnimation::Step(float dt)
 {
     if (wait > 0.0F)
     {
@@ -300,11 +300,11 @@ bool ClipPlay::Step(float dt)
     return true;
 }
 
-ClipPlay* ClipPlay::Do(GameObject* s, const std::string& clip, const AnimationDelegate& startDel,
+PlayClipAnimation* PlayClipAnimation::Do(GameObject* s, const std::string& clip, const AnimationDelegate& startDel,
                        const AnimationDelegate& completionDel, float weight, float fadeLength, float wait)
 {
     AnimationRunner::Instance();
-    auto* anim = static_cast<ClipPlay*>(AnimationRunner::GetAnimation(kKind));
+    auto* anim = static_cast<PlayClipAnimation*>(AnimationRunner::GetAnimation(kKind));
     anim->Start(s, clip, startDel, completionDel, weight, fadeLength, wait);
     return anim;
 }

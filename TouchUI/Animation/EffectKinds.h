@@ -8,7 +8,7 @@
 // Swing: an undamped sine. Each drives a local position, scale or rotation
 // (from Euler angles) and sends the matching message after every change.
 //
-// ClipPlay plays or blends a named clip of the object's clip animation and
+// PlayClipAnimation plays or blends a named clip of the object's clip animation and
 // ends once the clip no longer plays.
 #include <string>
 #include "TouchUI/Animation/KitoAnimation.h"
@@ -102,31 +102,31 @@ public:
         Name() : EffectOf(kKind, PingPong, EffectChannel::Channel, EffectShape::Shape) {}                              \
     }
 
-ORVEL_KIT_EFFECT(KickPosition, KickPosition, true, Position, Kick);
-ORVEL_KIT_EFFECT(KickScale, KickScale, true, Scale, Kick);
-ORVEL_KIT_EFFECT(KickRotation, KickRotation, true, Rotation, Kick);
-ORVEL_KIT_EFFECT(JitterPosition, JitterPosition, false, Position, Jitter);
-ORVEL_KIT_EFFECT(WobblePosition, WobblePosition, false, Position, Wobble);
-ORVEL_KIT_EFFECT(WobbleRotation, WobbleRotation, false, Rotation, Wobble);
-ORVEL_KIT_EFFECT(SwingPosition, SwingPosition, false, Position, Swing);
+ORVEL_KIT_EFFECT(PunchPositionAnimation, KickPosition, true, Position, Kick);
+ORVEL_KIT_EFFECT(PunchScaleAnimation, KickScale, true, Scale, Kick);
+ORVEL_KIT_EFFECT(PunchRotationAnimation, KickRotation, true, Rotation, Kick);
+ORVEL_KIT_EFFECT(ShakePositionAnimation, JitterPosition, false, Position, Jitter);
+ORVEL_KIT_EFFECT(DampedWavePositionAnimation, WobblePosition, false, Position, Wobble);
+ORVEL_KIT_EFFECT(DampedWaveRotationAnimation, WobbleRotation, false, Rotation, Wobble);
+ORVEL_KIT_EFFECT(WavePositionAnimation, SwingPosition, false, Position, Swing);
 #undef ORVEL_KIT_EFFECT
 
 // The undamped rotation swing keeps negative settings: they invert the wave.
-class SwingRotation : public EffectOf<SwingRotation>
+class WaveRotationAnimation : public EffectOf<WaveRotationAnimation>
 {
 public:
     static constexpr AnimationKind kKind = AnimationKind::SwingRotation;
-    SwingRotation() : EffectOf(kKind, false, EffectChannel::Rotation, EffectShape::Swing) {}
+    WaveRotationAnimation() : EffectOf(kKind, false, EffectChannel::Rotation, EffectShape::Swing) {}
 
 protected:
     float Randomised(float value) override { return value; }
 };
 
-class ClipPlay : public KitoAnimation
+class PlayClipAnimation : public KitoAnimation
 {
 public:
     static constexpr AnimationKind kKind = AnimationKind::ClipPlay;
-    ClipPlay() : KitoAnimation(kKind, false) {}
+    PlayClipAnimation() : KitoAnimation(kKind, false) {}
 
     bool Start(OrvelEngine::GameObject* s, AnimationParams* params) override;
     // The clip's own timing: waits its delay, starts the clip, then ends
@@ -138,7 +138,7 @@ public:
     // The fade length is kept as the duration.
     bool Start(OrvelEngine::GameObject* s, const std::string& clip, const AnimationDelegate& startDel,
                const AnimationDelegate& completionDel, float weight, float fadeLength, float wait);
-    static ClipPlay* Do(OrvelEngine::GameObject* s, const std::string& clip, const AnimationDelegate& startDel,
+    static PlayClipAnimation* Do(OrvelEngine::GameObject* s, const std::string& clip, const AnimationDelegate& startDel,
                         const AnimationDelegate& completionDel, float weight, float fadeLength, float wait);
 
     OrvelEngine::GameObject* subject = nullptr;

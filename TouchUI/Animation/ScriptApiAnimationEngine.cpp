@@ -1,6 +1,7 @@
 // The animations' engine services as the engine's script API answers them:
 // the engine's script classes where they exist, else one script call each,
 // resolved once by its registered name.
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
@@ -72,6 +73,11 @@ public:
         return engineObject != nullptr && Object::op_Implicit(AsEngineObject(engineObject));
     }
     void LogError(const std::string& text) override { s_Log(kLogError, NewScriptString(text.c_str()), nullptr); }
+    [[noreturn]] void RaiseNullReference(const char* what) override { Durnex::ThrowNullReferenceException("%s", what); }
+    [[noreturn]] void RaiseInvalidCast(const char* what) override
+    {
+        Durnex::ThrowException(nullptr, "System", "InvalidCastException", "%s", what);
+    }
     float RealtimeSinceStartup() override { return m_Clock != nullptr ? m_Clock() : s_Realtime(); }
     float RandomRange(float min, float max) override { return s_Range(min, max); }
 

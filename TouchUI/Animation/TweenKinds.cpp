@@ -240,6 +240,10 @@ Vector3 VectorTween::DeltaOf(AnimationMode m, Vector3 begin, Vector3 endValue)
 bool VectorTween::Start(GameObject* s, AnimationMode m, Interpolator interp, const AnimationDelegate& startDel,
                         const AnimationDelegate& completionDel, Vector3 begin, Vector3 endValue, float length, float wait)
 {
+    // Given both ends, the caller promises an object: a missing one is its
+    // error (the screen slide alone quietly refuses).
+    if (RaisesOnMissingSubject() && !GetAnimationEngine().IsLive(s))
+        GetAnimationEngine().RaiseNullReference("an animation cannot start on a missing object");
     if (!Bind(s))
         return false;
     start = begin;
@@ -357,8 +361,8 @@ Derived* VectorTweenOf<Derived>::Do(GameObject* s, AnimationMode m, Interpolator
 
 template class VectorTweenOf<Slide>;
 template class VectorTweenOf<SpinEuler>;
-template class VectorTweenOf<Grow>;
-template class VectorTweenOf<ScreenSlide>;
+template class VectorTweenOf<ScaleAnimation>;
+template class VectorTweenOf<ScreenMoveAnimation>;
 
 Vector3 Slide::Read() { return GetAnimationEngine().LocalPosition(subjectTransform); }
 void Slide::Write(Vector3 v)
@@ -376,22 +380,22 @@ void SpinEuler::Write(Vector3 v)
     engine.Broadcast(subjectTransform, AnimationLiterals::kAnimatedRotation);
 }
 
-Vector3 Grow::Read() { return GetAnimationEngine().LocalScale(subjectTransform); }
-void Grow::Write(Vector3 v)
+Vector3 ScaleAnimation::Read() { return GetAnimationEngine().LocalScale(subjectTransform); }
+void ScaleAnimation::Write(Vector3 v)
 {
     AnimationEngine& engine = GetAnimationEngine();
     engine.SetLocalScale(subjectTransform, v);
     engine.Broadcast(subjectTransform, AnimationLiterals::kAnimatedScale);
 }
 // A By scale multiplies: the change is to start times the factor.
-Vector3 Grow::DeltaOf(AnimationMode m, Vector3 begin, Vector3 endValue)
+Vector3 ScaleAnimation::DeltaOf(AnimationMode m, Vector3 begin, Vector3 endValue)
 {
     if (m == AnimationMode::By)
         endValue = Vector3::MultiplyComponents(begin, endValue);
     return Sub(endValue, begin);
 }
 
-bool ScreenSlide::Bind(GameObject* s)
+bool ScreenMoveAnimation::Bind(GameObject* s)
 {
     AnimationEngine& engine = GetAnimationEngine();
     if (!engine.IsLive(s))
@@ -407,16 +411,16 @@ bool ScreenSlide::Bind(GameObject* s)
     subjectTransform = engine.PlacementTransform(found);
     return true;
 }
-bool ScreenSlide::TargetLive() { return GetAnimationEngine().IsLive(placement); }
-Vector3 ScreenSlide::Read() { return GetAnimationEngine().PlacementScreenPosition(placement); }
-void ScreenSlide::Write(Vector3 v)
+bool ScreenMoveAnimation::TargetLive() { return GetAnimationEngine().IsLive(placement); }
+Vector3 ScreenMoveAnimation::Read() { return GetAnimationEngine().PlacementScreenPosition(placement); }
+void ScreenMoveAnimation::Write(Vector3 v)
 {
     AnimationEngine& engine = GetAnimationEngine();
     engine.SetPlacementScreenPosition(placement, v);
     engine.PositionPlacement(placement);
     engine.Broadcast(engine.PlacementTransform(placement), AnimationLiterals::kAnimatedPosition);
 }
-void ScreenSlide::WriteEnd(Vector3 v)
+void ScreenMoveAnimation::WriteEnd(Vector3 v)
 {
     AnimationEngine& engine = GetAnimationEngine();
     engine.SetPlacementScreenPosition(placement, v);
@@ -424,8 +428,8 @@ void ScreenSlide::WriteEnd(Vector3 v)
     engine.Broadcast(engine.PlacementTransform(placement), AnimationLiterals::kAnimatedPosition);
 }
 // The start of a FromTo run lands in the field only; the first step places.
-void ScreenSlide::WriteStart(Vector3 v) { GetAnimationEngine().SetPlacementScreenPosition(placement, v); }
-Vector3 ScreenSlide::DeltaOf(AnimationMode m, Vector3 begin, Vector3 endValue)
+void ScreenMoveAnimation::WriteStart(Vector3 v) { GetAnimationEngine().SetPlacementScreenPosition(placement, v); }
+Vector3 ScreenMoveAnimation::DeltaOf(AnimationMode m, Vector3 begin, Vector3 endValue)
 {
     return m == AnimationMode::By ? endValue : Sub(endValue, begin);
 }
@@ -436,7 +440,7 @@ bool AudioTween::Start(AudioSource* s, AnimationMode m, Interpolator interp, con
                        const AnimationDelegate& completionDel, float begin, float endValue, float length, float wait)
 {
     if (!GetAnimationEngine().IsLive(s))
-        return false;
+        GetAnimationEngine().RaiseNullReference("a sound animation cannot start without its audio source");
     source = s;
     start = begin;
     mode = m;
@@ -460,7 +464,7 @@ bool AudioTween::Start(AudioSource* s, AnimationMode m, Interpolator interp, con
                        const AnimationDelegate& completionDel, float endValue, float length, float wait)
 {
     if (!GetAnimationEngine().IsLive(s))
-        return false;
+        GetAnimationEngine().RaiseNullReference("a sound animation cannot start without its audio source");
     source = s;
     return Start(s, m, interp, startDel, completionDel, Read(), endValue, length, wait);
 }
@@ -537,13 +541,13 @@ Derived* AudioTweenOf<Derived>::Do(AudioSource* s, AnimationMode m, Interpolator
     return anim;
 }
 
-template class AudioTweenOf<SoundVolume>;
-template class AudioTweenOf<SoundPitch>;
+template class AudioTweenOf<FadeAudioAnimation>;
+template class AudioTweenOf<PitchAudioAnimation>;
 
-float SoundVolume::Read() { return GetAnimationEngine().Volume(source); }
-void SoundVolume::Write(float v) { GetAnimationEngine().SetVolume(source, v); }
-float SoundPitch::Read() { return GetAnimationEngine().Pitch(source); }
-void SoundPitch::Write(float v) { GetAnimationEngine().SetPitch(source, v); }
+float FadeAudioAnimation::Read() { return GetAnimationEngine().Volume(source); }
+void FadeAudioAnimation::Write(float v) { GetAnimationEngine().SetVolume(source, v); }
+float PitchAudioAnimation::Read() { return GetAnimationEngine().Pitch(source); }
+void PitchAudioAnimation::Write(float v) { GetAnimationEngine().SetPitch(source, v); }
 
 // ---------------------------------------------------------------- Spin
 

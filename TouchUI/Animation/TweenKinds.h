@@ -7,9 +7,9 @@
 //
 // Colours: SpriteTint, SpriteAlpha (kit sprites), MaterialTint (a renderer's
 // own material), TextTint, TextAlpha (kit texts). Vectors: Slide (local
-// position), SpinEuler (local Euler angles), Grow (local scale; By
-// multiplies), ScreenSlide (a screen placement's screen position). Numbers:
-// SoundVolume, SoundPitch. Rotations: Spin (spherical interpolation).
+// position), SpinEuler (local Euler angles), ScaleAnimation (local scale; By
+// multiplies), ScreenMoveAnimation (a screen placement's screen position). Numbers:
+// FadeAudioAnimation, PitchAudioAnimation. Rotations: Spin (spherical interpolation).
 #include <string>
 #include "TouchUI/Animation/KitoAnimation.h"
 
@@ -189,6 +189,8 @@ protected:
     // Writes the start of a FromTo run with no delay.
     virtual void WriteStart(OrvelEngine::Vector3 v) { Write(v); }
     virtual OrvelEngine::Vector3 DeltaOf(AnimationMode m, OrvelEngine::Vector3 begin, OrvelEngine::Vector3 endValue);
+    // Whether the form given both ends raises on a missing object.
+    virtual bool RaisesOnMissingSubject() const { return true; }
 };
 
 template<class Derived>
@@ -232,11 +234,11 @@ protected:
     void Write(OrvelEngine::Vector3 v) override;
 };
 
-class Grow : public VectorTweenOf<Grow>
+class ScaleAnimation : public VectorTweenOf<ScaleAnimation>
 {
 public:
     static constexpr AnimationKind kKind = AnimationKind::Grow;
-    Grow() : VectorTweenOf(kKind, true) {}
+    ScaleAnimation() : VectorTweenOf(kKind, true) {}
 
 protected:
     OrvelEngine::Vector3 Read() override;
@@ -244,11 +246,11 @@ protected:
     OrvelEngine::Vector3 DeltaOf(AnimationMode m, OrvelEngine::Vector3 begin, OrvelEngine::Vector3 endValue) override;
 };
 
-class ScreenSlide : public VectorTweenOf<ScreenSlide>
+class ScreenMoveAnimation : public VectorTweenOf<ScreenMoveAnimation>
 {
 public:
     static constexpr AnimationKind kKind = AnimationKind::ScreenSlide;
-    ScreenSlide() : VectorTweenOf(kKind, true) {}
+    ScreenMoveAnimation() : VectorTweenOf(kKind, true) {}
     ScreenPlacement* placement = nullptr;
 
 protected:
@@ -259,6 +261,7 @@ protected:
     void WriteEnd(OrvelEngine::Vector3 v) override;
     void WriteStart(OrvelEngine::Vector3 v) override;
     OrvelEngine::Vector3 DeltaOf(AnimationMode m, OrvelEngine::Vector3 begin, OrvelEngine::Vector3 endValue) override;
+    bool RaisesOnMissingSubject() const override { return false; }
 };
 
 // ---- numbers ----
@@ -299,22 +302,22 @@ public:
                        const AnimationDelegate& completionDel, float endValue, float length, float wait);
 };
 
-class SoundVolume : public AudioTweenOf<SoundVolume>
+class FadeAudioAnimation : public AudioTweenOf<FadeAudioAnimation>
 {
 public:
     static constexpr AnimationKind kKind = AnimationKind::SoundVolume;
-    SoundVolume() : AudioTweenOf(kKind) {}
+    FadeAudioAnimation() : AudioTweenOf(kKind) {}
 
 protected:
     float Read() override;
     void Write(float v) override;
 };
 
-class SoundPitch : public AudioTweenOf<SoundPitch>
+class PitchAudioAnimation : public AudioTweenOf<PitchAudioAnimation>
 {
 public:
     static constexpr AnimationKind kKind = AnimationKind::SoundPitch;
-    SoundPitch() : AudioTweenOf(kKind) {}
+    PitchAudioAnimation() : AudioTweenOf(kKind) {}
 
 protected:
     float Read() override;

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
@@ -12,6 +14,10 @@
 // plain loop, timed alternately in every iteration on the thread's clock;
 // "ratio" is tick time / loop time and "heap_bytes" the heap growth over the
 // timed ticks (0: ticking allocates nothing).
+//
+// One animator tick over 1,000 running punches of a position, eased scales
+// and undamped rotation swings (a third each, looping for ever) against the
+// same per-axis formulas on plain floats.
 
 namespace
 {
@@ -22,12 +28,21 @@ int64_t HeapBytes()
     return static_cast<int64_t>(mallinfo2().uordblks);
 }
 
-// The engine as cheap as it gets: a target is a colour with a live flag.
+// The engine as cheap as it gets: a target is a colour with a live flag
+// and the local values of its transform (the object is its own transform).
 struct BenchTarget
 {
     OrvelEngine::Color color{0, 0, 0, 1};
     bool live = true;
+    OrvelEngine::Vector3 position{};
+    OrvelEngine::Vector3 scale{1, 1, 1};
+    OrvelEngine::Vector3 euler{};
+    OrvelEngine::Quaternion rotation{0, 0, 0, 1};
 };
+BenchTarget* Body(void* o)
+{
+    return static_cast<BenchTarget*>(o);
+}
 
 class BenchAnimationEngine final : public AnimationEngine
 {
@@ -46,6 +61,8 @@ public:
 
     bool IsLive(const void* o) override { return o != nullptr && (o == m_Runner || static_cast<const BenchTarget*>(o)->live); }
     void LogError(const std::string&) override {}
+    [[noreturn]] void RaiseNullReference(const char*) override { std::abort(); }
+    [[noreturn]] void RaiseInvalidCast(const char*) override { std::abort(); }
     float RealtimeSinceStartup() override { return now; }
     float RandomRange(float min, float) override { return min; }
     AnimationRunner* CreateRunnerObject(const char*) override
@@ -61,16 +78,16 @@ public:
     void StartRunnerCoroutine(AnimationRunner&, const char*) override {}
     OrvelEngine::Quaternion EulerRotation(OrvelEngine::Vector3) override { return {0, 0, 0, 1}; }
     OrvelEngine::Quaternion Slerp(OrvelEngine::Quaternion a, OrvelEngine::Quaternion, float) override { return a; }
-    OrvelEngine::Transform* TransformOf(OrvelEngine::GameObject*) override { return nullptr; }
+    OrvelEngine::Transform* TransformOf(OrvelEngine::GameObject* g) override { return reinterpret_cast<OrvelEngine::Transform*>(g); }
     std::string ObjectName(OrvelEngine::GameObject*) override { return {}; }
-    OrvelEngine::Vector3 LocalPosition(OrvelEngine::Transform*) override { return {}; }
-    void SetLocalPosition(OrvelEngine::Transform*, OrvelEngine::Vector3) override {}
-    OrvelEngine::Quaternion LocalRotation(OrvelEngine::Transform*) override { return {0, 0, 0, 1}; }
-    void SetLocalRotation(OrvelEngine::Transform*, OrvelEngine::Quaternion) override {}
-    OrvelEngine::Vector3 LocalEulerAngles(OrvelEngine::Transform*) override { return {}; }
-    void SetLocalEulerAngles(OrvelEngine::Transform*, OrvelEngine::Vector3) override {}
-    OrvelEngine::Vector3 LocalScale(OrvelEngine::Transform*) override { return {}; }
-    void SetLocalScale(OrvelEngine::Transform*, OrvelEngine::Vector3) override {}
+    OrvelEngine::Vector3 LocalPosition(OrvelEngine::Transform* t) override { return Body(t)->position; }
+    void SetLocalPosition(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override { Body(t)->position = v; }
+    OrvelEngine::Quaternion LocalRotation(OrvelEngine::Transform* t) override { return Body(t)->rotation; }
+    void SetLocalRotation(OrvelEngine::Transform* t, OrvelEngine::Quaternion q) override { Body(t)->rotation = q; }
+    OrvelEngine::Vector3 LocalEulerAngles(OrvelEngine::Transform* t) override { return Body(t)->euler; }
+    void SetLocalEulerAngles(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override { Body(t)->euler = v; }
+    OrvelEngine::Vector3 LocalScale(OrvelEngine::Transform* t) override { return Body(t)->scale; }
+    void SetLocalScale(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override { Body(t)->scale = v; }
     void Broadcast(OrvelEngine::Transform*, const char*) override {}
     SpriteRoot* SpriteOn(OrvelEngine::GameObject*) override { return nullptr; }
     OrvelEngine::Color SpriteColor(SpriteRoot* s) override { return reinterpret_cast<BenchTarget*>(s)->color; }
@@ -153,4 +170,87 @@ void BM_AnimatorTickAgainstPlainEasingCalls(benchmark::State& state)
     TestSupport::ReportAgainstBaseline(state, times, kAnimations, 1e9, "tick_ns_per_animation", "plain_ns_per_animation");
 }
 BENCHMARK(BM_AnimatorTickAgainstPlainEasingCalls)->UseManualTime();
+
+const int kEffectAnimations = 1000;
+
+void BM_EffectAndScaleTickAgainstPlainFormulas(benchmark::State& state)
+{
+    TestSupport::SetUpMemoryManager();
+    BenchAnimationEngine engine;
+    std::vector<BenchTarget> targets(kEffectAnimations);
+    const Interpolator curve = KitoAnimation::GetInterpolator(EasingKind::QuadraticInOut);
+    const OrvelEngine::Vector3 magnitude{0.5F, 1.0F, 0.25F};
+    for (int i = 0; i < kEffectAnimations; ++i)
+    {
+        auto* g = reinterpret_cast<OrvelEngine::GameObject*>(&targets[static_cast<size_t>(i)]);
+        switch (i % 3)
+        {
+            case 0: PunchPositionAnimation::Do(g, {}, {}, magnitude, -3.0F, 0.0F); break;
+            case 1: ScaleAnimation::Do(g, AnimationMode::To, curve, {}, {}, OrvelEngine::Vector3{2, 2, 2}, -3.0F, 0.0F); break;
+            default: WaveRotationAnimation::Do(g, {}, {}, magnitude, 2.0F, -3.0F, 0.0F); break;
+        }
+    }
+    if (AnimationRunner::get_Count() != kEffectAnimations || !AnimationRunner::get_pumpRunning())
+    {
+        state.SkipWithError("the animations did not start");
+        return;
+    }
+    AnimationRunner::PumpFrame(true);
+    std::vector<float> out(static_cast<size_t>(kEffectAnimations) * 3);
+    float elapsed = 0.0F;
+    auto tick = [&] {
+        engine.now += 0.016F;
+        AnimationRunner::PumpFrame(false);
+    };
+    // The kinds' own formulas per axis: the punch's decaying sine, the eased
+    // scale and the swing's sine, each written as three floats.
+    auto plain = [&] {
+        elapsed += 0.016F;
+        const float time = elapsed - 3.0F * static_cast<float>(static_cast<int>(elapsed / 3.0F));
+        const float t = time / 3.0F;
+        for (int i = 0; i < kEffectAnimations; ++i)
+        {
+            float* o = &out[static_cast<size_t>(i) * 3];
+            switch (i % 3)
+            {
+                case 0:
+                {
+                    const float k = t == 0.0F || t == 1.0F ? 0.0F : std::exp2(-10.0F * t) * std::sin(t * 6.2831855F / 0.3F);
+                    o[0] = magnitude.x * k;
+                    o[1] = magnitude.y * k;
+                    o[2] = magnitude.z * k;
+                    break;
+                }
+                case 1:
+                    o[0] = curve(time, 1.0F, 1.0F, 3.0F);
+                    o[1] = curve(time, 1.0F, 1.0F, 3.0F);
+                    o[2] = curve(time, 1.0F, 1.0F, 3.0F);
+                    break;
+                default:
+                {
+                    const float s = std::sin(2.0F * t * 6.2831855F);
+                    o[0] = s * magnitude.x;
+                    o[1] = s * magnitude.y;
+                    o[2] = s * magnitude.z;
+                    break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    };
+    tick(); // warm-up: the walk's snapshot buffer is made
+    const OrvelEngine::Vector3 before = targets[0].position;
+    tick();
+    if (targets[0].position == before || targets[1].scale == OrvelEngine::Vector3{1, 1, 1})
+    {
+        state.SkipWithError("the tick moved nothing");
+        return;
+    }
+    const int64_t heapBefore = HeapBytes();
+    const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(state, &TestSupport::ThreadSeconds, tick, plain);
+    state.counters["heap_bytes"] = static_cast<double>(HeapBytes() - heapBefore);
+    state.counters["running"] = AnimationRunner::get_Count();
+    TestSupport::ReportAgainstBaseline(state, times, kEffectAnimations, 1e9, "tick_ns_per_animation", "plain_ns_per_animation");
+}
+BENCHMARK(BM_EffectAndScaleTickAgainstPlainFormulas)->UseManualTime();
 } // namespace

@@ -1,5 +1,7 @@
 #include "TouchUI/Sprites/FrameAnimation.h"
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include "TouchUI/Sprites/SpriteEngine.h"
 #include "TouchUI/Sprites/SpriteLiterals.h"
 #include "TouchUI/Sprites/StateAnimation.h"
@@ -164,4 +166,102 @@ SpriteFrame FrameAnimation::CurrentFrame() const
     if (frames.empty())
         return SpriteFrame::Default();
     return frames[static_cast<size_t>(std::clamp(frameIndex, 0, get_FrameCount() - 1))];
+}
+
+void FrameAnimation::SetClips(std::vector<SpriteFrame> f)
+{
+    frames = std::move(f);
+    ComputeDuration();
+}
+
+void FrameAnimation::AddClipAtEnd(const std::vector<SpriteFrame>& more)
+{
+    frames.insert(frames.end(), more.begin(), more.end());
+    ComputeDuration();
+}
+
+void FrameAnimation::SetPosition(float t)
+{
+    frameIndex = static_cast<int32_t>(static_cast<float>(get_FrameCount() - 1) * t);
+}
+
+int32_t FrameAnimation::SeekClipPosition(float t)
+{
+    t = std::clamp(t, 0.0F, 1.0F);
+    const float lastIndex = static_cast<float>(get_FrameCount() - 1);
+    if (extraCycles <= 0)
+    {
+        frameIndex = static_cast<int32_t>(t * lastIndex);
+        return 0;
+    }
+    const float run = 1.0F / static_cast<float>(extraCycles + 1);
+    cyclesDone = static_cast<int32_t>(std::floor(t / run));
+    t = (t - run * static_cast<float>(cyclesDone)) / run;
+    if (backAndForth)
+    {
+        if (t < 0.5F)
+        {
+            frameIndex = static_cast<int32_t>(2.0F * t * lastIndex);
+            step = 1;
+        }
+        else
+        {
+            frameIndex = get_FrameCount() - static_cast<int32_t>((t - 0.5F) * 2.0F * lastIndex) - 1;
+            step = -1;
+        }
+    }
+    else
+        frameIndex = static_cast<int32_t>(t * lastIndex);
+    return cyclesDone;
+}
+
+const std::vector<SpriteFrame>& FrameAnimation::BuildFramesFromGrid(int32_t framesPerRow, int32_t rows, int32_t total, float x,
+                                                                    float y, float w, float h)
+{
+    (void)rows; // the rows follow from the count and the row width
+    frames.assign(static_cast<size_t>(std::max(total, 0)), SpriteFrame::Default());
+    if (framesPerRow <= 0)
+    {
+        if (!frames.empty())
+            frames[0].uvs = OrvelEngine::Rect{x, y, w, h};
+    }
+    else
+    {
+        for (int32_t i = 0; i < total; ++i)
+        {
+            const int32_t r = i / framesPerRow;
+            const int32_t c = i % framesPerRow;
+            frames[static_cast<size_t>(i)].uvs =
+                OrvelEngine::Rect{x + w * static_cast<float>(c), y - h * static_cast<float>(r), w, h};
+        }
+    }
+    ComputeDuration();
+    return frames;
+}
+
+const std::vector<SpriteFrame>& FrameAnimation::BuildWrappedFrames(OrvelEngine::Vector2 start, OrvelEngine::Vector2 cellSize,
+                                                                   int32_t count)
+{
+    return BuildWrappedFrames(start.x, start.y, cellSize.x, cellSize.y, count);
+}
+
+const std::vector<SpriteFrame>& FrameAnimation::BuildWrappedFrames(float x, float y, float w, float h, int32_t count)
+{
+    frames.assign(static_cast<size_t>(std::max(count, 0)), SpriteFrame::Default());
+    float px = x;
+    float py = y;
+    for (SpriteFrame& frame : frames)
+    {
+        frame.uvs = OrvelEngine::Rect{px, py, w, h};
+        // A little slack so that cells that end exactly on the edge still fit.
+        if (px + 2.0F * w > 1.01F)
+        {
+            px = 0.0F;
+            py -= h;
+        }
+        else
+            px += w;
+    }
+    ComputeDuration();
+    return frames;
 }

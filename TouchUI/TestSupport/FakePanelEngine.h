@@ -3,7 +3,8 @@
 // engine (so transitions move the same objects): a hierarchy of parents,
 // layers, activity, the controls and panels on each object, the objects
 // carrying sprites, texts or renderers, a collider per object with a box
-// test, and the runtime's errors thrown as FakeScriptError and counted.
+// test, and the runtime's errors thrown as FakeScriptError (of the animations'
+// recording engine) and counted.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -17,11 +18,6 @@
 
 namespace kit_test
 {
-struct FakeScriptError
-{
-    std::string kind;
-};
-
 // A collider as an axis-aligned box, hit by a ray within its length.
 struct FakePanelCollider
 {

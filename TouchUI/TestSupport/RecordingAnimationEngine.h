@@ -21,6 +21,12 @@ namespace kit_test
 {
 struct FakeAnimatedObject;
 
+// The runtime's caller errors, thrown where the script runtime would raise.
+struct FakeScriptError
+{
+    std::string kind;
+};
+
 // One part of an object; its address is the engine object the kit sees.
 struct FakePart
 {
@@ -136,6 +142,16 @@ public:
         return false;
     }
     void LogError(const std::string& text) override { errors.push_back(text); }
+    [[noreturn]] void RaiseNullReference(const char* what) override
+    {
+        raised.push_back(std::string("NullReferenceException: ") + what);
+        throw FakeScriptError{"NullReferenceException"};
+    }
+    [[noreturn]] void RaiseInvalidCast(const char* what) override
+    {
+        raised.push_back(std::string("InvalidCastException: ") + what);
+        throw FakeScriptError{"InvalidCastException"};
+    }
     float RealtimeSinceStartup() override { return realtime; }
     float RandomRange(float min, float max) override
     {
@@ -275,6 +291,7 @@ public:
     float randomFraction = 0.5F;
     std::vector<std::pair<float, float>> randomCalls;
     std::vector<std::string> errors;
+    std::vector<std::string> raised;
 
 private:
     struct Routine

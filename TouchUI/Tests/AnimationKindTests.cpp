@@ -190,14 +190,14 @@ TEST_F(AnimationKindTest, AToWithADelaySeesChangesMadeDuringTheDelay)
 TEST_F(AnimationKindTest, GrowByMultipliesAndLoopsGrowLinearly)
 {
     FakeAnimatedObject& o = engine.NewObject("box");
-    Grow* grow = Grow::Do(o.AsGameObject(), AnimationMode::By, &KitoAnimation::Linear, {}, {}, Vector3{2, 2, 2}, 1.0F, 0.0F);
+    ScaleAnimation* grow = ScaleAnimation::Do(o.AsGameObject(), AnimationMode::By, &KitoAnimation::Linear, {}, {}, Vector3{2, 2, 2}, 1.0F, 0.0F);
     EXPECT_EQ(grow->kind, AnimationKind::Grow);
     engine.Frame(1.5F);
     ExpectVector(o.scale, Vector3{2, 2, 2});
     EXPECT_GT(o.Count("OnAnimatedScale"), 0);
 
     FakeAnimatedObject& l = engine.NewObject("looping");
-    Grow* looping = Grow::Do(l.AsGameObject(), AnimationMode::By, &KitoAnimation::Linear, {}, {}, Vector3{2, 2, 2}, -1.0F, 0.0F);
+    ScaleAnimation* looping = ScaleAnimation::Do(l.AsGameObject(), AnimationMode::By, &KitoAnimation::Linear, {}, {}, Vector3{2, 2, 2}, -1.0F, 0.0F);
     looping->pingPong = false;
     engine.Frame(0.5F);
     engine.Frame(0.5F);
@@ -225,7 +225,7 @@ TEST_F(AnimationKindTest, SoundsFadeAndAreNotReachedByStoppingTheirObject)
     EXPECT_TRUE(fade->running);
     AnimationRunner::End(o.AsAudio());
     EXPECT_NEAR(o.volume, 0.8F, 1e-6F);
-    SoundPitch::Do(o.AsAudio(), AnimationMode::By, &KitoAnimation::Linear, {}, {}, 0.5F, 1.0F, 0.0F);
+    PitchAudioAnimation::Do(o.AsAudio(), AnimationMode::By, &KitoAnimation::Linear, {}, {}, 0.5F, 1.0F, 0.0F);
     engine.Frame(1.5F);
     EXPECT_NEAR(o.pitch, 1.5F, 1e-6F);
 }
@@ -235,8 +235,8 @@ TEST_F(AnimationKindTest, AScreenSlidePlacesEachStepAndReappliesAtTheEnd)
     FakeAnimatedObject& o = engine.NewObject("panel");
     o.placement.present = true;
     o.screenPosition = Vector3{100, 0, 0};
-    ScreenSlide* slide =
-        ScreenSlide::Do(o.AsGameObject(), AnimationMode::By, &KitoAnimation::Linear, {}, {}, Vector3{50, 10, 0}, 1.0F, 0.0F);
+    ScreenMoveAnimation* slide =
+        ScreenMoveAnimation::Do(o.AsGameObject(), AnimationMode::By, &KitoAnimation::Linear, {}, {}, Vector3{50, 10, 0}, 1.0F, 0.0F);
     EXPECT_EQ(slide->GetSubject(), o.AsGameObject());
     engine.Frame(0.5F);
     ExpectVector(o.screenPosition, Vector3{125, 5, 0});
@@ -281,7 +281,7 @@ TEST_F(AnimationKindTest, EffectsShakeAroundTheirRestValueAndPutItBack)
 {
     FakeAnimatedObject& o = engine.NewObject("hit");
     o.position = Vector3{1, 2, 3};
-    KickPosition* kick = KickPosition::Do(o.AsGameObject(), {}, done.Delegate(), Vector3{1, 0, 0}, 1.0F, 0.0F);
+    PunchPositionAnimation* kick = PunchPositionAnimation::Do(o.AsGameObject(), {}, done.Delegate(), Vector3{1, 0, 0}, 1.0F, 0.0F);
     EXPECT_EQ(kick->get_mode(), AnimationMode::By);
     engine.Frame(0.5F);
     EXPECT_NEAR(o.position.x, 1.0F + std::pow(2.0F, -5.0F) * std::sin(0.5F * 6.2831855F / 0.3F), 1e-5F);
@@ -291,7 +291,7 @@ TEST_F(AnimationKindTest, EffectsShakeAroundTheirRestValueAndPutItBack)
 
     // A second kick on the object ends the first at the first's rest value.
     const Vector3 displaced = o.position;
-    KickPosition* second = KickPosition::Do(o.AsGameObject(), {}, {}, Vector3{0, 1, 0}, 1.0F, 0.0F);
+    PunchPositionAnimation* second = PunchPositionAnimation::Do(o.AsGameObject(), {}, {}, Vector3{0, 1, 0}, 1.0F, 0.0F);
     EXPECT_EQ(done.count, 1);
     ExpectVector(o.position, Vector3{1, 2, 3});
     ExpectVector(second->start, displaced);
@@ -301,12 +301,12 @@ TEST_F(AnimationKindTest, EffectsShakeAroundTheirRestValueAndPutItBack)
     // Negative settings become one random amount in [1, size], except on
     // the rotation swing.
     engine.randomFraction = 1.0F;
-    WobblePosition* wobble = WobblePosition::Do(o.AsGameObject(), {}, {}, Vector3{-3, 0, 0}, Vector3{2, 2, 2}, 1.0F, 0.0F);
+    DampedWavePositionAnimation* wobble = DampedWavePositionAnimation::Do(o.AsGameObject(), {}, {}, Vector3{-3, 0, 0}, Vector3{2, 2, 2}, 1.0F, 0.0F);
     EXPECT_EQ(wobble->magnitude.x, 3.0F);
     engine.randomFraction = 0.0F;
-    JitterPosition* jitter = JitterPosition::Do(o.AsGameObject(), {}, {}, Vector3{-3, 0, 0}, 1.0F, 0.0F);
+    ShakePositionAnimation* jitter = ShakePositionAnimation::Do(o.AsGameObject(), {}, {}, Vector3{-3, 0, 0}, 1.0F, 0.0F);
     EXPECT_EQ(jitter->magnitude.x, 1.0F);
-    SwingRotation* swing = SwingRotation::Do(o.AsGameObject(), {}, {}, Vector3{-3, 0, 0}, 1.0F, 1.0F, 0.0F);
+    WaveRotationAnimation* swing = WaveRotationAnimation::Do(o.AsGameObject(), {}, {}, Vector3{-3, 0, 0}, 1.0F, 1.0F, 0.0F);
     EXPECT_EQ(swing->magnitude.x, -3.0F);
     engine.Frame(0.25F);
     EXPECT_GT(o.Count("OnAnimatedRotation"), 0);
@@ -351,7 +351,7 @@ TEST_F(AnimationKindTest, TheClipPlayerPlaysOrBlendsAndEndsWhenTheClipStops)
     EXPECT_FALSE(play->running);
     EXPECT_EQ(AnimationRunner::get_Count(), 0);
 
-    ClipPlay::Do(o.AsGameObject(), "fade", {}, {}, 0.5F, 0.0F, 0.0F);
+    PlayClipAnimation::Do(o.AsGameObject(), "fade", {}, {}, 0.5F, 0.0F, 0.0F);
     engine.Frame(0.1F);
     ASSERT_EQ(o.clipCalls.size(), 2U);
     EXPECT_EQ(o.clipCalls[1].rfind("blend fade 0.5", 0), 0U);

@@ -1,0 +1,334 @@
+// Frame animation clips built from frame arrays, grids and wrapped rows, their
+// positioning, grid clips cut from a sprite's texture and played by the
+// sprite, and sequences of grid clips.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+#include "TouchUI/KitAliases.h"
+#include "TouchUI/Sprites/FrameAnimationSequence.h"
+#include "TouchUI/Sprites/GridFrameAnimation.h"
+#include "TouchUI/Sprites/SpriteBase.h"
+#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+
+namespace
+{
+using namespace kit_test;
+using OrvelEngine::Rect;
+using OrvelEngine::Vector2;
+
+// n frames whose UV x is the frame number / 100, so a shown frame tells its number.
+std::vector<SpriteFrame> Numbered(int n, int first = 0)
+{
+    std::vector<SpriteFrame> frames;
+    for (int i = 0; i < n; ++i)
+    {
+        SpriteFrame f = SpriteFrame::Default();
+        f.uvs = Rect{static_cast<float>(first + i) / 100.0F, 0.0F, 0.01F, 0.01F};
+        frames.push_back(f);
+    }
+    return frames;
+}
+int Number(const SpriteFrame& f)
+{
+    return static_cast<int>(std::lround(f.uvs.x * 100.0F));
+}
+
+template<class Clip>
+std::vector<int> Walk(Clip& clip, int limit = 60)
+{
+    std::vector<int> shown;
+    SpriteFrame frame{};
+    while (static_cast<int>(shown.size()) < limit && clip.AdvanceFrame(frame))
+        shown.push_back(Number(frame));
+    return shown;
+}
+
+std::unique_ptr<GridFrameAnimation> GridClip(int frames, int first, int loops = 0, bool pingPong = false)
+{
+    auto clip = std::make_unique<GridFrameAnimation>();
+    clip->SetClips(Numbered(frames, first));
+    clip->loopCount() = loops;
+    clip->pingPongFrames() = pingPong;
+    return clip;
+}
+
+TEST(FrameClipTest, PingPongRunsRepeatAndEndlessClipsReportNoEnd)
+{
+    FrameAnimation clip;
+    clip.SetClips(Numbered(4));
+    clip.loopCount() = 1;
+    clip.pingPongFrames() = true;
+    clip.Reset();
+    EXPECT_EQ(Walk(clip), (std::vector<int>{0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0}));
+    SpriteFrame frame{};
+    EXPECT_FALSE(clip.AdvanceFrame(frame));
+    EXPECT_EQ(clip.CountFramesShown(), 16);
+    clip.frameRate() = 4.0F;
+    clip.ComputeLength();
+    EXPECT_FLOAT_EQ(clip.GetLength(), 1.0F);
+    EXPECT_FLOAT_EQ(clip.GetDuration(), 4.0F);
+
+    clip.loopCount() = -1;
+    clip.Reset();
+    EXPECT_EQ(Walk(clip, 500).size(), 500U);
+    EXPECT_EQ(clip.GetDuration(), -1.0F);
+    EXPECT_EQ(clip.CountFramesShown(), -1);
+
+    FrameAnimation empty;
+    EXPECT_FALSE(empty.AdvanceFrame(frame));
+    empty.frameRate() = 0.0F;
+    empty.SetClips(Numbered(2));
+    EXPECT_TRUE(std::isinf(empty.GetLength()));
+}
+
+TEST(FrameClipTest, TheCursorRightAfterAReverseStartReadsTheLastFrame)
+{
+    FrameAnimation clip;
+    clip.SetClips(Numbered(5, 10));
+    clip.StartReversed();
+    ASSERT_EQ(clip.frameIndex, 5);
+    EXPECT_EQ(Number(clip.FrameAtCursor()), 14);
+    clip.Reset();
+    EXPECT_EQ(Number(clip.FrameAtCursor()), 10);
+    SpriteFrame frame{};
+    clip.StartReversed();
+    ASSERT_TRUE(clip.AdvanceFrame(frame));
+    EXPECT_EQ(Number(frame), 14);
+}
+
+TEST(FrameClipTest, ArraysAreReplacedAndExtendedWithTheirLength)
+{
+    FrameAnimation clip;
+    clip.frameRate() = 10.0F;
+    clip.SetClips(Numbered(3));
+    EXPECT_FLOAT_EQ(clip.length(), 0.3F);
+    clip.AddClipAtEnd(Numbered(2, 50));
+    ASSERT_EQ(clip.GetFrameCount(), 5);
+    EXPECT_EQ(Number(clip.GetFrame(3)), 50);
+    EXPECT_FLOAT_EQ(clip.length(), 0.5F);
+    clip.SetPosition(0.5F);
+    EXPECT_EQ(clip.frameIndex, 2);
+}
+
+TEST(FrameClipTest, SeekingPlacesTheCursorInTheRightRunAndDirection)
+{
+    FrameAnimation clip;
+    clip.SetClips(Numbered(10));
+    EXPECT_EQ(clip.SeekClipPosition(1.0F), 0);
+    EXPECT_EQ(clip.frameIndex, 9);
+    EXPECT_EQ(clip.SeekClipPosition(-3.0F), 0);
+    EXPECT_EQ(clip.frameIndex, 0);
+
+    struct Case
+    {
+        int loops;
+        bool pingPong;
+        float t;
+        int runs, index, step;
+    };
+    const Case cases[] = {
+        {1, false, 0.25F, 0, 4, 1},  // half of the first run
+        {1, false, 0.75F, 1, 4, 1},  // half of the second
+        {1, true, 0.125F, 0, 4, 1},  // a quarter: going out
+        {1, true, 0.375F, 0, 5, -1}, // three quarters: coming back
+        {3, false, 1.0F, 4, 0, 1},   // past the last run: its start
+    };
+    for (const Case& c : cases)
+    {
+        clip.Reset();
+        clip.loopCount() = c.loops;
+        clip.pingPongFrames() = c.pingPong;
+        EXPECT_EQ(clip.SeekClipPosition(c.t), c.runs) << c.loops << " " << c.t;
+        EXPECT_EQ(clip.frameIndex, c.index) << c.loops << " " << c.t;
+        EXPECT_EQ(clip.stepDirection(), c.step) << c.loops << " " << c.t;
+    }
+}
+
+TEST(FrameClipTest, GridsAndWrappedRowsCutFramesInUVSpace)
+{
+    FrameAnimation wrapped;
+    const std::vector<SpriteFrame>& frames = wrapped.BuildWrappedFrames(Vector2{0.0F, 0.75F}, Vector2{0.25F, 0.25F}, 6);
+    ASSERT_EQ(frames.size(), 6U);
+    const float xs[] = {0.0F, 0.25F, 0.5F, 0.75F, 0.0F, 0.25F};
+    const float ys[] = {0.75F, 0.75F, 0.75F, 0.75F, 0.5F, 0.5F};
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_FLOAT_EQ(frames[i].uvs.x, xs[i]) << i;
+        EXPECT_FLOAT_EQ(frames[i].uvs.y, ys[i]) << i;
+        EXPECT_FLOAT_EQ(frames[i].uvs.width, 0.25F);
+        EXPECT_FLOAT_EQ(frames[i].uvs.height, 0.25F);
+    }
+    EXPECT_FLOAT_EQ(wrapped.GetLength(), 6.0F / 15.0F);
+
+    FrameAnimation grid;
+    const std::vector<SpriteFrame>& cells = grid.BuildFramesFromGrid(3, 2, 5, 0.1F, 0.8F, 0.2F, 0.3F);
+    ASSERT_EQ(cells.size(), 5U);
+    // The fifth frame: row 1, column 1.
+    EXPECT_FLOAT_EQ(cells[4].uvs.x, 0.1F + 0.2F);
+    EXPECT_FLOAT_EQ(cells[4].uvs.y, 0.8F - 0.3F);
+    EXPECT_FLOAT_EQ(cells[2].uvs.x, 0.1F + 0.4F);
+    EXPECT_FLOAT_EQ(cells[2].uvs.y, 0.8F);
+    // Frames keep the default frame's offsets.
+    EXPECT_EQ(cells[4].scaleFactor.x, SpriteFrame::Default().scaleFactor.x);
+
+    FrameAnimation single;
+    const std::vector<SpriteFrame>& one = single.BuildFramesFromGrid(0, 2, 3, 0.1F, 0.8F, 0.2F, 0.3F);
+    ASSERT_EQ(one.size(), 3U);
+    EXPECT_FLOAT_EQ(one[0].uvs.x, 0.1F);
+    EXPECT_EQ(one[1].uvs.x, SpriteFrame::Default().uvs.x);
+}
+
+class GridClipSpriteTest : public ::testing::Test
+{
+protected:
+    RecordingSpriteEngine engine;
+    RecordingCamera camera;
+
+    void SetUp() override
+    {
+        FrameAnimationPump::ClearState();
+        engine.MarkLive(&camera);
+        engine.mainCamera = &camera;
+    }
+    void TearDown() override { FrameAnimationPump::ClearState(); }
+
+    StateSprite* Sprite()
+    {
+        StateSprite* sprite = engine.NewSprite<StateSprite>("Grid");
+        sprite->width = 1;
+        sprite->height = 1;
+        sprite->Awake();
+        sprite->Start();
+        // A 64 x 64 texture.
+        sprite->RefreshTexelScale(64, 64);
+        return sprite;
+    }
+};
+
+TEST_F(GridClipSpriteTest, AGridClipCutFromTheSpritesTexturePlaysOnTheSprite)
+{
+    StateSprite* sprite = Sprite();
+    GridFrameAnimation none;
+    EXPECT_EQ(none.BuildFramesFromGrid(*sprite), nullptr);
+
+    auto owned = std::make_unique<GridFrameAnimation>();
+    GridFrameAnimation* grid = owned.get();
+    grid->firstCellPixel = Vector2{0.0F, 0.0F};
+    grid->cellPixelSize = Vector2{16.0F, 16.0F};
+    grid->framesPerRow = 4;
+    grid->rowCount = 2;
+    grid->totalCells = 6;
+    grid->frameRate() = 10.0F;
+    const std::vector<SpriteFrame>* frames = grid->BuildFramesFromGrid(*sprite);
+    ASSERT_NE(frames, nullptr);
+    ASSERT_EQ(frames->size(), 6U);
+    // The top row of the texture is the top of UV space; the fifth cell is a row lower.
+    const Vector2 origin = sprite->PixelPointToUV(Vector2{0.0F, 0.0F});
+    EXPECT_FLOAT_EQ((*frames)[1].uvs.x, 0.25F);
+    EXPECT_FLOAT_EQ((*frames)[1].uvs.y, origin.y);
+    EXPECT_FLOAT_EQ((*frames)[4].uvs.x, 0.0F);
+    EXPECT_FLOAT_EQ((*frames)[4].uvs.y, origin.y - 0.25F);
+
+    std::unique_ptr<GridFrameAnimation> copy(grid->Clone());
+    EXPECT_EQ(copy->totalCells, 6);
+    EXPECT_EQ(copy->GetFrameCount(), 6);
+
+    sprite->animations.push_back(std::move(owned));
+    sprite->StartAnimation(grid);
+    std::vector<float> xs{sprite->frameData.uvs.x};
+    while (xs.size() < 10 && sprite->StepAnimation(sprite->frameInterval))
+        xs.push_back(sprite->frameData.uvs.x);
+    EXPECT_EQ(xs, (std::vector<float>{0.0F, 0.25F, 0.5F, 0.75F, 0.0F, 0.25F}));
+    EXPECT_FLOAT_EQ(sprite->frameData.uvs.y, origin.y - 0.25F);
+}
+
+TEST(FrameSequenceTest, ClipsPlayInTurnAndABackwardEntryStartsAtTheSecondToLastFrame)
+{
+    FrameAnimationSequence sequence;
+    SpriteFrame frame{};
+    EXPECT_FALSE(sequence.AdvanceFrame(frame));
+    sequence.clips.push_back(GridClip(3, 0));
+    sequence.clips.push_back(GridClip(2, 10));
+    sequence.ComputeLength();
+    sequence.Reset();
+    EXPECT_EQ(Walk(sequence), (std::vector<int>{0, 1, 2, 10, 11}));
+    EXPECT_EQ(sequence.CountFramesShown(), 5);
+    EXPECT_FLOAT_EQ(sequence.get_Length(), 5.0F / 15.0F);
+
+    sequence.pingPongFrames = true;
+    sequence.ComputeLength();
+    EXPECT_FLOAT_EQ(sequence.get_Length(), 10.0F / 15.0F);
+    sequence.Reset();
+    // The turn after the last clip goes back to the one before it, entered
+    // from its end: its last frame (2) is skipped.
+    EXPECT_EQ(Walk(sequence), (std::vector<int>{0, 1, 2, 10, 11, 1, 0}));
+
+    sequence.pingPongFrames = false;
+    sequence.loopCount = 1;
+    sequence.Reset();
+    EXPECT_EQ(Walk(sequence), (std::vector<int>{0, 1, 2, 10, 11, 0, 1, 2, 10, 11}));
+    EXPECT_EQ(sequence.get_FramePos(), 4);
+
+    sequence.loopCount = -1;
+    sequence.ComputeLength();
+    EXPECT_EQ(sequence.get_Length(), -1.0F);
+    sequence.Reset();
+    EXPECT_EQ(Walk(sequence, 200).size(), 200U);
+
+    sequence.loopCount = 0;
+    sequence.StartReversed();
+    EXPECT_EQ(sequence.get_ClipIndex(), 1);
+    EXPECT_EQ(sequence.get_FramePos(), 4);
+    EXPECT_EQ(Walk(sequence), (std::vector<int>{11, 10, 1, 0}));
+}
+
+TEST(FrameSequenceTest, CopiesAppendsAndPositions)
+{
+    RecordingSpriteEngine engine;
+    FrameAnimationSequence sequence;
+    sequence.AppendClip(*GridClip(4, 0));
+    sequence.AppendClip(*GridClip(4, 20));
+    FrameAnimation plain;
+    plain.name = "plain";
+    plain.SetClips(Numbered(2));
+    sequence.AppendClip(plain);
+    ASSERT_EQ(sequence.clips.size(), 2U);
+    ASSERT_EQ(engine.errors.size(), 1U);
+    EXPECT_NE(engine.errors[0].find("plain"), std::string::npos);
+
+    sequence.AddClipAtEnd(1, Numbered(2, 40));
+    sequence.AddClipAtEnd(5, Numbered(2, 40));
+    EXPECT_EQ(sequence.clips[1]->GetFrameCount(), 6);
+    sequence.SetClips(0, Numbered(2, 60));
+    sequence.SetClips(-1, Numbered(9));
+    EXPECT_EQ(sequence.CountFramesShown(), 8);
+    EXPECT_FLOAT_EQ(sequence.get_Length(), 8.0F / 15.0F);
+
+    // Half way falls in the second clip (two of eight frames come first).
+    sequence.SetPosition(0.5F);
+    EXPECT_EQ(sequence.get_ClipIndex(), 1);
+    EXPECT_EQ(sequence.clips[1]->frameIndex, 1);
+    EXPECT_EQ(Number(sequence.FrameAtCursor()), 21);
+
+    sequence.pingPongFrames = true;
+    sequence.SetPosition(0.9F);
+    EXPECT_EQ(sequence.get_StepDirection(), -1);
+    EXPECT_EQ(sequence.get_ClipIndex(), 0);
+    EXPECT_EQ(sequence.clips[0]->stepDirection(), -1);
+    EXPECT_TRUE(sequence.clips[0]->playsReversed());
+
+    sequence.pingPongFrames = false;
+    sequence.loopCount = 1;
+    EXPECT_EQ(sequence.SeekClipPosition(0.75F), 1);
+    EXPECT_EQ(sequence.get_ClipIndex(), 1);
+
+    std::unique_ptr<FrameAnimationSequence> copy(sequence.Clone());
+    ASSERT_EQ(copy->clips.size(), 2U);
+    EXPECT_NE(copy->clips[0].get(), sequence.clips[0].get());
+    EXPECT_EQ(copy->clips[1]->GetFrameCount(), 6);
+    EXPECT_EQ(copy->loopsDone, 1);
+    EXPECT_EQ(Number(copy->GetCurrentClip()->GetFrame(0)), 20);
+}
+} // namespace
