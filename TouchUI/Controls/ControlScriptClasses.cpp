@@ -2,7 +2,8 @@
 // settings every sprite control carries in scenes, and the button with its
 // states, transitions, layers, labels, sounds and action. The engine's
 // notifications reach them through the sprite root's methods, which are
-// virtual.
+// virtual. Plain fields come before the reference and array fields: the
+// scene reader lost plain fields that followed them.
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -18,8 +19,7 @@ void RegisterControlClasses(Durnex::Image* image)
     base.Parent<SpriteBase>();
     if (control != nullptr)
         base.Implements(control);
-    Class* controlBase = base.Field("text", &SpriteControlBase::savedText)
-                             .Field("textDepthOffset", &SpriteControlBase::textDepthOffset)
+    Class* controlBase = base.Field("textDepthOffset", &SpriteControlBase::textDepthOffset)
                              .Field("colliderCoversText", &SpriteControlBase::colliderCoversText)
                              .Field("textAnchor", &SpriteControlBase::textAnchor)
                              .Field("textAlignment", &SpriteControlBase::textAlignment)
@@ -29,24 +29,25 @@ void RegisterControlClasses(Durnex::Image* image)
                              .Field("dragLift", &SpriteControlBase::dragLift)
                              .Field("returnEasing", &SpriteControlBase::returnEasing)
                              .Field("returnDuration", &SpriteControlBase::returnDuration)
+                             .Field("text", &SpriteControlBase::savedText)
                              .Constructor<&SpriteControlBase::ctor>()
                              .Build();
     ClassBuilder<Button> button(image, "", "Button");
     button.Parent(controlBase);
     if (receiver != nullptr)
         button.Implements(receiver);
-    button.Field("states", &Button::savedStates)
+    button.Field("invokeOnEvent", &Button::invokeOnEvent)
+        .Field("delay", &Button::delay)
+        .Field("repeat", &Button::repeat)
+        .Field("finishPressTransition", &Button::finishPressTransition)
+        .Field("states", &Button::savedStates)
         .Field("transitions", &Button::savedTransitions)
         .Field("stateLabels", &Button::savedStateLabels)
         .Field("layers", &Button::savedLayers)
         .Field("invokeTarget", &Button::savedInvokeTarget)
         .Field("invokeMethod", &Button::savedInvokeMethod)
-        .Field("invokeOnEvent", &Button::invokeOnEvent)
-        .Field("delay", &Button::delay)
         .Field("hoverSound", &Button::savedHoverSound)
         .Field("clickSound", &Button::savedClickSound)
-        .Field("repeat", &Button::repeat)
-        .Field("finishPressTransition", &Button::finishPressTransition)
         .Constructor<&Button::ctor>()
         .Method<&Button::OnBeforeSerialize>("OnBeforeSerialize")
         .Method<&Button::OnAfterDeserialize>("OnAfterDeserialize")
