@@ -5,12 +5,20 @@
 // frames run through the player loop and a finger goes in at the engine's
 // touch table. The button adds its trigger box through the 3D physics
 // script calls, the UI manager's ray cast finds it, and the method runs
-// through the engine's delayed calls on the frames' clock.
+// through the engine's delayed calls on the frames' clock. The click is the
+// audio layer's own: a source with a generated clip, played once by the
+// script call, with the audio manager on the kit's capture output.
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/TestSupport/AudioClipBody.h"
+#include "Runtime/Audio/TestSupport/AudioTestSignals.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
@@ -20,6 +28,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -131,6 +140,8 @@ protected:
         m_Time.emplace(kTimeManagerSlot);
         m_Input.emplace(kInputManagerSlot);
         m_Physics.emplace(kPhysicsManagerSlot);
+        AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
+        m_Audio.emplace(kAudioManagerSlot);
         Clock() = FrameClock{};
         SetTimeSource(&Clock());
         m_Touches.emplace();
@@ -150,6 +161,8 @@ protected:
         RemoveTimeSource(&Clock());
         m_Levels.ReleaseManagers(m_Scripts);
         m_Physics.reset();
+        m_Audio.reset();
+        AudioManager::SetRequestedOutput(kAudioKitOutputAutoDetect);
         m_Input.reset();
         m_Time.reset();
         m_DelayedCalls.reset();
@@ -183,6 +196,14 @@ protected:
         ASSERT_NE(target, nullptr);
 
         GameObject& holder = scene.MakeGameObject("Play", Vector3f(kScreenWidth / 2, kScreenHeight / 2, 0), false);
+        // The click: a tenth of a second of a generated tone.
+        auto& click = scene.AddComponent<AudioSource>(holder);
+        click.SetPlayOnAwake(false);
+        AudioClip& clip = *SceneFileBuilder::Make<AudioClip>();
+        scene.AddWithBody(clip, ClipBody("click", kAudioKitSoundTypeWAV, false, AudioClip::kDecompressOnLoad,
+                                         audio_test::MonoWav(audio_test::Sine(880, 4410, 0.5))));
+        scene.Keep(clip);
+        click.SetClip(&clip);
         DurnexBehaviour* written = SceneLoadSupport::AddWrittenScriptComponent(scene, holder, kTouchUIImageName, "Button");
         ASSERT_NE(written, nullptr);
         Button& button = *SceneLoadSupport::InstanceOf<Button>(*written);
@@ -201,6 +222,7 @@ protected:
         button.invokeTarget = static_cast<OrvelEngine::DurnexBehaviour*>(static_cast<System::Object*>(target->GetInstance()));
         button.invokeMethod = "OnClicked";
         button.delay = 0.5F;
+        button.clickSound = static_cast<OrvelEngine::AudioSource*>(GetOrCreateScriptObject(&click));
         button.textDepthOffset = -0.5F;
 
         for (GameObject* gameObject : {&eye, &ui, &game, &holder})
@@ -238,6 +260,7 @@ protected:
     std::optional<MadeManager<TimeManager>> m_Time;
     std::optional<MadeManager<InputManager>> m_Input;
     std::optional<MadeManager<PhysicsManager>> m_Physics;
+    std::optional<MadeManager<AudioManager>> m_Audio;
     std::optional<TouchInjector> m_Touches;
     TestSupport::TempDirectory m_Folder{"kit-button-scenes"};
     SceneLoadSupport::LevelLoadEnvironment m_Levels;
@@ -281,9 +304,17 @@ TEST_F(ButtonSceneFileTest, ATappedButtonShowsItsActiveFrameWhilePressedAndCalls
     ExpectRect(ShownUVs(*button), kActiveFrame, "pressed");
     EXPECT_EQ(button->lastTransition, button->transitions[kButtonActive].list[0].get());
 
+    ASSERT_NE(button->clickSound, nullptr);
+    auto* source = static_cast<AudioSource*>(static_cast<::Object*>(GetScriptObjectNativePtr(button->clickSound)));
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->GetClip(), nullptr);
+    EXPECT_TRUE(source->GetOneShots().empty()) << "no click on the press";
+
     m_Touches->Lift(finger);
     Frame();
     const double tappedAt = Clock().now;
+    ASSERT_EQ(source->GetOneShots().size(), 1U) << "the click on the tap";
+    EXPECT_EQ(source->GetOneShots()[0]->clip, source->GetClip());
     EXPECT_EQ(button->shownState, kButtonNormal);
     ExpectRect(ShownUVs(*button), kNormalFrame, "released");
     EXPECT_EQ(target->calls, 0) << "not before the delay";
