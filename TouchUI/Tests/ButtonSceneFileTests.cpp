@@ -40,7 +40,12 @@
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Controls/Button.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/Sprites/SharedSpriteQuad.h"
+#include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
@@ -325,6 +330,59 @@ TEST_F(ButtonSceneFileTest, ATappedButtonShowsItsActiveFrameWhilePressedAndCalls
         Frame();
     ASSERT_EQ(target->calls, 1);
     EXPECT_NEAR(target->calledAt[0] - tappedAt, 0.5, 1.0 / 30.0);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+// A button batched by the kit's sprite manager, made in the loaded scene:
+// while a finger holds it, the manager's shared UV array holds the active
+// frame at the button's slot, and the normal frame again after the tap.
+TEST_F(ButtonSceneFileTest, AManagedButtonWritesItsActiveFrameIntoTheSharedArraysWhilePressed)
+{
+    namespace E = OrvelEngine;
+    ASSERT_NO_FATAL_FAILURE(WriteMenuScene("menu.scene"));
+    SceneLoadSupport::LoadScene("menu.scene", "Menu");
+    Durnex::Ref<E::GameObject> batch = Durnex::New<E::GameObject>(Durnex::NewString("Sprites"));
+    ASSERT_NE(batch->AddComponent<E::SkinnedMeshRenderer>().Get(), nullptr);
+    SpriteBatchManager* manager = batch->AddComponent<SpriteBatchManager>().Get();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->IsSetUp());
+
+    Durnex::Ref<E::GameObject> holder = Durnex::New<E::GameObject>(Durnex::NewString("Managed"));
+    holder->SetActive(false);
+    holder->get_transform()->set_position(E::Vector3{200.0F, kScreenHeight / 2, 0.0F});
+    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage(kTouchUIImageName), "", "Button");
+    auto* button = dynamic_cast<Button*>(holder->AddComponent(Durnex::Ref<System::Type>(Durnex::ClassTypeObject(klass))).Get());
+    ASSERT_NE(button, nullptr);
+    button->batched = true;
+    button->manager = manager;
+    button->width = 100.0F;
+    button->height = 50.0F;
+    button->anchor = SpriteAnchor::MiddleCenter;
+    for (auto [state, frame] : {std::pair{kButtonNormal, kNormalFrame}, std::pair{kButtonActive, kActiveFrame}})
+    {
+        button->states[static_cast<size_t>(state)]->frames.push_back(std::make_unique<SpriteFrameRecord>());
+        button->states[static_cast<size_t>(state)]->frames.back()->uvs = frame;
+    }
+    holder->SetActive(true);
+    Frame();
+    auto* quad = dynamic_cast<SharedSpriteQuad*>(button->get_spriteQuad());
+    ASSERT_NE(quad, nullptr) << "the button is in the manager's batch";
+    ASSERT_NE(button->collider, nullptr);
+    auto shared = [&] {
+        const std::vector<E::Vector2>& uvs = manager->UVs();
+        const E::Vector2 bottomLeft = uvs[static_cast<size_t>(quad->uvIndices[1])];
+        const E::Vector2 topRight = uvs[static_cast<size_t>(quad->uvIndices[3])];
+        return E::Rect{bottomLeft.x, bottomLeft.y, topRight.x - bottomLeft.x, topRight.y - bottomLeft.y};
+    };
+    ExpectRect(shared(), kNormalFrame, "normal");
+
+    const int finger = m_Touches->Down(200.0F, kScreenHeight / 2);
+    Frame();
+    EXPECT_EQ(button->shownState, kButtonActive);
+    ExpectRect(shared(), kActiveFrame, "pressed");
+    m_Touches->Lift(finger);
+    Frame();
+    EXPECT_EQ(button->shownState, kButtonNormal);
+    ExpectRect(shared(), kNormalFrame, "released");
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
