@@ -76,6 +76,12 @@ public:
     bool get_registeredWithPump() const { return inPump; }
     int32_t get_currentAnimIndex() const { return currentAnimationIndex; }
     void set_currentAnimIndex(int32_t value) { currentAnimationIndex = value; }
+    // Given true, plays the animation at currentAnimIndex; false does nothing.
+    void set_animating(bool value)
+    {
+        if (value)
+            StartAnimation(currentAnimationIndex);
+    }
     void PauseFrameClip() { PauseAnimation(); }
     void ResumeFrameClip() { ResumeAnimation(); }
     int32_t get_currentAnimationIndex() const { return currentAnimationIndex; }

@@ -190,6 +190,25 @@ TEST_F(SpriteControlBaseTest, ACreatedTextIsAChildOnTheLayerWithTheControlsSetti
     EXPECT_EQ(text->get_Text(), u"Quit");
 }
 
+TEST_F(SpriteControlBaseTest, OutsidePlayTheSnapshotAppliesTextAndDepthEditedInTheFields)
+{
+    bench.sprites.playing = false;
+    PlainControl& control = Make<PlainControl>("Edited");
+    control.set_Text("Old");
+    control.CaptureSnapshot();
+    control.text = "New";
+    control.OnValidate();
+    ASSERT_NE(control.textObject, nullptr);
+    EXPECT_EQ(control.textObject->get_Text(), u"New");
+    control.textDepthOffset = -3.0F;
+    control.OnValidate();
+    EXPECT_FLOAT_EQ(control.textObject->depthOffset, -3.0F);
+    // Nothing changed: nothing applied.
+    control.textObject->depthOffset = 1.0F;
+    control.OnValidate();
+    EXPECT_FLOAT_EQ(control.textObject->depthOffset, 1.0F);
+}
+
 // --- Drag defaults and containers ------------------------------------------------
 
 TEST_F(SpriteControlBaseTest, UnsetDragSettingsTakeTheManagersDefaultsAtStartInPlay)
@@ -264,6 +283,29 @@ TEST_F(SpriteControlBaseTest, AContainerIsToldOfTheLayersAndTheTextAndUnhandledI
     control.OnInput(Pointer(InputEvent::Tap, kPointerTouch));
     ASSERT_EQ(panel.received.size(), 1U);
     EXPECT_TRUE(panel.received[0].passedUp);
+}
+
+TEST_F(SpriteControlBaseTest, DisablingReleasesThePointerOnlyWhenAskedTo)
+{
+    AddManager(PointerMode::Touch, {m_MainCamera});
+    float x = 200.0F;
+    for (bool release : {false, true})
+    {
+        PlainControl& control = Make<PlainControl>(release ? "Releasing" : "Keeping");
+        control.releasePointerOnDisable = release;
+        FakeBoxCollider& box = m_Physics->AddBox(control.get_name(), {x, 300, 0}, {100, 50, 1});
+        box.isTrigger = true;
+        m_ControlOf[box.AsCollider()] = &control;
+        const int finger = m_Touches.Down(x, 300);
+        Step();
+        POINTER_INFO ptr;
+        ASSERT_TRUE(UIManager::get_instance()->GetPointerFor(&control, ptr));
+        control.OnDisable();
+        EXPECT_EQ(UIManager::get_instance()->GetPointerFor(&control, ptr), !release);
+        m_Touches.Lift(finger);
+        Step();
+        x += 300.0F;
+    }
 }
 
 // --- Copying -------------------------------------------------------------------

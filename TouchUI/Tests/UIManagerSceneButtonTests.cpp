@@ -8,6 +8,8 @@
 // through the engine's delayed calls on the frames' clock. The click is the
 // audio layer's own: a source with a generated clip, played once by the
 // script call, with the audio manager on the kit's capture output.
+// The file's name keeps it after the tests on the physics stand-in when the
+// executable runs whole: a script call keeps the first body it resolves.
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -29,6 +31,7 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -40,12 +43,14 @@
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Controls/Button.h"
+#include "TouchUI/KitLiterals.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Sprites/SharedSpriteQuad.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
+#include "TouchUI/TestSupport/TextBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
@@ -193,14 +198,26 @@ protected:
         camera.SetFar(1000.0F);
         camera.SetEnabled(true);
 
+        // The UI manager lends control texts a generated grid font.
+        const std::string description = kit_test::GridFontDescription();
+        auto* font = SceneFileBuilder::Make<::TextAsset>();
+        ASSERT_NE(font, nullptr);
+        scene.Keep(*font);
+        font->SetName("Grid Font");
+        font->SetScriptText(EngineString(description.data(), description.size()));
+        scene.Add(*font);
         GameObject& ui = scene.MakeGameObject("UI", Vector3f(0, 0, 0), false);
-        ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager"), nullptr);
+        DurnexBehaviour* manager = SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager");
+        ASSERT_NE(manager, nullptr);
+        SceneLoadSupport::InstanceOf<UIManagerComponent>(*manager)->fallbackFont =
+            Durnex::Ref<OrvelEngine::TextAsset>(reinterpret_cast<OrvelEngine::TextAsset*>(GetOrCreateScriptObject(font)));
 
         GameObject& game = scene.MakeGameObject("Game", Vector3f(0, 0, 0), false);
         DurnexBehaviour* target = SceneLoadSupport::AddWrittenScriptComponent(scene, game, kTouchUIImageName, kTargetClass);
         ASSERT_NE(target, nullptr);
 
         GameObject& holder = scene.MakeGameObject("Play", Vector3f(kScreenWidth / 2, kScreenHeight / 2, 0), false);
+        holder.SetLayer(5);
         // The click: a tenth of a second of a generated tone.
         auto& click = scene.AddComponent<AudioSource>(holder);
         click.SetPlayOnAwake(false);
@@ -383,6 +400,36 @@ TEST_F(ButtonSceneFileTest, AManagedButtonWritesItsActiveFrameIntoTheSharedArray
     Frame();
     EXPECT_EQ(button->shownState, kButtonNormal);
     ExpectRect(shared(), kNormalFrame, "released");
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+// A text set on the loaded button: a child object on the button's layer
+// carrying a renderer and the kit's text in the manager's font, and the
+// trigger box widened to the text, through the engine's own objects.
+TEST_F(ButtonSceneFileTest, ATextSetOnTheLoadedButtonIsAChildTextThatWidensItsTriggerBox)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteMenuScene("menu.scene"));
+    SceneLoadSupport::LoadScene("menu.scene", "Menu");
+    Button* button = SceneLoadSupport::Loaded<Button>("Button");
+    ASSERT_NE(button, nullptr);
+    Frame();
+    ASSERT_NE(button->collider, nullptr);
+    auto* box = static_cast<::BoxCollider*>(static_cast<::Object*>(GetScriptObjectNativePtr(button->collider)));
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->GetSize().x, 100.0F, 1e-3F);
+    EXPECT_TRUE(box->GetIsTrigger());
+
+    button->set_Text("ABCDEFGHIJKLMNOP");
+    BitmapText* text = button->textObject;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->get_Text(), u"ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(text->get_transform()->get_parentTransform().Get(), button->get_transform());
+    EXPECT_EQ(text->get_ownerGameObject()->get_layer(), 5);
+    EXPECT_EQ(Durnex::StringToUtf8(text->get_ownerGameObject()->get_name()), KitLiterals::kControlTextObjectName);
+    EXPECT_NE(text->get_ownerGameObject()->GetComponent<OrvelEngine::MeshRenderer>().Get(), nullptr);
+    const float textWidth = text->get_LowerRight().x - text->get_UpperLeft().x;
+    ASSERT_GT(textWidth, 100.0F) << "sixteen letters of ten pixels";
+    EXPECT_NEAR(box->GetSize().x, textWidth, 1e-2F);
+    EXPECT_NEAR(box->GetCenter().x, 0.0F, 1e-2F) << "widened on both sides";
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
