@@ -110,10 +110,16 @@ TEST_F(ButtonTest, MouseHoverPressReleaseOverAndLeave)
     EXPECT_EQ(button.shownState, 0);
     EXPECT_EQ(Plays(hover), 1);
     EXPECT_EQ(Plays(click), 1);
-    // A mouse released elsewhere leaves it normal.
+    // A plain release over it leaves it hovered without acting; one
+    // elsewhere leaves it normal.
+    Send(button, E::Press, kPointerMouse, over);
+    Send(button, E::Release, kPointerMouse, over);
+    EXPECT_EQ(button.shownState, 1);
+    EXPECT_EQ(Plays(click), 1);
     Send(button, E::Press, kPointerMouse, over);
     Send(button, E::Release, kPointerMouse, nullptr);
     EXPECT_EQ(button.shownState, 0);
+    EXPECT_EQ(controls.invokes.size(), 1U);
 }
 
 TEST_F(ButtonTest, TouchPressThenTapActsWithDelayAndTellsCallbacksAtOnce)
