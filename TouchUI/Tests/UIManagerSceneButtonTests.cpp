@@ -42,6 +42,7 @@
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/KitLiterals.h"
 #include "ScriptAPI/GameObject.h"
@@ -165,6 +166,8 @@ protected:
         m_Log.reset();
         AnimationRunner::ClearState();
         EngineScriptStartup::DestroyScene();
+        // The fonts read for texts go with the engine run that read them.
+        FontCache::Clear();
         if (m_Touches)
             m_Touches->Stop();
         m_Touches.reset();
