@@ -210,3 +210,24 @@ inline constexpr AnimationKind EulerRotate = AnimationKind::SpinEuler;
 //
 // The member aliases are inline forwarding members of the class.
 #include "TouchUI/Text/BitmapText.h"
+
+// The controls' second names, and the frame pump's names of the animated
+// sprite's members.
+//
+// | other name                              | the kit's class or member          |
+// |-----------------------------------------|------------------------------------|
+// | SpriteControl                           | SpriteControlBase                  |
+// | SpriteControlBase::OnInput(POINTER_INFO&) | SpriteControlBase::OnInputRef    |
+// | Button::SetControlState                 | Button::ShowState                  |
+// | AnimatedSpriteBase::PauseFrameClip      | AnimatedSpriteBase::PauseAnimation |
+// | AnimatedSpriteBase::ResumeFrameClip     | AnimatedSpriteBase::ResumeAnimation|
+// | animating, registeredWithPump           | playingFrames, inPump              |
+// | currentAnimIndex                        | currentAnimationIndex              |
+// | SpriteBase::PlayFrameClip, SetState     | SpriteBase::StartAnimation         |
+// | SpriteBase::FindStateIndex              | SpriteBase::IndexOfAnimation       |
+//
+// The member aliases are inline forwarding members of their classes.
+#include "TouchUI/Controls/Button.h"
+#include "TouchUI/Controls/SpriteControlBase.h"
+
+using SpriteControl = SpriteControlBase;

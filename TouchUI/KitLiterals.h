@@ -98,4 +98,23 @@ inline constexpr const char kPanelNormalToHover[] = "Normal To Hover";
 inline constexpr const char kPanelDragToHover[] = "Drag To Hover";
 inline constexpr const char kPanelToDrag[] = "To Drag";
 inline constexpr const char kContainerInterfaceName[] = "IControlContainer";
+
+// Sprite controls: the name of the text object a control makes, the two
+// warnings of a text set where no font can be had, and the marker a state
+// label holds to keep the current text.
+inline constexpr const char kControlTextObjectName[] = "Control Text";
+inline constexpr const char kControlTextWithoutUIManager[] =
+    "A control's text was set, but the scene has no UI manager to lend it a font: the text is not shown.";
+inline constexpr const char kControlTextWithoutFallbackFont[] =
+    "A control's text was set, but the UI manager has no fallback font: the text is not shown.";
+inline constexpr const char kKeepTextMarker[] = "[keep text]";
+// The button: its four state names (normal, over, active, disabled), the
+// names of its transitions by the state a change comes from, the names of
+// the animations looked up on its layers per state, and the error about a
+// missing layer.
+inline constexpr const char* const kButtonStateNames[4] = {"Normal", "Over", "Active", "Disabled"};
+inline constexpr const char* const kButtonTransitionNames[4] = {"From Normal", "From Over", "From Active", "From Disabled"};
+inline constexpr const char* const kButtonLayerStateNames[4] = {"Layer Normal", "Layer Over", "Layer Active", "Layer Disabled"};
+inline constexpr const char kButtonNullLayerBefore[] = "The button \"";
+inline constexpr const char kButtonNullLayerAfter[] = "\" has an empty entry in its layers: the entry is skipped.";
 } // namespace KitLiterals

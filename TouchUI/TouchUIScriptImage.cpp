@@ -17,6 +17,7 @@ void RegisterSpriteLayerClasses(Durnex::Image* image, Durnex::Class* durnexBehav
 void RegisterTextClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour);
 void RegisterAnimationClasses(Durnex::Image* image);
+void RegisterControlClasses(Durnex::Image* image);
 
 void RegisterTouchUIScriptImage(Durnex::Image* image)
 {
@@ -59,6 +60,7 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
     RegisterTextClasses(image, durnexBehaviour);
     RegisterAnimationClasses(image);
     RegisterPanelClasses(image, durnexBehaviour);
+    RegisterControlClasses(image);
 }
 
 // The sprite layer: its enumerations, the frame record, the sprite root with

@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "TouchUI/Animation/KitoTransition.h"
+#include "TouchUI/Input/ControlDelegates.h"
 #include "TouchUI/Input/DragDropHandler.h"
 #include "TouchUI/Input/IControlContainer.h"
 #include "TouchUI/Input/IUIObject.h"
@@ -22,8 +23,6 @@
 class UIPanelBase;
 
 typedef KitCallbackList<UIPanelBase*, KitoTransition*> PanelTransitionEndDelegate;
-typedef KitCallbackList<POINTER_INFO> InputDelegate;
-typedef KitCallbackList<IUIObject*> ChangeDelegate;
 
 // The transitions' roles.
 enum PanelTransitionRole : int32_t

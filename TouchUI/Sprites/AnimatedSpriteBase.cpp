@@ -50,6 +50,13 @@ void AnimatedSpriteBase::OnDestroy()
     SpriteRoot::OnDestroy();
 }
 
+void AnimatedSpriteBase::Delete()
+{
+    if (inPump)
+        LeaveFramePump();
+    SpriteRoot::Delete();
+}
+
 void AnimatedSpriteBase::Finalize()
 {
     animationDone = AnimationDoneDelegate();

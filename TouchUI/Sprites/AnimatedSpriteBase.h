@@ -47,6 +47,8 @@ public:
     void Finalize() override;
     void Clear() override;
     void Copy(SpriteRoot* source) override;
+    // A deleted sprite leaves the pump first.
+    void Delete() override;
     // Hiding also pauses the animation.
     void Hide(bool h) override;
 
@@ -69,6 +71,19 @@ public:
     void SetFrameShownDelegate(FrameShownDelegate::Entry entry) { frameShown.Set(entry); }
     void SetFramerate(float framesPerSecond) { frameInterval = 1.0F / framesPerSecond; }
     bool get_playingFrames() const { return playingFrames; }
+    // The pump-side names of the same state and operations.
+    bool get_animating() const { return playingFrames; }
+    bool get_registeredWithPump() const { return inPump; }
+    int32_t get_currentAnimIndex() const { return currentAnimationIndex; }
+    void set_currentAnimIndex(int32_t value) { currentAnimationIndex = value; }
+    // Given true, plays the animation at currentAnimIndex; false does nothing.
+    void set_animating(bool value)
+    {
+        if (value)
+            StartAnimation(currentAnimationIndex);
+    }
+    void PauseFrameClip() { PauseAnimation(); }
+    void ResumeFrameClip() { ResumeAnimation(); }
     int32_t get_currentAnimationIndex() const { return currentAnimationIndex; }
 
     // The pump's link interface.

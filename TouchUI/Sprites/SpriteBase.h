@@ -89,6 +89,13 @@ public:
     FrameAnimation* FindAnimation(const std::string& name) const;
     int32_t IndexOfAnimation(const std::string& name) const;
     void SetAnimationByIndex(int32_t i) { StartAnimation(i); }
+    // The state list's names for the same operations: show state `index`
+    // from its first frame, find a state by name (-1 when there is none),
+    // play an animation of the list.
+    void SetState(int32_t index) { StartAnimation(index); }
+    int32_t FindStateIndex(const std::string& name) const { return IndexOfAnimation(name); }
+    void PlayFrameClip(int32_t index) { StartAnimation(index); }
+    void PlayFrameClip(FrameAnimation* anim, int32_t frame) { StartAnimation(anim, frame); }
 
 private:
     FrameAnimation* AnimationAt(int32_t index);

@@ -1,0 +1,239 @@
+// A sprite control's engine services as the engine's script API answers them.
+#include <cstring>
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Application.h"
+#include "ScriptAPI/AudioSource.h"
+#include "ScriptAPI/ColliderKinds.h"
+#include "ScriptAPI/Component.h"
+#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Input/IControlContainer.h"
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Text/BitmapText.h"
+#include "TouchUI/TouchUIScriptImage.h"
+
+using namespace OrvelEngine;
+
+namespace
+{
+Ref<System::Type> EngineType(const char* name)
+{
+    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", name);
+    return Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
+}
+
+Ref<System::Type> KitType(const char* name)
+{
+    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage(kTouchUIImageName), "", name);
+    return Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
+}
+
+const char* EngineClassName(const void* object)
+{
+    return object != nullptr ? Durnex::ClassName(Durnex::ObjectClass(static_cast<const System::Object*>(object))) : "";
+}
+
+// Where the kit's log lines go: through the engine's log.
+void Log(const std::string& text, bool warning)
+{
+    Ref<System::String> message = Durnex::NewString(text.c_str());
+    if (warning)
+        Debug::WriteWarning(Ref<System::Object>(message.Get()));
+    else
+        Debug::WriteError(Ref<System::Object>(message.Get()));
+}
+
+class ScriptApiControlEngine final : public ControlEngine
+{
+public:
+    bool IsPlaying() override { return Application::get_isPlaying(); }
+    bool IsLive(const void* engineObject) override
+    {
+        return engineObject != nullptr &&
+               Object::op_Implicit(Ref<Object>(reinterpret_cast<Object*>(const_cast<void*>(engineObject))));
+    }
+    void LogWarning(const std::string& text) override { Log(text, true); }
+    void LogError(const std::string& text) override { Log(text, false); }
+
+    GameObject* GameObjectOf(DurnexBehaviour& component) override { return component.get_ownerGameObject().Get(); }
+    Transform* TransformOf(DurnexBehaviour& component) override { return component.get_transform().Get(); }
+    std::string ObjectName(DurnexBehaviour& component) override { return Durnex::StringToUtf8(component.get_name()); }
+    bool ActiveInHierarchy(DurnexBehaviour& component) override
+    {
+        GameObject* owner = GameObjectOf(component);
+        return owner != nullptr && owner->get_activeInHierarchy();
+    }
+    Transform* Parent(Transform* transform) override
+    {
+        return transform != nullptr ? transform->get_parentTransform().Get() : nullptr;
+    }
+    bool HasContainerOn(Transform* transform) override
+    {
+        GameObject* owner = transform != nullptr ? transform->get_ownerGameObject().Get() : nullptr;
+        if (owner == nullptr)
+            return false;
+        if (owner->GetComponent(Durnex::NewString(KitLiterals::kContainerInterfaceName)).Get() != nullptr)
+            return true;
+        // Containers written in C++ without the interface's script name.
+        Ref<Durnex::Array<Ref<Component>>> found = owner->GetComponentsInSelfAndChildren(EngineType("Component"), true);
+        for (int32_t i = 0; found.Get() != nullptr && i < found->get_Length(); ++i)
+            if ((*found)[i]->get_ownerGameObject().Get() == owner && dynamic_cast<IControlContainer*>((*found)[i].Get()) != nullptr)
+                return true;
+        return false;
+    }
+    Matrix4x4 LocalToWorld(Transform* transform) override { return transform->get_localToWorldMatrix(); }
+    Matrix4x4 WorldToLocal(Transform* transform) override { return transform->get_worldToLocalMatrix(); }
+
+    Collider* FindCollider(DurnexBehaviour& component) override
+    {
+        GameObject* owner = GameObjectOf(component);
+        return owner != nullptr ? static_cast<Collider*>(owner->GetComponent(EngineType("Collider")).Get()) : nullptr;
+    }
+    ColliderShape ShapeOf(Collider* collider) override
+    {
+        if (collider == nullptr)
+            return ColliderShape::None;
+        const char* name = EngineClassName(collider);
+        if (std::strcmp(name, "BoxCollider") == 0)
+            return ColliderShape::Box;
+        if (std::strcmp(name, "SphereCollider") == 0)
+            return ColliderShape::Sphere;
+        if (std::strcmp(name, "CapsuleCollider") == 0)
+            return ColliderShape::Capsule;
+        if (std::strcmp(name, "MeshCollider") == 0)
+            return ColliderShape::Mesh;
+        return ColliderShape::Other;
+    }
+    Collider* AddCollider(DurnexBehaviour& component, ColliderShape shape) override
+    {
+        const char* type = nullptr;
+        switch (shape)
+        {
+        case ColliderShape::Box: type = "BoxCollider"; break;
+        case ColliderShape::Sphere: type = "SphereCollider"; break;
+        case ColliderShape::Capsule: type = "CapsuleCollider"; break;
+        case ColliderShape::Mesh: type = "MeshCollider"; break;
+        default: return nullptr;
+        }
+        GameObject* owner = GameObjectOf(component);
+        return owner != nullptr ? static_cast<Collider*>(owner->AddComponent(EngineType(type)).Get()) : nullptr;
+    }
+    Vector3 BoxSize(Collider* box) override { return static_cast<BoxCollider*>(box)->get_size(); }
+    void SetBoxSize(Collider* box, Vector3 size) override { static_cast<BoxCollider*>(box)->set_size(size); }
+    Vector3 BoxCenter(Collider* box) override { return static_cast<BoxCollider*>(box)->get_center(); }
+    void SetBoxCenter(Collider* box, Vector3 center) override { static_cast<BoxCollider*>(box)->set_center(center); }
+    void SetSphere(Collider* sphere, Vector3 center, float radius) override
+    {
+        static_cast<SphereCollider*>(sphere)->set_center(center);
+        static_cast<SphereCollider*>(sphere)->set_radius(radius);
+    }
+    void CopyShape(Collider* from, Collider* to) override
+    {
+        switch (ShapeOf(from))
+        {
+        case ColliderShape::Box:
+            SetBoxCenter(to, BoxCenter(from));
+            SetBoxSize(to, BoxSize(from));
+            break;
+        case ColliderShape::Sphere:
+            SetSphere(to, static_cast<SphereCollider*>(from)->get_center(), static_cast<SphereCollider*>(from)->get_radius());
+            break;
+        case ColliderShape::Capsule:
+        {
+            auto* a = static_cast<CapsuleCollider*>(from);
+            auto* b = static_cast<CapsuleCollider*>(to);
+            b->set_center(a->get_center());
+            b->set_radius(a->get_radius());
+            b->set_height(a->get_height());
+            b->set_direction(a->get_direction());
+            break;
+        }
+        case ColliderShape::Mesh:
+        {
+            auto* a = static_cast<MeshCollider*>(from);
+            auto* b = static_cast<MeshCollider*>(to);
+            b->set_smoothSphereCollisions(a->get_smoothSphereCollisions());
+            b->set_convex(a->get_convex());
+            b->set_sharedMesh(a->get_sharedMesh());
+            break;
+        }
+        default: break;
+        }
+    }
+    bool IsTrigger(Collider* collider) override { return collider->get_isTrigger(); }
+    void SetTrigger(Collider* collider, bool trigger) override { collider->set_isTrigger(trigger); }
+
+    BitmapText* CreateTextObject(DurnexBehaviour& control, const char* name, Material* material) override
+    {
+        Ref<GameObject> holder = Durnex::New<GameObject>(Durnex::NewString(name));
+        GameObject* owner = GameObjectOf(control);
+        if (holder.Get() == nullptr || owner == nullptr)
+            return nullptr;
+        holder->set_layer(owner->get_layer());
+        Transform* transform = holder->get_transform().Get();
+        transform->set_parentTransform(control.get_transform());
+        transform->set_localPosition(Vector3{0.0F, 0.0F, 0.0F});
+        transform->set_localRotation(Quaternion::get_identityRotation());
+        Ref<MeshRenderer> renderer = holder->AddComponent<MeshRenderer>();
+        if (renderer.Get() != nullptr)
+            renderer->set_sharedMaterial(Ref<Material>(material));
+        return holder->AddComponent<BitmapText>().Get();
+    }
+    BitmapText* CloneTextObject(BitmapText& source, DurnexBehaviour& control) override
+    {
+        Transform* original = source.get_transform().Get();
+        Ref<GameObject> clone = Durnex::As<GameObject>(Object::InstantiateCopy(Ref<Object>(source.get_ownerGameObject().Get())));
+        if (clone.Get() == nullptr)
+            return nullptr;
+        Transform* transform = clone->get_transform().Get();
+        transform->set_parentTransform(control.get_transform());
+        transform->set_localPosition(original->get_localPosition());
+        transform->set_localScale(original->get_localScale());
+        transform->set_localRotation(original->get_localRotation());
+        return clone->GetComponent<BitmapText>().Get();
+    }
+
+    DurnexBehaviour* CreateControlObject(const std::string& name, Vector3 position, const Quaternion* rotation,
+                                         const char* className) override
+    {
+        Ref<GameObject> holder = Durnex::New<GameObject>(Durnex::NewString(name.c_str()));
+        if (holder.Get() == nullptr)
+            return nullptr;
+        Transform* transform = holder->get_transform().Get();
+        transform->set_position(position);
+        if (rotation != nullptr)
+            transform->set_rotation(*rotation);
+        return dynamic_cast<DurnexBehaviour*>(holder->AddComponent(KitType(className)).Get());
+    }
+
+    void PlayOneShot(AudioSource* source) override { source->PlayOneShot(source->get_clip()); }
+    void Invoke(DurnexBehaviour& target, const std::string& method, float delay) override
+    {
+        target.Invoke(Durnex::NewString(method.c_str()), delay);
+    }
+};
+
+ControlEngine* g_InstalledControlEngine = nullptr;
+} // namespace
+
+ControlEngine& GetControlEngine()
+{
+    static ScriptApiControlEngine s_Engine;
+    return g_InstalledControlEngine != nullptr ? *g_InstalledControlEngine : s_Engine;
+}
+
+ControlEngine* SetControlEngine(ControlEngine* engine)
+{
+    ControlEngine* previous = g_InstalledControlEngine;
+    g_InstalledControlEngine = engine;
+    return previous;
+}

@@ -1,0 +1,733 @@
+#include "TouchUI/Controls/SpriteControlBase.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Animation/KitoTransition.h"
+#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Input/UIManager.h"
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Text/TextEngine.h"
+
+using namespace OrvelEngine;
+
+namespace
+{
+Vector3 Affine(const Matrix4x4& m, Vector3 p)
+{
+    return Vector3{m.e00 * p.x + m.e01 * p.y + m.e02 * p.z + m.e03, m.e10 * p.x + m.e11 * p.y + m.e12 * p.z + m.e13,
+                   m.e20 * p.x + m.e21 * p.y + m.e22 * p.z + m.e23};
+}
+
+std::string Utf8Of(const std::u16string& s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        uint32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool Live(const void* object)
+{
+    return object != nullptr && GetControlEngine().IsLive(object);
+}
+} // namespace
+
+// --- Construction and lifecycle ------------------------------------------------
+
+void SpriteControlBase::SetDefaults()
+{
+    SpriteBase::SetDefaults();
+    textDepthOffset = -0.1F;
+    colliderCoversText = true;
+    textAnchor = 4;
+    textAlignment = 1;
+    usable = true;
+    dropLayers = -1;
+    dragLift = std::numeric_limits<float>::quiet_NaN();
+    returnEasing = -1;
+    returnDuration = -1.0F;
+    if (!dragDropHandler)
+        dragDropHandler = std::make_unique<DragDropHandler>();
+}
+
+void SpriteControlBase::ctor()
+{
+    SetDefaults();
+    SpriteBase::ctor();
+}
+
+void SpriteControlBase::Finalize()
+{
+    dragDropHandler.reset();
+    inputDelegate = InputDelegate();
+    changeDelegate = ChangeDelegate();
+    std::vector<std::vector<SpriteRoot*>*>().swap(layerGroups);
+    std::string().swap(text);
+    SpriteBase::Finalize();
+}
+
+void SpriteControlBase::Awake()
+{
+    SpriteBase::Awake();
+    if (!dragDropHandler)
+        dragDropHandler = std::make_unique<DragDropHandler>(this);
+    dragDropHandler->set_host(this);
+    collider = GetControlEngine().FindCollider(*this);
+    if (Live(collider))
+        hasOwnCollider = true;
+    Init();
+    AddSizeChangedDelegate({this, &SpriteControlBase::OnSpriteSizeChanged});
+}
+
+void SpriteControlBase::Init()
+{
+    useManagerCamera = viewCamera == nullptr;
+    SpriteBase::Init();
+}
+
+void SpriteControlBase::Start()
+{
+    SpriteBase::Start();
+    if (UIManager::Exists())
+    {
+        UIManager* manager = UIManager::get_instance();
+        if (useManagerCamera && !manager->uiCameraList.empty())
+            AttachCamera(manager->uiCameraList[0].camera);
+        if (GetControlEngine().IsPlaying())
+        {
+            if (returnEasing == -1)
+                returnEasing = manager->defaultReturnEasing;
+            if (returnDuration == -1.0F)
+                returnDuration = manager->defaultReturnDuration;
+            if (std::isnan(dragLift))
+                dragLift = manager->defaultDragLift;
+        }
+    }
+    if (Live(textObject))
+    {
+        textObject->SetPersistent(persistent);
+        textObject->set_Parent(this);
+    }
+}
+
+void SpriteControlBase::OnEnable()
+{
+    SpriteBase::OnEnable();
+    // Taking a quad of the batch again would show it.
+    if (batched && hidden && spriteQuad != nullptr)
+        spriteQuad->Hide(true);
+}
+
+void SpriteControlBase::OnDisable()
+{
+    SpriteBase::OnDisable();
+    if (!GetControlEngine().IsPlaying())
+        return;
+    if (AnimationRunner::Exists())
+    {
+        AnimationRunner::Stop(get_gameObject());
+        AnimationRunner::Stop(static_cast<SpriteRoot*>(this));
+    }
+    if (releasePointerOnDisable && UIManager::Exists())
+        UIManager::get_instance()->ForgetPointerTarget(this);
+}
+
+// --- Text ------------------------------------------------------------------------
+
+void SpriteControlBase::set_Text(const std::string& value)
+{
+    ControlEngine& engine = GetControlEngine();
+    text = value;
+    if (!Live(textObject))
+    {
+        textObject = nullptr;
+        if (value.empty())
+            return;
+        TextEngine& texts = GetTextEngine();
+        if (!texts.UIManagerExists())
+        {
+            engine.LogWarning(KitLiterals::kControlTextWithoutUIManager);
+            return;
+        }
+        TextAsset* font = texts.DefaultFontAsset();
+        if (!Live(font))
+        {
+            engine.LogWarning(KitLiterals::kControlTextWithoutFallbackFont);
+            return;
+        }
+        textObject = engine.CreateTextObject(*this, KitLiterals::kControlTextObjectName, texts.DefaultFontMaterial());
+        if (textObject == nullptr)
+            return;
+        textObject->fontAsset = font;
+        textObject->depthOffset = textDepthOffset;
+        textObject->SetPersistent(persistent);
+        textObject->set_Parent(this);
+        textObject->SetAnchor(textAnchor);
+        textObject->SetAlignment(textAlignment);
+        textObject->pixelExact = true;
+        textObject->SetCamera(viewCamera);
+        if (engine.IsPlaying())
+            textObject->SetPersistent(persistent);
+        textObject->Init();
+    }
+    textObject->SetText(value);
+    text = Utf8Of(textObject->get_Text());
+    if (colliderCoversText)
+        UpdateCollider();
+}
+
+void SpriteControlBase::set_colliderCoversText(bool value)
+{
+    colliderCoversText = value;
+    UpdateCollider();
+}
+
+GameObject* SpriteControlBase::TextGameObject()
+{
+    return Live(textObject) ? GetControlEngine().GameObjectOf(*textObject) : nullptr;
+}
+
+// --- Collider and extent ------------------------------------------------------------
+
+bool SpriteControlBase::ColliderIsOwnBox()
+{
+    return Live(collider) && GetControlEngine().ShapeOf(collider) == ColliderShape::Box;
+}
+
+void SpriteControlBase::AddCollider()
+{
+    ControlEngine& engine = GetControlEngine();
+    if (!engine.IsPlaying() || !started || hasOwnCollider)
+        return;
+    collider = engine.AddCollider(*this, ColliderShape::Box);
+    if (collider == nullptr)
+        return;
+    engine.SetTrigger(collider, true);
+    if (hidden)
+        engine.SetBoxSize(collider, Vector3{0.0F, 0.0F, 0.0F});
+    else
+        UpdateCollider();
+}
+
+void SpriteControlBase::UpdateCollider()
+{
+    if (deleted || spriteQuad == nullptr || hidden || hasOwnCollider || !ColliderIsOwnBox())
+        return;
+    const std::vector<Vector3> v = GetVertices();
+    if (v.size() < 4)
+        return;
+    ControlEngine& engine = GetControlEngine();
+    // Corners by their extremes: a mirrored quad has vertex 3 left of and
+    // below vertex 1, and its box must not come out with a negative size.
+    Vector3 a = Vector3::ComponentMin(v[1], v[3]);
+    Vector3 b = Vector3::ComponentMax(v[1], v[3]);
+    if (colliderCoversText && Live(textObject))
+    {
+        if (!textObject->started)
+            textObject->Start();
+        const Matrix4x4 toControl = engine.WorldToLocal(engine.TransformOf(*this));
+        const Matrix4x4 fromText = engine.LocalToWorld(engine.TransformOf(*textObject));
+        const Vector3 topLeft = Affine(toControl, Affine(fromText, textObject->get_UpperLeft()));
+        const Vector3 bottomRight = Affine(toControl, Affine(fromText, textObject->get_LowerRight()));
+        if (bottomRight.x - topLeft.x > 0.0F && topLeft.y - bottomRight.y > 0.0F)
+        {
+            a.x = std::min(a.x, topLeft.x);
+            a.y = std::min(a.y, bottomRight.y);
+            b.x = std::max(b.x, bottomRight.x);
+            b.y = std::max(b.y, topLeft.y);
+        }
+    }
+    const Vector3 size = b - a;
+    engine.SetBoxSize(collider, size);
+    engine.SetBoxCenter(collider, a + size * 0.5F);
+    engine.SetTrigger(collider, true);
+}
+
+void SpriteControlBase::OnSpriteSizeChanged(void* self, float, float, SpriteRoot*)
+{
+    static_cast<SpriteControlBase*>(self)->UpdateCollider();
+}
+
+void SpriteControlBase::ComputeOuterExtent()
+{
+    if (deleted)
+        return;
+    if (!started)
+        Start();
+    ControlEngine& engine = GetControlEngine();
+    const Vector3 tl = get_FullTopLeft();
+    const Vector3 br = get_FullBottomRight();
+    outerTopLeft = Vector2{tl.x, tl.y};
+    outerBottomRight = Vector2{br.x, br.y};
+    const Matrix4x4 toControl = engine.WorldToLocal(engine.TransformOf(*this));
+    auto widen = [&](const Matrix4x4& toWorld, Vector3 topLeft, Vector3 bottomRight) {
+        topLeft = Affine(toControl, Affine(toWorld, topLeft));
+        bottomRight = Affine(toControl, Affine(toWorld, bottomRight));
+        outerTopLeft.x = std::min(outerTopLeft.x, topLeft.x);
+        outerTopLeft.y = std::max(outerTopLeft.y, topLeft.y);
+        outerBottomRight.x = std::max(outerBottomRight.x, bottomRight.x);
+        outerBottomRight.y = std::min(outerBottomRight.y, bottomRight.y);
+    };
+    if (Live(textObject))
+    {
+        if (!textObject->started)
+            textObject->Start();
+        widen(engine.LocalToWorld(engine.TransformOf(*textObject)), textObject->get_UpperLeft(), textObject->get_LowerRight());
+    }
+    EachLayer([&](SpriteRoot& layer) {
+        if (layer.IsHidden() || !engine.ActiveInHierarchy(layer))
+            return;
+        widen(engine.LocalToWorld(engine.TransformOf(layer)), layer.get_FullTopLeft(), layer.get_FullBottomRight());
+    });
+}
+
+// --- Sprite operations passed on ------------------------------------------------
+
+void SpriteControlBase::CutRight(float pct)
+{
+    SpriteBase::CutRight(pct);
+    EachLayer([&](SpriteRoot& layer) { layer.CutRight(pct); });
+}
+
+void SpriteControlBase::CutLeft(float pct)
+{
+    SpriteBase::CutLeft(pct);
+    EachLayer([&](SpriteRoot& layer) { layer.CutLeft(pct); });
+}
+
+void SpriteControlBase::CutTop(float pct)
+{
+    SpriteBase::CutTop(pct);
+    EachLayer([&](SpriteRoot& layer) { layer.CutTop(pct); });
+}
+
+void SpriteControlBase::CutBottom(float pct)
+{
+    SpriteBase::CutBottom(pct);
+    EachLayer([&](SpriteRoot& layer) { layer.CutBottom(pct); });
+}
+
+void SpriteControlBase::Uncut()
+{
+    SpriteBase::Uncut();
+    EachLayer([&](SpriteRoot& layer) { layer.Uncut(); });
+}
+
+void SpriteControlBase::RemoveClipping()
+{
+    if (exemptFromClipping)
+        return;
+    SpriteBase::RemoveClipping();
+    if (Live(textObject))
+        textObject->SetClipped(false);
+    EachLayer([&](SpriteRoot& layer) { layer.RemoveClipping(); });
+    UpdateCollider();
+}
+
+void SpriteControlBase::set_ClipOn(bool value)
+{
+    if (exemptFromClipping)
+        return;
+    SpriteBase::set_ClipOn(value);
+    if (Live(textObject))
+        textObject->SetClipped(value);
+    EachLayer([&](SpriteRoot& layer) { layer.set_ClipOn(value); });
+    UpdateCollider();
+}
+
+void SpriteControlBase::set_ClipArea(Rect3D r)
+{
+    if (exemptFromClipping)
+        return;
+    SpriteBase::set_ClipArea(r);
+    if (Live(textObject))
+        textObject->SetClipRect(r);
+    EachLayer([&](SpriteRoot& layer) { layer.set_ClipArea(r); });
+    UpdateCollider();
+}
+
+void SpriteControlBase::set_ViewCamera(Camera* camera)
+{
+    SpriteBase::set_ViewCamera(camera);
+    if (Live(textObject))
+        textObject->SetCamera(camera);
+}
+
+void SpriteControlBase::AttachCamera(Camera* camera)
+{
+    SpriteBase::AttachCamera(camera);
+    if (Live(textObject))
+        textObject->SetCamera(camera);
+    if (pixelPerfect)
+        UpdateCollider();
+}
+
+void SpriteControlBase::Hide(bool hide)
+{
+    ControlEngine& engine = GetControlEngine();
+    if (!started)
+        Start();
+    const bool wasHidden = hidden;
+    if (!hasOwnCollider && ColliderIsOwnBox())
+    {
+        if (!wasHidden && hide && engine.IsPlaying())
+        {
+            colliderSizeBeforeHide = engine.BoxSize(collider);
+            engine.SetBoxSize(collider, Vector3{0.0F, 0.0F, 0.0F});
+        }
+        else if (wasHidden && !hide)
+            engine.SetBoxSize(collider, colliderSizeBeforeHide);
+    }
+    SpriteBase::Hide(hide);
+    EachLayer([&](SpriteRoot& layer) { layer.Hide(hide); });
+    if (Live(textObject))
+        textObject->Hide(hide);
+    if (!hide)
+        UpdateCollider();
+}
+
+// --- Container -----------------------------------------------------------------------
+
+void SpriteControlBase::set_Container(IControlContainer* value)
+{
+    ControlEngine& engine = GetControlEngine();
+    if (container != nullptr)
+    {
+        EachLayer([&](SpriteRoot& layer) { container->RemoveChild(engine.GameObjectOf(layer)); });
+        if (GameObject* textObjectOwner = TextGameObject())
+            container->RemoveChild(textObjectOwner);
+    }
+    if (value == nullptr)
+    {
+        container = nullptr;
+        return;
+    }
+    EachLayer([&](SpriteRoot& layer) { value->AddChild(engine.GameObjectOf(layer)); });
+    if (GameObject* textObjectOwner = TextGameObject())
+        value->AddChild(textObjectOwner);
+    container = value;
+}
+
+bool SpriteControlBase::AcceptContainer(IControlContainer* candidate)
+{
+    ControlEngine& engine = GetControlEngine();
+    Transform* target = nullptr;
+    if (auto* control = dynamic_cast<IUIObject*>(candidate))
+        target = control->get_transform();
+    else if (auto* component = dynamic_cast<DurnexBehaviour*>(candidate))
+        target = engine.TransformOf(*component);
+    Transform* current = engine.Parent(engine.TransformOf(*this));
+    if (current == nullptr || target == nullptr)
+        return false;
+    while (current != target)
+    {
+        // Another container between the two keeps this one for itself.
+        if (engine.HasContainerOn(current))
+            return false;
+        current = engine.Parent(current);
+        if (current == nullptr)
+            return false;
+    }
+    set_Container(candidate);
+    return true;
+}
+
+GameObject* SpriteControlBase::get_gameObject()
+{
+    return GetControlEngine().GameObjectOf(*this);
+}
+
+Transform* SpriteControlBase::get_transform()
+{
+    return GetControlEngine().TransformOf(*this);
+}
+
+std::string SpriteControlBase::get_name()
+{
+    return GetControlEngine().ObjectName(*this);
+}
+
+void SpriteControlBase::OnInputRef(POINTER_INFO& ptr)
+{
+    if (container == nullptr)
+        return;
+    ptr.passedUp = true;
+    if (auto* parent = dynamic_cast<IUIObject*>(container))
+        parent->OnInput(ptr);
+}
+
+// --- States and labels ---------------------------------------------------------------
+
+std::vector<std::string> SpriteControlBase::ListStateNames()
+{
+    std::vector<std::string> names;
+    for (const std::unique_ptr<StateAnimation>& state : get_StateTable())
+        names.push_back(state != nullptr ? state->name : std::string());
+    return names;
+}
+
+ControlStatusInfo SpriteControlBase::GetStateInfo(int32_t index)
+{
+    ControlStatusInfo info;
+    StateAnimationList& states = get_StateTable();
+    if (index >= 0 && static_cast<size_t>(index) < states.size())
+        info.stateObject = states[static_cast<size_t>(index)].get();
+    info.transitions = GetTransitions(index);
+    info.label = GetStateLabel(index);
+    return info;
+}
+
+void SpriteControlBase::ApplyStateLabel(int32_t index)
+{
+    const std::string label = GetStateLabel(index);
+    if (label == KitLiterals::kKeepTextMarker)
+        return;
+    if (label.empty() && !Live(textObject))
+        return;
+    set_Text(label);
+}
+
+// --- Drag and drop ---------------------------------------------------------------
+
+void SpriteControlBase::set_DragLift(float value)
+{
+    dragLift = value;
+    if (!dragDropHandler->get_IsDragging() || !UIManager::Exists())
+        return;
+    POINTER_INFO ptr;
+    if (UIManager::get_instance()->GetPointerFor(this, ptr))
+        FollowPointer(ptr);
+}
+
+// --- Copying ---------------------------------------------------------------------
+
+void SpriteControlBase::Copy(SpriteRoot* source)
+{
+    CopyWithFlags(source, kCopyEveryPart);
+}
+
+void SpriteControlBase::CopyControl(IUIObject* source)
+{
+    if (auto* control = dynamic_cast<SpriteControlBase*>(source))
+        Copy(control);
+}
+
+void SpriteControlBase::CopyControlWithFlags(IUIObject* source, int32_t flags)
+{
+    if (auto* control = dynamic_cast<SpriteControlBase*>(source))
+        CopyWithFlags(control, flags);
+}
+
+void SpriteControlBase::CopyWithFlags(SpriteRoot* source, int32_t flags)
+{
+    if (source == nullptr)
+        return;
+    ControlEngine& engine = GetControlEngine();
+    const bool playing = engine.IsPlaying();
+    auto* other = dynamic_cast<SpriteControlBase*>(source);
+    if ((flags & kCopyVisuals) != 0)
+    {
+        SpriteBase::Copy(source);
+        if (other == nullptr)
+        {
+            if (pixelPerfect || sizeFromFrame)
+                RecomputeSize();
+            else
+                SetSize(source->width, source->height);
+            return;
+        }
+    }
+    // Every other part comes only from a control.
+    if (other == nullptr)
+        return;
+    if ((flags & kCopyTransitionSet) != 0)
+    {
+        std::vector<TransitionGroup*> mine = get_Transitions();
+        std::vector<TransitionGroup*> theirs = other->get_Transitions();
+        const size_t both = std::min(mine.size(), theirs.size());
+        for (size_t i = 0; i < both; ++i)
+        {
+            if (mine[i] == nullptr || theirs[i] == nullptr)
+                continue;
+            if (!playing)
+                mine[i]->CloneFrom(theirs[i]);
+            else
+                mine[i]->CopySettingsFrom(theirs[i]);
+        }
+    }
+    if ((flags & kCopyCaption) != 0)
+    {
+        if (!Live(textObject) && Live(other->textObject))
+        {
+            // The clone is this control's text from now on: otherwise the
+            // next text set here would make a second one beside it.
+            textObject = engine.CloneTextObject(*other->textObject, *this);
+            if (textObject != nullptr)
+                textObject->set_Parent(this);
+        }
+        else if (Live(textObject) && Live(other->textObject))
+            textObject->CopyFrom(*other->textObject);
+        text = other->text;
+        textDepthOffset = other->textDepthOffset;
+        colliderCoversText = other->colliderCoversText;
+    }
+    if ((flags & kCopyUserData) != 0)
+        data = other->data;
+    if ((flags & kCopyVisuals) != 0)
+        CopyCollider(other, source, true);
+    if ((flags & kCopyDragSettings) != 0)
+    {
+        isDraggable = other->isDraggable;
+        dragLift = other->dragLift;
+        returnEasing = other->returnEasing;
+        returnDuration = other->returnDuration;
+    }
+    if ((flags & kCopyOptions) != 0)
+        releasePointerOnDisable = other->releasePointerOnDisable;
+    if ((flags & kCopyHandlers) != 0)
+    {
+        changeDelegate = other->changeDelegate;
+        inputDelegate = other->inputDelegate;
+    }
+    if ((flags & (kCopyVisuals | kCopyStatus)) != 0)
+        CopyStatus(other);
+}
+
+void SpriteControlBase::CopyCollider(SpriteControlBase* source, SpriteRoot* sprite, bool)
+{
+    ControlEngine& engine = GetControlEngine();
+    if (Live(source->collider))
+    {
+        const ColliderShape shape = engine.ShapeOf(source->collider);
+        if (!Live(collider))
+        {
+            collider = engine.AddCollider(*this, shape);
+            hasOwnCollider = source->hasOwnCollider;
+        }
+        if (!Live(collider))
+            return;
+        if (engine.ShapeOf(collider) == shape)
+            engine.CopyShape(source->collider, collider);
+        engine.SetTrigger(collider, engine.IsTrigger(source->collider));
+        return;
+    }
+    if (!engine.IsPlaying())
+        return;
+    const Vector3 size{sprite->width, sprite->height, 0.001F};
+    const Vector3 centre = sprite->CenterOfQuad();
+    if (!Live(collider))
+    {
+        if (width == 0.0F || height == 0.0F || std::isnan(width) || std::isnan(height))
+            return;
+        collider = engine.AddCollider(*this, ColliderShape::Box);
+        if (collider == nullptr)
+            return;
+        engine.SetTrigger(collider, true);
+        engine.SetBoxSize(collider, size);
+        engine.SetBoxCenter(collider, centre);
+        return;
+    }
+    switch (engine.ShapeOf(collider))
+    {
+    case ColliderShape::Box:
+        engine.SetBoxSize(collider, size);
+        engine.SetBoxCenter(collider, centre);
+        break;
+    case ColliderShape::Sphere: engine.SetSphere(collider, centre, std::max(sprite->width, sprite->height)); break;
+    default: break;
+    }
+}
+
+void SpriteControlBase::CopyStatus(SpriteControlBase* source)
+{
+    set_Container(source->container);
+    if (GetControlEngine().IsPlaying())
+    {
+        set_isUsable(source->get_isUsable());
+        Hide(source->hidden);
+    }
+    // The look is shown again: the current animation by its index, one
+    // without an index as a copy of the source's, else the first state.
+    if (currentAnimation != nullptr && currentAnimation->index >= 0)
+        StartAnimation(currentAnimation->index);
+    else if (currentAnimation != nullptr && source->currentAnimation != nullptr)
+    {
+        animations.emplace_back(source->currentAnimation->Clone());
+        StartAnimation(animations.back().get());
+    }
+    else if (!animations.empty())
+        StartAnimation(0);
+}
+
+// --- Scenes ------------------------------------------------------------------------
+
+void SpriteControlBase::SaveControlFields()
+{
+    savedText = text.empty() ? Durnex::Ref<System::String>() : Durnex::NewString(text.c_str());
+}
+
+void SpriteControlBase::LoadControlFields()
+{
+    if (savedText.Get() != nullptr)
+        text = Durnex::StringToUtf8(savedText);
+    savedText = nullptr;
+}
+
+// --- Edit-time snapshot ------------------------------------------------------------
+
+void SpriteControlSnapshot::Capture(SpriteRoot* s)
+{
+    SettingsSnapshot::Capture(s);
+    if (auto* control = dynamic_cast<SpriteControlBase*>(s))
+    {
+        text = control->text;
+        textDepthOffset = control->textDepthOffset;
+    }
+}
+
+bool SpriteControlSnapshot::HasChanged(SpriteRoot* s)
+{
+    auto* control = dynamic_cast<SpriteControlBase*>(s);
+    if (control == nullptr)
+        return SettingsSnapshot::HasChanged(s);
+    if (control->text != text)
+    {
+        control->set_Text(control->text);
+        return true;
+    }
+    if (control->textDepthOffset == textDepthOffset)
+        return SettingsSnapshot::HasChanged(s);
+    if (control->textObject != nullptr)
+    {
+        control->textObject->depthOffset = control->textDepthOffset;
+        control->textObject->RebuildMesh();
+    }
+    return true;
+}
