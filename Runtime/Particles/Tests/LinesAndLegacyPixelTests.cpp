@@ -16,93 +16,25 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Particles/Tests/LegacySceneFixture.h"
+#include "Runtime/Particles/Tests/ParticlePixelFixture.h"
 
 namespace
 {
-using particle_test::FrameDelta;
-using particle_test::ParticleSceneTest;
+using namespace particle_test;
 
-const char kUnlitWhiteShader[] = "Shader \"Unlit/White\" { SubShader { Pass { Cull Off\n"
-                                 " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
-                                 "#ifdef VERTEX\n"
-                                 "attribute vec4 _glesVertex;\n"
-                                 "uniform highp mat4 glstate_matrix_mvp;\n"
-                                 "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                                 "#endif\n"
-                                 "#ifdef FRAGMENT\n"
-                                 "void main() { gl_FragColor = vec4(1.0, 1.0, 1.0, 1.0); }\n"
-                                 "#endif\n"
-                                 "\" } }\n"
-                                 "} } }";
-
-constexpr int kSize = 64;
-// The camera shows 10 x 10 world units: 6.4 pixels per unit.
-constexpr float kPixelsPerUnit = kSize / 10.0F;
-
-using Pixel = std::array<uint8_t, 4>;
-const Pixel kWhite = {255, 255, 255, 255};
-const Pixel kBlack = {0, 0, 0, 255};
-
-class LinesAndLegacyPixelTest : public ParticleSceneTest
+class LinesAndLegacyPixelTest : public ParticlePixelTest
 {
 protected:
     void RegisterExtraClassCallbacks() override
     {
-        ParticleSceneTest::RegisterExtraClassCallbacks();
+        ParticlePixelTest::RegisterExtraClassCallbacks();
         legacy_test::RegisterLegacyClassCallbacks();
-        TextAsset::RegisterClassCallbacks();
-        Shader::RegisterClassCallbacks();
-        Material::RegisterClassCallbacks();
     }
     void SetUp() override
     {
-        ParticleSceneTest::SetUp();
+        ParticlePixelTest::SetUp();
+        // The legacy generators start from their seeds, as after a level load.
         GetGlobalCallbacks()[kLevelLoadedCallbacks].Invoke();
-        m_Previous = GetActiveGfxDevice();
-        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
-        m_Device20 = m_ES2.Device();
-        Teolin::PropertySheet::InitGlobals();
-        RenderEnvironment environment;
-        environment.screenHeight = [] { return kSize; };
-        environment.frameDeltaTime = [] { return FrameDelta(); };
-        SetRenderEnvironment(environment);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
-        InstallCameraRenderLoop();
-
-        Shader& shader = Make<Shader>();
-        ASSERT_TRUE(shader.SetScriptText(kUnlitWhiteShader));
-        m_Material = Material::CreateWithShader(&shader, 0);
-        ASSERT_NE(m_Material, nullptr);
-
-        GameObject& cameraObject = MakeGameObject("Camera", false);
-        TransformOf(cameraObject).SetLocalPosition(Vector3f(0, 0, -10));
-        Camera& camera = AddComponent<Camera>(cameraObject);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(5.0F);
-        camera.SetClearFlags(Camera::kClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
-        cameraObject.Activate();
-        m_Made.push_back(&cameraObject);
-    }
-    void TearDown() override
-    {
-        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-            DeleteGameObjectForTest(**it);
-        m_Made.clear();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
-        Teolin::PropertySheet::ReleaseGlobals();
-        ClearShaderTags();
-        Shader::ForgetErrorShader();
-        m_ES2.Stop(m_Previous);
-        m_Device20 = nullptr;
-        SetCameraRenderLoop(nullptr);
-        ParticleSceneTest::TearDown();
     }
 
     template<class... Components>
@@ -122,28 +54,8 @@ protected:
         FrameDelta() = delta;
         UpdateLegacyParticleEmitters();
         UpdateAllRenderers();
-        m_Device20->BeginFrame();
-        GetCullingScene().NotifyInvisible();
-        GetCameraRegistry().RenderScreenCameras();
-        GetCullingScene().ClearGlobalIntermediateRenderers();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        m_Device20->EndFrame();
-        return pixels;
+        return DrawCameras();
     }
-
-    static Pixel At(const std::vector<uint8_t>& pixels, const Vector3f& world)
-    {
-        const int x = static_cast<int>(kSize / 2 + world.x * kPixelsPerUnit);
-        const int y = static_cast<int>(kSize / 2 + world.y * kPixelsPerUnit);
-        const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
-    }
-
-    ES2DeviceScope m_ES2;
-    GfxDeviceGLES20* m_Device20 = nullptr;
-    GfxDevice* m_Previous = nullptr;
-    Material* m_Material = nullptr;
 };
 
 TEST_F(LinesAndLegacyPixelTest, AWhiteLineLightsThePixelsBetweenItsPointsWithinItsWidth)
