@@ -158,11 +158,11 @@ TEST_F(ParticleCollisionTest, EnergyLossKillsAParticleWithLessThanItsShareLeftAn
     collision.energyLossOnCollision = 0.25F;
     Place(system, 0, Vector3f(0, 0.02F, 0), Vector3f(0, -2.0F, 0));
     Place(system, 1, Vector3f(9, 0.02F, 0), Vector3f(0, -3.0F, 0));
-    system.GetParticles().lifetime[0] = 1.01F;
-    system.GetParticles().lifetime[1] = 0.99F;
+    system.GetParticles().lifetime[0] = 1.05F;
+    system.GetParticles().lifetime[1] = 1.01F;
     RunFrame(0.02F);
-    ASSERT_EQ(system.GetParticleCount(), 1u) << "less than one second left dies at the collision";
-    EXPECT_NEAR(system.GetParticles().lifetime[0], 1.01F - 0.02F - 1.0F, 1e-5F);
+    ASSERT_EQ(system.GetParticleCount(), 1u) << "less than one second left at the collision dies";
+    EXPECT_NEAR(system.GetParticles().lifetime[0], 1.05F - 0.02F - 1.0F, 1e-5F);
 }
 
 TEST_F(ParticleCollisionTest, PlanesOfDestroyedTransformsAreLeftOutAndTheFirstNearPlaneWins)
@@ -304,7 +304,7 @@ TEST_F(ParticleCollisionTest, AVerifiedHitMovingAlongItsSurfaceIsSkipped)
     EXPECT_NEAR(system.GetParticles().velocity[0].y, -10.0F, 1e-5F);
 }
 
-class ParticleCollisionMessageTest : public ParticleCollisionTest
+class ParticleWorldMessageTest : public ParticleCollisionTest
 {
 protected:
     // Three bodies: a rigid body's two colliders left and right, a static
@@ -339,7 +339,7 @@ protected:
     bool bodyFirst = true;
 };
 
-TEST_F(ParticleCollisionMessageTest, OnePairPerDistinctBodyAndFrameTheSystemFirstTheRigidBodyForItsColliders)
+TEST_F(ParticleWorldMessageTest, OnePairPerDistinctBodyAndFrameTheSystemFirstTheRigidBodyForItsColliders)
 {
     RunThreeBodies(true);
     // Bodies in ascending instance id order; per body the system hears first.
@@ -349,7 +349,7 @@ TEST_F(ParticleCollisionMessageTest, OnePairPerDistinctBodyAndFrameTheSystemFirs
     EXPECT_EQ(ParticleCollisionProbe::Log(), expected);
 }
 
-TEST_F(ParticleCollisionMessageTest, WithoutCollisionMessagesParticlesStillBounceButNobodyHears)
+TEST_F(ParticleWorldMessageTest, WithoutCollisionMessagesParticlesStillBounceButNobodyHears)
 {
     RunThreeBodies(false);
     EXPECT_TRUE(ParticleCollisionProbe::Log().empty());

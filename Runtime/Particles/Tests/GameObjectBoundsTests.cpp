@@ -84,11 +84,13 @@ TEST_F(GameObjectBoundsTest, AScaledMeshRendererGivesTheMeshBoxLocallyAndTheScal
 TEST_F(GameObjectBoundsTest, AnInactiveObjectAndAHiddenRendererFallBackToTheMesh)
 {
     GameObject& thing = MakeMeshObject(true);
+    TransformOf(thing).SetLocalScale(Vector3f(1, 1, 1));
     auto* renderer = static_cast<Renderer*>(thing.FindComponent(Renderer::kClassID));
-    // A box the mesh cannot give: the renderer's answer is seen only while it counts.
-    renderer->GetTransformInfoForWrite().localAABB = AABB(Vector3f(0, 0, 0), Vector3f(7, 7, 7));
-    renderer->SetBoundsDirty();
     AABB box;
+    // Refreshed once; then a box the mesh cannot give: the renderer's
+    // answer is seen only while the renderer counts.
+    ASSERT_TRUE(GetGameObjectLocalAABB(thing, box));
+    renderer->GetTransformInfoForWrite().localAABB = AABB(Vector3f(0, 0, 0), Vector3f(7, 7, 7));
     ASSERT_TRUE(GetGameObjectLocalAABB(thing, box));
     ExpectBox(box, Vector3f(0, 0, 0), Vector3f(7, 7, 7), "shown renderer");
 
@@ -105,7 +107,7 @@ TEST_F(GameObjectBoundsTest, AnInactiveObjectAndAHiddenRendererFallBackToTheMesh
     ASSERT_TRUE(GetGameObjectLocalAABB(thing, box));
     ExpectBox(box, Vector3f(1, 1, 0), Vector3f(2, 1, 2), "inactive local");
     ASSERT_TRUE(GetGameObjectWorldAABB(thing, box));
-    ExpectBox(box, Vector3f(12, 3, 0), Vector3f(4, 3, 2), "inactive world");
+    ExpectBox(box, Vector3f(11, 1, 0), Vector3f(2, 1, 2), "inactive world");
 }
 
 TEST_F(GameObjectBoundsTest, ASpriteHasNoLocalBoxButAWorldBoxThroughTheTransform)

@@ -14,9 +14,40 @@ namespace
 using particle_test::ParticleSceneTest;
 using particle_test::SystemSpec;
 
+struct BirthWindow
+{
+    float firstAge = -1.0F;
+    float lastAge = -1.0F;
+    size_t emitted = 0;
+};
+
 class SubEmitterTest : public ParticleSceneTest
 {
 protected:
+// Runs frames of `delta` until `seconds` pass, noting the parent particle's
+// age whenever the target gained particles in that frame.
+    static BirthWindow WatchBirths(ParticleSystem& parent, ParticleSystem& target, float delta, float seconds)
+{
+    BirthWindow window;
+    size_t before = target.GetParticleCount();
+    float age = 0.0F;
+    for (int frame = 0; static_cast<float>(frame) * delta < seconds; ++frame)
+    {
+        RunFrame(delta);
+        age += delta;
+        const size_t now = target.GetParticleCount();
+        if (now > before)
+        {
+            if (window.firstAge < 0.0F)
+                window.firstAge = age;
+            window.lastAge = age;
+        }
+        before = now;
+    }
+    window.emitted = target.GetParticleCount();
+    return window;
+}
+
     // A parent of `count` resting particles living `lifetime` seconds, born
     // in its first frame.
     ParticleSystem& MakeParent(int count, float lifetime)
@@ -87,62 +118,33 @@ TEST_F(SubEmitterTest, AllReferencesEmptyMakeNoAccumulatorsAndEmitNothing)
     EXPECT_EQ(parent.GetParticleCount(), 3u);
 }
 
-struct BirthWindow
-{
-    float firstAge = -1.0F;
-    float lastAge = -1.0F;
-    size_t emitted = 0;
-};
-
-// Runs frames of `delta` until `seconds` pass, noting the parent particle's
-// age whenever the target gained particles in that frame.
-BirthWindow WatchBirths(ParticleSystem& parent, ParticleSystem& target, float delta, float seconds)
-{
-    BirthWindow window;
-    size_t before = target.GetParticleCount();
-    float age = 0.0F;
-    for (int frame = 0; static_cast<float>(frame) * delta < seconds; ++frame)
-    {
-        ParticleSceneTest::RunFrame(delta);
-        age += delta;
-        const size_t now = target.GetParticleCount();
-        if (now > before)
-        {
-            if (window.firstAge < 0.0F)
-                window.firstAge = age;
-            window.lastAge = age;
-        }
-        before = now;
-    }
-    window.emitted = target.GetParticleCount();
-    return window;
-}
-
 TEST_F(SubEmitterTest, ABirthTargetEmitsOnlyWithinItsWindowOfTheParentsAge)
 {
     // The parent is born at the end of its first frame, so its age lags the
     // frame clock by one frame.
     {
         ParticleSystem& parent = MakeParent(1, 3.0F);
-        ParticleSystem& target = MakeTarget(10.0F, 0.5F, 1.0F, false);
+        // One particle per step of 0.02 s.
+        ParticleSystem& target = MakeTarget(50.0F, 0.5F, 1.0F, false);
         parent.GetSubModule().subEmitterBirth = &target;
         parent.Play();
         const BirthWindow window = WatchBirths(parent, target, 0.02F, 3.2F);
         EXPECT_GE(window.firstAge - 0.02F, 0.5F - 1e-3F);
-        EXPECT_LE(window.firstAge - 0.02F, 0.62F);
+        EXPECT_LE(window.firstAge - 0.02F, 0.5F + 0.041F);
         EXPECT_LT(window.lastAge - 0.02F, 1.5F + 0.021F) << "never after the window's end";
-        EXPECT_GE(window.lastAge - 0.02F, 1.38F);
-        EXPECT_NEAR(static_cast<float>(window.emitted), 10.0F, 1.0F);
+        EXPECT_GE(window.lastAge - 0.02F, 1.5F - 0.041F);
+        EXPECT_NEAR(static_cast<float>(window.emitted), 50.0F, 1.0F);
     }
     {
         ParticleSystem& parent = MakeParent(1, 2.0F);
-        ParticleSystem& target = MakeTarget(10.0F, 0.5F, 1.0F, true);
+        ParticleSystem& target = MakeTarget(50.0F, 0.5F, 1.0F, true);
         parent.GetSubModule().subEmitterBirth = &target;
         parent.Play();
         const BirthWindow window = WatchBirths(parent, target, 0.02F, 3.0F);
-        EXPECT_GE(window.lastAge - 0.02F, 1.88F) << "a looping target takes births until the parent dies";
+        EXPECT_GE(window.lastAge - 0.02F, 2.0F - 0.041F) << "a looping target takes births until the parent dies";
         EXPECT_LE(window.lastAge - 0.02F, 2.0F + 0.021F);
-        EXPECT_NEAR(static_cast<float>(window.emitted), 15.0F, 1.0F);
+        // The step in which the parent dies emits nothing.
+        EXPECT_NEAR(static_cast<float>(window.emitted), 75.0F, 2.0F);
     }
 }
 
