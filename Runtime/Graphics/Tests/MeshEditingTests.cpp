@@ -375,6 +375,25 @@ TEST_F(MeshEditing, CollisionCacheCooksAgainAfterAFailureAndReleasesNothingWhenE
     EXPECT_EQ(m_Physics.Log(), (std::vector<std::string>{"cook convex", "cook convex"}));
 }
 
+TEST_F(MeshEditing, AStreamCookedAheadBecomesTheMeshWhenAskedForBeforeTheAwake)
+{
+    Mesh& mesh = Quad();
+    MeshCollisionCache& cache = mesh.GetCollisionCache();
+    cache.CookAfterRead(mesh, MeshCollisionCache::kCookTriangleFlag);
+    EXPECT_TRUE(cache.HasStream(MeshCollisionCache::kTriangle));
+    EXPECT_FALSE(cache.HasStream(MeshCollisionCache::kConvex));
+    m_Physics.ClearLog();
+    EXPECT_NE(cache.GetTriangleMesh(mesh), nullptr);
+    EXPECT_EQ(m_Physics.Log(), (std::vector<std::string>{"mesh from triangle stream", "delete stream"}));
+    EXPECT_EQ(m_Physics.LiveStreamCount(), 0u);
+    // A stream never woken is freed with the mesh's release.
+    cache.CookAfterRead(mesh, MeshCollisionCache::kCookConvexFlag);
+    m_Physics.ClearLog();
+    cache.Release();
+    EXPECT_EQ(m_Physics.Log(), (std::vector<std::string>{"drop triangle", "delete stream"}));
+    EXPECT_EQ(m_Physics.LiveStreamCount(), 0u);
+}
+
 TEST_F(MeshEditing, EveryChangeWaitsForThePendingDrawFirst)
 {
     Mesh& mesh = Quad();

@@ -191,20 +191,6 @@ TEST_F(MeshFile, UsageFlagsCookCollisionStreamsOnTheLoadingThreadThatTheAwakeMak
     }
 }
 
-TEST_F(MeshFile, AMainThreadLoadKeepsItsStreamsUntilTheMeshIsAskedFor)
-{
-    Mesh& mesh = FullMesh("Cooked");
-    mesh.SetMeshUsageFlags(4);
-    Mesh* loaded = LoadOne(WriteObjectBody(mesh), false);
-    ASSERT_NE(loaded, nullptr);
-    MeshCollisionCache& cache = loaded->GetCollisionCache();
-    EXPECT_TRUE(cache.HasStream(MeshCollisionCache::kTriangle));
-    m_Physics.ClearLog();
-    EXPECT_NE(cache.GetTriangleMesh(*loaded), nullptr);
-    EXPECT_EQ(m_Physics.Log(), (std::vector<std::string>{"mesh from triangle stream", "delete stream"}));
-    EXPECT_EQ(m_Physics.LiveStreamCount(), 0u);
-}
-
 TEST_F(MeshFile, CompressedLevelsDecodeWithinTheirQuantisation)
 {
     for (int level = 1; level <= 3; ++level)
