@@ -244,6 +244,15 @@ TEST_F(ParticleCollisionTest, TheBudgetWindowMovesByTheWholeBudgetAndTheRestIsAn
         EXPECT_EQ(batches[0].firstUserValue, expectedStarts[frame]) << frame;
         EXPECT_EQ(batches[0].segments, expectedSizes[frame]) << frame;
     }
+
+    // Full quality tests everything itself and leaves the cache as it is.
+    const size_t cached = system.GetCollisionModule().GetCache().Size();
+    system.GetCollisionModule().quality = 0;
+    for (size_t i = 0; i < 250; ++i)
+        Place(system, i, Vector3f(3.1F, 0.1F, 0.1F), Vector3f(0, -10, 0));
+    RunFrame(0.02F);
+    EXPECT_EQ(system.GetCollisionModule().GetCache().Size(), cached);
+    EXPECT_GT(system.GetParticles().velocity[0].y, 0.0F);
 }
 
 TEST_F(ParticleCollisionTest, LowQualityTestsTheWorldInOneFrameOutOfFiveAndFullQualityEveryParticleEveryStep)
