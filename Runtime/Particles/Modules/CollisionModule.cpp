@@ -168,6 +168,21 @@ void CollisionModule::FindPlaneHits(const ParticleSystemPlayState& state, const 
 
 namespace
 {
+// Local simulation space needs converting unless the system sits unmoved at
+// the origin, where both spaces are the same.
+bool ConvertsToWorld(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state)
+{
+    if (!settings.moveWithTransform)
+        return false;
+    const Matrix4x4f identity;
+    for (int i = 0; i < 16; ++i)
+    {
+        if (state.localToWorld[i] != identity[i])
+            return true;
+    }
+    return false;
+}
+
 ParticleHit NoWorldHit(bool verified)
 {
     ParticleHit hit;
@@ -210,7 +225,7 @@ void CollisionModule::FindWorldHits(const ParticleSystemSettings& settings, cons
         end = static_cast<size_t>(std::min<uint64_t>(count, windowStart + budget));
         end = std::max(end, start);
     }
-    const bool local = settings.moveWithTransform;
+    const bool local = ConvertsToWorld(settings, state);
     const float probeLength = 4.0F * voxelSize;
 
     std::vector<RaycastSegment> segments;
@@ -276,13 +291,14 @@ void CollisionModule::FindWorldHits(const ParticleSystemSettings& settings, cons
 size_t CollisionModule::LookupCachedHits(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state,
                                          const ParticleArrays& store, size_t first, size_t end, float dt, ParticleHit* hits) const
 {
+    const bool local = ConvertsToWorld(settings, state);
     for (size_t i = first; i < end; ++i)
     {
         ParticleHit& hit = hits[i];
         hit = NoWorldHit(false);
         Vector3f position = store.position[i];
         Vector3f previous = position - (store.velocity[i] + store.animatedVelocity[i]) * dt;
-        if (settings.moveWithTransform)
+        if (local)
         {
             previous = state.localToWorld.MultiplyPoint3(previous);
             position = state.localToWorld.MultiplyPoint3(position);

@@ -297,6 +297,30 @@ TEST_F(ParticleCollisionTest, WithoutPhysicsNothingCollidesAndNoBudgetIsUsed)
     EXPECT_EQ(system.GetCollisionModule().GetCache().Size(), 0u);
 }
 
+TEST_F(ParticleCollisionTest, ALocalSpaceSystemTestsTheWorldInWorldSpaceAndReportsWorldEvents)
+{
+    FakeSegmentRaycast world;
+    // A floor at world height 2 and a probe that takes its id for a collider.
+    GameObject& floorObject = MakePlainObject("Floor", nullptr);
+    ParticleCollisionProbe& floor = AddComponent<ParticleCollisionProbe>(floorObject);
+    world.AddPlane(Vector3f(0, 1, 0), -2.0F, floor.GetInstanceID(), floor.GetInstanceID());
+    ParticleSystem& system = MakeColliding(1, CollisionModule::kWorld);
+    system.GetCollisionModule().collisionMessages = true;
+    TransformOf(system.GetGameObject()).SetLocalPosition(Vector3f(10, 2, 0));
+    RunFrame(0.02F);
+    Place(system, 0, Vector3f(0, 0.1F, 0), Vector3f(0, -10, 0));
+    RunFrame(0.02F);
+    const ParticleArrays& store = system.GetParticles();
+    EXPECT_NEAR(store.velocity[0].y, 10.0F, 1e-4F);
+    EXPECT_NEAR(store.position[0].y, 0.1F + 1e-5F, 1e-4F) << "the step reflected in the system's own space";
+    const DynamicArray<ParticleCollisionEvent>& events = store.CollectedEvents();
+    ASSERT_EQ(events.Size(), 1u);
+    EXPECT_NEAR(events[0].intersection.x, 10.0F, 1e-4F);
+    EXPECT_NEAR(events[0].intersection.y, 2.0F, 1e-4F);
+    EXPECT_NEAR(events[0].velocity.y, -10.0F, 1e-4F) << "the velocity before the bounce";
+    EXPECT_EQ(events[0].colliderInstanceId, floor.GetInstanceID());
+}
+
 TEST_F(ParticleCollisionTest, AVerifiedHitMovingAlongItsSurfaceIsSkipped)
 {
     FakeSegmentRaycast world;
