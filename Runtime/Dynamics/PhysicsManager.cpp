@@ -297,10 +297,6 @@ void CleanupPhysicsModule()
         IRaycast::Set(nullptr);
     delete s_Raycast;
     s_Raycast = nullptr;
-    if (IPhysics::Get() == s_Interface)
-        IPhysics::Set(nullptr);
-    delete s_Interface;
-    s_Interface = nullptr;
     RemoveMeshCollisionSource();
 
     ClosePhysicsKitCooking();
@@ -329,6 +325,12 @@ void CleanupPhysicsModule()
         ReleasePhysicsKitSDK(s_SDK);
         s_SDK = nullptr;
     }
+    // The meshes' collision caches gave their kit meshes back through the
+    // interface above; it goes last.
+    if (IPhysics::Get() == s_Interface)
+        IPhysics::Set(nullptr);
+    delete s_Interface;
+    s_Interface = nullptr;
     delete s_ErrorStream;
     s_ErrorStream = nullptr;
 }

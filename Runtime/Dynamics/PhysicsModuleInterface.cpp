@@ -203,6 +203,9 @@ int32_t PhysicsRaycast::IntersectSegments(std::span<const RaycastSegment> segmen
             SegmentHit& out = output[static_cast<size_t>(written++)];
             out.segmentIndex = static_cast<int32_t>(j);
             out.hit = IntersectionFromRecord(HitRecordFromKit(best));
+            // The side the segment came from, whichever way the surface was built.
+            if (Dot(out.hit.normal, segment.start - out.hit.point) < 0.0F)
+                out.hit.normal = -out.hit.normal;
         }
     }
     return written;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <list>
 #include <map>
-#include <utility>
+#include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
@@ -14,28 +14,12 @@
 
 namespace
 {
-std::map<std::pair<InstanceID, bool>, void*>& SharedMeshes()
-{
-    static std::map<std::pair<InstanceID, bool>, void*> s_Meshes;
-    return s_Meshes;
-}
-
 std::map<InstanceID, std::list<MeshCollider*>>& Users()
 {
     static std::map<InstanceID, std::list<MeshCollider*>> s_Users;
     return s_Users;
 }
 
-void ReleaseKitMesh(void* kitMesh, bool convex)
-{
-    PhysicsKitSDK* sdk = GetPhysicsSDK();
-    if (sdk == nullptr || kitMesh == nullptr)
-        return;
-    if (convex)
-        sdk->ReleaseConvexMesh(*static_cast<PhysicsKitConvexMesh*>(kitMesh));
-    else
-        sdk->ReleaseTriangleMesh(*static_cast<PhysicsKitTriangleMesh*>(kitMesh));
-}
 // The mesh tells physics it goes just before its id is dropped.
 void MeshEvent(void*, Object* object, int eventKind)
 {
@@ -50,13 +34,11 @@ void WatchMeshDeletion(Object* mesh)
 }
 } // namespace
 
-void* GetSharedCollisionMesh(const Mesh& mesh, bool convex)
+void* GetSharedCollisionMesh(Mesh& mesh, bool convex)
 {
-    WatchMeshDeletion(const_cast<Mesh*>(&mesh));
-    void*& shared = SharedMeshes()[{mesh.GetInstanceID(), convex}];
-    if (shared == nullptr)
-        shared = CookAndCreateMesh(mesh, convex, Matrix4x4f(), 0);
-    return shared;
+    WatchMeshDeletion(&mesh);
+    MeshCollisionCache& cache = mesh.GetCollisionCache();
+    return convex ? cache.GetConvexMesh(mesh) : cache.GetTriangleMesh(mesh);
 }
 
 void AddCollisionMeshUser(InstanceID mesh, MeshCollider& collider)
@@ -100,19 +82,14 @@ void NotifyCollisionMeshDeleted(Mesh& mesh)
         for (MeshCollider* user : users)
             SendMessageToObject(*user, kOnDidModifyMeshDelete, data);
     }
-    for (bool convex : {false, true})
-    {
-        auto shared = SharedMeshes().find({mesh.GetInstanceID(), convex});
-        if (shared == SharedMeshes().end())
-            continue;
-        ReleaseKitMesh(shared->second, convex);
-        SharedMeshes().erase(shared);
-    }
+    // The users let go of their shapes first: the kit keeps meshes that shapes still use.
+    mesh.GetCollisionCache().Release();
 }
 
 void ReleaseAllSharedCollisionMeshes()
 {
-    for (const auto& [key, kitMesh] : SharedMeshes())
-        ReleaseKitMesh(kitMesh, key.second);
-    SharedMeshes().clear();
+    std::vector<Object*> meshes;
+    FindAllObjectsOfClass(Mesh::kClassID, &meshes, false);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->GetCollisionCache().Release();
 }

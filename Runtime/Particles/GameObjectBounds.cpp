@@ -11,8 +11,7 @@ namespace
 {
 const AABB kZeroBox(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
 
-// The geometry's own box, before any renderer placed it.
-bool GetRawLocalBounds(const GameObject& gameObject, AABB& bounds)
+bool GetMeshFilterBounds(const GameObject& gameObject, AABB& bounds)
 {
     if (auto* filter = static_cast<MeshFilter*>(gameObject.FindComponent(MeshFilter::kClassID)))
     {
@@ -22,6 +21,24 @@ bool GetRawLocalBounds(const GameObject& gameObject, AABB& bounds)
             return true;
         }
     }
+    return false;
+}
+
+// The renderer that counts: one shown on an active object. Its enabled
+// flag is not looked at.
+Renderer* FindShownRenderer(GameObject& gameObject)
+{
+    auto* renderer = static_cast<Renderer*>(gameObject.FindComponent(Renderer::kClassID));
+    if (renderer == nullptr || !gameObject.IsActiveInHierarchy() || !renderer->GetShown())
+        return nullptr;
+    return renderer;
+}
+
+// The geometry's own box, before any renderer placed it.
+bool GetRawLocalBounds(const GameObject& gameObject, AABB& bounds)
+{
+    if (GetMeshFilterBounds(gameObject, bounds))
+        return true;
     if (auto* spriteRenderer = static_cast<SpriteRenderer*>(gameObject.FindComponentExactClass(SpriteRenderer::kClassID)))
     {
         if (const Sprite* sprite = spriteRenderer->GetSprite())
@@ -34,10 +51,29 @@ bool GetRawLocalBounds(const GameObject& gameObject, AABB& bounds)
 }
 } // namespace
 
+bool GetGameObjectLocalAABB(GameObject& gameObject, AABB& bounds)
+{
+    const Transform* transform = gameObject.GetTransform();
+    if (Renderer* renderer = FindShownRenderer(gameObject); renderer != nullptr && transform != nullptr)
+    {
+        if (renderer->IsTransformOrBoundsDirty())
+            renderer->RefreshTransformAndBounds();
+        const TransformInfo& info = renderer->GetTransformInfo();
+        // The identity up to rounding, unless the renderer is drawn by a
+        // batch root's matrix: then this brings the box into the object's space.
+        const Matrix4x4f toObject = transform->GetWorldToLocalMatrix() * info.worldMatrix;
+        bounds = TransformAABBByMatrix(info.localAABB, toObject);
+        return true;
+    }
+    if (GetMeshFilterBounds(gameObject, bounds))
+        return true;
+    bounds = kZeroBox;
+    return false;
+}
+
 bool GetGameObjectWorldAABB(GameObject& gameObject, AABB& bounds)
 {
-    auto* renderer = static_cast<Renderer*>(gameObject.FindComponent(Renderer::kClassID));
-    if (renderer != nullptr && gameObject.IsActiveInHierarchy() && renderer->GetShown())
+    if (Renderer* renderer = FindShownRenderer(gameObject))
     {
         renderer->GetWorldBounds(bounds);
         return true;

@@ -89,7 +89,7 @@ public:
     // closed-form path, over the emission batches, from which the particles
     // are then rebuilt), the bounds.
     void PreUpdate(float delta);
-    void Update(ParticleArrays& store, bool fixedStep, bool procedural, int collisionBudget, float delta);
+    void Update(ParticleArrays& store, bool fixedStep, bool procedural, int64_t collisionBudget, float delta);
     void UpdateImmediate(bool fixedStep, bool procedural, float delta);
     // Main thread after an update: merges received particles and hands the
     // bounds to the renderer.
@@ -139,6 +139,25 @@ public:
     CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
     SubModule& GetSubModule() { return *m_SubModule; }
 
+    // What the modules call from inside an update. A sub-emitter emission for
+    // particle i of `store` into target `index` of `kind`, counted by the
+    // target's emission over [t0, t1] (step, cycle length `window`);
+    // `carry` is the particle's fraction carried between calls, or null for
+    // a fresh one. Queued while the update runs as a frame job, emitted at
+    // once otherwise.
+    void EmitSubEmitter(ParticleArrays& store, size_t i, SubEmitterKind kind, size_t index, float t0, float t1, float step,
+                        float window, float* carry);
+    // Kills particle i of [0, count): its death sub-emitters emit, then the
+    // last particle takes its slot and count shrinks; the store keeps its
+    // size until the caller resizes it.
+    void KillParticle(ParticleArrays& store, size_t i, size_t& count);
+    // Main thread: starts a queued emission's particles in this system, in
+    // the staging store or the main store.
+    void EmitFromRequest(const SubEmitterRequest& request, bool intoStaging);
+    // An upper bound of the particles the coming update of `delta` seconds
+    // steps, from a dry run of its emission.
+    size_t EstimateSubEmitterRequests(float delta);
+
     // The longest particle life along the sub-emitter tree below this
     // system; each system counts once, so chains that loop back end.
     float MaxSubEmitterLifetime();
@@ -170,6 +189,16 @@ private:
     void StepLoop(ParticleArrays& store, float step, bool procedural);
     void AdvanceTime(float step);
     void Emit(ParticleArrays& store, int rateCount, int totalCount, float time, float step, int remainingSteps);
+    // Starts particles [old, store count) emitted at `time`: start values,
+    // shape, speed, inherited emitter motion, then each advanced by its age
+    // offset within the step.
+    void StartParticles(ParticleArrays& store, size_t old, int rateCount, float time, float step, const Matrix4x4f& emissionMatrix,
+                        const Vector3f& emitterVelocity, const EmissionAccumulator& emission, int remainingSteps);
+    // The records of the live sub-emitters, the targets switched to
+    // sub-emitter-only play; answers the record count.
+    size_t PrepareSubEmitterRecords();
+    void DispatchSubEmitterRequests();
+    void ActivateForSubEmission();
     void UpdateModules(ParticleArrays& store, size_t first, size_t end, float dt);
     void SimulateRange(ParticleArrays& store, size_t first, float dt);
     void Integrate(ParticleArrays& store, size_t first, float dt);

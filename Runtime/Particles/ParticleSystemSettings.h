@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <limits>
+#include <vector>
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Geometry/Plane.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
@@ -36,6 +38,50 @@ struct WindZoneSnapshot
     float strength = 0;
 };
 
+class ParticleSystem;
+
+// What a parent system knows of one sub-emitter during an update, copied on
+// the main thread so that the job never reads the target system itself.
+struct SubEmitterRecord
+{
+    // The target's emission data as it was when the update was prepared.
+    EmissionModule emission;
+    float startLifetime = 0;
+    float startDelay = 0;
+    // The target's cycle length, or the largest float when it loops.
+    float window = 0;
+    ParticleSystem* target = nullptr;
+    // Looked up again on the main thread: the target may go while a job runs.
+    int32_t targetInstanceId = 0;
+};
+
+// Sub-emitter kinds: while a particle lives, when it collides, when it dies.
+enum SubEmitterKind : int32_t
+{
+    kSubEmitterBirth = 0,
+    kSubEmitterCollision = 1,
+    kSubEmitterDeath = 2,
+    kSubEmitterKindCount = 3,
+};
+
+// One emission into a sub-emitter, queued by a frame job and handed to the
+// target on the main thread.
+struct SubEmitterRequest
+{
+    float interval = 0;
+    float carry = 0;
+    Vector3f position;
+    Vector3f velocity;
+    int32_t kind = 0;
+    int32_t index = 0;
+    int32_t totalCount = 0;
+    int32_t rateCount = 0;
+    float step = 0;
+    float time = 0;
+    // Grows by each step's length while the request waits in the queue.
+    float age = 0;
+};
+
 // One emission step of a system simulated in closed form: its particles are
 // rebuilt from it on every update instead of being stepped.
 struct EmissionBatch
@@ -66,8 +112,12 @@ struct ParticleSystemPlayState
     bool needsRestart = true;
     // No new particles; the live ones run out.
     bool stopEmitting = false;
-    // Particles allowed to test world collision in the running update.
-    int collisionBudget = 0;
+    // Particles that may still be ray-tested against the world in the
+    // running update, and where the next window of tested particles starts.
+    int64_t collisionBudget = 0;
+    uint64_t collisionCursor = 0;
+    // The collision planes of this update (simulation space), from PreUpdate to FinishUpdate.
+    DynamicArray<Plane> collisionPlanes;
     // Set on systems that emit only on their parent's requests.
     bool subEmitterOnly = false;
     // True while the update was prepared by the frame pipeline.
@@ -91,6 +141,11 @@ struct ParticleSystemPlayState
     EmissionAccumulator emission;
     // The wind zones of this update, from PreUpdate to FinishUpdate.
     DynamicArray<WindZoneSnapshot> windZones;
+    // The live sub-emitters of this update by kind, from PreUpdate to
+    // FinishUpdate, and the emissions into them queued by the frame job.
+    std::vector<SubEmitterRecord> subEmitters[kSubEmitterKindCount];
+    DynamicArray<SubEmitterRequest> subEmitterRequests;
+    size_t subEmitterRequestCapacity = 0;
     // The emission steps of a fast-forward in closed form.
     DynamicArray<EmissionBatch> proceduralBatches;
 };

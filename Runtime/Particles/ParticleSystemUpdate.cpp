@@ -7,7 +7,9 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/CurveModules.h"
+#include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Modules/ExternalForcesModule.h"
 #include "Runtime/Particles/Modules/VelocityModules.h"
 #include "Runtime/Particles/ParticleSystem.h"
@@ -18,6 +20,8 @@ namespace
 // The longest step: long frames are split so that integration stays sound.
 constexpr float kMaxStep = 0.03F;
 constexpr float kMinStep = 1e-5F;
+// The most sub-emitter emissions one frame job may queue.
+constexpr size_t kMaxSubEmitterRequests = 1024;
 
 float FixedStepLength()
 {
@@ -59,6 +63,22 @@ void ParticleSystem::PreUpdate(float delta)
         m_Particles.EnsureAngularVelocity();
         m_StagedParticles.EnsureAngularVelocity();
     }
+    if (m_SubModule->GetEnabled())
+    {
+        const int accumulators = m_SubModule->CountSubEmitters(kSubEmitterBirth);
+        m_Particles.SetAccumulatorCount(accumulators);
+        m_StagedParticles.SetAccumulatorCount(accumulators);
+    }
+    const size_t records = PrepareSubEmitterRecords();
+    state.subEmitterRequests.Clear();
+    state.subEmitterRequestCapacity = 0;
+    if (state.runsAsFrameJob && records > 0)
+    {
+        state.subEmitterRequestCapacity = std::min<size_t>(kMaxSubEmitterRequests, EstimateSubEmitterRequests(delta) * records);
+        state.subEmitterRequests.Reserve(state.subEmitterRequestCapacity);
+    }
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->PreUpdate(m_Settings, state);
     if (m_ExternalForcesModule->GetEnabled())
         ExternalForcesModule::PreUpdate(state);
 }
@@ -71,7 +91,7 @@ void ParticleSystem::UpdateImmediate(bool fixedStep, bool procedural, float delt
     FinishUpdate();
 }
 
-void ParticleSystem::Update(ParticleArrays& store, bool fixedStep, bool procedural, int collisionBudget, float delta)
+void ParticleSystem::Update(ParticleArrays& store, bool fixedStep, bool procedural, int64_t collisionBudget, float delta)
 {
     ParticleSystemPlayState& state = m_PlayState;
     state.collisionBudget = collisionBudget;
@@ -103,6 +123,9 @@ void ParticleSystem::AdvanceTime(float step)
 {
     ParticleSystemPlayState& state = m_PlayState;
     state.systemTime += step;
+    // Queued emissions catch up on the steps they waited when dispatched.
+    for (SubEmitterRequest& request : state.subEmitterRequests)
+        request.age += step;
     if (m_Settings.looping)
     {
         if (state.systemTime > m_Settings.lengthInSec)
@@ -241,14 +264,23 @@ void ParticleSystem::Emit(ParticleArrays& store, int rateCount, int totalCount, 
     const size_t newCount = std::min(cap, old + static_cast<size_t>(std::max(totalCount, 0)));
     if (newCount == old || !store.Resize(newCount) || newCount < old)
         return;
-    ParticleSystemPlayState& state = m_PlayState;
+    const ParticleSystemPlayState& state = m_PlayState;
     const Matrix4x4f emissionMatrix = m_Settings.moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;
+    StartParticles(store, old, rateCount, time, step, emissionMatrix, state.emitterVelocity, state.emission, remainingSteps);
+}
+
+void ParticleSystem::StartParticles(ParticleArrays& store, size_t old, int rateCount, float time, float step,
+                                    const Matrix4x4f& emissionMatrix, const Vector3f& emitterVelocity,
+                                    const EmissionAccumulator& emission, int remainingSteps)
+{
+    const size_t newCount = store.GetCount();
+    ParticleSystemPlayState& state = m_PlayState;
     m_InitialModule.Start(m_Settings, store, emissionMatrix, old, time);
     if (m_ShapeModule.GetEnabled())
         m_ShapeModule.Start(m_Settings, state, store, emissionMatrix, old, time);
 
     const float cycleFraction = time / m_Settings.lengthInSec;
-    const Vector3f inherited = state.emitterVelocity * m_InitialModule.inheritVelocity;
+    const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
     for (size_t i = old; i < newCount; ++i)
     {
         const float speed = m_InitialModule.startSpeed.Evaluate(cycleFraction, ParticleRandomValue(store.randomSeed[i], kStartSpeedRandomOffset));
@@ -258,28 +290,28 @@ void ParticleSystem::Emit(ParticleArrays& store, int rateCount, int totalCount, 
     // Rate particles are spread over the step by their age offsets; burst
     // particles start at the step's end. Walking backwards keeps the
     // particle a kill copies into the slot an already advanced one.
-    const float interval = state.emission.interval;
-    const float carry = state.emission.carry;
+    const bool births = m_SubModule->GetEnabled() && !state.subEmitters[kSubEmitterBirth].empty();
+    size_t count = newCount;
     for (size_t j = newCount - old; j-- > 0;)
     {
         const size_t i = old + j;
-        const float offset = static_cast<int>(j) < rateCount ? std::clamp((static_cast<float>(j) + carry) * interval, 0.0F, 1.0F) : 0.0F;
+        const float offset = static_cast<int>(j) < rateCount ? std::clamp((static_cast<float>(j) + emission.carry) * emission.interval, 0.0F, 1.0F) : 0.0F;
         const float age = offset * step;
         UpdateModules(store, i, i + 1, age);
-        store.position[i] = store.position[i] - state.emitterVelocity * ((offset + static_cast<float>(remainingSteps)) * step);
+        store.position[i] = store.position[i] - emitterVelocity * ((offset + static_cast<float>(remainingSteps)) * step);
         store.lifetime[i] -= age;
         if (store.lifetime[i] < 0.0F)
         {
-            const size_t last = store.GetCount() - 1;
-            if (i != last)
-                store.CopyParticle(i, last);
-            store.Resize(last);
+            KillParticle(store, i, count);
             continue;
         }
         store.position[i] = store.position[i] + (store.velocity[i] + store.animatedVelocity[i]) * age;
         if (store.UsesAngularVelocity())
             store.rotation[i] += age * store.angularVelocity[i];
+        if (births)
+            SubModule::Update(*this, store, i, i + 1, age);
     }
+    store.Resize(count);
 }
 
 void ParticleSystem::UpdateModules(ParticleArrays& store, size_t first, size_t end, float dt)
@@ -311,10 +343,16 @@ void ParticleSystem::SimulateRange(ParticleArrays& store, size_t first, float dt
     if (onlyGravity)
     {
         IntegrateWithGravity(store, first, dt);
-        return;
     }
-    UpdateModules(store, first, store.GetCount(), dt);
-    Integrate(store, first, dt);
+    else
+    {
+        UpdateModules(store, first, store.GetCount(), dt);
+        Integrate(store, first, dt);
+    }
+    if (m_SubModule->GetEnabled() && !m_PlayState.subEmitters[kSubEmitterBirth].empty())
+        SubModule::Update(*this, store, first, store.GetCount(), dt);
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->Update(*this, store, first, dt);
 }
 
 void ParticleSystem::IntegrateWithGravity(ParticleArrays& store, size_t first, float dt)
@@ -334,10 +372,8 @@ void ParticleSystem::IntegrateWithGravity(ParticleArrays& store, size_t first, f
         lifetime[i] -= dt;
         if (lifetime[i] < 0.0F)
         {
-            --count;
             // The last particle, not yet stepped, fills the slot and is stepped next.
-            if (i != count)
-                store.CopyParticle(i, count);
+            KillParticle(store, i, count);
             continue;
         }
         position[i] = position[i] + velocity[i] * dt;
@@ -360,9 +396,7 @@ void ParticleSystem::Integrate(ParticleArrays& store, size_t first, float dt)
         lifetime[i] -= dt;
         if (lifetime[i] < 0.0F)
         {
-            --count;
-            if (i != count)
-                store.CopyParticle(i, count);
+            KillParticle(store, i, count);
             continue;
         }
         position[i] = position[i] + (velocity[i] + animated[i]) * dt;
@@ -480,6 +514,12 @@ void ParticleSystem::ComputeProceduralBounds(Vector3f& outMin, Vector3f& outMax)
 
 void ParticleSystem::FinishUpdate()
 {
+    DispatchSubEmitterRequests();
+    for (std::vector<SubEmitterRecord>& records : m_PlayState.subEmitters)
+        records.clear();
+    m_PlayState.subEmitterRequests.Clear();
+    m_PlayState.subEmitterRequestCapacity = 0;
+    CollisionModule::FinishUpdate(m_PlayState);
     if (m_ExternalForcesModule->GetEnabled() || !m_PlayState.windZones.Empty())
         ExternalForcesModule::FinishUpdate(m_PlayState);
     MergeStagedParticles();

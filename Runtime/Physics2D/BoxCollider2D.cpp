@@ -65,7 +65,7 @@ void BoxCollider2D::ResetFromContext()
     Super::ResetFromContext();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && GetGameObjectLocalAABB(*gameObject, bounds))
+    if (gameObject != nullptr && GetColliderFitBounds(*gameObject, bounds))
     {
         m_Size = Vector2f(2.0f * bounds.GetExtent().x, 2.0f * bounds.GetExtent().y);
         m_Center = Vector2f(bounds.GetCenter().x, bounds.GetCenter().y);

@@ -64,7 +64,7 @@ void CircleCollider2D::ResetFromContext()
     Super::ResetFromContext();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && GetGameObjectLocalAABB(*gameObject, bounds))
+    if (gameObject != nullptr && GetColliderFitBounds(*gameObject, bounds))
     {
         m_Radius = ClampRadius(std::max(bounds.GetExtent().x, bounds.GetExtent().y));
         m_Center = Vector2f(bounds.GetCenter().x, bounds.GetCenter().y);

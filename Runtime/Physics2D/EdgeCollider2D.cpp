@@ -47,7 +47,7 @@ void EdgeCollider2D::ResetFromContext()
     Super::ResetFromContext();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !GetGameObjectLocalAABB(*gameObject, bounds))
+    if (gameObject == nullptr || !GetColliderFitBounds(*gameObject, bounds))
         return;
     const Vector3f& center = bounds.GetCenter();
     const Vector3f& extent = bounds.GetExtent();

@@ -1,4 +1,5 @@
 #include "Runtime/Physics2D/GameObjectLocalAABB.h"
+#include "Runtime/Particles/GameObjectBounds.h"
 
 namespace
 {
@@ -10,7 +11,9 @@ void SetGameObjectLocalAABBProvider(GameObjectLocalAABBProvider provider)
     s_Provider = provider;
 }
 
-bool GetGameObjectLocalAABB(GameObject& gameObject, AABB& bounds)
+bool GetColliderFitBounds(GameObject& gameObject, AABB& bounds)
 {
-    return s_Provider != nullptr && s_Provider(gameObject, bounds);
+    if (s_Provider != nullptr)
+        return s_Provider(gameObject, bounds);
+    return GetGameObjectLocalAABB(gameObject, bounds);
 }

@@ -1,13 +1,12 @@
 #pragma once
 // The bounds of a game object in its own local space, which the 2D colliders
-// size themselves from when added. They come from the object's renderer or
-// mesh, which live in modules built after this one: the module that can
-// answer installs its provider here. Without one there are no bounds.
+// size themselves from when added: those of the object's renderer or mesh.
+// A provider installed here answers instead (tests give objects bounds).
 class AABB;
 class GameObject;
 
 typedef bool (*GameObjectLocalAABBProvider)(GameObject& gameObject, AABB& bounds);
 void SetGameObjectLocalAABBProvider(GameObjectLocalAABBProvider provider);
 
-// False when the object has neither renderer nor mesh (or nobody can tell).
-bool GetGameObjectLocalAABB(GameObject& gameObject, AABB& bounds);
+// False when the object has neither renderer nor mesh.
+bool GetColliderFitBounds(GameObject& gameObject, AABB& bounds);

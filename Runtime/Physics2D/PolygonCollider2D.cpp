@@ -96,7 +96,7 @@ void PolygonCollider2D::ResetFromContext()
             return;
     }
     AABB bounds;
-    if (GetGameObjectLocalAABB(*gameObject, bounds))
+    if (GetColliderFitBounds(*gameObject, bounds))
     {
         float radius = std::max(bounds.GetExtent().x, bounds.GetExtent().y);
         if (!(radius > 0.0f))

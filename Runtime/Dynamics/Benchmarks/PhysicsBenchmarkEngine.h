@@ -1,7 +1,7 @@
 #pragma once
 // One engine start-up for every 3D physics benchmark of the program: the
 // scene classes, the physics classes (whose start-up brings the module up), a
-// physics manager, and the script runtime with a small engine image whose
+// physics manager, the particle system, and the script runtime with a small engine image whose
 // collider classes and RaycastHit let the script calls hand hits to scripts.
 #include <benchmark/benchmark.h>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -26,6 +26,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Particles/ParticleSystem.h"
 
 namespace PhysicsBenchmark
 {
@@ -67,6 +68,7 @@ inline void StartEngineOnce()
     PhysicMaterial::RegisterClassCallbacks();
     SphereCollider::RegisterClassCallbacks();
     CapsuleCollider::RegisterClassCallbacks();
+    ParticleSystem::RegisterClassCallbacks();
     CallAllClassRegistrations();
     InitManagerSlots();
     BuildMessageRegistry();

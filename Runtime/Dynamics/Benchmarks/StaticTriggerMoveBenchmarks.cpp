@@ -160,5 +160,7 @@ int main(int argc, char** argv)
          {"1,000 short segments through IntersectSegments / 1,000 closest-hit queries", "BM_IntersectSegments1000/repeats:7",
           "BM_ClosestHits1000/repeats:7"},
          {"Fixed step of 500 bodies with write-back, reports and interpolation / bare Bullet", "BM_FixedStep500_Engine/iterations:3/repeats:5",
-          "BM_FixedStep500_BareBullet/iterations:3/repeats:5"}});
+          "BM_FixedStep500_BareBullet/iterations:3/repeats:5"},
+         {"2,000 particles over a static floor: quality 1 with a budget of 200 / quality 0", "BM_ParticleRain2000_Quality1Budget200/repeats:7",
+          "BM_ParticleRain2000_Quality0/repeats:7"}});
 }

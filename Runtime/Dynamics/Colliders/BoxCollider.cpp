@@ -5,7 +5,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Dynamics/Colliders/ColliderFitBounds.h"
+#include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Dynamics/Vector3fTransfer.h"
 
 namespace
@@ -44,7 +44,7 @@ void BoxCollider::ResetFromContext()
     Super::ResetFromContext();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && physics3d::GetGameObjectLocalAABB(*gameObject, bounds))
+    if (gameObject != nullptr && GetGameObjectLocalAABB(*gameObject, bounds))
     {
         SetSize(bounds.GetExtent() * 2.0F);
         SetCenter(bounds.GetCenter());

@@ -6,7 +6,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Dynamics/Colliders/ColliderFitBounds.h"
+#include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Dynamics/Vector3fTransfer.h"
 
 namespace
@@ -56,7 +56,7 @@ void CapsuleCollider::ResetFromContext()
     Super::ResetFromContext();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && physics3d::GetGameObjectLocalAABB(*gameObject, bounds))
+    if (gameObject != nullptr && GetGameObjectLocalAABB(*gameObject, bounds))
     {
         const Vector3f& e = bounds.GetExtent();
         SetRadius(std::max(e.x, e.z));

@@ -130,7 +130,7 @@ void MeshCollider::Create(const Rigidbody* ignored)
 {
     if (m_Shape != nullptr)
         Cleanup();
-    const Mesh* mesh = m_Mesh.Get();
+    Mesh* mesh = m_Mesh.Get();
     if (mesh == nullptr)
     {
         m_BuiltMesh = 0;
@@ -147,7 +147,8 @@ void MeshCollider::Create(const Rigidbody* ignored)
     Matrix4x4f scale;
     const int transformType = transform->CalculateWorldScaleMatrix(scale);
     void* kitMesh = nullptr;
-    if (transformType != kNoScaleTransform)
+    // The shared mesh fits only an unscaled collider of unchanged data.
+    if (transformType != kNoScaleTransform || mesh->GetCollisionCache().IsStale())
     {
         m_UsesSharedKitMesh = false;
         kitMesh = CookAndCreateMesh(*mesh, m_Convex, scale, transformType);

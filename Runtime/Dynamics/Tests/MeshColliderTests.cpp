@@ -154,3 +154,26 @@ TEST_F(MeshColliderTest, TheSharedMeshSetterSkipsTheBuiltMeshAndDisabledCollider
     EXPECT_EQ(off.GetSharedMesh(), mesh.GetInstanceID());
     EXPECT_EQ(off.GetShape(), nullptr);
 }
+
+TEST_F(MeshColliderTest, TheMeshCacheHoldsTheSharedMeshAndChangedVerticesMakeLaterCollidersCookTheirOwn)
+{
+    Mesh& mesh = MakeQuadMesh();
+    MeshCollisionCache& cache = mesh.GetCollisionCache();
+    EXPECT_FALSE(cache.HasMesh(MeshCollisionCache::kTriangle)) << "a mesh without usage flags cooks nothing ahead";
+    MeshCollider& first = AddMeshCollider(MakeObject("First", Vector3f(0, 0, 5)), &mesh);
+    ASSERT_NE(KitMeshOf(first), nullptr);
+    EXPECT_TRUE(first.UsesSharedKitMesh());
+    EXPECT_TRUE(cache.HasMesh(MeshCollisionCache::kTriangle)) << "the first unscaled collider cooked it into the cache";
+    EXPECT_EQ(static_cast<void*>(KitMeshOf(first)), cache.GetTriangleMesh(mesh));
+
+    const std::vector<Vector3f> doubled = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)};
+    m_Meshes.SetTriangles(mesh, doubled, kQuadTriangles);
+    mesh.SetVertices(doubled.data(), doubled.size());
+    EXPECT_TRUE(cache.IsStale());
+    MeshCollider& later = AddMeshCollider(MakeObject("Later", Vector3f(5, 0, 5)), &mesh);
+    ASSERT_NE(KitMeshOf(later), nullptr);
+    EXPECT_FALSE(later.UsesSharedKitMesh()) << "stale data is not shared";
+    EXPECT_NE(KitMeshOf(later), KitMeshOf(first));
+    EXPECT_EQ(KitMeshOf(later)->GetVertices()[1], Vector3f(1, -1, 0)) << "cooked from the changed vertices";
+    EXPECT_EQ(static_cast<void*>(KitMeshOf(first)), cache.GetTriangleMesh(mesh)) << "the first keeps what it had";
+}

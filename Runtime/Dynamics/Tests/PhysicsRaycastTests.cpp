@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/Dynamics/PhysicsModuleInterface.h"
+#include "Runtime/Dynamics/TestSupport/FakeCollisionMeshSource.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 namespace
@@ -94,6 +95,25 @@ TEST_F(IRaycastTest, SegmentsGiveTheirClosestSolidHitInOrder)
     const RaycastSegment atMover[] = {Segment(Vector3f(10, 0, 0), Vector3f(10, 0, 5))};
     EXPECT_EQ(Raycast().IntersectSegments(atMover, hits, ~0u, false), 1);
     EXPECT_EQ(Raycast().IntersectSegments(atMover, hits, ~0u, true), 0);
+}
+
+TEST_F(IRaycastTest, SegmentNormalsFaceTheSegmentStartFromEitherSideOfAMeshSurface)
+{
+    FakeCollisionMeshSource meshes;
+    Mesh& quad = Make<Mesh>();
+    meshes.SetTriangles(quad, {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)}, {0, 1, 2, 0, 2, 3});
+    GameObject& sheet = MakeObject("Sheet", Vector3f(0, 0, 5));
+    AddComponent<MeshCollider>(sheet).SetSharedMesh(quad.GetInstanceID());
+    const RaycastSegment segments[] = {
+        Segment(Vector3f(0, 0, 0), Vector3f(0, 0, 10)),
+        Segment(Vector3f(0.2F, 0, 10), Vector3f(0.2F, 0, 0)),
+    };
+    std::vector<SegmentHit> hits(2);
+    ASSERT_EQ(Raycast().IntersectSegments(segments, hits, ~0u, true), 2);
+    EXPECT_NEAR(hits[0].hit.point.z, 5.0F, 1e-4F);
+    EXPECT_NEAR(hits[0].hit.normal.z, -1.0F, 1e-5F);
+    EXPECT_NEAR(hits[1].hit.point.z, 5.0F, 1e-4F);
+    EXPECT_NEAR(hits[1].hit.normal.z, 1.0F, 1e-5F);
 }
 
 TEST_F(IRaycastTest, SegmentsNeverWritePastTheOutputArray)

@@ -42,6 +42,23 @@ public:
     void OnTriggerExit(Durnex::Ref<System::Object>) { Heard().push_back("OnTriggerExit"); }
 };
 
+// A game script that notes the instance id of the game object each
+// "OnParticleCollision" names.
+class ParticleHitCounter : public CommonClassesTest::EngineObjectLayout
+{
+public:
+    static std::vector<int32_t>& Heard()
+    {
+        static std::vector<int32_t> s_Heard;
+        return s_Heard;
+    }
+    void OnParticleCollision(Durnex::Ref<System::Object> other)
+    {
+        auto* layout = static_cast<CommonClassesTest::EngineObjectLayout*>(other.Get());
+        Heard().push_back(layout != nullptr ? layout->m_InstanceID : 0);
+    }
+};
+
 inline void RegisterEngineImage(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -62,11 +79,17 @@ inline void RegisterEngineImage(Durnex::Image* image)
         .Method<&TriggerCounter::OnTriggerStay>("OnTriggerStay")
         .Method<&TriggerCounter::OnTriggerExit>("OnTriggerExit")
         .Build();
+    ClassBuilder<ParticleHitCounter>(image, "", "ParticleHitCounter")
+        .Parent(FindClass(image, "OrvelEngine", "DurnexBehaviour"))
+        .Method<&ParticleHitCounter::OnParticleCollision>("OnParticleCollision")
+        .Build();
 }
 
 class Fixture : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
+    // Classes of the modules a test brings along.
+    virtual void RegisterExtraClassCallbacks() {}
     void SetUp() override
     {
         RuntimeInitialize();
@@ -84,6 +107,7 @@ protected:
         TerrainCollider::RegisterClassCallbacks();
         WheelCollider::RegisterClassCallbacks();
         PhysicMaterial::RegisterClassCallbacks();
+        RegisterExtraClassCallbacks();
         CallAllClassRegistrations();
         BuildMessageRegistry();
         InitManagerSlots();

@@ -150,7 +150,7 @@ Mesh::~Mesh()
     }
     if (m_MeshID != 0)
         FreeMeshIds().push_back(m_MeshID);
-    m_CollisionData.Release();
+    m_CollisionCache.Release();
 }
 
 // ---------------------------------------------------------------------------
@@ -203,7 +203,7 @@ void Mesh::MarkChannelsChanged(uint32_t channelMask, bool indicesChanged)
         m_IndicesDirty = true;
     if ((channelMask & (1u << kShaderChannelVertex)) != 0 || indicesChanged)
     {
-        m_CollisionData.MarkDirty();
+        m_CollisionCache.MarkStale();
         m_CachedBonesAABB.clear();
     }
     SendMessageToUsers(kOnDidModifyMesh);
@@ -594,7 +594,7 @@ bool Mesh::SetIndices(const void* indices, size_t count, int subMesh, int topolo
         }
     }
     if ((flags & kSetIndicesMarkCollisionDirty) != 0)
-        m_CollisionData.MarkDirty();
+        m_CollisionCache.MarkStale();
     MarkChannelsChanged(0, true);
     return true;
 }
@@ -971,8 +971,8 @@ void Mesh::UploadAfterLoad()
 
 void Mesh::AwakeAfterLoad(AwakeMode mode)
 {
+    m_CollisionCache.AwakeAfterLoad(mode);
     NamedObject::AwakeAfterLoad(mode);
-    m_CollisionData.AwakeFromLoad(mode);
     UploadAfterLoad();
     if (m_MeshID == 0)
         m_MeshID = TakeMeshId();
@@ -981,7 +981,7 @@ void Mesh::AwakeAfterLoad(AwakeMode mode)
 void Mesh::AfterRead()
 {
     NamedObject::AfterRead();
-    m_CollisionData.AfterRead(*this, m_MeshUsageFlags);
+    m_CollisionCache.CookAfterRead(*this, m_MeshUsageFlags);
 }
 
 bool Mesh::ReleaseResourcesBeforeDelete()
@@ -989,7 +989,7 @@ bool Mesh::ReleaseResourcesBeforeDelete()
     WaitForPendingUpload();
     SendMessageToUsers(kOnDidModifyMeshDelete);
     m_ObjectUsers.Notify(kObjectUserAssetDeleted);
-    m_CollisionData.Release();
+    m_CollisionCache.Release();
     if (m_VBO != nullptr)
     {
         if (GfxDevice* device = GetActiveGfxDevice())

@@ -15,7 +15,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
-#include "Runtime/Graphics/Mesh/CollisionMeshData.h"
+#include "Runtime/Graphics/Mesh/MeshCollisionCache.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/ObjectUserList.h"
 
@@ -188,9 +188,8 @@ public:
     VBO* GetExistingVBO() const { return m_VBO; }
     uint32_t GetUploadedChannels() const { return m_UploadedChannels; }
 
-    CollisionMeshData& GetCollisionData() { return m_CollisionData; }
-    void* GetTriangleCollisionShape() { return m_CollisionData.GetTriangleShape(*this); }
-    void* GetConvexCollisionShape() { return m_CollisionData.GetConvexShape(*this); }
+    // The physics engine's collision meshes made from this mesh.
+    MeshCollisionCache& GetCollisionCache() { return m_CollisionCache; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -225,7 +224,7 @@ private:
     std::vector<int32_t> m_CachedSkin1;
     int32_t m_MaxBoneIndex = -1;
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
-    CollisionMeshData m_CollisionData;
+    MeshCollisionCache m_CollisionCache;
     ListHead<Object> m_MessageUsers;
     ObjectUserList m_ObjectUsers;
     uint32_t m_RenderFence = 0;

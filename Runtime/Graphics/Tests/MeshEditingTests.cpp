@@ -334,24 +334,64 @@ TEST_F(MeshEditing, EachOperationTellsItsUsersWhatTheTableSays)
     }
 }
 
-TEST_F(MeshEditing, PositionAndIndexChangesMarkTheCollisionShapesStale)
+TEST_F(MeshEditing, PositionAndIndexChangesMarkTheCollisionMeshesStale)
 {
     Mesh& mesh = Quad();
-    EXPECT_FALSE(mesh.GetCollisionData().IsDirty());
-    ASSERT_NE(mesh.GetTriangleCollisionShape(), nullptr);
-    EXPECT_EQ(FakeCollisionMeshData::Log(), std::vector<std::string>{"make triangle"});
-    const Vector2f uv[4] = {};
-    mesh.SetUv(0, uv, 4);
-    EXPECT_FALSE(mesh.GetCollisionData().IsDirty());
+    MeshCollisionCache& cache = mesh.GetCollisionCache();
     const Vector3f four[4] = {};
     mesh.SetVertices(four, 4);
-    EXPECT_TRUE(mesh.GetCollisionData().IsDirty());
-    mesh.GetCollisionData().ClearDirty();
-    const uint32_t triangles[] = {0, 1, 2};
-    mesh.SetIndices(triangles, 3, 0, 0, kSetIndicesNoBounds);
-    EXPECT_TRUE(mesh.GetCollisionData().IsDirty());
+    EXPECT_FALSE(cache.IsStale()) << "nothing cooked, nothing to make stale";
+    void* triangles = cache.GetTriangleMesh(mesh);
+    ASSERT_NE(triangles, nullptr);
+    EXPECT_EQ(cache.GetTriangleMesh(mesh), triangles) << "cooked once, then shared";
+    EXPECT_EQ(m_Physics.Log(), std::vector<std::string>{"cook triangle"});
+    const Vector2f uv[4] = {};
+    mesh.SetUv(0, uv, 4);
+    EXPECT_FALSE(cache.IsStale()) << "texture coordinates do not shape collisions";
+    mesh.SetVertices(four, 4);
+    EXPECT_TRUE(cache.IsStale());
+    EXPECT_EQ(cache.GetTriangleMesh(mesh), triangles) << "a stale mesh is kept for whoever still uses it";
+    cache.Release();
+    EXPECT_FALSE(cache.IsStale());
+    ASSERT_NE(cache.GetConvexMesh(mesh), nullptr);
+    const uint32_t indices[] = {0, 1, 2};
+    mesh.SetIndices(indices, 3, 0, 0, kSetIndicesNoBounds);
+    EXPECT_TRUE(cache.IsStale());
+    m_Physics.ClearLog();
     mesh.ReleaseResourcesBeforeDelete();
-    EXPECT_EQ(FakeCollisionMeshData::Log().back(), "drop triangle");
+    EXPECT_EQ(m_Physics.Log(), std::vector<std::string>{"drop convex"});
+}
+
+TEST_F(MeshEditing, CollisionCacheCooksAgainAfterAFailureAndReleasesNothingWhenEmpty)
+{
+    Mesh& mesh = Quad();
+    MeshCollisionCache& cache = mesh.GetCollisionCache();
+    cache.Release();
+    EXPECT_TRUE(m_Physics.Log().empty()) << "an empty cache drops nothing";
+    m_Physics.failCooking = true;
+    EXPECT_EQ(cache.GetConvexMesh(mesh), nullptr);
+    m_Physics.failCooking = false;
+    EXPECT_NE(cache.GetConvexMesh(mesh), nullptr);
+    EXPECT_EQ(m_Physics.Log(), (std::vector<std::string>{"cook convex", "cook convex"}));
+}
+
+TEST_F(MeshEditing, AStreamCookedAheadBecomesTheMeshWhenAskedForBeforeTheAwake)
+{
+    Mesh& mesh = Quad();
+    MeshCollisionCache& cache = mesh.GetCollisionCache();
+    cache.CookAfterRead(mesh, MeshCollisionCache::kCookTriangleFlag);
+    EXPECT_TRUE(cache.HasStream(MeshCollisionCache::kTriangle));
+    EXPECT_FALSE(cache.HasStream(MeshCollisionCache::kConvex));
+    m_Physics.ClearLog();
+    EXPECT_NE(cache.GetTriangleMesh(mesh), nullptr);
+    EXPECT_EQ(m_Physics.Log(), (std::vector<std::string>{"mesh from triangle stream", "delete stream"}));
+    EXPECT_EQ(m_Physics.LiveStreamCount(), 0u);
+    // A stream never woken is freed with the mesh's release.
+    cache.CookAfterRead(mesh, MeshCollisionCache::kCookConvexFlag);
+    m_Physics.ClearLog();
+    cache.Release();
+    EXPECT_EQ(m_Physics.Log(), (std::vector<std::string>{"drop triangle", "delete stream"}));
+    EXPECT_EQ(m_Physics.LiveStreamCount(), 0u);
 }
 
 TEST_F(MeshEditing, EveryChangeWaitsForThePendingDrawFirst)

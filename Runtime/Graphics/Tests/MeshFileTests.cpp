@@ -155,6 +155,42 @@ TEST_F(MeshFile, ARawMeshReadsBackToTheVeryBytesItWasWrittenAs)
     EXPECT_NE(found, body.data() + body.size());
 }
 
+TEST_F(MeshFile, UsageFlagsCookCollisionStreamsOnTheLoadingThreadThatTheAwakeMakesIntoMeshes)
+{
+    struct Row
+    {
+        int32_t flags;
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        {0, {}},
+        {4, {"stream triangle", "mesh from triangle stream", "delete stream"}},
+        {2, {"stream convex", "mesh from convex stream", "delete stream"}},
+        {6, {"stream triangle", "stream convex", "mesh from triangle stream", "delete stream", "mesh from convex stream", "delete stream"}},
+    };
+    for (const Row& row : rows)
+    {
+        Mesh& mesh = FullMesh("Cooked");
+        mesh.SetMeshUsageFlags(row.flags);
+        const std::vector<uint8_t> body = WriteObjectBody(mesh);
+        m_Physics.ClearLog();
+        Mesh* loaded = LoadOne(body, true);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(m_Physics.Log(), row.expected) << "flags " << row.flags;
+        EXPECT_EQ(m_Physics.LiveStreamCount(), 0u) << "every stream freed, flags " << row.flags;
+        MeshCollisionCache& cache = loaded->GetCollisionCache();
+        EXPECT_EQ(cache.HasMesh(MeshCollisionCache::kTriangle), (row.flags & 4) != 0);
+        EXPECT_EQ(cache.HasMesh(MeshCollisionCache::kConvex), (row.flags & 2) != 0);
+        EXPECT_FALSE(cache.IsStale()) << "cooked from the data just read";
+        m_Physics.ClearLog();
+        cache.GetTriangleMesh(*loaded);
+        EXPECT_EQ(m_Physics.Log().empty(), (row.flags & 4) != 0) << "a mesh cooked ahead is not cooked again";
+        // Any later awake that is not a load's makes them stale.
+        loaded->AwakeAfterLoad(kAwakeFromCode);
+        EXPECT_TRUE(cache.IsStale());
+    }
+}
+
 TEST_F(MeshFile, CompressedLevelsDecodeWithinTheirQuantisation)
 {
     for (int level = 1; level <= 3; ++level)

@@ -13,7 +13,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/TestSupport/FakeCollisionMeshData.h"
+#include "Runtime/Graphics/TestSupport/FakeMeshCookingPhysics.h"
 
 namespace meshtest
 {
@@ -135,7 +135,7 @@ protected:
 
     std::vector<Mesh*> m_Meshes;
     ScopedRecordingGfxDevice m_Device;
-    FakeCollisionMeshData m_Collision;
+    FakeMeshCookingPhysics m_Physics;
     TestSupport::LogCapture m_Log;
 };
 } // namespace meshtest

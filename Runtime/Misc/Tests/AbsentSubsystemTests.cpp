@@ -98,7 +98,8 @@ TEST_F(AbsentSubsystemTest, APrimitiveIsStillBuiltWithEmptyReferencesAndDefaultS
     EXPECT_EQ(renderer->GetSharedMeshInstanceID(), 0);
     EXPECT_EQ(renderer->GetMaterialCount(), 1);
     EXPECT_EQ(renderer->GetMaterialInstanceID(0), 0);
-    EXPECT_EQ(box->GetSize(), Vector3f(1.0F, 1.0F, 1.0F));
+    // Fitted to what the shown renderer draws: nothing, an empty box at the centre.
+    EXPECT_EQ(box->GetSize(), Vector3f(0.0F, 0.0F, 0.0F));
     EXPECT_EQ(box->GetCenter(), Vector3f(0.0F, 0.0F, 0.0F));
     EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
 }

@@ -282,8 +282,8 @@ TEST_F(PrimitiveCreationTest, MissingBuiltinMeshLeavesTheEmptyReference)
     EXPECT_EQ(ComponentClasses(*cube), (std::vector<ClassID>{kTransform, kMeshFilter, kBoxCollider, kMeshRenderer}));
     EXPECT_EQ(FilterMesh(*cube), 0);
     EXPECT_EQ(RendererMesh(*cube), 0);
-    // The box keeps the defaults it was created with.
-    EXPECT_EQ(static_cast<BoxCollider*>(cube->FindComponentExactClass(kBoxCollider))->GetSize(), Vector3f(1.0F, 1.0F, 1.0F));
+    // The box fits what the shown renderer draws: nothing, an empty box.
+    EXPECT_EQ(static_cast<BoxCollider*>(cube->FindComponentExactClass(kBoxCollider))->GetSize(), Vector3f(0.0F, 0.0F, 0.0F));
     const auto entries = m_Log->Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].message, "The resource Cube.fbx could not be loaded from the resource file!");

@@ -1,9 +1,33 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/ParticleCollisionCache.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 
+class ParticleArrays;
+class ParticleSystem;
 class Transform;
+struct ParticleSystemPlayState;
+struct ParticleSystemSettings;
+
+// The surface one particle met during a step. A distance of FLT_MAX means
+// none; verified hits come from a ray test of the particle's own step, the
+// others from the cache or a probe.
+struct ParticleHit
+{
+    Vector3f normal;
+    float distance;
+    bool verified;
+    int32_t colliderInstanceId;
+    // The collider's rigid body, else the collider itself.
+    int32_t bodyInstanceId;
+};
+
+// The live Transform an instance id names: from the object table, else
+// loaded; none for id 0.
+Transform* ResolveTransformReference(int32_t instanceId);
 
 // The layers a particle collides with: a "BitField" of one word.
 struct ParticleLayerMask
@@ -41,6 +65,19 @@ public:
     // particle radius at least 0.01.
     void CheckConsistency();
 
+    // Main thread, around the update: the planes in simulation space.
+    void PreUpdate(const ParticleSystemSettings& settings, ParticleSystemPlayState& state) const;
+    static void FinishUpdate(ParticleSystemPlayState& state);
+    // After the integration of a step (simulation job): finds the surface each
+    // particle of [first, count) met, bounces, ages and kills.
+    void Update(ParticleSystem& system, ParticleArrays& store, size_t first, float dt);
+
+    // Hits of planes and the world gathered while testing, for the cache's
+    // owner; the cache itself is never emptied.
+    ParticleCollisionCache& GetCache() { return m_Cache; }
+    // Particles ray-tested against the world since the start.
+    uint64_t GetTestedSegmentCount() const { return m_TestedSegments; }
+
     int32_t type = kPlanes;
     PPtr<Transform> planes[kMaxPlanes];
     float dampen = 0;
@@ -52,4 +89,18 @@ public:
     int32_t quality = 0;
     float voxelSize = 0.5F;
     bool collisionMessages = false;
+
+private:
+    struct Scratch;
+    void FindPlaneHits(const ParticleSystemPlayState& state, const ParticleArrays& store, size_t first, ParticleHit* hits) const;
+    // Answers the number of particles ray-tested and of particles looked up.
+    void FindWorldHits(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, const ParticleArrays& store,
+                       size_t first, size_t windowStart, float dt, bool cached, ParticleHit* hits, size_t& outTested,
+                       size_t& outLookedUp);
+    size_t LookupCachedHits(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, const ParticleArrays& store,
+                            size_t first, size_t end, float dt, ParticleHit* hits) const;
+    void ResolveCollisions(ParticleSystem& system, ParticleArrays& store, size_t first, float dt, DynamicArray<ParticleHit>& hits);
+
+    ParticleCollisionCache m_Cache;
+    uint64_t m_TestedSegments = 0;
 };

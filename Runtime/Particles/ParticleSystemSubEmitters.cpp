@@ -1,0 +1,229 @@
+// Sub-emitters: particles of one system spawning particles in others. The
+// parent's job never touches a target: what it needs was copied into
+// records on the main thread, and what it emits is queued as requests that
+// the main thread hands over after the job.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/Particles/Modules/SubModule.h"
+#include "Runtime/Particles/ParticleSystem.h"
+
+namespace
+{
+constexpr float kDeathEmissionStep = 1e-4F;
+
+float FixedTimestep()
+{
+    const TimeSource* clock = GetTimeSource();
+    return clock != nullptr ? clock->GetFixedDeltaTime() : 0.02F;
+}
+} // namespace
+
+size_t ParticleSystem::PrepareSubEmitterRecords()
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    for (std::vector<SubEmitterRecord>& records : state.subEmitters)
+        records.clear();
+    if (!m_SubModule->GetEnabled())
+        return 0;
+    size_t total = 0;
+    for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
+    {
+        ParticleSystem* targets[2];
+        const int count = kind == kSubEmitterBirth       ? m_SubModule->GetBirthSubEmitters(targets)
+                          : kind == kSubEmitterCollision ? m_SubModule->GetCollisionSubEmitters(targets)
+                                                         : m_SubModule->GetDeathSubEmitters(targets);
+        for (int t = 0; t < count; ++t)
+        {
+            ParticleSystem& target = *targets[t];
+            SubEmitterRecord record;
+            record.emission = target.m_EmissionModule;
+            record.startLifetime = target.m_InitialModule.startLifetime.GetScalar();
+            record.startDelay = target.m_Settings.startDelay;
+            record.window = target.m_Settings.looping ? std::numeric_limits<float>::max() : target.m_Settings.lengthInSec;
+            record.target = &target;
+            record.targetInstanceId = target.GetInstanceID();
+            state.subEmitters[kind].push_back(record);
+            // A target emits only what its parents ask for.
+            target.m_PlayState.stopEmitting = true;
+            target.m_PlayState.subEmitterOnly = true;
+            target.m_ProceduralInvalidated = true;
+        }
+        total += static_cast<size_t>(count);
+    }
+    return total;
+}
+
+size_t ParticleSystem::EstimateSubEmitterRequests(float delta)
+{
+    const ParticleSystemPlayState& state = m_PlayState;
+    size_t particles = m_Particles.GetCount();
+    size_t estimate = 5;
+    const float scaled = std::max(m_Settings.speed, 0.0F) * delta;
+    const float step = ComputeStepSize(false, scaled);
+    if (step > 0.0F && step <= delta)
+    {
+        estimate = 0;
+        // A dry run of the coming step loop's emission on a scratch accumulator.
+        EmissionModule& emission = m_EmissionModule;
+        EmissionAccumulator scratch = state.emission;
+        float accumulated = state.accumulatedStepTime + scaled;
+        float time = state.systemTime;
+        const bool emits = emission.GetEnabled() && emission.type == EmissionModule::kTime && !state.stopEmitting;
+        for (int guard = 0; accumulated >= step && guard < 100000; ++guard)
+        {
+            const float previous = time;
+            time += step;
+            if (m_Settings.looping && time > m_Settings.lengthInSec)
+                time -= m_Settings.lengthInSec;
+            else if (!m_Settings.looping)
+                time = std::min(time, m_Settings.lengthInSec);
+            if (emits)
+            {
+                int total = 0, rateCount = 0;
+                emission.ComputeEmission(scratch, total, rateCount, state.emitterVelocity, previous, time, step, m_Settings.lengthInSec);
+                particles += static_cast<size_t>(std::max(total, 0));
+            }
+            estimate += particles;
+            accumulated -= step;
+        }
+        estimate += 5;
+    }
+    return estimate + particles;
+}
+
+void ParticleSystem::EmitSubEmitter(ParticleArrays& store, size_t i, SubEmitterKind kind, size_t index, float t0, float t1, float step,
+                                    float window, float* carry)
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    std::vector<SubEmitterRecord>& records = state.subEmitters[kind];
+    if (index >= records.size())
+        return;
+    SubEmitterRecord& record = records[index];
+    Vector3f position = store.position[i];
+    Vector3f velocity = store.velocity[i];
+    if (m_Settings.moveWithTransform)
+    {
+        position = state.localToWorld.MultiplyPoint3(position);
+        velocity = Matrix3x3f(state.localToWorld).MultiplyVector3(velocity);
+    }
+    EmissionAccumulator accumulator;
+    accumulator.carry = carry != nullptr ? *carry : 0.0F;
+    int total = 0, rateCount = 0;
+    record.emission.ComputeEmission(accumulator, total, rateCount, velocity, t0, t1, step, window);
+    if (carry != nullptr)
+        *carry = accumulator.carry;
+    if (total <= 0)
+        return;
+
+    SubEmitterRequest request;
+    request.interval = accumulator.interval;
+    request.carry = accumulator.carry;
+    request.position = position;
+    request.velocity = velocity;
+    request.kind = kind;
+    request.index = static_cast<int32_t>(index);
+    request.totalCount = total;
+    request.rateCount = rateCount;
+    request.step = step;
+    request.time = t1;
+    request.age = 0.0F;
+    if (state.runsAsFrameJob)
+    {
+        // A full buffer drops the rest of this update's emissions.
+        if (state.subEmitterRequests.Size() < state.subEmitterRequestCapacity)
+            state.subEmitterRequests.PushBack(request);
+        return;
+    }
+    if (record.target != nullptr)
+        record.target->EmitFromRequest(request, true);
+}
+
+void ParticleSystem::KillParticle(ParticleArrays& store, size_t i, size_t& count)
+{
+    const size_t deaths = m_PlayState.subEmitters[kSubEmitterDeath].size();
+    for (size_t k = 0; k < deaths; ++k)
+        EmitSubEmitter(store, i, kSubEmitterDeath, k, 0.0F, kDeathEmissionStep, kDeathEmissionStep, 1.0F, nullptr);
+    --count;
+    if (i != count)
+        store.CopyParticle(i, count);
+}
+
+void ParticleSystem::DispatchSubEmitterRequests()
+{
+    ParticleSystemPlayState& state = m_PlayState;
+    for (const SubEmitterRequest& request : state.subEmitterRequests)
+    {
+        if (request.kind < 0 || request.kind >= kSubEmitterKindCount)
+            continue;
+        const std::vector<SubEmitterRecord>& records = state.subEmitters[request.kind];
+        if (request.index < 0 || static_cast<size_t>(request.index) >= records.size())
+            continue;
+        // The target may have gone while the job ran.
+        if (ParticleSystem* target = ResolveParticleSystemReference(records[static_cast<size_t>(request.index)].targetInstanceId))
+            target->EmitFromRequest(request, false);
+    }
+    state.subEmitterRequests.Clear();
+}
+
+void ParticleSystem::EmitFromRequest(const SubEmitterRequest& request, bool intoStaging)
+{
+    ParticleArrays& store = intoStaging ? m_StagedParticles : m_Particles;
+    const bool hadParticles = m_Particles.GetCount() > 0 || m_StagedParticles.GetCount() > 0;
+
+    // Emitted facing along the parent particle's motion, at its position.
+    const float speed = Magnitude(request.velocity);
+    const Vector3f direction = speed > 1e-5F ? request.velocity / speed : Vector3f(0.0F, 0.0F, 0.0F);
+    const float upZ = std::fabs(direction.z);
+    Matrix3x3f rotation;
+    if (!RotationMatrixFromLook(direction, Vector3f(0.0F, upZ, 1.0F - upZ), rotation))
+        rotation = Matrix3x3f();
+    Matrix4x4f emissionMatrix(rotation);
+    emissionMatrix.SetPosition(request.position);
+    Vector3f emitterVelocity = request.velocity;
+    if (m_Settings.moveWithTransform)
+    {
+        if (const Transform* transform = GetGameObject().GetTransform())
+        {
+            const Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+            emissionMatrix = worldToLocal * emissionMatrix;
+            emitterVelocity = Matrix3x3f(worldToLocal).MultiplyVector3(emitterVelocity);
+        }
+    }
+    const float time = m_Settings.looping ? std::fmod(request.time, m_Settings.lengthInSec) : request.time;
+
+    const size_t old = store.GetCount();
+    const size_t cap = static_cast<size_t>(std::max(m_InitialModule.maxNumParticles, 0));
+    const size_t newCount = std::min(cap, old + static_cast<size_t>(std::max(request.totalCount, 0)));
+    if (newCount <= old || !store.Resize(newCount))
+        return;
+    EmissionAccumulator emission;
+    emission.interval = request.interval;
+    emission.carry = request.carry;
+    StartParticles(store, old, request.rateCount, time, request.step, emissionMatrix, emitterVelocity, emission, 0);
+    if (!hadParticles)
+        ActivateForSubEmission();
+
+    // Particles queued while the parent stepped on catch up here.
+    const float fixedStep = FixedTimestep();
+    float age = request.age;
+    while (fixedStep > 1e-4F && age >= fixedStep && store.GetCount() > old)
+    {
+        SimulateRange(store, old, fixedStep);
+        age -= fixedStep;
+    }
+}
+
+void ParticleSystem::ActivateForSubEmission()
+{
+    if (!IsActiveInHierarchy())
+        return;
+    m_PlayState.playing = true;
+    m_PlayState.stopEmitting = true;
+    AddToActiveList();
+}

@@ -1,0 +1,233 @@
+// Particles spawning particles in other systems: while they live, when they
+// collide and when they die, through the frame pipeline the player runs
+// (queued by the parent's job, handed over on the main thread) and through
+// the immediate updates of Simulate (straight into the target's staging store).
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/SubModule.h"
+#include "Runtime/Particles/Tests/ParticleSceneFixture.h"
+
+namespace
+{
+using particle_test::ParticleSceneTest;
+using particle_test::SystemSpec;
+
+struct BirthWindow
+{
+    float firstAge = -1.0F;
+    float lastAge = -1.0F;
+    size_t emitted = 0;
+};
+
+class SubEmitterTest : public ParticleSceneTest
+{
+protected:
+// Runs frames of `delta` until `seconds` pass, noting the parent particle's
+// age whenever the target gained particles in that frame.
+    static BirthWindow WatchBirths(ParticleSystem& parent, ParticleSystem& target, float delta, float seconds)
+{
+    BirthWindow window;
+    size_t before = target.GetParticleCount();
+    float age = 0.0F;
+    for (int frame = 0; static_cast<float>(frame) * delta < seconds; ++frame)
+    {
+        RunFrame(delta);
+        age += delta;
+        const size_t now = target.GetParticleCount();
+        if (now > before)
+        {
+            if (window.firstAge < 0.0F)
+                window.firstAge = age;
+            window.lastAge = age;
+        }
+        before = now;
+    }
+    window.emitted = target.GetParticleCount();
+    return window;
+}
+
+    // A parent of `count` resting particles living `lifetime` seconds, born
+    // in its first frame.
+    ParticleSystem& MakeParent(int count, float lifetime)
+    {
+        SystemSpec spec;
+        spec.lifetime = lifetime;
+        spec.bursts = {{0.0F, count}};
+        ParticleSystem& parent = MakeSystem("Parent", spec);
+        parent.GetSubModule().SetEnabled(true);
+        return parent;
+    }
+    // A target emitting `rate` per second (and `burst` particles at time 0)
+    // of long-lived particles; it never plays by itself.
+    ParticleSystem& MakeTarget(float rate, float startDelay, float length, bool looping, int burst = 0)
+    {
+        SystemSpec spec;
+        spec.lifetime = 100.0F;
+        spec.rate = rate;
+        spec.startDelay = startDelay;
+        spec.length = length;
+        spec.looping = looping;
+        spec.maxParticles = 100000;
+        if (burst > 0)
+            spec.bursts = {{0.0F, burst}};
+        return MakeSystem("Target", spec);
+    }
+    void Forget(GameObject& gameObject) { m_Made.erase(std::find(m_Made.begin(), m_Made.end(), &gameObject)); }
+};
+
+TEST_F(SubEmitterTest, TargetsArePackedToTheFrontAndTheOnlyBirthTargetUsesAccumulatorZero)
+{
+    ParticleSystem& parent = MakeParent(1, 5.0F);
+    ParticleSystem& target = MakeTarget(10.0F, 0.0F, 5.0F, true);
+    SubModule& sub = parent.GetSubModule();
+    sub.subEmitterBirth1 = &target;
+    ParticleSystem* found[2] = {};
+    EXPECT_EQ(sub.GetBirthSubEmitters(found), 1);
+    EXPECT_EQ(found[0], &target);
+    EXPECT_EQ(sub.CountSubEmitters(kSubEmitterBirth), 1);
+    EXPECT_EQ(sub.CountSubEmitters(kSubEmitterDeath), 0);
+    EXPECT_EQ(sub.CountSubEmitters(7), 0);
+
+    parent.PreUpdate(0.02F);
+    const ParticleSystemPlayState& state = parent.GetPlayState();
+    ASSERT_EQ(state.subEmitters[kSubEmitterBirth].size(), 1u);
+    EXPECT_EQ(state.subEmitters[kSubEmitterBirth][0].target, &target);
+    EXPECT_EQ(parent.GetParticles().GetAccumulatorCount(), 1);
+    EXPECT_TRUE(target.GetPlayState().subEmitterOnly);
+    EXPECT_TRUE(target.GetPlayState().stopEmitting) << "a target emits only for its parents";
+    parent.FinishUpdate();
+    EXPECT_TRUE(state.subEmitters[kSubEmitterBirth].empty()) << "records live for one update";
+
+    ParticleSystem* all[6];
+    sub.subEmitterDeath = &target;
+    EXPECT_EQ(sub.GetAllSubEmitters(all), 2);
+    EXPECT_EQ(all[0], &target);
+    EXPECT_EQ(all[1], &target);
+    EXPECT_EQ(all[2], nullptr);
+}
+
+TEST_F(SubEmitterTest, AllReferencesEmptyMakeNoAccumulatorsAndEmitNothing)
+{
+    ParticleSystem& parent = MakeParent(3, 5.0F);
+    parent.Play();
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame(0.02F);
+    EXPECT_EQ(parent.GetParticles().GetAccumulatorCount(), 0);
+    EXPECT_EQ(parent.GetParticleCount(), 3u);
+}
+
+TEST_F(SubEmitterTest, ABirthTargetEmitsOnlyWithinItsWindowOfTheParentsAge)
+{
+    // The parent is born at the end of its first frame, so its age lags the
+    // frame clock by one frame.
+    {
+        ParticleSystem& parent = MakeParent(1, 3.0F);
+        // One particle per step of 0.02 s.
+        ParticleSystem& target = MakeTarget(50.0F, 0.5F, 1.0F, false);
+        parent.GetSubModule().subEmitterBirth = &target;
+        parent.Play();
+        const BirthWindow window = WatchBirths(parent, target, 0.02F, 3.2F);
+        EXPECT_GE(window.firstAge - 0.02F, 0.5F - 1e-3F);
+        EXPECT_LE(window.firstAge - 0.02F, 0.5F + 0.041F);
+        EXPECT_LT(window.lastAge - 0.02F, 1.5F + 0.021F) << "never after the window's end";
+        EXPECT_GE(window.lastAge - 0.02F, 1.5F - 0.041F);
+        EXPECT_NEAR(static_cast<float>(window.emitted), 50.0F, 1.0F);
+    }
+    {
+        ParticleSystem& parent = MakeParent(1, 2.0F);
+        ParticleSystem& target = MakeTarget(50.0F, 0.5F, 1.0F, true);
+        parent.GetSubModule().subEmitterBirth = &target;
+        parent.Play();
+        const BirthWindow window = WatchBirths(parent, target, 0.02F, 3.0F);
+        EXPECT_GE(window.lastAge - 0.02F, 2.0F - 0.041F) << "a looping target takes births until the parent dies";
+        EXPECT_LE(window.lastAge - 0.02F, 2.0F + 0.021F);
+        // The step in which the parent dies emits nothing.
+        EXPECT_NEAR(static_cast<float>(window.emitted), 75.0F, 2.0F);
+    }
+}
+
+TEST_F(SubEmitterTest, EachParentCarriesItsFractionsSoThatTenPerSecondComeOutAtTenPerSecond)
+{
+    ParticleSystem& parent = MakeParent(4, 50.0F);
+    ParticleSystem& target = MakeTarget(10.0F, 0.0F, 5.0F, true);
+    parent.GetSubModule().subEmitterBirth = &target;
+    parent.Play();
+    RunFrame(0.03F);
+    const size_t atBirth = target.GetParticleCount();
+    for (int frame = 0; frame < 100; ++frame)
+        RunFrame(0.03F);
+    // Three seconds of 0.3 particles per parent and step.
+    EXPECT_NEAR(static_cast<float>(target.GetParticleCount() - atBirth), 4.0F * 30.0F, 4.0F);
+    EXPECT_TRUE(target.GetPlayState().playing) << "receiving particles makes a target play";
+}
+
+TEST_F(SubEmitterTest, DeathAndCollisionTargetsGetTheirBurstsPerEventAtTheParticle)
+{
+    ParticleSystem& parent = MakeParent(3, 0.1F);
+    ParticleSystem& onDeath = MakeTarget(0.0F, 0.0F, 5.0F, true, 5);
+    ParticleSystem& onHit = MakeTarget(0.0F, 0.0F, 5.0F, true, 2);
+    TransformOf(onDeath.GetGameObject()).SetLocalPosition(Vector3f(0, 0, 0));
+    parent.GetSubModule().subEmitterDeath1 = &onDeath;
+    parent.GetSubModule().subEmitterCollision = &onHit;
+    parent.Play();
+    RunFrame(0.02F);
+    ASSERT_EQ(parent.GetParticleCount(), 3u);
+    parent.GetParticles().position[0] = Vector3f(4, 5, 6);
+    // One particle falls through a floor in its next step.
+    CollisionModule& collision = parent.GetCollisionModule();
+    collision.SetEnabled(true);
+    GameObject& floor = MakePlainObject("Floor", nullptr);
+    collision.planes[0] = &TransformOf(floor);
+    parent.GetParticles().position[1] = Vector3f(0, 0.1F, 0);
+    parent.GetParticles().velocity[1] = Vector3f(0, -10, 0);
+    parent.GetParticles().position[2] = Vector3f(0, 3, 0);
+    RunFrame(0.02F);
+    EXPECT_EQ(onHit.GetParticleCount(), 2u) << "one collision";
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame(0.02F);
+    EXPECT_EQ(parent.GetParticleCount(), 0u);
+    EXPECT_EQ(onDeath.GetParticleCount(), 15u) << "five per death";
+    bool foundAtParticle = false;
+    for (size_t i = 0; i < onDeath.GetParticleCount(); ++i)
+        foundAtParticle |= Magnitude(onDeath.GetParticles().position[i] - Vector3f(4, 5, 6)) < 1e-3F;
+    EXPECT_TRUE(foundAtParticle) << "emitted where the particle died";
+}
+
+TEST_F(SubEmitterTest, ASimulatedParentEmitsStraightIntoTheTargetsStagingStore)
+{
+    ParticleSystem& parent = MakeParent(2, 0.1F);
+    ParticleSystem& onDeath = MakeTarget(0.0F, 0.0F, 5.0F, true, 3);
+    parent.GetSubModule().subEmitterDeath = &onDeath;
+    parent.Simulate(false, 0.5F);
+    EXPECT_EQ(parent.GetParticleCount(), 0u);
+    EXPECT_EQ(onDeath.GetParticleCount(), 0u) << "held in staging while the parent may update";
+    EXPECT_TRUE(onDeath.IsPlaying());
+    RunFrame(0.02F);
+    EXPECT_EQ(onDeath.GetParticleCount(), 6u) << "merged at the target's next update";
+}
+
+TEST_F(SubEmitterTest, ADestroyedTargetDropsOutOfItsKindWithoutAnError)
+{
+    ParticleSystem& parent = MakeParent(2, 50.0F);
+    ParticleSystem& kept = MakeTarget(10.0F, 0.0F, 5.0F, true);
+    ParticleSystem& doomed = MakeTarget(10.0F, 0.0F, 5.0F, true);
+    SubModule& sub = parent.GetSubModule();
+    sub.subEmitterBirth = &doomed;
+    sub.subEmitterBirth1 = &kept;
+    EXPECT_EQ(sub.CountSubEmitters(kSubEmitterBirth), 2);
+    parent.Play();
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame(0.02F);
+    GameObject& doomedObject = doomed.GetGameObject();
+    Forget(doomedObject);
+    DeleteGameObjectForTest(doomedObject);
+    EXPECT_EQ(sub.CountSubEmitters(kSubEmitterBirth), 1);
+    const size_t before = kept.GetParticleCount();
+    for (int frame = 0; frame < 20; ++frame)
+        RunFrame(0.02F);
+    EXPECT_GT(kept.GetParticleCount(), before) << "the live target takes the first record now";
+    EXPECT_EQ(parent.GetParticles().GetAccumulatorCount(), 1);
+}
+} // namespace
