@@ -469,13 +469,12 @@ void ColliderCombiner::DestroySources()
         if (!transform || transform->get_childCount() != 0)
             continue;
         // A deferred destroy still lists the component: the object counts
-        // as bare when nothing but its transform and the group's own
-        // destroyed colliders remain.
+        // as bare when nothing but its transform remains beside it.
         int32_t remaining = 0;
         bool onlyTransform = true;
         for (const Ref<Component>& component : *transform->GetComponents<Component>())
         {
-            if (!component || GroupSources->Contains(component))
+            if (!component || component.Get() == source.Get())
                 continue;
             ++remaining;
             onlyTransform = onlyTransform && Durnex::As<Transform>(component).Get() != nullptr;

@@ -492,15 +492,19 @@ void PaintingUtility::FloodFill(Ref<TileSystem> system, TileIndex start, PaintAr
     lists.shape->Clear();
     // Each cell is looked at once: a paint that leaves a cell as it was
     // (a brush that paints nothing) must not bring the fill back to it.
-    lists.set->Clear();
+    const int32_t columns = system->ColumnCount;
+    Ref<Durnex::Array<bool>> seen = Durnex::Array<bool>::New(system->RowCount * columns);
+    bool* seenCells = seen->Data();
     int32_t painted = 0;
     while (stack->get_Count() > 0)
     {
         if (s_FloodFillLimit < painted)
             break;
         const TileIndex cell = stack->Pop();
-        if (!lists.set->Add(cell))
+        bool& cellSeen = seenCells[cell.row * columns + cell.column];
+        if (cellSeen)
             continue;
+        cellSeen = true;
         Ref<TileData> tile = system->TryGetTile(cell);
         const bool matches = tile.Get() == nullptr ? target.Get() == nullptr
                                                    : tile->brush == target && tile->get_PaintedRotation() == targetRotation;
@@ -521,12 +525,11 @@ void PaintingUtility::FloodFill(Ref<TileSystem> system, TileIndex start, PaintAr
                                          {cell.row, cell.column + 1}};
         for (const TileIndex& next : neighbours)
         {
-            if (system->InBounds(next))
+            if (system->InBounds(next) && !seenCells[next.row * columns + next.column])
                 stack->Push(next);
         }
     }
     stack->Clear();
-    lists.set->Clear();
     ApplyVariations(system, lists.shape, args);
     lists.shape->Clear();
 }
