@@ -1,7 +1,4 @@
 #include <benchmark/benchmark.h>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/ColliderCombiner.h"
@@ -11,12 +8,12 @@
 // Two costs of the tile runtime against a plain pass over the same cells:
 //
 // - combining the tile colliders of a 200 x 200 grid of static tiles, each
-//   with its 3D box collider (the real physics component, on a static actor
-//   of its own), against a scan calling GetTile on every cell. The colliders
-//   merge into one box and are destroyed at the end of the frame, as while
-//   playing. "ratio" is combine time / scan time. (3D: the 2D world hangs
-//   every static collider on its one ground body, and setting up 40,000 of
-//   them there takes minutes.)
+//   with its 3D box collider (the real component), against a scan calling
+//   GetTile on every cell. The colliders merge into one box and are
+//   destroyed at the end of the frame, as while playing. "ratio" is combine
+//   time / scan time. No physics world takes the colliders: both worlds
+//   insert 40,000 touching static shapes pair by pair, which takes many
+//   minutes of set-up and is no part of what the combiner does.
 // - a flood fill of 10,000 empty cells (no limit) against painting the same
 //   cells as one list (PaintCells), both with a brush that makes no tile
 //   objects, both in one bulk edit. "ratio" is flood fill time / paint time.
@@ -34,12 +31,6 @@ struct Bench : TileSceneFixture
     {
         SetUp();
         Engine().playing = true;
-        if (GetPhysicsManager() == nullptr)
-        {
-            physics = static_cast<PhysicsManager*>(CreateObjectOfClass(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-            SetManagerInContext(kPhysicsManagerSlot, physics);
-            physics->AwakeAfterLoad(kAwakeLoadedFromFile);
-        }
         Script([&] {
             colliderBrush = E::ScriptableObject::CreateInstance<EmptyBrush>();
             colliderBrush->AddCollider = true;
@@ -50,12 +41,6 @@ struct Bench : TileSceneFixture
     }
     void End()
     {
-        EngineScriptStartup::DestroyScene();
-        if (physics != nullptr)
-        {
-            SetManagerInContext(kPhysicsManagerSlot, nullptr);
-            DeleteObject(physics);
-        }
         TearDown();
     }
 
@@ -63,12 +48,11 @@ struct Bench : TileSceneFixture
     void CombineAgainstScan(int32_t side, double& combineSeconds, double& scanSeconds)
     {
         Ref<TileSystem> system = MakeGrid(side, side, 50, 50);
+        // One by one: the end of a bulk edit would make every object twice.
         Script([&] {
-            system->BeginBulkEdit();
             for (int32_t row = 0; row < side; ++row)
                 for (int32_t column = 0; column < side; ++column)
                     colliderBrush->Paint(system, row, column, 0);
-            system->EndBulkEdit();
         });
         double start = TestSupport::ThreadSeconds();
         int32_t found = 0;
@@ -114,7 +98,6 @@ struct Bench : TileSceneFixture
 
     Ref<EmptyBrush> colliderBrush;
     Ref<EmptyBrush> plainBrush;
-    PhysicsManager* physics = nullptr;
 };
 
 void BM_CombineCollidersAgainstGetTileScan(benchmark::State& state)

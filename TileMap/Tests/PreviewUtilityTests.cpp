@@ -2,6 +2,7 @@
 // runtime's own shaders (found by name through the script mapper), the quad
 // of a sprite, and what an oriented brush's preview draws on a recording
 // device through the engine's immediate mesh drawing.
+#include <optional>
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -69,20 +70,25 @@ protected:
             SetManagerInContext(kScriptMapperSlot, m_Mapper);
         }
         m_Previous = GetActiveGfxDevice();
-        SetActiveGfxDevice(&m_Device);
+        m_Device.emplace();
+        SetActiveGfxDevice(&*m_Device);
         GetImmediatePassState() = ImmediatePassState();
     }
     void TearDown() override
     {
         GetImmediatePassState() = ImmediatePassState();
         EngineScriptStartup::DestroyScene();
-        // Meshes hold buffers of the recording device: they go before it does.
-        std::vector<::Object*> made;
-        for (ClassID classId : {::Mesh::kClassID, ::Material::kClassID, ::Shader::kClassID})
-            FindAllObjectsOfClass(classId, &made, false);
-        for (::Object* object : made)
-            DestroyObjectImmediate(object);
+        {
+            // Meshes hold buffers of the recording device: they go before it does.
+            std::vector<::Object*> made;
+            for (ClassID classId : {::Mesh::kClassID, ::Material::kClassID, ::Shader::kClassID})
+                FindAllObjectsOfClass(classId, &made, false);
+            for (::Object* object : made)
+                DestroyObjectImmediate(object);
+        }
         SetActiveGfxDevice(m_Previous);
+        // Its memory goes back to the engine's allocators before they go.
+        m_Device.reset();
         if (m_Mapper != nullptr)
         {
             SetManagerInContext(kScriptMapperSlot, nullptr);
@@ -134,7 +140,7 @@ protected:
         return object;
     }
 
-    DrawCountingDevice m_Device;
+    std::optional<DrawCountingDevice> m_Device;
     GfxDevice* m_Previous = nullptr;
     ScriptMapper* m_Mapper = nullptr;
 };
@@ -194,7 +200,7 @@ TEST_F(PreviewUtilityTest, EveryPassDrawsOnceAndDisabledRenderersOfThePrefabAreS
     Script([&] {
         Ref<E::Mesh> quad = MakeQuad();
         PreviewUtility::DrawMesh(material, quad, E::Matrix4x4::get_identityMatrix());
-        EXPECT_EQ(m_Device.draws, 2) << "one draw per pass";
+        EXPECT_EQ(m_Device->draws, 2) << "one draw per pass";
 
         prefab = MakeDrawn("Prefab", quad, material);
         Ref<E::GameObject> hidden = MakeDrawn("Inactive child", quad, material);
@@ -203,9 +209,9 @@ TEST_F(PreviewUtilityTest, EveryPassDrawsOnceAndDisabledRenderersOfThePrefabAreS
         Ref<E::GameObject> disabled = MakeDrawn("Disabled child", quad, material);
         disabled->get_transform()->set_parentTransform(prefab->get_transform());
         disabled->GetComponent<E::MeshRenderer>()->set_enabled(false);
-        m_Device.draws = 0;
+        m_Device->draws = 0;
         PreviewUtility::DrawPrefab(nullptr, prefab->get_transform(), E::Matrix4x4::get_identityMatrix(), nullptr, nullptr);
-        EXPECT_EQ(m_Device.draws, 4) << "the root and the inactive child, two passes each; the disabled one is skipped";
+        EXPECT_EQ(m_Device->draws, 4) << "the root and the inactive child, two passes each; the disabled one is skipped";
     });
 }
 
@@ -230,12 +236,12 @@ TEST_F(PreviewUtilityTest, AnOrientedBrushPreviewDrawsItsPrefabWithThePreviewMat
         EXPECT_EQ(system->CountTiles(), 0) << "nothing is painted";
         Ref<E::Material> preview = PreviewUtility::GetPreviewMaterial();
         ASSERT_TRUE(preview);
-        m_Device.draws = 0;
+        m_Device->draws = 0;
         brush->DrawPreview(context, tile, preview, brush);
-        EXPECT_EQ(m_Device.draws, 1) << "the preview material has one pass";
-        m_Device.draws = 0;
+        EXPECT_EQ(m_Device->draws, 1) << "the preview material has one pass";
+        m_Device->draws = 0;
         brush->DrawPreview(context, tile, nullptr, brush);
-        EXPECT_EQ(m_Device.draws, 2) << "without it, the prefab's own two-pass material";
+        EXPECT_EQ(m_Device->draws, 2) << "without it, the prefab's own two-pass material";
         EXPECT_EQ(brush->GetPreviewMaterialAt(0).Get(), material.Get()) << "of the default orientation's prefabs";
         EXPECT_EQ(brush->GetPreviewMaterialAt(1).Get(), nullptr);
     });
