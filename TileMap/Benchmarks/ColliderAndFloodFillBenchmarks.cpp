@@ -110,7 +110,7 @@ void BM_CombineCollidersAgainstGetTileScan(benchmark::State& state)
     {
         double combine = 0;
         double scan = 0;
-        bench.CombineAgainstScan(200, combine, scan);
+        bench.CombineAgainstScan(static_cast<int32_t>(state.range(0)), combine, scan);
         state.SetIterationTime(combine);
         combineSeconds += combine;
         scanSeconds += scan;
@@ -121,7 +121,8 @@ void BM_CombineCollidersAgainstGetTileScan(benchmark::State& state)
     state.counters["ratio"] = TestSupport::Ratio(combineSeconds, scanSeconds);
     bench.End();
 }
-BENCHMARK(BM_CombineCollidersAgainstGetTileScan)->UseManualTime()->Iterations(1);
+// The grid's side; painting the 200 x 200 grid beforehand takes long.
+BENCHMARK(BM_CombineCollidersAgainstGetTileScan)->UseManualTime()->Iterations(1)->Arg(60)->Arg(200);
 
 void BM_FloodFillAgainstPaintCells(benchmark::State& state)
 {
