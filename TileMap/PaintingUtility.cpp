@@ -47,10 +47,3 @@ void PaintingUtility::RaiseChunkCreated(Durnex::Ref<TileSystem> system, Durnex::
     if (handlers.Get() != nullptr)
         handlers->Invoke(ChunkCreatedEventArgs{system, chunk, index});
 }
-
-void PaintingUtility::ResetStatics()
-{
-    TilePainted.Clear();
-    WillEraseTile.Clear();
-    ChunkCreated.Clear();
-}

@@ -6,14 +6,17 @@
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Brushes/ObjectFactory.h"
+#include "TileMap/Brushes/OrientedBrush.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/Brushes/Tileset.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/ChunkMeshBuilder.h"
+#include "TileMap/ColliderCombiner.h"
 #include "TileMap/ColliderSettings.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/PaintingUtility.h"
 #include "TileMap/PlopInstance.h"
+#include "TileMap/PreviewUtility.h"
 #include "TileMap/ProceduralMesh.h"
 #include "TileMap/TileData.h"
 #include "TileMap/TileSystem.h"
@@ -55,6 +58,12 @@ struct Builders
     ClassBuilder<AutotileBrush> autotileBrush;
     ClassBuilder<AliasBrush> aliasBrush;
     ClassBuilder<EmptyBrush> emptyBrush;
+    ClassBuilder<BrushOrientation> brushOrientation;
+    ClassBuilder<OrientedBrush> orientedBrush;
+    ClassBuilder<PaintArgs> paintArgs;
+    ClassBuilder<TileColliderInfo> colliderInfo;
+    ClassBuilder<ColliderCombiner> colliderCombiner;
+    ClassBuilder<TilePreviewHandler> previewHandler;
     ClassBuilder<ProceduralMesh> proceduralMesh;
     ClassBuilder<Chunk> chunk;
     ClassBuilder<TileSystem> tileSystem;
@@ -88,6 +97,12 @@ struct Builders
           autotileBrush(image, "", "AutotileBrush"),
           aliasBrush(image, "", "AliasBrush"),
           emptyBrush(image, "", "EmptyBrush"),
+          brushOrientation(image, "", "BrushOrientation"),
+          orientedBrush(image, "", "OrientedBrush"),
+          paintArgs(image, "", "PaintArgs"),
+          colliderInfo(image, "", "TileColliderInfo"),
+          colliderCombiner(image, "", "ColliderCombiner"),
+          previewHandler(image, "", "TilePreviewHandler"),
           proceduralMesh(image, "", "ProceduralMesh"),
           chunk(image, "", "Chunk"),
           tileSystem(image, "", "TileSystem"),
@@ -128,6 +143,21 @@ void DescribeTileRecords(Builders& b)
         .Field("BoxesForSolidTiles", &ColliderSettings::BoxesForSolidTiles)
         .Field("ColliderType", &ColliderSettings::ColliderType)
         .Constructor<&ColliderSettings::ctor>();
+    b.colliderInfo.Field("Tile", &TileColliderInfo::Tile)
+        .Field("Row", &TileColliderInfo::Row)
+        .Field("Column", &TileColliderInfo::Column)
+        .Field("Type", &TileColliderInfo::Type)
+        .Field("IsTrigger", &TileColliderInfo::IsTrigger)
+        .Field("Material", &TileColliderInfo::Material)
+        .Field("Source", &TileColliderInfo::Source);
+    b.colliderCombiner.Field("TileSystem", &ColliderCombiner::TileSystem)
+        .Field("SeparateByTag", &ColliderCombiner::SeparateByTag)
+        .Field("SeparateByLayer", &ColliderCombiner::SeparateByLayer)
+        .Field("Visited", &ColliderCombiner::Visited)
+        .Field("RowSources", &ColliderCombiner::RowSources)
+        .Field("GroupSources", &ColliderCombiner::GroupSources)
+        .Field("GroupCount", &ColliderCombiner::GroupCount)
+        .Constructor<&ColliderCombiner::ctor>();
 }
 
 void DescribeComponents(Builders& b, Class* durnexBehaviour)
@@ -208,6 +238,7 @@ void DescribeComponents(Builders& b, Class* durnexBehaviour)
         .Field("Brush", &PlopInstance::m_Brush)
         .Field("PlopFlags", &PlopInstance::PlopFlags);
     b.plopMarker.Parent(durnexBehaviour);
+    b.previewHandler.Parent(durnexBehaviour);
 }
 
 void DescribeBrushes(Builders& b, Class* scriptableObject)
@@ -317,6 +348,35 @@ void DescribeBrushes(Builders& b, Class* scriptableObject)
         .Field("ColliderKind", &EmptyBrush::ColliderKind)
         .Field("AlwaysAddContainer", &EmptyBrush::AlwaysAddContainer)
         .Constructor<&EmptyBrush::ctor>();
+    b.brushOrientation.Serializable()
+        .Field("Mask", &BrushOrientation::Mask)
+        .Field("IsRotational", &BrushOrientation::IsRotational)
+        .Field("Rotation", &BrushOrientation::Rotation)
+        .Field("Variations", &BrushOrientation::Variations)
+        .Field("VariationWeights", &BrushOrientation::VariationWeights)
+        .Constructor<static_cast<void (BrushOrientation::*)()>(&BrushOrientation::ctor)>();
+    b.orientedBrush.Parent<Brush>()
+        .Field("DefaultOrientationMask", &OrientedBrush::m_DefaultOrientationMask)
+        .Field("DefaultOrientation", &OrientedBrush::m_DefaultOrientation)
+        .Field("FallbackMode", &OrientedBrush::FallbackMode)
+        .Field("KeepOwnFlags", &OrientedBrush::KeepOwnFlags)
+        .Field("Orientations", &OrientedBrush::m_Orientations)
+        .Field("OrientationLookup", &OrientedBrush::OrientationLookup, {.flags = kFieldPublic | kFieldNotSerialized})
+        .Field("MaterialMappingFrom", &OrientedBrush::MaterialMappingFrom)
+        .Field("MaterialMappingTo", &OrientedBrush::MaterialMappingTo)
+        .Field("Coalesce", &OrientedBrush::Coalesce)
+        .Field("IgnoreRotation", &OrientedBrush::IgnoreRotation)
+        .Field("GroupSeed", &OrientedBrush::GroupSeed)
+        .Field("CoalesceGroups", &OrientedBrush::GroupList)
+        .Field("GroupSet", &OrientedBrush::GroupSet, {.flags = kFieldPublic | kFieldNotSerialized})
+        .Constructor<&OrientedBrush::ctor>();
+    b.paintArgs.Field("Brush", &PaintArgs::Brush)
+        .Field("Variation", &PaintArgs::Variation)
+        .Field("VariationShift", &PaintArgs::VariationShift)
+        .Field("Rotation", &PaintArgs::Rotation)
+        .Field("FillRatePercent", &PaintArgs::FillRatePercent)
+        .Field("RandomizeRotation", &PaintArgs::RandomizeRotation)
+        .Field("PaintEmptyCellsOnly", &PaintArgs::PaintEmptyCellsOnly);
 }
 
 void DescribeEventsAndHelpers(Builders& b)
@@ -384,6 +444,12 @@ void BuildAll(Builders& b)
     b.autotileBrush.Build();
     b.aliasBrush.Build();
     b.emptyBrush.Build();
+    b.brushOrientation.Build();
+    b.orientedBrush.Build();
+    b.paintArgs.Build();
+    b.colliderInfo.Build();
+    b.colliderCombiner.Build();
+    b.previewHandler.Build();
     b.proceduralMesh.Build();
     b.chunk.Build();
     b.tileSystem.Build();
@@ -407,6 +473,8 @@ void RegisterPaintingUtility(Image* image)
         .StaticField("TilePainted", &PaintingUtility::TilePainted)
         .StaticField("WillEraseTile", &PaintingUtility::WillEraseTile)
         .StaticField("ChunkCreated", &PaintingUtility::ChunkCreated)
+        .Method<&PaintingUtility::get_FloodFillLimit>("get_FloodFillLimit")
+        .Method<&PaintingUtility::set_FloodFillLimit>("set_FloodFillLimit")
         .Build();
 }
 } // namespace
@@ -437,4 +505,6 @@ void ResetTileMapStatics()
     ChunkMeshBuilder::ResetStatics();
     ProceduralMesh::ResetStatics();
     TileIndex::ResetStatics();
+    PreviewUtility::ResetStatics();
+    TileColliderInfo::ResetStatics();
 }

@@ -131,3 +131,17 @@ void Brush::PostProcessTile(Ref<BrushContext>, Ref<TileData> tile)
         object->set_layer(Layer);
     EditorHooks::NotifyObjectCreated(object);
 }
+
+Durnex::Ref<OrvelEngine::Material> Brush::RemapMaterial(Ref<OrvelEngine::Material> material,
+                                                        const Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& from,
+                                                        const Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& to)
+{
+    if (from.Get() == nullptr || to.Get() == nullptr)
+        return material;
+    for (int32_t i = 0; i < from->Length(); ++i)
+    {
+        if ((*from)[i].Get() == material.Get())
+            return i < to->Length() ? (*to)[i] : material;
+    }
+    return material;
+}

@@ -100,6 +100,18 @@ public:
     virtual int32_t CountVariations(int32_t) { return 1; }
     virtual int32_t PickRandomVariation(int32_t) { return 0; }
     virtual Ref<OrvelEngine::Material> GetPreviewMaterialAt(int32_t) { return nullptr; }
+    // Draws what the prepared tile would show, at once, without objects.
+    virtual void DrawPreview(Ref<BrushContext>, Ref<TileData>, Ref<OrvelEngine::Material>, Ref<Brush>) {}
+    // The brush's material replacements, when it keeps any.
+    virtual bool GetMaterialMappings(Ref<Durnex::Array<Ref<OrvelEngine::Material>>>&, Ref<Durnex::Array<Ref<OrvelEngine::Material>>>&)
+    {
+        return false;
+    }
+    // The replacement of the material through the two lists (itself when
+    // it is not among the replaced ones).
+    static Ref<OrvelEngine::Material> RemapMaterial(Ref<OrvelEngine::Material> material,
+                                                    const Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& from,
+                                                    const Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& to);
 
     // The engine's serialization callbacks run the two hooks.
     void OnBeforeSerialize() { BeforeSerializeHook(); }

@@ -1,4 +1,5 @@
 #include "TileMap/Brushes/OrientationUtility.h"
+#include "TileMap/Brushes/OrientedBrush.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/TileData.h"
 #include "TileMap/TileSystem.h"
@@ -166,6 +167,13 @@ Coalescing CoalescingOf(const Durnex::Ref<Brush>& brush)
         settings.ignoreRotation = autotile->IgnoreRotation;
         if (UsesCoalescingGroups(settings.mode))
             settings.groups = autotile->get_CoalesceGroups();
+    }
+    else if (Durnex::Ref<OrientedBrush> oriented = Durnex::As<OrientedBrush>(brush); oriented.Get() != nullptr)
+    {
+        settings.mode = oriented->Coalesce;
+        settings.ignoreRotation = oriented->IgnoreRotation;
+        if (UsesCoalescingGroups(settings.mode))
+            settings.groups = oriented->get_CoalesceGroups();
     }
     else if (Durnex::Ref<AliasBrush> alias = Durnex::As<AliasBrush>(brush); alias.Get() != nullptr)
     {

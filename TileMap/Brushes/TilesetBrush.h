@@ -141,6 +141,12 @@ public:
     int32_t CountVariations(int32_t mask) override { return Target->CountVariations(mask); }
     int32_t PickRandomVariation(int32_t mask) override { return Target->PickRandomVariation(mask); }
     Ref<OrvelEngine::Material> GetPreviewMaterialAt(int32_t index) override;
+    bool GetMaterialMappings(Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& from, Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& to) override
+    {
+        from = MaterialMappingFrom;
+        to = MaterialMappingTo;
+        return true;
+    }
     Ref<System::Collections::Generic::HashSet<int32_t>> get_CoalesceGroups() { return CoalescingGroups::SetFor(GroupList, GroupSet); }
     void BeforeSerializeHook() override { CoalescingGroups::BeforeSerialize(Coalesce, GroupList, GroupSet); }
     void AfterDeserializeHook() override { CoalescingGroups::AfterDeserialize(Coalesce, GroupSeed, GroupList); }

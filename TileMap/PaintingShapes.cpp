@@ -1,0 +1,544 @@
+// The painting utility's shapes, fill rate, cell painting and flood fill.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include "Platform/ScriptRuntime/ScriptStack.h"
+#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/Random.h"
+#include "TileMap/Brushes/Brush.h"
+#include "TileMap/Brushes/OrientationUtility.h"
+#include "TileMap/Chunk.h"
+#include "TileMap/PaintingUtility.h"
+#include "TileMap/TileData.h"
+#include "TileMap/TileSystem.h"
+
+using Durnex::Ref;
+using CellList = PaintingUtility::CellList;
+using CellSet = System::Collections::Generic::HashSet<TileIndex>;
+using CellStack = System::Collections::Generic::Stack<TileIndex>;
+
+const char* const PaintingUtility::kFloodFillBrokenTileText = "The flood fill starts on a tile whose brush is missing; nothing was painted.";
+
+namespace
+{
+// The scratch the operations share (made on first use).
+struct Scratch
+{
+    Ref<CellList> line;
+    Ref<CellList> nozzle; // nozzle offsets, and the filter's output
+    Ref<CellList> shape;
+    Ref<CellSet> set;
+    Ref<CellList> single;
+    Ref<CellStack> stack;
+};
+Scratch s_Scratch;
+int32_t s_FloodFillLimit = PaintingUtility::kDefaultFloodFillLimit;
+
+Scratch& Lists()
+{
+    if (s_Scratch.line.Get() == nullptr)
+    {
+        s_Scratch.line = Durnex::New<CellList>();
+        s_Scratch.nozzle = Durnex::New<CellList>();
+        s_Scratch.shape = Durnex::New<CellList>();
+        s_Scratch.set = Durnex::New<CellSet>(Ref<System::Collections::Generic::EqualityComparer<TileIndex>>(TileIndex::get_Comparer()));
+        s_Scratch.single = Durnex::New<CellList>();
+        s_Scratch.stack = Durnex::New<CellStack>();
+    }
+    return s_Scratch;
+}
+
+// The filter's output list (the nozzle list is free again by then).
+Ref<CellList> FilterOutput()
+{
+    return Lists().nozzle;
+}
+
+// Ends the bulk edit however the painting leaves.
+struct BulkEdit
+{
+    explicit BulkEdit(const Ref<TileSystem>& system) : system(system) { system->BeginBulkEdit(); }
+    ~BulkEdit() noexcept(false)
+    {
+        // An exception passing through must still close the edit; one from
+        // the close itself then gives way to the first.
+        if (std::uncaught_exceptions() > 0)
+        {
+            try
+            {
+                system->EndBulkEdit();
+            }
+            catch (...)
+            {
+            }
+        }
+        else
+            system->EndBulkEdit();
+    }
+    Ref<TileSystem> system;
+};
+
+void AddSpan(const Ref<CellList>& target, int32_t row, int32_t fromColumn, int32_t toColumn)
+{
+    PaintingUtility::AddLine(target, TileIndex{row, fromColumn}, TileIndex{row, toColumn});
+}
+} // namespace
+
+// ---- Shapes -------------------------------------------------------------------------
+
+void PaintingUtility::AddLine(Ref<CellList> target, TileIndex from, TileIndex to)
+{
+    const int32_t dx = std::abs(to.column - from.column);
+    const int32_t dy = std::abs(to.row - from.row);
+    const int32_t stepColumn = from.column < to.column ? 1 : -1;
+    const int32_t stepRow = from.row < to.row ? 1 : -1;
+    int32_t err = dx - dy;
+    TileIndex cell = from;
+    for (;;)
+    {
+        target->Add(cell);
+        if (cell == to)
+            return;
+        const int32_t e2 = 2 * err;
+        if (e2 > -dy)
+        {
+            err -= dy;
+            cell.column += stepColumn;
+        }
+        if (e2 < dx)
+        {
+            err += dx;
+            cell.row += stepRow;
+        }
+    }
+}
+
+void PaintingUtility::Line(Ref<CellList> target, TileIndex from, TileIndex to)
+{
+    target->Clear();
+    AddLine(target, from, to);
+}
+
+void PaintingUtility::ThickLine(Ref<CellList> target, TileIndex from, TileIndex to, Ref<CellList> offsets)
+{
+    target->Clear();
+    Scratch& lists = Lists();
+    Line(lists.line, from, to);
+    lists.set->Clear();
+    for (int32_t i = 0; i < lists.line->get_Count(); ++i)
+    {
+        const TileIndex cell = lists.line->get_Item(i);
+        for (int32_t j = 0; j < offsets->get_Count(); ++j)
+        {
+            const TileIndex shifted = cell + offsets->get_Item(j);
+            if (lists.set->Add(shifted))
+                target->Add(shifted);
+        }
+    }
+    lists.set->Clear();
+}
+
+void PaintingUtility::FillCircle(Ref<CellList> target, TileIndex center, int32_t radius)
+{
+    target->Clear();
+    const int32_t r0 = center.row;
+    const int32_t c0 = center.column;
+    const int32_t r = std::max(radius - 1, 0);
+    AddLine(target, TileIndex{r0 + r, c0}, TileIndex{r0 - r, c0});
+    int32_t x = 0;
+    int32_t y = r;
+    int32_t d = 1 - r;
+    for (;;)
+    {
+        AddSpan(target, r0 - x, c0 + y, c0 - y);
+        if (x >= y)
+            break;
+        const int32_t oldY = y;
+        const bool negative = d < 0;
+        if (!negative)
+            y -= 1;
+        AddSpan(target, r0 + y, c0 + x + 1, c0 - x - 1);
+        AddSpan(target, r0 - y, c0 + x + 1, c0 - x - 1);
+        AddSpan(target, r0 + x + 1, c0 + y, c0 - y);
+        d += negative ? 2 * x + 3 : 2 * (x - oldY) + 5;
+        x += 1;
+    }
+}
+
+void PaintingUtility::CircleOutline(Ref<CellList> target, TileIndex center, int32_t radius)
+{
+    target->Clear();
+    const int32_t r0 = center.row;
+    const int32_t c0 = center.column;
+    const int32_t r = std::max(radius - 1, 0);
+    target->Add(TileIndex{r0 + r, c0});
+    target->Add(TileIndex{r0 - r, c0});
+    target->Add(TileIndex{r0, c0 + r});
+    target->Add(TileIndex{r0, c0 - r});
+    int32_t x = 0;
+    int32_t y = r;
+    int32_t d = 1 - r;
+    while (x < y)
+    {
+        const int32_t oldY = y;
+        const bool negative = d < 0;
+        if (!negative)
+            y -= 1;
+        target->Add(TileIndex{r0 + y, c0 + x + 1});
+        target->Add(TileIndex{r0 + y, c0 - x - 1});
+        target->Add(TileIndex{r0 - y, c0 + x + 1});
+        target->Add(TileIndex{r0 - y, c0 - x - 1});
+        target->Add(TileIndex{r0 + x + 1, c0 + y});
+        target->Add(TileIndex{r0 + x + 1, c0 - y});
+        target->Add(TileIndex{r0 - x - 1, c0 + y});
+        target->Add(TileIndex{r0 - x - 1, c0 - y});
+        d += negative ? 2 * x + 3 : 2 * (x - oldY) + 5;
+        x += 1;
+    }
+}
+
+void PaintingUtility::FillSquare(Ref<CellList> target, TileIndex center, int32_t size)
+{
+    target->Clear();
+    const int32_t n = std::max(1, size);
+    const int32_t o = -((n - 1) / 2);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        for (int32_t j = 0; j < n; ++j)
+            target->Add(TileIndex{center.row + o + i, center.column + o + j});
+    }
+}
+
+void PaintingUtility::SquareOutline(Ref<CellList> target, TileIndex center, int32_t size)
+{
+    target->Clear();
+    const int32_t n = std::max(1, size);
+    const int32_t e = n - 1;
+    const int32_t top = center.row - e / 2;
+    const int32_t left = center.column - e / 2;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        target->Add(TileIndex{top, left + i});
+        if (n >= 2)
+            target->Add(TileIndex{top + e, left + i});
+    }
+    if (e > 1)
+    {
+        for (int32_t row = top + 1; row <= top + e - 1; ++row)
+        {
+            target->Add(TileIndex{row, left});
+            target->Add(TileIndex{row, left + e});
+        }
+    }
+}
+
+bool PaintingUtility::OrderByColumn(TileIndex& a, TileIndex& b)
+{
+    if (b.column < a.column)
+    {
+        std::swap(a, b);
+        return true;
+    }
+    return false;
+}
+
+// ---- Steps --------------------------------------------------------------------------
+
+float PaintingUtility::EaseInCubic(float t, float b, float c, float d)
+{
+    const float x = t / d;
+    return c * x * x * x + b;
+}
+
+void PaintingUtility::ThinRandomly(Ref<CellList> list, int32_t percent)
+{
+    const int32_t count = list->get_Count();
+    const float f = std::max(0.0025F, static_cast<float>(std::clamp(percent, 0, 100)) / 100.0F);
+    const int32_t keep = static_cast<int32_t>(std::ceil(EaseInCubic(f, 0.0F, 1.0F, 1.0F) * static_cast<float>(count)));
+    if (keep >= count)
+        return;
+    for (int32_t i = 0; i < keep; ++i)
+    {
+        const int32_t j = OrvelEngine::Random::RangeInt(i, count);
+        const TileIndex kept = list->get_Item(j);
+        list->set_Item(j, list->get_Item(i));
+        list->set_Item(i, kept);
+    }
+    while (list->get_Count() > keep)
+        list->RemoveAt(list->get_Count() - 1);
+}
+
+Ref<CellList> PaintingUtility::FilterCells(Ref<TileSystem> system, Ref<CellList> cells, PaintArgs args)
+{
+    Ref<CellList> output = FilterOutput();
+    // The nozzle list doubles as the output: a caller's cells in it are read first.
+    if (output.Get() == cells.Get())
+        output = Lists().line;
+    output->Clear();
+    int32_t examined = 0;
+    for (int32_t i = 0; i < cells->get_Count(); ++i)
+    {
+        const TileIndex cell = cells->get_Item(i);
+        if (cell.row < 0 || cell.column < 0 || cell.row >= system->RowCount || cell.column >= system->ColumnCount)
+            continue;
+        ++examined;
+        Ref<TileData> tile = system->GetTile(cell);
+        bool keep;
+        if (args.Brush.Get() == nullptr)
+            keep = tile.Get() != nullptr;
+        else
+            keep = tile.Get() == nullptr || !tile->brush || tile->get_IsGameObjectMissing() || !args.PaintEmptyCellsOnly;
+        if (keep)
+            output->Add(cell);
+    }
+    if (examined > 0 && args.FillRatePercent <= 99)
+        ThinRandomly(output, args.FillRatePercent);
+    return output;
+}
+
+void PaintingUtility::PaintCells(Ref<TileSystem> system, Ref<CellList> cells, PaintArgs args)
+{
+    Ref<CellList> out = FilterCells(system, cells, args);
+    if (out->get_Count() == 0)
+        return;
+    BulkEdit edit(system);
+    int32_t rotation = args.Rotation;
+    for (int32_t i = 0; i < out->get_Count(); ++i)
+    {
+        const TileIndex cell = out->get_Item(i);
+        if (args.Brush.Get() != nullptr)
+        {
+            if (args.RandomizeRotation)
+                rotation = OrvelEngine::Random::RangeInt(0, 4);
+            args.Brush->Paint(system, cell.row, cell.column, rotation, 0);
+        }
+        else
+            system->EraseTile(cell);
+    }
+    if (args.Brush.Get() != nullptr)
+        ApplyVariations(system, out, args);
+}
+
+int32_t PaintingUtility::ResolveVariation(PaintArgs args, int32_t orientationMask)
+{
+    if (args.Brush.Get() == nullptr)
+        return 0;
+    if (args.Variation == Brush::kRandomVariation)
+        return args.Brush->PickRandomVariation(orientationMask);
+    if (args.VariationShift == 0)
+        return args.Variation;
+    const int32_t count = args.Brush->CountVariations(orientationMask);
+    if (count == 0)
+        return args.Variation + args.VariationShift;
+    return ((args.Variation + args.VariationShift) % count + count) % count;
+}
+
+void PaintingUtility::ApplyVariations(Ref<TileSystem> system, Ref<CellList> cells, PaintArgs args)
+{
+    for (int32_t i = 0; i < cells->get_Count(); ++i)
+    {
+        const TileIndex cell = cells->get_Item(i);
+        Ref<TileData> tile = system->GetTile(cell);
+        if (tile.Get() == nullptr || !tile->brush)
+            continue;
+        const int32_t mask = OrientationUtility::GetNeighbourMask(system, cell.row, cell.column, tile->brush, tile->get_PaintedRotation());
+        const uint8_t variation = static_cast<uint8_t>(ResolveVariation(args, mask));
+        if (tile->get_Dirty() || tile->variationIndex == variation)
+        {
+            tile->variationIndex = variation;
+            continue;
+        }
+        tile->variationIndex = variation;
+        tile->set_Dirty(true);
+        system->GetChunk(cell)->set_HasDirtyTiles(true);
+    }
+}
+
+// ---- Painting shapes ----------------------------------------------------------------
+
+void PaintingUtility::PaintPoint(Ref<TileSystem> system, TileIndex index, PaintArgs args)
+{
+    Ref<CellList> single = Lists().single;
+    single->Clear();
+    single->Add(index);
+    PaintCells(system, single, args);
+}
+
+void PaintingUtility::PaintLine(Ref<TileSystem> system, TileIndex from, TileIndex to, PaintArgs args)
+{
+    if (from == to)
+    {
+        PaintPoint(system, from, args);
+        return;
+    }
+    OrderByColumn(from, to);
+    Ref<CellList> shape = Lists().shape;
+    Line(shape, from, to);
+    PaintCells(system, shape, args);
+}
+
+void PaintingUtility::PaintLine(Ref<TileSystem> system, TileIndex from, TileIndex to, Ref<CellList> nozzle, PaintArgs args)
+{
+    const int32_t offsets = nozzle.Get() != nullptr ? nozzle->get_Count() : 0;
+    if (offsets == 0)
+        return;
+    if (offsets == 1)
+    {
+        // A single nozzle cell paints the plain line; its offset is not applied.
+        PaintLine(system, from, to, args);
+        return;
+    }
+    OrderByColumn(from, to);
+    Ref<CellList> shape = Lists().shape;
+    ThickLine(shape, from, to, nozzle);
+    PaintCells(system, shape, args);
+}
+
+void PaintingUtility::PaintLineWithCircleNozzle(Ref<TileSystem> system, TileIndex from, TileIndex to, int32_t radius, PaintArgs args)
+{
+    Ref<CellList> nozzle = Lists().nozzle;
+    FillCircle(nozzle, TileIndex{0, 0}, radius);
+    PaintLine(system, from, to, nozzle, args);
+}
+
+void PaintingUtility::PaintLineWithSquareNozzle(Ref<TileSystem> system, TileIndex from, TileIndex to, int32_t size, PaintArgs args)
+{
+    Ref<CellList> nozzle = Lists().nozzle;
+    FillSquare(nozzle, TileIndex{0, 0}, size);
+    PaintLine(system, from, to, nozzle, args);
+}
+
+void PaintingUtility::PaintCircle(Ref<TileSystem> system, TileIndex center, int32_t radius, PaintArgs args)
+{
+    Ref<CellList> shape = Lists().shape;
+    FillCircle(shape, center, radius);
+    PaintCells(system, shape, args);
+}
+
+void PaintingUtility::PaintCircleOutline(Ref<TileSystem> system, TileIndex center, int32_t radius, PaintArgs args)
+{
+    Ref<CellList> shape = Lists().shape;
+    CircleOutline(shape, center, radius);
+    PaintCells(system, shape, args);
+}
+
+void PaintingUtility::PaintSquare(Ref<TileSystem> system, TileIndex center, int32_t size, PaintArgs args)
+{
+    Ref<CellList> shape = Lists().shape;
+    FillSquare(shape, center, size);
+    PaintCells(system, shape, args);
+}
+
+void PaintingUtility::PaintSquareOutline(Ref<TileSystem> system, TileIndex center, int32_t size, PaintArgs args)
+{
+    Ref<CellList> shape = Lists().shape;
+    SquareOutline(shape, center, size);
+    PaintCells(system, shape, args);
+}
+
+void PaintingUtility::PaintRectangle(Ref<TileSystem> system, TileIndex from, TileIndex to, bool filled, PaintArgs args)
+{
+    const int32_t lastRow = std::max(0, system->RowCount - 1);
+    const int32_t lastColumn = std::max(0, system->ColumnCount - 1);
+    const int32_t top = std::clamp(std::min(from.row, to.row), 0, lastRow);
+    const int32_t bottom = std::clamp(std::max(from.row, to.row), 0, lastRow);
+    const int32_t left = std::clamp(std::min(from.column, to.column), 0, lastColumn);
+    const int32_t right = std::clamp(std::max(from.column, to.column), 0, lastColumn);
+    Ref<CellList> shape = Lists().shape;
+    shape->Clear();
+    for (int32_t row = top; row <= bottom; ++row)
+    {
+        for (int32_t column = left; column <= right; ++column)
+        {
+            if (filled || row == top || row == bottom || column == left || column == right)
+                shape->Add(TileIndex{row, column});
+        }
+    }
+    PaintCells(system, shape, args);
+}
+
+// ---- Flood fill ---------------------------------------------------------------------
+
+int32_t PaintingUtility::get_FloodFillLimit()
+{
+    return s_FloodFillLimit;
+}
+
+void PaintingUtility::set_FloodFillLimit(int32_t value)
+{
+    s_FloodFillLimit = std::max(0, value);
+}
+
+void PaintingUtility::FloodFill(Ref<TileSystem> system, TileIndex start, PaintArgs args)
+{
+    Ref<TileData> startTile = system->TryGetTile(start);
+    if (startTile.Get() != nullptr && !startTile->brush)
+    {
+        OrvelEngine::Debug::WriteWarningWithContext(Ref<System::Object>(Durnex::NewString(kFloodFillBrokenTileText).Get()), system);
+        return;
+    }
+    const Ref<Brush> target = startTile.Get() != nullptr ? startTile->brush : nullptr;
+    const int32_t targetRotation = startTile.Get() != nullptr ? startTile->get_PaintedRotation() : 0;
+    if (target == args.Brush && (startTile.Get() == nullptr || targetRotation == args.Rotation))
+        return;
+    if (target.Get() != nullptr && args.PaintEmptyCellsOnly)
+        return;
+
+    Scratch& lists = Lists();
+    BulkEdit edit(system);
+    Ref<CellStack> stack = lists.stack;
+    stack->Clear();
+    stack->Push(start);
+    lists.shape->Clear();
+    // Each cell is looked at once: a paint that leaves a cell as it was
+    // (a brush that paints nothing) must not bring the fill back to it.
+    const int32_t columns = system->ColumnCount;
+    Ref<Durnex::Array<bool>> seen = Durnex::Array<bool>::New(system->RowCount * columns);
+    bool* seenCells = seen->Data();
+    int32_t painted = 0;
+    while (stack->get_Count() > 0)
+    {
+        if (s_FloodFillLimit < painted)
+            break;
+        const TileIndex cell = stack->Pop();
+        bool& cellSeen = seenCells[cell.row * columns + cell.column];
+        if (cellSeen)
+            continue;
+        cellSeen = true;
+        Ref<TileData> tile = system->TryGetTile(cell);
+        const bool matches = tile.Get() == nullptr ? target.Get() == nullptr
+                                                   : tile->brush == target && tile->get_PaintedRotation() == targetRotation;
+        if (!matches)
+            continue;
+        if (args.Brush.Get() != nullptr)
+        {
+            if (args.RandomizeRotation)
+                args.Rotation = OrvelEngine::Random::RangeInt(0, 4);
+            lists.shape->Add(cell);
+            args.Brush->Paint(system, cell.row, cell.column, args.Rotation, 0);
+            if (s_FloodFillLimit != 0)
+                ++painted;
+        }
+        else
+            system->EraseTile(cell);
+        const TileIndex neighbours[4] = {{cell.row - 1, cell.column}, {cell.row + 1, cell.column}, {cell.row, cell.column - 1},
+                                         {cell.row, cell.column + 1}};
+        for (const TileIndex& next : neighbours)
+        {
+            if (system->InBounds(next) && !seenCells[next.row * columns + next.column])
+                stack->Push(next);
+        }
+    }
+    stack->Clear();
+    ApplyVariations(system, lists.shape, args);
+    lists.shape->Clear();
+}
+
+void PaintingUtility::ResetStatics()
+{
+    TilePainted.Clear();
+    WillEraseTile.Clear();
+    ChunkCreated.Clear();
+    s_Scratch = Scratch{};
+    s_FloodFillLimit = kDefaultFloodFillLimit;
+}

@@ -1,0 +1,276 @@
+// The painting utility on the player's start-up: shapes rasterised into
+// cells, the filter and fill rate, painting many cells inside one bulk
+// edit (also when a brush raises), and the flood fill with its limit.
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Random.h"
+#include "TileMap/Brushes/TilesetBrush.h"
+#include "TileMap/PaintingUtility.h"
+#include "TileMap/TestSupport/TileSceneFixture.h"
+
+namespace
+{
+using namespace TileMapTest;
+using Cells = std::vector<std::pair<int32_t, int32_t>>;
+
+// A brush that raises on its third prepared tile.
+class FailingBrush : public EmptyBrush
+{
+public:
+    int32_t Prepared;
+    void PrepareTileData(Ref<BrushContext> context, Ref<TileData> tile, int32_t variation) override
+    {
+        if (++Prepared == 3)
+            Durnex::ThrowInvalidOperationException("the brush failed");
+        EmptyBrush::PrepareTileData(context, tile, variation);
+    }
+};
+
+class PaintingUtilityTest : public TileSceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        TileSceneFixture::SetUp();
+        if (Durnex::ClassOf<FailingBrush>() == nullptr)
+            Durnex::ClassBuilder<FailingBrush>(Durnex::FindOpenImage(kTileMapImageName), "Tests", "FailingBrush")
+                .Parent<EmptyBrush>()
+                .Field("Prepared", &FailingBrush::Prepared)
+                .Build();
+        // Brushes without tile objects: painting many cells stays cheap.
+        Script([&] {
+            m_Brush = E::ScriptableObject::CreateInstance<EmptyBrush>();
+            m_Other = E::ScriptableObject::CreateInstance<EmptyBrush>();
+        });
+    }
+    static Ref<PaintingUtility::CellList> NewList()
+    {
+        return Durnex::New<PaintingUtility::CellList>();
+    }
+    static Cells ToCells(const Ref<PaintingUtility::CellList>& list)
+    {
+        Cells cells;
+        for (int32_t i = 0; i < list->get_Count(); ++i)
+            cells.emplace_back(list->get_Item(i).row, list->get_Item(i).column);
+        return cells;
+    }
+    static std::set<std::pair<int32_t, int32_t>> Distinct(const Cells& cells) { return {cells.begin(), cells.end()}; }
+    static Cells Painted(const Ref<TileSystem>& system)
+    {
+        Cells cells;
+        for (int32_t r = 0; r < system->RowCount; ++r)
+            for (int32_t c = 0; c < system->ColumnCount; ++c)
+                if (system->TryGetTile(r, c).Get() != nullptr)
+                    cells.emplace_back(r, c);
+        return cells;
+    }
+    PaintArgs Args(const Ref<Brush>& brush) const { return PaintArgs::GetDefaults(brush); }
+
+    Ref<EmptyBrush> m_Brush;
+    Ref<EmptyBrush> m_Other;
+};
+
+TEST_F(PaintingUtilityTest, ShapesRasteriseIntoTheirCells)
+{
+    Script([&] {
+        Ref<PaintingUtility::CellList> list = NewList();
+        PaintingUtility::FillCircle(list, TileIndex{5, 5}, 1);
+        EXPECT_EQ(Distinct(ToCells(list)), (std::set<std::pair<int32_t, int32_t>>{{5, 5}}));
+        PaintingUtility::FillCircle(list, TileIndex{5, 5}, 2);
+        EXPECT_EQ(Distinct(ToCells(list)), (std::set<std::pair<int32_t, int32_t>>{{5, 5}, {4, 5}, {6, 5}, {5, 4}, {5, 6}}));
+        EXPECT_GT(list->get_Count(), 5) << "cells may come more than once";
+        PaintingUtility::FillCircle(list, TileIndex{0, 0}, 4);
+        for (const auto& [r, c] : ToCells(list))
+            EXPECT_LE(r * r + c * c, 3 * 3 + 3) << r << "," << c;
+        EXPECT_TRUE(Distinct(ToCells(list)).count({0, 3}) && Distinct(ToCells(list)).count({-3, 0}));
+
+        PaintingUtility::FillSquare(list, TileIndex{5, 5}, 2);
+        EXPECT_EQ(ToCells(list), (Cells{{5, 5}, {5, 6}, {6, 5}, {6, 6}}));
+        PaintingUtility::FillSquare(list, TileIndex{5, 5}, 3);
+        EXPECT_EQ(list->get_Count(), 9);
+        EXPECT_EQ(ToCells(list).front(), std::make_pair(4, 4));
+        PaintingUtility::SquareOutline(list, TileIndex{5, 5}, 3);
+        EXPECT_EQ(Distinct(ToCells(list)).size(), 8u);
+        EXPECT_EQ(Distinct(ToCells(list)).count({5, 5}), 0u);
+
+        PaintingUtility::Line(list, TileIndex{0, 0}, TileIndex{2, 4});
+        EXPECT_EQ(ToCells(list), (Cells{{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}}));
+        PaintingUtility::AddLine(list, TileIndex{3, 0}, TileIndex{3, 0});
+        EXPECT_EQ(list->get_Count(), 6) << "AddLine keeps what the list held";
+
+        Ref<PaintingUtility::CellList> offsets = NewList();
+        offsets->Add(TileIndex{0, 0});
+        offsets->Add(TileIndex{1, 0});
+        PaintingUtility::ThickLine(list, TileIndex{0, 0}, TileIndex{0, 2}, offsets);
+        EXPECT_EQ(ToCells(list), (Cells{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}));
+
+        TileIndex a{1, 5};
+        TileIndex b{3, 2};
+        EXPECT_TRUE(PaintingUtility::OrderByColumn(a, b));
+        EXPECT_EQ(a, (TileIndex{3, 2}));
+        EXPECT_FALSE(PaintingUtility::OrderByColumn(a, b));
+    });
+}
+
+TEST_F(PaintingUtilityTest, TheFillRateKeepsACubicShareOfTheCells)
+{
+    struct Case
+    {
+        int32_t percent;
+        int32_t cells;
+        int32_t kept;
+    };
+    for (const Case& c : {Case{100, 64, 64}, Case{50, 64, 8}, Case{50, 10, 2}, Case{0, 64, 1}, Case{0, 1, 1}, Case{-20, 30, 1}})
+    {
+        Script([&] {
+            Ref<PaintingUtility::CellList> list = NewList();
+            for (int32_t i = 0; i < c.cells; ++i)
+                list->Add(TileIndex{i, 0});
+            PaintingUtility::ThinRandomly(list, c.percent);
+            EXPECT_EQ(list->get_Count(), c.kept) << c.percent << "% of " << c.cells;
+            EXPECT_EQ(Distinct(ToCells(list)).size(), static_cast<size_t>(c.kept)) << "no cell twice";
+        });
+    }
+    // Through the real painting path.
+    Ref<TileSystem> system = MakeGrid(8, 8, 4, 4);
+    Script([&] {
+        PaintArgs args = Args(m_Brush);
+        args.FillRatePercent = 50;
+        PaintingUtility::PaintSquare(system, TileIndex{3, 3}, 8, args);
+    });
+    EXPECT_EQ(Painted(system).size(), 8u);
+}
+
+TEST_F(PaintingUtilityTest, TheFilterSkipsCellsOutsideTheGridAndTakenCellsWhenAsked)
+{
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    Script([&] {
+        m_Other->Paint(system, 0, 0, 0);
+        m_Other->Paint(system, 0, 1, 0);
+        // A tile whose brush is gone counts as free.
+        Ref<TileData> broken = system->GetTile(0, 1);
+        broken->brush = nullptr;
+        Ref<PaintingUtility::CellList> cells = NewList();
+        for (TileIndex cell : {TileIndex{-1, 0}, TileIndex{0, 0}, TileIndex{0, 1}, TileIndex{0, 2}, TileIndex{0, 4}})
+            cells->Add(cell);
+        PaintArgs args = Args(m_Brush);
+        args.PaintEmptyCellsOnly = true;
+        EXPECT_EQ(ToCells(PaintingUtility::FilterCells(system, cells, args)), (Cells{{0, 1}, {0, 2}}));
+        args.PaintEmptyCellsOnly = false;
+        EXPECT_EQ(ToCells(PaintingUtility::FilterCells(system, cells, args)), (Cells{{0, 0}, {0, 1}, {0, 2}}));
+        EXPECT_EQ(ToCells(PaintingUtility::FilterCells(system, cells, Args(nullptr))), (Cells{{0, 0}, {0, 1}})) << "erasing keeps tiles";
+    });
+}
+
+TEST_F(PaintingUtilityTest, LinesPaintWithTheirNozzleAndASingleOffsetPaintsThePlainLine)
+{
+    struct Case
+    {
+        std::vector<TileIndex> nozzle;
+        Cells expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{TileIndex{1, 1}}, {{0, 0}, {0, 1}, {0, 2}}},
+        {{TileIndex{0, 0}, TileIndex{1, 0}}, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<TileSystem> system = MakeGrid(4, 4, 4, 4);
+        Script([&] {
+            Ref<PaintingUtility::CellList> nozzle = NewList();
+            for (TileIndex offset : c.nozzle)
+                nozzle->Add(offset);
+            // From right to left: painted from the end of the smaller column.
+            PaintingUtility::PaintLine(system, TileIndex{0, 2}, TileIndex{0, 0}, nozzle, Args(m_Brush));
+        });
+        Cells painted = Painted(system);
+        EXPECT_EQ(painted, c.expected) << c.nozzle.size() << " offsets";
+    }
+    Ref<TileSystem> system = MakeGrid(5, 5, 5, 5);
+    Script([&] { PaintingUtility::PaintLineWithSquareNozzle(system, TileIndex{2, 0}, TileIndex{2, 4}, 3, Args(m_Brush)); });
+    EXPECT_EQ(Painted(system).size(), 15u) << "rows 1-3 across";
+    Script([&] { PaintingUtility::PaintRectangle(system, TileIndex{4, 4}, TileIndex{-3, 3}, false, Args(nullptr)); });
+    EXPECT_EQ(Painted(system).size(), 9u) << "columns 3 and 4 of rows 1-3 erased: the corners were clamped";
+}
+
+TEST_F(PaintingUtilityTest, AFloodFillPaintsTheLimitPlusOneAndLeavesOtherCellsAlone)
+{
+    Ref<TileSystem> system = MakeGrid(40, 25, 8, 8); // 1,000 empty, matching cells
+    Script([&] { PaintingUtility::FloodFill(system, TileIndex{20, 12}, Args(m_Brush)); });
+    EXPECT_EQ(Painted(system).size(), 301u);
+    for (const auto& [r, c] : Painted(system))
+        EXPECT_EQ(system->GetTile(r, c)->brush.Get(), static_cast<Brush*>(m_Brush.Get()));
+
+    Ref<TileSystem> walled = MakeGrid(5, 5, 5, 5);
+    Script([&] {
+        PaintingUtility::set_FloodFillLimit(0);
+        // A wall of the other brush down column 2.
+        for (int32_t r = 0; r < 5; ++r)
+            m_Other->Paint(walled, r, 2, 0);
+        PaintingUtility::FloodFill(walled, TileIndex{0, 0}, Args(m_Brush));
+    });
+    EXPECT_EQ(Painted(walled).size(), 15u) << "columns 0 and 1 filled, the wall kept";
+    EXPECT_EQ(walled->GetTile(4, 4).Get(), nullptr);
+
+    Script([&] {
+        // Brush A over A at the same rotation, and nothing over empty: no change.
+        PaintingUtility::FloodFill(walled, TileIndex{0, 2}, Args(m_Other));
+        PaintingUtility::FloodFill(walled, TileIndex{4, 4}, Args(nullptr));
+        // Erasing the wall.
+        PaintingUtility::FloodFill(walled, TileIndex{0, 2}, Args(nullptr));
+    });
+    EXPECT_EQ(Painted(walled).size(), 10u);
+    EXPECT_EQ(PaintingUtility::get_FloodFillLimit(), 0);
+    Script([] { PaintingUtility::set_FloodFillLimit(-4); });
+    EXPECT_EQ(PaintingUtility::get_FloodFillLimit(), 0);
+}
+
+TEST_F(PaintingUtilityTest, AFloodFillFromABrokenTileWarnsAndChangesNothing)
+{
+    Ref<TileSystem> system = MakeGrid(3, 3, 3, 3);
+    Script([&] {
+        m_Other->Paint(system, 1, 1, 0);
+        system->GetTile(1, 1)->brush = nullptr;
+    });
+    m_Log->Clear();
+    Script([&] { PaintingUtility::FloodFill(system, TileIndex{1, 1}, Args(m_Brush)); });
+    EXPECT_EQ(m_Log->CountMessage(PaintingUtility::kFloodFillBrokenTileText), 1u);
+    EXPECT_EQ(Painted(system).size(), 1u);
+}
+
+TEST_F(PaintingUtilityTest, APaintThatRaisesStillEndsTheBulkEdit)
+{
+    Ref<TileSystem> system = MakeGrid(4, 4, 4, 4);
+    Ref<FailingBrush> failing;
+    Script([&] { failing = E::ScriptableObject::CreateInstance<FailingBrush>(); });
+    EXPECT_EQ(RaisedName([&] { PaintingUtility::PaintSquare(system, TileIndex{1, 1}, 3, Args(failing)); }), "InvalidOperationException");
+    EXPECT_FALSE(system->get_IsBulkEditing());
+    EXPECT_EQ(system->BulkEditDepth, 0);
+    EXPECT_EQ(Painted(system).size(), 2u) << "the tiles before the failure stay";
+    failing->Prepared = 10;
+    EXPECT_EQ(RaisedName([&] { PaintingUtility::FloodFill(system, TileIndex{3, 3}, Args(failing)); }), "");
+    EXPECT_EQ(system->BulkEditDepth, 0);
+}
+
+TEST_F(PaintingUtilityTest, VariationsResolveByShiftAndRandomPick)
+{
+    Script([&] {
+        PaintArgs args = Args(m_Brush);
+        args.Variation = 1;
+        args.VariationShift = 0;
+        EXPECT_EQ(PaintingUtility::ResolveVariation(args, 0), 1);
+        args.VariationShift = -3;
+        EXPECT_EQ(PaintingUtility::ResolveVariation(args, 0), 0) << "wrapped by one variation";
+        EXPECT_EQ(PaintingUtility::ResolveVariation(Args(nullptr), 0), 0);
+        args.Variation = 255;
+        EXPECT_EQ(PaintingUtility::ResolveVariation(args, 0), 0) << "the brush's pick";
+        EXPECT_FLOAT_EQ(PaintingUtility::EaseInCubic(0.5F, 0.0F, 1.0F, 1.0F), 0.125F);
+    });
+}
+} // namespace
