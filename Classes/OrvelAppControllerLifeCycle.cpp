@@ -145,6 +145,9 @@ void OrvelAppController::ApplicationWillTerminate()
     // No frame may run once the engine is down.
     if (m_DisplayLink != nullptr)
         m_DisplayLink->Invalidate();
+    // The sensors' sample queue hands samples to the engine: it stops first
+    // (the delegate itself outlives the run, so its destructor comes too late).
+    OrvelStopMotionSensors();
     EngineShutdown();
 }
 
