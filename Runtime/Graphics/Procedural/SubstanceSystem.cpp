@@ -441,10 +441,14 @@ void SubstanceSystem::RemoveMaterial(ProceduralMaterial* material)
     if (material->HasFlags(kProceduralRemoved))
         return;
     auto mine = [material](const SubstanceRequest* request) { return request->material == material; };
+    // One lock at a time: the animation lock is never held while the link
+    // lock is taken, so code holding the link lock may call `Update`.
     {
         MutexLock animation(m_AnimationLock);
         if (material->HasFlags(kProceduralAnimated))
             m_Animated.erase(std::remove(m_Animated.begin(), m_Animated.end(), material), m_Animated.end());
+    }
+    {
         MutexLock link(m_LinkLock);
         MutexLock linkQueue(m_LinkQueueLock);
         m_LinkQueue.erase(std::remove(m_LinkQueue.begin(), m_LinkQueue.end(), material), m_LinkQueue.end());
@@ -498,6 +502,8 @@ void SubstanceSystem::RemoveArchive(SubstanceArchive* archive)
     {
         MutexLock animation(m_AnimationLock);
         m_Animated.erase(std::remove_if(m_Animated.begin(), m_Animated.end(), ofArchive), m_Animated.end());
+    }
+    {
         MutexLock link(m_LinkLock);
         MutexLock linkQueue(m_LinkQueueLock);
         m_LinkQueue.erase(std::remove_if(m_LinkQueue.begin(), m_LinkQueue.end(), ofArchive), m_LinkQueue.end());
