@@ -7,7 +7,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/Camera/LitDiffuseShader.h"
-#include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Camera/Tests/LitPixelFixture.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -22,89 +22,18 @@
 
 namespace
 {
-constexpr int kSize = 64;
+constexpr int kSize = LitPixelTest::kSize;
 
-class LitCubePixelTest : public LightingSceneTest
+class LitCubePixelTest : public LitPixelTest
 {
 protected:
-    void RegisterExtraClassCallbacks() override
-    {
-        LightingSceneTest::RegisterExtraClassCallbacks();
-        TextAsset::RegisterClassCallbacks();
-        Shader::RegisterClassCallbacks();
-        Material::RegisterClassCallbacks();
-        Mesh::RegisterClassCallbacks();
-        MeshFilter::RegisterClassCallbacks();
-    }
-    void SetUp() override
-    {
-        LightingSceneTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
-        m_Device20 = m_ES2.Device();
-        Teolin::PropertySheet::InitGlobals();
-        RenderEnvironment environment;
-        environment.screenHeight = [] { return kSize; };
-        SetRenderEnvironment(environment);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
-        InstallCameraRenderLoop();
-        m_RenderSettings->SetAmbientLight(ColorRGBA(0.2F, 0.2F, 0.2F, 1.0F));
-    }
-    void TearDown() override
-    {
-        DeleteMadeObjects();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
-        Teolin::PropertySheet::ReleaseGlobals();
-        ClearShaderTags();
-        Shader::ForgetErrorShader();
-        m_ES2.Stop(&m_LightDevice);
-        m_Device20 = nullptr;
-        LightingSceneTest::TearDown();
-    }
-
-    // A unit cube with one normal per face (24 vertices).
-    Mesh& MakeLitCube()
-    {
-        Mesh& mesh = Make<Mesh>();
-        std::vector<Vector3f> vertices;
-        std::vector<Vector3f> normals;
-        std::vector<uint32_t> triangles;
-        const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            for (float sign : {-1.0F, 1.0F})
-            {
-                const Vector3f n = axes[axis] * sign;
-                const Vector3f u = axes[(axis + 1) % 3];
-                const Vector3f v = axes[(axis + 2) % 3];
-                const uint32_t base = static_cast<uint32_t>(vertices.size());
-                for (const auto& [a, b] : std::vector<std::pair<float, float>>{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
-                {
-                    vertices.push_back(n + u * a + v * b);
-                    normals.push_back(n);
-                }
-                for (uint32_t index : {0u, 1u, 2u, 0u, 2u, 3u})
-                    triangles.push_back(base + index);
-            }
-        }
-        mesh.SetVertices(vertices.data(), vertices.size());
-        mesh.SetNormals(normals.data(), normals.size());
-        mesh.SetTriangles(triangles.data(), triangles.size(), 0);
-        mesh.RecalculateBounds();
-        return mesh;
-    }
     void MakeLitScene()
     {
         Shader& shader = Make<Shader>();
         ASSERT_TRUE(shader.SetScriptText(kLitDiffuseShaderText));
         Material* material = Material::CreateWithShader(&shader, 0);
         ASSERT_NE(material, nullptr);
-        Mesh& cube = MakeLitCube();
+        Mesh& cube = MakeBox(Vector3f(1, 1, 1));
         GameObject& gameObject = MakeGameObject("Cube", false);
         // Turned so that the camera sees the front face and the left face.
         TransformOf(gameObject).SetLocalRotation(QuaternionFromEuler(Vector3f(0, 0.6F, 0)));
@@ -119,23 +48,6 @@ protected:
         camera.SetClearFlags(Camera::kClearSolidColor);
         camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
     }
-    std::vector<uint8_t> Frame()
-    {
-        m_Device20->BeginFrame();
-        RenderFrame();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        m_Device20->EndFrame();
-        return pixels;
-    }
-    static std::array<int, 3> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2]};
-    }
-
-    ES2DeviceScope m_ES2;
-    GfxDeviceGLES20* m_Device20 = nullptr;
 };
 
 // The cube's faces on the middle row: the front face (turned 0.6 rad away

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Skybox.h"
-#include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Camera/Tests/LitPixelFixture.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr int kSize = 64;
+constexpr int kSize = LitPixelTest::kSize;
 
 // One flat colour per pass: face i of the sky shows colour i.
 std::string SixPassSkyShader()
@@ -52,88 +52,33 @@ std::string SixPassSkyShader()
 
 int s_Shadows = 1;
 
-class ShadowSkyPixelTest : public LightingSceneTest
+class ShadowSkyPixelTest : public LitPixelTest
 {
 protected:
     void RegisterExtraClassCallbacks() override
     {
-        LightingSceneTest::RegisterExtraClassCallbacks();
-        Shader::RegisterClassCallbacks();
-        Material::RegisterClassCallbacks();
-        Mesh::RegisterClassCallbacks();
-        MeshFilter::RegisterClassCallbacks();
+        LitPixelTest::RegisterExtraClassCallbacks();
         Skybox::RegisterClassCallbacks();
     }
-    void SetUp() override
+    void ConfigureEnvironment(RenderEnvironment& environment) override
     {
-        LightingSceneTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
-        m_Device20 = m_ES2.Device();
-        Teolin::PropertySheet::InitGlobals();
-        CreateTempRenderTexturePool();
-        s_Shadows = 1;
-        RenderEnvironment environment;
-        environment.screenHeight = [] { return kSize; };
         environment.qualityShadows = [] { return s_Shadows; };
         environment.qualityShadowDistance = [] { return 40.0F; };
         environment.qualityShadowProjection = [] { return 1; };
         environment.qualityShadowResolution = [] { return 3; };
-        SetRenderEnvironment(environment);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
-        InstallCameraRenderLoop();
-        m_RenderSettings->SetAmbientLight(ColorRGBA(0.2F, 0.2F, 0.2F, 1.0F));
+    }
+    void SetUp() override
+    {
+        s_Shadows = 1;
+        LitPixelTest::SetUp();
+        CreateTempRenderTexturePool();
     }
     void TearDown() override
     {
-        DeleteMadeObjects();
         DestroyTempRenderTexturePool();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
-        Teolin::PropertySheet::ReleaseGlobals();
-        ClearShaderTags();
-        Shader::ForgetErrorShader();
-        m_ES2.Stop(&m_LightDevice);
-        m_Device20 = nullptr;
-        LightingSceneTest::TearDown();
+        LitPixelTest::TearDown();
     }
 
-    // A box of those half extents with one normal per face.
-    Mesh& MakeBox(const Vector3f& half)
-    {
-        Mesh& mesh = Make<Mesh>();
-        std::vector<Vector3f> vertices;
-        std::vector<Vector3f> normals;
-        std::vector<uint32_t> triangles;
-        const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            for (float sign : {-1.0F, 1.0F})
-            {
-                const Vector3f n = axes[axis] * sign;
-                const Vector3f u = axes[(axis + 1) % 3];
-                const Vector3f v = axes[(axis + 2) % 3];
-                const uint32_t base = static_cast<uint32_t>(vertices.size());
-                for (const auto& [a, b] : std::vector<std::pair<float, float>>{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
-                {
-                    const Vector3f p = n + u * a + v * b;
-                    vertices.push_back(Vector3f(p.x * half.x, p.y * half.y, p.z * half.z));
-                    normals.push_back(n);
-                }
-                for (uint32_t index : {0u, 1u, 2u, 0u, 2u, 3u})
-                    triangles.push_back(base + index);
-            }
-        }
-        mesh.SetVertices(vertices.data(), vertices.size());
-        mesh.SetNormals(normals.data(), normals.size());
-        mesh.SetTriangles(triangles.data(), triangles.size(), 0);
-        mesh.RecalculateBounds();
-        return mesh;
-    }
     void MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
     {
         GameObject& gameObject = MakeGameObject(name, false);
@@ -163,23 +108,6 @@ protected:
         sun.SetColor(ColorRGBA(1, 1, 1, 1));
         return sun;
     }
-    std::vector<uint8_t> Frame()
-    {
-        m_Device20->BeginFrame();
-        RenderFrame();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        m_Device20->EndFrame();
-        return pixels;
-    }
-    static std::array<int, 3> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2]};
-    }
-
-    ES2DeviceScope m_ES2;
-    GfxDeviceGLES20* m_Device20 = nullptr;
 };
 
 TEST_F(ShadowSkyPixelTest, AHardDirectionalShadowDarkensTheGroundUnderTheCube)

@@ -1,0 +1,121 @@
+#pragma once
+// Lit scenes drawn by the camera render loop on the real OpenGL ES 2.0 device
+// over a headless EGL context: a 64 x 64 frame, the scene's ambient at 0.2,
+// boxes with one normal per face, and the frame read back.
+#include <gtest/gtest.h>
+#include <array>
+#include <utility>
+#include <vector>
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Shaders/Lang/ShaderTags.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+
+class LitPixelTest : public LightingSceneTest
+{
+public:
+    static constexpr int kSize = 64;
+
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        LightingSceneTest::RegisterExtraClassCallbacks();
+        TextAsset::RegisterClassCallbacks();
+        Shader::RegisterClassCallbacks();
+        Material::RegisterClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+        MeshFilter::RegisterClassCallbacks();
+    }
+    // What a fixture adds to the render environment (the screen's height is set).
+    virtual void ConfigureEnvironment(RenderEnvironment&) {}
+    void SetUp() override
+    {
+        LightingSceneTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_Device20 = m_ES2.Device();
+        Teolin::PropertySheet::InitGlobals();
+        RenderEnvironment environment;
+        environment.screenHeight = [] { return kSize; };
+        ConfigureEnvironment(environment);
+        SetRenderEnvironment(environment);
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
+        InstallCameraRenderLoop();
+        m_RenderSettings->SetAmbientLight(ColorRGBA(0.2F, 0.2F, 0.2F, 1.0F));
+    }
+    void TearDown() override
+    {
+        DeleteMadeObjects();
+        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID})
+        {
+            std::vector<Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (Object* object : objects)
+                DestroyObjectImmediate(object);
+        }
+        Teolin::PropertySheet::ReleaseGlobals();
+        ClearShaderTags();
+        Shader::ForgetErrorShader();
+        m_ES2.Stop(&m_LightDevice);
+        m_Device20 = nullptr;
+        LightingSceneTest::TearDown();
+    }
+
+    // A box of those half extents with one normal per face (24 vertices).
+    Mesh& MakeBox(const Vector3f& half)
+    {
+        Mesh& mesh = Make<Mesh>();
+        std::vector<Vector3f> vertices;
+        std::vector<Vector3f> normals;
+        std::vector<uint32_t> triangles;
+        const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            for (float sign : {-1.0F, 1.0F})
+            {
+                const Vector3f n = axes[axis] * sign;
+                const Vector3f u = axes[(axis + 1) % 3];
+                const Vector3f v = axes[(axis + 2) % 3];
+                const uint32_t base = static_cast<uint32_t>(vertices.size());
+                for (const auto& [a, b] : std::vector<std::pair<float, float>>{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+                {
+                    const Vector3f p = n + u * a + v * b;
+                    vertices.push_back(Vector3f(p.x * half.x, p.y * half.y, p.z * half.z));
+                    normals.push_back(n);
+                }
+                for (uint32_t index : {0u, 1u, 2u, 0u, 2u, 3u})
+                    triangles.push_back(base + index);
+            }
+        }
+        mesh.SetVertices(vertices.data(), vertices.size());
+        mesh.SetNormals(normals.data(), normals.size());
+        mesh.SetTriangles(triangles.data(), triangles.size(), 0);
+        mesh.RecalculateBounds();
+        return mesh;
+    }
+
+    std::vector<uint8_t> Frame()
+    {
+        m_Device20->BeginFrame();
+        RenderFrame();
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        m_Device20->EndFrame();
+        return pixels;
+    }
+    static std::array<int, 3> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+
+    ES2DeviceScope m_ES2;
+    GfxDeviceGLES20* m_Device20 = nullptr;
+};
