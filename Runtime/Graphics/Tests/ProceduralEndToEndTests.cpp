@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/TexturedDraw.h"
 #include "Runtime/Graphics/TestSupport/FakeDownloadCache.h"
 #include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
 #include "Runtime/Graphics/Tests/TextureDrawSupport.h"
@@ -59,7 +60,7 @@ protected:
         for (Object* object : m_Objects)
             DestroyObjectImmediate(object);
         m_Objects.clear();
-        m_Program.reset();
+        m_Drawn.program.reset();
         m_Scope.Stop(&m_Device);
         m_GL = nullptr;
         SetProgramBinaryCacheBaseFolder("");
@@ -69,43 +70,18 @@ protected:
     // A full-screen quad sampling "_MainTex" bound to the texture, read back.
     std::vector<uint8_t> DrawQuad(Texture& texture)
     {
-        m_Program.reset(m_GL->CreateGpuProgram(ProgramTextForLevel(kSampleMainTex, GetParam()).c_str(), m_Status));
-        EXPECT_NE(m_Program, nullptr);
-        if (m_Program == nullptr || !m_Program->IsSupported())
-            return {};
-        std::vector<uint8_t> values(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
-        GpuShaderPrograms programs;
-        programs.programs[kShaderVertex] = m_Program.get();
-        programs.params[kShaderVertex] = &m_Status.GetParameters();
-        programs.values[kShaderVertex] = values.data();
-        m_GL->SetViewport(GfxIntRect{0, 0, kSize, kSize});
-        m_GL->BeginFrame();
-        m_GL->SetShadersRenderThread(programs);
-        m_GL->SetTexture(kShaderFragment, 0, 0, texture.GetTextureID(), kTexDim2D, 0.0F);
-        const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-        m_GL->ImmediateBegin(kPrimitiveTriangles);
-        for (const auto& c : corners)
-        {
-            m_GL->ImmediateTexCoordAll(c[0], c[1], 0.0F);
-            m_GL->ImmediateVertex(c[0] * 2.0F - 1.0F, c[1] * 2.0F - 1.0F, 0.0F);
-        }
-        m_GL->ImmediateEnd();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(m_GL->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        m_GL->EndFrame();
-        return pixels;
+        return TestSupport::DrawTexturedTriangles(*m_GL, kSize, ProgramTextForLevel(kSampleMainTex, GetParam()),
+                                                  texture.GetTextureID(), TestSupport::FullViewportQuad(), m_Drawn);
     }
     static std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
     {
-        const size_t at = (static_cast<size_t>(y) * kSize + x) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+        return TestSupport::RgbaAt(pixels, kSize, x, y);
     }
 
     GLESDeviceScope m_Scope;
     TestSupport::TempDirectory m_CacheFolder{"orvel-procedural-draw"};
     GfxDeviceGLES20* m_GL = nullptr;
-    GpuProgramCreateStatus m_Status;
-    std::unique_ptr<GpuProgram> m_Program;
+    TestSupport::TexturedProgram m_Drawn;
 };
 
 TEST_P(ProceduralDrawTest, ALoadedMaterialGeneratesOnTheWorkerAndItsCheckerDraws)

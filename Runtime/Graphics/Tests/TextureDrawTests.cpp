@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/TexturedDraw.h"
 #include "Runtime/Graphics/Tests/TextureFileTestSupport.h"
 #include "Runtime/Graphics/Tests/TextureDrawSupport.h"
 
@@ -33,7 +34,7 @@ protected:
         for (Object* object : m_Objects)
             DestroyObjectImmediate(object);
         m_Objects.clear();
-        m_Program.reset();
+        m_Drawn.program.reset();
         m_Scope.Stop(&m_Device);
         m_GL = nullptr;
         SetProgramBinaryCacheBaseFolder("");
@@ -44,48 +45,28 @@ protected:
     // bound to the texture and reads the back buffer back.
     std::vector<uint8_t> DrawSprite(Texture2D& texture, Sprite& sprite)
     {
-        m_Program.reset(m_GL->CreateGpuProgram(ProgramTextForLevel(kSampleMainTex, GetParam()).c_str(), m_Status));
-        EXPECT_NE(m_Program, nullptr);
-        if (m_Program == nullptr || !m_Program->IsSupported())
-            return {};
-        std::vector<uint8_t> values(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
-        GpuShaderPrograms programs;
-        programs.programs[kShaderVertex] = m_Program.get();
-        programs.params[kShaderVertex] = &m_Status.GetParameters();
-        programs.values[kShaderVertex] = values.data();
-
-        m_GL->SetViewport(GfxIntRect{0, 0, kSize, kSize});
-        m_GL->BeginFrame();
-        m_GL->SetShadersRenderThread(programs);
-        m_GL->SetTexture(kShaderFragment, 0, 0, texture.GetTextureID(), kTexDim2D, 0.0F);
         // The sprite's pixels at 16 per unit are -1..1 by -0.5..0.5: clip space as is.
         const SpriteRenderData& rd = sprite.GetRenderData();
         const float unitsPerPixel = 1.0F / sprite.GetPixelsToUnits();
-        m_GL->ImmediateBegin(kPrimitiveTriangles);
+        std::vector<TestSupport::TexturedCorner> triangles;
         for (uint16_t index : rd.indices)
         {
             const SpriteVertex& vertex = rd.vertices[index];
-            m_GL->ImmediateTexCoordAll(vertex.uv.x, vertex.uv.y, 0.0F);
-            m_GL->ImmediateVertex(vertex.pos.x * unitsPerPixel, vertex.pos.y * unitsPerPixel, 0.0F);
+            triangles.push_back({vertex.uv.x, vertex.uv.y, vertex.pos.x * unitsPerPixel, vertex.pos.y * unitsPerPixel});
         }
-        m_GL->ImmediateEnd();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(m_GL->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        m_GL->EndFrame();
-        return pixels;
+        return TestSupport::DrawTexturedTriangles(*m_GL, kSize, ProgramTextForLevel(kSampleMainTex, GetParam()),
+                                                  texture.GetTextureID(), triangles, m_Drawn);
     }
 
     std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& pixels, int x, int y) const
     {
-        const size_t at = (static_cast<size_t>(y) * kSize + x) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+        return TestSupport::RgbaAt(pixels, kSize, x, y);
     }
 
     GLESDeviceScope m_Scope;
     TestSupport::TempDirectory m_CacheFolder{"orvel-texture-draw"};
     GfxDeviceGLES20* m_GL = nullptr;
-    GpuProgramCreateStatus m_Status;
-    std::unique_ptr<GpuProgram> m_Program;
+    TestSupport::TexturedProgram m_Drawn;
 };
 
 TEST_P(TextureDrawTest, LoadedSpriteDrawsItsTexturesTexels)

@@ -3,9 +3,8 @@
 // texture drawn over the whole back buffer and read back shows coverage
 // inside each glyph's texture rectangle and none anywhere else.
 #include <memory>
-#include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
-#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/TexturedDraw.h"
 #include "Runtime/Text/Tests/FontTestSupport.h"
 
 using namespace fonttest;
@@ -27,11 +26,6 @@ const char* const kShowAlpha = "!!GLES"
                                "void main() { lowp float a = texture2D(_MainTex, uv).a; gl_FragColor = vec4(a, a, a, 1.0); }\n"
                                "#endif\n";
 
-struct EngineGLState : TestSupport::GLES2ContextTest
-{
-    using TestSupport::GLES2ContextTest::ResetEngineGLState;
-};
-
 struct TexelRect
 {
     int x0, y0, x1, y1;
@@ -47,21 +41,9 @@ protected:
     void SetUp() override
     {
         FontTest::SetUp();
-        TestSupport::PinSoftwareRenderer();
-        std::string error;
-        ASSERT_TRUE(m_Context.Create(2, kSize, kSize, &error)) << error;
-        ASSERT_TRUE(m_Context.MakeCurrent());
-        EngineGLState::ResetEngineGLState();
         SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        RegisterGfxDeviceGLES20();
-        GfxDeviceStartupInfo info;
-        info.apiLevel = 2;
-        info.processorCount = 2;
-        info.physicalMemoryMB = 1024;
-        ASSERT_TRUE(InitializeGfxDeviceWith(info));
-        m_GL = dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
-        ASSERT_NE(m_GL, nullptr);
-        GetGraphicsCaps().hasProgramBinary = false;
+        ASSERT_NO_FATAL_FAILURE(m_Scope.Start(kSize, 2));
+        m_GL = m_Scope.Device();
     }
     void TearDown() override
     {
@@ -69,46 +51,20 @@ protected:
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroyObjectImmediate(*it);
         m_Objects.clear();
-        m_Program.reset();
-        if (m_GL != nullptr)
-        {
-            delete m_GL;
-            SetActiveGfxDevice(&m_Device);
-        }
-        SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
-        EngineGLState::ResetEngineGLState();
+        m_Drawn.program.reset();
+        m_Scope.Stop(&m_Device);
+        m_GL = nullptr;
         SetProgramBinaryCacheBaseFolder("");
-        EglContext::ReleaseCurrent();
         FontTest::TearDown();
     }
 
     // The texture over the whole back buffer, read back as one byte a texel.
     std::vector<uint8_t> DrawTexture(Texture2D& texture)
     {
-        m_Program.reset(m_GL->CreateGpuProgram(kShowAlpha, m_Status));
-        EXPECT_NE(m_Program, nullptr);
-        if (m_Program == nullptr || !m_Program->IsSupported())
+        const std::vector<uint8_t> rgba = TestSupport::DrawTexturedTriangles(
+            *m_GL, kSize, kShowAlpha, texture.GetTextureID(), TestSupport::FullViewportQuad(), m_Drawn);
+        if (rgba.empty())
             return {};
-        std::vector<uint8_t> values(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
-        GpuShaderPrograms programs;
-        programs.programs[kShaderVertex] = m_Program.get();
-        programs.params[kShaderVertex] = &m_Status.GetParameters();
-        programs.values[kShaderVertex] = values.data();
-        m_GL->SetViewport(GfxIntRect{0, 0, kSize, kSize});
-        m_GL->BeginFrame();
-        m_GL->SetShadersRenderThread(programs);
-        m_GL->SetTexture(kShaderFragment, 0, 0, texture.GetTextureID(), kTexDim2D, 0.0F);
-        const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-        m_GL->ImmediateBegin(kPrimitiveTriangles);
-        for (const auto& corner : corners)
-        {
-            m_GL->ImmediateTexCoordAll(corner[0], corner[1], 0.0F);
-            m_GL->ImmediateVertex(corner[0] * 2.0F - 1.0F, corner[1] * 2.0F - 1.0F, 0.0F);
-        }
-        m_GL->ImmediateEnd();
-        std::vector<uint8_t> rgba(kSize * kSize * 4);
-        EXPECT_TRUE(m_GL->CaptureScreenshot(0, 0, kSize, kSize, rgba.data()));
-        m_GL->EndFrame();
         // Read-back row 0 is the bottom: texture coordinate 0, the texture's first row.
         std::vector<uint8_t> alpha(kSize * kSize);
         for (size_t i = 0; i < alpha.size(); ++i)
@@ -116,11 +72,10 @@ protected:
         return alpha;
     }
 
-    EglContext m_Context;
+    GLESDeviceScope m_Scope;
     TestSupport::TempDirectory m_CacheFolder{"orvel-font-draw"};
     GfxDeviceGLES20* m_GL = nullptr;
-    GpuProgramCreateStatus m_Status;
-    std::unique_ptr<GpuProgram> m_Program;
+    TestSupport::TexturedProgram m_Drawn;
 };
 
 TEST_F(FontDraw, HelloShowsCoverageInsideEachGlyphsRectangleAndNoneOutside)
