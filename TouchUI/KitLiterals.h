@@ -117,4 +117,8 @@ inline constexpr const char* const kButtonTransitionNames[4] = {"From Normal", "
 inline constexpr const char* const kButtonLayerStateNames[4] = {"Layer Normal", "Layer Over", "Layer Active", "Layer Disabled"};
 inline constexpr const char kButtonNullLayerBefore[] = "The button \"";
 inline constexpr const char kButtonNullLayerAfter[] = "\" has an empty entry in its layers: the entry is skipped.";
+// The panel manager: the name its start-up routine is started by, and the
+// warning (followed by the index) about an index no panel has.
+inline constexpr const char kPanelManagerStartupRoutine[] = "RunPanelManagerStartup";
+inline constexpr const char kPanelManagerNoIndex[] = "The panel manager has no panel with the index ";
 } // namespace KitLiterals
