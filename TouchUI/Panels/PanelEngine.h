@@ -66,6 +66,7 @@ public:
     // The runtime's errors, which the scripting bridge logs.
     [[noreturn]] virtual void RaiseNullReference(const char* what) = 0;
     [[noreturn]] virtual void RaiseIndexOutOfRange(int32_t index) = 0;
+    [[noreturn]] virtual void RaiseInvalidCast(const char* what) = 0;
 };
 
 PanelEngine& GetPanelEngine();

@@ -176,6 +176,10 @@ public:
 
     [[noreturn]] void RaiseNullReference(const char* what) override { Durnex::ThrowNullReferenceException("%s", what); }
     [[noreturn]] void RaiseIndexOutOfRange(int32_t) override { Durnex::ThrowIndexOutOfRangeException(); }
+    [[noreturn]] void RaiseInvalidCast(const char* what) override
+    {
+        Durnex::ThrowException(nullptr, "System", "InvalidCastException", "%s", what);
+    }
 };
 
 PanelEngine* g_InstalledPanelEngine = nullptr;

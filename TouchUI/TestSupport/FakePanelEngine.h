@@ -227,6 +227,11 @@ public:
         ++indexErrors;
         throw FakeScriptError{"IndexOutOfRangeException"};
     }
+    [[noreturn]] void RaiseInvalidCast(const char*) override
+    {
+        ++castErrors;
+        throw FakeScriptError{"InvalidCastException"};
+    }
 
     FakeAnimatedObject* managerObject = nullptr;
     bool playing = true;
@@ -235,6 +240,7 @@ public:
     std::vector<std::pair<FakeAnimatedObject*, bool>> activity;
     int nullReferenceErrors = 0;
     int indexErrors = 0;
+    int castErrors = 0;
     int routineStarts = 0;
     std::vector<PanelManager*> pendingStartups;
     std::vector<std::string> warnings;
