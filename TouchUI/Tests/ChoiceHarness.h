@@ -61,6 +61,7 @@ protected:
         panel->Awake();
         return *panel;
     }
+    using ControlHarness::Slide;
     static void Slide(UIPanelBase& panel, int32_t index, float duration)
     {
         ControlHarness::Slide(*panel.GetTransition(index), duration);
