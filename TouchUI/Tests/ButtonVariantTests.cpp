@@ -149,6 +149,7 @@ TEST_F(ButtonVariantTest, ChangePanelButtonActionsRunTheirManagerOperation)
         EXPECT_EQ(options.started, c.optionsPlays) << run;
         EXPECT_EQ(credits.started, c.creditsPlays) << run;
         EXPECT_EQ(controls.oneShots.size(), clicksBefore + 1) << "the button's click always plays";
+        EXPECT_EQ(TargetCalls(), run) << "and its method is called";
     }
 }
 
@@ -277,6 +278,15 @@ TEST_F(ButtonVariantTest, CopyTakesTheVariantsSettingsOnlyWithTheOptionsPart)
     EXPECT_EQ(copy.panelManager, &manager);
     EXPECT_EQ(copy.panelAction, 6);
     EXPECT_EQ(copy.panelName, "Next");
+
+    controls.makeControl = [this](const std::string& name) -> OrvelEngine::DurnexBehaviour* {
+        return &Make<ChangePanelButton>(name);
+    };
+    ChangePanelButton* made = ChangePanelButton::Create("Made", OrvelEngine::Vector3{1, 2, 3});
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->releaseOtherPointers);
+    EXPECT_EQ(ActionButton::Create("Jump", OrvelEngine::Vector3{}), nullptr) << "a change-panel button is no action button";
+    EXPECT_EQ(controls.madeControls, (std::vector<std::string>{"Made:ChangePanelButton", "Jump:ActionButton"}));
 
     WeblinkButton& site = MakeButton<WeblinkButton>("Site");
     site.url = "https://example.org";

@@ -171,6 +171,8 @@ protected:
         SetAnimationClock(nullptr);
         AnimationRunner::ClearState();
         EngineScriptStartup::DestroyScene();
+        // The groups live on the engine's heap: gone before it stops.
+        RadioGroup::ClearGroups();
         if (m_Touches)
             m_Touches->Stop();
         m_Touches.reset();
@@ -183,7 +185,6 @@ protected:
         EngineScriptStartup::StopEngine(m_Scripts);
         UIManager::ClearInstance();
         PanelManager::ClearInstance();
-        RadioGroup::ClearGroups();
     }
 
     template<class T>
@@ -344,6 +345,8 @@ TEST_F(MenuSceneFileTest, TapsOnTheTabsAndTheChangeButtonMoveTheManagersCurrentP
     ASSERT_TRUE(home != nullptr && scores != nullptr && friends != nullptr);
     EXPECT_EQ(manager->startPanel, home) << "the start panel came through the scene";
 
+    // The level load replaced the log's listener: listen again.
+    m_Log.emplace();
     Frame();
     EXPECT_EQ(PanelManager::get_instance(), manager);
     EXPECT_EQ(manager->get_Count(), 3);
@@ -386,6 +389,8 @@ TEST_F(MenuSceneFileTest, TapsOnTheTabsAndTheChangeButtonMoveTheManagersCurrentP
     EXPECT_EQ(manager->history, (std::vector<UIPanelBase*>{home, scores, nullptr, friends, home}));
     Frames(10);
     EXPECT_EQ(manager->get_TransitionsRunning(), 0);
+    // Every navigation started the manager's routine by its name: found.
+    EXPECT_EQ(m_Log->Errors(), std::vector<std::string>());
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 
