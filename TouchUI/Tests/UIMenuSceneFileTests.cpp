@@ -33,6 +33,7 @@
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Animation/AnimationEngine.h"
@@ -382,6 +383,15 @@ TEST_F(MenuSceneFileTest, TapsOnTheTabsAndTheChangeButtonMoveTheManagersCurrentP
     Frames(10);
     EXPECT_EQ(log.Sorted(), EndLog::Sort({{scores, kPanelExitBack}, {friends, kPanelEnterForward}}));
 
+    // The tabs' group is their parent's: its selected member is the tab tapped last.
+    std::vector<PanelTab*> tabs = SceneLoadSupport::AllLoaded<PanelTab>("PanelTab");
+    ASSERT_EQ(tabs.size(), 2U);
+    PanelTab* friendsTab = tabs[0]->panel == friends ? tabs[0] : tabs[1];
+    OrvelEngine::GameObject* row = friendsTab->get_transform()->get_parentTransform()->get_ownerGameObject().Get();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(RadioGroup::GetSelectedMember(row), static_cast<IRadioGroupMember*>(friendsTab));
+    EXPECT_EQ(friendsTab->radioGroupNumber, row->get_transform()->get_instanceIdValue());
+
     TapAt(kHomeButton);
     EXPECT_EQ(NameOf(manager->get_CurrentPanel()), "Home");
     EXPECT_EQ(friends->get_CurrentTransitionIndex(), kPanelExitBack) << "home has the lower index";
@@ -389,6 +399,13 @@ TEST_F(MenuSceneFileTest, TapsOnTheTabsAndTheChangeButtonMoveTheManagersCurrentP
     EXPECT_EQ(manager->history, (std::vector<UIPanelBase*>{home, scores, nullptr, friends, home}));
     Frames(10);
     EXPECT_EQ(manager->get_TransitionsRunning(), 0);
+    // A manager made while playing: on a new object, not the instance.
+    PanelManager* made = PanelManager::Create("Made Panels", OrvelEngine::Vector3{1, 2, 3});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->get_name(), "Made Panels");
+    EXPECT_EQ(made->get_transform()->get_position(), (OrvelEngine::Vector3{1, 2, 3}));
+    EXPECT_EQ(PanelManager::get_instance(), manager);
+    EXPECT_EQ(made->get_Count(), 0);
     // Every navigation started the manager's routine by its name: found.
     EXPECT_EQ(m_Log->Errors(), std::vector<std::string>());
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
