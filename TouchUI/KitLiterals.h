@@ -117,4 +117,22 @@ inline constexpr const char* const kButtonTransitionNames[4] = {"From Normal", "
 inline constexpr const char* const kButtonLayerStateNames[4] = {"Layer Normal", "Layer Over", "Layer Active", "Layer Disabled"};
 inline constexpr const char kButtonNullLayerBefore[] = "The button \"";
 inline constexpr const char kButtonNullLayerAfter[] = "\" has an empty entry in its layers: the entry is skipped.";
+// The panel manager: the name its start-up routine is started by, and the
+// warning (followed by the index) about an index no panel has.
+inline constexpr const char kPanelManagerStartupRoutine[] = "RunPanelManagerStartup";
+inline constexpr const char kPanelManagerNoIndex[] = "The panel manager has no panel with the index ";
+// The radio button: its state animations (selected, unselected; disabled
+// is the button's), the names of its transitions coming from the selected
+// and the unselected state (from disabled is the button's), and the
+// animations looked up on its layers for selected, unselected, disabled,
+// hovered and pressed.
+inline constexpr const char kRadioSelectedState[] = "True";
+inline constexpr const char kRadioUnselectedState[] = "False";
+inline constexpr const char kRadioFromSelected[] = "From Selected";
+inline constexpr const char kRadioFromUnselected[] = "From Unselected";
+inline constexpr const char* const kRadioLayerStateNames[5] = {"true", "false", "Layer Disabled", "Layer Hovered", "Layer Pressed"};
+// The methods the load-scene and web-link buttons invoke by name after
+// their delay.
+inline constexpr const char kLoadSceneMethod[] = "StartLoad";
+inline constexpr const char kOpenLinkMethod[] = "OpenLink";
 } // namespace KitLiterals

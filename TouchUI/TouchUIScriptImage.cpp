@@ -7,6 +7,7 @@
 #include "TouchUI/Input/DragDrop.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/InteractivePanel.h"
+#include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
@@ -217,5 +218,23 @@ void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
         .Field("hideWhenPointerLeaves", &BiStateInteractivePanel::hideWhenPointerLeaves)
         .Field("childTapShows", &BiStateInteractivePanel::childTapShows)
         .Field("initialState", &BiStateInteractivePanel::initialState)
+        .Build();
+    // The panel manager: its start-up routine runs as the engine's Start and
+    // under its own name, which the navigation calls start it by.
+    ClassBuilder<PanelManager> managerBuilder(image, "", "PanelManager");
+    managerBuilder.Parent(durnexBehaviour).Implements(control).Implements(container);
+    if (Class* receiver = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "ISerializationCallbackReceiver"))
+        managerBuilder.Implements(receiver);
+    managerBuilder.Field("currentPanelOnly", &PanelManager::currentPanelOnly)
+        .Field("navigateByOrder", &PanelManager::navigateByOrder)
+        .Field("wrapAround", &PanelManager::wrapAround)
+        .Field("exitAtEnds", &PanelManager::exitAtEnds)
+        .Field("startPanel", &PanelManager::savedStartPanel)
+        .Constructor<&PanelManager::ctor>()
+        .Method<&PanelManager::Awake>("Awake", {.flags = kMethodPrivate})
+        .Method<&PanelManager::Start>("Start", {.flags = kMethodPrivate})
+        .Method<&PanelManager::Start>(KitLiterals::kPanelManagerStartupRoutine, {.flags = kMethodPrivate})
+        .Method<&PanelManager::OnBeforeSerialize>("OnBeforeSerialize")
+        .Method<&PanelManager::OnAfterDeserialize>("OnAfterDeserialize")
         .Build();
 }

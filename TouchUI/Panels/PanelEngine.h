@@ -5,11 +5,13 @@
 // (ScriptApiPanelEngine) answers with engine calls; tests install a
 // stand-in.
 #include <cstdint>
+#include <string>
 #include <vector>
 #include "ScriptAPI/Ray.h"
 #include "TouchUI/Input/EngineObjects.h"
 
 class IUIObject;
+class PanelManager;
 class UIPanelBase;
 
 class PanelEngine
@@ -50,9 +52,21 @@ public:
     // The object of the scene's UI manager; null when it has none.
     virtual OrvelEngine::GameObject* UIManagerObject() = 0;
 
+    // The panel manager's side: its object, an object's name and activity,
+    // the warning it logs, its start-up routine started by name (it runs to
+    // its first wait before the call returns), and a new manager on a new
+    // object at a position.
+    virtual OrvelEngine::GameObject* ManagerObject(PanelManager& manager) = 0;
+    virtual std::string ObjectName(OrvelEngine::GameObject* gameObject) = 0;
+    virtual bool ActiveInHierarchy(OrvelEngine::GameObject* gameObject) = 0;
+    virtual void LogWarning(const std::string& text) = 0;
+    virtual void StartPanelManagerRoutine(PanelManager& manager) = 0;
+    virtual PanelManager* CreatePanelManager(const std::string& name, OrvelEngine::Vector3 position) = 0;
+
     // The runtime's errors, which the scripting bridge logs.
     [[noreturn]] virtual void RaiseNullReference(const char* what) = 0;
     [[noreturn]] virtual void RaiseIndexOutOfRange(int32_t index) = 0;
+    [[noreturn]] virtual void RaiseInvalidCast(const char* what) = 0;
 };
 
 PanelEngine& GetPanelEngine();

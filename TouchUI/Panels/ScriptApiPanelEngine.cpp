@@ -7,11 +7,13 @@
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Collider.h"
 #include "ScriptAPI/Component.h"
+#include "ScriptAPI/Debug.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 #include "TouchUI/Text/BitmapText.h"
@@ -151,8 +153,33 @@ public:
     }
     GameObject* UIManagerObject() override;
 
+    GameObject* ManagerObject(PanelManager& manager) override { return manager.get_ownerGameObject().Get(); }
+    std::string ObjectName(GameObject* gameObject) override
+    {
+        return gameObject != nullptr ? Durnex::StringToUtf8(gameObject->get_name()) : std::string();
+    }
+    bool ActiveInHierarchy(GameObject* gameObject) override { return gameObject != nullptr && gameObject->get_activeInHierarchy(); }
+    void LogWarning(const std::string& text) override
+    {
+        Debug::WriteWarning(Ref<System::Object>(Durnex::NewString(text.c_str()).Get()));
+    }
+    void StartPanelManagerRoutine(PanelManager& manager) override
+    {
+        manager.StartCoroutine(Durnex::NewString(KitLiterals::kPanelManagerStartupRoutine));
+    }
+    PanelManager* CreatePanelManager(const std::string& name, Vector3 position) override
+    {
+        Ref<GameObject> gameObject = Durnex::New<GameObject>(Durnex::NewString(name.c_str()));
+        gameObject->get_transform()->set_position(position);
+        return gameObject->AddComponent<PanelManager>().Get();
+    }
+
     [[noreturn]] void RaiseNullReference(const char* what) override { Durnex::ThrowNullReferenceException("%s", what); }
     [[noreturn]] void RaiseIndexOutOfRange(int32_t) override { Durnex::ThrowIndexOutOfRangeException(); }
+    [[noreturn]] void RaiseInvalidCast(const char* what) override
+    {
+        Durnex::ThrowException(nullptr, "System", "InvalidCastException", "%s", what);
+    }
 };
 
 PanelEngine* g_InstalledPanelEngine = nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/TestSupport/RecordingAnimationEngine.h"
 
@@ -66,6 +67,21 @@ public:
     {
         m_Controls[&object] = &control;
         Place(object, m_Parent.count(&object) != 0 ? m_Parent[&object] : nullptr);
+    }
+    // A panel manager on an object: a container there.
+    void OwnManager(PanelManager& manager, FakeAnimatedObject& object)
+    {
+        m_ManagerObject[&manager] = &object;
+        m_Managers.insert(&object);
+        Place(object, m_Parent.count(&object) != 0 ? m_Parent[&object] : nullptr);
+    }
+    // One frame later: the second part of every start-up routine waiting.
+    void NextFrame()
+    {
+        std::vector<PanelManager*> due;
+        due.swap(pendingStartups);
+        for (PanelManager* manager : due)
+            manager->RunStartupSecondPart();
     }
     void MarkAnimated(FakeAnimatedObject& object) { m_Animated.insert(&object); }
     void SetCollider(FakeAnimatedObject& object, FakePanelCollider* collider) { m_Colliders[&object] = collider; }
@@ -155,7 +171,10 @@ public:
         auto found = m_Panels.find(Obj(g));
         return found != m_Panels.end() ? found->second : nullptr;
     }
-    bool HasContainerOn(OrvelEngine::GameObject* g) override { return g != nullptr && m_Panels.count(Obj(g)) != 0; }
+    bool HasContainerOn(OrvelEngine::GameObject* g) override
+    {
+        return g != nullptr && (m_Panels.count(Obj(g)) != 0 || m_Managers.count(Obj(g)) != 0);
+    }
     OrvelEngine::Collider* ColliderOn(OrvelEngine::GameObject* g) override
     {
         auto found = m_Colliders.find(Obj(g));
@@ -170,6 +189,34 @@ public:
     }
     OrvelEngine::GameObject* UIManagerObject() override { return managerObject != nullptr ? managerObject->AsGameObject() : nullptr; }
 
+    OrvelEngine::GameObject* ManagerObject(PanelManager& manager) override
+    {
+        auto found = m_ManagerObject.find(&manager);
+        return found != m_ManagerObject.end() ? found->second->AsGameObject() : nullptr;
+    }
+    std::string ObjectName(OrvelEngine::GameObject* g) override { return g != nullptr ? Obj(g)->name : std::string(); }
+    bool ActiveInHierarchy(OrvelEngine::GameObject* g) override
+    {
+        for (FakeAnimatedObject* o = Obj(g); o != nullptr; o = ParentOf(o))
+            if (inactive[o])
+                return false;
+        return g != nullptr;
+    }
+    void LogWarning(const std::string& text) override { warnings.push_back(text); }
+    // The routine runs its first part at once, as the engine's start by
+    // name does, and its second a frame later (NextFrame).
+    void StartPanelManagerRoutine(PanelManager& manager) override
+    {
+        ++routineStarts;
+        if (manager.RunStartupFirstPart())
+            pendingStartups.push_back(&manager);
+    }
+    PanelManager* CreatePanelManager(const std::string& name, OrvelEngine::Vector3) override
+    {
+        createdManagers.push_back(name);
+        return nullptr;
+    }
+
     [[noreturn]] void RaiseNullReference(const char*) override
     {
         ++nullReferenceErrors;
@@ -180,6 +227,11 @@ public:
         ++indexErrors;
         throw FakeScriptError{"IndexOutOfRangeException"};
     }
+    [[noreturn]] void RaiseInvalidCast(const char*) override
+    {
+        ++castErrors;
+        throw FakeScriptError{"InvalidCastException"};
+    }
 
     FakeAnimatedObject* managerObject = nullptr;
     bool playing = true;
@@ -188,6 +240,11 @@ public:
     std::vector<std::pair<FakeAnimatedObject*, bool>> activity;
     int nullReferenceErrors = 0;
     int indexErrors = 0;
+    int castErrors = 0;
+    int routineStarts = 0;
+    std::vector<PanelManager*> pendingStartups;
+    std::vector<std::string> warnings;
+    std::vector<std::string> createdManagers;
 
 private:
     static FakeAnimatedObject* Obj(OrvelEngine::GameObject* g) { return reinterpret_cast<FakeAnimatedObject*>(g); }
@@ -222,5 +279,7 @@ private:
     std::set<FakeAnimatedObject*> m_Animated;
     std::map<FakeAnimatedObject*, FakePanelCollider*> m_Colliders;
     std::map<FakeAnimatedObject*, int32_t> m_Ids;
+    std::map<PanelManager*, FakeAnimatedObject*> m_ManagerObject;
+    std::set<FakeAnimatedObject*> m_Managers;
 };
 } // namespace kit_test

@@ -1,0 +1,525 @@
+#include "TouchUI/Controls/RadioButton.h"
+#include <algorithm>
+#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/KitApplicationEngine.h"
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Panels/PanelEngine.h"
+
+using namespace OrvelEngine;
+
+namespace
+{
+bool Live(const void* object)
+{
+    return object != nullptr && GetControlEngine().IsLive(object);
+}
+
+bool InRange(int32_t state)
+{
+    return state >= 0 && state < RadioButton::kStateCount;
+}
+
+void ShowLayerState(SpriteRoot& layer, int32_t index)
+{
+    if (auto* states = dynamic_cast<SpriteBase*>(&layer))
+        states->SetState(index);
+}
+} // namespace
+
+RadioButton::RadioButton()
+{
+    // Per state: its animation's name and the names of its two
+    // transitions, by the state a change comes from.
+    const char* const names[kStateCount] = {KitLiterals::kRadioSelectedState, KitLiterals::kRadioUnselectedState,
+                                            KitLiterals::kButtonStateNames[3]};
+    const char* const from[kStateCount][2] = {
+        {KitLiterals::kRadioFromUnselected, KitLiterals::kButtonTransitionNames[3]},
+        {KitLiterals::kRadioFromSelected, KitLiterals::kButtonTransitionNames[3]},
+        {KitLiterals::kRadioFromSelected, KitLiterals::kRadioFromUnselected},
+    };
+    for (int32_t s = 0; s < kStateCount; ++s)
+    {
+        states.push_back(std::make_unique<StateAnimation>(names[s]));
+        states.back()->framesPerSecond = 15.0F;
+        for (const char* name : from[s])
+            transitions[static_cast<size_t>(s)].list.push_back(std::make_shared<KitoTransition>(name));
+        stateLabels[static_cast<size_t>(s)] = KitLiterals::kKeepTextMarker;
+    }
+}
+
+void RadioButton::SetDefaults()
+{
+    SpriteControlBase::SetDefaults();
+    groupByParent = true;
+    invokeOnEvent = static_cast<int32_t>(InputEvent::Tap);
+}
+
+void RadioButton::ctor()
+{
+    SpriteControlBase::ctor();
+    groupByParent = true;
+    invokeOnEvent = static_cast<int32_t>(InputEvent::Tap);
+}
+
+void RadioButton::Finalize()
+{
+    // The group was left in OnDestroy; the groups may be gone by now.
+    group = nullptr;
+    StateAnimationList().swap(states);
+    for (TransitionGroup& list : transitions)
+        std::vector<std::shared_ptr<KitoTransition>>().swap(list.list);
+    for (std::string& label : stateLabels)
+        std::string().swap(label);
+    std::vector<SpriteRoot*>().swap(layers);
+    std::string().swap(invokeMethod);
+    std::vector<std::array<int32_t, kLayerStateCount>>().swap(layerStateTable);
+    currentTransition = nullptr;
+    SpriteControlBase::Finalize();
+}
+
+RadioButton* RadioButton::Create(const std::string& name, Vector3 position)
+{
+    return dynamic_cast<RadioButton*>(GetControlEngine().CreateControlObject(name, position, nullptr, "RadioButton"));
+}
+
+RadioButton* RadioButton::Create(const std::string& name, Vector3 position, Quaternion rotation)
+{
+    return dynamic_cast<RadioButton*>(GetControlEngine().CreateControlObject(name, position, &rotation, "RadioButton"));
+}
+
+int32_t RadioButton::TransitionIndex(int32_t newState, int32_t old)
+{
+    if (newState == old)
+        return -1;
+    // The other two states in order: a change from the higher one takes
+    // the second transition, from the lower one (or from outside) the first.
+    const int32_t higher = newState == 2 ? 1 : 2;
+    return old == higher ? 1 : 0;
+}
+
+// --- Lists, labels and text --------------------------------------------------------
+
+TransitionGroup* RadioButton::GetTransitions(int32_t index)
+{
+    return InRange(index) ? &transitions[static_cast<size_t>(index)] : nullptr;
+}
+
+std::vector<TransitionGroup*> RadioButton::get_Transitions()
+{
+    std::vector<TransitionGroup*> all;
+    for (TransitionGroup& list : transitions)
+        all.push_back(&list);
+    return all;
+}
+
+std::string RadioButton::GetStateLabel(int32_t index)
+{
+    return InRange(index) ? stateLabels[static_cast<size_t>(index)] : std::string();
+}
+
+void RadioButton::SetStateLabel(int32_t index, const std::string& label)
+{
+    if (!InRange(index))
+        return;
+    stateLabels[static_cast<size_t>(index)] = label;
+    if (index == shownState)
+        ApplyStateLabel(index);
+}
+
+void RadioButton::set_Text(const std::string& v)
+{
+    const bool hadText = Live(textObject);
+    SpriteControlBase::set_Text(v);
+    if (hadText || !Live(textObject) || !GetControlEngine().IsPlaying())
+        return;
+    GameObject* textOwner = TextGameObject();
+    for (TransitionGroup& list : transitions)
+        for (const std::shared_ptr<KitoTransition>& transition : list.list)
+            if (transition != nullptr)
+                transition->AddAffectedObject(textOwner);
+}
+
+// --- Value and group ------------------------------------------------------------------
+
+void RadioButton::SetValue(bool v, bool instant)
+{
+    const bool old = value;
+    value = v;
+    if (v)
+        DeselectOthers();
+    SetButtonState(instant);
+    if (old != v)
+        changeDelegate.Invoke(this);
+}
+
+void RadioButton::DeselectOthers()
+{
+    if (group != nullptr)
+        group->DeselectAllBut(this);
+}
+
+void RadioButton::LeaveGroup()
+{
+    if (group != nullptr)
+        group->Remove(this);
+    group = nullptr;
+}
+
+void RadioButton::SetGroup(int32_t number)
+{
+    LeaveGroup();
+    radioGroupNumber = number;
+    group = RadioGroup::GetGroup(number);
+    group->members.push_back(this);
+    if (value)
+        DeselectOthers();
+}
+
+void RadioButton::SetGroup(GameObject* gameObject)
+{
+    SetGroup(GetKitApplicationEngine().InstanceId(GetPanelEngine().TransformOf(gameObject)));
+}
+
+void RadioButton::SetGroup(Transform* transform)
+{
+    SetGroup(GetKitApplicationEngine().InstanceId(transform));
+}
+
+// --- States ---------------------------------------------------------------------------
+
+bool RadioButton::ShowSprite(int32_t state)
+{
+    if (!InRange(state) || static_cast<size_t>(state) >= states.size() || states[static_cast<size_t>(state)] == nullptr ||
+        states[static_cast<size_t>(state)]->frames.empty())
+        return false;
+    SetState(state);
+    return true;
+}
+
+int32_t RadioButton::LayerIndex(size_t layer, int32_t state) const
+{
+    if (layer >= layerStateTable.size() || state < 0 || state >= kLayerStateCount)
+        return -1;
+    return layerStateTable[layer][static_cast<size_t>(state)];
+}
+
+void RadioButton::StartStateTransition(int32_t newState, int32_t old)
+{
+    const int32_t index = TransitionIndex(newState, old);
+    if (index < 0 || !InRange(newState))
+    {
+        currentTransition = nullptr;
+        return;
+    }
+    const std::vector<std::shared_ptr<KitoTransition>>& list = transitions[static_cast<size_t>(newState)].list;
+    currentTransition = static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].get() : nullptr;
+    if (currentTransition != nullptr)
+        currentTransition->Start();
+}
+
+void RadioButton::SetButtonState(bool instant)
+{
+    if (spriteQuad == nullptr || !started)
+        return;
+    const int32_t old = shownState;
+    shownState = usable ? (value ? kRadioSelected : kRadioUnselected) : kRadioDisabled;
+    const int32_t s = std::clamp(shownState, 0, kStateCount - 1);
+    ControlEngine& engine = GetControlEngine();
+    if (!engine.ActiveInHierarchy(*this))
+    {
+        // Shown when the object is enabled again.
+        stateDirty = true;
+        return;
+    }
+    ShowSprite(s);
+    ApplyStateLabel(s);
+    UpdateCollider();
+    SetLayerState(shownState);
+    if (currentTransition != nullptr && s != old)
+        currentTransition->Stop();
+    StartStateTransition(s, old);
+    if (instant && currentTransition != nullptr)
+        currentTransition->End();
+}
+
+void RadioButton::SetLayerState(int32_t state)
+{
+    if (state == layerState)
+        return;
+    layerState = state;
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        SpriteRoot* layer = layers[i];
+        if (!Live(layer))
+            continue;
+        const int32_t index = LayerIndex(i, state);
+        if (index == -1)
+            layer->Hide(true);
+        else
+        {
+            layer->Hide(hidden);
+            ShowLayerState(*layer, index);
+        }
+    }
+}
+
+void RadioButton::ShowDisabled()
+{
+    ShowSprite(kRadioDisabled);
+    ApplyStateLabel(kRadioDisabled);
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        const int32_t index = LayerIndex(i, kRadioDisabled);
+        if (index != -1 && Live(layers[i]))
+            ShowLayerState(*layers[i], index);
+    }
+    if (currentTransition != nullptr)
+        currentTransition->Stop();
+    StartStateTransition(kRadioDisabled, shownState);
+    shownState = kRadioDisabled;
+}
+
+void RadioButton::set_isUsable(bool v)
+{
+    usable = v;
+    if (!v)
+        ShowDisabled();
+    else
+        UpdateState();
+}
+
+void RadioButton::ResetUVs()
+{
+    const int32_t s = usable ? (defaultValue ? kRadioSelected : kRadioUnselected) : kRadioDisabled;
+    if (static_cast<size_t>(s) < states.size() && states[static_cast<size_t>(s)] != nullptr && !states[static_cast<size_t>(s)]->frames.empty() &&
+        states[static_cast<size_t>(s)]->frames[0] != nullptr)
+        frameData = states[static_cast<size_t>(s)]->frames[0]->ToStruct();
+    SpriteControlBase::ResetUVs();
+}
+
+// --- Input ----------------------------------------------------------------------------
+
+void RadioButton::OnInputRef(POINTER_INFO& ptr)
+{
+    if (deleted)
+        return;
+    if (usable && !hidden)
+    {
+        inputDelegate.Invoke(ptr);
+        if (usable && !hidden)
+        {
+            if (static_cast<int32_t>(ptr.eventKind) == invokeOnEvent)
+            {
+                set_Value(true);
+                ControlEngine& engine = GetControlEngine();
+                if (Live(soundToPlay))
+                    engine.PlayOneShot(soundToPlay);
+                if (Live(invokeTarget))
+                    engine.Invoke(*invokeTarget, invokeMethod, delay);
+            }
+            switch (ptr.eventKind)
+            {
+            case InputEvent::Press:
+            case InputEvent::Drag:
+                if (!noHoverEffect)
+                    SetLayerState(kRadioLayerPressed);
+                break;
+            case InputEvent::Release:
+            case InputEvent::Tap:
+                // A touch leaves nothing hovering; a mouse or ray still on
+                // the button does.
+                if (ptr.pointerType == kPointerTouch)
+                    SetLayerState(shownState);
+                else if (collider != nullptr && ptr.hit.m_Collider.Get() == collider && !noHoverEffect)
+                    SetLayerState(kRadioLayerHovered);
+                else
+                    SetLayerState(shownState);
+                break;
+            case InputEvent::Move:
+                if (!noHoverEffect)
+                    SetLayerState(kRadioLayerHovered);
+                break;
+            case InputEvent::LeftTarget:
+            case InputEvent::ReleasedOutside: SetLayerState(shownState); break;
+            default: break;
+            }
+        }
+    }
+    SpriteControlBase::OnInputRef(ptr);
+}
+
+// --- Lifecycle ----------------------------------------------------------------------------
+
+void RadioButton::Awake()
+{
+    SpriteControlBase::Awake();
+    value = defaultValue;
+}
+
+void RadioButton::Start()
+{
+    if (started)
+        return;
+    SpriteControlBase::Start();
+    layerGroups.assign(1, &layers);
+    shownState = usable ? (value ? kRadioSelected : kRadioUnselected) : kRadioDisabled;
+    ControlEngine& engine = GetControlEngine();
+    if (engine.IsPlaying())
+    {
+        GameObject* self = get_gameObject();
+        GameObject* textOwner = TextGameObject();
+        for (TransitionGroup& list : transitions)
+            for (const std::shared_ptr<KitoTransition>& transition : list.list)
+            {
+                if (transition == nullptr)
+                    continue;
+                transition->SetMainObject(self);
+                if (textOwner != nullptr)
+                    transition->AddAffectedObject(textOwner);
+            }
+        layerStateTable.assign(layers.size(), {-1, -1, -1, -1, -1});
+        for (size_t i = 0; i < layers.size(); ++i)
+        {
+            SpriteRoot* layer = layers[i];
+            if (layer == nullptr)
+            {
+                engine.LogError(std::string(KitLiterals::kButtonNullLayerBefore) + get_name() + KitLiterals::kButtonNullLayerAfter);
+                continue;
+            }
+            auto* layerStates = dynamic_cast<SpriteBase*>(layer);
+            for (int32_t s = 0; s < kLayerStateCount; ++s)
+                layerStateTable[i][static_cast<size_t>(s)] =
+                    layerStates != nullptr ? layerStates->FindStateIndex(KitLiterals::kRadioLayerStateNames[s]) : -1;
+            for (int32_t s = 0; s < kStateCount; ++s)
+            {
+                if (layerStateTable[i][static_cast<size_t>(s)] == -1)
+                    continue;
+                for (const std::shared_ptr<KitoTransition>& transition : transitions[static_cast<size_t>(s)].list)
+                    if (transition != nullptr)
+                        transition->AddAffectedObject(engine.GameObjectOf(*layer));
+            }
+            const int32_t now = LayerIndex(i, shownState);
+            if (now == -1)
+                layer->Hide(true);
+            else
+            {
+                layer->Hide(hidden);
+                ShowLayerState(*layer, now);
+            }
+        }
+        if (!Live(collider))
+            AddCollider();
+        // The state made to look new, so its transition runs and ends at once.
+        if (shownState == kRadioSelected || shownState == kRadioUnselected)
+            shownState = 1 - shownState;
+        SetValue(value, true);
+        Transform* parent = engine.Parent(engine.TransformOf(*this));
+        if (groupByParent && parent != nullptr)
+            SetGroup(parent);
+        else
+            SetGroup(radioGroupNumber);
+    }
+    if (batched && hidden)
+        Hide(true);
+}
+
+void RadioButton::OnEnable()
+{
+    SpriteControlBase::OnEnable();
+    if (!stateDirty)
+        return;
+    stateDirty = false;
+    UpdateState();
+}
+
+void RadioButton::OnDestroy()
+{
+    SpriteControlBase::OnDestroy();
+    LeaveGroup();
+}
+
+// --- Scenes -----------------------------------------------------------------------------
+
+void RadioButton::OnBeforeSerialize()
+{
+    SaveControlFields();
+    savedStates = StateAnimationRecord::SaveTable(states);
+    savedTransitions = Durnex::Array<Durnex::Ref<TransitionGroup>>::New(kStateCount);
+    savedStateLabels = Durnex::Array<Durnex::Ref<System::String>>::New(kStateCount);
+    for (int32_t s = 0; s < kStateCount; ++s)
+    {
+        Durnex::Ref<TransitionGroup> list = Durnex::New<TransitionGroup>();
+        list->list = transitions[static_cast<size_t>(s)].list;
+        (*savedTransitions)[s] = list;
+        (*savedStateLabels)[s] = Durnex::NewString(stateLabels[static_cast<size_t>(s)].c_str());
+    }
+    savedLayers = Durnex::Array<Durnex::Ref<SpriteRoot>>::New(static_cast<int32_t>(layers.size()));
+    for (size_t i = 0; i < layers.size(); ++i)
+        (*savedLayers)[static_cast<int32_t>(i)] = Durnex::Ref<SpriteRoot>(layers[i]);
+    savedInvokeTarget = Durnex::Ref<DurnexBehaviour>(invokeTarget);
+    savedInvokeMethod = Durnex::NewString(invokeMethod.c_str());
+    savedSoundToPlay = Durnex::Ref<AudioSource>(soundToPlay);
+}
+
+void RadioButton::OnAfterDeserialize()
+{
+    LoadControlFields();
+    if (const StateAnimationRecord::Table* saved = savedStates.Get())
+        states = StateAnimationRecord::LoadTable(*saved);
+    if (const auto* lists = savedTransitions.Get())
+        for (int32_t s = 0; s < kStateCount && s < lists->Length(); ++s)
+            if ((*lists)[s].Get() != nullptr)
+                transitions[static_cast<size_t>(s)].AdoptSettings((*lists)[s]->list);
+    if (const auto* labels = savedStateLabels.Get())
+        for (int32_t s = 0; s < kStateCount && s < labels->Length(); ++s)
+            if ((*labels)[s].Get() != nullptr)
+                stateLabels[static_cast<size_t>(s)] = Durnex::StringToUtf8((*labels)[s]);
+    if (const auto* saved = savedLayers.Get())
+    {
+        layers.clear();
+        for (int32_t i = 0; i < saved->Length(); ++i)
+            layers.push_back((*saved)[i].Get());
+    }
+    if (savedInvokeMethod.Get() != nullptr)
+        invokeMethod = Durnex::StringToUtf8(savedInvokeMethod);
+    invokeTarget = savedInvokeTarget.Get();
+    soundToPlay = savedSoundToPlay.Get();
+    savedStates = nullptr;
+    savedTransitions = nullptr;
+    savedStateLabels = nullptr;
+    savedLayers = nullptr;
+    savedInvokeTarget = nullptr;
+    savedInvokeMethod = nullptr;
+    savedSoundToPlay = nullptr;
+}
+
+// --- Copying --------------------------------------------------------------------------------
+
+void RadioButton::CopyWithFlags(SpriteRoot* source, int32_t flags)
+{
+    SpriteControlBase::CopyWithFlags(source, flags);
+    auto* other = dynamic_cast<RadioButton*>(source);
+    if (other == nullptr)
+        return;
+    if ((flags & kCopyStatus) != 0)
+    {
+        shownState = other->shownState;
+        currentTransition = other->currentTransition;
+        if (GetControlEngine().IsPlaying())
+            set_Value(other->value);
+    }
+    if ((flags & kCopyOptions) != 0)
+    {
+        group = other->group;
+        defaultValue = other->defaultValue;
+    }
+    if ((flags & kCopyHandlers) != 0)
+    {
+        invokeTarget = other->invokeTarget;
+        invokeMethod = other->invokeMethod;
+        invokeOnEvent = other->invokeOnEvent;
+        delay = other->delay;
+    }
+    if ((flags & kCopySounds) != 0)
+        soundToPlay = other->soundToPlay;
+}

@@ -1,0 +1,51 @@
+#include "TouchUI/Controls/RadioGroup.h"
+#include <algorithm>
+#include "TouchUI/Controls/KitApplicationEngine.h"
+#include "TouchUI/Panels/PanelEngine.h"
+
+std::vector<std::unique_ptr<RadioGroup>> RadioGroup::groups;
+
+RadioGroup* RadioGroup::GetGroup(int32_t number)
+{
+    for (const std::unique_ptr<RadioGroup>& group : groups)
+        if (group != nullptr && group->groupNumber == number)
+            return group.get();
+    groups.push_back(std::make_unique<RadioGroup>(number));
+    return groups.back().get();
+}
+
+IRadioGroupMember* RadioGroup::GetSelectedMember(int32_t number)
+{
+    for (const std::unique_ptr<RadioGroup>& group : groups)
+    {
+        if (group == nullptr || group->groupNumber != number)
+            continue;
+        for (IRadioGroupMember* member : group->members)
+            if (member != nullptr && member->get_Value())
+                return member;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+IRadioGroupMember* RadioGroup::GetSelectedMember(OrvelEngine::GameObject* gameObject)
+{
+    PanelEngine& objects = GetPanelEngine();
+    return GetSelectedMember(GetKitApplicationEngine().InstanceId(objects.TransformOf(gameObject)));
+}
+
+void RadioGroup::Remove(IRadioGroupMember* member)
+{
+    auto found = std::find(members.begin(), members.end(), member);
+    if (found != members.end())
+        members.erase(found);
+}
+
+void RadioGroup::DeselectAllBut(IRadioGroupMember* selected)
+{
+    // A copy: a member told may leave or join the group.
+    const std::vector<IRadioGroupMember*> everyone = members;
+    for (IRadioGroupMember* member : everyone)
+        if (member != nullptr && member != selected)
+            member->set_Value(false);
+}

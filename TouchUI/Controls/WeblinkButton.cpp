@@ -1,0 +1,59 @@
+#include "TouchUI/Controls/WeblinkButton.h"
+#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/KitApplicationEngine.h"
+#include "TouchUI/KitLiterals.h"
+
+void WeblinkButton::Finalize()
+{
+    std::string().swap(url);
+    Button::Finalize();
+}
+
+WeblinkButton* WeblinkButton::Create(const std::string& name, OrvelEngine::Vector3 position)
+{
+    return dynamic_cast<WeblinkButton*>(GetControlEngine().CreateControlObject(name, position, nullptr, "WeblinkButton"));
+}
+
+WeblinkButton* WeblinkButton::Create(const std::string& name, OrvelEngine::Vector3 position, OrvelEngine::Quaternion rotation)
+{
+    return dynamic_cast<WeblinkButton*>(GetControlEngine().CreateControlObject(name, position, &rotation, "WeblinkButton"));
+}
+
+void WeblinkButton::OnInputRef(POINTER_INFO& ptr)
+{
+    if (deleted)
+        return;
+    Button::OnInputRef(ptr);
+    if (deleted || !usable || hidden || static_cast<int32_t>(ptr.eventKind) != invokeOnEvent)
+        return;
+    GetControlEngine().Invoke(*this, KitLiterals::kOpenLinkMethod, delay);
+}
+
+void WeblinkButton::OpenLink()
+{
+    KitApplicationEngine& engine = GetKitApplicationEngine();
+    if (engine.InternetReachability() != 0)
+        engine.OpenURL(url);
+}
+
+void WeblinkButton::CopyWithFlags(SpriteRoot* source, int32_t flags)
+{
+    Button::CopyWithFlags(source, flags);
+    auto* other = dynamic_cast<WeblinkButton*>(source);
+    if (other != nullptr && (flags & kCopyOptions) != 0)
+        url = other->url;
+}
+
+void WeblinkButton::OnBeforeSerialize()
+{
+    Button::OnBeforeSerialize();
+    savedUrl = Durnex::NewString(url.c_str());
+}
+
+void WeblinkButton::OnAfterDeserialize()
+{
+    Button::OnAfterDeserialize();
+    if (savedUrl.Get() != nullptr)
+        url = Durnex::StringToUtf8(savedUrl);
+    savedUrl = nullptr;
+}

@@ -1,0 +1,451 @@
+#include "TouchUI/Panels/PanelManager.h"
+#include <algorithm>
+#include "TouchUI/Animation/KitoTransition.h"
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/UIPanelBase.h"
+
+using OrvelEngine::GameObject;
+
+PanelManager* PanelManager::instance = nullptr;
+
+namespace
+{
+bool IsBack(PanelMoveDirection dir)
+{
+    return dir != PanelMoveDirection::Forward;
+}
+} // namespace
+
+void PanelManager::ctor()
+{
+    controlEnabled = true;
+}
+
+void PanelManager::Finalize()
+{
+    std::vector<UIPanelBase*>().swap(panels);
+    std::vector<UIPanelBase*>().swap(history);
+    inputDelegate = InputDelegate();
+    changeDelegate = ChangeDelegate();
+    dragDropDelegate = DragDropDelegate();
+    startPanel = currentPanel = nullptr;
+    container = nullptr;
+    if (instance == this)
+        instance = nullptr;
+}
+
+void PanelManager::OnBeforeSerialize()
+{
+    savedStartPanel = Durnex::Ref<UIPanelBase>(startPanel);
+}
+
+void PanelManager::OnAfterDeserialize()
+{
+    startPanel = savedStartPanel.Get();
+    savedStartPanel = nullptr;
+}
+
+PanelManager* PanelManager::Create(const std::string& name, OrvelEngine::Vector3 position)
+{
+    return GetPanelEngine().CreatePanelManager(name, position);
+}
+
+void PanelManager::SetLayerRecursively(GameObject* gameObject, int32_t layer)
+{
+    GetPanelEngine().SetLayerRecursively(gameObject, layer);
+}
+
+GameObject* PanelManager::get_gameObject()
+{
+    return GetPanelEngine().ManagerObject(*this);
+}
+
+OrvelEngine::Transform* PanelManager::get_transform()
+{
+    return GetPanelEngine().TransformOf(get_gameObject());
+}
+
+std::string PanelManager::get_name()
+{
+    return GetPanelEngine().ObjectName(get_gameObject());
+}
+
+void PanelManager::Awake()
+{
+    if (instance == nullptr)
+        instance = this;
+}
+
+// --- Start-up ----------------------------------------------------------------------
+
+Durnex::Enumerator PanelManager::Start()
+{
+    if (!RunStartupFirstPart())
+        co_return;
+    co_yield nullptr;
+    RunStartupSecondPart();
+}
+
+bool PanelManager::RunStartupFirstPart()
+{
+    if (initialized)
+        return false;
+    initialized = true;
+    CollectPanels();
+    if (startPanel != nullptr)
+    {
+        currentPanel = startPanel;
+        history.push_back(startPanel);
+    }
+    if (wrapAround)
+        navigateByOrder = true;
+    return currentPanelOnly;
+}
+
+void PanelManager::RunStartupSecondPart()
+{
+    PanelEngine& engine = GetPanelEngine();
+    // By index: deactivating may reach back into the list.
+    for (size_t i = 0; i < panels.size(); ++i)
+    {
+        UIPanelBase* panel = panels[i];
+        if (panel != startPanel && panel != currentPanel)
+            engine.SetActive(panel->get_gameObject(), false);
+    }
+}
+
+void PanelManager::RunStartup()
+{
+    // Started by name, as a routine of its own: it runs to its first wait
+    // before the call returns.
+    GetPanelEngine().StartPanelManagerRoutine(*this);
+}
+
+void PanelManager::SortPanels()
+{
+    std::stable_sort(panels.begin(), panels.end(),
+                     [](UIPanelBase* a, UIPanelBase* b) { return UIPanelBase::CompareIndex(a, b) < 0; });
+}
+
+void PanelManager::CollectPanels()
+{
+    PanelEngine& engine = GetPanelEngine();
+    panels.clear();
+    GameObject* own = get_gameObject();
+    const int32_t layer = engine.Layer(own);
+    for (UIPanelBase* panel : engine.PanelsBelow(own))
+    {
+        engine.SetLayerRecursively(panel->get_gameObject(), layer);
+        if (panel->AcceptContainer(this))
+            panels.push_back(panel);
+    }
+    SortPanels();
+}
+
+void PanelManager::DeactivateAllButCurrent()
+{
+    if (!initialized || !currentPanelOnly)
+        return;
+    PanelEngine& engine = GetPanelEngine();
+    for (size_t i = 0; i < panels.size(); ++i)
+        if (panels[i] != currentPanel)
+            engine.SetActive(panels[i]->get_gameObject(), false);
+}
+
+// --- Transitions ---------------------------------------------------------------------
+
+void PanelManager::StartPanelTransition(UIPanelBase* panel, int32_t index)
+{
+    panel->StartTransition(index);
+    // A transition that ended inside its start is not counted.
+    if (panel->get_CurrentTransition() == nullptr)
+        return;
+    panel->AddOneShotEndCallback({this, &PanelManager::OnPanelTransitionEnded});
+    ++transitionsRunning;
+}
+
+void PanelManager::OnPanelTransitionEnded(void* self, UIPanelBase*, KitoTransition*)
+{
+    --static_cast<PanelManager*>(self)->transitionsRunning;
+}
+
+void PanelManager::ActivateForEntry(UIPanelBase* panel)
+{
+    PanelEngine& engine = GetPanelEngine();
+    if (!currentPanelOnly || engine.ActiveInHierarchy(panel->get_gameObject()))
+        return;
+    panel->Start();
+    engine.SetActive(panel->get_gameObject(), true);
+}
+
+void PanelManager::MarkNoCurrentPanel()
+{
+    currentPanel = nullptr;
+    if (history.empty() || history.back() != nullptr)
+        history.push_back(nullptr);
+}
+
+PanelMoveDirection PanelManager::Resolve(UIPanelBase* panel, PanelMoveDirection dir)
+{
+    if (dir != PanelMoveDirection::Auto)
+        return dir;
+    if (currentPanel != nullptr && panel->panelIndex < currentPanel->panelIndex)
+        return PanelMoveDirection::Back;
+    return PanelMoveDirection::Forward;
+}
+
+int32_t PanelManager::PositionOf(UIPanelBase* panel)
+{
+    if (panel == nullptr)
+        return -1;
+    auto found = std::find(panels.begin(), panels.end(), panel);
+    return found != panels.end() ? static_cast<int32_t>(found - panels.begin()) : -1;
+}
+
+UIPanelBase* PanelManager::FindByName(const std::string& name)
+{
+    PanelEngine& engine = GetPanelEngine();
+    for (UIPanelBase* panel : panels)
+        if (KitNamesMatch(engine.ObjectName(panel->get_gameObject()), name))
+            return panel;
+    return nullptr;
+}
+
+UIPanelBase* PanelManager::FindByIndex(int32_t index)
+{
+    for (UIPanelBase* panel : panels)
+        if (panel->panelIndex == index)
+            return panel;
+    GetPanelEngine().LogWarning(KitLiterals::kPanelManagerNoIndex + std::to_string(index));
+    return nullptr;
+}
+
+void PanelManager::EndAtOnce(UIPanelBase* panel, int32_t index)
+{
+    if (panel == nullptr)
+        return;
+    if (KitoTransition* transition = panel->GetTransition(index))
+        transition->End();
+}
+
+// --- Navigation -----------------------------------------------------------------------
+
+void PanelManager::EnterPanel(UIPanelBase* panel, PanelMoveDirection dir)
+{
+    RunStartup();
+    if (panel == currentPanel)
+        return;
+    PanelEngine& engine = GetPanelEngine();
+    if (panel == nullptr || !engine.IsLive(panel))
+    {
+        // With a given direction the old panel has been told to exit first.
+        if (dir != PanelMoveDirection::Auto && currentPanel != nullptr)
+            StartPanelTransition(currentPanel, IsBack(dir) ? kPanelExitBack : kPanelExitForward);
+        engine.RaiseNullReference("the panel to enter is missing");
+    }
+    dir = Resolve(panel, dir);
+    if (currentPanel != nullptr)
+        StartPanelTransition(currentPanel, IsBack(dir) ? kPanelExitBack : kPanelExitForward);
+    currentPanel = panel;
+    history.push_back(panel);
+    ActivateForEntry(panel);
+    StartPanelTransition(panel, IsBack(dir) ? kPanelEnterBack : kPanelEnterForward);
+}
+
+void PanelManager::EnterPanelByName(const std::string& name, PanelMoveDirection dir)
+{
+    RunStartup();
+    if (UIPanelBase* panel = FindByName(name))
+        EnterPanel(panel, dir);
+}
+
+void PanelManager::EnterPanelByIndex(int32_t index, PanelMoveDirection dir)
+{
+    RunStartup();
+    if (UIPanelBase* panel = FindByIndex(index))
+        EnterPanel(panel, dir);
+}
+
+void PanelManager::EnterPanelAtOnce(UIPanelBase* panel, PanelMoveDirection dir)
+{
+    RunStartup();
+    UIPanelBase* old = currentPanel;
+    if (panel != nullptr && GetPanelEngine().IsLive(panel))
+        dir = Resolve(panel, dir);
+    EnterPanel(panel, dir);
+    // The current panel entered before: a running enter of it is finished.
+    if (old != nullptr)
+        EndAtOnce(old, IsBack(dir) ? kPanelExitBack : kPanelExitForward);
+    EndAtOnce(currentPanel, IsBack(dir) ? kPanelEnterBack : kPanelEnterForward);
+}
+
+void PanelManager::EnterPanelAtOnceByName(const std::string& name, PanelMoveDirection dir)
+{
+    RunStartup();
+    if (UIPanelBase* panel = FindByName(name))
+        EnterPanelAtOnce(panel, dir);
+}
+
+void PanelManager::EnterPanelAtOnceByIndex(int32_t index, PanelMoveDirection dir)
+{
+    RunStartup();
+    if (UIPanelBase* panel = FindByIndex(index))
+        EnterPanelAtOnce(panel, dir);
+}
+
+void PanelManager::ExitCurrent(PanelMoveDirection dir)
+{
+    RunStartup();
+    if (currentPanel != nullptr)
+        StartPanelTransition(currentPanel, IsBack(dir) ? kPanelExitBack : kPanelExitForward);
+    currentPanel = nullptr;
+    if (!history.empty() && history.back() != nullptr)
+        history.push_back(nullptr);
+}
+
+void PanelManager::ExitCurrentAtOnce(PanelMoveDirection dir)
+{
+    RunStartup();
+    if (dir == PanelMoveDirection::Auto)
+        dir = PanelMoveDirection::Back;
+    UIPanelBase* old = currentPanel;
+    ExitCurrent(dir);
+    EndAtOnce(old, IsBack(dir) ? kPanelExitBack : kPanelExitForward);
+}
+
+bool PanelManager::StepForward()
+{
+    RunStartup();
+    const int32_t count = get_Count();
+    int32_t i = PositionOf(currentPanel);
+    if (i >= count - 1)
+    {
+        if (wrapAround)
+        {
+            i = -1;
+            if (count == 0)
+                GetPanelEngine().RaiseIndexOutOfRange(0);
+        }
+        else
+        {
+            if (exitAtEnds)
+            {
+                if (currentPanel != nullptr)
+                    StartPanelTransition(currentPanel, kPanelExitForward);
+                MarkNoCurrentPanel();
+            }
+            return false;
+        }
+    }
+    if (currentPanel != nullptr)
+        StartPanelTransition(currentPanel, kPanelExitForward);
+    currentPanel = panels[static_cast<size_t>(i + 1)];
+    history.push_back(currentPanel);
+    ActivateForEntry(currentPanel);
+    StartPanelTransition(currentPanel, kPanelEnterForward);
+    return i + 1 < count - 1 || wrapAround;
+}
+
+bool PanelManager::StepBack()
+{
+    if (navigateByOrder)
+    {
+        const int32_t count = get_Count();
+        int32_t c = PositionOf(currentPanel);
+        if (c < 1)
+        {
+            if (wrapAround)
+            {
+                // An empty manager has no panel to wrap to: the same index
+                // error as a step forward, never a read outside the list.
+                if (count == 0)
+                    GetPanelEngine().RaiseIndexOutOfRange(-1);
+                c = count;
+            }
+            else
+            {
+                if (exitAtEnds)
+                {
+                    if (currentPanel != nullptr)
+                        StartPanelTransition(currentPanel, kPanelExitBack);
+                    currentPanel = nullptr;
+                }
+                return false;
+            }
+        }
+        if (currentPanel != nullptr)
+            StartPanelTransition(currentPanel, kPanelExitBack);
+        currentPanel = panels[static_cast<size_t>(c - 1)];
+        ActivateForEntry(currentPanel);
+        StartPanelTransition(currentPanel, kPanelEnterBack);
+        return c > 1 || wrapAround;
+    }
+    if (history.size() < 2)
+    {
+        if (!exitAtEnds)
+            return false;
+        if (currentPanel != nullptr)
+            StartPanelTransition(currentPanel, kPanelExitBack);
+        MarkNoCurrentPanel();
+        return false;
+    }
+    history.pop_back();
+    if (currentPanel != nullptr)
+        StartPanelTransition(currentPanel, kPanelExitBack);
+    currentPanel = history.back();
+    if (currentPanel != nullptr)
+    {
+        ActivateForEntry(currentPanel);
+        StartPanelTransition(currentPanel, kPanelEnterBack);
+    }
+    return history.size() > 1;
+}
+
+// --- Container ---------------------------------------------------------------------------
+
+void PanelManager::AddChild(GameObject* child)
+{
+    UIPanelBase* panel = child != nullptr ? GetPanelEngine().PanelOn(child) : nullptr;
+    if (panel == nullptr || std::find(panels.begin(), panels.end(), panel) != panels.end())
+        return;
+    panels.push_back(panel);
+    SortPanels();
+    panel->set_Container(this);
+}
+
+void PanelManager::RemoveChild(GameObject* child)
+{
+    UIPanelBase* panel = child != nullptr ? GetPanelEngine().PanelOn(child) : nullptr;
+    if (panel == nullptr)
+        return;
+    auto found = std::find(panels.begin(), panels.end(), panel);
+    if (found != panels.end())
+        panels.erase(found);
+    panel->set_Container(nullptr);
+}
+
+void PanelManager::AdoptChild(GameObject* child)
+{
+    AddChild(child);
+    PanelEngine& engine = GetPanelEngine();
+    engine.SetParent(engine.TransformOf(child), get_transform());
+}
+
+bool PanelManager::AcceptContainer(IControlContainer* candidate)
+{
+    PanelEngine& engine = GetPanelEngine();
+    auto* candidateObject = dynamic_cast<IUIObject*>(candidate);
+    OrvelEngine::Transform* candidateTransform = candidateObject != nullptr ? candidateObject->get_transform() : nullptr;
+    for (OrvelEngine::Transform* t = engine.Parent(get_transform()); t != nullptr; t = engine.Parent(t))
+    {
+        if (t == candidateTransform)
+        {
+            container = candidate;
+            return true;
+        }
+        if (engine.HasContainerOn(engine.ObjectOf(t)))
+            return false;
+    }
+    return false;
+}

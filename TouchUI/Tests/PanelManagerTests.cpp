@@ -1,0 +1,335 @@
+// The panel manager: collecting and ordering its panels, the transition
+// pairs of every move, stepping by order and along the history, the ends
+// of the list, the deferred deactivation of the other panels, counting
+// running transitions and the errors of misuse.
+#include <algorithm>
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Tests/PanelManagerHarness.h"
+
+namespace kit_test
+{
+namespace
+{
+using Notes = std::vector<int32_t>;
+using History = std::vector<UIPanelBase*>;
+
+class PanelManagerTest : public PanelManagerHarness
+{
+protected:
+    PanelManager* manager = nullptr;
+    NotingPanel* a = nullptr;
+    NotingPanel* b = nullptr;
+    NotingPanel* c = nullptr;
+
+    // A manager over three panels made out of index order.
+    void ThreePanels()
+    {
+        Manager();
+        manager = &MakeManager();
+        c = &Under(*manager, "Credits", 2);
+        a = &Under(*manager, "Title", 0);
+        b = &Under(*manager, "Options", 1);
+    }
+};
+
+TEST_F(PanelManagerTest, TheFirstNavigationCollectsThePanelsInIndexOrderOnTheManagersLayer)
+{
+    ThreePanels();
+    panels.layers[&ObjectOf(*manager)] = 7;
+    FakeAnimatedObject& inner = animations.NewObject("label");
+    panels.Place(inner, &ObjectOf(*b));
+    EXPECT_EQ(PanelManager::get_instance(), manager);
+    PanelManager& second = MakeManager("other");
+    EXPECT_EQ(PanelManager::get_instance(), manager) << "the first manager awake stays the instance";
+    EXPECT_EQ(manager->get_Count(), 0);
+
+    std::string upper = "OPTIONS";
+    manager->EnterPanelByName(upper);
+    EXPECT_EQ(panels.routineStarts, 2) << "by name, then by the panel found";
+    EXPECT_EQ(manager->GetEnumerator(), (std::vector<UIPanelBase*>{a, b, c}));
+    EXPECT_EQ(manager->get_CurrentPanel(), b);
+    EXPECT_EQ(b->started, Notes{0});
+    for (FakeAnimatedObject* o : {&ObjectOf(*a), &ObjectOf(*b), &ObjectOf(*c), &inner})
+        EXPECT_EQ(panels.layers[o], 7) << o->name;
+    for (UIPanelBase* p : {a, b, c})
+        EXPECT_EQ(p->get_Container(), static_cast<IControlContainer*>(manager));
+    // A second start finds the routine done: the list stays as it is.
+    manager->RemoveChild(ObjectOf(*c).AsGameObject());
+    manager->EnterPanelByName("title");
+    EXPECT_EQ(manager->get_Count(), 2);
+    EXPECT_EQ(c->get_Container(), nullptr);
+    manager->AddChild(ObjectOf(*c).AsGameObject());
+    manager->AddChild(ObjectOf(*c).AsGameObject());
+    EXPECT_EQ(manager->GetEnumerator(), (std::vector<UIPanelBase*>{a, b, c}));
+    EXPECT_EQ(c->get_Container(), static_cast<IControlContainer*>(manager));
+    EXPECT_EQ(second.get_Count(), 0);
+}
+
+TEST_F(PanelManagerTest, EnteringPlaysTheExitAndEnterPairByDirection)
+{
+    ThreePanels();
+    struct Case
+    {
+        NotingPanel* from;
+        NotingPanel* to;
+        PanelMoveDirection dir;
+        Notes fromPlays;
+        Notes toPlays;
+    };
+    manager->EnterPanel(b);
+    const std::vector<Case> cases = {
+        {b, a, PanelMoveDirection::Auto, {3}, {1}},    // lower index: back
+        {a, c, PanelMoveDirection::Auto, {2}, {0}},    // higher: forward
+        {c, b, PanelMoveDirection::Forward, {2}, {0}}, // told forward
+        {b, c, PanelMoveDirection::Back, {3}, {1}},    // told back
+    };
+    for (const Case& step : cases)
+    {
+        ClearNotes({a, b, c});
+        ASSERT_EQ(manager->get_CurrentPanel(), step.from);
+        manager->EnterPanel(step.to, step.dir);
+        EXPECT_EQ(step.from->started, step.fromPlays) << step.to->panelIndex;
+        EXPECT_EQ(step.to->started, step.toPlays) << step.to->panelIndex;
+        EXPECT_EQ(manager->get_CurrentPanel(), step.to);
+    }
+    // Entering the current panel: nothing at all.
+    ClearNotes({a, b, c});
+    const History before = manager->history;
+    manager->EnterPanel(c);
+    EXPECT_TRUE(c->started.empty());
+    EXPECT_EQ(manager->history, before);
+    EXPECT_EQ(before, (History{b, a, c, b, c}));
+    // Exiting without a direction plays exit back and marks no panel once.
+    manager->ExitCurrent();
+    manager->ExitCurrent();
+    EXPECT_EQ(c->started, Notes{3});
+    EXPECT_EQ(manager->get_CurrentPanel(), nullptr);
+    EXPECT_EQ(manager->history.back(), nullptr);
+    EXPECT_EQ(manager->history.size(), before.size() + 1);
+}
+
+TEST_F(PanelManagerTest, StepForwardOnTheLastPanelWrapsExitsOrRefuses)
+{
+    // 0: wrapping, 1: exiting at the ends, 2: neither.
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        ThreePanels();
+        manager->wrapAround = mode == 0;
+        manager->exitAtEnds = mode == 1;
+        manager->EnterPanel(c);
+        ClearNotes({a, b, c});
+        const bool answer = manager->StepForward();
+        switch (mode)
+        {
+        case 0:
+            EXPECT_TRUE(answer) << "another step is always possible when wrapping";
+            EXPECT_EQ(manager->get_CurrentPanel(), a);
+            EXPECT_EQ(c->started, Notes{2});
+            EXPECT_EQ(a->started, Notes{0});
+            EXPECT_TRUE(manager->navigateByOrder) << "wrapping steps back by order too";
+            break;
+        case 1:
+            EXPECT_FALSE(answer);
+            EXPECT_EQ(manager->get_CurrentPanel(), nullptr);
+            EXPECT_EQ(c->started, Notes{2});
+            EXPECT_TRUE(a->started.empty());
+            EXPECT_EQ(manager->history.back(), nullptr);
+            break;
+        default:
+            EXPECT_FALSE(answer);
+            EXPECT_EQ(manager->get_CurrentPanel(), c);
+            EXPECT_TRUE(c->started.empty());
+            EXPECT_TRUE(a->started.empty());
+        }
+        PanelManager::ClearInstance();
+    }
+}
+
+TEST_F(PanelManagerTest, StepForwardAnswersWhetherAnotherStepIsPossible)
+{
+    ThreePanels();
+    EXPECT_TRUE(manager->StepForward());
+    EXPECT_EQ(manager->get_CurrentPanel(), a);
+    EXPECT_EQ(a->started, Notes{0});
+    EXPECT_TRUE(manager->StepForward());
+    EXPECT_EQ(b->started, Notes{0});
+    EXPECT_EQ(a->started, (Notes{0, 2}));
+    EXPECT_FALSE(manager->StepForward()) << "now on the last panel";
+    EXPECT_EQ(manager->get_CurrentPanel(), c);
+    EXPECT_EQ(manager->history, (History{a, b, c}));
+    EXPECT_FALSE(manager->StepForward());
+    EXPECT_EQ(manager->get_CurrentPanel(), c);
+}
+
+TEST_F(PanelManagerTest, StepBackFollowsTheHistory)
+{
+    ThreePanels();
+    manager->EnterPanel(a);
+    manager->EnterPanel(b);
+    manager->EnterPanel(c);
+    ClearNotes({a, b, c});
+    EXPECT_TRUE(manager->StepBack());
+    EXPECT_EQ(manager->get_CurrentPanel(), b);
+    EXPECT_EQ(c->started, Notes{3});
+    EXPECT_EQ(b->started, Notes{1});
+    EXPECT_FALSE(manager->StepBack());
+    EXPECT_EQ(manager->get_CurrentPanel(), a);
+    EXPECT_EQ(b->started, (Notes{1, 3}));
+    EXPECT_EQ(a->started, Notes{1});
+    ClearNotes({a, b, c});
+    EXPECT_FALSE(manager->StepBack());
+    EXPECT_EQ(manager->get_CurrentPanel(), a);
+    EXPECT_TRUE(a->started.empty());
+    EXPECT_EQ(manager->history, (History{a}));
+
+    manager->exitAtEnds = true;
+    EXPECT_FALSE(manager->StepBack());
+    EXPECT_EQ(a->started, Notes{3});
+    EXPECT_EQ(manager->get_CurrentPanel(), nullptr);
+    EXPECT_EQ(manager->history, (History{a, nullptr}));
+}
+
+TEST_F(PanelManagerTest, AStepBackAfterAnExitReentersThePanelThatWasCurrent)
+{
+    ThreePanels();
+    manager->EnterPanel(a);
+    manager->EnterPanel(b);
+    manager->ExitCurrent(PanelMoveDirection::Forward);
+    EXPECT_EQ(b->started, (Notes{0, 2}));
+    ClearNotes({a, b, c});
+    EXPECT_TRUE(manager->StepBack());
+    EXPECT_EQ(manager->get_CurrentPanel(), b);
+    EXPECT_EQ(b->started, Notes{1});
+    EXPECT_EQ(manager->history, (History{a, b}));
+}
+
+TEST_F(PanelManagerTest, StepBackByOrderWrapsOrExitsWithoutTouchingTheHistory)
+{
+    ThreePanels();
+    manager->navigateByOrder = true;
+    manager->EnterPanel(b);
+    ClearNotes({a, b, c});
+    EXPECT_FALSE(manager->StepBack()) << "the first panel is reached";
+    EXPECT_EQ(manager->get_CurrentPanel(), a);
+    EXPECT_EQ(b->started, Notes{3});
+    EXPECT_EQ(a->started, Notes{1});
+    EXPECT_EQ(manager->history, (History{b})) << "only entering records";
+    EXPECT_FALSE(manager->StepBack());
+    EXPECT_EQ(manager->get_CurrentPanel(), a);
+
+    manager->wrapAround = true;
+    ClearNotes({a, b, c});
+    EXPECT_TRUE(manager->StepBack());
+    EXPECT_EQ(manager->get_CurrentPanel(), c);
+    EXPECT_EQ(a->started, Notes{3});
+    EXPECT_EQ(c->started, Notes{1});
+
+    manager->wrapAround = false;
+    manager->exitAtEnds = true;
+    manager->EnterPanel(a);
+    ClearNotes({a, b, c});
+    EXPECT_FALSE(manager->StepBack());
+    EXPECT_EQ(a->started, Notes{3});
+    EXPECT_EQ(manager->get_CurrentPanel(), nullptr);
+    EXPECT_EQ(manager->history.back(), a) << "no marker in order mode";
+}
+
+TEST_F(PanelManagerTest, WrappingOnAnEmptyManagerRaisesTheIndexErrorBothWays)
+{
+    Manager();
+    PanelManager& empty = MakeManager();
+    empty.wrapAround = true;
+    EXPECT_THROW(empty.StepForward(), FakeScriptError);
+    EXPECT_EQ(panels.indexErrors, 1);
+    ASSERT_TRUE(empty.navigateByOrder);
+    EXPECT_THROW(empty.StepBack(), FakeScriptError);
+    EXPECT_EQ(panels.indexErrors, 2);
+    EXPECT_EQ(empty.get_CurrentPanel(), nullptr);
+}
+
+TEST_F(PanelManagerTest, WithCurrentPanelOnlyTheOtherPanelsGoInactiveAFrameAfterStartUp)
+{
+    ThreePanels();
+    manager->currentPanelOnly = true;
+    manager->startPanel = b;
+    StartManager(*manager);
+    EXPECT_EQ(manager->get_CurrentPanel(), b);
+    EXPECT_EQ(manager->history, (History{b}));
+    EXPECT_TRUE(b->started.empty()) << "the start panel is not entered";
+    EXPECT_TRUE(panels.activity.empty()) << "the first frame keeps every panel's activity";
+    panels.NextFrame();
+    EXPECT_FALSE(panels.ActiveInHierarchy(ObjectOf(*a).AsGameObject()));
+    EXPECT_TRUE(panels.ActiveInHierarchy(ObjectOf(*b).AsGameObject()));
+    EXPECT_FALSE(panels.ActiveInHierarchy(ObjectOf(*c).AsGameObject()));
+
+    // An inactive panel about to enter is started and activated first.
+    ASSERT_FALSE(c->get_Started());
+    manager->EnterPanel(c);
+    EXPECT_TRUE(c->get_Started());
+    EXPECT_TRUE(panels.ActiveInHierarchy(ObjectOf(*c).AsGameObject()));
+    EXPECT_EQ(c->started, Notes{0});
+    manager->DeactivateAllButCurrent();
+    EXPECT_FALSE(panels.ActiveInHierarchy(ObjectOf(*b).AsGameObject()));
+    EXPECT_TRUE(panels.ActiveInHierarchy(ObjectOf(*c).AsGameObject()));
+}
+
+TEST_F(PanelManagerTest, TransitionsRunningCountsOnlyTransitionsStillRunningAfterTheirStart)
+{
+    ThreePanels();
+    Slide(*b, 0, 0.5F);
+    Slide(*a, 2, 1.0F);
+    manager->EnterPanel(a);
+    EXPECT_EQ(manager->get_TransitionsRunning(), 0) << "an empty transition ends inside its start";
+    manager->EnterPanel(b);
+    EXPECT_EQ(manager->get_TransitionsRunning(), 2);
+    animations.Frame(0.6F);
+    EXPECT_EQ(manager->get_TransitionsRunning(), 1);
+    animations.Frame(0.6F);
+    EXPECT_EQ(manager->get_TransitionsRunning(), 0);
+
+    // At once: both transitions of the change end inside the call.
+    Slide(*c, 0, 1.0F);
+    Slide(*b, 2, 1.0F);
+    manager->EnterPanelAtOnce(c);
+    EXPECT_EQ(manager->get_TransitionsRunning(), 0);
+    EXPECT_FALSE(c->GetTransition(0)->IsRunning());
+    EXPECT_FALSE(b->GetTransition(2)->IsRunning());
+    EXPECT_EQ(manager->get_CurrentPanel(), c);
+    Slide(*c, 3, 1.0F);
+    manager->ExitCurrentAtOnce();
+    EXPECT_EQ(c->started.back(), 3) << "at once without a direction exits back";
+    EXPECT_FALSE(c->GetTransition(3)->IsRunning());
+    EXPECT_EQ(manager->get_TransitionsRunning(), 0);
+}
+
+TEST_F(PanelManagerTest, IndexAndNameFormsFindTheirPanelOrWarn)
+{
+    ThreePanels();
+    manager->EnterPanelByIndex(2);
+    EXPECT_EQ(manager->get_CurrentPanel(), c);
+    manager->EnterPanelByIndex(9, PanelMoveDirection::Forward);
+    EXPECT_EQ(manager->get_CurrentPanel(), c);
+    EXPECT_EQ(panels.warnings, std::vector<std::string>{std::string(KitLiterals::kPanelManagerNoIndex) + "9"});
+    manager->EnterPanelByName("nothing");
+    EXPECT_EQ(manager->get_CurrentPanel(), c);
+    manager->EnterPanelAtOnceByName("credits");
+    EXPECT_EQ(manager->get_CurrentPanel(), c);
+    manager->EnterPanelAtOnceByIndex(0);
+    EXPECT_EQ(manager->get_CurrentPanel(), a);
+    EXPECT_EQ(c->started.back(), 3);
+    EXPECT_EQ(a->started, Notes{1});
+}
+
+TEST_F(PanelManagerTest, EnteringAMissingPanelRaisesTheNullReferenceErrorAfterTheExitWhenADirectionIsGiven)
+{
+    ThreePanels();
+    manager->EnterPanel(a);
+    ClearNotes({a, b, c});
+    EXPECT_THROW(manager->EnterPanel(nullptr), FakeScriptError);
+    EXPECT_TRUE(a->started.empty());
+    EXPECT_THROW(manager->EnterPanel(nullptr, PanelMoveDirection::Forward), FakeScriptError);
+    EXPECT_EQ(a->started, Notes{2});
+    EXPECT_EQ(panels.nullReferenceErrors, 2);
+}
+} // namespace
+} // namespace kit_test
