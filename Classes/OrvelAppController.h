@@ -14,6 +14,7 @@ class DisplayConnection;
 class EAGLContext;
 class OrvelView;
 class UIView;
+class UIWindow;
 class OrvelViewControllerBase;
 class RenderPluginDelegateProtocol;
 struct OrvelFrameStats;
@@ -75,6 +76,10 @@ public:
     // assign the root view and the root view controller.
     void CreateViewHierarchy();
     UIView* RootView() const { return m_RootView; }
+    // The application's window (made by CreateViewHierarchy when none was
+    // given), key and visible from then on.
+    UIWindow* Window() const { return m_Window.get(); }
+    void SetWindow(std::unique_ptr<UIWindow> window);
     // The splash screen and indicator gone, the root controller released.
     void ReleaseViewHierarchy();
     // At the start of every repaint: a fixed request other than the content
@@ -173,6 +178,7 @@ private:
     std::vector<int32_t> m_Tried;
     std::string m_SelectionError;
     std::unique_ptr<EAGLContext> m_Context;
+    std::unique_ptr<UIWindow> m_Window;
     std::unique_ptr<OrvelView> m_MainView;
     UIView* m_RootView = nullptr; // not owned
     RenderPluginDelegateProtocol* m_RenderDelegate = nullptr;
@@ -206,6 +212,9 @@ private:
 extern const char* const kOrvelAppControllerClassName;
 void RegisterOrvelAppControllerClass();
 extern const char* const kOrvelOnOpenURL;
+
+// The shared application delegate's root view; null without one.
+UIView* OrvelGetRootView();
 
 // The frame step: input, the main display's preparation, the engine's
 // frame, the displays' teardown, in the main display's context.

@@ -89,8 +89,8 @@ public:
     void AdoptInterfaceOrientation(int32_t preferred);
 
     // The platform's rotation callbacks.
-    void WillRotateToInterfaceOrientation(int32_t interfaceOrientation);
-    void DidRotateFromInterfaceOrientation(int32_t previousInterfaceOrientation);
+    virtual void WillRotateToInterfaceOrientation(int32_t interfaceOrientation);
+    virtual void DidRotateFromInterfaceOrientation(int32_t previousInterfaceOrientation);
     void SetInterfaceOrientation(int32_t interfaceOrientation) { m_InterfaceOrientation = interfaceOrientation; }
 
 private:
