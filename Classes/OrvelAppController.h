@@ -44,7 +44,8 @@ public:
     // Ready: resumes after a resignation, then focus. Before: schedules
     // StartOrvel once on the main run loop.
     void ApplicationDidBecomeActive() override;
-    // Ready: focus off, pause, one frame while paused. Always: inactive.
+    // Ready: focus off, pause, the playing movie stopped, one frame while
+    // paused. Always: inactive.
     void ApplicationWillResignActive() override;
     void ApplicationDidEnterBackground() override;
     void ApplicationWillEnterForeground() override;
@@ -99,6 +100,9 @@ public:
     // fixed orientation.
     int32_t RootControllerOrientation() const;
     int RootControllerReplacements() const { return m_RootReplacements; }
+    // Orients everything to the controller's interface orientation (the
+    // render delegate hears it first).
+    void UpdateOrientationFromController(const OrvelViewControllerBase* controller);
 
     // ---- Rendering ----------------------------------------------------------
     // Metal, then OpenGL ES 3.0 (each on 8.0 or later), then 2.0, as the
@@ -166,7 +170,6 @@ protected:
 
 private:
     bool CreateMetalDeviceForSelection();
-    void UpdateOrientationFromController(const OrvelViewControllerBase* controller);
     void UpdateOrientationFromInterface(int32_t interfaceOrientation);
     void OnForcedOrientation(int32_t orientation);
     void NoteFramePresented();
