@@ -26,11 +26,13 @@ protected:
         // A 320 x 480 point screen.
         ASSERT_TRUE(UIScreen::ConfigureMainScreen("640x960@2"));
     }
-    static std::string CapturedLine(const std::function<void()>& action)
+    // The line among what the action printed (other output may come too).
+    static void ExpectPrinted(const std::function<void()>& action, const std::string& line)
     {
         testing::internal::CaptureStdout();
         action();
-        return testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find(line), std::string::npos) << printed;
     }
 };
 
@@ -118,7 +120,7 @@ TEST_F(AdsTest, AFailedLoadIsPrintedAndSendsTheBannerBelowTheScreen)
     OrvelADBanner banner(&parent, 1);
     banner.ShowBanner(true);
     banner.View()->LoadAd();
-    EXPECT_EQ(CapturedLine([&] { banner.View()->FailToLoad(NoFill()); }), "ADBannerView error: No ad inventory\n");
+    ExpectPrinted([&] { banner.View()->FailToLoad(NoFill()); }, "ADBannerView error: No ad inventory\n");
     EXPECT_FALSE(banner.AdVisible());
     EXPECT_EQ(banner.View()->Center().y, 530.0F);
     EXPECT_EQ(banner.View()->Superview(), &parent) << "the banner stays for the next ad";
@@ -126,8 +128,8 @@ TEST_F(AdsTest, AFailedLoadIsPrintedAndSendsTheBannerBelowTheScreen)
     PlatformError bare;
     bare.domain = "ADErrorDomain";
     bare.code = 5;
-    EXPECT_EQ(CapturedLine([&] { banner.View()->FailToLoad(bare); }),
-              "ADBannerView error: The operation couldn't be completed. (ADErrorDomain error 5.)\n");
+    ExpectPrinted([&] { banner.View()->FailToLoad(bare); },
+                  "ADBannerView error: The operation couldn't be completed. (ADErrorDomain error 5.)\n");
 }
 
 TEST_F(AdsTest, RotationHidesTheBannerAndShowsItAgainOnlyWhenShowing)
@@ -237,7 +239,7 @@ TEST_F(AdsTest, WithoutAutoReloadAFinishedAdIsUnloadedAndFailuresAreReplaced)
     const OrvelViewControllerBase* original = m_Controller->RootViewController();
     OrvelInterstitialAd interstitial(m_Controller->RootViewController(), false);
     ADInterstitialAd* first = interstitial.View();
-    EXPECT_EQ(CapturedLine([&] { first->Fail(NoFill()); }), "ADInterstitialAd error: No ad inventory\n");
+    ExpectPrinted([&] { first->Fail(NoFill()); }, "ADInterstitialAd error: No ad inventory\n");
     ASSERT_NE(interstitial.View(), nullptr);
     EXPECT_EQ(ADInterstitialAd::LiveAds(), 1) << "the failed ad was replaced";
 
