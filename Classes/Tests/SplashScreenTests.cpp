@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/UI/OrientationTransforms.h"
 #include "Classes/UI/SplashScreen.h"
@@ -25,8 +26,9 @@ namespace
 {
 // The bundle these cases write their pictures into, made once per process
 // before anything reads the bundle folder (each case runs in a process of
-// its own; in a run of the whole program an earlier suite may have read
-// another folder, and the cases then skip).
+// its own). In a run of the whole program an earlier suite may have read
+// another folder: the cases then use that one while it exists, and skip
+// otherwise.
 const TestSupport::TempDirectory& SplashBundle()
 {
     static const TestSupport::TempDirectory* s_Bundle = [] {
@@ -49,9 +51,12 @@ class SplashScreenIsolatedTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::string& folder = SplashBundle().Path();
-        if (MainBundleFolder() != folder)
-            GTEST_SKIP() << "the bundle folder was read before this case";
+        SplashBundle();
+        m_Folder = MainBundleFolder();
+        struct stat info{};
+        if (m_Folder.empty() || stat(m_Folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            GTEST_SKIP() << "the bundle folder read before this case is gone";
+        m_Ready = true;
         m_SavedInfo = MainBundleInfo();
         m_SavedIdiom = CurrentDeviceFacts().idiom;
         SetStatusBarOrientation(1);
@@ -63,8 +68,8 @@ protected:
         HideSplashScreen();
         m_Window.reset();
         for (const std::string& file : m_Files)
-            std::remove(SplashBundle().File(file).c_str());
-        if (MainBundleFolder() != SplashBundle().Path())
+            std::remove(File(file).c_str());
+        if (!m_Ready)
             return;
         MainBundleInfo() = m_SavedInfo;
         CurrentDeviceFacts().idiom = m_SavedIdiom;
@@ -86,16 +91,17 @@ protected:
                                               static_cast<float>(main->BoundsHeight()));
         m_Window->MakeKeyAndVisible();
     }
+    std::string File(const std::string& name) const { return m_Folder + "/" + name; }
     // A picture whose pixel width tells the files apart.
     void WritePicture(const std::string& name, uint32_t width)
     {
-        ASSERT_TRUE(uikit_test::WriteSolidPng(SplashBundle().File(name + ".png"), width, 2));
+        ASSERT_TRUE(uikit_test::WriteSolidPng(File(name + ".png"), width, 2));
         m_Files.push_back(name + ".png");
     }
     void WriteLaunchScreenFile()
     {
         std::string error;
-        ASSERT_TRUE(WriteFileAtomically(SplashBundle().File("LaunchScreen.nib"),
+        ASSERT_TRUE(WriteFileAtomically(File("LaunchScreen.nib"),
                                         EncodePropertyDictionary({
                                             {"objects", PropertyValue::Integer(1)},
                                             {"object.0.class", PropertyValue::String("UIView")},
@@ -113,6 +119,8 @@ protected:
         return splash->LaunchImageView()->Image()->PixelWidth();
     }
 
+    std::string m_Folder;
+    bool m_Ready = false;
     std::unique_ptr<UIWindow> m_Window;
     std::vector<std::string> m_Files;
     PropertyDictionary m_SavedInfo;
@@ -379,6 +387,9 @@ TEST_F(SplashScreenIsolatedTest, OtherStoryboardNamesUseLaunchPictures)
 // Systems before 6.0 ask the splash's controller orientation by orientation.
 TEST_F(SplashScreenIsolatedTest, BeforeSystem6TheControllerAnswersPerOrientation)
 {
+    // The methods are added at the first showing in the process.
+    if (SplashScreenControllerClass().HasOwnMethod(ControllerSelector::kPrefersStatusBarHidden))
+        GTEST_SKIP() << "the splash was shown before in this process, on a later system";
     Configure({"640x960@2", false, "5.1"}, {"UIInterfaceOrientationPortrait", "UIInterfaceOrientationPortraitUpsideDown"});
     ShowSplashScreen(m_Window.get());
     const SplashScreenController* controller = SplashScreenController::Instance();
