@@ -14,6 +14,7 @@ class DisplayConnection;
 class EAGLContext;
 class OrvelView;
 class UIView;
+class UIWindow;
 class OrvelViewControllerBase;
 class RenderPluginDelegateProtocol;
 struct OrvelFrameStats;
@@ -43,7 +44,8 @@ public:
     // Ready: resumes after a resignation, then focus. Before: schedules
     // StartOrvel once on the main run loop.
     void ApplicationDidBecomeActive() override;
-    // Ready: focus off, pause, one frame while paused. Always: inactive.
+    // Ready: focus off, pause, the playing movie stopped, one frame while
+    // paused. Always: inactive.
     void ApplicationWillResignActive() override;
     void ApplicationDidEnterBackground() override;
     void ApplicationWillEnterForeground() override;
@@ -75,6 +77,10 @@ public:
     // assign the root view and the root view controller.
     void CreateViewHierarchy();
     UIView* RootView() const { return m_RootView; }
+    // The application's window (made by CreateViewHierarchy when none was
+    // given), key and visible from then on.
+    UIWindow* Window() const { return m_Window.get(); }
+    void SetWindow(std::unique_ptr<UIWindow> window);
     // The splash screen and indicator gone, the root controller released.
     void ReleaseViewHierarchy();
     // At the start of every repaint: a fixed request other than the content
@@ -94,6 +100,9 @@ public:
     // fixed orientation.
     int32_t RootControllerOrientation() const;
     int RootControllerReplacements() const { return m_RootReplacements; }
+    // Orients everything to the controller's interface orientation (the
+    // render delegate hears it first).
+    void UpdateOrientationFromController(const OrvelViewControllerBase* controller);
 
     // ---- Rendering ----------------------------------------------------------
     // Metal, then OpenGL ES 3.0 (each on 8.0 or later), then 2.0, as the
@@ -161,7 +170,6 @@ protected:
 
 private:
     bool CreateMetalDeviceForSelection();
-    void UpdateOrientationFromController(const OrvelViewControllerBase* controller);
     void UpdateOrientationFromInterface(int32_t interfaceOrientation);
     void OnForcedOrientation(int32_t orientation);
     void NoteFramePresented();
@@ -173,6 +181,7 @@ private:
     std::vector<int32_t> m_Tried;
     std::string m_SelectionError;
     std::unique_ptr<EAGLContext> m_Context;
+    std::unique_ptr<UIWindow> m_Window;
     std::unique_ptr<OrvelView> m_MainView;
     UIView* m_RootView = nullptr; // not owned
     RenderPluginDelegateProtocol* m_RenderDelegate = nullptr;
@@ -206,6 +215,9 @@ private:
 extern const char* const kOrvelAppControllerClassName;
 void RegisterOrvelAppControllerClass();
 extern const char* const kOrvelOnOpenURL;
+
+// The shared application delegate's root view; null without one.
+UIView* OrvelGetRootView();
 
 // The frame step: input, the main display's preparation, the engine's
 // frame, the displays' teardown, in the main display's context.

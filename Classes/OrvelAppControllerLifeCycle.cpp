@@ -10,6 +10,7 @@
 #include "Classes/Orvel/CameraCapture.h"
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/DisplayManager.h"
+#include "Classes/Orvel/FullScreenMovie.h"
 #include "Classes/Orvel/MotionSensors.h"
 #include "Classes/Orvel/ShellAssert.h"
 #include "Classes/Orvel/ShellSwitches.h"
@@ -109,6 +110,8 @@ void OrvelAppController::ApplicationWillResignActive()
     {
         EngineSetFocus(0);
         EngineSetPaused(1);
+        // A movie ends with the activity; its end sets the player running.
+        EngineStopFullScreenMovie();
         // Scripts see the pause in one more frame.
         OrvelFrameStepWhilePaused();
     }

@@ -22,6 +22,7 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Platform/UIKit/UIWindow.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 #include "Classes/Orvel/SystemVersionFlags.h"
-#include "Classes/Stubs/FakeSplashScreen.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/OrvelView.h"
@@ -18,6 +18,7 @@
 #include "Platform/Foundation/BundleInfo.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIWindow.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/DisplayShell.h"
@@ -40,7 +41,6 @@ protected:
         // Before anything reads the bundle folder, which is read once.
         setenv("ORVEL_BUNDLE", m_Bundle.Path().c_str(), 1);
         HeadlessPlayerTest::SetUp();
-        FakeSplashScreen::Instance() = FakeSplashScreen();
         SetDeviceOrientation(1);
         SetStatusBarOrientation(1);
         s_FrameSuppressed.clear();
@@ -89,16 +89,23 @@ TEST_F(AppControllerLifeCycleIsolatedTest, TheGraphicsStartFromTheRunLoopAndTheF
     EXPECT_TRUE(m_Controller->IsStartScheduled());
     EXPECT_FALSE(m_Controller->IsEngineReady());
     EXPECT_EQ(GetActiveGfxDevice(), nullptr) << "the activation only schedules the start";
-    EXPECT_TRUE(FakeSplashScreen::Instance().splashShown);
-    EXPECT_TRUE(FakeSplashScreen::Instance().indicatorShown);
-    EXPECT_EQ(FakeSplashScreen::Instance().indicatorStyle, -1) << "the bundle names no indicator style";
+    ASSERT_NE(SplashScreen::Instance(), nullptr);
+    ASSERT_NE(m_Controller->Window(), nullptr);
+    EXPECT_EQ(SplashScreen::Instance()->Superview(), m_Controller->Window()) << "the splash shows on the window";
+    EXPECT_EQ(UIWindow::KeyWindow(), m_Controller->Window());
+    EXPECT_EQ(WindowRootViewController(), SplashScreenController::Instance());
+    EXPECT_EQ(ActivityIndicator::Instance(), nullptr) << "the bundle names no indicator style";
     EXPECT_TRUE(KeyboardDelegate::Exists()) << "the launch made the shell's keyboard";
 
     RunTheScheduledStart();
     EXPECT_TRUE(m_Controller->IsEngineReady());
     ASSERT_NE(engine_test::FakeGfxDevice::Active(), nullptr);
-    EXPECT_FALSE(FakeSplashScreen::Instance().splashShown);
-    EXPECT_FALSE(FakeSplashScreen::Instance().indicatorShown);
+    EXPECT_EQ(SplashScreen::Instance(), nullptr);
+    EXPECT_EQ(SplashScreenController::Instance(), nullptr);
+    EXPECT_EQ(WindowRootViewController(), m_Controller->RootViewController());
+    ASSERT_FALSE(m_Controller->Window()->Subviews().empty());
+    EXPECT_EQ(m_Controller->Window()->Subviews().back(), m_Controller->RootView()) << "the game's view is in front";
+    EXPECT_EQ(OrvelGetRootView(), m_Controller->RootView());
     EXPECT_EQ(s_FrameSuppressed, (std::vector<bool>{true, false})) << "one frame unpresented, then one presented";
     EXPECT_EQ(m_Controller->Presents(), 1u);
     EXPECT_EQ(Device().m_Presents, 2) << "both frames ran to the device's present";
@@ -113,6 +120,20 @@ TEST_F(AppControllerLifeCycleIsolatedTest, TheGraphicsStartFromTheRunLoopAndTheF
     RunLoop::Main().RunFor(0.1);
     EXPECT_EQ(GetActiveGfxDevice(), device);
     EXPECT_TRUE(m_Controller->IsEngineReady());
+}
+
+TEST_F(AppControllerLifeCycleIsolatedTest, TheBundlesIndicatorStyleSpinsOnTheSplashUntilTheGameShows)
+{
+    MainBundleInfo()["Orvel_LoadingActivityIndicatorStyle"] = PropertyValue::String("2");
+    LaunchThroughTheApplication();
+    ActivityIndicator* indicator = ActivityIndicator::Instance();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->Style(), 2);
+    EXPECT_EQ(indicator->Superview(), SplashScreen::Instance());
+    EXPECT_TRUE(indicator->IsAnimating());
+    RunTheScheduledStart();
+    EXPECT_EQ(ActivityIndicator::Instance(), nullptr);
+    MainBundleInfo().erase("Orvel_LoadingActivityIndicatorStyle");
 }
 
 TEST_F(AppControllerLifeCycleIsolatedTest, AResignationBeforeTheEngineIsReadyPausesNothingAndHidesEveryFrame)

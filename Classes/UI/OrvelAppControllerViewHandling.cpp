@@ -16,6 +16,7 @@
 #include "Classes/UI/ViewControllers.h"
 #include "Platform/Foundation/BundleInfo.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Platform/UIKit/UIWindow.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/Screenshot.h"
 
@@ -53,21 +54,40 @@ void OrvelAppController::CreateViewHierarchyImpl()
     m_RootViewController = CreateRootViewController();
 }
 
+void OrvelAppController::SetWindow(std::unique_ptr<UIWindow> window)
+{
+    m_Window = std::move(window);
+}
+
+UIView* OrvelGetRootView()
+{
+    OrvelAppController* controller = OrvelAppController::Shared();
+    return controller != nullptr ? controller->RootView() : nullptr;
+}
+
 void OrvelAppController::CreateViewHierarchy()
 {
     AddDefaultControllerMethods(OrvelDefaultViewControllerClass());
+    if (m_Window == nullptr)
+    {
+        const UIScreen* main = UIScreen::MainScreen();
+        m_Window = std::make_unique<UIWindow>(0.0F, 0.0F, static_cast<float>(main->BoundsWidth()),
+                                              static_cast<float>(main->BoundsHeight()));
+    }
     SHELL_ASSERT_MSG(m_MainView != nullptr, "_orvelView should be inited at this point");
     CreateViewHierarchyImpl();
     SHELL_ASSERT_MSG(m_RootView != nullptr, "createViewHierarchyImpl must assign _rootView");
     SHELL_ASSERT_MSG(m_RootViewController != nullptr, "createViewHierarchyImpl must assign _rootController");
-    m_MainView->SetContentScaleFactor(ScreenScale(UIScreen::MainScreen()));
+    m_RootView->SetContentScaleFactor(ScreenScale(UIScreen::MainScreen()));
+    m_RootView->SetAutoresizingMask(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight);
     m_RootViewController->SetView(m_RootView);
     m_RootViewController->AssignOrvelView(m_MainView.get());
     m_RootViewController->AdoptInterfaceOrientation(StatusBarOrientation());
+    m_Window->MakeKeyAndVisible();
     SetViewAnimationsEnabled(false);
     ConnectEngineRotationRequests(true);
-    ShowSplashScreen();
-    ShowActivityIndicator(ActivityIndicatorStyle());
+    ShowSplashScreen(m_Window.get());
+    ShowActivityIndicator(SplashScreen::Instance(), ActivityIndicatorStyle());
 }
 
 void OrvelAppController::ReleaseViewHierarchy()
@@ -147,7 +167,11 @@ void OrvelAppController::ShowGameUI()
     UpdateOrientationFromController(m_RootViewController.get());
     if (m_MainView != nullptr)
         m_MainView->RecreateGLESSurface();
+    if (m_Window != nullptr && m_RootView != nullptr)
+        m_Window->AddSubview(m_RootView);
     SetWindowRootViewController(m_RootViewController.get());
+    if (m_Window != nullptr && m_RootView != nullptr)
+        m_Window->BringSubviewToFront(m_RootView);
     m_EngineReady = true;
     // The first frame fills the buffers without showing them.
     m_PresentSuppressed = true;

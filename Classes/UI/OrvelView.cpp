@@ -39,7 +39,7 @@ bool OrvelRenderingView::HasGLLayerClass()
 
 void OrvelRenderingView::SetContentScaleFactor(float scale)
 {
-    m_Scale = scale;
+    UIView::SetContentScaleFactor(scale);
     if (m_Layer != nullptr)
         m_Layer->contentsScale = scale;
 }

@@ -26,12 +26,11 @@ public:
 
     // Null when the view has no drawable layer.
     EAGLLayer* Layer() const { return m_Layer.get(); }
-    void SetContentScaleFactor(float scale);
-    float ContentScaleFactor() const { return m_Scale; }
+    // The layer draws at the view's scale.
+    void SetContentScaleFactor(float scale) override;
 
 private:
     std::unique_ptr<EAGLLayer> m_Layer;
-    float m_Scale = 1.0F;
 };
 
 // The application's main engine view: reports its surface size to the
@@ -48,7 +47,7 @@ public:
     // the content orientation.
     void OnUpdateSurfaceSize(float width, float height);
     // A new layout: a changed size asks for a rebuild at the next check.
-    void LayoutSubviews();
+    void LayoutSubviews() override;
     int ContentOrientation() const { return m_CurOrientation; }
     void SetContentOrientation(int orientation) { m_CurOrientation = orientation; }
     // Around a rotation: the orientation the content turns to is stored and

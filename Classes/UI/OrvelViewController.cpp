@@ -6,6 +6,7 @@
 #include <utility>
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/MainViewNotifications.h"
 #include "Classes/UI/OrientationTransforms.h"
 #include "Classes/UI/OrvelView.h"
 #include "Classes/UI/ViewControllers.h"
@@ -57,9 +58,9 @@ ViewControllerClass& FixedClass(const char* name, ControllerMethod supported)
     controllerClass->AddMethod(ControllerSelector::kSupportedInterfaceOrientations, supported);
     return *controllerClass;
 }
+} // namespace
 
-// "YES", "true", a non-zero number; absent or anything else: `absent` / false.
-bool BoolValue(const PropertyDictionary& info, const char* key, bool absent)
+bool InfoDictionaryBool(const PropertyDictionary& info, const char* key, bool absent)
 {
     const auto found = info.find(key);
     if (found == info.end())
@@ -78,7 +79,7 @@ bool BoolValue(const PropertyDictionary& info, const char* key, bool absent)
     default: return false;
     }
 }
-} // namespace
+
 
 ViewControllerClass::ViewControllerClass(std::string name, const ViewControllerClass* superclass)
     : m_Name(std::move(name)), m_Superclass(superclass)
@@ -248,6 +249,30 @@ void OrvelViewControllerBase::DidRotateFromInterfaceOrientation(int32_t)
     KeyboardFinishReorientation();
 }
 
+void OrvelViewControllerBase::ViewWillAppear(bool animated)
+{
+    UIViewController::ViewWillAppear(animated);
+    OrvelPostViewNotification(kOrvelMainViewWillAppear);
+}
+
+void OrvelViewControllerBase::ViewDidAppear(bool animated)
+{
+    UIViewController::ViewDidAppear(animated);
+    OrvelPostViewNotification(kOrvelMainViewDidAppear);
+}
+
+void OrvelViewControllerBase::ViewWillDisappear(bool animated)
+{
+    UIViewController::ViewWillDisappear(animated);
+    OrvelPostViewNotification(kOrvelMainViewWillDisappear);
+}
+
+void OrvelViewControllerBase::ViewDidDisappear(bool animated)
+{
+    UIViewController::ViewDidDisappear(animated);
+    OrvelPostViewNotification(kOrvelMainViewDidDisappear);
+}
+
 std::unique_ptr<OrvelViewControllerBase> MakeViewController(ViewControllerClass& controllerClass)
 {
     return std::make_unique<OrvelViewControllerBase>(controllerClass);
@@ -324,7 +349,7 @@ void AddDefaultControllerMethods(ViewControllerClass& controllerClass)
 StatusBarSettings StatusBarSettingsFromInfo(const PropertyDictionary& info)
 {
     StatusBarSettings settings;
-    settings.hidden = BoolValue(info, "UIStatusBarHidden", true);
+    settings.hidden = InfoDictionaryBool(info, "UIStatusBarHidden", true);
     const auto style = info.find("UIStatusBarStyle");
     if (style != info.end() && style->second.kind == PropertyValue::kString &&
         (style->second.text == "UIStatusBarStyleBlackOpaque" || style->second.text == "UIStatusBarStyleBlackTranslucent"))

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include "Platform/Foundation/PropertyFile.h"
+#include "Platform/UIKit/UIViewController.h"
 
 class OrvelView;
 class OrvelViewControllerBase;
@@ -59,13 +60,10 @@ ViewControllerClass* FixedOrientationControllerClass(int32_t orientation);
 // A root view controller hosting the main view. Its interface orientation
 // is the platform's (1-4); the platform changes it through the rotation
 // callbacks.
-class OrvelViewControllerBase
+class OrvelViewControllerBase : public UIViewController
 {
 public:
     explicit OrvelViewControllerBase(ViewControllerClass& controllerClass);
-    virtual ~OrvelViewControllerBase() = default;
-    OrvelViewControllerBase(const OrvelViewControllerBase&) = delete;
-    OrvelViewControllerBase& operator=(const OrvelViewControllerBase&) = delete;
 
     const ViewControllerClass& Class() const { return *m_Class; }
     // The answer of the class's method; `fallback` when the class has none.
@@ -89,9 +87,17 @@ public:
     void AdoptInterfaceOrientation(int32_t preferred);
 
     // The platform's rotation callbacks.
-    void WillRotateToInterfaceOrientation(int32_t interfaceOrientation);
-    void DidRotateFromInterfaceOrientation(int32_t previousInterfaceOrientation);
+    virtual void WillRotateToInterfaceOrientation(int32_t interfaceOrientation);
+    virtual void DidRotateFromInterfaceOrientation(int32_t previousInterfaceOrientation);
     void SetInterfaceOrientation(int32_t interfaceOrientation) { m_InterfaceOrientation = interfaceOrientation; }
+
+    // The main view's appearance: each posts its notification
+    // ("kOrvelMainViewWillAppear" ...) with the application delegate's root
+    // view controller as object.
+    void ViewWillAppear(bool animated) override;
+    void ViewDidAppear(bool animated) override;
+    void ViewWillDisappear(bool animated) override;
+    void ViewDidDisappear(bool animated) override;
 
 private:
     ViewControllerClass* m_Class;
@@ -115,6 +121,10 @@ void AddOrientationMethods(ViewControllerClass& controllerClass, ControllerMetho
                            ControllerMethod shouldAutorotate, ControllerMethod shouldAutorotateTo);
 void AddStatusBarMethods(ViewControllerClass& controllerClass);
 void AddDefaultControllerMethods(ViewControllerClass& controllerClass);
+
+// An information-dictionary flag: "YES", "true", a non-zero number are
+// true; anything else false; `absent` when the key is missing.
+bool InfoDictionaryBool(const PropertyDictionary& info, const char* key, bool absent);
 
 // The status bar as the information dictionary sets it: hidden unless
 // "UIStatusBarHidden" says otherwise; style 1 for the two black styles.

@@ -1,6 +1,7 @@
 // The platform's handling of the window's root view controller: which
 // orientation it shows and when it turns to the device.
 #include "Classes/UI/ViewControllers.h"
+#include <optional>
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/UI/OrientationTransforms.h"
 #include "Classes/UI/OrvelViewController.h"
@@ -13,6 +14,7 @@ OrvelViewControllerBase* s_WindowRoot = nullptr;
 int32_t s_DeviceOrientation = 1;
 int32_t s_StatusBarOrientation = 1;
 bool s_ViewAnimations = true;
+std::optional<bool> s_StatusBarHidden;
 
 class EngineRotationRequests : public ShellOrientationBackend
 {
@@ -91,6 +93,16 @@ void LayOutRootViewForRotation(UIView* view, int32_t fromOrientation, int32_t to
     const auto landscape = [](int32_t orientation) { return orientation == 3 || orientation == 4; };
     if (view != nullptr && landscape(fromOrientation) != landscape(toOrientation))
         view->SetBoundsSize(view->BoundsHeight(), view->BoundsWidth());
+}
+
+void SetStatusBarHidden(bool hidden)
+{
+    s_StatusBarHidden = hidden;
+}
+
+bool IsStatusBarHidden()
+{
+    return s_StatusBarHidden.value_or(ProcessStatusBarSettings().hidden);
 }
 
 void SetViewAnimationsEnabled(bool enabled)

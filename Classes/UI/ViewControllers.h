@@ -29,5 +29,9 @@ int32_t StatusBarOrientation();
 // The platform's layout of a root view turning between two interface
 // orientations: a quarter turn swaps its bounds.
 void LayOutRootViewForRotation(UIView* view, int32_t fromOrientation, int32_t toOrientation);
+// The status bar's visibility: as the information dictionary's
+// "UIStatusBarHidden" sets it until changed.
+void SetStatusBarHidden(bool hidden);
+bool IsStatusBarHidden();
 void SetViewAnimationsEnabled(bool enabled);
 bool AreViewAnimationsEnabled();

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/BundleInfo.h"
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +28,22 @@ const std::string& MainBundleFolder()
         return ExecutableFolder();
     }();
     return s_Folder;
+}
+
+std::string BundlePathForResource(const std::string& bundleFolder, const std::string& name, const std::string& type)
+{
+    if (bundleFolder.empty() || name.empty() || name.find('/') != std::string::npos || type.find('/') != std::string::npos)
+        return std::string();
+    const std::string path = bundleFolder + "/" + name + (type.empty() ? std::string() : "." + type);
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::string();
+    return path;
+}
+
+std::string MainBundlePathForResource(const std::string& name, const std::string& type)
+{
+    return BundlePathForResource(MainBundleFolder(), name, type);
 }
 
 PropertyDictionary& MainBundleInfo()

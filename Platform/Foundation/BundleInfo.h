@@ -8,6 +8,12 @@
 // read from "Info.prefs" in that folder when present.
 const std::string& MainBundleFolder();
 
+// The path of the bundle's resource file "<name>.<type>" (no dot for an
+// empty type); empty when there is no such regular file. Names are file
+// names in the bundle folder: one with a '/' names no resource.
+std::string BundlePathForResource(const std::string& bundleFolder, const std::string& name, const std::string& type);
+std::string MainBundlePathForResource(const std::string& name, const std::string& type);
+
 // The main bundle's information dictionary, loaded on first use; callers
 // may change entries (start-up configuration, tests).
 PropertyDictionary& MainBundleInfo();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include "Platform/Foundation/BundleInfo.h"
+#include <sys/stat.h>
 #include "Platform/Foundation/Tests/ScratchFolder.h"
 
 using foundation_test::ScratchFolder;
@@ -41,4 +42,33 @@ TEST(BundleInfo, IdentifierThatCouldLeaveTheFolderIsNotUsed)
     MainBundleInfo()["BundleIdentifier"] = PropertyValue::Integer(3);
     EXPECT_EQ(MainBundleIdentifier(), program_invocation_short_name);
     MainBundleInfo() = original;
+}
+
+TEST(BundleInfo, ResourcePathsNameOnlyRegularFilesInTheFolder)
+{
+    const foundation_test::ScratchFolder folder("bundle-resources");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(folder.File("LaunchImage@2x.png"), "x", error));
+    ASSERT_TRUE(WriteFileAtomically(folder.File("README"), "x", error));
+    ASSERT_EQ(mkdir(folder.File("Sub.png").c_str(), 0700), 0);
+    ASSERT_TRUE(WriteFileAtomically(folder.File("Sub.png/Inner.png"), "x", error));
+
+    const struct
+    {
+        const char* name;
+        const char* type;
+        bool found;
+    } cases[] = {
+        {"LaunchImage@2x", "png", true}, {"README", "", true},   {"LaunchImage@2x", "jpg", false},
+        {"LaunchImage", "png", false},    {"Sub", "png", false},  {"Sub.png/Inner", "png", false},
+        {"../x", "png", false},           {"", "png", false},     {"LaunchImage@2x", "/png", false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = BundlePathForResource(folder.Path(), c.name, c.type);
+        EXPECT_EQ(path, c.found ? folder.File(std::string(c.name) + (c.type[0] != '\0' ? std::string(".") + c.type : ""))
+                                : std::string())
+            << c.name << "." << c.type;
+    }
+    EXPECT_EQ(BundlePathForResource("", "README", ""), "");
 }

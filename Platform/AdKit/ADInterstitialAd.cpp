@@ -1,0 +1,87 @@
+#include "Platform/AdKit/ADInterstitialAd.h"
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+std::vector<ADInterstitialAd*> s_Ads;
+ADInterstitialAd* s_LastCreated = nullptr;
+} // namespace
+
+ADInterstitialAd::ADInterstitialAd()
+{
+    s_Ads.push_back(this);
+    s_LastCreated = this;
+}
+
+ADInterstitialAd::~ADInterstitialAd()
+{
+    if (m_Presenter != nullptr && m_Presenter->PresentedViewController() == &m_AdController)
+        m_Presenter->DismissPresentedViewController(false);
+    s_Ads.erase(std::remove(s_Ads.begin(), s_Ads.end(), this), s_Ads.end());
+    if (s_LastCreated == this)
+        s_LastCreated = nullptr;
+}
+
+int ADInterstitialAd::LiveAds()
+{
+    return static_cast<int>(s_Ads.size());
+}
+
+ADInterstitialAd* ADInterstitialAd::LastCreated()
+{
+    return s_LastCreated;
+}
+
+bool ADInterstitialAd::PresentFromViewController(UIViewController* controller)
+{
+    if (!m_Loaded || m_Presenter != nullptr || controller == nullptr)
+        return false;
+    m_Presenter = controller;
+    if (!controller->PresentViewController(&m_AdController, true))
+    {
+        m_Presenter = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void ADInterstitialAd::Load()
+{
+    m_Loaded = true;
+    if (m_Delegate != nullptr)
+        m_Delegate->InterstitialAdDidLoad(this);
+}
+
+void ADInterstitialAd::Fail(const PlatformError& error)
+{
+    m_Loaded = false;
+    if (m_Delegate != nullptr)
+        m_Delegate->InterstitialAdDidFail(this, error);
+}
+
+void ADInterstitialAd::Unload()
+{
+    m_Loaded = false;
+    if (m_Delegate != nullptr)
+        m_Delegate->InterstitialAdDidUnload(this);
+}
+
+bool ADInterstitialAd::Tap(bool willLeaveApplication)
+{
+    if (m_Presenter == nullptr)
+        return false;
+    return m_Delegate == nullptr || m_Delegate->InterstitialAdActionShouldBegin(this, willLeaveApplication);
+}
+
+void ADInterstitialAd::Close()
+{
+    if (m_Presenter == nullptr)
+        return;
+    UIViewController* presenter = m_Presenter;
+    m_Presenter = nullptr;
+    m_Loaded = false;
+    presenter->DismissPresentedViewController(true);
+    if (m_Delegate != nullptr)
+        m_Delegate->InterstitialAdActionDidFinish(this);
+}

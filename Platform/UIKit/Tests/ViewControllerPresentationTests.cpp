@@ -1,0 +1,132 @@
+// Controllers presenting others with the appearance calls in the platform's
+// order, and the web view's loads as its delegate hears them.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/UIKit/UIButton.h"
+#include "Platform/UIKit/UIViewController.h"
+#include "Platform/UIKit/UIWebView.h"
+
+namespace
+{
+std::vector<std::string> s_Calls;
+
+class RecordingController : public UIViewController
+{
+public:
+    explicit RecordingController(std::string name) : m_Name(std::move(name)) {}
+    void ViewWillAppear(bool) override { s_Calls.push_back(m_Name + " willAppear"); }
+    void ViewDidAppear(bool) override { s_Calls.push_back(m_Name + " didAppear"); }
+    void ViewWillDisappear(bool) override { s_Calls.push_back(m_Name + " willDisappear"); }
+    void ViewDidDisappear(bool) override { s_Calls.push_back(m_Name + " didDisappear"); }
+
+private:
+    std::string m_Name;
+};
+
+class RecordingWebDelegate : public UIWebViewDelegate
+{
+public:
+    void WebViewDidStartLoad(UIWebView*) override { calls.push_back("start"); }
+    void WebViewDidFinishLoad(UIWebView*) override { calls.push_back("finish"); }
+    void WebViewDidFailLoad(UIWebView*, const PlatformError& error) override
+    {
+        calls.push_back("fail " + error.localizedDescription.value_or("?"));
+    }
+    std::vector<std::string> calls;
+};
+} // namespace
+
+TEST(ViewControllerPresentation, ThePresenterDisappearsAndAppearsAgainInOrder)
+{
+    s_Calls.clear();
+    RecordingController root("root");
+    RecordingController ad("ad");
+    ASSERT_TRUE(root.PresentViewController(&ad, true));
+    EXPECT_EQ(root.PresentedViewController(), &ad);
+    EXPECT_EQ(ad.PresentingViewController(), &root);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"root willDisappear", "ad willAppear", "ad didAppear", "root didDisappear"}));
+
+    s_Calls.clear();
+    root.DismissPresentedViewController(true);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"ad willDisappear", "root willAppear", "ad didDisappear", "root didAppear"}));
+    EXPECT_EQ(root.PresentedViewController(), nullptr);
+    EXPECT_EQ(ad.PresentingViewController(), nullptr);
+
+    s_Calls.clear();
+    root.DismissPresentedViewController(true);
+    EXPECT_TRUE(s_Calls.empty()) << "nothing to dismiss";
+}
+
+TEST(ViewControllerPresentation, RefusedPresentationsChangeNothing)
+{
+    RecordingController root("root");
+    RecordingController first("first");
+    RecordingController second("second");
+    RecordingController other("other");
+    ASSERT_TRUE(root.PresentViewController(&first, false));
+    s_Calls.clear();
+    EXPECT_FALSE(root.PresentViewController(&second, false)) << "one presented at a time";
+    EXPECT_FALSE(other.PresentViewController(&first, false)) << "already presented elsewhere";
+    EXPECT_FALSE(other.PresentViewController(&other, false));
+    EXPECT_FALSE(other.PresentViewController(nullptr, false));
+    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_EQ(root.PresentedViewController(), &first);
+}
+
+TEST(ViewControllerPresentation, AControllerThatGoesLeavesNoDanglingLinks)
+{
+    RecordingController root("root");
+    std::weak_ptr<UIViewController* const> reference;
+    {
+        RecordingController ad("ad");
+        reference = ad.WeakReference();
+        ASSERT_EQ(*reference.lock(), &ad);
+        root.PresentViewController(&ad, false);
+    }
+    EXPECT_TRUE(reference.expired());
+    EXPECT_EQ(root.PresentedViewController(), nullptr);
+    RecordingController next("next");
+    EXPECT_TRUE(root.PresentViewController(&next, false));
+}
+
+TEST(WebViewStandIn, LoadsReachTheDelegateAndTheLastFinishedOneShows)
+{
+    RecordingWebDelegate delegate;
+    UIWebView web(0, 0, 320, 480);
+    web.SetDelegate(&delegate);
+    web.FinishLoad(); // nothing under way
+    EXPECT_TRUE(delegate.calls.empty());
+
+    web.LoadRequest("https://example.com/a");
+    EXPECT_TRUE(web.IsLoading());
+    web.FinishLoad();
+    web.LoadRequest("https://example.com/b");
+    PlatformError error;
+    error.localizedDescription = "offline";
+    web.FailLoad(error);
+    web.FailLoad(error); // already ended
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"start", "finish", "start", "fail offline"}));
+    ASSERT_TRUE(web.ShownPage().has_value());
+    EXPECT_EQ(web.ShownPage()->url, "https://example.com/a") << "a failed load shows nothing new";
+
+    web.LoadHTMLString("<p>hi</p>", std::string("https://base/"));
+    web.FinishLoad();
+    EXPECT_TRUE(web.ShownPage()->isHTML);
+    EXPECT_EQ(web.ShownPage()->baseURL, std::optional<std::string>("https://base/"));
+    EXPECT_EQ(web.Loads().size(), 3u);
+}
+
+TEST(WebViewStandIn, AButtonSendsItsActionOnTouchUpInside)
+{
+    UIButton button(UIButton::kRoundedRect);
+    button.SendTouchUpInside(); // no action yet
+    int sent = 0;
+    button.SetTouchUpInsideAction([&](UIButton* sender) {
+        EXPECT_EQ(sender, &button);
+        ++sent;
+    });
+    button.SendTouchUpInside();
+    button.SendTouchUpInside();
+    EXPECT_EQ(sent, 2);
+}
