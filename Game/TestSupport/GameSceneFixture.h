@@ -1,7 +1,7 @@
 #pragma once
 // The game's scripts on the player's start-up, in scenes built in C++: the
 // engine image and "Game.dll" (the game's classes plus the test's own
-// message recorder) on the real runtime; the project's tags; the engine's
+// message recorder and test scripts) on the real runtime; the project's tags; the engine's
 // time manager under a manual game clock, its delayed calls and input
 // manager (the game's axes and buttons defined as the project defines
 // them); the preference store emptied around each test. Audio, scene loads
@@ -22,6 +22,7 @@
 #include "Game/TestSupport/FakeControllers.h"
 #include "Game/TestSupport/FakeMenuEvents.h"
 #include "Game/TestSupport/FakeSceneLoads.h"
+#include "Game/TestSupport/GameTestScripts.h"
 #include "Game/TestSupport/ManualGameClock.h"
 #include "Game/TestSupport/PreferenceSaveCounter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -70,6 +71,7 @@ inline void RegisterGameImageForTests(Durnex::Image* image)
         .Field("spawns", &MessageRecorder::spawns)
         .Method<&MessageRecorder::OnSpawnedFromPool>(GameNames::kOnSpawnedFromPool)
         .Build();
+    RegisterGameTestScripts(image);
 }
 
 inline Ref<System::String> S(const std::string& text)
