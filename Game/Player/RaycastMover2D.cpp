@@ -15,7 +15,8 @@ namespace N = GameNames;
 using Vector2 = E::Vector2;
 using Vector3 = E::Vector3;
 
-const float RaycastMover2D::maxSlopeProbeTangent = static_cast<float>(std::tan(75.0F * 3.14159265F / 180.0F));
+// tan(75°) as single precision gives it.
+const float RaycastMover2D::maxSlopeProbeTangent = 3.7320504F;
 
 namespace
 {

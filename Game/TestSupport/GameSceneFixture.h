@@ -25,6 +25,7 @@
 #include "Game/TestSupport/GameTestScripts.h"
 #include "Game/TestSupport/ManualGameClock.h"
 #include "Game/TestSupport/PreferenceSaveCounter.h"
+#include "Game/TestSupport/RaycastCounter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -129,6 +130,7 @@ protected:
         FakeAudioSources::Install();
         FakeControllers::Install();
         PreferenceSaveCounter::Install();
+        RaycastCounter::Install();
         m_Manager = EngineScriptStartup::InstallScriptManager(kGameImageName);
         m_Log.reset();
         m_Log.emplace();
