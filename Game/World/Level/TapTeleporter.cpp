@@ -128,7 +128,9 @@ void TapTeleporter::ProbePointer()
 {
     tapPoint = ScreenToWorld(E::Input::get_mousePosition());
     lastHit = ProbeAt(tapPoint);
-    if (E::Input::GetMouseButtonDown(kLeftMouseButton) && HitsSelf())
+    // Touches also drive the emulated mouse: only a real mouse's click counts
+    // here, so that with a controller a touch does nothing.
+    if (E::Input::get_mouseAvailable() && E::Input::GetMouseButtonDown(kLeftMouseButton) && HitsSelf())
     {
         busy = true;
         Activate();
