@@ -292,6 +292,14 @@ protected:
         System::Exception* raised = DurnexTest::RaisedBy(call);
         EXPECT_EQ(raised, nullptr) << (raised != nullptr ? Durnex::StringToUtf8(raised->get_Message()) : std::string());
     }
+    // The value a script call returns, run as Script runs it.
+    template<class Call>
+    static auto ScriptValue(Call&& call)
+    {
+        decltype(call()) value{};
+        Script([&] { value = call(); });
+        return value;
+    }
     template<class Call>
     static System::Exception* Raised(Call&& call)
     {

@@ -97,7 +97,7 @@ protected:
         Script([&] {
             Ref<E::GameObject> prefab = Durnex::New<E::GameObject>(S("Reward"));
             prefab->get_transform()->set_position(E::Vector3{50, 50, 0});
-            spawner = LevelBounds::get_instance().Get() != nullptr ? RewardSpawner::get_instance() : nullptr;
+            spawner = RewardSpawner::get_instance();
             spawner->prefab = prefab;
             spawner->get_transform()->set_position(E::Vector3{3, 4, 0});
         });
