@@ -231,7 +231,14 @@ void RaycastMover2D::SendGroundMessage(const Ref<E::GameObject>& target, const R
 
 E::RaycastHit2D RaycastMover2D::Cast(Vector2 origin, Vector2 direction, float distance)
 {
-    return E::Physics2D::Raycast(origin, direction, distance, E::LayerMask::ToInt(effectiveMask));
+    E::RaycastHit2D hit = E::Physics2D::Raycast(origin, direction, distance, E::LayerMask::ToInt(effectiveMask));
+    // Where queries start in colliders, a ray whose origin is inside a
+    // collider meets it at once. That collider is no surface ahead of the
+    // ray: on a descent the uphill rays start inside the slope, and taking
+    // those hits would lift the body every step.
+    if (hit.m_Fraction <= 0.0F)
+        return E::RaycastHit2D{};
+    return hit;
 }
 
 void RaycastMover2D::FollowGround(float deltaTime)
@@ -339,7 +346,11 @@ void RaycastMover2D::SweepVertical(Vector2& delta)
     const bool leftward = !goingUp && delta.x > 0.0F;
     const Vector3 corner = goingUp ? cornerTopLeft : (delta.x > 0.0F ? cornerBottomRight : cornerBottomLeft);
     const float baseX = corner.x + delta.x;
-    const bool trailing = !goingUp && wasGrounded && std::fabs(delta.x) > kTrailingRayMinMove;
+    // The trailing ray keeps a body that runs off a ledge on the ground for a
+    // while; on a descent found by the slope probe it would hold the body at
+    // the slope's height behind it, floating above the slope.
+    const bool trailing =
+        !goingUp && wasGrounded && std::fabs(delta.x) > kTrailingRayMinMove && !state->descendingSlope;
     const float positionY = cachedTransform->get_position().y;
     float bestGroundDistance = FLT_MAX;
     for (int32_t i = 0; i < columnRayCount; ++i)
