@@ -3,7 +3,7 @@
 // a jump up through a one-way ledge, the landing on it and the drop back
 // through. Flags and positions are checked where the course decides them.
 #include <cmath>
-#include "Game/Tests/LevelFrameBench.h"
+#include "Game/TestSupport/LevelFrameBench.h"
 
 namespace GameTest
 {

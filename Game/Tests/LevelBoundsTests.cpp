@@ -4,7 +4,7 @@
 #include "Game/Core/CeilingStretch.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/Core/RewardSpawner.h"
-#include "Game/Tests/LevelFrameBench.h"
+#include "Game/TestSupport/LevelFrameBench.h"
 #include "Game/World/Level/TapTeleporter.h"
 
 namespace GameTest

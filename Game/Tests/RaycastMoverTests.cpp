@@ -3,7 +3,8 @@
 // landing surfaces, the level bounds and the jump operations.
 #include <cmath>
 #include "Game/TestSupport/RaycastCounter.h"
-#include "Game/Tests/LevelFrameBench.h"
+#include "Platform/ScriptRuntime/GcHeap.h"
+#include "Game/TestSupport/LevelFrameBench.h"
 #include "ScriptAPI/Physics2D.h"
 
 namespace GameTest
@@ -12,6 +13,16 @@ namespace
 {
 class RaycastMoverTest : public LevelFrameTest
 {
+public:
+    // A 30° slab rising to the right from (x0, 0).
+    static void MakeSlope30(const char* name, float x0)
+    {
+        const float radians = 30.0F * 3.14159265F / 180.0F;
+        const float length = 8.0F;
+        MakeBox(name, x0 + 0.5F * length * std::cos(radians) + 0.5F * std::sin(radians),
+                0.5F * length * std::sin(radians) - 0.5F * std::cos(radians), length, 1.0F, kSolidLayer, 30.0F);
+    }
+
 protected:
     void SetUp() override
     {
@@ -273,6 +284,30 @@ TEST_F(RaycastMoverTest, AStepNeverCastsMoreThanTheRowsAndColumnsAndTheSlopeProb
     }
     EXPECT_LE(most, 8 + 4 + 1);
     EXPECT_GT(total, 120) << "the casts are counted";
+}
+
+TEST_F(RaycastMoverTest, AStepAllocatesNothingOnTheScriptHeap)
+{
+    Ref<E::BoxCollider2D> ground = MakeBox("Ground", 0, -0.5F, 40, 1, kSolidLayer);
+    MakeSlope30("Slope", 6.0F);
+    Ref<MessageLog> log;
+    Script([&] { log = ground->get_ownerGameObject()->AddComponent<MessageLog>(); });
+    Ref<RaycastMover2D> mover = MakeBody({.x = 0, .y = 0.5F});
+    Run(0.1F);
+    log->entries.reserve(400);
+    int64_t allocations = 0;
+    Script([&] {
+        const int64_t before = Durnex::Gc::AllocationCount();
+        for (int i = 0; i < 200; ++i)
+        {
+            // Running, climbing and coming back: ground messages every step.
+            mover->velocity.x = i < 120 ? 5.0F : -5.0F;
+            mover->Step();
+        }
+        allocations = Durnex::Gc::AllocationCount() - before;
+    });
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(log->entries.size(), 50U) << "the ground heard the body";
 }
 
 TEST_F(RaycastMoverTest, MovingGroundCarriesTheBodyAndHearsEnterStayAndExit)

@@ -5,7 +5,7 @@
 #include "Game/Player/BouncePad.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/Player/TestOscillator.h"
-#include "Game/Tests/LevelFrameBench.h"
+#include "Game/TestSupport/LevelFrameBench.h"
 #include "Runtime/Graphics/Sprite.h"
 
 namespace GameTest

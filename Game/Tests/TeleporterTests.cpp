@@ -3,7 +3,7 @@
 // teleporter; its partners move the registered hero with the teleport
 // events; a connected controller turns touches off and the attack button on.
 #include "Game/Core/InputMapper.h"
-#include "Game/Tests/LevelFrameBench.h"
+#include "Game/TestSupport/LevelFrameBench.h"
 #include "Game/World/Level/TapTeleporter.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
