@@ -9,8 +9,9 @@
 // 500 hero bodies running back and forth over real 2D ground for 1,000
 // steps each (every step of every body: gravity, the ground's follow, the
 // corners, the horizontal and vertical ray fans, the ground messages and
-// the bounds) against the same number of bare 2D ray casts of the same
-// length in a plain loop: the cost of the body around its casts. "ratio" is
+// the bounds) against the very casts the bodies make (recorded in an untimed
+// rehearsal from the same start) made again bare in a plain loop: the cost
+// of the body around its casts. "ratio" is
 // body time / cast time; "step_allocations" counts the script-heap blocks
 // the steps allocated (0: none per step).
 
@@ -34,6 +35,36 @@ struct Bench : GameTest::LevelFrameTest
             bodies.push_back(GameTest::MakeBody({.x = -90.0F + 0.36F * static_cast<float>(i), .y = 0.5F}));
         Frame();
     }
+    // Every body back at its start, standing.
+    void Reset()
+    {
+        Script([&] {
+            for (size_t i = 0; i < bodies.size(); ++i)
+            {
+                const Ref<RaycastMover2D>& body = bodies[i];
+                body->get_transform()->set_position(E::Vector3{-90.0F + 0.36F * static_cast<float>(i), 0.5F, 0.0F});
+                body->velocity = E::Vector2{0.0F, 0.0F};
+                body->state->Clear();
+                body->groundObject = nullptr;
+                body->previousGroundObject = nullptr;
+            }
+        });
+    }
+    // kSteps steps of every body, running right and left in turns.
+    void Run()
+    {
+        Script([&] {
+            for (int step = 0; step < kSteps; ++step)
+            {
+                const float speed = (step / 100) % 2 == 0 ? 5.0F : -5.0F;
+                for (const Ref<RaycastMover2D>& body : bodies)
+                {
+                    body->velocity.x = speed;
+                    body->Step();
+                }
+            }
+        });
+    }
     void End()
     {
         bodies.clear();
@@ -52,36 +83,33 @@ void BM_RaycastMoverStepsAgainstBareCasts(benchmark::State& state)
     double stepSeconds = 0;
     double castSeconds = 0;
     int64_t casts = 0;
+    std::vector<RaycastCounter::Cast> recorded;
+    recorded.reserve(static_cast<size_t>(kBodies) * kSteps * 13);
     for (auto _ : state)
     {
+        recorded.clear();
+        bench.Reset();
+        RaycastCounter::Recording() = &recorded;
+        bench.Run();
+        RaycastCounter::Recording() = nullptr;
+
+        bench.Reset();
         const int64_t castsBefore = RaycastCounter::Count();
         const int64_t before = Durnex::Gc::AllocationCount();
         double start = TestSupport::ThreadSeconds();
-        Bench::Script([&] {
-            for (int step = 0; step < kSteps; ++step)
-            {
-                const float speed = (step / 100) % 2 == 0 ? 5.0F : -5.0F;
-                for (const Ref<RaycastMover2D>& body : bench.bodies)
-                {
-                    body->velocity.x = speed;
-                    body->Step();
-                }
-            }
-        });
+        bench.Run();
         const double stepped = TestSupport::ThreadSeconds() - start;
         stepAllocations += Durnex::Gc::AllocationCount() - before;
-        const int64_t made = RaycastCounter::Count() - castsBefore;
-        casts += made;
+        casts += RaycastCounter::Count() - castsBefore;
 
-        // The same number of casts, down from just above the ground along the row of bodies.
+        // The same casts, bare.
         start = TestSupport::ThreadSeconds();
         Bench::Script([&] {
-            for (int64_t i = 0; i < made; ++i)
-            {
-                const E::Vector2 origin{-90.0F + 0.01F * static_cast<float>(i % 18000), 0.02F};
-                benchmark::DoNotOptimize(
-                    E::Physics2D::Raycast(origin, E::Vector2{0.0F, -1.0F}, 0.04F, GameTest::kSolidMask).m_Fraction);
-            }
+            for (const RaycastCounter::Cast& cast : recorded)
+                benchmark::DoNotOptimize(E::Physics2D::Raycast(E::Vector2{cast.origin[0], cast.origin[1]},
+                                                               E::Vector2{cast.direction[0], cast.direction[1]},
+                                                               cast.distance, cast.mask)
+                                             .m_Fraction);
         });
         const double cast = TestSupport::ThreadSeconds() - start;
         state.SetIterationTime(stepped);
