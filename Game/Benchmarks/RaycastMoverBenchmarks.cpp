@@ -121,6 +121,8 @@ void BM_RaycastMoverStepsAgainstBareCasts(benchmark::State& state)
     state.counters["casts_per_step"] = static_cast<double>(casts) / (iterations * kBodies * kSteps);
     state.counters["ratio"] = TestSupport::Ratio(stepSeconds, castSeconds);
     state.counters["step_allocations"] = static_cast<double>(stepAllocations);
+    // The list goes before the engine's memory does.
+    std::vector<RaycastCounter::Cast>().swap(recorded);
     bench.End();
 }
 BENCHMARK(BM_RaycastMoverStepsAgainstBareCasts)->UseManualTime()->Iterations(1);

@@ -158,6 +158,7 @@ protected:
     void TearDown() override
     {
         DestroyScene();
+        MessageLog::Reset();
         ResetGameStatics();
         SetMenuEventSource(nullptr);
         FakeMenuEvents::Get().Clear();

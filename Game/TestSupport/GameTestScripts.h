@@ -36,17 +36,35 @@ public:
     }
 };
 
-// Every message it receives, as "Name" or "Name(argument type)", with the time.
+// Every message it receives, by name, with the argument and the time. The
+// entries live outside the collected object, in a process-wide list the
+// fixture empties (and frees) around each test.
 class MessageLog : public OrvelEngine::DurnexBehaviour
 {
 public:
     struct Entry
     {
+        const MessageLog* receiver;
         std::string name;
         float time;
         System::Object* argument;
     };
-    std::vector<Entry> entries;
+
+    // This receiver's entries, in order.
+    std::vector<Entry> Entries() const
+    {
+        std::vector<Entry> mine;
+        for (const Entry& entry : All())
+            if (entry.receiver == this)
+                mine.push_back(entry);
+        return mine;
+    }
+    static std::vector<Entry>& All()
+    {
+        static std::vector<Entry> s_All;
+        return s_All;
+    }
+    static void Reset() { std::vector<Entry>().swap(All()); }
 
     void OnGroundEnter(Durnex::Ref<System::Object> mover) { Note(GameNames::kOnGroundEnter, mover.Get()); }
     void OnGroundStay(Durnex::Ref<System::Object> mover) { Note(GameNames::kOnGroundStay, mover.Get()); }
@@ -58,7 +76,7 @@ public:
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (const Entry& entry : entries)
+        for (const Entry& entry : Entries())
             names.push_back(entry.name);
         return names;
     }
@@ -66,7 +84,7 @@ public:
 private:
     void Note(const char* name, System::Object* argument)
     {
-        entries.push_back({name, OrvelEngine::Time::get_time(), argument});
+        All().push_back({this, name, OrvelEngine::Time::get_time(), argument});
     }
 };
 

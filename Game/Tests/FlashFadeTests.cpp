@@ -350,10 +350,13 @@ protected:
     void TearDown() override
     {
         DestroyScene();
-        std::vector<::Object*> materials;
-        FindAllObjectsOfClass(::Material::kClassID, &materials, false);
-        for (::Object* material : materials)
-            DestroyObjectImmediate(material);
+        {
+            // Freed before the engine's memory goes down with it.
+            std::vector<::Object*> materials;
+            FindAllObjectsOfClass(::Material::kClassID, &materials, false);
+            for (::Object* material : materials)
+                DestroyObjectImmediate(material);
+        }
         if (m_Mapper != nullptr)
         {
             SetManagerInContext(kScriptMapperSlot, nullptr);

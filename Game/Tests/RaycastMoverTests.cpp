@@ -294,7 +294,7 @@ TEST_F(RaycastMoverTest, AStepAllocatesNothingOnTheScriptHeap)
     Script([&] { log = ground->get_ownerGameObject()->AddComponent<MessageLog>(); });
     Ref<RaycastMover2D> mover = MakeBody({.x = 0, .y = 0.5F});
     Run(0.1F);
-    log->entries.reserve(400);
+    MessageLog::All().reserve(400);
     int64_t allocations = 0;
     Script([&] {
         const int64_t before = Durnex::Gc::AllocationCount();
@@ -307,7 +307,7 @@ TEST_F(RaycastMoverTest, AStepAllocatesNothingOnTheScriptHeap)
         allocations = Durnex::Gc::AllocationCount() - before;
     });
     EXPECT_EQ(allocations, 0);
-    EXPECT_GT(log->entries.size(), 50U) << "the ground heard the body";
+    EXPECT_GT(log->Entries().size(), 50U) << "the ground heard the body";
 }
 
 TEST_F(RaycastMoverTest, MovingGroundCarriesTheBodyAndHearsEnterStayAndExit)
@@ -318,7 +318,7 @@ TEST_F(RaycastMoverTest, MovingGroundCarriesTheBodyAndHearsEnterStayAndExit)
     Ref<RaycastMover2D> mover = MakeBody({.x = 0, .y = 0.5F});
     Frame();
     ASSERT_EQ(log->Names(), std::vector<std::string>{GameNames::kOnGroundEnter});
-    EXPECT_EQ(log->entries[0].argument, static_cast<System::Object*>(mover.Get()));
+    EXPECT_EQ(log->Entries()[0].argument, static_cast<System::Object*>(mover.Get()));
     for (int i = 1; i <= 3; ++i)
     {
         const float before = PositionOf(mover).x;
@@ -330,7 +330,7 @@ TEST_F(RaycastMoverTest, MovingGroundCarriesTheBodyAndHearsEnterStayAndExit)
     const std::vector<std::string> expected{GameNames::kOnGroundEnter, GameNames::kOnGroundStay, GameNames::kOnGroundStay,
                                             GameNames::kOnGroundStay};
     EXPECT_EQ(log->Names(), expected);
-    for (const MessageLog::Entry& entry : log->entries)
+    for (const MessageLog::Entry& entry : log->Entries())
         EXPECT_EQ(entry.argument, static_cast<System::Object*>(mover.Get()));
 
     // A jump takes the ground's speed along; the first step in the air tells the lift.
@@ -338,11 +338,11 @@ TEST_F(RaycastMoverTest, MovingGroundCarriesTheBodyAndHearsEnterStayAndExit)
     EXPECT_NEAR(mover->velocity.x, 25.0F, 1e-2F);
     EXPECT_FLOAT_EQ(mover->velocity.y, std::sqrt(300.0F));
     Frame();
-    ASSERT_EQ(log->entries.size(), 5U);
-    EXPECT_EQ(log->entries.back().name, GameNames::kOnGroundExit);
-    EXPECT_EQ(log->entries.back().argument, static_cast<System::Object*>(mover.Get()));
+    ASSERT_EQ(log->Entries().size(), 5U);
+    EXPECT_EQ(log->Entries().back().name, GameNames::kOnGroundExit);
+    EXPECT_EQ(log->Entries().back().argument, static_cast<System::Object*>(mover.Get()));
     Frame();
-    EXPECT_EQ(log->entries.size(), 5U) << "exit only once";
+    EXPECT_EQ(log->Entries().size(), 5U) << "exit only once";
     EXPECT_FLOAT_EQ(mover->groundVelocity.x, 0.0F);
 }
 
@@ -377,7 +377,7 @@ TEST_F(RaycastMoverTest, GroundMessagesAreOptional)
     mover->sendGroundMessages = false;
     Run(0.1F);
     EXPECT_TRUE(mover->state->hitBelow);
-    EXPECT_TRUE(log->entries.empty());
+    EXPECT_TRUE(log->Entries().empty());
 }
 
 TEST_F(RaycastMoverTest, LeavingAnyZoneRestoresTheBaseParameters)

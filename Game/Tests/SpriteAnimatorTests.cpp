@@ -103,7 +103,7 @@ protected:
     int Count(const char* message) const
     {
         int count = 0;
-        for (const MessageLog::Entry& entry : m_Messages->entries)
+        for (const MessageLog::Entry& entry : m_Messages->Entries())
             count += entry.name == message ? 1 : 0;
         return count;
     }

@@ -32,7 +32,8 @@ protected:
         LevelFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Touches.Start(640, 480);
+        m_Touches.emplace();
+        m_Touches->Start(640, 480);
         TeleportLog::Entries().clear();
         m_Session = StartLevel("FirstArea_1");
         Script([&] {
@@ -54,7 +55,9 @@ protected:
     void TearDown() override
     {
         DestroyScene();
-        m_Touches.Stop();
+        m_Touches->Stop();
+        // Its lists go before the engine's memory does.
+        m_Touches.reset();
         LevelFrameTest::TearDown();
     }
 
@@ -100,7 +103,7 @@ protected:
         return position;
     }
 
-    TouchInjector m_Touches;
+    std::optional<TouchInjector> m_Touches;
     Ref<LevelSession> m_Session;
     Ref<E::Camera> m_Camera;
     Ref<E::BoxCollider2D> m_Hero;
@@ -116,8 +119,8 @@ TEST_F(TeleporterTest, ATapOnATeleporterSendsTheHeroToItsPartnerAfterTheDelay)
     EXPECT_FLOAT_EQ(a->get_MoveDelay(), 0.25F);
 
     const E::Vector3 screen = ScreenPointOf(a);
-    m_Touches.Down(screen.x, screen.y);
-    m_Touches.EndFrame();
+    m_Touches->Down(screen.x, screen.y);
+    m_Touches->EndFrame();
     Stay(a);
     EXPECT_EQ(TeleportLog::Entries(), (std::vector<std::string>{"Activated(3)", "Teleported(false)"}));
     EXPECT_TRUE(a->busy);
@@ -145,14 +148,14 @@ TEST_F(TeleporterTest, AHeldFingerActivatesOncePerDelayAndATouchElsewhereNever)
     Frame();
     // A touch away from the teleporter probes but does not activate.
     const E::Vector3 screen = ScreenPointOf(a);
-    const int finger = m_Touches.Down(screen.x - 200.0F, screen.y);
-    m_Touches.EndFrame();
+    const int finger = m_Touches->Down(screen.x - 200.0F, screen.y);
+    m_Touches->EndFrame();
     Stay(a);
     EXPECT_TRUE(TeleportLog::Entries().empty());
     EXPECT_FALSE(a->busy);
 
-    m_Touches.Move(finger, screen.x, screen.y);
-    m_Touches.EndFrame();
+    m_Touches->Move(finger, screen.x, screen.y);
+    m_Touches->EndFrame();
     int activations = 0;
     for (int i = 0; i < 30; ++i)
     {
@@ -172,12 +175,12 @@ TEST_F(TeleporterTest, WithAControllerTouchesDoNothingAndTheAttackButtonActivate
     Script([&] { ControllerWatcher::ConnectionChanged.Raise(true); });
     EXPECT_TRUE(a->controllerConnected);
     const E::Vector3 screen = ScreenPointOf(a);
-    const int finger = m_Touches.Down(screen.x, screen.y);
-    m_Touches.EndFrame();
+    const int finger = m_Touches->Down(screen.x, screen.y);
+    m_Touches->EndFrame();
     Stay(a);
     EXPECT_TRUE(TeleportLog::Entries().empty());
-    m_Touches.Lift(finger);
-    m_Touches.EndFrame();
+    m_Touches->Lift(finger);
+    m_Touches->EndFrame();
 
     SetKey(kKeyX, true);
     Stay(a);
@@ -193,8 +196,8 @@ TEST_F(TeleporterTest, ATeleporterWithoutPartnerReArmsAndMovesNothing)
     Ref<TapTeleporter> lonely = MakeTeleporter("Lonely", 5, 9, {40, 40, 0});
     Frame();
     const E::Vector3 screen = ScreenPointOf(lonely);
-    m_Touches.Down(screen.x, screen.y);
-    m_Touches.EndFrame();
+    m_Touches->Down(screen.x, screen.y);
+    m_Touches->EndFrame();
     Stay(lonely);
     EXPECT_EQ(TeleportLog::Entries(), std::vector<std::string>{"Activated(9)"});
     EXPECT_TRUE(lonely->busy);
