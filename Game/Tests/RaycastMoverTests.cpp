@@ -59,6 +59,15 @@ TEST_F(RaycastMoverTest, StartUpTakesTheBoxAndSpacesTheRaysInsideIt)
         EXPECT_NEAR(mover->cornerBottomRight.y, 4.02F, 1e-5F);
         EXPECT_NEAR(mover->cornerBottomLeft.x, -0.48F, 1e-5F);
         EXPECT_FLOAT_EQ(mover->SpeedForHeight(3.0F), std::sqrt(300.0F));
+        mover->state->hitBelow = true;
+        mover->state->groundAngle = 12.5F;
+        EXPECT_TRUE(mover->state->get_IsOnGround());
+        EXPECT_TRUE(mover->state->get_AnyContact());
+        EXPECT_EQ(Durnex::StringToUtf8(mover->state->ToString()),
+                  "right 0 left 0 above 0 below 1 descending 0 climbing 0 angle 12.500000");
+        mover->state->Clear();
+        EXPECT_FALSE(mover->state->get_AnyContact());
+        EXPECT_EQ(mover->state->groundAngle, 0.0F);
     });
 }
 

@@ -191,6 +191,29 @@ TEST_F(TeleporterTest, WithAControllerTouchesDoNothingAndTheAttackButtonActivate
     EXPECT_FALSE(a->controllerConnected);
 }
 
+TEST_F(TeleporterTest, TwoPartnersBothAnswerAndLeavingDuringTheDelayStillMoves)
+{
+    Ref<TapTeleporter> a = MakeTeleporter("A", 5, 3, {0, 0, 0});
+    MakeTeleporter("B", -6, 3, {-6, 4, 0});
+    MakeTeleporter("C", -9, 3, {-9, 7, 0});
+    Frame();
+    Script([&] { a->get_ownerGameObject()->SendMessage(S("OnTriggerEnter2D"), m_Hero, E::SendMessageOptions::RequireReceiver); });
+    const E::Vector3 screen = ScreenPointOf(a);
+    m_Touches->Down(screen.x, screen.y);
+    m_Touches->EndFrame();
+    Stay(a);
+    EXPECT_EQ(TeleportLog::Entries(), (std::vector<std::string>{"Activated(3)", "Teleported(false)", "Teleported(false)"}));
+    // The hero leaves the area before the move.
+    Script([&] { a->get_ownerGameObject()->SendMessage(S("OnTriggerExit2D"), m_Hero, E::SendMessageOptions::RequireReceiver); });
+    Run(0.3F);
+    EXPECT_EQ(TeleportLog::Entries().size(), 5U);
+    // The partner whose routine ran last (started last) decides.
+    EXPECT_NEAR(HeroPosition().x, -9.0F, 1e-4F);
+    EXPECT_NEAR(HeroPosition().y, 7.0F, 1e-4F);
+    Run(0.3F);
+    Script([&] { EXPECT_LT(a->prompt->get_color().a, 0.05F) << "the prompt faded out"; });
+}
+
 TEST_F(TeleporterTest, ATeleporterWithoutPartnerReArmsAndMovesNothing)
 {
     Ref<TapTeleporter> lonely = MakeTeleporter("Lonely", 5, 9, {40, 40, 0});
