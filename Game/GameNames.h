@@ -71,4 +71,34 @@ constexpr const char* kMeleeInput = "Melee";
 constexpr const char* kShootInput = "Shoot";
 constexpr const char* kPlayerInputSuffix = "_P1";
 constexpr const char* kPollControllers = "PollControllers";
+// Flash and fade helpers.
+constexpr const char* kGraphicsChild = "Graphics";
+constexpr const char* kFlashOverlayName = "FlashOverlay";
+constexpr const char* kFlashTintShader = "FlashTint";
+constexpr const char* kRestoreColorRoutine = "RestoreColor";
+
+// Teleporters.
+constexpr const char* kRearmRoutine = "RearmRoutine";
+constexpr const char* kTeleportRoutine = "TeleportRoutine";
+
+// Level bounds, reward and ceiling stretch.
+constexpr const char* kLevelBoundsRootTag = "LevelBoundsRoot";
+constexpr const char* kBoundsPair0 = "BoundsPair0";
+constexpr const char* kBoundsPair1 = "BoundsPair1";
+constexpr const char* kBoundsMin = "Min";
+constexpr const char* kBoundsMax = "Max";
+constexpr const char* kUpgradeRewardDropKey = "UpgradeRewardDrop";
+constexpr const char* kStretchedObjects = "StretchedObjects";
+
+// The hero's body: ground messages, landing surfaces, the one-way re-enable.
+constexpr const char* kOnGroundEnter = "OnGroundEnter";
+constexpr const char* kOnGroundStay = "OnGroundStay";
+constexpr const char* kOnGroundExit = "OnGroundExit";
+constexpr const char* kLandingSurfaceTag = "LandingSurface";
+constexpr const char* kReenableOneWay = "ReenableOneWay";
+
+// Sprite animations.
+constexpr const char* kIdleAnimation = "Idle";
+constexpr const char* kBurstAnimation = "Burst";
+constexpr const char* kFrameLoop = "FrameLoop";
 } // namespace GameNames

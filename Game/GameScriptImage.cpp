@@ -1,11 +1,23 @@
 #include "Game/GameScriptImage.h"
+#include "Game/Core/CeilingStretch.h"
 #include "Game/Core/CollectibleRecord.h"
 #include "Game/Core/EffectPool.h"
 #include "Game/Core/InputMapper.h"
+#include "Game/Core/LevelBounds.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/MusicPlayer.h"
+#include "Game/Core/RewardSpawner.h"
 #include "Game/Core/SceneBootstrap.h"
 #include "Game/Core/SoundEffects.h"
+#include "Game/Player/BouncePad.h"
+#include "Game/Player/RaycastMover2D.h"
+#include "Game/Player/SpriteAnimator.h"
+#include "Game/Player/TestOscillator.h"
+#include "Game/View/MaterialFlash.h"
+#include "Game/View/RandomUtil.h"
+#include "Game/View/SpriteBlink.h"
+#include "Game/View/SpriteFader.h"
+#include "Game/World/Level/TapTeleporter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -203,6 +215,294 @@ void RegisterInput(Image* image)
         .Method<&ControllerWatcher::OnPauseChanged>("OnPauseChanged")
         .Build();
 }
+void RegisterVisualHelpers(Image* image)
+{
+    ClassBuilder<StaticClass>(image, "", "SpriteBlink")
+        .Method<&SpriteBlink::Blink>("Blink")
+        .Method<&SpriteBlink::BlinkAlpha>("BlinkAlpha")
+        .Method<&SpriteBlink::FlashColor>("FlashColor")
+        .Build();
+    using FadeAllByEasing = Enumerator (*)(SpriteFader::Renderers, bool, int32_t, float, float);
+    using FadeOneByEasing = Enumerator (*)(SpriteFader::RendererRef, bool, int32_t, float, float);
+    ClassBuilder<StaticClass>(image, "", "SpriteFader")
+        .Method<static_cast<FadeAllByEasing>(&SpriteFader::FadeAll)>("FadeAll")
+        .Method<static_cast<FadeOneByEasing>(&SpriteFader::FadeOne)>("FadeOne")
+        .Method<&SpriteFader::SmoothLerp>("SmoothLerp")
+        .Build();
+    ClassBuilder<StaticClass>(image, "", "RandomUtil")
+        .Method<&RandomUtil::HighBiasedRange>("HighBiasedRange")
+        .Method<&RandomUtil::HighBiasedRangeInt>("HighBiasedRangeInt")
+        .Build();
+    ClassBuilder<MaterialFlash>(image, "", "MaterialFlash")
+        .Parent<E::DurnexBehaviour>()
+        .Field("target", &MaterialFlash::target)
+        .Field("normalColor", &MaterialFlash::normalColor)
+        .Field("flashColor", &MaterialFlash::flashColor)
+        .Field("flashDuration", &MaterialFlash::flashDuration)
+        .Field("length", &MaterialFlash::length)
+        .Method<&MaterialFlash::Awake>("Awake", kCallback)
+        .Method<&MaterialFlash::Flash>("Flash")
+        .Method<&MaterialFlash::RestoreColor>("RestoreColor", kCallback)
+        .Method<&MaterialFlash::Trigger>("Trigger")
+        .Method<&MaterialFlash::Prepare>("Prepare")
+        .Method<&MaterialFlash::get_Length>("get_Length")
+        .Method<&MaterialFlash::set_Length>("set_Length")
+        .Build();
+    ClassBuilder<OverlayFlash>(image, "", "OverlayFlash")
+        .Parent<MaterialFlash>()
+        .Method<&OverlayFlash::Start>("Start", kCallback)
+        .Build();
+    ClassBuilder<AreaFlash>(image, "", "AreaFlash")
+        .Parent<MaterialFlash>()
+        .Field("colliderWidth", &AreaFlash::colliderWidth)
+        .Field("thickness", &AreaFlash::thickness)
+        .Method<&AreaFlash::Start>("Start", kCallback)
+        .Method<&AreaFlash::SetupQuad>("SetupQuad")
+        .Method<&AreaFlash::get_Thickness>("get_Thickness")
+        .Method<&AreaFlash::set_Thickness>("set_Thickness")
+        .Build();
+}
+
+void RegisterTeleporter(Image* image)
+{
+    ClassBuilder<TapTeleporter>(image, "", "TapTeleporter")
+        .Parent<E::DurnexBehaviour>()
+        .Field("teleporterId", &TapTeleporter::teleporterId)
+        .Field("arrivalPoint", &TapTeleporter::arrivalPoint)
+        .Field("prompt", &TapTeleporter::prompt)
+        .Field("busy", &TapTeleporter::busy)
+        .Field("playerTransform", &TapTeleporter::playerTransform)
+        .Field("moveDelay", &TapTeleporter::moveDelay)
+        .Field("tapPoint", &TapTeleporter::tapPoint)
+        .Field("lastHit", &TapTeleporter::lastHit)
+        .Field("controllerConnected", &TapTeleporter::controllerConnected)
+        .StaticField("Activated", &TapTeleporter::Activated, {.flags = kFieldPrivate})
+        .StaticField("Teleported", &TapTeleporter::Teleported, {.flags = kFieldPrivate})
+        .Method<&TapTeleporter::add_Activated>("add_Activated")
+        .Method<&TapTeleporter::remove_Activated>("remove_Activated")
+        .Method<&TapTeleporter::add_Teleported>("add_Teleported")
+        .Method<&TapTeleporter::remove_Teleported>("remove_Teleported")
+        .Method<&TapTeleporter::get_MoveDelay>("get_MoveDelay")
+        .Method<&TapTeleporter::Start>("Start", kCallback)
+        .Method<&TapTeleporter::OnEnable>("OnEnable", kCallback)
+        .Method<&TapTeleporter::OnDisable>("OnDisable", kCallback)
+        .Method<&TapTeleporter::OnTriggerEnter2D>("OnTriggerEnter2D", kCallback)
+        .Method<&TapTeleporter::OnTriggerStay2D>("OnTriggerStay2D", kCallback)
+        .Method<&TapTeleporter::OnTriggerExit2D>("OnTriggerExit2D", kCallback)
+        .Method<&TapTeleporter::RearmRoutine>(GameNames::kRearmRoutine, kCallback)
+        .Method<&TapTeleporter::TeleportRoutine>(GameNames::kTeleportRoutine, kCallback)
+        .Method<&TapTeleporter::HidePrompt>("HidePrompt")
+        .Method<&TapTeleporter::CachePlayer>("CachePlayer")
+        .Method<&TapTeleporter::Activate>("Activate")
+        .Method<&TapTeleporter::OnActivated>("OnActivated")
+        .Method<&TapTeleporter::OnControllerConnection>("OnControllerConnection")
+        .Method<&TapTeleporter::ProbeTouch>("ProbeTouch")
+        .Method<&TapTeleporter::ProbePointer>("ProbePointer")
+        .Build();
+}
+
+void RegisterLevelFrame(Image* image)
+{
+    ClassBuilder<LevelBounds>(image, "", "LevelBounds")
+        .Parent<E::DurnexBehaviour>()
+        .Field("minA", &LevelBounds::minA)
+        .Field("maxA", &LevelBounds::maxA)
+        .Field("minB", &LevelBounds::minB)
+        .Field("maxB", &LevelBounds::maxB)
+        .Field("activeMin", &LevelBounds::activeMin)
+        .Field("activeMax", &LevelBounds::activeMax)
+        .Field("activeSet", &LevelBounds::activeSet)
+        .StaticField("instance", &LevelBounds::instance, {.flags = kFieldPrivate})
+        .StaticField("BoundsChanged", &LevelBounds::BoundsChanged, {.flags = kFieldPrivate})
+        .Method<&LevelBounds::add_BoundsChanged>("add_BoundsChanged")
+        .Method<&LevelBounds::remove_BoundsChanged>("remove_BoundsChanged")
+        .Method<&LevelBounds::get_Min>("get_Min")
+        .Method<&LevelBounds::set_Min>("set_Min")
+        .Method<&LevelBounds::get_Max>("get_Max")
+        .Method<&LevelBounds::set_Max>("set_Max")
+        .Method<&LevelBounds::get_ActiveSet>("get_ActiveSet")
+        .Method<&LevelBounds::set_ActiveSet>("set_ActiveSet")
+        .Method<&LevelBounds::Start>("Start", kCallback)
+        .Method<&LevelBounds::OnEnable>("OnEnable", kCallback)
+        .Method<&LevelBounds::OnDisable>("OnDisable", kCallback)
+        .Method<&LevelBounds::SwitchBounds>("SwitchBounds")
+        .Build();
+    ClassBuilder<RewardSpawner>(image, "", "RewardSpawner")
+        .Parent<E::DurnexBehaviour>()
+        .Field("prefab", &RewardSpawner::prefab)
+        .Field("rewardClip", &RewardSpawner::rewardClip)
+        .Field("spawned", &RewardSpawner::spawned)
+        .Field("enabled", &RewardSpawner::enabled)
+        .StaticField("instance", &RewardSpawner::instance, {.flags = kFieldPrivate})
+        .Method<&RewardSpawner::Start>("Start", kCallback)
+        .Method<&RewardSpawner::get_Enabled>("get_Enabled")
+        .Method<&RewardSpawner::set_Enabled>("set_Enabled")
+        .Method<&RewardSpawner::SpawnOnce>("SpawnOnce")
+        .Build();
+    ClassBuilder<CeilingStretch>(image, "", "CeilingStretch")
+        .Parent<E::DurnexBehaviour>()
+        .Field("ceilingMask", &CeilingStretch::ceilingMask)
+        .Method<&CeilingStretch::Start>("Start", kCallback)
+        .Build();
+}
+
+void RegisterHeroBody(Image* image)
+{
+    ClassBuilder<JumpRule>(image, "", "JumpRule")
+        .Value("GroundOnly", JumpRule::GroundOnly)
+        .Value("Anytime", JumpRule::Anytime)
+        .Build();
+    ClassBuilder<DoubleJumpRule>(image, "", "DoubleJumpRule").Value("OneAirJump", DoubleJumpRule::OneAirJump).Build();
+    ClassBuilder<MoverParameters>(image, "", "MoverParameters")
+        .Serializable()
+        .Field("speedLimit", &MoverParameters::speedLimit)
+        .Field("maxSlopeAngle", &MoverParameters::maxSlopeAngle)
+        .Field("gravity", &MoverParameters::gravity)
+        .Field("jumpRule", &MoverParameters::jumpRule)
+        .Field("doubleJumpRule", &MoverParameters::doubleJumpRule)
+        .Field("jumpInterval", &MoverParameters::jumpInterval)
+        .Field("jumpHeight", &MoverParameters::jumpHeight)
+        .Field("doubleJumpHeight", &MoverParameters::doubleJumpHeight)
+        .Build();
+    ClassBuilder<MoverState>(image, "", "MoverState")
+        .Field("hitRight", &MoverState::hitRight)
+        .Field("hitLeft", &MoverState::hitLeft)
+        .Field("hitAbove", &MoverState::hitAbove)
+        .Field("hitBelow", &MoverState::hitBelow)
+        .Field("descendingSlope", &MoverState::descendingSlope)
+        .Field("climbingSlope", &MoverState::climbingSlope)
+        .Field("groundAngle", &MoverState::groundAngle)
+        .Method<&MoverState::get_IsOnGround>("get_IsOnGround")
+        .Method<&MoverState::get_AnyContact>("get_AnyContact")
+        .Method<&MoverState::Clear>("Clear")
+        .Build();
+    ClassBuilder<MoverParameterZone>(image, "", "MoverParameterZone")
+        .Parent<E::DurnexBehaviour>()
+        .Field("parameters", &MoverParameterZone::parameters)
+        .Build();
+    ClassBuilder<RaycastMover2D>(image, "", "RaycastMover2D")
+        .Parent<E::DurnexBehaviour>()
+        .Field("solidMask", &RaycastMover2D::solidMask)
+        .Field("oneWayMask", &RaycastMover2D::oneWayMask)
+        .Field("baseParameters", &RaycastMover2D::baseParameters)
+        .Field("rowRayCount", &RaycastMover2D::rowRayCount)
+        .Field("columnRayCount", &RaycastMover2D::columnRayCount)
+        .Field("sendGroundMessages", &RaycastMover2D::sendGroundMessages)
+        .Field("trailingRayOffset", &RaycastMover2D::trailingRayOffset)
+        .Field("velocity", &RaycastMover2D::velocity)
+        .Field("cachedTransform", &RaycastMover2D::cachedTransform)
+        .Field("initialScale", &RaycastMover2D::initialScale)
+        .Field("box", &RaycastMover2D::box)
+        .Field("zoneParameters", &RaycastMover2D::zoneParameters)
+        .Field("jumpCooldown", &RaycastMover2D::jumpCooldown)
+        .Field("previousGroundObject", &RaycastMover2D::previousGroundObject)
+        .Field("effectiveMask", &RaycastMover2D::effectiveMask)
+        .Field("airJumpUsed", &RaycastMover2D::airJumpUsed)
+        .Field("wasGrounded", &RaycastMover2D::wasGrounded)
+        .Field("groundAnchorWorld", &RaycastMover2D::groundAnchorWorld)
+        .Field("groundAnchorLocal", &RaycastMover2D::groundAnchorLocal)
+        .Field("aboveLandingSurface", &RaycastMover2D::aboveLandingSurface)
+        .Field("landingSurface", &RaycastMover2D::landingSurface)
+        .Field("cornerTopLeft", &RaycastMover2D::cornerTopLeft)
+        .Field("cornerBottomRight", &RaycastMover2D::cornerBottomRight)
+        .Field("cornerBottomLeft", &RaycastMover2D::cornerBottomLeft)
+        .Field("rowSpacing", &RaycastMover2D::rowSpacing)
+        .Field("columnSpacing", &RaycastMover2D::columnSpacing)
+        .Field("collisionsEnabled", &RaycastMover2D::collisionsEnabled)
+        .Field("oneWayEnabled", &RaycastMover2D::oneWayEnabled)
+        .Field("state", &RaycastMover2D::state)
+        .Field("groundObject", &RaycastMover2D::groundObject)
+        .Field("groundVelocity", &RaycastMover2D::groundVelocity)
+        .Method<&RaycastMover2D::Awake>("Awake", kCallback)
+        .Method<&RaycastMover2D::Update>("Update", kCallback)
+        .Method<&RaycastMover2D::OnTriggerEnter2D>("OnTriggerEnter2D", kCallback)
+        .Method<&RaycastMover2D::OnTriggerStay2D>("OnTriggerStay2D", kCallback)
+        .Method<&RaycastMover2D::OnTriggerExit2D>("OnTriggerExit2D", kCallback)
+        .Method<&RaycastMover2D::ReenableOneWay>(GameNames::kReenableOneWay, kCallback)
+        .Method<&RaycastMover2D::get_Velocity>("get_Velocity")
+        .Method<&RaycastMover2D::get_CollisionsEnabled>("get_CollisionsEnabled")
+        .Method<&RaycastMover2D::set_CollisionsEnabled>("set_CollisionsEnabled")
+        .Method<&RaycastMover2D::get_OneWayEnabled>("get_OneWayEnabled")
+        .Method<&RaycastMover2D::set_OneWayEnabled>("set_OneWayEnabled")
+        .Method<&RaycastMover2D::get_ActiveParameters>("get_ActiveParameters")
+        .Method<&RaycastMover2D::get_State>("get_State")
+        .Method<&RaycastMover2D::set_State>("set_State")
+        .Method<&RaycastMover2D::get_GroundObject>("get_GroundObject")
+        .Method<&RaycastMover2D::set_GroundObject>("set_GroundObject")
+        .Method<&RaycastMover2D::get_GroundVelocity>("get_GroundVelocity")
+        .Method<&RaycastMover2D::set_GroundVelocity>("set_GroundVelocity")
+        .Method<&RaycastMover2D::ScaledSize>("ScaledSize")
+        .Method<&RaycastMover2D::JumpAllowed>("JumpAllowed")
+        .Method<&RaycastMover2D::DoubleJumpAllowed>("DoubleJumpAllowed")
+        .Method<&RaycastMover2D::SpeedForHeight>("SpeedForHeight")
+        .Method<&RaycastMover2D::SetVelocityX>("SetVelocityX")
+        .Method<&RaycastMover2D::SetVelocityYForHeight>("SetVelocityYForHeight")
+        .Method<&RaycastMover2D::SetVelocityForHeight>("SetVelocityForHeight")
+        .Method<&RaycastMover2D::AddVelocityForHeight>("AddVelocityForHeight")
+        .Method<&RaycastMover2D::StartJump>("StartJump")
+        .Method<&RaycastMover2D::StartDoubleJump>("StartDoubleJump")
+        .Method<&RaycastMover2D::DropThrough>("DropThrough")
+        .Build();
+
+    ClassBuilder<SpriteFrameEvent>(image, "", "SpriteFrameEvent")
+        .Serializable()
+        .Field("frame", &SpriteFrameEvent::frame)
+        .Field("message", &SpriteFrameEvent::message)
+        .Build();
+    ClassBuilder<SpriteFrameAnimation>(image, "", "SpriteFrameAnimation")
+        .Serializable()
+        .Field("name", &SpriteFrameAnimation::name)
+        .Field("frameRate", &SpriteFrameAnimation::frameRate)
+        .Field("speed", &SpriteFrameAnimation::speed)
+        .Field("frames", &SpriteFrameAnimation::frames)
+        .Field("events", &SpriteFrameAnimation::events)
+        .Build();
+    ClassBuilder<SpriteAnimator>(image, "", "SpriteAnimator")
+        .Parent<E::DurnexBehaviour>()
+        .Field("spriteRenderer", &SpriteAnimator::spriteRenderer)
+        .Field("animations", &SpriteAnimator::animations)
+        .Field("defaultAnimation", &SpriteAnimator::defaultAnimation)
+        .Field("playing", &SpriteAnimator::playing)
+        .Field("current", &SpriteAnimator::current)
+        .Field("frameIndex", &SpriteAnimator::frameIndex)
+        .Field("loop", &SpriteAnimator::loop)
+        .Method<&SpriteAnimator::Awake>("Awake", kCallback)
+        .Method<&SpriteAnimator::Start>("Start", kCallback)
+        .Method<&SpriteAnimator::Play>("Play")
+        .Method<&SpriteAnimator::PlayFrom>("PlayFrom")
+        .Method<&SpriteAnimator::PlayKeepingFrame>("PlayKeepingFrame")
+        .Method<&SpriteAnimator::Stop>("Stop")
+        .Method<&SpriteAnimator::StopAll>("StopAll")
+        .Method<&SpriteAnimator::FindAnimation>("FindAnimation")
+        .Method<&SpriteAnimator::IsPlaying>("IsPlaying")
+        .Method<&SpriteAnimator::HasAnimation>("HasAnimation")
+        .Method<&SpriteAnimator::CurrentName>("CurrentName")
+        .Method<&SpriteAnimator::SetSpeed>("SetSpeed")
+        .Method<&SpriteAnimator::FacingSign>("FacingSign")
+        .Method<&SpriteAnimator::Face>("Face")
+        .Method<&SpriteAnimator::FaceToward>("FaceToward")
+        .Build();
+    ClassBuilder<BouncePad>(image, "", "BouncePad")
+        .Parent<E::DurnexBehaviour>()
+        .Field("launchHeight", &BouncePad::launchHeight)
+        .Field("launchClip", &BouncePad::launchClip)
+        .Field("launchVolume", &BouncePad::launchVolume)
+        .Field("padAnimator", &BouncePad::padAnimator)
+        .StaticField("Launched", &BouncePad::Launched, {.flags = kFieldPrivate})
+        .Method<&BouncePad::add_Launched>("add_Launched")
+        .Method<&BouncePad::remove_Launched>("remove_Launched")
+        .Method<&BouncePad::Start>("Start", kCallback)
+        .Method<&BouncePad::OnGroundEnter>(GameNames::kOnGroundEnter)
+        .Build();
+    ClassBuilder<TestOscillator>(image, "", "TestOscillator")
+        .Parent<E::DurnexBehaviour>()
+        .Field("vertical", &TestOscillator::vertical)
+        .Field("startPosition", &TestOscillator::startPosition)
+        .Field("released", &TestOscillator::released)
+        .Method<&TestOscillator::Start>("Start", kCallback)
+        .Method<&TestOscillator::Update>("Update", kCallback)
+        .Build();
+}
 } // namespace
 
 void RegisterGameScriptImage(Durnex::Image* image)
@@ -213,6 +513,10 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterMusic(image);
     RegisterSceneSetup(image);
     RegisterInput(image);
+    RegisterVisualHelpers(image);
+    RegisterTeleporter(image);
+    RegisterLevelFrame(image);
+    RegisterHeroBody(image);
 }
 
 void ResetGameStatics()
@@ -222,4 +526,8 @@ void ResetGameStatics()
     EffectPool::ResetStatics();
     InputMapper::ResetStatics();
     ControllerWatcher::ResetStatics();
+    TapTeleporter::ResetStatics();
+    LevelBounds::ResetStatics();
+    RewardSpawner::ResetStatics();
+    BouncePad::ResetStatics();
 }

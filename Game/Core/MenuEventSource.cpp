@@ -26,3 +26,8 @@ void RemoveMenuHandler(MenuEvent event, const Durnex::Ref<MenuEventSource::Handl
     if (s_Source != nullptr)
         s_Source->Remove(event, handler);
 }
+
+Durnex::Ref<OrvelEngine::Transform> HudUiRoot()
+{
+    return s_Source != nullptr ? s_Source->HudUiRoot() : nullptr;
+}

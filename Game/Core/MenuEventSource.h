@@ -4,6 +4,7 @@
 // menus install their source when they exist; until then nothing is
 // subscribed and nothing is raised.
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "ScriptAPI/Transform.h"
 
 enum class MenuEvent
 {
@@ -21,6 +22,9 @@ public:
     virtual ~MenuEventSource() = default;
     virtual void Add(MenuEvent event, const Durnex::Ref<Handler>& handler) = 0;
     virtual void Remove(MenuEvent event, const Durnex::Ref<Handler>& handler) = 0;
+    // The HUD root's UI root transform (HudRoot::get_UiRoot), under which
+    // HUD elements are parented; null where the menus have none.
+    virtual Durnex::Ref<OrvelEngine::Transform> HudUiRoot() { return nullptr; }
 };
 
 void SetMenuEventSource(MenuEventSource* source);
@@ -28,4 +32,6 @@ MenuEventSource* GetMenuEventSource();
 
 // Subscribing through whatever source is installed; nothing without one.
 void AddMenuHandler(MenuEvent event, const Durnex::Ref<MenuEventSource::Handler>& handler);
+// The HUD's UI root through the installed source; null without one.
+Durnex::Ref<OrvelEngine::Transform> HudUiRoot();
 void RemoveMenuHandler(MenuEvent event, const Durnex::Ref<MenuEventSource::Handler>& handler);

@@ -70,6 +70,14 @@ public:
         auto found = m_ClipLengths.find(clip);
         return found != m_ClipLengths.end() ? found->second : 0.0F;
     }
+    // Plays of a clip over every source.
+    int32_t PlaysOf(InstanceID clip) const
+    {
+        int32_t plays = 0;
+        for (const auto& entry : m_Sources)
+            plays += entry.second.clip == clip ? entry.second.plays : 0;
+        return plays;
+    }
     // Null for a source no script call has touched.
     const Source* Find(InstanceID source) const
     {

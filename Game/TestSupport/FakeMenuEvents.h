@@ -3,6 +3,7 @@
 // the menus' own names: the sound button's SoundOff and SoundOn, the music
 // button's MusicOff and MusicOn, and the screen fader's AreaBossDefeated.
 // The test raises them; the game subscribes through the menu event source.
+// The HUD root's UI root is a transform the test sets.
 #include "Game/Core/MenuEventSource.h"
 
 class FakeMenuEvents : public MenuEventSource
@@ -27,11 +28,16 @@ public:
     // ScreenFader::AreaBossDefeated.
     void RaiseAreaBossDefeated() { Raise(MenuEvent::kAreaBossDefeated); }
 
+    // HudRoot::get_UiRoot: the transform the test names (null by default).
+    Durnex::Ref<OrvelEngine::Transform> HudUiRoot() override { return uiRoot; }
+    Durnex::Ref<OrvelEngine::Transform> uiRoot;
+
     bool HasHandlers(MenuEvent event) { return Slot(event).Handlers().Get() != nullptr; }
     void Clear()
     {
         for (auto& handlers : m_Events)
             handlers.Clear();
+        uiRoot = nullptr;
     }
 
 private:

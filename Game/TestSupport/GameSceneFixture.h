@@ -1,7 +1,7 @@
 #pragma once
 // The game's scripts on the player's start-up, in scenes built in C++: the
 // engine image and "Game.dll" (the game's classes plus the test's own
-// message recorder) on the real runtime; the project's tags; the engine's
+// message recorder and test scripts) on the real runtime; the project's tags; the engine's
 // time manager under a manual game clock, its delayed calls and input
 // manager (the game's axes and buttons defined as the project defines
 // them); the preference store emptied around each test. Audio, scene loads
@@ -22,8 +22,10 @@
 #include "Game/TestSupport/FakeControllers.h"
 #include "Game/TestSupport/FakeMenuEvents.h"
 #include "Game/TestSupport/FakeSceneLoads.h"
+#include "Game/TestSupport/GameTestScripts.h"
 #include "Game/TestSupport/ManualGameClock.h"
 #include "Game/TestSupport/PreferenceSaveCounter.h"
+#include "Game/TestSupport/RaycastCounter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -70,6 +72,7 @@ inline void RegisterGameImageForTests(Durnex::Image* image)
         .Field("spawns", &MessageRecorder::spawns)
         .Method<&MessageRecorder::OnSpawnedFromPool>(GameNames::kOnSpawnedFromPool)
         .Build();
+    RegisterGameTestScripts(image);
 }
 
 inline Ref<System::String> S(const std::string& text)
@@ -127,6 +130,7 @@ protected:
         FakeAudioSources::Install();
         FakeControllers::Install();
         PreferenceSaveCounter::Install();
+        RaycastCounter::Install();
         m_Manager = EngineScriptStartup::InstallScriptManager(kGameImageName);
         m_Log.reset();
         m_Log.emplace();
@@ -154,6 +158,7 @@ protected:
     void TearDown() override
     {
         DestroyScene();
+        MessageLog::Reset();
         ResetGameStatics();
         SetMenuEventSource(nullptr);
         FakeMenuEvents::Get().Clear();
@@ -287,6 +292,14 @@ protected:
     {
         System::Exception* raised = DurnexTest::RaisedBy(call);
         EXPECT_EQ(raised, nullptr) << (raised != nullptr ? Durnex::StringToUtf8(raised->get_Message()) : std::string());
+    }
+    // The value a script call returns, run as Script runs it.
+    template<class Call>
+    static auto ScriptValue(Call&& call)
+    {
+        decltype(call()) value{};
+        Script([&] { value = call(); });
+        return value;
     }
     template<class Call>
     static System::Exception* Raised(Call&& call)

@@ -1,0 +1,203 @@
+#include "Game/Player/SpriteAnimator.h"
+#include "Game/GameNames.h"
+#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Time.h"
+#include "ScriptAPI/Transform.h"
+
+using Durnex::Ref;
+namespace E = OrvelEngine;
+
+namespace
+{
+bool SameText(const Ref<System::String>& a, const Ref<System::String>& b)
+{
+    return System::String::Equals(a.Get(), b.Get());
+}
+
+void Warn(const std::string& text)
+{
+    E::Debug::WriteWarning(Ref<System::Object>(Durnex::NewString(text.c_str())));
+}
+} // namespace
+
+SpriteFrameAnimation::SpriteFrameAnimation()
+{
+    name = Durnex::NewString(GameNames::kIdleAnimation);
+}
+
+void SpriteAnimator::Awake()
+{
+    if (!spriteRenderer)
+        spriteRenderer = GetComponentInSelfOrChildren<E::SpriteRenderer>();
+}
+
+void SpriteAnimator::Start()
+{
+    if (defaultAnimation.Get() != nullptr && defaultAnimation->get_Length() > 0)
+        Play(defaultAnimation, true, 0);
+}
+
+SpriteAnimator::AnimationRef SpriteAnimator::FindAnimation(StringRef name)
+{
+    if (animations.Get() == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < animations->Length(); ++i)
+    {
+        AnimationRef animation = (*animations)[i];
+        if (animation.Get() != nullptr && SameText(animation->name, name))
+            return animation;
+    }
+    return nullptr;
+}
+
+void SpriteAnimator::Play(StringRef name, bool loopIt, int32_t startFrame)
+{
+    if (!loopIt)
+        current = nullptr;
+    AnimationRef found = FindAnimation(name);
+    if (found.Get() != nullptr && found.Get() != current.Get())
+        PlayFrom(name, loopIt, startFrame);
+}
+
+void SpriteAnimator::PlayFrom(StringRef name, bool loopIt, int32_t startFrame)
+{
+    AnimationRef found = FindAnimation(name);
+    if (found.Get() == nullptr)
+        return;
+    const int32_t count = found->FrameCount();
+    if (count == 0)
+    {
+        Warn("Sprite animation '" + Durnex::StringToUtf8(name) + "' has no frames");
+        return;
+    }
+    // A start outside the frames begins at the nearest frame.
+    if (startFrame < 0 || startFrame >= count)
+    {
+        Warn("Sprite animation '" + Durnex::StringToUtf8(name) + "' has no frame " + std::to_string(startFrame));
+        startFrame = startFrame < 0 ? 0 : count - 1;
+    }
+    loop = loopIt;
+    current = found;
+    playing = true;
+    frameIndex = startFrame;
+    ShowFrame();
+    StopAllCoroutines();
+    Durnex::Enumerator frames = FrameLoop();
+    StartCoroutine(Ref<System::Object>(frames.Object()));
+}
+
+void SpriteAnimator::PlayKeepingFrame(StringRef name, int32_t startFrame, Ref<Durnex::Array<StringRef>> names)
+{
+    if (current.Get() != nullptr && names.Get() != nullptr)
+    {
+        for (int32_t i = 0; i < names->Length(); ++i)
+        {
+            if (SameText(current->name, (*names)[i]))
+            {
+                Play(name, true, frameIndex);
+                return;
+            }
+        }
+    }
+    Play(name, true, startFrame);
+}
+
+void SpriteAnimator::Stop()
+{
+    StopAllCoroutines();
+    current = nullptr;
+    loop = false;
+}
+
+void SpriteAnimator::StopAll()
+{
+    StopAllCoroutines();
+    playing = false;
+    current = nullptr;
+}
+
+bool SpriteAnimator::IsPlaying(StringRef name)
+{
+    return current.Get() != nullptr && SameText(current->name, name);
+}
+
+SpriteAnimator::StringRef SpriteAnimator::CurrentName()
+{
+    return current.Get() != nullptr ? current->name : Durnex::NewString("");
+}
+
+void SpriteAnimator::SetSpeed(StringRef name, float value)
+{
+    AnimationRef found = FindAnimation(name);
+    if (found.Get() == nullptr)
+    {
+        Warn("No sprite animation named '" + Durnex::StringToUtf8(name) + "' to set the speed of");
+        return;
+    }
+    found->speed = value;
+}
+
+int32_t SpriteAnimator::FacingSign()
+{
+    return spriteRenderer->get_transform()->get_localScale().x >= 0.0F ? 1 : -1;
+}
+
+void SpriteAnimator::Face(float x)
+{
+    spriteRenderer->get_transform()->set_localScale(E::Vector3{x < 0.0F ? -1.0F : 1.0F, 1.0F, 1.0F});
+}
+
+void SpriteAnimator::FaceToward(float x)
+{
+    const float own = get_transform()->get_position().x;
+    spriteRenderer->get_transform()->set_localScale(E::Vector3{x - own < 0.0F ? -1.0F : 1.0F, 1.0F, 1.0F});
+}
+
+void SpriteAnimator::ShowFrame()
+{
+    spriteRenderer->set_displayedSprite((*current->frames)[frameIndex]);
+}
+
+void SpriteAnimator::AdvanceFrame()
+{
+    ++frameIndex;
+    AnimationRef animation = current;
+    if (animation->events.Get() != nullptr)
+    {
+        for (int32_t i = 0; i < animation->events->Length(); ++i)
+        {
+            Ref<SpriteFrameEvent> event = (*animation->events)[i];
+            if (event.Get() != nullptr && event->frame == frameIndex)
+                get_ownerGameObject()->SendMessage(event->message, E::SendMessageOptions::DontRequireReceiver);
+        }
+    }
+    const int32_t count = animation->FrameCount();
+    if (frameIndex >= count)
+        frameIndex = loop ? 0 : count - 1;
+}
+
+Durnex::Enumerator SpriteAnimator::FrameLoop()
+{
+    float timer = 0.0F;
+    const float frameDuration = 1.0F / static_cast<float>(current->frameRate);
+    for (;;)
+    {
+        if (!loop && frameIndex >= current->FrameCount() - 1)
+        {
+            current = nullptr;
+            co_return;
+        }
+        while (timer < frameDuration)
+        {
+            timer += E::Time::get_deltaTime() * current->speed;
+            co_yield nullptr;
+        }
+        while (timer >= frameDuration)
+        {
+            timer -= frameDuration;
+            AdvanceFrame();
+        }
+        ShowFrame();
+    }
+}
