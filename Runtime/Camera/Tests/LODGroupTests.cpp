@@ -2,6 +2,7 @@
 // culling of renderers whose level is not drawn.
 #include <algorithm>
 #include <cmath>
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Camera/CullingSceneRendererLink.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LodGroupRegistry.h"
@@ -356,5 +357,40 @@ TEST_F(LODGroupTest, ADestroyedRendererLeavesItsGroupAndARendererJoiningLaterKee
     group.GetRendererLODInfo(c, index, mask);
     EXPECT_EQ(index, group.GetRegistryIndex());
     EXPECT_EQ(mask, 0b10u);
+}
+TEST_F(LODGroupTest, GroupsRoundTripInTheirStoredOrder)
+{
+    MeshRenderer& a = MakeRenderer("A", Vector3f(0, 0, 0));
+    MeshRenderer& b = MakeRenderer("B", Vector3f(0, 0, 0));
+    LODGroup& group = MakeGroup("Group", {Level(0.5F, {&a}), Level(0.2F, {&b, &a})}, Vector3f(0, 0, 0), false, 0.05F);
+    group.SetLocalReferencePoint(Vector3f(1, 2, 3));
+    group.SetSize(2.5F);
+    LODGroup& copy = Make<LODGroup>();
+    ExpectObjectRoundTrip(group, copy, kSkipHierarchyLinks);
+    EXPECT_EQ(copy.GetLocalReferencePoint(), Vector3f(1, 2, 3));
+    EXPECT_EQ(copy.GetSize(), 2.5F);
+    EXPECT_EQ(copy.GetScreenRelativeTransitionHeight(), 0.05F);
+    EXPECT_FALSE(copy.GetEnabled());
+    ASSERT_EQ(copy.GetLODs().size(), 2u);
+    ASSERT_EQ(copy.GetLODs()[1].renderers.size(), 2u);
+    EXPECT_EQ(copy.GetLODs()[1].renderers[1].renderer.GetInstanceID(), a.GetInstanceID());
+    EXPECT_EQ(copy.GetRegistryIndex(), -1) << "reading registers nothing";
+
+    // Point, size, transition height, levels (count, height, renderer count, references), enabled byte.
+    const std::vector<uint8_t> bytes = WriteObjectBytes(group, kSkipHierarchyLinks);
+    ASSERT_GE(bytes.size(), 24u);
+    int32_t levelCount;
+    std::memcpy(&levelCount, bytes.data() + 20, 4);
+    EXPECT_EQ(levelCount, 2);
+    EXPECT_EQ(bytes.back(), 0) << "m_Enabled comes last";
+    const TypeTree tree = BuildObjectTree(group, kSkipHierarchyLinks);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"m_LocalReferencePoint", "m_Size", "m_ScreenRelativeTransitionHeight",
+                                               "m_LODs", "m_Enabled"}));
+    EXPECT_EQ(tree.m_Children.front().m_MetaFlag, 0x200000);
+    EXPECT_EQ(std::string(tree.m_Children.front().m_Type.c_str()), "Vector3f");
+    DestroyObjectImmediate(&copy);
 }
 } // namespace

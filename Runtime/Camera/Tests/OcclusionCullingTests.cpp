@@ -415,6 +415,41 @@ TEST_F(OcclusionTest, ShadowCastersAreThoseWhoseShadowReachesTheVisibleRoom)
     EXPECT_EQ(casters(Vector3f(-1, 0, 0)), (std::vector<std::string>{"A", "Near"}));
 }
 
+TEST_F(OcclusionTest, ADirectionalLightsCasterCullAsksTheOcclusionDataWhenTheCameraUsesIt)
+{
+    RenderEnvironment environment;
+    environment.qualityShadows = [] { return 2; };
+    environment.qualityShadowDistance = [] { return 50.0F; };
+    SetRenderEnvironment(environment);
+    BuildTwoRooms(false);
+    Camera& camera = RoomCamera();
+    // Shining towards -x, the far room's shadows fall into the near one; towards +x they do not.
+    const float halfTurn = static_cast<float>(M_PI) / 4.0F;
+    Light& westward = MakeLight("West", kLightDirectional, Vector3f(0, 5, 0), Quaternionf(0, -std::sin(halfTurn), 0, std::cos(halfTurn)));
+    Light& eastward = MakeLight("East", kLightDirectional, Vector3f(0, 5, 0), Quaternionf(0, std::sin(halfTurn), 0, std::cos(halfTurn)));
+    auto casters = [&camera](const Light& light) {
+        CameraCullOutput output;
+        camera.Cull(output);
+        EXPECT_TRUE(output.sceneCullParameters.useOcclusionForShadows);
+        const ShadowCullData& data = output.shadowCullData;
+        CameraCullOutput lists;
+        for (int l = 0; l < kCullingListCount; ++l)
+            lists.AllocateIndexList(l, data.sceneCullParameters->renderers[l].count);
+        CullShadowCasters(light, data, false, lists.visibleIndices);
+        std::vector<std::string> names;
+        for (int l = 0; l < kCullingListCount; ++l)
+            for (int32_t i = 0; i < lists.visibleIndices[l].count; ++i)
+                names.push_back(static_cast<Renderer*>(
+                                    data.sceneCullParameters->renderers[l].nodes[lists.visibleIndices[l].indices[i]].renderer)
+                                    ->GetName());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(casters(westward), (std::vector<std::string>{"A", "B", "Mover", "Near"}));
+    EXPECT_EQ(casters(eastward), (std::vector<std::string>{"A", "Near"}));
+    SetRenderEnvironment(RenderEnvironment());
+}
+
 TEST_F(OcclusionTest, TheShadowKernelsIndexBufferLivesOnTheStackUpTo496Nodes)
 {
     struct Case
