@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Camera/CullingSceneRendererLink.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/OcclusionTestSupport.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
@@ -21,6 +22,7 @@ protected:
     {
         CameraSceneTest::RegisterExtraClassCallbacks();
         OcclusionPortal::RegisterClassCallbacks();
+        OcclusionArea::RegisterClassCallbacks();
     }
     void SetUp() override
     {
@@ -45,8 +47,9 @@ protected:
     }
 
     // Writes the two rooms: a camera in room A, "A" and "Near" in it, "B"
-    // and "Mover" in room B, the closed door between them, and the scene
-    // settings with the occlusion data naming A, B and the door.
+    // and "Mover" in room B, the closed door between them, the rooms'
+    // areas, and the scene settings with the data baked from them, naming
+    // A, B and the door.
     void WriteTwoRoomScene(const char* fileName)
     {
         SceneFileBuilder scene;
@@ -56,17 +59,30 @@ protected:
         camera.SetOcclusionCulling(true);
         auto renderer = [&scene](const char* name, const Vector3f& position) -> MeshRenderer& {
             GameObject& gameObject = scene.MakeGameObject(name, position);
-            return scene.AddComponent<MeshRenderer>(gameObject);
+            MeshRenderer& meshRenderer = scene.AddComponent<MeshRenderer>(gameObject);
+            TestRenderer::SetLocalBounds(meshRenderer, AABB(Vector3f(0, 0, 0), Vector3f(0.5F, 0.5F, 0.5F)));
+            return meshRenderer;
         };
         MeshRenderer& a = renderer("A", Vector3f(0, 0, 5));
         renderer("Near", Vector3f(2, 0, 0));
         MeshRenderer& b = renderer("B", Vector3f(20, 0, 5));
         renderer("Mover", Vector3f(20, 0, 0));
+        std::vector<OcclusionArea*> areas;
+        for (const Vector3f& centre : {Vector3f(0, 0, 0), Vector3f(20, 0, 0)})
+        {
+            OcclusionArea& area = scene.AddComponent<OcclusionArea>(scene.MakeGameObject("Room", centre));
+            area.SetSize(Vector3f(20, 20, 20));
+            areas.push_back(&area);
+        }
         GameObject& doorObject = scene.MakeGameObject("Door", Vector3f(10, 0, 0));
         OcclusionPortal& door = scene.AddComponent<OcclusionPortal>(doorObject);
+        door.SetSize(Vector3f(1, 4, 4));
         door.SetOpen(false);
         auto* settings = SceneFileBuilder::Make<SceneSettings>();
-        occlusion_test::FillTwoRooms(*settings, a, b, &door);
+        settings->SetPVSData(occlusion_test::BakeBlock(areas, {&door}, {&a, &b}));
+        settings->SetPVSObjects({PPtr<Renderer>(&a), PPtr<Renderer>(&b)});
+        settings->SetPVSPortals({PPtr<OcclusionPortal>(&door)});
+        m_Block = settings->GetPVSData();
         scene.Keep(*settings);
         scene.Add(*settings);
         ASSERT_TRUE(scene.Write(m_Folder.File(fileName)));
@@ -117,6 +133,7 @@ protected:
     TestSupport::TempDirectory m_Folder{"occlusion-scene"};
     PersistentManager* m_Files = nullptr;
     std::vector<GameObject*> m_Loaded;
+    std::vector<uint8_t> m_Block;
 };
 
 TEST_F(OcclusionSceneFileTest, TheDoorOfTheLoadedSceneHidesAndShowsTheFarRoom)
@@ -129,8 +146,11 @@ TEST_F(OcclusionSceneFileTest, TheDoorOfTheLoadedSceneHidesAndShowsTheFarRoom)
     SceneSettings* settings = GetSceneSettings();
     ASSERT_NE(settings, nullptr);
     ASSERT_NE(settings->GetOcclusionData(), nullptr);
-    EXPECT_EQ(settings->GetPVSData(), occlusion_test::TwoRoomsWriter().Build());
-    ASSERT_EQ(settings->GetPVSObjects().size(), 3u);
+    ASSERT_FALSE(m_Block.empty());
+    EXPECT_EQ(settings->GetPVSData(), m_Block);
+    EXPECT_EQ(OcclusionKit::GetClusterCount(settings->GetOcclusionData()), 2);
+    EXPECT_EQ(OcclusionKit::GetGateCount(settings->GetOcclusionData()), 1);
+    ASSERT_EQ(settings->GetPVSObjects().size(), 2u);
     EXPECT_EQ(settings->GetPVSObjects()[0].GetInstanceID(), LoadedRenderer("A").GetInstanceID());
     auto* door = static_cast<OcclusionPortal*>(Loaded("Door")->FindComponent(OcclusionPortal::kClassID));
     ASSERT_NE(door, nullptr);
@@ -140,10 +160,11 @@ TEST_F(OcclusionSceneFileTest, TheDoorOfTheLoadedSceneHidesAndShowsTheFarRoom)
 
     // The renderer update enters the loaded renderers; the first frame
     // rebuilds the scene against the data before its camera culls.
+    UpdateAllRenderers();
     for (const char* name : {"A", "B", "Mover", "Near"})
-        AddToScene(LoadedRenderer(name));
+        ASSERT_NE(LoadedRenderer(name).GetSceneHandle(), kInvalidSceneHandle) << name;
     EXPECT_EQ(VisibleAfterFrame(), (std::vector<std::string>{"A", "Near"}));
-    EXPECT_EQ(GetCullingScene().GetStaticNodeCount(), 4);
+    EXPECT_EQ(GetCullingScene().GetStaticNodeCount(), 2);
     EXPECT_EQ(LoadedRenderer("A").GetSceneHandle(), 0);
     EXPECT_EQ(LoadedRenderer("B").GetSceneHandle(), 1);
     EXPECT_EQ(door->GetPortalIndex(), 0);
