@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace OcclusionKit
 {
@@ -9,6 +10,13 @@ struct Box
 {
     float min[3];
     float max[3];
+};
+
+// A box as centre and half extents, for plane tests.
+struct CenteredBox
+{
+    float center[3];
+    float extent[3];
 };
 
 struct Data
@@ -22,6 +30,11 @@ struct Data
     const uint8_t* objects = nullptr;
     const uint8_t* gates = nullptr;
     const uint8_t* clusters = nullptr;
+    // Decoded once the block is checked: what the queries read per object
+    // and cluster.
+    std::vector<CenteredBox> objectBoxes;
+    std::vector<int32_t> objectClusters;
+    std::vector<Box> clusterBoxes;
 };
 
 struct Query
@@ -35,16 +48,17 @@ struct Query
 };
 static_assert(sizeof(Query) <= kQueryBufferSize, "the query must fit its buffer");
 
+// Every cluster's box with its visibility from the last query, so that a
+// box test reads one small array.
 struct OcclusionBuffer
 {
-    static const int32_t kCapacity = static_cast<int32_t>((kOcclusionBufferSize - 64) / sizeof(Box));
     const Data* data;
     int32_t count;
-    int32_t everything; // no cluster information: every box may be visible
-    Box boxes[kCapacity];
+    int32_t everything; // no query yet: every box may be visible
+    Box boxes[kMaxClusters];
+    uint8_t visible[kMaxClusters];
 };
 static_assert(sizeof(OcclusionBuffer) <= kOcclusionBufferSize, "the occlusion buffer must fit its block");
-static_assert(OcclusionBuffer::kCapacity >= kMaxClusters, "every cluster must fit the occlusion buffer");
 
 struct ShadowCuller
 {
@@ -121,9 +135,21 @@ bool Contains(const Box& box, const float point[3])
 
 const uint8_t* ObjectAt(const Data& data, int32_t i) { return data.objects + static_cast<size_t>(i) * kObjectWords * 4; }
 const uint8_t* GateAt(const Data& data, int32_t i) { return data.gates + static_cast<size_t>(i) * kGateWords * 4; }
-Box ObjectBox(const Data& data, int32_t i) { return ReadBox(ObjectAt(data, i) + 4); }
-int32_t ObjectCluster(const Data& data, int32_t i) { return ReadInt(ObjectAt(data, i) + 28); }
-Box ClusterBox(const Data& data, int32_t i) { return ReadBox(data.clusters + static_cast<size_t>(i) * kClusterWords * 4); }
+Box ReadObjectBox(const Data& data, int32_t i) { return ReadBox(ObjectAt(data, i) + 4); }
+int32_t ReadObjectCluster(const Data& data, int32_t i) { return ReadInt(ObjectAt(data, i) + 28); }
+Box ReadClusterBox(const Data& data, int32_t i) { return ReadBox(data.clusters + static_cast<size_t>(i) * kClusterWords * 4); }
+Box ObjectBox(const Data& data, int32_t i)
+{
+    const CenteredBox& box = data.objectBoxes[static_cast<size_t>(i)];
+    Box result;
+    for (int k = 0; k < 3; ++k)
+    {
+        result.min[k] = box.center[k] - box.extent[k];
+        result.max[k] = box.center[k] + box.extent[k];
+    }
+    return result;
+}
+const Box& ClusterBox(const Data& data, int32_t i) { return data.clusterBoxes[static_cast<size_t>(i)]; }
 
 bool ValidCluster(const Data& data, int32_t cluster) { return cluster >= -1 && cluster < data.clusterCount; }
 
@@ -156,12 +182,12 @@ int Validate(Data& data)
     data.clusters = data.gates + static_cast<size_t>(gates) * kGateWords * 4;
     for (int32_t i = 0; i < clusters; ++i)
     {
-        if (!IsSoundBox(ClusterBox(data, i)))
+        if (!IsSoundBox(ReadClusterBox(data, i)))
             return kStatusBadContent;
     }
     for (int32_t i = 0; i < objects; ++i)
     {
-        if (!IsSoundBox(ObjectBox(data, i)) || !ValidCluster(data, ObjectCluster(data, i)))
+        if (!IsSoundBox(ReadObjectBox(data, i)) || !ValidCluster(data, ReadObjectCluster(data, i)))
             return kStatusBadContent;
     }
     for (int32_t i = 0; i < gates; ++i)
@@ -170,29 +196,60 @@ int Validate(Data& data)
         if (!ValidCluster(data, ReadInt(gate + 4)) || !ValidCluster(data, ReadInt(gate + 8)) || !IsSoundBox(ReadBox(gate + 12)))
             return kStatusBadContent;
     }
+    data.clusterBoxes.resize(static_cast<size_t>(clusters));
+    for (int32_t i = 0; i < clusters; ++i)
+        data.clusterBoxes[static_cast<size_t>(i)] = ReadClusterBox(data, i);
+    data.objectBoxes.resize(static_cast<size_t>(objects));
+    data.objectClusters.resize(static_cast<size_t>(objects));
+    for (int32_t i = 0; i < objects; ++i)
+    {
+        const Box box = ReadObjectBox(data, i);
+        CenteredBox& centered = data.objectBoxes[static_cast<size_t>(i)];
+        for (int k = 0; k < 3; ++k)
+        {
+            centered.center[k] = 0.5F * (box.min[k] + box.max[k]);
+            centered.extent[k] = 0.5F * (box.max[k] - box.min[k]);
+        }
+        data.objectClusters[static_cast<size_t>(i)] = ReadObjectCluster(data, i);
+    }
     return kStatusOk;
 }
 
 bool Usable(const Data* data) { return data != nullptr && data->status == kStatusOk; }
 
-bool InsidePlanes(const Box& box, const float (*planes)[4], int count)
+// The planes with their normals' absolute values, for box tests.
+struct PlaneSet
 {
-    for (int p = 0; p < count; ++p)
+    static const int kMax = 6 + Camera::kMaxUserPlanes;
+    float n[kMax][3];
+    float a[kMax][3];
+    float d[kMax];
+    int count = 0;
+
+    void Add(const float (*planes)[4], int planeCount)
     {
-        const float* plane = planes[p];
-        float distance = plane[3], radius = 0.0F;
-        for (int i = 0; i < 3; ++i)
+        for (int p = 0; p < planeCount && count < kMax; ++p, ++count)
         {
-            const float center = 0.5F * (box.min[i] + box.max[i]);
-            const float extent = 0.5F * (box.max[i] - box.min[i]);
-            distance += plane[i] * center;
-            radius += std::fabs(plane[i]) * extent;
+            for (int k = 0; k < 3; ++k)
+            {
+                n[count][k] = planes[p][k];
+                a[count][k] = std::fabs(planes[p][k]);
+            }
+            d[count] = planes[p][3];
         }
-        if (distance + radius < 0.0F)
-            return false;
     }
-    return true;
-}
+    bool Keeps(const CenteredBox& box) const
+    {
+        for (int p = 0; p < count; ++p)
+        {
+            const float distance = n[p][0] * box.center[0] + n[p][1] * box.center[1] + n[p][2] * box.center[2] + d[p];
+            const float radius = a[p][0] * box.extent[0] + a[p][1] * box.extent[1] + a[p][2] * box.extent[2];
+            if (distance + radius < 0.0F)
+                return false;
+        }
+        return true;
+    }
+};
 
 bool InAnyCluster(const Data& data, const Box& box)
 {
@@ -394,23 +451,24 @@ OcclusionBuffer* ConstructOcclusionBuffer(void* block, size_t byteCount)
 
 int IsBoxVisible(const OcclusionBuffer* buffer, const float boxMin[3], const float boxMax[3], int flags)
 {
-    if (buffer == nullptr || buffer->everything != 0 || buffer->data == nullptr)
+    if (buffer == nullptr || buffer->everything != 0)
         return 1;
-    Box box;
-    for (int i = 0; i < 3; ++i)
-    {
-        box.min[i] = boxMin[i];
-        box.max[i] = boxMax[i];
-    }
-    if (!IsSoundBox(box))
+    // A box that makes no sense (NaN or inverted) is never hidden.
+    if (!(boxMin[0] <= boxMax[0] && boxMin[1] <= boxMax[1] && boxMin[2] <= boxMax[2]))
         return 1;
-    for (int32_t i = 0; i < buffer->count; ++i)
+    bool inAnyCluster = false;
+    for (int32_t c = 0; c < buffer->count; ++c)
     {
-        if (Overlaps(box, buffer->boxes[i]))
+        const Box& cluster = buffer->boxes[c];
+        if (boxMax[0] < cluster.min[0] || cluster.max[0] < boxMin[0] || boxMax[1] < cluster.min[1] ||
+            cluster.max[1] < boxMin[1] || boxMax[2] < cluster.min[2] || cluster.max[2] < boxMin[2])
+            continue;
+        if (buffer->visible[c] != 0)
             return 1;
+        inAnyCluster = true;
     }
     // Outside every cluster the data knows nothing: it may be visible.
-    return InAnyCluster(*buffer->data, box) ? 0 : 1;
+    return inAnyCluster ? 0 : 1;
 }
 
 void InitCamera(Camera& camera)
@@ -504,27 +562,30 @@ int QueryPortalVisibility(Query* query, int flags, Visibility& visibility, const
     {
         buffer->data = &data;
         buffer->everything = 0;
-        buffer->count = 0;
+        buffer->count = data.clusterCount;
         for (int32_t c = 0; c < data.clusterCount; ++c)
         {
-            if (query->visited[c] != 0)
-                buffer->boxes[buffer->count++] = ClusterBox(data, c);
+            buffer->boxes[c] = ClusterBox(data, c);
+            buffer->visible[c] = query->visited[c];
         }
     }
     if (IndexList* objects = visibility.objects)
     {
-        objects->size = 0;
-        for (int32_t i = 0; i < data.objectCount && objects->size < objects->capacity; ++i)
+        PlaneSet planes;
+        planes.Add(camera.planes, camera.planeCount);
+        planes.Add(camera.userPlanes, camera.userPlaneCount);
+        const int32_t* clusters = data.objectClusters.data();
+        const CenteredBox* boxes = data.objectBoxes.data();
+        int32_t size = 0;
+        for (int32_t i = 0; i < data.objectCount && size < objects->capacity; ++i)
         {
-            const int32_t cluster = ObjectCluster(data, i);
+            const int32_t cluster = clusters[i];
             if (cluster >= 0 && query->visited[cluster] == 0)
                 continue;
-            const Box box = ObjectBox(data, i);
-            if (!InsidePlanes(box, camera.planes, camera.planeCount) ||
-                !InsidePlanes(box, camera.userPlanes, camera.userPlaneCount))
-                continue;
-            objects->data[objects->size++] = i;
+            if (planes.Keeps(boxes[i]))
+                objects->data[size++] = i;
         }
+        objects->size = size;
     }
     return kStatusOk;
 }
