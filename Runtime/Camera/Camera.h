@@ -70,6 +70,9 @@ public:
         int32_t replacementTag = 0;
         bool hasReplacementTag = false;
         int flags = 0;
+        // Handed to the occlusion query before each query; null for camera culls.
+        const void* queryInput = nullptr;
+        int32_t occlusionQueryFlags = 0;
     };
 
     Camera(MemoryLabel label, ObjectCreationMode mode);
@@ -247,6 +250,8 @@ private:
     bool IsInRegistry() const;
     static void OnTransformChanged(Object* receiver, int messageID, MessageData& data);
     void CullLists(const CullingRequest& request, CameraCullOutput& output);
+    // Each LOD group's visible levels for this cull.
+    static void SelectLODs(CullingParameters& parameters);
     void RenderDepthTexture(CameraCullOutput& output, RenderTexture*& slot, int format, Shader* shader,
                             const ColorRGBA& clearColor, const char* property);
 

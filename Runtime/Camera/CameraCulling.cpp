@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LodGroupRegistry.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
@@ -119,16 +120,30 @@ void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
         parameters.renderers[kGlobalIntermediateRenderers] = scene->GetGlobalIntermediateRenderers().AsRendererList();
     }
     parameters.renderers[kCameraIntermediateRenderers] = m_IntermediateRenderers.AsRendererList();
+    if (scene != nullptr && (request.flags & kCullFlagOcclusionCull) != 0)
+    {
+        parameters.occlusionData = scene->GetOcclusionData();
+        parameters.occlusionQuery = scene->GetOcclusionQuery();
+    }
+    parameters.queryInput = request.queryInput;
+    parameters.occlusionQueryFlags = request.occlusionQueryFlags;
+    parameters.cameraVisibility = &output;
     for (int list = 0; list < kCullingListCount; ++list)
         output.AllocateIndexList(list, parameters.renderers[list].count);
+    const bool occlusion = parameters.occlusionData != nullptr && parameters.occlusionQuery != nullptr;
+    if (occlusion)
+    {
+        output.occlusionVisibility = std::make_unique<OcclusionVisibility>(
+            parameters.occlusionData, output.visibleIndices[kStaticRenderers].indices,
+            std::min(OcclusionKit::GetObjectCount(parameters.occlusionData), output.visibleIndices[kStaticRenderers].capacity));
+    }
     CalculateCullingParameters(parameters);
-    // Occlusion data needs the occlusion kit, which this player does not
-    // carry: every cull is a frustum cull.
-    parameters.useOcclusionCulling = false;
-    parameters.useOcclusionForView = false;
-    parameters.useOcclusionForShadows = false;
+    parameters.useOcclusionCulling = occlusion;
+    parameters.useOcclusionForView = occlusion;
+    parameters.useOcclusionForShadows = occlusion;
     parameters.cullLightsAndShadowCasters = (request.flags & kCullFlagLightsAndShadowCasters) != 0;
     parameters.needsPerObjectLights = parameters.renderingPath != kRenderPathDeferredLighting;
+    SelectLODs(parameters);
 
     if (request.replacementShader != nullptr)
     {
@@ -146,10 +161,25 @@ void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
     output.isCulled = true;
 }
 
+void Camera::SelectLODs(CullingParameters& parameters)
+{
+    const LodGroupRegistry* registry = GetLodGroupRegistryPtr();
+    const int32_t count = registry != nullptr ? registry->GetEntryCount() : 0;
+    if (parameters.lodMaskStorage.size() < static_cast<size_t>(count))
+        parameters.lodMaskStorage.resize(static_cast<size_t>(count));
+    if (registry != nullptr)
+        registry->SelectLODs(parameters, parameters.lodMaskStorage.data());
+    parameters.lodMasks = parameters.lodMaskStorage.data();
+    parameters.lodMaskCount = count;
+}
+
 void Camera::CullLists(const CullingRequest& request, CameraCullOutput& output)
 {
-    const CullingParameters& parameters = output.sceneCullParameters;
-    CullNodesFrustum(parameters, output.visibleIndices);
+    CullingParameters& parameters = output.sceneCullParameters;
+    if (parameters.useOcclusionCulling && output.occlusionVisibility != nullptr)
+        CullNodesWithOcclusion(parameters, output.visibleIndices, *output.occlusionVisibility);
+    else
+        CullNodesFrustum(parameters, output.visibleIndices);
 
     std::vector<BaseRenderer*> willRender;
     for (int list = 0; list < kCullingListCount; ++list)

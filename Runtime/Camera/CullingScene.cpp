@@ -5,6 +5,9 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageIdentifier.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 
 namespace
@@ -160,6 +163,11 @@ void CullingScene::InvalidateOcclusion()
 
 void CullingScene::ClearOcclusion()
 {
+    m_Query = nullptr;
+    m_QueryBuffer.reset();
+    m_GateStates.clear();
+    m_OcclusionData = nullptr;
+    m_OcclusionOwner = nullptr;
     for (SceneNode& node : m_Nodes)
         node.occlusionIndex = -1;
     // Placeholder slots of the former data go; the others become dynamic.
@@ -171,12 +179,118 @@ void CullingScene::ClearOcclusion()
     }
 }
 
+void CullingScene::AppendPlaceholder(int32_t occlusionIndex)
+{
+    SceneNode node;
+    node.occlusionIndex = occlusionIndex;
+    m_Nodes.push_back(node);
+    m_Bounds.push_back(AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+    m_Visibility.push_back(0);
+}
+
 void CullingScene::RebuildWithOcclusionData()
 {
     RefreshDirtyBounds();
     ClearOcclusion();
-    // Precomputed occlusion data is read by the occlusion kit, which this
-    // player does not carry: every renderer stays dynamic.
+    const SceneSettings* settings = GetSceneSettings();
+    OcclusionKit::Data* data = settings != nullptr ? settings->GetOcclusionData() : nullptr;
+    if (data == nullptr)
+        return;
+    const int32_t objectCount = OcclusionKit::GetObjectCount(data);
+    const std::vector<PPtr<Renderer>>& renderers = settings->GetPVSObjects();
+    for (int32_t i = 0; i < objectCount; ++i)
+    {
+        const int32_t userId = OcclusionKit::GetObjectUserId(data, i);
+        Renderer* renderer = nullptr;
+        if (userId >= 0 && static_cast<size_t>(userId) < renderers.size())
+            renderer = dynamic_cast<Renderer*>(ObjectFromInstanceId(renderers[static_cast<size_t>(userId)].GetInstanceID()));
+        const SceneHandle handle = renderer != nullptr ? renderer->GetSceneHandle() : kInvalidSceneHandle;
+        const bool linked = handle >= 0 && handle < GetNodeCount() &&
+                            m_Nodes[static_cast<size_t>(handle)].renderer == renderer &&
+                            m_Nodes[static_cast<size_t>(handle)].occlusionIndex == -1;
+        // Every object gets a node, so that node i holds object i and the
+        // kit's indices need no translation; absent renderers leave an empty slot.
+        if (linked)
+            m_Nodes[static_cast<size_t>(handle)].occlusionIndex = i;
+        else
+            AppendPlaceholder(i);
+    }
+    ReorderForOcclusion();
+    m_StaticNodeCount = objectCount;
+    m_OcclusionData = data;
+    m_OcclusionOwner = settings;
+
+    m_QueryBuffer.reset(new uint8_t[OcclusionKit::kQueryBufferSize + 16]);
+    void* aligned = m_QueryBuffer.get() + ((16 - reinterpret_cast<uintptr_t>(m_QueryBuffer.get()) % 16) % 16);
+    m_Query = OcclusionKit::ConstructQuery(aligned, OcclusionKit::kQueryBufferSize, data);
+    LinkPortals(*settings);
+}
+
+void CullingScene::ReorderForOcclusion()
+{
+    const size_t count = m_Nodes.size();
+    size_t staticCount = 0;
+    for (const SceneNode& node : m_Nodes)
+        staticCount += node.occlusionIndex >= 0 ? 1 : 0;
+    // Static nodes go to their object's index; the others follow in order.
+    std::vector<size_t> target(count);
+    size_t next = staticCount;
+    for (size_t i = 0; i < count; ++i)
+        target[i] = m_Nodes[i].occlusionIndex >= 0 ? static_cast<size_t>(m_Nodes[i].occlusionIndex) : next++;
+    std::vector<SceneNode> nodes(count);
+    std::vector<AABB> bounds(count);
+    std::vector<uint8_t> visibility(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        nodes[target[i]] = m_Nodes[i];
+        bounds[target[i]] = m_Bounds[i];
+        visibility[target[i]] = m_Visibility[i];
+        if (target[i] != i && m_Nodes[i].renderer != nullptr)
+            m_Nodes[i].renderer->SetSceneHandle(static_cast<SceneHandle>(target[i]));
+    }
+    m_Nodes.swap(nodes);
+    m_Bounds.swap(bounds);
+    m_Visibility.swap(visibility);
+}
+
+void CullingScene::LinkPortals(const SceneSettings& settings)
+{
+    const int32_t gateCount = OcclusionKit::GetGateCount(m_OcclusionData);
+    const std::vector<PPtr<OcclusionPortal>>& portals = settings.GetPVSPortals();
+    if (gateCount == 0 || portals.empty() || m_Query == nullptr)
+        return;
+    m_GateStates.assign(static_cast<size_t>(OcclusionKit::GetGateStateSize(m_OcclusionData)), 0);
+    OcclusionKit::InitGateState(m_GateStates.data(), m_GateStates.size());
+    OcclusionKit::SetQueryGateState(m_Query, m_GateStates.data(), m_GateStates.size());
+    const int64_t rendererCount = static_cast<int64_t>(settings.GetPVSObjects().size());
+    for (int32_t gate = 0; gate < gateCount; ++gate)
+    {
+        const int64_t index = static_cast<int64_t>(OcclusionKit::GetGateUserId(m_OcclusionData, gate)) - rendererCount;
+        if (index < 0 || index >= static_cast<int64_t>(portals.size()))
+            continue;
+        auto* portal = dynamic_cast<OcclusionPortal*>(ObjectFromInstanceId(portals[static_cast<size_t>(index)].GetInstanceID()));
+        if (portal == nullptr)
+            continue;
+        portal->SetPortalIndex(gate);
+        OcclusionKit::SetGateOpen(m_GateStates.data(), m_GateStates.size(), gate, portal->IsOpen());
+    }
+}
+
+void CullingScene::SetPortalOpen(int32_t index, bool open)
+{
+    if (m_Query == nullptr)
+        return;
+    if (index < 0 || index >= OcclusionKit::GetGateCount(m_OcclusionData))
+    {
+        ErrorString("Invalid portal index");
+        return;
+    }
+    OcclusionKit::SetGateOpen(m_GateStates.data(), m_GateStates.size(), index, open);
+}
+
+bool CullingScene::IsPortalOpen(int32_t index) const
+{
+    return OcclusionKit::IsGateOpen(m_GateStates.empty() ? nullptr : m_GateStates.data(), m_GateStates.size(), index);
 }
 
 RendererList CullingScene::GetStaticRenderers() const

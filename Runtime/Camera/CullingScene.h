@@ -3,6 +3,8 @@
 #include <vector>
 #include "Runtime/Camera/CullingTypes.h"
 
+class SceneSettings;
+
 // The registry of everything a camera can see: one node per active
 // renderer, with its world bounds and visibility history, in flat parallel
 // arrays. Renderers of the occlusion data come first (none while the scene
@@ -35,6 +37,15 @@ public:
     void BeginFrame();
     // The occlusion data changed: dropped now, rebuilt at the next frame start.
     void InvalidateOcclusion();
+
+    // Opens or closes a gate of the occlusion data (after a rebuild linked
+    // the portals); an index outside the gates is refused with an error.
+    void SetPortalOpen(int32_t index, bool open);
+    bool IsPortalOpen(int32_t index) const;
+    // The data the scene was last rebuilt against (null without), its query.
+    OcclusionKit::Data* GetOcclusionData() const { return m_OcclusionData; }
+    OcclusionKit::Query* GetOcclusionQuery() const { return m_Query; }
+    bool NeedsRebuild() const { return m_NeedsRebuild; }
 
     void SetIterating(bool on) { m_IterationLock += on ? 1 : -1; }
     bool IsIterating() const { return m_IterationLock > 0; }
@@ -73,6 +84,9 @@ private:
     void RebuildWithOcclusionData();
     void ClearOcclusion();
     void RemoveNow(SceneHandle handle);
+    void AppendPlaceholder(int32_t occlusionIndex);
+    void ReorderForOcclusion();
+    void LinkPortals(const SceneSettings& settings);
 
     IntermediateRendererList m_GlobalIntermediateRenderers;
     std::vector<SceneHandle> m_PendingRemovals;
@@ -81,6 +95,12 @@ private:
     std::vector<uint8_t> m_Visibility;
     std::vector<SceneHandle> m_DirtyHandles;
     int32_t m_StaticNodeCount = 0;
+    OcclusionKit::Data* m_OcclusionData = nullptr;
+    const SceneSettings* m_OcclusionOwner = nullptr;
+    // The kit's query object lives in this buffer.
+    std::unique_ptr<uint8_t[]> m_QueryBuffer;
+    OcclusionKit::Query* m_Query = nullptr;
+    std::vector<uint8_t> m_GateStates;
     int32_t m_IterationLock = 0;
     bool m_NeedsRebuild = false;
 };

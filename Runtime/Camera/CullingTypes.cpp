@@ -1,4 +1,5 @@
 #include "Runtime/Camera/CullingTypes.h"
+#include <new>
 
 void IntermediateRendererList::Add(BaseRenderer* renderer, int layer)
 {
@@ -38,4 +39,21 @@ void CameraCullOutput::AllocateIndexList(int list, int32_t capacity)
     visibleIndices[list].indices = storage.data();
     visibleIndices[list].count = 0;
     visibleIndices[list].capacity = capacity;
+}
+
+OcclusionVisibility::OcclusionVisibility(const OcclusionKit::Data* data, int32_t* objectStorage, int32_t objectCapacity)
+{
+    OcclusionKit::ConstructIndexList(m_Objects, objectStorage, 0, objectCapacity);
+    const int32_t clusters = OcclusionKit::GetClusterCount(data);
+    m_ClusterStorage.assign(static_cast<size_t>(clusters > 0 ? clusters : 0), 0);
+    OcclusionKit::ConstructIndexList(m_Clusters, m_ClusterStorage.data(), 0, clusters);
+    m_BufferBlock = ::operator new(OcclusionKit::kOcclusionBufferSize, std::align_val_t(16));
+    m_Record.objects = &m_Objects;
+    m_Record.clusters = &m_Clusters;
+    m_Record.buffer = OcclusionKit::ConstructOcclusionBuffer(m_BufferBlock, OcclusionKit::kOcclusionBufferSize);
+}
+
+OcclusionVisibility::~OcclusionVisibility()
+{
+    ::operator delete(m_BufferBlock, std::align_val_t(16));
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
+#include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Geometry/Plane.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -9,6 +11,7 @@
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
 
 class Shader;
+class CameraCullOutput;
 
 // Index of a node in the culling scene; -1 = none.
 typedef int32_t SceneHandle;
@@ -107,7 +110,42 @@ struct CullingParameters
     bool needsPerObjectLights = false;
     bool cullLightsAndShadowCasters = false;
     int32_t renderingPath = 1;
+    // The culling scene's occlusion data and kit query, copied when the cull
+    // uses occlusion; the extra data handed to the query before each query
+    // (null for camera culls) and the query flags.
+    OcclusionKit::Data* occlusionData = nullptr;
+    OcclusionKit::Query* occlusionQuery = nullptr;
+    const void* queryInput = nullptr;
+    int32_t occlusionQueryFlags = 0;
+    // Shadow casters: the viewing camera's cull, whose visibility they extend.
+    const CameraCullOutput* cameraVisibility = nullptr;
     std::vector<uint8_t> lodMaskStorage;
+};
+
+// The occlusion kit's per-cull objects: the visible static objects (over the
+// storage of the cull's first index list), the visible clusters and the
+// occlusion buffer, joined in one visibility record.
+class OcclusionVisibility
+{
+public:
+    // Capacity of the object list: the data's object count.
+    OcclusionVisibility(const OcclusionKit::Data* data, int32_t* objectStorage, int32_t objectCapacity);
+    ~OcclusionVisibility();
+    OcclusionVisibility(const OcclusionVisibility&) = delete;
+    OcclusionVisibility& operator=(const OcclusionVisibility&) = delete;
+
+    OcclusionKit::Visibility& Record() { return m_Record; }
+    const OcclusionKit::Visibility& Record() const { return m_Record; }
+    OcclusionKit::IndexList& Objects() { return m_Objects; }
+    const OcclusionKit::IndexList& Clusters() const { return m_Clusters; }
+    const OcclusionKit::OcclusionBuffer* Buffer() const { return m_Record.buffer; }
+
+private:
+    OcclusionKit::IndexList m_Objects;
+    OcclusionKit::IndexList m_Clusters;
+    std::vector<int32_t> m_ClusterStorage;
+    void* m_BufferBlock = nullptr;
+    OcclusionKit::Visibility m_Record;
 };
 
 // A renderer to draw, with its placement copied after refreshing it.
@@ -141,6 +179,8 @@ public:
     CullingParameters sceneCullParameters;
     // Filled when the cull collects lights and shadow casters.
     ShadowCullData shadowCullData;
+    // The occlusion kit's visibility of this cull; null without occlusion data.
+    std::unique_ptr<OcclusionVisibility> occlusionVisibility;
     Shader* replacementShader = nullptr;
     int32_t replacementTag = 0;
     bool hasReplacementTag = false;

@@ -1,4 +1,283 @@
 #include "Runtime/Camera/LODGroup.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Camera/LightingSerialize.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageIdentifier.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/LodGroupRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Graphics/Mesh/Renderer.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(LODGroup, &ProduceObject<LODGroup>, false)
+const char* const kRendererInTwoLODGroupsMessage = "Renderer '%s' is registered with more than one LODGroup ('%s' and '%s').";
+
+namespace
+{
+// The renderer's node in the culling scene, when it has one.
+SceneNode* NodeOf(const Renderer& renderer)
+{
+    CullingScene* scene = GetCullingScenePtr();
+    const int32_t handle = renderer.GetSceneHandle();
+    if (scene == nullptr || handle < 0 || handle >= scene->GetNodeCount())
+        return nullptr;
+    return &scene->GetNodeForWrite(handle);
+}
+
+// The group and the renderer's own copy (which it hands to a node it builds
+// later) change together.
+void WriteLODInfo(Renderer& renderer, uint32_t index, uint32_t mask)
+{
+    renderer.SetLODInfo(index, mask);
+    if (SceneNode* node = NodeOf(renderer))
+    {
+        node->lodGroupIndex = index;
+        node->lodMask = mask;
+    }
+}
+
+void RemoveDestroyedRenderer(LODGroup* group, Renderer* renderer)
+{
+    if (group != nullptr && renderer != nullptr)
+        group->RemoveRenderer(*renderer);
+}
+} // namespace
+
+template<class TransferFunction>
+void LODRenderer::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(renderer, "renderer");
+}
+ORVEL_INSTANTIATE_TRANSFER(LODRenderer);
+
+template<class TransferFunction>
+void LOD::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
+    transfer.Transfer(renderers, "renderers");
+}
+ORVEL_INSTANTIATE_TRANSFER(LOD);
+
+LODGroup::LODGroup(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode)
+{
+}
+
+LODGroup::~LODGroup()
+{
+    Unregister();
+}
+
+void LODGroup::RegisterClass()
+{
+    RegisterObjectClass<LODGroup>(&ProduceObject<LODGroup>, false);
+}
+
+void LODGroup::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+}
+
+void LODGroup::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &OnTransformChanged, MessageIdentifier::kIntParameter);
+    Renderer::SetLODGroupRemovalHook(&RemoveDestroyedRenderer);
+}
+
+template<class TransferFunction>
+void LODGroup::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    lighting_serialize::TransferVector3(transfer, m_LocalReferencePoint, "m_LocalReferencePoint", 0x200000);
+    transfer.Transfer(m_Size, "m_Size");
+    transfer.Transfer(m_ScreenRelativeTransitionHeight, "m_ScreenRelativeTransitionHeight");
+    transfer.Transfer(m_LODs, "m_LODs");
+    transfer.Transfer(m_Enabled, "m_Enabled", 1);
+}
+ORVEL_INSTANTIATE_TRANSFER(LODGroup);
+
+void LODGroup::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    Unregister();
+    const GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+        Register();
+    Refresh();
+}
+
+void LODGroup::Deactivate(DeactivateMode mode)
+{
+    Unregister();
+}
+
+void LODGroup::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_LODs.size() > kMaxLevels)
+        m_LODs.resize(kMaxLevels);
+}
+
+void LODGroup::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_LocalReferencePoint = Vector3f(0, 0, 0);
+    m_Size = 1.0F;
+    m_ScreenRelativeTransitionHeight = 0.0F;
+    m_LODs.clear();
+}
+
+void LODGroup::ResetFromContext()
+{
+    Super::ResetFromContext();
+    for (float height : {0.6F, 0.3F, 0.1F})
+    {
+        LOD level;
+        level.screenRelativeHeight = height;
+        m_LODs.push_back(level);
+    }
+}
+
+void LODGroup::Register()
+{
+    LodGroupRegistry* registry = GetLodGroupRegistryPtr();
+    if (m_Enabled && registry != nullptr)
+        registry->Add(*this, GetWorldReferencePoint(), GetWorldSize());
+    else
+        m_RegistryIndex = 0;
+    AttachRenderers();
+}
+
+void LODGroup::Unregister()
+{
+    if (m_RegistryIndex == -1)
+        return;
+    DetachRenderers();
+    if (m_RegistryIndex >= 1)
+    {
+        if (LodGroupRegistry* registry = GetLodGroupRegistryPtr())
+            registry->Remove(*this);
+    }
+    m_RegistryIndex = -1;
+}
+
+void LODGroup::Refresh()
+{
+    if (m_RegistryIndex == -1)
+        return;
+    Unregister();
+    Register();
+}
+
+void LODGroup::SetRegistryIndex(int32_t index)
+{
+    m_RegistryIndex = index;
+    for (Renderer* renderer : m_AttachedRenderers)
+    {
+        uint32_t unusedIndex, mask;
+        renderer->GetLODInfo(unusedIndex, mask);
+        WriteLODInfo(*renderer, static_cast<uint32_t>(std::max(index, 0)), mask);
+    }
+}
+
+void LODGroup::AttachRenderers()
+{
+    const uint32_t index = static_cast<uint32_t>(std::max(m_RegistryIndex, 0));
+    for (size_t level = 0; level < m_LODs.size() && level < kMaxLevels; ++level)
+    {
+        const uint32_t bit = 1U << level;
+        for (const LODRenderer& reference : m_LODs[level].renderers)
+        {
+            Renderer* renderer = reference.renderer.Get();
+            if (renderer == nullptr)
+                continue;
+            LODGroup* owner = renderer->GetLODGroup();
+            if (owner == nullptr)
+            {
+                renderer->SetLODGroup(this);
+                m_AttachedRenderers.push_back(renderer);
+                WriteLODInfo(*renderer, index, bit);
+            }
+            else if (owner == this)
+            {
+                uint32_t unusedIndex, mask;
+                renderer->GetLODInfo(unusedIndex, mask);
+                WriteLODInfo(*renderer, index, mask | bit);
+            }
+            else
+            {
+                char message[1024];
+                std::snprintf(message, sizeof(message), kRendererInTwoLODGroupsMessage, renderer->GetName(), GetName(),
+                              owner->GetName());
+                WarningStringObject(message, renderer->GetInstanceID());
+            }
+        }
+    }
+}
+
+void LODGroup::DetachRenderers()
+{
+    for (Renderer* renderer : m_AttachedRenderers)
+    {
+        renderer->SetLODGroup(nullptr);
+        WriteLODInfo(*renderer, 0, 0);
+    }
+    m_AttachedRenderers.clear();
+}
+
+void LODGroup::RemoveRenderer(Renderer& renderer)
+{
+    auto found = std::find(m_AttachedRenderers.begin(), m_AttachedRenderers.end(), &renderer);
+    if (found == m_AttachedRenderers.end())
+        return;
+    *found = m_AttachedRenderers.back();
+    m_AttachedRenderers.pop_back();
+}
+
+void LODGroup::GetRendererLODInfo(const Renderer& renderer, int32_t& index, uint32_t& mask) const
+{
+    index = m_RegistryIndex;
+    mask = 0;
+    const InstanceID id = renderer.GetInstanceID();
+    for (size_t level = 0; level < m_LODs.size() && level < kMaxLevels; ++level)
+    {
+        for (const LODRenderer& reference : m_LODs[level].renderers)
+        {
+            if (reference.renderer.GetInstanceID() == id)
+                mask |= 1U << level;
+        }
+    }
+}
+
+Vector3f LODGroup::GetWorldReferencePoint() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    return transform != nullptr ? transform->TransformPoint(m_LocalReferencePoint) : m_LocalReferencePoint;
+}
+
+float LODGroup::GetWorldScaleFactor() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    if (transform == nullptr)
+        return 1.0F;
+    const Vector3f scale = transform->GetLossyScale();
+    return std::max(std::fabs(scale.x), std::max(std::fabs(scale.y), std::fabs(scale.z)));
+}
+
+void LODGroup::OnTransformChanged(Object* receiver, int, MessageData& data)
+{
+    LODGroup* group = static_cast<LODGroup*>(receiver);
+    LodGroupRegistry* registry = GetLodGroupRegistryPtr();
+    if (group->m_RegistryIndex < 1 || registry == nullptr)
+        return;
+    if ((data.GetInt() & kScaleChanged) != 0)
+        registry->Update(group->m_RegistryIndex, *group, group->GetWorldReferencePoint(), group->GetWorldSize());
+    else
+        registry->SetWorldReferencePoint(group->m_RegistryIndex, group->GetWorldReferencePoint());
+}

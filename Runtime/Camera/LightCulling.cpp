@@ -26,6 +26,38 @@ struct LocalLight
     float fade = 1.0F;
 };
 
+// Lights inside the frustum whose box the camera's occlusion buffer hides,
+// or that the occlusion data says reach no visible cluster, are dropped.
+void KeepLightsTheOcclusionDataSees(const CullingParameters& parameters, std::vector<LocalLight>& inside)
+{
+    const CameraCullOutput* cull = parameters.cameraVisibility;
+    if (cull == nullptr || cull->occlusionVisibility == nullptr || inside.empty())
+        return;
+    const OcclusionVisibility& visibility = *cull->occlusionVisibility;
+    std::vector<int32_t> kept;
+    std::vector<float> spheres;
+    kept.reserve(inside.size());
+    spheres.reserve(inside.size() * 4);
+    for (size_t i = 0; i < inside.size(); ++i)
+    {
+        const LocalLight& light = inside[i];
+        spheres.insert(spheres.end(), {light.center.x, light.center.y, light.center.z, light.radius});
+        const float boxMin[3] = {light.center.x - light.radius, light.center.y - light.radius, light.center.z - light.radius};
+        const float boxMax[3] = {light.center.x + light.radius, light.center.y + light.radius, light.center.z + light.radius};
+        if (OcclusionKit::IsBoxVisible(visibility.Buffer(), boxMin, boxMax, 0) != 0)
+            kept.push_back(static_cast<int32_t>(i));
+    }
+    OcclusionKit::IndexList list;
+    OcclusionKit::ConstructIndexList(list, kept.data(), static_cast<int32_t>(kept.size()), static_cast<int32_t>(kept.size()));
+    OcclusionKit::QueryLightVisibility(parameters.occlusionQuery, list, 0, spheres.data(),
+                                       static_cast<int32_t>(inside.size()), visibility.Clusters());
+    std::vector<LocalLight> visible;
+    visible.reserve(static_cast<size_t>(OcclusionKit::GetIndexListSize(list)));
+    for (int32_t i = 0; i < OcclusionKit::GetIndexListSize(list); ++i)
+        visible.push_back(inside[static_cast<size_t>(kept[static_cast<size_t>(i)])]);
+    inside.swap(visible);
+}
+
 float Luminance(const ColorRGBA& c)
 {
     return 0.3F * c.r + 0.59F * c.g + 0.11F * c.b;
@@ -256,6 +288,9 @@ void CullCameraLights(const CullingParameters& parameters, const LightCullState&
             fading.push_back(entry);
         }
     }
+
+    if (parameters.useOcclusionCulling)
+        KeepLightsTheOcclusionDataSees(parameters, inside);
 
     out.lights.reserve(directional.size() + inside.size() + fading.size());
 

@@ -194,9 +194,10 @@ void CullShadowCasters(const Light& light, const ShadowCullData& data, bool excl
     data.camera->FillCullingParameters(parameters, planes.planes, planes.count);
     if (lightType == kLightDirectional)
         parameters.lightDirection = -LightForwardOf(light);
-    // The occlusion kit's caster query is not part of this player: every
-    // caster cull is a frustum cull.
-    CullNodesFrustum(parameters, lists);
+    if (lightType == kLightDirectional && parameters.useOcclusionForShadows)
+        CullShadowCastersWithOcclusion(parameters, lists);
+    else
+        CullNodesFrustum(parameters, lists);
 
     const uint32_t layerMask = light.GetCullingMask() & data.camera->GetCullingMask();
     Plane spotPlanes[6];

@@ -2,7 +2,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include <algorithm>
 #include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/Camera/LODManager.h"
+#include "Runtime/Camera/LodGroupRegistry.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Texture.h"
@@ -221,10 +221,10 @@ void QualitySettings::ApplySettings()
     Texture::SetAnisoMode(level.anisotropicTextures, false);
     Texture::SetMasterTextureLimit(level.textureQuality, true);
     SkinnedMeshRenderer::SetQualityBonesPerVertex(level.blendWeights);
-    if (LODManager* lod = GetLODManagerPtr())
+    if (LodGroupRegistry* lod = GetLodGroupRegistryPtr())
     {
         lod->SetLODBias(level.lodBias);
-        lod->SetMaximumLOD(std::max(level.maximumLODLevel, m_StrippedMaximumLODLevel));
+        lod->SetMaximumLODLevel(std::max(level.maximumLODLevel, m_StrippedMaximumLODLevel));
     }
 }
 

@@ -13,8 +13,6 @@ struct UnbuiltClass
 inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Graphics
     // Runtime/Camera
-    {29, "SceneSettings"},
-    {41, "OcclusionPortal"},
     {119, "Projector"},
     {121, "Flare"},
     {122, "Halo"},
@@ -22,8 +20,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {124, "FlareLayer"},
     {125, "HaloLayer"},
     {127, "HaloManager"},
-    {192, "OcclusionArea"},
-    {205, "LODGroup"},
     // Runtime/Text
     {92, "GUILayer"},
     {131, "GUITexture"},

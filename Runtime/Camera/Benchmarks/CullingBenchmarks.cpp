@@ -166,5 +166,9 @@ int main(int argc, char** argv)
              "BM_CullAndGatherShadowCasters", "BM_CullNodesOnCameraPlanes"},
             {"RenderNodesWithReplacementShader of 10k nodes x 3 slots / std::sort of 30k floats (target <= 4)",
              "BM_RenderNodesWithReplacementShader", "BM_SortFloatKeys"},
+            {"SelectLODs over 50k groups / their squared distances to the camera (target <= 2)", "BM_SelectLODs",
+             "BM_SquaredDistances"},
+            {"CullNodesWithOcclusion of two rooms, 10k nodes, door closed / CullNodesFrustum of the same (target <= 1.5)",
+             "BM_CullTwoRoomsWithOcclusion", "BM_CullTwoRoomsFrustum"},
         });
 }

@@ -1,17 +1,11 @@
 #pragma once
 #include <memory>
-#include "Runtime/Camera/LODManager.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 
-// Stand-in for the camera code's start-up in tests: the LOD manager exists
-// only between these calls. (The camera registry is real: CreateCameraRegistry.)
+// Stand-in for the render loop's state in tests. (The camera registry and
+// the LOD group registry are real: CreateCameraRegistry, the start-up callbacks.)
 namespace fake_camera_services
 {
-inline std::unique_ptr<LODManager>& LODManagerStorage()
-{
-    static std::unique_ptr<LODManager> s_Manager;
-    return s_Manager;
-}
 // What shader passes read of the render loop while drawing.
 struct RenderLoopState
 {
@@ -24,19 +18,6 @@ inline RenderLoopState& RenderLoop()
     return s_State;
 }
 } // namespace fake_camera_services
-
-inline void FakeCreateLODManager()
-{
-    auto& manager = fake_camera_services::LODManagerStorage();
-    manager = std::make_unique<LODManager>();
-    SetLODManagerPtr(manager.get());
-}
-
-inline void FakeDestroyLODManager()
-{
-    SetLODManagerPtr(nullptr);
-    fake_camera_services::LODManagerStorage().reset();
-}
 
 // The render loop's state as shader passes see it: the scene's fog mode, the
 // stencil switch (off while the depth-and-normals texture is drawn). Set the

@@ -128,9 +128,22 @@ Renderer::Renderer(uint8_t rendererType, MemoryLabel label, ObjectCreationMode m
 {
 }
 
+namespace
+{
+Renderer::LODGroupRemovalHook s_LODGroupRemovalHook = nullptr;
+} // namespace
+
+void Renderer::SetLODGroupRemovalHook(LODGroupRemovalHook hook)
+{
+    s_LODGroupRemovalHook = hook;
+}
+
 Renderer::~Renderer()
 {
     m_UpdateQueueNode.RemoveFromList();
+    if (m_LODGroup != nullptr && s_LODGroupRemovalHook != nullptr)
+        s_LODGroupRemovalHook(m_LODGroup, this);
+    m_LODGroup = nullptr;
     // Deactivation removes the node before destruction; a renderer destroyed
     // without it must still not leave a dangling node behind.
     if (m_SceneHandle != -1)

@@ -10,6 +10,8 @@
 class RendererPropertyBlock;
 class GfxDevice;
 class Transform;
+// Owned by the camera code, which installs the removal hook below.
+class LODGroup;
 
 // The component base of everything in a scene that draws. It is serialized
 // and attached like every component and is the BaseRenderer that culling and
@@ -91,6 +93,17 @@ public:
     static Transform* GetFallbackTransform();
     // LOD data the owning LOD group reports for the scene node.
     void SetLODInfo(uint32_t groupIndex, uint32_t lodMask);
+    void GetLODInfo(uint32_t& groupIndex, uint32_t& lodMask) const
+    {
+        groupIndex = m_LODGroupIndex;
+        lodMask = m_LODMask;
+    }
+    // The LOD group that drives the renderer (null when none).
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
+    // Installed by the LOD groups' owner: takes a destroyed renderer out of its group.
+    typedef void (*LODGroupRemovalHook)(LODGroup* group, Renderer* renderer);
+    static void SetLODGroupRemovalHook(LODGroupRemovalHook hook);
 
     // Materials and subsets.
     void ResizeMaterials(int count);
@@ -159,6 +172,7 @@ private:
     RendererPropertyBlock* m_OwnedPropertyBlock = nullptr;
     uint32_t m_LODGroupIndex = 0;
     uint32_t m_LODMask = 0;
+    LODGroup* m_LODGroup = nullptr;
     bool m_Enabled = true;
     bool m_Shown = true;
     bool m_UseLightProbes = false;

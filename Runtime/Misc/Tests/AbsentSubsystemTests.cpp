@@ -7,7 +7,6 @@
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/LODManager.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Graphics/Cursor.h"
@@ -38,7 +37,6 @@ protected:
         GetGraphicsCaps() = GraphicsCapabilities();
         SetCursorBackend(nullptr);
         SetShellOrientationBackend(nullptr);
-        SetLODManagerPtr(nullptr);
         SetCameraRegistryPtr(nullptr);
         // No built-in shaders: nothing a default material could draw with.
         Shader::SetBuiltinResourceFinder(nullptr);
@@ -59,7 +57,6 @@ TEST_F(AbsentSubsystemTest, QueriesAnswerThatThereIsNothing)
 {
     EXPECT_FALSE(GfxDeviceExists());
     EXPECT_FALSE(GraphicsCapsHasSRGBReadWrite());
-    EXPECT_EQ(GetLODManagerPtr(), nullptr);
     EXPECT_EQ(GetCameraRegistryPtr(), nullptr);
     EXPECT_EQ(Material::GetDefault(), nullptr);
     for (const char* fileName : {"Cube.fbx", "", static_cast<const char*>(nullptr)})

@@ -61,7 +61,6 @@ protected:
         DestroyPersistentManager();
         m_LiveBefore.DeleteObjectsMadeSince();
         DestroyScreenManager();
-        FakeDestroyLODManager();
         ClearBaseDirectory();
         SettingsFixture::TearDown();
     }

@@ -6,7 +6,7 @@
 #include <limits>
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Camera/TestSupport/FakeCameraServices.h"
-#include "Runtime/Camera/LODManager.h"
+#include "Runtime/Camera/LodGroupRegistry.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -50,7 +50,11 @@ protected:
     {
         if (m_Quality != nullptr)
             DeleteObject(m_Quality);
-        FakeDestroyLODManager();
+        if (LodGroupRegistry* registry = GetLodGroupRegistryPtr())
+        {
+            registry->SetLODBias(1.0F);
+            registry->SetMaximumLODLevel(0);
+        }
         SettingsFixture::TearDown();
     }
 
@@ -197,35 +201,28 @@ TEST_F(QualitySettingsTest, StoredPreferenceChoosesTheLevel)
     EXPECT_EQ(m_Quality->GetCurrentIndex(), 2);
 }
 
-TEST_F(QualitySettingsTest, ApplyingSetsTexturesAndTheLODManager)
+TEST_F(QualitySettingsTest, ApplyingSetsTexturesAndTheLODGroupRegistry)
 {
     std::vector<QualitySetting> levels = DefaultLevels();
     levels[4].maximumLODLevel = 1;
     levels[4].textureQuality = 2;
     levels[5].maximumLODLevel = 5;
-    FakeCreateLODManager();
     Load(4, levels, 2);
     m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
 
     EXPECT_EQ(Texture::GetAnisoMode(), 2);
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 2);
-    ASSERT_NE(GetLODManagerPtr(), nullptr);
-    EXPECT_EQ(GetLODManagerPtr()->GetLODBias(), 1.5F);
-    EXPECT_EQ(GetLODManagerPtr()->GetMaximumLOD(), 2);
+    ASSERT_NE(GetLodGroupRegistryPtr(), nullptr);
+    EXPECT_EQ(GetLodGroupRegistryPtr()->GetLODBias(), 1.5F);
+    EXPECT_EQ(GetLodGroupRegistryPtr()->GetMaximumLODLevel(), 2);
 
     m_Quality->ApplySettings();
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 2);
 
     PlayerPrefs::SetInt("OrvelGraphicsQuality", 5);
     m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
-    EXPECT_EQ(GetLODManagerPtr()->GetMaximumLOD(), 5);
+    EXPECT_EQ(GetLodGroupRegistryPtr()->GetMaximumLODLevel(), 5);
     EXPECT_EQ(Texture::GetMasterTextureLimit(), levels[5].textureQuality);
-
-    // Without a LOD manager the rest still applies.
-    FakeDestroyLODManager();
-    PlayerPrefs::SetInt("OrvelGraphicsQuality", 0);
-    m_Quality->AwakeAfterLoad(kAwakeLoadedFromFile);
-    EXPECT_EQ(Texture::GetMasterTextureLimit(), levels[0].textureQuality);
 }
 
 TEST_F(QualitySettingsTest, EverySceneLoadAppliesTheCurrentLevelAgain)
