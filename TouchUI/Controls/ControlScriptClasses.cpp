@@ -10,6 +10,8 @@
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/KitLiterals.h"
 
+void RegisterValueControlClasses(Durnex::Image* image);
+
 void RegisterControlClasses(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -52,4 +54,5 @@ void RegisterControlClasses(Durnex::Image* image)
         .Method<&Button::OnBeforeSerialize>("OnBeforeSerialize")
         .Method<&Button::OnAfterDeserialize>("OnAfterDeserialize")
         .Build();
+    RegisterValueControlClasses(image);
 }
