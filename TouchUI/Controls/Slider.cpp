@@ -229,7 +229,7 @@ void Slider::MakeOwnParts()
     knob->persistent = persistent;
     knob->edgeInset = edgeInset;
     ShareSpriteSettings(*knob, drawOrder + 1);
-    if (batched && Live(manager))
+    if (batched && GetSpriteEngine().IsLive(manager))
     {
         knob->ShowState(kButtonActive);
         knob->ShowState(kButtonNormal);

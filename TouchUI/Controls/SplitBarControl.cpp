@@ -98,7 +98,7 @@ void SplitBarControl::ShareSpriteSettings(SpriteRoot& part, int32_t order)
     SpriteEngine& sprites = GetSpriteEngine();
     if (batched)
     {
-        if (Live(manager))
+        if (GetSpriteEngine().IsLive(manager))
         {
             part.manager = manager;
             part.set_batched(true);
@@ -109,7 +109,7 @@ void SplitBarControl::ShareSpriteSettings(SpriteRoot& part, int32_t order)
             GetControlEngine().LogError(std::string(KitLiterals::kBarWithoutManagerBefore) + get_name() +
                                         KitLiterals::kBarWithoutManagerAfter);
     }
-    else if (Live(meshRenderer))
+    else if (GetSpriteEngine().IsLive(meshRenderer))
         part.SetMaterial(sprites.RendererSharedMaterial(meshRenderer));
 }
 
@@ -143,7 +143,7 @@ void SplitBarControl::MakeRemainder()
     ShareSpriteSettings(part, drawOrder);
     part.SetColor(color);
     part.SetAnchor(anchor);
-    Material* material = Live(meshRenderer) ? GetSpriteEngine().RendererSharedMaterial(meshRenderer) : nullptr;
+    Material* material = GetSpriteEngine().IsLive(meshRenderer) ? GetSpriteEngine().RendererSharedMaterial(meshRenderer) : nullptr;
     part.Configure(material, width, height);
     CopyStateInto(part, 1);
     part.AttachCamera(viewCamera);

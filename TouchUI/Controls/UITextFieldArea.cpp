@@ -115,7 +115,7 @@ void UITextField::MakeCursor()
     caret->persistent = persistent;
     if (batched)
     {
-        if (Live(manager))
+        if (GetSpriteEngine().IsLive(manager))
         {
             caret->manager = manager;
             caret->set_batched(true);
@@ -126,7 +126,7 @@ void UITextField::MakeCursor()
             engine.LogError(std::string(KitLiterals::kCaretWithoutManagerBefore) + engine.ObjectName(*this) +
                             KitLiterals::kCaretWithoutManagerAfter);
     }
-    if ((!batched || !Live(manager)) && Live(meshRenderer))
+    if ((!batched || !GetSpriteEngine().IsLive(manager)) && GetSpriteEngine().IsLive(meshRenderer))
         caret->SetMaterial(GetSpriteEngine().RendererSharedMaterial(meshRenderer));
     caret->sizeFromFrame = sizeFromFrame;
     if (pixelPerfect)
@@ -160,9 +160,9 @@ void UITextField::ShowCursor()
     if (!Live(caret))
         return;
     UpdateClipping();
-    caret->Hide(false);
+    // A hidden field keeps its caret hidden until it is shown.
+    caret->Hide(hidden);
     PlaceCursor(true);
-    // A hidden field keeps its caret hidden.
     if (caret->IsHidden())
         return;
     if (KitoTransition* blink = Blink(); blink != nullptr && blink->get_ElementCount() > 0)

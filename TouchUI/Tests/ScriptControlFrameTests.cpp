@@ -412,4 +412,6 @@ TEST_F(ScriptControlFrameTest, ASliderMakesItsKnobAndRemainderAsChildObjectsOfTh
     EXPECT_NEAR(slider.cutBottomRight.x, 0.9F, 1e-5F);
     EXPECT_NEAR(slider.remainderSprite->cutTopLeft.x, 0.1F, 1e-5F);
     EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
+    // Gone while the meshes' engine still stands.
+    DeleteSceneObjects();
 }

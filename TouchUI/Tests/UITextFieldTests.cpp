@@ -356,6 +356,13 @@ TEST_F(UITextFieldTest, HidingAndShowingKeepsAFocusedCaretAndAnUnfocusedOneHidde
     EXPECT_TRUE(field.caret->IsHidden());
     field.Hide(false);
     EXPECT_FALSE(field.caret->IsHidden()) << "focused: shown again";
+    // Focus taken while hidden: the caret waits for the field to show.
+    manager->set_KeyTarget(nullptr);
+    field.Hide(true);
+    manager->set_KeyTarget(&field);
+    EXPECT_TRUE(field.caret->IsHidden());
+    field.Hide(false);
+    EXPECT_FALSE(field.caret->IsHidden());
 }
 
 TEST_F(UITextFieldTest, TheCaretBlinksThroughItsTransitionWithoutAnimationFrames)
