@@ -25,6 +25,8 @@ public:
     float get_Value() const { return value; }
     void set_Value(float v);
     void ApplySplit() { SplitBarControl::ApplySplit(value); }
+    void OnBeforeSerialize() { SaveBarFields(); }
+    void OnAfterDeserialize() { LoadBarFields(); }
 
     void Copy(SpriteRoot* source) override;
     void CopyWithFlags(SpriteRoot* source, int32_t flags) override;

@@ -74,6 +74,27 @@ void Slider::Awake()
     value = defaultValue;
 }
 
+// --- Scenes ------------------------------------------------------------------------
+
+void Slider::OnBeforeSerialize()
+{
+    SaveBarFields();
+    savedTransitions = ControlSceneFields::SaveGroups(transitions.size(), [this](size_t i) -> TransitionGroup& { return transitions[i]; });
+    savedKnobLayers = ControlSceneFields::SaveSprites(knobLayers);
+    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
+    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+}
+
+void Slider::OnAfterDeserialize()
+{
+    LoadBarFields();
+    ControlSceneFields::LoadGroups(savedTransitions,
+                                   [this](size_t i) { return i < transitions.size() ? &transitions[i] : nullptr; });
+    ControlSceneFields::LoadSprites(savedKnobLayers, knobLayers);
+    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
+    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
+}
+
 // --- Value -------------------------------------------------------------------------
 
 void Slider::set_Value(float v)

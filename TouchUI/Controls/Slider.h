@@ -37,6 +37,14 @@ public:
     float endFraction;
     float travelFraction;
 
+    // The settings as scenes carry them (null outside serialization).
+    Durnex::Ref<ControlSceneFields::Groups> savedTransitions;
+    Durnex::Ref<ControlSceneFields::Sprites> savedKnobLayers;
+    Durnex::Ref<OrvelEngine::DurnexBehaviour> savedInvokeTarget;
+    Durnex::Ref<System::String> savedInvokeMethod;
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+
     Slider();
     void ctor();
     void SetDefaults();

@@ -26,6 +26,22 @@ void SplitBarControl::Finalize()
     SpriteControlBase::Finalize();
 }
 
+void SplitBarControl::SaveBarFields()
+{
+    SaveControlFields();
+    savedStates = ControlSceneFields::SaveStates(states);
+    savedBarLayers = ControlSceneFields::SaveSprites(barLayers);
+    savedRemainderLayers = ControlSceneFields::SaveSprites(remainderLayers);
+}
+
+void SplitBarControl::LoadBarFields()
+{
+    LoadControlFields();
+    ControlSceneFields::LoadStates(savedStates, states);
+    ControlSceneFields::LoadSprites(savedBarLayers, barLayers);
+    ControlSceneFields::LoadSprites(savedRemainderLayers, remainderLayers);
+}
+
 void SplitBarControl::EachPart(const std::function<void(SpriteRoot&)>& visit)
 {
     EachOwnPart(visit);

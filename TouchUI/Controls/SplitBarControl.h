@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 
 class SplitBarControl : public SpriteControlBase
@@ -23,6 +24,13 @@ public:
     std::vector<SpriteRoot*> remainderLayers;
     std::vector<int32_t> barLayerStates;
     std::vector<int32_t> remainderLayerStates;
+
+    // The lists as scenes carry them (null outside serialization).
+    Durnex::Ref<StateAnimationRecord::Table> savedStates;
+    Durnex::Ref<ControlSceneFields::Sprites> savedBarLayers;
+    Durnex::Ref<ControlSceneFields::Sprites> savedRemainderLayers;
+    void SaveBarFields();
+    void LoadBarFields();
 
     void Finalize() override;
 

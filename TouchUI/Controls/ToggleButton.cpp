@@ -410,6 +410,41 @@ void ToggleButton::ResetUVs()
     SpriteControlBase::ResetUVs();
 }
 
+// --- Scenes ------------------------------------------------------------------------
+
+void ToggleButton::OnBeforeSerialize()
+{
+    SaveControlFields();
+    savedStates = ControlSceneFields::SaveStates(states);
+    savedStateLabels = ControlSceneFields::SaveStrings(stateLabels);
+    savedTransitions = ControlSceneFields::SaveGroups(transitions.size(), [this](size_t i) -> TransitionGroup& { return *transitions[i]; });
+    savedLayers = ControlSceneFields::SaveSprites(layers);
+    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
+    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+    savedStateChangeSound = ControlSceneFields::SaveRef(stateChangeSound);
+}
+
+void ToggleButton::OnAfterDeserialize()
+{
+    LoadControlFields();
+    ControlSceneFields::LoadStates(savedStates, states);
+    ControlSceneFields::LoadStrings(savedStateLabels, stateLabels);
+    // As many lists as were saved, each with the saved transitions.
+    if (const ControlSceneFields::Groups* groups = savedTransitions.Get())
+    {
+        transitions.resize(static_cast<size_t>(groups->Length()));
+        for (auto& group : transitions)
+            if (group == nullptr)
+                group = std::make_unique<TransitionGroup>();
+    }
+    ControlSceneFields::LoadGroups(savedTransitions,
+                                   [this](size_t i) { return i < transitions.size() ? transitions[i].get() : nullptr; });
+    ControlSceneFields::LoadSprites(savedLayers, layers);
+    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
+    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
+    ControlSceneFields::LoadRef(savedStateChangeSound, stateChangeSound);
+}
+
 // --- Copying -------------------------------------------------------------------------
 
 void ToggleButton::Copy(SpriteRoot* source)

@@ -13,6 +13,7 @@
 #include "ScriptAPI/AudioSource.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "TouchUI/Animation/KitoTransition.h"
+#include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 
 class ToggleButton : public SpriteControlBase
@@ -41,6 +42,17 @@ public:
     int32_t overColumn;
     int32_t activeColumn;
     int32_t layerColumn;
+
+    // The settings as scenes carry them (null outside serialization).
+    Durnex::Ref<StateAnimationRecord::Table> savedStates;
+    Durnex::Ref<ControlSceneFields::Strings> savedStateLabels;
+    Durnex::Ref<ControlSceneFields::Groups> savedTransitions;
+    Durnex::Ref<ControlSceneFields::Sprites> savedLayers;
+    Durnex::Ref<OrvelEngine::DurnexBehaviour> savedInvokeTarget;
+    Durnex::Ref<System::String> savedInvokeMethod;
+    Durnex::Ref<OrvelEngine::AudioSource> savedStateChangeSound;
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
 
     ToggleButton();
     void ctor();

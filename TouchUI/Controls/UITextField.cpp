@@ -364,6 +364,33 @@ bool UITextField::MovedSinceClipping()
     return far(parts.WorldPosition(*this), lastPosition) || dot <= 0.999999F || far(parts.LossyScale(*this), lastScale);
 }
 
+// --- Scenes ------------------------------------------------------------------------
+
+void UITextField::OnBeforeSerialize()
+{
+    SaveControlFields();
+    savedStates = ControlSceneFields::SaveStates(states);
+    savedTransitions = ControlSceneFields::SaveGroups(transitions.size(), [this](size_t i) -> TransitionGroup& { return transitions[i]; });
+    savedMaskCharacter = ControlSceneFields::SaveString(maskCharacter);
+    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
+    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+    savedKeySound = ControlSceneFields::SaveRef(keySound);
+    savedFullSound = ControlSceneFields::SaveRef(fullSound);
+}
+
+void UITextField::OnAfterDeserialize()
+{
+    LoadControlFields();
+    ControlSceneFields::LoadStates(savedStates, states);
+    ControlSceneFields::LoadGroups(savedTransitions,
+                                   [this](size_t i) { return i < transitions.size() ? &transitions[i] : nullptr; });
+    ControlSceneFields::LoadString(savedMaskCharacter, maskCharacter);
+    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
+    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
+    ControlSceneFields::LoadRef(savedKeySound, keySound);
+    ControlSceneFields::LoadRef(savedFullSound, fullSound);
+}
+
 // --- Copying -------------------------------------------------------------------------
 
 void UITextField::Copy(SpriteRoot* source)

@@ -22,6 +22,7 @@
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 #include "TouchUI/Animation/KitoTransition.h"
+#include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 
 class UITextField;
@@ -109,6 +110,17 @@ public:
     OrvelEngine::Vector3 initialTextPosition;
     // The text area has been computed: until then nothing scrolls.
     bool textAreaReady;
+
+    // The settings as scenes carry them (null outside serialization).
+    Durnex::Ref<StateAnimationRecord::Table> savedStates;
+    Durnex::Ref<ControlSceneFields::Groups> savedTransitions;
+    Durnex::Ref<System::String> savedMaskCharacter;
+    Durnex::Ref<OrvelEngine::DurnexBehaviour> savedInvokeTarget;
+    Durnex::Ref<System::String> savedInvokeMethod;
+    Durnex::Ref<OrvelEngine::AudioSource> savedKeySound;
+    Durnex::Ref<OrvelEngine::AudioSource> savedFullSound;
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
 
     UITextField();
     void ctor();
