@@ -28,13 +28,19 @@ protected:
     void SetUp() override
     {
         UIManager::ClearInstance();
-        m_Sprites.emplace();
         StartSceneRuntime(&RegisterTouchUIScriptImage);
+        m_Sprites.emplace();
     }
     void TearDown() override
     {
-        StopSceneRuntime();
+        m_Levels.StopLoading();
+        SceneLoadSupport::DestroyAllGameObjects();
+        DeleteSceneObjects();
+        // Memory of the engine's allocators goes back before they do.
         m_Sprites.reset();
+        m_Levels.ReleaseManagers(m_Manager);
+        RemoveTimeSource(&m_Clock);
+        StopScripts();
         UIManager::ClearInstance();
     }
 
