@@ -391,6 +391,41 @@ void UITextField::OnAfterDeserialize()
     ControlSceneFields::LoadRef(savedFullSound, fullSound);
 }
 
+// --- Edit time -------------------------------------------------------------------
+
+void TextFieldSnapshot::Capture(SpriteRoot* s)
+{
+    SpriteControlSnapshot::Capture(s);
+    if (auto* field = dynamic_cast<UITextField*>(s))
+    {
+        margins = field->margins;
+        multiline = field->multiline;
+    }
+}
+
+bool TextFieldSnapshot::HasChanged(SpriteRoot* s)
+{
+    auto* field = dynamic_cast<UITextField*>(s);
+    if (field == nullptr)
+        return SpriteControlSnapshot::HasChanged(s);
+    if (field->margins.x != margins.x || field->margins.y != margins.y || field->width != width || field->height != height)
+    {
+        field->SetMargins(field->margins);
+        field->UpdateClipping();
+        return true;
+    }
+    if (field->multiline != multiline)
+    {
+        if (field->textObject != nullptr)
+        {
+            field->textObject->allowLineBreaks = field->multiline;
+            field->SetMargins(field->margins);
+        }
+        return true;
+    }
+    return SpriteControlSnapshot::HasChanged(s);
+}
+
 // --- Copying -------------------------------------------------------------------------
 
 void UITextField::Copy(SpriteRoot* source)

@@ -66,6 +66,18 @@ private:
     std::vector<Entry> m_Entries;
 };
 
+// The edit-time snapshot of a field: the control's settings plus the
+// margins and the multiline flag, which it checks first.
+class TextFieldSnapshot : public SpriteControlSnapshot
+{
+public:
+    void Capture(SpriteRoot* s) override;
+    bool HasChanged(SpriteRoot* s) override;
+
+    OrvelEngine::Vector2 margins{};
+    bool multiline = false;
+};
+
 class UITextField : public SpriteControlBase, public IKeyFocusable
 {
 public:
@@ -187,6 +199,9 @@ public:
     void ResetUVs() override;
     void Copy(SpriteRoot* source) override;
     void CopyWithFlags(SpriteRoot* source, int32_t flags) override;
+
+protected:
+    SettingsSnapshot* NewSnapshot() override { return new TextFieldSnapshot(); }
 
 private:
     KitoTransition* Blink();

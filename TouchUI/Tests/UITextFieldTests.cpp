@@ -441,3 +441,37 @@ TEST_F(UITextFieldTest, AFieldTappedThroughTheTouchTableIsFilledByTheKeyboardAnd
 }
 } // namespace
 } // namespace kit_test
+
+namespace kit_test
+{
+namespace
+{
+// While a scene is edited the field mirrors its settings: new margins give
+// a new text area and clipping, a new multiline flag reaches the text.
+TEST_F(UITextFieldTest, AtEditTimeChangedMarginsAndMultilineReachTheAreaAndTheText)
+{
+    bench.sprites.playing = false;
+    UITextField& field = Make<UITextField>("Box", 100.0F, 40.0F, false);
+    field.SetAnchor(SpriteAnchor::MiddleCenter);
+    field.Start();
+    field.CaptureSnapshot();
+    EXPECT_EQ(field.caret, nullptr) << "no caret while editing";
+    ASSERT_NE(field.textObject, nullptr);
+
+    field.margins = OrvelEngine::Vector2{5.0F, 3.0F};
+    field.CaptureSnapshot();
+    EXPECT_FLOAT_EQ(field.topLeft.x, -45.0F);
+    EXPECT_FLOAT_EQ(field.bottomRight.y, -17.0F);
+    EXPECT_FLOAT_EQ(field.clipRect.topLeft.x, -45.0F);
+
+    field.multiline = true;
+    field.CaptureSnapshot();
+    EXPECT_TRUE(field.textObject->allowLineBreaks);
+    EXPECT_GT(field.textObject->wrapWidth, 0.0F) << "a multiline field wraps at its area";
+    field.multiline = false;
+    field.CaptureSnapshot();
+    EXPECT_FALSE(field.textObject->allowLineBreaks);
+    EXPECT_EQ(field.textObject->wrapWidth, 0.0F);
+}
+} // namespace
+} // namespace kit_test
