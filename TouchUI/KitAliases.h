@@ -200,10 +200,10 @@ inline constexpr AnimationKind EulerRotate = AnimationKind::SpinEuler;
 //
 // | other name                          | the kit's class or member       |
 // |-------------------------------------|---------------------------------|
-// | BitmapText::GetInsertionPointPos    | BitmapText::CaretPosition       |
-// | BitmapText::GetNearestInsertionPoint| BitmapText::NearestCharIndex    |
-// | BitmapText::GetDisplayIndex         | BitmapText::DisplayIndexOf      |
-// | BitmapText::GetTextIndex            | BitmapText::StrippedIndexOf     |
+// | BitmapText::CaretPosition           | BitmapText::GetInsertionPointPos    |
+// | BitmapText::NearestCharIndex        | BitmapText::GetNearestInsertionPoint|
+// | BitmapText::DisplayIndexOf          | BitmapText::GetDisplayIndex         |
+// | BitmapText::StrippedIndexOf         | BitmapText::GetTextIndex            |
 // | BitmapText::UpdateMesh              | BitmapText::RebuildMesh         |
 // | BitmapText::AttachCamera            | BitmapText::SetCamera           |
 // | BitmapText::set_Color               | BitmapText::SetColor            |

@@ -135,4 +135,45 @@ inline constexpr const char* const kRadioLayerStateNames[5] = {"true", "false", 
 // their delay.
 inline constexpr const char kLoadSceneMethod[] = "StartLoad";
 inline constexpr const char kOpenLinkMethod[] = "OpenLink";
+// Value controls. The progress bar's two states (its bar and the remainder
+// sprite), the slider's six (the bar, the remainder and the knob's four),
+// the animations looked up on the bar and remainder layers, the endings of
+// the created knob's and remainder sprite's object names, and the errors
+// about an empty layer entry and a batched bar without a sprite manager.
+inline constexpr const char* const kProgressBarStateNames[2] = {"Filled", "Remainder"};
+inline constexpr const char* const kSliderStateNames[6] = {"Filled", "Remainder", "Knob Normal", "Knob Over", "Knob Active", "Knob Disabled"};
+inline constexpr const char* const kBarLayerStateNames[2] = {"Layer Filled", "Layer Remainder"};
+inline constexpr const char kKnobObjectSuffix[] = " Knob";
+inline constexpr const char kRemainderObjectSuffix[] = " Remainder";
+inline constexpr const char kBarNullLayerBefore[] = "The bar \"";
+inline constexpr const char kBarNullLayerAfter[] = "\" has an empty entry in its layers: the entry is skipped.";
+inline constexpr const char kBarWithoutManagerBefore[] = "The bar \"";
+inline constexpr const char kBarWithoutManagerAfter[] = "\" is batched but has no sprite manager: its own sprites are drawn on their own.";
+// The toggle button: the name of its first state and of the transition of
+// each state, the prefix of states added in the editor, the captions of the
+// editor rows and the error about a missing layer.
+inline constexpr const char kToggleFirstStateName[] = "Toggle State 0";
+inline constexpr const char kToggleTransitionName[] = "Enter State";
+inline constexpr const char kToggleAddedStatePrefix[] = "Toggle State ";
+inline constexpr const char kToggleAddStateCaption[] = "+";
+inline constexpr const char kToggleRemoveStateCaption[] = "-";
+inline constexpr const char kToggleAddStateStyle[] = "minibuttonleft";
+inline constexpr const char kToggleRemoveStateStyle[] = "minibuttonright";
+inline constexpr const char kToggleAddStateAltStyle[] = "minibutton";
+inline constexpr const char kToggleRemoveStateAltStyle[] = "minibutton";
+inline constexpr const char kToggleAddStateAltCaption[] = "Add State";
+inline constexpr const char kToggleRemoveStateAltCaption[] = "Remove State";
+inline constexpr const char kToggleStateNameCaption[] = "State Name:";
+inline constexpr const char kToggleNullLayerBefore[] = "The toggle button \"";
+inline constexpr const char kToggleNullLayerAfter[] = "\" has an empty entry in its layers: the entry is skipped.";
+// The text field: its box and caret state names, the caret's blink
+// transition, the text set once at start to make the text object, the
+// ending of the caret object's name and the error about a batched field
+// without a sprite manager.
+inline constexpr const char* const kTextFieldStateNames[2] = {"Field", "Caret"};
+inline constexpr const char kCaretBlinkTransition[] = "Caret Blink";
+inline constexpr const char kTextFieldStartText[] = "Start";
+inline constexpr const char kCaretObjectSuffix[] = " Caret";
+inline constexpr const char kCaretWithoutManagerBefore[] = "The text field \"";
+inline constexpr const char kCaretWithoutManagerAfter[] = "\" is batched but has no sprite manager: its caret is drawn on its own.";
 } // namespace KitLiterals

@@ -11,6 +11,7 @@
 #include "TouchUI/KitLiterals.h"
 
 void RegisterChoiceControlClasses(Durnex::Image* image);
+void RegisterValueControlClasses(Durnex::Image* image);
 
 void RegisterControlClasses(Durnex::Image* image)
 {
@@ -55,4 +56,5 @@ void RegisterControlClasses(Durnex::Image* image)
         .Method<&Button::OnAfterDeserialize>("OnAfterDeserialize")
         .Build();
     RegisterChoiceControlClasses(image);
+    RegisterValueControlClasses(image);
 }

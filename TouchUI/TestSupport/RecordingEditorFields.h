@@ -53,6 +53,22 @@ public:
     void BeginRow() override { log.push_back("begin row"); }
     void EndRow() override { log.push_back("end row"); }
     void AddSpace(float pixels) override { log.push_back("space " + std::to_string(static_cast<int>(pixels))); }
+    void BeginRowAtMost(float width) override { log.push_back("begin row at most " + std::to_string(static_cast<int>(width))); }
+    bool LayoutStyledButton(const std::string& caption, const std::string& style) override
+    {
+        log.push_back("button " + caption + " (" + style + ")");
+        return buttonsToPress.count(log.size() - 1) != 0;
+    }
+    void LayoutLabel(const std::string& caption) override { log.push_back("label " + caption); }
+    std::string LayoutTextField(const std::string& text) override
+    {
+        log.push_back("text field " + text);
+        if (!textFieldAnswer.has_value() || *textFieldAnswer == text)
+            return text;
+        changed = true;
+        return *textFieldAnswer;
+    }
+    void FlexibleSpace() override { log.push_back("flexible space"); }
 
     bool Has(const std::string& entry) const
     {
@@ -69,6 +85,7 @@ public:
     // Positions in the log (counting every control drawn) of buttons that are pressed.
     std::set<size_t> buttonsToPress;
     std::optional<float> sliderAnswer;
+    std::optional<std::string> textFieldAnswer;
 
 private:
     EditorGui* m_Previous = nullptr;

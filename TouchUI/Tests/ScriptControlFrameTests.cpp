@@ -43,6 +43,11 @@
 #include "TouchUI/Sprites/SpriteRoot.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/TouchUIScriptImage.h"
+#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/Slider.h"
+#include "TouchUI/Controls/SliderKnob.h"
+#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 
 namespace
 {
@@ -370,4 +375,43 @@ TEST_F(ScriptControlFrameTest, TheKitOpensTheShellsKeyboardThroughTheScriptClass
     m_Access.SetKeyboardActive(keyboard, false);
     EXPECT_EQ(shell.closes, 1);
     keyboard->Finalize();
+}
+
+// The slider's parts as the engine makes them: the knob and the remainder
+// sprite are new child objects carrying the kit's script classes, the knob
+// wakes at its rest position, and a new value moves the knob's transform.
+// (The quads' meshes are the recording sprite engine's: the graphics
+// classes are not part of this bench.)
+TEST_F(ScriptControlFrameTest, ASliderMakesItsKnobAndRemainderAsChildObjectsOfTheEngine)
+{
+    kit_test::RecordingSpriteEngine meshes;
+    GameObject& holder = MakeAt("Volume", Vector3f(100, 50, 0));
+    DurnexBehaviour& component = AddScript(holder, "Slider");
+    Slider& slider = InstanceOf<Slider>(component);
+    slider.width = 10.0F;
+    slider.height = 4.0F;
+    slider.endInset = 1.0F;
+    slider.anchor = SpriteAnchor::MiddleLeft;
+    slider.defaultValue = 0.25F;
+    holder.Activate();
+    Step();
+    if (!slider.started)
+        slider.Start();
+    ASSERT_NE(slider.knob, nullptr);
+    ASSERT_NE(slider.remainderSprite, nullptr);
+    ControlEngine& engine = GetControlEngine();
+    ControlPartsEngine& parts = GetControlPartsEngine();
+    EXPECT_EQ(engine.ObjectName(*slider.knob), std::string("Volume") + KitLiterals::kKnobObjectSuffix);
+    EXPECT_EQ(engine.ObjectName(*slider.remainderSprite), std::string("Volume") + KitLiterals::kRemainderObjectSuffix);
+    EXPECT_EQ(engine.Parent(engine.TransformOf(*slider.knob)), engine.TransformOf(slider));
+    EXPECT_FLOAT_EQ(slider.knob->restPosition.x, 1.0F) << "woken where the slider put it";
+    EXPECT_NEAR(parts.LocalPosition(*slider.knob).x, 1.0F + 0.25F * 8.0F, 1e-4F);
+    EXPECT_NEAR(parts.WorldPosition(*slider.knob).x, 103.0F, 1e-3F);
+    slider.set_Value(1.0F);
+    EXPECT_NEAR(parts.LocalPosition(*slider.knob).x, 9.0F, 1e-4F);
+    EXPECT_NEAR(slider.cutBottomRight.x, 0.9F, 1e-5F);
+    EXPECT_NEAR(slider.remainderSprite->cutTopLeft.x, 0.1F, 1e-5F);
+    EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
+    // Gone while the meshes' engine still stands.
+    DeleteSceneObjects();
 }

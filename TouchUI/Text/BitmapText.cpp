@@ -1303,7 +1303,7 @@ int32_t BitmapText::LocateLine(int32_t displayIndex, int32_t& line, int32_t& lin
     return total;
 }
 
-Vector3 BitmapText::CaretPosition(int32_t displayIndex)
+Vector3 BitmapText::GetInsertionPointPos(int32_t displayIndex)
 {
     SpriteEngine& engine = GetSpriteEngine();
     const Matrix4x4 toWorld = engine.LocalToWorldMatrix(engine.TransformOf(*this));
@@ -1331,7 +1331,7 @@ Vector3 BitmapText::CaretPosition(int32_t displayIndex)
     return toWorld.TransformPointAffine(Vector3{before + shift, LineY(total, line), depthOffset});
 }
 
-int32_t BitmapText::NearestCharIndex(Vector3 world)
+int32_t BitmapText::GetNearestInsertionPoint(Vector3 world)
 {
     SpriteEngine& engine = GetSpriteEngine();
     const Vector3 local = engine.WorldToLocalMatrix(engine.TransformOf(*this)).TransformPointAffine(world);
@@ -1383,7 +1383,7 @@ Vector3 BitmapText::NearestCaret(Vector3 world, int32_t& index)
     return CaretPosition(index);
 }
 
-int32_t BitmapText::DisplayIndexOf(int32_t strippedIndex) const
+int32_t BitmapText::GetDisplayIndex(int32_t strippedIndex) const
 {
     int32_t result = strippedIndex;
     for (const WrapBreak& b : wrapBreaks)
@@ -1392,7 +1392,7 @@ int32_t BitmapText::DisplayIndexOf(int32_t strippedIndex) const
     return result;
 }
 
-int32_t BitmapText::StrippedIndexOf(int32_t displayIndex) const
+int32_t BitmapText::GetTextIndex(int32_t displayIndex) const
 {
     int32_t result = displayIndex;
     int32_t before = 0;

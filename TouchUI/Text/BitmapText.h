@@ -251,12 +251,15 @@ public:
     OrvelEngine::Vector2 PixelSizeToUV(float x, float y) const;
     OrvelEngine::Vector2 PixelToUV(float x, float y) const;
 
-    // Caret support for text input.
-    OrvelEngine::Vector3 CaretPosition(int32_t displayIndex);
-    int32_t NearestCharIndex(OrvelEngine::Vector3 world);
+    // Insertion points for text input: the world position of the point
+    // before a displayed character (at the bottom of its line), the display
+    // index nearest a world point, and text indices to display indices and
+    // back.
+    OrvelEngine::Vector3 GetInsertionPointPos(int32_t displayIndex);
+    int32_t GetNearestInsertionPoint(OrvelEngine::Vector3 world);
     OrvelEngine::Vector3 NearestCaret(OrvelEngine::Vector3 world, int32_t& index);
-    int32_t DisplayIndexOf(int32_t strippedIndex) const;
-    int32_t StrippedIndexOf(int32_t displayIndex) const;
+    int32_t GetDisplayIndex(int32_t strippedIndex) const;
+    int32_t GetTextIndex(int32_t displayIndex) const;
     // The 1-based line of a display index, where that line starts and its
     // last character; answers the number of lines.
     int32_t LocateLine(int32_t displayIndex, int32_t& line, int32_t& lineStart, int32_t& lineEnd) const;
@@ -269,10 +272,10 @@ public:
     void Refresh();
 
     // Second names used by the kit's controls (see TouchUI/KitAliases.h).
-    OrvelEngine::Vector3 GetInsertionPointPos(int32_t displayIndex) { return CaretPosition(displayIndex); }
-    int32_t GetNearestInsertionPoint(OrvelEngine::Vector3 world) { return NearestCharIndex(world); }
-    int32_t GetDisplayIndex(int32_t strippedIndex) const { return DisplayIndexOf(strippedIndex); }
-    int32_t GetTextIndex(int32_t displayIndex) const { return StrippedIndexOf(displayIndex); }
+    OrvelEngine::Vector3 CaretPosition(int32_t displayIndex) { return GetInsertionPointPos(displayIndex); }
+    int32_t NearestCharIndex(OrvelEngine::Vector3 world) { return GetNearestInsertionPoint(world); }
+    int32_t DisplayIndexOf(int32_t strippedIndex) const { return GetDisplayIndex(strippedIndex); }
+    int32_t StrippedIndexOf(int32_t displayIndex) const { return GetTextIndex(displayIndex); }
     void UpdateMesh() { RebuildMesh(); }
     void AttachCamera(OrvelEngine::Camera* camera) { SetCamera(camera); }
 

@@ -1,0 +1,536 @@
+#include "TouchUI/Controls/ToggleButton.h"
+#include "TouchUI/Animation/EditorGui.h"
+#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/KitLiterals.h"
+
+using namespace OrvelEngine;
+
+namespace
+{
+bool Live(const void* object)
+{
+    return object != nullptr && GetControlEngine().IsLive(object);
+}
+
+void ShowLayerState(SpriteRoot& layer, int32_t index)
+{
+    if (auto* states = dynamic_cast<SpriteBase*>(&layer))
+        states->SetState(index);
+}
+
+std::unique_ptr<TransitionGroup> OneTransitionGroup()
+{
+    auto group = std::make_unique<TransitionGroup>();
+    group->list.push_back(std::make_shared<KitoTransition>(KitLiterals::kToggleTransitionName));
+    return group;
+}
+
+std::unique_ptr<StateAnimation> NewState(const std::string& name)
+{
+    auto state = std::make_unique<StateAnimation>(name);
+    state->framesPerSecond = 15.0F;
+    return state;
+}
+} // namespace
+
+ToggleButton::ToggleButton()
+{
+    states.push_back(NewState(KitLiterals::kToggleFirstStateName));
+    states.push_back(NewState(KitLiterals::kButtonStateNames[3]));
+    stateLabels.assign(kLabelCount, KitLiterals::kKeepTextMarker);
+    transitions.push_back(OneTransitionGroup());
+    transitions.push_back(OneTransitionGroup());
+}
+
+void ToggleButton::SetDefaults()
+{
+    SpriteControlBase::SetDefaults();
+    invokeOnEvent = static_cast<int32_t>(InputEvent::Tap);
+}
+
+void ToggleButton::ctor()
+{
+    SetDefaults();
+    SpriteControlBase::ctor();
+    invokeOnEvent = static_cast<int32_t>(InputEvent::Tap);
+}
+
+void ToggleButton::Finalize()
+{
+    StateAnimationList().swap(states);
+    std::vector<std::string>().swap(stateLabels);
+    std::vector<std::unique_ptr<TransitionGroup>>().swap(transitions);
+    std::vector<SpriteRoot*>().swap(layers);
+    std::string().swap(invokeMethod);
+    std::vector<std::vector<int32_t>>().swap(layerStateTable);
+    lastTransition = nullptr;
+    SpriteControlBase::Finalize();
+}
+
+ToggleButton* ToggleButton::Create(const std::string& name, Vector3 position)
+{
+    return dynamic_cast<ToggleButton*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ToggleButton"));
+}
+
+ToggleButton* ToggleButton::Create(const std::string& name, Vector3 position, Quaternion rotation)
+{
+    return dynamic_cast<ToggleButton*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ToggleButton"));
+}
+
+// --- Lists and labels ----------------------------------------------------------------
+
+std::string ToggleButton::get_CurrentStateName()
+{
+    const size_t index = static_cast<size_t>(currentState);
+    return index < states.size() && states[index] != nullptr ? states[index]->name : std::string();
+}
+
+StateAnimation* ToggleButton::get_startState()
+{
+    const size_t index = static_cast<size_t>(startToggleState);
+    return index < states.size() ? states[index].get() : nullptr;
+}
+
+const SpriteFrameRecord* ToggleButton::get_restFrame()
+{
+    StateAnimation* state = get_startState();
+    return state != nullptr && !state->frames.empty() ? state->frames[0].get() : nullptr;
+}
+
+TransitionGroup* ToggleButton::GetTransitions(int32_t index)
+{
+    return index >= 0 && static_cast<size_t>(index) < transitions.size() ? transitions[static_cast<size_t>(index)].get() : nullptr;
+}
+
+std::vector<TransitionGroup*> ToggleButton::get_Transitions()
+{
+    std::vector<TransitionGroup*> all;
+    for (const auto& group : transitions)
+        all.push_back(group.get());
+    return all;
+}
+
+std::string ToggleButton::GetStateLabel(int32_t index)
+{
+    return index >= 0 && static_cast<size_t>(index) < stateLabels.size() ? stateLabels[static_cast<size_t>(index)] : std::string();
+}
+
+void ToggleButton::SetStateLabel(int32_t index, const std::string& label)
+{
+    if (index < 0 || static_cast<size_t>(index) >= stateLabels.size())
+        return;
+    stateLabels[static_cast<size_t>(index)] = label;
+    if (index == currentState)
+        ApplyStateLabel(index);
+}
+
+void ToggleButton::set_Text(const std::string& value)
+{
+    const bool hadText = Live(textObject);
+    SpriteControlBase::set_Text(value);
+    if (hadText || !Live(textObject) || !GetControlEngine().IsPlaying())
+        return;
+    GameObject* textOwner = TextGameObject();
+    for (const auto& group : transitions)
+        for (const std::shared_ptr<KitoTransition>& transition : group->list)
+            if (transition != nullptr)
+                transition->AddAffectedObject(textOwner);
+}
+
+// --- States --------------------------------------------------------------------------
+
+int32_t ToggleButton::RingSize() const
+{
+    return static_cast<int32_t>(states.size()) - 1;
+}
+
+KitoTransition* ToggleButton::FirstTransition(int32_t list)
+{
+    TransitionGroup* group = GetTransitions(list);
+    return group != nullptr && !group->list.empty() ? group->list[0].get() : nullptr;
+}
+
+void ToggleButton::StartTransition(int32_t list)
+{
+    if (lastTransition != nullptr)
+        lastTransition->Stop();
+    lastTransition = FirstTransition(list);
+    // A transition without animation records is never started.
+    if (lastTransition != nullptr && lastTransition->get_ElementCount() > 0)
+        lastTransition->Start();
+}
+
+int32_t ToggleButton::LayerIndex(size_t layer, int32_t column) const
+{
+    if (layer >= layerStateTable.size() || column < 0 || static_cast<size_t>(column) >= layerStateTable[layer].size())
+        return -1;
+    return layerStateTable[layer][static_cast<size_t>(column)];
+}
+
+int32_t ToggleButton::AdvanceState()
+{
+    SelectToggleState(currentState + 1);
+    return currentState;
+}
+
+void ToggleButton::SelectToggleState(const std::string& name, bool suppressTransition)
+{
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i] != nullptr && states[i]->name == name)
+        {
+            SelectToggleState(static_cast<int32_t>(i), suppressTransition);
+            return;
+        }
+}
+
+void ToggleButton::SelectToggleState(int32_t s, bool suppressTransition)
+{
+    // A list of fewer than two states has no ring: the toggle stays in
+    // state 0 rather than dividing by zero.
+    const int32_t ring = RingSize();
+    currentState = ring >= 1 ? s % ring : 0;
+    if (!GetControlEngine().ActiveInHierarchy(*this))
+    {
+        stateChangedWhileInactive = true;
+        changeDelegate.Invoke(this);
+        return;
+    }
+    if (static_cast<size_t>(currentState) < animations.size())
+        SetState(currentState);
+    ApplyStateLabel(currentState);
+    UpdateCollider();
+    SetLayerColumn(currentState);
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        SpriteRoot* layer = layers[i];
+        if (!Live(layer))
+            continue;
+        const int32_t index = LayerIndex(i, currentState);
+        if (index == -1)
+            layer->Hide(true);
+        else
+        {
+            layer->Hide(hidden);
+            ShowLayerState(*layer, index);
+        }
+    }
+    if (suppressTransition)
+    {
+        if (lastTransition != nullptr)
+            lastTransition->Stop();
+    }
+    else
+        StartTransition(currentState);
+    if (!stateChangedWhileInactive)
+        changeDelegate.Invoke(this);
+}
+
+void ToggleButton::SetLayerColumn(int32_t column)
+{
+    if (layerColumn == column)
+        return;
+    layerColumn = column;
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        SpriteRoot* layer = layers[i];
+        if (!Live(layer))
+            continue;
+        const int32_t index = LayerIndex(i, column);
+        if (index == -1)
+            layer->Hide(true);
+        else
+        {
+            layer->Hide(false);
+            ShowLayerState(*layer, index);
+        }
+    }
+}
+
+void ToggleButton::ShowDisabled()
+{
+    const int32_t last = static_cast<int32_t>(states.size()) - 1;
+    if (last < 0)
+        return;
+    if (static_cast<size_t>(last) < animations.size())
+        SetState(last);
+    ApplyStateLabel(last);
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        const int32_t index = LayerIndex(i, last);
+        if (index != -1 && Live(layers[i]))
+            ShowLayerState(*layers[i], index);
+    }
+    StartTransition(last);
+}
+
+void ToggleButton::set_isUsable(bool value)
+{
+    usable = value;
+    if (value)
+        SelectToggleState(currentState);
+    else
+        ShowDisabled();
+}
+
+// --- Input -------------------------------------------------------------------------
+
+void ToggleButton::OnInputRef(POINTER_INFO& ptr)
+{
+    if (deleted)
+        return;
+    if (usable && !hidden)
+    {
+        inputDelegate.Invoke(ptr);
+        // A callback may have disabled or hidden the toggle.
+        if (usable && !hidden)
+        {
+            ControlEngine& engine = GetControlEngine();
+            if (static_cast<int32_t>(ptr.eventKind) == invokeOnEvent)
+            {
+                SelectToggleState(currentState + 1);
+                if (Live(stateChangeSound))
+                    engine.PlayOneShot(stateChangeSound);
+                if (Live(invokeTarget))
+                    engine.Invoke(*invokeTarget, invokeMethod, delay);
+            }
+            switch (ptr.eventKind)
+            {
+            case InputEvent::Press:
+            case InputEvent::Drag:
+                if (!suppressHighlightStates)
+                    SetLayerColumn(activeColumn);
+                break;
+            case InputEvent::Release:
+            case InputEvent::Tap:
+                // A mouse or ray still over the toggle leaves the layers
+                // hovered; a touch never does.
+                if (ptr.pointerType != kPointerTouch && collider != nullptr && ptr.hit.m_Collider.Get() == collider &&
+                    !suppressHighlightStates)
+                    SetLayerColumn(overColumn);
+                else
+                    SetLayerColumn(currentState);
+                break;
+            case InputEvent::Move:
+                if (!suppressHighlightStates)
+                    SetLayerColumn(overColumn);
+                break;
+            case InputEvent::LeftTarget:
+            case InputEvent::ReleasedOutside: SetLayerColumn(currentState); break;
+            default: break;
+            }
+        }
+    }
+    SpriteControlBase::OnInputRef(ptr);
+}
+
+// --- Lifecycle ---------------------------------------------------------------------
+
+void ToggleButton::Awake()
+{
+    SpriteControlBase::Awake();
+    currentState = startToggleState;
+}
+
+void ToggleButton::Start()
+{
+    if (started)
+        return;
+    SpriteControlBase::Start();
+    layerGroups.assign(1, &layers);
+    ControlEngine& engine = GetControlEngine();
+    if (engine.IsPlaying())
+    {
+        const int32_t n = static_cast<int32_t>(states.size());
+        layerStateTable.assign(layers.size(), std::vector<int32_t>(static_cast<size_t>(n + 3), -1));
+        overColumn = n + 1;
+        activeColumn = n + 2;
+        GameObject* self = get_gameObject();
+        GameObject* textOwner = TextGameObject();
+        for (size_t l = 0; l < layers.size(); ++l)
+            if (layers[l] == nullptr)
+                engine.LogError(std::string(KitLiterals::kToggleNullLayerBefore) + get_name() + KitLiterals::kToggleNullLayerAfter);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            KitoTransition* transition = FirstTransition(i);
+            if (transition != nullptr)
+                transition->SetMainObject(self);
+            for (size_t l = 0; l < layers.size(); ++l)
+            {
+                auto* layerStates = dynamic_cast<SpriteBase*>(layers[l]);
+                if (layers[l] == nullptr)
+                    continue;
+                const int32_t index = layerStates != nullptr && states[static_cast<size_t>(i)] != nullptr
+                                          ? layerStates->FindStateIndex(states[static_cast<size_t>(i)]->name)
+                                          : -1;
+                layerStateTable[l][static_cast<size_t>(i)] = index;
+                if (index != -1 && transition != nullptr)
+                    transition->AddAffectedObject(engine.GameObjectOf(*layers[l]));
+            }
+            if (textOwner != nullptr && transition != nullptr)
+                transition->AddAffectedObject(textOwner);
+        }
+        for (size_t l = 0; l < layers.size(); ++l)
+        {
+            auto* layerStates = dynamic_cast<SpriteBase*>(layers[l]);
+            if (layers[l] == nullptr)
+                continue;
+            layerStateTable[l][static_cast<size_t>(overColumn)] =
+                layerStates != nullptr ? layerStates->FindStateIndex(KitLiterals::kButtonStateNames[1]) : -1;
+            layerStateTable[l][static_cast<size_t>(activeColumn)] =
+                layerStates != nullptr ? layerStates->FindStateIndex(KitLiterals::kButtonStateNames[2]) : -1;
+            const int32_t now = LayerIndex(l, currentState);
+            if (now == -1)
+                layers[l]->Hide(true);
+            else
+                ShowLayerState(*layers[l], now);
+        }
+        if (!Live(collider))
+            AddCollider();
+        SelectToggleState(currentState, true);
+    }
+    if (batched && hidden)
+        Hide(true);
+}
+
+void ToggleButton::OnEnable()
+{
+    SpriteControlBase::OnEnable();
+    if (!stateChangedWhileInactive)
+        return;
+    // The callbacks heard of the change when it happened.
+    SelectToggleState(currentState);
+    stateChangedWhileInactive = false;
+}
+
+void ToggleButton::ResetUVs()
+{
+    const SpriteFrameRecord* rest = get_restFrame();
+    if (rest != nullptr)
+        frameData = rest->ToStruct();
+    SpriteControlBase::ResetUVs();
+}
+
+// --- Scenes ------------------------------------------------------------------------
+
+void ToggleButton::OnBeforeSerialize()
+{
+    SaveControlFields();
+    savedStates = ControlSceneFields::SaveStates(states);
+    savedStateLabels = ControlSceneFields::SaveStrings(stateLabels);
+    savedTransitions = ControlSceneFields::SaveGroups(transitions.size(), [this](size_t i) -> TransitionGroup& { return *transitions[i]; });
+    savedLayers = ControlSceneFields::SaveSprites(layers);
+    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
+    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+    savedStateChangeSound = ControlSceneFields::SaveRef(stateChangeSound);
+}
+
+void ToggleButton::OnAfterDeserialize()
+{
+    LoadControlFields();
+    ControlSceneFields::LoadStates(savedStates, states);
+    ControlSceneFields::LoadStrings(savedStateLabels, stateLabels);
+    // As many lists as were saved, each with the saved transitions.
+    if (const ControlSceneFields::Groups* groups = savedTransitions.Get())
+    {
+        transitions.resize(static_cast<size_t>(groups->Length()));
+        for (auto& group : transitions)
+            if (group == nullptr)
+                group = std::make_unique<TransitionGroup>();
+    }
+    ControlSceneFields::LoadGroups(savedTransitions,
+                                   [this](size_t i) { return i < transitions.size() ? transitions[i].get() : nullptr; });
+    ControlSceneFields::LoadSprites(savedLayers, layers);
+    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
+    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
+    ControlSceneFields::LoadRef(savedStateChangeSound, stateChangeSound);
+}
+
+// --- Copying -------------------------------------------------------------------------
+
+void ToggleButton::Copy(SpriteRoot* source)
+{
+    CopyWithFlags(source, kCopyEveryPart);
+}
+
+void ToggleButton::CopyWithFlags(SpriteRoot* source, int32_t flags)
+{
+    SpriteControlBase::CopyWithFlags(source, flags);
+    auto* other = dynamic_cast<ToggleButton*>(source);
+    if (other == nullptr)
+        return;
+    if ((flags & kCopyOptions) != 0)
+        startToggleState = other->startToggleState;
+    if ((flags & kCopyStatus) != 0)
+    {
+        lastTransition = other->lastTransition;
+        if (GetControlEngine().IsPlaying())
+            SelectToggleState(other->currentState);
+    }
+    if ((flags & kCopyHandlers) != 0)
+    {
+        invokeTarget = other->invokeTarget;
+        invokeMethod = other->invokeMethod;
+        invokeOnEvent = other->invokeOnEvent;
+        delay = other->delay;
+    }
+    if ((flags & kCopySounds) != 0)
+        stateChangeSound = other->stateChangeSound;
+}
+
+// --- Editor rows -------------------------------------------------------------------
+
+float ToggleButton::DrawStateListRow(int32_t selected, bool wide)
+{
+    EditorGui* gui = GetEditorGui();
+    if (gui == nullptr)
+        return 14.0F;
+    gui->BeginRowAtMost(50.0F);
+    const char* addCaption = wide ? KitLiterals::kToggleAddStateAltCaption : KitLiterals::kToggleAddStateCaption;
+    const char* addStyle = wide ? KitLiterals::kToggleAddStateAltStyle : KitLiterals::kToggleAddStateStyle;
+    if (gui->LayoutStyledButton(addCaption, addStyle))
+    {
+        const size_t beforeLast = states.empty() ? 0 : states.size() - 1;
+        states.insert(states.begin() + static_cast<std::ptrdiff_t>(beforeLast),
+                      NewState(KitLiterals::kToggleAddedStatePrefix + std::to_string(states.size() - 1)));
+        const size_t listAt = transitions.empty() ? 0 : transitions.size() - 1;
+        transitions.insert(transitions.begin() + static_cast<std::ptrdiff_t>(listAt), OneTransitionGroup());
+        const size_t labelAt = stateLabels.empty() ? 0 : stateLabels.size() - 1;
+        stateLabels.insert(stateLabels.begin() + static_cast<std::ptrdiff_t>(labelAt), KitLiterals::kKeepTextMarker);
+    }
+    if (states.size() > 2 && selected >= 0 && static_cast<size_t>(selected) < states.size() - 1)
+    {
+        const char* removeCaption = wide ? KitLiterals::kToggleRemoveStateAltCaption : KitLiterals::kToggleRemoveStateCaption;
+        const char* removeStyle = wide ? KitLiterals::kToggleRemoveStateAltStyle : KitLiterals::kToggleRemoveStateStyle;
+        if (gui->LayoutStyledButton(removeCaption, removeStyle))
+        {
+            const auto at = static_cast<std::ptrdiff_t>(selected);
+            states.erase(states.begin() + at);
+            if (static_cast<size_t>(selected) < transitions.size())
+                transitions.erase(transitions.begin() + at);
+            if (static_cast<size_t>(selected) < stateLabels.size())
+                stateLabels.erase(stateLabels.begin() + at);
+        }
+        startToggleState %= static_cast<int32_t>(states.size());
+    }
+    if (wide)
+        gui->FlexibleSpace();
+    gui->EndRow();
+    return 14.0F;
+}
+
+float ToggleButton::DrawStateNameRow(int32_t selected)
+{
+    EditorGui* gui = GetEditorGui();
+    if (gui == nullptr || selected < 0 || static_cast<size_t>(selected) >= states.size() || states[static_cast<size_t>(selected)] == nullptr)
+        return 28.0F;
+    gui->BeginRowAtMost(50.0F);
+    gui->AddSpace(20.0F);
+    gui->LayoutLabel(KitLiterals::kToggleStateNameCaption);
+    StateAnimation& state = *states[static_cast<size_t>(selected)];
+    const std::string edited = gui->LayoutTextField(state.name);
+    // The disabled state keeps its name.
+    if (static_cast<size_t>(selected) < states.size() - 1)
+        state.name = edited;
+    gui->EndRow();
+    return 28.0F;
+}

@@ -1,0 +1,477 @@
+// The text field: the keyboard protocol as the UI manager runs it (focus,
+// every new text, the closing keyboard), the length limit, single-line and
+// multiline Return, validation, masking, the caret on handheld platforms,
+// commits; its text area, clipping, caret and scrolling; and a field tapped
+// through the engine's touch table and filled by the keyboard stand-in.
+#include <algorithm>
+#include <cmath>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "TouchUI/Controls/UITextField.h"
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Tests/PartsHarness.h"
+
+namespace kit_test
+{
+namespace
+{
+using E = InputEvent;
+
+struct FieldLog
+{
+    int commits = 0;
+    int focusTold = 0;
+    static void Committed(void* self, IUIObject*) { ++static_cast<FieldLog*>(self)->commits; }
+    static void Focused(void* self, UITextField*) { ++static_cast<FieldLog*>(self)->focusTold; }
+    static std::string Upper(void*, UITextField*, const std::string& text, int32_t& insertionPoint)
+    {
+        std::string upper = text;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        insertionPoint = 1;
+        return upper;
+    }
+};
+
+class UITextFieldTest : public PartsHarness
+{
+protected:
+    FakeAnimatedObject& keySound = animations.NewObject("Key sound");
+    FakeAnimatedObject& fullSound = animations.NewObject("Full sound");
+    PlainControl* target = nullptr;
+    CallbackLog log;
+    FieldLog fieldLog;
+    UIManager* manager = nullptr;
+
+    void SetUp() override
+    {
+        PartsHarness::SetUp();
+        manager = &AddManager(PointerMode::Touch, {m_MainCamera});
+    }
+
+    // A box of 1 x 0.5 centred on the origin with margins (0.1, 0.05): the
+    // text area runs from x -0.4 to 0.4 (the grid font's letters advance
+    // 0.1 under the bench's camera). Configured by `setUp` before it starts.
+    template<class SetUpFn>
+    UITextField& MakeField(SetUpFn setUp)
+    {
+        UITextField& field = Make<UITextField>("Name Field", 1.0F, 0.5F, false);
+        field.SetAnchor(SpriteAnchor::MiddleCenter);
+        field.margins = OrvelEngine::Vector2{0.1F, 0.05F};
+        field.cursorSize = OrvelEngine::Vector2{0.02F, 0.1F};
+        field.keySound = keySound.AsAudio();
+        field.fullSound = fullSound.AsAudio();
+        target = &Make<PlainControl>("Form");
+        field.invokeTarget = target;
+        field.invokeMethod = "OnNameEntered";
+        field.AddChangeDelegate(log.ChangeEntry());
+        field.AddCommitDelegate({&fieldLog, &FieldLog::Committed});
+        setUp(field);
+        field.Start();
+        return field;
+    }
+    UITextField& MakeField()
+    {
+        return MakeField([](UITextField&) {});
+    }
+    int Plays(FakeAnimatedObject& sound) const
+    {
+        return static_cast<int>(std::count(controls.oneShots.begin(), controls.oneShots.end(), sound.AsAudio()));
+    }
+    // The keyboard's new text as the manager hands it over.
+    std::string Type(UITextField& field, const std::string& text, int32_t caret)
+    {
+        return field.WriteTextFromKeyboard(text, caret);
+    }
+    static std::string Shown(UITextField& field)
+    {
+        std::string out;
+        for (char16_t c : field.textObject->get_DisplayText())
+            out.push_back(static_cast<char>(c));
+        return out;
+    }
+    float TextX(UITextField& field) { return parts.LocalPosition(*field.textObject).x; }
+    OrvelEngine::Vector3 CaretAt(UITextField& field) { return parts.LocalPosition(*field.caret); }
+};
+
+TEST_F(UITextFieldTest, ANewFieldHasItsDefaultsTextObjectAndHiddenCaret)
+{
+    UITextField& field = MakeField();
+    EXPECT_EQ(field.states[0]->name, KitLiterals::kTextFieldStateNames[0]);
+    EXPECT_EQ(field.states[1]->name, KitLiterals::kTextFieldStateNames[1]);
+    EXPECT_EQ(field.GetTransitions(1)->GetNames(), std::vector<std::string>({KitLiterals::kCaretBlinkTransition}));
+    EXPECT_EQ(field.maskCharacter, "*") << "the text mesh's own masking text";
+    EXPECT_EQ(field.focusEventKind, static_cast<int32_t>(E::Press));
+    EXPECT_EQ(field.cursorAnchor, static_cast<int32_t>(SpriteAnchor::LowerLeft));
+    ASSERT_NE(field.textObject, nullptr) << "start makes the text object";
+    EXPECT_EQ(field.get_Text(), "");
+    EXPECT_TRUE(field.textObject->dropUnknownGlyphs);
+    EXPECT_FALSE(field.textObject->colorTags);
+    EXPECT_EQ(field.textAnchor, 0);
+    EXPECT_FLOAT_EQ(field.initialTextPosition.x, -0.4F);
+    EXPECT_FLOAT_EQ(field.initialTextPosition.y, 0.2F);
+    ASSERT_NE(field.caret, nullptr);
+    EXPECT_TRUE(field.caret->IsHidden());
+    EXPECT_NE(field.collider, nullptr);
+    EXPECT_EQ(controls.ObjectOf(*field.caret).name, std::string("Name Field") + KitLiterals::kCaretObjectSuffix);
+}
+
+TEST_F(UITextFieldTest, ASixthCharacterIntoAFullFieldIsRefused)
+{
+    UITextField& field = MakeField([](UITextField& f) { f.maxLength = 5; });
+    field.set_Text("abcde");
+    manager->set_KeyTarget(&field);
+    log = CallbackLog{};
+    EXPECT_EQ(Type(field, "abcdXe", 5), "abcde");
+    EXPECT_EQ(field.get_Text(), "abcde");
+    EXPECT_EQ(field.insertionPoint, 4) << "moved back by one";
+    EXPECT_TRUE(field.get_lengthExceeded());
+    EXPECT_TRUE(field.get_clearPlaceholder());
+    EXPECT_EQ(Plays(fullSound), 1);
+    EXPECT_EQ(Plays(keySound), 0);
+    EXPECT_EQ(log.changes, 1) << "the change callbacks run once";
+
+    // A paste longer than the limit into a shorter text keeps that text.
+    field.set_Text("ab");
+    log = CallbackLog{};
+    Type(field, "abcdefgh", 8);
+    EXPECT_EQ(field.get_Text(), "ab");
+    EXPECT_EQ(field.insertionPoint, 5) << "7, kept within the limit";
+    EXPECT_EQ(log.changes, 1);
+    // An accepted text clears the flag and plays the key sound.
+    Type(field, "abc", 3);
+    EXPECT_EQ(field.get_Text(), "abc");
+    EXPECT_FALSE(field.get_lengthExceeded());
+    EXPECT_EQ(Plays(keySound), 1);
+    EXPECT_EQ(field.insertionPoint, 3);
+}
+
+TEST_F(UITextFieldTest, SingleLineReturnEndsTheEditingKeepsTheTextAndCommitsOnce)
+{
+    for (bool commitWhenFocusLost : {false, true})
+    {
+        controls.invokes.clear();
+        fieldLog = FieldLog{};
+        UITextField& field = MakeField([&](UITextField& f) { f.commitWhenFocusLost = commitWhenFocusLost; });
+        field.set_Text("abc");
+        manager->set_KeyTarget(&field);
+        ASSERT_TRUE(field.get_hasFocus());
+        EXPECT_FALSE(field.caret->IsHidden()) << "the focused field shows its caret";
+        EXPECT_EQ(Type(field, "abc\n", 4), "abc");
+        EXPECT_EQ(field.get_Text(), "abc") << "the new text with the break is dropped";
+        EXPECT_EQ(manager->get_KeyTarget(), nullptr);
+        EXPECT_FALSE(field.get_hasFocus());
+        EXPECT_TRUE(field.caret->IsHidden());
+        EXPECT_EQ(fieldLog.commits, 1) << "commitWhenFocusLost " << commitWhenFocusLost;
+        ASSERT_EQ(controls.invokes.size(), 1U);
+        EXPECT_EQ(controls.invokes[0].method, "OnNameEntered");
+        EXPECT_FLOAT_EQ(controls.invokes[0].delay, 0.0F);
+    }
+}
+
+TEST_F(UITextFieldTest, MultilineReturnInsertsALineBreakAndKeepsTheFocus)
+{
+    UITextField& field = MakeField([](UITextField& f) { f.multiline = true; });
+    field.set_Text("ab");
+    manager->set_KeyTarget(&field);
+    Type(field, "ab\ncd", 5);
+    EXPECT_EQ(field.get_Text(), "ab\ncd");
+    EXPECT_EQ(manager->get_KeyTarget(), &field);
+    EXPECT_EQ(fieldLog.commits, 0);
+    EXPECT_EQ(field.textObject->CountLines(), 2);
+}
+
+TEST_F(UITextFieldTest, AValidationCallbackThatUpperCasesShowsUpperCaseAndMovesTheInsertionPoint)
+{
+    UITextField& field = MakeField();
+    field.AddValidationDelegate({&fieldLog, &FieldLog::Upper});
+    manager->set_KeyTarget(&field);
+    Type(field, "hello", 5);
+    EXPECT_EQ(field.get_Text(), "HELLO");
+    EXPECT_EQ(Shown(field), "HELLO");
+    EXPECT_EQ(field.insertionPoint, 1) << "the callback's insertion point is used";
+}
+
+TEST_F(UITextFieldTest, APasswordFieldMasksWhatItShowsAtOnce)
+{
+    UITextField& field = MakeField();
+    field.set_Text("abc");
+    EXPECT_EQ(Shown(field), "abc");
+    field.set_password(true);
+    EXPECT_EQ(Shown(field), "***");
+    EXPECT_EQ(field.get_Text(), "abc");
+    KeyboardSettings settings;
+    manager->set_KeyTarget(nullptr);
+    EXPECT_EQ(field.ReadTextForKeyboard(settings), "abc");
+    EXPECT_TRUE(settings.secure);
+    field.set_password(false);
+    EXPECT_EQ(Shown(field), "abc");
+}
+
+TEST_F(UITextFieldTest, AFieldTakingFocusOnlyOnItsEventRefusesTheManagersFocusAndTellsItsPresses)
+{
+    UITextField& field = MakeField([](UITextField& f) { f.focusOnEventKind = true; });
+    field.AddFocusDelegate({&fieldLog, &FieldLog::Focused});
+    manager->set_KeyTarget(&field);
+    EXPECT_EQ(manager->get_KeyTarget(), nullptr);
+    EXPECT_FALSE(field.get_hasFocus());
+    field.OnInput(Pointer(E::Press, kPointerTouch));
+    field.OnInput(Pointer(E::Tap, kPointerTouch));
+    EXPECT_EQ(fieldLog.focusTold, 1);
+    field.set_isUsable(false);
+    field.OnInput(Pointer(E::Press, kPointerTouch));
+    EXPECT_EQ(fieldLog.focusTold, 1) << "a disabled field tells nobody";
+}
+
+TEST_F(UITextFieldTest, SettingTheTextKeepsTheCaretAtTheEndOrAtItsIndex)
+{
+    UITextField& field = MakeField();
+    field.set_Text("abc");
+    EXPECT_EQ(field.insertionPoint, 3);
+    field.set_Text("abcdef");
+    EXPECT_EQ(field.insertionPoint, 6) << "at the end it stays at the end";
+    field.insertionPoint = 2;
+    field.set_Text("xyz123");
+    EXPECT_EQ(field.insertionPoint, 2) << "inside the text it keeps its index";
+}
+
+TEST_F(UITextFieldTest, HandheldPlatformsGetNoCaretUnlessAskedAndTypingStillWorks)
+{
+    const struct
+    {
+        int32_t platform;
+        bool onHandhelds;
+        bool caret;
+    } cases[] = {{8, false, false}, {11, false, false}, {8, true, true}, {11, true, true}, {13, false, true}};
+    for (const auto& c : cases)
+    {
+        parts.platform = c.platform;
+        UITextField& field = MakeField([&](UITextField& f) { f.cursorOnHandhelds = c.onHandhelds; });
+        EXPECT_EQ(field.caret != nullptr, c.caret) << "platform " << c.platform << " on handhelds " << c.onHandhelds;
+        manager->set_KeyTarget(&field);
+        Type(field, "typed", 5);
+        EXPECT_EQ(field.get_Text(), "typed");
+        EXPECT_EQ(Shown(field), "typed");
+        manager->set_KeyTarget(nullptr);
+    }
+}
+
+TEST_F(UITextFieldTest, WithCommitWhenFocusLostClosingTheKeyboardCommitsTwice)
+{
+    UITextField& field = MakeField([](UITextField& f) { f.commitWhenFocusLost = true; });
+    manager->set_KeyTarget(&field);
+    ScriptedKeyboard* keyboard = LastKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->text = "done";
+    keyboard->done = true;
+    Step();
+    EXPECT_EQ(field.get_Text(), "done");
+    EXPECT_EQ(manager->get_KeyTarget(), nullptr);
+    EXPECT_EQ(fieldLog.commits, 2) << "once on losing the focus, once on the keyboard's closing";
+    EXPECT_EQ(controls.invokes.size(), 2U);
+}
+
+TEST_F(UITextFieldTest, TheMarginsGiveTheTextArea)
+{
+    UITextField& field = Make<UITextField>("Box", 100.0F, 40.0F, false);
+    field.SetAnchor(SpriteAnchor::MiddleCenter);
+    field.margins = OrvelEngine::Vector2{5.0F, 3.0F};
+    field.Start();
+    EXPECT_FLOAT_EQ(field.topLeft.x, -45.0F);
+    EXPECT_FLOAT_EQ(field.topLeft.y, 17.0F);
+    EXPECT_FLOAT_EQ(field.bottomRight.x, 45.0F);
+    EXPECT_FLOAT_EQ(field.bottomRight.y, -17.0F);
+    // The clipping rectangle is the area in the world (the field at the origin).
+    EXPECT_FLOAT_EQ(field.clipRect.topLeft.x, -45.0F);
+    EXPECT_FLOAT_EQ(field.clipRect.topLeft.y, 17.0F);
+    EXPECT_FLOAT_EQ(field.clipRect.bottomRight.x, 45.0F);
+    EXPECT_FLOAT_EQ(field.clipRect.bottomRight.y, -17.0F);
+    EXPECT_TRUE(field.textObject->IsClipped());
+}
+
+TEST_F(UITextFieldTest, SingleLineTypingPastTheRightEdgeBringsTheCaretBackToTheCentre)
+{
+    UITextField& field = MakeField();
+    manager->set_KeyTarget(&field);
+    const float start = TextX(field);
+    std::string typed;
+    bool shifted = false;
+    for (char c = 'a'; c <= 'p'; ++c)
+    {
+        typed.push_back(c);
+        Type(field, typed, static_cast<int32_t>(typed.size()));
+        const float caretX = CaretAt(field).x;
+        EXPECT_LE(caretX, field.bottomRight.x + 1e-4F) << "never right of the area, at " << typed;
+        EXPECT_LE(TextX(field), start + 1e-6F) << "never right of its start";
+        if (TextX(field) < start - 1e-6F && !shifted)
+        {
+            shifted = true;
+            EXPECT_NEAR(caretX, 0.0F, 1e-4F) << "the first shift puts the caret at the centre";
+        }
+    }
+    EXPECT_TRUE(shifted) << "sixteen letters do not fit in the area";
+    // Back to the start: the text shifts right, but never past where it started.
+    for (int i = 0; i < 4; ++i)
+    {
+        field.insertionPoint = 0;
+        field.PlaceCursor(true);
+    }
+    EXPECT_FLOAT_EQ(TextX(field), start);
+    EXPECT_GE(CaretAt(field).x, field.topLeft.x - 1e-4F);
+}
+
+TEST_F(UITextFieldTest, MultilineScrollsOneLinePerCall)
+{
+    UITextField& field = MakeField([](UITextField& f) { f.multiline = true; });
+    manager->set_KeyTarget(&field);
+    const float startY = parts.LocalPosition(*field.textObject).y;
+    const float spacing = field.textObject->get_LineDistance();
+    ASSERT_GT(spacing, 0.0F);
+    // The 0.4-high area holds two lines of 0.2; the text grows line by line.
+    std::string typed = "a";
+    Type(field, typed, 1);
+    float y = startY;
+    for (int line = 2; line <= 5; ++line)
+    {
+        typed += "\na";
+        Type(field, typed, static_cast<int32_t>(typed.size()));
+        const float now = parts.LocalPosition(*field.textObject).y;
+        EXPECT_TRUE(std::fabs(now - y) < 1e-5F || std::fabs(now - y - spacing) < 1e-5F) << "line " << line << ": at most one line";
+        y = now;
+    }
+    EXPECT_GT(y, startY) << "typing past the bottom scrolled the text up";
+    // Moving the insertion point above the top scrolls down one line a call.
+    field.insertionPoint = 0;
+    field.PlaceCursor(true);
+    EXPECT_NEAR(parts.LocalPosition(*field.textObject).y, y - spacing, 1e-5F);
+}
+
+TEST_F(UITextFieldTest, HidingAndShowingKeepsAFocusedCaretAndAnUnfocusedOneHidden)
+{
+    UITextField& field = MakeField();
+    field.Hide(true);
+    field.Hide(false);
+    EXPECT_TRUE(field.caret->IsHidden()) << "unfocused";
+    manager->set_KeyTarget(&field);
+    EXPECT_FALSE(field.caret->IsHidden());
+    field.Hide(true);
+    EXPECT_TRUE(field.caret->IsHidden());
+    field.Hide(false);
+    EXPECT_FALSE(field.caret->IsHidden()) << "focused: shown again";
+    // Focus taken while hidden: the caret waits for the field to show.
+    manager->set_KeyTarget(nullptr);
+    field.Hide(true);
+    manager->set_KeyTarget(&field);
+    EXPECT_TRUE(field.caret->IsHidden());
+    field.Hide(false);
+    EXPECT_FALSE(field.caret->IsHidden());
+}
+
+TEST_F(UITextFieldTest, TheCaretBlinksThroughItsTransitionWithoutAnimationFrames)
+{
+    UITextField& field = MakeField([this](UITextField& f) { Slide(*f.transitions[1].list[0], 1.0F); });
+    EXPECT_TRUE(field.caret->animations.empty());
+    manager->set_KeyTarget(&field);
+    EXPECT_TRUE(field.transitions[1].list[0]->IsRunning());
+    manager->set_KeyTarget(nullptr);
+    EXPECT_FALSE(field.transitions[1].list[0]->IsRunning());
+}
+
+TEST_F(UITextFieldTest, AClippedFieldCutsItsAreaToTheClippingRectangle)
+{
+    UITextField& field = MakeField();
+    Rect3D visible = Rect3D::Make(OrvelEngine::Rect::FromMinMax(-0.2F, -1.0F, 1.0F, 0.1F));
+    field.set_ClipArea(visible);
+    EXPECT_NEAR(field.clipRect.topLeft.x, -0.2F, 1e-5F);
+    EXPECT_NEAR(field.clipRect.topLeft.y, 0.1F, 1e-5F);
+    EXPECT_NEAR(field.clipRect.bottomRight.x, 0.4F, 1e-5F) << "within the area";
+    EXPECT_NEAR(field.clipRect.bottomRight.y, -0.2F, 1e-5F);
+    EXPECT_NEAR(field.caret->get_ClipArea().topLeft.x, -0.2F, 1e-5F);
+    EXPECT_NEAR(field.textObject->get_ClipRect().topLeft.x, -0.2F, 1e-5F);
+}
+
+TEST_F(UITextFieldTest, PositioningTheInsertionPointTakesTheNearestAndTellsTheManager)
+{
+    UITextField& field = MakeField();
+    field.set_Text("abcd");
+    manager->set_KeyTarget(&field);
+    const OrvelEngine::Vector3 between = field.textObject->GetInsertionPointPos(2);
+    field.PositionInsertionPoint(between);
+    EXPECT_EQ(field.insertionPoint, 2);
+    EXPECT_EQ(manager->get_caretIndex(), 2);
+}
+
+// A finger taps the field through the engine's touch table: the manager
+// gives it the focus and opens the keyboard stand-in; the typed text is set
+// there and marked done; the field shows it and commits once, and the
+// password reaches no log line on the way.
+TEST_F(UITextFieldTest, AFieldTappedThroughTheTouchTableIsFilledByTheKeyboardAndCommitsOnce)
+{
+    TestSupport::LogCapture capture;
+    UITextField& field = MakeField([](UITextField& f) { f.password = true; });
+    FakeBoxCollider& box = m_Physics->AddBox("Name Field", {300.0F, 300.0F, 0.0F}, {100.0F, 50.0F, 1.0F});
+    box.isTrigger = true;
+    m_ControlOf[box.AsCollider()] = &field;
+
+    const int finger = m_Touches.Down(300.0F, 300.0F);
+    Step();
+    m_Touches.Lift(finger);
+    Step();
+    EXPECT_EQ(manager->get_KeyTarget(), &field);
+    EXPECT_TRUE(field.get_hasFocus());
+    ScriptedKeyboard* keyboard = LastKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->secure);
+
+    keyboard->text = "hunter2";
+    keyboard->done = true;
+    Step();
+    EXPECT_EQ(field.get_Text(), "hunter2");
+    EXPECT_EQ(Shown(field), "*******");
+    EXPECT_EQ(manager->get_KeyTarget(), nullptr);
+    EXPECT_EQ(fieldLog.commits, 1);
+    ASSERT_EQ(controls.invokes.size(), 1U);
+    EXPECT_EQ(controls.invokes[0].method, "OnNameEntered");
+
+    std::vector<std::string> lines = capture.Messages();
+    for (const TestSupport::PrintedText& printed : capture.Console())
+        lines.push_back(printed.text);
+    for (const std::vector<std::string>* logged : {&m_Errors, &m_Warnings, &controls.errors, &controls.warnings, &bench.sprites.errors})
+        lines.insert(lines.end(), logged->begin(), logged->end());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("hunter"), std::string::npos) << line;
+}
+} // namespace
+} // namespace kit_test
+
+namespace kit_test
+{
+namespace
+{
+// While a scene is edited the field mirrors its settings: new margins give
+// a new text area and clipping, a new multiline flag reaches the text.
+TEST_F(UITextFieldTest, AtEditTimeChangedMarginsAndMultilineReachTheAreaAndTheText)
+{
+    bench.sprites.playing = false;
+    UITextField& field = Make<UITextField>("Box", 100.0F, 40.0F, false);
+    field.SetAnchor(SpriteAnchor::MiddleCenter);
+    field.Start();
+    field.CaptureSnapshot();
+    EXPECT_EQ(field.caret, nullptr) << "no caret while editing";
+    ASSERT_NE(field.textObject, nullptr);
+
+    field.margins = OrvelEngine::Vector2{5.0F, 3.0F};
+    field.CaptureSnapshot();
+    EXPECT_FLOAT_EQ(field.topLeft.x, -45.0F);
+    EXPECT_FLOAT_EQ(field.bottomRight.y, -17.0F);
+    EXPECT_FLOAT_EQ(field.clipRect.topLeft.x, -45.0F);
+
+    field.multiline = true;
+    field.CaptureSnapshot();
+    EXPECT_TRUE(field.textObject->allowLineBreaks);
+    EXPECT_GT(field.textObject->wrapWidth, 0.0F) << "a multiline field wraps at its area";
+    field.multiline = false;
+    field.CaptureSnapshot();
+    EXPECT_FALSE(field.textObject->allowLineBreaks);
+    EXPECT_EQ(field.textObject->wrapWidth, 0.0F);
+}
+} // namespace
+} // namespace kit_test
