@@ -1,4 +1,5 @@
 #include "TouchUI/Controls/Button.h"
+#include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/KitLiterals.h"
@@ -418,60 +419,28 @@ void Button::ResetUVs()
 void Button::OnBeforeSerialize()
 {
     SaveControlFields();
-    savedStates = StateAnimationRecord::SaveTable(states);
-    // The saved lists share the working transitions; they make their own
-    // records of them when they are written.
-    savedTransitions = Durnex::Array<Durnex::Ref<TransitionGroup>>::New(kStateCount);
-    savedStateLabels = Durnex::Array<Durnex::Ref<System::String>>::New(kStateCount);
-    for (int32_t s = 0; s < kStateCount; ++s)
-    {
-        Durnex::Ref<TransitionGroup> group = Durnex::New<TransitionGroup>();
-        group->list = transitions[static_cast<size_t>(s)].list;
-        (*savedTransitions)[s] = group;
-        (*savedStateLabels)[s] = Durnex::NewString(stateLabels[static_cast<size_t>(s)].c_str());
-    }
-    savedLayers = Durnex::Array<Durnex::Ref<SpriteRoot>>::New(static_cast<int32_t>(layers.size()));
-    for (size_t i = 0; i < layers.size(); ++i)
-        (*savedLayers)[static_cast<int32_t>(i)] = Durnex::Ref<SpriteRoot>(layers[i]);
-    savedInvokeTarget = Durnex::Ref<DurnexBehaviour>(invokeTarget);
-    savedInvokeMethod = Durnex::NewString(invokeMethod.c_str());
-    savedHoverSound = Durnex::Ref<AudioSource>(hoverSound);
-    savedClickSound = Durnex::Ref<AudioSource>(clickSound);
+    savedStates = ControlSceneFields::SaveStates(states);
+    savedTransitions = ControlSceneFields::SaveGroups(transitions);
+    savedStateLabels = ControlSceneFields::SaveStrings(stateLabels);
+    savedLayers = ControlSceneFields::SaveSprites(layers);
+    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
+    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+    savedHoverSound = ControlSceneFields::SaveRef(hoverSound);
+    savedClickSound = ControlSceneFields::SaveRef(clickSound);
 }
 
 void Button::OnAfterDeserialize()
 {
     LoadControlFields();
-    // Data without a field keeps what the button has.
-    if (const StateAnimationRecord::Table* saved = savedStates.Get())
-        states = StateAnimationRecord::LoadTable(*saved);
-    if (const auto* groups = savedTransitions.Get())
-        for (int32_t s = 0; s < kStateCount && s < groups->Length(); ++s)
-            if ((*groups)[s].Get() != nullptr)
-                transitions[static_cast<size_t>(s)].AdoptSettings((*groups)[s]->list);
-    if (const auto* labels = savedStateLabels.Get())
-        for (int32_t s = 0; s < kStateCount && s < labels->Length(); ++s)
-            if ((*labels)[s].Get() != nullptr)
-                stateLabels[static_cast<size_t>(s)] = Durnex::StringToUtf8((*labels)[s]);
-    if (const auto* saved = savedLayers.Get())
-    {
-        layers.clear();
-        for (int32_t i = 0; i < saved->Length(); ++i)
-            layers.push_back((*saved)[i].Get());
-    }
-    if (savedInvokeMethod.Get() != nullptr)
-        invokeMethod = Durnex::StringToUtf8(savedInvokeMethod);
-    invokeTarget = savedInvokeTarget.Get();
-    hoverSound = savedHoverSound.Get();
-    clickSound = savedClickSound.Get();
-    savedStates = nullptr;
-    savedTransitions = nullptr;
-    savedStateLabels = nullptr;
-    savedLayers = nullptr;
-    savedInvokeTarget = nullptr;
-    savedInvokeMethod = nullptr;
-    savedHoverSound = nullptr;
-    savedClickSound = nullptr;
+    // Data without a field keeps what the control has.
+    ControlSceneFields::LoadStates(savedStates, states);
+    ControlSceneFields::LoadGroups(savedTransitions, transitions);
+    ControlSceneFields::LoadStrings(savedStateLabels, stateLabels);
+    ControlSceneFields::LoadSprites(savedLayers, layers);
+    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
+    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
+    ControlSceneFields::LoadRef(savedHoverSound, hoverSound);
+    ControlSceneFields::LoadRef(savedClickSound, clickSound);
 }
 
 // --- Copying -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // the control is written and taken back just after it is read (the
 // script-side fields are null in between). Data without a field keeps what
 // the control has.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,38 @@ inline void LoadStrings(Durnex::Ref<Strings>& saved, std::vector<std::string>& i
             into.push_back((*strings)[i].Get() != nullptr ? Durnex::StringToUtf8((*strings)[i]) : std::string());
     }
     saved = nullptr;
+}
+
+// A fixed table of strings, one per state: entries the data lacks or holds
+// null keep the control's own.
+template<size_t N>
+Durnex::Ref<Strings> SaveStrings(const std::array<std::string, N>& values)
+{
+    Durnex::Ref<Strings> saved = Strings::New(static_cast<int32_t>(N));
+    for (size_t i = 0; i < N; ++i)
+        (*saved)[static_cast<int32_t>(i)] = Durnex::NewString(values[i].c_str());
+    return saved;
+}
+template<size_t N>
+void LoadStrings(Durnex::Ref<Strings>& saved, std::array<std::string, N>& into)
+{
+    if (const Strings* strings = saved.Get())
+        for (int32_t i = 0; i < strings->Length() && static_cast<size_t>(i) < N; ++i)
+            if ((*strings)[i].Get() != nullptr)
+                into[static_cast<size_t>(i)] = Durnex::StringToUtf8((*strings)[i]);
+    saved = nullptr;
+}
+
+// One saved list per group of a fixed table; lists past its end are ignored.
+template<size_t N>
+Durnex::Ref<Groups> SaveGroups(const std::array<TransitionGroup, N>& groups)
+{
+    return SaveGroups(N, [&](size_t i) -> const TransitionGroup& { return groups[i]; });
+}
+template<size_t N>
+void LoadGroups(Durnex::Ref<Groups>& saved, std::array<TransitionGroup, N>& into)
+{
+    LoadGroups(saved, [&](size_t i) -> TransitionGroup* { return i < N ? &into[i] : nullptr; });
 }
 
 template<class T>

@@ -1,4 +1,5 @@
 #include "TouchUI/Controls/RadioButton.h"
+#include "TouchUI/Controls/ControlSceneFields.h"
 #include <algorithm>
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/KitApplicationEngine.h"
@@ -443,54 +444,26 @@ void RadioButton::OnDestroy()
 void RadioButton::OnBeforeSerialize()
 {
     SaveControlFields();
-    savedStates = StateAnimationRecord::SaveTable(states);
-    savedTransitions = Durnex::Array<Durnex::Ref<TransitionGroup>>::New(kStateCount);
-    savedStateLabels = Durnex::Array<Durnex::Ref<System::String>>::New(kStateCount);
-    for (int32_t s = 0; s < kStateCount; ++s)
-    {
-        Durnex::Ref<TransitionGroup> list = Durnex::New<TransitionGroup>();
-        list->list = transitions[static_cast<size_t>(s)].list;
-        (*savedTransitions)[s] = list;
-        (*savedStateLabels)[s] = Durnex::NewString(stateLabels[static_cast<size_t>(s)].c_str());
-    }
-    savedLayers = Durnex::Array<Durnex::Ref<SpriteRoot>>::New(static_cast<int32_t>(layers.size()));
-    for (size_t i = 0; i < layers.size(); ++i)
-        (*savedLayers)[static_cast<int32_t>(i)] = Durnex::Ref<SpriteRoot>(layers[i]);
-    savedInvokeTarget = Durnex::Ref<DurnexBehaviour>(invokeTarget);
-    savedInvokeMethod = Durnex::NewString(invokeMethod.c_str());
-    savedSoundToPlay = Durnex::Ref<AudioSource>(soundToPlay);
+    savedStates = ControlSceneFields::SaveStates(states);
+    savedTransitions = ControlSceneFields::SaveGroups(transitions);
+    savedStateLabels = ControlSceneFields::SaveStrings(stateLabels);
+    savedLayers = ControlSceneFields::SaveSprites(layers);
+    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
+    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+    savedSoundToPlay = ControlSceneFields::SaveRef(soundToPlay);
 }
 
 void RadioButton::OnAfterDeserialize()
 {
     LoadControlFields();
-    if (const StateAnimationRecord::Table* saved = savedStates.Get())
-        states = StateAnimationRecord::LoadTable(*saved);
-    if (const auto* lists = savedTransitions.Get())
-        for (int32_t s = 0; s < kStateCount && s < lists->Length(); ++s)
-            if ((*lists)[s].Get() != nullptr)
-                transitions[static_cast<size_t>(s)].AdoptSettings((*lists)[s]->list);
-    if (const auto* labels = savedStateLabels.Get())
-        for (int32_t s = 0; s < kStateCount && s < labels->Length(); ++s)
-            if ((*labels)[s].Get() != nullptr)
-                stateLabels[static_cast<size_t>(s)] = Durnex::StringToUtf8((*labels)[s]);
-    if (const auto* saved = savedLayers.Get())
-    {
-        layers.clear();
-        for (int32_t i = 0; i < saved->Length(); ++i)
-            layers.push_back((*saved)[i].Get());
-    }
-    if (savedInvokeMethod.Get() != nullptr)
-        invokeMethod = Durnex::StringToUtf8(savedInvokeMethod);
-    invokeTarget = savedInvokeTarget.Get();
-    soundToPlay = savedSoundToPlay.Get();
-    savedStates = nullptr;
-    savedTransitions = nullptr;
-    savedStateLabels = nullptr;
-    savedLayers = nullptr;
-    savedInvokeTarget = nullptr;
-    savedInvokeMethod = nullptr;
-    savedSoundToPlay = nullptr;
+    // Data without a field keeps what the control has.
+    ControlSceneFields::LoadStates(savedStates, states);
+    ControlSceneFields::LoadGroups(savedTransitions, transitions);
+    ControlSceneFields::LoadStrings(savedStateLabels, stateLabels);
+    ControlSceneFields::LoadSprites(savedLayers, layers);
+    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
+    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
+    ControlSceneFields::LoadRef(savedSoundToPlay, soundToPlay);
 }
 
 // --- Copying --------------------------------------------------------------------------------
