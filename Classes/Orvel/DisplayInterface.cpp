@@ -3,6 +3,7 @@
 #include <cstdio>
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/GlesHelper.h"
+#include "Classes/Orvel/MetalHelper.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -23,7 +24,8 @@ void EnsureDisplaySurface(DisplayConnection* connection)
         connection->CreateView(true);
     const OrvelDisplaySurfaceBase* surface = connection->Surface();
     if (surface != nullptr &&
-        (surface->api == apiMetal || static_cast<const OrvelDisplaySurfaceGLES*>(surface)->systemFramebuffer != 0))
+        (surface->api == apiMetal ? static_cast<const OrvelDisplaySurfaceMTL*>(surface)->layer != nullptr
+                                  : static_cast<const OrvelDisplaySurfaceGLES*>(surface)->systemFramebuffer != 0))
         return;
     RenderingSurfaceParams params;
     params.msaaSamples = 0;
@@ -34,7 +36,13 @@ void EnsureDisplaySurface(DisplayConnection* connection)
     params.useTextureCache = false;
     connection->RecreateSurface(params);
     if (connection->Surface()->api != apiMetal)
+    {
         EAGLContext::SetCurrentContext(OrvelMainDisplayContextGLES());
+        return;
+    }
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (main != nullptr && main->Surface() != nullptr)
+        StartDisplayFrameMTL(main->SurfaceMTL());
 }
 } // namespace
 
