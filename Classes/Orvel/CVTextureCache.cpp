@@ -1,8 +1,10 @@
 #include "Classes/Orvel/CVTextureCache.h"
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <map>
+#include <string>
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/MetalDevice.h"
@@ -10,6 +12,7 @@
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/ShellServices.h"
+#include "Platform/Video/VideoBuffers.h"
 
 namespace
 {
@@ -26,12 +29,6 @@ struct CVTextureCache
 {
     EAGLContext* context = nullptr;
     MTLDevice* device = nullptr;
-};
-struct CVPixelBuffer
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> bytes;
 };
 struct CVCacheTexture
 {
@@ -82,10 +79,21 @@ CVCacheTexture* CreateTextureFromCVTextureCache(CVTextureCache* cache, CVPixelBu
     }
     EAGLContextScope scope(cache->context);
     CVCacheTexture* texture = new CVCacheTexture{cache, 0, nullptr};
+    const int32_t rowBytes = image->BytesPerRow();
+    const bool packed = rowBytes == width * 4;
     GLESCHK(glGenTextures(1, &texture->name));
     GLESCHK(glBindTexture(GL_TEXTURE_2D, texture->name));
+    GLESCHK(glPixelStorei(GL_UNPACK_ALIGNMENT, 4));
+    // The texture shows the image at the size asked for; rows longer than
+    // their pixels go up one at a time.
+    const int32_t rows = std::min(height, image->Height());
+    const int32_t columns = std::min(width, image->Width());
     GLESCHK(glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                         image->bytes.data()));
+                         packed && rows == height && columns == width ? image->BaseAddress() : nullptr));
+    if (!packed || rows != height || columns != width)
+        for (int32_t row = 0; row < rows; ++row)
+            GLESCHK(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, columns, 1, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                                    image->BaseAddress() + static_cast<size_t>(row) * static_cast<size_t>(rowBytes)));
     GLESCHK(glBindTexture(GL_TEXTURE_2D, 0));
     return texture;
 }
@@ -113,11 +121,10 @@ uint64_t GetTextureFromCVTextureCache(CVCacheTexture* texture)
 
 CVPixelBuffer* CreatePixelBufferForTextureCache(int32_t width, int32_t height)
 {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-        return nullptr;
-    CVPixelBuffer* buffer = new CVPixelBuffer{width, height, {}};
-    buffer->bytes.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    return buffer;
+    // An empty surface-properties dictionary: the buffer gets a shareable surface.
+    std::map<std::string, bool> attributes = {{"IOSurfaceProperties", true}};
+    attributes[OnMetal() ? "MetalCompatibility" : "OpenGLESCompatibility"] = true;
+    return CVPixelBuffer::Create(width, height, kCVPixelFormatType_32BGRA, 0, std::move(attributes));
 }
 
 CVCacheTexture* CreateCacheTextureWithPixelBuffer(CVTextureCache* cache, int32_t width, int32_t height,
@@ -132,11 +139,6 @@ CVCacheTexture* CreateCacheTextureWithPixelBuffer(CVTextureCache* cache, int32_t
 bool IsCVTextureFlipped(CVCacheTexture*)
 {
     return false;
-}
-
-uint8_t* PixelBufferBytes(CVPixelBuffer* buffer)
-{
-    return buffer != nullptr ? buffer->bytes.data() : nullptr;
 }
 
 void ReleaseCacheTexture(CVCacheTexture* texture)
@@ -156,7 +158,7 @@ void ReleaseCacheTexture(CVCacheTexture* texture)
 
 void ReleasePixelBuffer(CVPixelBuffer* buffer)
 {
-    delete buffer;
+    MediaRelease(buffer);
 }
 
 void ReleaseCVTextureCache(CVTextureCache* cache)

@@ -9,7 +9,7 @@
 class MTLTexture;
 struct CVTextureCache;
 struct CVCacheTexture;
-struct CVPixelBuffer;
+class CVPixelBuffer;
 
 int32_t OrvelHasCVTextureCache();
 // Null when caches are unavailable (no main display context).
@@ -23,12 +23,12 @@ uint32_t GetGLTextureFromCVTextureCache(CVCacheTexture* texture);
 MTLTexture* GetMetalTextureFromCVTextureCache(CVCacheTexture* texture);
 // Metal: the texture's address; OpenGL ES: the GL name.
 uint64_t GetTextureFromCVTextureCache(CVCacheTexture* texture);
+// A BGRA buffer of the size, compatible with the selected API's caches and
+// backed by a shareable surface.
 CVPixelBuffer* CreatePixelBufferForTextureCache(int32_t width, int32_t height);
 CVCacheTexture* CreateCacheTextureWithPixelBuffer(CVTextureCache* cache, int32_t width, int32_t height,
                                                   CVPixelBuffer** pixelBuffer);
 bool IsCVTextureFlipped(CVCacheTexture* texture);
-// The buffer's bytes (rows top first, 4 bytes a pixel).
-uint8_t* PixelBufferBytes(CVPixelBuffer* buffer);
 // Each accepts null.
 void ReleaseCacheTexture(CVCacheTexture* texture);
 void ReleasePixelBuffer(CVPixelBuffer* buffer);

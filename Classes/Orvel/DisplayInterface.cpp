@@ -4,6 +4,7 @@
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/MetalHelper.h"
+#include "Platform/Capture/Capture.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -15,6 +16,8 @@ namespace
 constexpr int32_t kMediaVideo = 1;
 constexpr int32_t kMediaAudio = 2;
 constexpr int32_t kAuthorizationRefused = 2;
+constexpr int32_t kPlatformNotDetermined = 0;
+constexpr int32_t kPlatformAuthorized = 3;
 
 // A secondary screen's window, view and surface are made on first use, at
 // the screen's size, without multisampling.
@@ -114,8 +117,14 @@ int32_t OrvelCaptureAuthorizationStatus(int32_t mediaKind)
 {
     if (mediaKind != kMediaVideo && mediaKind != kMediaAudio)
         return kAuthorizationRefused;
-    // No capture device here answers an authorization query.
-    return 1;
+    if (!AVCaptureDevice::AnswersAuthorizationStatus())
+        return 1;
+    switch (AVCaptureDevice::AuthorizationStatusForMediaType(mediaKind == kMediaVideo ? "vide" : "soun"))
+    {
+    case kPlatformNotDetermined: return 0;
+    case kPlatformAuthorized: return 1;
+    default: return kAuthorizationRefused;
+    }
 }
 
 void OrvelForcedCrash()

@@ -11,7 +11,7 @@ class MTLTexture;
 struct RenderSurfaceBase;
 struct CVTextureCache;
 struct CVCacheTexture;
-struct CVPixelBuffer;
+class CVPixelBuffer;
 
 enum RenderingAPI : int32_t
 {
