@@ -215,6 +215,26 @@ private:
     bool m_EndPosted = false;
 };
 
+// The layer a view shows a player through (holds its player).
+class AVPlayerLayer
+{
+public:
+    AVPlayerLayer() = default;
+    ~AVPlayerLayer() { MediaRelease(m_Player); }
+    AVPlayerLayer(const AVPlayerLayer&) = delete;
+    AVPlayerLayer& operator=(const AVPlayerLayer&) = delete;
+    AVPlayer* Player() const { return m_Player; }
+    void SetPlayer(AVPlayer* player)
+    {
+        MediaRetain(player);
+        MediaRelease(m_Player);
+        m_Player = player;
+    }
+
+private:
+    AVPlayer* m_Player = nullptr;
+};
+
 class AVAudioSession
 {
 public:
