@@ -37,6 +37,7 @@ struct FrameView
     void* renderResolve = nullptr;
     void* systemTexture = nullptr;
     void* drawableTexture = nullptr;
+    int drawableSerial = 0;
     void* backBuffer = nullptr;
 };
 std::vector<FrameView> s_Frames;
@@ -55,6 +56,7 @@ void NoteFrame(const char* step, EAGLContext*)
     if (surface.systemColorBuffer != nullptr)
         view.systemTexture = FakeRenderSurfaces::Record(surface.systemColorBuffer)->nativeTexture;
     view.drawableTexture = surface.drawableTexture;
+    view.drawableSerial = surface.drawableTexture != nullptr ? surface.drawableTexture->SerialNumber() : 0;
     view.backBuffer = FakeRenderSurfaces::Instance().BackBufferColor();
     s_Frames.push_back(view);
 }
@@ -138,7 +140,7 @@ TEST_F(MetalSurfaceTest, AtScreenSizeTheRenderRecordTakesEachFramesDrawable)
         EXPECT_EQ(frame.renderResolve, nullptr);
         EXPECT_EQ(frame.backBuffer, surface.renderColorBuffer);
     }
-    EXPECT_NE(s_Frames[0].drawableTexture, s_Frames[1].drawableTexture) << "a new drawable every frame";
+    EXPECT_NE(s_Frames[0].drawableSerial, s_Frames[1].drawableSerial) << "a new drawable every frame";
     EXPECT_EQ(surface.layer->DrawablesHandedOut(), drawables + 2);
     EXPECT_EQ(surface.commandQueue->CommandBuffersMade(), buffers + 2);
     EXPECT_EQ(surface.drawable, nullptr) << "none between frames";
@@ -269,4 +271,34 @@ TEST_F(MetalSurfaceTest, ACacheBackedTargetTakesItsTextureFromTheCacheAndItsLabe
     DestroyTargetBuffersMTL(&record);
     EXPECT_EQ(record.targetColorRT, nullptr);
     EXPECT_EQ(record.textureCache, nullptr);
+}
+
+TEST_F(MetalSurfaceTest, ASecondaryScreenGetsItsOwnQueueAndTakesADrawableEveryFrame)
+{
+    LaunchMetal();
+    UIScreen second(960, 540, 2);
+    UIScreen::Connect(&second);
+    int32_t width = 0, height = 0;
+    OrvelDisplaySurfaceSize(&second, &width, &height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    DisplayConnection* connection = DisplayManager::Instance().Display(&second);
+    ASSERT_NE(connection, nullptr);
+    const OrvelDisplaySurfaceMTL& surface = *connection->SurfaceMTL();
+    ASSERT_NE(surface.layer, nullptr);
+    EXPECT_EQ(surface.device, m_Device);
+    ASSERT_NE(surface.commandQueue, nullptr);
+    EXPECT_NE(surface.commandQueue, MainSurfaceMTL().commandQueue) << "a queue of its own";
+    EXPECT_EQ(surface.allowScreenshot, 0);
+    EXPECT_EQ(surface.msaaSamples, 0);
+    EXPECT_EQ(surface.depthTexture->Width(), 1920u);
+    EXPECT_NE(MainSurfaceMTL().drawable, nullptr) << "the main display started its frame after the build";
+
+    const int drawables = surface.layer->DrawablesHandedOut();
+    OrvelFrameStep();
+    EXPECT_EQ(surface.layer->DrawablesHandedOut(), drawables + 1);
+    EXPECT_EQ(surface.drawable, nullptr);
+    EXPECT_EQ(MainSurfaceMTL().drawable, nullptr);
+    UIScreen::Disconnect(&second);
+    EXPECT_EQ(OrvelCountDisplays(), 1);
 }

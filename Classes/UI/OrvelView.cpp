@@ -51,6 +51,13 @@ void OrvelRenderingView::SetContentScaleFactor(float scale)
     m_Scale = scale;
     if (m_Layer != nullptr)
         m_Layer->contentsScale = scale;
+    // The Metal layer's drawables follow the view's pixel size until a
+    // size is set for them.
+    if (m_MetalLayer != nullptr)
+    {
+        m_MetalLayer->drawableWidth = static_cast<uint32_t>(BoundsWidth() * scale);
+        m_MetalLayer->drawableHeight = static_cast<uint32_t>(BoundsHeight() * scale);
+    }
 }
 
 OrvelView::OrvelView(float x, float y, float width, float height, float scale) : OrvelRenderingView(x, y, width, height)

@@ -38,7 +38,7 @@ MTLTexture::MTLTexture(MTLDevice* device, const MTLTextureDescriptor& descriptor
 {
     m_Device->Retain();
     m_Device->m_LiveTextures.fetch_add(1);
-    m_Device->m_TexturesMade.fetch_add(1);
+    m_Serial = m_Device->m_TexturesMade.fetch_add(1) + 1;
 }
 
 MTLTexture::~MTLTexture()

@@ -76,6 +76,9 @@ public:
     const std::string& Label() const { return m_Label; }
     void SetLabel(const std::string& label) { m_Label = label; }
     MTLDevice* Device() const { return m_Device; }
+    // Counts the device's textures from 1: tells textures apart even where
+    // one takes the memory of another.
+    int SerialNumber() const { return m_Serial; }
 
 private:
     friend class MTLDevice;
@@ -84,6 +87,7 @@ private:
     MTLDevice* m_Device;
     MTLTextureDescriptor m_Descriptor;
     std::string m_Label;
+    int m_Serial = 0;
 };
 
 class MTLCommandBuffer;
