@@ -56,6 +56,8 @@ protected:
         MetalRelease(static_cast<MTLCommandBuffer*>(FakeRenderSurfaces::Instance().TakeCommandBuffer()));
         if (MTLCommandQueue* queue = OrvelGetMetalCommandQueue())
             queue->WaitUntilIdle();
+        // The journal's texts go while the engine's memory manager still runs.
+        FakeRenderSurfaces::Instance().Reset();
         HeadlessPlayerTest::TearDown();
         MetalTestDevice::Remove();
         UseMetalDeviceForSelection(nullptr);

@@ -322,12 +322,16 @@ TEST_F(VideoPlayerTest, ASecondMovieReplacesThePlayersItemAndAPlayerGoneBeforeLo
     EXPECT_EQ(m_Player.VideoWidth(), 16.0);
     EXPECT_DOUBLE_EQ(m_Player.DurationSeconds(), 2.0) << "from the asset when the item does not answer";
 
+    RecordingDelegate left;
     {
         VideoPlayer leaving;
+        leaving.delegate = &left;
         ASSERT_TRUE(leaving.LoadVideo(kMovie));
     }
+    const TestSupport::LogCapture log;
     Pump(0.3);
-    SUCCEED() << "the loading's work found no player and did nothing";
+    EXPECT_EQ(left.ready, 0) << "the loading's work found no player and did nothing";
+    EXPECT_TRUE(log.Console().empty());
 }
 
 namespace
