@@ -1,7 +1,7 @@
 #pragma once
 // The headless player with Metal selected: the recording Metal device given
-// to the launch's selection, and a graphics device standing in for the
-// engine's Metal device (its records are the recording surfaces of
+// to the launch's selection, and FakeMetalGfxDevice standing in for the
+// engine's Metal graphics device until it is built (its records are the recording surfaces of
 // FakeRenderSurfaces): its frame takes command buffers from the main
 // display's queue, and beginning a frame of a new number asks the shell to
 // take every display's drawable, as the Metal device does.
@@ -13,7 +13,7 @@
 
 namespace shell_test
 {
-class MetalTestDevice : public engine_test::FakeGfxDevice
+class FakeMetalGfxDevice : public engine_test::FakeGfxDevice
 {
 public:
     static constexpr int kRendererMetal = 16;
@@ -37,7 +37,7 @@ private:
 
     static GfxDevice* Create(int)
     {
-        MetalTestDevice* device = new MetalTestDevice();
+        FakeMetalGfxDevice* device = new FakeMetalGfxDevice();
         OrvelInitMainDisplayRendering(&device->m_DisplayWidth, &device->m_DisplayHeight);
         FakeRenderSurfaces::Instance().SetMetalCommandQueue(OrvelGetMetalCommandQueue());
         FakeRenderSurfaces::Instance().SetCommandBufferMaker(&MakeCommandBuffer);
@@ -59,7 +59,7 @@ protected:
         // The journal's texts go while the engine's memory manager still runs.
         FakeRenderSurfaces::Instance().Reset();
         HeadlessPlayerTest::TearDown();
-        MetalTestDevice::Remove();
+        FakeMetalGfxDevice::Remove();
         UseMetalDeviceForSelection(nullptr);
         EXPECT_EQ(m_Device->LiveTextures(), 0) << "every texture went with its display";
         MetalRelease(m_Device);
@@ -69,7 +69,7 @@ protected:
     {
         Launch([this, beforeGraphics] {
             UseMetalDeviceForSelection(m_Device);
-            MetalTestDevice::Install();
+            FakeMetalGfxDevice::Install();
             if (beforeGraphics)
                 beforeGraphics();
         });
