@@ -12,6 +12,7 @@ class AppControllerNotifications;
 class CADisplayLink;
 class DisplayConnection;
 class EAGLContext;
+class MTLDevice;
 class OrvelView;
 class UIView;
 class UIWindow;
@@ -112,6 +113,10 @@ public:
     // The APIs tried, in order (4 counts when Metal's bundle was opened).
     const std::vector<int32_t>& TriedRenderingAPIs() const { return m_Tried; }
     EAGLContext* Context() const { return m_Context.get(); }
+    // The Metal framework bundle and device of the selection (null unless
+    // Metal was selected).
+    void* MetalBundle() const { return m_MetalBundle; }
+    MTLDevice* MetalDevice() const { return m_MetalDevice; }
 
     // The screen: a window of the main screen's point size where a display
     // exists (before SelectRenderingAPI, whose contexts then live on it),
@@ -182,6 +187,8 @@ private:
     std::string m_SelectionError;
     std::unique_ptr<EAGLContext> m_Context;
     std::unique_ptr<UIWindow> m_Window;
+    void* m_MetalBundle = nullptr;
+    MTLDevice* m_MetalDevice = nullptr;
     std::unique_ptr<OrvelView> m_MainView;
     UIView* m_RootView = nullptr; // not owned
     RenderPluginDelegateProtocol* m_RenderDelegate = nullptr;

@@ -8,6 +8,8 @@
 #include "Classes/Orvel/RenderPluginDelegate.h"
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/GlesHelper.h"
+#include "Classes/Orvel/MetalDevice.h"
+#include "Classes/Orvel/MetalHelper.h"
 #include "Classes/Orvel/ShellAssert.h"
 #include "Classes/Orvel/ShellGraphics.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
@@ -17,6 +19,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/EGL/ScreenWindow.h"
+#include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -31,6 +34,7 @@ OrvelAppController* s_Shared = nullptr;
 FrameStepObserver s_FrameStepObserver = nullptr;
 constexpr const char* kMetalBundlePath = "/System/Library/Frameworks/Metal.framework";
 constexpr double kDisplayRefreshRate = 60.0;
+MTLDevice* s_DeviceForSelection = nullptr;
 
 void NoteFrameStep(const char* step)
 {
@@ -60,6 +64,7 @@ OrvelAppController::~OrvelAppController()
     RunLoop::Main().RemoveSource(m_URLSource);
     // The window's contexts go before the window.
     m_Context.reset();
+    MetalRelease(m_MetalDevice);
     if (m_OpenedWindow)
         ScreenWindow::Close();
 }
@@ -77,6 +82,12 @@ void OrvelAppController::SetShared(OrvelAppController* controller)
 bool OrvelAppController::CreateMetalDeviceForSelection()
 {
     m_Tried.push_back(apiMetal);
+    if (s_DeviceForSelection != nullptr)
+    {
+        s_DeviceForSelection->Retain();
+        m_MetalDevice = s_DeviceForSelection;
+        return true;
+    }
     // The framework is looked up at run time; a system without it has no Metal.
     void* bundle = dlopen(kMetalBundlePath, RTLD_LAZY | RTLD_LOCAL);
     if (bundle == nullptr)
@@ -86,8 +97,13 @@ bool OrvelAppController::CreateMetalDeviceForSelection()
     }
     typedef void* (*CreateDevice)();
     auto create = reinterpret_cast<CreateDevice>(dlsym(RTLD_DEFAULT, "MTLCreateSystemDefaultDevice"));
-    if (create != nullptr && create() != nullptr)
+    void* device = create != nullptr ? create() : nullptr;
+    if (device != nullptr)
+    {
+        // Kept with its bundle; this system has no such framework to give one.
+        m_MetalBundle = bundle;
         return true;
+    }
     dlclose(bundle);
     m_SelectionError = "Metal: no system default device";
     return false;
@@ -188,8 +204,9 @@ void OrvelAppController::Repaint()
 void OrvelAppController::CallbackGfxInited()
 {
     if (m_API == apiMetal)
-        return;
-    InitRenderingGLES();
+        InitRenderingMTL();
+    else
+        InitRenderingGLES();
     m_GfxReady = true;
     // Plug-ins learn of the main record before its buffers are built.
     RenderDelegateMainDisplayInited(MainSurface());
@@ -290,6 +307,33 @@ void OrvelInitMainDisplayRendering(int32_t* width, int32_t* height)
         *height = targetHeight;
     if (controller != nullptr && controller->RenderingAPI() != apiMetal)
         EAGLContext::SetCurrentContext(controller->Context());
+}
+
+void* OrvelGetMetalBundle()
+{
+    OrvelAppController* controller = OrvelAppController::Shared();
+    return controller != nullptr ? controller->MetalBundle() : nullptr;
+}
+
+MTLDevice* OrvelGetMetalDevice()
+{
+    OrvelAppController* controller = OrvelAppController::Shared();
+    return controller != nullptr ? controller->MetalDevice() : nullptr;
+}
+
+MTLCommandQueue* OrvelGetMetalCommandQueue()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (main == nullptr || main->Surface() == nullptr || main->Surface()->api != apiMetal)
+        return nullptr;
+    return main->SurfaceMTL()->commandQueue;
+}
+
+void UseMetalDeviceForSelection(MTLDevice* device)
+{
+    MetalRetain(device);
+    MetalRelease(s_DeviceForSelection);
+    s_DeviceForSelection = device;
 }
 
 UIView* OrvelGetMainView()

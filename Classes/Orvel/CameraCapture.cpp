@@ -1,133 +1,146 @@
 #include "Classes/Orvel/CameraCapture.h"
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 #include "Classes/Orvel/CVTextureCache.h"
 #include "Classes/Orvel/DisplayInterface.h"
-#include "Classes/UI/ViewControllers.h"
+#include "Classes/Orvel/MotionSensors.h"
+#include "Platform/Capture/Capture.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/CameraCaptureServices.h"
-#include "Runtime/Graphics/WebCamTexture.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
 
 namespace
 {
 constexpr int32_t kMediaVideo = 1;
 constexpr int32_t kAuthorizationDenied = 2;
-// The session presets in the order they are considered.
-constexpr int kPresetWidths[] = {352, 640, 1280, 1920};
 
-std::vector<CaptureDeviceDescription>& Devices()
+// The session presets in the order they are considered, with their widths.
+struct PresetWidth
 {
-    static std::vector<CaptureDeviceDescription> s_Devices;
-    return s_Devices;
-}
+    const char* preset;
+    int width;
+};
+constexpr PresetWidth kPresets[] = {
+    {kAVCaptureSessionPreset352x288, 352},
+    {kAVCaptureSessionPreset640x480, 640},
+    {kAVCaptureSessionPreset1280x720, 1280},
+    {kAVCaptureSessionPreset1920x1080, 1920},
+};
 
-// A failed consistency check of the capture code: said once on the system
-// log; the caller goes on with its fallback.
+// A failed consistency check of the capture code: logged, and the caller
+// goes on with its fallback (a capture never stops the process).
 void CaptureCheckFailed(const char* message)
 {
-    std::fprintf(stderr, "Camera capture: %s\n", message);
-    std::fflush(stderr);
+    ErrorString(message);
 }
 
-bool SessionCanUsePreset(const CaptureDeviceDescription& device, int presetWidth)
+template <typename T>
+void Drop(T*& object)
 {
-    for (int width : device.presetWidths)
-        if (width == presetWidth)
-            return true;
-    return false;
+    MediaRelease(object);
+    object = nullptr;
 }
 } // namespace
 
-void SetCaptureDevices(const std::vector<CaptureDeviceDescription>& devices)
-{
-    Devices() = devices;
-}
-
-const std::vector<CaptureDeviceDescription>& GetCaptureDevices()
-{
-    return Devices();
-}
-
 CameraCaptureController::~CameraCaptureController()
 {
-    ReleaseSampling();
+    Stop();
 }
 
-int CameraCaptureController::PickPresetFromWidth(const CaptureDeviceDescription& device, int width, int)
+std::string CameraCaptureController::PickPresetFromWidth(int width, int) const
 {
     // Only the width decides; of two equally near the first stays.
     int bestWidth = -10000;
-    int preset = kCapturePresetHigh;
-    for (int presetWidth : kPresetWidths)
+    const char* preset = nullptr;
+    for (const PresetWidth& candidate : kPresets)
     {
-        if (std::abs(width - presetWidth) < std::abs(width - bestWidth) && SessionCanUsePreset(device, presetWidth))
+        if (std::abs(width - candidate.width) < std::abs(width - bestWidth) && m_CaptureSession != nullptr &&
+            m_CaptureSession->CanSetSessionPreset(candidate.preset))
         {
-            preset = presetWidth;
-            bestWidth = presetWidth;
+            preset = candidate.preset;
+            bestWidth = candidate.width;
         }
     }
-    if (preset == kCapturePresetHigh)
+    if (preset == nullptr)
+    {
         CaptureCheckFailed("Cannot pick capture preset");
+        preset = kAVCaptureSessionPresetHigh;
+    }
     return preset;
 }
 
-int CameraCaptureController::PickFrameRateRange(const CaptureDeviceDescription& device, float rate)
+const AVFrameRateRange* CameraCaptureController::PickFrameRateRange(float rate) const
 {
-    if (!device.hasActiveFormat || device.frameRateRanges.empty())
-        return -1;
+    if (m_CaptureDevice == nullptr || !m_CaptureDevice->HasActiveFormat())
+        return nullptr;
+    const std::vector<AVFrameRateRange>& ranges = m_CaptureDevice->ActiveFormatFrameRateRanges();
     float bestDistance = std::numeric_limits<float>::infinity();
-    int chosen = -1;
-    for (size_t i = 0; i < device.frameRateRanges.size(); ++i)
+    const AVFrameRateRange* chosen = nullptr;
+    for (const AVFrameRateRange& range : ranges)
     {
-        const CaptureFrameRateRange& range = device.frameRateRanges[i];
-        const float reachable = rate > range.maximumRate   ? range.maximumRate
-                                : rate > range.minimumRate ? rate
-                                                           : range.minimumRate;
+        const float minimum = static_cast<float>(range.minFrameRate);
+        const float maximum = static_cast<float>(range.maxFrameRate);
+        const float reachable = rate > maximum ? maximum : rate > minimum ? rate : minimum;
         const float distance = std::fabs(rate - reachable);
         if (distance < bestDistance)
         {
             bestDistance = distance;
-            chosen = static_cast<int>(i);
+            chosen = &range;
         }
     }
-    if (chosen < 0)
+    if (chosen == nullptr)
     {
         CaptureCheckFailed("Cannot pick frame rate range");
-        chosen = 0;
+        chosen = ranges.empty() ? nullptr : &ranges.front();
     }
     return chosen;
 }
 
-bool CameraCaptureController::InitCapture(const CaptureDeviceDescription& device, int width, int height,
-                                          float frameRate)
+bool CameraCaptureController::InitCapture(AVCaptureDevice* device, int width, int height, float frameRate)
 {
-    if (OrvelCaptureAuthorizationStatus(kMediaVideo) == kAuthorizationDenied)
+    if (OrvelCaptureAuthorizationStatus(kMediaVideo) == kAuthorizationDenied || device == nullptr)
         return false;
-    m_Device = device;
-    if (!device.providesInput)
+    device->Retain();
+    m_CaptureDevice = device;
+    m_CaptureInput = AVCaptureDeviceInput::Create(device);
+    m_CaptureOutput = AVCaptureVideoDataOutput::Create();
+    if (m_CaptureInput == nullptr || m_CaptureOutput == nullptr)
         return false;
-    // Late frames are always discarded: only the newest one matters.
-    if (device.canLockForConfiguration)
+    // A format without a single frame-rate range has nothing to run at.
+    if (device->HasActiveFormat() && device->ActiveFormatFrameRateRanges().empty())
     {
-        const int range = PickFrameRateRange(device, frameRate);
-        if (range >= 0)
-        {
-            // Durations are the inverse of rates: the fastest rate is the shortest frame.
-            const CaptureFrameRateRange& chosen = device.frameRateRanges[static_cast<size_t>(range)];
-            m_ActiveMinFrameDuration = chosen.maximumRate > 0.0F ? 1.0 / chosen.maximumRate : 0.0;
-            m_ActiveMaxFrameDuration = chosen.minimumRate > 0.0F ? 1.0 / chosen.minimumRate : 0.0;
-        }
-        else
-        {
-            const int wholeRate = static_cast<int>(frameRate);
-            m_OutputMinFrameDuration = wholeRate > 0 ? 1.0 / wholeRate : 0.0;
-        }
+        ErrorString("Cannot start camera capture: the camera's active format lists no frame rate range");
+        return false;
     }
-    m_PixelFormat = kCapturePixelFormatBGRA;
-    m_HasSession = true;
-    m_SessionPreset = PickPresetFromWidth(device, width, height);
-    m_TextureCache = CreateCVTextureCache();
+    // Late frames are always dropped: only the newest one matters.
+    m_CaptureOutput->alwaysDiscardsLateVideoFrames = true;
+    if (device->LockForConfiguration())
+    {
+        if (const AVFrameRateRange* range = PickFrameRateRange(frameRate))
+        {
+            if (device->AnswersActiveFrameDurations())
+            {
+                device->SetActiveVideoMinFrameDuration(range->MinFrameDuration());
+                device->SetActiveVideoMaxFrameDuration(range->MaxFrameDuration());
+            }
+        }
+        else if (static_cast<int32_t>(frameRate) > 0)
+        {
+            m_CaptureOutput->minFrameDuration = CMTimeMake(1, static_cast<int32_t>(frameRate));
+        }
+        device->UnlockForConfiguration();
+    }
+    m_CaptureOutput->SetSampleBufferDelegate([this](CMSampleBuffer* sample) { CaptureOutput(sample); });
+    m_CaptureOutput->pixelFormat = kCVPixelFormatType_32BGRA;
+
+    m_CaptureSession = AVCaptureSession::Create();
+    m_CaptureSession->AddInput(m_CaptureInput);
+    m_CaptureSession->AddOutput(m_CaptureOutput);
+    m_CaptureSession->SetSessionPreset(PickPresetFromWidth(width, height));
+
+    InitVideoSampling(&m_VideoSampling);
     m_Width = 0;
     m_Height = 0;
     return true;
@@ -135,77 +148,69 @@ bool CameraCaptureController::InitCapture(const CaptureDeviceDescription& device
 
 void CameraCaptureController::Start()
 {
-    if (m_HasSession)
-        m_Running = true;
+    if (m_CaptureSession != nullptr)
+        m_CaptureSession->StartRunning();
 }
 
 void CameraCaptureController::Pause()
 {
-    m_Running = false;
+    if (m_CaptureSession != nullptr)
+        m_CaptureSession->StopRunning();
 }
 
 void CameraCaptureController::Stop()
 {
-    m_Running = false;
-    m_HasSession = false;
-    m_Device = CaptureDeviceDescription();
-    ReleaseSampling();
+    if (m_CaptureSession != nullptr)
+    {
+        m_CaptureSession->StopRunning();
+        m_CaptureSession->RemoveInput(m_CaptureInput);
+        m_CaptureSession->RemoveOutput(m_CaptureOutput);
+    }
+    // No frame still queued may reach a controller that is going away.
+    if (m_CaptureOutput != nullptr)
+        m_CaptureOutput->SetSampleBufferDelegate(nullptr);
+    Drop(m_CaptureSession);
+    Drop(m_CaptureInput);
+    Drop(m_CaptureOutput);
+    Drop(m_CaptureDevice);
+    ReleaseVideoSampling(&m_VideoSampling);
 }
 
-void CameraCaptureController::ReleaseSampling()
+void CameraCaptureController::CaptureOutput(CMSampleBuffer* sample)
 {
-    ReleaseCacheTexture(m_CacheTexture);
-    ReleasePixelBuffer(m_ImageBuffer);
-    ReleaseCVTextureCache(m_TextureCache);
-    m_CacheTexture = nullptr;
-    m_ImageBuffer = nullptr;
-    m_TextureCache = nullptr;
-    m_FrameTexture = 0;
-}
-
-void CameraCaptureController::CaptureOutput(const uint8_t* bgra, int width, int height, int bytesPerRow)
-{
-    if (!m_Running || bgra == nullptr || width <= 0 || height <= 0 || bytesPerRow < width * 4)
-        return;
-    // The frame's image is kept (tightly packed, rows as delivered) for reads.
-    CVPixelBuffer* image = CreatePixelBufferForTextureCache(width, height);
-    if (image == nullptr)
-        return;
-    uint8_t* bytes = PixelBufferBytes(image);
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (int row = 0; row < height; ++row)
-        std::memcpy(bytes + row * rowBytes, bgra + static_cast<size_t>(row) * static_cast<size_t>(bytesPerRow), rowBytes);
-    ReleaseCacheTexture(m_CacheTexture);
-    ReleasePixelBuffer(m_ImageBuffer);
-    m_ImageBuffer = image;
-    m_CacheTexture = CreateTextureFromCVTextureCache(m_TextureCache, image, width, height);
-    m_FrameTexture = GetTextureFromCVTextureCache(m_CacheTexture);
+    int width = 0;
+    int height = 0;
+    const uint64_t texture = SampleVideoFrame(&m_VideoSampling, sample, &width, &height);
     m_Width = static_cast<uint64_t>(width);
     m_Height = static_cast<uint64_t>(height);
-    WebCamTexture::OnCameraFrame(m_FrameTexture, static_cast<CameraCaptureRecord*>(m_UserData));
+    EngineCameraFrameArrived(texture, m_UserData);
 }
 
-void CameraCaptureController::ReadToMemory(void* destination, int width, int height) const
+void CameraCaptureController::ReadToMemory(void* destination, int width, int height)
 {
     // Copying a frame of another size would overrun one of the two buffers.
+    CVPixelBuffer* image = m_VideoSampling.cvImageBuffer;
     if (static_cast<uint64_t>(width) != m_Width || static_cast<uint64_t>(height) != m_Height || width <= 0 ||
-        height <= 0 || m_ImageBuffer == nullptr || destination == nullptr)
+        height <= 0 || image == nullptr || destination == nullptr || image->Width() < width || image->Height() < height)
     {
         CaptureCheckFailed("w == controller->_width && h == controller->_height");
         return;
     }
-    const uint8_t* source = PixelBufferBytes(m_ImageBuffer);
+    image->LockBaseAddress();
+    const size_t rowBytes = static_cast<size_t>(image->BytesPerRow());
+    std::vector<uint8_t> copy(image->BaseAddress(), image->BaseAddress() + rowBytes * static_cast<size_t>(image->Height()));
+    image->UnlockBaseAddress();
     auto* out = static_cast<uint8_t*>(destination);
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t packedRow = static_cast<size_t>(width) * 4;
     for (int row = 0; row < height; ++row)
-        std::memcpy(out + static_cast<size_t>(row) * rowBytes, source + static_cast<size_t>(height - 1 - row) * rowBytes,
-                    rowBytes);
+        std::memcpy(out + static_cast<size_t>(row) * packedRow,
+                    copy.data() + static_cast<size_t>(height - 1 - row) * rowBytes, packedRow);
 }
 
 int CameraCaptureController::VideoRotationDegrees() const
 {
-    const bool front = m_Device.frontFacing;
-    switch (StatusBarOrientation())
+    const bool front = m_CaptureDevice != nullptr && m_CaptureDevice->Position() == AVCaptureDevicePositionFront;
+    switch (OrvelCurrentOrientation())
     {
     case 1: return 90;
     case 2: return 270;
@@ -219,7 +224,7 @@ int CameraCaptureController::VideoRotationDegrees() const
 
 bool CameraCaptureController::IsVerticallyMirrored() const
 {
-    return IsCVTextureFlipped(m_CacheTexture);
+    return IsCVTextureFlipped(m_VideoSampling.cvTextureCacheTexture);
 }
 
 // ---- The engine's calls -------------------------------------------------------
@@ -227,17 +232,18 @@ void OrvelCameraCaptureEnumerateDevices(void* list, CaptureDeviceCallback callba
 {
     if (callback == nullptr)
         return;
-    for (const CaptureDeviceDescription& device : Devices())
-        callback(list, device.name.c_str(), device.frontFacing);
+    for (AVCaptureDevice* device : AVCaptureDevice::VideoDevices())
+        callback(list, device->LocalizedName().c_str(), device->Position() == AVCaptureDevicePositionFront);
 }
 
 CameraCaptureController* OrvelCameraCaptureStart(int32_t deviceIndex, int32_t width, int32_t height, int32_t frameRate,
                                                  void* engineRecord)
 {
-    if (deviceIndex < 0 || static_cast<size_t>(deviceIndex) >= Devices().size())
+    const std::vector<AVCaptureDevice*> devices = AVCaptureDevice::VideoDevices();
+    if (deviceIndex < 0 || static_cast<size_t>(deviceIndex) >= devices.size())
         return nullptr;
     auto* controller = new CameraCaptureController();
-    if (!controller->InitCapture(Devices()[static_cast<size_t>(deviceIndex)], width, height,
+    if (!controller->InitCapture(devices[static_cast<size_t>(deviceIndex)], width, height,
                                  static_cast<float>(frameRate)))
     {
         delete controller;
@@ -319,6 +325,9 @@ void InstallCameraCaptureServices()
     };
     services.videoRotationDegrees = [](void* controller) {
         return OrvelCameraCaptureVideoRotationDeg(static_cast<CameraCaptureController*>(controller));
+    };
+    services.verticallyMirrored = [](void* controller) {
+        return OrvelCameraCaptureVerticallyMirrored(static_cast<CameraCaptureController*>(controller));
     };
     services.frameTexture = [](void* controller) {
         return controller != nullptr ? static_cast<CameraCaptureController*>(controller)->FrameTexture() : uint64_t{0};

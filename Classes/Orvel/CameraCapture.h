@@ -1,49 +1,21 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "Classes/Orvel/CMVideoSampling.h"
 
-struct CVTextureCache;
-struct CVCacheTexture;
-struct CVPixelBuffer;
+class AVCaptureDevice;
+class AVCaptureSession;
+class AVCaptureDeviceInput;
+class AVCaptureVideoDataOutput;
+class CMSampleBuffer;
+struct AVFrameRateRange;
 
 // The shell's camera capture: the platform's capture devices, one capture
 // controller per playing webcam texture (session preset and frame rate
-// picked from the request, frames turned into textures through the video
-// texture cache and handed to the engine), and the C functions the engine
-// reaches them through. Everything runs on the main thread.
-
-// One frame-rate range of a device's active format, in frames per second.
-struct CaptureFrameRateRange
-{
-    float minimumRate = 0.0F;
-    float maximumRate = 0.0F;
-};
-
-// What the platform reports of one capture device. This system has no
-// camera framework: the list is empty until something sets it.
-struct CaptureDeviceDescription
-{
-    std::string name;
-    bool frontFacing = false;
-    // The session presets (by width: 352, 640, 1280, 1920) a session on
-    // this device can use.
-    std::vector<int> presetWidths = {352, 640, 1280, 1920};
-    // Whether the device answers for its active format, and that format's ranges.
-    bool hasActiveFormat = true;
-    std::vector<CaptureFrameRateRange> frameRateRanges;
-    bool canLockForConfiguration = true;
-    // Whether a device input can be made for it.
-    bool providesInput = true;
-};
-void SetCaptureDevices(const std::vector<CaptureDeviceDescription>& devices);
-const std::vector<CaptureDeviceDescription>& GetCaptureDevices();
-
-// The session preset of the high-quality fallback (no width of its own).
-constexpr int kCapturePresetHigh = 0;
-// 32-bit BGRA ('B', 'G', 'R', 'A'), the pixel format frames are asked in.
-constexpr uint32_t kCapturePixelFormatBGRA = 1111970369U;
-
+// picked from the request, every frame turned into a texture through the
+// video sampling and handed to the engine), and the C functions the engine
+// reaches them through. Frames arrive on the main queue, so everything runs
+// on the main thread.
 class CameraCaptureController
 {
 public:
@@ -53,14 +25,16 @@ public:
     CameraCaptureController& operator=(const CameraCaptureController&) = delete;
 
     // Configures a session for the device (not running yet); false when
-    // capture is refused or the device gives no input.
-    bool InitCapture(const CaptureDeviceDescription& device, int width, int height, float frameRate);
-    // The preset whose width is nearest the requested one (the first of two
-    // equally near); the high-quality preset when the device can use none.
-    static int PickPresetFromWidth(const CaptureDeviceDescription& device, int width, int height);
-    // The index of the device's nearest frame-rate range, or -1 without an
-    // active format; the first range when none was nearer than infinity.
-    static int PickFrameRateRange(const CaptureDeviceDescription& device, float rate);
+    // capture is denied, the device gives no input, or its active format
+    // lists no frame-rate range.
+    bool InitCapture(AVCaptureDevice* device, int width, int height, float frameRate);
+    // The preset of the nearest width the session can use (the first of two
+    // equally near); the high-quality preset, logged, when it can use none.
+    std::string PickPresetFromWidth(int width, int height) const;
+    // The first nearest range of the device's active format; null without
+    // an active format; the first range, logged, when none was nearer than
+    // infinity.
+    const AVFrameRateRange* PickFrameRateRange(float rate) const;
 
     void Start();
     void Pause();
@@ -68,45 +42,31 @@ public:
     // sampling go.
     void Stop();
 
-    // A frame from the session (main thread): sampled into a texture, then
-    // handed to the engine with the engine's record.
-    void CaptureOutput(const uint8_t* bgra, int width, int height, int bytesPerRow);
-    // The latest frame, bottom row first, width x 4 bytes a row.
-    void ReadToMemory(void* destination, int width, int height) const;
+    // A frame from the session's output.
+    void CaptureOutput(CMSampleBuffer* sample);
+    // The latest frame, bottom row first, width x 4 bytes a row (BGRA); a
+    // size other than the frame's is logged and copies nothing.
+    void ReadToMemory(void* destination, int width, int height);
     int VideoRotationDegrees() const;
     bool IsVerticallyMirrored() const;
-    uint64_t FrameTexture() const { return m_FrameTexture; }
+    uint64_t FrameTexture() { return LastSampledVideoTexture(&m_VideoSampling); }
 
-    bool IsRunning() const { return m_Running; }
-    bool HasSession() const { return m_HasSession; }
-    const CaptureDeviceDescription& Device() const { return m_Device; }
-    int SessionPreset() const { return m_SessionPreset; }
-    // Seconds; 0 when not set.
-    double ActiveMinFrameDuration() const { return m_ActiveMinFrameDuration; }
-    double ActiveMaxFrameDuration() const { return m_ActiveMaxFrameDuration; }
-    double OutputMinFrameDuration() const { return m_OutputMinFrameDuration; }
-    uint32_t RequestedPixelFormat() const { return m_PixelFormat; }
+    AVCaptureDevice* CaptureDevice() const { return m_CaptureDevice; }
+    AVCaptureSession* CaptureSession() const { return m_CaptureSession; }
+    AVCaptureDeviceInput* CaptureInput() const { return m_CaptureInput; }
+    AVCaptureVideoDataOutput* CaptureVideoOutput() const { return m_CaptureOutput; }
+    const CMVideoSampling& VideoSampling() const { return m_VideoSampling; }
     uint64_t Width() const { return m_Width; }
     uint64_t Height() const { return m_Height; }
     void* UserData() const { return m_UserData; }
     void SetUserData(void* userData) { m_UserData = userData; }
 
 private:
-    void ReleaseSampling();
-
-    CaptureDeviceDescription m_Device;
-    bool m_HasSession = false;
-    bool m_Running = false;
-    int m_SessionPreset = kCapturePresetHigh;
-    double m_ActiveMinFrameDuration = 0.0;
-    double m_ActiveMaxFrameDuration = 0.0;
-    double m_OutputMinFrameDuration = 0.0;
-    uint32_t m_PixelFormat = 0;
-    // The video sampling: the texture cache, the latest frame's texture and image.
-    CVTextureCache* m_TextureCache = nullptr;
-    CVCacheTexture* m_CacheTexture = nullptr;
-    CVPixelBuffer* m_ImageBuffer = nullptr;
-    uint64_t m_FrameTexture = 0;
+    AVCaptureDevice* m_CaptureDevice = nullptr;
+    AVCaptureSession* m_CaptureSession = nullptr;
+    AVCaptureDeviceInput* m_CaptureInput = nullptr;
+    AVCaptureVideoDataOutput* m_CaptureOutput = nullptr;
+    CMVideoSampling m_VideoSampling;
     void* m_UserData = nullptr;
     uint64_t m_Width = 0;
     uint64_t m_Height = 0;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/GlesHelper.h"
+#include "Classes/Orvel/MetalHelper.h"
+#include "Platform/Capture/Capture.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -14,6 +16,8 @@ namespace
 constexpr int32_t kMediaVideo = 1;
 constexpr int32_t kMediaAudio = 2;
 constexpr int32_t kAuthorizationRefused = 2;
+constexpr int32_t kPlatformNotDetermined = 0;
+constexpr int32_t kPlatformAuthorized = 3;
 
 // A secondary screen's window, view and surface are made on first use, at
 // the screen's size, without multisampling.
@@ -23,7 +27,8 @@ void EnsureDisplaySurface(DisplayConnection* connection)
         connection->CreateView(true);
     const OrvelDisplaySurfaceBase* surface = connection->Surface();
     if (surface != nullptr &&
-        (surface->api == apiMetal || static_cast<const OrvelDisplaySurfaceGLES*>(surface)->systemFramebuffer != 0))
+        (surface->api == apiMetal ? static_cast<const OrvelDisplaySurfaceMTL*>(surface)->layer != nullptr
+                                  : static_cast<const OrvelDisplaySurfaceGLES*>(surface)->systemFramebuffer != 0))
         return;
     RenderingSurfaceParams params;
     params.msaaSamples = 0;
@@ -34,7 +39,13 @@ void EnsureDisplaySurface(DisplayConnection* connection)
     params.useTextureCache = false;
     connection->RecreateSurface(params);
     if (connection->Surface()->api != apiMetal)
+    {
         EAGLContext::SetCurrentContext(OrvelMainDisplayContextGLES());
+        return;
+    }
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (main != nullptr && main->Surface() != nullptr)
+        StartDisplayFrameMTL(main->SurfaceMTL());
 }
 } // namespace
 
@@ -106,8 +117,14 @@ int32_t OrvelCaptureAuthorizationStatus(int32_t mediaKind)
 {
     if (mediaKind != kMediaVideo && mediaKind != kMediaAudio)
         return kAuthorizationRefused;
-    // No capture device here answers an authorization query.
-    return 1;
+    if (!AVCaptureDevice::AnswersAuthorizationStatus())
+        return 1;
+    switch (AVCaptureDevice::AuthorizationStatusForMediaType(mediaKind == kMediaVideo ? "vide" : "soun"))
+    {
+    case kPlatformNotDetermined: return 0;
+    case kPlatformAuthorized: return 1;
+    default: return kAuthorizationRefused;
+    }
 }
 
 void OrvelForcedCrash()

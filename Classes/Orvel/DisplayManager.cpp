@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstring>
 #include "Classes/Orvel/GlesHelper.h"
+#include "Classes/Orvel/MetalDevice.h"
+#include "Classes/Orvel/MetalHelper.h"
+#include "Platform/Metal/Metal.h"
 #include "Classes/Orvel/ShellAssert.h"
 #include "Classes/OrvelAppController.h"
 #include "Classes/UI/OrvelView.h"
@@ -36,7 +39,13 @@ void DestroySurface(OrvelDisplaySurfaceBase* surface)
         delete gles;
         return;
     }
-    delete static_cast<OrvelDisplaySurfaceMTL*>(surface);
+    auto* metal = static_cast<OrvelDisplaySurfaceMTL*>(surface);
+    DestroySystemBufferMTL(metal);
+    DestroyTargetBuffersMTL(metal);
+    DestroyDepthBufferMTL(metal);
+    DestroyEngineSurfacesMTL(metal);
+    ReleaseDisplayObjectsMTL(metal);
+    delete metal;
 }
 } // namespace
 
@@ -56,6 +65,12 @@ OrvelDisplaySurfaceGLES* DisplayConnection::SurfaceGLES() const
 {
     SHELL_ASSERT(m_Surface->api != apiMetal);
     return static_cast<OrvelDisplaySurfaceGLES*>(m_Surface);
+}
+
+OrvelDisplaySurfaceMTL* DisplayConnection::SurfaceMTL() const
+{
+    SHELL_ASSERT(m_Surface->api == apiMetal);
+    return static_cast<OrvelDisplaySurfaceMTL*>(m_Surface);
 }
 
 void DisplayConnection::UpdateScreenSize()
@@ -105,7 +120,12 @@ void DisplayConnection::InitRendering()
     const int32_t api = OrvelSelectedRenderingAPI();
     if (api == apiMetal)
     {
-        m_Surface = new OrvelDisplaySurfaceMTL();
+        auto* surface = new OrvelDisplaySurfaceMTL();
+        surface->layer = m_View != nullptr ? m_View->MetalLayer() : nullptr;
+        surface->device = OrvelGetMetalDevice();
+        MetalRetain(surface->device);
+        surface->commandQueue = surface->device != nullptr ? surface->device->NewCommandQueue() : nullptr;
+        m_Surface = surface;
     }
     else
     {
@@ -143,12 +163,26 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
     surface->targetHeight = params.renderHeight > 0 ? static_cast<uint32_t>(params.renderHeight) : surface->systemHeight;
     surface->msaaSamples = multisampleSupported ? params.msaaSamples : 0;
 
-    if (surface->api == apiMetal)
-        return;
-    auto* gles = static_cast<OrvelDisplaySurfaceGLES*>(surface);
-    const bool rebuildSystem = systemSizeChanged || gles->systemFramebuffer == 0;
     const bool rebuildTarget = msaaChanged || cacheChanged || systemSizeChanged || targetSizeChanged;
     const bool rebuildDepth = msaaChanged || depthChanged || systemSizeChanged || targetSizeChanged;
+    if (surface->api == apiMetal)
+    {
+        auto* metal = static_cast<OrvelDisplaySurfaceMTL*>(surface);
+        // Outside a frame there is no drawable texture: the system part is
+        // rebuilt every time.
+        const bool rebuildSystem = systemSizeChanged || metal->drawableTexture == nullptr;
+        if (rebuildSystem)
+            CreateSystemBufferMTL(metal);
+        if (rebuildTarget)
+            CreateTargetBuffersMTL(metal);
+        if (rebuildDepth)
+            CreateDepthBufferMTL(metal);
+        if (rebuildTarget || rebuildSystem)
+            CreateEngineSurfacesMTL(metal);
+        return;
+    }
+    auto* gles = static_cast<OrvelDisplaySurfaceGLES*>(surface);
+    const bool rebuildSystem = systemSizeChanged || gles->systemFramebuffer == 0;
     if (rebuildSystem)
         CreateSystemBufferGLES(gles);
     if (rebuildTarget)
@@ -167,6 +201,11 @@ void DisplayConnection::Present()
     {
         PreparePresentGLES(SurfaceGLES());
         PresentGLES(SurfaceGLES());
+    }
+    else
+    {
+        PreparePresentMTL(SurfaceMTL());
+        PresentMTL(SurfaceMTL());
     }
     if (m_NeedRecreateSurface)
     {
@@ -270,13 +309,19 @@ std::vector<DisplayConnection*> DisplayManager::DisplaysWithSurface() const
 
 void DisplayManager::PrepareFrameRendering()
 {
-    if (OrvelSelectedRenderingAPI() != apiMetal && m_MainDisplay != nullptr && m_MainDisplay->Surface() != nullptr)
+    const bool hasMain = m_MainDisplay != nullptr && m_MainDisplay->Surface() != nullptr;
+    if (OrvelSelectedRenderingAPI() == apiMetal)
+        PrepareMainFrameMTL(hasMain ? m_MainDisplay->SurfaceMTL() : nullptr);
+    else if (hasMain)
         PrepareMainFrameGLES(m_MainDisplay->SurfaceGLES());
 }
 
 void DisplayManager::StartFrameRendering()
 {
     // OpenGL ES displays start their frames with nothing to do.
+    for (DisplayConnection* connection : DisplaysWithSurface())
+        if (connection->Surface()->api == apiMetal)
+            StartDisplayFrameMTL(connection->SurfaceMTL());
 }
 
 void DisplayManager::Present()
@@ -288,6 +333,11 @@ void DisplayManager::Present()
 void DisplayManager::TeardownRendering()
 {
     // OpenGL ES displays end their frames with nothing to do.
+    for (DisplayConnection* connection : DisplaysWithSurface())
+        if (connection->Surface()->api == apiMetal)
+            EndDisplayFrameMTL(connection->SurfaceMTL());
+    if (OrvelSelectedRenderingAPI() == apiMetal)
+        FinishMainFrameMTL();
 }
 
 void DisplayManager::ScreenDidConnect(UIScreen* screen)

@@ -27,8 +27,9 @@ public:
     double ScreenWidth() const { return m_ScreenWidth; }
     double ScreenHeight() const { return m_ScreenHeight; }
     OrvelDisplaySurfaceBase* Surface() const { return m_Surface; }
-    // Typed: the record must be OpenGL ES.
+    // Typed: the record must be of that API.
     OrvelDisplaySurfaceGLES* SurfaceGLES() const;
+    OrvelDisplaySurfaceMTL* SurfaceMTL() const;
 
     void UpdateScreenSize();
     // The main screen's view is the application's main view; any other

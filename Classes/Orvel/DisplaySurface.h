@@ -3,10 +3,15 @@
 
 class EAGLContext;
 class EAGLLayer;
+class CAMetalLayer;
+class CAMetalDrawable;
+class MTLDevice;
+class MTLCommandQueue;
+class MTLTexture;
 struct RenderSurfaceBase;
 struct CVTextureCache;
 struct CVCacheTexture;
-struct CVPixelBuffer;
+class CVPixelBuffer;
 
 enum RenderingAPI : int32_t
 {
@@ -55,18 +60,20 @@ struct OrvelDisplaySurfaceGLES : OrvelDisplaySurfaceBase
     uint32_t depthFormat = 0;
 };
 
-// The Metal variant's layout; no Metal device runs here, so none is built.
+// The Metal variant (MetalHelper.h builds it). The record holds one
+// reference to each object but the layer, which is the view's.
 struct OrvelDisplaySurfaceMTL : OrvelDisplaySurfaceBase
 {
-    void* layer = nullptr;
-    void* device = nullptr;
-    void* commandQueue = nullptr;
-    void* drawable = nullptr;
-    void* drawableTexture = nullptr;
-    void* targetColorRT = nullptr;
-    void* targetAAColorRT = nullptr;
-    void* depthTexture = nullptr;
-    void* stencilTexture = nullptr;
+    CAMetalLayer* layer = nullptr;
+    MTLDevice* device = nullptr;
+    MTLCommandQueue* commandQueue = nullptr;
+    // Only between the start and the end of a frame.
+    CAMetalDrawable* drawable = nullptr;
+    MTLTexture* drawableTexture = nullptr;
+    MTLTexture* targetColorRT = nullptr;
+    MTLTexture* targetAAColorRT = nullptr;
+    MTLTexture* depthTexture = nullptr;
+    MTLTexture* stencilTexture = nullptr;
     uint32_t colorFormat = 0;
     uint32_t depthFormat = 0;
 };

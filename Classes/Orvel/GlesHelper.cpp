@@ -69,6 +69,11 @@ const GlesSurfaceCaps& GetGlesSurfaceCaps()
     return s_Caps;
 }
 
+void SetSurfaceMultisampleSupported(bool supported)
+{
+    s_Caps.multisample = supported;
+}
+
 void InitRenderingGLES()
 {
     const int api = OrvelSelectedRenderingAPI();

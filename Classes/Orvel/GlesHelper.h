@@ -18,6 +18,8 @@ struct GlesSurfaceCaps
 };
 const GlesSurfaceCaps& GetGlesSurfaceCaps();
 void InitRenderingGLES();
+// The multisampling-supported flag is shared with the Metal surfaces.
+void SetSurfaceMultisampleSupported(bool supported);
 
 // A context of the share context's API in its share group; without one,
 // API 3 (on 7.0 or later) then 2, each only when the engine supports it.

@@ -7,6 +7,7 @@
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
+#include "Platform/Video/VideoBuffers.h"
 
 using shell_test::HeadlessPlayerTest;
 
@@ -35,7 +36,8 @@ TEST_F(CVTextureCacheTest, APixelBufferBecomesATextureOfItsBytes)
     EXPECT_EQ(GetTextureFromCVTextureCache(texture), name);
 
     // Blue, green, red, alpha in memory: read back as red first.
-    uint8_t* bytes = PixelBufferBytes(buffer);
+    EXPECT_EQ(buffer->Attributes().count("OpenGLESCompatibility"), 1u);
+    uint8_t* bytes = buffer->BaseAddress();
     for (int pixel = 0; pixel < 8; ++pixel)
     {
         bytes[pixel * 4 + 0] = 30;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 #include "Classes/Orvel/CameraCapture.h"
+#include "Platform/Capture/Capture.h"
+#include "Platform/UIKit/RunLoop.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/ShellGraphics.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
@@ -59,7 +61,7 @@ protected:
         UIApplication::Shared().Reset();
         HeadlessPlayerTest::TearDown();
         ResetShellGraphics();
-        SetCaptureDevices({});
+        AVCaptureDevice::Reset();
         SetCameraCaptureServices(CameraCaptureServices());
         unsetenv("ORVEL_BUNDLE");
     }
@@ -175,7 +177,12 @@ TEST_F(PlayerGraphicsIsolatedTest, TheBuiltinTexturesAreRealTexturesOnTheDeviceA
 
 TEST_F(PlayerGraphicsIsolatedTest, WebcamTexturesCaptureThroughTheShellsCameras)
 {
-    SetCaptureDevices({{"Back Camera", false}, {"Front Camera", true}});
+    CaptureDeviceSetup back;
+    back.localizedName = "Back Camera";
+    CaptureDeviceSetup front;
+    front.localizedName = "Front Camera";
+    front.position = AVCaptureDevicePositionFront;
+    AVCaptureDevice::SetDevices({back, front});
     LaunchThePlayer();
     const CameraCaptureServices& services = GetCameraCaptureServices();
     ASSERT_TRUE(services.enumerateDevices && services.start && services.readToMemory);
@@ -190,14 +197,11 @@ TEST_F(PlayerGraphicsIsolatedTest, WebcamTexturesCaptureThroughTheShellsCameras)
     void* handle = services.start(1, 640, 480, 30, &record);
     ASSERT_NE(handle, nullptr);
     auto* controller = static_cast<CameraCaptureController*>(handle);
-    EXPECT_EQ(controller->SessionPreset(), 640);
+    EXPECT_EQ(controller->CaptureSession()->SessionPreset(), kAVCaptureSessionPreset640x480);
     services.resume(handle);
-    // The platform's session delivers one 4 x 2 BGRA frame, rows top first.
-    const std::vector<uint8_t> frame = {
-        1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255,
-        21, 22, 23, 255, 24, 25, 26, 255, 27, 28, 29, 255, 30, 31, 32, 255,
-    };
-    controller->CaptureOutput(frame.data(), 4, 2, 16);
+    // The platform's session delivers a frame on the main queue.
+    ASSERT_TRUE(controller->CaptureSession()->CaptureFrame(5));
+    RunLoop::Main().RunOnce();
     EXPECT_TRUE(record.newFrame);
     ASSERT_NE(record.nativeTexture, 0u) << "the frame became a texture";
     {
@@ -206,13 +210,13 @@ TEST_F(PlayerGraphicsIsolatedTest, WebcamTexturesCaptureThroughTheShellsCameras)
     }
     int width = 0, height = 0;
     services.getSize(handle, width, height);
-    EXPECT_EQ(width, 4);
-    EXPECT_EQ(height, 2);
-    std::vector<uint8_t> read(frame.size(), 0);
-    services.readToMemory(handle, read.data(), 4, 2);
-    EXPECT_EQ(std::vector<uint8_t>(read.begin(), read.begin() + 16), std::vector<uint8_t>(frame.begin() + 16, frame.end()))
-        << "the bottom row comes first";
-    EXPECT_EQ(std::vector<uint8_t>(read.begin() + 16, read.end()), std::vector<uint8_t>(frame.begin(), frame.begin() + 16));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    std::vector<uint8_t> read(static_cast<size_t>(width) * height * 4, 0);
+    services.readToMemory(handle, read.data(), width, height);
+    // Bottom row first: row 479 of frame 5 has green (479 + 5) % 256.
+    EXPECT_EQ(read[1], static_cast<uint8_t>(479 + 5));
+    EXPECT_EQ(read[static_cast<size_t>(width) * 4 * 479 + 1], 5);
     services.stop(handle);
 }
 

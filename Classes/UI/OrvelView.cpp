@@ -10,7 +10,8 @@
 namespace
 {
 bool s_GLLayerClass = false;
-}
+bool s_MetalLayerClass = false;
+} // namespace
 
 float ScreenScale(const UIScreen* screen)
 {
@@ -25,11 +26,19 @@ OrvelRenderingView::OrvelRenderingView(float x, float y, float width, float heig
         m_Layer->boundsWidth = width;
         m_Layer->boundsHeight = height;
     }
+    if (s_MetalLayerClass)
+        m_MetalLayer = std::make_unique<CAMetalLayer>();
 }
 
 void OrvelRenderingView::InitializeForAPI(int api)
 {
     s_GLLayerClass = api == 2 || api == 3;
+    s_MetalLayerClass = api == 4;
+}
+
+bool OrvelRenderingView::HasMetalLayerClass()
+{
+    return s_MetalLayerClass;
 }
 
 bool OrvelRenderingView::HasGLLayerClass()
@@ -42,12 +51,22 @@ void OrvelRenderingView::SetContentScaleFactor(float scale)
     UIView::SetContentScaleFactor(scale);
     if (m_Layer != nullptr)
         m_Layer->contentsScale = scale;
+    // The Metal layer's drawables follow the view's pixel size until a
+    // size is set for them.
+    if (m_MetalLayer != nullptr)
+    {
+        m_MetalLayer->drawableWidth = static_cast<uint32_t>(BoundsWidth() * scale);
+        m_MetalLayer->drawableHeight = static_cast<uint32_t>(BoundsHeight() * scale);
+    }
 }
 
 OrvelView::OrvelView(float x, float y, float width, float height, float scale) : OrvelRenderingView(x, y, width, height)
 {
     SetContentScaleFactor(scale);
     OnUpdateSurfaceSize(width, height);
+    // The engine reads the drawables back (screenshots, blits).
+    if (MetalLayer() != nullptr)
+        MetalLayer()->framebufferOnly = false;
 }
 
 std::unique_ptr<OrvelView> OrvelView::FromMainScreen()
@@ -65,6 +84,11 @@ void OrvelView::OnUpdateSurfaceSize(float width, float height)
     const float pixelHeight = height * ContentScaleFactor();
     EngineSetSurfaceSizeAndOrientation(static_cast<uint32_t>(pixelWidth), static_cast<uint32_t>(pixelHeight),
                                        m_CurOrientation);
+    if (MetalLayer() != nullptr)
+    {
+        MetalLayer()->drawableWidth = static_cast<uint32_t>(pixelWidth);
+        MetalLayer()->drawableHeight = static_cast<uint32_t>(pixelHeight);
+    }
 }
 
 void OrvelView::LayoutSubviews()

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include "Platform/EGL/EAGLContext.h"
+#include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Platform/UIKit/UIView.h"
 
@@ -13,24 +14,28 @@ extern const char* const kOrvelViewWillRotate;
 extern const char* const kOrvelViewDidRotate;
 
 // A view drawn by the engine: its layer is the GL drawable layer when the
-// selected API is OpenGL ES (InitializeForAPI, once, before any view).
+// selected API is OpenGL ES, the Metal layer for Metal (InitializeForAPI,
+// once, before any view).
 class OrvelRenderingView : public UIView
 {
 public:
     OrvelRenderingView(float x, float y, float width, float height);
 
-    // 2 or 3: the GL drawable layer; 4 (Metal) would need a layer class this
-    // platform has not; any other id: no layer class of its own.
+    // 2 or 3: the GL drawable layer; 4: the Metal layer; any other id: no
+    // layer class of its own.
     static void InitializeForAPI(int api);
     static bool HasGLLayerClass();
+    static bool HasMetalLayerClass();
 
-    // Null when the view has no drawable layer.
+    // Null when the view has no drawable layer of that kind.
     EAGLLayer* Layer() const { return m_Layer.get(); }
-    // The layer draws at the view's scale.
+    CAMetalLayer* MetalLayer() const { return m_MetalLayer.get(); }
+    // The layers draw at the view's scale.
     void SetContentScaleFactor(float scale) override;
 
 private:
     std::unique_ptr<EAGLLayer> m_Layer;
+    std::unique_ptr<CAMetalLayer> m_MetalLayer;
 };
 
 // The application's main engine view: reports its surface size to the

@@ -20,6 +20,8 @@ struct CameraCaptureServices
     // The last frame, 4 bytes per pixel as captured, rows in reverse order.
     std::function<void(void* controller, void* destination, int width, int height)> readToMemory;
     std::function<int(void* controller)> videoRotationDegrees;
+    // Whether the last frame's texture is upside down.
+    std::function<bool(void* controller)> verticallyMirrored;
     // The GPU texture of the last frame, or 0.
     std::function<uint64_t(void* controller)> frameTexture;
     std::function<bool()> hasVideoTextureCache;

@@ -237,6 +237,11 @@ int WebCamTexture::GetVideoRotationAngle() const
     return Services().videoRotationDegrees(m_Capture->controller);
 }
 
+bool WebCamTexture::IsVideoVerticallyMirrored() const
+{
+    return m_Capturing && Services().verticallyMirrored && Services().verticallyMirrored(m_Capture->controller);
+}
+
 bool WebCamTexture::HasFrameTexture() const
 {
     return m_Capturing && Services().frameTexture && Services().frameTexture(m_Capture->controller) != 0;

@@ -58,6 +58,8 @@ public:
     void Pause() override;
     void Stop() override;
     int GetVideoRotationAngle() const override;
+    // Whether the camera's texture is flipped vertically (false while not capturing).
+    bool IsVideoVerticallyMirrored() const;
     bool HasFrameTexture() const override;
     TextureFormat GetPixelFormat() const override { return BGRA32; }
     bool CanChangeReadable(bool readable) override;

@@ -23,6 +23,7 @@
 #include "Runtime/Misc/ShellEvents.h"
 #include "Runtime/Misc/TouchTable.h"
 #include "Runtime/Graphics/GfxDeviceRendering.h"
+#include "Runtime/Graphics/WebCamTexture.h"
 
 namespace
 {
@@ -264,6 +265,11 @@ int32_t EngineSelectedRenderingAPI()
 void EngineCaptureScreenshot()
 {
     CompletePendingScreenshot();
+}
+
+void EngineCameraFrameArrived(uint64_t texture, void* captureRecord)
+{
+    WebCamTexture::OnCameraFrame(texture, static_cast<CameraCaptureRecord*>(captureRecord));
 }
 
 int32_t EngineIsScreenshotPending()

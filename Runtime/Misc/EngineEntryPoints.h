@@ -105,6 +105,11 @@ void EngineSetBackbufferGLES(int32_t api, RenderSurfaceBase* color, RenderSurfac
 void EngineBlitToBackbufferGLES(uint32_t targetTexture, uint32_t targetWidth, uint32_t targetHeight,
                                 uint32_t screenWidth, uint32_t screenHeight);
 
+// ---- Camera capture -----------------------------------------------------------
+// A camera frame arrived for the capture record a webcam texture handed the
+// shell (its native texture, 0 when none could be made).
+void EngineCameraFrameArrived(uint64_t texture, void* captureRecord);
+
 // ---- Display surfaces: Metal ------------------------------------------------
 RenderSurfaceBase* EngineWrapColorTextureMTL(RenderSurfaceBase* surface, void* texture, void* resolveTexture,
                                              const DisplaySurfaceDescription* description);

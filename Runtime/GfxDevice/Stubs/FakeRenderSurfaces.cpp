@@ -115,6 +115,7 @@ void FakeRenderSurfaces::Reset()
     m_MetalCalls.clear();
     m_MetalQueue = nullptr;
     m_CommandBuffer = nullptr;
+    m_CommandBufferMaker = nullptr;
     m_Frame = 0;
     m_FinishedFrame = 0;
 }
@@ -168,6 +169,11 @@ void FakeRenderSurfaces::OpenCommandBufferIfNone()
 {
     if (m_CommandBuffer != nullptr || m_MetalQueue == nullptr)
         return;
+    if (m_CommandBufferMaker != nullptr)
+    {
+        m_CommandBuffer = m_CommandBufferMaker(m_MetalQueue);
+        return;
+    }
     // A distinct non-null token per buffer; nothing reads through it.
     m_CommandBuffer = reinterpret_cast<void*>(static_cast<uintptr_t>(++m_CommandBuffers) << 4);
 }

@@ -48,6 +48,10 @@ public:
     // The command queue the Metal frame takes its buffers from (the shell's
     // main display queue); null opens none.
     void SetMetalCommandQueue(void* queue) { m_MetalQueue = queue; }
+    // Makes the frame's command buffer from the queue (the shell's platform
+    // buffers); without one a distinct token stands for each buffer.
+    typedef void* (*CommandBufferMaker)(void* queue);
+    void SetCommandBufferMaker(CommandBufferMaker maker) { m_CommandBufferMaker = maker; }
     void* OpenCommandBuffer() const { return m_CommandBuffer; }
     uint32_t CurrentFrame() const { return m_Frame; }
     uint32_t FinishedFrame() const { return m_FinishedFrame; }
@@ -76,6 +80,7 @@ private:
     std::vector<std::string> m_MetalCalls;
     void* m_MetalQueue = nullptr;
     void* m_CommandBuffer = nullptr;
+    CommandBufferMaker m_CommandBufferMaker = nullptr;
     uint32_t m_CommandBuffers = 0;
     uint32_t m_Frame = 0;
     std::atomic<uint32_t> m_FinishedFrame{0};

@@ -1,0 +1,233 @@
+#include "Platform/Metal/Metal.h"
+
+void MetalObject::Release()
+{
+    if (m_References.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+void MetalRetain(MetalObject* object)
+{
+    if (object != nullptr)
+        object->Retain();
+}
+
+void MetalRelease(MetalObject* object)
+{
+    if (object != nullptr)
+        object->Release();
+}
+
+MTLTextureDescriptor MTLTextureDescriptor::Texture2D(uint32_t pixelFormat, uint32_t width, uint32_t height, bool mipmapped)
+{
+    MTLTextureDescriptor descriptor;
+    descriptor.pixelFormat = pixelFormat;
+    descriptor.width = width;
+    descriptor.height = height;
+    uint32_t levels = 1;
+    if (mipmapped)
+        for (uint32_t size = width > height ? width : height; size > 1; size /= 2)
+            ++levels;
+    descriptor.mipmapLevelCount = levels;
+    return descriptor;
+}
+
+// ---- Textures -------------------------------------------------------------------
+MTLTexture::MTLTexture(MTLDevice* device, const MTLTextureDescriptor& descriptor)
+    : m_Device(device), m_Descriptor(descriptor)
+{
+    m_Device->Retain();
+    m_Device->m_LiveTextures.fetch_add(1);
+    m_Serial = m_Device->m_TexturesMade.fetch_add(1) + 1;
+}
+
+MTLTexture::~MTLTexture()
+{
+    m_Device->m_LiveTextures.fetch_sub(1);
+    m_Device->Release();
+}
+
+MTLTexture* MTLDevice::NewTexture(const MTLTextureDescriptor& descriptor)
+{
+    if (descriptor.width == 0 || descriptor.height == 0 || descriptor.depth == 0 || descriptor.arrayLength == 0 ||
+        descriptor.mipmapLevelCount == 0 || !SupportsTextureSampleCount(descriptor.sampleCount))
+        return nullptr;
+    if (descriptor.sampleCount > 1 && descriptor.textureType != MTLTextureType2DMultisample)
+        return nullptr;
+    return new MTLTexture(this, descriptor);
+}
+
+// ---- Command queues and buffers -------------------------------------------------------
+MTLCommandQueue* MTLDevice::NewCommandQueue()
+{
+    return new MTLCommandQueue(this);
+}
+
+MTLCommandQueue::MTLCommandQueue(MTLDevice* device) : m_Device(device)
+{
+    m_Device->Retain();
+    m_Thread = std::thread([this] { CompletionLoop(); });
+}
+
+MTLCommandQueue::~MTLCommandQueue()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        // Whatever was committed still completes, held or not.
+        m_Held = false;
+        m_Stopping = true;
+    }
+    m_Wake.notify_all();
+    m_Thread.join();
+    m_Device->Release();
+}
+
+MTLCommandBuffer* MTLCommandQueue::CommandBuffer()
+{
+    ++m_Made;
+    return new MTLCommandBuffer(this);
+}
+
+void MTLCommandQueue::SetCompletionsHeld(bool held)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Held = held;
+    }
+    m_Wake.notify_all();
+}
+
+bool MTLCommandQueue::CompleteOneHeld()
+{
+    MTLCommandBuffer* oldest = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Pending.size() <= static_cast<size_t>(m_Releases))
+            return false;
+        oldest = m_Pending[static_cast<size_t>(m_Releases)];
+        oldest->Retain();
+        ++m_Releases;
+    }
+    m_Wake.notify_all();
+    oldest->WaitUntilCompleted();
+    oldest->Release();
+    return true;
+}
+
+void MTLCommandQueue::WaitUntilIdle()
+{
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_Held = false;
+    m_Wake.notify_all();
+    m_Done.wait(lock, [this] { return m_Pending.empty() && !m_Busy; });
+}
+
+void MTLCommandQueue::Enqueue(MTLCommandBuffer* buffer)
+{
+    buffer->Retain();
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Pending.push_back(buffer);
+    }
+    m_Wake.notify_all();
+}
+
+void MTLCommandQueue::CompletionLoop()
+{
+    std::unique_lock<std::mutex> lock(m_Lock);
+    for (;;)
+    {
+        m_Wake.wait(lock, [this] { return m_Stopping || (!m_Pending.empty() && (!m_Held || m_Releases > 0)); });
+        if (m_Pending.empty())
+        {
+            if (m_Stopping)
+                return;
+            continue;
+        }
+        MTLCommandBuffer* buffer = m_Pending.front();
+        m_Pending.pop_front();
+        if (m_Releases > 0)
+            --m_Releases;
+        m_Busy = true;
+        lock.unlock();
+        buffer->RunCompletion();
+        buffer->Release();
+        lock.lock();
+        m_Busy = false;
+        m_Done.notify_all();
+    }
+}
+
+// A buffer does not hold its queue (the queue's thread may hold the last
+// reference of a buffer): a queue must outlive the buffers made from it.
+MTLCommandBuffer::MTLCommandBuffer(MTLCommandQueue* queue) : m_Queue(queue) {}
+
+MTLCommandBuffer::~MTLCommandBuffer()
+{
+    for (CAMetalDrawable* drawable : m_Presented)
+        MetalRelease(drawable);
+}
+
+void MTLCommandBuffer::PresentDrawable(CAMetalDrawable* drawable)
+{
+    if (drawable == nullptr || m_Committed)
+        return;
+    drawable->Retain();
+    m_Presented.push_back(drawable);
+}
+
+void MTLCommandBuffer::AddCompletedHandler(CompletedHandler handler)
+{
+    if (!m_Committed && handler)
+        m_Handlers.push_back(std::move(handler));
+}
+
+void MTLCommandBuffer::Commit()
+{
+    if (m_Committed)
+        return;
+    m_Committed = true;
+    for (CAMetalDrawable* drawable : m_Presented)
+        drawable->Present();
+    m_Queue->Enqueue(this);
+}
+
+bool MTLCommandBuffer::IsCompleted() const
+{
+    std::lock_guard<std::mutex> lock(m_StateLock);
+    return m_Done;
+}
+
+void MTLCommandBuffer::WaitUntilCompleted()
+{
+    std::unique_lock<std::mutex> lock(m_StateLock);
+    m_Completed.wait(lock, [this] { return m_Done; });
+}
+
+void MTLCommandBuffer::RunCompletion()
+{
+    m_CompletionThread = std::this_thread::get_id();
+    for (CompletedHandler& handler : m_Handlers)
+        handler(this);
+    {
+        std::lock_guard<std::mutex> lock(m_StateLock);
+        m_Done = true;
+    }
+    m_Completed.notify_all();
+}
+
+// ---- Layer ---------------------------------------------------------------------
+CAMetalDrawable* CAMetalLayer::NextDrawable()
+{
+    if (m_Withhold || device == nullptr || drawableWidth < 1 || drawableHeight < 1)
+        return nullptr;
+    MTLTextureDescriptor descriptor =
+        MTLTextureDescriptor::Texture2D(pixelFormat, static_cast<uint32_t>(drawableWidth),
+                                        static_cast<uint32_t>(drawableHeight), false);
+    MTLTexture* texture = device->NewTexture(descriptor);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetLabel("CAMetalLayer Drawable");
+    ++m_HandedOut;
+    return new CAMetalDrawable(texture);
+}

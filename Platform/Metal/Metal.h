@@ -1,0 +1,227 @@
+#pragma once
+// A recording Metal device for a system without a GPU driver of that kind:
+// devices, command queues whose committed buffers complete on a thread of
+// their own, textures made from descriptors, and the layer that hands out
+// a drawable per frame. Nothing is drawn; every object keeps what it was
+// told so that tests can inspect it. Objects are reference counted like the
+// platform's: a creator holds one reference and gives it up with
+// MetalRelease.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class MetalObject
+{
+public:
+    virtual ~MetalObject() = default;
+    void Retain() { m_References.fetch_add(1, std::memory_order_relaxed); }
+    // Deletes the object when the last reference goes.
+    void Release();
+
+protected:
+    MetalObject() = default;
+
+private:
+    std::atomic<int> m_References{1};
+};
+// Each accepts null.
+void MetalRetain(MetalObject* object);
+void MetalRelease(MetalObject* object);
+
+enum MTLTextureType : uint32_t
+{
+    MTLTextureType2D = 2,
+    MTLTextureType2DMultisample = 4,
+};
+enum MTLPixelFormat : uint32_t
+{
+    MTLPixelFormatInvalid = 0,
+    MTLPixelFormatBGRA8Unorm = 80,
+    MTLPixelFormatDepth32Float = 252,
+    MTLPixelFormatStencil8 = 253,
+};
+
+struct MTLTextureDescriptor
+{
+    uint32_t textureType = MTLTextureType2D;
+    uint32_t pixelFormat = MTLPixelFormatBGRA8Unorm;
+    uint32_t width = 1;
+    uint32_t height = 1;
+    uint32_t depth = 1;
+    uint32_t mipmapLevelCount = 1;
+    uint32_t sampleCount = 1;
+    uint32_t arrayLength = 1;
+
+    // The class's constructor of a plain 2D descriptor.
+    static MTLTextureDescriptor Texture2D(uint32_t pixelFormat, uint32_t width, uint32_t height, bool mipmapped);
+};
+
+class MTLDevice;
+
+class MTLTexture : public MetalObject
+{
+public:
+    const MTLTextureDescriptor& Descriptor() const { return m_Descriptor; }
+    uint32_t Width() const { return m_Descriptor.width; }
+    uint32_t Height() const { return m_Descriptor.height; }
+    uint32_t PixelFormat() const { return m_Descriptor.pixelFormat; }
+    uint32_t SampleCount() const { return m_Descriptor.sampleCount; }
+    uint32_t TextureType() const { return m_Descriptor.textureType; }
+    const std::string& Label() const { return m_Label; }
+    void SetLabel(const std::string& label) { m_Label = label; }
+    MTLDevice* Device() const { return m_Device; }
+    // Counts the device's textures from 1: tells textures apart even where
+    // one takes the memory of another.
+    int SerialNumber() const { return m_Serial; }
+
+private:
+    friend class MTLDevice;
+    MTLTexture(MTLDevice* device, const MTLTextureDescriptor& descriptor);
+    ~MTLTexture() override;
+    MTLDevice* m_Device;
+    MTLTextureDescriptor m_Descriptor;
+    std::string m_Label;
+    int m_Serial = 0;
+};
+
+class MTLCommandBuffer;
+class CAMetalDrawable;
+
+// Committed buffers complete in commit order on the queue's completion
+// thread, where their completion handlers run. A test may hold completions
+// back and release them one at a time, as a GPU that is behind would. A
+// queue must outlive the buffers made from it.
+class MTLCommandQueue : public MetalObject
+{
+public:
+    // A new buffer (the caller holds its reference).
+    MTLCommandBuffer* CommandBuffer();
+    MTLDevice* Device() const { return m_Device; }
+
+    void SetCompletionsHeld(bool held);
+    // Completes the oldest held buffer and waits until its handlers ran;
+    // false when none was waiting.
+    bool CompleteOneHeld();
+    // Waits until every committed buffer (held ones are released) completed.
+    void WaitUntilIdle();
+    uint32_t CommandBuffersMade() const { return m_Made; }
+
+private:
+    friend class MTLDevice;
+    friend class MTLCommandBuffer;
+    explicit MTLCommandQueue(MTLDevice* device);
+    ~MTLCommandQueue() override;
+    void Enqueue(MTLCommandBuffer* buffer);
+    void CompletionLoop();
+
+    MTLDevice* m_Device;
+    std::mutex m_Lock;
+    std::condition_variable m_Wake;
+    std::condition_variable m_Done;
+    std::deque<MTLCommandBuffer*> m_Pending;
+    bool m_Held = false;
+    int m_Releases = 0;
+    bool m_Stopping = false;
+    bool m_Busy = false;
+    uint32_t m_Made = 0;
+    std::thread m_Thread;
+};
+
+class MTLCommandBuffer : public MetalObject
+{
+public:
+    typedef std::function<void(MTLCommandBuffer*)> CompletedHandler;
+
+    // Presented when the buffer is committed.
+    void PresentDrawable(CAMetalDrawable* drawable);
+    void AddCompletedHandler(CompletedHandler handler);
+    void Commit();
+    bool IsCommitted() const { return m_Committed; }
+    bool IsCompleted() const;
+    void WaitUntilCompleted();
+    // The thread the completion handlers ran on.
+    std::thread::id CompletionThread() const { return m_CompletionThread; }
+    const std::vector<CAMetalDrawable*>& PresentedDrawables() const { return m_Presented; }
+
+private:
+    friend class MTLCommandQueue;
+    explicit MTLCommandBuffer(MTLCommandQueue* queue);
+    ~MTLCommandBuffer() override;
+    void RunCompletion();
+
+    MTLCommandQueue* m_Queue;
+    std::vector<CompletedHandler> m_Handlers;
+    std::vector<CAMetalDrawable*> m_Presented;
+    bool m_Committed = false;
+    mutable std::mutex m_StateLock;
+    std::condition_variable m_Completed;
+    bool m_Done = false;
+    std::thread::id m_CompletionThread;
+};
+
+class MTLDevice : public MetalObject
+{
+public:
+    MTLDevice() = default;
+    MTLCommandQueue* NewCommandQueue();
+    // Null for a descriptor no device could make (zero size, more than 4
+    // samples, multisampling on a non-multisample type).
+    MTLTexture* NewTexture(const MTLTextureDescriptor& descriptor);
+    bool SupportsTextureSampleCount(uint32_t count) const { return count == 1 || count == 2 || count == 4; }
+    int LiveTextures() const { return m_LiveTextures.load(); }
+    int TexturesMade() const { return m_TexturesMade.load(); }
+
+private:
+    friend class MTLTexture;
+    std::atomic<int> m_LiveTextures{0};
+    std::atomic<int> m_TexturesMade{0};
+};
+
+struct MetalColor
+{
+    double red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+class CAMetalDrawable : public MetalObject
+{
+public:
+    MTLTexture* Texture() const { return m_Texture; }
+    bool IsPresented() const { return m_Presented; }
+    void Present() { m_Presented = true; }
+
+private:
+    friend class CAMetalLayer;
+    explicit CAMetalDrawable(MTLTexture* texture) : m_Texture(texture) {}
+    ~CAMetalDrawable() override { MetalRelease(m_Texture); }
+    MTLTexture* m_Texture;
+    bool m_Presented = false;
+};
+
+// The view's layer: a new drawable of the drawable size every frame.
+class CAMetalLayer
+{
+public:
+    MTLDevice* device = nullptr;
+    uint32_t pixelFormat = MTLPixelFormatBGRA8Unorm;
+    bool framebufferOnly = true;
+    bool presentsWithTransaction = true;
+    bool drawsAsynchronously = false;
+    MetalColor backgroundColor;
+    double drawableWidth = 0;
+    double drawableHeight = 0;
+
+    // Null without a device or size, or while drawables are withheld.
+    CAMetalDrawable* NextDrawable();
+    void SetWithholdDrawables(bool withhold) { m_Withhold = withhold; }
+    int DrawablesHandedOut() const { return m_HandedOut; }
+
+private:
+    bool m_Withhold = false;
+    int m_HandedOut = 0;
+};

@@ -1,0 +1,165 @@
+// The media playback stand-in: buffers, assets loading their keys on another
+// thread, items settling on the main run loop, the player's clock and end
+// notification, and the reader's frames by time.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UIKit/RunLoop.h"
+#include "Platform/Video/VideoPlayback.h"
+
+namespace
+{
+class VideoPlaybackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RunLoop::Main().Reset(); }
+    void TearDown() override
+    {
+        RunLoop::Main().RunOnce();
+        RunLoop::Main().Reset();
+        MediaLibrary::Clear();
+    }
+    static MediaDescription TenFrames()
+    {
+        MediaDescription movie;
+        movie.durationValue = 600; // one second at 600
+        movie.frameDuration = 60;  // ten frames a second
+        movie.width = 8;
+        movie.height = 4;
+        movie.audioTrackIds = {2, 5};
+        return movie;
+    }
+};
+} // namespace
+
+TEST_F(VideoPlaybackTest, TimesCompareExactlyAcrossTimescalesAndFramesTellRowsApart)
+{
+    EXPECT_EQ(CMTimeCompare(CMTimeMake(1, 3), CMTimeMake(200, 600)), 0);
+    EXPECT_EQ(CMTimeCompare(CMTimeMake(1, 3), CMTimeMake(201, 600)), -1);
+    EXPECT_EQ(CMTimeCompare(CMTime(), CMTimeZero()), -1) << "an invalid time is the smallest";
+    EXPECT_DOUBLE_EQ(CMTimeGetSeconds(CMTimeMake(27, 10)), 2.7);
+
+    CVPixelBuffer* frame = MakeSyntheticFrame(3, 2, 7, 4);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->BytesPerRow(), 16);
+    const uint8_t* second = frame->BaseAddress() + 16;
+    EXPECT_EQ(second[4 + 0], 1 + 7);
+    EXPECT_EQ(second[4 + 1], 1 + 7);
+    EXPECT_EQ(second[4 + 2], 7);
+    EXPECT_EQ(second[12], 0xEE) << "padding";
+    MediaRelease(frame);
+    EXPECT_EQ(CVPixelBuffer::Create(0, 4, kCVPixelFormatType_32BGRA), nullptr);
+    EXPECT_EQ(CVPixelBuffer::Create(4, 4, kCVPixelFormatType_32BGRA, 8), nullptr) << "rows shorter than their pixels";
+}
+
+TEST_F(VideoPlaybackTest, KeysLoadOnAnotherThreadAndAnUnknownURLFailsItsTracks)
+{
+    MediaDescription movie = TenFrames();
+    movie.failingKey = "playable";
+    movie.keyError = {"Broken", "The data is damaged."};
+    MediaLibrary::Register("file:///movie.mp4", movie);
+    for (const char* url : {"file:///movie.mp4", "file:///missing.mp4"})
+    {
+        AVURLAsset* asset = AVURLAsset::Create(url);
+        ASSERT_NE(asset, nullptr);
+        std::atomic<bool> done{false};
+        std::thread::id loader;
+        asset->LoadValuesAsynchronously({"tracks", "playable"}, [&] {
+            loader = std::this_thread::get_id();
+            done = true;
+        });
+        while (!done)
+            std::this_thread::yield();
+        EXPECT_NE(loader, std::this_thread::get_id());
+        MediaError error;
+        const bool known = std::string(url) == "file:///movie.mp4";
+        EXPECT_EQ(asset->StatusOfValue("tracks", &error), known ? AVKeyValueStatusLoaded : AVKeyValueStatusFailed);
+        EXPECT_EQ(asset->StatusOfValue("playable", &error), known ? AVKeyValueStatusFailed : AVKeyValueStatusLoaded);
+        if (known)
+            EXPECT_EQ(error.localizedDescription, "Broken");
+        EXPECT_TRUE(asset->IsFileURL());
+        MediaRelease(asset);
+    }
+    EXPECT_EQ(AVURLAsset::Create("no url"), nullptr);
+}
+
+TEST_F(VideoPlaybackTest, AnItemSettlesOnTheMainRunLoopAndThePlayerEndsAtItsDuration)
+{
+    MediaLibrary::Register("file:///movie.mp4", TenFrames());
+    AVURLAsset* asset = AVURLAsset::Create("file:///movie.mp4");
+    AVPlayerItem* item = AVPlayerItem::Create(asset);
+    std::vector<int> statuses;
+    item->StatusObservers().Add([&] { statuses.push_back(item->Status()); }, true);
+    EXPECT_EQ(statuses, std::vector<int>{0}) << "the initial value at once";
+    AVPlayer* player = AVPlayer::Create(item);
+    EXPECT_EQ(statuses.size(), 1u) << "nothing before the run loop turns";
+    RunLoop::Main().RunOnce();
+    EXPECT_EQ(statuses, (std::vector<int>{0, 1}));
+    EXPECT_EQ(CMTimeCompare(item->Duration(), CMTimeMake(1, 1)), 0);
+
+    int ends = 0;
+    const int64_t token = NotificationCenter::Default().AddObserver(
+        kAVPlayerItemDidPlayToEndTimeNotification, [&](const PostedNotification& posted) {
+            EXPECT_EQ(posted.object, item);
+            ++ends;
+        });
+    player->Advance(0.5);
+    EXPECT_EQ(player->CurrentTime().value, 0) << "paused: the clock stands";
+    player->Play();
+    player->Advance(0.25);
+    EXPECT_DOUBLE_EQ(CMTimeGetSeconds(player->CurrentTime()), 0.25);
+    player->Advance(5);
+    EXPECT_DOUBLE_EQ(CMTimeGetSeconds(player->CurrentTime()), 1.0);
+    player->Advance(1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(player->Rate(), 0.0F);
+    NotificationCenter::Default().RemoveObserver(token);
+    MediaRelease(player);
+    MediaRelease(item);
+    MediaRelease(asset);
+}
+
+TEST_F(VideoPlaybackTest, TheReaderHandsOutFramesOfItsRangeThenCompletes)
+{
+    MediaLibrary::Register("file:///movie.mp4", TenFrames());
+    AVURLAsset* asset = AVURLAsset::Create("file:///movie.mp4");
+    MediaError error;
+    AVAssetReader* reader = AVAssetReader::Create(asset, &error);
+    ASSERT_NE(reader, nullptr);
+    reader->SetTimeRange(CMTimeMake(300, 600), CMTimeMake(300, 600));
+    AVAssetReaderTrackOutput* output = AVAssetReaderTrackOutput::Create(
+        asset->TracksWithMediaType(kAVMediaTypeVideo)[0], kCVPixelFormatType_32BGRA, false);
+    ASSERT_TRUE(reader->CanAddOutput(output));
+    reader->AddOutput(output);
+    EXPECT_EQ(output->CopyNextSampleBuffer(), nullptr) << "not reading yet";
+    ASSERT_TRUE(reader->StartReading());
+    std::vector<int64_t> times;
+    while (CMSampleBuffer* sample = output->CopyNextSampleBuffer())
+    {
+        times.push_back(sample->PresentationTime().value);
+        EXPECT_EQ(sample->ImageBuffer()->Width(), 8);
+        EXPECT_EQ(sample->ImageBuffer()->BaseAddress()[2], times.size() + 4) << "frame number in red";
+        MediaRelease(sample);
+    }
+    EXPECT_EQ(times, (std::vector<int64_t>{300, 360, 420, 480, 540}));
+    EXPECT_EQ(reader->Status(), AVAssetReaderStatusCompleted);
+    EXPECT_EQ(output->FramesHandedOut(), 5);
+    MediaRelease(output);
+    MediaRelease(reader);
+
+    MediaDescription broken = TenFrames();
+    broken.readerCannotAddOutput = true;
+    MediaLibrary::Register("file:///broken.mp4", broken);
+    AVURLAsset* brokenAsset = AVURLAsset::Create("file:///broken.mp4");
+    AVAssetReader* brokenReader = AVAssetReader::Create(brokenAsset, &error);
+    AVAssetReaderTrackOutput* brokenOutput = AVAssetReaderTrackOutput::Create(
+        brokenAsset->TracksWithMediaType(kAVMediaTypeVideo)[0], kCVPixelFormatType_32BGRA, false);
+    EXPECT_FALSE(brokenReader->CanAddOutput(brokenOutput));
+    EXPECT_FALSE(brokenReader->StartReading()) << "no output";
+    EXPECT_EQ(brokenReader->Status(), AVAssetReaderStatusFailed);
+    MediaRelease(brokenOutput);
+    MediaRelease(brokenReader);
+    MediaRelease(brokenAsset);
+    MediaRelease(asset);
+}

@@ -1,0 +1,367 @@
+#include "Platform/Video/VideoPlayback.h"
+#include <algorithm>
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/URL.h"
+#include "Platform/UIKit/RunLoop.h"
+
+namespace
+{
+std::mutex s_LibraryLock;
+std::map<std::string, MediaDescription>& Library()
+{
+    static std::map<std::string, MediaDescription> s_Library;
+    return s_Library;
+}
+
+bool s_AnswersAllowsExternalPlayback = true;
+
+constexpr int32_t kFirstVideoTrack = 1;
+} // namespace
+
+void MediaLibrary::Register(const std::string& url, const MediaDescription& description)
+{
+    std::lock_guard<std::mutex> lock(s_LibraryLock);
+    Library()[url] = description;
+}
+
+void MediaLibrary::Clear()
+{
+    std::lock_guard<std::mutex> lock(s_LibraryLock);
+    Library().clear();
+}
+
+std::optional<MediaDescription> MediaLibrary::Find(const std::string& url)
+{
+    std::lock_guard<std::mutex> lock(s_LibraryLock);
+    auto found = Library().find(url);
+    if (found == Library().end())
+        return std::nullopt;
+    return found->second;
+}
+
+// ---- Assets --------------------------------------------------------------------
+AVURLAsset* AVURLAsset::Create(const std::string& url)
+{
+    const std::optional<URL> parsed = URL::Parse(url);
+    if (!parsed)
+        return nullptr;
+    AVURLAsset* asset = new AVURLAsset();
+    asset->m_URL = url;
+    asset->m_FileURL = parsed->scheme == "file";
+    const std::optional<MediaDescription> description = MediaLibrary::Find(url);
+    asset->m_Known = description.has_value();
+    if (description)
+        asset->m_Description = *description;
+    if (asset->m_Known && asset->m_Description.hasVideo)
+    {
+        auto track = std::make_unique<AVAssetTrack>();
+        track->trackID = kFirstVideoTrack;
+        track->mediaType = kAVMediaTypeVideo;
+        track->naturalWidth = asset->m_Description.width;
+        track->naturalHeight = asset->m_Description.height;
+        track->asset = asset;
+        asset->m_Tracks.push_back(std::move(track));
+    }
+    if (asset->m_Known)
+        for (int32_t id : asset->m_Description.audioTrackIds)
+        {
+            auto track = std::make_unique<AVAssetTrack>();
+            track->trackID = id;
+            track->mediaType = kAVMediaTypeAudio;
+            track->asset = asset;
+            asset->m_Tracks.push_back(std::move(track));
+        }
+    return asset;
+}
+
+AVURLAsset::~AVURLAsset()
+{
+    for (std::thread& loader : m_Loaders)
+        if (loader.joinable())
+            loader.join();
+}
+
+void AVURLAsset::LoadValuesAsynchronously(const std::vector<std::string>& keys, std::function<void()> completion)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    for (const std::string& key : keys)
+        m_Loaded[key] = AVKeyValueStatusLoading;
+    m_Loaders.emplace_back([this, keys, completion = std::move(completion)] {
+        {
+            std::lock_guard<std::mutex> loadedLock(m_Lock);
+            for (const std::string& key : keys)
+            {
+                const bool fails = !m_Known ? key == "tracks" : key == m_Description.failingKey;
+                m_Loaded[key] = fails ? AVKeyValueStatusFailed : AVKeyValueStatusLoaded;
+            }
+        }
+        if (completion)
+            completion();
+    });
+}
+
+AVKeyValueStatus AVURLAsset::StatusOfValue(const std::string& key, MediaError* error) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    auto found = m_Loaded.find(key);
+    const AVKeyValueStatus status = found != m_Loaded.end() ? found->second : AVKeyValueStatusUnknown;
+    if (status == AVKeyValueStatusFailed && error != nullptr)
+        *error = m_Known ? m_Description.keyError
+                         : MediaError{"The requested URL was not found on this server.", "The file does not exist."};
+    return status;
+}
+
+bool AVURLAsset::IsPlayable() const
+{
+    return m_Known && m_Description.playable;
+}
+
+std::vector<AVAssetTrack*> AVURLAsset::TracksWithMediaType(const std::string& mediaType)
+{
+    std::vector<AVAssetTrack*> tracks;
+    for (const std::unique_ptr<AVAssetTrack>& track : m_Tracks)
+        if (track->mediaType == mediaType)
+            tracks.push_back(track.get());
+    return tracks;
+}
+
+CMTime AVURLAsset::Duration() const
+{
+    return m_Known ? CMTimeMake(m_Description.durationValue, m_Description.timescale) : CMTime();
+}
+
+// ---- Observations -------------------------------------------------------------------
+int64_t KeyObservers::Add(Observer observer, bool initial)
+{
+    const int64_t token = m_Next++;
+    auto shared = std::make_shared<Observer>(std::move(observer));
+    m_Observers.emplace_back(token, shared);
+    if (initial)
+        (*shared)();
+    return token;
+}
+
+void KeyObservers::Remove(int64_t token)
+{
+    m_Observers.erase(std::remove_if(m_Observers.begin(), m_Observers.end(),
+                                     [token](const auto& entry) { return entry.first == token; }),
+                      m_Observers.end());
+}
+
+void KeyObservers::Notify()
+{
+    // Observers may come and go while they run.
+    const auto observers = m_Observers;
+    for (const auto& entry : observers)
+        (*entry.second)();
+}
+
+// ---- Items and the player ---------------------------------------------------------------
+AVPlayerItem* AVPlayerItem::Create(AVURLAsset* asset)
+{
+    if (asset == nullptr)
+        return nullptr;
+    asset->Retain();
+    return new AVPlayerItem(asset);
+}
+
+CMTime AVPlayerItem::Duration() const
+{
+    // Not known before the item is ready.
+    return m_Status == AVPlayerItemStatusReadyToPlay ? m_Asset->Duration() : CMTime();
+}
+
+void AVPlayerItem::ScheduleReadiness()
+{
+    if (m_Scheduled)
+        return;
+    m_Scheduled = true;
+    Retain();
+    RunLoop::Main().DispatchAsync([this] {
+        const MediaDescription& description = m_Asset->Description();
+        if (description.itemFails || !m_Asset->IsPlayable())
+        {
+            m_Status = AVPlayerItemStatusFailed;
+            m_Error = description.itemFails ? description.itemError
+                                            : MediaError{"Cannot Open", "This media format is not supported."};
+        }
+        else
+        {
+            m_Status = AVPlayerItemStatusReadyToPlay;
+        }
+        m_StatusObservers.Notify();
+        Release();
+    });
+}
+
+AVPlayer* AVPlayer::Create(AVPlayerItem* item)
+{
+    AVPlayer* player = new AVPlayer();
+    MediaRetain(item);
+    player->m_Item = item;
+    if (item != nullptr)
+        item->ScheduleReadiness();
+    return player;
+}
+
+void AVPlayer::ReplaceCurrentItem(AVPlayerItem* item)
+{
+    if (item == m_Item)
+        return;
+    MediaRetain(item);
+    MediaRelease(m_Item);
+    m_Item = item;
+    m_Time = CMTimeZero();
+    m_EndPosted = false;
+    if (item != nullptr)
+        item->ScheduleReadiness();
+    m_ItemObservers.Notify();
+}
+
+void AVPlayer::SeekToTime(CMTime time)
+{
+    m_Seeks.push_back(time);
+    m_Time = time;
+    m_EndPosted = false;
+}
+
+bool AVPlayer::AnswersAllowsExternalPlayback()
+{
+    return s_AnswersAllowsExternalPlayback;
+}
+
+void AVPlayer::SetAnswersAllowsExternalPlayback(bool answers)
+{
+    s_AnswersAllowsExternalPlayback = answers;
+}
+
+void AVPlayer::Advance(double seconds)
+{
+    if (m_Item == nullptr || m_Item->Status() != AVPlayerItemStatusReadyToPlay)
+        return;
+    const CMTime end = m_Item->Asset()->Duration();
+    const int32_t timescale = end.timescale > 0 ? end.timescale : 600;
+    const double now = CMTimeGetSeconds(m_Time) + seconds * m_Rate;
+    CMTime moved = CMTimeMake(static_cast<int64_t>(now * timescale + 0.5), timescale);
+    if (CMTimeCompare(moved, end) >= 0)
+        moved = end;
+    if (moved.value < 0)
+        moved = CMTimeMake(0, timescale);
+    m_Time = moved;
+    if (CMTimeCompare(m_Time, end) == 0 && !m_EndPosted)
+    {
+        m_EndPosted = true;
+        m_Rate = 0.0F;
+        NotificationCenter::Default().Post(kAVPlayerItemDidPlayToEndTimeNotification, m_Item);
+    }
+}
+
+AVAudioSession& AVAudioSession::Shared()
+{
+    static AVAudioSession s_Session;
+    return s_Session;
+}
+
+// ---- Reading --------------------------------------------------------------------
+AVAssetReader* AVAssetReader::Create(AVURLAsset* asset, MediaError* error)
+{
+    if (asset == nullptr || asset->Description().readerCannotBeCreated || !asset->IsPlayable())
+    {
+        if (error != nullptr)
+            *error = MediaError{"Cannot Open", "The asset cannot be read."};
+        return nullptr;
+    }
+    asset->Retain();
+    AVAssetReader* reader = new AVAssetReader(asset);
+    reader->m_Duration = asset->Duration();
+    return reader;
+}
+
+AVAssetReader::~AVAssetReader()
+{
+    for (AVAssetReaderTrackOutput* output : m_Outputs)
+    {
+        output->m_Reader = nullptr;
+        output->Release();
+    }
+    MediaRelease(m_Asset);
+}
+
+void AVAssetReader::SetTimeRange(CMTime start, CMTime duration)
+{
+    m_Start = start;
+    m_Duration = duration;
+}
+
+bool AVAssetReader::CanAddOutput(AVAssetReaderTrackOutput* output) const
+{
+    return output != nullptr && output->m_Reader == nullptr && m_Status == AVAssetReaderStatusUnknown &&
+           !m_Asset->Description().readerCannotAddOutput && output->m_Track != nullptr &&
+           output->m_Track->asset == m_Asset;
+}
+
+void AVAssetReader::AddOutput(AVAssetReaderTrackOutput* output)
+{
+    if (!CanAddOutput(output))
+        return;
+    output->Retain();
+    output->m_Reader = this;
+    m_Outputs.push_back(output);
+}
+
+bool AVAssetReader::StartReading()
+{
+    if (m_Status != AVAssetReaderStatusUnknown || m_Outputs.empty() || m_Asset->Description().readerCannotStart)
+    {
+        m_Status = AVAssetReaderStatusFailed;
+        m_Error = MediaError{"Operation Stopped", "The reader could not start reading."};
+        return false;
+    }
+    m_Status = AVAssetReaderStatusReading;
+    return true;
+}
+
+void AVAssetReader::CancelReading()
+{
+    if (m_Status == AVAssetReaderStatusReading || m_Status == AVAssetReaderStatusUnknown)
+        m_Status = AVAssetReaderStatusCancelled;
+}
+
+AVAssetReaderTrackOutput* AVAssetReaderTrackOutput::Create(AVAssetTrack* track, uint32_t pixelFormat,
+                                                           bool alwaysCopiesSampleData)
+{
+    if (track == nullptr)
+        return nullptr;
+    AVAssetReaderTrackOutput* output = new AVAssetReaderTrackOutput();
+    output->m_Track = track;
+    output->m_PixelFormat = pixelFormat;
+    output->m_AlwaysCopies = alwaysCopiesSampleData;
+    return output;
+}
+
+CMSampleBuffer* AVAssetReaderTrackOutput::CopyNextSampleBuffer()
+{
+    if (m_Reader == nullptr || m_Reader->m_Status != AVAssetReaderStatusReading)
+        return nullptr;
+    const MediaDescription& description = m_Track->asset->Description();
+    const CMTime assetEnd = m_Track->asset->Duration();
+    const double rangeEnd = CMTimeGetSeconds(m_Reader->m_Start) + CMTimeGetSeconds(m_Reader->m_Duration);
+    // Frames presented in [start, start + duration) of the reader's range.
+    while (description.frameDuration > 0)
+    {
+        const CMTime time = CMTimeMake(static_cast<int64_t>(m_Next) * description.frameDuration, description.timescale);
+        if (CMTimeCompare(time, assetEnd) >= 0 || CMTimeGetSeconds(time) >= rangeEnd)
+            break;
+        const int32_t frame = m_Next++;
+        if (CMTimeCompare(time, m_Reader->m_Start) < 0)
+            continue;
+        CVPixelBuffer* image = MakeSyntheticFrame(static_cast<int32_t>(m_Track->naturalWidth),
+                                                  static_cast<int32_t>(m_Track->naturalHeight), frame, 0);
+        CMSampleBuffer* sample = CMSampleBuffer::Create(image, time);
+        MediaRelease(image);
+        ++m_HandedOut;
+        return sample;
+    }
+    m_Reader->m_Status = AVAssetReaderStatusCompleted;
+    return nullptr;
+}
