@@ -16,6 +16,7 @@
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
@@ -53,35 +54,6 @@ void RegisterKitImage(Durnex::Image* image)
 
 // A global manager of class T made from code into its empty slot, as
 // loading the global managers would; taken out again at the end.
-template<class T>
-class MadeManager
-{
-public:
-    explicit MadeManager(int slot) : m_Slot(slot)
-    {
-        m_Made = static_cast<T*>(CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        EXPECT_NE(m_Made, nullptr);
-        if (m_Made == nullptr)
-            return;
-        SetManagerInContext(slot, m_Made);
-        m_Made->AwakeAfterLoad(kAwakeLoadedFromFile);
-    }
-    ~MadeManager()
-    {
-        if (m_Made == nullptr)
-            return;
-        SetManagerInContext(m_Slot, nullptr);
-        DeleteObject(m_Made);
-    }
-    MadeManager(const MadeManager&) = delete;
-    MadeManager& operator=(const MadeManager&) = delete;
-    T* Get() const { return m_Made; }
-
-private:
-    int m_Slot;
-    T* m_Made = nullptr;
-};
-
 class UIManagerPlayerLoopTest : public ::testing::Test
 {
 protected:

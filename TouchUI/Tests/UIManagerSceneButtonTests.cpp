@@ -27,6 +27,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/DurnexManager.h"
@@ -100,34 +101,6 @@ void RegisterKitImage(Durnex::Image* image)
         .Method<&ClickTarget::OnClicked>("OnClicked")
         .Build();
 }
-
-template<class T>
-class MadeManager
-{
-public:
-    explicit MadeManager(int slot) : m_Slot(slot)
-    {
-        m_Made = static_cast<T*>(CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        EXPECT_NE(m_Made, nullptr);
-        if (m_Made == nullptr)
-            return;
-        SetManagerInContext(slot, m_Made);
-        m_Made->AwakeAfterLoad(kAwakeLoadedFromFile);
-    }
-    ~MadeManager()
-    {
-        if (m_Made == nullptr)
-            return;
-        SetManagerInContext(m_Slot, nullptr);
-        DeleteObject(m_Made);
-    }
-    MadeManager(const MadeManager&) = delete;
-    MadeManager& operator=(const MadeManager&) = delete;
-
-private:
-    int m_Slot;
-    T* m_Made = nullptr;
-};
 
 const OrvelEngine::Rect kNormalFrame{0.0F, 0.5F, 0.5F, 0.5F};
 const OrvelEngine::Rect kActiveFrame{0.5F, 0.0F, 0.5F, 0.5F};

@@ -22,6 +22,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/DurnexManager.h"
@@ -90,34 +91,6 @@ struct EndLog
     {
         static_cast<EndLog*>(self)->ends.push_back({panel, panel->get_CurrentTransitionIndex()});
     }
-};
-
-template<class T>
-class MadeManager
-{
-public:
-    explicit MadeManager(int slot) : m_Slot(slot)
-    {
-        m_Made = static_cast<T*>(CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        EXPECT_NE(m_Made, nullptr);
-        if (m_Made == nullptr)
-            return;
-        SetManagerInContext(slot, m_Made);
-        m_Made->AwakeAfterLoad(kAwakeLoadedFromFile);
-    }
-    ~MadeManager()
-    {
-        if (m_Made == nullptr)
-            return;
-        SetManagerInContext(m_Slot, nullptr);
-        DeleteObject(m_Made);
-    }
-    MadeManager(const MadeManager&) = delete;
-    MadeManager& operator=(const MadeManager&) = delete;
-
-private:
-    int m_Slot;
-    T* m_Made = nullptr;
 };
 
 struct Spot
