@@ -57,7 +57,9 @@ Ref<T> Find(const GameObjectRef& instance)
 {
     if (!instance)
         Durnex::ThrowNullReferenceException();
-    Ref<T> found = instance->GetComponentInSelfOrChildren<T>();
+    // Inactive children count too: a screen waits hidden until its panel comes.
+    Ref<Durnex::Array<Ref<T>>> all = instance->GetComponentsInSelfAndChildren<T>(true);
+    Ref<T> found = all && all->Length() > 0 ? (*all)[0] : nullptr;
     if (!found)
         Durnex::ThrowNullReferenceException("a menu element lacks a component it needs");
     return found;
