@@ -446,6 +446,27 @@ TEST_F(MenuDirectorTest, TheShopPlacesItsShuffledEntriesByNameAndNamesItsViews)
     ExpectAt(Clone("shopCornerPrefab"), 3.3125F, 5, 0, "shop corner");
 }
 
+TEST_F(MenuDirectorTest, TheShopOrderAndItsFirstEntryHoldAcrossAReloadOfTheMenu)
+{
+    auto shopOrder = [&] {
+        Ref<MenuDirector> director = StartedDirector();
+        Strings order;
+        for (int32_t i = 0; i < 10; ++i)
+            order.push_back(ScriptValue([&] { return Durnex::StringToUtf8((*director->upgradeEntryPrefabs)[i]->get_name()); }));
+        return order;
+    };
+    const Strings first = shopOrder();
+    const std::string firstEntry = PlayerPrefs::GetString(GameNames::kFirstShopEntryKey, "");
+    EXPECT_EQ(firstEntry, first[0]);
+    // The menu scene again, its prefabs in their written order; the
+    // generator has moved on meanwhile.
+    DestroyScene();
+    Script([] { E::Random::set_seed(77); E::Random::RangeInt(0, 5); });
+    EXPECT_EQ(shopOrder(), first);
+    EXPECT_EQ(PlayerPrefs::GetString(GameNames::kFirstShopEntryKey, ""), firstEntry);
+    EXPECT_EQ(PreferenceSaveCounter::Count(), 1) << "the seed was saved once, when drawn";
+}
+
 // ---- The shop's shuffle ------------------------------------------------------------------------
 class ShopShuffleTest : public MenuDirectorTest
 {
