@@ -501,7 +501,8 @@ protected:
     }
     void TearDown() override
     {
-        m_Items.clear();
+        // Its storage came from the engine's allocator: back before the engine stops.
+        std::vector<Ref<E::GameObject>>().swap(m_Items);
         MenuDirectorTest::TearDown();
     }
     std::vector<Ref<E::GameObject>> m_Items;
