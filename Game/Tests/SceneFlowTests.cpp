@@ -129,6 +129,16 @@ TEST_F(StartupLoaderTest, TheIntroSeenFlagChoosesTheFirstScene)
 }
 
 // ---- Intro -------------------------------------------------------------------------------
+// The names of the panel transitions that ended, in order.
+struct TransitionEnds
+{
+    std::vector<std::string> names;
+    static void Heard(void* self, UIPanelBase*, KitoTransition* transition)
+    {
+        static_cast<TransitionEnds*>(self)->names.push_back(transition != nullptr ? transition->name : "?");
+    }
+};
+
 class IntroSceneTest : public MenuBench
 {
 protected:
@@ -238,6 +248,9 @@ TEST_F(IntroSceneTest, ASecondSkipOnlyFadesAgain)
 TEST_F(IntroSceneTest, ThePagesEndWithoutAFadeAndLoadAQuarterSecondLater)
 {
     const float alphaBefore = FadeAlpha();
+    TransitionEnds ends;
+    Ref<UIPanelBase> panel = ScriptValue([&] { return m_Intro->panel; });
+    panel->AddOneShotEndCallback({&ends, &TransitionEnds::Heard});
     Script([&] { m_Intro->Finish(); });
     Script([&] { m_Intro->Finish(); });
     EXPECT_EQ(PreferenceSaveCounter::Count(), 1);
@@ -247,6 +260,8 @@ TEST_F(IntroSceneTest, ThePagesEndWithoutAFadeAndLoadAQuarterSecondLater)
     EXPECT_EQ(FakeSceneLoads::Get().loads, Strings{GameNames::kIntroGuardedScene});
     EXPECT_EQ(FadeAlpha(), alphaBefore);
     EXPECT_FLOAT_EQ(FadePosition().y, 20.0F);
+    // The panel was brought in by the kit's bring-in transition.
+    EXPECT_EQ(ends.names, std::vector<std::string>{"Bring In Forward"});
 }
 
 TEST_F(IntroSceneTest, AMissingPrefabStopsTheStartWithANullReference)
