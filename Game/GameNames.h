@@ -9,6 +9,8 @@ namespace GameNames
 constexpr const char* kManagersTag = "Managers";
 constexpr const char* kSoundHolderTag = "SoundHolder";
 constexpr const char* kPlayerTag = "Player";
+constexpr const char* kUIRootTag = "UIRoot";
+constexpr const char* kUICameraTag = "UICamera";
 
 // A manager made on first access is named after its class plus this.
 constexpr const char* kSingletonSuffix = "_Singleton";
@@ -22,8 +24,20 @@ constexpr const char* kThirdArea = "ThirdArea";
 constexpr const char* kFourthArea = "FourthArea";
 constexpr const char* kFinalArea = "FinalArea";
 constexpr char kLevelNameSeparator = '_';
+// The scene flow: the start-up scene sends the player to the intro or the
+// menu; the intro continues to the scene it guards, which every navigator
+// request for it reaches through the intro.
+constexpr const char* kStartupScene = "Startup";
+constexpr const char* kIntroScene = "Intro";
+constexpr const char* kIntroGuardedScene = "FirstArea_1";
 
 // Preference keys.
+constexpr const char* kIntroSeenKey = "IntroSeen";
+constexpr const char* kShopHintKey = "ShopHintDismissed";
+constexpr const char* kShopSeedKey = "ShopSeed";
+constexpr const char* kFirstShopEntryKey = "FirstShopEntry";
+constexpr const char* kScreen9FirstFlagKey = "ControlsMiddleSet";
+constexpr const char* kScreen9SecondFlagKey = "ControlsRightSet";
 constexpr const char* kCoinsKey = "Coins";
 constexpr const char* kSecretKeyPrefix = "Secret_";
 constexpr const char* kItemKeyPrefix = "Item_";
@@ -70,6 +84,9 @@ constexpr const char* kJumpInput = "Jump";
 constexpr const char* kMeleeInput = "Melee";
 constexpr const char* kShootInput = "Shoot";
 constexpr const char* kPlayerInputSuffix = "_P1";
+constexpr const char* kSkipInput = "Skip";
+constexpr const char* kBackInput = "Back";
+constexpr const char* kConfirmInput = "Confirm";
 constexpr const char* kPollControllers = "PollControllers";
 // Flash and fade helpers.
 constexpr const char* kGraphicsChild = "Graphics";
@@ -101,4 +118,18 @@ constexpr const char* kReenableOneWay = "ReenableOneWay";
 constexpr const char* kIdleAnimation = "Idle";
 constexpr const char* kBurstAnimation = "Burst";
 constexpr const char* kFrameLoop = "FrameLoop";
+
+// Menu screens: the caption of a level-select screen is the prefix and the
+// area number; a purchase view is named the stem and its upgrade index;
+// an area's own scene is the stem and the area number.
+constexpr const char* kAreaCaptionPrefix = "Area ";
+constexpr const char* kUpgradeViewStem = "UpgradeView_";
+constexpr const char* kAreaSceneStem = "AreaScene";
+constexpr const char* kCloneSuffix = "(Clone)";
+
+// The scene flow's coroutines.
+constexpr const char* kIntroFadeRoutine = "FadeRoutine";
+constexpr const char* kIntroEndRoutine = "EndRoutine";
+constexpr const char* kTransitionFadeRoutine = "FadeRoutine";
+constexpr const char* kTransitionLoadRoutine = "LoadRoutine";
 } // namespace GameNames

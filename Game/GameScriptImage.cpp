@@ -9,6 +9,7 @@
 #include "Game/Core/RewardSpawner.h"
 #include "Game/Core/SceneBootstrap.h"
 #include "Game/Core/SoundEffects.h"
+#include "Game/Menus/MenuScriptClasses.h"
 #include "Game/Player/BouncePad.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/Player/SpriteAnimator.h"
@@ -517,6 +518,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterTeleporter(image);
     RegisterLevelFrame(image);
     RegisterHeroBody(image);
+    RegisterMenuScriptClasses(image);
 }
 
 void ResetGameStatics()
@@ -530,4 +532,5 @@ void ResetGameStatics()
     LevelBounds::ResetStatics();
     RewardSpawner::ResetStatics();
     BouncePad::ResetStatics();
+    ResetMenuStatics();
 }

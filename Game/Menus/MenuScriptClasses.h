@@ -1,0 +1,7 @@
+#pragma once
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+
+// The scene flow's and the menu's script classes in the game's image; the
+// kit's image, whose panels and texts they use, is opened first.
+void RegisterMenuScriptClasses(Durnex::Image* image);
+void ResetMenuStatics();

@@ -1,0 +1,359 @@
+// The scene flow as the player runs it: the start-up, intro and menu scenes
+// written to disk by our scene writer, loaded by the player's replacing
+// level load, and run through the player loop with keys held at the
+// engine's input manager and an empty preference store. The scenes' own
+// level requests go to the engine's loader by name; this build lists no
+// levels, so each request shows as the loader's error naming the level.
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Game/GameScriptImage.h"
+#include "Game/Menus/IntroScene.h"
+#include "Game/Menus/MenuDirector.h"
+#include "Game/Menus/MenuLinks.h"
+#include "Game/Menus/StartupLoader.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
+#include "TouchUI/Text/BitmapText.h"
+#include "Game/TestSupport/GameSceneFixture.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TestSupport/TouchInjector.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "ScriptAPI/TestSupport/EngineScriptStartup.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
+#include "TouchUI/Panels/UIPanelBase.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+
+namespace
+{
+namespace N = GameNames;
+
+struct FrameClock final : TimeSource
+{
+    double GetCurTime() const override { return now; }
+    int32_t GetFrameCount() const override { return frame; }
+    double now = 0.0;
+    int32_t frame = 0;
+};
+FrameClock& Clock()
+{
+    static FrameClock s_Clock;
+    return s_Clock;
+}
+
+template<class T>
+class MadeManager
+{
+public:
+    explicit MadeManager(int slot) : m_Slot(slot)
+    {
+        m_Made = static_cast<T*>(CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_NE(m_Made, nullptr);
+        if (m_Made == nullptr)
+            return;
+        SetManagerInContext(slot, m_Made);
+        m_Made->AwakeAfterLoad(kAwakeLoadedFromFile);
+    }
+    ~MadeManager()
+    {
+        if (m_Made == nullptr)
+            return;
+        SetManagerInContext(m_Slot, nullptr);
+        DeleteObject(m_Made);
+    }
+    MadeManager(const MadeManager&) = delete;
+    MadeManager& operator=(const MadeManager&) = delete;
+    T& Get() { return *m_Made; }
+
+private:
+    int m_Slot;
+    T* m_Made = nullptr;
+};
+
+constexpr int32_t kSkipKey = 115;
+constexpr int32_t kConfirmKey = 13;
+
+class SceneFlowSceneFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GameTest::UsePrivatePreferencesFolder();
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
+        BuildMessageHandlerTables();
+        // The kit's image too: the scenes hold its panels and texts.
+        m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, "TouchUI.dll"});
+        ASSERT_NE(m_Scripts, nullptr);
+        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+        ScriptComponentTest::LoggedExceptions().clear();
+        m_Log.emplace();
+        RegisterDefaultTagsAndLayers();
+        RegisterDefaultTag(kFirstUserTag, N::kManagersTag);
+        RegisterDefaultTag(kFirstUserTag + 2, N::kUIRootTag);
+        RegisterDefaultTag(kFirstUserTag + 3, N::kUICameraTag);
+        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
+        m_Time.emplace(kTimeManagerSlot);
+        m_Input.emplace(kInputManagerSlot);
+        DefineButtons(m_Input->Get());
+        Clock() = FrameClock{};
+        SetTimeSource(&Clock());
+        m_Touches.emplace();
+        m_Touches->Start(640, 960);
+        m_Levels.Start(*m_Scripts, m_Folder.Path(), false);
+        // The launch begins with an empty preference store.
+        PlayerPrefs::DeleteAll();
+    }
+    void TearDown() override
+    {
+        m_Levels.StopLoading();
+        SetScriptExceptionEntryWriter(nullptr);
+        m_Log.reset();
+        EngineScriptStartup::DestroyScene();
+        ResetGameStatics();
+        if (m_Touches)
+            m_Touches->Stop();
+        m_Touches.reset();
+        RemoveTimeSource(&Clock());
+        m_Levels.ReleaseManagers(m_Scripts);
+        m_Input.reset();
+        m_Time.reset();
+        m_DelayedCalls.reset();
+        PlayerPrefs::DeleteAll();
+        EngineScriptStartup::StopEngine(m_Scripts);
+    }
+
+    static void DefineButtons(InputManager& input)
+    {
+        auto button = [](const char* baseName, int32_t key) {
+            InputAxis entry;
+            entry.m_Name = std::string(baseName) + N::kPlayerInputSuffix;
+            entry.positiveButton = key;
+            entry.gravity = 1000.0F;
+            entry.sensitivity = 1000.0F;
+            return entry;
+        };
+        input.GetAxes().clear();
+        input.GetAxes().push_back(button(N::kSkipInput, kSkipKey));
+        input.GetAxes().push_back(button(N::kConfirmInput, kConfirmKey));
+        input.GetAxes().push_back(button(N::kBackInput, 27));
+    }
+
+    template<class T>
+    static T& AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
+    {
+        DurnexBehaviour* behaviour = SceneLoadSupport::AddWrittenScriptComponent(scene, holder, kGameImageName, className);
+        EXPECT_NE(behaviour, nullptr) << className;
+        return *SceneLoadSupport::InstanceOf<T>(*behaviour);
+    }
+    template<class T>
+    static T& AddKitScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
+    {
+        DurnexBehaviour* behaviour = SceneLoadSupport::AddWrittenScriptComponent(scene, holder, "TouchUI.dll", className);
+        EXPECT_NE(behaviour, nullptr) << className;
+        return *SceneLoadSupport::InstanceOf<T>(*behaviour);
+    }
+    static Durnex::Ref<OrvelEngine::GameObject> ScriptOf(GameObject& object)
+    {
+        return Durnex::Ref<OrvelEngine::GameObject>(
+            static_cast<OrvelEngine::GameObject*>(static_cast<System::Object*>(GetOrCreateScriptObject(&object))));
+    }
+
+    // A UI camera and the UI root, shared by the intro and the menu.
+    struct Stage
+    {
+        std::vector<GameObject*> objects;
+        SceneFileBuilder* scene;
+        GameObject& Make(const char* name, Vector3f position = Vector3f(0, 0, 0))
+        {
+            GameObject& made = scene->MakeGameObject(name, position, false);
+            objects.push_back(&made);
+            return made;
+        }
+        // Templates stay inactive: the scripts clone them.
+        GameObject& Template(const char* name)
+        {
+            return scene->MakeGameObject(name, Vector3f(0, 0, 0), false);
+        }
+        void Camera()
+        {
+            GameObject& eye = Make("UI Camera", Vector3f(0, 0, -10));
+            eye.SetTag(kFirstUserTag + 3);
+            auto& camera = scene->AddComponent<::Camera>(eye);
+            camera.SetOrthographic(true);
+            camera.SetOrthographicSize(5.0F);
+            camera.SetNear(0.3F);
+            camera.SetFar(1000.0F);
+            camera.SetEnabled(true);
+            Make("UI Root").SetTag(kFirstUserTag + 2);
+        }
+        bool Write(const std::string& path)
+        {
+            for (GameObject* gameObject : objects)
+                gameObject->SetActiveFlagInternal(true);
+            return scene->Write(path);
+        }
+    };
+
+    void WriteStartupScene()
+    {
+        SceneFileBuilder scene;
+        Stage stage{{}, &scene};
+        AddScript<StartupLoader>(scene, stage.Make("Startup"), "StartupLoader");
+        ASSERT_TRUE(stage.Write(m_Folder.File("startup.scene")));
+    }
+
+    void WriteIntroScene()
+    {
+        SceneFileBuilder scene;
+        Stage stage{{}, &scene};
+        stage.Camera();
+        IntroScene& intro = AddScript<IntroScene>(scene, stage.Make("Intro"), "IntroScene");
+        GameObject& panel = stage.Template("IntroPanel");
+        AddKitScript<Panel>(scene, panel, "Panel");
+        GameObject& fade = stage.Template("Fade");
+        scene.AddComponent<SpriteRenderer>(fade);
+        intro.panelPrefab = ScriptOf(panel);
+        intro.cornerPrefab = ScriptOf(stage.Template("SkipCorner"));
+        intro.topLeftPrefab = ScriptOf(stage.Template("Title"));
+        intro.fadePrefab = ScriptOf(fade);
+        ASSERT_TRUE(stage.Write(m_Folder.File("intro.scene")));
+    }
+
+    // Every slot of the director is one template carrying what any slot needs.
+    void WriteMenuScene()
+    {
+        SceneFileBuilder scene;
+        Stage stage{{}, &scene};
+        stage.Camera();
+        MenuDirector& director = AddScript<MenuDirector>(scene, stage.Make("Menu"), "MenuDirector");
+        GameObject& element = stage.Template("Element");
+        for (const char* script : {"NavNode", "LevelButton", "AreaButton", "BonusLevelButton", "LockedBonusButton"})
+            ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, element, kGameImageName, script), nullptr);
+        UpgradePurchaseScreen& purchase = AddScript<UpgradePurchaseScreen>(scene, element, "UpgradePurchaseScreen");
+        purchase.upgradeViews = Durnex::Array<Durnex::Ref<OrvelEngine::GameObject>>::New(10);
+        AddKitScript<BitmapText>(scene, element, "BitmapText");
+        Durnex::Ref<OrvelEngine::GameObject> prefab = ScriptOf(element);
+#define MENU_SCENE_FILL(name) director.name = prefab;
+        MENU_DIRECTOR_PREFABS_A(MENU_SCENE_FILL)
+        MENU_DIRECTOR_PREFABS_B(MENU_SCENE_FILL)
+        MENU_DIRECTOR_PREFABS_C(MENU_SCENE_FILL)
+#undef MENU_SCENE_FILL
+        director.areaScreenPrefabs = MenuDirector::Prefabs::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            (*director.areaScreenPrefabs)[i] = prefab;
+        for (int32_t i = 0; i < 10; ++i)
+        {
+            (*director.upgradeEntryPrefabs)[i] = prefab;
+            (*director.upgradeViewPrefabs)[i] = prefab;
+        }
+        ASSERT_TRUE(stage.Write(m_Folder.File("menu.scene")));
+    }
+
+    void Frame()
+    {
+        ++Clock().frame;
+        Clock().now += 0.02;
+        m_Touches->EndFrame();
+        ASSERT_TRUE(PlayerLoop());
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+    void Press(int32_t key)
+    {
+        m_Input->Get().SetKeyState(key, true);
+        Frame();
+        m_Input->Get().SetKeyState(key, false);
+        Frame();
+    }
+
+    // The level requests the loader refused by name, in order.
+    std::vector<std::string> RequestedLevels() const
+    {
+        std::vector<std::string> levels;
+        for (const auto& entry : m_Log->Entries())
+        {
+            const size_t open = entry.message.find("Level '");
+            if (open == std::string::npos)
+                continue;
+            const size_t start = open + 7;
+            levels.push_back(entry.message.substr(start, entry.message.find('\'', start) - start));
+        }
+        return levels;
+    }
+    std::vector<std::string> ScriptExceptions() const
+    {
+        std::vector<std::string> messages;
+        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
+            messages.push_back(logged.message);
+        return messages;
+    }
+
+    DurnexManager* m_Scripts = nullptr;
+    std::optional<TestSupport::LogCapture> m_Log;
+    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
+    std::optional<MadeManager<TimeManager>> m_Time;
+    std::optional<MadeManager<InputManager>> m_Input;
+    std::optional<TouchInjector> m_Touches;
+    TestSupport::TempDirectory m_Folder{"game-flow-scenes"};
+    SceneLoadSupport::LevelLoadEnvironment m_Levels;
+};
+
+TEST_F(SceneFlowSceneFileTest, AFirstLaunchGoesThroughTheIntroAndALaterOneToTheMenuWhereConfirmLeavesTheTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteStartupScene());
+    ASSERT_NO_FATAL_FAILURE(WriteIntroScene());
+    ASSERT_NO_FATAL_FAILURE(WriteMenuScene());
+
+    // First launch: the start-up scene asks for the intro.
+    SceneLoadSupport::LoadScene("startup.scene", N::kStartupScene);
+    m_Log.emplace();
+    Frames(2);
+    EXPECT_EQ(RequestedLevels(), (std::vector<std::string>{N::kIntroScene}));
+
+    // The intro: a skip stores the flag and asks for the guarded scene.
+    SceneLoadSupport::LoadScene("intro.scene", N::kIntroScene);
+    m_Log.emplace();
+    Frames(2);
+    IntroScene* intro = SceneLoadSupport::Loaded<IntroScene>("IntroScene");
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(intro->panel) << "the start found its panel " << ::testing::PrintToString(ScriptExceptions()) << ::testing::PrintToString(m_Log->Errors());
+    Press(kSkipKey);
+    EXPECT_TRUE(intro->finished);
+    EXPECT_EQ(PlayerPrefs::GetInt(N::kIntroSeenKey, 0), 1);
+    Frames(15);
+    EXPECT_EQ(RequestedLevels(), (std::vector<std::string>{N::kIntroGuardedScene}));
+
+    // A relaunch: straight to the menu.
+    SceneLoadSupport::LoadScene("startup.scene", N::kStartupScene);
+    m_Log.emplace();
+    Frames(2);
+    EXPECT_EQ(RequestedLevels(), (std::vector<std::string>{N::kMainMenuScene}));
+
+    // The menu builds its screens and leaves the title on confirm.
+    SceneLoadSupport::LoadScene("menu.scene", N::kMainMenuScene);
+    m_Log.emplace();
+    Frames(2);
+    MenuDirector* director = SceneLoadSupport::Loaded<MenuDirector>("MenuDirector");
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(director->get_MenuState(), 0);
+    EXPECT_GT(SceneLoadSupport::LoadedBehaviours("LevelButton").size(), 30U) << "the level-select screens were built";
+    Press(kConfirmKey);
+    EXPECT_EQ(director->get_MenuState(), 1);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+} // namespace
