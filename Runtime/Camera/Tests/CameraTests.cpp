@@ -340,6 +340,23 @@ TEST_F(CameraTest, WorldAndScreenConversions)
     EXPECT_EQ(failed.m_Direction, Vector3f(0, 0, 1));
 }
 
+// Moving the camera's object changes what its conversions answer at once,
+// within the same frame, whatever was asked before the move.
+TEST_F(CameraTest, ConversionsFollowAMoveOfTheCamerasObjectAtOnce)
+{
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(1, 2, -10));
+    const Vector3f before = camera.ScreenToWorldPoint(Vector3f(320, 240, 10));
+    EXPECT_NEAR(before.x, 1.0F, 1e-4F);
+    camera.GetGameObject().GetTransform()->SetPosition(Vector3f(5, 2, -10));
+    const Vector3f after = camera.ScreenToWorldPoint(Vector3f(320, 240, 10));
+    EXPECT_NEAR(after.x, 5.0F, 1e-4F);
+    EXPECT_NEAR(camera.WorldToScreenPoint(Vector3f(5, 2, 0)).x, 320.0F, 1e-3F);
+    camera.SetOrthographic(true);
+    EXPECT_NEAR(camera.ScreenToWorldPoint(Vector3f(320, 240, 10)).x, 5.0F, 1e-4F);
+    camera.GetGameObject().GetTransform()->SetPosition(Vector3f(-3, 2, -10));
+    EXPECT_NEAR(camera.ScreenToWorldPoint(Vector3f(320, 240, 10)).x, -3.0F, 1e-4F);
+}
+
 TEST_F(CameraTest, NearAndFarOfAnExplicitProjection)
 {
     Camera& camera = MakeCamera("Main");
