@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/LightMutex.h"
 
 struct TlsfHeap;
 
@@ -71,7 +71,9 @@ private:
     size_t m_SplitSize;
     PoolLinks m_SmallPools;
     PoolLinks m_LargePools;
-    mutable Mutex m_Mutex;
+    // Taken on every allocation and free: the light lock, one atomic
+    // instruction each way when uncontended.
+    mutable LightMutex m_Mutex;
     bool m_Locking;
     size_t m_PoolSize;
     LargeAllocation* m_LargeAllocations;
