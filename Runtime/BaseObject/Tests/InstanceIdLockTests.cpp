@@ -101,7 +101,6 @@ TEST_F(InstanceIdLocking, LookupsDuringEntriesAndRemovalsGiveNullOrTheEnteredObj
         done = true;
     });
     size_t wrong = 0;
-    size_t seen = 0;
     while (!done)
     {
         for (int i = 0; i < kIds; ++i)
@@ -110,7 +109,6 @@ TEST_F(InstanceIdLocking, LookupsDuringEntriesAndRemovalsGiveNullOrTheEnteredObj
             Object* found = FindLiveObject(kFirstId + 2 * i);
             // The id may have been entered again since `expected` was read.
             Object* latest = entered[static_cast<size_t>(i)].load();
-            seen += found != nullptr;
             wrong += found != nullptr && found != expected && found != latest;
         }
         for (Object* object : mainObjects)
@@ -120,7 +118,6 @@ TEST_F(InstanceIdLocking, LookupsDuringEntriesAndRemovalsGiveNullOrTheEnteredObj
     EXPECT_EQ(wrong, 0u);
     for (int i = 0; i < kIds; ++i)
         EXPECT_EQ(FindLiveObject(kFirstId + 2 * i), nullptr);
-    RecordProperty("lookups_that_found_an_object", static_cast<int>(seen));
     for (Object* object : mainObjects)
         DeleteObject(object);
 }
