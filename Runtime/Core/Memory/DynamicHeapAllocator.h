@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
-#include "Runtime/Core/Threads/LightMutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 struct TlsfHeap;
 
@@ -71,9 +71,7 @@ private:
     size_t m_SplitSize;
     PoolLinks m_SmallPools;
     PoolLinks m_LargePools;
-    // Taken on every allocation and free: the light lock, one atomic
-    // instruction each way when uncontended.
-    mutable LightMutex m_Mutex;
+    mutable Mutex m_Mutex;
     bool m_Locking;
     size_t m_PoolSize;
     LargeAllocation* m_LargeAllocations;

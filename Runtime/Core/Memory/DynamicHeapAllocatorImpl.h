@@ -88,7 +88,7 @@ template<class LLAlloc>
 DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
 {
     {
-        LightMutexLock lock(m_Mutex);
+        MutexLock lock(m_Mutex);
         for (PoolLinks* list : {&m_SmallPools, &m_LargePools})
         {
             while (list->next != list)
@@ -145,7 +145,7 @@ void DynamicHeapAllocator<LLAlloc>::RemoveFromStatistics(size_t size)
 template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::PushPoolFront(PoolLinks& list, PoolElement* pool)
 {
-    LightMutexLock lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     pool->prev = &list;
     pool->next = list.next;
     list.next->prev = pool;
@@ -155,7 +155,7 @@ void DynamicHeapAllocator<LLAlloc>::PushPoolFront(PoolLinks& list, PoolElement* 
 template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::UnlinkPool(PoolLinks* pool)
 {
-    LightMutexLock lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     pool->prev->next = pool->next;
     pool->next->prev = pool->prev;
     pool->prev = pool->next = nullptr;
@@ -164,7 +164,7 @@ void DynamicHeapAllocator<LLAlloc>::UnlinkPool(PoolLinks* pool)
 template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::MovePoolToFront(PoolLinks& list, PoolElement* pool)
 {
-    LightMutexLock lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     if (list.next == pool)
         return;
     UnlinkPool(pool);
@@ -228,7 +228,7 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t paddedSize, size_t siz
     record->user = nullptr;
     record->size = size;
     m_ReservedBytes += size;
-    LightMutexLock lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     record->next = m_LargeAllocations;
     m_LargeAllocations = record;
     return raw;
@@ -237,7 +237,7 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t paddedSize, size_t siz
 template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::FreeLarge(LargeAllocation* record)
 {
-    LightMutexLock lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     for (LargeAllocation** link = &m_LargeAllocations; *link != nullptr; link = &(*link)->next)
     {
         if (*link == record)
@@ -481,7 +481,7 @@ void DynamicHeapAllocator<LLAlloc>::ForEachPool(Visit visit) const
 template<class LLAlloc>
 bool DynamicHeapAllocator<LLAlloc>::VerifyHeap() const
 {
-    LightMutexLock lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     bool consistent = true;
     ForEachPool([&](PoolElement* pool) {
         if (!TlsfCheck(pool->tlsf))
@@ -502,7 +502,7 @@ void DynamicHeapAllocator<LLAlloc>::CountFreeBlocksBySize(int* counts, int bucke
 {
     if (counts == nullptr || bucketCount <= 0)
         return;
-    LightMutexLock lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     std::memset(counts, 0, sizeof(int) * bucketCount);
     DynamicHeapDetail::BucketCounter counter{counts, bucketCount, false};
     ForEachPool([&](PoolElement* pool) { TlsfWalkHeap(pool->tlsf, DynamicHeapDetail::CountBlock, &counter); });
@@ -513,7 +513,7 @@ void DynamicHeapAllocator<LLAlloc>::CountUsedBlocksBySize(int* counts, int bucke
 {
     if (counts == nullptr || bucketCount <= 0)
         return;
-    LightMutexLock lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     DynamicHeapDetail::BucketCounter counter{counts, bucketCount, true};
     ForEachPool([&](PoolElement* pool) { TlsfWalkHeap(pool->tlsf, DynamicHeapDetail::CountBlock, &counter); });
 }
