@@ -48,8 +48,7 @@ int32_t AxisNameIndex::FirstAfterRebuild(const std::vector<InputAxis>& axes, std
         Build(axes);
         return Find(axes, name, hash);
     }
-    // Current: either an axis on the found chain lost the name since the
-    // build, or the index does not know the name, and only an axis renamed
+    // Current, and the index does not know the name: only an axis renamed
     // in place to it since the build can carry it.
     if (found == kNone)
     {

@@ -23,7 +23,9 @@ public:
     void MarkChanged() { m_Axes = nullptr; }
 
     // The first axis of `axes` named `name` (kNone when there is none); Next
-    // then walks the others of that name in list order.
+    // then walks the others of that name in list order. The walk must check
+    // each axis it gets with Named: one that fails was renamed in place since
+    // the index was built, and the caller then asks again after MarkChanged.
     int32_t First(const std::vector<InputAxis>& axes, std::string_view name)
     {
         const uint32_t hash = Hash(name);
@@ -31,13 +33,7 @@ public:
         if (IsCurrent(axes))
         {
             found = Find(axes, name, hash);
-            // Every axis on the chain must still carry the name; an axis
-            // renamed in place since the build sends the lookup through a
-            // fresh index.
-            bool intact = found != kNone;
-            for (int32_t axis = found != kNone ? Next(found) : kNone; axis != kNone; axis = Next(axis))
-                intact = intact && Named(axes[static_cast<size_t>(axis)], name);
-            if (intact)
+            if (found != kNone)
                 return found;
         }
         return FirstAfterRebuild(axes, name, hash, found);

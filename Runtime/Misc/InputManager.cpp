@@ -253,9 +253,16 @@ float InputManager::GetJoystickAxis(int32_t joystick, int32_t axis) const
 float InputManager::GetAxis(std::string_view name) const
 {
     float best = 0.0f;
-    for (int32_t i = m_NameIndex.First(m_Axes, name); i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
+    const int32_t first = m_NameIndex.First(m_Axes, name);
+    for (int32_t i = first; i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
     {
         const InputAxis& axis = m_Axes[static_cast<size_t>(i)];
+        // First has checked the first axis; the others are checked here.
+        if (i != first && !AxisNameIndex::Named(axis, name))
+        {
+            m_NameIndex.MarkChanged();
+            return GetAxis(name);
+        }
         if (std::fabs(axis.value) > std::fabs(best))
             best = axis.value;
     }
@@ -265,9 +272,16 @@ float InputManager::GetAxis(std::string_view name) const
 float InputManager::GetAxisRaw(std::string_view name) const
 {
     float best = 0.0f;
-    for (int32_t i = m_NameIndex.First(m_Axes, name); i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
+    const int32_t first = m_NameIndex.First(m_Axes, name);
+    for (int32_t i = first; i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
     {
         const InputAxis& axis = m_Axes[static_cast<size_t>(i)];
+        // First has checked the first axis; the others are checked here.
+        if (i != first && !AxisNameIndex::Named(axis, name))
+        {
+            m_NameIndex.MarkChanged();
+            return GetAxisRaw(name);
+        }
         const float candidate = axis.RawOrValue();
         if (std::fabs(candidate) > std::fabs(best))
             best = candidate;
@@ -283,9 +297,16 @@ bool InputManager::AnyButtonIn(const InputAxis& axis, const KeyStateSet& keys) c
 
 bool InputManager::GetButton(std::string_view name) const
 {
-    for (int32_t i = m_NameIndex.First(m_Axes, name); i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
+    const int32_t first = m_NameIndex.First(m_Axes, name);
+    for (int32_t i = first; i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
     {
         const InputAxis& axis = m_Axes[static_cast<size_t>(i)];
+        // First has checked the first axis; the others are checked here.
+        if (i != first && !AxisNameIndex::Named(axis, name))
+        {
+            m_NameIndex.MarkChanged();
+            return GetButton(name);
+        }
         if ((AnyButtonIn(axis, m_KeysHeld) || AnyButtonIn(axis, m_KeysDownThisFrame)))
             return true;
     }
@@ -294,9 +315,16 @@ bool InputManager::GetButton(std::string_view name) const
 
 bool InputManager::GetButtonDown(std::string_view name) const
 {
-    for (int32_t i = m_NameIndex.First(m_Axes, name); i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
+    const int32_t first = m_NameIndex.First(m_Axes, name);
+    for (int32_t i = first; i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
     {
         const InputAxis& axis = m_Axes[static_cast<size_t>(i)];
+        // First has checked the first axis; the others are checked here.
+        if (i != first && !AxisNameIndex::Named(axis, name))
+        {
+            m_NameIndex.MarkChanged();
+            return GetButtonDown(name);
+        }
         if (axis.type == InputAxis::kKeyOrButton &&
             AnyButtonIn(axis, m_KeysDownThisFrame))
             return true;
@@ -306,9 +334,16 @@ bool InputManager::GetButtonDown(std::string_view name) const
 
 bool InputManager::GetButtonUp(std::string_view name) const
 {
-    for (int32_t i = m_NameIndex.First(m_Axes, name); i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
+    const int32_t first = m_NameIndex.First(m_Axes, name);
+    for (int32_t i = first; i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
     {
         const InputAxis& axis = m_Axes[static_cast<size_t>(i)];
+        // First has checked the first axis; the others are checked here.
+        if (i != first && !AxisNameIndex::Named(axis, name))
+        {
+            m_NameIndex.MarkChanged();
+            return GetButtonUp(name);
+        }
         if (axis.type == InputAxis::kKeyOrButton &&
             AnyButtonIn(axis, m_KeysUpThisFrame))
             return true;
