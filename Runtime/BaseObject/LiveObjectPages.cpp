@@ -10,8 +10,41 @@ constinit std::atomic<Page*> g_Pages[kPageCount] = {};
 
 namespace
 {
-// The newest page in use; written under the table's lock.
-Page* s_PagesInUse = nullptr;
+// Every page ever made, and those serving no range; written under the
+// table's lock.
+Page* s_PagesMade = nullptr;
+Page* s_FreePages = nullptr;
+
+Page* TakePage()
+{
+    if (Page* page = s_FreePages)
+    {
+        s_FreePages = page->nextFree;
+        return page;
+    }
+    // From the C heap, outside the memory manager: the pages outlive every
+    // start and shutdown of the engine.
+    void* memory = std::malloc(sizeof(Page));
+    if (memory == nullptr)
+        return nullptr;
+    Page* page = new (memory) Page();
+    for (std::atomic<Object*>& slot : page->slots)
+        slot.store(nullptr, std::memory_order_relaxed);
+    page->serves.store(kPageCount, std::memory_order_relaxed);
+    page->liveCount = 0;
+    page->nextInUse = s_PagesMade;
+    s_PagesMade = page;
+    return page;
+}
+
+// An empty page leaves the directory and waits for another range.
+void RetirePage(Page* page, size_t pageIndex)
+{
+    g_Pages[pageIndex].store(nullptr, std::memory_order_relaxed);
+    page->serves.store(kPageCount, std::memory_order_relaxed);
+    page->nextFree = s_FreePages;
+    s_FreePages = page;
+}
 } // namespace
 
 bool Publish(InstanceID id, Object* object)
@@ -21,40 +54,52 @@ bool Publish(InstanceID id, Object* object)
     Page* page = g_Pages[pageIndex].load(std::memory_order_relaxed);
     if (page == nullptr)
     {
-        // From the C heap, outside the memory manager: the pages outlive
-        // every start and shutdown of the engine.
-        void* memory = std::malloc(sizeof(Page));
-        if (memory == nullptr)
+        page = TakePage();
+        if (page == nullptr)
         {
             ErrorString("The instance id table could not grow its lookup pages");
             return false;
         }
-        page = new (memory) Page();
-        for (std::atomic<Object*>& slot : page->slots)
-            slot.store(nullptr, std::memory_order_relaxed);
-        // Release: a reader that sees the page sees it empty.
-        page->nextInUse = s_PagesInUse;
-        s_PagesInUse = page;
+        page->serves.store(pageIndex, std::memory_order_relaxed);
+        // Release: a reader that finds the page sees its range and its
+        // slots, all empty.
         g_Pages[pageIndex].store(page, std::memory_order_release);
     }
-    // Release: a reader that finds the object finds it as it was entered.
+    // A reused page's new range is visible before any object of it: a
+    // reader that still held the page for its old range then sees the range
+    // change and answers null.
+    std::atomic_thread_fence(std::memory_order_release);
     page->slots[key & (kPageSlots - 1)].store(object, std::memory_order_release);
+    page->liveCount += 1;
     return true;
 }
 
 void Withdraw(InstanceID id)
 {
     const uint32_t key = static_cast<uint32_t>(id) >> 1;
-    if (Page* page = g_Pages[key >> kPageBits].load(std::memory_order_relaxed))
-        page->slots[key & (kPageSlots - 1)].store(nullptr, std::memory_order_release);
+    const size_t pageIndex = key >> kPageBits;
+    Page* page = g_Pages[pageIndex].load(std::memory_order_relaxed);
+    if (page == nullptr)
+        return;
+    std::atomic<Object*>& slot = page->slots[key & (kPageSlots - 1)];
+    if (slot.load(std::memory_order_relaxed) == nullptr)
+        return;
+    slot.store(nullptr, std::memory_order_release);
+    if (--page->liveCount == 0)
+        RetirePage(page, pageIndex);
 }
 
 void WithdrawAll()
 {
-    for (Page* page = s_PagesInUse; page != nullptr; page = page->nextInUse)
+    for (Page* page = s_PagesMade; page != nullptr; page = page->nextInUse)
     {
+        const size_t pageIndex = page->serves.load(std::memory_order_relaxed);
+        if (pageIndex == kPageCount)
+            continue;
         for (std::atomic<Object*>& slot : page->slots)
             slot.store(nullptr, std::memory_order_release);
+        page->liveCount = 0;
+        RetirePage(page, pageIndex);
     }
 }
 } // namespace LiveObjectPages
