@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 #include "Runtime/BaseObject/InstanceIdTablePrivate.h"
+#include "Runtime/BaseObject/LiveObjectPages.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -14,9 +15,9 @@ namespace
 constexpr InstanceID kFirstRuntimeCounter = -10;
 constexpr InstanceID kRuntimeCounterBarrier = -10000;
 
-// Exists from static initialisation on, before the table itself. Every
-// lookup takes it, so it is the light lock: uncontended, one atomic
-// instruction to take and one to release.
+// Exists from static initialisation on, before the table itself. Writers
+// and walks of the table take it; lookups read the live-object pages, which
+// writers keep equal to the table under it.
 constinit LightMutex s_TableMutex;
 
 InstanceIdMap* s_Map = nullptr;
@@ -71,6 +72,7 @@ void DestroyInstanceIdTable()
     InstanceIdTableLock lock;
     if (s_Map == nullptr)
         return;
+    LiveObjectPages::WithdrawAll();
     s_Map->~InstanceIdMap();
     ORVEL_FREE(kMemBaseObject, s_Map);
     s_Map = nullptr;
@@ -104,6 +106,12 @@ bool InstanceIdTable::Insert(Object* object)
             ErrorString(FormatString("Instance id %d is already taken by another object; the new object stays out of the instance id table", id));
             return false;
         }
+        if (inserted.second && !LiveObjectPages::Publish(id, object))
+        {
+            s_Map->erase(inserted.first);
+            ErrorString(FormatString("Instance id %d stays out of the instance id table", id));
+            return false;
+        }
     }
     catch (const std::exception&)
     {
@@ -129,7 +137,10 @@ void InstanceIdTable::Erase(Object* object)
         return;
     const InstanceIdMap::iterator found = s_Map->find(id);
     if (found != s_Map->end() && found->second == object)
+    {
         s_Map->erase(found);
+        LiveObjectPages::Withdraw(id);
+    }
 }
 
 void InstanceIdTable::ForEach(Visitor visit, void* userData)
@@ -152,18 +163,17 @@ size_t InstanceIdTable::BucketCount()
     return s_Map != nullptr ? s_Map->bucket_count() : 0;
 }
 
+// Both read the pages, which hold exactly the table's entries (the reserved
+// keys and odd ids never among them): without the lock a lookup costs what a
+// lookup of the bare table costs, and it is safe on any thread.
 Object* FindLiveObjectUnlocked(InstanceID id)
 {
-    if (s_Map == nullptr || IsReservedKey(id))
-        return nullptr;
-    const InstanceIdMap::const_iterator found = s_Map->find(id);
-    return found != s_Map->end() ? found->second : nullptr;
+    return LiveObjectPages::Find(id);
 }
 
 Object* FindLiveObject(InstanceID id)
 {
-    InstanceIdTableLock lock;
-    return FindLiveObjectUnlocked(id);
+    return LiveObjectPages::Find(id);
 }
 
 void ClearLiveInstanceIds(InstanceID* ids, size_t count)

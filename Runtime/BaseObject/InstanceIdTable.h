@@ -6,9 +6,10 @@ class Object;
 
 // The table from instance id to live object, guarded by one recursive lock.
 // The loading thread creates objects while it reads files, and an insertion
-// may grow the table, so every thread takes the lock for every access, the
-// main thread's lookups included. Functions named ...Unlocked are for
-// callers that already hold it.
+// may grow the table, so every thread takes the lock to change or walk it.
+// Lookups by id need no lock: they read a copy kept for them, which every
+// change updates under the lock. Functions named ...Unlocked are for callers
+// that already hold it.
 void LockInstanceIdTable();
 void UnlockInstanceIdTable();
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Misc/AxisNameIndex.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -13,19 +14,6 @@ namespace
 {
 constexpr FieldMetaFlags kAxesMetaFlags = 0x800;
 
-// The name test of every axis query: byte for byte, case kept. The default
-// names that share a length mostly differ in their last byte (Fire1/Fire2,
-// Mouse X/Mouse Y), so that byte is compared before the rest.
-inline bool AxisNamed(const InputAxis& axis, std::string_view name)
-{
-    const size_t size = name.size();
-    if (axis.m_Name.size() != size)
-        return false;
-    if (size == 0)
-        return true;
-    const char* own = axis.m_Name.data();
-    return own[size - 1] == name[size - 1] && std::memcmp(own, name.data(), size - 1) == 0;
-}
 constexpr int32_t kInputManagerLayoutVersion = 2;
 
 InputAxis KeyAxis(const char* name, const char* positive, const char* negative, const char* altPositive,
@@ -136,6 +124,7 @@ void InputManager::ResetToDefaults()
 
 void InputManager::MakeDefaultAxes()
 {
+    m_NameIndex.MarkChanged();
     m_Axes.push_back(KeyAxis("Horizontal", "right", "left", "d", "a"));
     m_Axes.push_back(KeyAxis("Vertical", "up", "down", "w", "s"));
     m_Axes.push_back(ButtonAxis("Fire1", "left ctrl", "mouse 0"));
@@ -156,6 +145,7 @@ void InputManager::MakeDefaultAxes()
 
 void InputManager::AppendJoystickDefaultAxes()
 {
+    m_NameIndex.MarkChanged();
     m_Axes.push_back(ButtonAxis("Submit", "return", "joystick button 0"));
     m_Axes.push_back(ButtonAxis("Submit", "enter", "space"));
     m_Axes.push_back(ButtonAxis("Cancel", "escape", "joystick button 1"));
@@ -263,9 +253,17 @@ float InputManager::GetJoystickAxis(int32_t joystick, int32_t axis) const
 float InputManager::GetAxis(std::string_view name) const
 {
     float best = 0.0f;
-    for (const InputAxis& axis : m_Axes)
+    const int32_t first = m_NameIndex.First(m_Axes, name);
+    for (int32_t i = first; i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
     {
-        if (AxisNamed(axis, name) && std::fabs(axis.value) > std::fabs(best))
+        const InputAxis& axis = m_Axes[static_cast<size_t>(i)];
+        // First has checked the first axis; the others are checked here.
+        if (i != first && !AxisNameIndex::Named(axis, name))
+        {
+            m_NameIndex.MarkChanged();
+            return GetAxis(name);
+        }
+        if (std::fabs(axis.value) > std::fabs(best))
             best = axis.value;
     }
     return best;
@@ -274,10 +272,16 @@ float InputManager::GetAxis(std::string_view name) const
 float InputManager::GetAxisRaw(std::string_view name) const
 {
     float best = 0.0f;
-    for (const InputAxis& axis : m_Axes)
+    const int32_t first = m_NameIndex.First(m_Axes, name);
+    for (int32_t i = first; i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
     {
-        if (!AxisNamed(axis, name))
-            continue;
+        const InputAxis& axis = m_Axes[static_cast<size_t>(i)];
+        // First has checked the first axis; the others are checked here.
+        if (i != first && !AxisNameIndex::Named(axis, name))
+        {
+            m_NameIndex.MarkChanged();
+            return GetAxisRaw(name);
+        }
         const float candidate = axis.RawOrValue();
         if (std::fabs(candidate) > std::fabs(best))
             best = candidate;
@@ -293,10 +297,17 @@ bool InputManager::AnyButtonIn(const InputAxis& axis, const KeyStateSet& keys) c
 
 bool InputManager::GetButton(std::string_view name) const
 {
-    for (const InputAxis& axis : m_Axes)
+    const int32_t first = m_NameIndex.First(m_Axes, name);
+    for (int32_t i = first; i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
     {
-        if (AxisNamed(axis, name) &&
-            (AnyButtonIn(axis, m_KeysHeld) || AnyButtonIn(axis, m_KeysDownThisFrame)))
+        const InputAxis& axis = m_Axes[static_cast<size_t>(i)];
+        // First has checked the first axis; the others are checked here.
+        if (i != first && !AxisNameIndex::Named(axis, name))
+        {
+            m_NameIndex.MarkChanged();
+            return GetButton(name);
+        }
+        if ((AnyButtonIn(axis, m_KeysHeld) || AnyButtonIn(axis, m_KeysDownThisFrame)))
             return true;
     }
     return false;
@@ -304,9 +315,17 @@ bool InputManager::GetButton(std::string_view name) const
 
 bool InputManager::GetButtonDown(std::string_view name) const
 {
-    for (const InputAxis& axis : m_Axes)
+    const int32_t first = m_NameIndex.First(m_Axes, name);
+    for (int32_t i = first; i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
     {
-        if (axis.type == InputAxis::kKeyOrButton && AxisNamed(axis, name) &&
+        const InputAxis& axis = m_Axes[static_cast<size_t>(i)];
+        // First has checked the first axis; the others are checked here.
+        if (i != first && !AxisNameIndex::Named(axis, name))
+        {
+            m_NameIndex.MarkChanged();
+            return GetButtonDown(name);
+        }
+        if (axis.type == InputAxis::kKeyOrButton &&
             AnyButtonIn(axis, m_KeysDownThisFrame))
             return true;
     }
@@ -315,9 +334,17 @@ bool InputManager::GetButtonDown(std::string_view name) const
 
 bool InputManager::GetButtonUp(std::string_view name) const
 {
-    for (const InputAxis& axis : m_Axes)
+    const int32_t first = m_NameIndex.First(m_Axes, name);
+    for (int32_t i = first; i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
     {
-        if (axis.type == InputAxis::kKeyOrButton && AxisNamed(axis, name) &&
+        const InputAxis& axis = m_Axes[static_cast<size_t>(i)];
+        // First has checked the first axis; the others are checked here.
+        if (i != first && !AxisNameIndex::Named(axis, name))
+        {
+            m_NameIndex.MarkChanged();
+            return GetButtonUp(name);
+        }
+        if (axis.type == InputAxis::kKeyOrButton &&
             AnyButtonIn(axis, m_KeysUpThisFrame))
             return true;
     }
@@ -330,5 +357,6 @@ void InputManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetLayoutVersion(kInputManagerLayoutVersion);
     transfer.Transfer(m_Axes, "m_Axes", kAxesMetaFlags);
+    m_NameIndex.MarkChanged();
 }
 ORVEL_INSTANTIATE_TRANSFER(InputManager);

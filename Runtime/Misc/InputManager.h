@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Misc/AxisNameIndex.h"
 #include "Runtime/Misc/InputAxis.h"
 #include "Runtime/Misc/KeyNames.h"
 
@@ -89,7 +90,13 @@ public:
     bool GetButtonDown(std::string_view name) const;
     bool GetButtonUp(std::string_view name) const;
 
-    Axes& GetAxes() { return m_Axes; }
+    // The axis list to change: the queries by name see the changes made
+    // through this call's result (their index is rebuilt at the next query).
+    Axes& GetAxes()
+    {
+        m_NameIndex.MarkChanged();
+        return m_Axes;
+    }
     const Axes& GetAxes() const { return m_Axes; }
     void MakeDefaultAxes();
     void AppendJoystickDefaultAxes();
@@ -124,6 +131,8 @@ private:
     bool AnyButtonIn(const InputAxis& axis, const KeyStateSet& keys) const;
 
     Axes m_Axes;
+    // Answers the by-name queries; main thread only, like the queries.
+    mutable AxisNameIndex m_NameIndex;
     KeyStateSet m_KeysHeld;
     KeyStateSet m_KeysDownThisFrame;
     KeyStateSet m_KeysUpThisFrame;

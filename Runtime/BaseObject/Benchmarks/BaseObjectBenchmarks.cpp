@@ -168,7 +168,7 @@ int main(int argc, char** argv)
 {
     TheWorld();
     return TestSupport::RunBenchmarksWithRatios(argc, argv, {
-        {"locked FindLiveObject / bare dense_hash_map (target <= 2)", "BM_FindLiveObject_Locked", "BM_FindLiveObject_BareDenseHashMap"},
+        {"locked FindLiveObject / bare dense_hash_map (target <= 1.3)", "BM_FindLiveObject_Locked", "BM_FindLiveObject_BareDenseHashMap"},
         {"locked FindLiveObject / std::unordered_map", "BM_FindLiveObject_Locked", "BM_FindLiveObject_StdUnorderedMap"},
         {"derived-class bit / walk up the base records", "BM_IsClassDerivedFrom_Matrix", "BM_IsClassDerivedFrom_WalkBaseRecords"},
     });

@@ -1,5 +1,6 @@
 // Instance ids: the run-time counter, its barrier and the object table.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <type_traits>
 #include <vector>
@@ -153,6 +154,45 @@ TEST_F(InstanceIds, ADeletedObjectsIdNoLongerResolves)
     DeleteObject(object);
     EXPECT_EQ(FindLiveObject(id), nullptr);
     EXPECT_EQ(InstanceIdTable::Size(), 0u);
+}
+
+// Ids far apart, at the ends of ranges of 8,192 ids, and ranges emptied and
+// filled again: every lookup answers what the table holds.
+TEST_F(InstanceIds, LookupsFollowObjectsAcrossRangesEmptiedAndFilledAgain)
+{
+    const InstanceID rangeStarts[] = {2, 8192, 8190, 1 << 20, INT_MAX - 1 - 8190, -8192, -(1 << 24)};
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<std::pair<InstanceID, Object*>> made;
+        for (InstanceID start : rangeStarts)
+        {
+            for (InstanceID id : {start, start + 2, start + 8190})
+            {
+                if (id == -2 || FindLiveObject(id) != nullptr)
+                    continue;
+                Object* object = Make(4, id);
+                ASSERT_NE(object, nullptr) << id;
+                made.push_back({id, object});
+            }
+        }
+        for (const auto& entry : made)
+        {
+            EXPECT_EQ(FindLiveObject(entry.first), entry.second) << entry.first;
+            EXPECT_EQ(FindLiveObject(entry.first + 1), nullptr) << "odd ids name nothing";
+        }
+        // Every object of the round goes; their ranges empty.
+        for (const auto& entry : made)
+        {
+            m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), entry.second));
+            DeleteObject(entry.second);
+        }
+        for (const auto& entry : made)
+            EXPECT_EQ(FindLiveObject(entry.first), nullptr) << entry.first;
+        EXPECT_EQ(InstanceIdTable::Size(), 0u);
+    }
+    // Run-time ids after all that still resolve.
+    Object* object = Make();
+    EXPECT_EQ(FindLiveObject(object->GetInstanceID()), object);
 }
 
 TEST_F(InstanceIds, InsertingATakenIdKeepsTheFirstObject)

@@ -5,16 +5,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/MemoryPoisoning.h"
 
-// Entry layout: a header region of round_up(16, align) bytes ends in the
-// previous top (8 bytes, 16 below the user pointer) and the size word
-// ((size << 1) | freed, 8 below it); the data follows.
 namespace
 {
-const size_t kEntryHeader = 16;
-const uint32_t kFreedBit = 1;
-// The size word keeps 31 bits of size.
-const size_t kMaxEntrySize = (size_t(1) << 31) - 1;
-
 // Alignments are nearly always powers of two; a mask spares the division
 // that would cost more than the whole push.
 inline size_t RoundUp(size_t x, size_t a)
@@ -30,10 +22,6 @@ inline size_t EntryAlignment(int align) { return align > 8 ? static_cast<size_t>
 // The overflow allocator gets what the memory manager would pass it.
 inline int OverflowAlignment(int align) { return align <= 0 ? 16 : ((align - 1) | 15) + 1; }
 
-inline uint32_t& SizeWord(const void* user) { return *reinterpret_cast<uint32_t*>(const_cast<char*>(static_cast<const char*>(user)) - 8); }
-inline char*& PreviousTop(const void* user) { return *reinterpret_cast<char**>(const_cast<char*>(static_cast<const char*>(user)) - 16); }
-inline size_t EntrySize(const void* user) { return SizeWord(user) >> 1; }
-
 BaseAllocator* OverflowAllocator()
 {
     return AccessMemoryManager().AllocatorForLabel(kMemTempOverflow);
@@ -45,6 +33,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     , m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize)))
     , m_BlockSize(m_Block != nullptr ? blockSize : 0)
     , m_Top(nullptr)
+    , m_End(m_Block)
     , m_OverflowBytes(0)
     , m_OverflowPeak(0)
 {
@@ -56,11 +45,6 @@ StackAllocator::~StackAllocator()
 {
     UnpoisonMemoryRegion(m_Block, m_BlockSize);
     LowLevelAllocator::Free(m_Block);
-}
-
-char* StackAllocator::StackEnd() const
-{
-    return m_Top != nullptr ? m_Top + EntrySize(m_Top) : m_Block;
 }
 
 bool StackAllocator::InBlock(const void* p) const
@@ -96,6 +80,7 @@ void* StackAllocator::Allocate(size_t size, int align)
         PreviousTop(user) = m_Top;
         SizeWord(user) = static_cast<uint32_t>(size << 1);
         m_Top = user;
+        m_End = user + size;
         m_UsedBytes += size;
         m_OverheadBytes += kEntryHeader;
         if (m_UsedBytes > m_PeakUsedBytes)
@@ -139,6 +124,7 @@ void StackAllocator::Deallocate(void* p)
         m_Top = PreviousTop(m_Top);
         while (m_Top != nullptr && (SizeWord(m_Top) & kFreedBit) != 0)
             m_Top = PreviousTop(m_Top);
+        m_End = EndBelow(m_Top);
         char* newEnd = StackEnd();
         PoisonMemoryRegion(newEnd, oldEnd - newEnd);
         return;
@@ -181,6 +167,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         else
             PoisonMemoryRegion(static_cast<char*>(p) + size, oldSize - size);
         SizeWord(p) = static_cast<uint32_t>(size << 1) | (SizeWord(p) & kFreedBit);
+        m_End = EndBelow(m_Top);
         m_UsedBytes = m_UsedBytes - oldSize + size;
         if (m_UsedBytes > m_PeakUsedBytes)
             m_PeakUsedBytes = m_UsedBytes;
@@ -233,6 +220,7 @@ void StackAllocator::EndOfFrame(bool)
     UnpoisonMemoryRegion(m_Block, m_BlockSize);
     LowLevelAllocator::Free(m_Block);
     m_Block = block;
+    m_End = block;
     m_BlockSize = size;
     m_ReservedBytes = size;
     PoisonMemoryRegion(m_Block, m_BlockSize);
@@ -246,6 +234,7 @@ void StackAllocator::ResizeBlock(size_t size)
     if (block != nullptr)
     {
         m_Block = block;
+        m_End = block;
         m_BlockSize = size;
         m_ReservedBytes = size;
     }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryPoisoning.h"
 
 // One thread's stack of short-lived memory: allocations are pushed on top of
 // one block and popped in reverse order; an out-of-order free only marks its
@@ -14,6 +15,12 @@ public:
     ~StackAllocator() override;
 
     void* Allocate(size_t size, int align) override;
+    // The common push and pop, inline for the memory manager's temporary
+    // path: a push at 16-byte alignment that fits the block, and a pop of the
+    // top entry when no freed entry lies right below it. Null or false sends
+    // the caller to Allocate or Deallocate, which give the same answers.
+    void* TryPush16(size_t size);
+    bool TryPopTop(void* p);
     void* Reallocate(void* p, size_t size, int align) override;
     void Deallocate(void* p) override;
     bool OwnsBlock(const void* p) const override;
@@ -36,11 +43,66 @@ public:
     int64_t OverflowPeak() const { return m_OverflowPeak; }
 
 private:
-    char* StackEnd() const;
+    // Entry layout: a header region of round_up(16, align) bytes ends in the
+    // previous top (8 bytes, 16 below the user pointer) and the size word
+    // ((size << 1) | freed, 8 below it); the data follows.
+    static constexpr size_t kEntryHeader = 16;
+    static constexpr uint32_t kFreedBit = 1;
+    // The size word keeps 31 bits of size.
+    static constexpr size_t kMaxEntrySize = (size_t(1) << 31) - 1;
+
+    static uint32_t& SizeWord(const void* user) { return *reinterpret_cast<uint32_t*>(const_cast<char*>(static_cast<const char*>(user)) - 8); }
+    static char*& PreviousTop(const void* user) { return *reinterpret_cast<char**>(const_cast<char*>(static_cast<const char*>(user)) - 16); }
+    static size_t EntrySize(const void* user) { return SizeWord(user) >> 1; }
+
+    char* StackEnd() const { return m_End; }
+    // Where the stack ends below the entry `top` (null: the empty stack).
+    char* EndBelow(const char* top) const { return top != nullptr ? const_cast<char*>(top) + EntrySize(top) : m_Block; }
 
     char* m_Block;
     size_t m_BlockSize;
     char* m_Top;
+    // The end of the top entry's data (the block's start when empty), kept
+    // so a push needs no read of the top's header.
+    char* m_End;
     int64_t m_OverflowBytes;
     int64_t m_OverflowPeak;
 };
+
+inline void* StackAllocator::TryPush16(size_t size)
+{
+    char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(m_End) + 15) & ~uintptr_t(15));
+    char* blockEnd = m_Block + m_BlockSize;
+    if (size > kMaxEntrySize || start > blockEnd || static_cast<size_t>(blockEnd - start) < ((size + kEntryHeader + 15) & ~size_t(15)))
+        return nullptr;
+    char* user = start + kEntryHeader;
+    UnpoisonMemoryRegion(user - kEntryHeader, kEntryHeader + size);
+    PreviousTop(user) = m_Top;
+    SizeWord(user) = static_cast<uint32_t>(size << 1);
+    m_Top = user;
+    m_End = user + size;
+    m_UsedBytes += size;
+    m_OverheadBytes += kEntryHeader;
+    if (m_UsedBytes > m_PeakUsedBytes)
+        m_PeakUsedBytes = m_UsedBytes;
+    m_BlockCount += 1;
+    return user;
+}
+
+inline bool StackAllocator::TryPopTop(void* p)
+{
+    if (p != m_Top || p == nullptr)
+        return false;
+    const uint32_t word = SizeWord(p);
+    char* previous = PreviousTop(p);
+    if ((word & kFreedBit) != 0 || (previous != nullptr && (SizeWord(previous) & kFreedBit) != 0))
+        return false;
+    m_UsedBytes -= word >> 1;
+    m_OverheadBytes -= kEntryHeader;
+    m_BlockCount -= 1;
+    char* oldEnd = m_End;
+    m_Top = previous;
+    m_End = EndBelow(previous);
+    PoisonMemoryRegion(m_End, static_cast<size_t>(oldEnd - m_End));
+    return true;
+}

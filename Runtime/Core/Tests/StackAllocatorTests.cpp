@@ -312,3 +312,123 @@ TEST_F(StackAllocatorTest, UseAfterFreeIsCaughtBySanitizer)
     EXPECT_DEATH(a[64 + 8] = 1, "use-after-poison");
 }
 #endif
+
+namespace
+{
+StackAllocator& MainThreadStack()
+{
+    RuntimeInitialize();
+    auto* temp = static_cast<TLSAllocator<StackAllocator>*>(AccessMemoryManager().GetThreadTempAllocator());
+    StackAllocator* stack = temp != nullptr ? temp->GetCurrentAllocator() : nullptr;
+    if (stack == nullptr)
+        ADD_FAILURE() << "the main thread has no temporary stack";
+    return *stack;
+}
+
+void* Push(size_t size) { return AllocateWithLabel(size, 16, kMemTempAlloc, 0, "", __LINE__); }
+void Pop(void* p) { FreeWithLabel(p, kMemTempAlloc); }
+
+struct StackCounts
+{
+    size_t used;
+    size_t overhead;
+    int32_t blocks;
+    bool operator==(const StackCounts& o) const { return used == o.used && overhead == o.overhead && blocks == o.blocks; }
+};
+
+StackCounts CountsOf(const StackAllocator& stack)
+{
+    return {stack.UsedBytes(), stack.OverheadBytes(), stack.BlockCount()};
+}
+} // namespace
+
+// Pushes and pops of the labelled entry points, in and out of order, keep the
+// stack's counts, its top and where the next entry starts exactly as the
+// entries say.
+TEST(TempAllocThroughTheMemoryManager, CountsTopAndNextStartFollowEveryPushAndPop)
+{
+    StackAllocator& stack = MainThreadStack();
+    ASSERT_TRUE(stack.IsEmpty());
+    const StackCounts empty = CountsOf(stack);
+    void* first = Push(24);
+    Pop(first);
+    EXPECT_TRUE(CountsOf(stack) == empty);
+
+    struct Step
+    {
+        const char* what;
+        std::vector<size_t> sizes;  // pushed in this order
+        std::vector<int> freeOrder; // indices into the pushes
+    };
+    const Step steps[] = {
+        {"in reverse", {16, 32, 200}, {2, 1, 0}},
+        {"bottom first", {16, 32, 200}, {0, 1, 2}},
+        {"middle, then top", {48, 1, 256, 17}, {1, 3, 2, 0}},
+        {"zero bytes among others", {0, 64, 0}, {2, 0, 1}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        std::vector<char*> blocks;
+        size_t used = 0;
+        for (size_t size : step.sizes)
+        {
+            char* p = static_cast<char*>(Push(size));
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+            if (!blocks.empty())
+            {
+                EXPECT_GE(p, blocks.back() + stack.BlockSize(blocks.back()) + 16) << "entries never overlap";
+            }
+            std::memset(p, 0x5a, size);
+            blocks.push_back(p);
+            used += size;
+            EXPECT_EQ(stack.Top(), p);
+        }
+        EXPECT_TRUE(CountsOf(stack) == (StackCounts{empty.used + used, empty.overhead + 16 * blocks.size(), empty.blocks + static_cast<int32_t>(blocks.size())}));
+        std::vector<bool> live(blocks.size(), true);
+        for (int index : step.freeOrder)
+        {
+            Pop(blocks[static_cast<size_t>(index)]);
+            live[static_cast<size_t>(index)] = false;
+            used -= step.sizes[static_cast<size_t>(index)];
+            // The top is the highest entry still live.
+            const void* expectedTop = nullptr;
+            for (size_t i = 0; i < blocks.size(); ++i)
+            {
+                if (live[i])
+                    expectedTop = blocks[i];
+            }
+            EXPECT_EQ(stack.Top(), expectedTop);
+            EXPECT_EQ(stack.UsedBytes(), empty.used + used);
+        }
+        EXPECT_TRUE(CountsOf(stack) == empty);
+        EXPECT_TRUE(stack.IsEmpty());
+        // Everything is back: the next push starts where the first did.
+        void* again = Push(8);
+        EXPECT_EQ(again, first);
+        Pop(again);
+    }
+}
+
+// A top grown or shrunk in place moves where the next entry starts.
+TEST(TempAllocThroughTheMemoryManager, ReallocatedTopMovesTheNextStart)
+{
+    StackAllocator& stack = MainThreadStack();
+    ASSERT_TRUE(stack.IsEmpty());
+    char* a = static_cast<char*>(Push(40));
+    char* grown = static_cast<char*>(ReallocateWithLabel(a, 400, 16, kMemTempAlloc, 0, "", __LINE__));
+    ASSERT_EQ(grown, a) << "the top grows in place";
+    char* b = static_cast<char*>(Push(16));
+    EXPECT_GE(b, a + 400 + 16);
+    Pop(b);
+    char* shrunk = static_cast<char*>(ReallocateWithLabel(a, 8, 16, kMemTempAlloc, 0, "", __LINE__));
+    ASSERT_EQ(shrunk, a);
+    char* c = static_cast<char*>(Push(16));
+    EXPECT_EQ(c, a + 16 + 16) << "the entry after an 8-byte top";
+    EXPECT_EQ(stack.UsedBytes(), 8u + 16u);
+    Pop(c);
+    Pop(a);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(stack.UsedBytes(), 0u);
+}

@@ -3,6 +3,7 @@
 // ranges that are ignored.
 #include <gtest/gtest.h>
 #include <climits>
+#include <iterator>
 #include <string>
 #include <vector>
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
@@ -271,6 +272,66 @@ TEST_F(InputManagerTest, FirstAxisWinsMagnitudeTies)
     EXPECT_EQ(Input().GetAxis("Horizontal"), -0.31f);
     EXPECT_EQ(Input().GetAxis("Nothing"), 0.0f);
     EXPECT_FALSE(Input().GetButton("Nothing"));
+}
+
+// The by-name queries follow every change made through the axis list: axes
+// added, renamed or removed, names sharing their ends, and lists long enough
+// to need a larger index. An axis renamed away from a name, or to a name no
+// axis had, is seen even through a reference kept from before a query.
+TEST_F(InputManagerTest, QueriesByNameFollowChangesOfTheAxisList)
+{
+    EXPECT_EQ(Input().GetAxis("Jump"), 0.0f);
+    InputManager::Axes& axes = Input().GetAxes();
+    axes[5].value = 0.5f; // "Jump"
+    EXPECT_EQ(Input().GetAxis("Jump"), 0.5f);
+
+    // Renamed in place through the reference held since before the queries.
+    axes[5].m_Name = "Leap";
+    EXPECT_EQ(Input().GetAxis("Leap"), 0.5f);
+    EXPECT_EQ(Input().GetAxis("Jump"), 0.0f) << "the joystick's Jump axis is all that is left";
+    axes[14].value = -0.25f; // the joystick's "Jump"
+    EXPECT_EQ(Input().GetAxis("Jump"), -0.25f);
+    Input().GetAxes()[14].m_Name = "Leap";
+    EXPECT_EQ(Input().GetAxis("Leap"), 0.5f);
+    axes[14].value = -0.75f;
+    EXPECT_EQ(Input().GetAxis("Leap"), -0.75f);
+    EXPECT_EQ(Input().GetAxis("Jump"), 0.0f);
+    axes[14].m_Name = "Hop";
+    EXPECT_EQ(Input().GetAxis("Hop"), -0.75f) << "a name no axis had";
+    EXPECT_EQ(Input().GetAxis("Leap"), 0.5f);
+    Input().GetAxes()[14].m_Name = "Leap";
+
+    // Names that differ only inside, or only in length, or are empty.
+    const char* names[] = {"Axis-000-Left", "Axis-001-Left", "Axis-000-Lef", "Axis-000-Leftt", "", "a", "ab", "abc", "abcd", "abcde"};
+    const size_t before = axes.size();
+    for (size_t i = 0; i < std::size(names); ++i)
+    {
+        InputAxis axis;
+        axis.m_Name = names[i];
+        axis.value = 0.01f * static_cast<float>(i + 1);
+        Input().GetAxes().push_back(axis);
+    }
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(Input().GetAxis(names[i]), 0.01f * static_cast<float>(i + 1)) << '"' << names[i] << '"';
+    EXPECT_EQ(Input().GetAxis("Axis-002-Left"), 0.0f);
+
+    // Sixty more axes of the same few names: the largest magnitude wins, the
+    // first one on ties.
+    for (int i = 0; i < 60; ++i)
+    {
+        InputAxis axis;
+        axis.m_Name = "Many" + std::to_string(i % 6);
+        axis.value = (i % 2 == 0 ? 1.0f : -1.0f) * static_cast<float>(i / 6) * 0.1f;
+        Input().GetAxes().push_back(axis);
+    }
+    for (int name = 0; name < 6; ++name)
+        EXPECT_FLOAT_EQ(Input().GetAxis("Many" + std::to_string(name)), (name % 2 == 0 ? 0.9f : -0.9f));
+    EXPECT_EQ(Input().GetAxis("Axis-001-Left"), 0.02f);
+
+    Input().GetAxes().resize(before);
+    EXPECT_EQ(Input().GetAxis("Axis-001-Left"), 0.0f);
+    EXPECT_EQ(Input().GetAxis("Many0"), 0.0f);
+    EXPECT_EQ(Input().GetAxis("Leap"), -0.75f);
 }
 
 TEST_F(InputManagerTest, NoKeyAndOutOfRangeCodesNeverSetAKeyState)

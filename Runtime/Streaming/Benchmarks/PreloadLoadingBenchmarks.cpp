@@ -27,9 +27,10 @@
 //
 // - Frame by frame: 10,000 objects integrated in the per-frame step, against
 //   loading each object on demand on the main thread.
-// - Must complete: 5,000 objects loaded by a must-complete operation, which
-//   the frame's step drains, against loading (and so waking) them on the
-//   main thread. Target: at most 1.3.
+// - Must complete: 5,000 and 10,000 objects loaded by a must-complete
+//   operation, which the frame's step drains, against loading (and so
+//   waking) them on the main thread. Target: at most 1.3; the main thread's
+//   own load at most 150 ns per object ("main_thread_ns").
 // - Longest step: the longest per-frame step while 20,000 objects integrate
 //   at the thread's normal priority, against the 10 ms budget plus three
 //   objects' main-thread cost (a step may finish the object it started
@@ -166,7 +167,8 @@ BENCHMARK(BM_LoadFileFrameByFrameVsMainThread)->UseManualTime()->Unit(benchmark:
 void BM_MustCompleteLoadThroughTheDrainVsMainThread(benchmark::State& state)
 {
     Engine& engine = TheEngine();
-    LoadFixture& fixture = engine.Fixture(5000);
+    const int objectCount = static_cast<int>(state.range(0));
+    LoadFixture& fixture = engine.Fixture(objectCount);
     TestSupport::BaselineTimes times;
     for (auto _ : state)
     {
@@ -184,9 +186,9 @@ void BM_MustCompleteLoadThroughTheDrainVsMainThread(benchmark::State& state)
         times.measured += seconds;
         times.baseline += baseline;
     }
-    TestSupport::ReportAgainstBaseline(state, times, 5000, 1e9, "drained_ns", "main_thread_ns");
+    TestSupport::ReportAgainstBaseline(state, times, objectCount, 1e9, "drained_ns", "main_thread_ns");
 }
-BENCHMARK(BM_MustCompleteLoadThroughTheDrainVsMainThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MustCompleteLoadThroughTheDrainVsMainThread)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_LongestFrameStepWhileIntegratingVsBudget(benchmark::State& state)
 {
