@@ -101,4 +101,10 @@ constexpr const char* kReenableOneWay = "ReenableOneWay";
 constexpr const char* kIdleAnimation = "Idle";
 constexpr const char* kBurstAnimation = "Burst";
 constexpr const char* kFrameLoop = "FrameLoop";
+
+// Bodies of enemies, drops and projectiles: the stun message, its answer
+// and the coroutine that times it.
+constexpr const char* kStunMessage = "Stun";
+constexpr const char* kOnStunned = "OnStunned";
+constexpr const char* kStunRoutine = "StunRoutine";
 } // namespace GameNames

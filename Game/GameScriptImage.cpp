@@ -17,6 +17,7 @@
 #include "Game/View/RandomUtil.h"
 #include "Game/View/SpriteBlink.h"
 #include "Game/View/SpriteFader.h"
+#include "Game/World/Enemies/PhysicsBody2D.h"
 #include "Game/World/Level/TapTeleporter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -503,6 +504,65 @@ void RegisterHeroBody(Image* image)
         .Method<&TestOscillator::Update>("Update", kCallback)
         .Build();
 }
+
+void RegisterBodies(Image* image)
+{
+    ClassBuilder<FacingBody2D>(image, "", "FacingBody2D")
+        .Parent<E::DurnexBehaviour>()
+        .Field("groundMask", &FacingBody2D::groundMask)
+        .Field("cachedTransform", &FacingBody2D::cachedTransform)
+        .Field("box", &FacingBody2D::box)
+        .Field("graphics", &FacingBody2D::graphics)
+        .Field("halfWidth", &FacingBody2D::halfWidth)
+        .Field("halfHeight", &FacingBody2D::halfHeight)
+        .Field("facing", &FacingBody2D::facing)
+        .Field("active", &FacingBody2D::active)
+        .Method<&FacingBody2D::Awake>("Awake", kCallback)
+        .Method<&FacingBody2D::ApplyFacing>("ApplyFacing")
+        .Method<&FacingBody2D::get_HalfWidth>("get_HalfWidth")
+        .Method<&FacingBody2D::set_HalfWidth>("set_HalfWidth")
+        .Method<&FacingBody2D::get_HalfHeight>("get_HalfHeight")
+        .Method<&FacingBody2D::set_HalfHeight>("set_HalfHeight")
+        .Method<&FacingBody2D::get_Facing>("get_Facing")
+        .Method<&FacingBody2D::set_Facing>("set_Facing")
+        .Method<&FacingBody2D::get_Active>("get_Active")
+        .Method<&FacingBody2D::set_Active>("set_Active")
+        .Build();
+    ClassBuilder<PhysicsBody2D>(image, "", "PhysicsBody2D")
+        .Parent<FacingBody2D>()
+        .Field("useGravity", &PhysicsBody2D::useGravity)
+        .Field("gravity", &PhysicsBody2D::gravity)
+        .Field("snapToGround", &PhysicsBody2D::snapToGround)
+        .Field("moveSpeed", &PhysicsBody2D::moveSpeed)
+        .Field("jumpHeight", &PhysicsBody2D::jumpHeight)
+        .Field("startFacingRight", &PhysicsBody2D::startFacingRight)
+        .Field("flipGraphics", &PhysicsBody2D::flipGraphics)
+        .Field("alignToVelocity", &PhysicsBody2D::alignToVelocity)
+        .Field("lastPosition", &PhysicsBody2D::lastPosition)
+        .Field("displacement", &PhysicsBody2D::displacement)
+        .Field("velocity", &PhysicsBody2D::velocity)
+        .Field("groundY", &PhysicsBody2D::groundY)
+        .Field("stunTime", &PhysicsBody2D::stunTime)
+        .Field("stunned", &PhysicsBody2D::stunned)
+        .Field("grounded", &PhysicsBody2D::grounded)
+        .Method<&PhysicsBody2D::Start>("Start", kCallback)
+        .Method<&PhysicsBody2D::Step>("Step")
+        .Method<&PhysicsBody2D::AfterMove>("AfterMove")
+        .Method<&PhysicsBody2D::get_Velocity>("get_Velocity")
+        .Method<&PhysicsBody2D::get_Grounded>("get_Grounded")
+        .Method<&PhysicsBody2D::set_Grounded>("set_Grounded")
+        .Method<&PhysicsBody2D::SetVelocity>("SetVelocity")
+        .Method<&PhysicsBody2D::SetVelocityX>("SetVelocityX")
+        .Method<&PhysicsBody2D::SetVelocityY>("SetVelocityY")
+        .Method<&PhysicsBody2D::Jump>("Jump")
+        .Method<&PhysicsBody2D::JumpSpeed>("JumpSpeed")
+        .Method<&PhysicsBody2D::SetY>("SetY")
+        .Method<&PhysicsBody2D::Turn>("Turn")
+        .Method<&PhysicsBody2D::TurnQuietly>("TurnQuietly")
+        .Method<&PhysicsBody2D::Stun>(GameNames::kStunMessage)
+        .Method<&PhysicsBody2D::StunRoutine>(GameNames::kStunRoutine, kCallback)
+        .Build();
+}
 } // namespace
 
 void RegisterGameScriptImage(Durnex::Image* image)
@@ -517,6 +577,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterTeleporter(image);
     RegisterLevelFrame(image);
     RegisterHeroBody(image);
+    RegisterBodies(image);
 }
 
 void ResetGameStatics()

@@ -72,6 +72,7 @@ public:
     void OnStrikeFrame() { Note("OnStrikeFrame", nullptr); }
     void OnLoopEnd() { Note("OnLoopEnd", nullptr); }
     void OnFirstFrame() { Note("OnFirstFrame", nullptr); }
+    void OnStunned(Durnex::Ref<System::Object> on) { Note(GameNames::kOnStunned, on.Get()); }
 
     std::vector<std::string> Names() const
     {
@@ -104,6 +105,7 @@ inline void RegisterGameTestScripts(Durnex::Image* image)
         .Method<&MessageLog::OnStrikeFrame>("OnStrikeFrame")
         .Method<&MessageLog::OnLoopEnd>("OnLoopEnd")
         .Method<&MessageLog::OnFirstFrame>("OnFirstFrame")
+        .Method<&MessageLog::OnStunned>(GameNames::kOnStunned)
         .Build();
 }
 } // namespace GameTest
