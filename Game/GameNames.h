@@ -107,4 +107,18 @@ constexpr const char* kFrameLoop = "FrameLoop";
 constexpr const char* kStunMessage = "Stun";
 constexpr const char* kOnStunned = "OnStunned";
 constexpr const char* kStunRoutine = "StunRoutine";
+
+// Hit points, the health bar and drops.
+constexpr const char* kApplyDamage = "ApplyDamage";
+constexpr const char* kOnHitPointsDestroyed = "OnHitPointsDestroyed";
+constexpr const char* kOnHitPointsDepleted = "OnHitPointsDepleted";
+constexpr const char* kFlashRoutine = "FlashRoutine";
+constexpr const char* kFlashAmountProperty = "_FlashAmount";
+constexpr const char* kHealthBarPrefab = "HealthBarPrefab";
+constexpr const char* kHitTargetLayer = "HitTarget";
+constexpr const char* kDropHolderTag = "DropHolder";
+constexpr const char* kDropHolderName = "Drops";
+constexpr const char* kDropUpgradeA = "DropUpgradeA";
+constexpr const char* kDropUpgradeB = "DropUpgradeB";
+constexpr const char* kDropUpgradeC = "DropUpgradeC";
 } // namespace GameNames

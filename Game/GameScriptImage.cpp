@@ -17,7 +17,11 @@
 #include "Game/View/RandomUtil.h"
 #include "Game/View/SpriteBlink.h"
 #include "Game/View/SpriteFader.h"
+#include "Game/View/HealthBar.h"
+#include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
+#include "Game/World/Level/DropSpawner.h"
+#include "Game/World/Level/DroppedItem.h"
 #include "Game/World/Level/TapTeleporter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -563,6 +567,96 @@ void RegisterBodies(Image* image)
         .Method<&PhysicsBody2D::StunRoutine>(GameNames::kStunRoutine, kCallback)
         .Build();
 }
+
+void RegisterDamage(Image* image)
+{
+    ClassBuilder<HealthBar>(image, "", "HealthBar")
+        .Parent<E::DurnexBehaviour>()
+        .Field("bar", &HealthBar::bar)
+        .Field("maxHitPoints", &HealthBar::maxHitPoints)
+        .Field("scale", &HealthBar::scale)
+        .Field("renderers", &HealthBar::renderers)
+        .Field("lastStepTime", &HealthBar::lastStepTime)
+        .Field("showTime", &HealthBar::showTime)
+        .Method<&HealthBar::Awake>("Awake", kCallback)
+        .Method<&HealthBar::Decrease>("Decrease")
+        .Method<&HealthBar::StepSize>("StepSize")
+        .Method<&HealthBar::ResetScale>("ResetScale")
+        .Method<&HealthBar::CheckTimeUp>("CheckTimeUp", kCallback)
+        .Build();
+    ClassBuilder<DropTable>(image, "", "DropTable")
+        .Parent<E::DurnexBehaviour>()
+        .Field("listA", &DropTable::listA)
+        .Field("prefabB", &DropTable::prefabB)
+        .Field("prefabA", &DropTable::prefabA)
+        .Field("listB", &DropTable::listB)
+        .Field("listC", &DropTable::listC)
+        .Field("listCUpgraded", &DropTable::listCUpgraded)
+        .Field("listD", &DropTable::listD)
+        .Field("listDUpgraded", &DropTable::listDUpgraded)
+        .Field("listAUpgraded", &DropTable::listAUpgraded)
+        .StaticField("instance", &DropTable::instance, {.flags = kFieldPrivate})
+        .Method<&DropTable::Start>("Start", kCallback)
+        .Method<&DropTable::AttachToContainer>("AttachToContainer")
+        .Build();
+    ClassBuilder<DroppedItem>(image, "", "DroppedItem")
+        .Parent<PhysicsBody2D>()
+        .Field("launchHeight", &DroppedItem::launchHeight)
+        .Field("launchSpread", &DroppedItem::launchSpread)
+        .Field("bounceHeight", &DroppedItem::bounceHeight)
+        .Field("wallBounceSpeed", &DroppedItem::wallBounceSpeed)
+        .Field("bounceFactor", &DroppedItem::bounceFactor)
+        .Field("bounceCount", &DroppedItem::bounceCount)
+        .Field("maxBounces", &DroppedItem::maxBounces)
+        .Field("holdTrigger", &DroppedItem::holdTrigger)
+        .Method<&DroppedItem::Update>("Update", kCallback)
+        .Method<&DroppedItem::SideProbeOrigin>("SideProbeOrigin")
+        .Build();
+    ClassBuilder<DropSpawner>(image, "", "DropSpawner")
+        .Field("codes", &DropSpawner::codes)
+        .Field("prefabs", &DropSpawner::prefabs)
+        .Field("instances", &DropSpawner::instances)
+        .Field("movers", &DropSpawner::movers)
+        .Field("stagingPosition", &DropSpawner::stagingPosition)
+        .Method<&DropSpawner::Prepare>("Prepare")
+        .Method<&DropSpawner::CreateInstances>("CreateInstances")
+        .Method<&DropSpawner::SpawnAt>("SpawnAt")
+        .Build();
+    ClassBuilder<HitPoints>(image, "", "HitPoints")
+        .Parent<E::DurnexBehaviour>()
+        .Field("hitPoints", &HitPoints::hitPoints)
+        .Field("dropCodes", &HitPoints::dropCodes)
+        .Field("destroyOnDeath", &HitPoints::destroyOnDeath)
+        .Field("flashOnHit", &HitPoints::flashOnHit)
+        .Field("showHealthBar", &HitPoints::showHealthBar)
+        .Field("hitSound", &HitPoints::hitSound)
+        .Field("deathSound", &HitPoints::deathSound)
+        .Field("soundVolume", &HitPoints::soundVolume)
+        .Field("hitEffect", &HitPoints::hitEffect)
+        .Field("deathEffect", &HitPoints::deathEffect)
+        .Field("flashMaterial", &HitPoints::flashMaterial)
+        .Field("guardDown", &HitPoints::guardDown)
+        .Field("dropSpawner", &HitPoints::dropSpawner)
+        .Field("healthBar", &HitPoints::healthBar)
+        .Field("flashRenderer", &HitPoints::flashRenderer)
+        .Field("flashFadeTime", &HitPoints::flashFadeTime)
+        .Field("normalMaterial", &HitPoints::normalMaterial)
+        .StaticField("Damaged", &HitPoints::Damaged, {.flags = kFieldPrivate})
+        .StaticField("Died", &HitPoints::Died, {.flags = kFieldPrivate})
+        .Method<&HitPoints::add_Damaged>("add_Damaged")
+        .Method<&HitPoints::remove_Damaged>("remove_Damaged")
+        .Method<&HitPoints::add_Died>("add_Died")
+        .Method<&HitPoints::remove_Died>("remove_Died")
+        .Method<&HitPoints::Start>("Start", kCallback)
+        .Method<&HitPoints::Die>("Die")
+        .Method<&HitPoints::CreateHealthBar>("CreateHealthBar")
+        .Method<&HitPoints::UpdateHealthBar>("UpdateHealthBar")
+        .Method<&HitPoints::TakeDamage>("TakeDamage")
+        .Method<&HitPoints::ApplyDamage>(GameNames::kApplyDamage)
+        .Method<&HitPoints::Damage>("Damage")
+        .Method<&HitPoints::FlashRoutine>(GameNames::kFlashRoutine, kCallback)
+        .Build();
+}
 } // namespace
 
 void RegisterGameScriptImage(Durnex::Image* image)
@@ -578,6 +672,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterLevelFrame(image);
     RegisterHeroBody(image);
     RegisterBodies(image);
+    RegisterDamage(image);
 }
 
 void ResetGameStatics()
@@ -591,4 +686,6 @@ void ResetGameStatics()
     LevelBounds::ResetStatics();
     RewardSpawner::ResetStatics();
     BouncePad::ResetStatics();
+    HitPoints::ResetStatics();
+    DropTable::ResetStatics();
 }

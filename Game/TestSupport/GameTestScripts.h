@@ -73,6 +73,8 @@ public:
     void OnLoopEnd() { Note("OnLoopEnd", nullptr); }
     void OnFirstFrame() { Note("OnFirstFrame", nullptr); }
     void OnStunned(Durnex::Ref<System::Object> on) { Note(GameNames::kOnStunned, on.Get()); }
+    void OnHitPointsDestroyed() { Note(GameNames::kOnHitPointsDestroyed, nullptr); }
+    void OnHitPointsDepleted() { Note(GameNames::kOnHitPointsDepleted, nullptr); }
 
     std::vector<std::string> Names() const
     {
@@ -106,6 +108,8 @@ inline void RegisterGameTestScripts(Durnex::Image* image)
         .Method<&MessageLog::OnLoopEnd>("OnLoopEnd")
         .Method<&MessageLog::OnFirstFrame>("OnFirstFrame")
         .Method<&MessageLog::OnStunned>(GameNames::kOnStunned)
+        .Method<&MessageLog::OnHitPointsDestroyed>(GameNames::kOnHitPointsDestroyed)
+        .Method<&MessageLog::OnHitPointsDepleted>(GameNames::kOnHitPointsDepleted)
         .Build();
 }
 } // namespace GameTest
