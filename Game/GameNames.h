@@ -121,4 +121,11 @@ constexpr const char* kDropHolderName = "Drops";
 constexpr const char* kDropUpgradeA = "DropUpgradeA";
 constexpr const char* kDropUpgradeB = "DropUpgradeB";
 constexpr const char* kDropUpgradeC = "DropUpgradeC";
+
+// The hero's attacks.
+constexpr const char* kWeaponUpgradeLevelKey = "WeaponUpgradeLevel";
+constexpr const char* kOnStrikeFrame = "OnStrikeFrame";
+constexpr const char* kStrikeCooldown = "StrikeCooldown";
+constexpr const char* kStrikeChecks = "StrikeChecks";
+constexpr const char* kShotCooldown = "ShotCooldown";
 } // namespace GameNames

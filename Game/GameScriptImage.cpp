@@ -10,6 +10,8 @@
 #include "Game/Core/SceneBootstrap.h"
 #include "Game/Core/SoundEffects.h"
 #include "Game/Player/BouncePad.h"
+#include "Game/Player/PlayerAttack.h"
+#include "Game/Player/WeaponUpgrades.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/Player/TestOscillator.h"
@@ -657,6 +659,73 @@ void RegisterDamage(Image* image)
         .Method<&HitPoints::FlashRoutine>(GameNames::kFlashRoutine, kCallback)
         .Build();
 }
+
+void RegisterAttacks(Image* image)
+{
+    ClassBuilder<WeaponLevelEntry>(image, "", "WeaponLevelEntry")
+        .Serializable()
+        .Field("cooldownIndex", &WeaponLevelEntry::cooldownIndex)
+        .Field("reachIndex", &WeaponLevelEntry::reachIndex)
+        .Field("damageIndex", &WeaponLevelEntry::damageIndex)
+        .Build();
+    ClassBuilder<WeaponLevel>(image, "", "WeaponLevel")
+        .Field("level", &WeaponLevel::level)
+        .Field("cooldown", &WeaponLevel::cooldown)
+        .Field("reach", &WeaponLevel::reach)
+        .Field("damage", &WeaponLevel::damage)
+        .Constructor<&WeaponLevel::ctor>()
+        .Build();
+    ClassBuilder<WeaponUpgrades>(image, "", "WeaponUpgrades")
+        .Parent<E::DurnexBehaviour>()
+        .Field("levels", &WeaponUpgrades::levels)
+        .Field("cooldowns", &WeaponUpgrades::cooldowns)
+        .Field("reaches", &WeaponUpgrades::reaches)
+        .Field("damages", &WeaponUpgrades::damages)
+        .Field("areaHeight", &WeaponUpgrades::areaHeight)
+        .Field("shotCooldown", &WeaponUpgrades::shotCooldown)
+        .Field("current", &WeaponUpgrades::current)
+        .Method<&WeaponUpgrades::Awake>("Awake", kCallback)
+        .Method<&WeaponUpgrades::get_Current>("get_Current")
+        .Method<&WeaponUpgrades::set_Current>("set_Current")
+        .Method<&WeaponUpgrades::get_AreaHeight>("get_AreaHeight")
+        .Method<&WeaponUpgrades::get_ShotCooldown>("get_ShotCooldown")
+        .Build();
+    ClassBuilder<PlayerAttack>(image, "", "PlayerAttack")
+        .Parent<E::DurnexBehaviour>()
+        .Field("projectilePrefab", &PlayerAttack::projectilePrefab)
+        .Field("mover", &PlayerAttack::mover)
+        .Field("upgrades", &PlayerAttack::upgrades)
+        .Field("holdRoutine", &PlayerAttack::holdRoutine)
+        .Field("hitMask", &PlayerAttack::hitMask)
+        .Field("newHits", &PlayerAttack::newHits)
+        .Field("strikeHits", &PlayerAttack::strikeHits)
+        .Field("hitQueue", &PlayerAttack::hitQueue)
+        .Field("overlaps", &PlayerAttack::overlaps)
+        .Field("canStrike", &PlayerAttack::canStrike)
+        .Field("canShoot", &PlayerAttack::canShoot)
+        .Field("facingRight", &PlayerAttack::facingRight)
+        .StaticField("Struck", &PlayerAttack::Struck, {.flags = kFieldPrivate})
+        .Method<&PlayerAttack::add_Struck>("add_Struck")
+        .Method<&PlayerAttack::remove_Struck>("remove_Struck")
+        .Method<&PlayerAttack::Start>("Start", kCallback)
+        .Method<&PlayerAttack::FacingSign>("FacingSign")
+        .Method<&PlayerAttack::AreaCornerA>("AreaCornerA")
+        .Method<&PlayerAttack::AreaCornerB>("AreaCornerB")
+        .Method<&PlayerAttack::get_CanStrike>("get_CanStrike")
+        .Method<&PlayerAttack::set_CanStrike>("set_CanStrike")
+        .Method<&PlayerAttack::get_CanShoot>("get_CanShoot")
+        .Method<&PlayerAttack::set_CanShoot>("set_CanShoot")
+        .Method<&PlayerAttack::get_FacingRight>("get_FacingRight")
+        .Method<&PlayerAttack::set_FacingRight>("set_FacingRight")
+        .Method<&PlayerAttack::OnStrikeFrame>(GameNames::kOnStrikeFrame)
+        .Method<&PlayerAttack::RangedAttack>("RangedAttack")
+        .Method<&PlayerAttack::StrikeCooldown>(GameNames::kStrikeCooldown, kCallback)
+        .Method<&PlayerAttack::StrikeChecks>(GameNames::kStrikeChecks, kCallback)
+        .Method<&PlayerAttack::ApplyHits>("ApplyHits", kCallback)
+        .Method<&PlayerAttack::HoldStill>("HoldStill", kCallback)
+        .Method<&PlayerAttack::ShotCooldown>(GameNames::kShotCooldown, kCallback)
+        .Build();
+}
 } // namespace
 
 void RegisterGameScriptImage(Durnex::Image* image)
@@ -673,6 +742,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterHeroBody(image);
     RegisterBodies(image);
     RegisterDamage(image);
+    RegisterAttacks(image);
 }
 
 void ResetGameStatics()
@@ -687,5 +757,6 @@ void ResetGameStatics()
     RewardSpawner::ResetStatics();
     BouncePad::ResetStatics();
     HitPoints::ResetStatics();
+    PlayerAttack::ResetStatics();
     DropTable::ResetStatics();
 }

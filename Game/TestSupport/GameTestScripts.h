@@ -48,6 +48,7 @@ public:
         std::string name;
         float time;
         System::Object* argument;
+        int32_t number = 0;
     };
 
     // This receiver's entries, in order.
@@ -75,6 +76,7 @@ public:
     void OnStunned(Durnex::Ref<System::Object> on) { Note(GameNames::kOnStunned, on.Get()); }
     void OnHitPointsDestroyed() { Note(GameNames::kOnHitPointsDestroyed, nullptr); }
     void OnHitPointsDepleted() { Note(GameNames::kOnHitPointsDepleted, nullptr); }
+    void ApplyDamage(int32_t amount) { All().push_back({this, "ApplyDamage", OrvelEngine::Time::get_time(), nullptr, amount}); }
 
     std::vector<std::string> Names() const
     {
@@ -110,6 +112,7 @@ inline void RegisterGameTestScripts(Durnex::Image* image)
         .Method<&MessageLog::OnStunned>(GameNames::kOnStunned)
         .Method<&MessageLog::OnHitPointsDestroyed>(GameNames::kOnHitPointsDestroyed)
         .Method<&MessageLog::OnHitPointsDepleted>(GameNames::kOnHitPointsDepleted)
+        .Method<&MessageLog::ApplyDamage>("ApplyDamage")
         .Build();
 }
 } // namespace GameTest

@@ -109,7 +109,7 @@ void DropSpawner::SpawnAt(E::Vector3 position)
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<E::GameObject> instance = (*instances)[i];
-        if (!instance)
+        if (!E::Object::op_Implicit(instance))
             continue;
         instance->get_transform()->set_position(position);
         // A clone without a mover is released where it is put, unmoved; the
