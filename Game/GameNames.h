@@ -128,4 +128,9 @@ constexpr const char* kOnStrikeFrame = "OnStrikeFrame";
 constexpr const char* kStrikeCooldown = "StrikeCooldown";
 constexpr const char* kStrikeChecks = "StrikeChecks";
 constexpr const char* kShotCooldown = "ShotCooldown";
+
+// Pickups.
+constexpr const char* kCoinCollectEffect = "CoinCollectEffect";
+constexpr const char* kKeyCollectEffect = "KeyCollectEffect";
+constexpr const char* kRespawnLoop = "RespawnLoop";
 } // namespace GameNames

@@ -24,6 +24,7 @@
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "Game/World/Level/DropSpawner.h"
 #include "Game/World/Level/DroppedItem.h"
+#include "Game/World/Level/Pickups.h"
 #include "Game/World/Level/TapTeleporter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -726,6 +727,56 @@ void RegisterAttacks(Image* image)
         .Method<&PlayerAttack::ShotCooldown>(GameNames::kShotCooldown, kCallback)
         .Build();
 }
+
+void RegisterPickups(Image* image)
+{
+    ClassBuilder<CoinPickup>(image, "", "CoinPickup")
+        .Parent<E::DurnexBehaviour>()
+        .Field("coinValue", &CoinPickup::coinValue)
+        .Field("collectSound", &CoinPickup::collectSound)
+        .Field("volume", &CoinPickup::volume)
+        .Field("collected", &CoinPickup::collected)
+        .Method<&CoinPickup::OnTriggerEnter2D>("OnTriggerEnter2D", kCallback)
+        .Build();
+    ClassBuilder<KeyPickup>(image, "", "KeyPickup")
+        .Parent<E::DurnexBehaviour>()
+        .Field("collectSound", &KeyPickup::collectSound)
+        .Field("volume", &KeyPickup::volume)
+        .Field("collected", &KeyPickup::collected)
+        .StaticField("Collected", &KeyPickup::Collected, {.flags = kFieldPrivate})
+        .Method<&KeyPickup::add_Collected>("add_Collected")
+        .Method<&KeyPickup::remove_Collected>("remove_Collected")
+        .Method<&KeyPickup::OnTriggerEnter2D>("OnTriggerEnter2D", kCallback)
+        .Method<&KeyPickup::Deactivate>("Deactivate")
+        .Build();
+    ClassBuilder<HealthPickup>(image, "", "HealthPickup")
+        .Parent<E::DurnexBehaviour>()
+        .Field("healSound", &HealthPickup::healSound)
+        .Field("lowHealthSound", &HealthPickup::lowHealthSound)
+        .Field("volume", &HealthPickup::volume)
+        .Field("collected", &HealthPickup::collected)
+        .Method<&HealthPickup::OnTriggerEnter2D>("OnTriggerEnter2D", kCallback)
+        .Build();
+    ClassBuilder<ChargePickup>(image, "", "ChargePickup")
+        .Parent<E::DurnexBehaviour>()
+        .Field("refillSound", &ChargePickup::refillSound)
+        .Field("emptyRefillSound", &ChargePickup::emptyRefillSound)
+        .Field("volume", &ChargePickup::volume)
+        .Field("collected", &ChargePickup::collected)
+        .Method<&ChargePickup::OnTriggerEnter2D>("OnTriggerEnter2D", kCallback)
+        .Build();
+    ClassBuilder<ChargeRespawner>(image, "", "ChargeRespawner")
+        .Parent<E::DurnexBehaviour>()
+        .Field("pickupPrefab", &ChargeRespawner::pickupPrefab)
+        .Field("running", &ChargeRespawner::running)
+        .Field("spawnedOnce", &ChargeRespawner::spawnedOnce)
+        .Field("interval", &ChargeRespawner::interval)
+        .Field("lastPickup", &ChargeRespawner::lastPickup)
+        .Method<&ChargeRespawner::SetActivated>("SetActivated")
+        .Method<&ChargeRespawner::RespawnLoop>(GameNames::kRespawnLoop, kCallback)
+        .Method<&ChargeRespawner::SpawnPickup>("SpawnPickup")
+        .Build();
+}
 } // namespace
 
 void RegisterGameScriptImage(Durnex::Image* image)
@@ -743,6 +794,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterBodies(image);
     RegisterDamage(image);
     RegisterAttacks(image);
+    RegisterPickups(image);
 }
 
 void ResetGameStatics()
@@ -758,5 +810,6 @@ void ResetGameStatics()
     BouncePad::ResetStatics();
     HitPoints::ResetStatics();
     PlayerAttack::ResetStatics();
+    KeyPickup::ResetStatics();
     DropTable::ResetStatics();
 }
