@@ -133,4 +133,7 @@ constexpr const char* kShotCooldown = "ShotCooldown";
 constexpr const char* kCoinCollectEffect = "CoinCollectEffect";
 constexpr const char* kKeyCollectEffect = "KeyCollectEffect";
 constexpr const char* kRespawnLoop = "RespawnLoop";
+
+// Projectiles.
+constexpr const char* kExplodeMessage = "Explode";
 } // namespace GameNames

@@ -20,6 +20,7 @@
 #include "Game/View/SpriteBlink.h"
 #include "Game/View/SpriteFader.h"
 #include "Game/View/HealthBar.h"
+#include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "Game/World/Level/DropSpawner.h"
@@ -777,6 +778,39 @@ void RegisterPickups(Image* image)
         .Method<&ChargeRespawner::SpawnPickup>("SpawnPickup")
         .Build();
 }
+
+void RegisterProjectiles(Image* image)
+{
+    ClassBuilder<BallisticProjectile>(image, "", "BallisticProjectile")
+        .Parent<PhysicsBody2D>()
+        .Field("arcHeight", &BallisticProjectile::arcHeight)
+        .Field("arcSpeed", &BallisticProjectile::arcSpeed)
+        .Field("bounceHeight", &BallisticProjectile::bounceHeight)
+        .Field("wallBounceSpeed", &BallisticProjectile::wallBounceSpeed)
+        .Field("bounceFactor", &BallisticProjectile::bounceFactor)
+        .Field("moveHorizontally", &BallisticProjectile::moveHorizontally)
+        .Field("explodeOnGround", &BallisticProjectile::explodeOnGround)
+        .Field("explodeOnWall", &BallisticProjectile::explodeOnWall)
+        .Field("useFuse", &BallisticProjectile::useFuse)
+        .Field("fuseTime", &BallisticProjectile::fuseTime)
+        .Field("deflectable", &BallisticProjectile::deflectable)
+        .Field("aimAtPlayer", &BallisticProjectile::aimAtPlayer)
+        .Field("flightTime", &BallisticProjectile::flightTime)
+        .Field("launchSound", &BallisticProjectile::launchSound)
+        .Field("detonateSound", &BallisticProjectile::detonateSound)
+        .Field("soundVolume", &BallisticProjectile::soundVolume)
+        .Field("detonateEffect", &BallisticProjectile::detonateEffect)
+        .Field("bounces", &BallisticProjectile::bounces)
+        .Field("maxBounces", &BallisticProjectile::maxBounces)
+        .Field("player", &BallisticProjectile::player)
+        .Method<&BallisticProjectile::Update>("Update", kCallback)
+        .Method<&BallisticProjectile::AimVelocity>("AimVelocity")
+        .Method<&BallisticProjectile::ProbeOrigin>("ProbeOrigin")
+        .Method<&BallisticProjectile::Detonate>("Detonate")
+        .Method<&BallisticProjectile::DetonateNow>("DetonateNow")
+        .Method<&BallisticProjectile::Deflect>("Deflect")
+        .Build();
+}
 } // namespace
 
 void RegisterGameScriptImage(Durnex::Image* image)
@@ -795,6 +829,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterDamage(image);
     RegisterAttacks(image);
     RegisterPickups(image);
+    RegisterProjectiles(image);
 }
 
 void ResetGameStatics()

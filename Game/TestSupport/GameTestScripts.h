@@ -76,6 +76,7 @@ public:
     void OnStunned(Durnex::Ref<System::Object> on) { Note(GameNames::kOnStunned, on.Get()); }
     void OnHitPointsDestroyed() { Note(GameNames::kOnHitPointsDestroyed, nullptr); }
     void OnHitPointsDepleted() { Note(GameNames::kOnHitPointsDepleted, nullptr); }
+    void Explode() { Note(GameNames::kExplodeMessage, nullptr); }
     void ApplyDamage(int32_t amount) { All().push_back({this, "ApplyDamage", OrvelEngine::Time::get_time(), nullptr, amount}); }
 
     std::vector<std::string> Names() const
@@ -113,6 +114,7 @@ inline void RegisterGameTestScripts(Durnex::Image* image)
         .Method<&MessageLog::OnHitPointsDestroyed>(GameNames::kOnHitPointsDestroyed)
         .Method<&MessageLog::OnHitPointsDepleted>(GameNames::kOnHitPointsDepleted)
         .Method<&MessageLog::ApplyDamage>("ApplyDamage")
+        .Method<&MessageLog::Explode>(GameNames::kExplodeMessage)
         .Build();
 }
 } // namespace GameTest
