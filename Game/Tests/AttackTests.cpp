@@ -317,5 +317,19 @@ TEST_F(AttackTest, TwoStrikesKillATwentyPointWalkerOnABox2DColliderAndReleaseIts
     Run(0.2F);
     EXPECT_EQ(Native(walker), nullptr) << "destroyed on death";
 }
+// The hit layer is looked up when the component is made: a project (or a
+// moment) without that layer leaves the mask empty, never a shifted -1.
+class AttackWithoutHitLayerTest : public LevelFrameTest
+{
+};
+
+TEST_F(AttackWithoutHitLayerTest, TheMaskIsEmptyWhenNoLayerHasTheName)
+{
+    Ref<PlayerAttack> attack = AddComponentOnNew<PlayerAttack>("Hero");
+    EXPECT_EQ(ScriptValue([] { return E::LayerMask::NameToLayer(S(GameNames::kHitTargetLayer)); }), -1);
+    EXPECT_EQ(attack->hitMask.m_Mask, 0);
+    EXPECT_EQ(attack->newHits->get_Count(), 0);
+    EXPECT_TRUE(attack->canStrike);
+}
 } // namespace
 } // namespace GameTest

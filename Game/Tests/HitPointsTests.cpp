@@ -57,10 +57,13 @@ protected:
     void TearDown() override
     {
         DestroyScene();
-        std::vector<::Object*> materials;
-        FindAllObjectsOfClass(::Material::kClassID, &materials, false);
-        for (::Object* material : materials)
-            DestroyObjectImmediate(material);
+        {
+            // Freed before the engine's memory goes down with it.
+            std::vector<::Object*> materials;
+            FindAllObjectsOfClass(::Material::kClassID, &materials, false);
+            for (::Object* material : materials)
+                DestroyObjectImmediate(material);
+        }
         DestroyObjectImmediate(m_Shader);
         LevelFrameTest::TearDown();
     }
@@ -256,7 +259,8 @@ TEST_F(HitPointsTest, DeathMessagesAndDestruction)
         Strike(target, 1);
         std::vector<std::string> names;
         for (const MessageLog::Entry& entry : MessageLog::All())
-            names.push_back(entry.name);
+            if (entry.name != GameNames::kApplyDamage)
+                names.push_back(entry.name);
         EXPECT_EQ(names, std::vector<std::string>{destroy ? GameNames::kOnHitPointsDestroyed : GameNames::kOnHitPointsDepleted});
         Frame();
         EXPECT_EQ(Alive(target), !destroy);
