@@ -132,4 +132,39 @@ constexpr const char* kIntroFadeRoutine = "FadeRoutine";
 constexpr const char* kIntroEndRoutine = "EndRoutine";
 constexpr const char* kTransitionFadeRoutine = "FadeRoutine";
 constexpr const char* kTransitionLoadRoutine = "LoadRoutine";
+
+// Bodies of enemies, drops and projectiles: the stun message, its answer
+// and the coroutine that times it.
+constexpr const char* kStunMessage = "Stun";
+constexpr const char* kOnStunned = "OnStunned";
+constexpr const char* kStunRoutine = "StunRoutine";
+
+// Hit points, the health bar and drops.
+constexpr const char* kApplyDamage = "ApplyDamage";
+constexpr const char* kOnHitPointsDestroyed = "OnHitPointsDestroyed";
+constexpr const char* kOnHitPointsDepleted = "OnHitPointsDepleted";
+constexpr const char* kFlashRoutine = "FlashRoutine";
+constexpr const char* kFlashAmountProperty = "_FlashAmount";
+constexpr const char* kHealthBarPrefab = "HealthBarPrefab";
+constexpr const char* kHitTargetLayer = "HitTarget";
+constexpr const char* kDropHolderTag = "DropHolder";
+constexpr const char* kDropHolderName = "Drops";
+constexpr const char* kDropUpgradeA = "DropUpgradeA";
+constexpr const char* kDropUpgradeB = "DropUpgradeB";
+constexpr const char* kDropUpgradeC = "DropUpgradeC";
+
+// The hero's attacks.
+constexpr const char* kWeaponUpgradeLevelKey = "WeaponUpgradeLevel";
+constexpr const char* kOnStrikeFrame = "OnStrikeFrame";
+constexpr const char* kStrikeCooldown = "StrikeCooldown";
+constexpr const char* kStrikeChecks = "StrikeChecks";
+constexpr const char* kShotCooldown = "ShotCooldown";
+
+// Pickups.
+constexpr const char* kCoinCollectEffect = "CoinCollectEffect";
+constexpr const char* kKeyCollectEffect = "KeyCollectEffect";
+constexpr const char* kRespawnLoop = "RespawnLoop";
+
+// Projectiles.
+constexpr const char* kExplodeMessage = "Explode";
 } // namespace GameNames

@@ -11,6 +11,8 @@
 #include "Game/Core/SoundEffects.h"
 #include "Game/Menus/MenuScriptClasses.h"
 #include "Game/Player/BouncePad.h"
+#include "Game/Player/PlayerAttack.h"
+#include "Game/Player/WeaponUpgrades.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/Player/TestOscillator.h"
@@ -18,6 +20,13 @@
 #include "Game/View/RandomUtil.h"
 #include "Game/View/SpriteBlink.h"
 #include "Game/View/SpriteFader.h"
+#include "Game/View/HealthBar.h"
+#include "Game/World/Enemies/BallisticProjectile.h"
+#include "Game/World/Enemies/HitPoints.h"
+#include "Game/World/Enemies/PhysicsBody2D.h"
+#include "Game/World/Level/DropSpawner.h"
+#include "Game/World/Level/DroppedItem.h"
+#include "Game/World/Level/Pickups.h"
 #include "Game/World/Level/TapTeleporter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -504,6 +513,305 @@ void RegisterHeroBody(Image* image)
         .Method<&TestOscillator::Update>("Update", kCallback)
         .Build();
 }
+
+void RegisterBodies(Image* image)
+{
+    ClassBuilder<FacingBody2D>(image, "", "FacingBody2D")
+        .Parent<E::DurnexBehaviour>()
+        .Field("groundMask", &FacingBody2D::groundMask)
+        .Field("cachedTransform", &FacingBody2D::cachedTransform)
+        .Field("box", &FacingBody2D::box)
+        .Field("graphics", &FacingBody2D::graphics)
+        .Field("halfWidth", &FacingBody2D::halfWidth)
+        .Field("halfHeight", &FacingBody2D::halfHeight)
+        .Field("facing", &FacingBody2D::facing)
+        .Field("active", &FacingBody2D::active)
+        .Method<&FacingBody2D::Awake>("Awake", kCallback)
+        .Method<&FacingBody2D::ApplyFacing>("ApplyFacing")
+        .Method<&FacingBody2D::get_HalfWidth>("get_HalfWidth")
+        .Method<&FacingBody2D::set_HalfWidth>("set_HalfWidth")
+        .Method<&FacingBody2D::get_HalfHeight>("get_HalfHeight")
+        .Method<&FacingBody2D::set_HalfHeight>("set_HalfHeight")
+        .Method<&FacingBody2D::get_Facing>("get_Facing")
+        .Method<&FacingBody2D::set_Facing>("set_Facing")
+        .Method<&FacingBody2D::get_Active>("get_Active")
+        .Method<&FacingBody2D::set_Active>("set_Active")
+        .Build();
+    ClassBuilder<PhysicsBody2D>(image, "", "PhysicsBody2D")
+        .Parent<FacingBody2D>()
+        .Field("useGravity", &PhysicsBody2D::useGravity)
+        .Field("gravity", &PhysicsBody2D::gravity)
+        .Field("snapToGround", &PhysicsBody2D::snapToGround)
+        .Field("moveSpeed", &PhysicsBody2D::moveSpeed)
+        .Field("jumpHeight", &PhysicsBody2D::jumpHeight)
+        .Field("startFacingRight", &PhysicsBody2D::startFacingRight)
+        .Field("flipGraphics", &PhysicsBody2D::flipGraphics)
+        .Field("alignToVelocity", &PhysicsBody2D::alignToVelocity)
+        .Field("lastPosition", &PhysicsBody2D::lastPosition)
+        .Field("displacement", &PhysicsBody2D::displacement)
+        .Field("velocity", &PhysicsBody2D::velocity)
+        .Field("groundY", &PhysicsBody2D::groundY)
+        .Field("stunTime", &PhysicsBody2D::stunTime)
+        .Field("stunned", &PhysicsBody2D::stunned)
+        .Field("grounded", &PhysicsBody2D::grounded)
+        .Method<&PhysicsBody2D::Start>("Start", kCallback)
+        .Method<&PhysicsBody2D::Step>("Step")
+        .Method<&PhysicsBody2D::AfterMove>("AfterMove")
+        .Method<&PhysicsBody2D::get_Velocity>("get_Velocity")
+        .Method<&PhysicsBody2D::get_Grounded>("get_Grounded")
+        .Method<&PhysicsBody2D::set_Grounded>("set_Grounded")
+        .Method<&PhysicsBody2D::SetVelocity>("SetVelocity")
+        .Method<&PhysicsBody2D::SetVelocityX>("SetVelocityX")
+        .Method<&PhysicsBody2D::SetVelocityY>("SetVelocityY")
+        .Method<&PhysicsBody2D::Jump>("Jump")
+        .Method<&PhysicsBody2D::JumpSpeed>("JumpSpeed")
+        .Method<&PhysicsBody2D::SetY>("SetY")
+        .Method<&PhysicsBody2D::Turn>("Turn")
+        .Method<&PhysicsBody2D::TurnQuietly>("TurnQuietly")
+        .Method<&PhysicsBody2D::Stun>(GameNames::kStunMessage)
+        .Method<&PhysicsBody2D::StunRoutine>(GameNames::kStunRoutine, kCallback)
+        .Build();
+}
+
+void RegisterDamage(Image* image)
+{
+    ClassBuilder<HealthBar>(image, "", "HealthBar")
+        .Parent<E::DurnexBehaviour>()
+        .Field("bar", &HealthBar::bar)
+        .Field("maxHitPoints", &HealthBar::maxHitPoints)
+        .Field("scale", &HealthBar::scale)
+        .Field("renderers", &HealthBar::renderers)
+        .Field("lastStepTime", &HealthBar::lastStepTime)
+        .Field("showTime", &HealthBar::showTime)
+        .Method<&HealthBar::Awake>("Awake", kCallback)
+        .Method<&HealthBar::Decrease>("Decrease")
+        .Method<&HealthBar::StepSize>("StepSize")
+        .Method<&HealthBar::ResetScale>("ResetScale")
+        .Method<&HealthBar::CheckTimeUp>("CheckTimeUp", kCallback)
+        .Build();
+    ClassBuilder<DropTable>(image, "", "DropTable")
+        .Parent<E::DurnexBehaviour>()
+        .Field("listA", &DropTable::listA)
+        .Field("prefabB", &DropTable::prefabB)
+        .Field("prefabA", &DropTable::prefabA)
+        .Field("listB", &DropTable::listB)
+        .Field("listC", &DropTable::listC)
+        .Field("listCUpgraded", &DropTable::listCUpgraded)
+        .Field("listD", &DropTable::listD)
+        .Field("listDUpgraded", &DropTable::listDUpgraded)
+        .Field("listAUpgraded", &DropTable::listAUpgraded)
+        .StaticField("instance", &DropTable::instance, {.flags = kFieldPrivate})
+        .Method<&DropTable::Start>("Start", kCallback)
+        .Method<&DropTable::AttachToContainer>("AttachToContainer")
+        .Build();
+    ClassBuilder<DroppedItem>(image, "", "DroppedItem")
+        .Parent<PhysicsBody2D>()
+        .Field("launchHeight", &DroppedItem::launchHeight)
+        .Field("launchSpread", &DroppedItem::launchSpread)
+        .Field("bounceHeight", &DroppedItem::bounceHeight)
+        .Field("wallBounceSpeed", &DroppedItem::wallBounceSpeed)
+        .Field("bounceFactor", &DroppedItem::bounceFactor)
+        .Field("bounceCount", &DroppedItem::bounceCount)
+        .Field("maxBounces", &DroppedItem::maxBounces)
+        .Field("holdTrigger", &DroppedItem::holdTrigger)
+        .Method<&DroppedItem::Update>("Update", kCallback)
+        .Method<&DroppedItem::SideProbeOrigin>("SideProbeOrigin")
+        .Build();
+    ClassBuilder<DropSpawner>(image, "", "DropSpawner")
+        .Field("codes", &DropSpawner::codes)
+        .Field("prefabs", &DropSpawner::prefabs)
+        .Field("instances", &DropSpawner::instances)
+        .Field("movers", &DropSpawner::movers)
+        .Field("stagingPosition", &DropSpawner::stagingPosition)
+        .Method<&DropSpawner::Prepare>("Prepare")
+        .Method<&DropSpawner::CreateInstances>("CreateInstances")
+        .Method<&DropSpawner::SpawnAt>("SpawnAt")
+        .Build();
+    ClassBuilder<HitPoints>(image, "", "HitPoints")
+        .Parent<E::DurnexBehaviour>()
+        .Field("hitPoints", &HitPoints::hitPoints)
+        .Field("dropCodes", &HitPoints::dropCodes)
+        .Field("destroyOnDeath", &HitPoints::destroyOnDeath)
+        .Field("flashOnHit", &HitPoints::flashOnHit)
+        .Field("showHealthBar", &HitPoints::showHealthBar)
+        .Field("hitSound", &HitPoints::hitSound)
+        .Field("deathSound", &HitPoints::deathSound)
+        .Field("soundVolume", &HitPoints::soundVolume)
+        .Field("hitEffect", &HitPoints::hitEffect)
+        .Field("deathEffect", &HitPoints::deathEffect)
+        .Field("flashMaterial", &HitPoints::flashMaterial)
+        .Field("guardDown", &HitPoints::guardDown)
+        .Field("dropSpawner", &HitPoints::dropSpawner)
+        .Field("healthBar", &HitPoints::healthBar)
+        .Field("flashRenderer", &HitPoints::flashRenderer)
+        .Field("flashFadeTime", &HitPoints::flashFadeTime)
+        .Field("normalMaterial", &HitPoints::normalMaterial)
+        .StaticField("Damaged", &HitPoints::Damaged, {.flags = kFieldPrivate})
+        .StaticField("Died", &HitPoints::Died, {.flags = kFieldPrivate})
+        .Method<&HitPoints::add_Damaged>("add_Damaged")
+        .Method<&HitPoints::remove_Damaged>("remove_Damaged")
+        .Method<&HitPoints::add_Died>("add_Died")
+        .Method<&HitPoints::remove_Died>("remove_Died")
+        .Method<&HitPoints::Start>("Start", kCallback)
+        .Method<&HitPoints::Die>("Die")
+        .Method<&HitPoints::CreateHealthBar>("CreateHealthBar")
+        .Method<&HitPoints::UpdateHealthBar>("UpdateHealthBar")
+        .Method<&HitPoints::TakeDamage>("TakeDamage")
+        .Method<&HitPoints::ApplyDamage>(GameNames::kApplyDamage)
+        .Method<&HitPoints::Damage>("Damage")
+        .Method<&HitPoints::FlashRoutine>(GameNames::kFlashRoutine, kCallback)
+        .Build();
+}
+
+void RegisterAttacks(Image* image)
+{
+    ClassBuilder<WeaponLevelEntry>(image, "", "WeaponLevelEntry")
+        .Serializable()
+        .Field("cooldownIndex", &WeaponLevelEntry::cooldownIndex)
+        .Field("reachIndex", &WeaponLevelEntry::reachIndex)
+        .Field("damageIndex", &WeaponLevelEntry::damageIndex)
+        .Build();
+    ClassBuilder<WeaponLevel>(image, "", "WeaponLevel")
+        .Field("level", &WeaponLevel::level)
+        .Field("cooldown", &WeaponLevel::cooldown)
+        .Field("reach", &WeaponLevel::reach)
+        .Field("damage", &WeaponLevel::damage)
+        .Constructor<&WeaponLevel::ctor>()
+        .Build();
+    ClassBuilder<WeaponUpgrades>(image, "", "WeaponUpgrades")
+        .Parent<E::DurnexBehaviour>()
+        .Field("levels", &WeaponUpgrades::levels)
+        .Field("cooldowns", &WeaponUpgrades::cooldowns)
+        .Field("reaches", &WeaponUpgrades::reaches)
+        .Field("damages", &WeaponUpgrades::damages)
+        .Field("areaHeight", &WeaponUpgrades::areaHeight)
+        .Field("shotCooldown", &WeaponUpgrades::shotCooldown)
+        .Field("current", &WeaponUpgrades::current)
+        .Method<&WeaponUpgrades::Awake>("Awake", kCallback)
+        .Method<&WeaponUpgrades::get_Current>("get_Current")
+        .Method<&WeaponUpgrades::set_Current>("set_Current")
+        .Method<&WeaponUpgrades::get_AreaHeight>("get_AreaHeight")
+        .Method<&WeaponUpgrades::get_ShotCooldown>("get_ShotCooldown")
+        .Build();
+    ClassBuilder<PlayerAttack>(image, "", "PlayerAttack")
+        .Parent<E::DurnexBehaviour>()
+        .Field("projectilePrefab", &PlayerAttack::projectilePrefab)
+        .Field("mover", &PlayerAttack::mover)
+        .Field("upgrades", &PlayerAttack::upgrades)
+        .Field("holdRoutine", &PlayerAttack::holdRoutine)
+        .Field("hitMask", &PlayerAttack::hitMask)
+        .Field("newHits", &PlayerAttack::newHits)
+        .Field("strikeHits", &PlayerAttack::strikeHits)
+        .Field("hitQueue", &PlayerAttack::hitQueue)
+        .Field("overlaps", &PlayerAttack::overlaps)
+        .Field("canStrike", &PlayerAttack::canStrike)
+        .Field("canShoot", &PlayerAttack::canShoot)
+        .Field("facingRight", &PlayerAttack::facingRight)
+        .StaticField("Struck", &PlayerAttack::Struck, {.flags = kFieldPrivate})
+        .Method<&PlayerAttack::add_Struck>("add_Struck")
+        .Method<&PlayerAttack::remove_Struck>("remove_Struck")
+        .Method<&PlayerAttack::Start>("Start", kCallback)
+        .Method<&PlayerAttack::FacingSign>("FacingSign")
+        .Method<&PlayerAttack::AreaCornerA>("AreaCornerA")
+        .Method<&PlayerAttack::AreaCornerB>("AreaCornerB")
+        .Method<&PlayerAttack::get_CanStrike>("get_CanStrike")
+        .Method<&PlayerAttack::set_CanStrike>("set_CanStrike")
+        .Method<&PlayerAttack::get_CanShoot>("get_CanShoot")
+        .Method<&PlayerAttack::set_CanShoot>("set_CanShoot")
+        .Method<&PlayerAttack::get_FacingRight>("get_FacingRight")
+        .Method<&PlayerAttack::set_FacingRight>("set_FacingRight")
+        .Method<&PlayerAttack::OnStrikeFrame>(GameNames::kOnStrikeFrame)
+        .Method<&PlayerAttack::RangedAttack>("RangedAttack")
+        .Method<&PlayerAttack::StrikeCooldown>(GameNames::kStrikeCooldown, kCallback)
+        .Method<&PlayerAttack::StrikeChecks>(GameNames::kStrikeChecks, kCallback)
+        .Method<&PlayerAttack::ApplyHits>("ApplyHits", kCallback)
+        .Method<&PlayerAttack::HoldStill>("HoldStill", kCallback)
+        .Method<&PlayerAttack::ShotCooldown>(GameNames::kShotCooldown, kCallback)
+        .Build();
+}
+
+void RegisterPickups(Image* image)
+{
+    ClassBuilder<CoinPickup>(image, "", "CoinPickup")
+        .Parent<E::DurnexBehaviour>()
+        .Field("coinValue", &CoinPickup::coinValue)
+        .Field("collectSound", &CoinPickup::collectSound)
+        .Field("volume", &CoinPickup::volume)
+        .Field("collected", &CoinPickup::collected)
+        .Method<&CoinPickup::OnTriggerEnter2D>("OnTriggerEnter2D", kCallback)
+        .Build();
+    ClassBuilder<KeyPickup>(image, "", "KeyPickup")
+        .Parent<E::DurnexBehaviour>()
+        .Field("collectSound", &KeyPickup::collectSound)
+        .Field("volume", &KeyPickup::volume)
+        .Field("collected", &KeyPickup::collected)
+        .StaticField("Collected", &KeyPickup::Collected, {.flags = kFieldPrivate})
+        .Method<&KeyPickup::add_Collected>("add_Collected")
+        .Method<&KeyPickup::remove_Collected>("remove_Collected")
+        .Method<&KeyPickup::OnTriggerEnter2D>("OnTriggerEnter2D", kCallback)
+        .Method<&KeyPickup::Deactivate>("Deactivate")
+        .Build();
+    ClassBuilder<HealthPickup>(image, "", "HealthPickup")
+        .Parent<E::DurnexBehaviour>()
+        .Field("healSound", &HealthPickup::healSound)
+        .Field("lowHealthSound", &HealthPickup::lowHealthSound)
+        .Field("volume", &HealthPickup::volume)
+        .Field("collected", &HealthPickup::collected)
+        .Method<&HealthPickup::OnTriggerEnter2D>("OnTriggerEnter2D", kCallback)
+        .Build();
+    ClassBuilder<ChargePickup>(image, "", "ChargePickup")
+        .Parent<E::DurnexBehaviour>()
+        .Field("refillSound", &ChargePickup::refillSound)
+        .Field("emptyRefillSound", &ChargePickup::emptyRefillSound)
+        .Field("volume", &ChargePickup::volume)
+        .Field("collected", &ChargePickup::collected)
+        .Method<&ChargePickup::OnTriggerEnter2D>("OnTriggerEnter2D", kCallback)
+        .Build();
+    ClassBuilder<ChargeRespawner>(image, "", "ChargeRespawner")
+        .Parent<E::DurnexBehaviour>()
+        .Field("pickupPrefab", &ChargeRespawner::pickupPrefab)
+        .Field("running", &ChargeRespawner::running)
+        .Field("spawnedOnce", &ChargeRespawner::spawnedOnce)
+        .Field("interval", &ChargeRespawner::interval)
+        .Field("lastPickup", &ChargeRespawner::lastPickup)
+        .Method<&ChargeRespawner::SetActivated>("SetActivated")
+        .Method<&ChargeRespawner::RespawnLoop>(GameNames::kRespawnLoop, kCallback)
+        .Method<&ChargeRespawner::SpawnPickup>("SpawnPickup")
+        .Build();
+}
+
+void RegisterProjectiles(Image* image)
+{
+    ClassBuilder<BallisticProjectile>(image, "", "BallisticProjectile")
+        .Parent<PhysicsBody2D>()
+        .Field("arcHeight", &BallisticProjectile::arcHeight)
+        .Field("arcSpeed", &BallisticProjectile::arcSpeed)
+        .Field("bounceHeight", &BallisticProjectile::bounceHeight)
+        .Field("wallBounceSpeed", &BallisticProjectile::wallBounceSpeed)
+        .Field("bounceFactor", &BallisticProjectile::bounceFactor)
+        .Field("moveHorizontally", &BallisticProjectile::moveHorizontally)
+        .Field("explodeOnGround", &BallisticProjectile::explodeOnGround)
+        .Field("explodeOnWall", &BallisticProjectile::explodeOnWall)
+        .Field("useFuse", &BallisticProjectile::useFuse)
+        .Field("fuseTime", &BallisticProjectile::fuseTime)
+        .Field("deflectable", &BallisticProjectile::deflectable)
+        .Field("aimAtPlayer", &BallisticProjectile::aimAtPlayer)
+        .Field("flightTime", &BallisticProjectile::flightTime)
+        .Field("launchSound", &BallisticProjectile::launchSound)
+        .Field("detonateSound", &BallisticProjectile::detonateSound)
+        .Field("soundVolume", &BallisticProjectile::soundVolume)
+        .Field("detonateEffect", &BallisticProjectile::detonateEffect)
+        .Field("bounces", &BallisticProjectile::bounces)
+        .Field("maxBounces", &BallisticProjectile::maxBounces)
+        .Field("player", &BallisticProjectile::player)
+        .Method<&BallisticProjectile::Update>("Update", kCallback)
+        .Method<&BallisticProjectile::AimVelocity>("AimVelocity")
+        .Method<&BallisticProjectile::ProbeOrigin>("ProbeOrigin")
+        .Method<&BallisticProjectile::Detonate>("Detonate")
+        .Method<&BallisticProjectile::DetonateNow>("DetonateNow")
+        .Method<&BallisticProjectile::Deflect>("Deflect")
+        .Build();
+}
 } // namespace
 
 void RegisterGameScriptImage(Durnex::Image* image)
@@ -519,6 +827,11 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterLevelFrame(image);
     RegisterHeroBody(image);
     RegisterMenuScriptClasses(image);
+    RegisterBodies(image);
+    RegisterDamage(image);
+    RegisterAttacks(image);
+    RegisterPickups(image);
+    RegisterProjectiles(image);
 }
 
 void ResetGameStatics()
@@ -533,4 +846,8 @@ void ResetGameStatics()
     RewardSpawner::ResetStatics();
     BouncePad::ResetStatics();
     ResetMenuStatics();
+    HitPoints::ResetStatics();
+    PlayerAttack::ResetStatics();
+    KeyPickup::ResetStatics();
+    DropTable::ResetStatics();
 }

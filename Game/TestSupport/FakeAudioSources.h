@@ -78,6 +78,15 @@ public:
             plays += entry.second.clip == clip ? entry.second.plays : 0;
         return plays;
     }
+    // The volume of the played source of a clip that started last.
+    float VolumeOfLatest(InstanceID clip) const
+    {
+        const Source* latest = nullptr;
+        for (const auto& entry : m_Sources)
+            if (entry.second.clip == clip && entry.second.plays > 0 && (latest == nullptr || entry.second.startedAt >= latest->startedAt))
+                latest = &entry.second;
+        return latest != nullptr ? latest->volume : -1.0F;
+    }
     // Null for a source no script call has touched.
     const Source* Find(InstanceID source) const
     {

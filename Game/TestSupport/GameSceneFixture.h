@@ -17,6 +17,7 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
+#include "Game/TestSupport/BodyStepper.h"
 #include "Game/TestSupport/EventRecorder.h"
 #include "Game/TestSupport/FakeAudioSources.h"
 #include "Game/TestSupport/FakeControllers.h"
@@ -73,6 +74,7 @@ inline void RegisterGameImageForTests(Durnex::Image* image)
         .Method<&MessageRecorder::OnSpawnedFromPool>(GameNames::kOnSpawnedFromPool)
         .Build();
     RegisterGameTestScripts(image);
+    RegisterBodyStepper(image);
 }
 
 inline Ref<System::String> S(const std::string& text)

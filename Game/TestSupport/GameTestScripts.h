@@ -48,6 +48,7 @@ public:
         std::string name;
         float time;
         System::Object* argument;
+        int32_t number = 0;
     };
 
     // This receiver's entries, in order.
@@ -72,6 +73,11 @@ public:
     void OnStrikeFrame() { Note("OnStrikeFrame", nullptr); }
     void OnLoopEnd() { Note("OnLoopEnd", nullptr); }
     void OnFirstFrame() { Note("OnFirstFrame", nullptr); }
+    void OnStunned(Durnex::Ref<System::Object> on) { Note(GameNames::kOnStunned, on.Get()); }
+    void OnHitPointsDestroyed() { Note(GameNames::kOnHitPointsDestroyed, nullptr); }
+    void OnHitPointsDepleted() { Note(GameNames::kOnHitPointsDepleted, nullptr); }
+    void Explode() { Note(GameNames::kExplodeMessage, nullptr); }
+    void ApplyDamage(int32_t amount) { All().push_back({this, "ApplyDamage", OrvelEngine::Time::get_time(), nullptr, amount}); }
 
     std::vector<std::string> Names() const
     {
@@ -104,6 +110,11 @@ inline void RegisterGameTestScripts(Durnex::Image* image)
         .Method<&MessageLog::OnStrikeFrame>("OnStrikeFrame")
         .Method<&MessageLog::OnLoopEnd>("OnLoopEnd")
         .Method<&MessageLog::OnFirstFrame>("OnFirstFrame")
+        .Method<&MessageLog::OnStunned>(GameNames::kOnStunned)
+        .Method<&MessageLog::OnHitPointsDestroyed>(GameNames::kOnHitPointsDestroyed)
+        .Method<&MessageLog::OnHitPointsDepleted>(GameNames::kOnHitPointsDepleted)
+        .Method<&MessageLog::ApplyDamage>("ApplyDamage")
+        .Method<&MessageLog::Explode>(GameNames::kExplodeMessage)
         .Build();
 }
 } // namespace GameTest
