@@ -6,6 +6,7 @@
 // stand-in.
 #include <string>
 #include "ScriptAPI/Matrix4x4.h"
+#include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Ray.h"
 #include "ScriptAPI/Vector3.h"
 
@@ -30,6 +31,9 @@ public:
     // becomes zero, rotation identity and scale one.
     virtual void SetParent(OrvelEngine::Transform* child, OrvelEngine::Transform* parent, bool reset) = 0;
     virtual OrvelEngine::Matrix4x4 LocalToWorld(OrvelEngine::Transform* transform) = 0;
+    // World position, world rotation and lossy scale.
+    virtual void WorldPose(OrvelEngine::Transform* transform, OrvelEngine::Vector3& position, OrvelEngine::Quaternion& rotation,
+                           OrvelEngine::Vector3& scale) = 0;
     // The point where the ray meets the plane through `mover` facing
     // against its forward axis (a parallel ray gives its origin), in the
     // local space of `space`.

@@ -51,6 +51,14 @@ public:
     {
         return transform != nullptr ? transform->get_localToWorldMatrix() : Matrix4x4::get_identityMatrix();
     }
+    void WorldPose(Transform* transform, Vector3& position, Quaternion& rotation, Vector3& scale) override
+    {
+        if (transform == nullptr)
+            return;
+        position = transform->get_position();
+        rotation = transform->get_rotation();
+        scale = transform->get_lossyScale();
+    }
     Vector3 RayOnPlane(Ray ray, Transform* mover, Transform* space) override
     {
         PlaneEquation plane = PlaneEquation::Make(Vector3::op_UnaryNegation(mover->get_forwardAxis()), mover->get_position());

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Lists/ListEngine.h"
+#include "TouchUI/Text/BitmapText.h"
 
 using OrvelEngine::Vector2;
 using OrvelEngine::Vector3;
@@ -51,6 +52,7 @@ void ScrollList::Start()
     worldItemSpacing = itemSpacing;
     worldEndPadding = endPadding;
     lastFrameTime = engine.RealTime();
+    engine.WorldPose(m_Transform, cachedPosition, cachedRotation, cachedScale);
     UpdateClipRect();
     if (slider != nullptr)
     {
@@ -92,6 +94,7 @@ void ScrollList::Update()
     frameTime = now - lastFrameTime;
     lastFrameTime = now;
     velocityTimer += frameTime;
+    CheckOwnTransform();
 
     if (!noTouch && velocityTimer >= velocitySampleInterval)
     {
@@ -345,6 +348,28 @@ void ScrollList::UpdateClipRect()
     Rect3D rect = Rect3D::Make(Vector3{-w, h, 0.0F}, Vector3{w, h, 0.0F}, Vector3{-w, -h, 0.0F});
     rect.MultFast(GetListEngine().LocalToWorld(m_Transform));
     clipRect = rect;
+    // Item texts are clipped to the view wherever the item is.
+    for (IUIListObject* item : items)
+        if (BitmapText* text = item->GetTextMesh())
+            text->SetClipRect(clipRect);
+}
+
+// A moved, turned or scaled list has a new view rectangle in the world.
+void ScrollList::CheckOwnTransform()
+{
+    OrvelEngine::Vector3 position, scale;
+    OrvelEngine::Quaternion rotation;
+    GetListEngine().WorldPose(m_Transform, position, rotation, scale);
+    if (Vector3::op_Inequality(position, cachedPosition) || OrvelEngine::Quaternion::op_Inequality(rotation, cachedRotation)
+        || Vector3::op_Inequality(scale, cachedScale))
+    {
+        cachedPosition = position;
+        cachedRotation = rotation;
+        cachedScale = scale;
+        UpdateClipRect();
+        if (clipDuringMotion)
+            ClipVisibleItems();
+    }
 }
 
 Vector3 ScrollList::PositionOf(IUIListObject* item)

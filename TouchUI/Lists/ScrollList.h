@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 #include "TouchUI/Animation/KitoAnimation.h"
@@ -96,6 +97,10 @@ public:
     InputDelegate inputDelegate;
     ChangeDelegate changeDelegate;
     ItemSettledDelegate itemSettledDelegate;
+    bool clipDuringMotion = false;
+    OrvelEngine::Vector3 cachedPosition{0.0F, 0.0F, 0.0F};
+    OrvelEngine::Quaternion cachedRotation{0.0F, 0.0F, 0.0F, 1.0F};
+    OrvelEngine::Vector3 cachedScale{1.0F, 1.0F, 1.0F};
     bool started = false;
     bool awakened = false;
     std::vector<IUIListObject*> newItems;
@@ -242,6 +247,7 @@ private:
     bool EndsInsideView(IUIListObject* item, float low, float high);
     bool DeleteStep();
     void PassUp(const POINTER_INFO& ptr);
+    void CheckOwnTransform();
 
     OrvelEngine::Transform* m_Transform;
     OrvelEngine::GameObject* m_Object;

@@ -87,6 +87,13 @@ public:
         m.e23 = p.z;
         return m;
     }
+    void WorldPose(OrvelEngine::Transform* t, OrvelEngine::Vector3& position, OrvelEngine::Quaternion& rotation,
+                   OrvelEngine::Vector3& scale) override
+    {
+        position = FakeListNode::From(t)->World();
+        rotation = OrvelEngine::Quaternion::get_identityRotation();
+        scale = OrvelEngine::Vector3{1.0F, 1.0F, 1.0F};
+    }
     OrvelEngine::Vector3 RayOnPlane(OrvelEngine::Ray ray, OrvelEngine::Transform* mover, OrvelEngine::Transform* space) override
     {
         float planeZ = FakeListNode::From(mover)->World().z;
@@ -153,6 +160,7 @@ public:
     int selectedOff = 0;
     std::string text;
     Rect3D clip{};
+    BitmapText* textMesh = nullptr;
 
     bool IsContainer() override { return false; }
     void ComputeEdges() override { ++edgeCalls; }
@@ -185,7 +193,7 @@ public:
     void SetIndex(int32_t i) override { index = i; }
     std::string GetText() override { return text; }
     void SetText(const std::string& t) override { text = t; }
-    BitmapText* GetTextMesh() override { return nullptr; }
+    BitmapText* GetTextMesh() override { return textMesh; }
     bool IsSelected() override { return selected; }
     void SetSelected(bool value) override
     {

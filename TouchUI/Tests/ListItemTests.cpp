@@ -197,6 +197,19 @@ TEST_F(ListItemTest, ABoxBroughtByTheItemIsCutWithTheSprite)
     }
 }
 
+TEST_F(ListItemTest, ItemTextsAreClippedToTheListsView)
+{
+    ListItem& item = Entry<ListItem>("Row Text");
+    item.set_Text("Row");
+    ASSERT_NE(item.GetTextMesh(), nullptr);
+    rows[4]->textMesh = item.GetTextMesh();
+    listNode.local = Vector3{3.0F, 0.0F, 0.0F};
+    list->UpdateClipRect();
+    EXPECT_TRUE(item.GetTextMesh()->IsClipped());
+    EXPECT_FLOAT_EQ(item.GetTextMesh()->get_ClipRect().topLeft.x, -7.0F);
+    EXPECT_FLOAT_EQ(item.GetTextMesh()->get_ClipRect().bottomRight.y, -18.0F);
+}
+
 TEST_F(ListItemTest, AnOwnColliderlessItemTakesItsOuterEdgesAsItsBox)
 {
     ListItem& item = Entry<ListItem>("Row Plain");

@@ -659,6 +659,29 @@ TEST_F(ScrollListTest, ContentCarriedPastItsEndLeavesTheVisibleRunAlone)
         EXPECT_EQ(items[i]->hideCalls, hideCalls[i]);
 }
 
+TEST_F(ScrollListTest, MovingTheListMovesItsViewAndReclipsOnlyWhenAsked)
+{
+    TallVerticalList();
+    list->ScrollTo(0.5F);
+    Frame();
+    EXPECT_FLOAT_EQ(list->clipRect.topLeft.y, 18.0F);
+    std::vector<IUIListObject*> run = list->visibleItems;
+    int clipCalls = items[3]->clipCalls;
+    listNode.local = Vector3{0.0F, 30.0F, 0.0F};
+    Frame();
+    EXPECT_FLOAT_EQ(list->clipRect.topLeft.y, 48.0F);
+    EXPECT_EQ(list->visibleItems, run);
+    EXPECT_EQ(items[3]->clipCalls, clipCalls) << "the run is not clipped again without clipDuringMotion";
+    EXPECT_FLOAT_EQ(items[3]->clip.topLeft.y, 18.0F);
+    list->clipDuringMotion = true;
+    listNode.local = Vector3{0.0F, 40.0F, 0.0F};
+    Frame();
+    EXPECT_GT(items[3]->clipCalls, clipCalls);
+    EXPECT_FLOAT_EQ(items[3]->clip.topLeft.y, 58.0F);
+    Frame();
+    EXPECT_FLOAT_EQ(list->clipRect.topLeft.y, 58.0F);
+}
+
 TEST_F(ScrollListTest, WithoutClippingNoItemIsHiddenShownOrClipped)
 {
     MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
