@@ -186,6 +186,14 @@ void ScrollList::RelayoutItems()
     easeItemsNow = false;
 }
 
+void ScrollList::ShowList()
+{
+    GetListEngine().SetActive(m_Object, true);
+    if (repositionOnActivate)
+        LayOutItems();
+    ClipVisibleItems();
+}
+
 void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
 {
     // Items move at once; eased movement is started by the animation layer

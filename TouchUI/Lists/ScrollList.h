@@ -80,6 +80,7 @@ public:
     OrvelEngine::DurnexBehaviour* invokeTarget = nullptr;
     std::string invokeMethod;
     int32_t deletesPerFrame = 5;
+    bool repositionOnActivate = true;
     bool easeItemsNow = false;
     bool easeScrollNow = false;
 
@@ -147,6 +148,8 @@ public:
     void LayOutNewItems();
     void UpdateContentLength(float change);
     void ApplyScrollPosition(float position);
+    // Activates the list's object and lays its items out again.
+    void ShowList();
     float GetContentLength() const { return contentLength; }
     float GetOverflowLength() const { return overflowLength; }
     float AlignTop(IUIListObject* item);

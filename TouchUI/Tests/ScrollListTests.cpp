@@ -682,6 +682,23 @@ TEST_F(ScrollListTest, MovingTheListMovesItsViewAndReclipsOnlyWhenAsked)
     EXPECT_FLOAT_EQ(list->clipRect.topLeft.y, 58.0F);
 }
 
+TEST_F(ScrollListTest, AnInactiveListClipsNothingUntilItIsShown)
+{
+    MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
+    listNode.active = false;
+    FakeListItem& first = NewItem();
+    list->AddItem(&first);
+    EXPECT_FALSE(first.node.active) << "an item added to an inactive list stays inactive";
+    AddItems(9);
+    EXPECT_TRUE(first.hidden);
+    list->ShowList();
+    EXPECT_TRUE(listNode.active);
+    EXPECT_FALSE(first.hidden);
+    EXPECT_TRUE(first.node.active);
+    EXPECT_EQ(list->visibleItems.size(), 4U);
+    EXPECT_TRUE(items[9]->hidden);
+}
+
 TEST_F(ScrollListTest, WithoutClippingNoItemIsHiddenShownOrClipped)
 {
     MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
