@@ -1,0 +1,92 @@
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <vector>
+#include "TouchUI/Lists/ScrollList.h"
+#include "TouchUI/TestSupport/FakeListEngine.h"
+
+// Two scroll list costs measured alternately on the same run:
+// - the clipping pass after a small scroll on 10,000 items against the same
+//   on 100 items ("ratio", expected near 1: the pass walks only near the
+//   view);
+// - appending one item to 5,000 by the incremental pass against a forced
+//   full layout of the same list ("ratio" = full / incremental).
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+struct ListRig
+{
+    kit_test::FakeListEngine engine;
+    kit_test::FakeListNode& node = engine.NewNode("List");
+    ScrollList list{node.AsTransform(), node.AsGameObject(), "List"};
+    std::vector<std::unique_ptr<kit_test::FakeListItem>> items;
+
+    explicit ListRig(int count)
+    {
+        list.orientation = ScrollList::Vertical;
+        list.viewSize = OrvelEngine::Vector2{20.0F, 100.0F};
+        list.layOutAtOnce = false;
+        for (int i = 0; i < count; ++i)
+            list.AddItem(&NewItem());
+        list.Update(); // the per-frame step places them all in one pass
+        list.layOutAtOnce = true;
+    }
+    kit_test::FakeListItem& NewItem()
+    {
+        items.push_back(std::make_unique<kit_test::FakeListItem>(engine.NewNode("Row"), OrvelEngine::Vector2{-5, 5},
+                                                                 OrvelEngine::Vector2{5, -5}));
+        return *items.back();
+    }
+};
+
+double SecondsOf(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+void BM_ClipAfterSmallScroll_10000_vs_100(benchmark::State& state)
+{
+    double large = 0.0, small = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        static ListRig big(10000);
+        static ListRig little(100);
+        state.ResumeTiming();
+        for (ListRig* rig : {&big, &little})
+        {
+            float at = rig->list.get_ScrollPosition() < 0.5F ? 0.5F : 0.4999F;
+            Clock::time_point t = Clock::now();
+            for (int i = 0; i < 100; ++i)
+            {
+                at += 1e-6F;
+                rig->list.ApplyScrollPosition(at);
+            }
+            (rig == &big ? large : small) += SecondsOf(t);
+        }
+    }
+    state.counters["ratio"] = large / small;
+}
+BENCHMARK(BM_ClipAfterSmallScroll_10000_vs_100)->Iterations(200);
+
+void BM_AppendIncremental_vs_FullLayout_5000(benchmark::State& state)
+{
+    double incremental = 0.0, full = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ListRig rig(5000);
+        state.ResumeTiming();
+        Clock::time_point t = Clock::now();
+        rig.list.AddItem(&rig.NewItem());
+        incremental += SecondsOf(t);
+        t = Clock::now();
+        rig.list.LayOutItems();
+        full += SecondsOf(t);
+    }
+    state.counters["ratio"] = full / incremental;
+}
+BENCHMARK(BM_AppendIncremental_vs_FullLayout_5000)->Iterations(20);
+} // namespace

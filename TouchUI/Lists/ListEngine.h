@@ -1,0 +1,57 @@
+#pragma once
+// The engine services a scroll list calls: its mover object, the local
+// positions and parents of transforms, object activation and destruction,
+// the real-time clock, named delayed calls and the pointer rays met on the mover's plane. The
+// script API's implementation answers with engine calls; tests install a
+// stand-in.
+#include <string>
+#include "ScriptAPI/Matrix4x4.h"
+#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/Ray.h"
+#include "ScriptAPI/Vector3.h"
+
+namespace OrvelEngine
+{
+class DurnexBehaviour;
+class GameObject;
+class Transform;
+} // namespace OrvelEngine
+
+class ListEngine
+{
+public:
+    virtual ~ListEngine() = default;
+
+    // A new empty child of `parent` with that name, local position zero,
+    // identity rotation and unit scale; answers its transform.
+    virtual OrvelEngine::Transform* CreateChild(OrvelEngine::Transform* parent, const char* name) = 0;
+    virtual OrvelEngine::Vector3 LocalPosition(OrvelEngine::Transform* transform) = 0;
+    virtual void SetLocalPosition(OrvelEngine::Transform* transform, OrvelEngine::Vector3 position) = 0;
+    // Parents `child` (null detaches it); with `reset` its local position
+    // becomes zero, rotation identity and scale one.
+    virtual void SetParent(OrvelEngine::Transform* child, OrvelEngine::Transform* parent, bool reset) = 0;
+    virtual OrvelEngine::Matrix4x4 LocalToWorld(OrvelEngine::Transform* transform) = 0;
+    // World position, world rotation and lossy scale.
+    virtual void WorldPose(OrvelEngine::Transform* transform, OrvelEngine::Vector3& position, OrvelEngine::Quaternion& rotation,
+                           OrvelEngine::Vector3& scale) = 0;
+    // The point where the ray meets the plane through `mover` facing
+    // against its forward axis (a parallel ray gives its origin), in the
+    // local space of `space`.
+    virtual OrvelEngine::Vector3 RayOnPlane(OrvelEngine::Ray ray, OrvelEngine::Transform* mover,
+                                            OrvelEngine::Transform* space) = 0;
+
+    virtual bool ActiveInHierarchy(OrvelEngine::GameObject* object) = 0;
+    virtual void SetActive(OrvelEngine::GameObject* object, bool active) = 0;
+    virtual int32_t Layer(OrvelEngine::GameObject* object) = 0;
+    virtual void SetLayer(OrvelEngine::GameObject* object, int32_t layer) = 0;
+    virtual void Destroy(OrvelEngine::GameObject* object) = 0;
+
+    // Seconds since start-up, unaffected by the time scale.
+    virtual float RealTime() = 0;
+    virtual void LogWarning(const std::string& text) = 0;
+    virtual void Invoke(OrvelEngine::DurnexBehaviour& target, const std::string& method, float delay) = 0;
+};
+
+ListEngine& GetListEngine();
+// Installs an engine (null puts the script API's back); answers the previous one.
+ListEngine* SetListEngine(ListEngine* engine);

@@ -1,0 +1,377 @@
+#include "TouchUI/Lists/ListItem.h"
+#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Lists/ListEngine.h"
+#include "TouchUI/Lists/ScrollList.h"
+#include "TouchUI/Text/BitmapText.h"
+
+using OrvelEngine::Vector3;
+
+namespace
+{
+enum CutSide
+{
+    kCutRightSide,
+    kCutLeftSide,
+    kCutTopSide,
+    kCutBottomSide,
+};
+const int32_t kRayPointer = 4;
+const int32_t kTouchPointer = 2;
+} // namespace
+
+ListItem* ListItem::Create(const std::string& name, Vector3 position)
+{
+    return dynamic_cast<ListItem*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ListItem"));
+}
+ListItem* ListItem::Create(const std::string& name, Vector3 position, OrvelEngine::Quaternion rotation)
+{
+    return dynamic_cast<ListItem*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ListItem"));
+}
+ListButton* ListButton::Create(const std::string& name, Vector3 position)
+{
+    return dynamic_cast<ListButton*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ListButton"));
+}
+ListButton* ListButton::Create(const std::string& name, Vector3 position, OrvelEngine::Quaternion rotation)
+{
+    return dynamic_cast<ListButton*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ListButton"));
+}
+
+void ListItem::Awake()
+{
+    Button::Awake();
+    ControlEngine& engine = GetControlEngine();
+    if (!hasOwnCollider || collider == nullptr || engine.ShapeOf(collider) != ColliderShape::Box)
+        return;
+    Vector3 c = engine.BoxCenter(collider);
+    Vector3 s = engine.BoxSize(collider);
+    colliderTopLeft = OrvelEngine::Vector2{c.x - s.x / 2.0F, c.y + s.y / 2.0F};
+    colliderBottomRight = OrvelEngine::Vector2{c.x + s.x / 2.0F, c.y - s.y / 2.0F};
+    colliderCenter = c;
+}
+
+void ListItem::ComputeOuterExtent()
+{
+    Button::ComputeOuterExtent();
+    if (!hasOwnCollider)
+    {
+        colliderTopLeft = outerTopLeft;
+        colliderBottomRight = outerBottomRight;
+    }
+}
+
+void ListItem::Hide(bool hide)
+{
+    Button::Hide(hide);
+    for (SpriteRoot* layer : layers)
+        if (layer != nullptr)
+            layer->Hide(hide);
+    if (textObject != nullptr)
+        GetListEngine().SetActive(GetControlEngine().GameObjectOf(*textObject), !hide);
+}
+
+void ListItem::SetText(const std::string& value)
+{
+    set_Text(value);
+    ComputeEdges();
+    // Wrapped lines may change the item's height.
+    if (textObject != nullptr && textObject->wrapWidth > 0.0F && list != nullptr)
+        list->RelayoutItems();
+}
+
+void ListItem::SetSelected(bool value)
+{
+    selected = value;
+    ShowState(value ? kButtonActive : kButtonNormal);
+}
+
+void ListItem::ApplyTapTest(POINTER_INFO& ptr)
+{
+    if (list == nullptr)
+    {
+        ptr.tapCandidate = true;
+        return;
+    }
+    float threshold = list->dragThreshold;
+    Vector3 moved = Vector3::op_Subtraction(ptr.pointerPos, ptr.pressPos);
+    if (Vector3::LengthSquaredOf(moved) > threshold * threshold)
+    {
+        ptr.tapCandidate = false;
+        if (ptr.eventKind == InputEvent::Tap)
+            ptr.eventKind = InputEvent::Release;
+    }
+    else
+        ptr.tapCandidate = true;
+}
+
+void ListItem::ForwardWheelAndContainer(POINTER_INFO& ptr)
+{
+    if (list != nullptr && ptr.delta.z != 0.0F && ptr.pointerType != kRayPointer)
+        list->OnWheel(ptr.delta.z);
+    if (auto* parent = dynamic_cast<IUIObject*>(container))
+    {
+        ptr.passedUp = true;
+        parent->OnInput(ptr);
+    }
+}
+
+void ListItem::InvokeFor(const POINTER_INFO& ptr)
+{
+    bool matches = static_cast<int32_t>(ptr.eventKind) == invokeOnEvent;
+    if (!repeat && !matches)
+        return;
+    if (repeat && shownState != kButtonActive)
+        return;
+    if (repeat && !matches)
+        return;
+    ControlEngine& engine = GetControlEngine();
+    if (clickSound != nullptr)
+        engine.PlayOneShot(clickSound);
+    if (invokeTarget != nullptr)
+        engine.Invoke(*invokeTarget, invokeMethod, delay);
+    changeDelegate.Invoke(static_cast<IUIListObject*>(this));
+}
+
+void ListItem::PassInputToList(POINTER_INFO& ptr)
+{
+    if (list != nullptr)
+        switch (ptr.eventKind)
+        {
+        case InputEvent::None:
+            if (ptr.isDown)
+                list->OnItemDragged(ptr);
+            break;
+        case InputEvent::Release:
+        case InputEvent::Tap:
+        case InputEvent::ReleasedOutside:
+            list->OnItemReleased();
+            break;
+        case InputEvent::Drag:
+            if (!ptr.tapCandidate)
+                list->OnItemDragged(ptr);
+            break;
+        default:
+            break;
+        }
+    ForwardWheelAndContainer(ptr);
+}
+
+void ListItem::OnInputRef(POINTER_INFO& ptr)
+{
+    if (deleted)
+        return;
+    if (!usable)
+    {
+        PassInputToList(ptr);
+        return;
+    }
+    ApplyTapTest(ptr);
+    inputDelegate.Invoke(ptr);
+    if (!usable)
+    {
+        PassInputToList(ptr);
+        return;
+    }
+    switch (ptr.eventKind)
+    {
+    case InputEvent::None:
+        if (list != nullptr && ptr.isDown)
+            list->OnItemDragged(ptr);
+        break;
+    case InputEvent::Press:
+        if (!suppressActiveOnPress)
+            ShowState(kButtonActive);
+        break;
+    case InputEvent::Release:
+    case InputEvent::ReleasedOutside:
+        if (!selected)
+            ShowState(kButtonNormal);
+        if (list != nullptr)
+            list->OnItemReleased();
+        break;
+    case InputEvent::Tap:
+        if (list != nullptr)
+        {
+            list->SelectFromItem(this);
+            list->OnItemReleased();
+        }
+        break;
+    case InputEvent::Move:
+        if (!selected)
+        {
+            if (hoverSound != nullptr && shownState != kButtonOver)
+                GetControlEngine().PlayOneShot(hoverSound);
+            ShowState(kButtonOver);
+        }
+        break;
+    case InputEvent::LeftTarget:
+        if (!selected)
+            ShowState(kButtonNormal);
+        break;
+    case InputEvent::Drag:
+        if (ptr.tapCandidate)
+        {
+            if (!suppressActiveOnPress)
+                ShowState(kButtonActive);
+        }
+        else
+        {
+            if (!selected)
+                ShowState(kButtonNormal);
+            if (list != nullptr)
+                list->OnItemDragged(ptr);
+        }
+        break;
+    default:
+        break;
+    }
+    ForwardWheelAndContainer(ptr);
+    InvokeFor(ptr);
+}
+
+void ListButton::OnInputRef(POINTER_INFO& ptr)
+{
+    if (deleted)
+        return;
+    if (!usable)
+    {
+        PassInputToList(ptr);
+        return;
+    }
+    ApplyTapTest(ptr);
+    inputDelegate.Invoke(ptr);
+    if (!usable)
+    {
+        PassInputToList(ptr);
+        return;
+    }
+    switch (ptr.eventKind)
+    {
+    case InputEvent::None:
+        if (list != nullptr && ptr.isDown)
+            list->OnItemDragged(ptr);
+        break;
+    case InputEvent::Press:
+        ShowState(kButtonActive);
+        break;
+    case InputEvent::Release:
+    case InputEvent::Tap:
+    case InputEvent::ReleasedOutside:
+        if (list != nullptr)
+        {
+            if (ptr.eventKind == InputEvent::Tap)
+                list->ItemChosen(static_cast<IUIListObject*>(this));
+            list->OnItemReleased();
+        }
+        if (ptr.pointerType != kTouchPointer && collider != nullptr && ptr.hit.m_Collider.Get() == collider)
+            ShowState(kButtonOver);
+        else
+            ShowState(kButtonNormal);
+        break;
+    case InputEvent::Move:
+        if (hoverSound != nullptr && shownState != kButtonOver)
+            GetControlEngine().PlayOneShot(hoverSound);
+        ShowState(kButtonOver);
+        break;
+    case InputEvent::LeftTarget:
+        ShowState(kButtonNormal);
+        break;
+    case InputEvent::Drag:
+        if (ptr.tapCandidate)
+            ShowState(kButtonActive);
+        else
+        {
+            ShowState(kButtonNormal);
+            if (list != nullptr)
+                list->OnItemDragged(ptr);
+        }
+        break;
+    default:
+        break;
+    }
+    ForwardWheelAndContainer(ptr);
+    InvokeFor(ptr);
+}
+
+void ListItem::CopyWithFlags(SpriteRoot* source, int32_t flags)
+{
+    Button::CopyWithFlags(source, flags);
+    auto* other = dynamic_cast<ListItem*>(source);
+    if (other == nullptr)
+        return;
+    if ((flags & kCopyOptions) != 0)
+        list = other->list;
+    if ((flags & kCopyVisuals) != 0)
+    {
+        outerTopLeft = other->outerTopLeft;
+        outerBottomRight = other->outerBottomRight;
+        hasOwnCollider = other->hasOwnCollider;
+        colliderTopLeft = other->colliderTopLeft;
+        colliderBottomRight = other->colliderBottomRight;
+        colliderCenter = other->colliderCenter;
+    }
+}
+
+// A box the item brought keeps its own shape, cut like the sprite: the
+// centre measured from the item's origin.
+void ListItem::FitCutCollider(int side, float pct)
+{
+    ControlEngine& engine = GetControlEngine();
+    if (collider == nullptr || engine.ShapeOf(collider) != ColliderShape::Box)
+        return;
+    if (!hasOwnCollider)
+    {
+        SpriteControlBase::UpdateCollider();
+        return;
+    }
+    float w = colliderBottomRight.x - colliderTopLeft.x;
+    float h = colliderTopLeft.y - colliderBottomRight.y;
+    Vector3 center = engine.BoxCenter(collider);
+    Vector3 size = engine.BoxSize(collider);
+    switch (side)
+    {
+    case kCutRightSide:
+        center.x = -(1.0F - pct) * w / 2.0F;
+        size.x = w * pct;
+        break;
+    case kCutLeftSide:
+        center.x = (1.0F - pct) * w / 2.0F;
+        size.x = w * pct;
+        break;
+    case kCutTopSide:
+        center.y = -(1.0F - pct) * h / 2.0F;
+        size.y = h * pct;
+        break;
+    default:
+        center.y = (1.0F - pct) * h / 2.0F;
+        size.y = h * pct;
+        break;
+    }
+    engine.SetBoxCenter(collider, center);
+    engine.SetBoxSize(collider, size);
+}
+
+void ListItem::CutRight(float pct)
+{
+    Button::CutRight(pct);
+    FitCutCollider(kCutRightSide, pct);
+}
+void ListItem::CutLeft(float pct)
+{
+    Button::CutLeft(pct);
+    FitCutCollider(kCutLeftSide, pct);
+}
+void ListItem::CutTop(float pct)
+{
+    Button::CutTop(pct);
+    FitCutCollider(kCutTopSide, pct);
+}
+void ListItem::CutBottom(float pct)
+{
+    Button::CutBottom(pct);
+    FitCutCollider(kCutBottomSide, pct);
+}
+void ListItem::Uncut()
+{
+    Button::Uncut();
+    FitCutCollider(kCutRightSide, 1.0F);
+}

@@ -1,0 +1,113 @@
+// A scroll list's engine services as the engine's script API answers them.
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Object.h"
+#include "ScriptAPI/PlaneEquation.h"
+#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/Time.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Lists/ListEngine.h"
+
+using namespace OrvelEngine;
+
+namespace
+{
+class ScriptApiListEngine final : public ListEngine
+{
+public:
+    Transform* CreateChild(Transform* parent, const char* name) override
+    {
+        Ref<GameObject> child = Durnex::New<GameObject>(Durnex::NewString(name));
+        if (child.Get() == nullptr)
+            return nullptr;
+        Transform* transform = child->get_transform().Get();
+        SetParent(transform, parent, true);
+        return transform;
+    }
+    Vector3 LocalPosition(Transform* transform) override
+    {
+        return transform != nullptr ? transform->get_localPosition() : Vector3{0.0F, 0.0F, 0.0F};
+    }
+    void SetLocalPosition(Transform* transform, Vector3 position) override
+    {
+        if (transform != nullptr)
+            transform->set_localPosition(position);
+    }
+    void SetParent(Transform* child, Transform* parent, bool reset) override
+    {
+        if (child == nullptr)
+            return;
+        child->set_parentTransform(Ref<Transform>(parent));
+        if (!reset)
+            return;
+        child->set_localPosition(Vector3{0.0F, 0.0F, 0.0F});
+        child->set_localRotation(Quaternion::get_identityRotation());
+        child->set_localScale(Vector3{1.0F, 1.0F, 1.0F});
+    }
+    Matrix4x4 LocalToWorld(Transform* transform) override
+    {
+        return transform != nullptr ? transform->get_localToWorldMatrix() : Matrix4x4::get_identityMatrix();
+    }
+    void WorldPose(Transform* transform, Vector3& position, Quaternion& rotation, Vector3& scale) override
+    {
+        if (transform == nullptr)
+            return;
+        position = transform->get_position();
+        rotation = transform->get_rotation();
+        scale = transform->get_lossyScale();
+    }
+    Vector3 RayOnPlane(Ray ray, Transform* mover, Transform* space) override
+    {
+        PlaneEquation plane = PlaneEquation::Make(Vector3::op_UnaryNegation(mover->get_forwardAxis()), mover->get_position());
+        float enter = 0.0F;
+        if (!plane.IntersectRay(ray, enter))
+            enter = 0.0F;
+        Vector3 point = Vector3::op_Addition(ray.m_Origin, Vector3::op_Multiply(ray.m_Direction, enter));
+        return space->InverseTransformPoint(point);
+    }
+    bool ActiveInHierarchy(GameObject* object) override { return object != nullptr && object->get_activeInHierarchy(); }
+    void SetActive(GameObject* object, bool active) override
+    {
+        if (object != nullptr)
+            object->SetActive(active);
+    }
+    int32_t Layer(GameObject* object) override { return object != nullptr ? object->get_layer() : 0; }
+    void SetLayer(GameObject* object, int32_t layer) override
+    {
+        if (object != nullptr)
+            object->set_layer(layer);
+    }
+    void Destroy(GameObject* object) override
+    {
+        if (object != nullptr)
+            Object::Destroy(Ref<Object>(object));
+    }
+    float RealTime() override { return Time::get_realtimeSinceStartup(); }
+    void LogWarning(const std::string& text) override
+    {
+        Debug::WriteWarning(Ref<System::Object>(Durnex::NewString(text.c_str()).Get()));
+    }
+    void Invoke(DurnexBehaviour& target, const std::string& method, float delay) override
+    {
+        target.Invoke(Durnex::NewString(method.c_str()), delay);
+    }
+};
+
+ListEngine* g_InstalledListEngine = nullptr;
+} // namespace
+
+ListEngine& GetListEngine()
+{
+    static ScriptApiListEngine s_Engine;
+    return g_InstalledListEngine != nullptr ? *g_InstalledListEngine : s_Engine;
+}
+
+ListEngine* SetListEngine(ListEngine* engine)
+{
+    ListEngine* previous = g_InstalledListEngine;
+    g_InstalledListEngine = engine;
+    return previous;
+}

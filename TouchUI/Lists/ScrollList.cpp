@@ -1,0 +1,946 @@
+#include "TouchUI/Lists/ScrollList.h"
+#include <algorithm>
+#include "TouchUI/Controls/Slider.h"
+#include "TouchUI/Lists/ListEngine.h"
+#include "TouchUI/Text/BitmapText.h"
+
+using OrvelEngine::Vector2;
+using OrvelEngine::Vector3;
+
+namespace
+{
+const char kMoverName[] = "Scroll Mover";
+// Squared lengths below this count as no movement.
+const float kNearlyZero = 1e-6F;
+
+float Clamp01(float v)
+{
+    return v < 0.0F ? 0.0F : (v > 1.0F ? 1.0F : v);
+}
+bool NearlyZero(float v)
+{
+    return std::fabs(v) < kNearlyZero;
+}
+} // namespace
+
+ScrollList::ScrollList(OrvelEngine::Transform* ownTransform, OrvelEngine::GameObject* ownObject, std::string name)
+    : m_Transform(ownTransform), m_Object(ownObject), m_Name(std::move(name))
+{
+}
+
+// ---- wake-up, start, per frame -------------------------------------------
+
+void ScrollList::Awake()
+{
+    if (awakened)
+        return;
+    awakened = true;
+    scrollPosition = direction == Reverse ? 1.0F : 0.0F;
+    autoScrollEasing = KitoAnimation::GetInterpolator(settleEasing);
+    velocitySmoothing = velocitySampleInterval / 0.045F;
+}
+
+void ScrollList::Start()
+{
+    if (started)
+        return;
+    started = true;
+    ListEngine& engine = GetListEngine();
+    if (mover == nullptr)
+        mover = engine.CreateChild(m_Transform, kMoverName);
+    worldViewSize = viewSize;
+    worldItemSpacing = itemSpacing;
+    worldEndPadding = endPadding;
+    lastFrameTime = engine.RealTime();
+    engine.WorldPose(m_Transform, cachedPosition, cachedRotation, cachedScale);
+    UpdateClipRect();
+    if (slider != nullptr)
+    {
+        slider->AddChangeDelegate({this, &ScrollList::OnSliderChanged});
+        slider->AddInputDelegate({this, &ScrollList::OnSliderInput});
+    }
+    if (std::isnan(dragThreshold))
+        dragThreshold = managerDragThreshold;
+}
+
+void ScrollList::EnsureStarted()
+{
+    if (!awakened)
+        Awake();
+    if (!started)
+        Start();
+}
+
+void ScrollList::RunPendingLayout()
+{
+    if (newItems.empty())
+        return;
+    if (itemsInsertedMidList || easeItemsNow)
+        LayOutItems();
+    else
+        LayOutNewItems();
+    itemsInsertedMidList = false;
+    newItems.clear();
+}
+
+void ScrollList::Update()
+{
+    // Each running destruction takes its share of the queue this frame.
+    for (int32_t jobs = m_DeleteJobs; jobs > 0; --jobs)
+        if (!DeleteStep())
+            --m_DeleteJobs;
+    RunPendingLayout();
+    float now = GetListEngine().RealTime();
+    frameTime = now - lastFrameTime;
+    lastFrameTime = now;
+    velocityTimer += frameTime;
+    CheckOwnTransform();
+
+    if (!noTouch && velocityTimer >= velocitySampleInterval)
+    {
+        float w = Clamp01(velocitySmoothing);
+        smoothedDelta = smoothedDelta + (scrollDelta - smoothedDelta) * w;
+        scrollDelta = 0.0F;
+        velocityTimer = std::fmod(velocityTimer, velocitySampleInterval);
+    }
+
+    if (isScrolling && noTouch && !autoScrolling)
+    {
+        scrollDelta -= scrollDelta * inertiaFriction;
+        if (scrollPosition < 0.0F)
+        {
+            scrollPosition += scrollPosition * (frameTime / -0.166F);
+            scrollDelta *= Clamp01(scrollPosition / overscrollAllowance + 1.0F);
+        }
+        else if (scrollPosition > 1.0F)
+        {
+            scrollPosition += (scrollPosition - 1.0F) * (frameTime / -0.166F);
+            scrollDelta *= Clamp01(1.0F - (scrollPosition - 1.0F) / overscrollAllowance);
+        }
+        if (std::fabs(scrollDelta) < 0.0001F)
+        {
+            scrollDelta = 0.0F;
+            if (scrollPosition > -0.0001F && scrollPosition < 0.0001F)
+                scrollPosition = Clamp01(scrollPosition);
+        }
+        ApplyScrollPosition(scrollPosition + scrollDelta);
+        if (scrollPosition >= 0.0F && scrollPosition <= 1.001F && scrollDelta == 0.0F)
+            isScrolling = false;
+        return;
+    }
+    if (autoScrolling)
+    {
+        autoScrollTime += frameTime;
+        if (autoScrollTime >= autoScrollDuration)
+        {
+            autoScrolling = false;
+            ApplyScrollPosition(autoScrollTarget);
+        }
+        else
+            ApplyScrollPosition(autoScrollEasing(autoScrollTime, autoScrollStart, autoScrollDelta, autoScrollDuration));
+    }
+}
+
+// ---- layout ----------------------------------------------------------------
+
+float ScrollList::AlignTop(IUIListObject* item)
+{
+    return worldViewSize.y * 0.5F - item->GetTopLeftExtent().y;
+}
+float ScrollList::AlignCenter(IUIListObject*)
+{
+    return 0.0F;
+}
+float ScrollList::AlignBottom(IUIListObject* item)
+{
+    return -worldViewSize.y * 0.5F - item->GetBottomRightExtent().y;
+}
+float ScrollList::AlignLeft(IUIListObject* item)
+{
+    return -worldViewSize.x * 0.5F - item->GetTopLeftExtent().x;
+}
+float ScrollList::AlignRight(IUIListObject* item)
+{
+    return worldViewSize.x * 0.5F - item->GetBottomRightExtent().x;
+}
+
+void ScrollList::LayOutItems()
+{
+    if (orientation == Vertical)
+        LayOutVertically(true);
+    else
+        LayOutHorizontally(true);
+    UpdateContentLength(0.0F);
+    ClipVisibleItems();
+    easeItemsNow = false;
+}
+
+void ScrollList::RelayoutItems()
+{
+    if (orientation == Vertical)
+        LayOutVertically(false);
+    else
+        LayOutHorizontally(false);
+    UpdateContentLength(0.0F);
+    ClipVisibleItems();
+    easeItemsNow = false;
+}
+
+void ScrollList::ShowList()
+{
+    GetListEngine().SetActive(m_Object, true);
+    if (repositionOnActivate)
+        LayOutItems();
+    ClipVisibleItems();
+}
+
+void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
+{
+    // Items move at once; eased movement is started by the animation layer
+    // when it is present.
+    GetListEngine().SetLocalPosition(item->get_transform(), target);
+}
+
+void ScrollList::LayOutHorizontally(bool recomputeEdges)
+{
+    contentLength = 0.0F;
+    AlignmentFunc align = alignment == LeftOrTop ? &ScrollList::AlignTop
+                        : alignment == RightOrBottom ? &ScrollList::AlignBottom : &ScrollList::AlignCenter;
+    float half = worldViewSize.x * 0.5F;
+    bool forward = direction != Reverse;
+    float edge = forward ? -half + StartGap() + worldEndPadding : half - StartGap() - worldEndPadding;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        IUIListObject* item = items[i];
+        if (recomputeEdges)
+        {
+            item->ComputeEdges();
+            item->UpdateCollider();
+        }
+        Vector2 tl = item->GetTopLeftExtent();
+        Vector2 br = item->GetBottomRightExtent();
+        float x = forward ? edge - tl.x : edge - br.x;
+        PlaceItem(item, Vector3{x, (this->*align)(item), 0.0F});
+        float step = worldItemSpacing + (br.x - tl.x);
+        contentLength += step;
+        item->SetIndex(static_cast<int32_t>(i));
+        edge += forward ? step : -step;
+    }
+    if (!spaceAtEnds)
+        contentLength -= worldItemSpacing;
+}
+
+void ScrollList::LayOutVertically(bool recomputeEdges)
+{
+    contentLength = 0.0F;
+    AlignmentFunc align = alignment == LeftOrTop ? &ScrollList::AlignLeft
+                        : alignment == RightOrBottom ? &ScrollList::AlignRight : &ScrollList::AlignCenter;
+    float half = worldViewSize.y * 0.5F;
+    bool forward = direction != Reverse;
+    float edge = forward ? half - StartGap() - worldEndPadding : -half + StartGap() + worldEndPadding;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        IUIListObject* item = items[i];
+        if (recomputeEdges)
+        {
+            item->ComputeEdges();
+            item->UpdateCollider();
+        }
+        Vector2 tl = item->GetTopLeftExtent();
+        Vector2 br = item->GetBottomRightExtent();
+        float y = forward ? edge - tl.y : edge - br.y;
+        PlaceItem(item, Vector3{(this->*align)(item), y, 0.0F});
+        float step = worldItemSpacing + (tl.y - br.y);
+        contentLength += step;
+        item->SetIndex(static_cast<int32_t>(i));
+        edge += forward ? -step : step;
+    }
+    if (!spaceAtEnds)
+        contentLength -= worldItemSpacing;
+}
+
+void ScrollList::LayOutNewItems()
+{
+    ListEngine& engine = GetListEngine();
+    float sum = 0.0F;
+    float halfW = worldViewSize.x * 0.5F;
+    float halfH = worldViewSize.y * 0.5F;
+    bool vertical = orientation == Vertical;
+    bool forward = direction != Reverse;
+    for (IUIListObject* entry : newItems)
+    {
+        if (entry == nullptr)
+            continue;
+        int32_t idx = entry->GetIndex();
+        if (idx < 0 || idx >= Count())
+            continue;
+        IUIListObject* item = items[static_cast<size_t>(idx)];
+        item->ComputeEdges();
+        item->UpdateCollider();
+        Vector2 tl = item->GetTopLeftExtent();
+        Vector2 br = item->GetBottomRightExtent();
+        float main;
+        if (idx == 0)
+        {
+            if (vertical)
+                main = forward ? halfH - tl.y - StartGap() - worldEndPadding : -halfH - br.y + StartGap() + worldEndPadding;
+            else
+                main = forward ? -halfW - tl.x + StartGap() + worldEndPadding : halfW - br.x - StartGap() - worldEndPadding;
+        }
+        else
+        {
+            IUIListObject* previous = items[static_cast<size_t>(idx - 1)];
+            Vector3 p = engine.LocalPosition(previous->get_transform());
+            Vector2 pbr = previous->GetBottomRightExtent();
+            if (vertical)
+                main = forward ? p.y + pbr.y - worldItemSpacing - tl.y : p.y - pbr.y + worldItemSpacing + tl.y;
+            else
+                main = forward ? p.x + pbr.x + worldItemSpacing - tl.x : p.x - pbr.x - worldItemSpacing + tl.x;
+        }
+        float cross;
+        if (vertical)
+            cross = alignment == LeftOrTop ? -halfW - tl.x : alignment == RightOrBottom ? halfW - br.x : 0.0F;
+        else
+            cross = alignment == LeftOrTop ? halfH - tl.y : alignment == RightOrBottom ? -halfH - br.y : 0.0F;
+        sum += (vertical ? tl.y - br.y : br.x - tl.x) + (idx == 0 ? 0.0F : worldItemSpacing);
+        engine.SetLocalPosition(item->get_transform(), vertical ? Vector3{cross, main, 0.0F} : Vector3{main, cross, 0.0F});
+    }
+    UpdateContentLength(sum);
+    ClipVisibleItems();
+    newItems.clear();
+}
+
+void ScrollList::UpdateContentLength(float change)
+{
+    float old = overflowLength;
+    contentLength += change;
+    overflowLength = contentLength + (spaceAtEnds ? 2.0F * worldItemSpacing : 0.0F) + 2.0F * worldEndPadding - ViewLength();
+    // A content exactly as long as the view has no scroll range: no
+    // allowance and the position kept where it is.
+    if (!HasOverflow())
+    {
+        overscrollAllowance = 0.0F;
+        ApplyScrollPosition(Clamp01(scrollPosition));
+        easeScrollNow = false;
+        return;
+    }
+    overscrollAllowance = ViewLength() / overflowLength * 0.5F;
+    float kept = old * scrollPosition / overflowLength;
+    ApplyScrollPosition(Clamp01(kept));
+    easeScrollNow = false;
+}
+
+void ScrollList::ApplyScrollPosition(float position)
+{
+    if (std::isnan(position) || mover == nullptr)
+        return;
+    float travel = std::max(overflowLength, 0.0F) * position;
+    Vector3 at{0.0F, 0.0F, 0.0F};
+    if (orientation == Vertical)
+        at.y = (direction == Reverse ? -1.0F : 1.0F) * travel;
+    else
+        at.x = (direction == Reverse ? 1.0F : -1.0F) * travel;
+    GetListEngine().SetLocalPosition(mover, at);
+    scrollPosition = position;
+    ClipVisibleItems();
+    if (slider != nullptr && overflowLength > 0.0F)
+        slider->set_Value(scrollPosition);
+}
+
+// ---- clipping ----------------------------------------------------------------
+
+void ScrollList::UpdateClipRect()
+{
+    float w = worldViewSize.x * 0.5F;
+    float h = worldViewSize.y * 0.5F;
+    Rect3D rect = Rect3D::Make(Vector3{-w, h, 0.0F}, Vector3{w, h, 0.0F}, Vector3{-w, -h, 0.0F});
+    rect.MultFast(GetListEngine().LocalToWorld(m_Transform));
+    clipRect = rect;
+    // Item texts are clipped to the view wherever the item is.
+    for (IUIListObject* item : items)
+        if (BitmapText* text = item->GetTextMesh())
+            text->SetClipRect(clipRect);
+}
+
+// A moved, turned or scaled list has a new view rectangle in the world.
+void ScrollList::CheckOwnTransform()
+{
+    OrvelEngine::Vector3 position, scale;
+    OrvelEngine::Quaternion rotation;
+    GetListEngine().WorldPose(m_Transform, position, rotation, scale);
+    if (Vector3::op_Inequality(position, cachedPosition) || OrvelEngine::Quaternion::op_Inequality(rotation, cachedRotation)
+        || Vector3::op_Inequality(scale, cachedScale))
+    {
+        cachedPosition = position;
+        cachedRotation = rotation;
+        cachedScale = scale;
+        UpdateClipRect();
+        if (clipDuringMotion)
+            ClipVisibleItems();
+    }
+}
+
+Vector3 ScrollList::PositionOf(IUIListObject* item)
+{
+    return GetListEngine().LocalPosition(item->get_transform());
+}
+
+// Whether the item's edge facing the start of the list reaches into the
+// view spanning low..high along the scroll axis (in mover space).
+bool ScrollList::ReachesIntoView(IUIListObject* item, float low, float high)
+{
+    Vector3 p = PositionOf(item);
+    if (orientation == Vertical)
+        return direction == Reverse ? p.y + item->GetTopLeftExtent().y >= low : p.y + item->GetBottomRightExtent().y <= high;
+    return direction == Reverse ? p.x + item->GetTopLeftExtent().x <= high : p.x + item->GetBottomRightExtent().x >= low;
+}
+
+// Whether the item's edge facing the end of the list lies inside the view.
+bool ScrollList::EndsInsideView(IUIListObject* item, float low, float high)
+{
+    Vector3 p = PositionOf(item);
+    if (orientation == Vertical)
+        return direction == Reverse ? p.y + item->GetTopLeftExtent().y < high : p.y + item->GetBottomRightExtent().y > low;
+    return direction == Reverse ? p.x + item->GetTopLeftExtent().x > low : p.x + item->GetBottomRightExtent().x < high;
+}
+
+void ScrollList::ShowItem(IUIListObject* item)
+{
+    ListEngine& engine = GetListEngine();
+    OrvelEngine::GameObject* object = item->get_gameObject();
+    if (!engine.ActiveInHierarchy(object))
+        engine.SetActive(object, true);
+    item->Hide(false);
+}
+
+void ScrollList::HideItem(IUIListObject* item)
+{
+    item->Hide(true);
+    if (!item->IsBatched())
+        GetListEngine().SetActive(item->get_gameObject(), false);
+}
+
+void ScrollList::ClipVisibleItems()
+{
+    if (mover == nullptr || items.empty() || !clipItems || !GetListEngine().ActiveInHierarchy(m_Object))
+        return;
+    Vector3 m = GetListEngine().LocalPosition(mover);
+    bool vertical = orientation == Vertical;
+    float low = vertical ? -worldViewSize.y * 0.5F - m.y : -worldViewSize.x * 0.5F - m.x;
+    float high = vertical ? worldViewSize.y * 0.5F - m.y : worldViewSize.x * 0.5F - m.x;
+
+    int32_t count = Count();
+    int32_t g = static_cast<int32_t>(static_cast<float>(count - 1) * Clamp01(scrollPosition));
+    g = std::min(std::max(g, 0), count - 1);
+    int32_t first = -1;
+    if (ReachesIntoView(items[static_cast<size_t>(g)], low, high))
+    {
+        first = g;
+        while (first > 0 && ReachesIntoView(items[static_cast<size_t>(first - 1)], low, high))
+            --first;
+    }
+    else
+    {
+        for (int32_t i = g; i < count; ++i)
+            if (ReachesIntoView(items[static_cast<size_t>(i)], low, high))
+            {
+                first = i;
+                break;
+            }
+        if (first < 0)
+            return;
+    }
+
+    IUIListObject* f = items[static_cast<size_t>(first)];
+    nextVisibleItems.push_back(f);
+    ShowItem(f);
+    f->SetClipRect(clipRect);
+    if (EndsInsideView(f, low, high))
+    {
+        for (int32_t j = first + 1; j < count; ++j)
+        {
+            IUIListObject* item = items[static_cast<size_t>(j)];
+            ShowItem(item);
+            nextVisibleItems.push_back(item);
+            if (!EndsInsideView(item, low, high))
+            {
+                item->SetClipRect(clipRect);
+                break;
+            }
+            item->SetClipped(false);
+        }
+    }
+
+    int32_t firstIndex = nextVisibleItems.front()->GetIndex();
+    int32_t lastIndex = nextVisibleItems.back()->GetIndex();
+    if (!visibleItems.empty())
+    {
+        if (lastIndex < visibleItems.front()->GetIndex() || visibleItems.back()->GetIndex() < firstIndex)
+        {
+            for (IUIListObject* old : visibleItems)
+                HideItem(old);
+        }
+        else
+        {
+            for (size_t i = 0; i < visibleItems.size() && visibleItems[i]->GetIndex() < firstIndex; ++i)
+                HideItem(visibleItems[i]);
+            for (size_t i = visibleItems.size(); i > 0 && visibleItems[i - 1]->GetIndex() > lastIndex; --i)
+                HideItem(visibleItems[i - 1]);
+        }
+    }
+    visibleItems.swap(nextVisibleItems);
+    nextVisibleItems.clear();
+}
+
+// ---- scrolling and input ---------------------------------------------------
+
+void ScrollList::OnInput(POINTER_INFO ptr)
+{
+    if (!isUsable)
+    {
+        if (container != nullptr)
+        {
+            ptr.passedUp = true;
+            PassUp(ptr);
+        }
+        return;
+    }
+    Vector3 moved = Vector3::op_Subtraction(ptr.pointerPos, ptr.pressPos);
+    if (Vector3::LengthSquaredOf(moved) > dragThreshold * dragThreshold)
+    {
+        ptr.tapCandidate = false;
+        if (ptr.eventKind == InputEvent::Tap)
+            ptr.eventKind = InputEvent::Release;
+    }
+    else
+        ptr.tapCandidate = true;
+    inputDelegate.Invoke(ptr);
+    switch (ptr.eventKind)
+    {
+    case InputEvent::None:
+        if (ptr.isDown)
+            OnItemDragged(ptr);
+        break;
+    case InputEvent::Release:
+    case InputEvent::Tap:
+    case InputEvent::ReleasedOutside:
+        OnItemReleased();
+        break;
+    case InputEvent::LeftTarget:
+        if (!noTouch)
+            OnItemReleased();
+        break;
+    case InputEvent::Drag:
+        if (!ptr.tapCandidate)
+            OnItemDragged(ptr);
+        break;
+    default:
+        break;
+    }
+    if (wheelScrollFactor != 0.0F && ptr.delta.z != 0.0F && ptr.pointerType != 4)
+        OnWheel(ptr.delta.z);
+    if (container != nullptr)
+    {
+        ptr.passedUp = true;
+        PassUp(ptr);
+    }
+}
+
+// Containers that are controls take the input passed up through their own
+// control interface.
+void ScrollList::PassUp(const POINTER_INFO& ptr)
+{
+    if (auto* parent = dynamic_cast<IUIObject*>(container))
+        parent->OnInput(ptr);
+}
+
+void ScrollList::OnItemDragged(POINTER_INFO ptr)
+{
+    if (!scrollByDrag || !isUsable)
+        return;
+    autoScrolling = false;
+    if (Vector3::LengthSquaredOf(ptr.delta) < kNearlyZero)
+    {
+        scrollDelta = 0.0F;
+        return;
+    }
+    // Without a scroll range there is nothing to move along.
+    if (!HasOverflow() || mover == nullptr)
+        return;
+    dragMoved = true;
+    ListEngine& engine = GetListEngine();
+    Vector3 now = engine.RayOnPlane(ptr.ray, mover, m_Transform);
+    Vector3 before = engine.RayOnPlane(ptr.lastRay, mover, m_Transform);
+    float d = orientation == Vertical ? (now.y - before.y) : -(now.x - before.x);
+    d /= overflowLength;
+    if (direction == Reverse)
+        d = -d;
+    float q = scrollPosition + d;
+    if (q > 1.0F)
+        d *= Clamp01(1.0F - (q - 1.0F) / overscrollAllowance);
+    else if (q < 0.0F)
+        d *= Clamp01(q / overscrollAllowance + 1.0F);
+    scrollDelta = d;
+    ApplyScrollPosition(scrollPosition + d);
+    isScrolling = true;
+    noTouch = false;
+}
+
+void ScrollList::OnItemReleased()
+{
+    noTouch = true;
+    if (smoothedDelta != 0.0F)
+        scrollDelta = smoothedDelta;
+    smoothedDelta = 0.0F;
+    if (snapToItems && dragMoved)
+        SnapToNearestItem();
+    dragMoved = false;
+}
+
+void ScrollList::OnWheel(float amount)
+{
+    if (!HasOverflow())
+        return;
+    float a = direction == Reverse ? -amount : amount;
+    float position = Clamp01(scrollPosition - a * wheelScrollFactor / overflowLength);
+    smoothedDelta = 0.0F;
+    scrollDelta = 0.0F;
+    isScrolling = false;
+    autoScrolling = false;
+    ApplyScrollPosition(position);
+}
+
+void ScrollList::ScrollTo(float position)
+{
+    smoothedDelta = 0.0F;
+    scrollDelta = 0.0F;
+    isScrolling = false;
+    autoScrolling = false;
+    ApplyScrollPosition(position);
+}
+
+float ScrollList::ItemTarget(IUIListObject* item)
+{
+    Vector3 p = PositionOf(item);
+    if (orientation == Vertical)
+        return (direction == Reverse ? p.y : -p.y) / overflowLength;
+    return (direction == Reverse ? -p.x : p.x) / overflowLength;
+}
+
+void ScrollList::ScrollToItem(IUIListObject* item, EasingKind easing, float duration)
+{
+    snappedItem = item;
+    RunPendingLayout();
+    if (item == nullptr || !HasOverflow())
+        return;
+    float target = ItemTarget(item);
+    autoScrollEasing = KitoAnimation::GetInterpolator(easing);
+    autoScrollStart = scrollPosition;
+    autoScrollTarget = target;
+    autoScrollDelta = target - autoScrollStart;
+    autoScrollDuration = duration;
+    autoScrollTime = 0.0F;
+    autoScrolling = true;
+    scrollDelta = 0.0F;
+    isScrolling = false;
+    itemSettledDelegate.Invoke(snappedItem);
+}
+
+void ScrollList::ScrollToItem(IUIListObject* item, float duration)
+{
+    ScrollToItem(item, settleEasing, duration);
+}
+
+void ScrollList::ScrollToItemAt(int32_t index, EasingKind easing, float duration)
+{
+    if (index < 0 || index >= Count())
+        return;
+    ScrollToItem(items[static_cast<size_t>(index)], easing, duration);
+}
+
+void ScrollList::ScrollToItemAt(int32_t index, float duration)
+{
+    ScrollToItemAt(index, settleEasing, duration);
+}
+
+void ScrollList::SnapToNearestItem()
+{
+    if (items.empty())
+        return;
+    float p = scrollPosition;
+    float t = shortestSnapTime;
+    // Without friction nothing predicts where coasting ends: snap from here.
+    if (!NearlyZero(scrollDelta) && inertiaFriction > 0.0F)
+    {
+        float v = scrollDelta;
+        float speed = std::fabs(v);
+        p = scrollPosition + v / inertiaFriction;
+        float perFrame = std::log10((speed - speed * inertiaFriction) / speed);
+        float frames = (stopSpeedLog - std::log10(speed)) / perFrame;
+        if (std::isfinite(frames))
+            t = std::max(shortestSnapTime, fixedTimeStep * frames);
+    }
+    if (p >= 1.0F || p <= 0.0F)
+    {
+        ScrollToItemAt(p <= 0.0F ? 0 : Count() - 1, settleEasing, t);
+        return;
+    }
+    if (!HasOverflow())
+        return;
+    int32_t count = Count();
+    int32_t g = std::min(std::max(static_cast<int32_t>(p * static_cast<float>(count - 1)), 0), count - 1);
+    auto distance = [&](int32_t i) { return std::fabs(p - ItemTarget(items[static_cast<size_t>(i)])); };
+    int32_t best = g;
+    float bestDistance = distance(g);
+    int32_t step = (g + 1 < count && distance(g + 1) < bestDistance) ? 1 : -1;
+    for (int32_t i = g + step; i >= 0 && i < count; i += step)
+    {
+        float di = distance(i);
+        if (!(di < bestDistance))
+            break;
+        best = i;
+        bestDistance = di;
+    }
+    ScrollToItem(items[static_cast<size_t>(best)], settleEasing, t);
+}
+
+void ScrollList::OnSliderChanged(void* self, IUIObject* control)
+{
+    auto* list = static_cast<ScrollList*>(self);
+    auto* bar = list->slider != nullptr ? list->slider : dynamic_cast<Slider*>(control);
+    if (bar == nullptr)
+        return;
+    if (list->overflowLength <= 0.0F && bar->get_Value() > 0.0F)
+        bar->set_Value(0.0F);
+    list->ApplyScrollPosition(bar->get_Value());
+}
+
+void ScrollList::OnSliderInput(void* self, POINTER_INFO ptr)
+{
+    auto* list = static_cast<ScrollList*>(self);
+    if (list->snapToItems
+        && (ptr.eventKind == InputEvent::Release || ptr.eventKind == InputEvent::Tap || ptr.eventKind == InputEvent::ReleasedOutside))
+        list->SnapToNearestItem();
+}
+
+// ---- items ---------------------------------------------------------------------
+
+void ScrollList::InsertItem(IUIListObject* item, int32_t position, const std::string* text, bool ease)
+{
+    if (item == nullptr)
+        return;
+    easeItemsNow = position < Count() ? ease : false;
+    easeScrollNow = ease;
+    EnsureStarted();
+    ListEngine& engine = GetListEngine();
+    OrvelEngine::GameObject* object = item->get_gameObject();
+    if (activateOnAdd && !engine.ActiveInHierarchy(object))
+        engine.SetActive(object, true);
+    if (!engine.ActiveInHierarchy(m_Object))
+        engine.SetActive(object, false);
+    engine.SetLayer(object, engine.Layer(m_Object));
+    if (container != nullptr)
+        container->AddChild(object);
+    engine.SetParent(item->get_transform(), mover, true);
+    item->SetList(this);
+    if (text != nullptr)
+        item->SetText(*text);
+    int32_t p = std::min(std::max(position, 0), Count());
+    if (clipItems)
+    {
+        item->Hide(true);
+        if (!item->IsBatched())
+            engine.SetActive(object, false);
+    }
+    item->SetIndex(p);
+    newItems.push_back(item);
+    if (p == Count())
+    {
+        items.push_back(item);
+        visibleItems.push_back(item);
+    }
+    else
+    {
+        itemsInsertedMidList = true;
+        items.insert(items.begin() + p, item);
+        if (visibleItems.empty())
+            visibleItems.push_back(item);
+        else if (p >= 1)
+        {
+            IUIListObject* before = items[static_cast<size_t>(p - 1)];
+            auto found = std::find(visibleItems.begin(), visibleItems.end(), before);
+            if (found != visibleItems.end())
+                visibleItems.insert(found + 1, item);
+            else if (visibleItems.front()->GetIndex() >= p)
+                visibleItems.insert(visibleItems.begin(), item);
+            else
+                visibleItems.push_back(item);
+        }
+    }
+    if (!layOutAtOnce)
+        return;
+    if (!itemsInsertedMidList && !easeItemsNow)
+        LayOutNewItems();
+    else
+    {
+        LayOutItems();
+        itemsInsertedMidList = false;
+        newItems.clear();
+    }
+}
+
+void ScrollList::RemoveItem(int32_t index, bool destroy, bool ease)
+{
+    if (index < 0 || index >= Count())
+        return;
+    IUIListObject* item = items[static_cast<size_t>(index)];
+    easeItemsNow = index == Count() - 1 ? false : ease;
+    easeScrollNow = ease;
+    ListEngine& engine = GetListEngine();
+    if (container != nullptr)
+        container->RemoveChild(item->get_gameObject());
+    if (item == selectedItem)
+    {
+        selectedItem = nullptr;
+        item->SetSelected(false);
+    }
+    if (lastChosenControl == item || (lastChosenControl != nullptr && lastChosenControl->get_Container() != nullptr
+                                      && lastChosenControl->get_Container() == dynamic_cast<IControlContainer*>(item)))
+        lastChosenControl = nullptr;
+    visibleItems.erase(std::remove(visibleItems.begin(), visibleItems.end(), item), visibleItems.end());
+    newItems.erase(std::remove(newItems.begin(), newItems.end(), item), newItems.end());
+    if (destroy)
+    {
+        item->Delete();
+        engine.Destroy(item->get_gameObject());
+    }
+    else
+    {
+        engine.SetParent(item->get_transform(), nullptr, false);
+        engine.SetActive(item->get_gameObject(), false);
+    }
+    items.erase(items.begin() + index);
+    RelayoutItems();
+}
+
+void ScrollList::RemoveItem(IUIListObject* item, bool destroy, bool ease)
+{
+    auto found = std::find(items.begin(), items.end(), item);
+    if (found != items.end())
+        RemoveItem(static_cast<int32_t>(found - items.begin()), destroy, ease);
+}
+
+void ScrollList::ClearList(bool destroy)
+{
+    ListEngine& engine = GetListEngine();
+    if (container != nullptr)
+        for (IUIListObject* item : items)
+            container->RemoveChild(item->get_gameObject());
+    selectedItem = nullptr;
+    lastChosenControl = nullptr;
+    for (IUIListObject* item : items)
+    {
+        engine.SetParent(item->get_transform(), nullptr, false);
+        engine.SetActive(item->get_gameObject(), false);
+        if (destroy)
+            itemsToDelete.push_back(item);
+    }
+    // The destruction runs its first step now and one step per frame after.
+    if (destroy && DeleteStep())
+        ++m_DeleteJobs;
+    visibleItems.clear();
+    items.clear();
+    newItems.clear();
+    RelayoutItems();
+}
+
+bool ScrollList::DeleteStep()
+{
+    if (itemsToDelete.empty())
+        return false;
+    for (int32_t n = 0; n < deletesPerFrame && !itemsToDelete.empty(); ++n)
+    {
+        IUIListObject* item = itemsToDelete.front();
+        itemsToDelete.pop_front();
+        GetListEngine().Destroy(item->get_gameObject());
+    }
+    return true;
+}
+
+IUIListObject* ScrollList::GetItem(int32_t index) const
+{
+    return index >= 0 && index < Count() ? items[static_cast<size_t>(index)] : nullptr;
+}
+
+// ---- selection -----------------------------------------------------------------
+
+void ScrollList::set_SelectedItem(IUIListObject* item)
+{
+    IUIListObject* old = selectedItem;
+    if (old != nullptr)
+        old->SetSelected(false);
+    if (item == nullptr)
+    {
+        selectedItem = nullptr;
+        return;
+    }
+    selectedItem = item;
+    item->SetSelected(true);
+    if (old != item)
+        changeDelegate.Invoke(this);
+}
+
+void ScrollList::SetSelectedItem(int32_t index)
+{
+    if (index >= 0 && index < Count())
+    {
+        set_SelectedItem(items[static_cast<size_t>(index)]);
+        return;
+    }
+    IUIListObject* old = selectedItem;
+    if (old != nullptr)
+        old->SetSelected(false);
+    selectedItem = nullptr;
+    if (old != nullptr)
+        changeDelegate.Invoke(this);
+}
+
+void ScrollList::SelectFromItem(IUIListObject* item)
+{
+    if (selectedItem != nullptr)
+        selectedItem->SetSelected(false);
+    selectedItem = item;
+    if (item != nullptr)
+        item->SetSelected(true);
+    ItemChosen(item);
+}
+
+void ScrollList::ItemChosen(IUIObject* control)
+{
+    lastChosenControl = control;
+    if (invokeTarget != nullptr)
+        GetListEngine().Invoke(*invokeTarget, invokeMethod, 0.0F);
+    changeDelegate.Invoke(this);
+}
+
+// ---- control interface ---------------------------------------------------------
+
+void ScrollList::set_isUsable(bool value)
+{
+    isUsable = value;
+    for (IUIListObject* item : items)
+        item->set_isUsable(value);
+}
+
+void ScrollList::set_Container(IControlContainer* value)
+{
+    if (value == container)
+        return;
+    if (container != nullptr)
+        for (IUIListObject* item : items)
+            container->RemoveChild(item->get_gameObject());
+    container = value;
+    if (container != nullptr)
+        for (IUIListObject* item : items)
+            container->AddChild(item->get_gameObject());
+}

@@ -1,0 +1,259 @@
+#pragma once
+// The kit's scrolling list: items laid out one after another along one axis
+// inside a rectangular view, moved as one block (the mover) by drags,
+// flicks, the scroll wheel, a scroll bar or eased glides to an item, with
+// only the items inside the view shown and the two at its edges clipped.
+// The scroll position is 0 at the start of the content and 1 at its end;
+// one unit is `overflowLength` of distance.
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <string>
+#include <vector>
+#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/Vector3.h"
+#include "TouchUI/Animation/KitoAnimation.h"
+#include "TouchUI/Input/ControlDelegates.h"
+#include "TouchUI/Lists/IUIListObject.h"
+
+namespace OrvelEngine
+{
+class DurnexBehaviour;
+}
+class Slider;
+
+typedef KitCallbackList<IUIListObject*> ItemSettledDelegate;
+
+// A duration in seconds, so the glide form taking (item, duration, easing)
+// can never be confused with the (item, easing, duration) form.
+struct GlideSeconds
+{
+    explicit GlideSeconds(float s) : value(s) {}
+    float value;
+};
+
+class ScrollList : public IUIObject
+{
+public:
+    enum Orientation : int32_t
+    {
+        Horizontal = 0,
+        Vertical = 1,
+    };
+    enum Direction : int32_t
+    {
+        Forward = 0,
+        Reverse = 1,
+    };
+    enum Alignment : int32_t
+    {
+        LeftOrTop = 0,
+        Center = 1,
+        RightOrBottom = 2,
+    };
+
+    // Settings.
+    bool scrollByDrag = true;
+    float wheelScrollFactor = 100.0F;
+    float inertiaFriction = 0.04F;
+    bool snapToItems = false;
+    float shortestSnapTime = 1.0F;
+    EasingKind settleEasing = static_cast<EasingKind>(22);
+    Slider* slider = nullptr;
+    Orientation orientation = Horizontal;
+    Direction direction = Forward;
+    Alignment alignment = Center;
+    OrvelEngine::Vector2 viewSize{0.0F, 0.0F};
+    OrvelEngine::Vector2 worldViewSize{0.0F, 0.0F};
+    Rect3D clipRect{};
+    float itemSpacing = 0.0F;
+    float worldItemSpacing = 0.0F;
+    bool spaceAtEnds = true;
+    float endPadding = 0.0F;
+    float worldEndPadding = 0.0F;
+    bool activateOnAdd = true;
+    bool clipItems = true;
+    bool layOutAtOnce = true;
+    float dragThreshold = std::numeric_limits<float>::quiet_NaN();
+    OrvelEngine::DurnexBehaviour* invokeTarget = nullptr;
+    std::string invokeMethod;
+    int32_t deletesPerFrame = 5;
+    bool repositionOnActivate = true;
+    bool easeItemsNow = false;
+    bool easeScrollNow = false;
+
+    // Run-time state.
+    float contentLength = 0.0F;
+    IUIListObject* selectedItem = nullptr;
+    IUIObject* lastChosenControl = nullptr;
+    float scrollPosition = 0.0F;
+    OrvelEngine::Transform* mover = nullptr;
+    std::vector<IUIListObject*> items;
+    std::vector<IUIListObject*> visibleItems;
+    std::vector<IUIListObject*> nextVisibleItems;
+    bool isUsable = true;
+    IControlContainer* container = nullptr;
+    InputDelegate inputDelegate;
+    ChangeDelegate changeDelegate;
+    ItemSettledDelegate itemSettledDelegate;
+    bool clipDuringMotion = false;
+    OrvelEngine::Vector3 cachedPosition{0.0F, 0.0F, 0.0F};
+    OrvelEngine::Quaternion cachedRotation{0.0F, 0.0F, 0.0F, 1.0F};
+    OrvelEngine::Vector3 cachedScale{1.0F, 1.0F, 1.0F};
+    bool started = false;
+    bool awakened = false;
+    std::vector<IUIListObject*> newItems;
+    bool itemsInsertedMidList = false;
+    std::deque<IUIListObject*> itemsToDelete;
+    bool isScrolling = false;
+    bool noTouch = true;
+    float velocitySmoothing = 0.0F;
+    float smoothedDelta = 0.0F;
+    float overscrollAllowance = 0.0F;
+    float scrollDelta = 0.0F;
+    float stopSpeedLog = -4.0F;
+    float lastFrameTime = 0.0F;
+    float frameTime = 0.0F;
+    float velocitySampleInterval = 0.06F;
+    float velocityTimer = 0.0F;
+    float overflowLength = 0.0F;
+    float autoScrollDuration = 0.0F;
+    float autoScrollStart = 0.0F;
+    float autoScrollTarget = 0.0F;
+    float autoScrollDelta = 0.0F;
+    float autoScrollTime = 0.0F;
+    bool autoScrolling = false;
+    bool dragMoved = false;
+    Interpolator autoScrollEasing = nullptr;
+    IUIListObject* snappedItem = nullptr;
+
+    // The engine's fixed time step, turning decay frames into seconds.
+    float fixedTimeStep = 0.02F;
+    // The UI manager's drag threshold, copied at start when ours is unset.
+    float managerDragThreshold = 0.0F;
+
+    // The list's own transform and object.
+    ScrollList(OrvelEngine::Transform* ownTransform, OrvelEngine::GameObject* ownObject, std::string name);
+
+    // Wake-up, start and per-frame steps.
+    void Awake();
+    void Start();
+    void Update();
+
+    // Layout.
+    void LayOutItems();
+    void RelayoutItems();
+    void LayOutNewItems();
+    void UpdateContentLength(float change);
+    void ApplyScrollPosition(float position);
+    // Activates the list's object and lays its items out again.
+    void ShowList();
+    float GetContentLength() const { return contentLength; }
+    float GetOverflowLength() const { return overflowLength; }
+    float AlignTop(IUIListObject* item);
+    float AlignCenter(IUIListObject* item);
+    float AlignBottom(IUIListObject* item);
+    float AlignLeft(IUIListObject* item);
+    float AlignRight(IUIListObject* item);
+
+    // Clipping.
+    void UpdateClipRect();
+    void ClipVisibleItems();
+
+    // Scrolling and input.
+    void OnItemDragged(POINTER_INFO ptr);
+    void OnItemReleased();
+    void OnWheel(float amount);
+    void ScrollTo(float position);
+    float get_ScrollPosition() const { return scrollPosition; }
+    void set_ScrollPosition(float position) { ScrollTo(position); }
+    void ScrollToItem(IUIListObject* item, EasingKind easing, float duration);
+    void ScrollToItem(IUIListObject* item, float duration);
+    // The game's argument order: the duration before the easing.
+    void ScrollToItem(IUIListObject* item, GlideSeconds duration, EasingKind easing) { ScrollToItem(item, easing, duration.value); }
+    void ScrollToItemAt(int32_t index, EasingKind easing, float duration);
+    void ScrollToItemAt(int32_t index, float duration);
+    IUIListObject* GetSnappedItem() const { return snappedItem; }
+    void SnapToNearestItem();
+    // The scroll bar's callbacks, registered on the slider at start.
+    static void OnSliderChanged(void* self, IUIObject* slider);
+    static void OnSliderInput(void* self, POINTER_INFO ptr);
+
+    // Items.
+    void InsertItem(IUIListObject* item, int32_t position, const std::string* text, bool ease);
+    void InsertItem(IUIListObject* item, int32_t position) { InsertItem(item, position, nullptr, false); }
+    void InsertItem(IUIListObject* item, int32_t position, bool ease) { InsertItem(item, position, nullptr, ease); }
+    void InsertItem(IUIListObject* item, int32_t position, const std::string& text) { InsertItem(item, position, &text, false); }
+    void AddItem(IUIListObject* item) { InsertItem(item, Count(), nullptr, false); }
+    void AddItem(IUIListObject* item, const std::string& text) { InsertItem(item, Count(), &text, false); }
+    void RemoveItem(int32_t index, bool destroy, bool ease);
+    void RemoveItem(int32_t index, bool destroy) { RemoveItem(index, destroy, false); }
+    void RemoveItem(IUIListObject* item, bool destroy, bool ease = false);
+    void ClearList(bool destroy);
+    int32_t Count() const { return static_cast<int32_t>(items.size()); }
+    IUIListObject* GetItem(int32_t index) const;
+
+    // Selection and choice.
+    IUIListObject* get_SelectedItem() const { return selectedItem; }
+    void set_SelectedItem(IUIListObject* item);
+    void SetSelectedItem(int32_t index);
+    void SelectFromItem(IUIListObject* item);
+    void ItemChosen(IUIObject* control);
+    IUIObject* get_LastChosenControl() const { return lastChosenControl; }
+    void AddItemSettledDelegate(ItemSettledDelegate::Entry d) { itemSettledDelegate.Add(d); }
+    void RemoveItemSettledDelegate(ItemSettledDelegate::Entry d) { itemSettledDelegate.Remove(d); }
+
+    // The control interface.
+    bool get_IsDraggable() override { return false; }
+    int32_t get_DropLayers() override { return -1; }
+    bool get_IsDragging() override { return false; }
+    void set_DropTarget(OrvelEngine::GameObject*) override {}
+    void FollowPointer(POINTER_INFO) override {}
+    void HandleDragDrop(KitoDragDropParams) override {}
+    bool get_isUsable() override { return isUsable; }
+    void set_isUsable(bool value) override;
+    bool get_releasePointerOnDisable() override { return false; }
+    void set_releasePointerOnDisable(bool) override {}
+    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
+    IControlContainer* get_Container() override { return container; }
+    void set_Container(IControlContainer* value) override;
+    OrvelEngine::GameObject* get_gameObject() override { return m_Object; }
+    OrvelEngine::Transform* get_transform() override { return m_Transform; }
+    std::string get_name() override { return m_Name; }
+    bool AcceptContainer(IControlContainer*) override { return false; }
+    bool AcceptFocus() override { return false; }
+    void OnInput(POINTER_INFO ptr) override;
+    void SetInputDelegate(InputDelegate::Entry d) { inputDelegate.Set(d); }
+    void AddInputDelegate(InputDelegate::Entry d) { inputDelegate.Add(d); }
+    void RemoveInputDelegate(InputDelegate::Entry d) { inputDelegate.Remove(d); }
+    void SetChangeDelegate(ChangeDelegate::Entry d) { changeDelegate.Set(d); }
+    void AddChangeDelegate(ChangeDelegate::Entry d) { changeDelegate.Add(d); }
+    void RemoveChangeDelegate(ChangeDelegate::Entry d) { changeDelegate.Remove(d); }
+
+private:
+    typedef float (ScrollList::*AlignmentFunc)(IUIListObject*);
+    void EnsureStarted();
+    void LayOutHorizontally(bool recomputeEdges);
+    void LayOutVertically(bool recomputeEdges);
+    void PlaceItem(IUIListObject* item, OrvelEngine::Vector3 target);
+    void RunPendingLayout();
+    float ViewLength() const { return orientation == Vertical ? worldViewSize.y : worldViewSize.x; }
+    float StartGap() const { return spaceAtEnds ? worldItemSpacing : 0.0F; }
+    float ItemTarget(IUIListObject* item);
+    bool HasOverflow() const { return overflowLength != 0.0F && std::isfinite(overflowLength); }
+    void HideItem(IUIListObject* item);
+    void ShowItem(IUIListObject* item);
+    OrvelEngine::Vector3 PositionOf(IUIListObject* item);
+    bool ReachesIntoView(IUIListObject* item, float low, float high);
+    bool EndsInsideView(IUIListObject* item, float low, float high);
+    bool DeleteStep();
+    void PassUp(const POINTER_INFO& ptr);
+    void CheckOwnTransform();
+
+    OrvelEngine::Transform* m_Transform;
+    OrvelEngine::GameObject* m_Object;
+    std::string m_Name;
+    int32_t m_DeleteJobs = 0;
+};

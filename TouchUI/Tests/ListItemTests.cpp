@@ -1,0 +1,222 @@
+// List items and list buttons on the control bench, owned by a scroll list
+// over the fake list hierarchy: the list's threshold deciding taps,
+// selection keeping an item active, re-tapping, a disabled item still
+// scrolling its list, a list button's state after mouse and touch
+// releases, and a box collider brought by the item following its cut.
+#include <gtest/gtest.h>
+#include <memory>
+#include "TouchUI/Lists/ListItem.h"
+#include "TouchUI/Lists/ScrollList.h"
+#include "TouchUI/TestSupport/FakeListEngine.h"
+#include "TouchUI/Tests/ControlHarness.h"
+
+namespace kit_test
+{
+namespace
+{
+using E = InputEvent;
+using OrvelEngine::Vector2;
+using OrvelEngine::Vector3;
+
+class ListItemTest : public ControlHarness
+{
+protected:
+    FakeListEngine lists;
+    FakeListNode& listNode = lists.NewNode("List");
+    std::unique_ptr<ScrollList> list;
+    std::vector<std::unique_ptr<FakeListItem>> rows;
+    CallbackLog listLog;
+
+    void SetUp() override
+    {
+        ControlHarness::SetUp();
+        // Ten rows of height 10 in a view of 36: a scroll range of 64.
+        list = std::make_unique<ScrollList>(listNode.AsTransform(), listNode.AsGameObject(), "List");
+        list->orientation = ScrollList::Vertical;
+        list->viewSize = Vector2{20.0F, 36.0F};
+        list->dragThreshold = 0.5F;
+        for (int i = 0; i < 10; ++i)
+        {
+            rows.push_back(std::make_unique<FakeListItem>(lists.NewNode("Row"), Vector2{-5, 5}, Vector2{5, -5}));
+            list->AddItem(rows.back().get());
+        }
+        list->AddChangeDelegate(listLog.ChangeEntry());
+    }
+    template<class T>
+    T& Entry(const std::string& name)
+    {
+        T& item = Make<T>(name, 4.0F, 2.0F);
+        item.SetList(list.get());
+        return item;
+    }
+    static POINTER_INFO Record(E kind, Vector3 pointerPos = {0, 0, 0}, int32_t type = 2)
+    {
+        POINTER_INFO ptr{};
+        ptr.eventKind = kind;
+        ptr.pointerType = type;
+        ptr.pointerPos = pointerPos;
+        return ptr;
+    }
+};
+
+TEST_F(ListItemTest, AReleaseBeyondTheListsThresholdIsNoTapAndSelectsNothing)
+{
+    ListItem& item = Entry<ListItem>("Row A");
+    CallbackLog itemLog;
+    item.AddInputDelegate(itemLog.InputEntry());
+    POINTER_INFO far = Record(E::Tap, {2.0F, 0.0F, 0.0F});
+    item.OnInputRef(far);
+    ASSERT_EQ(itemLog.inputKinds.size(), 1U);
+    EXPECT_EQ(itemLog.inputKinds[0], E::Release);
+    EXPECT_FALSE(far.tapCandidate);
+    EXPECT_FALSE(item.IsSelected());
+    EXPECT_EQ(list->get_SelectedItem(), nullptr);
+
+    POINTER_INFO near = Record(E::Tap, {0.3F, 0.0F, 0.0F});
+    item.OnInputRef(near);
+    EXPECT_EQ(itemLog.inputKinds[1], E::Tap);
+    EXPECT_TRUE(item.IsSelected());
+    EXPECT_EQ(list->get_SelectedItem(), &item);
+}
+
+TEST_F(ListItemTest, ASelectedItemStaysActiveAndEveryTapReportsItChosen)
+{
+    ListItem& item = Entry<ListItem>("Row A");
+    ListItem& other = Entry<ListItem>("Row B");
+    POINTER_INFO tap = Record(E::Tap);
+    item.OnInputRef(tap);
+    EXPECT_EQ(item.get_shownState(), kButtonActive);
+    for (E kind : {E::Move, E::LeftTarget, E::Release, E::Press})
+    {
+        POINTER_INFO ptr = Record(kind);
+        item.OnInputRef(ptr);
+        EXPECT_EQ(item.get_shownState(), kButtonActive) << static_cast<int>(kind);
+    }
+    POINTER_INFO again = Record(E::Tap);
+    item.OnInputRef(again);
+    EXPECT_TRUE(item.IsSelected());
+    EXPECT_EQ(listLog.changes, 2) << "re-tapping reports the item chosen again";
+    EXPECT_EQ(list->get_LastChosenControl(), static_cast<IUIObject*>(static_cast<IUIListObject*>(&item)));
+    POINTER_INFO tapOther = Record(E::Tap);
+    other.OnInputRef(tapOther);
+    EXPECT_FALSE(item.IsSelected());
+    EXPECT_EQ(item.get_shownState(), kButtonNormal);
+    EXPECT_EQ(other.get_shownState(), kButtonActive);
+}
+
+TEST_F(ListItemTest, ADisabledItemStillScrollsTheListAndCallsNothing)
+{
+    ListItem& item = Entry<ListItem>("Row A");
+    PlainControl& target = Make<PlainControl>("Target");
+    item.invokeTarget = &target;
+    item.invokeMethod = "OnRow";
+    CallbackLog itemLog;
+    item.AddChangeDelegate(itemLog.ChangeEntry());
+    item.AddInputDelegate(itemLog.InputEntry());
+    item.set_isUsable(false);
+    list->ScrollTo(0.5F);
+    POINTER_INFO drag = Record(E::Drag, {5.0F, 0.0F, 0.0F});
+    drag.isDown = true;
+    drag.delta = Vector3{0.0F, 6.4F, 0.0F};
+    drag.lastRay = OrvelEngine::Ray::Make(Vector3{0, 0, -10}, Vector3{0, 0, 1});
+    drag.ray = OrvelEngine::Ray::Make(Vector3{0, 6.4F, -10}, Vector3{0, 0, 1});
+    item.OnInputRef(drag);
+    EXPECT_NEAR(list->get_ScrollPosition(), 0.6F, 1e-5F);
+    POINTER_INFO release = Record(E::Tap);
+    item.OnInputRef(release);
+    EXPECT_TRUE(list->noTouch);
+    POINTER_INFO wheel = Record(E::Move, {0, 0, 0}, 1);
+    wheel.delta = Vector3{0.0F, 0.0F, 0.064F};
+    item.OnInputRef(wheel);
+    EXPECT_NEAR(list->get_ScrollPosition(), 0.5F, 1e-5F);
+    EXPECT_EQ(itemLog.inputs, 0);
+    EXPECT_EQ(itemLog.changes, 0);
+    EXPECT_TRUE(controls.invokes.empty());
+    EXPECT_EQ(list->get_SelectedItem(), nullptr);
+}
+
+TEST_F(ListItemTest, AListButtonEndsOverAfterAMouseReleaseAndNormalAfterATouch)
+{
+    ListButton& button = Entry<ListButton>("Buy");
+    ASSERT_NE(button.collider, nullptr);
+    const struct
+    {
+        int32_t type;
+        int32_t expected;
+    } cases[] = {{1, kButtonOver}, {2, kButtonNormal}};
+    for (const auto& c : cases)
+    {
+        POINTER_INFO press = Record(E::Press, {0, 0, 0}, c.type);
+        button.OnInputRef(press);
+        EXPECT_EQ(button.get_shownState(), kButtonActive);
+        POINTER_INFO tap = Record(E::Tap, {0, 0, 0}, c.type);
+        tap.hit.m_Collider = Durnex::Ref<OrvelEngine::Collider>(button.collider);
+        button.OnInputRef(tap);
+        EXPECT_EQ(button.get_shownState(), c.expected) << "pointer type " << c.type;
+    }
+    EXPECT_FALSE(button.IsSelected());
+    EXPECT_EQ(list->get_SelectedItem(), nullptr);
+    EXPECT_EQ(listLog.changes, 2);
+    EXPECT_EQ(list->get_LastChosenControl(), static_cast<IUIObject*>(static_cast<IUIListObject*>(&button)));
+}
+
+TEST_F(ListItemTest, ABoxBroughtByTheItemIsCutWithTheSprite)
+{
+    ListItem* item = bench.sprites.NewSprite<ListItem>("Row Box");
+    item->width = 4.0F;
+    item->height = 2.0F;
+    item->viewCamera = RecordingSpriteEngine::As<OrvelEngine::Camera>(bench.camera);
+    FakeControlCollider& box = controls.GiveCollider(*item, ColliderShape::Box);
+    box.size = Vector3{6.0F, 2.0F, 1.0F};
+    box.center = Vector3{0.0F, 0.0F, 0.0F};
+    item->Awake();
+    item->Start();
+    ASSERT_TRUE(item->hasOwnCollider);
+    EXPECT_FLOAT_EQ(item->colliderTopLeft.x, -3.0F);
+    EXPECT_FLOAT_EQ(item->colliderBottomRight.y, -1.0F);
+    const struct
+    {
+        void (ListItem::*cut)(float);
+        Vector3 center;
+        Vector3 size;
+    } cases[] = {
+        {&ListItem::CutRight, {-1.5F, 0, 0}, {3.0F, 2.0F, 1.0F}},
+        {&ListItem::CutLeft, {1.5F, 0, 0}, {3.0F, 2.0F, 1.0F}},
+        {&ListItem::CutTop, {0, -0.5F, 0}, {6.0F, 1.0F, 1.0F}},
+        {&ListItem::CutBottom, {0, 0.5F, 0}, {6.0F, 1.0F, 1.0F}},
+    };
+    for (const auto& c : cases)
+    {
+        box.size = Vector3{6.0F, 2.0F, 1.0F};
+        box.center = Vector3{0.0F, 0.0F, 0.0F};
+        (item->*c.cut)(0.5F);
+        EXPECT_FLOAT_EQ(box.center.x, c.center.x);
+        EXPECT_FLOAT_EQ(box.center.y, c.center.y);
+        EXPECT_FLOAT_EQ(box.size.x, c.size.x);
+        EXPECT_FLOAT_EQ(box.size.y, c.size.y);
+    }
+}
+
+TEST_F(ListItemTest, ItemTextsAreClippedToTheListsView)
+{
+    ListItem& item = Entry<ListItem>("Row Text");
+    item.set_Text("Row");
+    ASSERT_NE(item.GetTextMesh(), nullptr);
+    rows[4]->textMesh = item.GetTextMesh();
+    listNode.local = Vector3{3.0F, 0.0F, 0.0F};
+    list->UpdateClipRect();
+    EXPECT_TRUE(item.GetTextMesh()->IsClipped());
+    EXPECT_FLOAT_EQ(item.GetTextMesh()->get_ClipRect().topLeft.x, -7.0F);
+    EXPECT_FLOAT_EQ(item.GetTextMesh()->get_ClipRect().bottomRight.y, -18.0F);
+}
+
+TEST_F(ListItemTest, AnOwnColliderlessItemTakesItsOuterEdgesAsItsBox)
+{
+    ListItem& item = Entry<ListItem>("Row Plain");
+    item.ComputeEdges();
+    EXPECT_EQ(item.GetTopLeftExtent().x, item.colliderTopLeft.x);
+    EXPECT_EQ(item.GetBottomRightExtent().y, item.colliderBottomRight.y);
+    EXPECT_FLOAT_EQ(item.GetBottomRightExtent().x - item.GetTopLeftExtent().x, 4.0F);
+}
+} // namespace
+} // namespace kit_test
