@@ -318,31 +318,12 @@ void RadioButton::OnInputRef(POINTER_INFO& ptr)
                 if (Live(invokeTarget))
                     engine.Invoke(*invokeTarget, invokeMethod, delay);
             }
-            switch (ptr.eventKind)
+            switch (LookAfterPointerEvent(ptr, noHoverEffect))
             {
-            case InputEvent::Press:
-            case InputEvent::Drag:
-                if (!noHoverEffect)
-                    SetLayerState(kRadioLayerPressed);
-                break;
-            case InputEvent::Release:
-            case InputEvent::Tap:
-                // A touch leaves nothing hovering; a mouse or ray still on
-                // the button does.
-                if (ptr.pointerType == kPointerTouch)
-                    SetLayerState(shownState);
-                else if (collider != nullptr && ptr.hit.m_Collider.Get() == collider && !noHoverEffect)
-                    SetLayerState(kRadioLayerHovered);
-                else
-                    SetLayerState(shownState);
-                break;
-            case InputEvent::Move:
-                if (!noHoverEffect)
-                    SetLayerState(kRadioLayerHovered);
-                break;
-            case InputEvent::LeftTarget:
-            case InputEvent::ReleasedOutside: SetLayerState(shownState); break;
-            default: break;
+            case PointerLook::Pressed: SetLayerState(kRadioLayerPressed); break;
+            case PointerLook::Hovered: SetLayerState(kRadioLayerHovered); break;
+            case PointerLook::Own: SetLayerState(shownState); break;
+            case PointerLook::Keep: break;
             }
         }
     }

@@ -731,3 +731,21 @@ bool SpriteControlSnapshot::HasChanged(SpriteRoot* s)
     }
     return true;
 }
+
+SpriteControlBase::PointerLook SpriteControlBase::LookAfterPointerEvent(const POINTER_INFO& ptr, bool highlightsOff) const
+{
+    switch (ptr.eventKind)
+    {
+    case InputEvent::Press:
+    case InputEvent::Drag: return highlightsOff ? PointerLook::Keep : PointerLook::Pressed;
+    case InputEvent::Release:
+    case InputEvent::Tap:
+        if (ptr.pointerType != kPointerTouch && collider != nullptr && ptr.hit.m_Collider.Get() == collider && !highlightsOff)
+            return PointerLook::Hovered;
+        return PointerLook::Own;
+    case InputEvent::Move: return highlightsOff ? PointerLook::Keep : PointerLook::Hovered;
+    case InputEvent::LeftTarget:
+    case InputEvent::ReleasedOutside: return PointerLook::Own;
+    default: return PointerLook::Keep;
+    }
+}

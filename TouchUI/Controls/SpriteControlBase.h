@@ -236,6 +236,20 @@ protected:
     }
     bool ColliderIsOwnBox();
     OrvelEngine::GameObject* TextGameObject();
+    // The look a pointer event leaves on a control whose layers have a
+    // pressed and a hovered look besides its own: pressed while pressed or
+    // dragged, hovered while a mouse or ray moves over it or is released on
+    // it (a touch leaves nothing hovering), its own once the pointer leaves
+    // or lets go elsewhere. With the highlights off, the pressed and hovered
+    // looks are never shown.
+    enum class PointerLook
+    {
+        Keep,
+        Own,
+        Pressed,
+        Hovered,
+    };
+    PointerLook LookAfterPointerEvent(const POINTER_INFO& ptr, bool highlightsOff) const;
 
 private:
     void CopyCollider(SpriteControlBase* source, SpriteRoot* sprite, bool sourceIsControl);

@@ -293,30 +293,12 @@ void ToggleButton::OnInputRef(POINTER_INFO& ptr)
                 if (Live(invokeTarget))
                     engine.Invoke(*invokeTarget, invokeMethod, delay);
             }
-            switch (ptr.eventKind)
+            switch (LookAfterPointerEvent(ptr, suppressHighlightStates))
             {
-            case InputEvent::Press:
-            case InputEvent::Drag:
-                if (!suppressHighlightStates)
-                    SetLayerColumn(activeColumn);
-                break;
-            case InputEvent::Release:
-            case InputEvent::Tap:
-                // A mouse or ray still over the toggle leaves the layers
-                // hovered; a touch never does.
-                if (ptr.pointerType != kPointerTouch && collider != nullptr && ptr.hit.m_Collider.Get() == collider &&
-                    !suppressHighlightStates)
-                    SetLayerColumn(overColumn);
-                else
-                    SetLayerColumn(currentState);
-                break;
-            case InputEvent::Move:
-                if (!suppressHighlightStates)
-                    SetLayerColumn(overColumn);
-                break;
-            case InputEvent::LeftTarget:
-            case InputEvent::ReleasedOutside: SetLayerColumn(currentState); break;
-            default: break;
+            case PointerLook::Pressed: SetLayerColumn(activeColumn); break;
+            case PointerLook::Hovered: SetLayerColumn(overColumn); break;
+            case PointerLook::Own: SetLayerColumn(currentState); break;
+            case PointerLook::Keep: break;
             }
         }
     }
