@@ -6,6 +6,7 @@
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/PrefsStore.h"
+#include "Game/Player/BouncePad.h"
 #include "Game/Player/PlayerAnimationDriver.h"
 #include "Game/Player/PlayerController.h"
 #include "Game/Player/SurfaceTrigger.h"
@@ -384,6 +385,63 @@ TEST_F(PlayerControlTest, LevelCompletedRunsRightOrStopsInTheFinalArea)
 
     Script([&] { m_Session->set_AreaName(S(GameNames::kFinalArea)); m_Controller->OnLevelCompleted(); });
     EXPECT_FLOAT_EQ(VelocityX(), 0.0F);
+}
+TEST_F(PlayerControlTest, AShotShowsItsPoseUntilTheAnimatorMovesOn)
+{
+    MakeHero();
+    Script([&] { m_Session->charges = 1; });
+    Press(&InputMapper::rangedFlag);
+    EXPECT_EQ(m_Session->get_Charges(), 0);
+    EXPECT_TRUE(m_Driver->shooting);
+    EXPECT_EQ(Current(), "Shoot");
+    // Moving does not replace the pose while it shows.
+    Script([&] { m_Mover->velocity.x = 3.0F; m_Controller->controlEnabled = false; });
+    Frame();
+    EXPECT_EQ(Current(), "Shoot");
+    // The pose's 0.25 s end; the next frame's choice is the run.
+    for (int i = 0; i < 14 && m_Driver->shooting; ++i)
+    {
+        Script([&] { m_Mover->velocity.x = 3.0F; });
+        Frame();
+    }
+    EXPECT_FALSE(m_Driver->shooting);
+    Script([&] { m_Mover->velocity.x = 3.0F; });
+    Frame();
+    EXPECT_EQ(Current(), "Sprint");
+}
+
+TEST_F(PlayerControlTest, ABounceKeepsTheJumpPoseUntilTheFallStarts)
+{
+    MakeHero();
+    Script([&] { BouncePad::Launched.Raise(); });
+    EXPECT_TRUE(m_Driver->bounced);
+    EXPECT_EQ(Current(), "Jump");
+    Frame();
+    ASSERT_TRUE(OnGround()) << "still on ground in the frame of the bounce";
+    EXPECT_EQ(Current(), "Jump") << "the ground rules leave the bounce pose";
+    Script([&] { m_Mover->SetVelocityYForHeight(3.0F); });
+    for (int i = 0; i < 200 && ScriptValue([&] { return m_Mover->get_Velocity().y; }) >= 0.0F; ++i)
+    {
+        Frame();
+        if (ScriptValue([&] { return m_Mover->get_Velocity().y; }) >= 0.0F)
+            EXPECT_TRUE(Current() == "Jump" || Current().empty()) << Current();
+    }
+    Frame();
+    EXPECT_EQ(Current(), "Fall");
+    EXPECT_FALSE(m_Driver->bounced);
+}
+
+TEST_F(PlayerControlTest, FootstepsComeAboutEveryThirdOfASecondWhileRunningOnGround)
+{
+    MakeHero();
+    Script([&] { m_Input->rightFlag = true; });
+    Run(1.0F);
+    const int32_t steps = Plays(m_Step);
+    EXPECT_GE(steps, 3);
+    EXPECT_LE(steps, 4);
+    Script([&] { m_Input->rightFlag = false; });
+    Run(1.0F);
+    EXPECT_EQ(Plays(m_Step), steps) << "no steps while standing";
 }
 } // namespace
 } // namespace GameTest
