@@ -116,6 +116,14 @@ constexpr const char* kReenableOneWay = "ReenableOneWay";
 
 // Sprite animations.
 constexpr const char* kIdleAnimation = "Idle";
+// The hero's animations; the jump and shot poses share the input names.
+constexpr const char* kSprintAnimation = "Sprint";
+constexpr const char* kFallAnimation = "Fall";
+constexpr const char* kAirJumpAnimation = "AirJump";
+constexpr const char* kStrikeAnimation = "Strike";
+constexpr const char* kDeathAnimation = "Death";
+constexpr const char* kStrikeWatch = "StrikeWatch";
+constexpr const char* kShotWatch = "ShotWatch";
 constexpr const char* kBurstAnimation = "Burst";
 constexpr const char* kFrameLoop = "FrameLoop";
 

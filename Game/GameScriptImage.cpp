@@ -11,7 +11,10 @@
 #include "Game/Core/SoundEffects.h"
 #include "Game/Menus/MenuScriptClasses.h"
 #include "Game/Player/BouncePad.h"
+#include "Game/Player/PlayerAnimationDriver.h"
 #include "Game/Player/PlayerAttack.h"
+#include "Game/Player/PlayerController.h"
+#include "Game/Player/SurfaceTrigger.h"
 #include "Game/Player/WeaponUpgrades.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/Player/SpriteAnimator.h"
@@ -22,6 +25,7 @@
 #include "Game/View/SpriteFader.h"
 #include "Game/View/HealthBar.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
+#include "Game/World/Enemies/GuardedHitPoints.h"
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "Game/World/Level/DropSpawner.h"
@@ -640,6 +644,7 @@ void RegisterDamage(Image* image)
         .Field("hitEffect", &HitPoints::hitEffect)
         .Field("deathEffect", &HitPoints::deathEffect)
         .Field("flashMaterial", &HitPoints::flashMaterial)
+        .Field("playerController", &HitPoints::playerController)
         .Field("guardDown", &HitPoints::guardDown)
         .Field("dropSpawner", &HitPoints::dropSpawner)
         .Field("healthBar", &HitPoints::healthBar)
@@ -659,7 +664,25 @@ void RegisterDamage(Image* image)
         .Method<&HitPoints::TakeDamage>("TakeDamage")
         .Method<&HitPoints::ApplyDamage>(GameNames::kApplyDamage)
         .Method<&HitPoints::Damage>("Damage")
+        .Method<&HitPoints::CachePlayer>("CachePlayer")
         .Method<&HitPoints::FlashRoutine>(GameNames::kFlashRoutine, kCallback)
+        .Build();
+    ClassBuilder<GuardedHitPoints>(image, "", "GuardedHitPoints")
+        .Parent<HitPoints>()
+        .Field("guarding", &GuardedHitPoints::guarding)
+        .Field("blockSound", &GuardedHitPoints::blockSound)
+        .Field("blockVolume", &GuardedHitPoints::blockVolume)
+        .Field("facing", &GuardedHitPoints::facing)
+        .Field("forceDamage", &GuardedHitPoints::forceDamage)
+        .StaticField("Killed", &GuardedHitPoints::Killed, {.flags = kFieldPrivate})
+        .Method<&GuardedHitPoints::add_Killed>("add_Killed")
+        .Method<&GuardedHitPoints::remove_Killed>("remove_Killed")
+        .Method<&GuardedHitPoints::ApplyDamage>(GameNames::kApplyDamage)
+        .Method<&GuardedHitPoints::IsBlocked>("IsBlocked")
+        .Method<&GuardedHitPoints::PlayBlockSound>("PlayBlockSound")
+        .Method<&GuardedHitPoints::OpenGuard>("OpenGuard")
+        .Method<&GuardedHitPoints::BreakGuard>("BreakGuard")
+        .Method<&GuardedHitPoints::CloseGuard>("CloseGuard")
         .Build();
 }
 
@@ -698,6 +721,7 @@ void RegisterAttacks(Image* image)
         .Field("projectilePrefab", &PlayerAttack::projectilePrefab)
         .Field("mover", &PlayerAttack::mover)
         .Field("upgrades", &PlayerAttack::upgrades)
+        .Field("animationDriver", &PlayerAttack::animationDriver)
         .Field("holdRoutine", &PlayerAttack::holdRoutine)
         .Field("hitMask", &PlayerAttack::hitMask)
         .Field("newHits", &PlayerAttack::newHits)
@@ -727,6 +751,96 @@ void RegisterAttacks(Image* image)
         .Method<&PlayerAttack::ApplyHits>("ApplyHits", kCallback)
         .Method<&PlayerAttack::HoldStill>("HoldStill", kCallback)
         .Method<&PlayerAttack::ShotCooldown>(GameNames::kShotCooldown, kCallback)
+        .Build();
+}
+
+void RegisterPlayerControl(Image* image)
+{
+    ClassBuilder<MoveSettings>(image, "", "MoveSettings")
+        .Serializable()
+        .Field("maxSpeed", &MoveSettings::maxSpeed)
+        .Field("groundAcceleration", &MoveSettings::groundAcceleration)
+        .Field("airAcceleration", &MoveSettings::airAcceleration)
+        .Field("speedPenalty", &MoveSettings::speedPenalty)
+        .Method<&MoveSettings::EffectiveSpeed>("EffectiveSpeed")
+        .Build();
+    ClassBuilder<PlayerController>(image, "", "PlayerController")
+        .Parent<E::DurnexBehaviour>()
+        .Field("moveSettings", &PlayerController::moveSettings)
+        .Field("footstepClip", &PlayerController::footstepClip)
+        .Field("strikeClips", &PlayerController::strikeClips)
+        .Field("jumpClip", &PlayerController::jumpClip)
+        .Field("doubleJumpClip", &PlayerController::doubleJumpClip)
+        .Field("landClip", &PlayerController::landClip)
+        .Field("areaClips", &PlayerController::areaClips)
+        .Field("voiceClips", &PlayerController::voiceClips)
+        .Field("attachmentA", &PlayerController::attachmentA)
+        .Field("attachmentB", &PlayerController::attachmentB)
+        .Field("attachmentC", &PlayerController::attachmentC)
+        .Field("mover", &PlayerController::mover)
+        .Field("attack", &PlayerController::attack)
+        .Field("graphics", &PlayerController::graphics)
+        .Field("animationDriver", &PlayerController::animationDriver)
+        .Field("attackGate", &PlayerController::attackGate)
+        .Field("horizontalInput", &PlayerController::horizontalInput)
+        .Field("controlEnabled", &PlayerController::controlEnabled)
+        .Field("strikeCount", &PlayerController::strikeCount)
+        .Field("footstepInterval", &PlayerController::footstepInterval)
+        .Field("footstepPlaying", &PlayerController::footstepPlaying)
+        .Field("footstepStart", &PlayerController::footstepStart)
+        .Field("landed", &PlayerController::landed)
+        .Field("voiceChance", &PlayerController::voiceChance)
+        .Field("lastVoiceTime", &PlayerController::lastVoiceTime)
+        .Field("voiceInterval", &PlayerController::voiceInterval)
+        .Field("facingRight", &PlayerController::facingRight)
+        .Method<&PlayerController::OnEnable>("OnEnable", kCallback)
+        .Method<&PlayerController::OnDisable>("OnDisable", kCallback)
+        .Method<&PlayerController::Start>("Start", kCallback)
+        .Method<&PlayerController::Update>("Update", kCallback)
+        .Method<&PlayerController::get_FacingRight>("get_FacingRight")
+        .Method<&PlayerController::set_FacingRight>("set_FacingRight")
+        .Method<&PlayerController::set_ControlEnabled>("set_ControlEnabled")
+        .Method<&PlayerController::StrikeSoundIndex>("StrikeSoundIndex")
+        .Method<&PlayerController::PlayStrikeSound>("PlayStrikeSound")
+        .Method<&PlayerController::Flip>("Flip")
+        .Method<&PlayerController::OnDied>("OnDied")
+        .Method<&PlayerController::OnLevelCompleted>("OnLevelCompleted")
+        .Build();
+    ClassBuilder<SurfaceTrigger>(image, "", "SurfaceTrigger")
+        .Parent<E::DurnexBehaviour>()
+        .Field("kind", &SurfaceTrigger::kind)
+        .Field("zoneSettings", &SurfaceTrigger::zoneSettings)
+        .Field("savedSettings", &SurfaceTrigger::savedSettings)
+        .Method<&SurfaceTrigger::Start>("Start", kCallback)
+        .Method<&SurfaceTrigger::OnTriggerEnter2D>("OnTriggerEnter2D", kCallback)
+        .Method<&SurfaceTrigger::OnTriggerExit2D>("OnTriggerExit2D", kCallback)
+        .Method<&SurfaceTrigger::ApplySticky>("ApplySticky")
+        .Method<&SurfaceTrigger::ApplySlippery>("ApplySlippery")
+        .Build();
+    ClassBuilder<PlayerAnimationDriver>(image, "", "PlayerAnimationDriver")
+        .Parent<E::DurnexBehaviour>()
+        .Field("animator", &PlayerAnimationDriver::animator)
+        .Field("mover", &PlayerAnimationDriver::mover)
+        .Field("controller", &PlayerAnimationDriver::controller)
+        .Field("striking", &PlayerAnimationDriver::striking)
+        .Field("shooting", &PlayerAnimationDriver::shooting)
+        .Field("falling", &PlayerAnimationDriver::falling)
+        .Field("bounced", &PlayerAnimationDriver::bounced)
+        .Method<&PlayerAnimationDriver::OnEnable>("OnEnable", kCallback)
+        .Method<&PlayerAnimationDriver::OnDisable>("OnDisable", kCallback)
+        .Method<&PlayerAnimationDriver::Start>("Start", kCallback)
+        .Method<&PlayerAnimationDriver::Update>("Update", kCallback)
+        .Method<&PlayerAnimationDriver::get_Striking>("get_Striking")
+        .Method<&PlayerAnimationDriver::get_Shooting>("get_Shooting")
+        .Method<&PlayerAnimationDriver::StartStrike>("StartStrike")
+        .Method<&PlayerAnimationDriver::StartShoot>("StartShoot")
+        .Method<&PlayerAnimationDriver::PlayJump>("PlayJump")
+        .Method<&PlayerAnimationDriver::PlaySprint>("PlaySprint")
+        .Method<&PlayerAnimationDriver::PlayDoubleJump>("PlayDoubleJump")
+        .Method<&PlayerAnimationDriver::PlayDeath>("PlayDeath")
+        .Method<&PlayerAnimationDriver::OnBounce>("OnBounce")
+        .Method<&PlayerAnimationDriver::StrikeWatch>(GameNames::kStrikeWatch, kCallback)
+        .Method<&PlayerAnimationDriver::ShotWatch>(GameNames::kShotWatch, kCallback)
         .Build();
 }
 
@@ -830,6 +944,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterBodies(image);
     RegisterDamage(image);
     RegisterAttacks(image);
+    RegisterPlayerControl(image);
     RegisterPickups(image);
     RegisterProjectiles(image);
 }
@@ -847,6 +962,7 @@ void ResetGameStatics()
     BouncePad::ResetStatics();
     ResetMenuStatics();
     HitPoints::ResetStatics();
+    GuardedHitPoints::ResetStatics();
     PlayerAttack::ResetStatics();
     KeyPickup::ResetStatics();
     DropTable::ResetStatics();

@@ -1,6 +1,7 @@
 #include "Game/Player/PlayerAttack.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
+#include "Game/Player/PlayerAnimationDriver.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/Quaternion.h"
@@ -29,6 +30,7 @@ void PlayerAttack::Start()
 {
     mover = GetComponent<RaycastMover2D>();
     upgrades = GetComponent<WeaponUpgrades>();
+    animationDriver = GetComponent<PlayerAnimationDriver>();
     canStrike = true;
     canShoot = true;
 }
@@ -161,6 +163,8 @@ void PlayerAttack::RangedAttack(bool facing)
     Ref<LevelSession> session = LevelSession::get_instance();
     if (!canShoot || session->get_Charges() < 1)
         return;
+    if (animationDriver)
+        animationDriver->StartShoot();
     session->UseCharge();
     facingRight = facing;
     Restart(N::kShotCooldown);

@@ -15,6 +15,8 @@
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
 
+class PlayerAnimationDriver;
+
 class PlayerAttack : public OrvelEngine::DurnexBehaviour
 {
 public:
@@ -29,6 +31,7 @@ public:
     Durnex::Ref<OrvelEngine::GameObject> projectilePrefab;
     Durnex::Ref<RaycastMover2D> mover;
     Durnex::Ref<WeaponUpgrades> upgrades;
+    Durnex::Ref<PlayerAnimationDriver> animationDriver;
     Durnex::Ref<System::Object> holdRoutine;
     OrvelEngine::LayerMask hitMask{0};
     Durnex::Ref<Objects> newHits;

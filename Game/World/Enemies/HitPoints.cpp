@@ -1,8 +1,10 @@
 #include "Game/World/Enemies/HitPoints.h"
 #include <algorithm>
 #include "Game/Core/EffectPool.h"
+#include "Game/Core/LevelSession.h"
 #include "Game/Core/SoundEffects.h"
 #include "Game/GameNames.h"
+#include "Game/Player/PlayerController.h"
 #include "ScriptAPI/BoxCollider2D.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Quaternion.h"
@@ -94,6 +96,16 @@ Durnex::Enumerator HitPoints::FlashRoutine()
         co_yield nullptr;
     }
     flashRenderer->set_material(normalMaterial);
+}
+
+void HitPoints::CachePlayer()
+{
+    Ref<System::Object> player = LevelSession::get_instance()->get_Player();
+    Ref<E::GameObject> holder = Durnex::As<E::GameObject>(player);
+    if (!holder)
+        if (Ref<E::Component> component = Durnex::As<E::Component>(player))
+            holder = component->get_ownerGameObject();
+    playerController = holder ? holder->GetComponent<PlayerController>() : nullptr;
 }
 
 void HitPoints::Die()

@@ -15,6 +15,8 @@
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/Mesh.h"
 
+class PlayerController;
+
 class HitPoints : public OrvelEngine::DurnexBehaviour
 {
 public:
@@ -35,6 +37,7 @@ public:
     Durnex::Ref<System::String> hitEffect;
     Durnex::Ref<System::String> deathEffect;
     Durnex::Ref<OrvelEngine::Material> flashMaterial;
+    Durnex::Ref<PlayerController> playerController;
     bool guardDown = false;
     Durnex::Ref<DropSpawner> dropSpawner;
     Durnex::Ref<HealthBar> healthBar;
@@ -58,6 +61,9 @@ public:
     virtual ~HitPoints() = default;
 
     virtual void Start();
+    // The controller of the player the level session holds; empty while no
+    // player has registered.
+    void CachePlayer();
     virtual void Die();
     virtual void CreateHealthBar();
     virtual void UpdateHealthBar();
