@@ -1,6 +1,10 @@
 #include "TouchUI/Lists/ScrollList.h"
 #include <algorithm>
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Controls/Slider.h"
+#include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Lists/ListEngine.h"
 #include "TouchUI/Text/BitmapText.h"
 
@@ -30,11 +34,49 @@ ScrollList::ScrollList(OrvelEngine::Transform* ownTransform, OrvelEngine::GameOb
 
 // ---- wake-up, start, per frame -------------------------------------------
 
+void ScrollList::OnBeforeSerialize()
+{
+    savedSlider = ControlSceneFields::SaveRef(slider);
+    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
+    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+}
+
+void ScrollList::OnAfterDeserialize()
+{
+    ControlSceneFields::LoadRef(savedSlider, slider);
+    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
+    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
+}
+
+void ScrollList::Finalize()
+{
+    std::vector<IUIListObject*>().swap(items);
+    std::vector<IUIListObject*>().swap(visibleItems);
+    std::vector<IUIListObject*>().swap(nextVisibleItems);
+    std::vector<IUIListObject*>().swap(newItems);
+    std::deque<IUIListObject*>().swap(itemsToDelete);
+    std::string().swap(invokeMethod);
+    std::string().swap(m_Name);
+    inputDelegate = InputDelegate();
+    changeDelegate = ChangeDelegate();
+    itemSettledDelegate = ItemSettledDelegate();
+    OrvelEngine::DurnexBehaviour::Finalize();
+}
+
 void ScrollList::Awake()
 {
     if (awakened)
         return;
     awakened = true;
+    if (m_Transform == nullptr)
+    {
+        // A component: the list lives on its owner.
+        m_IsComponent = true;
+        m_Transform = OrvelEngine::Component::get_transform().Get();
+        m_Object = get_ownerGameObject().Get();
+        if (m_Object != nullptr)
+            m_Name = Durnex::StringToUtf8(m_Object->get_name());
+    }
     scrollPosition = direction == Reverse ? 1.0F : 0.0F;
     autoScrollEasing = KitoAnimation::GetInterpolator(settleEasing);
     velocitySmoothing = velocitySampleInterval / 0.045F;
@@ -59,6 +101,8 @@ void ScrollList::Start()
         slider->AddChangeDelegate({this, &ScrollList::OnSliderChanged});
         slider->AddInputDelegate({this, &ScrollList::OnSliderInput});
     }
+    if (m_IsComponent && UIManager::Exists())
+        managerDragThreshold = UIManager::get_instance()->dragThreshold;
     if (std::isnan(dragThreshold))
         dragThreshold = managerDragThreshold;
 }

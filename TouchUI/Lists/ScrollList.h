@@ -5,12 +5,17 @@
 // only the items inside the view shown and the two at its edges clipped.
 // The scroll position is 0 at the start of the content and 1 at its end;
 // one unit is `overflowLength` of distance.
+//
+// A script component: scenes carry its settings, the engine runs its Awake,
+// Start and Update. Code can also make one over a given transform and object.
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <limits>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
@@ -18,10 +23,6 @@
 #include "TouchUI/Input/ControlDelegates.h"
 #include "TouchUI/Lists/IUIListObject.h"
 
-namespace OrvelEngine
-{
-class DurnexBehaviour;
-}
 class Slider;
 
 typedef KitCallbackList<IUIListObject*> ItemSettledDelegate;
@@ -34,7 +35,7 @@ struct GlideSeconds
     float value;
 };
 
-class ScrollList : public IUIObject
+class ScrollList : public OrvelEngine::DurnexBehaviour, public IUIObject
 {
 public:
     enum Orientation : int32_t
@@ -134,8 +135,22 @@ public:
     // The UI manager's drag threshold, copied at start when ours is unset.
     float managerDragThreshold = 0.0F;
 
+    // The references and the method name as scenes carry them.
+    Durnex::Ref<Slider> savedSlider;
+    Durnex::Ref<OrvelEngine::DurnexBehaviour> savedInvokeTarget;
+    Durnex::Ref<System::String> savedInvokeMethod;
+
+    // As a component: its transform and object are its owner's, taken at wake-up.
+    ScrollList() = default;
     // The list's own transform and object.
     ScrollList(OrvelEngine::Transform* ownTransform, OrvelEngine::GameObject* ownObject, std::string name);
+    ScrollList(const ScrollList&) = delete;
+    ScrollList& operator=(const ScrollList&) = delete;
+
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+    // The collector frees the component without running its destructor.
+    void Finalize() override;
 
     // Wake-up, start and per-frame steps.
     void Awake();
@@ -252,8 +267,9 @@ private:
     void PassUp(const POINTER_INFO& ptr);
     void CheckOwnTransform();
 
-    OrvelEngine::Transform* m_Transform;
-    OrvelEngine::GameObject* m_Object;
+    OrvelEngine::Transform* m_Transform = nullptr;
+    OrvelEngine::GameObject* m_Object = nullptr;
     std::string m_Name;
     int32_t m_DeleteJobs = 0;
+    bool m_IsComponent = false;
 };
