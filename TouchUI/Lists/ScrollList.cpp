@@ -769,6 +769,43 @@ void ScrollList::OnSliderInput(void* self, POINTER_INFO ptr)
 
 // ---- items ---------------------------------------------------------------------
 
+void ScrollList::AddItem(OrvelEngine::GameObject* object)
+{
+    ListEngine& engine = GetListEngine();
+    IUIListObject* item = engine.ListObjectOn(object);
+    if (item == nullptr)
+    {
+        engine.LogWarning("The object \"" + engine.NameOf(object) + "\" carries no list entry; the list \"" + get_name() +
+                          "\" leaves it out.");
+        return;
+    }
+    AddItem(item);
+}
+
+IUIListObject* ScrollList::CreateItem(OrvelEngine::GameObject* prefab, int32_t position, const std::string* text, bool ease)
+{
+    ListEngine& engine = GetListEngine();
+    if (engine.ListObjectOn(prefab) == nullptr)
+        return nullptr;
+    IUIListObject* item = engine.ListObjectOn(engine.InstantiateCopy(prefab));
+    if (item == nullptr)
+        return nullptr;
+    InsertItem(item, position, text, ease);
+    return item;
+}
+
+IUIListObject* ScrollList::CreateItem(OrvelEngine::GameObject* prefab)
+{
+    EnsureStarted();
+    return CreateItem(prefab, Count(), nullptr, false);
+}
+
+IUIListObject* ScrollList::CreateItem(OrvelEngine::GameObject* prefab, const std::string& text)
+{
+    EnsureStarted();
+    return CreateItem(prefab, Count(), &text, false);
+}
+
 void ScrollList::InsertItem(IUIListObject* item, int32_t position, const std::string* text, bool ease)
 {
     if (item == nullptr)

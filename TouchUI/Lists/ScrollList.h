@@ -201,8 +201,22 @@ public:
     void InsertItem(IUIListObject* item, int32_t position) { InsertItem(item, position, nullptr, false); }
     void InsertItem(IUIListObject* item, int32_t position, bool ease) { InsertItem(item, position, nullptr, ease); }
     void InsertItem(IUIListObject* item, int32_t position, const std::string& text) { InsertItem(item, position, &text, false); }
+    // A literal text is a text, not an easing flag.
+    void InsertItem(IUIListObject* item, int32_t position, const char* text) { InsertItem(item, position, std::string(text)); }
     void AddItem(IUIListObject* item) { InsertItem(item, Count(), nullptr, false); }
     void AddItem(IUIListObject* item, const std::string& text) { InsertItem(item, Count(), &text, false); }
+    // The object's list entry; an object without one is logged and not added.
+    void AddItem(OrvelEngine::GameObject* object);
+    // A copy of the prefab inserted as an entry; null when the prefab or its
+    // copy is no list entry (nothing is inserted then).
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, int32_t position, const std::string* text, bool ease);
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab);
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, const std::string& text);
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, int32_t position) { return CreateItem(prefab, position, nullptr, false); }
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, int32_t position, bool ease) { return CreateItem(prefab, position, nullptr, ease); }
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, int32_t position, const std::string& text) { return CreateItem(prefab, position, &text, false); }
+    // A literal text is a text, not an easing flag.
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, int32_t position, const char* text) { return CreateItem(prefab, position, std::string(text)); }
     void RemoveItem(int32_t index, bool destroy, bool ease);
     void RemoveItem(int32_t index, bool destroy) { RemoveItem(index, destroy, false); }
     void RemoveItem(IUIListObject* item, bool destroy, bool ease = false);
