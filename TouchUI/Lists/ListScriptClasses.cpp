@@ -69,6 +69,7 @@ void RegisterListClasses(Durnex::Image* image)
         .Method<&ScrollList::Awake>("Awake", {.flags = kMethodPrivate})
         .Method<&ScrollList::Start>("Start", {.flags = kMethodPrivate})
         .Method<&ScrollList::Update>("Update", {.flags = kMethodPrivate})
+        .Method<&ScrollList::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
         .Method<&ScrollList::OnBeforeSerialize>("OnBeforeSerialize")
         .Method<&ScrollList::OnAfterDeserialize>("OnAfterDeserialize")
         .Build();

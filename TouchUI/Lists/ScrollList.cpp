@@ -54,7 +54,7 @@ void ScrollList::Finalize()
     std::vector<IUIListObject*>().swap(visibleItems);
     std::vector<IUIListObject*>().swap(nextVisibleItems);
     std::vector<IUIListObject*>().swap(newItems);
-    std::deque<IUIListObject*>().swap(itemsToDelete);
+    std::vector<IUIListObject*>().swap(itemsToDelete);
     std::string().swap(invokeMethod);
     std::string().swap(m_Name);
     inputDelegate = InputDelegate();
@@ -105,6 +105,14 @@ void ScrollList::Start()
         managerDragThreshold = UIManager::get_instance()->dragThreshold;
     if (std::isnan(dragThreshold))
         dragThreshold = managerDragThreshold;
+}
+
+void ScrollList::OnDestroy()
+{
+    if (slider == nullptr || !started)
+        return;
+    slider->RemoveChangeDelegate({this, &ScrollList::OnSliderChanged});
+    slider->RemoveInputDelegate({this, &ScrollList::OnSliderInput});
 }
 
 void ScrollList::EnsureStarted()
@@ -939,12 +947,12 @@ bool ScrollList::DeleteStep()
 {
     if (itemsToDelete.empty())
         return false;
-    for (int32_t n = 0; n < deletesPerFrame && !itemsToDelete.empty(); ++n)
-    {
-        IUIListObject* item = itemsToDelete.front();
-        itemsToDelete.pop_front();
+    // Taken off the queue first: destroying may queue more.
+    const size_t n = std::min(itemsToDelete.size(), static_cast<size_t>(std::max(deletesPerFrame, 0)));
+    std::vector<IUIListObject*> batch(itemsToDelete.begin(), itemsToDelete.begin() + static_cast<std::ptrdiff_t>(n));
+    itemsToDelete.erase(itemsToDelete.begin(), itemsToDelete.begin() + static_cast<std::ptrdiff_t>(n));
+    for (IUIListObject* item : batch)
         GetListEngine().Destroy(item->get_gameObject());
-    }
     return true;
 }
 

@@ -10,7 +10,6 @@
 // Start and Update. Code can also make one over a given transform and object.
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -107,7 +106,9 @@ public:
     bool awakened = false;
     std::vector<IUIListObject*> newItems;
     bool itemsInsertedMidList = false;
-    std::deque<IUIListObject*> itemsToDelete;
+    // A vector, not a deque: a deque allocates even when empty, and the
+    // collector frees the list without running its destructor.
+    std::vector<IUIListObject*> itemsToDelete;
     bool isScrolling = false;
     bool noTouch = true;
     float velocitySmoothing = 0.0F;
@@ -156,6 +157,8 @@ public:
     void Awake();
     void Start();
     void Update();
+    // Takes the list's callbacks off its scroll bar, which may outlive it.
+    void OnDestroy();
 
     // Layout.
     void LayOutItems();

@@ -267,7 +267,13 @@ TEST_F(ScrollListPlayerTest, AFingerDraggedUpRaisesTheMoverAndAFlickCoastsOn)
         m_Touches->Move(finger, kScreenWidth / 2, kScreenHeight / 2 + 10.0F * static_cast<float>(i));
         Frame();
     }
-    Frames(10);
+    // The list samples the finger's speed on the real-time clock: held
+    // still for a quarter of a second of it.
+    for (int i = 0; i < 50; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Frame();
+    }
     const float dragged = MoverY();
     EXPECT_NEAR(dragged - before, 100.0F, 10.0F) << "the mover follows the finger";
     m_Touches->Lift(finger);
