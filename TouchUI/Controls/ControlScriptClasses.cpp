@@ -12,6 +12,7 @@
 
 void RegisterChoiceControlClasses(Durnex::Image* image);
 void RegisterValueControlClasses(Durnex::Image* image);
+void RegisterListClasses(Durnex::Image* image);
 
 void RegisterControlClasses(Durnex::Image* image)
 {
@@ -57,4 +58,5 @@ void RegisterControlClasses(Durnex::Image* image)
         .Build();
     RegisterChoiceControlClasses(image);
     RegisterValueControlClasses(image);
+    RegisterListClasses(image);
 }

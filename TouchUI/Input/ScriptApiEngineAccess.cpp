@@ -6,6 +6,7 @@
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/TouchScreenKeyboard.h"
 #include "TouchUI/Input/IUIObject.h"
+#include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/KitLiterals.h"
 
 using namespace OrvelEngine;
@@ -149,7 +150,10 @@ IUIObject* ScriptApiEngineAccess::ControlOnCollider(Collider* collider)
     ObjectPtr gameObject = s_ComponentGameObject(AsObject(collider));
     ObjectPtr component = gameObject != nullptr ? s_GetComponentByName(gameObject, NewScriptString(KitLiterals::kControlInterfaceName)) : nullptr;
     // Kit controls are script classes that implement the C++ interface too.
-    return dynamic_cast<IUIObject*>(component);
+    if (IUIObject* control = dynamic_cast<IUIObject*>(component))
+        return control;
+    // A list entry reaches the interface along two paths; the list's is the one it answers to.
+    return dynamic_cast<IUIListObject*>(component);
 }
 std::string ScriptApiEngineAccess::NameOf(GameObject* gameObject)
 {

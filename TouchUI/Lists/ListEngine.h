@@ -16,6 +16,7 @@ class DurnexBehaviour;
 class GameObject;
 class Transform;
 } // namespace OrvelEngine
+class IUIListObject;
 
 class ListEngine
 {
@@ -45,6 +46,12 @@ public:
     virtual int32_t Layer(OrvelEngine::GameObject* object) = 0;
     virtual void SetLayer(OrvelEngine::GameObject* object, int32_t layer) = 0;
     virtual void Destroy(OrvelEngine::GameObject* object) = 0;
+
+    // The object's list entry component, or null when it has none.
+    virtual IUIListObject* ListObjectOn(OrvelEngine::GameObject* object) = 0;
+    // A copy of the object made by the engine's instantiation, or null.
+    virtual OrvelEngine::GameObject* InstantiateCopy(OrvelEngine::GameObject* original) = 0;
+    virtual std::string NameOf(OrvelEngine::GameObject* object) = 0;
 
     // Seconds since start-up, unaffected by the time scale.
     virtual float RealTime() = 0;

@@ -9,6 +9,8 @@
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/Transform.h"
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/Lists/ListEngine.h"
 
 using namespace OrvelEngine;
@@ -84,6 +86,25 @@ public:
     {
         if (object != nullptr)
             Object::Destroy(Ref<Object>(object));
+    }
+    IUIListObject* ListObjectOn(GameObject* object) override
+    {
+        if (object == nullptr)
+            return nullptr;
+        // Every list entry is a kit control; the control's class says whether it is one.
+        Ref<Component> control = object->GetComponent(Durnex::NewString(KitLiterals::kControlInterfaceName));
+        return dynamic_cast<IUIListObject*>(control.Get());
+    }
+    GameObject* InstantiateCopy(GameObject* original) override
+    {
+        if (original == nullptr)
+            return nullptr;
+        Ref<Object> copy = Object::InstantiateCopy(Ref<Object>(original));
+        return dynamic_cast<GameObject*>(copy.Get());
+    }
+    std::string NameOf(GameObject* object) override
+    {
+        return object != nullptr ? Durnex::StringToUtf8(object->get_name()) : std::string();
     }
     float RealTime() override { return Time::get_realtimeSinceStartup(); }
     void LogWarning(const std::string& text) override

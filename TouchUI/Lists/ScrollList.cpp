@@ -1,6 +1,10 @@
 #include "TouchUI/Lists/ScrollList.h"
 #include <algorithm>
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Controls/Slider.h"
+#include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Lists/ListEngine.h"
 #include "TouchUI/Text/BitmapText.h"
 
@@ -30,11 +34,49 @@ ScrollList::ScrollList(OrvelEngine::Transform* ownTransform, OrvelEngine::GameOb
 
 // ---- wake-up, start, per frame -------------------------------------------
 
+void ScrollList::OnBeforeSerialize()
+{
+    savedSlider = ControlSceneFields::SaveRef(slider);
+    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
+    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+}
+
+void ScrollList::OnAfterDeserialize()
+{
+    ControlSceneFields::LoadRef(savedSlider, slider);
+    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
+    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
+}
+
+void ScrollList::Finalize()
+{
+    std::vector<IUIListObject*>().swap(items);
+    std::vector<IUIListObject*>().swap(visibleItems);
+    std::vector<IUIListObject*>().swap(nextVisibleItems);
+    std::vector<IUIListObject*>().swap(newItems);
+    std::vector<IUIListObject*>().swap(itemsToDelete);
+    std::string().swap(invokeMethod);
+    std::string().swap(m_Name);
+    inputDelegate = InputDelegate();
+    changeDelegate = ChangeDelegate();
+    itemSettledDelegate = ItemSettledDelegate();
+    OrvelEngine::DurnexBehaviour::Finalize();
+}
+
 void ScrollList::Awake()
 {
     if (awakened)
         return;
     awakened = true;
+    if (m_Transform == nullptr)
+    {
+        // A component: the list lives on its owner.
+        m_IsComponent = true;
+        m_Transform = OrvelEngine::Component::get_transform().Get();
+        m_Object = get_ownerGameObject().Get();
+        if (m_Object != nullptr)
+            m_Name = Durnex::StringToUtf8(m_Object->get_name());
+    }
     scrollPosition = direction == Reverse ? 1.0F : 0.0F;
     autoScrollEasing = KitoAnimation::GetInterpolator(settleEasing);
     velocitySmoothing = velocitySampleInterval / 0.045F;
@@ -59,8 +101,18 @@ void ScrollList::Start()
         slider->AddChangeDelegate({this, &ScrollList::OnSliderChanged});
         slider->AddInputDelegate({this, &ScrollList::OnSliderInput});
     }
+    if (m_IsComponent && UIManager::Exists())
+        managerDragThreshold = UIManager::get_instance()->dragThreshold;
     if (std::isnan(dragThreshold))
         dragThreshold = managerDragThreshold;
+}
+
+void ScrollList::OnDestroy()
+{
+    if (slider == nullptr || !started)
+        return;
+    slider->RemoveChangeDelegate({this, &ScrollList::OnSliderChanged});
+    slider->RemoveInputDelegate({this, &ScrollList::OnSliderInput});
 }
 
 void ScrollList::EnsureStarted()
@@ -725,6 +777,43 @@ void ScrollList::OnSliderInput(void* self, POINTER_INFO ptr)
 
 // ---- items ---------------------------------------------------------------------
 
+void ScrollList::AddItem(OrvelEngine::GameObject* object)
+{
+    ListEngine& engine = GetListEngine();
+    IUIListObject* item = engine.ListObjectOn(object);
+    if (item == nullptr)
+    {
+        engine.LogWarning("The object \"" + engine.NameOf(object) + "\" carries no list entry; the list \"" + get_name() +
+                          "\" leaves it out.");
+        return;
+    }
+    AddItem(item);
+}
+
+IUIListObject* ScrollList::CreateItem(OrvelEngine::GameObject* prefab, int32_t position, const std::string* text, bool ease)
+{
+    ListEngine& engine = GetListEngine();
+    if (engine.ListObjectOn(prefab) == nullptr)
+        return nullptr;
+    IUIListObject* item = engine.ListObjectOn(engine.InstantiateCopy(prefab));
+    if (item == nullptr)
+        return nullptr;
+    InsertItem(item, position, text, ease);
+    return item;
+}
+
+IUIListObject* ScrollList::CreateItem(OrvelEngine::GameObject* prefab)
+{
+    EnsureStarted();
+    return CreateItem(prefab, Count(), nullptr, false);
+}
+
+IUIListObject* ScrollList::CreateItem(OrvelEngine::GameObject* prefab, const std::string& text)
+{
+    EnsureStarted();
+    return CreateItem(prefab, Count(), &text, false);
+}
+
 void ScrollList::InsertItem(IUIListObject* item, int32_t position, const std::string* text, bool ease)
 {
     if (item == nullptr)
@@ -858,12 +947,12 @@ bool ScrollList::DeleteStep()
 {
     if (itemsToDelete.empty())
         return false;
-    for (int32_t n = 0; n < deletesPerFrame && !itemsToDelete.empty(); ++n)
-    {
-        IUIListObject* item = itemsToDelete.front();
-        itemsToDelete.pop_front();
+    // Taken off the queue first: destroying may queue more.
+    const size_t n = std::min(itemsToDelete.size(), static_cast<size_t>(std::max(deletesPerFrame, 0)));
+    std::vector<IUIListObject*> batch(itemsToDelete.begin(), itemsToDelete.begin() + static_cast<std::ptrdiff_t>(n));
+    itemsToDelete.erase(itemsToDelete.begin(), itemsToDelete.begin() + static_cast<std::ptrdiff_t>(n));
+    for (IUIListObject* item : batch)
         GetListEngine().Destroy(item->get_gameObject());
-    }
     return true;
 }
 

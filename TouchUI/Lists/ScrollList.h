@@ -5,12 +5,16 @@
 // only the items inside the view shown and the two at its edges clipped.
 // The scroll position is 0 at the start of the content and 1 at its end;
 // one unit is `overflowLength` of distance.
+//
+// A script component: scenes carry its settings, the engine runs its Awake,
+// Start and Update. Code can also make one over a given transform and object.
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
@@ -18,10 +22,6 @@
 #include "TouchUI/Input/ControlDelegates.h"
 #include "TouchUI/Lists/IUIListObject.h"
 
-namespace OrvelEngine
-{
-class DurnexBehaviour;
-}
 class Slider;
 
 typedef KitCallbackList<IUIListObject*> ItemSettledDelegate;
@@ -34,7 +34,7 @@ struct GlideSeconds
     float value;
 };
 
-class ScrollList : public IUIObject
+class ScrollList : public OrvelEngine::DurnexBehaviour, public IUIObject
 {
 public:
     enum Orientation : int32_t
@@ -106,7 +106,9 @@ public:
     bool awakened = false;
     std::vector<IUIListObject*> newItems;
     bool itemsInsertedMidList = false;
-    std::deque<IUIListObject*> itemsToDelete;
+    // A vector, not a deque: a deque allocates even when empty, and the
+    // collector frees the list without running its destructor.
+    std::vector<IUIListObject*> itemsToDelete;
     bool isScrolling = false;
     bool noTouch = true;
     float velocitySmoothing = 0.0F;
@@ -134,13 +136,29 @@ public:
     // The UI manager's drag threshold, copied at start when ours is unset.
     float managerDragThreshold = 0.0F;
 
+    // The references and the method name as scenes carry them.
+    Durnex::Ref<Slider> savedSlider;
+    Durnex::Ref<OrvelEngine::DurnexBehaviour> savedInvokeTarget;
+    Durnex::Ref<System::String> savedInvokeMethod;
+
+    // As a component: its transform and object are its owner's, taken at wake-up.
+    ScrollList() = default;
     // The list's own transform and object.
     ScrollList(OrvelEngine::Transform* ownTransform, OrvelEngine::GameObject* ownObject, std::string name);
+    ScrollList(const ScrollList&) = delete;
+    ScrollList& operator=(const ScrollList&) = delete;
+
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+    // The collector frees the component without running its destructor.
+    void Finalize() override;
 
     // Wake-up, start and per-frame steps.
     void Awake();
     void Start();
     void Update();
+    // Takes the list's callbacks off its scroll bar, which may outlive it.
+    void OnDestroy();
 
     // Layout.
     void LayOutItems();
@@ -186,8 +204,22 @@ public:
     void InsertItem(IUIListObject* item, int32_t position) { InsertItem(item, position, nullptr, false); }
     void InsertItem(IUIListObject* item, int32_t position, bool ease) { InsertItem(item, position, nullptr, ease); }
     void InsertItem(IUIListObject* item, int32_t position, const std::string& text) { InsertItem(item, position, &text, false); }
+    // A literal text is a text, not an easing flag.
+    void InsertItem(IUIListObject* item, int32_t position, const char* text) { InsertItem(item, position, std::string(text)); }
     void AddItem(IUIListObject* item) { InsertItem(item, Count(), nullptr, false); }
     void AddItem(IUIListObject* item, const std::string& text) { InsertItem(item, Count(), &text, false); }
+    // The object's list entry; an object without one is logged and not added.
+    void AddItem(OrvelEngine::GameObject* object);
+    // A copy of the prefab inserted as an entry; null when the prefab or its
+    // copy is no list entry (nothing is inserted then).
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, int32_t position, const std::string* text, bool ease);
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab);
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, const std::string& text);
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, int32_t position) { return CreateItem(prefab, position, nullptr, false); }
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, int32_t position, bool ease) { return CreateItem(prefab, position, nullptr, ease); }
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, int32_t position, const std::string& text) { return CreateItem(prefab, position, &text, false); }
+    // A literal text is a text, not an easing flag.
+    IUIListObject* CreateItem(OrvelEngine::GameObject* prefab, int32_t position, const char* text) { return CreateItem(prefab, position, std::string(text)); }
     void RemoveItem(int32_t index, bool destroy, bool ease);
     void RemoveItem(int32_t index, bool destroy) { RemoveItem(index, destroy, false); }
     void RemoveItem(IUIListObject* item, bool destroy, bool ease = false);
@@ -252,8 +284,9 @@ private:
     void PassUp(const POINTER_INFO& ptr);
     void CheckOwnTransform();
 
-    OrvelEngine::Transform* m_Transform;
-    OrvelEngine::GameObject* m_Object;
+    OrvelEngine::Transform* m_Transform = nullptr;
+    OrvelEngine::GameObject* m_Object = nullptr;
     std::string m_Name;
     int32_t m_DeleteJobs = 0;
+    bool m_IsComponent = false;
 };

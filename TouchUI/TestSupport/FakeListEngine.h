@@ -5,6 +5,7 @@
 // by the parents' positions (no rotation or scale); destroyed nodes, named
 // calls and warnings are recorded; the real-time clock is set by hand.
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 #include "TouchUI/Input/IUIObject.h"
@@ -110,6 +111,18 @@ public:
         FakeListNode::From(g)->destroyed = true;
         destroyed.push_back(FakeListNode::From(g)->name);
     }
+    IUIListObject* ListObjectOn(OrvelEngine::GameObject* g) override
+    {
+        auto found = listObjects.find(g);
+        return found != listObjects.end() ? found->second : nullptr;
+    }
+    // Hands out the copy prepared for that original, if any.
+    OrvelEngine::GameObject* InstantiateCopy(OrvelEngine::GameObject* original) override
+    {
+        auto found = copies.find(original);
+        return found != copies.end() ? found->second : nullptr;
+    }
+    std::string NameOf(OrvelEngine::GameObject* g) override { return g != nullptr ? FakeListNode::From(g)->name : std::string(); }
     float RealTime() override { return now; }
     void LogWarning(const std::string& text) override { warnings.push_back(text); }
     void Invoke(OrvelEngine::DurnexBehaviour& target, const std::string& method, float delay) override
@@ -117,6 +130,8 @@ public:
         invokes.push_back({&target, method, delay});
     }
 
+    std::map<OrvelEngine::GameObject*, IUIListObject*> listObjects;
+    std::map<OrvelEngine::GameObject*, OrvelEngine::GameObject*> copies;
     struct Call
     {
         OrvelEngine::DurnexBehaviour* target;

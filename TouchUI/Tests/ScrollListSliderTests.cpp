@@ -58,6 +58,16 @@ TEST_F(ScrollListSliderTest, TheBarFollowsTheListAndTheKnobScrollsIt)
     EXPECT_FLOAT_EQ(FakeListNode::From(list->mover)->local.y, 48.0F);
 }
 
+TEST_F(ScrollListSliderTest, ADestroyedListNoLongerListensToItsBar)
+{
+    Slider& slider = Build(10);
+    list->OnDestroy();
+    slider.knob->OnInput(RayPointer(E::Press, 3.0F, 0.0F));
+    slider.knob->OnInput(RayPointer(E::Drag, 7.0F, 0.0F));
+    EXPECT_GT(slider.get_Value(), 0.25F) << "the bar itself still moves";
+    EXPECT_FLOAT_EQ(list->get_ScrollPosition(), 0.0F);
+}
+
 TEST_F(ScrollListSliderTest, ReleasingTheKnobSnapsOnlyAListThatSnaps)
 {
     for (bool snaps : {false, true})

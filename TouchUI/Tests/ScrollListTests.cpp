@@ -712,5 +712,80 @@ TEST_F(ScrollListTest, WithoutClippingNoItemIsHiddenShownOrClipped)
         EXPECT_EQ(item->clipCalls, 0);
     }
 }
+
+// Entries by their objects and copies of a prefab.
+class ScrollListObjectEntryTest : public ScrollListTest
+{
+protected:
+    // An entry known to the engine by its object, with a copy ready.
+    FakeListItem& Prefab(FakeListItem*& copy)
+    {
+        FakeListItem& prefab = NewItem();
+        copy = &NewItem();
+        engine.listObjects[prefab.node.AsGameObject()] = &prefab;
+        engine.listObjects[copy->node.AsGameObject()] = copy;
+        engine.copies[prefab.node.AsGameObject()] = copy->node.AsGameObject();
+        return prefab;
+    }
+};
+
+TEST_F(ScrollListObjectEntryTest, AnObjectIsAddedByItsEntryAndOneWithoutIsLoggedAndLeftOut)
+{
+    MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
+    FakeListItem& known = NewItem();
+    engine.listObjects[known.node.AsGameObject()] = &known;
+    FakeListNode& bare = engine.NewNode("Bare");
+
+    list->AddItem(known.node.AsGameObject());
+    list->AddItem(bare.AsGameObject());
+
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->GetItem(0), &known);
+    ASSERT_EQ(engine.warnings.size(), 1U);
+    EXPECT_NE(engine.warnings[0].find("\"Bare\""), std::string::npos) << engine.warnings[0];
+    EXPECT_NE(engine.warnings[0].find("\"List\""), std::string::npos) << engine.warnings[0];
+}
+
+TEST_F(ScrollListObjectEntryTest, APrefabsCopyIsInsertedWhereAskedWithItsText)
+{
+    MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
+    AddItems(2);
+    FakeListItem* copy = nullptr;
+    FakeListItem& prefab = Prefab(copy);
+
+    EXPECT_EQ(list->CreateItem(prefab.node.AsGameObject(), 1, "Third"), copy);
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->GetItem(1), copy);
+    EXPECT_EQ(copy->GetText(), "Third");
+    EXPECT_EQ(copy->GetList(), list.get());
+    EXPECT_EQ(prefab.GetList(), nullptr) << "the prefab itself stays out of the list";
+}
+
+TEST_F(ScrollListObjectEntryTest, TheShortFormsAppendAndWakeTheList)
+{
+    MakeList(ScrollList::Vertical, ScrollList::Reverse, 20.0F, 36.0F);
+    FakeListItem* copy = nullptr;
+    FakeListItem& prefab = Prefab(copy);
+
+    EXPECT_EQ(list->CreateItem(prefab.node.AsGameObject()), copy);
+    EXPECT_TRUE(list->awakened);
+    EXPECT_TRUE(list->started);
+    EXPECT_NE(list->mover, nullptr);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->GetItem(0), copy);
+}
+
+TEST_F(ScrollListObjectEntryTest, NoEntryOnThePrefabOrItsCopyInsertsNothing)
+{
+    MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
+    FakeListNode& bare = engine.NewNode("Bare");
+    FakeListItem& prefab = NewItem();
+    engine.listObjects[prefab.node.AsGameObject()] = &prefab;
+    engine.copies[prefab.node.AsGameObject()] = bare.AsGameObject();
+
+    EXPECT_EQ(list->CreateItem(bare.AsGameObject(), 0), nullptr);
+    EXPECT_EQ(list->CreateItem(prefab.node.AsGameObject(), 0), nullptr) << "the copy carries no entry";
+    EXPECT_EQ(list->Count(), 0);
+}
 } // namespace
 } // namespace kit_test

@@ -1,0 +1,318 @@
+// A scroll list as the player runs it: a scene written to disk by our scene
+// writer (a main camera, the kit's UI manager, a vertical list and a list
+// button to copy) is loaded by the player's level load; thirty buttons are
+// made from the copy, frames run through the player loop and fingers go in
+// at the engine's touch table. The UI manager's ray casts find the buttons'
+// trigger boxes through the 3D physics; the chosen button's method is
+// called by the engine's delayed calls.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/TestSupport/MadeManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TestSupport/TouchInjector.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/TestSupport/EngineScriptStartup.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
+#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Input/UIManager.h"
+#include "TouchUI/Lists/ListItem.h"
+#include "TouchUI/Lists/ScrollList.h"
+#include "TouchUI/TouchUIScriptImage.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+
+namespace
+{
+constexpr float kScreenWidth = 1024.0F;
+constexpr float kScreenHeight = 768.0F;
+constexpr int kRows = 30;
+constexpr float kRowHeight = 50.0F;
+constexpr float kViewHeight = 300.0F;
+
+struct FrameClock final : TimeSource
+{
+    double GetCurTime() const override { return now; }
+    int32_t GetFrameCount() const override { return frame; }
+    double now = 0.0;
+    int32_t frame = 0;
+};
+FrameClock& Clock()
+{
+    static FrameClock s_Clock;
+    return s_Clock;
+}
+float KitClock()
+{
+    return static_cast<float>(Clock().now);
+}
+
+// The game's script told of the chosen row.
+class PickCounter : public OrvelEngine::DurnexBehaviour
+{
+public:
+    int32_t picks = 0;
+    void OnRowPicked() { ++picks; }
+};
+
+void RegisterImageWithCounter(Durnex::Image* image)
+{
+    RegisterTouchUIScriptImage(image);
+    using namespace Durnex;
+    Class* behaviour = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
+    ClassBuilder<PickCounter>(image, "", "PickCounter").Parent(behaviour).Method<&PickCounter::OnRowPicked>("OnRowPicked").Build();
+}
+
+class ScrollListPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UIManager::ClearInstance();
+        AnimationRunner::ClearState();
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, &RegisterImageWithCounter));
+        BuildMessageHandlerTables();
+        m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
+        ASSERT_NE(m_Scripts, nullptr);
+        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+        ScriptComponentTest::LoggedExceptions().clear();
+        RegisterDefaultTagsAndLayers();
+        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
+        m_Time.emplace(kTimeManagerSlot);
+        m_Input.emplace(kInputManagerSlot);
+        m_Physics.emplace(kPhysicsManagerSlot);
+        Clock() = FrameClock{};
+        SetTimeSource(&Clock());
+        SetAnimationClock(&KitClock);
+        m_Touches.emplace();
+        m_Touches->Start(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
+        m_Levels.Start(*m_Scripts, m_Folder.Path(), false);
+    }
+    void TearDown() override
+    {
+        m_Levels.StopLoading();
+        SetScriptExceptionEntryWriter(nullptr);
+        SetAnimationClock(nullptr);
+        AnimationRunner::ClearState();
+        EngineScriptStartup::DestroyScene();
+        if (m_Touches)
+            m_Touches->Stop();
+        m_Touches.reset();
+        RemoveTimeSource(&Clock());
+        m_Levels.ReleaseManagers(m_Scripts);
+        m_Physics.reset();
+        m_Input.reset();
+        m_Time.reset();
+        m_DelayedCalls.reset();
+        EngineScriptStartup::StopEngine(m_Scripts);
+        UIManager::ClearInstance();
+    }
+
+    template<class T>
+    static T& AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
+    {
+        DurnexBehaviour* behaviour = SceneLoadSupport::AddWrittenScriptComponent(scene, holder, kTouchUIImageName, className);
+        EXPECT_NE(behaviour, nullptr) << className;
+        return *SceneLoadSupport::InstanceOf<T>(*behaviour);
+    }
+
+    void WriteScene()
+    {
+        SceneFileBuilder scene;
+        std::vector<GameObject*> objects;
+        auto make = [&](const char* name, Vector3f position) -> GameObject& {
+            GameObject& made = scene.MakeGameObject(name, position, false);
+            objects.push_back(&made);
+            return made;
+        };
+        GameObject& eye = make("Main Camera", Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10));
+        eye.SetTag(kMainCameraTag);
+        auto& camera = scene.AddComponent<Camera>(eye);
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(kScreenHeight / 2);
+        camera.SetNear(0.3F);
+        camera.SetFar(1000.0F);
+        camera.SetEnabled(true);
+        GameObject& ui = make("UI", Vector3f(0, 0, 0));
+        ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager"), nullptr);
+
+        GameObject& game = make("Game", Vector3f(0, 0, 0));
+        PickCounter& counter = AddScript<PickCounter>(scene, game, "PickCounter");
+
+        GameObject& listHolder = make("Scores", Vector3f(kScreenWidth / 2, kScreenHeight / 2, 0));
+        ScrollList& list = AddScript<ScrollList>(scene, listHolder, "ScrollList");
+        list.orientation = ScrollList::Vertical;
+        list.direction = ScrollList::Forward;
+        list.viewSize = OrvelEngine::Vector2{200.0F, kViewHeight};
+        list.itemSpacing = 0.0F;
+        list.invokeTarget = &counter;
+        list.invokeMethod = "OnRowPicked";
+
+        // The row to copy waits off screen.
+        GameObject& row = make("Row", Vector3f(-5000, 0, 0));
+        ListButton& button = AddScript<ListButton>(scene, row, "ListButton");
+        button.width = 200.0F;
+        button.height = kRowHeight;
+        button.anchor = SpriteAnchor::MiddleCenter;
+
+        for (GameObject* gameObject : objects)
+            gameObject->SetActiveFlagInternal(true);
+        ASSERT_TRUE(scene.Write(m_Folder.File("list.scene")));
+    }
+
+    void Frame()
+    {
+        ++Clock().frame;
+        Clock().now += 1.0 / 60.0;
+        m_Touches->EndFrame();
+        ASSERT_TRUE(PlayerLoop());
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+    // A finger put down at y, moved by `step` pixels a frame for `frames`
+    // frames and lifted.
+    void Swipe(float y, float step, int frames)
+    {
+        const int finger = m_Touches->Down(kScreenWidth / 2, y);
+        Frame();
+        for (int i = 1; i <= frames; ++i)
+        {
+            m_Touches->Move(finger, kScreenWidth / 2, y + step * static_cast<float>(i));
+            Frame();
+        }
+        m_Touches->Lift(finger);
+        Frame();
+    }
+    float MoverY() { return m_List->mover->get_localPosition().y; }
+    std::vector<int32_t> VisibleRun()
+    {
+        std::vector<int32_t> run;
+        for (IUIListObject* item : m_List->visibleItems)
+            run.push_back(item->GetIndex());
+        return run;
+    }
+
+    // Loads the scene and fills the list with copies of the row.
+    void LoadFilledList()
+    {
+        ASSERT_NO_FATAL_FAILURE(WriteScene());
+        SceneLoadSupport::LoadScene("list.scene", "Menu");
+        m_List = SceneLoadSupport::Loaded<ScrollList>("ScrollList");
+        m_Counter = SceneLoadSupport::Loaded<PickCounter>("PickCounter");
+        ListButton* prefab = SceneLoadSupport::Loaded<ListButton>("ListButton");
+        ASSERT_NE(m_List, nullptr);
+        ASSERT_NE(m_Counter, nullptr);
+        ASSERT_NE(prefab, nullptr);
+        Frame();
+        for (int i = 0; i < kRows; ++i)
+            ASSERT_NE(m_List->CreateItem(prefab->get_gameObject(), "Row " + std::to_string(i)), nullptr) << i;
+        Frames(2);
+    }
+
+    DurnexManager* m_Scripts = nullptr;
+    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
+    std::optional<MadeManager<TimeManager>> m_Time;
+    std::optional<MadeManager<InputManager>> m_Input;
+    std::optional<MadeManager<PhysicsManager>> m_Physics;
+    std::optional<TouchInjector> m_Touches;
+    TestSupport::TempDirectory m_Folder{"kit-list-scenes"};
+    SceneLoadSupport::LevelLoadEnvironment m_Levels;
+    ScrollList* m_List = nullptr;
+    PickCounter* m_Counter = nullptr;
+};
+
+TEST_F(ScrollListPlayerTest, ThirtyCopiesOfTheRowFillTheListAndOnlyTheFirstSixShow)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadFilledList());
+    ASSERT_EQ(m_List->Count(), kRows);
+    EXPECT_FLOAT_EQ(m_List->GetContentLength(), kRows * kRowHeight);
+    EXPECT_FLOAT_EQ(m_List->GetOverflowLength(), kRows * kRowHeight - kViewHeight);
+    EXPECT_EQ(m_List->get_ScrollPosition(), 0.0F);
+    EXPECT_EQ(VisibleRun(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(m_List->GetItem(7)->GetText(), "Row 7");
+    EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 0U);
+}
+
+TEST_F(ScrollListPlayerTest, AFingerDraggedUpRaisesTheMoverAndAFlickCoastsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadFilledList());
+    const float before = MoverY();
+
+    // A slow drag: the finger stops before it lifts, so nothing coasts.
+    const int finger = m_Touches->Down(kScreenWidth / 2, kScreenHeight / 2);
+    Frame();
+    for (int i = 1; i <= 10; ++i)
+    {
+        m_Touches->Move(finger, kScreenWidth / 2, kScreenHeight / 2 + 10.0F * static_cast<float>(i));
+        Frame();
+    }
+    // The list samples the finger's speed on the real-time clock: held
+    // still for a quarter of a second of it.
+    for (int i = 0; i < 50; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Frame();
+    }
+    const float dragged = MoverY();
+    EXPECT_NEAR(dragged - before, 100.0F, 10.0F) << "the mover follows the finger";
+    m_Touches->Lift(finger);
+    Frames(30);
+    EXPECT_NEAR(MoverY(), dragged, 1.0F) << "a finger held still gives no coasting";
+    EXPECT_GT(m_List->get_ScrollPosition(), 0.0F);
+    EXPECT_FALSE(VisibleRun().empty());
+    EXPECT_GT(VisibleRun().front(), 0) << "the first row went out of view";
+
+    // A flick: the list keeps moving after the finger lifts.
+    Swipe(kScreenHeight / 2, 40.0F, 4);
+    const float lifted = MoverY();
+    Frames(20);
+    EXPECT_GT(MoverY(), lifted + 1.0F) << "coasting after the flick";
+    // The list eases by the real-time clock, not the frames' one: frames a
+    // few milliseconds apart until it rests (two seconds at most).
+    for (int i = 0; i < 400 && m_List->isScrolling; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Frame();
+    }
+    EXPECT_FALSE(m_List->isScrolling);
+    EXPECT_GE(m_List->get_ScrollPosition(), 0.0F);
+    EXPECT_LE(m_List->get_ScrollPosition(), 1.001F);
+    EXPECT_EQ(m_Counter->picks, 0) << "drags choose nothing";
+}
+
+TEST_F(ScrollListPlayerTest, ATapOnARowCallsTheGamesMethodWithThatRowChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadFilledList());
+    // The third row's centre: the view's top, two and a half rows down.
+    const float y = kScreenHeight / 2 + kViewHeight / 2 - 2.5F * kRowHeight;
+    const int finger = m_Touches->Down(kScreenWidth / 2, y);
+    Frame();
+    m_Touches->Lift(finger);
+    Frames(3);
+    EXPECT_EQ(m_Counter->picks, 1);
+    ASSERT_NE(m_List->get_LastChosenControl(), nullptr);
+    EXPECT_EQ(m_List->get_LastChosenControl()->get_gameObject(), m_List->GetItem(2)->get_gameObject());
+    EXPECT_EQ(m_List->get_SelectedItem(), nullptr) << "a list button is never selected";
+}
+} // namespace
