@@ -20,6 +20,7 @@
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
@@ -53,35 +54,6 @@ FrameClock& Clock()
     return s_Clock;
 }
 
-template<class T>
-class MadeManager
-{
-public:
-    explicit MadeManager(int slot) : m_Slot(slot)
-    {
-        m_Made = static_cast<T*>(CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        EXPECT_NE(m_Made, nullptr);
-        if (m_Made == nullptr)
-            return;
-        SetManagerInContext(slot, m_Made);
-        m_Made->AwakeAfterLoad(kAwakeLoadedFromFile);
-    }
-    ~MadeManager()
-    {
-        if (m_Made == nullptr)
-            return;
-        SetManagerInContext(m_Slot, nullptr);
-        DeleteObject(m_Made);
-    }
-    MadeManager(const MadeManager&) = delete;
-    MadeManager& operator=(const MadeManager&) = delete;
-    T& Get() { return *m_Made; }
-
-private:
-    int m_Slot;
-    T* m_Made = nullptr;
-};
-
 constexpr int32_t kSkipKey = 115;
 constexpr int32_t kConfirmKey = 13;
 
@@ -106,7 +78,7 @@ protected:
         m_DelayedCalls.emplace(kDelayedCallManagerSlot);
         m_Time.emplace(kTimeManagerSlot);
         m_Input.emplace(kInputManagerSlot);
-        DefineButtons(m_Input->Get());
+        DefineButtons(*m_Input->Get());
         Clock() = FrameClock{};
         SetTimeSource(&Clock());
         m_Touches.emplace();
@@ -275,9 +247,9 @@ protected:
     }
     void Press(int32_t key)
     {
-        m_Input->Get().SetKeyState(key, true);
+        m_Input->Get()->SetKeyState(key, true);
         Frame();
-        m_Input->Get().SetKeyState(key, false);
+        m_Input->Get()->SetKeyState(key, false);
         Frame();
     }
 
