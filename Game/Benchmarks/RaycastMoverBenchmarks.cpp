@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 #include "Game/TestSupport/LevelFrameBench.h"
-#include "Game/TestSupport/RaycastCounter.h"
+#include "Game/TestSupport/StepsAgainstBareCasts.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "ScriptAPI/Physics2D.h"
@@ -79,50 +79,7 @@ void BM_RaycastMoverStepsAgainstBareCasts(benchmark::State& state)
 {
     Bench bench;
     bench.Begin();
-    int64_t stepAllocations = 0;
-    double stepSeconds = 0;
-    double castSeconds = 0;
-    int64_t casts = 0;
-    std::vector<RaycastCounter::Cast> recorded;
-    recorded.reserve(static_cast<size_t>(kBodies) * kSteps * 13);
-    for (auto _ : state)
-    {
-        recorded.clear();
-        bench.Reset();
-        RaycastCounter::Recording() = &recorded;
-        bench.Run();
-        RaycastCounter::Recording() = nullptr;
-
-        bench.Reset();
-        const int64_t castsBefore = RaycastCounter::Count();
-        const int64_t before = Durnex::Gc::AllocationCount();
-        double start = TestSupport::ThreadSeconds();
-        bench.Run();
-        const double stepped = TestSupport::ThreadSeconds() - start;
-        stepAllocations += Durnex::Gc::AllocationCount() - before;
-        casts += RaycastCounter::Count() - castsBefore;
-
-        // The same casts, bare.
-        start = TestSupport::ThreadSeconds();
-        Bench::Script([&] {
-            for (const RaycastCounter::Cast& cast : recorded)
-                benchmark::DoNotOptimize(E::Physics2D::Raycast(E::Vector2{cast.origin[0], cast.origin[1]},
-                                                               E::Vector2{cast.direction[0], cast.direction[1]},
-                                                               cast.distance, cast.mask)
-                                             .m_Fraction);
-        });
-        const double cast = TestSupport::ThreadSeconds() - start;
-        state.SetIterationTime(stepped);
-        stepSeconds += stepped;
-        castSeconds += cast;
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["step_ns"] = stepSeconds / (iterations * kBodies * kSteps) * 1e9;
-    state.counters["casts_per_step"] = static_cast<double>(casts) / (iterations * kBodies * kSteps);
-    state.counters["ratio"] = TestSupport::Ratio(stepSeconds, castSeconds);
-    state.counters["step_allocations"] = static_cast<double>(stepAllocations);
-    // The list goes before the engine's memory does.
-    std::vector<RaycastCounter::Cast>().swap(recorded);
+    GameTest::CompareStepsWithBareCasts(state, bench, kBodies, kSteps, static_cast<size_t>(kBodies) * kSteps * 13);
     bench.End();
 }
 BENCHMARK(BM_RaycastMoverStepsAgainstBareCasts)->UseManualTime()->Iterations(1);
