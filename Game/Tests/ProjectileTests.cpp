@@ -1,10 +1,17 @@
 // The thrown projectile over the real 2D physics: the fixed arc, the aimed
 // throw, ground bounces up to the detonation with its message, effect and
-// removal, the fuse, and walls.
+// removal, the fuse, and walls. The guided shots on the game clock: straight
+// and steering flight toward a point or the player, the turn limit, the
+// lifetime and the hit with its sound and pooled effect.
 #include <cmath>
+#include <functional>
+#include <type_traits>
 #include "Game/Core/EffectPool.h"
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
+#include "Game/World/Enemies/HomingShot.h"
+#include "Game/World/Enemies/SeekingShot.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 
 namespace GameTest
 {
@@ -197,6 +204,226 @@ TEST_F(ProjectileTest, AWallTurnsItToTheWallBounceSpeedOrDetonatesIt)
             EXPECT_FLOAT_EQ(shot->velocity.x, 1.25F);
         }
     }
+}
+
+// A guided shot on an object with a "Graphics" child, set up as its spawner
+// does before it wakes.
+struct GuidedSetup
+{
+    E::Vector3 at{};
+    E::Vector3 target{};
+    bool steer = false;
+    bool rotateGraphics = false;
+    float speed = 5.0F;
+    float lifetime = 10.0F;
+};
+
+class GuidedShotTest : public ProjectileTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectileTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Launch = MakeClip("Launch", 0.1F);
+        m_HitSound = MakeClip("HitSound", 0.1F);
+    }
+
+    template<class Shot>
+    Ref<Shot> Fire(const GuidedSetup& setup, const std::function<void(Shot&)>& more = {})
+    {
+        Ref<Shot> shot;
+        Script([&] {
+            Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("Shot"));
+            holder->SetActive(false);
+            holder->get_transform()->set_position(setup.at);
+            Ref<E::GameObject> graphics = Durnex::New<E::GameObject>(S(GameNames::kGraphicsChild));
+            graphics->get_transform()->SetParent(holder->get_transform(), false);
+            shot = holder->AddComponent<Shot>();
+            shot->steer = setup.steer;
+            shot->rotateGraphics = setup.rotateGraphics;
+            shot->straightSpeed = setup.speed;
+            shot->steerSpeed = setup.speed;
+            shot->lifetime = setup.lifetime;
+            shot->launchSound = m_Launch;
+            shot->hitSound = m_HitSound;
+            shot->soundVolume = 0.4F;
+            if constexpr (std::is_same_v<Shot, SeekingShot>)
+                shot->target = setup.target;
+            if (more)
+                more(*shot);
+            holder->SetActive(true);
+        });
+        // Started in a frame without time.
+        m_Clock->Frame(0.0F);
+        return shot;
+    }
+    Ref<E::Transform> MakePlayer(E::Vector3 at)
+    {
+        Ref<E::Transform> hero;
+        Script([&] {
+            hero = Durnex::New<E::GameObject>(S("Hero"))->get_transform();
+            hero->set_position(at);
+            m_Session->RegisterPlayer(hero);
+        });
+        return hero;
+    }
+    static E::Vector3 Position(const Ref<E::Component>& shot)
+    {
+        return ScriptValue([&] { return shot->get_transform()->get_position(); });
+    }
+    static float BodyDegrees(const Ref<E::Component>& shot)
+    {
+        return ScriptValue([&] { return shot->get_transform()->get_eulerDegrees().z; });
+    }
+    static float GraphicsDegrees(const Ref<E::Component>& shot)
+    {
+        return ScriptValue([&] { return shot->get_transform()->Find(S(GameNames::kGraphicsChild))->get_eulerDegrees().z; });
+    }
+    // Degrees folded into -180..180.
+    static float Folded(float degrees) { return std::remainder(degrees, 360.0F); }
+    int32_t Plays(const Ref<E::AudioClip>& clip) { return FakeAudioSources::Get().PlaysOf(IdOf(clip)); }
+
+    Ref<E::AudioClip> m_Launch;
+    Ref<E::AudioClip> m_HitSound;
+};
+
+void ExpectAt(E::Vector3 actual, float x, float y)
+{
+    EXPECT_NEAR(actual.x, x, 1e-3F);
+    EXPECT_NEAR(actual.y, y, 1e-3F);
+}
+
+TEST_F(GuidedShotTest, AStraightSeekingShotKeepsItsStartDirectionPastTheTarget)
+{
+    for (const bool rotateGraphics : {false, true})
+    {
+        SCOPED_TRACE(rotateGraphics);
+        FakeAudioSources::Get().Clear();
+        Ref<SeekingShot> shot = Fire<SeekingShot>({.target = E::Vector3{3, 4, 0}, .rotateGraphics = rotateGraphics});
+        EXPECT_NEAR(shot->direction.x, 0.6F, 1e-5F);
+        EXPECT_NEAR(shot->direction.y, 0.8F, 1e-5F);
+        EXPECT_EQ(Plays(m_Launch), 1);
+        EXPECT_NEAR(FakeAudioSources::Get().VolumeOfLatest(IdOf(m_Launch)), 0.4F, 1e-5F);
+        EXPECT_NEAR(Folded(BodyDegrees(shot)), 0.0F, 1e-3F) << "only a steering shot turns its body";
+        EXPECT_NEAR(Folded(GraphicsDegrees(shot)), rotateGraphics ? 53.1301F : 0.0F, 1e-2F);
+        Run(1.0F);
+        ExpectAt(Position(shot), 3, 4);
+        Run(1.0F);
+        ExpectAt(Position(shot), 6, 8);
+        DestroyScene(false);
+    }
+}
+
+TEST_F(GuidedShotTest, ASteeringSeekingShotFliesAlongItsTurnedBodyWithTheSpriteUpright)
+{
+    Ref<SeekingShot> shot = Fire<SeekingShot>({.at = E::Vector3{1, 1, 0}, .target = E::Vector3{1, 11, 0}, .steer = true});
+    EXPECT_NEAR(Folded(BodyDegrees(shot)), 90.0F, 1e-3F) << "the whole body turns at start";
+    Run(1.0F);
+    ExpectAt(Position(shot), 1, 6);
+    EXPECT_NEAR(Folded(BodyDegrees(shot)), 90.0F, 1e-2F);
+    EXPECT_NEAR(Folded(GraphicsDegrees(shot)), 0.0F, 1e-3F) << "reset to upright every frame";
+}
+
+TEST_F(GuidedShotTest, AHomingShotSteersAfterThePlayerAtMostThreeHundredDegreesASecond)
+{
+    Ref<E::Transform> hero = MakePlayer(E::Vector3{100, 0, 0});
+    Ref<HomingShot> shot = Fire<HomingShot>({.steer = true, .speed = 0.0F});
+    EXPECT_NEAR(Folded(BodyDegrees(shot)), 0.0F, 1e-3F);
+    // The player now stands straight above: a quarter turn away.
+    Script([&] { hero->set_position(E::Vector3{0, 100, 0}); });
+    std::vector<float> angles;
+    for (int i = 0; i < 20; ++i)
+    {
+        Frame();
+        angles.push_back(Folded(BodyDegrees(shot)));
+    }
+    // 0.02 s frames: 6 degrees each (never more), until the heading is reached.
+    float previous = 0.0F;
+    for (size_t i = 0; i < 14; ++i)
+    {
+        EXPECT_LE(angles[i] - previous, 6.0F + 1e-3F) << i;
+        EXPECT_GT(angles[i] - previous, 5.9F) << i;
+        previous = angles[i];
+    }
+    EXPECT_NEAR(angles.back(), 90.0F, 1e-2F);
+}
+
+TEST_F(GuidedShotTest, AStraightHomingShotAimsWhereThePlayerWasAtItsStart)
+{
+    Ref<E::Transform> hero = MakePlayer(E::Vector3{0, -8, 0});
+    Ref<HomingShot> shot = Fire<HomingShot>({.speed = 4.0F});
+    Script([&] { hero->set_position(E::Vector3{50, 50, 0}); });
+    Run(1.0F);
+    ExpectAt(Position(shot), 0, -4);
+}
+
+TEST_F(GuidedShotTest, ARunOutLifetimeExpiresSilentlyAndAHitSoundsAndShowsItsEffect)
+{
+    MakePlayer(E::Vector3{10, 0, 0});
+    struct Case
+    {
+        const char* what;
+        bool homing;
+        bool hit;
+        const char* hitEffect;
+        int32_t hitPlays;
+        int32_t effects;
+    };
+    const Case cases[] = {
+        {"seeking, expired", false, false, "", 0, 0},     {"seeking, hit", false, true, "", 1, 0},
+        {"homing, expired", true, false, "Blast", 0, 0},  {"homing, hit", true, true, "Blast", 1, 1},
+        {"homing, hit without effect", true, true, "", 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeAudioSources::Get().Clear();
+        const int32_t blastsBefore = BlastsShown();
+        Ref<E::DurnexBehaviour> shot;
+        if (c.homing)
+            shot = Fire<HomingShot>({.at = E::Vector3{0, 2, 0}, .lifetime = 0.09F}, [&](HomingShot& homing) { homing.hitEffect = S(c.hitEffect); });
+        else
+            shot = Fire<SeekingShot>({.at = E::Vector3{0, 2, 0}, .target = E::Vector3{5, 2, 0}, .lifetime = 0.09F});
+        if (c.hit)
+        {
+            Script([&] { shot->get_ownerGameObject()->SendMessage(S("Hit"), E::SendMessageOptions::RequireReceiver); });
+            Frame();
+            EXPECT_EQ(Native(shot), nullptr);
+        }
+        else
+        {
+            // 0.09 s of life: five frames fly, the sixth finds it below zero.
+            for (int i = 0; i < 5; ++i)
+                Frame();
+            EXPECT_NE(Native(shot), nullptr);
+            Frame();
+            EXPECT_EQ(Native(shot), nullptr);
+        }
+        EXPECT_EQ(Plays(m_HitSound), c.hitPlays);
+        EXPECT_EQ(BlastsShown() - blastsBefore, c.effects);
+        if (c.effects > 0)
+        {
+            const E::Vector3 shown = ScriptValue([&] { return (*m_Pool->entries)[0]->current->get_transform()->get_position(); });
+            ExpectAt(shown, 0, 2);
+        }
+    }
+}
+
+TEST_F(GuidedShotTest, AHomingShotWithoutARegisteredPlayerFailsWithANullReference)
+{
+    // The exceptions the engine's callbacks log.
+    ScriptComponentTest::LoggedExceptions().clear();
+    SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+    Ref<HomingShot> shot = Fire<HomingShot>({});
+    SetScriptExceptionEntryWriter(nullptr);
+    EXPECT_EQ(Plays(m_Launch), 0) << "the start ended where it read the player";
+    ASSERT_EQ(ScriptComponentTest::LoggedExceptions().size(), 1U);
+    EXPECT_EQ(ScriptComponentTest::LoggedExceptions()[0].instanceId, IdOf(shot)) << "raised by the shot's start";
+    // Without a launch direction it stays where it was spawned.
+    Run(0.2F);
+    ExpectAt(Position(shot), 0, 0);
 }
 } // namespace
 } // namespace GameTest
