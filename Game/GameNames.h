@@ -94,6 +94,12 @@ constexpr const char* kFlashOverlayName = "FlashOverlay";
 constexpr const char* kFlashTintShader = "FlashTint";
 constexpr const char* kRestoreColorRoutine = "RestoreColor";
 
+// Transient effects.
+constexpr const char* kSignLoopClip = "SignLoop";
+constexpr const char* kWatchParticlesRoutine = "WatchParticles";
+constexpr const char* kStretchRoutine = "Stretch";
+constexpr const char* kVanishRoutine = "VanishRoutine";
+
 // Teleporters.
 constexpr const char* kRearmRoutine = "RearmRoutine";
 constexpr const char* kTeleportRoutine = "TeleportRoutine";

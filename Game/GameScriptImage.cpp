@@ -24,6 +24,8 @@
 #include "Game/View/SpriteBlink.h"
 #include "Game/View/SpriteFader.h"
 #include "Game/View/HealthBar.h"
+#include "Game/View/EffectScriptClasses.h"
+#include "Game/World/Enemies/ShotScriptClasses.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/GuardedHitPoints.h"
 #include "Game/World/Enemies/HitPoints.h"
@@ -734,6 +736,7 @@ void RegisterAttacks(Image* image)
         .StaticField("Struck", &PlayerAttack::Struck, {.flags = kFieldPrivate})
         .Method<&PlayerAttack::add_Struck>("add_Struck")
         .Method<&PlayerAttack::remove_Struck>("remove_Struck")
+        .Method<&PlayerAttack::CreateAreaMarker>("CreateAreaMarker")
         .Method<&PlayerAttack::Start>("Start", kCallback)
         .Method<&PlayerAttack::FacingSign>("FacingSign")
         .Method<&PlayerAttack::AreaCornerA>("AreaCornerA")
@@ -947,6 +950,8 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterPlayerControl(image);
     RegisterPickups(image);
     RegisterProjectiles(image);
+    RegisterShotScriptClasses(image);
+    RegisterEffectScriptClasses(image);
 }
 
 void ResetGameStatics()

@@ -2,7 +2,9 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
 #include "Game/Player/PlayerAnimationDriver.h"
+#include "Game/Player/StrikeAreaMarker.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Time.h"
@@ -177,4 +179,15 @@ void PlayerAttack::RangedAttack(bool facing)
                 body->set_Facing(FacingSign());
     }
     RestartHoldStill();
+}
+
+Ref<E::GameObject> PlayerAttack::CreateAreaMarker()
+{
+    if (!upgrades || !upgrades->get_Current())
+        Durnex::ThrowNullReferenceException("the strike area marker needs the hero's weapon level in force");
+    Ref<E::GameObject> quad = E::GameObject::CreatePrimitive(E::PrimitiveType::Quad);
+    Ref<StrikeAreaMarker> marker = quad->AddComponent<StrikeAreaMarker>();
+    marker->set_Height(upgrades->get_AreaHeight());
+    marker->set_Reach(upgrades->get_Current()->reach);
+    return quad;
 }

@@ -62,6 +62,8 @@ public:
 
     void OnStrikeFrame();
     void RangedAttack(bool facing);
+    // A quad showing the strike rectangle: the current reach, the table's height.
+    Durnex::Ref<OrvelEngine::GameObject> CreateAreaMarker();
 
     Durnex::Enumerator StrikeCooldown();
     Durnex::Enumerator StrikeChecks();

@@ -1,12 +1,19 @@
 // The hero's strikes and shots on the game clock over the real 2D physics:
 // the three checks of a strike on the hit layer, the back-edge rule, the
 // weapon levels, the damage queue, the shot's charge and cooldown, and a
-// strike fight with a walker that dies and releases its drop.
+// strike fight with a walker that dies and releases its drop; the strike
+// area marker on a real quad, flashing on every strike.
 #include <cmath>
+#include <optional>
 #include "Game/Core/PrefsStore.h"
 #include "Game/Player/PlayerAttack.h"
+#include "Game/Player/StrikeAreaMarker.h"
+#include "Game/TestSupport/FlashTintShaderScope.h"
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Game/World/Enemies/HitPoints.h"
+#include "ScriptAPI/Collider.h"
+#include "ScriptAPI/Material.h"
+#include "ScriptAPI/Mesh.h"
 #include "Game/World/Level/DroppedItem.h"
 
 namespace GameTest
@@ -330,6 +337,113 @@ TEST_F(AttackWithoutHitLayerTest, TheMaskIsEmptyWhenNoLayerHasTheName)
     EXPECT_EQ(attack->hitMask.m_Mask, 0);
     EXPECT_EQ(attack->newHits->get_Count(), 0);
     EXPECT_TRUE(attack->canStrike);
+}
+
+// The marker as the hero makes it: a quad primitive with its 3D collider,
+// the flash shader, the hero's "Graphics" child to sit under.
+class StrikeAreaMarkerTest : public AttackTest
+{
+protected:
+    void SetUp() override
+    {
+        AttackTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Tint.emplace();
+        StartLevel("FirstArea_1");
+        m_Attack = MakeHero(2);
+        Script([&] {
+            Ref<E::GameObject> graphics = Durnex::New<E::GameObject>(S(GameNames::kGraphicsChild));
+            graphics->get_transform()->SetParent(m_Attack->get_transform(), false);
+            LevelSession::get_instance()->RegisterPlayer(m_Attack->get_transform());
+        });
+    }
+    void TearDown() override
+    {
+        DestroyScene();
+        m_Tint.reset();
+        AttackTest::TearDown();
+    }
+
+    Ref<StrikeAreaMarker> MakeMarker()
+    {
+        Ref<StrikeAreaMarker> marker;
+        Script([&] {
+            Ref<E::GameObject> quad = m_Attack->CreateAreaMarker();
+            marker = quad->GetComponent<StrikeAreaMarker>();
+            EXPECT_TRUE(E::Object::op_Implicit(Ref<E::Object>(quad->GetComponent(Durnex::TypeOf<E::Collider>()).Get())))
+                << "the primitive comes with its collider";
+        });
+        Frame();
+        return marker;
+    }
+    static Ref<E::Renderer> RendererOf(const Ref<StrikeAreaMarker>& marker)
+    {
+        return ScriptValue([&] { return Durnex::Cast<E::Renderer>(marker->get_ownerGameObject()->get_renderer()); });
+    }
+    static E::Color Tint(const Ref<StrikeAreaMarker>& marker)
+    {
+        return ScriptValue([&] { return RendererOf(marker)->get_material()->get_primaryColor(); });
+    }
+    static void ExpectColor(const E::Color& actual, const E::Color& expected)
+    {
+        EXPECT_NEAR(actual.r, expected.r, 1e-5F);
+        EXPECT_NEAR(actual.g, expected.g, 1e-5F);
+        EXPECT_NEAR(actual.b, expected.b, 1e-5F);
+        EXPECT_NEAR(actual.a, expected.a, 1e-5F);
+    }
+
+    std::optional<FlashTintShaderScope> m_Tint;
+    Ref<PlayerAttack> m_Attack;
+};
+
+TEST_F(StrikeAreaMarkerTest, TheQuadSitsBeforeTheHerosBoxUnderItsSpriteHiddenAndWithoutItsCollider)
+{
+    Ref<StrikeAreaMarker> marker = MakeMarker();
+    EXPECT_FLOAT_EQ(marker->get_Reach(), 2.0F) << "the reach of entry 2";
+    EXPECT_FLOAT_EQ(marker->get_Height(), 2.0F) << "the table's area height";
+    Script([&] {
+        Ref<E::GameObject> quad = marker->get_ownerGameObject();
+        EXPECT_EQ(Durnex::StringToUtf8(quad->get_name()), GameNames::kFlashOverlayName);
+        EXPECT_FALSE(E::Object::op_Implicit(Ref<E::Object>(quad->GetComponent(Durnex::TypeOf<E::Collider>()).Get())))
+            << "its 3D collider is gone";
+        EXPECT_TRUE(E::Object::op_Equality(marker->get_transform()->get_parentTransform(),
+                                           m_Attack->get_transform()->Find(S(GameNames::kGraphicsChild))));
+        const E::Vector3 scale = marker->get_transform()->get_localScale();
+        EXPECT_FLOAT_EQ(scale.x, 2.0F);
+        EXPECT_FLOAT_EQ(scale.y, 2.0F);
+        EXPECT_FLOAT_EQ(scale.z, 0.0F);
+        // Half the reach beyond half the hero's width of 1.
+        EXPECT_FLOAT_EQ(marker->get_transform()->get_localPosition().x, 1.5F);
+        EXPECT_FALSE(RendererOf(marker)->get_enabled()) << "hidden by default";
+        EXPECT_TRUE(E::Object::op_Equality(marker->mover, m_Attack->mover));
+    });
+    ::Material* material = Native<::Material>(ScriptValue([&] { return RendererOf(marker)->get_material(); }));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShader(), m_Tint->Shader());
+    ExpectColor(Tint(marker), E::Color{1, 0, 0, 0.1F});
+
+    // It turns with the sprite: the hero's flip puts it behind the origin's other side.
+    Script([&] { m_Attack->get_transform()->Find(S(GameNames::kGraphicsChild))->set_localEulerAngles(E::Vector3{0, 180, 0}); });
+    EXPECT_NEAR(ScriptValue([&] { return marker->get_transform()->get_position().x; }), -1.5F, 1e-4F);
+}
+
+TEST_F(StrikeAreaMarkerTest, EveryStrikeFlashesItForATenthOfASecondAndADisabledMarkerStaysDark)
+{
+    Ref<StrikeAreaMarker> marker = MakeMarker();
+    StrikeFrame(m_Attack);
+    Frame();
+    ExpectColor(Tint(marker), StrikeAreaMarker::kFlashColor);
+    Run(0.06F);
+    ExpectColor(Tint(marker), StrikeAreaMarker::kFlashColor);
+    Run(0.06F);
+    ExpectColor(Tint(marker), E::Color{1, 0, 0, 0.1F});
+
+    Script([&] { marker->set_enabled(false); });
+    Run(0.3F);
+    StrikeFrame(m_Attack);
+    Frame();
+    ExpectColor(Tint(marker), E::Color{1, 0, 0, 0.1F});
 }
 } // namespace
 } // namespace GameTest
