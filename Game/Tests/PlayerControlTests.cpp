@@ -1,8 +1,9 @@
 // The hero as a level holds it, on the game clock at 60 frames per second
 // over the real 2D physics: the controller's run, turns, jumps, drops and
-// zones, death and the end of a level; the animation driver's choice of
+// zones, the attachments, death and the end of a level; the animation driver's choice of
 // idle, run and fall, its one-shots and the strike that opens the hit window.
 #include <cmath>
+#include <functional>
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/PrefsStore.h"
@@ -79,7 +80,7 @@ protected:
 
     // The hero at (x, y) with every component a level gives it; its sprite
     // and animator sit on the "Graphics" child as the hero prefab has them.
-    void MakeHero(float x = 0.0F, float y = 0.5F)
+    void MakeHero(float x = 0.0F, float y = 0.5F, const std::function<void(PlayerController&)>& more = {})
     {
         PrefsStore::SetInt(GameNames::kWeaponUpgradeLevelKey, 0, false);
         std::vector<Ref<SpriteFrameAnimation>> animations = {
@@ -111,6 +112,8 @@ protected:
             m_Controller->strikeClips = Durnex::Array<Ref<E::AudioClip>>::New(3);
             for (int32_t i = 0; i < 3; ++i)
                 (*m_Controller->strikeClips)[i] = m_Strike;
+            if (more)
+                more(*m_Controller);
             hero->SetActive(true);
             m_Input = InputMapper::get_instance();
         });
@@ -368,6 +371,44 @@ TEST_F(PlayerControlTest, DeathPlaysOnceAndNothingReplacesIt)
     for (int i = 0; i < 120; ++i)
         Frame();
     EXPECT_FALSE(ScriptValue([&] { return m_Animator->HasAnimation(); })) << "ran once and ended, nothing after";
+}
+
+TEST_F(PlayerControlTest, TheAttachmentsAreMadeBThenAThenCAtTheHeroAndRideUnderIt)
+{
+    Ref<E::GameObject> prefabs[3];
+    Script([&] {
+        const char* names[] = {"AttachmentA", "AttachmentB", "AttachmentC"};
+        for (int i = 0; i < 3; ++i)
+        {
+            prefabs[i] = Durnex::New<E::GameObject>(S(names[i]));
+            prefabs[i]->get_transform()->set_position(E::Vector3{-20, -20, 0});
+            prefabs[i]->get_transform()->set_rotation(E::Quaternion::FromEulerDegrees(E::Vector3{0, 0, 45}));
+        }
+    });
+    MakeHero(3.0F, 0.5F, [&](PlayerController& controller) {
+        controller.attachmentA = prefabs[0];
+        controller.attachmentB = prefabs[1];
+        controller.attachmentC = prefabs[2];
+    });
+    Script([&] {
+        Ref<E::Transform> hero = m_Controller->get_transform();
+        // After the "Graphics" child, in the order they were made.
+        ASSERT_EQ(hero->get_childCount(), 4);
+        const char* expected[] = {"AttachmentB", "AttachmentA", "AttachmentC"};
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            Ref<E::Transform> made = hero->GetChild(i + 1);
+            EXPECT_EQ(Durnex::StringToUtf8(made->get_ownerGameObject()->get_name()).rfind(expected[i], 0), 0U) << i;
+            EXPECT_FALSE(E::Object::op_Equality(made->get_ownerGameObject(), prefabs[i])) << "copies, not the prefabs";
+            const E::Vector3 local = made->get_localPosition();
+            EXPECT_NEAR(local.x, 0.0F, 1e-4F) << "made at the hero's position";
+            EXPECT_NEAR(local.y, 0.0F, 1e-4F);
+            EXPECT_NEAR(made->get_eulerDegrees().z, 0.0F, 1e-3F) << "with no rotation";
+        }
+        // They ride along.
+        hero->set_position(E::Vector3{7, 2, 0});
+        EXPECT_NEAR(hero->GetChild(1)->get_position().x, 7.0F, 1e-4F);
+    });
 }
 
 TEST_F(PlayerControlTest, LevelCompletedRunsRightOrStopsInTheFinalArea)
