@@ -13,7 +13,7 @@
 #include "Game/World/Enemies/SeekingShot.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
@@ -25,7 +25,7 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "ScriptAPI/BoxCollider2D.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
@@ -110,7 +110,10 @@ protected:
         shot.target = OrvelEngine::Vector3{1, 11, 0};
 
         GameObject& ledge = scene.MakeGameObject("CrumblingLedge", Vector3f(4, 0, 0));
-        scene.AddComponent<BoxCollider2D>(ledge);
+        // Made by class name: the 2D physics keeps its collider header to itself.
+        Component* box = AddComponentByName(ledge, "BoxCollider2D", nullptr);
+        ASSERT_NE(box, nullptr);
+        scene.Add(*box);
         AddGraphics(scene, ledge);
         VanishingObject& vanishing = AddScript<VanishingObject>(scene, ledge, "VanishingObject");
         vanishing.vanishDelay = 0.3F;
@@ -175,12 +178,14 @@ TEST_F(ShotAndEffectSceneFileTest, TheLoadedShotSteersUpToItsEndAndTheLedgeCrumb
 
     Script([&] { ledge->Trigger(); });
     Frames(20);
-    BoxCollider2D* box = nullptr;
-    Script([&] { box = static_cast<BoxCollider2D*>(GetScriptObjectNativePtr(ledge->GetComponent<OrvelEngine::BoxCollider2D>().Get())); });
-    ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(box->GetEnabled()) << "vanished after 0.3 s";
+    auto solid = [&] {
+        bool enabled = false;
+        Script([&] { enabled = ledge->GetComponent<OrvelEngine::BoxCollider2D>()->get_enabled(); });
+        return enabled;
+    };
+    EXPECT_FALSE(solid()) << "vanished after 0.3 s";
     Frames(30);
-    EXPECT_TRUE(box->GetEnabled()) << "back after another 0.5 s";
+    EXPECT_TRUE(solid()) << "back after another 0.5 s";
     EXPECT_FALSE(ledge->busy);
     EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
 }
