@@ -26,7 +26,12 @@ void StrikeAreaMarker::OnDisable()
 
 void StrikeAreaMarker::Start()
 {
-    Ref<E::Component> player = Durnex::As<E::Component>(LevelSession::get_instance()->get_Player());
+    // The level registers its hero as a component or as its game object.
+    Ref<System::Object> registered = LevelSession::get_instance()->get_Player();
+    Ref<E::Component> player = Durnex::As<E::Component>(registered);
+    if (!player)
+        if (Ref<E::GameObject> gameObject = Durnex::As<E::GameObject>(registered))
+            player = gameObject->get_transform();
     if (!player)
         Durnex::ThrowNullReferenceException("a strike area marker needs a registered player");
     mover = player->GetComponent<RaycastMover2D>();

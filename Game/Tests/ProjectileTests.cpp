@@ -259,13 +259,17 @@ protected:
         m_Clock->Frame(0.0F);
         return shot;
     }
-    Ref<E::Transform> MakePlayer(E::Vector3 at)
+    // Registered as its transform, or as its game object.
+    Ref<E::Transform> MakePlayer(E::Vector3 at, bool asGameObject = false)
     {
         Ref<E::Transform> hero;
         Script([&] {
             hero = Durnex::New<E::GameObject>(S("Hero"))->get_transform();
             hero->set_position(at);
-            m_Session->RegisterPlayer(hero);
+            if (asGameObject)
+                m_Session->RegisterPlayer(hero->get_ownerGameObject());
+            else
+                m_Session->RegisterPlayer(hero);
         });
         return hero;
     }
@@ -352,7 +356,7 @@ TEST_F(GuidedShotTest, AHomingShotSteersAfterThePlayerAtMostThreeHundredDegreesA
 
 TEST_F(GuidedShotTest, AStraightHomingShotAimsWhereThePlayerWasAtItsStart)
 {
-    Ref<E::Transform> hero = MakePlayer(E::Vector3{0, -8, 0});
+    Ref<E::Transform> hero = MakePlayer(E::Vector3{0, -8, 0}, true);
     Ref<HomingShot> shot = Fire<HomingShot>({.speed = 4.0F});
     Script([&] { hero->set_position(E::Vector3{50, 50, 0}); });
     Run(1.0F);

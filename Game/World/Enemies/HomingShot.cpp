@@ -39,8 +39,14 @@ E::Vector3 HomingShot::PlayerPosition()
 
 void HomingShot::Start()
 {
-    Ref<E::Component> registered = Durnex::As<E::Component>(LevelSession::get_instance()->get_Player());
-    player = registered ? registered->get_transform() : nullptr;
+    // The level registers its hero as a component or as its game object.
+    Ref<System::Object> registered = LevelSession::get_instance()->get_Player();
+    if (Ref<E::Component> component = Durnex::As<E::Component>(registered))
+        player = component->get_transform();
+    else if (Ref<E::GameObject> gameObject = Durnex::As<E::GameObject>(registered))
+        player = gameObject->get_transform();
+    else
+        player = nullptr;
     direction = ShotFlight::Launch(cachedTransform, graphics, PlayerPosition(), SteeringOf(*this));
     if (launchSound)
         SoundEffects::get_instance()->PlayAtZero(launchSound, soundVolume);
