@@ -206,6 +206,33 @@ TEST_F(ProjectileTest, AWallTurnsItToTheWallBounceSpeedOrDetonatesIt)
     }
 }
 
+TEST_F(ProjectileTest, ADeflectTurnsOnlyADeflectableProjectileAndSendsItTowardNegativeX)
+{
+    struct Case
+    {
+        bool deflectable;
+        int32_t facing;
+        float speed;
+        int32_t facingAfter;
+        float speedAfter;
+    };
+    // The new speed is the negated product of speed and facing, both read
+    // after the turn: either way it ends up moving toward -x.
+    const Case cases[] = {{false, 1, 2.0F, 1, 2.0F}, {true, 1, 2.0F, -1, -2.0F}, {true, -1, -2.0F, 1, -2.0F}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.deflectable << " " << c.facing);
+        DestroyScene(false);
+        Ref<BallisticProjectile> shot = Throw({.x = 0, .y = 50, .facing = c.facing});
+        m_Clock->Frame(0.0F);
+        shot->deflectable = c.deflectable;
+        shot->velocity.x = c.speed;
+        Script([&] { shot->SendMessage(S("Deflect"), E::SendMessageOptions::RequireReceiver); });
+        EXPECT_EQ(shot->facing, c.facingAfter);
+        EXPECT_FLOAT_EQ(shot->velocity.x, c.speedAfter);
+    }
+}
+
 // A guided shot on an object with a "Graphics" child, set up as its spawner
 // does before it wakes.
 struct GuidedSetup
