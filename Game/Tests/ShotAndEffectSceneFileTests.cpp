@@ -1,4 +1,4 @@
-// A boss room's guided shot and crumbling ledge as the player runs them: the
+// A boss room's guided shot, crumbling ledge and spark burst as the player runs them: the
 // scene written to disk by our scene writer (the components' settings in
 // their stored fields), loaded by the player's replacing level load and run
 // through the player loop in frames of 0.02 s.
@@ -9,6 +9,7 @@
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
 #include "Game/TestSupport/GameSceneFixture.h"
+#include "Game/View/ParticleSelfDestroy.h"
 #include "Game/View/VanishingObject.h"
 #include "Game/World/Enemies/SeekingShot.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "ScriptAPI/BoxCollider2D.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
@@ -119,6 +121,19 @@ protected:
         vanishing.vanishDelay = 0.3F;
         vanishing.respawn = true;
         vanishing.respawnTime = 0.5F;
+
+        // A burst of 0.2 s whose sparks live 0.3 s, played on waking.
+        GameObject& sparks = scene.MakeGameObject("Sparks", Vector3f(-3, 2, 0));
+        auto& system = scene.AddComponent<ParticleSystem>(sparks);
+        system.GetSettings().looping = false;
+        system.GetSettings().lengthInSec = 0.2F;
+        system.GetSettings().playOnAwake = true;
+        system.GetSettings().randomSeed = 7;
+        system.GetInitialModule().startLifetime.SetScalar(0.3F);
+        system.GetInitialModule().startSpeed.SetScalar(0.0F);
+        system.GetShapeModule().SetEnabled(false);
+        system.GetEmissionModule().rate.SetScalar(50.0F);
+        AddScript<ParticleSelfDestroy>(scene, sparks, "ParticleSelfDestroy").checkInterval = 0.4F;
         ASSERT_TRUE(scene.Write(m_Folder.File("room.scene")));
     }
 
@@ -151,10 +166,11 @@ protected:
     SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
 
-TEST_F(ShotAndEffectSceneFileTest, TheLoadedShotSteersUpToItsEndAndTheLedgeCrumblesAndReturns)
+TEST_F(ShotAndEffectSceneFileTest, TheLoadedShotSteersUpToItsEndTheLedgeCrumblesAndReturnsAndTheSparksClearAway)
 {
     ASSERT_NO_FATAL_FAILURE(WriteRoom());
     SceneLoadSupport::LoadScene("room.scene", "BossRoom");
+    ASSERT_NE(SceneLoadSupport::LoadedBehaviour("ParticleSelfDestroy"), nullptr);
     SeekingShot* shot = SceneLoadSupport::Loaded<SeekingShot>("SeekingShot");
     VanishingObject* ledge = SceneLoadSupport::Loaded<VanishingObject>("VanishingObject");
     ASSERT_NE(shot, nullptr);
@@ -167,7 +183,15 @@ TEST_F(ShotAndEffectSceneFileTest, TheLoadedShotSteersUpToItsEndAndTheLedgeCrumb
     EXPECT_TRUE(static_cast<bool>(shot->graphics)) << "woken with its graphics child";
     ASSERT_TRUE(static_cast<bool>(ledge->renderers));
     EXPECT_EQ(ledge->renderers->Length(), 1);
-    Frames(50);
+    // The sparks: alive at the check of 0.4 s, gone at the one of 0.8 s.
+    Frames(21);
+    ASSERT_NE(SceneLoadSupport::LoadedBehaviour("ParticleSelfDestroy"), nullptr);
+    EXPECT_GT(SceneLoadSupport::Loaded<ParticleSelfDestroy>("ParticleSelfDestroy")->particleSystem->get_particleCount(), 0);
+    Frames(17);
+    ASSERT_NE(SceneLoadSupport::LoadedBehaviour("ParticleSelfDestroy"), nullptr);
+    Frames(4);
+    EXPECT_EQ(SceneLoadSupport::LoadedBehaviour("ParticleSelfDestroy"), nullptr) << "no sparks left at 0.8 s";
+    Frames(8);
     Script([&] {
         const OrvelEngine::Vector3 at = shot->get_transform()->get_position();
         EXPECT_NEAR(at.x, 1.0F, 1e-3F);
