@@ -148,13 +148,20 @@ TEST_F(VanishingObjectTest, WithoutRespawnItGoesForGoodAfterTheDelay)
     EXPECT_FALSE(Exists(vanishing));
 }
 
-TEST_F(VanishingObjectTest, WithoutItsGraphicsChildItsStartFailsWithANullReference)
+TEST_F(VanishingObjectTest, WithoutItsGraphicsChildItsStartFailsWithANullReferenceYetItStillVanishes)
 {
     RecordExceptions();
     Ref<VanishingObject> vanishing = MakeVanishing(true, false);
     ASSERT_EQ(ScriptComponentTest::LoggedExceptions().size(), 1U);
     EXPECT_EQ(ScriptComponentTest::LoggedExceptions()[0].instanceId, IdOf(vanishing));
     EXPECT_FALSE(static_cast<bool>(vanishing->renderers));
+    // Nothing to blink: the collider still goes and comes back.
+    Trigger(vanishing);
+    Run(0.52F);
+    EXPECT_FALSE(Solid(vanishing));
+    Run(1.0F);
+    EXPECT_TRUE(Solid(vanishing));
+    EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 1U);
 }
 
 // ---- Stretch to target ---------------------------------------------------------------------

@@ -70,6 +70,10 @@ void VanishingObject::Reappear()
 
 void VanishingObject::Flicker()
 {
+    // Without renderers (its start failed) there is nothing to blink; the
+    // vanish still goes on.
+    if (!renderers)
+        return;
     StartCoroutine(Ref<System::Object>(SpriteBlink::BlinkAlpha(renderers, kBlinks, kBlinkInterval, kBlinkAlpha).Object()));
 }
 
