@@ -347,14 +347,21 @@ TEST_F(GuidedShotTest, AStraightSeekingShotKeepsItsStartDirectionPastTheTarget)
     }
 }
 
-TEST_F(GuidedShotTest, ASteeringSeekingShotFliesAlongItsTurnedBodyWithTheSpriteUpright)
+TEST_F(GuidedShotTest, ASteeringSeekingShotFliesAlongItsTurnedBodyWithTheSpriteUprightUnlessItTurnsToo)
 {
-    Ref<SeekingShot> shot = Fire<SeekingShot>({.at = E::Vector3{1, 1, 0}, .target = E::Vector3{1, 11, 0}, .steer = true});
-    EXPECT_NEAR(Folded(BodyDegrees(shot)), 90.0F, 1e-3F) << "the whole body turns at start";
-    Run(1.0F);
-    ExpectAt(Position(shot), 1, 6);
-    EXPECT_NEAR(Folded(BodyDegrees(shot)), 90.0F, 1e-2F);
-    EXPECT_NEAR(Folded(GraphicsDegrees(shot)), 0.0F, 1e-3F) << "reset to upright every frame";
+    for (const bool rotateGraphics : {false, true})
+    {
+        SCOPED_TRACE(rotateGraphics);
+        Ref<SeekingShot> shot = Fire<SeekingShot>(
+            {.at = E::Vector3{1, 1, 0}, .target = E::Vector3{1, 11, 0}, .steer = true, .rotateGraphics = rotateGraphics});
+        EXPECT_NEAR(Folded(BodyDegrees(shot)), 90.0F, 1e-3F) << "the whole body turns at start";
+        Run(1.0F);
+        ExpectAt(Position(shot), 1, 6);
+        EXPECT_NEAR(Folded(BodyDegrees(shot)), 90.0F, 1e-2F);
+        // Reset to upright every frame, or turned with the body.
+        EXPECT_NEAR(Folded(GraphicsDegrees(shot)), rotateGraphics ? 90.0F : 0.0F, 1e-2F);
+        DestroyScene(false);
+    }
 }
 
 TEST_F(GuidedShotTest, AHomingShotSteersAfterThePlayerAtMostThreeHundredDegreesASecond)
