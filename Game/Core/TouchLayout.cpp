@@ -1,5 +1,4 @@
 #include "Game/Core/TouchLayout.h"
-#include <limits>
 #include <string>
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/MenuEventSource.h"
@@ -82,12 +81,11 @@ void PlaceUnderHud(const Ref<E::GameObject>& panel)
 }
 } // namespace
 
+// An unknown dpi of 0 makes the width infinite (or not a number on a
+// screen of no width), by the float division's own rules.
 float TouchLayout::ScreenWidthCm()
 {
-    const float dpi = E::Screen::get_dpi();
-    if (dpi == 0.0F)
-        return std::numeric_limits<float>::infinity();
-    return static_cast<float>(E::Screen::get_width()) / dpi * 2.54F;
+    return static_cast<float>(E::Screen::get_width()) / E::Screen::get_dpi() * 2.54F;
 }
 
 // A width that is not a number compares false: narrow.

@@ -41,6 +41,7 @@ public:
     void OnControllerChanged(bool connected);
 
     // The screen's width in centimetres; infinite for an unknown (0) dpi.
+    // Not a number counts as narrow.
     static float ScreenWidthCm();
     bool IsLargeScreen() const;
 
