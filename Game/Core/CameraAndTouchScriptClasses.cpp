@@ -1,7 +1,6 @@
 #include "Game/Core/CameraAndTouchScriptClasses.h"
 #include "Game/Core/CameraFollow.h"
 #include "Game/Core/CameraSizer.h"
-#include "Game/Core/ScreenAnchors.h"
 #include "Game/Core/TouchActionButtons.h"
 #include "Game/Core/TouchLayout.h"
 #include "Game/Core/TouchMoveButtons.h"
@@ -82,21 +81,6 @@ void RegisterCamera(Image* image)
         .Parent<E::DurnexBehaviour>()
         .Field("sibling", &SiblingFinder::sibling)
         .Method<&SiblingFinder::Start>("Start", kCallback)
-        .Build();
-    ClassBuilder<ScreenAnchors>(image, "", "ScreenAnchors")
-        .Parent<E::DurnexBehaviour>()
-        .Method<&ScreenAnchors::Center>("Center")
-        .Method<&ScreenAnchors::BottomCenter>("BottomCenter")
-        .Method<&ScreenAnchors::TopCenter>("TopCenter")
-        .Method<&ScreenAnchors::LeftCenter>("LeftCenter")
-        .Method<&ScreenAnchors::RightCenter>("RightCenter")
-        .Method<&ScreenAnchors::BottomLeft>("BottomLeft")
-        .Method<&ScreenAnchors::BottomRight>("BottomRight")
-        .Method<&ScreenAnchors::TopLeft>("TopLeft")
-        .Method<&ScreenAnchors::TopRight>("TopRight")
-        .Method<&ScreenAnchors::FindCamera>("FindCamera")
-        .Method<&ScreenAnchors::CameraDistance>("CameraDistance")
-        .Method<&ScreenAnchors::SnapToSixteenth>("SnapToSixteenth")
         .Build();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 
-// The camera rig, the screen anchors and the on-screen touch controls in
+// The camera rig and the on-screen touch controls in
 // the game's image; the kit's image, whose controls they use, is opened
 // first.
 void RegisterCameraAndTouchScriptClasses(Durnex::Image* image);

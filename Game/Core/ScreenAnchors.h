@@ -5,13 +5,10 @@
 // or moved later is seen as it is now. Without one, a call raises the
 // null-reference exception.
 #include "ScriptAPI/Camera.h"
-#include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/Vector3.h"
 
-// A component class of static members only; an instance has no state.
-class ScreenAnchors : public OrvelEngine::DurnexBehaviour
+struct ScreenAnchors
 {
-public:
     static OrvelEngine::Vector3 Center();
     static OrvelEngine::Vector3 BottomCenter();
     static OrvelEngine::Vector3 TopCenter();
