@@ -173,8 +173,11 @@ Durnex::Enumerator CurveMover::TravelRoutine()
     float legStart = get_EffectiveTime();
     while (active)
     {
+        // The leg clock stands still within a frame: read once, again only
+        // after an end wait.
+        float now = get_EffectiveTime();
         const float dt = E::Time::get_deltaTime();
-        const float t = (get_EffectiveTime() - legStart + phase) * speed;
+        const float t = (now - legStart + phase) * speed;
         if (thresholdSound && t > soundThreshold && thresholdArmed)
         {
             thresholdArmed = false;
@@ -202,14 +205,13 @@ Durnex::Enumerator CurveMover::TravelRoutine()
                     co_yield Durnex::New<E::WaitForSeconds>(forwardWait);
             }
             direction = -direction;
-            legStart = get_EffectiveTime() + phase;
+            now = get_EffectiveTime();
+            legStart = now + phase;
         }
-        E::Vector3 position =
-            E::Vector3::InterpolateClamped(pointA, pointB, get_CurrentCurve()->Evaluate(speed * (get_EffectiveTime() - legStart + phase)));
+        E::Vector3 position = E::Vector3::InterpolateClamped(pointA, pointB, get_CurrentCurve()->Evaluate(speed * (now - legStart + phase)));
         if (wobble)
         {
-            const float w = wobbleAmplitude *
-                            (wobbleCurve->Evaluate(get_EffectiveTime() * wobbleSpeed) - (wobbleCentered ? 0.5F : 0.0F));
+            const float w = wobbleAmplitude * (wobbleCurve->Evaluate(now * wobbleSpeed) - (wobbleCentered ? 0.5F : 0.0F));
             position = Add(position, axis == TrackAxis::AlongY ? E::Vector3{w, 0.0F, 0.0F} : E::Vector3{0.0F, w, 0.0F});
         }
         cachedTransform->set_position(position);
