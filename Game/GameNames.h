@@ -181,4 +181,56 @@ constexpr const char* kRespawnLoop = "RespawnLoop";
 
 // Projectiles.
 constexpr const char* kExplodeMessage = "Explode";
+
+// The camera rig and its teleport overlay.
+constexpr const char* kFadeInOutRoutine = "FadeInOut";
+
+// Curve movers and rotators, and the level's activation message.
+constexpr const char* kSetActivated = "SetActivated";
+constexpr const char* kTravelRoutine = "TravelRoutine";
+constexpr const char* kPauseRoutine = "PauseRoutine";
+constexpr const char* kRotateRoutine = "RotateRoutine";
+constexpr const char* kOnReachedEnd = "OnReachedEnd";
+constexpr const char* kOnReachedStart = "OnReachedStart";
+
+// Level flow: the spawn point, the camera rig, the intro pan.
+constexpr const char* kPlayerSpawnTag = "PlayerSpawn";
+constexpr const char* kCameraRigTag = "CameraRig";
+constexpr const char* kIntroPanSeenKey = "IntroPanSeen";
+constexpr const char* kIntroPanRoutine = "CheckTimeUp";
+constexpr const char* kSlideRoutine = "SlideRoutine";
+constexpr const char* kDeathFadeRoutine = "FadeRoutine";
+constexpr const char* kDestroyRoutine = "DestroyRoutine";
+
+// Trigger areas and relays.
+constexpr const char* kAreaCoverTag = "AreaCover";
+constexpr const char* kOpenRoutine = "OpenRoutine";
+constexpr const char* kAreaSuffix = "_Area";
+constexpr const char* kTriggeredAnimation = "Triggered";
+constexpr const char* kShowTransition = "ShowTransition";
+constexpr const char* kHideTransition = "HideTransition";
+
+// The debug trigger's default log lines.
+constexpr const char* kDebugContactText = "Debug trigger reached";
+constexpr const char* kDebugActivationTextA = "Debug trigger activated (A)";
+constexpr const char* kDebugActivationTextB = "Debug trigger activated (B)";
+
+// On-screen touch buttons and their layout.
+constexpr const char* kTouchButtonsLayer = "TouchButtons";
+constexpr const char* kFirstLevelControlsShownKey = "FirstLevelControlsShown";
+constexpr const char* kLeftButtonChild = "LeftButton";
+constexpr const char* kLeftHandleChild = "LeftHandle";
+constexpr const char* kRightButtonChild = "RightButton";
+constexpr const char* kRightHandleChild = "RightHandle";
+constexpr const char* kJumpButtonChild = "JumpButton";
+constexpr const char* kJumpHandleChild = "JumpHandle";
+constexpr const char* kAttackButtonChild = "AttackButton";
+constexpr const char* kAttackHandleChild = "AttackHandle";
+constexpr const char* kRangedButtonChild = "RangedButton";
+constexpr const char* kRangedHandleChild = "RangedHandle";
+constexpr const char* kTouchLeftKey = "TouchLeft";
+constexpr const char* kTouchRightKey = "TouchRight";
+constexpr const char* kTouchJumpKey = "TouchJump";
+constexpr const char* kTouchAttackKey = "TouchAttack";
+constexpr const char* kTouchRangedKey = "TouchRanged";
 } // namespace GameNames

@@ -1,4 +1,5 @@
 #include "Game/GameScriptImage.h"
+#include "Game/Core/CameraAndTouchScriptClasses.h"
 #include "Game/Core/CeilingStretch.h"
 #include "Game/Core/CollectibleRecord.h"
 #include "Game/Core/EffectPool.h"
@@ -31,6 +32,7 @@
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "Game/World/Level/DropSpawner.h"
+#include "Game/World/Level/LevelScriptClasses.h"
 #include "Game/World/Level/DroppedItem.h"
 #include "Game/World/Level/Pickups.h"
 #include "Game/World/Level/TapTeleporter.h"
@@ -952,6 +954,8 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterProjectiles(image);
     RegisterShotScriptClasses(image);
     RegisterEffectScriptClasses(image);
+    RegisterCameraAndTouchScriptClasses(image);
+    RegisterLevelScriptClasses(image);
 }
 
 void ResetGameStatics()
@@ -971,4 +975,5 @@ void ResetGameStatics()
     PlayerAttack::ResetStatics();
     KeyPickup::ResetStatics();
     DropTable::ResetStatics();
+    ResetLevelStatics();
 }

@@ -22,6 +22,7 @@
 #include "ScriptAPI/Color32.h"
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/Debug.h"
+#include "ScriptAPI/AnimationCurve.h"
 #include "ScriptAPI/Gradient.h"
 #include "ScriptAPI/Graphics.h"
 #include "ScriptAPI/Mesh.h"
@@ -223,6 +224,7 @@ void RegisterEngineRenderingClasses(Durnex::Image* image)
     OrvelEngine::RegisterMeshClasses(image);
     OrvelEngine::RegisterGraphicsClasses(image);
     OrvelEngine::RegisterGradientClasses(image);
+    OrvelEngine::RegisterAnimationCurveClasses(image);
     OrvelEngine::RegisterScreenClasses(image);
 }
 

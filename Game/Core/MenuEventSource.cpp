@@ -1,4 +1,6 @@
 #include "Game/Core/MenuEventSource.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/Debug.h"
 
 namespace
 {
@@ -30,4 +32,10 @@ void RemoveMenuHandler(MenuEvent event, const Durnex::Ref<MenuEventSource::Handl
 Durnex::Ref<OrvelEngine::Transform> HudUiRoot()
 {
     return s_Source != nullptr ? s_Source->HudUiRoot() : nullptr;
+}
+
+void StartEndingLoad()
+{
+    if (s_Source == nullptr || !s_Source->StartEndingLoad())
+        OrvelEngine::Debug::WriteWarning(Durnex::NewString("The ending load was asked for, but no screen fader is there to run it"));
 }

@@ -13,6 +13,10 @@ enum class MenuEvent
     kMusicOff,         // MusicToggleButton::MusicOff
     kMusicOn,          // MusicToggleButton::MusicOn
     kAreaBossDefeated, // ScreenFader::AreaBossDefeated
+    kControlsEditStarted,   // ControlsEditButton::EditStarted
+    kControlsEditFinished,  // ControlsDoneButton::EditFinished
+    kControlsResetRequested, // ControlsResetButton::ResetRequested
+    kCount,
 };
 
 class MenuEventSource
@@ -25,6 +29,8 @@ public:
     // The HUD root's UI root transform (HudRoot::get_UiRoot), under which
     // HUD elements are parented; null where the menus have none.
     virtual Durnex::Ref<OrvelEngine::Transform> HudUiRoot() { return nullptr; }
+    // ScreenFader::StartEndingLoad: false where the menus have no fader.
+    virtual bool StartEndingLoad() { return false; }
 };
 
 void SetMenuEventSource(MenuEventSource* source);
@@ -34,4 +40,7 @@ MenuEventSource* GetMenuEventSource();
 void AddMenuHandler(MenuEvent event, const Durnex::Ref<MenuEventSource::Handler>& handler);
 // The HUD's UI root through the installed source; null without one.
 Durnex::Ref<OrvelEngine::Transform> HudUiRoot();
+// The screen fader's ending load through the installed source; without a
+// fader the request is logged as not done.
+void StartEndingLoad();
 void RemoveMenuHandler(MenuEvent event, const Durnex::Ref<MenuEventSource::Handler>& handler);

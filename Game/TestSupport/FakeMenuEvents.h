@@ -27,6 +27,19 @@ public:
     void RaiseMusicOn() { Raise(MenuEvent::kMusicOn); }
     // ScreenFader::AreaBossDefeated.
     void RaiseAreaBossDefeated() { Raise(MenuEvent::kAreaBossDefeated); }
+    // ControlsEditButton::EditStarted, ControlsDoneButton::EditFinished,
+    // ControlsResetButton::ResetRequested.
+    void RaiseEditStarted() { Raise(MenuEvent::kControlsEditStarted); }
+    void RaiseEditFinished() { Raise(MenuEvent::kControlsEditFinished); }
+    void RaiseResetRequested() { Raise(MenuEvent::kControlsResetRequested); }
+
+    // ScreenFader::StartEndingLoad: counted.
+    bool StartEndingLoad() override
+    {
+        ++endingLoads;
+        return true;
+    }
+    int endingLoads = 0;
 
     // HudRoot::get_UiRoot: the transform the test names (null by default).
     Durnex::Ref<OrvelEngine::Transform> HudUiRoot() override { return uiRoot; }
@@ -38,10 +51,11 @@ public:
         for (auto& handlers : m_Events)
             handlers.Clear();
         uiRoot = nullptr;
+        endingLoads = 0;
     }
 
 private:
     Durnex::Event<void()>& Slot(MenuEvent event) { return m_Events[static_cast<int>(event)]; }
     void Raise(MenuEvent event) { Slot(event).Raise(); }
-    Durnex::Event<void()> m_Events[5];
+    Durnex::Event<void()> m_Events[static_cast<int>(MenuEvent::kCount)];
 };

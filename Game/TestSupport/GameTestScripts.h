@@ -77,6 +77,9 @@ public:
     void OnHitPointsDestroyed() { Note(GameNames::kOnHitPointsDestroyed, nullptr); }
     void OnHitPointsDepleted() { Note(GameNames::kOnHitPointsDepleted, nullptr); }
     void Explode() { Note(GameNames::kExplodeMessage, nullptr); }
+    void OnReachedEnd() { Note(GameNames::kOnReachedEnd, nullptr); }
+    void OnReachedStart() { Note(GameNames::kOnReachedStart, nullptr); }
+    void SetActivated(bool on) { All().push_back({this, GameNames::kSetActivated, OrvelEngine::Time::get_time(), nullptr, on ? 1 : 0}); }
     void ApplyDamage(int32_t amount) { All().push_back({this, "ApplyDamage", OrvelEngine::Time::get_time(), nullptr, amount}); }
 
     std::vector<std::string> Names() const
@@ -115,6 +118,9 @@ inline void RegisterGameTestScripts(Durnex::Image* image)
         .Method<&MessageLog::OnHitPointsDepleted>(GameNames::kOnHitPointsDepleted)
         .Method<&MessageLog::ApplyDamage>("ApplyDamage")
         .Method<&MessageLog::Explode>(GameNames::kExplodeMessage)
+        .Method<&MessageLog::OnReachedEnd>(GameNames::kOnReachedEnd)
+        .Method<&MessageLog::OnReachedStart>(GameNames::kOnReachedStart)
+        .Method<&MessageLog::SetActivated>(GameNames::kSetActivated)
         .Build();
 }
 } // namespace GameTest

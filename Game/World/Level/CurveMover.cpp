@@ -1,0 +1,222 @@
+#include "Game/World/Level/CurveMover.h"
+#include "Game/Core/PlayerLookup.h"
+#include "Game/Core/SoundEffects.h"
+#include "Game/GameNames.h"
+#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/Time.h"
+#include "ScriptAPI/YieldDirective.h"
+
+namespace E = OrvelEngine;
+namespace N = GameNames;
+using Durnex::Ref;
+
+namespace
+{
+E::Vector3 Add(E::Vector3 a, E::Vector3 b) { return E::Vector3::op_Addition(a, b); }
+E::Vector3 Scale(E::Vector3 v, float s) { return E::Vector3::op_Multiply(v, s); }
+
+void SendToSelf(E::Component* self, const char* message)
+{
+    self->SendMessage(Durnex::NewString(message), E::SendMessageOptions::DontRequireReceiver);
+}
+} // namespace
+
+void CurveMover::Awake()
+{
+    cachedTransform = get_transform();
+    graphics = cachedTransform->Find(Durnex::NewString(N::kGraphicsChild));
+    origin = cachedTransform->get_position();
+    speed = speed / static_cast<float>(length);
+    // A mover without graphics still moves; only the turning needs them.
+    if (graphics)
+        graphicsEuler = graphics->get_localEulerAngles();
+    direction = 1;
+
+    const float half = static_cast<float>(length) / 2.0F;
+    const float sign = static_cast<float>(get_Sign());
+    if (axis == TrackAxis::AlongY)
+    {
+        const E::Vector3 up{0.0F, 1.0F, 0.0F};
+        trackStart = Add(origin, Scale(up, half));
+        trackEnd = Add(origin, Scale(up, -half));
+        pointA = Add(origin, Scale(up, sign * half));
+        pointB = Add(origin, Scale(up, -sign * half));
+    }
+    else
+    {
+        const E::Vector3 right{1.0F, 0.0F, 0.0F};
+        facePlayer = false;
+        trackStart = Add(origin, Scale(right, -half));
+        trackEnd = Add(origin, Scale(right, half));
+        pointA = Add(origin, Scale(right, -sign * half));
+        pointB = Add(origin, Scale(right, sign * half));
+    }
+    if (buildTrack)
+        BuildTrack();
+}
+
+void CurveMover::BuildTrack()
+{
+    // Under the grandparent, so the pieces stay while the mover moves.
+    Ref<E::Transform> parent = cachedTransform->get_parentTransform();
+    Ref<E::Transform> holder = parent ? parent->get_parentTransform() : nullptr;
+    if (!holder)
+        Durnex::ThrowNullReferenceException();
+    const E::Quaternion identity = E::Quaternion::get_identityRotation();
+    auto place = [&](const Ref<E::GameObject>& prefab, E::Vector3 at) {
+        Ref<E::GameObject> piece = Durnex::Cast<E::GameObject>(E::Object::InstantiateAt(prefab, at, identity));
+        piece->get_transform()->SetParent(holder, true);
+    };
+    place(trackStartPrefab, trackStart);
+    place(trackEndPrefab, trackEnd);
+    for (int32_t i = 1; i < length; ++i)
+    {
+        const float step = static_cast<float>(i);
+        const E::Vector3 at = axis == TrackAxis::AlongX ? Add(trackStart, E::Vector3{step, 0.0F, 0.0F})
+                                                        : Add(trackStart, E::Vector3{0.0F, -step, 0.0F});
+        place(trackSegmentPrefab, at);
+    }
+}
+
+void CurveMover::Start()
+{
+    player = RegisteredPlayerTransform();
+    const float clock = ignorePhaseOnStart ? 0.0F : phase;
+    cachedTransform->set_position(E::Vector3::InterpolateClamped(pointA, pointB, get_CurrentCurve()->Evaluate(clock * speed)));
+}
+
+float CurveMover::get_EffectiveTime() const
+{
+    return paused ? pausedTime : E::Time::get_timeSinceLevelLoad() - pausedTotal;
+}
+
+void CurveMover::SetActivated(bool on)
+{
+    if (on)
+    {
+        // A finished one-way mover stays where it ended.
+        if (once && finished)
+            return;
+        direction = 1;
+        active = true;
+        StartCoroutine(Durnex::NewString(N::kTravelRoutine));
+    }
+    else if (!once)
+    {
+        active = false;
+        StopCoroutine(Durnex::NewString(N::kTravelRoutine));
+    }
+}
+
+void CurveMover::Stun(float seconds)
+{
+    if (!active)
+        return;
+    paused = true;
+    pauseDuration = seconds;
+    pausedTime = E::Time::get_timeSinceLevelLoad() - pausedTotal;
+    StopCoroutine(Durnex::NewString(N::kPauseRoutine));
+    StartCoroutine(Durnex::NewString(N::kPauseRoutine));
+    SendMessage(Durnex::NewString(N::kOnStunned), Durnex::Box<bool>(true), E::SendMessageOptions::DontRequireReceiver);
+}
+
+Durnex::Enumerator CurveMover::PauseRoutine()
+{
+    float elapsed = 0.0F;
+    while (elapsed < pauseDuration)
+    {
+        const float dt = E::Time::get_deltaTime();
+        elapsed += dt;
+        pausedTotal += dt;
+        co_yield nullptr;
+    }
+    paused = false;
+    if (active)
+        SendMessage(Durnex::NewString(N::kOnStunned), Durnex::Box<bool>(false), E::SendMessageOptions::DontRequireReceiver);
+}
+
+void CurveMover::PlaceGraphics()
+{
+    if (!graphics)
+        return;
+    E::Vector3 euler = graphicsEuler;
+    if (turnGraphics)
+    {
+        if (direction == -1)
+            euler = Add(euler, axis == TrackAxis::AlongY ? E::Vector3{180.0F, 0.0F, 0.0F} : E::Vector3{0.0F, 180.0F, 0.0F});
+    }
+    else if (facePlayer)
+    {
+        if (cachedTransform->get_position().x > player->get_position().x)
+            euler = Add(euler, E::Vector3{0.0F, 180.0F, 0.0F});
+    }
+    else
+    {
+        return;
+    }
+    graphics->set_localEulerAngles(euler);
+}
+
+void CurveMover::KeepTravelSound()
+{
+    if (!paused && travelSound && !travelSoundAlive)
+    {
+        travelSoundAlive = true;
+        travelSource = SoundEffects::get_instance()->PlayAttached(travelSound, get_transform(), false, soundVolume);
+    }
+    travelSoundAlive = static_cast<bool>(travelSource);
+}
+
+Durnex::Enumerator CurveMover::TravelRoutine()
+{
+    co_yield Durnex::New<E::WaitForSeconds>(startDelay);
+    float legStart = get_EffectiveTime();
+    while (active)
+    {
+        // The leg clock stands still within a frame: read once, again only
+        // after an end wait.
+        float now = get_EffectiveTime();
+        const float dt = E::Time::get_deltaTime();
+        const float t = (now - legStart + phase) * speed;
+        if (thresholdSound && t > soundThreshold && thresholdArmed)
+        {
+            thresholdArmed = false;
+            SoundEffects::get_instance()->PlayAtZero(thresholdClip, soundVolume);
+        }
+        if (t >= 1.0F + 2.0F * dt)
+        {
+            if (direction == -1)
+            {
+                if (thresholdSound)
+                    thresholdArmed = true;
+                SendToSelf(this, N::kOnReachedStart);
+                if (backwardWait > 0.0F)
+                    co_yield Durnex::New<E::WaitForSeconds>(backwardWait);
+            }
+            else
+            {
+                if (once)
+                {
+                    active = false;
+                    finished = true;
+                }
+                SendToSelf(this, N::kOnReachedEnd);
+                if (forwardWait > 0.0F)
+                    co_yield Durnex::New<E::WaitForSeconds>(forwardWait);
+            }
+            direction = -direction;
+            now = get_EffectiveTime();
+            legStart = now + phase;
+        }
+        E::Vector3 position = E::Vector3::InterpolateClamped(pointA, pointB, get_CurrentCurve()->Evaluate(speed * (now - legStart + phase)));
+        if (wobble)
+        {
+            const float w = wobbleAmplitude * (wobbleCurve->Evaluate(now * wobbleSpeed) - (wobbleCentered ? 0.5F : 0.0F));
+            position = Add(position, axis == TrackAxis::AlongY ? E::Vector3{w, 0.0F, 0.0F} : E::Vector3{0.0F, w, 0.0F});
+        }
+        cachedTransform->set_position(position);
+        PlaceGraphics();
+        KeepTravelSound();
+        co_yield nullptr;
+    }
+}
