@@ -3,6 +3,7 @@
 #include "Game/Core/CollectibleRecord.h"
 #include "Game/Core/EffectPool.h"
 #include "Game/Core/InputMapper.h"
+#include "Game/Core/LevelGoalScriptClasses.h"
 #include "Game/Core/LevelBounds.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/MusicPlayer.h"
@@ -947,6 +948,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterPlayerControl(image);
     RegisterPickups(image);
     RegisterProjectiles(image);
+    RegisterLevelGoalScriptClasses(image);
 }
 
 void ResetGameStatics()
@@ -966,4 +968,5 @@ void ResetGameStatics()
     PlayerAttack::ResetStatics();
     KeyPickup::ResetStatics();
     DropTable::ResetStatics();
+    ResetLevelGoalStatics();
 }
