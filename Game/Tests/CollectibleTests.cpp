@@ -240,6 +240,24 @@ TEST_F(CollectibleTest, AnItemFoundBeforeKeepsItsDisplayStoppedAndLosesItsSpot)
     });
 }
 
+TEST_F(CollectibleTest, TheSavedStateWaitsForALevelSessionPlacedAfterTheSpot)
+{
+    Ref<E::GameObject> drum = MakeDisplayPrefab("Drum", true);
+    StoreResources({{"Collectibles/Item_FirstArea_L2_0", drum}});
+    PlayerPrefs::SetInt("Item_FirstArea_L2_0", 1);
+    SetScene("FirstArea_2");
+    // The spot wakes first: the session's Start, which reads the saved flags, comes after its own.
+    Ref<NumberedCollectible> spot = PlaceSpot("Spot_0", E::Vector3{0, 0, 0});
+    Ref<LevelSession> session = AddComponentOnNew<LevelSession>("Session");
+    Frame();
+    ASSERT_TRUE(spot) << "the saved state is applied a frame later";
+    Frame();
+    Frame();
+    EXPECT_FALSE(spot);
+    EXPECT_TRUE((*session->get_Items())[0]->foundBefore);
+    EXPECT_EQ(Durnex::StringToUtf8((*session->get_Items())[0]->name), "Drum");
+}
+
 TEST_F(CollectibleTest, ANameWithoutANumberFailsTheSetUp)
 {
     StartLevel("FirstArea_2");
