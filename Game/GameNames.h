@@ -233,4 +233,24 @@ constexpr const char* kTouchRightKey = "TouchRight";
 constexpr const char* kTouchJumpKey = "TouchJump";
 constexpr const char* kTouchAttackKey = "TouchAttack";
 constexpr const char* kTouchRangedKey = "TouchRanged";
+// Level goals: the timer's coroutine and check, its preference keys (after
+// the scene name), the time-bonus upgrade.
+constexpr const char* kCheckTimeUp = "CheckTimeUp";
+constexpr const char* kTimeUpRoutine = "TimeUpRoutine";
+constexpr const char* kBestTimeKeySuffix = "_BestTime";
+constexpr const char* kTimeRecordKeyPart = "_TimeRecord";
+constexpr const char* kTimeRecordKeySuffix = "_Set";
+constexpr const char* kUpgradeTimeBonusKey = "UpgradeTimeBonus";
+// Numbered collectibles: the holder and display names and the display
+// prefab's resource path (prefix + area + separator + level + "_" + item).
+constexpr const char* kItemHolderPrefix = "ItemHolder_";
+constexpr const char* kItemHolderSuffix = "";
+constexpr const char* kItemDisplayPrefix = "ItemDisplay_";
+constexpr const char* kItemPrefabPrefix = "Collectibles/Item_";
+constexpr const char* kItemPrefabLevelSeparator = "_L";
+constexpr const char* kShowCollected = "ShowCollected";
+constexpr const char* kSavedStateRoutine = "SavedStateRoutine";
+// Event sounds and shakes.
+constexpr const char* kItemFoundRoutine = "ItemFoundRoutine";
+constexpr const char* kShakeRoutine = "Shake";
 } // namespace GameNames

@@ -4,6 +4,7 @@
 #include "Game/Core/CollectibleRecord.h"
 #include "Game/Core/EffectPool.h"
 #include "Game/Core/InputMapper.h"
+#include "Game/Core/LevelGoalScriptClasses.h"
 #include "Game/Core/LevelBounds.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/MusicPlayer.h"
@@ -956,6 +957,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterEffectScriptClasses(image);
     RegisterCameraAndTouchScriptClasses(image);
     RegisterLevelScriptClasses(image);
+    RegisterLevelGoalScriptClasses(image);
 }
 
 void ResetGameStatics()
@@ -976,4 +978,5 @@ void ResetGameStatics()
     KeyPickup::ResetStatics();
     DropTable::ResetStatics();
     ResetLevelStatics();
+    ResetLevelGoalStatics();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The static events of the game's menus that the game core listens to:
-// the sound and music buttons and the screen fader's area-boss defeat. The
+// the sound and music buttons and the screen fader's boss defeats and end
+// panel. The
 // menus install their source when they exist; until then nothing is
 // subscribed and nothing is raised.
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
@@ -16,6 +17,8 @@ enum class MenuEvent
     kControlsEditStarted,   // ControlsEditButton::EditStarted
     kControlsEditFinished,  // ControlsDoneButton::EditFinished
     kControlsResetRequested, // ControlsResetButton::ResetRequested
+    kBossDefeated,     // ScreenFader::BossDefeated
+    kEndPanelShown,    // ScreenFader::EndPanelShown
     kCount,
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-in for the menus' static events the game core listens to, under
 // the menus' own names: the sound button's SoundOff and SoundOn, the music
-// button's MusicOff and MusicOn, and the screen fader's AreaBossDefeated.
+// button's MusicOff and MusicOn, and the screen fader's AreaBossDefeated,
+// BossDefeated and EndPanelShown.
 // The test raises them; the game subscribes through the menu event source.
 // The HUD root's UI root is a transform the test sets.
 #include "Game/Core/MenuEventSource.h"
@@ -40,6 +41,9 @@ public:
         return true;
     }
     int endingLoads = 0;
+    // ScreenFader::BossDefeated / EndPanelShown.
+    void RaiseBossDefeated() { Raise(MenuEvent::kBossDefeated); }
+    void RaiseEndPanelShown() { Raise(MenuEvent::kEndPanelShown); }
 
     // HudRoot::get_UiRoot: the transform the test names (null by default).
     Durnex::Ref<OrvelEngine::Transform> HudUiRoot() override { return uiRoot; }

@@ -3,7 +3,7 @@
 // registered under the script calls' names: the loaded scene's name is the
 // one the test sets, every LoadLevelAsync request is recorded (no scene is
 // replaced), and Resources.Load answers from objects the test registers by
-// path.
+// path; other paths go to the engine's resource manager when one is set up.
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Streaming/ResourceScriptCalls.h"
 
 class FakeSceneLoads
 {
@@ -50,11 +51,13 @@ private:
         Get().loads.push_back(ScriptStringToUtf8(name).c_str());
         return nullptr;
     }
-    static ScriptingObjectPtr Load(ScriptingStringPtr path, ScriptingObjectPtr)
+    static ScriptingObjectPtr Load(ScriptingStringPtr path, ScriptingObjectPtr type)
     {
         const std::string text = ScriptStringToUtf8(path).c_str();
         Get().resourceRequests.push_back(text);
         auto found = Get().resources.find(text);
-        return found != Get().resources.end() ? ScriptObjectFromInstanceId(found->second) : nullptr;
+        if (found != Get().resources.end())
+            return ScriptObjectFromInstanceId(found->second);
+        return type != nullptr ? LoadResourceForScript(text, type) : nullptr;
     }
 };

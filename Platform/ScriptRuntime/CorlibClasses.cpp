@@ -7,6 +7,15 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptStopwatch.h"
 
+namespace System
+{
+// Raised for members a library leaves unimplemented; the runtime itself
+// never raises it, so it is found by name.
+class NotImplementedException : public SystemException
+{
+};
+} // namespace System
+
 namespace Durnex
 {
 void RegisterCorlibReflection(Image* corlib);
@@ -78,6 +87,7 @@ void RegisterExceptions(Image* corlib, CorlibClasses& c)
     c.divideByZero = ExceptionClass<System::DivideByZeroException>(corlib, "System", "DivideByZeroException", arithmetic);
     c.invalidOperation = ExceptionClass<System::InvalidOperationException>(corlib, "System", "InvalidOperationException", system);
     c.notSupported = ExceptionClass<System::NotSupportedException>(corlib, "System", "NotSupportedException", system);
+    ExceptionClass<System::NotImplementedException>(corlib, "System", "NotImplementedException", system);
     c.format = ExceptionClass<System::FormatException>(corlib, "System", "FormatException", system);
     c.outOfMemory = ExceptionClass<System::OutOfMemoryException>(corlib, "System", "OutOfMemoryException", system);
     c.executionEngine = ExceptionClass<System::ExecutionEngineException>(corlib, "System", "ExecutionEngineException", system);
