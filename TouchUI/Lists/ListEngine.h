@@ -12,11 +12,15 @@
 
 namespace OrvelEngine
 {
+class Camera;
+class Collider;
 class DurnexBehaviour;
 class GameObject;
 class Transform;
 } // namespace OrvelEngine
+class BitmapText;
 class IUIListObject;
+class SpriteBatchManager;
 
 class ListEngine
 {
@@ -52,6 +56,28 @@ public:
     // A copy of the object made by the engine's instantiation, or null.
     virtual OrvelEngine::GameObject* InstantiateCopy(OrvelEngine::GameObject* original) = 0;
     virtual std::string NameOf(OrvelEngine::GameObject* object) = 0;
+
+    // The camera a list shows through when it names none: the UI
+    // manager's first camera, else the main camera (null when neither).
+    virtual OrvelEngine::Camera* DefaultViewCamera() = 0;
+    // The world length of one screen pixel of the camera at the depth of
+    // `at`: the distance between the screen points (0, 1) and (0, 0) taken
+    // at the signed distance of `at` from the camera's plane.
+    virtual float WorldUnitsPerPixel(OrvelEngine::Camera* camera, OrvelEngine::Transform* at) = 0;
+    // The object's box collider, or null; adding one when asked.
+    virtual OrvelEngine::Collider* FindBox(OrvelEngine::GameObject* object) = 0;
+    virtual OrvelEngine::Collider* AddBox(OrvelEngine::GameObject* object) = 0;
+    // Gives the box that size and centre and makes it a trigger.
+    virtual void FitTriggerBox(OrvelEngine::Collider* box, OrvelEngine::Vector3 size, OrvelEngine::Vector3 center) = 0;
+    // The batch manager's copy of the prefab at the origin, unturned; its
+    // object, or null when the manager made none.
+    virtual OrvelEngine::GameObject* CreateManagedSprite(SpriteBatchManager& manager, OrvelEngine::GameObject* prefab) = 0;
+    // Every kit sprite on the object and its active descendants goes into
+    // the manager's shared mesh.
+    virtual void AddSpritesTo(SpriteBatchManager& manager, OrvelEngine::GameObject* object) = 0;
+
+    // The first kit text on the object or its descendants, or null.
+    virtual BitmapText* TextInSelfOrChildren(OrvelEngine::GameObject* object) = 0;
 
     // Seconds since start-up, unaffected by the time scale.
     virtual float RealTime() = 0;

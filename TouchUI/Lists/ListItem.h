@@ -86,6 +86,10 @@ public:
     void CutBottom(float pct) override;
     void Uncut() override;
 
+    // Takes the first kit text on the item or below it when it has none,
+    // puts it on the item's layer and hosts it.
+    void LocateTextObject();
+
     // The disabled path: the list still scrolls, nothing else happens.
     void PassInputToList(POINTER_INFO& ptr);
 

@@ -3,6 +3,8 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
+#include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Animation/TweenKinds.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Lists/ListEngine.h"
@@ -39,6 +41,19 @@ void ScrollList::OnBeforeSerialize()
     savedSlider = ControlSceneFields::SaveRef(slider);
     savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
     savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+    savedViewCamera = ControlSceneFields::SaveRef(viewCamera);
+    savedSpriteManager = ControlSceneFields::SaveRef(spriteManager);
+    savedPresetItems = Durnex::Array<Durnex::Ref<OrvelEngine::GameObject>>::New(static_cast<int32_t>(presetItems.size()));
+    for (size_t i = 0; i < presetItems.size(); ++i)
+        (*savedPresetItems)[static_cast<int32_t>(i)] = Durnex::Ref<OrvelEngine::GameObject>(presetItems[i]);
+    savedItemPrefabs = Durnex::Array<Durnex::Ref<ItemPrefabRecord>>::New(static_cast<int32_t>(itemPrefabs.size()));
+    for (size_t i = 0; i < itemPrefabs.size(); ++i)
+    {
+        Durnex::Ref<ItemPrefabRecord> record = Durnex::New<ItemPrefabRecord>();
+        record->item = Durnex::Ref<OrvelEngine::GameObject>(itemPrefabs[i].item);
+        record->itemText = ControlSceneFields::SaveString(itemPrefabs[i].itemText);
+        (*savedItemPrefabs)[static_cast<int32_t>(i)] = record;
+    }
 }
 
 void ScrollList::OnAfterDeserialize()
@@ -46,6 +61,28 @@ void ScrollList::OnAfterDeserialize()
     ControlSceneFields::LoadRef(savedSlider, slider);
     ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
     ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
+    ControlSceneFields::LoadRef(savedViewCamera, viewCamera);
+    ControlSceneFields::LoadRef(savedSpriteManager, spriteManager);
+    if (const auto* saved = savedPresetItems.Get())
+    {
+        presetItems.clear();
+        for (int32_t i = 0; i < saved->Length(); ++i)
+            presetItems.push_back((*saved)[i].Get());
+    }
+    savedPresetItems = nullptr;
+    if (const auto* saved = savedItemPrefabs.Get())
+    {
+        itemPrefabs.clear();
+        for (int32_t i = 0; i < saved->Length(); ++i)
+            if (ItemPrefabRecord* record = (*saved)[i].Get())
+            {
+                ItemPrefabEntry entry;
+                entry.item = record->item.Get();
+                ControlSceneFields::LoadString(record->itemText, entry.itemText);
+                itemPrefabs.push_back(entry);
+            }
+    }
+    savedItemPrefabs = nullptr;
 }
 
 void ScrollList::Finalize()
@@ -55,6 +92,10 @@ void ScrollList::Finalize()
     std::vector<IUIListObject*>().swap(nextVisibleItems);
     std::vector<IUIListObject*>().swap(newItems);
     std::vector<IUIListObject*>().swap(itemsToDelete);
+    std::vector<KitoAnimation*>().swap(runningEases);
+    std::vector<uint32_t>().swap(m_EaseStarts);
+    std::vector<OrvelEngine::GameObject*>().swap(presetItems);
+    std::vector<ItemPrefabEntry>().swap(itemPrefabs);
     std::string().swap(invokeMethod);
     std::string().swap(m_Name);
     inputDelegate = InputDelegate();
@@ -90,9 +131,7 @@ void ScrollList::Start()
     ListEngine& engine = GetListEngine();
     if (mover == nullptr)
         mover = engine.CreateChild(m_Transform, kMoverName);
-    worldViewSize = viewSize;
-    worldItemSpacing = itemSpacing;
-    worldEndPadding = endPadding;
+    ApplyCameraAndSizes();
     lastFrameTime = engine.RealTime();
     engine.WorldPose(m_Transform, cachedPosition, cachedRotation, cachedScale);
     UpdateClipRect();
@@ -101,10 +140,47 @@ void ScrollList::Start()
         slider->AddChangeDelegate({this, &ScrollList::OnSliderChanged});
         slider->AddInputDelegate({this, &ScrollList::OnSliderInput});
     }
+    listCollider = engine.FindBox(m_Object);
+    if (listCollider == nullptr && scrollByDrag)
+        FitListCollider();
+    AddStartItems();
     if (m_IsComponent && UIManager::Exists())
         managerDragThreshold = UIManager::get_instance()->dragThreshold;
     if (std::isnan(dragThreshold))
         dragThreshold = managerDragThreshold;
+}
+
+// The scene's items, then the prefabs' copies; the first frame lays them
+// all out in one pass.
+void ScrollList::AddStartItems()
+{
+    bool atOnce = layOutAtOnce;
+    layOutAtOnce = false;
+    for (OrvelEngine::GameObject* object : presetItems)
+        if (object != nullptr)
+            AddItem(object);
+    // Copied first: making an item may run scripts that change the settings.
+    std::vector<ItemPrefabEntry> prefabs = itemPrefabs;
+    for (const ItemPrefabEntry& entry : prefabs)
+    {
+        OrvelEngine::GameObject* prefab = entry.item != nullptr ? entry.item : prefabs.front().item;
+        if (prefab == nullptr)
+            continue;
+        CreateItem(prefab, Count(), entry.itemText.empty() ? nullptr : &entry.itemText, false);
+    }
+    layOutAtOnce = atOnce;
+}
+
+void ScrollList::OnDisable()
+{
+    if (AnimationRunner::Exists())
+    {
+        AnimationRunner::Stop(m_Object);
+        AnimationRunner::Stop(static_cast<OrvelEngine::DurnexBehaviour*>(this));
+    }
+    if (releasePointerOnDisable && UIManager::Exists())
+        if (UIManager* manager = UIManager::get_instance())
+            manager->ForgetPointerTarget(this);
 }
 
 void ScrollList::OnDestroy()
@@ -147,6 +223,11 @@ void ScrollList::Update()
     lastFrameTime = now;
     velocityTimer += frameTime;
     CheckOwnTransform();
+    if (!runningEases.empty())
+    {
+        StepScrollCorrection();
+        ClipVisibleItems();
+    }
 
     if (!noTouch && velocityTimer >= velocitySampleInterval)
     {
@@ -218,23 +299,29 @@ float ScrollList::AlignRight(IUIListObject* item)
 
 void ScrollList::LayOutItems()
 {
+    StopRunningEases();
     if (orientation == Vertical)
         LayOutVertically(true);
     else
         LayOutHorizontally(true);
     UpdateContentLength(0.0F);
     ClipVisibleItems();
+    if (!runningEases.empty() && lockInputWhileEasing)
+        LockInputForEases();
     easeItemsNow = false;
 }
 
 void ScrollList::RelayoutItems()
 {
+    StopRunningEases();
     if (orientation == Vertical)
         LayOutVertically(false);
     else
         LayOutHorizontally(false);
     UpdateContentLength(0.0F);
     ClipVisibleItems();
+    if (!runningEases.empty() && lockInputWhileEasing)
+        LockInputForEases();
     easeItemsNow = false;
 }
 
@@ -248,8 +335,21 @@ void ScrollList::ShowList()
 
 void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
 {
-    // Items move at once; eased movement is started by the animation layer
-    // when it is present.
+    // A new item appears where it belongs; the others glide there.
+    if (easeItemsNow && std::find(newItems.begin(), newItems.end(), item) == newItems.end())
+    {
+        AnimationDelegate done;
+        done.Add({this, &ScrollList::OnEaseFinished});
+        KitoAnimation* ease = Slide::Do(item->get_gameObject(), AnimationMode::To, target,
+                                        KitoAnimation::GetInterpolator(relayoutEasing), AnimationDelegate(), done,
+                                        relayoutEaseDuration, relayoutEaseDelay);
+        if (ease != nullptr && ease->running)
+        {
+            runningEases.push_back(ease);
+            m_EaseStarts.push_back(ease->generation);
+            return;
+        }
+    }
     GetListEngine().SetLocalPosition(item->get_transform(), target);
 }
 
@@ -378,7 +478,11 @@ void ScrollList::UpdateContentLength(float change)
     }
     overscrollAllowance = ViewLength() / overflowLength * 0.5F;
     float kept = old * scrollPosition / overflowLength;
-    ApplyScrollPosition(Clamp01(kept));
+    // A list scrolled past its new end glides back to it.
+    if (easeScrollNow && kept > 1.0F)
+        StartScrollCorrection(kept);
+    else
+        ApplyScrollPosition(Clamp01(kept));
     easeScrollNow = false;
 }
 
@@ -793,9 +897,29 @@ void ScrollList::AddItem(OrvelEngine::GameObject* object)
 IUIListObject* ScrollList::CreateItem(OrvelEngine::GameObject* prefab, int32_t position, const std::string* text, bool ease)
 {
     ListEngine& engine = GetListEngine();
-    if (engine.ListObjectOn(prefab) == nullptr)
+    IUIListObject* original = engine.ListObjectOn(prefab);
+    if (original == nullptr)
         return nullptr;
-    IUIListObject* item = engine.ListObjectOn(engine.InstantiateCopy(prefab));
+    // The copy starts with the list's camera.
+    original->SetViewCamera(viewCamera);
+    OrvelEngine::GameObject* copy = nullptr;
+    if (spriteManager != nullptr)
+    {
+        // A container is copied whole and its sprites join the shared
+        // mesh; a single entry is made by the manager itself.
+        if (original->IsContainer())
+        {
+            copy = engine.InstantiateCopy(prefab);
+            engine.AddSpritesTo(*spriteManager, copy);
+        }
+        else
+            copy = engine.CreateManagedSprite(*spriteManager, prefab);
+        if (copy == nullptr)
+            return nullptr;
+    }
+    else
+        copy = engine.InstantiateCopy(prefab);
+    IUIListObject* item = engine.ListObjectOn(copy);
     if (item == nullptr)
         return nullptr;
     InsertItem(item, position, text, ease);

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/Quaternion.h"
@@ -22,9 +23,31 @@
 #include "TouchUI/Input/ControlDelegates.h"
 #include "TouchUI/Lists/IUIListObject.h"
 
+namespace OrvelEngine
+{
+class Camera;
+class Collider;
+} // namespace OrvelEngine
 class Slider;
+class SpriteBatchManager;
 
 typedef KitCallbackList<IUIListObject*> ItemSettledDelegate;
+
+// A prefab the list makes an item of at start, with the text it gets
+// (empty: the item keeps its own).
+struct ItemPrefabEntry
+{
+    OrvelEngine::GameObject* item = nullptr;
+    std::string itemText;
+};
+
+// An entry of the prefab list as scenes carry it.
+class ItemPrefabRecord : public System::Object
+{
+public:
+    Durnex::Ref<OrvelEngine::GameObject> item;
+    Durnex::Ref<System::String> itemText;
+};
 
 // A duration in seconds, so the glide form taking (item, duration, easing)
 // can never be confused with the (item, easing, duration) form.
@@ -67,6 +90,8 @@ public:
     Alignment alignment = Center;
     OrvelEngine::Vector2 viewSize{0.0F, 0.0F};
     OrvelEngine::Vector2 worldViewSize{0.0F, 0.0F};
+    bool viewSizeInPixels = false;
+    OrvelEngine::Camera* viewCamera = nullptr;
     Rect3D clipRect{};
     float itemSpacing = 0.0F;
     float worldItemSpacing = 0.0F;
@@ -77,12 +102,24 @@ public:
     bool clipItems = true;
     bool layOutAtOnce = true;
     float dragThreshold = std::numeric_limits<float>::quiet_NaN();
+    // Scene objects added at start, then items made of prefabs.
+    std::vector<OrvelEngine::GameObject*> presetItems;
+    std::vector<ItemPrefabEntry> itemPrefabs;
     OrvelEngine::DurnexBehaviour* invokeTarget = nullptr;
     std::string invokeMethod;
+    SpriteBatchManager* spriteManager = nullptr;
+    bool releasePointerOnDisable = false;
+    EasingKind relayoutEasing = static_cast<EasingKind>(22);
+    float relayoutEaseDuration = 0.5F;
+    float relayoutEaseDelay = 0.0F;
+    bool lockInputWhileEasing = true;
     int32_t deletesPerFrame = 5;
-    bool repositionOnActivate = true;
     bool easeItemsNow = false;
     bool easeScrollNow = false;
+    // Item movements and the scroll correction still running.
+    std::vector<KitoAnimation*> runningEases;
+    KitoAnimation* scrollEase = nullptr;
+    bool repositionOnActivate = true;
 
     // Run-time state.
     float contentLength = 0.0F;
@@ -130,6 +167,8 @@ public:
     bool dragMoved = false;
     Interpolator autoScrollEasing = nullptr;
     IUIListObject* snappedItem = nullptr;
+    float worldUnitsPerPixel = 0.0F;
+    OrvelEngine::Collider* listCollider = nullptr;
 
     // The engine's fixed time step, turning decay frames into seconds.
     float fixedTimeStep = 0.02F;
@@ -140,6 +179,10 @@ public:
     Durnex::Ref<Slider> savedSlider;
     Durnex::Ref<OrvelEngine::DurnexBehaviour> savedInvokeTarget;
     Durnex::Ref<System::String> savedInvokeMethod;
+    Durnex::Ref<OrvelEngine::Camera> savedViewCamera;
+    Durnex::Ref<SpriteBatchManager> savedSpriteManager;
+    Durnex::Ref<Durnex::Array<Durnex::Ref<OrvelEngine::GameObject>>> savedPresetItems;
+    Durnex::Ref<Durnex::Array<Durnex::Ref<ItemPrefabRecord>>> savedItemPrefabs;
 
     // As a component: its transform and object are its owner's, taken at wake-up.
     ScrollList() = default;
@@ -157,8 +200,16 @@ public:
     void Awake();
     void Start();
     void Update();
+    // Stops the list's eases; with `releasePointerOnDisable` the UI
+    // manager lets go of the list.
+    void OnDisable();
     // Takes the list's callbacks off its scroll bar, which may outlive it.
     void OnDestroy();
+
+    // View, camera and sizes.
+    void RefreshLayout();
+    // The view measured in pixels of that camera; the settings are kept.
+    void SetViewPixelSize(OrvelEngine::Camera* camera, float width, float height);
 
     // Layout.
     void LayOutItems();
@@ -175,6 +226,8 @@ public:
     float AlignBottom(IUIListObject* item);
     float AlignLeft(IUIListObject* item);
     float AlignRight(IUIListObject* item);
+    // An item movement or the scroll correction has ended.
+    static void OnEaseFinished(void* self, KitoAnimation* anim);
 
     // Clipping.
     void UpdateClipRect();
@@ -267,6 +320,15 @@ public:
 private:
     typedef float (ScrollList::*AlignmentFunc)(IUIListObject*);
     void EnsureStarted();
+    void ApplyCameraAndSizes();
+    void FitListCollider();
+    float ComputeWorldUnitsPerPixel(OrvelEngine::Camera* camera);
+    void AddStartItems();
+    void StopRunningEases();
+    void StartScrollCorrection(float from);
+    void StepScrollCorrection();
+    void LockInputForEases();
+    void UnlockInputForEases();
     void LayOutHorizontally(bool recomputeEdges);
     void LayOutVertically(bool recomputeEdges);
     void PlaceItem(IUIListObject* item, OrvelEngine::Vector3 target);
@@ -289,4 +351,11 @@ private:
     std::string m_Name;
     int32_t m_DeleteJobs = 0;
     bool m_IsComponent = false;
+    // The scroll correction's glide: from its start to the new end.
+    bool m_ScrollEaseRunning = false;
+    float m_ScrollEasePair[2] = {0.0F, 0.0F};
+    // The start count of each running ease: an animation object the
+    // animator has handed to someone else since is not ours to stop.
+    std::vector<uint32_t> m_EaseStarts;
+    bool m_HoldsInputLock = false;
 };
