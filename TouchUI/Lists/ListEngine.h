@@ -78,6 +78,8 @@ public:
 
     // The first kit text on the object or its descendants, or null.
     virtual BitmapText* TextInSelfOrChildren(OrvelEngine::GameObject* object) = 0;
+    // Puts the text's object on the layer of `object`.
+    virtual void PutOnLayerOf(BitmapText& text, OrvelEngine::GameObject* object) = 0;
 
     // Seconds since start-up, unaffected by the time scale.
     virtual float RealTime() = 0;

@@ -60,7 +60,7 @@ void ListItem::LocateTextObject()
         textObject = lists.TextInSelfOrChildren(own);
     if (textObject == nullptr)
         return;
-    lists.SetLayer(GetControlEngine().GameObjectOf(*textObject), lists.Layer(own));
+    lists.PutOnLayerOf(*textObject, own);
     textObject->set_Parent(this);
 }
 

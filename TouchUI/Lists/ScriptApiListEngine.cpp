@@ -188,6 +188,12 @@ public:
             return nullptr;
         return dynamic_cast<BitmapText*>(object->GetComponentInSelfOrChildren(TypeIn(kTouchUIImageName, "", "BitmapText")).Get());
     }
+    void PutOnLayerOf(BitmapText& text, GameObject* object) override
+    {
+        GameObject* holder = text.get_ownerGameObject().Get();
+        if (holder != nullptr && object != nullptr)
+            holder->set_layer(object->get_layer());
+    }
     float RealTime() override { return Time::get_realtimeSinceStartup(); }
     void LogWarning(const std::string& text) override
     {

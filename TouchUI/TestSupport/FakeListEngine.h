@@ -119,9 +119,17 @@ public:
         auto found = listObjects.find(g);
         return found != listObjects.end() ? found->second : nullptr;
     }
-    // Hands out the copy prepared for that original, if any.
+    // Hands out the next queued copy of that original, else the copy
+    // prepared for it, if any.
     OrvelEngine::GameObject* InstantiateCopy(OrvelEngine::GameObject* original) override
     {
+        auto queued = copyQueue.find(original);
+        if (queued != copyQueue.end() && !queued->second.empty())
+        {
+            OrvelEngine::GameObject* next = queued->second.front();
+            queued->second.erase(queued->second.begin());
+            return next;
+        }
         auto found = copies.find(original);
         return found != copies.end() ? found->second : nullptr;
     }
@@ -165,6 +173,7 @@ public:
         auto found = texts.find(g);
         return found != texts.end() ? found->second : nullptr;
     }
+    void PutOnLayerOf(BitmapText& text, OrvelEngine::GameObject* g) override { layeredTexts.push_back({&text, g}); }
     std::string NameOf(OrvelEngine::GameObject* g) override { return g != nullptr ? FakeListNode::From(g)->name : std::string(); }
     float RealTime() override { return now; }
     void LogWarning(const std::string& text) override { warnings.push_back(text); }
@@ -189,8 +198,10 @@ public:
     std::vector<SpriteBatchManager*> managedBy;
     std::vector<OrvelEngine::GameObject*> spritesAdded;
     std::map<OrvelEngine::GameObject*, BitmapText*> texts;
+    std::vector<std::pair<BitmapText*, OrvelEngine::GameObject*>> layeredTexts;
     std::map<OrvelEngine::GameObject*, IUIListObject*> listObjects;
     std::map<OrvelEngine::GameObject*, OrvelEngine::GameObject*> copies;
+    std::map<OrvelEngine::GameObject*, std::vector<OrvelEngine::GameObject*>> copyQueue;
     struct Call
     {
         OrvelEngine::DurnexBehaviour* target;
