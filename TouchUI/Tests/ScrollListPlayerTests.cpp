@@ -21,12 +21,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/ColliderKinds.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
@@ -126,6 +129,11 @@ protected:
         UIManager::ClearInstance();
     }
 
+    static Durnex::Ref<OrvelEngine::GameObject> ScriptOf(GameObject& object)
+    {
+        return Durnex::Ref<OrvelEngine::GameObject>(
+            static_cast<OrvelEngine::GameObject*>(static_cast<System::Object*>(GetOrCreateScriptObject(&object))));
+    }
     template<class T>
     static T& AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
     {
@@ -147,7 +155,7 @@ protected:
         eye.SetTag(kMainCameraTag);
         auto& camera = scene.AddComponent<Camera>(eye);
         camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2);
+        camera.SetOrthographicSize(kScreenHeight / 2 * m_WorldPerPixel);
         camera.SetNear(0.3F);
         camera.SetFar(1000.0F);
         camera.SetEnabled(true);
@@ -165,13 +173,32 @@ protected:
         list.itemSpacing = 0.0F;
         list.invokeTarget = &counter;
         list.invokeMethod = "OnRowPicked";
+        if (m_NameCamera)
+            list.viewCamera = static_cast<OrvelEngine::Camera*>(static_cast<System::Object*>(GetOrCreateScriptObject(&camera)));
+        if (m_ViewInPixels)
+        {
+            list.viewSizeInPixels = true;
+            list.viewSize = OrvelEngine::Vector2{200.0F / m_WorldPerPixel, kViewHeight / m_WorldPerPixel};
+        }
 
         // The row to copy waits off screen.
         GameObject& row = make("Row", Vector3f(-5000, 0, 0));
         ListButton& button = AddScript<ListButton>(scene, row, "ListButton");
-        button.width = 200.0F;
+        button.width = m_RowWidth;
         button.height = kRowHeight;
         button.anchor = SpriteAnchor::MiddleCenter;
+
+        // Rows placed in the scene, and rows the list makes of the row at start.
+        for (int i = 0; i < m_SceneRows; ++i)
+        {
+            GameObject& placed = make(("Placed " + std::to_string(i)).c_str(), Vector3f(-5000, 0, 0));
+            ListButton& entry = AddScript<ListButton>(scene, placed, "ListButton");
+            entry.width = m_RowWidth;
+            entry.height = kRowHeight;
+            list.presetItems.push_back(ScriptOf(placed).Get());
+        }
+        for (int i = 0; i < m_MadeRows; ++i)
+            list.itemPrefabs.push_back(ItemPrefabEntry{i == 0 ? ScriptOf(row).Get() : nullptr, "Made " + std::to_string(i)});
 
         for (GameObject* gameObject : objects)
             gameObject->SetActiveFlagInternal(true);
@@ -216,19 +243,29 @@ protected:
     // Loads the scene and fills the list with copies of the row.
     void LoadFilledList()
     {
+        ASSERT_NO_FATAL_FAILURE(LoadList());
+        for (int i = 0; i < kRows; ++i)
+            ASSERT_NE(m_List->CreateItem(m_Prefab->get_gameObject(), "Row " + std::to_string(i)), nullptr) << i;
+        Frames(2);
+    }
+    // Loads the scene and runs its first frame.
+    void LoadList()
+    {
         ASSERT_NO_FATAL_FAILURE(WriteScene());
         SceneLoadSupport::LoadScene("list.scene", "Menu");
         m_List = SceneLoadSupport::Loaded<ScrollList>("ScrollList");
         m_Counter = SceneLoadSupport::Loaded<PickCounter>("PickCounter");
-        ListButton* prefab = SceneLoadSupport::Loaded<ListButton>("ListButton");
+        m_Prefab = nullptr;
+        // The row to copy is the one off screen that is not in the list.
+        for (ListButton* button : SceneLoadSupport::AllLoaded<ListButton>("ListButton"))
+            if (button->get_name() == "Row")
+                m_Prefab = button;
         ASSERT_NE(m_List, nullptr);
         ASSERT_NE(m_Counter, nullptr);
-        ASSERT_NE(prefab, nullptr);
+        ASSERT_NE(m_Prefab, nullptr);
         Frame();
-        for (int i = 0; i < kRows; ++i)
-            ASSERT_NE(m_List->CreateItem(prefab->get_gameObject(), "Row " + std::to_string(i)), nullptr) << i;
-        Frames(2);
     }
+    float RowY(int index) { return m_List->GetItem(index)->get_transform()->get_localPosition().y; }
 
     DurnexManager* m_Scripts = nullptr;
     std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
@@ -240,6 +277,16 @@ protected:
     SceneLoadSupport::LevelLoadEnvironment m_Levels;
     ScrollList* m_List = nullptr;
     PickCounter* m_Counter = nullptr;
+    ListButton* m_Prefab = nullptr;
+    // Scene knobs: the camera's world units per pixel (the view then given
+    // in pixels), the rows' width, and the rows placed in the scene and made
+    // of the row at start.
+    float m_WorldPerPixel = 1.0F;
+    bool m_ViewInPixels = false;
+    float m_RowWidth = 200.0F;
+    int m_SceneRows = 0;
+    int m_MadeRows = 0;
+    bool m_NameCamera = false;
 };
 
 TEST_F(ScrollListPlayerTest, ThirtyCopiesOfTheRowFillTheListAndOnlyTheFirstSixShow)
@@ -315,4 +362,104 @@ TEST_F(ScrollListPlayerTest, ATapOnARowCallsTheGamesMethodWithThatRowChosen)
     EXPECT_EQ(m_List->get_LastChosenControl()->get_gameObject(), m_List->GetItem(2)->get_gameObject());
     EXPECT_EQ(m_List->get_SelectedItem(), nullptr) << "a list button is never selected";
 }
+
+TEST_F(ScrollListPlayerTest, AFingerPutDownBesideTheRowsDragsTheListThroughItsOwnBox)
+{
+    m_RowWidth = 100.0F;
+    ASSERT_NO_FATAL_FAILURE(LoadFilledList());
+    ASSERT_NE(m_List->listCollider, nullptr);
+    const Vector3f boxSize = Vector3f(static_cast<OrvelEngine::BoxCollider*>(m_List->listCollider)->get_size().x,
+                                      static_cast<OrvelEngine::BoxCollider*>(m_List->listCollider)->get_size().y, 0.0F);
+    EXPECT_FLOAT_EQ(boxSize.x, 200.0F);
+    EXPECT_FLOAT_EQ(boxSize.y, kViewHeight);
+    const float before = MoverY();
+    // Three quarters of the way to the view's right edge: no row is there.
+    const float x = kScreenWidth / 2 + 75.0F;
+    const int finger = m_Touches->Down(x, kScreenHeight / 2);
+    Frame();
+    for (int i = 1; i <= 10; ++i)
+    {
+        m_Touches->Move(finger, x, kScreenHeight / 2 + 10.0F * static_cast<float>(i));
+        Frame();
+    }
+    EXPECT_NEAR(MoverY() - before, 100.0F, 10.0F) << "the list follows a finger that started on it";
+    m_Touches->Lift(finger);
+    Frames(3);
+    EXPECT_EQ(m_Counter->picks, 0);
+    EXPECT_EQ(m_List->get_LastChosenControl(), nullptr);
+}
+
+TEST_F(ScrollListPlayerTest, AnEasedInsertionGlidesTheRowsBelowWhileInputIsLocked)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadFilledList());
+    IUIListObject* pushed = m_List->GetItem(1);
+    const float from = RowY(1);
+    IUIListObject* made = m_List->CreateItem(m_Prefab->get_gameObject(), 1, true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_FLOAT_EQ(made->get_transform()->get_localPosition().y, from) << "the new row appears in place";
+    EXPECT_TRUE(UIManager::blockInput);
+    Frames(6);
+    const float midway = pushed->get_transform()->get_localPosition().y;
+    EXPECT_LT(midway, from);
+    EXPECT_GT(midway, from - kRowHeight);
+    Frames(30);
+    EXPECT_FLOAT_EQ(pushed->get_transform()->get_localPosition().y, from - kRowHeight);
+    EXPECT_FLOAT_EQ(RowY(kRows), RowY(kRows - 1) - kRowHeight) << "the last row moved down as well";
+    EXPECT_TRUE(m_List->runningEases.empty());
+    EXPECT_FALSE(UIManager::blockInput) << "the lock goes with the last glide";
+    EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 0U);
+}
+
+TEST_F(ScrollListPlayerTest, RemovingRowsAtTheEndGlidesTheListBackToItsNewEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadFilledList());
+    m_List->ScrollTo(1.0F);
+    Frame();
+    const float shown = MoverY();
+    m_List->RemoveItem(10, true, true);
+    m_List->RemoveItem(10, true, true);
+    EXPECT_NEAR(MoverY(), shown, 0.01F) << "nothing jumps";
+    Frames(40);
+    EXPECT_GE(m_List->get_ScrollPosition(), 1.0F);
+    EXPECT_LE(m_List->get_ScrollPosition(), 1.001F);
+    EXPECT_NEAR(MoverY(), m_List->GetOverflowLength() * m_List->get_ScrollPosition(), 0.01F);
+    EXPECT_NEAR(MoverY(), shown - 2.0F * kRowHeight, 0.2F);
+    EXPECT_FALSE(UIManager::blockInput);
+    ASSERT_EQ(m_List->Count(), kRows - 2);
+    EXPECT_EQ(VisibleRun().back(), kRows - 3);
+}
+
+TEST_F(ScrollListPlayerTest, RowsPlacedInTheSceneAndRowsMadeAtStartFillTheList)
+{
+    m_SceneRows = 3;
+    m_MadeRows = 2;
+    m_NameCamera = true;
+    ASSERT_NO_FATAL_FAILURE(LoadList());
+    EXPECT_EQ(m_List->viewCamera, OrvelEngine::Camera::get_main().Get()) << "the named camera comes back from the scene";
+    Frame();
+    ASSERT_EQ(m_List->Count(), 5);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m_List->GetItem(i)->get_name(), "Placed " + std::to_string(i));
+    EXPECT_EQ(m_List->GetItem(3)->GetText(), "Made 0");
+    EXPECT_EQ(m_List->GetItem(4)->GetText(), "Made 1") << "an entry without a prefab copies the first entry's";
+    EXPECT_FLOAT_EQ(m_List->GetContentLength(), 5 * kRowHeight);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_FLOAT_EQ(RowY(i), RowY(i - 1) - kRowHeight) << i;
+    EXPECT_EQ(VisibleRun(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 0U);
+}
+
+TEST_F(ScrollListPlayerTest, AViewGivenInPixelsIsMeasuredThroughTheCamera)
+{
+    m_WorldPerPixel = 0.5F;
+    m_ViewInPixels = true;
+    ASSERT_NO_FATAL_FAILURE(LoadFilledList());
+    EXPECT_NEAR(m_List->worldUnitsPerPixel, 0.5F, 1e-4F);
+    EXPECT_NEAR(m_List->worldViewSize.x, 200.0F, 0.05F);
+    EXPECT_NEAR(m_List->worldViewSize.y, kViewHeight, 0.05F);
+    EXPECT_NEAR(m_List->GetOverflowLength(), kRows * kRowHeight - kViewHeight, 0.05F);
+    EXPECT_EQ(VisibleRun(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    ASSERT_NE(m_List->viewCamera, nullptr);
+}
 } // namespace
+
