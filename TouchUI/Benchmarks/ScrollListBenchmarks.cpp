@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -10,7 +11,8 @@
 //   on 100 items ("ratio", expected near 1: the pass walks only near the
 //   view);
 // - appending one item to 5,000 by the incremental pass against a forced
-//   full layout of the same list ("ratio" = full / incremental).
+//   full layout of the same list ("ratio" = full / incremental, of the
+//   medians).
 
 namespace
 {
@@ -40,6 +42,12 @@ struct ListRig
         return *items.back();
     }
 };
+
+double Median(std::vector<double> samples)
+{
+    std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2), samples.end());
+    return samples[samples.size() / 2];
+}
 
 double SecondsOf(Clock::time_point from)
 {
@@ -73,20 +81,26 @@ BENCHMARK(BM_ClipAfterSmallScroll_10000_vs_100)->Iterations(200);
 
 void BM_AppendIncremental_vs_FullLayout_5000(benchmark::State& state)
 {
-    double incremental = 0.0, full = 0.0;
+    // One append takes a microsecond or so: the medians keep a preempted
+    // sample on a busy machine from deciding the ratio.
+    std::vector<double> incremental, full;
     for (auto _ : state)
     {
         state.PauseTiming();
         ListRig rig(5000);
+        // The new entry is made outside the measure: only the list's work counts.
+        kit_test::FakeListItem& added = rig.NewItem();
         state.ResumeTiming();
         Clock::time_point t = Clock::now();
-        rig.list.AddItem(&rig.NewItem());
-        incremental += SecondsOf(t);
+        rig.list.AddItem(&added);
+        incremental.push_back(SecondsOf(t));
         t = Clock::now();
         rig.list.LayOutItems();
-        full += SecondsOf(t);
+        full.push_back(SecondsOf(t));
     }
-    state.counters["ratio"] = full / incremental;
+    state.counters["ratio"] = Median(full) / Median(incremental);
+    state.counters["incremental_us"] = Median(incremental) * 1e6;
+    state.counters["full_us"] = Median(full) * 1e6;
 }
-BENCHMARK(BM_AppendIncremental_vs_FullLayout_5000)->Iterations(20);
+BENCHMARK(BM_AppendIncremental_vs_FullLayout_5000)->Iterations(200);
 } // namespace

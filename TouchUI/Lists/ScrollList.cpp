@@ -304,8 +304,7 @@ void ScrollList::LayOutItems()
         LayOutVertically(true);
     else
         LayOutHorizontally(true);
-    UpdateContentLength(0.0F);
-    ClipVisibleItems();
+    UpdateContentLengthAndClip(0.0F);
     if (!runningEases.empty() && lockInputWhileEasing)
         LockInputForEases();
     easeItemsNow = false;
@@ -318,8 +317,7 @@ void ScrollList::RelayoutItems()
         LayOutVertically(false);
     else
         LayOutHorizontally(false);
-    UpdateContentLength(0.0F);
-    ClipVisibleItems();
+    UpdateContentLengthAndClip(0.0F);
     if (!runningEases.empty() && lockInputWhileEasing)
         LockInputForEases();
     easeItemsNow = false;
@@ -457,9 +455,19 @@ void ScrollList::LayOutNewItems()
         sum += (vertical ? tl.y - br.y : br.x - tl.x) + (idx == 0 ? 0.0F : worldItemSpacing);
         engine.SetLocalPosition(item->get_transform(), vertical ? Vector3{cross, main, 0.0F} : Vector3{main, cross, 0.0F});
     }
-    UpdateContentLength(sum);
-    ClipVisibleItems();
+    UpdateContentLengthAndClip(sum);
     newItems.clear();
+}
+
+// Placing the mover clips the items already; a second pass over the same
+// positions would find the same run. Only an eased correction, which
+// leaves the mover where it is, still needs one.
+void ScrollList::UpdateContentLengthAndClip(float change)
+{
+    const uint32_t passes = m_ClipPasses;
+    UpdateContentLength(change);
+    if (m_ClipPasses == passes)
+        ClipVisibleItems();
 }
 
 void ScrollList::UpdateContentLength(float change)
@@ -578,6 +586,7 @@ void ScrollList::HideItem(IUIListObject* item)
 
 void ScrollList::ClipVisibleItems()
 {
+    ++m_ClipPasses;
     if (mover == nullptr || items.empty() || !clipItems || !GetListEngine().ActiveInHierarchy(m_Object))
         return;
     Vector3 m = GetListEngine().LocalPosition(mover);

@@ -325,6 +325,7 @@ private:
     float ComputeWorldUnitsPerPixel(OrvelEngine::Camera* camera);
     void AddStartItems();
     void StopRunningEases();
+    void UpdateContentLengthAndClip(float change);
     void StartScrollCorrection(float from);
     void StepScrollCorrection();
     void LockInputForEases();
@@ -358,4 +359,5 @@ private:
     // animator has handed to someone else since is not ours to stop.
     std::vector<uint32_t> m_EaseStarts;
     bool m_HoldsInputLock = false;
+    uint32_t m_ClipPasses = 0;
 };
