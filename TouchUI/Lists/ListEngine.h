@@ -5,6 +5,7 @@
 // script API's implementation answers with engine calls; tests install a
 // stand-in.
 #include <string>
+#include "ScriptAPI/Color.h"
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Ray.h"
@@ -44,6 +45,13 @@ public:
     // local space of `space`.
     virtual OrvelEngine::Vector3 RayOnPlane(OrvelEngine::Ray ray, OrvelEngine::Transform* mover,
                                             OrvelEngine::Transform* space) = 0;
+
+    // The transform's parent, or null at the root; whether the transform's
+    // object carries a kit container.
+    virtual OrvelEngine::Transform* Parent(OrvelEngine::Transform* transform) = 0;
+    virtual bool HasContainerOn(OrvelEngine::Transform* transform) = 0;
+    // One line of the editor's gizmo drawing.
+    virtual void DrawGizmoLine(OrvelEngine::Vector3 from, OrvelEngine::Vector3 to, OrvelEngine::Color color) = 0;
 
     virtual bool ActiveInHierarchy(OrvelEngine::GameObject* object) = 0;
     virtual void SetActive(OrvelEngine::GameObject* object, bool active) = 0;

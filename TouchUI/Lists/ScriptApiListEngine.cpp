@@ -15,6 +15,7 @@
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/IUIListObject.h"
@@ -86,6 +87,13 @@ public:
             enter = 0.0F;
         Vector3 point = Vector3::op_Addition(ray.m_Origin, Vector3::op_Multiply(ray.m_Direction, enter));
         return space->InverseTransformPoint(point);
+    }
+    Transform* Parent(Transform* transform) override { return GetControlEngine().Parent(transform); }
+    bool HasContainerOn(Transform* transform) override { return GetControlEngine().HasContainerOn(transform); }
+    void DrawGizmoLine(Vector3 from, Vector3 to, Color color) override
+    {
+        Gizmos::set_color(color);
+        Gizmos::DrawLine(from, to);
     }
     bool ActiveInHierarchy(GameObject* object) override { return object != nullptr && object->get_activeInHierarchy(); }
     void SetActive(GameObject* object, bool active) override

@@ -101,6 +101,7 @@ void ScrollList::Finalize()
     inputDelegate = InputDelegate();
     changeDelegate = ChangeDelegate();
     itemSettledDelegate = ItemSettledDelegate();
+    dragDropDelegate = DragDropDelegate();
     OrvelEngine::DurnexBehaviour::Finalize();
 }
 
@@ -1166,3 +1167,28 @@ void ScrollList::set_Container(IControlContainer* value)
         for (IUIListObject* item : items)
             container->AddChild(item->get_gameObject());
 }
+
+bool ScrollList::AcceptContainer(IControlContainer* candidate)
+{
+    OrvelEngine::Transform* target = nullptr;
+    if (auto* control = dynamic_cast<IUIObject*>(candidate))
+        target = control->get_transform();
+    else if (auto* component = dynamic_cast<OrvelEngine::DurnexBehaviour*>(candidate))
+        target = component->OrvelEngine::Component::get_transform().Get();
+    ListEngine& engine = GetListEngine();
+    OrvelEngine::Transform* current = m_Transform != nullptr ? engine.Parent(m_Transform) : nullptr;
+    if (target == nullptr)
+        return false;
+    while (current != nullptr && current != target)
+    {
+        // Another container between the two keeps the list for itself.
+        if (engine.HasContainerOn(current))
+            return false;
+        current = engine.Parent(current);
+    }
+    if (current == nullptr)
+        return false;
+    container = candidate;
+    return true;
+}
+

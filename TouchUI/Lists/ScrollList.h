@@ -21,6 +21,7 @@
 #include "ScriptAPI/Vector3.h"
 #include "TouchUI/Animation/KitoAnimation.h"
 #include "TouchUI/Input/ControlDelegates.h"
+#include "TouchUI/Input/DragDropHandler.h"
 #include "TouchUI/Lists/IUIListObject.h"
 
 namespace OrvelEngine
@@ -169,6 +170,7 @@ public:
     IUIListObject* snappedItem = nullptr;
     float worldUnitsPerPixel = 0.0F;
     OrvelEngine::Collider* listCollider = nullptr;
+    DragDropDelegate dragDropDelegate;
 
     // The engine's fixed time step, turning decay frames into seconds.
     float fixedTimeStep = 0.02F;
@@ -208,6 +210,8 @@ public:
 
     // View, camera and sizes.
     void RefreshLayout();
+    // The view's outline in the editor.
+    void OnDrawGizmos();
     // The view measured in pixels of that camera; the settings are kept.
     void SetViewPixelSize(OrvelEngine::Camera* camera, float width, float height);
 
@@ -291,23 +295,31 @@ public:
     void RemoveItemSettledDelegate(ItemSettledDelegate::Entry d) { itemSettledDelegate.Remove(d); }
 
     // The control interface.
+    // The list is no drag source; a drop notification goes to its
+    // drag-and-drop callbacks.
     bool get_IsDraggable() override { return false; }
     int32_t get_DropLayers() override { return -1; }
     bool get_IsDragging() override { return false; }
     void set_DropTarget(OrvelEngine::GameObject*) override {}
     void FollowPointer(POINTER_INFO) override {}
-    void HandleDragDrop(KitoDragDropParams) override {}
+    void HandleDragDrop(KitoDragDropParams params) override { dragDropDelegate.Invoke(params); }
+    void SetDragDropDelegate(DragDropDelegate::Entry d) { dragDropDelegate.Set(d); }
+    void AddDragDropDelegate(DragDropDelegate::Entry d) { dragDropDelegate.Add(d); }
+    void RemoveDragDropDelegate(DragDropDelegate::Entry d) { dragDropDelegate.Remove(d); }
     bool get_isUsable() override { return isUsable; }
     void set_isUsable(bool value) override;
-    bool get_releasePointerOnDisable() override { return false; }
-    void set_releasePointerOnDisable(bool) override {}
+    bool get_releasePointerOnDisable() override { return releasePointerOnDisable; }
+    void set_releasePointerOnDisable(bool value) override { releasePointerOnDisable = value; }
     IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
     IControlContainer* get_Container() override { return container; }
     void set_Container(IControlContainer* value) override;
     OrvelEngine::GameObject* get_gameObject() override { return m_Object; }
     OrvelEngine::Transform* get_transform() override { return m_Transform; }
     std::string get_name() override { return m_Name; }
-    bool AcceptContainer(IControlContainer*) override { return false; }
+    // Takes the candidate as its container when the candidate's object is
+    // above the list with no other container between (the items are not
+    // added to it).
+    bool AcceptContainer(IControlContainer* candidate) override;
     bool AcceptFocus() override { return false; }
     void OnInput(POINTER_INFO ptr) override;
     void SetInputDelegate(InputDelegate::Entry d) { inputDelegate.Set(d); }

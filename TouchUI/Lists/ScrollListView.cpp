@@ -61,3 +61,24 @@ void ScrollList::SetViewPixelSize(OrvelEngine::Camera* camera, float width, floa
     UpdateClipRect();
     LayOutItems();
 }
+
+// Four lines round the view, in the list's own axes and scale.
+void ScrollList::OnDrawGizmos()
+{
+    ListEngine& engine = GetListEngine();
+    Vector3 position, scale;
+    OrvelEngine::Quaternion rotation;
+    engine.WorldPose(m_Transform, position, rotation, scale);
+    const Vector3 right = Vector3::op_Multiply(rotation * Vector3{1.0F, 0.0F, 0.0F}, viewSize.x * 0.5F * scale.x);
+    const Vector3 up = Vector3::op_Multiply(rotation * Vector3{0.0F, 1.0F, 0.0F}, viewSize.y * 0.5F * scale.y);
+    const Vector3 topLeft = Vector3::op_Addition(Vector3::op_Subtraction(position, right), up);
+    const Vector3 topRight = Vector3::op_Addition(Vector3::op_Addition(position, right), up);
+    const Vector3 bottomRight = Vector3::op_Subtraction(Vector3::op_Addition(position, right), up);
+    const Vector3 bottomLeft = Vector3::op_Subtraction(Vector3::op_Subtraction(position, right), up);
+    const OrvelEngine::Color color{1.0F, 0.0F, 0.5F, 1.0F};
+    engine.DrawGizmoLine(topLeft, topRight, color);
+    engine.DrawGizmoLine(topRight, bottomRight, color);
+    engine.DrawGizmoLine(bottomRight, bottomLeft, color);
+    engine.DrawGizmoLine(bottomLeft, topLeft, color);
+}
+

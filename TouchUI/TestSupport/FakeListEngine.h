@@ -105,6 +105,16 @@ public:
         OrvelEngine::Vector3 hit = OrvelEngine::Vector3::op_Addition(ray.m_Origin, OrvelEngine::Vector3::op_Multiply(ray.m_Direction, enter));
         return OrvelEngine::Vector3::op_Subtraction(hit, FakeListNode::From(space)->World());
     }
+    OrvelEngine::Transform* Parent(OrvelEngine::Transform* t) override
+    {
+        FakeListNode* up = FakeListNode::From(t)->parent;
+        return up != nullptr ? up->AsTransform() : nullptr;
+    }
+    bool HasContainerOn(OrvelEngine::Transform* t) override { return containerNodes.count(FakeListNode::From(t)) != 0; }
+    void DrawGizmoLine(OrvelEngine::Vector3 from, OrvelEngine::Vector3 to, OrvelEngine::Color color) override
+    {
+        gizmoLines.push_back({from, to, color});
+    }
     bool ActiveInHierarchy(OrvelEngine::GameObject* g) override { return g != nullptr && FakeListNode::From(g)->ActiveInHierarchy(); }
     void SetActive(OrvelEngine::GameObject* g, bool active) override { FakeListNode::From(g)->active = active; }
     int32_t Layer(OrvelEngine::GameObject* g) override { return FakeListNode::From(g)->layer; }
@@ -189,6 +199,13 @@ public:
         bool trigger = false;
     };
     std::set<const void*> nodeSet;
+    std::set<const FakeListNode*> containerNodes;
+    struct GizmoLine
+    {
+        OrvelEngine::Vector3 from, to;
+        OrvelEngine::Color color;
+    };
+    std::vector<GizmoLine> gizmoLines;
     std::map<OrvelEngine::GameObject*, FakeBox> boxes;
     int boxesAdded = 0;
     OrvelEngine::Camera* defaultCamera = nullptr;

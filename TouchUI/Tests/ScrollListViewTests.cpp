@@ -259,5 +259,26 @@ TEST_F(ScrollListViewTest, TheSpriteManagerMakesASingleEntryAndTakesAContainersS
     EXPECT_EQ(list->CreateItem(refused.get_gameObject()), nullptr);
     EXPECT_EQ(list->Count(), 2);
 }
+// ---- editor outline ------------------------------------------------------------
+
+TEST_F(ScrollListViewTest, TheEditorOutlineGoesRoundTheViewWhereTheListIs)
+{
+    listNode.local = Vector3{100.0F, 50.0F, 2.0F};
+    list->OnDrawGizmos();
+    ASSERT_EQ(engine.gizmoLines.size(), 4U);
+    const Vector3 corners[] = {{90, 68, 2}, {110, 68, 2}, {110, 32, 2}, {90, 32, 2}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto& line = engine.gizmoLines[i];
+        EXPECT_FLOAT_EQ(line.from.x, corners[i].x) << i;
+        EXPECT_FLOAT_EQ(line.from.y, corners[i].y) << i;
+        EXPECT_FLOAT_EQ(line.to.x, corners[(i + 1) % 4].x) << i;
+        EXPECT_FLOAT_EQ(line.to.y, corners[(i + 1) % 4].y) << i;
+        EXPECT_FLOAT_EQ(line.from.z, 2.0F);
+        EXPECT_EQ(line.color.g, 0.0F);
+        EXPECT_EQ(line.color.b, 0.5F);
+    }
+}
 } // namespace
 } // namespace kit_test
+
