@@ -1175,6 +1175,9 @@ bool ScrollList::AcceptContainer(IControlContainer* candidate)
         target = control->get_transform();
     else if (auto* component = dynamic_cast<OrvelEngine::DurnexBehaviour*>(candidate))
         target = component->OrvelEngine::Component::get_transform().Get();
+    // A panel may collect the list before the list woke.
+    if (!awakened)
+        Awake();
     ListEngine& engine = GetListEngine();
     OrvelEngine::Transform* current = m_Transform != nullptr ? engine.Parent(m_Transform) : nullptr;
     if (target == nullptr)

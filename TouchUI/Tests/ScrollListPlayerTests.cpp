@@ -38,6 +38,7 @@
 #include "TouchUI/Animation/AnimationEngine.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Input/UIManager.h"
+#include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -166,7 +167,14 @@ protected:
         PickCounter& counter = AddScript<PickCounter>(scene, game, "PickCounter");
 
         GameObject& listHolder = make("Scores", Vector3f(kScreenWidth / 2, kScreenHeight / 2, 0));
+        if (m_InPanel)
+        {
+            GameObject& panel = make("Scores Panel", Vector3f(0, 0, 0));
+            ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, panel, kTouchUIImageName, "Panel"), nullptr);
+            listHolder.GetTransform()->SetParent(panel.GetTransform());
+        }
         ScrollList& list = AddScript<ScrollList>(scene, listHolder, "ScrollList");
+        list.releasePointerOnDisable = m_ReleaseOnDisable;
         list.orientation = ScrollList::Vertical;
         list.direction = ScrollList::Forward;
         list.viewSize = OrvelEngine::Vector2{200.0F, kViewHeight};
@@ -287,6 +295,8 @@ protected:
     int m_SceneRows = 0;
     int m_MadeRows = 0;
     bool m_NameCamera = false;
+    bool m_InPanel = false;
+    bool m_ReleaseOnDisable = false;
 };
 
 TEST_F(ScrollListPlayerTest, ThirtyCopiesOfTheRowFillTheListAndOnlyTheFirstSixShow)
@@ -460,6 +470,44 @@ TEST_F(ScrollListPlayerTest, AViewGivenInPixelsIsMeasuredThroughTheCamera)
     EXPECT_NEAR(m_List->GetOverflowLength(), kRows * kRowHeight - kViewHeight, 0.05F);
     EXPECT_EQ(VisibleRun(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
     ASSERT_NE(m_List->viewCamera, nullptr);
+}
+
+TEST_F(ScrollListPlayerTest, AListInAPanelBelongsToItAndSoDoItsRows)
+{
+    m_InPanel = true;
+    ASSERT_NO_FATAL_FAILURE(LoadFilledList());
+    UIPanelBase* panel = SceneLoadSupport::Loaded<UIPanelBase>("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(m_List->get_Container(), static_cast<IControlContainer*>(panel)) << "the panel collected the list";
+    EXPECT_EQ(m_List->GetItem(3)->get_Container(), static_cast<IControlContainer*>(panel)) << "rows added later join it";
+    EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 0U);
+}
+
+TEST_F(ScrollListPlayerTest, ADisabledListLetsGoOfItsFingerOnlyWhenAsked)
+{
+    m_RowWidth = 100.0F;
+    for (bool release : {false, true})
+    {
+        SCOPED_TRACE(release ? "releasing" : "keeping");
+        if (release)
+        {
+            TearDown();
+            SetUp();
+        }
+        m_ReleaseOnDisable = release;
+        ASSERT_NO_FATAL_FAILURE(LoadFilledList());
+        const float x = kScreenWidth / 2 + 75.0F;
+        const int finger = m_Touches->Down(x, kScreenHeight / 2);
+        Frame();
+        m_Touches->Move(finger, x, kScreenHeight / 2 + 20.0F);
+        Frame();
+        POINTER_INFO held{};
+        ASSERT_TRUE(UIManager::get_instance()->GetPointerFor(m_List, held)) << "the finger started on the list";
+        m_List->get_gameObject()->SetActive(false);
+        EXPECT_EQ(UIManager::get_instance()->GetPointerFor(m_List, held), !release);
+        m_Touches->Lift(finger);
+        Frame();
+    }
 }
 } // namespace
 
