@@ -50,6 +50,18 @@ void ListItem::Awake()
     colliderCenter = c;
 }
 
+void ListItem::OnEnable()
+{
+    Button::OnEnable();
+    if (!GetControlEngine().IsPlaying() || !started)
+        return;
+    shownState = -1;
+    if (usable && selected)
+        ShowState(kButtonActive);
+    else
+        ShowState(usable ? kButtonNormal : kButtonDisabled, true);
+}
+
 // A copied item brings its text object as a child but not the reference to
 // it: it takes the one it finds rather than making a second.
 void ListItem::LocateTextObject()

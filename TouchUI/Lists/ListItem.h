@@ -78,6 +78,8 @@ public:
     void OnInputRef(POINTER_INFO& ptr) override;
 
     void Awake() override;
+    // A selected item comes back active; the others as the button does.
+    void OnEnable() override;
     void Copy(SpriteRoot* source) override { CopyWithFlags(source, kCopyEveryPart); }
     void CopyWithFlags(SpriteRoot* source, int32_t flags) override;
     void CutRight(float pct) override;

@@ -1,7 +1,8 @@
 // The list's entries on the control bench beside the fake list hierarchy:
 // an entry that wakes without a text object takes the one below it (a copy
 // brings the text child but not the reference), and an untruncated entry
-// gives its brought box back its recorded centre and full size.
+// gives its brought box back its recorded centre and full size; a selected
+// entry enabled again shows as selected.
 #include <gtest/gtest.h>
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/TestSupport/FakeListEngine.h"
@@ -77,5 +78,24 @@ TEST_F(ScrollListEntryTest, UntruncatingRestoresTheBroughtBoxsCentreAndADepthOfO
     EXPECT_FLOAT_EQ(box.size.y, 2.0F);
     EXPECT_FLOAT_EQ(box.size.z, 0.001F);
 }
+TEST_F(ScrollListEntryTest, ASelectedEntryComesBackActiveWhenItIsEnabledAgain)
+{
+    bench.sprites.playing = true;
+    ListItem& picked = Make<ListItem>("Picked", 4.0F, 2.0F);
+    ListItem& plain = Make<ListItem>("Plain", 4.0F, 2.0F);
+    ListItem& off = Make<ListItem>("Off", 4.0F, 2.0F);
+    picked.SetSelected(true);
+    off.set_isUsable(false);
+    // The list deactivates entries it hides and activates them in view.
+    for (ListItem* item : {&picked, &plain, &off})
+    {
+        item->OnDisable();
+        item->OnEnable();
+    }
+    EXPECT_EQ(picked.get_shownState(), kButtonActive);
+    EXPECT_EQ(plain.get_shownState(), kButtonNormal);
+    EXPECT_EQ(off.get_shownState(), kButtonDisabled);
+}
 } // namespace
 } // namespace kit_test
+
