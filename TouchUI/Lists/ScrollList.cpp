@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/TweenKinds.h"
@@ -32,6 +33,16 @@ bool NearlyZero(float v)
 ScrollList::ScrollList(OrvelEngine::Transform* ownTransform, OrvelEngine::GameObject* ownObject, std::string name)
     : m_Transform(ownTransform), m_Object(ownObject), m_Name(std::move(name))
 {
+}
+
+ScrollList* ScrollList::Create(const std::string& name, Vector3 position)
+{
+    return dynamic_cast<ScrollList*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ScrollList"));
+}
+
+ScrollList* ScrollList::Create(const std::string& name, Vector3 position, OrvelEngine::Quaternion rotation)
+{
+    return dynamic_cast<ScrollList*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ScrollList"));
 }
 
 // ---- wake-up, start, per frame -------------------------------------------

@@ -193,6 +193,10 @@ public:
     ScrollList(const ScrollList&) = delete;
     ScrollList& operator=(const ScrollList&) = delete;
 
+    // A new object of that name at that world place carrying a list.
+    static ScrollList* Create(const std::string& name, OrvelEngine::Vector3 position);
+    static ScrollList* Create(const std::string& name, OrvelEngine::Vector3 position, OrvelEngine::Quaternion rotation);
+
     void OnBeforeSerialize();
     void OnAfterDeserialize();
     // The collector frees the component without running its destructor.

@@ -509,5 +509,24 @@ TEST_F(ScrollListPlayerTest, ADisabledListLetsGoOfItsFingerOnlyWhenAsked)
         Frame();
     }
 }
+
+TEST_F(ScrollListPlayerTest, ACodeMadeListLivesOnItsOwnObjectAndTakesRows)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadList());
+    const OrvelEngine::Quaternion turned = OrvelEngine::Quaternion::get_identityRotation();
+    ScrollList* made = ScrollList::Create("Made List", OrvelEngine::Vector3{10.0F, 20.0F, 0.0F});
+    ScrollList* turnedList = ScrollList::Create("Turned List", OrvelEngine::Vector3{0.0F, 0.0F, 5.0F}, turned);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(turnedList, nullptr);
+    EXPECT_EQ(made->get_name(), "Made List");
+    EXPECT_FLOAT_EQ(made->get_transform()->get_position().y, 20.0F);
+    EXPECT_FLOAT_EQ(turnedList->get_transform()->get_position().z, 5.0F);
+    made->orientation = ScrollList::Vertical;
+    made->viewSize = OrvelEngine::Vector2{200.0F, 100.0F};
+    ASSERT_NE(made->CreateItem(m_Prefab->get_gameObject(), "Only"), nullptr);
+    EXPECT_NE(made->mover, nullptr) << "creating an item started the list";
+    EXPECT_EQ(made->GetItem(0)->get_transform()->get_parentTransform().Get(), made->mover);
+    EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 0U);
+}
 } // namespace
 
