@@ -6,13 +6,14 @@
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/TestSupport/FakeListEngine.h"
 
-// Two scroll list costs measured alternately on the same run:
+// Two scroll list costs measured alternately on the same run (each ratio of
+// the medians of the samples, so that a sample preempted on a busy machine
+// does not decide it):
 // - the clipping pass after a small scroll on 10,000 items against the same
 //   on 100 items ("ratio", expected near 1: the pass walks only near the
 //   view);
 // - appending one item to 5,000 by the incremental pass against a forced
-//   full layout of the same list ("ratio" = full / incremental, of the
-//   medians).
+//   full layout of the same list ("ratio" = full / incremental).
 
 namespace
 {
@@ -56,7 +57,7 @@ double SecondsOf(Clock::time_point from)
 
 void BM_ClipAfterSmallScroll_10000_vs_100(benchmark::State& state)
 {
-    double large = 0.0, small = 0.0;
+    std::vector<double> large, small;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -72,17 +73,16 @@ void BM_ClipAfterSmallScroll_10000_vs_100(benchmark::State& state)
                 at += 1e-6F;
                 rig->list.ApplyScrollPosition(at);
             }
-            (rig == &big ? large : small) += SecondsOf(t);
+            (rig == &big ? large : small).push_back(SecondsOf(t));
         }
     }
-    state.counters["ratio"] = large / small;
+    state.counters["ratio"] = Median(large) / Median(small);
 }
 BENCHMARK(BM_ClipAfterSmallScroll_10000_vs_100)->Iterations(200);
 
 void BM_AppendIncremental_vs_FullLayout_5000(benchmark::State& state)
 {
-    // One append takes a microsecond or so: the medians keep a preempted
-    // sample on a busy machine from deciding the ratio.
+    // One append takes a microsecond or so.
     std::vector<double> incremental, full;
     for (auto _ : state)
     {
