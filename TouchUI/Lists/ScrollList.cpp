@@ -197,6 +197,9 @@ void ScrollList::OnDisable()
 
 void ScrollList::OnDestroy()
 {
+    // Glides still running would report to a list that is gone, and the
+    // input lock they hold would never be given back.
+    StopRunningEases();
     if (slider == nullptr || !started)
         return;
     slider->RemoveChangeDelegate({this, &ScrollList::OnSliderChanged});

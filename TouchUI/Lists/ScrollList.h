@@ -209,7 +209,8 @@ public:
     // Stops the list's eases; with `releasePointerOnDisable` the UI
     // manager lets go of the list.
     void OnDisable();
-    // Takes the list's callbacks off its scroll bar, which may outlive it.
+    // Ends the list's glides and takes its callbacks off its scroll bar,
+    // which may outlive it.
     void OnDestroy();
 
     // View, camera and sizes.

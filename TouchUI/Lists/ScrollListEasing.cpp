@@ -39,8 +39,9 @@ void ScrollList::StopRunningEases()
             continue;
         ease->SetCompletedDelegate(AnimationDelegate());
         // Ended at its final value: an item in flight jumps to its place.
-        if (AnimationRunner* runner = AnimationRunner::Instance())
-            runner->StopAnimation(ease, true);
+        // Without an animator (a scene going away) nothing runs any more.
+        if (AnimationRunner::Exists())
+            AnimationRunner::Instance()->StopAnimation(ease, true);
     }
     m_ScrollEaseRunning = false;
     UnlockInputForEases();

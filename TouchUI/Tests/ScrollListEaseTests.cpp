@@ -193,5 +193,22 @@ TEST_F(ScrollListEaseTest, DisablingTheListStopsItsScrollCorrectionWhereItIs)
     Run(0.5F);
     EXPECT_FLOAT_EQ(list->get_ScrollPosition(), stopped);
 }
+TEST_F(ScrollListEaseTest, ADestroyedListEndsItsGlidesAndGivesTheLockBack)
+{
+    list->InsertItem(&NewItem(), 0, true);
+    Run(0.1F);
+    ASSERT_TRUE(UIManager::blockInput);
+    list->OnDestroy();
+    EXPECT_FALSE(UIManager::blockInput);
+    EXPECT_TRUE(list->runningEases.empty());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FLOAT_EQ(Y(i), SlotY(i + 1)) << "ended at its place: " << i;
+    // Nothing reports to the list once it is gone.
+    list.reset();
+    for (int i = 0; i < 40; ++i)
+        animations.Frame(1.0F / 60.0F);
+    EXPECT_FALSE(UIManager::blockInput);
+}
 } // namespace
 } // namespace kit_test
+
