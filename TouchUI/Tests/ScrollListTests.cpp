@@ -625,7 +625,9 @@ TEST_F(ScrollListTest, OnlyTheTwoEndItemsOfTheVisibleRunAreClipped)
         bool inRun = i >= 3 && i <= 6;
         EXPECT_EQ(items[i]->hidden, !inRun);
         if (inRun)
+        {
             EXPECT_EQ(items[i]->clipped, i == 3 || i == 6);
+        }
     }
 }
 
