@@ -32,6 +32,7 @@
 #include "ScriptAPI/ColliderKinds.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Transform.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
@@ -39,6 +40,7 @@
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
+#include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -175,6 +177,7 @@ protected:
         }
         ScrollList& list = AddScript<ScrollList>(scene, listHolder, "ScrollList");
         list.releasePointerOnDisable = m_ReleaseOnDisable;
+
         list.orientation = ScrollList::Vertical;
         list.direction = ScrollList::Forward;
         list.viewSize = OrvelEngine::Vector2{200.0F, kViewHeight};
@@ -528,5 +531,31 @@ TEST_F(ScrollListPlayerTest, ACodeMadeListLivesOnItsOwnObjectAndTakesRows)
     EXPECT_EQ(made->GetItem(0)->get_transform()->get_parentTransform().Get(), made->mover);
     EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 0U);
 }
-} // namespace
 
+TEST_F(ScrollListPlayerTest, RowsMadeThroughTheSpriteManagerShareItsMesh)
+{
+    namespace E = OrvelEngine;
+    ASSERT_NO_FATAL_FAILURE(LoadList());
+    Durnex::Ref<E::GameObject> holder = Durnex::New<E::GameObject>(Durnex::NewString("Row Batch"));
+    ASSERT_NE(holder->AddComponent<E::SkinnedMeshRenderer>().Get(), nullptr);
+    SpriteBatchManager* batch = holder->AddComponent<SpriteBatchManager>().Get();
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(batch->IsSetUp());
+    m_List->spriteManager = batch;
+    for (int i = 0; i < kRows; ++i)
+        ASSERT_NE(m_List->CreateItem(m_Prefab->get_gameObject(), "Row " + std::to_string(i)), nullptr) << i;
+    Frames(2);
+    ASSERT_EQ(m_List->Count(), kRows);
+    for (int i = 0; i < kRows; ++i)
+    {
+        auto* row = dynamic_cast<ListButton*>(m_List->GetItem(i));
+        ASSERT_NE(row, nullptr) << i;
+        EXPECT_TRUE(batch->HoldsSprite(row)) << i;
+        EXPECT_NE(row->get_gameObject(), m_Prefab->get_gameObject());
+    }
+    EXPECT_FALSE(batch->HoldsSprite(m_Prefab)) << "the prefab itself stays out of the mesh";
+    EXPECT_EQ(batch->ActiveSlots(), kRows);
+    EXPECT_EQ(VisibleRun(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 0U);
+}
+} // namespace
