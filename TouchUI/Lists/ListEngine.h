@@ -89,6 +89,8 @@ public:
     // Puts the text's object on the layer of `object`.
     virtual void PutOnLayerOf(BitmapText& text, OrvelEngine::GameObject* object) = 0;
 
+    // Whether the application plays (not the editor at rest).
+    virtual bool IsPlaying() = 0;
     // Seconds since start-up, unaffected by the time scale.
     virtual float RealTime() = 0;
     virtual void LogWarning(const std::string& text) = 0;

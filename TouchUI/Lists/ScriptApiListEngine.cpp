@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Application.h"
 #include "ScriptAPI/Camera.h"
 #include "ScriptAPI/Collider.h"
 #include "ScriptAPI/ColliderKinds.h"
@@ -202,6 +203,7 @@ public:
         if (holder != nullptr && object != nullptr)
             holder->set_layer(object->get_layer());
     }
+    bool IsPlaying() override { return Application::get_isPlaying(); }
     float RealTime() override { return Time::get_realtimeSinceStartup(); }
     void LogWarning(const std::string& text) override
     {

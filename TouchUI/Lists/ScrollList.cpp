@@ -185,6 +185,8 @@ void ScrollList::AddStartItems()
 
 void ScrollList::OnDisable()
 {
+    if (!GetListEngine().IsPlaying())
+        return;
     if (AnimationRunner::Exists())
     {
         AnimationRunner::Stop(m_Object);

@@ -185,6 +185,7 @@ public:
     }
     void PutOnLayerOf(BitmapText& text, OrvelEngine::GameObject* g) override { layeredTexts.push_back({&text, g}); }
     std::string NameOf(OrvelEngine::GameObject* g) override { return g != nullptr ? FakeListNode::From(g)->name : std::string(); }
+    bool IsPlaying() override { return playing; }
     float RealTime() override { return now; }
     void LogWarning(const std::string& text) override { warnings.push_back(text); }
     void Invoke(OrvelEngine::DurnexBehaviour& target, const std::string& method, float delay) override
@@ -226,6 +227,7 @@ public:
         float delay;
     };
     float now = 0.0F;
+    bool playing = true;
     int positionWrites = 0;
     std::vector<std::string> destroyed;
     std::vector<std::string> warnings;

@@ -187,6 +187,11 @@ TEST_F(ScrollListEaseTest, DisablingTheListStopsItsScrollCorrectionWhereItIs)
     list->RemoveItem(9, false, true);
     Run(0.1F);
     const float stopped = list->get_ScrollPosition();
+    // In the editor at rest disabling touches no animation.
+    engine.playing = false;
+    list->OnDisable();
+    EXPECT_FALSE(list->runningEases.empty());
+    engine.playing = true;
     list->OnDisable();
     EXPECT_TRUE(list->runningEases.empty());
     EXPECT_FALSE(UIManager::blockInput);
