@@ -364,6 +364,9 @@ void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
             m_EaseStarts.push_back(ease->generation);
             return;
         }
+        // An item whose object is gone is placed directly.
+        if (ease != nullptr)
+            AnimationRunner::ReturnToPool(ease);
     }
     GetListEngine().SetLocalPosition(item->get_transform(), target);
 }

@@ -71,6 +71,8 @@ void ScrollList::StartScrollCorrection(float from)
     if (timer == nullptr || !timer->running)
     {
         // No timer: the list goes to its new end at once.
+        if (timer != nullptr)
+            AnimationRunner::ReturnToPool(timer);
         ApplyScrollPosition(1.0F);
         return;
     }

@@ -214,6 +214,17 @@ TEST_F(ScrollListEaseTest, ADestroyedListEndsItsGlidesAndGivesTheLockBack)
         animations.Frame(1.0F / 60.0F);
     EXPECT_FALSE(UIManager::blockInput);
 }
+TEST_F(ScrollListEaseTest, AnItemWhoseObjectIsGoneIsPlacedAtOnce)
+{
+    items[4]->node.destroyed = true;
+    list->InsertItem(&NewItem(), 0, true);
+    EXPECT_EQ(list->runningEases.size(), 9U);
+    EXPECT_FLOAT_EQ(Y(4), SlotY(5)) << "no glide for it";
+    EXPECT_FLOAT_EQ(Y(3), SlotY(3)) << "the others still glide";
+    Run(0.6F);
+    EXPECT_FLOAT_EQ(Y(3), SlotY(4));
+    EXPECT_FALSE(UIManager::blockInput);
+}
 } // namespace
 } // namespace kit_test
 
