@@ -82,21 +82,24 @@ BENCHMARK(BM_ClipAfterSmallScroll_10000_vs_100)->Iterations(200);
 
 void BM_AppendIncremental_vs_FullLayout_5000(benchmark::State& state)
 {
-    // One append takes a microsecond or so.
+    // One list of 5,000 in use: each sample appends one item (the
+    // incremental pass), then forces a full layout of the 5,001; the item
+    // is taken off again outside the measure. One append takes about a
+    // microsecond.
+    static ListRig rig(5000);
+    static kit_test::FakeListItem& added = rig.NewItem();
     std::vector<double> incremental, full;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        ListRig rig(5000);
-        // The new entry is made outside the measure: only the list's work counts.
-        kit_test::FakeListItem& added = rig.NewItem();
-        state.ResumeTiming();
         Clock::time_point t = Clock::now();
         rig.list.AddItem(&added);
         incremental.push_back(SecondsOf(t));
         t = Clock::now();
         rig.list.LayOutItems();
         full.push_back(SecondsOf(t));
+        state.PauseTiming();
+        rig.list.RemoveItem(rig.list.Count() - 1, false);
+        state.ResumeTiming();
     }
     state.counters["ratio"] = Median(full) / Median(incremental);
     state.counters["incremental_us"] = Median(incremental) * 1e6;
