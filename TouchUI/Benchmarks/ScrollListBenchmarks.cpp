@@ -1,11 +1,14 @@
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/TestSupport/FakeListEngine.h"
 
-// Two scroll list costs measured alternately on the same run:
+// Two scroll list costs measured alternately on the same run (each ratio of
+// the medians of the samples, so that a sample preempted on a busy machine
+// does not decide it):
 // - the clipping pass after a small scroll on 10,000 items against the same
 //   on 100 items ("ratio", expected near 1: the pass walks only near the
 //   view);
@@ -41,6 +44,12 @@ struct ListRig
     }
 };
 
+double Median(std::vector<double> samples)
+{
+    std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2), samples.end());
+    return samples[samples.size() / 2];
+}
+
 double SecondsOf(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
@@ -48,7 +57,7 @@ double SecondsOf(Clock::time_point from)
 
 void BM_ClipAfterSmallScroll_10000_vs_100(benchmark::State& state)
 {
-    double large = 0.0, small = 0.0;
+    std::vector<double> large, small;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -64,29 +73,37 @@ void BM_ClipAfterSmallScroll_10000_vs_100(benchmark::State& state)
                 at += 1e-6F;
                 rig->list.ApplyScrollPosition(at);
             }
-            (rig == &big ? large : small) += SecondsOf(t);
+            (rig == &big ? large : small).push_back(SecondsOf(t));
         }
     }
-    state.counters["ratio"] = large / small;
+    state.counters["ratio"] = Median(large) / Median(small);
 }
 BENCHMARK(BM_ClipAfterSmallScroll_10000_vs_100)->Iterations(200);
 
 void BM_AppendIncremental_vs_FullLayout_5000(benchmark::State& state)
 {
-    double incremental = 0.0, full = 0.0;
+    // One list of 5,000 in use: each sample appends one item (the
+    // incremental pass), then forces a full layout of the 5,001; the item
+    // is taken off again outside the measure. One append takes about a
+    // microsecond.
+    static ListRig rig(5000);
+    static kit_test::FakeListItem& added = rig.NewItem();
+    std::vector<double> incremental, full;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        ListRig rig(5000);
-        state.ResumeTiming();
         Clock::time_point t = Clock::now();
-        rig.list.AddItem(&rig.NewItem());
-        incremental += SecondsOf(t);
+        rig.list.AddItem(&added);
+        incremental.push_back(SecondsOf(t));
         t = Clock::now();
         rig.list.LayOutItems();
-        full += SecondsOf(t);
+        full.push_back(SecondsOf(t));
+        state.PauseTiming();
+        rig.list.RemoveItem(rig.list.Count() - 1, false);
+        state.ResumeTiming();
     }
-    state.counters["ratio"] = full / incremental;
+    state.counters["ratio"] = Median(full) / Median(incremental);
+    state.counters["incremental_us"] = Median(incremental) * 1e6;
+    state.counters["full_us"] = Median(full) * 1e6;
 }
-BENCHMARK(BM_AppendIncremental_vs_FullLayout_5000)->Iterations(20);
+BENCHMARK(BM_AppendIncremental_vs_FullLayout_5000)->Iterations(200);
 } // namespace

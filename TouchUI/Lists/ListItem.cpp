@@ -39,6 +39,7 @@ ListButton* ListButton::Create(const std::string& name, Vector3 position, OrvelE
 void ListItem::Awake()
 {
     Button::Awake();
+    LocateTextObject();
     ControlEngine& engine = GetControlEngine();
     if (!hasOwnCollider || collider == nullptr || engine.ShapeOf(collider) != ColliderShape::Box)
         return;
@@ -47,6 +48,32 @@ void ListItem::Awake()
     colliderTopLeft = OrvelEngine::Vector2{c.x - s.x / 2.0F, c.y + s.y / 2.0F};
     colliderBottomRight = OrvelEngine::Vector2{c.x + s.x / 2.0F, c.y - s.y / 2.0F};
     colliderCenter = c;
+}
+
+void ListItem::OnEnable()
+{
+    Button::OnEnable();
+    if (!GetControlEngine().IsPlaying() || !started)
+        return;
+    shownState = -1;
+    if (usable && selected)
+        ShowState(kButtonActive);
+    else
+        ShowState(usable ? kButtonNormal : kButtonDisabled, true);
+}
+
+// A copied item brings its text object as a child but not the reference to
+// it: it takes the one it finds rather than making a second.
+void ListItem::LocateTextObject()
+{
+    ListEngine& lists = GetListEngine();
+    OrvelEngine::GameObject* own = get_gameObject();
+    if (textObject == nullptr)
+        textObject = lists.TextInSelfOrChildren(own);
+    if (textObject == nullptr)
+        return;
+    lists.PutOnLayerOf(*textObject, own);
+    textObject->set_Parent(this);
 }
 
 void ListItem::ComputeOuterExtent()
@@ -370,8 +397,18 @@ void ListItem::CutBottom(float pct)
     Button::CutBottom(pct);
     FitCutCollider(kCutBottomSide, pct);
 }
+// A box the item brought gets back its recorded centre and its full size.
 void ListItem::Uncut()
 {
     Button::Uncut();
-    FitCutCollider(kCutRightSide, 1.0F);
+    ControlEngine& engine = GetControlEngine();
+    if (collider == nullptr || engine.ShapeOf(collider) != ColliderShape::Box)
+        return;
+    if (!hasOwnCollider)
+    {
+        SpriteControlBase::UpdateCollider();
+        return;
+    }
+    engine.SetBoxCenter(collider, colliderCenter);
+    engine.SetBoxSize(collider, Vector3{colliderBottomRight.x - colliderTopLeft.x, colliderTopLeft.y - colliderBottomRight.y, 0.001F});
 }

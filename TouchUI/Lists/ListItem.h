@@ -78,6 +78,8 @@ public:
     void OnInputRef(POINTER_INFO& ptr) override;
 
     void Awake() override;
+    // A selected item comes back active; the others as the button does.
+    void OnEnable() override;
     void Copy(SpriteRoot* source) override { CopyWithFlags(source, kCopyEveryPart); }
     void CopyWithFlags(SpriteRoot* source, int32_t flags) override;
     void CutRight(float pct) override;
@@ -85,6 +87,10 @@ public:
     void CutTop(float pct) override;
     void CutBottom(float pct) override;
     void Uncut() override;
+
+    // Takes the first kit text on the item or below it when it has none,
+    // puts it on the item's layer and hosts it.
+    void LocateTextObject();
 
     // The disabled path: the list still scrolls, nothing else happens.
     void PassInputToList(POINTER_INFO& ptr);

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
 
@@ -40,6 +41,11 @@ void RegisterListClasses(Durnex::Image* image)
         .Value("Center", ScrollList::Center)
         .Value("RightOrBottom", ScrollList::RightOrBottom)
         .Build();
+    ClassBuilder<ItemPrefabRecord>(image, "", "ItemPrefabEntry")
+        .Serializable()
+        .Field("item", &ItemPrefabRecord::item)
+        .Field("itemText", &ItemPrefabRecord::itemText)
+        .Build();
     ClassBuilder<ScrollList> list(image, "", "ScrollList");
     list.Parent(durnexBehaviour).Implements(control);
     if (receiver != nullptr)
@@ -54,6 +60,7 @@ void RegisterListClasses(Durnex::Image* image)
         .Field("direction", &ScrollList::direction)
         .Field("alignment", &ScrollList::alignment)
         .Field("viewSize", &ScrollList::viewSize)
+        .Field("viewSizeInPixels", &ScrollList::viewSizeInPixels)
         .Field("itemSpacing", &ScrollList::itemSpacing)
         .Field("spaceAtEnds", &ScrollList::spaceAtEnds)
         .Field("endPadding", &ScrollList::endPadding)
@@ -61,14 +68,26 @@ void RegisterListClasses(Durnex::Image* image)
         .Field("clipItems", &ScrollList::clipItems)
         .Field("layOutAtOnce", &ScrollList::layOutAtOnce)
         .Field("dragThreshold", &ScrollList::dragThreshold)
+        .Field("releasePointerOnDisable", &ScrollList::releasePointerOnDisable)
+        .Field("relayoutEasing", &ScrollList::relayoutEasing)
+        .Field("relayoutEaseDuration", &ScrollList::relayoutEaseDuration)
+        .Field("relayoutEaseDelay", &ScrollList::relayoutEaseDelay)
+        .Field("lockInputWhileEasing", &ScrollList::lockInputWhileEasing)
         .Field("deletesPerFrame", &ScrollList::deletesPerFrame)
         .Field("repositionOnActivate", &ScrollList::repositionOnActivate)
+        .Field("clipDuringMotion", &ScrollList::clipDuringMotion)
         .Field("slider", &ScrollList::savedSlider)
         .Field("invokeTarget", &ScrollList::savedInvokeTarget)
         .Field("invokeMethod", &ScrollList::savedInvokeMethod)
+        .Field("viewCamera", &ScrollList::savedViewCamera)
+        .Field("spriteManager", &ScrollList::savedSpriteManager)
+        .Field("presetItems", &ScrollList::savedPresetItems)
+        .Field("itemPrefabs", &ScrollList::savedItemPrefabs)
         .Method<&ScrollList::Awake>("Awake", {.flags = kMethodPrivate})
         .Method<&ScrollList::Start>("Start", {.flags = kMethodPrivate})
         .Method<&ScrollList::Update>("Update", {.flags = kMethodPrivate})
+        .Method<&ScrollList::OnDisable>("OnDisable", {.flags = kMethodPrivate})
+        .Method<&ScrollList::OnDrawGizmos>("OnDrawGizmos", {.flags = kMethodPrivate})
         .Method<&ScrollList::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
         .Method<&ScrollList::OnBeforeSerialize>("OnBeforeSerialize")
         .Method<&ScrollList::OnAfterDeserialize>("OnAfterDeserialize")

@@ -1,6 +1,13 @@
 // A scroll list's engine services as the engine's script API answers them.
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Application.h"
+#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/Collider.h"
+#include "ScriptAPI/ColliderKinds.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
@@ -9,14 +16,26 @@
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/Lists/ListEngine.h"
+#include "TouchUI/Sprites/SpriteBatchManager.h"
+#include "TouchUI/Sprites/SpriteRoot.h"
+#include "TouchUI/Text/BitmapText.h"
+#include "TouchUI/TouchUIScriptImage.h"
 
 using namespace OrvelEngine;
 
 namespace
 {
+Ref<System::Type> TypeIn(const char* image, const char* space, const char* name)
+{
+    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage(image), space, name);
+    return Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
+}
+
 class ScriptApiListEngine final : public ListEngine
 {
 public:
@@ -70,6 +89,13 @@ public:
         Vector3 point = Vector3::op_Addition(ray.m_Origin, Vector3::op_Multiply(ray.m_Direction, enter));
         return space->InverseTransformPoint(point);
     }
+    Transform* Parent(Transform* transform) override { return GetControlEngine().Parent(transform); }
+    bool HasContainerOn(Transform* transform) override { return GetControlEngine().HasContainerOn(transform); }
+    void DrawGizmoLine(Vector3 from, Vector3 to, Color color) override
+    {
+        Gizmos::set_color(color);
+        Gizmos::DrawLine(from, to);
+    }
     bool ActiveInHierarchy(GameObject* object) override { return object != nullptr && object->get_activeInHierarchy(); }
     void SetActive(GameObject* object, bool active) override
     {
@@ -106,6 +132,78 @@ public:
     {
         return object != nullptr ? Durnex::StringToUtf8(object->get_name()) : std::string();
     }
+    Camera* DefaultViewCamera() override
+    {
+        if (UIManager::Exists())
+        {
+            UIManager* manager = UIManager::get_instance();
+            if (manager != nullptr && !manager->uiCameraList.empty() && manager->uiCameraList.front().camera != nullptr)
+                return manager->uiCameraList.front().camera;
+        }
+        return Camera::get_main().Get();
+    }
+    float WorldUnitsPerPixel(Camera* camera, Transform* at) override
+    {
+        if (camera == nullptr || at == nullptr)
+            return 0.0F;
+        Transform* eye = camera->get_transform().Get();
+        PlaneEquation plane = PlaneEquation::Make(eye->get_forwardAxis(), eye->get_position());
+        float depth = plane.SignedDistanceTo(at->get_position());
+        Vector3 up = camera->ScreenToWorldPoint(Vector3{0.0F, 1.0F, depth});
+        Vector3 origin = camera->ScreenToWorldPoint(Vector3{0.0F, 0.0F, depth});
+        return Vector3::DistanceBetween(up, origin);
+    }
+    Collider* FindBox(GameObject* object) override
+    {
+        if (object == nullptr)
+            return nullptr;
+        return static_cast<Collider*>(object->GetComponent(TypeIn("OrvelEngine.dll", "OrvelEngine", "BoxCollider")).Get());
+    }
+    Collider* AddBox(GameObject* object) override
+    {
+        if (object == nullptr)
+            return nullptr;
+        return static_cast<Collider*>(object->AddComponent(TypeIn("OrvelEngine.dll", "OrvelEngine", "BoxCollider")).Get());
+    }
+    void FitTriggerBox(Collider* box, Vector3 size, Vector3 center) override
+    {
+        if (box == nullptr)
+            return;
+        auto* shape = static_cast<BoxCollider*>(box);
+        shape->set_size(size);
+        shape->set_center(center);
+        shape->set_isTrigger(true);
+    }
+    GameObject* CreateManagedSprite(SpriteBatchManager& manager, GameObject* prefab) override
+    {
+        SpriteRoot* sprite = manager.Spawn(prefab, Vector3{0.0F, 0.0F, 0.0F}, Quaternion::get_identityRotation());
+        return sprite != nullptr ? sprite->get_ownerGameObject().Get() : nullptr;
+    }
+    void AddSpritesTo(SpriteBatchManager& manager, GameObject* object) override
+    {
+        if (object == nullptr)
+            return;
+        Ref<Durnex::Array<Ref<Component>>> sprites =
+            object->GetComponentsInSelfAndChildren(TypeIn(kTouchUIImageName, "", "SpriteRoot"), false);
+        if (sprites.Get() == nullptr)
+            return;
+        for (int32_t i = 0; i < sprites->Length(); ++i)
+            if (auto* sprite = dynamic_cast<SpriteRoot*>((*sprites)[i].Get()))
+                manager.AddSprite(sprite);
+    }
+    BitmapText* TextInSelfOrChildren(GameObject* object) override
+    {
+        if (object == nullptr)
+            return nullptr;
+        return dynamic_cast<BitmapText*>(object->GetComponentInSelfOrChildren(TypeIn(kTouchUIImageName, "", "BitmapText")).Get());
+    }
+    void PutOnLayerOf(BitmapText& text, GameObject* object) override
+    {
+        GameObject* holder = text.get_ownerGameObject().Get();
+        if (holder != nullptr && object != nullptr)
+            holder->set_layer(object->get_layer());
+    }
+    bool IsPlaying() override { return Application::get_isPlaying(); }
     float RealTime() override { return Time::get_realtimeSinceStartup(); }
     void LogWarning(const std::string& text) override
     {

@@ -2,7 +2,10 @@
 #include <algorithm>
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
+#include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Animation/TweenKinds.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Lists/ListEngine.h"
@@ -32,6 +35,16 @@ ScrollList::ScrollList(OrvelEngine::Transform* ownTransform, OrvelEngine::GameOb
 {
 }
 
+ScrollList* ScrollList::Create(const std::string& name, Vector3 position)
+{
+    return dynamic_cast<ScrollList*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ScrollList"));
+}
+
+ScrollList* ScrollList::Create(const std::string& name, Vector3 position, OrvelEngine::Quaternion rotation)
+{
+    return dynamic_cast<ScrollList*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ScrollList"));
+}
+
 // ---- wake-up, start, per frame -------------------------------------------
 
 void ScrollList::OnBeforeSerialize()
@@ -39,6 +52,19 @@ void ScrollList::OnBeforeSerialize()
     savedSlider = ControlSceneFields::SaveRef(slider);
     savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
     savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+    savedViewCamera = ControlSceneFields::SaveRef(viewCamera);
+    savedSpriteManager = ControlSceneFields::SaveRef(spriteManager);
+    savedPresetItems = Durnex::Array<Durnex::Ref<OrvelEngine::GameObject>>::New(static_cast<int32_t>(presetItems.size()));
+    for (size_t i = 0; i < presetItems.size(); ++i)
+        (*savedPresetItems)[static_cast<int32_t>(i)] = Durnex::Ref<OrvelEngine::GameObject>(presetItems[i]);
+    savedItemPrefabs = Durnex::Array<Durnex::Ref<ItemPrefabRecord>>::New(static_cast<int32_t>(itemPrefabs.size()));
+    for (size_t i = 0; i < itemPrefabs.size(); ++i)
+    {
+        Durnex::Ref<ItemPrefabRecord> record = Durnex::New<ItemPrefabRecord>();
+        record->item = Durnex::Ref<OrvelEngine::GameObject>(itemPrefabs[i].item);
+        record->itemText = ControlSceneFields::SaveString(itemPrefabs[i].itemText);
+        (*savedItemPrefabs)[static_cast<int32_t>(i)] = record;
+    }
 }
 
 void ScrollList::OnAfterDeserialize()
@@ -46,6 +72,28 @@ void ScrollList::OnAfterDeserialize()
     ControlSceneFields::LoadRef(savedSlider, slider);
     ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
     ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
+    ControlSceneFields::LoadRef(savedViewCamera, viewCamera);
+    ControlSceneFields::LoadRef(savedSpriteManager, spriteManager);
+    if (const auto* saved = savedPresetItems.Get())
+    {
+        presetItems.clear();
+        for (int32_t i = 0; i < saved->Length(); ++i)
+            presetItems.push_back((*saved)[i].Get());
+    }
+    savedPresetItems = nullptr;
+    if (const auto* saved = savedItemPrefabs.Get())
+    {
+        itemPrefabs.clear();
+        for (int32_t i = 0; i < saved->Length(); ++i)
+            if (ItemPrefabRecord* record = (*saved)[i].Get())
+            {
+                ItemPrefabEntry entry;
+                entry.item = record->item.Get();
+                ControlSceneFields::LoadString(record->itemText, entry.itemText);
+                itemPrefabs.push_back(entry);
+            }
+    }
+    savedItemPrefabs = nullptr;
 }
 
 void ScrollList::Finalize()
@@ -55,11 +103,16 @@ void ScrollList::Finalize()
     std::vector<IUIListObject*>().swap(nextVisibleItems);
     std::vector<IUIListObject*>().swap(newItems);
     std::vector<IUIListObject*>().swap(itemsToDelete);
+    std::vector<KitoAnimation*>().swap(runningEases);
+    std::vector<uint32_t>().swap(m_EaseStarts);
+    std::vector<OrvelEngine::GameObject*>().swap(presetItems);
+    std::vector<ItemPrefabEntry>().swap(itemPrefabs);
     std::string().swap(invokeMethod);
     std::string().swap(m_Name);
     inputDelegate = InputDelegate();
     changeDelegate = ChangeDelegate();
     itemSettledDelegate = ItemSettledDelegate();
+    dragDropDelegate = DragDropDelegate();
     OrvelEngine::DurnexBehaviour::Finalize();
 }
 
@@ -90,9 +143,7 @@ void ScrollList::Start()
     ListEngine& engine = GetListEngine();
     if (mover == nullptr)
         mover = engine.CreateChild(m_Transform, kMoverName);
-    worldViewSize = viewSize;
-    worldItemSpacing = itemSpacing;
-    worldEndPadding = endPadding;
+    ApplyCameraAndSizes();
     lastFrameTime = engine.RealTime();
     engine.WorldPose(m_Transform, cachedPosition, cachedRotation, cachedScale);
     UpdateClipRect();
@@ -101,14 +152,56 @@ void ScrollList::Start()
         slider->AddChangeDelegate({this, &ScrollList::OnSliderChanged});
         slider->AddInputDelegate({this, &ScrollList::OnSliderInput});
     }
+    listCollider = engine.FindBox(m_Object);
+    if (listCollider == nullptr && scrollByDrag)
+        FitListCollider();
+    AddStartItems();
     if (m_IsComponent && UIManager::Exists())
         managerDragThreshold = UIManager::get_instance()->dragThreshold;
     if (std::isnan(dragThreshold))
         dragThreshold = managerDragThreshold;
 }
 
+// The scene's items, then the prefabs' copies; the first frame lays them
+// all out in one pass.
+void ScrollList::AddStartItems()
+{
+    bool atOnce = layOutAtOnce;
+    layOutAtOnce = false;
+    for (OrvelEngine::GameObject* object : presetItems)
+        if (object != nullptr)
+            AddItem(object);
+    // Copied first: making an item may run scripts that change the settings.
+    std::vector<ItemPrefabEntry> prefabs = itemPrefabs;
+    for (const ItemPrefabEntry& entry : prefabs)
+    {
+        OrvelEngine::GameObject* prefab = entry.item != nullptr ? entry.item : prefabs.front().item;
+        if (prefab == nullptr)
+            continue;
+        CreateItem(prefab, Count(), entry.itemText.empty() ? nullptr : &entry.itemText, false);
+    }
+    layOutAtOnce = atOnce;
+}
+
+void ScrollList::OnDisable()
+{
+    if (!GetListEngine().IsPlaying())
+        return;
+    if (AnimationRunner::Exists())
+    {
+        AnimationRunner::Stop(m_Object);
+        AnimationRunner::Stop(static_cast<OrvelEngine::DurnexBehaviour*>(this));
+    }
+    if (releasePointerOnDisable && UIManager::Exists())
+        if (UIManager* manager = UIManager::get_instance())
+            manager->ForgetPointerTarget(this);
+}
+
 void ScrollList::OnDestroy()
 {
+    // Glides still running would report to a list that is gone, and the
+    // input lock they hold would never be given back.
+    StopRunningEases();
     if (slider == nullptr || !started)
         return;
     slider->RemoveChangeDelegate({this, &ScrollList::OnSliderChanged});
@@ -147,6 +240,11 @@ void ScrollList::Update()
     lastFrameTime = now;
     velocityTimer += frameTime;
     CheckOwnTransform();
+    if (!runningEases.empty())
+    {
+        StepScrollCorrection();
+        ClipVisibleItems();
+    }
 
     if (!noTouch && velocityTimer >= velocitySampleInterval)
     {
@@ -218,23 +316,27 @@ float ScrollList::AlignRight(IUIListObject* item)
 
 void ScrollList::LayOutItems()
 {
+    StopRunningEases();
     if (orientation == Vertical)
         LayOutVertically(true);
     else
         LayOutHorizontally(true);
-    UpdateContentLength(0.0F);
-    ClipVisibleItems();
+    UpdateContentLengthAndClip(0.0F);
+    if (!runningEases.empty() && lockInputWhileEasing)
+        LockInputForEases();
     easeItemsNow = false;
 }
 
 void ScrollList::RelayoutItems()
 {
+    StopRunningEases();
     if (orientation == Vertical)
         LayOutVertically(false);
     else
         LayOutHorizontally(false);
-    UpdateContentLength(0.0F);
-    ClipVisibleItems();
+    UpdateContentLengthAndClip(0.0F);
+    if (!runningEases.empty() && lockInputWhileEasing)
+        LockInputForEases();
     easeItemsNow = false;
 }
 
@@ -248,8 +350,24 @@ void ScrollList::ShowList()
 
 void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
 {
-    // Items move at once; eased movement is started by the animation layer
-    // when it is present.
+    // A new item appears where it belongs; the others glide there.
+    if (easeItemsNow && std::find(newItems.begin(), newItems.end(), item) == newItems.end())
+    {
+        AnimationDelegate done;
+        done.Add({this, &ScrollList::OnEaseFinished});
+        KitoAnimation* ease = Slide::Do(item->get_gameObject(), AnimationMode::To, target,
+                                        KitoAnimation::GetInterpolator(relayoutEasing), AnimationDelegate(), done,
+                                        relayoutEaseDuration, relayoutEaseDelay);
+        if (ease != nullptr && ease->running)
+        {
+            runningEases.push_back(ease);
+            m_EaseStarts.push_back(ease->generation);
+            return;
+        }
+        // An item whose object is gone is placed directly.
+        if (ease != nullptr)
+            AnimationRunner::ReturnToPool(ease);
+    }
     GetListEngine().SetLocalPosition(item->get_transform(), target);
 }
 
@@ -357,9 +475,19 @@ void ScrollList::LayOutNewItems()
         sum += (vertical ? tl.y - br.y : br.x - tl.x) + (idx == 0 ? 0.0F : worldItemSpacing);
         engine.SetLocalPosition(item->get_transform(), vertical ? Vector3{cross, main, 0.0F} : Vector3{main, cross, 0.0F});
     }
-    UpdateContentLength(sum);
-    ClipVisibleItems();
+    UpdateContentLengthAndClip(sum);
     newItems.clear();
+}
+
+// Placing the mover clips the items already; a second pass over the same
+// positions would find the same run. Only an eased correction, which
+// leaves the mover where it is, still needs one.
+void ScrollList::UpdateContentLengthAndClip(float change)
+{
+    const uint32_t passes = m_ClipPasses;
+    UpdateContentLength(change);
+    if (m_ClipPasses == passes)
+        ClipVisibleItems();
 }
 
 void ScrollList::UpdateContentLength(float change)
@@ -378,7 +506,11 @@ void ScrollList::UpdateContentLength(float change)
     }
     overscrollAllowance = ViewLength() / overflowLength * 0.5F;
     float kept = old * scrollPosition / overflowLength;
-    ApplyScrollPosition(Clamp01(kept));
+    // A list scrolled past its new end glides back to it.
+    if (easeScrollNow && kept > 1.0F)
+        StartScrollCorrection(kept);
+    else
+        ApplyScrollPosition(Clamp01(kept));
     easeScrollNow = false;
 }
 
@@ -474,6 +606,7 @@ void ScrollList::HideItem(IUIListObject* item)
 
 void ScrollList::ClipVisibleItems()
 {
+    ++m_ClipPasses;
     if (mover == nullptr || items.empty() || !clipItems || !GetListEngine().ActiveInHierarchy(m_Object))
         return;
     Vector3 m = GetListEngine().LocalPosition(mover);
@@ -793,9 +926,29 @@ void ScrollList::AddItem(OrvelEngine::GameObject* object)
 IUIListObject* ScrollList::CreateItem(OrvelEngine::GameObject* prefab, int32_t position, const std::string* text, bool ease)
 {
     ListEngine& engine = GetListEngine();
-    if (engine.ListObjectOn(prefab) == nullptr)
+    IUIListObject* original = engine.ListObjectOn(prefab);
+    if (original == nullptr)
         return nullptr;
-    IUIListObject* item = engine.ListObjectOn(engine.InstantiateCopy(prefab));
+    // The copy starts with the list's camera.
+    original->SetViewCamera(viewCamera);
+    OrvelEngine::GameObject* copy = nullptr;
+    if (spriteManager != nullptr)
+    {
+        // A container is copied whole and its sprites join the shared
+        // mesh; a single entry is made by the manager itself.
+        if (original->IsContainer())
+        {
+            copy = engine.InstantiateCopy(prefab);
+            engine.AddSpritesTo(*spriteManager, copy);
+        }
+        else
+            copy = engine.CreateManagedSprite(*spriteManager, prefab);
+        if (copy == nullptr)
+            return nullptr;
+    }
+    else
+        copy = engine.InstantiateCopy(prefab);
+    IUIListObject* item = engine.ListObjectOn(copy);
     if (item == nullptr)
         return nullptr;
     InsertItem(item, position, text, ease);
@@ -1033,3 +1186,31 @@ void ScrollList::set_Container(IControlContainer* value)
         for (IUIListObject* item : items)
             container->AddChild(item->get_gameObject());
 }
+
+bool ScrollList::AcceptContainer(IControlContainer* candidate)
+{
+    OrvelEngine::Transform* target = nullptr;
+    if (auto* control = dynamic_cast<IUIObject*>(candidate))
+        target = control->get_transform();
+    else if (auto* component = dynamic_cast<OrvelEngine::DurnexBehaviour*>(candidate))
+        target = component->OrvelEngine::Component::get_transform().Get();
+    // A panel may collect the list before the list woke.
+    if (!awakened)
+        Awake();
+    ListEngine& engine = GetListEngine();
+    OrvelEngine::Transform* current = m_Transform != nullptr ? engine.Parent(m_Transform) : nullptr;
+    if (target == nullptr)
+        return false;
+    while (current != nullptr && current != target)
+    {
+        // Another container between the two keeps the list for itself.
+        if (engine.HasContainerOn(current))
+            return false;
+        current = engine.Parent(current);
+    }
+    if (current == nullptr)
+        return false;
+    container = candidate;
+    return true;
+}
+

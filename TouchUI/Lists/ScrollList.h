@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/Quaternion.h"
@@ -20,11 +21,34 @@
 #include "ScriptAPI/Vector3.h"
 #include "TouchUI/Animation/KitoAnimation.h"
 #include "TouchUI/Input/ControlDelegates.h"
+#include "TouchUI/Input/DragDropHandler.h"
 #include "TouchUI/Lists/IUIListObject.h"
 
+namespace OrvelEngine
+{
+class Camera;
+class Collider;
+} // namespace OrvelEngine
 class Slider;
+class SpriteBatchManager;
 
 typedef KitCallbackList<IUIListObject*> ItemSettledDelegate;
+
+// A prefab the list makes an item of at start, with the text it gets
+// (empty: the item keeps its own).
+struct ItemPrefabEntry
+{
+    OrvelEngine::GameObject* item = nullptr;
+    std::string itemText;
+};
+
+// An entry of the prefab list as scenes carry it.
+class ItemPrefabRecord : public System::Object
+{
+public:
+    Durnex::Ref<OrvelEngine::GameObject> item;
+    Durnex::Ref<System::String> itemText;
+};
 
 // A duration in seconds, so the glide form taking (item, duration, easing)
 // can never be confused with the (item, easing, duration) form.
@@ -67,6 +91,8 @@ public:
     Alignment alignment = Center;
     OrvelEngine::Vector2 viewSize{0.0F, 0.0F};
     OrvelEngine::Vector2 worldViewSize{0.0F, 0.0F};
+    bool viewSizeInPixels = false;
+    OrvelEngine::Camera* viewCamera = nullptr;
     Rect3D clipRect{};
     float itemSpacing = 0.0F;
     float worldItemSpacing = 0.0F;
@@ -77,12 +103,24 @@ public:
     bool clipItems = true;
     bool layOutAtOnce = true;
     float dragThreshold = std::numeric_limits<float>::quiet_NaN();
+    // Scene objects added at start, then items made of prefabs.
+    std::vector<OrvelEngine::GameObject*> presetItems;
+    std::vector<ItemPrefabEntry> itemPrefabs;
     OrvelEngine::DurnexBehaviour* invokeTarget = nullptr;
     std::string invokeMethod;
+    SpriteBatchManager* spriteManager = nullptr;
+    bool releasePointerOnDisable = false;
+    EasingKind relayoutEasing = static_cast<EasingKind>(22);
+    float relayoutEaseDuration = 0.5F;
+    float relayoutEaseDelay = 0.0F;
+    bool lockInputWhileEasing = true;
     int32_t deletesPerFrame = 5;
-    bool repositionOnActivate = true;
     bool easeItemsNow = false;
     bool easeScrollNow = false;
+    // Item movements and the scroll correction still running.
+    std::vector<KitoAnimation*> runningEases;
+    KitoAnimation* scrollEase = nullptr;
+    bool repositionOnActivate = true;
 
     // Run-time state.
     float contentLength = 0.0F;
@@ -130,6 +168,9 @@ public:
     bool dragMoved = false;
     Interpolator autoScrollEasing = nullptr;
     IUIListObject* snappedItem = nullptr;
+    float worldUnitsPerPixel = 0.0F;
+    OrvelEngine::Collider* listCollider = nullptr;
+    DragDropDelegate dragDropDelegate;
 
     // The engine's fixed time step, turning decay frames into seconds.
     float fixedTimeStep = 0.02F;
@@ -140,6 +181,10 @@ public:
     Durnex::Ref<Slider> savedSlider;
     Durnex::Ref<OrvelEngine::DurnexBehaviour> savedInvokeTarget;
     Durnex::Ref<System::String> savedInvokeMethod;
+    Durnex::Ref<OrvelEngine::Camera> savedViewCamera;
+    Durnex::Ref<SpriteBatchManager> savedSpriteManager;
+    Durnex::Ref<Durnex::Array<Durnex::Ref<OrvelEngine::GameObject>>> savedPresetItems;
+    Durnex::Ref<Durnex::Array<Durnex::Ref<ItemPrefabRecord>>> savedItemPrefabs;
 
     // As a component: its transform and object are its owner's, taken at wake-up.
     ScrollList() = default;
@@ -147,6 +192,10 @@ public:
     ScrollList(OrvelEngine::Transform* ownTransform, OrvelEngine::GameObject* ownObject, std::string name);
     ScrollList(const ScrollList&) = delete;
     ScrollList& operator=(const ScrollList&) = delete;
+
+    // A new object of that name at that world place carrying a list.
+    static ScrollList* Create(const std::string& name, OrvelEngine::Vector3 position);
+    static ScrollList* Create(const std::string& name, OrvelEngine::Vector3 position, OrvelEngine::Quaternion rotation);
 
     void OnBeforeSerialize();
     void OnAfterDeserialize();
@@ -157,8 +206,19 @@ public:
     void Awake();
     void Start();
     void Update();
-    // Takes the list's callbacks off its scroll bar, which may outlive it.
+    // Stops the list's eases; with `releasePointerOnDisable` the UI
+    // manager lets go of the list.
+    void OnDisable();
+    // Ends the list's glides and takes its callbacks off its scroll bar,
+    // which may outlive it.
     void OnDestroy();
+
+    // View, camera and sizes.
+    void RefreshLayout();
+    // The view's outline in the editor.
+    void OnDrawGizmos();
+    // The view measured in pixels of that camera; the settings are kept.
+    void SetViewPixelSize(OrvelEngine::Camera* camera, float width, float height);
 
     // Layout.
     void LayOutItems();
@@ -175,6 +235,8 @@ public:
     float AlignBottom(IUIListObject* item);
     float AlignLeft(IUIListObject* item);
     float AlignRight(IUIListObject* item);
+    // An item movement or the scroll correction has ended.
+    static void OnEaseFinished(void* self, KitoAnimation* anim);
 
     // Clipping.
     void UpdateClipRect();
@@ -238,23 +300,31 @@ public:
     void RemoveItemSettledDelegate(ItemSettledDelegate::Entry d) { itemSettledDelegate.Remove(d); }
 
     // The control interface.
+    // The list is no drag source; a drop notification goes to its
+    // drag-and-drop callbacks.
     bool get_IsDraggable() override { return false; }
     int32_t get_DropLayers() override { return -1; }
     bool get_IsDragging() override { return false; }
     void set_DropTarget(OrvelEngine::GameObject*) override {}
     void FollowPointer(POINTER_INFO) override {}
-    void HandleDragDrop(KitoDragDropParams) override {}
+    void HandleDragDrop(KitoDragDropParams params) override { dragDropDelegate.Invoke(params); }
+    void SetDragDropDelegate(DragDropDelegate::Entry d) { dragDropDelegate.Set(d); }
+    void AddDragDropDelegate(DragDropDelegate::Entry d) { dragDropDelegate.Add(d); }
+    void RemoveDragDropDelegate(DragDropDelegate::Entry d) { dragDropDelegate.Remove(d); }
     bool get_isUsable() override { return isUsable; }
     void set_isUsable(bool value) override;
-    bool get_releasePointerOnDisable() override { return false; }
-    void set_releasePointerOnDisable(bool) override {}
+    bool get_releasePointerOnDisable() override { return releasePointerOnDisable; }
+    void set_releasePointerOnDisable(bool value) override { releasePointerOnDisable = value; }
     IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
     IControlContainer* get_Container() override { return container; }
     void set_Container(IControlContainer* value) override;
     OrvelEngine::GameObject* get_gameObject() override { return m_Object; }
     OrvelEngine::Transform* get_transform() override { return m_Transform; }
     std::string get_name() override { return m_Name; }
-    bool AcceptContainer(IControlContainer*) override { return false; }
+    // Takes the candidate as its container when the candidate's object is
+    // above the list with no other container between (the items are not
+    // added to it).
+    bool AcceptContainer(IControlContainer* candidate) override;
     bool AcceptFocus() override { return false; }
     void OnInput(POINTER_INFO ptr) override;
     void SetInputDelegate(InputDelegate::Entry d) { inputDelegate.Set(d); }
@@ -267,6 +337,16 @@ public:
 private:
     typedef float (ScrollList::*AlignmentFunc)(IUIListObject*);
     void EnsureStarted();
+    void ApplyCameraAndSizes();
+    void FitListCollider();
+    float ComputeWorldUnitsPerPixel(OrvelEngine::Camera* camera);
+    void AddStartItems();
+    void StopRunningEases();
+    void UpdateContentLengthAndClip(float change);
+    void StartScrollCorrection(float from);
+    void StepScrollCorrection();
+    void LockInputForEases();
+    void UnlockInputForEases();
     void LayOutHorizontally(bool recomputeEdges);
     void LayOutVertically(bool recomputeEdges);
     void PlaceItem(IUIListObject* item, OrvelEngine::Vector3 target);
@@ -289,4 +369,12 @@ private:
     std::string m_Name;
     int32_t m_DeleteJobs = 0;
     bool m_IsComponent = false;
+    // The scroll correction's glide: from its start to the new end.
+    bool m_ScrollEaseRunning = false;
+    float m_ScrollEasePair[2] = {0.0F, 0.0F};
+    // The start count of each running ease: an animation object the
+    // animator has handed to someone else since is not ours to stop.
+    std::vector<uint32_t> m_EaseStarts;
+    bool m_HoldsInputLock = false;
+    uint32_t m_ClipPasses = 0;
 };

@@ -12,6 +12,7 @@
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/Panels/PanelEngine.h"
 #include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
@@ -22,6 +23,15 @@ using namespace OrvelEngine;
 
 namespace
 {
+// A list entry reaches the control interface along two paths (its button's
+// and its list entry's); the list entry's is the one it answers to.
+IUIObject* AsControl(Component* component)
+{
+    if (auto* control = dynamic_cast<IUIObject*>(component))
+        return control;
+    return dynamic_cast<IUIListObject*>(component);
+}
+
 // The further engine component whose objects panels animate: renderers,
 // whose own material the colour fades tint.
 constexpr const char* kAnimatedEngineComponent = "Renderer";
@@ -91,7 +101,7 @@ public:
     {
         std::vector<IUIObject*> controls;
         EachComponentBelow(gameObject, EngineType("Component"), [&](Component* c) {
-            if (auto* control = dynamic_cast<IUIObject*>(c))
+            if (IUIObject* control = AsControl(c))
                 controls.push_back(control);
         });
         return controls;
@@ -123,7 +133,7 @@ public:
     IUIObject* ControlOn(GameObject* gameObject) override
     {
         Ref<Component> found = gameObject->GetComponent(Durnex::NewString(KitLiterals::kControlInterfaceName));
-        return dynamic_cast<IUIObject*>(found.Get());
+        return AsControl(found.Get());
     }
     UIPanelBase* PanelOn(GameObject* gameObject) override
     {

@@ -6,12 +6,14 @@
 // calls and warnings are recorded; the real-time clock is set by hand.
 #include <memory>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/Lists/ListEngine.h"
 #include "TouchUI/Lists/ScrollList.h"
+#include "TouchUI/TestSupport/RecordingAnimationEngine.h"
 
 namespace kit_test
 {
@@ -56,6 +58,7 @@ public:
         m_Nodes.push_back(std::make_unique<FakeListNode>());
         m_Nodes.back()->name = name;
         m_Nodes.back()->parent = parent;
+        nodeSet.insert(m_Nodes.back().get());
         return *m_Nodes.back();
     }
 
@@ -102,6 +105,16 @@ public:
         OrvelEngine::Vector3 hit = OrvelEngine::Vector3::op_Addition(ray.m_Origin, OrvelEngine::Vector3::op_Multiply(ray.m_Direction, enter));
         return OrvelEngine::Vector3::op_Subtraction(hit, FakeListNode::From(space)->World());
     }
+    OrvelEngine::Transform* Parent(OrvelEngine::Transform* t) override
+    {
+        FakeListNode* up = FakeListNode::From(t)->parent;
+        return up != nullptr ? up->AsTransform() : nullptr;
+    }
+    bool HasContainerOn(OrvelEngine::Transform* t) override { return containerNodes.count(FakeListNode::From(t)) != 0; }
+    void DrawGizmoLine(OrvelEngine::Vector3 from, OrvelEngine::Vector3 to, OrvelEngine::Color color) override
+    {
+        gizmoLines.push_back({from, to, color});
+    }
     bool ActiveInHierarchy(OrvelEngine::GameObject* g) override { return g != nullptr && FakeListNode::From(g)->ActiveInHierarchy(); }
     void SetActive(OrvelEngine::GameObject* g, bool active) override { FakeListNode::From(g)->active = active; }
     int32_t Layer(OrvelEngine::GameObject* g) override { return FakeListNode::From(g)->layer; }
@@ -116,13 +129,63 @@ public:
         auto found = listObjects.find(g);
         return found != listObjects.end() ? found->second : nullptr;
     }
-    // Hands out the copy prepared for that original, if any.
+    // Hands out the next queued copy of that original, else the copy
+    // prepared for it, if any.
     OrvelEngine::GameObject* InstantiateCopy(OrvelEngine::GameObject* original) override
     {
+        auto queued = copyQueue.find(original);
+        if (queued != copyQueue.end() && !queued->second.empty())
+        {
+            OrvelEngine::GameObject* next = queued->second.front();
+            queued->second.erase(queued->second.begin());
+            return next;
+        }
         auto found = copies.find(original);
         return found != copies.end() ? found->second : nullptr;
     }
+    OrvelEngine::Camera* DefaultViewCamera() override { return defaultCamera; }
+    float WorldUnitsPerPixel(OrvelEngine::Camera* camera, OrvelEngine::Transform*) override
+    {
+        measuredWith.push_back(camera);
+        return unitsPerPixel;
+    }
+    OrvelEngine::Collider* FindBox(OrvelEngine::GameObject* g) override
+    {
+        auto found = boxes.find(g);
+        return found != boxes.end() ? reinterpret_cast<OrvelEngine::Collider*>(&found->second) : nullptr;
+    }
+    OrvelEngine::Collider* AddBox(OrvelEngine::GameObject* g) override
+    {
+        ++boxesAdded;
+        return reinterpret_cast<OrvelEngine::Collider*>(&boxes[g]);
+    }
+    void FitTriggerBox(OrvelEngine::Collider* box, OrvelEngine::Vector3 size, OrvelEngine::Vector3 center) override
+    {
+        auto* b = reinterpret_cast<FakeBox*>(box);
+        b->size = size;
+        b->center = center;
+        b->trigger = true;
+    }
+    // Hands out the copy prepared for that prefab, as the manager's.
+    OrvelEngine::GameObject* CreateManagedSprite(SpriteBatchManager& manager, OrvelEngine::GameObject* prefab) override
+    {
+        managedBy.push_back(&manager);
+        auto found = managedCopies.find(prefab);
+        return found != managedCopies.end() ? found->second : nullptr;
+    }
+    void AddSpritesTo(SpriteBatchManager& manager, OrvelEngine::GameObject* object) override
+    {
+        managedBy.push_back(&manager);
+        spritesAdded.push_back(object);
+    }
+    BitmapText* TextInSelfOrChildren(OrvelEngine::GameObject* g) override
+    {
+        auto found = texts.find(g);
+        return found != texts.end() ? found->second : nullptr;
+    }
+    void PutOnLayerOf(BitmapText& text, OrvelEngine::GameObject* g) override { layeredTexts.push_back({&text, g}); }
     std::string NameOf(OrvelEngine::GameObject* g) override { return g != nullptr ? FakeListNode::From(g)->name : std::string(); }
+    bool IsPlaying() override { return playing; }
     float RealTime() override { return now; }
     void LogWarning(const std::string& text) override { warnings.push_back(text); }
     void Invoke(OrvelEngine::DurnexBehaviour& target, const std::string& method, float delay) override
@@ -130,8 +193,33 @@ public:
         invokes.push_back({&target, method, delay});
     }
 
+    struct FakeBox
+    {
+        OrvelEngine::Vector3 size{0.0F, 0.0F, 0.0F};
+        OrvelEngine::Vector3 center{0.0F, 0.0F, 0.0F};
+        bool trigger = false;
+    };
+    std::set<const void*> nodeSet;
+    std::set<const FakeListNode*> containerNodes;
+    struct GizmoLine
+    {
+        OrvelEngine::Vector3 from, to;
+        OrvelEngine::Color color;
+    };
+    std::vector<GizmoLine> gizmoLines;
+    std::map<OrvelEngine::GameObject*, FakeBox> boxes;
+    int boxesAdded = 0;
+    OrvelEngine::Camera* defaultCamera = nullptr;
+    float unitsPerPixel = 1.0F;
+    std::vector<OrvelEngine::Camera*> measuredWith;
+    std::map<OrvelEngine::GameObject*, OrvelEngine::GameObject*> managedCopies;
+    std::vector<SpriteBatchManager*> managedBy;
+    std::vector<OrvelEngine::GameObject*> spritesAdded;
+    std::map<OrvelEngine::GameObject*, BitmapText*> texts;
+    std::vector<std::pair<BitmapText*, OrvelEngine::GameObject*>> layeredTexts;
     std::map<OrvelEngine::GameObject*, IUIListObject*> listObjects;
     std::map<OrvelEngine::GameObject*, OrvelEngine::GameObject*> copies;
+    std::map<OrvelEngine::GameObject*, std::vector<OrvelEngine::GameObject*>> copyQueue;
     struct Call
     {
         OrvelEngine::DurnexBehaviour* target;
@@ -139,6 +227,7 @@ public:
         float delay;
     };
     float now = 0.0F;
+    bool playing = true;
     int positionWrites = 0;
     std::vector<std::string> destroyed;
     std::vector<std::string> warnings;
@@ -147,6 +236,48 @@ public:
 private:
     ListEngine* m_Previous = nullptr;
     std::vector<std::unique_ptr<FakeListNode>> m_Nodes;
+};
+
+// The kit's animations over the fake list hierarchy: a translate of a list
+// node moves the node itself; every other object is the recording engine's.
+class FakeListAnimationEngine : public RecordingAnimationEngine
+{
+public:
+    explicit FakeListAnimationEngine(FakeListEngine& lists) : m_Lists(lists) {}
+    bool IsLive(const void* object) override
+    {
+        if (IsNode(object))
+            return !static_cast<const FakeListNode*>(object)->destroyed;
+        return RecordingAnimationEngine::IsLive(object);
+    }
+    OrvelEngine::Transform* TransformOf(OrvelEngine::GameObject* g) override
+    {
+        return IsNode(g) ? FakeListNode::From(g)->AsTransform() : RecordingAnimationEngine::TransformOf(g);
+    }
+    std::string ObjectName(OrvelEngine::GameObject* g) override
+    {
+        return IsNode(g) ? FakeListNode::From(g)->name : RecordingAnimationEngine::ObjectName(g);
+    }
+    OrvelEngine::Vector3 LocalPosition(OrvelEngine::Transform* t) override
+    {
+        return IsNode(t) ? FakeListNode::From(t)->local : RecordingAnimationEngine::LocalPosition(t);
+    }
+    void SetLocalPosition(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override
+    {
+        if (IsNode(t))
+            FakeListNode::From(t)->local = v;
+        else
+            RecordingAnimationEngine::SetLocalPosition(t, v);
+    }
+    void Broadcast(OrvelEngine::Transform* t, const char* message) override
+    {
+        if (!IsNode(t))
+            RecordingAnimationEngine::Broadcast(t, message);
+    }
+
+private:
+    bool IsNode(const void* p) const { return m_Lists.nodeSet.count(p) != 0; }
+    FakeListEngine& m_Lists;
 };
 
 // A list item with fixed edges, recording what the list tells it.
@@ -177,7 +308,11 @@ public:
     Rect3D clip{};
     BitmapText* textMesh = nullptr;
 
-    bool IsContainer() override { return false; }
+    bool container = false;
+    OrvelEngine::Camera* camera = nullptr;
+    int cameraRefreshes = 0;
+
+    bool IsContainer() override { return container; }
     void ComputeEdges() override { ++edgeCalls; }
     OrvelEngine::Vector2 GetTopLeftExtent() override { return topLeft; }
     OrvelEngine::Vector2 GetBottomRightExtent() override { return bottomRight; }
@@ -216,9 +351,9 @@ public:
         ++(value ? selectedOn : selectedOff);
     }
     void Delete() override { ++deleteCalls; }
-    OrvelEngine::Camera* GetViewCamera() override { return nullptr; }
-    void SetViewCamera(OrvelEngine::Camera*) override {}
-    void RefreshForCamera() override {}
+    OrvelEngine::Camera* GetViewCamera() override { return camera; }
+    void SetViewCamera(OrvelEngine::Camera* c) override { camera = c; }
+    void RefreshForCamera() override { ++cameraRefreshes; }
 
     bool get_IsDraggable() override { return false; }
     int32_t get_DropLayers() override { return -1; }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Input/UIManager.h"
@@ -87,6 +88,42 @@ protected:
         ASSERT_TRUE(scene.Write(m_Folder.File("list.scene")));
     }
 
+    static Durnex::Ref<OrvelEngine::GameObject> ScriptOf(GameObject& object)
+    {
+        return Durnex::Ref<OrvelEngine::GameObject>(
+            static_cast<OrvelEngine::GameObject*>(static_cast<System::Object*>(GetOrCreateScriptObject(&object))));
+    }
+
+    // A list with its easing settings, a scene row to
+    // add at start and a prefab entry with a text.
+    void WriteSceneWithStartItems()
+    {
+        SceneFileBuilder scene;
+        GameObject& listHolder = scene.MakeGameObject("Start List", Vector3f(0, 0, 0), false);
+        ScrollList& list = AddWrittenScript<ScrollList>(scene, listHolder, "ScrollList");
+        list.orientation = ScrollList::Vertical;
+        list.viewSize = OrvelEngine::Vector2{20.0F, 30.0F};
+        list.relayoutEasing = static_cast<EasingKind>(3);
+        list.relayoutEaseDuration = 0.25F;
+        list.relayoutEaseDelay = 0.125F;
+        list.lockInputWhileEasing = false;
+        list.releasePointerOnDisable = true;
+        list.clipDuringMotion = true;
+        GameObject& rowHolder = scene.MakeGameObject("Row", Vector3f(0, 0, 0), false);
+        ListItem& row = AddWrittenScript<ListItem>(scene, rowHolder, "ListItem");
+        row.width = 8.0F;
+        row.height = 4.0F;
+        GameObject& pickHolder = scene.MakeGameObject("Pick", Vector3f(0, 0, 0), false);
+        ListButton& pick = AddWrittenScript<ListButton>(scene, pickHolder, "ListButton");
+        pick.width = 8.0F;
+        pick.height = 6.0F;
+        list.presetItems.push_back(ScriptOf(rowHolder).Get());
+        list.itemPrefabs.push_back(ItemPrefabEntry{ScriptOf(pickHolder).Get(), "Made"});
+        for (GameObject* holder : {&listHolder, &rowHolder, &pickHolder})
+            holder->SetActiveFlagInternal(true);
+        ASSERT_TRUE(scene.Write(m_Folder.File("start.scene")));
+    }
+
     std::optional<RecordingSpriteEngine> m_Sprites;
 };
 
@@ -166,4 +203,38 @@ TEST_F(ScrollListSceneFileTest, TheEngineStartsTheListAndItsFramesLayOutQueuedIt
     EXPECT_FLOAT_EQ(pick->get_transform()->get_localPosition().y - row->get_transform()->get_localPosition().y, 2.0F + 2.0F + 3.0F);
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }
+
+TEST_F(ScrollListSceneFileTest, TheListsStartItemsAndEasingSettingsComeBackAndStartWithIt)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteSceneWithStartItems());
+    LoadScene("start.scene");
+    ScrollList* list = Loaded<ScrollList>("ScrollList");
+    ListItem* row = Loaded<ListItem>("ListItem");
+    ListButton* pick = Loaded<ListButton>("ListButton");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(list->relayoutEasing, static_cast<EasingKind>(3));
+    EXPECT_EQ(list->relayoutEaseDuration, 0.25F);
+    EXPECT_EQ(list->relayoutEaseDelay, 0.125F);
+    EXPECT_FALSE(list->lockInputWhileEasing);
+    EXPECT_TRUE(list->releasePointerOnDisable);
+    EXPECT_TRUE(list->clipDuringMotion);
+    ASSERT_EQ(list->presetItems.size(), 1U);
+    EXPECT_EQ(list->presetItems[0], row->get_gameObject());
+    ASSERT_EQ(list->itemPrefabs.size(), 1U);
+    EXPECT_EQ(list->itemPrefabs[0].item, pick->get_gameObject());
+    EXPECT_EQ(list->itemPrefabs[0].itemText, "Made");
+
+    Frame();
+    Frame();
+    ASSERT_EQ(list->Count(), 2) << "the scene row and a copy of the prefab";
+    EXPECT_EQ(list->GetItem(0), static_cast<IUIListObject*>(row));
+    IUIListObject* made = list->GetItem(1);
+    EXPECT_NE(made, static_cast<IUIListObject*>(pick)) << "a copy, not the prefab";
+    EXPECT_EQ(made->get_transform()->get_parentTransform().Get(), list->mover);
+    EXPECT_FLOAT_EQ(list->GetContentLength(), 4.0F + 6.0F);
+    EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
+}
 } // namespace
+

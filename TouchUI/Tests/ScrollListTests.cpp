@@ -625,7 +625,9 @@ TEST_F(ScrollListTest, OnlyTheTwoEndItemsOfTheVisibleRunAreClipped)
         bool inRun = i >= 3 && i <= 6;
         EXPECT_EQ(items[i]->hidden, !inRun);
         if (inRun)
+        {
             EXPECT_EQ(items[i]->clipped, i == 3 || i == 6);
+        }
     }
 }
 
@@ -786,6 +788,65 @@ TEST_F(ScrollListObjectEntryTest, NoEntryOnThePrefabOrItsCopyInsertsNothing)
     EXPECT_EQ(list->CreateItem(bare.AsGameObject(), 0), nullptr);
     EXPECT_EQ(list->CreateItem(prefab.node.AsGameObject(), 0), nullptr) << "the copy carries no entry";
     EXPECT_EQ(list->Count(), 0);
+}
+// ---- the list inside a container ------------------------------------------------
+
+// A container that is a control on a node of the fake hierarchy.
+class NodeContainer : public FakeListItem, public IControlContainer
+{
+public:
+    explicit NodeContainer(FakeListNode& node) : FakeListItem(node, Vector2{0, 0}, Vector2{0, 0}) {}
+    std::vector<OrvelEngine::GameObject*> added;
+    void AddChild(OrvelEngine::GameObject* g) override { added.push_back(g); }
+    void RemoveChild(OrvelEngine::GameObject*) override {}
+    void AddAffectedObject(OrvelEngine::GameObject*) override {}
+    void RemoveAffectedObject(OrvelEngine::GameObject*) override {}
+};
+
+TEST_F(ScrollListTest, AContainerAboveTheListIsTakenUnlessAnotherOneIsInBetween)
+{
+    FakeListNode& panelNode = engine.NewNode("Panel");
+    FakeListNode& holder = engine.NewNode("Holder", &panelNode);
+    listNode.parent = &holder;
+    NodeContainer panel(panelNode);
+    NodeContainer beside(engine.NewNode("Beside"));
+    MakeList(ScrollList::Vertical, ScrollList::Forward, 10.0F, 30.0F);
+    AddItems(2);
+
+    EXPECT_FALSE(list->AcceptContainer(&beside)) << "not above the list";
+    EXPECT_EQ(list->get_Container(), nullptr);
+
+    engine.containerNodes.insert(&holder);
+    EXPECT_FALSE(list->AcceptContainer(&panel)) << "the holder's container keeps the list";
+    EXPECT_EQ(list->get_Container(), nullptr);
+
+    engine.containerNodes.clear();
+    EXPECT_TRUE(list->AcceptContainer(&panel));
+    EXPECT_EQ(list->get_Container(), &panel);
+    EXPECT_TRUE(panel.added.empty()) << "accepting adds none of the items";
+}
+
+TEST_F(ScrollListTest, ADropNotificationReachesTheDragAndDropCallbacksAndNothingElseIsDraggable)
+{
+    MakeList(ScrollList::Vertical, ScrollList::Forward, 10.0F, 30.0F);
+    struct DropLog
+    {
+        std::vector<KitoDragDropParams> seen;
+        static void Seen(void* self, KitoDragDropParams p) { static_cast<DropLog*>(self)->seen.push_back(p); }
+    } log;
+    list->AddDragDropDelegate({&log, &DropLog::Seen});
+    FakeListItem& dragged = NewItem();
+    POINTER_INFO ptr;
+    ptr.pointerPos = Vector3{3.0F, 4.0F, 0.0F};
+    list->HandleDragDrop(KitoDragDropParams(DragDropEvent::Dropped, &dragged, ptr));
+    ASSERT_EQ(log.seen.size(), 1U);
+    EXPECT_EQ(log.seen[0].draggedObject, &dragged);
+    EXPECT_EQ(log.seen[0].ptr.pointerPos.y, 4.0F);
+    EXPECT_FALSE(list->get_IsDraggable());
+    EXPECT_EQ(list->get_DropLayers(), -1);
+    list->RemoveDragDropDelegate({&log, &DropLog::Seen});
+    list->HandleDragDrop(KitoDragDropParams(DragDropEvent::Dropped, &dragged, ptr));
+    EXPECT_EQ(log.seen.size(), 1U);
 }
 } // namespace
 } // namespace kit_test
