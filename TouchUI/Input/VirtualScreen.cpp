@@ -1,7 +1,6 @@
 #include "TouchUI/Input/VirtualScreen.h"
 #include <cmath>
 #include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/Debug.h"
 #include "ScriptAPI/Object.h"
 #include "ScriptAPI/Physics.h"
 #include "ScriptAPI/Transform.h"
@@ -81,8 +80,7 @@ void VirtualScreen::Awake()
     if (surfaceCollider != nullptr)
         surfaceCollider->set_isTrigger(true);
     else
-        Debug::WriteError(Ref<System::Object>(Durnex::NewString(
-            (std::string(KitLiterals::kVirtualScreenNoColliderBefore) + get_name() + KitLiterals::kVirtualScreenNoColliderAfter).c_str())));
+        Engine().LogError(std::string(KitLiterals::kVirtualScreenNoColliderBefore) + get_name() + KitLiterals::kVirtualScreenNoColliderAfter);
     if (!CameraLive())
         screenCamera = Camera::get_main();
     if (autoRegister)

@@ -19,14 +19,15 @@
 class VirtualScreen : public OrvelEngine::DurnexBehaviour, public IUIObject
 {
 public:
-    // Fields, in declaration order (see ctor for the defaults).
-    Durnex::Ref<OrvelEngine::Camera> screenCamera;
+    // Fields (see ctor for the defaults): the plain settings come before
+    // the two references, as the scene reader needs them.
     int32_t layers;
     float rayLength;
     bool autoRegister;
-    Durnex::Ref<OrvelEngine::GameObject> controlRoot;
     bool sleepWhenIdle;
     float sleepDelay;
+    Durnex::Ref<OrvelEngine::Camera> screenCamera;
+    Durnex::Ref<OrvelEngine::GameObject> controlRoot;
     std::vector<IUIObject*> controls;
     bool sleepPending;
     OrvelEngine::Collider* surfaceCollider;
