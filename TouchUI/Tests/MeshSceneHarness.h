@@ -177,8 +177,9 @@ protected:
     }
 
     // An orthographic main camera at (x, y) showing one world unit per
-    // screen pixel, and the UI manager.
-    static void WriteMainCameraAndManager(SceneFileBuilder& scene, float x, float y, std::vector<GameObject*>& made)
+    // screen pixel, and the UI manager (lending control texts a generated
+    // grid font when asked).
+    static void WriteMainCameraAndManager(SceneFileBuilder& scene, float x, float y, std::vector<GameObject*>& made, bool withFont = false)
     {
         GameObject& eye = scene.MakeGameObject("Main Camera", Vector3f(x, y, -10), false);
         eye.SetTag(kMainCameraTag);
@@ -191,6 +192,17 @@ protected:
         GameObject& ui = scene.MakeGameObject("UI", Vector3f(0, 0, 0), false);
         DurnexBehaviour* manager = SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager");
         EXPECT_NE(manager, nullptr);
+        if (withFont && manager != nullptr)
+        {
+            const std::string description = kit_test::GridFontDescription();
+            auto* font = SceneFileBuilder::Make<::TextAsset>();
+            scene.Keep(*font);
+            font->SetName("Grid Font");
+            font->SetScriptText(EngineString(description.data(), description.size()));
+            scene.Add(*font);
+            SceneLoadSupport::InstanceOf<UIManagerComponent>(*manager)->fallbackFont =
+                Durnex::Ref<OrvelEngine::TextAsset>(reinterpret_cast<OrvelEngine::TextAsset*>(GetOrCreateScriptObject(font)));
+        }
         made.push_back(&eye);
         made.push_back(&ui);
     }
