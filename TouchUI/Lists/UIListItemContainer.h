@@ -106,6 +106,3 @@ private:
     void ApplyTapTest(POINTER_INFO& ptr);
     void PassToList(POINTER_INFO& ptr, bool chooses);
 };
-
-// The name another description gives the container.
-using UIListItemContainer = ListItemContainer;
