@@ -7,6 +7,7 @@
 #include "TouchUI/Controls/RadioButton3D.h"
 #include "TouchUI/Controls/ToggleButton3D.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/Lists/UIListItemContainer.h"
 #include "TouchUI/Tests/ChoiceHarness.h"
 
 namespace kit_test
@@ -203,6 +204,39 @@ TEST_F(MeshControlTest, TransitionsFromAToggleGoIntoAnotherKindEntryByEntry)
     ASSERT_EQ(other.transitions.size(), 4U);
     EXPECT_NE(other.transitions[2]->list[0].get(), toggle.transitions[2]->list[0].get());
     EXPECT_FLOAT_EQ(other.transitions[2]->list[0]->GetElementParams(0)->duration, 0.75F);
+}
+
+TEST_F(MeshControlTest, StateLabelsKeepClearOrReplaceTheText)
+{
+    Button3D& bare = MakeMesh<Button3D>("Bare");
+    bare.SetStateLabel(0, "");
+    EXPECT_EQ(bare.textObject, nullptr) << "an empty label makes no text object";
+    Button3D& button = MakeMesh<Button3D>("Labelled");
+    button.set_Text("Start");
+    button.SetStateLabel(0, KitLiterals::kKeepTextMarker);
+    EXPECT_EQ(button.textObject->get_Text(), u"Start");
+    button.SetStateLabel(2, "Pressed");
+    EXPECT_EQ(button.textObject->get_Text(), u"Start") << "not the state shown";
+    button.OnInput(Pointer(E::Press, kPointerTouch));
+    EXPECT_EQ(button.textObject->get_Text(), u"Pressed");
+    button.SetStateLabel(2, "");
+    EXPECT_EQ(button.textObject->get_Text(), u"") << "an empty label clears a text that exists";
+}
+
+TEST_F(MeshControlTest, ANearerContainerKeepsTheControlFromAFartherOne)
+{
+    ListItemContainer& far = *bench.sprites.NewSprite<ListItemContainer>("Far");
+    FakeControlObject& group = controls.NewObject("Group", &controls.ObjectOf(far));
+    group.hasContainer = true;
+    row.parent = &group;
+    Button3D& button = MakeMesh<Button3D>("Button", &row);
+    EXPECT_FALSE(button.AcceptContainer(&far));
+    EXPECT_EQ(button.get_Container(), nullptr);
+    group.hasContainer = false;
+    EXPECT_TRUE(button.AcceptContainer(&far)) << "with nothing between, the candidate is taken";
+    EXPECT_EQ(button.get_Container(), static_cast<IControlContainer*>(&far));
+    Button3D& orphan = MakeMesh<Button3D>("Orphan");
+    EXPECT_FALSE(orphan.AcceptContainer(&far)) << "no parent, no container";
 }
 
 // --- The 3D button -------------------------------------------------------------------

@@ -298,3 +298,23 @@ TEST_F(VirtualScreenPlayerTest, AScreenWithoutItsMeshColliderLogsAndIsNeverHit)
 }
 } // namespace
 } // namespace mesh_scene
+namespace mesh_scene
+{
+namespace
+{
+TEST_F(VirtualScreenPlayerTest, ANewControlRootRegistersAgainOnlyWithAutoRegister)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_FALSE(m_Button->pointerRelay.IsEmpty()) << "the screen rewrites the button's records";
+    OrvelEngine::GameObject* elsewhere = m_Screen->get_gameObject();
+    m_Screen->autoRegister = false;
+    m_Screen->set_controlRoot(elsewhere);
+    EXPECT_EQ(m_Screen->controls, std::vector<IUIObject*>{m_Button}) << "the old registrations stay";
+    EXPECT_FALSE(m_Button->pointerRelay.IsEmpty());
+    m_Screen->autoRegister = true;
+    m_Screen->set_controlRoot(elsewhere);
+    EXPECT_TRUE(m_Screen->controls.empty()) << "the surface itself is no control of its own";
+    EXPECT_TRUE(m_Button->pointerRelay.IsEmpty()) << "the button was let go";
+}
+} // namespace
+} // namespace mesh_scene
