@@ -65,6 +65,14 @@ public:
     void ShowState(int32_t state) { ShowState(state, false); }
     virtual void ShowState(int32_t state, bool suppressTransition);
 
+    // The invocation target handed over by an editing tool: the tool's
+    // choice answers the new target, which is kept.
+    template<class Chooser>
+    void SetInvocationTarget(Chooser&& choose)
+    {
+        invokeTarget = choose(invokeTarget, invokeMethod);
+    }
+
     // Overrides of the control.
     void set_isUsable(bool value) override;
     std::vector<std::string> ListStateNames() override { return {stateNames.begin(), stateNames.end()}; }

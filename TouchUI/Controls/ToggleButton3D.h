@@ -56,6 +56,14 @@ public:
     void SelectToggleState(int32_t s);
     void SelectToggleState(const std::string& name);
 
+    // The invocation target handed over by an editing tool: the tool's
+    // choice answers the new target, which is kept.
+    template<class Chooser>
+    void SetInvocationTarget(Chooser&& choose)
+    {
+        invokeTarget = choose(invokeTarget, invokeMethod);
+    }
+
     // Overrides of the control.
     void set_isUsable(bool v) override;
     std::vector<std::string> ListStateNames() override { return stateNames; }

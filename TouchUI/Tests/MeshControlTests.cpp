@@ -8,6 +8,7 @@
 #include "TouchUI/Controls/ToggleButton3D.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/UIListItemContainer.h"
+#include "TouchUI/TestSupport/RecordingEditorFields.h"
 #include "TouchUI/Tests/ChoiceHarness.h"
 
 namespace kit_test
@@ -460,6 +461,52 @@ TEST_F(MeshControlTest, ToggleButton3DStepsRoundItsStatesOnTaps)
             EXPECT_EQ(pressCalls, (std::vector<size_t>{0, 1, 2})) << "called on the tap";
     }
     EXPECT_EQ(Plays(click), 6) << "a sound on every advancing tap";
+}
+TEST_F(MeshControlTest, ToggleButton3DEditorRowsWorkOnItsNamesListsAndLabels)
+{
+    FakeEditorGui gui;
+    ToggleButton3D& toggle = MakeMesh<ToggleButton3D>("Toggle", nullptr, false);
+    // The add button is the second entry drawn (after the row).
+    gui.buttonsToPress = {1};
+    EXPECT_FLOAT_EQ(toggle.DrawStateListRow(0, false), 14.0F);
+    EXPECT_EQ(toggle.stateNames,
+              (std::vector<std::string>{KitLiterals::kToggleFirstStateName, std::string(KitLiterals::kToggleAddedStatePrefix) + "1",
+                                        KitLiterals::kButtonStateNames[3]}));
+    EXPECT_EQ(toggle.transitions.size(), 3U);
+    EXPECT_EQ(toggle.stateLabels.size(), 5U);
+    gui.log.clear();
+    gui.buttonsToPress = {2};
+    toggle.startToggleState = 2;
+    toggle.DrawStateListRow(1, false);
+    EXPECT_EQ(toggle.stateNames.size(), 2U) << "the added state removed again";
+    EXPECT_EQ(toggle.transitions.size(), 2U);
+    EXPECT_EQ(toggle.startToggleState, 0);
+    gui.textFieldAnswer = "Muted";
+    EXPECT_FLOAT_EQ(toggle.DrawStateNameRow(0), 28.0F);
+    EXPECT_EQ(toggle.stateNames[0], "Muted");
+    toggle.DrawStateNameRow(1);
+    EXPECT_EQ(toggle.stateNames[1], KitLiterals::kButtonStateNames[3]) << "the disabled state keeps its name";
+}
+
+TEST_F(MeshControlTest, AnEditingToolHandsOverTheInvocationTarget)
+{
+    Button3D& button = MakeMesh<Button3D>("Button");
+    RadioButton3D& radio = MakeMesh<RadioButton3D>("Radio");
+    ToggleButton3D& toggle = MakeMesh<ToggleButton3D>("Toggle");
+    Button3D& chosen = MakeMesh<Button3D>("Chosen");
+    auto choose = [&](OrvelEngine::DurnexBehaviour*, std::string& method) -> OrvelEngine::DurnexBehaviour* {
+        method = "Picked";
+        return &chosen;
+    };
+    button.SetInvocationTarget(choose);
+    radio.SetInvocationTarget(choose);
+    toggle.SetInvocationTarget(choose);
+    for (auto [target, method] : {std::pair{button.invokeTarget, button.invokeMethod}, std::pair{radio.invokeTarget, radio.invokeMethod},
+                                  std::pair{toggle.invokeTarget, toggle.invokeMethod}})
+    {
+        EXPECT_EQ(target, &chosen);
+        EXPECT_EQ(method, "Picked");
+    }
 }
 } // namespace
 } // namespace kit_test
