@@ -193,5 +193,33 @@ TEST_F(ListItemContainerPlayerTest, InAListATapPassedUpByAChildButtonChoosesThat
     EXPECT_EQ(m_List->get_LastChosenControl(), nullptr);
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
+TEST_F(ListItemContainerPlayerTest, ClippingGoesToEveryChildAndOnlyWhenItChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Frame();
+    const Rect3D area = Rect3D::Make(OrvelEngine::Rect{-3100.0F, -50.0F, 200.0F, 100.0F});
+    m_Entry->SetClipRect(area);
+    EXPECT_TRUE(m_Entry->IsClipped());
+    for (SpriteRoot* sprite : std::initializer_list<SpriteRoot*>{m_Icon, m_Go})
+        EXPECT_FLOAT_EQ(sprite->get_ClipArea().topLeft.x, -3100.0F) << "every child sprite got the area";
+    EXPECT_TRUE(m_Caption->IsClipped());
+    EXPECT_FLOAT_EQ(m_Caption->get_ClipRect().topLeft.x, -3100.0F);
+    m_Entry->SetClipped(true);
+    EXPECT_TRUE(m_Caption->IsClipped()) << "clipped twice: still to the same area";
+    EXPECT_FLOAT_EQ(m_Caption->get_ClipRect().topLeft.x, -3100.0F);
+
+    m_Entry->RemoveClipping();
+    EXPECT_FALSE(m_Entry->IsClipped());
+    EXPECT_FALSE(m_Icon->get_ClipOn());
+    EXPECT_FALSE(m_Caption->IsClipped());
+    // Unclipping an unclipped entry leaves its children alone.
+    m_Caption->SetClipRect(area);
+    m_Entry->SetClipped(false);
+    EXPECT_TRUE(m_Caption->IsClipped());
+    m_Caption->ClearClip();
+    m_Entry->SetClipped(true);
+    EXPECT_TRUE(m_Caption->IsClipped()) << "on again with the area last given";
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
 } // namespace
 } // namespace mesh_scene
