@@ -4,6 +4,8 @@
 // button. Scenes come from our writer through the level load, frames run
 // through the player loop, fingers go in at the engine's touch table and
 // every ray and texture coordinate is the 3D physics layer's over Bullet.
+#include "ScriptAPI/ColliderKinds.h"
+#include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Physics.h"
 #include "TouchUI/Input/VirtualScreen.h"
 #include "TouchUI/Tests/MeshSceneHarness.h"
@@ -315,6 +317,23 @@ TEST_F(VirtualScreenPlayerTest, ANewControlRootRegistersAgainOnlyWithAutoRegiste
     m_Screen->set_controlRoot(elsewhere);
     EXPECT_TRUE(m_Screen->controls.empty()) << "the surface itself is no control of its own";
     EXPECT_TRUE(m_Button->pointerRelay.IsEmpty()) << "the button was let go";
+}
+} // namespace
+} // namespace mesh_scene
+namespace mesh_scene
+{
+namespace
+{
+TEST_F(VirtualScreenPlayerTest, AScreenAddedFromCodeBringsItsMeshCollider)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Durnex::Ref<OrvelEngine::GameObject> holder = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString("Made Screen"));
+    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage(kTouchUIImageName), "", "VirtualScreen");
+    auto* screen = dynamic_cast<VirtualScreen*>(holder->AddComponent(Durnex::Ref<System::Type>(Durnex::ClassTypeObject(klass))).Get());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(holder->GetComponent(Durnex::TypeOf<OrvelEngine::MeshCollider>()).Get(), nullptr);
+    EXPECT_NE(screen->surfaceCollider, nullptr) << "found at wake-up";
+    EXPECT_EQ(screen->screenCamera.Get(), OrvelEngine::Camera::get_main().Get()) << "no camera given: the main one";
 }
 } // namespace
 } // namespace mesh_scene
