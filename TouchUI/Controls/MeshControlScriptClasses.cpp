@@ -7,8 +7,6 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/ComponentAttributes.h"
 #include "TouchUI/Controls/Button3D.h"
 #include "TouchUI/Controls/RadioButton3D.h"
 #include "TouchUI/Controls/ToggleButton3D.h"
@@ -110,10 +108,8 @@ void RegisterMeshControlClasses(Durnex::Image* image)
         item.Implements(container);
     item.Constructor<&ListItemContainer::ctor>().Build();
 
-    // The surface needs its mesh collider: adding the screen adds one.
     ClassBuilder<VirtualScreen> screen(image, "", "VirtualScreen");
-    screen.Parent(durnexBehaviour).Attribute(
-        Attr<OrvelEngine::NeedsComponentAttribute>(Ref<System::Type>(Durnex::TypeOf<OrvelEngine::MeshCollider>())));
+    screen.Parent(durnexBehaviour);
     if (control != nullptr)
         screen.Implements(control);
     screen.Field("layers", &VirtualScreen::layers)

@@ -320,20 +320,3 @@ TEST_F(VirtualScreenPlayerTest, ANewControlRootRegistersAgainOnlyWithAutoRegiste
 }
 } // namespace
 } // namespace mesh_scene
-namespace mesh_scene
-{
-namespace
-{
-TEST_F(VirtualScreenPlayerTest, AScreenAddedFromCodeBringsItsMeshCollider)
-{
-    ASSERT_NO_FATAL_FAILURE(Load());
-    Durnex::Ref<OrvelEngine::GameObject> holder = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString("Made Screen"));
-    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage(kTouchUIImageName), "", "VirtualScreen");
-    auto* screen = dynamic_cast<VirtualScreen*>(holder->AddComponent(Durnex::Ref<System::Type>(Durnex::ClassTypeObject(klass))).Get());
-    ASSERT_NE(screen, nullptr);
-    EXPECT_NE(holder->GetComponent(Durnex::TypeOf<OrvelEngine::MeshCollider>()).Get(), nullptr);
-    EXPECT_NE(screen->surfaceCollider, nullptr) << "found at wake-up";
-    EXPECT_EQ(screen->screenCamera.Get(), OrvelEngine::Camera::get_main().Get()) << "no camera given: the main one";
-}
-} // namespace
-} // namespace mesh_scene
