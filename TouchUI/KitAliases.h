@@ -231,3 +231,12 @@ inline constexpr AnimationKind EulerRotate = AnimationKind::SpinEuler;
 #include "TouchUI/Controls/SpriteControlBase.h"
 
 using SpriteControl = SpriteControlBase;
+
+// The list item container's second name.
+//
+// | other name            | the kit's class     |
+// |-----------------------|---------------------|
+// | UIListItemContainer   | ListItemContainer   |
+#include "TouchUI/Lists/UIListItemContainer.h"
+
+using UIListItemContainer = ListItemContainer;

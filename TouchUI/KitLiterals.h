@@ -176,4 +176,7 @@ inline constexpr const char kTextFieldStartText[] = "Start";
 inline constexpr const char kCaretObjectSuffix[] = " Caret";
 inline constexpr const char kCaretWithoutManagerBefore[] = "The text field \"";
 inline constexpr const char kCaretWithoutManagerAfter[] = "\" is batched but has no sprite manager: its caret is drawn on its own.";
+// The virtual screen: the error about a surface without its mesh collider.
+inline constexpr const char kVirtualScreenNoColliderBefore[] = "The virtual screen \"";
+inline constexpr const char kVirtualScreenNoColliderAfter[] = "\" has no mesh collider: no pointer reaches the controls it shows.";
 } // namespace KitLiterals

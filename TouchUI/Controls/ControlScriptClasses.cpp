@@ -13,6 +13,7 @@
 void RegisterChoiceControlClasses(Durnex::Image* image);
 void RegisterValueControlClasses(Durnex::Image* image);
 void RegisterListClasses(Durnex::Image* image);
+void RegisterMeshControlClasses(Durnex::Image* image);
 
 void RegisterControlClasses(Durnex::Image* image)
 {
@@ -59,4 +60,5 @@ void RegisterControlClasses(Durnex::Image* image)
     RegisterChoiceControlClasses(image);
     RegisterValueControlClasses(image);
     RegisterListClasses(image);
+    RegisterMeshControlClasses(image);
 }

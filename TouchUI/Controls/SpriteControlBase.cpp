@@ -7,6 +7,7 @@
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/Sprites/SpriteEngine.h"
 #include "TouchUI/Text/TextEngine.h"
 
@@ -479,7 +480,11 @@ void SpriteControlBase::OnInputRef(POINTER_INFO& ptr)
     if (container == nullptr)
         return;
     ptr.passedUp = true;
-    if (auto* parent = dynamic_cast<IUIObject*>(container))
+    IUIObject* parent = dynamic_cast<IUIObject*>(container);
+    // A list entry that holds controls reaches the interface along two paths.
+    if (parent == nullptr)
+        parent = dynamic_cast<IUIListObject*>(container);
+    if (parent != nullptr)
         parent->OnInput(ptr);
 }
 

@@ -1,0 +1,341 @@
+#include "TouchUI/Input/VirtualScreen.h"
+#include <cmath>
+#include "ScriptAPI/ColliderKinds.h"
+#include "ScriptAPI/Object.h"
+#include "ScriptAPI/Physics.h"
+#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/YieldDirective.h"
+#include "TouchUI/Controls/ControlBase.h"
+#include "TouchUI/Controls/SpriteControlBase.h"
+#include "TouchUI/Input/ScriptApiEngineAccess.h"
+#include "TouchUI/KitLiterals.h"
+#include "TouchUI/Lists/IUIListObject.h"
+#include "TouchUI/Panels/UIPanelBase.h"
+
+using namespace OrvelEngine;
+
+namespace
+{
+bool Live(const Object* object)
+{
+    return object != nullptr && Object::op_Implicit(Ref<Object>(const_cast<Object*>(object)));
+}
+
+ScriptApiEngineAccess& Engine()
+{
+    static ScriptApiEngineAccess s_Engine;
+    return s_Engine;
+}
+
+float Length(Vector3 v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+} // namespace
+
+void VirtualScreen::ctor()
+{
+    layers = -1;
+    rayLength = std::numeric_limits<float>::infinity();
+    autoRegister = true;
+    DurnexBehaviour::ctor();
+}
+
+void VirtualScreen::Finalize()
+{
+    std::vector<IUIObject*>().swap(controls);
+}
+
+GameObject* VirtualScreen::get_gameObject()
+{
+    return get_ownerGameObject().Get();
+}
+
+Transform* VirtualScreen::get_transform()
+{
+    return Component::get_transform().Get();
+}
+
+std::string VirtualScreen::get_name()
+{
+    return Durnex::StringToUtf8(Object::get_name());
+}
+
+bool VirtualScreen::CameraLive()
+{
+    return Live(screenCamera.Get());
+}
+
+GameObject* VirtualScreen::CameraObject()
+{
+    return CameraLive() ? screenCamera->get_ownerGameObject().Get() : nullptr;
+}
+
+// --- Lifecycle ----------------------------------------------------------------------
+
+void VirtualScreen::Awake()
+{
+    Ref<MeshCollider> mesh = get_ownerGameObject()->GetComponent<MeshCollider>();
+    surfaceCollider = Live(mesh.Get()) ? mesh.Get() : nullptr;
+    if (surfaceCollider != nullptr)
+        surfaceCollider->set_isTrigger(true);
+    else
+        Engine().LogError(std::string(KitLiterals::kVirtualScreenNoColliderBefore) + get_name() + KitLiterals::kVirtualScreenNoColliderAfter);
+    if (!CameraLive())
+        screenCamera = Camera::get_main();
+    if (autoRegister)
+        RegisterControls();
+}
+
+Durnex::Enumerator VirtualScreen::Start()
+{
+    co_yield Durnex::New<WaitForEndOfFrame>();
+    if (sleepWhenIdle && CameraLive())
+        CameraObject()->SetActive(false);
+}
+
+Durnex::Enumerator VirtualScreen::Wake()
+{
+    if (!CameraLive() || CameraObject()->get_activeSelf())
+        co_return;
+    CameraObject()->SetActive(true);
+    StartSleep();
+}
+
+Durnex::Enumerator VirtualScreen::ScheduleSleep()
+{
+    sleepPending = true;
+    if (sleepDelay != 0.0F)
+        co_yield Durnex::New<WaitForSeconds>(sleepDelay);
+    else
+        co_yield nullptr;
+    co_yield Durnex::New<WaitForEndOfFrame>();
+    if (sleepPending && CameraLive())
+        CameraObject()->SetActive(false);
+}
+
+void VirtualScreen::StartSleep()
+{
+    Durnex::Enumerator routine = ScheduleSleep();
+    StartCoroutine(Ref<System::Object>(routine.Object()));
+}
+
+void VirtualScreen::CancelSleep()
+{
+    sleepPending = false;
+    StopAllCoroutines();
+}
+
+void VirtualScreen::DisableSleep()
+{
+    if (!CameraLive())
+        return;
+    get_ownerGameObject()->SetActive(true);
+    CameraObject()->SetActive(true);
+    CancelSleep();
+    sleepWhenIdle = false;
+}
+
+// --- Controls -----------------------------------------------------------------------
+
+void VirtualScreen::RelayInPlace(void* self, POINTER_INFO& ptr)
+{
+    static_cast<VirtualScreen*>(self)->OnControlInput(ptr);
+}
+
+void VirtualScreen::HearInput(void* self, POINTER_INFO ptr)
+{
+    static_cast<VirtualScreen*>(self)->OnControlInput(ptr);
+}
+
+void VirtualScreen::Listen(IUIObject* control, bool listen)
+{
+    // Mesh controls let the surface rewrite the record they read; the
+    // others pass their callbacks a copy, which the surface still hears.
+    if (auto* mesh = dynamic_cast<ControlBase*>(control))
+    {
+        if (listen)
+            mesh->SetInPlaceRelay({this, &VirtualScreen::RelayInPlace});
+        else
+            mesh->RemoveInPlaceRelay({this, &VirtualScreen::RelayInPlace});
+        return;
+    }
+    const InputDelegate::Entry heard{this, &VirtualScreen::HearInput};
+    if (auto* sprite = dynamic_cast<SpriteControlBase*>(control))
+    {
+        if (listen)
+        {
+            sprite->AddInputDelegate(heard);
+            sprite->SetPointerRelay(heard);
+        }
+        else
+            sprite->RemoveInputDelegate(heard);
+    }
+    else if (auto* panel = dynamic_cast<UIPanelBase*>(control))
+    {
+        if (listen)
+            panel->AddInputDelegate(heard);
+        else
+            panel->RemoveInputDelegate(heard);
+    }
+}
+
+void VirtualScreen::RegisterControls()
+{
+    for (IUIObject* control : controls)
+        Listen(control, false);
+    controls.clear();
+    if (!Live(controlRoot.Get()))
+        return;
+    Ref<Durnex::Array<Ref<Component>>> found =
+        controlRoot->GetComponentsInSelfAndChildren(Durnex::TypeOf<Component>(), true);
+    if (found.Get() == nullptr)
+        return;
+    for (int32_t i = 0; i < found->Length(); ++i)
+    {
+        Component* component = (*found)[i].Get();
+        IUIObject* control = dynamic_cast<IUIObject*>(component);
+        // A list entry reaches the interface along two paths.
+        if (control == nullptr)
+            control = dynamic_cast<IUIListObject*>(component);
+        if (control == nullptr || control == this)
+            continue;
+        controls.push_back(control);
+        Listen(control, true);
+    }
+}
+
+void VirtualScreen::AddControl(IUIObject* control)
+{
+    if (control == nullptr)
+        return;
+    controls.push_back(control);
+    Listen(control, true);
+}
+
+void VirtualScreen::RemoveControl(IUIObject* control)
+{
+    for (auto it = controls.begin(); it != controls.end(); ++it)
+        if (*it == control)
+        {
+            controls.erase(it);
+            break;
+        }
+    if (control != nullptr)
+        Listen(control, false);
+}
+
+void VirtualScreen::set_controlRoot(GameObject* root)
+{
+    controlRoot = Ref<GameObject>(root);
+    if (autoRegister)
+        RegisterControls();
+}
+
+// --- Pointers -----------------------------------------------------------------------
+
+Vector3 VirtualScreen::ScreenPointOf(const RaycastHit& hit)
+{
+    const Vector2 uv = hit.get_hitTextureCoord();
+    if (!CameraLive())
+        return Vector3{};
+    return Vector3{uv.x * screenCamera->get_pixelWidth(), uv.y * screenCamera->get_pixelHeight(), 0.0F};
+}
+
+IUIObject* VirtualScreen::GetPointerTarget(POINTER_INFO& ptr)
+{
+    if (!CameraLive())
+        return nullptr;
+    const Vector3 point = ScreenPointOf(ptr.hit);
+    GameObject* eye = CameraObject();
+    const bool woken = !eye->get_activeSelf();
+    if (woken)
+        eye->SetActive(true);
+    IUIObject* found = nullptr;
+    RaycastHit hit{};
+    if (Engine().Raycast(screenCamera->ScreenPointToRay(point), hit, rayLength, layers))
+        found = Engine().ControlOnCollider(hit.m_Collider.Get());
+    if (found != nullptr && sleepWhenIdle && found->get_isUsable())
+    {
+        // Someone uses the screen: it stays on.
+        CancelSleep();
+        return found;
+    }
+    if (woken)
+        eye->SetActive(false);
+    return found;
+}
+
+void VirtualScreen::OnControlInput(POINTER_INFO& ptr)
+{
+    CancelSleep();
+    if (!CameraLive())
+        return;
+    ptr.pointerPos = ScreenPointOf(ptr.hit);
+    Vector3 previous = ptr.pointerPos;
+    bool hadPrevious = false;
+    if (surfaceCollider != nullptr && Length(ptr.lastRay.m_Direction) > 0.0F)
+    {
+        RaycastHit before{};
+        if (Collider::Internal_Raycast(Ref<Collider>(surfaceCollider), ptr.lastRay, before, ptr.rayLength))
+        {
+            previous = ScreenPointOf(before);
+            hadPrevious = true;
+        }
+    }
+    // The scroll amount in z stays.
+    ptr.delta.x = hadPrevious ? ptr.pointerPos.x - previous.x : 0.0F;
+    ptr.delta.y = hadPrevious ? ptr.pointerPos.y - previous.y : 0.0F;
+    ptr.ray = screenCamera->ScreenPointToRay(ptr.pointerPos);
+    ptr.lastRay = screenCamera->ScreenPointToRay(previous);
+    ptr.camera = screenCamera.Get();
+    ptr.rayLength = rayLength;
+    ptr.hitLayers = layers;
+    RaycastHit inner{};
+    Engine().Raycast(ptr.ray, inner, rayLength, layers);
+    ptr.hit = inner;
+    if (!sleepWhenIdle)
+        return;
+    switch (ptr.eventKind)
+    {
+    case InputEvent::LeftTarget:
+    case InputEvent::ReleasedOutside: StartSleep(); break;
+    case InputEvent::Tap:
+    {
+        // A tap that ends off the control lets the screen sleep.
+        Collider* own = nullptr;
+        if (ptr.target != nullptr && ptr.target->get_gameObject() != nullptr)
+            own = ptr.target->get_gameObject()->GetComponent<Collider>().Get();
+        RaycastHit onIt{};
+        if (own == nullptr || !Collider::Internal_Raycast(Ref<Collider>(own), ptr.ray, onIt, rayLength))
+            StartSleep();
+        break;
+    }
+    default: break;
+    }
+}
+
+// --- Containers ------------------------------------------------------------------------
+
+bool VirtualScreen::AcceptContainer(IControlContainer* candidate)
+{
+    Transform* target = nullptr;
+    if (auto* control = dynamic_cast<IUIObject*>(candidate))
+        target = control->get_transform();
+    else if (auto* component = dynamic_cast<Component*>(candidate))
+        target = component->get_transform().Get();
+    Transform* current = get_transform()->get_parentTransform().Get();
+    if (current == nullptr || target == nullptr)
+        return false;
+    while (current != target)
+    {
+        Ref<Component> other = current->get_ownerGameObject()->GetComponent(Durnex::NewString(KitLiterals::kContainerInterfaceName));
+        if (other.Get() != nullptr)
+            return false;
+        current = current->get_parentTransform().Get();
+        if (current == nullptr)
+            return false;
+    }
+    container = candidate;
+    return true;
+}
