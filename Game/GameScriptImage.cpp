@@ -25,6 +25,7 @@
 #include "Game/View/SpriteFader.h"
 #include "Game/View/HealthBar.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
+#include "Game/World/Enemies/EnemyScriptClasses.h"
 #include "Game/World/Enemies/GuardedHitPoints.h"
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
@@ -947,6 +948,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterPlayerControl(image);
     RegisterPickups(image);
     RegisterProjectiles(image);
+    RegisterEnemyScriptClasses(image);
 }
 
 void ResetGameStatics()
@@ -966,4 +968,5 @@ void ResetGameStatics()
     PlayerAttack::ResetStatics();
     KeyPickup::ResetStatics();
     DropTable::ResetStatics();
+    ResetEnemyStatics();
 }

@@ -1,0 +1,128 @@
+#pragma once
+// The level the enemy tests play in: a started level session, the pooled
+// effects the enemies and the hero's damage show ("BlastEffect", "HitSpark",
+// "HeroHurt"), counters of the three hit signals raised against the hero,
+// and frames that also run the fixed steps with the real 2D physics (its
+// contacts become the trigger messages), in the player loop's order.
+#include <map>
+#include <string>
+#include "Game/Core/EffectPool.h"
+#include "Game/TestSupport/LevelFrameBench.h"
+#include "Game/World/Enemies/EnemyBase.h"
+#include "Game/World/Enemies/EnemyNames.h"
+#include "Game/World/Enemies/Explosion.h"
+#include "Game/World/Enemies/Hazards.h"
+#include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+
+namespace GameTest
+{
+struct HitSignals
+{
+    static int& Enemy() { static int s_Count = 0; return s_Count; }
+    static int& Hazard() { static int s_Count = 0; return s_Count; }
+    static int& Blast() { static int s_Count = 0; return s_Count; }
+    static void OnEnemy() { ++Enemy(); }
+    static void OnHazard() { ++Hazard(); }
+    static void OnBlast() { ++Blast(); }
+    static void Clear() { Enemy() = Hazard() = Blast() = 0; }
+};
+
+class EnemyTest : public LevelFrameTest
+{
+protected:
+    static constexpr const char* kEffects[] = {GameNames::kBlastEffect, GameNames::kHitSparkEffect,
+                                               GameNames::kHeroHurtEffect};
+
+    void SetUp() override
+    {
+        LevelFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Session = StartLevel("FirstArea_1");
+        HitSignals::Clear();
+        Script([&] {
+            EnemyBase::add_PlayerHit(Durnex::Delegate<void()>::Create<&HitSignals::OnEnemy>());
+            HazardZone::add_PlayerHit(Durnex::Delegate<void()>::Create<&HitSignals::OnHazard>());
+            Explosion::add_PlayerCaught(Durnex::Delegate<void()>::Create<&HitSignals::OnBlast>());
+            Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("Effects"));
+            m_Pool = holder->AddComponent<EffectPool>();
+            m_Pool->entries = EffectPool::Entries::New(3);
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                Ref<EffectPoolEntry> entry = Durnex::New<EffectPoolEntry>();
+                entry->name = S(kEffects[i]);
+                entry->poolSize = 2;
+                entry->prefab = Durnex::New<E::GameObject>(S(std::string(kEffects[i]) + "Prefab"));
+                (*m_Pool->entries)[i] = entry;
+            }
+        });
+        Frame();
+    }
+
+    // How often the named pooled effect was shown, and where last.
+    std::pair<int32_t, E::Vector3> EffectShown(const char* name)
+    {
+        std::pair<int32_t, E::Vector3> shown{0, {}};
+        Script([&] {
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                Ref<EffectPoolEntry> entry = (*m_Pool->entries)[i];
+                if (Durnex::StringToUtf8(entry->name) != name)
+                    continue;
+                shown.first = entry->counter;
+                if (entry->current)
+                    shown.second = entry->current->get_transform()->get_position();
+            }
+        });
+        return shown;
+    }
+
+    // A frame as the player loop runs it: the time moves on, the fixed
+    // steps due run the fixed scripts and the 2D physics (whose contacts
+    // send the trigger messages), then the frame's scripts and coroutines.
+    void PhysicsFrame()
+    {
+        const double previous = m_Time->GetCurTime();
+        m_Time->AdvanceFrameTime();
+        m_Time->JumpToTime(previous);
+        m_Time->JumpToTime(previous + static_cast<double>(m_Clock->Step()) * m_Time->GetTimeScale());
+        RunDelayedCalls(RunBeforeFixedSteps);
+        while (m_Time->FixedStepDue())
+        {
+            GetFixedBehaviourManager().Update();
+            CallModuleLoopHook(GetModuleLoopHooks().physics2DFixedStep);
+        }
+        GetBehaviourManager().Update();
+        RunDelayedCalls(RunAfterUpdate);
+        GetLateBehaviourManager().Update();
+        RunDelayedCalls(RunAfterUpdate);
+        RunDelayedCalls(RunEndOfFrame);
+    }
+    void RunWithPhysics(float seconds)
+    {
+        const int frames = static_cast<int>(seconds / m_Clock->Step() + 0.5F);
+        for (int i = 0; i < frames; ++i)
+            PhysicsFrame();
+    }
+
+    static bool Alive(const Ref<E::Component>& component)
+    {
+        return ScriptValue([&] { return static_cast<bool>(component); });
+    }
+    static E::Vector3 WhereIs(const Ref<E::Component>& component)
+    {
+        return ScriptValue([&] { return component->get_transform()->get_position(); });
+    }
+
+    Ref<LevelSession> m_Session;
+    Ref<EffectPool> m_Pool;
+
+private:
+    static void RunDelayedCalls(int32_t mask)
+    {
+        if (DelayedCallManager* manager = GetDelayedCallManager())
+            manager->Update(mask);
+    }
+};
+} // namespace GameTest
