@@ -13,7 +13,12 @@
 #include "Game/World/Enemies/Explosion.h"
 #include "Game/World/Enemies/Hazards.h"
 #include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "ScriptAPI/Rigidbody2D.h"
 
 namespace GameTest
 {
@@ -39,6 +44,8 @@ protected:
         LevelFrameTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The script classes answer the physics' contact messages.
+        BuildMessageHandlerTables();
         m_Session = StartLevel("FirstArea_1");
         HitSignals::Clear();
         Script([&] {
@@ -91,7 +98,12 @@ protected:
         while (m_Time->FixedStepDue())
         {
             GetFixedBehaviourManager().Update();
-            CallModuleLoopHook(GetModuleLoopHooks().physics2DFixedStep);
+            // The player loop's 2D slot, or the module's manager itself while
+            // the module leaves that slot empty.
+            if (GetModuleLoopHooks().physics2DFixedStep != nullptr)
+                CallModuleLoopHook(GetModuleLoopHooks().physics2DFixedStep);
+            else if (Physics2DManager* physics = Physics2DModule::GetManager())
+                physics->FixedUpdate();
         }
         GetBehaviourManager().Update();
         RunDelayedCalls(RunAfterUpdate);
@@ -104,6 +116,33 @@ protected:
         const int frames = static_cast<int>(seconds / m_Clock->Step() + 0.5F);
         for (int i = 0; i < frames; ++i)
             PhysicsFrame();
+    }
+
+    // A box that moves with its transform: a kinematic 2D body, so that the
+    // physics reports its overlaps with the static triggers of the level.
+    Ref<E::BoxCollider2D> MakeMovingBox(const char* name, float x, float y, float width, float height, int32_t layer,
+                                        const char* tag = nullptr)
+    {
+        Ref<E::BoxCollider2D> box;
+        Script([&] {
+            Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S(name));
+            holder->set_layer(layer);
+            if (tag != nullptr)
+                holder->set_tag(S(tag));
+            holder->get_transform()->set_position(E::Vector3{x, y, 0.0F});
+            Ref<E::Rigidbody2D> body = Durnex::Cast<E::Rigidbody2D>(holder->AddComponent(Durnex::TypeOf<E::Rigidbody2D>()));
+            Native<::Rigidbody2D>(body)->SetIsKinematic(true);
+            box = holder->AddComponent<E::BoxCollider2D>();
+            box->set_size(E::Vector2{width, height});
+        });
+        return box;
+    }
+    // A static trigger box.
+    Ref<E::BoxCollider2D> MakeTrigger(const char* name, float x, float y, float width, float height)
+    {
+        Ref<E::BoxCollider2D> box = MakeBox(name, x, y, width, height, kTriggerLayer);
+        Script([&] { box->set_isTrigger(true); });
+        return box;
     }
 
     static bool Alive(const Ref<E::Component>& component)
