@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include "Game/Core/EffectPool.h"
+#include "Game/Player/SpriteAnimator.h"
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/EnemyNames.h"
@@ -18,7 +19,9 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "ScriptAPI/Rigidbody2D.h"
+#include "ScriptAPI/Sprite.h"
 
 namespace GameTest
 {
@@ -64,7 +67,60 @@ protected:
                 (*m_Pool->entries)[i] = entry;
             }
         });
+        for (int i = 0; i < 4; ++i)
+        {
+            ::Object* sprite = CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+            sprite->SetName(("Frame" + std::to_string(i)).c_str());
+            m_Sprites.push_back(sprite);
+        }
         Frame();
+    }
+    void TearDown() override
+    {
+        DestroyScene();
+        for (::Object* sprite : m_Sprites)
+            DestroyObjectImmediate(sprite);
+        std::vector<::Object*>().swap(m_Sprites);
+        LevelFrameTest::TearDown();
+    }
+
+    Ref<E::Sprite> SpriteAt(size_t i) { return Twin<E::Sprite>(m_Sprites[i]); }
+
+    // A sprite animator on `holder` drawing on a "Graphics" child, with one
+    // two-frame animation (10 frames a second) of each name given.
+    Ref<SpriteAnimator> AddAnimator(const Ref<E::GameObject>& holder, std::initializer_list<const char*> names)
+    {
+        Ref<SpriteAnimator> animator;
+        Script([&] {
+            Ref<E::Transform> graphics = holder->get_transform()->Find(S(GameNames::kGraphicsChild));
+            if (!graphics)
+            {
+                Ref<E::GameObject> child = Durnex::New<E::GameObject>(S(GameNames::kGraphicsChild));
+                child->get_transform()->SetParent(holder->get_transform(), false);
+                graphics = child->get_transform();
+            }
+            if (!graphics->get_ownerGameObject()->GetComponent<E::SpriteRenderer>())
+                graphics->get_ownerGameObject()->AddComponent<E::SpriteRenderer>();
+            animator = holder->AddComponent<SpriteAnimator>();
+            animator->animations = Durnex::Array<Ref<SpriteFrameAnimation>>::New(static_cast<int32_t>(names.size()));
+            int32_t index = 0;
+            for (const char* name : names)
+            {
+                Ref<SpriteFrameAnimation> animation = Durnex::New<SpriteFrameAnimation>();
+                animation->name = S(name);
+                animation->frameRate = 10;
+                animation->frames = Durnex::Array<Ref<E::Sprite>>::New(2);
+                (*animation->frames)[0] = SpriteAt(0);
+                (*animation->frames)[1] = SpriteAt(1);
+                animation->events = Durnex::Array<Ref<SpriteFrameEvent>>::New(0);
+                (*animator->animations)[index++] = animation;
+            }
+        });
+        return animator;
+    }
+    static std::string CurrentAnimation(const Ref<SpriteAnimator>& animator)
+    {
+        return ScriptValue([&] { return Durnex::StringToUtf8(animator->CurrentName()); });
     }
 
     // How often the named pooled effect was shown, and where last.
@@ -158,6 +214,8 @@ protected:
     Ref<EffectPool> m_Pool;
 
 private:
+    std::vector<::Object*> m_Sprites;
+
     static void RunDelayedCalls(int32_t mask)
     {
         if (DelayedCallManager* manager = GetDelayedCallManager())
