@@ -10,6 +10,7 @@
 #include "Game/TestSupport/EnemyBench.h"
 #include "Game/World/Enemies/PatrolMovers.h"
 #include "Game/World/Enemies/WalkingAttackers.h"
+#include "Platform/ScriptRuntime/GcHeap.h"
 
 namespace GameTest
 {
@@ -216,6 +217,26 @@ TEST_F(WalkingAttackerTest, AKilledChargerReachesItsStrikeWithoutCharging)
     EXPECT_EQ(charger->state, EnemyAttackState::Striking) << "its repeated strikes still come";
     EXPECT_EQ(m_Walker->velocity.x, 0.0F);
     EXPECT_NE(CurrentAnimation(m_Animator), GameNames::kAttackAnimation);
+}
+
+TEST_F(WalkingAttackerTest, APatrollingMeleeWalkersFrameOfWatchingAndWalkingAllocatesNothing)
+{
+    MakeHero(30.0F, 0.5F);
+    Ref<MeleeWalker> melee = MakeAttacker<MeleeWalker>(0.0F, true, [](MeleeWalker&, PatrolWalker& w) { w.moveSpeed = 2.0F; });
+    Script([&] {
+        m_Walker->Patrol();
+        melee->TryAttack();
+    });
+    const int64_t before = Durnex::Gc::AllocationCount();
+    Script([&] {
+        for (int frame = 0; frame < 50; ++frame)
+        {
+            m_Walker->Patrol();
+            melee->TryAttack();
+        }
+    });
+    EXPECT_EQ(Durnex::Gc::AllocationCount() - before, 0);
+    EXPECT_GT(WhereIs(m_Walker).x, 0.0F) << "it walked";
 }
 
 // End to end: the level's frame with its fixed physics steps; the walker's
