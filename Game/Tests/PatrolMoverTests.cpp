@@ -196,6 +196,29 @@ TEST_F(PatrolMoverTest, AHopperTurnsToAPlayerOneAndAHalfBehindAfterItsDelayButNo
     }
 }
 
+TEST_F(PatrolMoverTest, AStunnedHopperDropsItsPendingTurnReAnchorsAndTurnsAtOnceWhenTheStunEndsWithThePlayerBehind)
+{
+    MakeBox("Ground", 0, -0.5F, 40, 1, kSolidLayer);
+    PlayerAt(-3.0F);
+    Ref<PatrolHopper> hopper = MakeMover<PatrolHopper>(0, 0.51F, [](PatrolHopper& h, E::GameObject&) {
+        h.useGravity = true;
+        h.gravity = 20.0F;
+        h.moveSpeed = 1.0F;
+        h.turnDelay = 2.0F;
+    });
+    Activate(hopper, true);
+    Run(0.2F);
+    EXPECT_TRUE(hopper->turning);
+    Script([&] { hopper->Stun(0.5F); });
+    EXPECT_FALSE(hopper->patrolEnabled);
+    EXPECT_EQ(hopper->facing, 1);
+    Run(0.56F);
+    EXPECT_EQ(hopper->facing, -1) << "turned as the stun ended";
+    EXPECT_FALSE(hopper->turning);
+    EXPECT_TRUE(hopper->patrolEnabled);
+    EXPECT_NEAR(hopper->anchor.x, WhereIs(hopper).x, 0.1F);
+}
+
 TEST_F(PatrolMoverTest, AWaveFlyerFollowsItsCosineAndGoesAtItsCheckOnceFarBehindThePlayer)
 {
     PlayerAt(0.0F);

@@ -212,6 +212,48 @@ TEST_F(FlyingShooterTest, APlayerOutsideTheCircleDrawsNoFire)
     EXPECT_FLOAT_EQ(m_Flyer->speed, 2.0F);
 }
 
+TEST_F(ShootingEnemyTest, AFlyingShooterOnAProximityFlyerStartsWatchingWhenThePlayerComesNearAndStopsItsAnimationWhenStunned)
+{
+    MakeBox("Ground", 0, -0.5F, 60, 1, kSolidLayer);
+    MakeHero(0, 0.5F);
+    Ref<E::GameObject> holder = MakeEnemyObject(20.0F, 1.0F);
+    Ref<ProximityFlyer> flyer;
+    Ref<FlyingShooter> shooter;
+    Script([&] {
+        flyer = holder->AddComponent<ProximityFlyer>();
+        flyer->speed = 8.0F;
+    });
+    Ref<SpriteAnimator> animator = AddAnimator(holder, {GameNames::kIdleAnimation, GameNames::kReadyAnimation, GameNames::kAttackAnimation});
+    Script([&] {
+        shooter = holder->AddComponent<FlyingShooter>();
+        shooter->projectilePrefab = m_Prefab;
+        shooter->range = 3.0F;
+        shooter->targetMask = E::LayerMask{kHeroMask};
+        holder->SetActive(true);
+    });
+    Frame();
+    // Woken by a level relay but left switched off itself: only the flyer's
+    // "OnPlayerNear" starts its watch.
+    Script([&] { flyer->SetActivated(true); });
+    Run(0.5F);
+    // Put back out of reach before its first check.
+    Script([&] { flyer->cachedTransform->set_position(E::Vector3{20.0F, 1.0F, 0.0F}); });
+    Run(0.6F);
+    EXPECT_FALSE(flyer->active) << "20 away: the flyer stopped at its check";
+    EXPECT_TRUE(Shots().empty());
+    Script([&] { flyer->cachedTransform->set_position(E::Vector3{10.0F, 1.0F, 0.0F}); });
+    Run(1.1F);
+    EXPECT_TRUE(flyer->active);
+    EXPECT_EQ(CurrentAnimation(animator), GameNames::kIdleAnimation);
+    for (int i = 0; i < 100 && Shots().empty(); ++i)
+        Frame();
+    EXPECT_EQ(Shots().size(), 1U) << "the watch ran and the player came within its circle";
+    Script([&] { holder->SendMessage(S(GameNames::kOnStunned), Durnex::Box<bool>(true), E::SendMessageOptions::RequireReceiver); });
+    EXPECT_EQ(CurrentAnimation(animator), "");
+    Script([&] { holder->SendMessage(S(GameNames::kOnStunned), Durnex::Box<bool>(false), E::SendMessageOptions::RequireReceiver); });
+    EXPECT_EQ(CurrentAnimation(animator), GameNames::kIdleAnimation);
+}
+
 TEST_F(ShootingEnemyTest, AWalkingShooterStandsToFireInItsFacingAndWalksOnEvenWhenSwitchedOff)
 {
     MakeBox("Ground", 0, -0.5F, 40, 1, kSolidLayer);
