@@ -251,6 +251,10 @@ TEST_F(PatrolMoverTest, APausedWaveHoldsItsHeightAndGoesOnFromThere)
     Script([&] { flyer->Pause(false); });
     Activate(flyer, true);
     Run(0.5F);
+    // A resume without a pause leaves the wave where it is.
+    Script([&] { flyer->Pause(false); });
+    Frame();
+    EXPECT_LT(WhereIs(flyer).y, 5.0F);
     Script([&] { flyer->Pause(true); });
     const float heldY = WhereIs(flyer).y;
     Run(1.0F);
