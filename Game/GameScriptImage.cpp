@@ -29,6 +29,7 @@
 #include "Game/View/EffectScriptClasses.h"
 #include "Game/World/Enemies/ShotScriptClasses.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
+#include "Game/World/Enemies/EnemyScriptClasses.h"
 #include "Game/World/Enemies/GuardedHitPoints.h"
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
@@ -958,6 +959,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterCameraAndTouchScriptClasses(image);
     RegisterLevelScriptClasses(image);
     RegisterLevelGoalScriptClasses(image);
+    RegisterEnemyScriptClasses(image);
 }
 
 void ResetGameStatics()
@@ -979,4 +981,5 @@ void ResetGameStatics()
     DropTable::ResetStatics();
     ResetLevelStatics();
     ResetLevelGoalStatics();
+    ResetEnemyStatics();
 }

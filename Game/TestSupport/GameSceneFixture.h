@@ -18,6 +18,7 @@
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
 #include "Game/TestSupport/BodyStepper.h"
+#include "Game/TestSupport/EnemyTestScripts.h"
 #include "Game/TestSupport/EventRecorder.h"
 #include "Game/TestSupport/FakeAudioSources.h"
 #include "Game/TestSupport/FakeControllers.h"
@@ -75,6 +76,7 @@ inline void RegisterGameImageForTests(Durnex::Image* image)
         .Build();
     RegisterGameTestScripts(image);
     RegisterBodyStepper(image);
+    RegisterEnemyTestScripts(image);
 }
 
 inline Ref<System::String> S(const std::string& text)
@@ -161,6 +163,7 @@ protected:
     {
         DestroyScene();
         MessageLog::Reset();
+        ResetEnemyNotes();
         ResetGameStatics();
         SetMenuEventSource(nullptr);
         FakeMenuEvents::Get().Clear();

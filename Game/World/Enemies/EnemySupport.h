@@ -1,0 +1,36 @@
+#pragma once
+// Steps the enemy types share: their animations (kept when already
+// playing, or played from the start), the point at the front of a body and
+// the two detection rays ahead of it, firing a projectile prefab, and a
+// body's turn toward the player behind it.
+#include "Game/Player/SpriteAnimator.h"
+#include "Game/World/Enemies/PhysicsBody2D.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
+
+namespace EnemySupport
+{
+// Plays the named animation unless it is already the current one.
+void PlayKept(const Durnex::Ref<SpriteAnimator>& animator, const char* name);
+// Plays the named animation from its first frame.
+void PlayFromStart(const Durnex::Ref<SpriteAnimator>& animator, const char* name);
+void StopAnimation(const Durnex::Ref<SpriteAnimator>& animator);
+
+// The body's position moved by its half width in its facing.
+OrvelEngine::Vector3 FrontPoint(const FacingBody2D& body);
+// Two rays along the facing from `front` raised and lowered by half the
+// band height; true when either meets a collider of the mask (upper first).
+bool RaysAhead(OrvelEngine::Vector3 front, int32_t facing, float range, float bandHeight, int32_t mask);
+// `point` mirrored about `about` in x: a muzzle moved to the other side.
+OrvelEngine::Vector3 MirroredX(OrvelEngine::Vector3 point, OrvelEngine::Vector3 about);
+
+// A copy of the prefab at `position`; when `setFacing`, its projectile's
+// facing is set (its graphics are not turned).
+Durnex::Ref<OrvelEngine::GameObject> Fire(const Durnex::Ref<OrvelEngine::GameObject>& prefab,
+                                          OrvelEngine::Vector3 position, bool setFacing, int32_t facing);
+// Whether the prefab carries a BallisticProjectile.
+bool HasProjectileBody(const Durnex::Ref<OrvelEngine::GameObject>& prefab);
+
+// Turns the body when the player stands behind it.
+void TurnTowardPlayer(PhysicsBody2D& body, const Durnex::Ref<OrvelEngine::Transform>& player);
+} // namespace EnemySupport
