@@ -6,9 +6,6 @@
 
 namespace GameNames
 {
-// Switching level objects on and off.
-constexpr const char* kSetActivated = "SetActivated";
-
 // The attack cycle: its coroutines and the notifications to the enemy's own scripts.
 constexpr const char* kWatchRoutine = "WatchRoutine";
 constexpr const char* kAttackRoutine = "Attack";
