@@ -249,7 +249,7 @@ TEST_F(KeyLockTest, AKeyTakenAfterTouchingTheLockOpensItAtTheNextContact)
 }
 
 // ---- Relays ----------------------------------------------------------------------------------------
-class RelayTest : public TriggerRelayTest
+class AreaRelayTest : public TriggerRelayTest
 {
 protected:
     // A level object under a parent, with a relay builder of the given box.
@@ -302,14 +302,14 @@ protected:
     Ref<MessageLog> m_Messages;
 };
 
-TEST_F(RelayTest, ABoxWithoutHeightBuildsNothing)
+TEST_F(AreaRelayTest, ABoxWithoutHeightBuildsNothing)
 {
     BuildRelay(3, 0, 0, 0, E::Vector3{0, 0, 0});
     EXPECT_TRUE(ScriptValue([&] { return Holder() == m_Parent->get_transform(); })) << "no holder in between";
     EXPECT_EQ(ScriptValue([&] { return m_Parent->get_transform()->get_childCount(); }), 1);
 }
 
-TEST_F(RelayTest, TheBuiltBoxSitsAtTheOffsetUnderAHolderAndSwitchesEverythingUnderIt)
+TEST_F(AreaRelayTest, TheBuiltBoxSitsAtTheOffsetUnderAHolderAndSwitchesEverythingUnderIt)
 {
     BuildRelay(4, 2, 2, 0, E::Vector3{7, 7, 0.5F});
     Ref<E::Transform> holder = Holder();
@@ -338,7 +338,7 @@ TEST_F(RelayTest, TheBuiltBoxSitsAtTheOffsetUnderAHolderAndSwitchesEverythingUnd
     EXPECT_EQ(Activations(), std::vector<int32_t>({1, 0, 1})) << "broadcast to the holder's children; a death keeps it on";
 }
 
-TEST_F(RelayTest, NoOffsetsKeepTheScenesOffset)
+TEST_F(AreaRelayTest, NoOffsetsKeepTheScenesOffset)
 {
     BuildRelay(2, 2, 0, 0, E::Vector3{-1, 0.5F, 0});
     Ref<AreaRelay> relay = BuiltRelay();
@@ -349,7 +349,7 @@ TEST_F(RelayTest, NoOffsetsKeepTheScenesOffset)
     EXPECT_FLOAT_EQ(at.z, 1.0F);
 }
 
-TEST_F(RelayTest, TheVisibilityRelaySwitchesTheInstallersObject)
+TEST_F(AreaRelayTest, TheVisibilityRelaySwitchesTheInstallersObject)
 {
     Ref<E::GameObject> trap = MakeObject("Trap", E::Vector3{0, 0, 0}, false);
     Ref<E::GameObject> look = MakeObject("Look");
@@ -372,7 +372,7 @@ TEST_F(RelayTest, TheVisibilityRelaySwitchesTheInstallersObject)
     EXPECT_EQ(values, std::vector<int32_t>({1, 0}));
 }
 
-TEST_F(RelayTest, ANameRelayFiresOnceForItsSignalUntilReset)
+TEST_F(AreaRelayTest, ANameRelayFiresOnceForItsSignalUntilReset)
 {
     Ref<E::GameObject> lever = MakeObject("Lever", E::Vector3{0, 0, 0}, false);
     Ref<E::GameObject> other = MakeObject("Switch", E::Vector3{0, 0, 0}, false);

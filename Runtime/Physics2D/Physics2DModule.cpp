@@ -1,6 +1,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
@@ -82,6 +83,20 @@ void DestroyWorldAndGround()
     delete s_World;
     s_World = nullptr;
 }
+
+// The player loop's 2D slots: the world steps in every fixed step, and the
+// smoothed bodies move between steps once per frame.
+void Physics2DFixedStep()
+{
+    if (s_Manager != nullptr)
+        s_Manager->FixedUpdate();
+}
+
+void Physics2DInterpolate()
+{
+    if (s_Manager != nullptr)
+        s_Manager->Interpolate();
+}
 } // namespace
 
 void RegisterPhysics2DModule()
@@ -128,10 +143,18 @@ void Initialize()
     // Scripts get the collision of a 2D message as a Collision2D; the 3D
     // physics keeps its own maker.
     DurnexBehaviour::SetScriptCollisionMakers(DurnexBehaviour::GetScriptCollisionMaker3D(), &MakeScriptCollision2D);
+    ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    hooks.physics2DFixedStep = &Physics2DFixedStep;
+    hooks.physics2DInterpolate = &Physics2DInterpolate;
 }
 
 void Cleanup()
 {
+    ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    if (hooks.physics2DFixedStep == &Physics2DFixedStep)
+        hooks.physics2DFixedStep = nullptr;
+    if (hooks.physics2DInterpolate == &Physics2DInterpolate)
+        hooks.physics2DInterpolate = nullptr;
     if (s_Manager != nullptr)
         s_Manager->ForgetEveryBody();
     DestroyWorldAndGround();

@@ -16,9 +16,11 @@ namespace Physics2DModule
 {
 // Called through the class callbacks of Physics2DSettings: the manager, the
 // world (gravity (0, -9.81) until the settings apply theirs) and the ground
-// body, and the manager installed as the core's 2D physics interface.
+// body, and the manager installed as the core's 2D physics interface and in
+// the player loop's 2D fixed-step and interpolation slots.
 void Initialize();
-// Destroys the ground body, the world and the manager; clears the interface.
+// Destroys the ground body, the world and the manager; clears the interface
+// and the player loop's slots.
 void Cleanup();
 // After a scene's objects were destroyed: a world holding nothing but an
 // empty ground body is made anew with the settings' gravity.

@@ -53,10 +53,11 @@ protected:
         GameObject& entry = scene.MakeGameObject("Entry", Vector3f(-3000, 0, 0), false);
         made.push_back(&entry);
         ASSERT_NE(WriteControl<ListItemContainer>(scene, entry, "ListItemContainer"), nullptr);
-        // Its own box lies behind the children's.
+        // Its own box lies behind the children's and in front of the list's
+        // own trigger box (0.01 behind the list).
         auto& box = scene.AddComponent<BoxCollider>(entry);
-        box.SetSize(Vector3f(300, 120, 1));
-        box.SetCenter(Vector3f(60, 0, 5));
+        box.SetSize(Vector3f(300, 120, 0.001F));
+        box.SetCenter(Vector3f(60, 0, 0.005F));
         box.SetIsTrigger(true);
 
         PixelSprite* icon = WriteControl<PixelSprite>(scene, child("Icon", entry, Vector3f(50, 0, 0)), "PixelSprite");

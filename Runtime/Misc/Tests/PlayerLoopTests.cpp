@@ -14,6 +14,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -22,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopSteps.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -407,6 +409,32 @@ TEST_F(PlayerLoopTest, TheFixedStepsSimulateThe3DPhysicsScene)
     ASSERT_TRUE(Frame(0.02));
     EXPECT_LT(body.GetActor()->GetLinearVelocity().y, 0.0F) << "gravity acted in the fixed steps";
     SetManagerInContext(kPhysicsManagerSlot, nullptr);
+}
+
+TEST_F(PlayerLoopTest, TheFixedStepsSimulateThe2DWorldAndMoveTheBodysTransform)
+{
+    GameObject& box = MakeReset<GameObject>();
+    Transform& transform = MakeReset<Transform>();
+    box.AddComponentInternal(&transform);
+    box.Activate();
+    Rigidbody2D& body = MakeReset<Rigidbody2D>();
+    box.AddComponentInternal(&body);
+    ASSERT_NE(body.GetBody(), nullptr);
+    ASSERT_TRUE(Frame(0.1));
+    ASSERT_TRUE(Frame(0.1));
+    EXPECT_LT(body.GetVelocity().y, 0.0F) << "gravity acted in the fixed steps";
+    EXPECT_LT(transform.GetPosition().y, 0.0F) << "the body's pose reached its transform";
+    DestroyGameObjectHierarchyImmediate(box);
+}
+
+TEST(PlayerPhysicsModule, ThePlayersStartFillsThe2DSlotsAndItsShutdownEmptiesThem)
+{
+    player_test::StartPlayerClasses();
+    EXPECT_NE(GetModuleLoopHooks().physics2DFixedStep, nullptr);
+    EXPECT_NE(GetModuleLoopHooks().physics2DInterpolate, nullptr);
+    ShutdownEngine();
+    EXPECT_EQ(GetModuleLoopHooks().physics2DFixedStep, nullptr);
+    EXPECT_EQ(GetModuleLoopHooks().physics2DInterpolate, nullptr);
 }
 
 TEST(PlayerPhysicsModule, ThePlayersStartBringsThe3DPhysicsUpAndItsShutdownTakesItDown)
