@@ -307,6 +307,32 @@ TEST_F(CurveRotatorTest, AReversedSwingTurnsClockwiseFirst)
     EXPECT_FLOAT_EQ(Z(), stopped);
 }
 
+TEST_F(CurveRotatorTest, ALoopingRotatorSpinsOnThroughItsLoopedCurve)
+{
+    m_Holder = MakeObject("Fan", E::Vector3{0, 0, 0}, false);
+    Ref<CurveRotator> rotator;
+    Script([&] {
+        m_Messages = m_Holder->AddComponent<MessageLog>();
+        rotator = m_Holder->AddComponent<CurveRotator>();
+        rotator->loop = true;
+        rotator->angle = 30.0F;
+        rotator->centered = true;
+        rotator->speed = 1.0F;
+        rotator->autoStart = true;
+    });
+    rotator->forwardCurve = Linear();
+    Activate(m_Holder);
+    Frame();
+    EXPECT_FLOAT_EQ(rotator->angle, 360.0F);
+    EXPECT_FALSE(rotator->centered);
+    Run(1.5F);
+    // One and a half turns: the looped curve is half way again.
+    EXPECT_NEAR(std::fabs(Z()), 180.0F, 7.2F) << "within a frame's turn";
+    Run(0.25F);
+    EXPECT_NEAR(Z(), -90.0F, 7.2F);
+    EXPECT_TRUE(m_Messages->Entries().empty()) << "a spin has no ends";
+}
+
 // ---- Mover group, step bar and small components -------------------------------------------------------
 TEST_F(CurveMoverTest, AGroupSpacesThePhasesFromLeftToRightAndSharesSpeedAndCurves)
 {
