@@ -73,6 +73,13 @@ protected:
         Frame();
         return component;
     }
+    void TearDown() override
+    {
+        // Memory of the engine's allocators goes back before they do.
+        Counts() = EventCounts{};
+        std::vector<bool>().swap(Counts().inside);
+        LevelObjectTest::TearDown();
+    }
     static void Enter(const Ref<E::Component>& trigger, const Ref<E::BoxCollider2D>& other)
     {
         Script([&] { trigger->SendMessage(S("OnTriggerEnter2D"), other, E::SendMessageOptions::RequireReceiver); });
