@@ -148,6 +148,10 @@ TEST_F(TriggerRelayTest, CoversLoseTheirBoxesDrawOnTopAndFadeWhileThePlayerIsInA
 
     auto alpha = [&](size_t i) { return ScriptValue([&] { return covers[i]->get_color().a; }); };
     Enter(second, m_Hero);
+    // The first step is taken at once: progress 0.02 / 0.25, eased (a fade
+    // asked for with easing on is the smoothstep, never an alpha left alone).
+    const float p = 0.02F / 0.25F;
+    EXPECT_NEAR(alpha(0), 1.0F - p * p * (3.0F - 2.0F * p), 1e-4F);
     Run(0.3F);
     EXPECT_FLOAT_EQ(alpha(0), 0.0F) << "the second area's event fades every cover";
     EXPECT_FLOAT_EQ(alpha(1), 0.0F);
