@@ -13,6 +13,7 @@
 #include "Game/World/Level/NamedSignals.h"
 #include "Game/World/Level/Pickups.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "TouchUI/Panels/UIPanelBase.h"
 
 namespace GameTest
 {
@@ -425,6 +426,38 @@ TEST_F(RelayTest, ANameRelayFiresOnceForItsSignalUntilReset)
     Send(door, "ResetTrigger");
     Send(lever, "Fire");
     EXPECT_EQ(activations(), std::vector<int32_t>({1, 0, 1}));
+}
+// The names of the panel transitions that ended, in order.
+struct TransitionEnds
+{
+    std::vector<std::string> names;
+    static void Heard(void* self, UIPanelBase*, KitoTransition* transition)
+    {
+        static_cast<TransitionEnds*>(self)->names.push_back(transition != nullptr ? transition->name : "?");
+    }
+};
+
+TEST_F(RelayTest, ThePanelRelayPlaysThePanelsBringInAndDismiss)
+{
+    Ref<E::GameObject> holder = MakeObject("HintPanel", E::Vector3{0, 0, 0}, false);
+    Ref<UIPanelBase> panel;
+    Ref<PanelRelay> relay;
+    Script([&] {
+        panel = holder->AddComponent<Panel>();
+        relay = holder->AddComponent<PanelRelay>();
+        relay->panel = panel;
+    });
+    Activate(holder);
+    Frame();
+    TransitionEnds ends;
+    panel->AddOneShotEndCallback({&ends, &TransitionEnds::Heard});
+    Send(holder, "ShowPanel");
+    Run(1.0F);
+    EXPECT_EQ(ends.names, std::vector<std::string>{GameNames::kShowTransition});
+    panel->AddOneShotEndCallback({&ends, &TransitionEnds::Heard});
+    Send(holder, "HidePanel");
+    Run(1.0F);
+    EXPECT_EQ(ends.names, (std::vector<std::string>{GameNames::kShowTransition, GameNames::kHideTransition}));
 }
 } // namespace
 } // namespace GameTest
