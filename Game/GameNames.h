@@ -207,8 +207,9 @@ constexpr const char* kAreaCoverTag = "AreaCover";
 constexpr const char* kOpenRoutine = "OpenRoutine";
 constexpr const char* kAreaSuffix = "_Area";
 constexpr const char* kTriggeredAnimation = "Triggered";
-constexpr const char* kShowTransition = "ShowTransition";
-constexpr const char* kHideTransition = "HideTransition";
+// The panel relay plays the kit panels' own bring-in and dismiss transitions.
+constexpr const char* kShowTransition = "Bring In Forward";
+constexpr const char* kHideTransition = "Dismiss Forward";
 
 // The debug trigger's default log lines.
 constexpr const char* kDebugContactText = "Debug trigger reached";

@@ -10,8 +10,9 @@
 // 200 curve movers running their legs, 500 frames, against the same 200
 // objects moved by a plain loop over the same work per frame: one curve
 // evaluation and one position write each, and the same frame step. "ratio"
-// is mover time / plain time; "mover_allocations" counts the script-heap
-// blocks the movers' frames allocated (0: none per frame).
+// is mover time / plain time; "mover_allocations" and "plain_allocations"
+// count the script-heap blocks each side's frames allocated (the same: the
+// movers add none per frame).
 
 namespace
 {
@@ -60,6 +61,7 @@ struct Bench : GameTest::GameSceneFixture
         Frame();
     }
     void End() { TearDown(); }
+    using GameTest::GameSceneFixture::Frame;
     using GameTest::GameSceneFixture::Script;
 
     Ref<E::AnimationCurve> curve;
@@ -73,6 +75,7 @@ void BM_CurveMoversAgainstDirectCurveEvaluation(benchmark::State& state)
     Bench bench;
     bench.Begin();
     int64_t moverAllocations = 0;
+    int64_t plainAllocations = 0;
     double moverSeconds = 0;
     double plainSeconds = 0;
     const E::Vector3 a{-2, 0, 0};
@@ -88,6 +91,7 @@ void BM_CurveMoversAgainstDirectCurveEvaluation(benchmark::State& state)
         moverAllocations += Durnex::Gc::AllocationCount() - before;
         bench.Switch(false);
 
+        const int64_t plainBefore = Durnex::Gc::AllocationCount();
         start = TestSupport::ThreadSeconds();
         for (int frame = 0; frame < kFrames; ++frame)
         {
@@ -102,6 +106,7 @@ void BM_CurveMoversAgainstDirectCurveEvaluation(benchmark::State& state)
             bench.Frame();
         }
         const double plain = TestSupport::ThreadSeconds() - start;
+        plainAllocations += Durnex::Gc::AllocationCount() - plainBefore;
         state.SetIterationTime(moved);
         moverSeconds += moved;
         plainSeconds += plain;
@@ -111,6 +116,7 @@ void BM_CurveMoversAgainstDirectCurveEvaluation(benchmark::State& state)
     state.counters["plain_ns"] = plainSeconds / steps * 1e9;
     state.counters["ratio"] = TestSupport::Ratio(moverSeconds, plainSeconds);
     state.counters["mover_allocations"] = static_cast<double>(moverAllocations);
+    state.counters["plain_allocations"] = static_cast<double>(plainAllocations);
     bench.End();
 }
 BENCHMARK(BM_CurveMoversAgainstDirectCurveEvaluation)->UseManualTime()->Iterations(3);

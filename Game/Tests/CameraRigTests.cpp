@@ -252,6 +252,8 @@ TEST_F(TransitionFaderTest, ARestartedSequenceStartsFromTheCurrentAlphaAndStillE
     EXPECT_GT(midway, 0.0F);
     EXPECT_LT(midway, 1.0F);
     Script([&] { TapTeleporter::Teleported.Raise(false); });
+    Frame();
+    EXPECT_GE(Alpha(), midway) << "the new sequence fades in from where it was";
     Run(1.0F);
     EXPECT_FLOAT_EQ(Alpha(), 0.0F);
     EXPECT_FALSE(Shown());

@@ -31,6 +31,12 @@ struct MoverSetup
     float phase = 0.0F;
 };
 
+float Wrapped(float degrees)
+{
+    float z = std::fmod(degrees, 360.0F);
+    return z > 180.0F ? z - 360.0F : (z < -180.0F ? z + 360.0F : z);
+}
+
 class CurveMoverTest : public LevelObjectTest
 {
 protected:
@@ -232,12 +238,79 @@ TEST_F(CurveMoverTest, SwitchedOffAMoverStopsWhereItIs)
     EXPECT_GT(stopped, 8.5F);
 }
 
-// ---- Rotator ---------------------------------------------------------------------------------------
-float Wrapped(float degrees)
+TEST_F(CurveMoverTest, TheTrackIsBuiltUnderTheGrandparentFromItsPiecesAtStart)
 {
-    float z = std::fmod(degrees, 360.0F);
-    return z > 180.0F ? z - 360.0F : (z < -180.0F ? z + 360.0F : z);
+    Ref<E::GameObject> startPiece = MakeObject("TrackStart", E::Vector3{0, 0, 0}, false);
+    Ref<E::GameObject> endPiece = MakeObject("TrackEnd", E::Vector3{0, 0, 0}, false);
+    Ref<E::GameObject> segment = MakeObject("TrackSegment", E::Vector3{0, 0, 0}, false);
+    MoverSetup setup;
+    setup.axis = TrackAxis::AlongY;
+    setup.at = E::Vector3{2, 10, 0};
+    setup.length = 3;
+    MakeMover(setup, [&](CurveMover& mover) {
+        mover.buildTrack = true;
+        mover.trackStartPrefab = startPiece;
+        mover.trackEndPrefab = endPiece;
+        mover.trackSegmentPrefab = segment;
+    });
+    Ref<E::Transform> level = ScriptValue([&] { return m_Holder->get_transform()->get_parentTransform()->get_parentTransform(); });
+    std::vector<E::Vector3> pieces;
+    Script([&] {
+        for (int32_t i = 0; i < level->get_childCount(); ++i)
+        {
+            Ref<E::Transform> child = level->GetChild(i);
+            if (Durnex::StringToUtf8(child->get_name()).rfind("Track", 0) == 0)
+                pieces.push_back(child->get_position());
+        }
+    });
+    // Top end at 11.5, bottom end at 8.5, one segment per inner unit.
+    ASSERT_EQ(pieces.size(), 4U);
+    EXPECT_FLOAT_EQ(pieces[0].y, 11.5F);
+    EXPECT_FLOAT_EQ(pieces[1].y, 8.5F);
+    EXPECT_FLOAT_EQ(pieces[2].y, 10.5F);
+    EXPECT_FLOAT_EQ(pieces[3].y, 9.5F);
+    for (const E::Vector3& piece : pieces)
+        EXPECT_FLOAT_EQ(piece.x, 2.0F);
 }
+
+TEST_F(CurveMoverTest, GraphicsTurnOnTheWayBackAndAWobbleMovesAcrossTheTrack)
+{
+    Ref<E::GameObject> graphics;
+    Ref<E::AnimationCurve> wave = Curve({{0.0F, 1.0F, 0.0F, 0.0F}, {10.0F, 1.0F, 0.0F, 0.0F}});
+    MakeMover({}, [&](CurveMover& mover) {
+        mover.turnGraphics = true;
+        mover.wobble = true;
+        mover.wobbleCurve = wave;
+        mover.wobbleAmplitude = 0.5F;
+        mover.wobbleSpeed = 1.0F;
+        mover.wobbleCentered = true;
+        Script([&] {
+            graphics = Durnex::New<E::GameObject>(S(GameNames::kGraphicsChild));
+            graphics->get_transform()->SetParent(m_Holder->get_transform(), false);
+        });
+    });
+    auto turn = [&] { return Wrapped(ScriptValue([&] { return graphics->get_transform()->get_localEulerAngles().y; })); };
+    Switch(true);
+    Run(1.0F);
+    EXPECT_NEAR(At().y, 0.25F, 1e-4F) << "0.5 x (1 - 0.5) above the track";
+    EXPECT_NEAR(turn(), 0.0F, 1e-3F);
+    Run(1.5F);
+    EXPECT_NEAR(std::fabs(turn()), 180.0F, 1e-3F) << "turned for the way back";
+}
+
+TEST_F(CurveMoverTest, TheTravelSoundFollowsTheMoverAndStartsAgainWhenItHasEnded)
+{
+    Ref<E::AudioClip> hum = MakeClip("Hum", 0.3F);
+    Ref<CurveMover> mover = MakeMover({}, [&](CurveMover& setup) { setup.travelSound = hum; });
+    Switch(true);
+    Run(0.1F);
+    EXPECT_EQ(FakeAudioSources::Get().PlaysOf(IdOf(hum)), 1);
+    EXPECT_TRUE(mover->travelSoundAlive);
+    Run(1.0F);
+    EXPECT_GE(FakeAudioSources::Get().PlaysOf(IdOf(hum)), 2) << "played again after the first one ended";
+}
+
+// ---- Rotator ---------------------------------------------------------------------------------------
 
 class CurveRotatorTest : public CurveMoverTest
 {
@@ -305,6 +378,32 @@ TEST_F(CurveRotatorTest, AReversedSwingTurnsClockwiseFirst)
     const float stopped = Z();
     Run(0.5F);
     EXPECT_FLOAT_EQ(Z(), stopped);
+}
+
+TEST_F(CurveRotatorTest, ALoopingRotatorSpinsOnThroughItsLoopedCurve)
+{
+    m_Holder = MakeObject("Fan", E::Vector3{0, 0, 0}, false);
+    Ref<CurveRotator> rotator;
+    Script([&] {
+        m_Messages = m_Holder->AddComponent<MessageLog>();
+        rotator = m_Holder->AddComponent<CurveRotator>();
+        rotator->loop = true;
+        rotator->angle = 30.0F;
+        rotator->centered = true;
+        rotator->speed = 1.0F;
+        rotator->autoStart = true;
+    });
+    rotator->forwardCurve = Linear();
+    Activate(m_Holder);
+    Frame();
+    EXPECT_FLOAT_EQ(rotator->angle, 360.0F);
+    EXPECT_FALSE(rotator->centered);
+    Run(1.5F);
+    // One and a half turns: the looped curve is half way again.
+    EXPECT_NEAR(std::fabs(Z()), 180.0F, 7.2F) << "within a frame's turn";
+    Run(0.25F);
+    EXPECT_NEAR(Z(), -90.0F, 7.2F);
+    EXPECT_TRUE(m_Messages->Entries().empty()) << "a spin has no ends";
 }
 
 // ---- Mover group, step bar and small components -------------------------------------------------------

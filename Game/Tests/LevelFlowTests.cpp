@@ -33,6 +33,12 @@ protected:
         ControlEvents().clear();
         m_Session = StartLevel("SecondArea_3");
     }
+    void TearDown() override
+    {
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<bool>().swap(ControlEvents());
+        LevelObjectTest::TearDown();
+    }
     static bool Alive(const Ref<E::GameObject>& object)
     {
         return ScriptValue([&] { return E::Object::op_Implicit(object); });

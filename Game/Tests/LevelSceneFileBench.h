@@ -74,6 +74,7 @@ protected:
     }
     void TearDown() override
     {
+        std::vector<GameObject*>().swap(m_Objects);
         m_Levels.StopLoading();
         SetScriptExceptionEntryWriter(nullptr);
         m_Log.reset();
@@ -115,7 +116,8 @@ protected:
     {
         for (GameObject* gameObject : m_Objects)
             gameObject->SetActiveFlagInternal(true);
-        m_Objects.clear();
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<GameObject*>().swap(m_Objects);
         return scene.Write(m_Folder.File(fileName));
     }
 

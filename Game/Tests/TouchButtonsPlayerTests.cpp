@@ -57,8 +57,8 @@ protected:
 
         for (GameObject* gameObject : m_Objects)
             gameObject->SetActiveFlagInternal(true);
+        std::vector<GameObject*>().swap(m_Objects);
         ASSERT_TRUE(scene.Write(m_Folder.File(fileName)));
-        m_Objects.clear();
     }
 
 };

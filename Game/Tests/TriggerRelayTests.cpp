@@ -13,6 +13,7 @@
 #include "Game/World/Level/NamedSignals.h"
 #include "Game/World/Level/Pickups.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "TouchUI/Panels/UIPanelBase.h"
 
 namespace GameTest
 {
@@ -72,6 +73,13 @@ protected:
         });
         Frame();
         return component;
+    }
+    void TearDown() override
+    {
+        // Memory of the engine's allocators goes back before they do.
+        Counts() = EventCounts{};
+        std::vector<bool>().swap(Counts().inside);
+        LevelObjectTest::TearDown();
     }
     static void Enter(const Ref<E::Component>& trigger, const Ref<E::BoxCollider2D>& other)
     {
@@ -141,6 +149,10 @@ TEST_F(TriggerRelayTest, CoversLoseTheirBoxesDrawOnTopAndFadeWhileThePlayerIsInA
 
     auto alpha = [&](size_t i) { return ScriptValue([&] { return covers[i]->get_color().a; }); };
     Enter(second, m_Hero);
+    // The first step is taken at once: progress 0.02 / 0.25, eased (a fade
+    // asked for with easing on is the smoothstep, never an alpha left alone).
+    const float p = 0.02F / 0.25F;
+    EXPECT_NEAR(alpha(0), 1.0F - p * p * (3.0F - 2.0F * p), 1e-4F);
     Run(0.3F);
     EXPECT_FLOAT_EQ(alpha(0), 0.0F) << "the second area's event fades every cover";
     EXPECT_FLOAT_EQ(alpha(1), 0.0F);
@@ -414,6 +426,38 @@ TEST_F(AreaRelayTest, ANameRelayFiresOnceForItsSignalUntilReset)
     Send(door, "ResetTrigger");
     Send(lever, "Fire");
     EXPECT_EQ(activations(), std::vector<int32_t>({1, 0, 1}));
+}
+// The names of the panel transitions that ended, in order.
+struct TransitionEnds
+{
+    std::vector<std::string> names;
+    static void Heard(void* self, UIPanelBase*, KitoTransition* transition)
+    {
+        static_cast<TransitionEnds*>(self)->names.push_back(transition != nullptr ? transition->name : "?");
+    }
+};
+
+TEST_F(RelayTest, ThePanelRelayPlaysThePanelsBringInAndDismiss)
+{
+    Ref<E::GameObject> holder = MakeObject("HintPanel", E::Vector3{0, 0, 0}, false);
+    Ref<UIPanelBase> panel;
+    Ref<PanelRelay> relay;
+    Script([&] {
+        panel = holder->AddComponent<Panel>();
+        relay = holder->AddComponent<PanelRelay>();
+        relay->panel = panel;
+    });
+    Activate(holder);
+    Frame();
+    TransitionEnds ends;
+    panel->AddOneShotEndCallback({&ends, &TransitionEnds::Heard});
+    Send(holder, "ShowPanel");
+    Run(1.0F);
+    EXPECT_EQ(ends.names, std::vector<std::string>{GameNames::kShowTransition});
+    panel->AddOneShotEndCallback({&ends, &TransitionEnds::Heard});
+    Send(holder, "HidePanel");
+    Run(1.0F);
+    EXPECT_EQ(ends.names, (std::vector<std::string>{GameNames::kShowTransition, GameNames::kHideTransition}));
 }
 } // namespace
 } // namespace GameTest

@@ -15,9 +15,9 @@ namespace
 E::Vector3 Add(E::Vector3 a, E::Vector3 b) { return E::Vector3::op_Addition(a, b); }
 E::Vector3 Scale(E::Vector3 v, float s) { return E::Vector3::op_Multiply(v, s); }
 
-void SendToSelf(E::Component* self, const char* message)
+void SendToSelf(E::Component* self, const Ref<System::String>& message)
 {
-    self->SendMessage(Durnex::NewString(message), E::SendMessageOptions::DontRequireReceiver);
+    self->SendMessage(message, E::SendMessageOptions::DontRequireReceiver);
 }
 } // namespace
 
@@ -31,6 +31,9 @@ void CurveMover::Awake()
     if (graphics)
         graphicsEuler = graphics->get_localEulerAngles();
     direction = 1;
+    // Made once: a leg's end allocates nothing.
+    m_ReachedEndMessage = Durnex::NewString(N::kOnReachedEnd);
+    m_ReachedStartMessage = Durnex::NewString(N::kOnReachedStart);
 
     const float half = static_cast<float>(length) / 2.0F;
     const float sign = static_cast<float>(get_Sign());
@@ -104,6 +107,8 @@ void CurveMover::SetActivated(bool on)
     else if (!once)
     {
         active = false;
+        m_Travelling = false;
+        m_Waiting = false;
         StopCoroutine(Durnex::NewString(N::kTravelRoutine));
     }
 }
@@ -167,56 +172,97 @@ void CurveMover::KeepTravelSound()
     travelSoundAlive = static_cast<bool>(travelSource);
 }
 
+// The start delay runs as the coroutine; the legs themselves are stepped by
+// Update, one step a frame, so that a level full of movers costs a call each
+// rather than a coroutine step each. Stopping the coroutine before it is
+// through the delay keeps the mover still.
 Durnex::Enumerator CurveMover::TravelRoutine()
 {
+    m_Travelling = false;
+    m_Waiting = false;
     co_yield Durnex::New<E::WaitForSeconds>(startDelay);
-    float legStart = get_EffectiveTime();
-    while (active)
+    m_LegStart = get_EffectiveTime();
+    m_Travelling = true;
+    Update();
+}
+
+void CurveMover::Update()
+{
+    if (!m_Travelling)
+        return;
+    if (m_Waiting)
     {
-        // The leg clock stands still within a frame: read once, again only
-        // after an end wait.
-        float now = get_EffectiveTime();
-        const float dt = E::Time::get_deltaTime();
-        const float t = (now - legStart + phase) * speed;
-        if (thresholdSound && t > soundThreshold && thresholdArmed)
-        {
-            thresholdArmed = false;
-            SoundEffects::get_instance()->PlayAtZero(thresholdClip, soundVolume);
-        }
-        if (t >= 1.0F + 2.0F * dt)
-        {
-            if (direction == -1)
-            {
-                if (thresholdSound)
-                    thresholdArmed = true;
-                SendToSelf(this, N::kOnReachedStart);
-                if (backwardWait > 0.0F)
-                    co_yield Durnex::New<E::WaitForSeconds>(backwardWait);
-            }
-            else
-            {
-                if (once)
-                {
-                    active = false;
-                    finished = true;
-                }
-                SendToSelf(this, N::kOnReachedEnd);
-                if (forwardWait > 0.0F)
-                    co_yield Durnex::New<E::WaitForSeconds>(forwardWait);
-            }
-            direction = -direction;
-            now = get_EffectiveTime();
-            legStart = now + phase;
-        }
-        E::Vector3 position = E::Vector3::InterpolateClamped(pointA, pointB, get_CurrentCurve()->Evaluate(speed * (now - legStart + phase)));
-        if (wobble)
-        {
-            const float w = wobbleAmplitude * (wobbleCurve->Evaluate(now * wobbleSpeed) - (wobbleCentered ? 0.5F : 0.0F));
-            position = Add(position, axis == TrackAxis::AlongY ? E::Vector3{w, 0.0F, 0.0F} : E::Vector3{0.0F, w, 0.0F});
-        }
-        cachedTransform->set_position(position);
-        PlaceGraphics();
-        KeepTravelSound();
-        co_yield nullptr;
+        // An end wait, on the scaled clock like the engine's waits.
+        if (E::Time::get_time() < m_WaitUntil)
+            return;
+        m_Waiting = false;
+        TurnAround();
+        Step(get_EffectiveTime());
+        return;
     }
+    if (!active)
+    {
+        m_Travelling = false;
+        return;
+    }
+    // The leg clock stands still within a frame: read once, again only
+    // after the turn.
+    float now = get_EffectiveTime();
+    const float dt = E::Time::get_deltaTime();
+    const float t = (now - m_LegStart + phase) * speed;
+    if (thresholdSound && t > soundThreshold && thresholdArmed)
+    {
+        thresholdArmed = false;
+        SoundEffects::get_instance()->PlayAtZero(thresholdClip, soundVolume);
+    }
+    if (t >= 1.0F + 2.0F * dt)
+    {
+        float wait = 0.0F;
+        if (direction == -1)
+        {
+            if (thresholdSound)
+                thresholdArmed = true;
+            SendToSelf(this, m_ReachedStartMessage);
+            wait = backwardWait;
+        }
+        else
+        {
+            if (once)
+            {
+                active = false;
+                finished = true;
+            }
+            SendToSelf(this, m_ReachedEndMessage);
+            wait = forwardWait;
+        }
+        if (wait > 0.0F)
+        {
+            m_Waiting = true;
+            m_WaitUntil = E::Time::get_time() + wait;
+            return;
+        }
+        TurnAround();
+        now = get_EffectiveTime();
+    }
+    Step(now);
+}
+
+void CurveMover::TurnAround()
+{
+    direction = -direction;
+    // The phase offsets only the first leg.
+    m_LegStart = get_EffectiveTime() + phase;
+}
+
+void CurveMover::Step(float now)
+{
+    E::Vector3 position = E::Vector3::InterpolateClamped(pointA, pointB, get_CurrentCurve()->Evaluate(speed * (now - m_LegStart + phase)));
+    if (wobble)
+    {
+        const float w = wobbleAmplitude * (wobbleCurve->Evaluate(now * wobbleSpeed) - (wobbleCentered ? 0.5F : 0.0F));
+        position = Add(position, axis == TrackAxis::AlongY ? E::Vector3{w, 0.0F, 0.0F} : E::Vector3{0.0F, w, 0.0F});
+    }
+    cachedTransform->set_position(position);
+    PlaceGraphics();
+    KeepTravelSound();
 }

@@ -79,6 +79,8 @@ public:
     // Engine callbacks.
     void Awake();
     void Start();
+    // One step of the current leg while travelling.
+    void Update();
 
     // Receivers of the activation and stun messages.
     void SetActivated(bool on);
@@ -98,6 +100,15 @@ public:
     Durnex::Enumerator PauseRoutine();
 
 private:
+    void TurnAround();
+    void Step(float now);
     void PlaceGraphics();
     void KeepTravelSound();
+
+    bool m_Travelling = false;
+    bool m_Waiting = false;
+    float m_WaitUntil = 0.0F;
+    float m_LegStart = 0.0F;
+    Durnex::Ref<System::String> m_ReachedEndMessage;
+    Durnex::Ref<System::String> m_ReachedStartMessage;
 };
