@@ -1,24 +1,12 @@
 #pragma once
-// The parts of the menu's neighbouring scripts that the menu director
-// fills in while it builds the screens: the controller-navigation links of
-// each control, the level, area and bonus buttons' numbers, and the
-// purchase screen's views. Their input handling is not here: these hold
-// only what the screens are built with.
+// The menu's neighbouring scripts that the menu director fills in while it
+// builds the screens: the controller-navigation links of each control, the
+// level, area and bonus buttons' numbers, and the purchase screen's views.
 #include <cstdint>
+#include "Game/Menus/NavNode.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
-
-class NavNode : public OrvelEngine::DurnexBehaviour
-{
-public:
-    Durnex::Ref<OrvelEngine::GameObject> up;
-    Durnex::Ref<OrvelEngine::GameObject> left;
-    Durnex::Ref<OrvelEngine::GameObject> right;
-    Durnex::Ref<OrvelEngine::GameObject> down;
-    bool selectOnStart = false;
-    Durnex::Ref<System::String> shortcutButton;
-};
 
 class LevelButton : public OrvelEngine::DurnexBehaviour
 {

@@ -1,5 +1,6 @@
 #include "Game/Menus/MenuScriptClasses.h"
 #include "Game/Core/ScreenAnchors.h"
+#include "Game/Menus/ControllerNavigator.h"
 #include "Game/Menus/IntroScene.h"
 #include "Game/Menus/LevelTransition.h"
 #include "Game/Menus/MenuDirector.h"
@@ -96,15 +97,6 @@ void RegisterSceneFlow(Image* image)
 
 void RegisterMenuLinks(Image* image)
 {
-    ClassBuilder<NavNode>(image, "", "NavNode")
-        .Parent<E::DurnexBehaviour>()
-        .Field("up", &NavNode::up)
-        .Field("left", &NavNode::left)
-        .Field("right", &NavNode::right)
-        .Field("down", &NavNode::down)
-        .Field("selectOnStart", &NavNode::selectOnStart)
-        .Field("shortcutButton", &NavNode::shortcutButton)
-        .Build();
     ClassBuilder<LevelButton>(image, "", "LevelButton")
         .Parent<E::DurnexBehaviour>()
         .Field("levelNumber", &LevelButton::levelNumber)
@@ -177,6 +169,7 @@ void RegisterMenuScriptClasses(Image* image)
     OpenImage(kTouchUIImageName);
     RegisterScreenAnchors(image);
     RegisterSceneFlow(image);
+    RegisterNavigationScriptClasses(image);
     RegisterMenuLinks(image);
     RegisterMenuDirector(image);
 }
@@ -187,4 +180,5 @@ void ResetMenuStatics()
     LevelTransition::ResetStatics();
     SceneNavigator::ResetStatics();
     MenuDirector::ResetStatics();
+    ControllerNavigator::ResetStatics();
 }

@@ -25,6 +25,7 @@
 #include "Game/TestSupport/FakeSceneLoads.h"
 #include "Game/TestSupport/GameTestScripts.h"
 #include "Game/TestSupport/ManualGameClock.h"
+#include "Game/TestSupport/MenuTestControls.h"
 #include "Game/TestSupport/PreferenceSaveCounter.h"
 #include "Game/TestSupport/RaycastCounter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -75,6 +76,7 @@ inline void RegisterGameImageForTests(Durnex::Image* image)
         .Build();
     RegisterGameTestScripts(image);
     RegisterBodyStepper(image);
+    RegisterMenuTestControls(image);
 }
 
 inline Ref<System::String> S(const std::string& text)

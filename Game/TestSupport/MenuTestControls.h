@@ -1,0 +1,39 @@
+#pragma once
+// A kit button for the menus' tests that only notes the pointer events it
+// is handed (kinds in a fixed array, so noting allocates nothing): what the
+// controller navigation sends, without any look or sound of a real button.
+#include <cstdint>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "TouchUI/Controls/Button.h"
+
+namespace GameTest
+{
+class RecordingMenuControl : public Button
+{
+public:
+    static constexpr int kMaxEvents = 4096;
+    int32_t eventCount = 0;
+    int32_t events[kMaxEvents] = {};
+
+    void OnInputRef(POINTER_INFO& ptr) override
+    {
+        if (eventCount < kMaxEvents)
+            events[eventCount++] = static_cast<int32_t>(ptr.eventKind);
+    }
+    std::vector<int32_t> Events() const { return std::vector<int32_t>(events, events + eventCount); }
+    void Forget() { eventCount = 0; }
+};
+
+inline void RegisterMenuTestControls(Durnex::Image* image)
+{
+    using namespace Durnex;
+    Class* button = FindClass(FindOpenImage("TouchUI.dll"), "", "Button");
+    ClassBuilder<RecordingMenuControl>(image, "", "RecordingMenuControl")
+        .Parent(button)
+        .Constructor<&Button::ctor>()
+        .Build();
+}
+} // namespace GameTest
