@@ -10,7 +10,6 @@
 #include "Game/TestSupport/MenuTestControls.h"
 #include "Game/Tests/MenuBench.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
-#include "Runtime/Misc/InputAxis.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
