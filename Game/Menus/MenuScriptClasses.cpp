@@ -95,28 +95,6 @@ void RegisterSceneFlow(Image* image)
         .Build();
 }
 
-void RegisterMenuLinks(Image* image)
-{
-    ClassBuilder<LevelButton>(image, "", "LevelButton")
-        .Parent<E::DurnexBehaviour>()
-        .Field("levelNumber", &LevelButton::levelNumber)
-        .Field("areaName", &LevelButton::areaName)
-        .Build();
-    ClassBuilder<AreaButton>(image, "", "AreaButton").Parent<E::DurnexBehaviour>().Field("number", &AreaButton::number).Build();
-    ClassBuilder<BonusLevelButton>(image, "", "BonusLevelButton")
-        .Parent<E::DurnexBehaviour>()
-        .Field("number", &BonusLevelButton::number)
-        .Build();
-    ClassBuilder<LockedBonusButton>(image, "", "LockedBonusButton")
-        .Parent<E::DurnexBehaviour>()
-        .Field("number", &LockedBonusButton::number)
-        .Build();
-    ClassBuilder<UpgradePurchaseScreen>(image, "", "UpgradePurchaseScreen")
-        .Parent<E::DurnexBehaviour>()
-        .Field("upgradeViews", &UpgradePurchaseScreen::upgradeViews)
-        .Build();
-}
-
 void RegisterMenuDirector(Image* image)
 {
     ClassBuilder<MenuDirector> builder(image, "", "MenuDirector");
@@ -170,7 +148,8 @@ void RegisterMenuScriptClasses(Image* image)
     RegisterScreenAnchors(image);
     RegisterSceneFlow(image);
     RegisterNavigationScriptClasses(image);
-    RegisterMenuLinks(image);
+    RegisterScreenScriptClasses(image);
+    RegisterButtonScriptClasses(image);
     RegisterMenuDirector(image);
 }
 
@@ -181,4 +160,6 @@ void ResetMenuStatics()
     SceneNavigator::ResetStatics();
     MenuDirector::ResetStatics();
     ControllerNavigator::ResetStatics();
+    ResetMenuScreenStatics();
+    ResetMenuButtonStatics();
 }

@@ -8,3 +8,5 @@ void ResetMenuStatics();
 
 // The parts registered from their own files.
 void RegisterNavigationScriptClasses(Durnex::Image* image);
+void RegisterScreenScriptClasses(Durnex::Image* image);
+void RegisterButtonScriptClasses(Durnex::Image* image);
