@@ -2,6 +2,7 @@
 #include "Game/Core/ScreenAnchors.h"
 #include "Game/Menus/ControllerNavigator.h"
 #include "Game/Menus/IntroScene.h"
+#include "Game/Menus/MenuEventBridge.h"
 #include "Game/Menus/LevelTransition.h"
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Menus/MenuLinks.h"
@@ -151,6 +152,8 @@ void RegisterMenuScriptClasses(Image* image)
     RegisterScreenScriptClasses(image);
     RegisterButtonScriptClasses(image);
     RegisterMenuDirector(image);
+    // The switches' events reach the game core from now on.
+    SetMenuEventSource(&MenuEventBridge::Get());
 }
 
 void ResetMenuStatics()

@@ -1,5 +1,5 @@
 #pragma once
-// A kit button for the menus' tests that only notes the pointer events it
+// The menus' test scripts. A kit button that only notes the pointer events it
 // is handed (kinds in a fixed array, so noting allocates nothing): what the
 // controller navigation sends, without any look or sound of a real button.
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/DurnexBehaviour.h"
 #include "TouchUI/Controls/Button.h"
 
 namespace GameTest
@@ -27,9 +28,20 @@ public:
     void Forget() { eventCount = 0; }
 };
 
+// A script whose Update does nothing: the engine's cost of one script Update.
+class EmptyUpdateScript : public OrvelEngine::DurnexBehaviour
+{
+public:
+    void Update() {}
+};
+
 inline void RegisterMenuTestControls(Durnex::Image* image)
 {
     using namespace Durnex;
+    ClassBuilder<EmptyUpdateScript>(image, "", "EmptyUpdateScript")
+        .Parent<OrvelEngine::DurnexBehaviour>()
+        .Method<&EmptyUpdateScript::Update>("Update", {.flags = kMethodPrivate})
+        .Build();
     Class* button = FindClass(FindOpenImage("TouchUI.dll"), "", "Button");
     ClassBuilder<RecordingMenuControl>(image, "", "RecordingMenuControl")
         .Parent(button)

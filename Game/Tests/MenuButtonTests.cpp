@@ -9,6 +9,7 @@
 #include "Game/Menus/ControllerNavigator.h"
 #include "Game/Menus/IntroScene.h"
 #include "Game/Menus/MenuButtons.h"
+#include "Game/Menus/MenuEventBridge.h"
 #include "Game/TestSupport/FakeHudState.h"
 #include "Game/Tests/MenuBench.h"
 #include "Platform/UIKit/OpenURL.h"
@@ -373,6 +374,22 @@ TEST_F(MenuButtonTest, TheMusicToggleFlipsItsMarkerAndRaisesItsEventsWithoutWrit
     SetState(9);
     Send(music, InputEvent::Tap);
     EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(MenuButtonTest, TheSoundToggleMutesTheSoundEffectsWhichKeepThePreference)
+{
+    SetMenuEventSource(&MenuEventBridge::Get());
+    Ref<SoundEffects> effects = ScriptValue([] { return SoundEffects::get_instance(); });
+    Ref<SoundToggle> sound = MakeButton<SoundToggle>("Sound");
+    SetState(8);
+    Send(sound, InputEvent::Tap);
+    EXPECT_TRUE(sound->off);
+    EXPECT_EQ(effects->masterVolume, 0.0F);
+    EXPECT_EQ(PlayerPrefs::GetInt(GameNames::kSfxMutedKey, -1), 1) << "written by the sound effects";
+    Send(sound, InputEvent::Tap);
+    EXPECT_EQ(effects->masterVolume, 1.0F);
+    EXPECT_EQ(PlayerPrefs::GetInt(GameNames::kSfxMutedKey, -1), 0);
+    SetMenuEventSource(&FakeMenuEvents::Get());
 }
 
 TEST_F(MenuButtonTest, ALevelWithItemsOneAndThreeFoundShowsTheFirstTwoMarkersAndItsSecret)
