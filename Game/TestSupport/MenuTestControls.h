@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Game/GameNames.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "TouchUI/Controls/Button.h"
 
@@ -35,9 +36,21 @@ public:
     void Update() {}
 };
 
+// The shop entry's side of the purchase message: counts it.
+class PurchaseReceiver : public OrvelEngine::DurnexBehaviour
+{
+public:
+    int32_t purchases = 0;
+    void Purchase() { ++purchases; }
+};
+
 inline void RegisterMenuTestControls(Durnex::Image* image)
 {
     using namespace Durnex;
+    ClassBuilder<PurchaseReceiver>(image, "", "PurchaseReceiver")
+        .Parent<OrvelEngine::DurnexBehaviour>()
+        .Method<&PurchaseReceiver::Purchase>(GameNames::kPurchaseMessage)
+        .Build();
     ClassBuilder<EmptyUpdateScript>(image, "", "EmptyUpdateScript")
         .Parent<OrvelEngine::DurnexBehaviour>()
         .Method<&EmptyUpdateScript::Update>("Update", {.flags = kMethodPrivate})

@@ -331,6 +331,35 @@ TEST_F(MenuButtonTest, LinksBackResetConfirmAndTheInertQuitPair)
     EXPECT_EQ(Sounds(), Strings{"click"});
 }
 
+TEST_F(MenuButtonTest, GameCenterClicksOnTheTitleOnlyAndThePurchaseConfirmationMessagesItsTargetSilently)
+{
+    Ref<GameCenterButton> gameCenter = MakeButton<GameCenterButton>("GameCenter");
+    for (int32_t state : {1, 8, 12})
+    {
+        SetState(state);
+        Send(gameCenter, InputEvent::Tap);
+    }
+    EXPECT_TRUE(Sounds().empty());
+    SetState(0);
+    Send(gameCenter, InputEvent::Tap);
+    EXPECT_EQ(Sounds(), Strings{"click"});
+
+    Ref<PurchaseReceiver> entry = AddComponentOnNew<PurchaseReceiver>("Entry");
+    Ref<PurchaseConfirmButton> confirm =
+        MakeButton<PurchaseConfirmButton>("Confirm", [&](PurchaseConfirmButton& b) { b.target = entry->get_ownerGameObject(); });
+    SetState(12);
+    Send(confirm, InputEvent::Tap);
+    EXPECT_EQ(entry->purchases, 0);
+    SetState(13);
+    Send(confirm, InputEvent::Tap);
+    EXPECT_EQ(entry->purchases, 1);
+    EXPECT_TRUE(Sounds().empty());
+    // Without a target the message goes nowhere, and nothing fails.
+    Ref<PurchaseConfirmButton> loose = MakeButton<PurchaseConfirmButton>("Loose");
+    Send(loose, InputEvent::Tap);
+    EXPECT_EQ(entry->purchases, 1);
+}
+
 TEST_F(MenuButtonTest, TheIntroSkipActsOnPressWithoutASound)
 {
     Ref<IntroScene> intro;
@@ -533,6 +562,15 @@ TEST_F(HudButtonTest, OnlyTheFirstResultsButtonTappedActsAndTheHintsActOnce)
         Send(resultsHint, InputEvent::Tap);
     }
     EXPECT_EQ(Events(), (Strings{"StartHintTapped", "ResultsHintTapped"}));
+    EXPECT_TRUE(Sounds().empty());
+    // Each of the other two, first on a completed level.
+    FakeHudState::Get().hudState = 2;
+    Send(retry, InputEvent::Tap);
+    EXPECT_EQ(Events(), Strings{"RestartRequested"});
+    FakeHudState::Get().hudState = 2;
+    Send(menu, InputEvent::Tap);
+    EXPECT_EQ(Events(), Strings{"MainMenuRequested"});
+    EXPECT_EQ(FakeHudState::Get().hudState, 3);
     EXPECT_TRUE(Sounds().empty());
 }
 

@@ -9,6 +9,7 @@
 #include "Game/Menus/ShopEventSource.h"
 #include "Game/TestSupport/FakeShopEvents.h"
 #include "Game/Tests/MenuBench.h"
+#include "Game/TestSupport/MenuTestControls.h"
 #include "Game/Core/PrefsStore.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
@@ -357,6 +358,64 @@ TEST_F(MenuScreenTest, TheDelayedSharedPanelStillComesInAfterAQuickHideAndTheIns
     EXPECT_FALSE(delayed->shown);
     Script([&] { m_Director->EnterState0(); });
     EXPECT_EQ(Started(), std::vector<std::string>{T("Instant", kDismiss)});
+}
+
+TEST_F(MenuScreenTest, TheShopBackdropStaysForThePurchaseScreenAndLeavesForTheTitle)
+{
+    Ref<ShopBackdropPanel> backdrop = MakeScreen<ShopBackdropPanel>("Backdrop");
+    Script([&] { m_Director->EnterState12(); });
+    Run(0.52F);
+    EXPECT_EQ(Started(), std::vector<std::string>{T("Backdrop", kBringIn)});
+    Script([&] { m_Director->EnterState13(); });
+    EXPECT_TRUE(backdrop->shown);
+    EXPECT_TRUE(Started().empty()) << "it stays during the purchase screen";
+    Script([&] { m_Director->EnterState12(); });
+    SetState(12);
+    Back();
+    Run(0.6F);
+    EXPECT_TRUE(Started().empty()) << "no second bring-in, and back leaves it while it stays";
+    Script([&] { m_Director->EnterState0(); });
+    EXPECT_EQ(Started(), std::vector<std::string>{T("Backdrop", kDismiss)});
+    EXPECT_FALSE(backdrop->shown);
+    // A back in the shop with the backdrop not staying: it hides, no state action.
+    Script([&] { m_Director->EnterState12(); });
+    Run(0.52F);
+    Started();
+    SetState(12);
+    Back();
+    EXPECT_EQ(Started(), std::vector<std::string>{T("Backdrop", kDismiss)});
+    EXPECT_EQ(State(), 12);
+}
+
+TEST_F(MenuScreenTest, TheTitlesBackInTheSubMenusOnlyStopsAWaitingShowAndTwoShowsBringInTwice)
+{
+    Ref<TitlePanelHigh> title = MakeScreen<TitlePanelHigh>("Title");
+    Raise(MenuDirector::EnteredState0);
+    SetState(8);
+    Back();
+    Run(0.6F);
+    EXPECT_TRUE(Started().empty()) << "the waiting show stopped, nothing dismissed";
+    Raise(MenuDirector::EnteredState0);
+    SetState(3);
+    Back();
+    Run(0.6F);
+    EXPECT_EQ(Started(), std::vector<std::string>{T("Title", kBringIn)}) << "other states leave it waiting";
+    Script([&] { title->get_ownerGameObject()->SetActive(false); });
+
+    Ref<MainMenuScreen> main = MakeScreen<MainMenuScreen>("Main");
+    Raise(MenuDirector::EnteredState1);
+    Run(0.2F);
+    Raise(MenuDirector::EnteredState1);
+    Run(0.32F);
+    EXPECT_EQ(Started(), std::vector<std::string>{T("Main", kBringIn)});
+    Run(0.2F);
+    EXPECT_EQ(Started(), std::vector<std::string>{T("Main", kBringIn)}) << "the second routine brings it in again";
+    Raise(MenuDirector::EnteredState1);
+    Raise(MenuDirector::EnteredState1);
+    Raise(MenuDirector::EnteredState2);
+    Started();
+    Run(0.6F);
+    EXPECT_TRUE(Started().empty()) << "one hide stops both";
 }
 
 TEST_F(MenuScreenTest, TheShopHintSavesItsKeyOnceAndNeverShowsAgain)
