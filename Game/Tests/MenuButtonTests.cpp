@@ -12,6 +12,9 @@
 #include "Game/Menus/MenuEventBridge.h"
 #include "Game/TestSupport/FakeHudState.h"
 #include "Game/Tests/MenuBench.h"
+#include "GameServices/GameCenterBinding.h"
+#include "Platform/GameServicePackage/GameServicePackage.h"
+#include "Platform/SocialKit/SocialKit.h"
 #include "Platform/UIKit/OpenURL.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "ScriptAPI/Collider.h"
@@ -333,6 +336,17 @@ TEST_F(MenuButtonTest, LinksBackResetConfirmAndTheInertQuitPair)
 
 TEST_F(MenuButtonTest, GameCenterClicksOnTheTitleOnlyAndThePurchaseConfirmationMessagesItsTargetSilently)
 {
+    // The game-service package's shared manager is made by the call: it
+    // goes with this test.
+    struct PackageReset
+    {
+        ~PackageReset()
+        {
+            SocialKit::Get().Reset();
+            ResetGameServicePackage();
+            GameCenterBinding::ForgetEntryPoints();
+        }
+    } packageReset;
     Ref<GameCenterButton> gameCenter = MakeButton<GameCenterButton>("GameCenter");
     for (int32_t state : {1, 8, 12})
     {
