@@ -11,6 +11,7 @@
 #include "Game/Tests/MenuBench.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "TouchUI/Controls/Button.h"
+#include "TouchUI/Controls/ToggleButton.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/ListItem.h"
@@ -513,6 +514,22 @@ TEST_F(PressTest, SubmitOnANonRepeatingButtonShowsItPressedBlocksInputClicksOnce
     EXPECT_FALSE(UIManager::blockInput);
     EXPECT_EQ(FakeAudioSources::Get().OneShotsOf(IdOf(click)), 1) << "the tap itself did not click again";
     EXPECT_TRUE(button->clickSound != nullptr) << "its click source is back";
+}
+
+TEST_F(PressTest, SubmitTapsAFocusedControlThatIsNoButtonAndKeepsItsHoverLook)
+{
+    MakeNavigator();
+    Ref<ToggleButton> toggle;
+    Script([&] {
+        Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("Toggle"));
+        toggle = holder->AddComponent<ToggleButton>();
+        holder->AddComponent<NavNode>()->selectOnStart = true;
+    });
+    Step();
+    Script([&] { toggle->AddInputDelegate(KitCallbackTo<&RecordingMenuControlSink::Note, RecordingMenuControlSink, POINTER_INFO>(&m_Sink)); });
+    PressSubmit();
+    EXPECT_EQ(m_Sink.kinds, (std::vector<int32_t>{kTap, kMove})) << "at once, no press sequence";
+    EXPECT_FALSE(m_Navigator->busy);
 }
 
 TEST_F(PressTest, ARepeatingButtonIsPressedOnTheWayDownAndReleasedOnTheWayUp)

@@ -348,14 +348,17 @@ TEST_F(MenuButtonTest, GameCenterClicksOnTheTitleOnlyAndThePurchaseConfirmationM
         }
     } packageReset;
     Ref<GameCenterButton> gameCenter = MakeButton<GameCenterButton>("GameCenter");
+    const int32_t shown = GameServiceEntryPointCalls("_gcsShowAchievements");
     for (int32_t state : {1, 8, 12})
     {
         SetState(state);
         Send(gameCenter, InputEvent::Tap);
     }
     EXPECT_TRUE(Sounds().empty());
+    EXPECT_EQ(GameServiceEntryPointCalls("_gcsShowAchievements"), shown);
     SetState(0);
     Send(gameCenter, InputEvent::Tap);
+    EXPECT_EQ(GameServiceEntryPointCalls("_gcsShowAchievements"), shown + 1) << "the achievements view was asked for";
     EXPECT_EQ(Sounds(), Strings{"click"});
 
     Ref<PurchaseReceiver> entry = AddComponentOnNew<PurchaseReceiver>("Entry");
