@@ -26,6 +26,7 @@ void RegisterButtonScriptClasses(Durnex::Image* image)
                       .Method<&MenuButton::Start>("Start", kCallback)
                       .Method<&MenuButton::OnEnable>("OnEnable", kCallback)
                       .Method<&MenuButton::OnDisable>("OnDisable", kCallback)
+                      .Method<&MenuButton::OnDestroy>("OnDestroy", kCallback)
                       .Method<&MenuButton::FocusOnEvent>("FocusOnEvent")
                       .Method<&MenuButton::OnConnectionChanged>("OnConnectionChanged")
                       .Build();

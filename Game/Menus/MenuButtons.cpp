@@ -111,6 +111,14 @@ void MenuButton::Start()
         return;
     }
     control->AddInputDelegate(KitCallbackTo<&MenuButton::HandleInput, MenuButton, POINTER_INFO>(this));
+    m_Control = control;
+}
+
+void MenuButton::OnDestroy()
+{
+    if (m_Control)
+        m_Control->RemoveInputDelegate(KitCallbackTo<&MenuButton::HandleInput, MenuButton, POINTER_INFO>(this));
+    m_Control = nullptr;
 }
 
 void MenuButton::OnEnable()

@@ -16,6 +16,7 @@
 #include "TouchUI/Input/PointerInfo.h"
 
 class BitmapText;
+class SpriteControlBase;
 
 // The common shape: the kit control's input handler, the state test, the
 // action, the sound after it; the focus hook and the controller watch.
@@ -28,6 +29,8 @@ public:
     void Start();
     void OnEnable();
     void OnDisable();
+    // A script removed before its control: the control forgets it.
+    void OnDestroy();
     // The kit calls it with each pointer event of the control.
     void HandleInput(POINTER_INFO ptr);
     // A focus hook's event: the focus to this control, when the hook's condition holds.
@@ -62,6 +65,10 @@ protected:
 
     Durnex::Ref<Action> m_FocusHandler;
     Durnex::Ref<Watch> m_WatchHandler;
+
+private:
+    // Only to take the handler back off the control.
+    Durnex::Ref<SpriteControlBase> m_Control;
 };
 
 #define MENU_BUTTON_OVERRIDES                                                                                          \

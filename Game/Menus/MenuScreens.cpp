@@ -8,6 +8,7 @@
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Menus/SceneNavigator.h"
 #include "Game/Menus/ShopEventSource.h"
+#include "ScriptAPI/Debug.h"
 #include "ScriptAPI/Transform.h"
 #include "ScriptAPI/YieldDirective.h"
 #include "TouchUI/Animation/KitoTransition.h"
@@ -59,10 +60,24 @@ void MenuScreen::Start()
         if (dismiss == nullptr)
             Durnex::ThrowNullReferenceException("a menu screen's panel has no dismiss transition");
         dismiss->AddTransitionEndDelegate(KitCallbackTo<&MenuScreen::Park, MenuScreen, KitoTransition*>(this));
+        m_ParkedBy = dismiss;
     }
     SetUp();
     if (!StartsVisible())
         get_transform()->set_position(offPosition);
+}
+
+void MenuScreen::OnDestroy()
+{
+    // The transition lives with the panel: only while the panel does.
+    if (m_ParkedBy != nullptr && panel)
+        m_ParkedBy->RemoveTransitionEndDelegate(KitCallbackTo<&MenuScreen::Park, MenuScreen, KitoTransition*>(this));
+    m_ParkedBy = nullptr;
+}
+
+void MenuScreen::TooManyEvents()
+{
+    E::Debug::WriteError(Durnex::NewString("A menu screen follows more events than it has room for; the rest are not followed."));
 }
 
 void MenuScreen::OnEnable()

@@ -29,6 +29,8 @@ public:
     void Start();
     void OnEnable();
     void OnDisable();
+    // A controller removed before its panel: the transition forgets it.
+    void OnDestroy();
 
     // The end of the dismiss transition: out of view.
     void Park(KitoTransition* transition);
@@ -57,7 +59,10 @@ protected:
     void Listen(Durnex::Event<void()>& event, Member* self)
     {
         if (m_ListenCount >= kMaxListened)
+        {
+            TooManyEvents();
             return;
+        }
         Durnex::Ref<Action> handler = Action::template Create<Handler>(Durnex::Ref<Member>(self));
         event.Add(handler);
         m_Events[m_ListenCount] = &event;
@@ -69,6 +74,8 @@ protected:
     static int32_t MenuState();
 
 private:
+    static void TooManyEvents();
+    KitoTransition* m_ParkedBy = nullptr;
     static constexpr int32_t kMaxListened = 6;
     Durnex::Event<void()>* m_Events[kMaxListened] = {};
     Durnex::Ref<Action> m_Handlers[kMaxListened];

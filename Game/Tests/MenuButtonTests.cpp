@@ -239,6 +239,21 @@ TEST_F(MenuButtonTest, EachStateButtonActsOnItsEventKindInItsStateOnlyAndClicksA
     }
 }
 
+TEST_F(MenuButtonTest, AScriptRemovedFromItsControlHearsNoMoreOfIt)
+{
+    Ref<ShopButton> shop = MakeButton<ShopButton>("Shop");
+    Ref<Button> control = ScriptValue([&] { return shop->GetComponent<Button>(); });
+    Script([&] { E::Object::DestroyImmediate(shop); });
+    Script([&] {
+        POINTER_INFO pointer;
+        pointer.Reset(1);
+        pointer.eventKind = InputEvent::Tap;
+        control->OnInput(pointer);
+    });
+    EXPECT_EQ(State(), 0);
+    EXPECT_TRUE(Sounds().empty());
+}
+
 TEST_F(MenuButtonTest, LevelAreaAndBonusButtonsLoadTheirScenesLockedOnesOnlyRefuse)
 {
     Ref<LevelButton> level = MakeButton<LevelButton>("Level", [](LevelButton& b) {
