@@ -141,6 +141,19 @@ constexpr const char* kUpgradeViewStem = "UpgradeView_";
 constexpr const char* kAreaSceneStem = "AreaScene";
 constexpr const char* kCloneSuffix = "(Clone)";
 
+// Menu screens and buttons: the show routine every screen starts and stops
+// by name, the item-found popup's dismissal, the purchase button's focus
+// routine and its message to the chosen shop entry, the bonus levels'
+// scene stem, and the text around the items a locked bonus level still
+// asks for.
+constexpr const char* kShowPanelRoutine = "ShowRoutine";
+constexpr const char* kItemFoundRoutine = "DismissRoutine";
+constexpr const char* kPurchaseFocusRoutine = "PurchaseFocusRoutine";
+constexpr const char* kPurchaseMessage = "Purchase";
+constexpr const char* kBonusLevelStem = "BonusLevel_";
+constexpr const char* kItemShortagePrefix = "Find ";
+constexpr const char* kItemShortageSuffix = " more items";
+
 // The scene flow's coroutines.
 constexpr const char* kIntroFadeRoutine = "FadeRoutine";
 constexpr const char* kIntroEndRoutine = "EndRoutine";

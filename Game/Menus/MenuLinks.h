@@ -1,52 +1,7 @@
 #pragma once
-// The parts of the menu's neighbouring scripts that the menu director
-// fills in while it builds the screens: the controller-navigation links of
-// each control, the level, area and bonus buttons' numbers, and the
-// purchase screen's views. Their input handling is not here: these hold
-// only what the screens are built with.
-#include <cstdint>
-#include "Platform/ScriptRuntime/ScriptArray.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-
-class NavNode : public OrvelEngine::DurnexBehaviour
-{
-public:
-    Durnex::Ref<OrvelEngine::GameObject> up;
-    Durnex::Ref<OrvelEngine::GameObject> left;
-    Durnex::Ref<OrvelEngine::GameObject> right;
-    Durnex::Ref<OrvelEngine::GameObject> down;
-    bool selectOnStart = false;
-    Durnex::Ref<System::String> shortcutButton;
-};
-
-class LevelButton : public OrvelEngine::DurnexBehaviour
-{
-public:
-    int32_t levelNumber = 0;
-    Durnex::Ref<System::String> areaName;
-};
-
-class AreaButton : public OrvelEngine::DurnexBehaviour
-{
-public:
-    int32_t number = 0;
-};
-
-class BonusLevelButton : public OrvelEngine::DurnexBehaviour
-{
-public:
-    int32_t number = 0;
-};
-
-class LockedBonusButton : public OrvelEngine::DurnexBehaviour
-{
-public:
-    int32_t number = 0;
-};
-
-class UpgradePurchaseScreen : public OrvelEngine::DurnexBehaviour
-{
-public:
-    Durnex::Ref<Durnex::Array<Durnex::Ref<OrvelEngine::GameObject>>> upgradeViews;
-};
+// The menu's neighbouring scripts that the menu director fills in while it
+// builds the screens: the controller-navigation links of each control, the
+// level, area and bonus buttons' numbers, and the purchase screen's views.
+#include "Game/Menus/MenuButtons.h"
+#include "Game/Menus/MenuScreens.h"
+#include "Game/Menus/NavNode.h"

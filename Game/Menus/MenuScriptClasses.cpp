@@ -1,6 +1,8 @@
 #include "Game/Menus/MenuScriptClasses.h"
 #include "Game/Core/ScreenAnchors.h"
+#include "Game/Menus/ControllerNavigator.h"
 #include "Game/Menus/IntroScene.h"
+#include "Game/Menus/MenuEventBridge.h"
 #include "Game/Menus/LevelTransition.h"
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Menus/MenuLinks.h"
@@ -94,37 +96,6 @@ void RegisterSceneFlow(Image* image)
         .Build();
 }
 
-void RegisterMenuLinks(Image* image)
-{
-    ClassBuilder<NavNode>(image, "", "NavNode")
-        .Parent<E::DurnexBehaviour>()
-        .Field("up", &NavNode::up)
-        .Field("left", &NavNode::left)
-        .Field("right", &NavNode::right)
-        .Field("down", &NavNode::down)
-        .Field("selectOnStart", &NavNode::selectOnStart)
-        .Field("shortcutButton", &NavNode::shortcutButton)
-        .Build();
-    ClassBuilder<LevelButton>(image, "", "LevelButton")
-        .Parent<E::DurnexBehaviour>()
-        .Field("levelNumber", &LevelButton::levelNumber)
-        .Field("areaName", &LevelButton::areaName)
-        .Build();
-    ClassBuilder<AreaButton>(image, "", "AreaButton").Parent<E::DurnexBehaviour>().Field("number", &AreaButton::number).Build();
-    ClassBuilder<BonusLevelButton>(image, "", "BonusLevelButton")
-        .Parent<E::DurnexBehaviour>()
-        .Field("number", &BonusLevelButton::number)
-        .Build();
-    ClassBuilder<LockedBonusButton>(image, "", "LockedBonusButton")
-        .Parent<E::DurnexBehaviour>()
-        .Field("number", &LockedBonusButton::number)
-        .Build();
-    ClassBuilder<UpgradePurchaseScreen>(image, "", "UpgradePurchaseScreen")
-        .Parent<E::DurnexBehaviour>()
-        .Field("upgradeViews", &UpgradePurchaseScreen::upgradeViews)
-        .Build();
-}
-
 void RegisterMenuDirector(Image* image)
 {
     ClassBuilder<MenuDirector> builder(image, "", "MenuDirector");
@@ -177,8 +148,12 @@ void RegisterMenuScriptClasses(Image* image)
     OpenImage(kTouchUIImageName);
     RegisterScreenAnchors(image);
     RegisterSceneFlow(image);
-    RegisterMenuLinks(image);
+    RegisterNavigationScriptClasses(image);
+    RegisterScreenScriptClasses(image);
+    RegisterButtonScriptClasses(image);
     RegisterMenuDirector(image);
+    // The switches' events reach the game core from now on.
+    SetMenuEventSource(&MenuEventBridge::Get());
 }
 
 void ResetMenuStatics()
@@ -187,4 +162,7 @@ void ResetMenuStatics()
     LevelTransition::ResetStatics();
     SceneNavigator::ResetStatics();
     MenuDirector::ResetStatics();
+    ControllerNavigator::ResetStatics();
+    ResetMenuScreenStatics();
+    ResetMenuButtonStatics();
 }

@@ -5,3 +5,8 @@
 // kit's image, whose panels and texts they use, is opened first.
 void RegisterMenuScriptClasses(Durnex::Image* image);
 void ResetMenuStatics();
+
+// The parts registered from their own files.
+void RegisterNavigationScriptClasses(Durnex::Image* image);
+void RegisterScreenScriptClasses(Durnex::Image* image);
+void RegisterButtonScriptClasses(Durnex::Image* image);

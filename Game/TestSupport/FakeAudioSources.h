@@ -49,6 +49,7 @@ public:
         RegisterInternalCall("OrvelEngine.AudioSource::get_clip", reinterpret_cast<const void*>(&GetClip));
         RegisterInternalCall("OrvelEngine.AudioSource::set_clip", reinterpret_cast<const void*>(&SetClip));
         RegisterInternalCall("OrvelEngine.AudioSource::Play", reinterpret_cast<const void*>(&Play));
+        RegisterInternalCall("OrvelEngine.AudioSource::PlayOneShot", reinterpret_cast<const void*>(&PlayOneShot));
         RegisterInternalCall("OrvelEngine.AudioSource::INTERNAL_CALL_Pause", reinterpret_cast<const void*>(&Pause));
         RegisterInternalCall("OrvelEngine.AudioSource::get_isPlaying", reinterpret_cast<const void*>(&IsPlaying));
         RegisterInternalCall("OrvelEngine.AudioSource::set_loop", reinterpret_cast<const void*>(&SetLoop));
@@ -63,6 +64,14 @@ public:
     {
         m_Sources.clear();
         m_ClipLengths.clear();
+        m_OneShots.clear();
+    }
+    // One-shots of a clip over every source (PlayOneShot, the source's
+    // settings and current clip untouched).
+    int32_t OneShotsOf(InstanceID clip) const
+    {
+        auto found = m_OneShots.find(clip);
+        return found != m_OneShots.end() ? found->second : 0;
     }
     void SetClipLength(InstanceID clip, float seconds) { m_ClipLengths[clip] = seconds; }
     float LengthOf(InstanceID clip) const
@@ -140,6 +149,12 @@ private:
         state.startedAt = GetActiveClockTime();
         ++state.plays;
     }
+    static void PlayOneShot(ScriptingObjectPtr self, ScriptingObjectPtr clip, float)
+    {
+        Self(self);
+        if (clip != nullptr)
+            ++Get().m_OneShots[GetScriptObjectInstanceId(clip)];
+    }
     static void Pause(ScriptingObjectPtr self) { Self(self).paused = true; }
     static bool IsPlaying(ScriptingObjectPtr self)
     {
@@ -154,4 +169,5 @@ private:
 
     std::unordered_map<InstanceID, Source> m_Sources;
     std::unordered_map<InstanceID, float> m_ClipLengths;
+    std::unordered_map<InstanceID, int32_t> m_OneShots;
 };

@@ -26,6 +26,7 @@
 #include "Game/TestSupport/FakeSceneLoads.h"
 #include "Game/TestSupport/GameTestScripts.h"
 #include "Game/TestSupport/ManualGameClock.h"
+#include "Game/TestSupport/MenuTestControls.h"
 #include "Game/TestSupport/PreferenceSaveCounter.h"
 #include "Game/TestSupport/RaycastCounter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -77,6 +78,7 @@ inline void RegisterGameImageForTests(Durnex::Image* image)
     RegisterGameTestScripts(image);
     RegisterBodyStepper(image);
     RegisterEnemyTestScripts(image);
+    RegisterMenuTestControls(image);
 }
 
 inline Ref<System::String> S(const std::string& text)

@@ -103,6 +103,8 @@ protected:
         SetScriptExceptionEntryWriter(nullptr);
         ScriptExceptionLog::Lines().clear();
         m_Screen.Stop();
+        // Its fingers' memory goes back while the engine's allocator runs.
+        m_ScreenStorage.reset();
         GameSceneFixture::TearDown();
     }
 
@@ -167,7 +169,8 @@ protected:
         return position;
     }
 
-    TouchInjector m_Screen;
+    std::optional<TouchInjector> m_ScreenStorage;
+    TouchInjector& m_Screen = m_ScreenStorage.emplace();
 };
 
 } // namespace GameTest

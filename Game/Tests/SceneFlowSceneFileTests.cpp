@@ -22,6 +22,10 @@
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Game/Menus/ControllerNavigator.h"
+#include "TouchUI/Controls/Button.h"
+#include "TouchUI/Scripting/UIManagerComponent.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
 #include "Runtime/Durnex/DurnexManager.h"
@@ -326,6 +330,105 @@ TEST_F(SceneFlowSceneFileTest, AFirstLaunchGoesThroughTheIntroAndALaterOneToTheM
     EXPECT_GT(SceneLoadSupport::LoadedBehaviours("LevelButton").size(), 30U) << "the level-select screens were built";
     Press(kConfirmKey);
     EXPECT_EQ(director->get_MenuState(), 1);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+} // namespace
+
+namespace
+{
+// The menu as a player taps it: the menu scene of the flow above plus the
+// kit's UI manager (with the controller navigator beside it) under a main
+// camera, and a shop button (a kit button with its script) at the centre.
+// A finger put on the engine's touch table reaches the button through the
+// UI manager's ray cast on the 3D physics; the script opens the shop. The
+// navigator starts off (no controller) and the touch keeps it off.
+class MenuSceneFileTest : public SceneFlowSceneFileTest
+{
+protected:
+    void WriteTappableMenuScene()
+    {
+        SceneFileBuilder scene;
+        Stage stage{{}, &scene};
+        stage.Camera();
+        GameObject& eye = stage.Make("Main Camera", Vector3f(0, 0, -10));
+        eye.SetTag(kMainCameraTag);
+        auto& camera = scene.AddComponent<::Camera>(eye);
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(5.0F);
+        camera.SetNear(0.3F);
+        camera.SetFar(1000.0F);
+        camera.SetEnabled(true);
+        GameObject& ui = stage.Make("UI");
+        ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, ui, "TouchUI.dll", "UIManager"), nullptr);
+        AddScript<ControllerNavigator>(scene, ui, "ControllerNavigator");
+
+        MenuDirector& director = AddScript<MenuDirector>(scene, stage.Make("Menu"), "MenuDirector");
+        GameObject& element = stage.Template("Element");
+        for (const char* script : {"NavNode", "LevelButton", "AreaButton", "BonusLevelButton", "LockedBonusButton"})
+            ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, element, kGameImageName, script), nullptr);
+        AddScript<UpgradePurchaseScreen>(scene, element, "UpgradePurchaseScreen");
+        AddKitScript<BitmapText>(scene, element, "BitmapText");
+        Durnex::Ref<OrvelEngine::GameObject> prefab = ScriptOf(element);
+#define MENU_SCENE_FILL(name) director.name = prefab;
+        MENU_DIRECTOR_PREFABS_A(MENU_SCENE_FILL)
+        MENU_DIRECTOR_PREFABS_B(MENU_SCENE_FILL)
+        MENU_DIRECTOR_PREFABS_C(MENU_SCENE_FILL)
+#undef MENU_SCENE_FILL
+        director.areaScreenPrefabs = MenuDirector::Prefabs::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            (*director.areaScreenPrefabs)[i] = prefab;
+        for (int32_t i = 0; i < 10; ++i)
+        {
+            (*director.upgradeEntryPrefabs)[i] = prefab;
+            (*director.upgradeViewPrefabs)[i] = prefab;
+        }
+
+        GameObject& shop = stage.Make("Shop");
+        Button& button = AddKitScript<Button>(scene, shop, "Button");
+        button.width = 1.0F;
+        button.height = 1.0F;
+        button.anchor = SpriteAnchor::MiddleCenter;
+        AddScript<ShopButton>(scene, shop, "ShopButton");
+        ASSERT_TRUE(stage.Write(m_Folder.File("tappable-menu.scene")));
+    }
+};
+
+TEST_F(MenuSceneFileTest, AFingerOnTheShopButtonOpensTheShopAndKeepsControllerNavigationOff)
+{
+    MadeManager<PhysicsManager> physics(kPhysicsManagerSlot);
+    ASSERT_NO_FATAL_FAILURE(WriteTappableMenuScene());
+    SceneLoadSupport::LoadScene("tappable-menu.scene", N::kMainMenuScene);
+    Frames(2);
+    MenuDirector* director = SceneLoadSupport::Loaded<MenuDirector>("MenuDirector");
+    ControllerNavigator* navigator = SceneLoadSupport::Loaded<ControllerNavigator>("ControllerNavigator");
+    Button* button = SceneLoadSupport::Loaded<Button>("Button");
+    ASSERT_NE(director, nullptr);
+    ASSERT_NE(navigator, nullptr);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->collider, nullptr) << "the button added its trigger box";
+    EXPECT_FALSE(navigator->get_ControllerActive()) << "no controller connected";
+    EXPECT_EQ(director->get_MenuState(), 0);
+
+    // A tap beside the button reaches nothing.
+    const int beside = m_Touches->Down(40, 900);
+    Frame();
+    m_Touches->Lift(beside);
+    Frame();
+    EXPECT_EQ(director->get_MenuState(), 0);
+    // The button's centre is the screen's: (320, 480) of 640 x 960.
+    const int finger = m_Touches->Down(320, 480);
+    Frame();
+    EXPECT_EQ(director->get_MenuState(), 0) << "a press does not open the shop";
+    m_Touches->Lift(finger);
+    Frame();
+    EXPECT_EQ(director->get_MenuState(), 12) << "the tap did";
+    EXPECT_FALSE(navigator->get_ControllerActive());
+    // In another state the same tap does nothing.
+    const int again = m_Touches->Down(320, 480);
+    Frame();
+    m_Touches->Lift(again);
+    Frame();
+    EXPECT_EQ(director->get_MenuState(), 12);
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace

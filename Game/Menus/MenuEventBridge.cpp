@@ -1,0 +1,36 @@
+#include "Game/Menus/MenuEventBridge.h"
+#include "Game/Menus/MenuButtons.h"
+
+namespace
+{
+Durnex::Event<void()>* EventOf(MenuEvent event)
+{
+    switch (event)
+    {
+    case MenuEvent::kSoundOff: return &SoundToggle::SoundOff;
+    case MenuEvent::kSoundOn: return &SoundToggle::SoundOn;
+    case MenuEvent::kMusicOff: return &MusicToggle::MusicOff;
+    case MenuEvent::kMusicOn: return &MusicToggle::MusicOn;
+    case MenuEvent::kAreaBossDefeated: return nullptr;
+    }
+    return nullptr;
+}
+} // namespace
+
+MenuEventBridge& MenuEventBridge::Get()
+{
+    static MenuEventBridge s_Bridge;
+    return s_Bridge;
+}
+
+void MenuEventBridge::Add(MenuEvent event, const Durnex::Ref<Handler>& handler)
+{
+    if (Durnex::Event<void()>* target = EventOf(event))
+        target->Add(handler);
+}
+
+void MenuEventBridge::Remove(MenuEvent event, const Durnex::Ref<Handler>& handler)
+{
+    if (Durnex::Event<void()>* target = EventOf(event))
+        target->Remove(handler);
+}

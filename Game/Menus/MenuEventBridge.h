@@ -1,0 +1,16 @@
+#pragma once
+// The menus' side of the game core's menu event source: the sound and
+// music switches' events reach the sound effects and the music player.
+// The screen fader's area-boss event and the HUD's UI root belong to
+// scripts not here yet: nothing is raised for the first, the second is null.
+#include "Game/Core/MenuEventSource.h"
+
+class MenuEventBridge : public MenuEventSource
+{
+public:
+    // The one bridge, in static storage.
+    static MenuEventBridge& Get();
+
+    void Add(MenuEvent event, const Durnex::Ref<Handler>& handler) override;
+    void Remove(MenuEvent event, const Durnex::Ref<Handler>& handler) override;
+};
