@@ -147,7 +147,7 @@ constexpr const char* kCloneSuffix = "(Clone)";
 // scene stem, and the text around the items a locked bonus level still
 // asks for.
 constexpr const char* kShowPanelRoutine = "ShowRoutine";
-constexpr const char* kItemFoundRoutine = "DismissRoutine";
+constexpr const char* kItemFoundPopupRoutine = "DismissRoutine";
 constexpr const char* kPurchaseFocusRoutine = "PurchaseFocusRoutine";
 constexpr const char* kPurchaseMessage = "Purchase";
 constexpr const char* kBonusLevelStem = "BonusLevel_";

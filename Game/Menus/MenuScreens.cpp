@@ -584,7 +584,7 @@ void ItemFoundPopup::OnItemFound()
     BringIn();
     // Cleared at the start too: a block left by another panel must not stay.
     UIManager::blockInput = false;
-    StartCoroutine(Durnex::NewString(N::kItemFoundRoutine));
+    StartCoroutine(Durnex::NewString(N::kItemFoundPopupRoutine));
 }
 Durnex::Enumerator ItemFoundPopup::DismissRoutine()
 {

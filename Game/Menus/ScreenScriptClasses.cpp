@@ -57,7 +57,7 @@ void RegisterScreenScriptClasses(Durnex::Image* image)
         .Build();
     ClassBuilder<ItemFoundPopup>(image, "", "ItemFoundPopup")
         .Parent(base)
-        .Method<&ItemFoundPopup::DismissRoutine>(GameNames::kItemFoundRoutine, kCallback)
+        .Method<&ItemFoundPopup::DismissRoutine>(GameNames::kItemFoundPopupRoutine, kCallback)
         .Build();
     ClassBuilder<UpgradePurchaseScreen>(image, "", "UpgradePurchaseScreen")
         .Parent(base)

@@ -437,7 +437,7 @@ struct TransitionEnds
     }
 };
 
-TEST_F(RelayTest, ThePanelRelayPlaysThePanelsBringInAndDismiss)
+TEST_F(AreaRelayTest, ThePanelRelayPlaysThePanelsBringInAndDismiss)
 {
     Ref<E::GameObject> holder = MakeObject("HintPanel", E::Vector3{0, 0, 0}, false);
     Ref<UIPanelBase> panel;
