@@ -7,6 +7,8 @@
 #include "Classes/Orvel/MotionSensors.h"
 #include "Classes/Orvel/RenderPluginDelegate.h"
 #include "Classes/Orvel/DisplayManager.h"
+#include "Classes/Orvel/FixedFrameClock.h"
+#include "Classes/Orvel/RecordedInput.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/MetalDevice.h"
 #include "Classes/Orvel/MetalHelper.h"
@@ -198,7 +200,10 @@ void OrvelAppController::Repaint()
     if (m_MainView != nullptr)
         m_MainView->RecreateGLESSurfaceIfNeeded();
     if (!EngineIsPaused())
+    {
+        PrepareFrameStep(m_Presents + 1);
         OrvelFrameStep();
+    }
 }
 
 void OrvelAppController::CallbackGfxInited()
