@@ -62,6 +62,8 @@ OrvelAppController::~OrvelAppController()
         s_Shared = nullptr;
     if (m_DisplayLink != nullptr)
         m_DisplayLink->Invalidate();
+    if (m_WindowSource != 0)
+        ScreenWindow::SetKeyEvents(false);
     RunLoop::Main().RemoveSource(m_WindowSource);
     RunLoop::Main().RemoveSource(m_URLSource);
     // The window's contexts go before the window.
