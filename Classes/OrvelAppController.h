@@ -12,6 +12,9 @@ class AppControllerNotifications;
 class CADisplayLink;
 class DisplayConnection;
 class EAGLContext;
+class FixedFrameClock;
+class RecordedInput;
+struct ShellSwitches;
 class MTLDevice;
 class OrvelView;
 class UIView;
@@ -71,6 +74,24 @@ public:
     void SetFrameLimit(uint64_t frames) { m_FrameLimit = frames; }
     // A screenshot filed before the last frame of the limit.
     void SetScreenshotPath(const std::string& path) { m_ScreenshotPath = path; }
+
+    // ---- Replayed runs (OrvelAppControllerReplay.cpp) ---------------------
+    // The player's "-fastframes", "-input" and "-dumpframes": read at launch
+    // from the process entry's switches. A missing or malformed input file
+    // and frames the run never shows are logged and left out.
+    void ConfigureReplay(const ShellSwitches& switches);
+    // Every frame moves the engine's clock by `frameSeconds` (installed
+    // before the engine starts, so its clocks count from the fixed start).
+    void UseFixedFrameTime(double frameSeconds);
+    bool UsesFixedFrameTime() const { return m_FixedFrameClock != nullptr; }
+    // Recorded input handed to the engine before each frame (null: none).
+    void SetRecordedInput(std::unique_ptr<RecordedInput> input);
+    // Shown frames read back and written as DumpFramePath(frame).
+    void SetDumpFrames(const std::vector<uint64_t>& frames);
+    // The fixed clock's step and the input of `frame` (the frame about to
+    // run: the number of the shown frame it makes, 0 for the first, hidden
+    // one), before the frame step.
+    void PrepareFrameStep(uint64_t frame);
 
     // ---- View handling ------------------------------------------------------
     // Around the main view: the splash screen and activity indicator shown.
@@ -178,6 +199,11 @@ private:
     void UpdateOrientationFromInterface(int32_t interfaceOrientation);
     void OnForcedOrientation(int32_t orientation);
     void NoteFramePresented();
+    // Files the screenshot that the shown frame `frame` (the next to be
+    // presented) must write, if any.
+    void FileScreenshotsForFrame(uint64_t frame);
+    // At termination: the dump frames the run did not reach.
+    void ReportUnwrittenDumps();
     void DeliverPointerAsTouch(const ScreenWindowEvent& event);
     bool CreateEAGLContextForSelection(int32_t api);
 
@@ -207,6 +233,9 @@ private:
     bool m_Headless = false;
     uint64_t m_FrameLimit = 0;
     std::string m_ScreenshotPath;
+    std::unique_ptr<FixedFrameClock> m_FixedFrameClock;
+    std::unique_ptr<RecordedInput> m_RecordedInput;
+    std::vector<uint64_t> m_DumpFrames; // ascending, no repeats
     std::unique_ptr<OrvelViewControllerBase> m_RootViewController;
     bool m_Autorotating = false;
     int m_RootReplacements = 0;

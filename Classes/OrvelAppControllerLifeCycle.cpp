@@ -45,6 +45,10 @@ bool OrvelAppController::ApplicationDidFinishLaunching(const ApplicationLaunchOp
     m_Notifications->QueueLaunchNotifications(options.notifications);
     if (!IsGeneratingDeviceOrientationNotifications())
         BeginGeneratingDeviceOrientationNotifications();
+    const ShellSwitches& switches = GetShellSwitches();
+    // The fixed clock is the engine's from its first reading.
+    if (switches.fromProcessEntry && switches.fastFrames)
+        UseFixedFrameTime(kFixedFrameSeconds);
     EngineStartWithoutGraphics(MainBundleFolder().c_str());
     // The game-service package answers through the engine's message queue
     // and pauses through the engine from its first call on.
@@ -53,7 +57,6 @@ bool OrvelAppController::ApplicationDidFinishLaunching(const ApplicationLaunchOp
     InstallDisplayFunctions();
     // Webcam textures capture through the shell's cameras.
     InstallCameraCaptureServices();
-    const ShellSwitches& switches = GetShellSwitches();
     m_Headless = m_Headless || switches.headless;
     // The window comes first: the API's contexts are made on it.
     const bool windowOpened = !m_Headless && OpenScreenWindow();
@@ -63,6 +66,7 @@ bool OrvelAppController::ApplicationDidFinishLaunching(const ApplicationLaunchOp
     {
         m_FrameLimit = FrameLimitForRun(switches, windowOpened);
         m_ScreenshotPath = switches.screenshot;
+        ConfigureReplay(switches);
     }
     SelectRenderingAPI();
     DisplayManager::Instance().MainDisplay()->CreateView(true, false);
@@ -145,6 +149,7 @@ void OrvelAppController::ApplicationWillTerminate()
     if (m_Terminated)
         return;
     m_Terminated = true;
+    ReportUnwrittenDumps();
     // No frame may run once the engine is down.
     if (m_DisplayLink != nullptr)
         m_DisplayLink->Invalidate();
@@ -179,10 +184,9 @@ void OrvelAppController::SetPaused(bool paused)
 
 void OrvelAppController::NoteFramePresented()
 {
+    FileScreenshotsForFrame(m_Presents + 1);
     if (m_FrameLimit == 0)
         return;
-    if (!m_ScreenshotPath.empty() && m_Presents + 1 == m_FrameLimit)
-        RequestScreenshot(m_ScreenshotPath.c_str(), 1);
     if (m_Presents == m_FrameLimit)
     {
         // Delivered from the run loop, outside the frame that just ended.

@@ -7,6 +7,8 @@
 #include "Classes/Orvel/MotionSensors.h"
 #include "Classes/Orvel/RenderPluginDelegate.h"
 #include "Classes/Orvel/DisplayManager.h"
+#include "Classes/Orvel/FixedFrameClock.h"
+#include "Classes/Orvel/RecordedInput.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/MetalDevice.h"
 #include "Classes/Orvel/MetalHelper.h"
@@ -60,6 +62,8 @@ OrvelAppController::~OrvelAppController()
         s_Shared = nullptr;
     if (m_DisplayLink != nullptr)
         m_DisplayLink->Invalidate();
+    if (m_WindowSource != 0)
+        ScreenWindow::SetKeyEvents(false);
     RunLoop::Main().RemoveSource(m_WindowSource);
     RunLoop::Main().RemoveSource(m_URLSource);
     // The window's contexts go before the window.
@@ -198,7 +202,10 @@ void OrvelAppController::Repaint()
     if (m_MainView != nullptr)
         m_MainView->RecreateGLESSurfaceIfNeeded();
     if (!EngineIsPaused())
+    {
+        PrepareFrameStep(m_Presents + 1);
         OrvelFrameStep();
+    }
 }
 
 void OrvelAppController::CallbackGfxInited()

@@ -28,6 +28,8 @@ bool OrvelAppController::OpenScreenWindow()
 void OrvelAppController::InstallRunLoopSources()
 {
     RunLoop& loop = RunLoop::Main();
+    // The window's keys act as the engine's keys and buttons.
+    ScreenWindow::SetKeyEvents(true);
     if (m_WindowSource == 0)
         m_WindowSource = loop.AddSource(
             [this] { return ScreenWindow::PumpEvents([this](const ScreenWindowEvent& event) { HandleWindowEvent(event); }); });
@@ -80,6 +82,12 @@ void OrvelAppController::HandleWindowEvent(const ScreenWindowEvent& event)
     case ScreenWindowEvent::ReturnPressed:
     case ScreenWindowEvent::EscapePressed:
         KeyboardDelegate::HandleWindowTyping(event);
+        break;
+    case ScreenWindowEvent::KeyPressed:
+    case ScreenWindowEvent::KeyReleased:
+        // Keys the engine has no name for are left out.
+        if (const int32_t code = EngineKeyCodeFromName(event.key.c_str()))
+            EngineSetJoystickButton(code, event.kind == ScreenWindowEvent::KeyPressed ? 1 : 0);
         break;
     default:
         break;

@@ -64,8 +64,13 @@ void InitializeShell()
 
 int OrvelPlayerMain(int argc, char** argv)
 {
+    const ShellSwitches switches = ParseShellSwitches(argc, argv);
+    // "-bundle" names the folder as $ORVEL_BUNDLE does, before anything
+    // reads the bundle.
+    if (!switches.bundle.empty())
+        setenv("ORVEL_BUNDLE", switches.bundle.c_str(), 1);
     InitializeShell();
-    SetShellSwitches(ParseShellSwitches(argc, argv));
+    SetShellSwitches(switches);
     UIScreen::ConfigureMainScreenFromArguments(argc, argv);
     if (EngineSetCommandLine(argc, argv) == 0)
         return -1;

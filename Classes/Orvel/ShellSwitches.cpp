@@ -3,10 +3,42 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace
 {
 ShellSwitches s_Switches;
+
+// A positive frame number, or -1 (reported) for anything else.
+int64_t ParseFrameNumber(const char* option, const char* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long frames = value != nullptr ? std::strtoll(value, &end, 10) : 0;
+    if (value == nullptr || end == value || *end != '\0' || errno != 0 || frames < 1)
+    {
+        std::fprintf(stderr, "%s needs a positive frame number; \"%s\" is left out\n", option, value != nullptr ? value : "");
+        return -1;
+    }
+    return frames;
+}
+
+// The argument of a switch that names a file or folder; empty (reported)
+// when missing.
+std::string ParsePathArgument(const char* option, const char* value, const char* what)
+{
+    if (value == nullptr || value[0] == '\0')
+    {
+        std::fprintf(stderr, "%s needs %s\n", option, what);
+        return std::string();
+    }
+    return value;
+}
+} // namespace
+
+std::string DumpFramePath(uint64_t frame)
+{
+    return "frame-" + std::to_string(frame) + ".png";
 }
 
 ShellSwitches ParseShellSwitches(int argc, const char* const* argv)
@@ -40,6 +72,26 @@ ShellSwitches ParseShellSwitches(int argc, const char* const* argv)
             else
             {
                 switches.screenshot = value;
+                ++i;
+            }
+        }
+        else if (std::strcmp(argument, "-fastframes") == 0)
+            switches.fastFrames = true;
+        else if (std::strcmp(argument, "-dumpframes") == 0)
+        {
+            const int64_t frame = ParseFrameNumber(argument, value);
+            if (frame > 0)
+                switches.dumpFrames.push_back(frame);
+            if (value != nullptr)
+                ++i;
+        }
+        else if (std::strcmp(argument, "-bundle") == 0 || std::strcmp(argument, "-input") == 0)
+        {
+            const bool bundle = argument[1] == 'b';
+            std::string path = ParsePathArgument(argument, value, bundle ? "the bundle's folder" : "the recorded input's file");
+            if (!path.empty())
+            {
+                (bundle ? switches.bundle : switches.inputFile) = std::move(path);
                 ++i;
             }
         }

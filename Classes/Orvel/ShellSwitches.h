@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The player's own command-line switches. The shell reads them; they stay
 // in the arguments the engine sees.
@@ -15,10 +16,27 @@ struct ShellSwitches
     int64_t frames = -1;
     // "-screenshot <png>": a screenshot filed before the last frame.
     std::string screenshot;
+    // "-bundle <folder>": the bundle folder (as $ORVEL_BUNDLE names it).
+    std::string bundle;
+    // "-fastframes": every frame moves the engine's clock by
+    // kFixedFrameSeconds, whatever the wall clock says.
+    bool fastFrames = false;
+    // "-dumpframes K" (may be repeated): shown frame K is read back and
+    // written as "frame-K.png" in the working folder.
+    std::vector<int64_t> dumpFrames;
+    // "-input <file>": recorded buttons, axes and touches replayed frame by
+    // frame (see RecordedInput.h).
+    std::string inputFile;
 };
 
-// Reads the switches; a bad "-frames" value is reported on standard error
-// and left out.
+// The frame time of a "-fastframes" run.
+constexpr double kFixedFrameSeconds = 1.0 / 60.0;
+
+// Where "-dumpframes K" writes frame K: "frame-K.png" in the working folder.
+std::string DumpFramePath(uint64_t frame);
+
+// Reads the switches; a bad value ("-frames", "-dumpframes", a switch without
+// its argument) is reported on standard error and left out.
 ShellSwitches ParseShellSwitches(int argc, const char* const* argv);
 void SetShellSwitches(const ShellSwitches& switches);
 const ShellSwitches& GetShellSwitches();

@@ -52,6 +52,26 @@ TEST(ShellSwitchesTest, SwitchesAreReadAndBadFrameCountsLeftOut)
     }
 }
 
+TEST(ShellSwitchesTest, ReplaySwitchesAreReadAndBadOnesLeftOut)
+{
+    const ShellSwitches all = Parse({"-bundle", "/data/game", "-fastframes", "-dumpframes", "3", "-dumpframes", "40",
+                                     "-input", "run.input", "-frames", "50"});
+    EXPECT_EQ(all.bundle, "/data/game");
+    EXPECT_TRUE(all.fastFrames);
+    EXPECT_EQ(all.dumpFrames, (std::vector<int64_t>{3, 40}));
+    EXPECT_EQ(all.inputFile, "run.input");
+    EXPECT_EQ(all.frames, 50) << "the switches after them are still read";
+    EXPECT_EQ(DumpFramePath(3), "frame-3.png");
+
+    const ShellSwitches bad = Parse({"-dumpframes", "0", "-dumpframes", "2x", "-dumpframes", "-headless", "-input"});
+    EXPECT_TRUE(bad.dumpFrames.empty());
+    EXPECT_FALSE(bad.headless) << "a switch taken as a bad value is not read again";
+    EXPECT_TRUE(bad.inputFile.empty());
+    const ShellSwitches none = Parse({"-bundle", ""});
+    EXPECT_TRUE(none.bundle.empty());
+    EXPECT_FALSE(none.fastFrames);
+}
+
 TEST(ShellSwitchesTest, AHeadlessRunEndsByItselfAWindowedOneOnlyWhenAsked)
 {
     ShellSwitches switches;

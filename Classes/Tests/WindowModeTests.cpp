@@ -16,6 +16,8 @@
 #include "Classes/UI/Keyboard.h"
 #include "Platform/UIKit/OnScreenKeyboard.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/KeyNames.h"
 #include "Runtime/Misc/KeyboardShell.h"
 #include "Runtime/Misc/TouchTable.h"
 
@@ -275,6 +277,41 @@ TEST_F(WindowModeTest, ClicksAndDragsOnTheWindowAreTouchesOnTheMainView)
     pump();
     m_Controller->Repaint();
     EXPECT_EQ(GetTouchCount(), 0u);
+}
+
+TEST_F(WindowModeTest, TheWindowsKeysAreTheEnginesKeysAndButtons)
+{
+    ASSERT_TRUE(UIScreen::ConfigureMainScreen("160x120@1"));
+    LaunchOnWindow();
+    InputManager* input = InputManager::Get();
+    ASSERT_NE(input, nullptr);
+    const Uint32 window = SDL_GetWindowID(static_cast<SDL_Window*>(ScreenWindow::Handle()));
+    const auto key = [window](Uint32 type, SDL_Keycode code) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.windowID = window;
+        event.key.keysym.sym = code;
+        Push(event);
+    };
+    const auto pump = [this] {
+        ScreenWindow::PumpEvents([this](const ScreenWindowEvent& event) { m_Controller->HandleWindowEvent(event); });
+    };
+    const int32_t space = KeyCodeFromName("space");
+    const int32_t left = KeyCodeFromName("left");
+    ASSERT_NE(space, 0);
+    key(SDL_KEYDOWN, SDLK_SPACE);
+    key(SDL_KEYDOWN, SDLK_LEFT);
+    pump();
+    m_Controller->Repaint();
+    EXPECT_TRUE(input->GetKey(space));
+    EXPECT_TRUE(input->GetKey(left));
+    key(SDL_KEYUP, SDLK_SPACE);
+    pump();
+    m_Controller->Repaint();
+    EXPECT_FALSE(input->GetKey(space));
+    EXPECT_TRUE(input->GetKey(left)) << "still held";
+    key(SDL_KEYUP, SDLK_LEFT);
+    pump();
 }
 
 TEST_F(WindowModeTest, TheWindowsTypingEditsTheOpenKeyboardAndEndsIt)

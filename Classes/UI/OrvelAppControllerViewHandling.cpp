@@ -176,10 +176,12 @@ void OrvelAppController::ShowGameUI()
     // The first frame fills the buffers without showing them.
     m_PresentSuppressed = true;
     if (!EngineIsPaused())
+    {
+        PrepareFrameStep(0);
         OrvelFrameStep();
+    }
     m_PresentSuppressed = false;
-    if (!m_ScreenshotPath.empty() && m_FrameLimit == 1)
-        RequestScreenshot(m_ScreenshotPath.c_str(), 1);
+    FileScreenshotsForFrame(1);
     Repaint();
     SetViewAnimationsEnabled(true);
 }

@@ -10,6 +10,7 @@ SDL_Window* s_Window = nullptr;
 bool s_VideoUp = false;
 // What the keyboard asked for; SDL follows it while a window is open.
 bool s_TextInputOn = false;
+bool s_KeyEventsOn = false;
 
 // SDL starts its video with text input on; the window follows the keyboard.
 void ApplyTextInput()
@@ -129,6 +130,11 @@ bool ScreenWindow::TextInputOn()
     return s_TextInputOn;
 }
 
+void ScreenWindow::SetKeyEvents(bool on)
+{
+    s_KeyEventsOn = on;
+}
+
 bool ScreenWindow::IsOpen()
 {
     return s_Window != nullptr;
@@ -240,6 +246,25 @@ bool TypingEvent(const SDL_Event& event, ScreenWindowEvent& out)
     out.timestamp = event.key.timestamp / 1000.0;
     return true;
 }
+// A key of the window going down or up, while key events are on and nothing
+// is being typed.
+bool KeyEvent(const SDL_Event& event, ScreenWindowEvent& out)
+{
+    if (!s_KeyEventsOn || s_TextInputOn || (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP))
+        return false;
+    if (event.key.windowID != SDL_GetWindowID(s_Window) || event.key.repeat != 0)
+        return false;
+    const char* name = SDL_GetKeyName(event.key.keysym.sym);
+    if (name == nullptr || name[0] == '\0')
+        return false;
+    out.kind = event.type == SDL_KEYDOWN ? ScreenWindowEvent::KeyPressed : ScreenWindowEvent::KeyReleased;
+    out.key = name;
+    for (char& c : out.key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    out.timestamp = event.key.timestamp / 1000.0;
+    return true;
+}
 } // namespace
 
 int ScreenWindow::PumpEvents(const EventHandler& handler)
@@ -271,7 +296,7 @@ int ScreenWindow::PumpEvents(const EventHandler& handler)
             default: continue;
             }
         }
-        else if (!PointerEvent(event, out) && !TypingEvent(event, out))
+        else if (!PointerEvent(event, out) && !TypingEvent(event, out) && !KeyEvent(event, out))
             continue;
         if (handler)
             handler(out);

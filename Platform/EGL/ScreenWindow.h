@@ -33,6 +33,10 @@ struct ScreenWindowEvent
         BackspacePressed, // held down: once per repeat
         ReturnPressed,
         EscapePressed,
+        // Only while key events are on and text input is off: a key went
+        // down (held keys do not repeat) or up; key names it.
+        KeyPressed,
+        KeyReleased,
     };
     Kind kind = Quit;
     int width = 0;
@@ -46,6 +50,9 @@ struct ScreenWindowEvent
     double timestamp = 0.0;
     // TextTyped's text; never logged (it may be a password).
     std::string text;
+    // KeyPressed's and KeyReleased's key: SDL's key name in lower case
+    // ("space", "left", "a", "left shift"), the engine's names for most keys.
+    std::string key;
 };
 
 class ScreenWindow
@@ -73,6 +80,9 @@ public:
     // keyboard asks for it.
     static void SetTextInput(bool on);
     static bool TextInputOn();
+    // Turns the key events on or off (off at start: the player asks for
+    // them, so that its keys act as buttons).
+    static void SetKeyEvents(bool on);
 
     // Hands every pending SDL event the application cares about to the
     // handler; returns how many events were taken from SDL's queue.

@@ -249,6 +249,120 @@ def case_sigterm(player, work):
     expect_in_order(seen, LAUNCH_LINES, "standard output")
 
 
+def default_bundle(player, work):
+    """A copy of the default bundle beside the player, in a folder of its own."""
+    bundle = os.path.join(work, "copied-bundle")
+    shutil.rmtree(bundle, ignore_errors=True)
+    shutil.copytree(os.path.dirname(player), bundle, ignore=shutil.ignore_patterns("CMakeFiles", "acceptance-*", "*.a"))
+    return bundle
+
+
+def case_bundle_switch(player, work):
+    # -bundle names the folder the way ORVEL_BUNDLE does: a copy plays, an
+    # empty folder is refused with the start-up's own reason.
+    bundle = default_bundle(player, work)
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "2", "-bundle", bundle])
+    expect(status == 0, "exit status %d with -bundle:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    expect(DEVICE_LINE in stdout, "the bundle's scene did not start:\n%s" % stdout[-3000:])
+    empty = os.path.join(work, "empty")
+    os.makedirs(empty, exist_ok=True)
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "2", "-bundle", empty])
+    expect_start_failure(status, stdout, stderr, "No mainData file was found, quitting player!")
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "1", "-bundle"])
+    expect(status == 0 and "-bundle needs the bundle's folder" in stderr,
+           "a -bundle without its folder was not reported (status %d):\n%s" % (status, stderr[-3000:]))
+
+
+def case_dumpframes(player, work):
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "4", "-dumpframes", "2",
+                                                      "-dumpframes", "1", "-dumpframes", "9", "-dumpframes", "x"])
+    expect(status == 0, "exit status %d:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    for frame in (1, 2):
+        path = os.path.join(work, "frame-%d.png" % frame)
+        expect(os.path.exists(path), "frame %d was not written as %s:\n%s" % (frame, path, stderr[-3000:]))
+        width, height, channels, rows = read_png(path)
+        expect((width, height) == (640, 1136), "frame %d is %d x %d, not 640 x 1136" % (frame, width, height))
+        corner = tuple(rows[2][channels * 2:channels * 2 + 3])
+        middle = rows[height // 2]
+        centre = tuple(middle[channels * (width // 2):channels * (width // 2) + 3])
+        expect(centre != corner, "frame %d shows the background %s in the middle, not the cube" % (frame, corner))
+    # Frames the run never shows, and bad numbers, are reported, never a crash.
+    expect(not os.path.exists(os.path.join(work, "frame-9.png")), "a frame beyond the run was written")
+    expect("-dumpframes 9: the run ends after frame 4; no such frame is written" in stderr,
+           "the frame beyond the run was not reported:\n%s" % stderr[-3000:])
+    expect("-dumpframes needs a positive frame number; \"x\" is left out" in stderr,
+           "the bad frame number was not reported:\n%s" % stderr[-3000:])
+
+
+RECORDED_INPUT = """# buttons, axes and touches, frame by frame
+0 press space
+1 press joystick 1 button 0
+2 axis 1 0 0.5
+2 touch 0 down 320 568
+3 touch 0 move 340 600
+3 touch 1 down 100 100
+4 touch 0 up 340 600
+4 touch 1 cancel 100 100
+5 release space
+5 release joystick 1 button 0
+5 axis 1 0 0
+"""
+
+
+def case_input(player, work):
+    good = os.path.join(work, "good.input")
+    with open(good, "w") as out:
+        out.write(RECORDED_INPUT)
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "6", "-input", good])
+    expect(status == 0, "exit status %d with recorded input:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    expect("Recorded input: 11 events from \"%s\"" % good in stderr, "the recorded input was not read:\n%s" % stderr[-3000:])
+    # A missing file and each kind of malformed line: a clear error naming
+    # the file (and line), the run going on without recorded input.
+    bad_files = [
+        ("1 press space\n2 press no such key\n", "line 2: \"no such key\" is not a key or button name"),
+        ("x press space\n", "line 1: \"x\" is not a frame number"),
+        ("\n# c\n3 touch 0 move 1 2\n", "line 3: finger 0 is not down"),
+        ("1 touch 0 down 1\n", "line 1: touch needs a finger"),
+        ("1 axis 1 0 7\n", "line 1: \"7\" is not an axis value"),
+        ("1 axis 0 0 0.5\n", "line 1: \"0\" is not a joystick"),
+        ("1 jump\n", "line 1: \"jump\" is not an event"),
+        ("4 press space\n2 release space\n", "line 2: frame 2 comes after frame 4"),
+        ("1 press sp\x00ace\n", "line 1: the file is not text"),
+    ]
+    for number, (text, reason) in enumerate(bad_files):
+        path = os.path.join(work, "bad-%d.input" % number)
+        with open(path, "w") as out:
+            out.write(text)
+        status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "2", "-input", path])
+        expect(status == 0, "exit status %d with %r:\n%s" % (status, text, stderr[-3000:]))
+        expect(("Recorded input \"%s\", %s" % (path, reason)) in stderr and "without recorded input" in stderr,
+               "%r was not reported as %r:\n%s" % (text, reason, stderr[-3000:]))
+    missing = os.path.join(work, "missing.input")
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "2", "-input", missing])
+    expect(status == 0, "exit status %d with a missing input file" % status)
+    expect("Recorded input: cannot open \"%s\": No such file or directory" % missing in stderr,
+           "the missing input file was not reported:\n%s" % stderr[-3000:])
+
+
+def case_deterministic(player, work):
+    # Two runs at the fixed frame time with the same recorded input show
+    # the same frame, byte for byte.
+    recorded = os.path.join(work, "run.input")
+    with open(recorded, "w") as out:
+        out.write(RECORDED_INPUT)
+    shots = []
+    for run in range(2):
+        folder = os.path.join(work, "run-%d" % run)
+        os.makedirs(folder)
+        status, stdout, stderr = run_player(player, folder, ["-batchmode", "-headless", "-fastframes", "-frames", "5",
+                                                            "-dumpframes", "4", "-input", recorded])
+        expect(status == 0, "run %d: exit status %d:\n%s" % (run, status, stderr[-3000:]))
+        path = os.path.join(folder, "frame-4.png")
+        expect(os.path.exists(path), "run %d wrote no frame 4:\n%s" % (run, stderr[-3000:]))
+        shots.append(open(path, "rb").read())
+    expect(shots[0] == shots[1], "the two runs' frame 4 differ (%d and %d bytes)" % (len(shots[0]), len(shots[1])))
+
+
 CASES = {
     "sigterm": case_sigterm,
     "screen": case_screen,
@@ -258,6 +372,10 @@ CASES = {
     "truncated-data": case_truncated_data,
     "random-data": case_random_data,
     "window": case_window,
+    "bundle-switch": case_bundle_switch,
+    "dumpframes": case_dumpframes,
+    "input": case_input,
+    "deterministic": case_deterministic,
 }
 
 

@@ -294,6 +294,44 @@ TEST_F(ScreenWindowTest, TextAndEditingKeysReachTheHandlerOnlyWhileTextInputIsOn
     ScreenWindow::SetTextInput(false);
 }
 
+TEST_F(ScreenWindowTest, KeysGoingDownAndUpReachTheHandlerWhileKeyEventsAreOnAndNothingIsTyped)
+{
+    SDL_PumpEvents();
+    ScreenWindow::PumpEvents(nullptr);
+    const Uint32 window = SDL_GetWindowID(static_cast<SDL_Window*>(ScreenWindow::Handle()));
+    const auto pushKeys = [window] {
+        const SDL_Event events[] = {
+            Key(SDL_KEYDOWN, window, SDLK_SPACE),
+            Key(SDL_KEYDOWN, window, SDLK_SPACE, true), // held: no repeat
+            Key(SDL_KEYDOWN, window, SDLK_LEFT),
+            Key(SDL_KEYDOWN, window + 100, SDLK_a), // another window's
+            Key(SDL_KEYUP, window, SDLK_SPACE),
+            Key(SDL_KEYDOWN, window, SDLK_LSHIFT),
+        };
+        for (SDL_Event event : events)
+            SDL_PushEvent(&event);
+    };
+    const auto pump = [] {
+        std::vector<std::string> seen;
+        ScreenWindow::PumpEvents([&](const ScreenWindowEvent& event) {
+            if (event.kind == ScreenWindowEvent::KeyPressed || event.kind == ScreenWindowEvent::KeyReleased)
+                seen.push_back((event.kind == ScreenWindowEvent::KeyPressed ? "down " : "up ") + event.key);
+        });
+        return seen;
+    };
+    pushKeys();
+    EXPECT_TRUE(pump().empty()) << "off until asked for";
+
+    ScreenWindow::SetKeyEvents(true);
+    pushKeys();
+    EXPECT_EQ(pump(), (std::vector<std::string>{"down space", "down left", "up space", "down left shift"}));
+    ScreenWindow::SetTextInput(true);
+    pushKeys();
+    EXPECT_TRUE(pump().empty()) << "keys typed into text are no buttons";
+    ScreenWindow::SetTextInput(false);
+    ScreenWindow::SetKeyEvents(false);
+}
+
 TEST(ScreenWindowChoice, TheWindowIsOpenedOnlyWhereADisplayExists)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
