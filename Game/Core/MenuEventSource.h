@@ -19,6 +19,7 @@ enum class MenuEvent
     kControlsResetRequested, // ControlsResetButton::ResetRequested
     kBossDefeated,     // ScreenFader::BossDefeated
     kEndPanelShown,    // ScreenFader::EndPanelShown
+    kPageSequenceFinished, // PageSequenceB::Finished
     kCount,
 };
 

@@ -44,6 +44,8 @@ public:
     // ScreenFader::BossDefeated / EndPanelShown.
     void RaiseBossDefeated() { Raise(MenuEvent::kBossDefeated); }
     void RaiseEndPanelShown() { Raise(MenuEvent::kEndPanelShown); }
+    // PageSequenceB::Finished.
+    void RaisePageSequenceFinished() { Raise(MenuEvent::kPageSequenceFinished); }
 
     // HudRoot::get_UiRoot: the transform the test names (null by default).
     Durnex::Ref<OrvelEngine::Transform> HudUiRoot() override { return uiRoot; }
