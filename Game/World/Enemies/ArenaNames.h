@@ -23,4 +23,21 @@ constexpr const char* kBossRecoverAnimation = "Recover";
 constexpr const char* kBossWarnMessage = "Warn";
 constexpr const char* kBossHealthBarPrefab = "BossHealthBarPrefab";
 constexpr const char* kBossRemove = "Remove";
+
+// The hopping shooter.
+constexpr const char* kHopperIntroRoutine = "IntroRoutine";
+constexpr const char* kHopperBeginRoutine = "BeginRoutine";
+constexpr const char* kHopperHopRoutine = "HopRoutine";
+constexpr const char* kHopperBurstRoutineA = "BurstRoutineA";
+constexpr const char* kHopperBurstRoutineB = "BurstRoutineB";
+constexpr const char* kHopperHopAnimation = "Hop";
+constexpr const char* kHopperFireAnimation = "Fire";
+constexpr const char* kHopperAimAnimation = "Aim";
+
+// The bomber flyer.
+constexpr const char* kBomberHalt = "Halt";
+constexpr const char* kBomberShowCargoRoutine = "ShowCargoRoutine";
+constexpr const char* kBomberFlyAnimation = "Fly";
+constexpr const char* kBomberFlyBackAnimation = "FlyBack";
+constexpr const char* kBomberSweepTurnAnimation = "SweepTurn";
 } // namespace GameNames
