@@ -29,6 +29,7 @@
 #include "Game/View/HealthBar.h"
 #include "Game/View/EffectScriptClasses.h"
 #include "Game/World/Enemies/ShotScriptClasses.h"
+#include "Game/World/Enemies/ArenaScriptClasses.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/EnemyScriptClasses.h"
 #include "Game/World/Enemies/GuardedHitPoints.h"
@@ -965,6 +966,7 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterLevelScriptClasses(image);
     RegisterLevelGoalScriptClasses(image);
     RegisterEnemyScriptClasses(image);
+    RegisterArenaScriptClasses(image);
     RegisterSecondaryEffectScriptClasses(image);
 }
 
@@ -988,4 +990,5 @@ void ResetGameStatics()
     ResetLevelStatics();
     ResetLevelGoalStatics();
     ResetEnemyStatics();
+    ResetArenaStatics();
 }
