@@ -1,9 +1,11 @@
 #include "Game/View/SecondaryEffectScriptClasses.h"
 #include "Game/GameNames.h"
 #include "Game/View/BobbingHint.h"
+#include "Game/View/BossAttackSprite.h"
 #include "Game/View/ControllerOnlyRenderer.h"
 #include "Game/View/EventSprites.h"
 #include "Game/View/ParallaxLayer.h"
+#include "Game/View/ParticleBurst.h"
 #include "Game/View/ParticleSwitches.h"
 #include "Game/View/SignalAnimation.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -47,6 +49,15 @@ void RegisterParallax(Image* image)
 
 void RegisterParticleSwitches(Image* image)
 {
+    ClassBuilder<ParticleBurst>(image, "", "ParticleBurst")
+        .Parent<E::DurnexBehaviour>()
+        .Field("particleSystem", &ParticleBurst::particleSystem, kPrivateField)
+        .Method<&ParticleBurst::Start>("Start", kCallback)
+        .Method<&ParticleBurst::OnEnable>("OnEnable", kCallback)
+        .Method<&ParticleBurst::OnDisable>("OnDisable", kCallback)
+        .Method<&ParticleBurst::StopAfterDelay>(N::kStopAfterDelayRoutine, kCallback)
+        .Method<&ParticleBurst::Burst>("Burst")
+        .Build();
     ClassBuilder<EmissionStopper>(image, "", "EmissionStopper")
         .Parent<E::DurnexBehaviour>()
         .Field("particleSystem", &EmissionStopper::particleSystem, kPrivateField)
@@ -85,6 +96,7 @@ void RegisterEventSprites(Image* image)
         .Method<&EventSprite::Show>("Show")
         .Method<&EventSprite::Hide>("Hide")
         .Build();
+    RegisterEventSprite<BossAttackSprite>(image, "BossAttackSprite");
     RegisterEventSprite<HealSprite>(image, "HealSprite");
     RegisterEventSprite<RefillSprite>(image, "RefillSprite");
     RegisterEventSprite<DeathSprite>(image, "DeathSprite");
