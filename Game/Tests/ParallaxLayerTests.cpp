@@ -6,6 +6,8 @@
 #include "Game/Tests/LevelObjectBench.h"
 #include "Game/View/ParallaxLayer.h"
 #include "Game/World/Level/TapTeleporter.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "ScriptAPI/BoxCollider2D.h"
 
 namespace GameTest
 {
@@ -178,6 +180,37 @@ TEST_F(ParallaxLayerTest, ASetOneLayerTakesItsSceneOffsetOnFirstActivationAndRet
     EXPECT_FLOAT_EQ(LayerAt(second).x, 120.0F);
     EXPECT_FLOAT_EQ(LayerAt(second).y, 3.0F);
     EXPECT_FLOAT_EQ(LayerAt(second).z, 5.0F);
+}
+
+TEST_F(ParallaxLayerTest, AnAlignedLayerStartsAtItsFractionOfTheWayToTheCameraAboveTheHerosFeet)
+{
+    // A sprite 4 units high drawn at twice its height: h = 8; the hero's box is 2 high.
+    ::Sprite* sprite = static_cast<::Sprite*>(CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    sprite->SetRect(Rectf(0, 0, 300, 400));
+    sprite->SetPixelsToUnits(100.0F);
+    Script([&] { m_Hero->AddComponent<E::BoxCollider2D>()->set_size(E::Vector2{1, 2}); });
+    Ref<E::GameObject> holder = MakeObject("Hills", E::Vector3{10, 1, 5}, false);
+    Ref<ParallaxLayer> layer;
+    Script([&] {
+        Ref<E::GameObject> tile = Durnex::New<E::GameObject>(S(GameNames::kParallaxTileA));
+        tile->get_transform()->SetParent(holder->get_transform(), false);
+        tile->get_transform()->set_localScale(E::Vector3{1, 2, 1});
+        tile->AddComponent<E::SpriteRenderer>()->set_displayedSprite(Twin<E::Sprite>(sprite));
+        layer = holder->AddComponent<ParallaxLayer>();
+        layer->parallaxFactor = 0.5F;
+        layer->alignToPlayer = true;
+    });
+    Activate(holder);
+    Frame();
+    // x: 10 + 0.5 (0 - 10); y: 1 + 0.5 ((8 / 2 - 2 / 2) + (0 - 1)).
+    const E::Vector3 at = LayerAt(layer);
+    EXPECT_FLOAT_EQ(at.x, 5.0F);
+    EXPECT_FLOAT_EQ(at.y, 2.0F);
+    EXPECT_FLOAT_EQ(at.z, 5.0F);
+    EXPECT_FLOAT_EQ(layer->offset.x, 5.0F) << "the set-0 offset is taken after the alignment";
+    EXPECT_FLOAT_EQ(layer->offset.y, 2.0F);
+    DestroyScene();
+    DestroyObjectImmediate(sprite);
 }
 
 TEST_F(ParallaxLayerTest, ALayerOfAnotherSetNumberIgnoresTheSwitch)
