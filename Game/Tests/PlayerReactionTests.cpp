@@ -112,7 +112,7 @@ protected:
 TEST_F(PlayerReactionTest, ATeleportStartStopsTheHeroAndInputIsIgnoredUntilTheArrival)
 {
     Ref<TapTeleporter> from = MakeTeleporter("From", 3, E::Vector3{0, 0, 0});
-    Ref<TapTeleporter> to = MakeTeleporter("To", 40, E::Vector3{40, 0.5F, 0});
+    MakeTeleporter("To", 40, E::Vector3{40, 0.5F, 0});
     Frame();
     Script([&] { m_Input->rightFlag = true; });
     for (int i = 0; i < 5; ++i)
