@@ -267,4 +267,11 @@ constexpr const char* kSavedStateRoutine = "SavedStateRoutine";
 // Event sounds and shakes.
 constexpr const char* kItemFoundRoutine = "ItemFoundRoutine";
 constexpr const char* kShakeRoutine = "Shake";
+// Parallax, the hero's reactions and the event-driven effects.
+constexpr const char* kParallaxTileA = "TileA";
+constexpr const char* kParallaxTileB = "TileB";
+constexpr const char* kVoiceLineRoutine = "VoiceLine";
+constexpr const char* kStopAfterDelayRoutine = "StopAfterDelay";
+constexpr const char* kBobRoutine = "Bob";
+constexpr const char* kHintUpgradeKey = "HintUpgrade";
 } // namespace GameNames

@@ -5,6 +5,7 @@
 #include "Game/Core/EffectPool.h"
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/LevelGoalScriptClasses.h"
+#include "Game/View/SecondaryEffectScriptClasses.h"
 #include "Game/Core/LevelBounds.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/MusicPlayer.h"
@@ -28,6 +29,7 @@
 #include "Game/View/HealthBar.h"
 #include "Game/View/EffectScriptClasses.h"
 #include "Game/World/Enemies/ShotScriptClasses.h"
+#include "Game/World/Enemies/ArenaScriptClasses.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/EnemyScriptClasses.h"
 #include "Game/World/Enemies/GuardedHitPoints.h"
@@ -807,6 +809,10 @@ void RegisterPlayerControl(Image* image)
         .Method<&PlayerController::get_FacingRight>("get_FacingRight")
         .Method<&PlayerController::set_FacingRight>("set_FacingRight")
         .Method<&PlayerController::set_ControlEnabled>("set_ControlEnabled")
+        .Method<&PlayerController::OnTeleport>("OnTeleport")
+        .Method<&PlayerController::OnAreaEvent>("OnAreaEvent")
+        .Method<&PlayerController::OnGuardedKill>("OnGuardedKill")
+        .Method<&PlayerController::VoiceLine>(GameNames::kVoiceLineRoutine, kCallback)
         .Method<&PlayerController::StrikeSoundIndex>("StrikeSoundIndex")
         .Method<&PlayerController::PlayStrikeSound>("PlayStrikeSound")
         .Method<&PlayerController::Flip>("Flip")
@@ -960,6 +966,8 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterLevelScriptClasses(image);
     RegisterLevelGoalScriptClasses(image);
     RegisterEnemyScriptClasses(image);
+    RegisterArenaScriptClasses(image);
+    RegisterSecondaryEffectScriptClasses(image);
 }
 
 void ResetGameStatics()
@@ -982,4 +990,5 @@ void ResetGameStatics()
     ResetLevelStatics();
     ResetLevelGoalStatics();
     ResetEnemyStatics();
+    ResetArenaStatics();
 }

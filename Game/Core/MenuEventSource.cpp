@@ -39,3 +39,9 @@ void StartEndingLoad()
     if (s_Source == nullptr || !s_Source->StartEndingLoad())
         OrvelEngine::Debug::WriteWarning(Durnex::NewString("The ending load was asked for, but no screen fader is there to run it"));
 }
+
+void OnBossDefeated()
+{
+    if (s_Source == nullptr || !s_Source->OnBossDefeated())
+        OrvelEngine::Debug::WriteWarning(Durnex::NewString("A boss was defeated, but no screen fader is there to end the level"));
+}

@@ -19,6 +19,7 @@ enum class MenuEvent
     kControlsResetRequested, // ControlsResetButton::ResetRequested
     kBossDefeated,     // ScreenFader::BossDefeated
     kEndPanelShown,    // ScreenFader::EndPanelShown
+    kPageSequenceFinished, // PageSequenceB::Finished
     kCount,
 };
 
@@ -34,6 +35,8 @@ public:
     virtual Durnex::Ref<OrvelEngine::Transform> HudUiRoot() { return nullptr; }
     // ScreenFader::StartEndingLoad: false where the menus have no fader.
     virtual bool StartEndingLoad() { return false; }
+    // ScreenFader::OnBossDefeated: false where the menus have no fader.
+    virtual bool OnBossDefeated() { return false; }
 };
 
 void SetMenuEventSource(MenuEventSource* source);
@@ -46,4 +49,7 @@ Durnex::Ref<OrvelEngine::Transform> HudUiRoot();
 // The screen fader's ending load through the installed source; without a
 // fader the request is logged as not done.
 void StartEndingLoad();
+// The screen fader's answer to a boss's death through the installed source;
+// without a fader it is logged as not done.
+void OnBossDefeated();
 void RemoveMenuHandler(MenuEvent event, const Durnex::Ref<MenuEventSource::Handler>& handler);

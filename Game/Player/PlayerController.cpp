@@ -5,8 +5,14 @@
 #include "Game/Core/SoundEffects.h"
 #include "Game/GameNames.h"
 #include "Game/Player/PlayerAnimationDriver.h"
+#include "Game/World/Enemies/GuardedHitPoints.h"
+#include "Game/World/Level/AreaTriggers.h"
+#include "Game/World/Level/LevelFlow.h"
+#include "Game/World/Level/TapTeleporter.h"
+#include "ScriptAPI/Random.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Time.h"
+#include "ScriptAPI/YieldDirective.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;
@@ -25,12 +31,25 @@ void PlayerController::OnEnable()
     m_CompletedHandler = Plain::Create<&PlayerController::OnLevelCompleted>(self);
     LevelSession::add_PlayerDied(m_DiedHandler);
     LevelSession::add_LevelCompleted(m_CompletedHandler);
+    using Switch = Durnex::Delegate<void(bool)>;
+    m_TeleportHandler = Switch::Create<&PlayerController::OnTeleport>(self);
+    m_AreaHandler = Switch::Create<&PlayerController::OnAreaEvent>(self);
+    m_GuardedKillHandler = Plain::Create<&PlayerController::OnGuardedKill>(self);
+    m_ControlHandler = Switch::Create<&PlayerController::set_ControlEnabled>(self);
+    TapTeleporter::add_Teleported(m_TeleportHandler);
+    AreaTrigger::add_PlayerInside(m_AreaHandler);
+    GuardedHitPoints::add_Killed(m_GuardedKillHandler);
+    IntroCameraPan::add_ControlEnabled(m_ControlHandler);
 }
 
 void PlayerController::OnDisable()
 {
     LevelSession::remove_PlayerDied(m_DiedHandler);
     LevelSession::remove_LevelCompleted(m_CompletedHandler);
+    TapTeleporter::remove_Teleported(m_TeleportHandler);
+    AreaTrigger::remove_PlayerInside(m_AreaHandler);
+    GuardedHitPoints::remove_Killed(m_GuardedKillHandler);
+    IntroCameraPan::remove_ControlEnabled(m_ControlHandler);
 }
 
 void PlayerController::Start()
@@ -197,4 +216,40 @@ void PlayerController::OnLevelCompleted()
     if (!facingRight)
         Flip();
     mover->SetVelocityX(moveSettings->EffectiveSpeed());
+}
+
+void PlayerController::OnTeleport(bool arrived)
+{
+    controlEnabled = arrived;
+    if (!arrived)
+        mover->SetVelocityForHeight(0.0F, 0.0F);
+}
+
+void PlayerController::OnAreaEvent(bool entered)
+{
+    if (entered)
+        PlayRandomClip(areaClips);
+}
+
+void PlayerController::OnGuardedKill()
+{
+    const float now = E::Time::get_time();
+    if (now - lastVoiceTime <= voiceInterval)
+        return;
+    lastVoiceTime = now;
+    StartCoroutine(Durnex::NewString(N::kVoiceLineRoutine));
+}
+
+Durnex::Enumerator PlayerController::VoiceLine()
+{
+    co_yield Durnex::New<E::WaitForSeconds>(0.5F);
+    if (E::Random::RangeInt(1, 11) <= voiceChance)
+        PlayRandomClip(voiceClips);
+}
+
+void PlayerController::PlayRandomClip(const Ref<Clips>& clips)
+{
+    if (!clips || clips->Length() == 0)
+        return;
+    PlayClip((*clips)[E::Random::RangeInt(0, clips->Length())], 1.0F);
 }

@@ -9,6 +9,7 @@
 #include "Game/Player/MoveSettings.h"
 #include "Game/Player/PlayerAttack.h"
 #include "Game/Player/RaycastMover2D.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptAPI/AudioClip.h"
 #include "ScriptAPI/DurnexBehaviour.h"
@@ -71,12 +72,27 @@ public:
     void OnDied();
     void OnLevelCompleted();
 
+    // Reactions to level objects: standing still while a teleporter moves
+    // the hero, a clip on entering a marked area, now and then a voice line
+    // after a guarded kill.
+    void OnTeleport(bool arrived);
+    void OnAreaEvent(bool entered);
+    void OnGuardedKill();
+    // By name.
+    Durnex::Enumerator VoiceLine();
+
 private:
     void ReadInput();
     void Run();
     bool OnGround();
     static void PlayClip(const ClipRef& clip, float volume);
+    // A uniformly drawn entry; an empty array or entry plays nothing.
+    static void PlayRandomClip(const Durnex::Ref<Clips>& clips);
 
     Durnex::Ref<Durnex::Delegate<void()>> m_DiedHandler;
     Durnex::Ref<Durnex::Delegate<void()>> m_CompletedHandler;
+    Durnex::Ref<Durnex::Delegate<void(bool)>> m_TeleportHandler;
+    Durnex::Ref<Durnex::Delegate<void(bool)>> m_AreaHandler;
+    Durnex::Ref<Durnex::Delegate<void()>> m_GuardedKillHandler;
+    Durnex::Ref<Durnex::Delegate<void(bool)>> m_ControlHandler;
 };

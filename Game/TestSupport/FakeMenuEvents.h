@@ -41,9 +41,23 @@ public:
         return true;
     }
     int endingLoads = 0;
+    // ScreenFader::OnBossDefeated: counted; raises BossDefeated, then
+    // AreaBossDefeated where the test plays the third level of an area.
+    bool OnBossDefeated() override
+    {
+        ++bossDefeats;
+        RaiseBossDefeated();
+        if (areaBossLevel)
+            RaiseAreaBossDefeated();
+        return true;
+    }
+    int bossDefeats = 0;
+    bool areaBossLevel = false;
     // ScreenFader::BossDefeated / EndPanelShown.
     void RaiseBossDefeated() { Raise(MenuEvent::kBossDefeated); }
     void RaiseEndPanelShown() { Raise(MenuEvent::kEndPanelShown); }
+    // PageSequenceB::Finished.
+    void RaisePageSequenceFinished() { Raise(MenuEvent::kPageSequenceFinished); }
 
     // HudRoot::get_UiRoot: the transform the test names (null by default).
     Durnex::Ref<OrvelEngine::Transform> HudUiRoot() override { return uiRoot; }
@@ -56,6 +70,8 @@ public:
             handlers.Clear();
         uiRoot = nullptr;
         endingLoads = 0;
+        bossDefeats = 0;
+        areaBossLevel = false;
     }
 
 private:

@@ -1,0 +1,46 @@
+#include "Game/World/Enemies/BossHitPoints.h"
+#include "Game/Core/MenuEventSource.h"
+#include "Game/Core/ScreenAnchors.h"
+#include "Game/World/Enemies/ArenaNames.h"
+#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/Resources.h"
+
+using Durnex::Ref;
+namespace E = OrvelEngine;
+namespace N = GameNames;
+
+void BossHitPoints::Die()
+{
+    HitPoints::Die();
+    OnBossDefeated();
+    E::Object::Destroy(get_ownerGameObject());
+}
+
+void BossHitPoints::CreateHealthBar()
+{
+    Ref<E::GameObject> prefab = Durnex::As<E::GameObject>(E::Resources::Load(Durnex::NewString(N::kBossHealthBarPrefab)));
+    if (!prefab)
+    {
+        E::Debug::WriteErrorWithContext(Durnex::NewString("The boss has no health bar: no game object at resource path \"BossHealthBarPrefab\""),
+                                        Ref<E::Object>(this));
+        return;
+    }
+    Ref<E::GameObject> copy = Durnex::As<E::GameObject>(
+        E::Object::InstantiateAt(prefab, ScreenAnchors::TopCenter(), E::Quaternion::get_identityRotation()));
+    copy->get_transform()->SetParent(HudUiRoot());
+    bossBar = copy->GetComponent<StepHealthBar>();
+    bossBar->maxHitPoints = hitPoints;
+}
+
+void BossHitPoints::UpdateHealthBar()
+{
+    if (bossBar)
+        bossBar->TakeStep();
+}
+
+void BossHitPoints::Remove()
+{
+    E::Object::Destroy(get_ownerGameObject());
+}
