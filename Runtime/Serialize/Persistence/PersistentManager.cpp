@@ -62,13 +62,11 @@ PersistentManager::~PersistentManager()
     m_Remapper.reset();
     MutexLock integration(m_IntegrationLock);
     // Parked objects never reached the id table: nobody else can free them.
-    for (ThreadLoadedEntry& entry : m_IntegrationList)
-    {
+    m_IntegrationList.ForEach([](ThreadLoadedEntry& entry) {
         if (entry.object != nullptr)
             Object::DestructAndFree(entry.object);
-    }
-    m_IntegrationList.clear();
-    m_IntegrationIndex.clear();
+    });
+    m_IntegrationList.Clear();
 }
 
 int PersistentManager::PathToIndex(const ExternalReference& reference, bool create)

@@ -19,15 +19,10 @@ bool PersistentManager::ResolveFileOfId(InstanceID id, int& fileIndex, int32_t& 
     return m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId) && GetFileRecord(fileIndex) != nullptr;
 }
 
-PersistentManager::ThreadLoadedEntry* PersistentManager::AddThreadLoadedEntryLocked(InstanceID id)
+ThreadLoadedEntry* PersistentManager::AddThreadLoadedEntryLocked(InstanceID id)
 {
     MutexLock integration(m_IntegrationLock);
-    ThreadLoadedEntry entry;
-    entry.id = id;
-    m_IntegrationList.push_back(entry);
-    auto last = std::prev(m_IntegrationList.end());
-    m_IntegrationIndex[id] = last;
-    return &*last;
+    return &m_IntegrationList.Add(id);
 }
 
 Object* PersistentManager::ReadIntoEntry(SerializedFile& file, int32_t pathId, InstanceID id, bool persistent,
@@ -50,7 +45,7 @@ Object* PersistentManager::ReadIntoEntry(SerializedFile& file, int32_t pathId, I
 
 bool PersistentManager::IsInLoadingSet(InstanceID id)
 {
-    MutexLock integration(m_IntegrationLock);
+    // Only a holder of the main lock changes the set, and the caller holds it.
     return m_LoadingSet.count(id) != 0;
 }
 
@@ -65,9 +60,8 @@ Object* PersistentManager::LoadObjectOnLoadingThread(InstanceID id)
     MutexLock lock(m_MainLock);
     {
         MutexLock integration(m_IntegrationLock);
-        auto found = m_IntegrationIndex.find(id);
-        if (found != m_IntegrationIndex.end())
-            return found->second->object;
+        if (const ThreadLoadedEntry* parked = m_IntegrationList.Find(id))
+            return parked->object;
     }
     int fileIndex = -1;
     int32_t pathId = 0;
@@ -158,6 +152,10 @@ bool PersistentManager::LoadFileOnLoadingThread(const std::string& path, std::ve
     if (!preallocate)
         FilterAlreadyLoaded(ids.data(), count);
 
+    {
+        MutexLock integration(m_IntegrationLock);
+        m_IntegrationList.Reserve(static_cast<size_t>(count));
+    }
     m_ActiveFiles.push_back(fileIndex);
     for (int i = 0; i < count; ++i)
     {
@@ -180,7 +178,7 @@ bool PersistentManager::LoadFileOnLoadingThread(const std::string& path, std::ve
 
 void PersistentManager::NotifyIfIntegrationEmpty()
 {
-    if (!m_IntegrationList.empty())
+    if (!m_IntegrationList.Empty())
         return;
     std::lock_guard<std::mutex> guard(m_EmptiedMutex);
     m_Emptied.notify_all();
@@ -196,7 +194,7 @@ void PersistentManager::WaitForIntegration()
     {
         {
             MutexLock integration(m_IntegrationLock);
-            if (m_IntegrationList.empty())
+            if (m_IntegrationList.Empty())
             {
                 m_IntegrationAllowed = false;
                 return;
@@ -234,21 +232,20 @@ Object* PersistentManager::FinishEntryAndUnlock(ThreadLoadedEntry entry)
 Object* PersistentManager::ActivateThreadLoadedObject(InstanceID id)
 {
     m_IntegrationLock.Lock();
-    auto found = m_IntegrationIndex.find(id);
-    if (found == m_IntegrationIndex.end())
+    ThreadLoadedEntry* found = m_IntegrationList.Find(id);
+    if (found == nullptr)
     {
         m_IntegrationLock.Unlock();
         return nullptr;
     }
-    if (!found->second->complete)
+    if (!found->complete)
     {
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
         m_IntegrationLock.Unlock();
         return nullptr;
     }
-    const ThreadLoadedEntry entry = *found->second;
-    m_IntegrationList.erase(found->second);
-    m_IntegrationIndex.erase(found);
+    const ThreadLoadedEntry entry = *found;
+    m_IntegrationList.Take(id);
     return FinishEntryAndUnlock(entry);
 }
 
@@ -256,7 +253,7 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
 {
     if (!m_IntegrationAllowed || !m_IntegrationLock.TryLock())
         return;
-    if (m_IntegrationList.empty())
+    if (m_IntegrationList.Empty())
     {
         m_IntegrationLock.Unlock();
         return;
@@ -264,7 +261,7 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
     const double start = GetMonotonicSeconds();
     for (;;)
     {
-        ThreadLoadedEntry& first = m_IntegrationList.front();
+        ThreadLoadedEntry& first = m_IntegrationList.Front();
         if (!first.complete)
         {
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
@@ -272,13 +269,12 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
             return;
         }
         const ThreadLoadedEntry entry = first;
-        m_IntegrationIndex.erase(entry.id);
-        m_IntegrationList.pop_front();
+        m_IntegrationList.PopFront();
         FinishEntryAndUnlock(entry);
 
         if (!m_IntegrationAllowed || !m_IntegrationLock.TryLock())
             return;
-        if (m_IntegrationList.empty() || GetMonotonicSeconds() - start > static_cast<double>(seconds))
+        if (m_IntegrationList.Empty() || GetMonotonicSeconds() - start > static_cast<double>(seconds))
         {
             m_IntegrationLock.Unlock();
             return;
@@ -299,23 +295,18 @@ void PersistentManager::ExtractIntegrationQueueUnregistered(AwakeAfterLoadQueue&
 void PersistentManager::ExtractIntegrationQueue(AwakeAfterLoadQueue& queue, bool enterIntoIdTable)
 {
     MutexLock integration(m_IntegrationLock);
-    queue.Reserve(m_IntegrationList.size());
-    for (auto it = m_IntegrationList.begin(); it != m_IntegrationList.end();)
-    {
+    queue.Reserve(m_IntegrationList.Size());
+    m_IntegrationList.TakeWhere([&](ThreadLoadedEntry& entry) {
         // An entry still being read belongs to the loading thread, which
         // writes to it when the read ends: it stays for a later pass.
-        if (!it->complete)
-        {
-            ++it;
-            continue;
-        }
+        if (!entry.complete)
+            return false;
         if (!enterIntoIdTable)
-            queue.Add(*it->object);
-        else if (Object* object = EnterIntoIdTableOrFree(it->object))
+            queue.Add(*entry.object);
+        else if (Object* object = EnterIntoIdTableOrFree(entry.object))
             queue.Add(*object);
-        m_IntegrationIndex.erase(it->id);
-        it = m_IntegrationList.erase(it);
-    }
+        return true;
+    });
     NotifyIfIntegrationEmpty();
 }
 
@@ -335,20 +326,20 @@ void PersistentManager::IntegrateAllThreadedObjects()
 bool PersistentManager::HasPendingIntegration()
 {
     MutexLock integration(m_IntegrationLock);
-    return !m_IntegrationList.empty();
+    return !m_IntegrationList.Empty();
 }
 
 Object* PersistentManager::FindThreadLoadedObject(InstanceID id)
 {
     MutexLock integration(m_IntegrationLock);
-    auto found = m_IntegrationIndex.find(id);
-    return found != m_IntegrationIndex.end() ? found->second->object : nullptr;
+    const ThreadLoadedEntry* found = m_IntegrationList.Find(id);
+    return found != nullptr ? found->object : nullptr;
 }
 
 bool PersistentManager::IsThreadLoadingObject(InstanceID id)
 {
     MutexLock integration(m_IntegrationLock);
-    return m_IntegrationIndex.count(id) != 0 || m_LoadingSet.count(id) != 0;
+    return m_IntegrationList.Contains(id) || m_LoadingSet.count(id) != 0;
 }
 
 void PersistentManager::FilterAlreadyLoaded(InstanceID* ids, int count)
@@ -359,7 +350,7 @@ void PersistentManager::FilterAlreadyLoaded(InstanceID* ids, int count)
         MutexLock integration(m_IntegrationLock);
         for (int i = 0; i < count; ++i)
         {
-            if (m_IntegrationIndex.count(ids[i]) != 0)
+            if (m_IntegrationList.Contains(ids[i]))
                 ids[i] = 0;
         }
     }
