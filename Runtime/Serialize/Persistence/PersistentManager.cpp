@@ -385,7 +385,9 @@ Object* PersistentManager::LoadObject(InstanceID id)
     MutexLock lock(m_MainLock);
     // The loading thread holds the main lock for every read, so having it
     // means no other thread is halfway through this object.
-    if (FindThreadLoadedObject(id) != nullptr || IsThreadLoadingObject(id))
+    // (A parked object is among those the loading thread loads: one look
+    // under the integration lock answers both.)
+    if (IsThreadLoadingObject(id))
         return ActivateThreadLoadedObject(id);
     if (Object* live = FindLiveObject(id))
         return live;

@@ -12,6 +12,21 @@
 namespace
 {
 constexpr auto kIntegrationPollInterval = std::chrono::milliseconds(100);
+
+// Reading the clock costs about as much as integrating a small object, so
+// the step reads it only as often as the budget needs: it goes on unchecked
+// for as many objects as, at the average so far, fill a quarter of what is
+// left (at most 8), and checks after every object near the end.
+size_t ObjectsToIntegrateUnchecked(double elapsed, size_t integrated, float budget)
+{
+    constexpr size_t kMostUnchecked = 8;
+    const double perObject = elapsed / static_cast<double>(integrated);
+    const double left = static_cast<double>(budget) - elapsed;
+    if (perObject <= 0 || left <= 0)
+        return perObject <= 0 && left > 0 ? 1 : 0;
+    const double fitting = left / perObject / 4;
+    return fitting >= static_cast<double>(kMostUnchecked) ? kMostUnchecked : static_cast<size_t>(fitting);
+}
 } // namespace
 
 bool PersistentManager::ResolveFileOfId(InstanceID id, int& fileIndex, int32_t& pathId)
@@ -259,6 +274,8 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
         return;
     }
     const double start = GetMonotonicSeconds();
+    size_t integrated = 0;
+    size_t uncheckedObjects = 0;
     for (;;)
     {
         ThreadLoadedEntry& first = m_IntegrationList.Front();
@@ -271,14 +288,27 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
         const ThreadLoadedEntry entry = first;
         m_IntegrationList.PopFront();
         FinishEntryAndUnlock(entry);
+        ++integrated;
 
         if (!m_IntegrationAllowed || !m_IntegrationLock.TryLock())
             return;
-        if (m_IntegrationList.Empty() || GetMonotonicSeconds() - start > static_cast<double>(seconds))
+        if (m_IntegrationList.Empty())
         {
             m_IntegrationLock.Unlock();
             return;
         }
+        if (uncheckedObjects > 0)
+        {
+            --uncheckedObjects;
+            continue;
+        }
+        const double elapsed = GetMonotonicSeconds() - start;
+        if (elapsed > static_cast<double>(seconds))
+        {
+            m_IntegrationLock.Unlock();
+            return;
+        }
+        uncheckedObjects = ObjectsToIntegrateUnchecked(elapsed, integrated, seconds);
     }
 }
 

@@ -63,7 +63,13 @@ private:
         ThreadLoadedEntry entry;
         bool taken = false;
     };
-    typedef google::dense_hash_map<InstanceID, uint64_t> Index;
+    // Ids are even and mostly handed out in sequence: halved, they fill the
+    // buckets one after another instead of colliding on every other one.
+    struct IdHash
+    {
+        size_t operator()(InstanceID id) const { return static_cast<uint32_t>(id) >> 1; }
+    };
+    typedef google::dense_hash_map<InstanceID, uint64_t, IdHash> Index;
 
     // Ids the index cannot hold (its two reserved keys) are parked but found by nothing.
     static bool Indexable(InstanceID id);
