@@ -203,6 +203,7 @@ int32_t SerializedFile::GetClassIdForPathId(int32_t pathId) const
 
 void SerializedFile::ListLoadablePathIds(std::vector<int32_t>& pathIds) const
 {
+    pathIds.reserve(pathIds.size() + m_Objects.size());
     for (const SerializedObjectEntry& entry : m_Objects)
     {
         if (entry.destroyed != 0)
