@@ -40,21 +40,37 @@ ThreadLoadedEntry* PersistentManager::AddThreadLoadedEntryLocked(InstanceID id)
     return &m_IntegrationList.Add(id);
 }
 
+namespace
+{
+Object* ReadOnLoadingThread(SerializedFile& file, int32_t pathId, InstanceID id, bool persistent, bool& typeTreeChanged)
+{
+    Object* object = nullptr;
+    typeTreeChanged = false;
+    file.ReadObject(pathId, id, kCreateOnLoadingThread, persistent, &typeTreeChanged, &object);
+    if (object != nullptr)
+        object->AfterRead();
+    return object;
+}
+
+// The caller holds the integration lock. Once complete the main thread may
+// take the entry over at any time.
+void CompleteEntry(ThreadLoadedEntry& entry, Object* object, bool typeTreeChanged)
+{
+    entry.object = object;
+    entry.typeTreeChanged = typeTreeChanged;
+    entry.complete = true;
+}
+} // namespace
+
 Object* PersistentManager::ReadIntoEntry(SerializedFile& file, int32_t pathId, InstanceID id, bool persistent,
                                          ThreadLoadedEntry& entry)
 {
     // The entry's fields are written only by the thread that holds the main
     // lock; the integration lock makes them visible to the main thread.
-    Object* object = nullptr;
     bool typeTreeChanged = false;
-    file.ReadObject(pathId, id, kCreateOnLoadingThread, persistent, &typeTreeChanged, &object);
-    if (object != nullptr)
-        object->AfterRead();
+    Object* object = ReadOnLoadingThread(file, pathId, id, persistent, typeTreeChanged);
     MutexLock integration(m_IntegrationLock);
-    entry.object = object;
-    entry.typeTreeChanged = typeTreeChanged;
-    entry.complete = true;
-    // Once complete the main thread may take the entry over at any time.
+    CompleteEntry(entry, object, typeTreeChanged);
     return object;
 }
 
@@ -171,18 +187,35 @@ bool PersistentManager::LoadFileOnLoadingThread(const std::string& path, std::ve
         MutexLock integration(m_IntegrationLock);
         m_IntegrationList.Reserve(static_cast<size_t>(count));
     }
-    m_ActiveFiles.push_back(fileIndex);
-    for (int i = 0; i < count; ++i)
-    {
-        const InstanceID id = ids[static_cast<size_t>(i)];
-        if (id == 0 || IsInLoadingSet(id))
+    // The next object to read at or after `from`: ids that are 0 or already
+    // being loaded (a reference read meanwhile may have loaded one) only
+    // count as done. Asked after the read before it, as those reads decide.
+    const auto nextToRead = [&](int from) {
+        while (from < count && (ids[static_cast<size_t>(from)] == 0 || IsInLoadingSet(ids[static_cast<size_t>(from)])))
         {
             StepProgress(progress);
-            continue;
+            ++from;
         }
-        ThreadLoadedEntry* entry = AddThreadLoadedEntryLocked(id);
-        ReadIntoEntry(*file, pathIds[static_cast<size_t>(i)], id, !preallocate, *entry);
+        return from;
+    };
+    m_ActiveFiles.push_back(fileIndex);
+    int i = nextToRead(0);
+    ThreadLoadedEntry* entry = i < count ? AddThreadLoadedEntryLocked(ids[static_cast<size_t>(i)]) : nullptr;
+    while (entry != nullptr)
+    {
+        bool typeTreeChanged = false;
+        Object* object =
+            ReadOnLoadingThread(*file, pathIds[static_cast<size_t>(i)], ids[static_cast<size_t>(i)], !preallocate, typeTreeChanged);
         StepProgress(progress);
+        const int next = nextToRead(i + 1);
+        {
+            // One hold of the lock both completes this object and parks the
+            // next, before its read starts.
+            MutexLock integration(m_IntegrationLock);
+            CompleteEntry(*entry, object, typeTreeChanged);
+            entry = next < count ? &m_IntegrationList.Add(ids[static_cast<size_t>(next)]) : nullptr;
+        }
+        i = next;
     }
     m_ActiveFiles.pop_back();
     ClearLoadingSet();
