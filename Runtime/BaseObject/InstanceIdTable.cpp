@@ -9,7 +9,14 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/LightMutex.h"
+#include "Runtime/Core/Utilities/Prefetch.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
+
+namespace InstanceIdMapDetail
+{
+std::atomic<const void*> g_NewestBuckets{nullptr};
+std::atomic<size_t> g_NewestBucketCount{0};
+} // namespace InstanceIdMapDetail
 
 namespace
 {
@@ -214,6 +221,15 @@ size_t InstanceIdTable::BucketCount()
 // Both read the pages, which hold exactly the table's entries (the reserved
 // keys and odd ids never among them): without the lock a lookup costs what a
 // lookup of the bare table costs, and it is safe on any thread.
+void PrefetchInstanceIdSlot(InstanceID id)
+{
+    const auto* buckets = static_cast<const std::pair<const InstanceID, Object*>*>(
+        InstanceIdMapDetail::g_NewestBuckets.load(std::memory_order_relaxed));
+    const size_t count = InstanceIdMapDetail::g_NewestBucketCount.load(std::memory_order_relaxed);
+    if (buckets != nullptr && count != 0 && (count & (count - 1)) == 0)
+        PrefetchForRead(buckets + (InstanceIdHash()(id) & (count - 1)));
+}
+
 Object* FindLiveObjectUnlocked(InstanceID id)
 {
     return LiveObjectPages::Find(id);
@@ -270,7 +286,12 @@ bool AssignRuntimeIdAndInsertUnlocked(Object* object)
     object->SetInstanceIdRaw(id);
     object->StampClassId();
     if (InstanceIdTable::Insert(object))
+    {
+        // Objects are mostly made in runs: the next one most likely takes
+        // the next id down.
+        PrefetchInstanceIdSlot(s_RuntimeCounter - 2);
         return true;
+    }
     object->SetInstanceIdRaw(0);
     return false;
 }

@@ -320,6 +320,9 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
         }
         const ThreadLoadedEntry entry = first;
         m_IntegrationList.PopFront();
+        // The next object's bucket in the id table is fetched while this one is entered and woken.
+        if (!m_IntegrationList.Empty())
+            PrefetchInstanceIdSlot(m_IntegrationList.Front().id);
         FinishEntryAndUnlock(entry);
         ++integrated;
 
