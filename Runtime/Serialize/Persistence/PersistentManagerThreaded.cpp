@@ -234,14 +234,17 @@ void PersistentManager::NotifyIfIntegrationEmpty()
 
 void PersistentManager::WaitForIntegration()
 {
-    {
-        MutexLock integration(m_IntegrationLock);
-        m_IntegrationAllowed = true;
-    }
+    // The first look at the list goes with raising the flag: once the main
+    // thread sees the flag, this thread no longer holds the lock its
+    // integration step tries to take.
+    bool first = true;
     for (;;)
     {
         {
             MutexLock integration(m_IntegrationLock);
+            if (first)
+                m_IntegrationAllowed = true;
+            first = false;
             if (m_IntegrationList.Empty())
             {
                 m_IntegrationAllowed = false;
