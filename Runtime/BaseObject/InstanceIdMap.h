@@ -1,7 +1,9 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <sparsehash/dense_hash_map>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
@@ -26,8 +28,46 @@ struct InstanceIdHash
     }
 };
 
+// The table's allocator: "STL" memory, and a note of where the newest bucket
+// array of an id map lies, so an insertion can fetch the bucket the next id
+// lands in ahead of time (the ids are hashed apart, so every insertion would
+// otherwise wait on a cache miss). The note is only ever prefetched through.
+namespace InstanceIdMapDetail
+{
+extern std::atomic<const void*> g_NewestBuckets;
+extern std::atomic<size_t> g_NewestBucketCount;
+}
+
+template<class T>
+class InstanceIdMapAllocator : public LabelledAllocator<T, kMemSTL>
+{
+public:
+    template<class U>
+    struct rebind
+    {
+        typedef InstanceIdMapAllocator<U> other;
+    };
+
+    InstanceIdMapAllocator() noexcept = default;
+    template<class U>
+    InstanceIdMapAllocator(const InstanceIdMapAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t count)
+    {
+        T* p = LabelledAllocator<T, kMemSTL>::allocate(count);
+        if constexpr (std::is_same_v<T, std::pair<const InstanceID, Object*>>)
+        {
+            InstanceIdMapDetail::g_NewestBuckets.store(p, std::memory_order_relaxed);
+            InstanceIdMapDetail::g_NewestBucketCount.store(count, std::memory_order_relaxed);
+        }
+        return p;
+    }
+};
+
 typedef google::dense_hash_map<InstanceID, Object*, InstanceIdHash, std::equal_to<InstanceID>,
-                               LabelledAllocator<std::pair<const InstanceID, Object*>, kMemSTL>>
+                               InstanceIdMapAllocator<std::pair<const InstanceID, Object*>>>
     InstanceIdMap;
 
 enum : InstanceID

@@ -1,4 +1,5 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <stdexcept>
@@ -8,7 +9,14 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/LightMutex.h"
+#include "Runtime/Core/Utilities/Prefetch.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
+
+namespace InstanceIdMapDetail
+{
+std::atomic<const void*> g_NewestBuckets{nullptr};
+std::atomic<size_t> g_NewestBucketCount{0};
+} // namespace InstanceIdMapDetail
 
 namespace
 {
@@ -24,6 +32,16 @@ InstanceIdMap* s_Map = nullptr;
 InstanceID s_RuntimeCounter = kFirstRuntimeCounter;
 bool s_BarrierRaised = false;
 bool s_WrapReported = false;
+
+// The map's own shrinking is off: after a level's objects are destroyed it
+// would shrink to its least size, only to grow through every doubling again
+// while the next level loads. The table shrinks here instead, once it is
+// mostly empty, and only to what the most objects since its last resize
+// needed: a reload of the same size then fits without growing, and memory
+// still follows the objects down.
+size_t s_PeakSinceResize = 0;
+bool s_ShrinkPending = false;
+constexpr float kShrinkBelowLoad = 0.2f;
 
 bool IsReservedKey(InstanceID id)
 {
@@ -59,7 +77,10 @@ void CreateInstanceIdTable()
         InstanceIdMap* map = new (memory) InstanceIdMap(kInstanceIdTableInitialBuckets / 2 - 1);
         map->set_empty_key(kInstanceIdEmptyKey);
         map->set_deleted_key(kInstanceIdDeletedKey);
+        map->min_load_factor(0.0f);
         s_Map = map;
+        s_PeakSinceResize = 0;
+        s_ShrinkPending = false;
     }
     catch (const std::exception&)
     {
@@ -83,6 +104,35 @@ const InstanceIdMap* GetInstanceIdMap()
     return s_Map;
 }
 
+namespace
+{
+void ShrinkToRecentPeak()
+{
+    s_ShrinkPending = false;
+    const size_t peak = std::max(s_PeakSinceResize, s_Map->size());
+    s_PeakSinceResize = s_Map->size();
+    try
+    {
+        // The map picks the least power of two that holds `peak` without
+        // growing. Rebuilt even at the same size: the copy leaves the erased
+        // entries' markers behind, which would otherwise force a rehash in
+        // the middle of the next load.
+        InstanceIdMap shrunk(peak);
+        if (shrunk.bucket_count() > s_Map->bucket_count())
+            return;
+        shrunk.set_empty_key(kInstanceIdEmptyKey);
+        shrunk.set_deleted_key(kInstanceIdDeletedKey);
+        shrunk.min_load_factor(0.0f);
+        shrunk.insert(s_Map->begin(), s_Map->end());
+        s_Map->swap(shrunk);
+    }
+    catch (const std::exception&)
+    {
+        // No memory for the smaller copy: the table keeps its size.
+    }
+}
+} // namespace
+
 bool InstanceIdTable::Insert(Object* object)
 {
     if (object == nullptr)
@@ -98,6 +148,8 @@ bool InstanceIdTable::Insert(Object* object)
         ErrorString("The instance id table does not exist before the engine has started");
         return false;
     }
+    if (s_ShrinkPending)
+        ShrinkToRecentPeak();
     try
     {
         const auto inserted = s_Map->insert(InstanceIdMap::value_type(id, object));
@@ -112,6 +164,7 @@ bool InstanceIdTable::Insert(Object* object)
             ErrorString(FormatString("Instance id %d stays out of the instance id table", id));
             return false;
         }
+        s_PeakSinceResize = std::max(s_PeakSinceResize, s_Map->size());
     }
     catch (const std::exception&)
     {
@@ -140,6 +193,8 @@ void InstanceIdTable::Erase(Object* object)
     {
         s_Map->erase(found);
         LiveObjectPages::Withdraw(id);
+        if (static_cast<float>(s_Map->size()) < kShrinkBelowLoad * static_cast<float>(s_Map->bucket_count()))
+            s_ShrinkPending = true;
     }
 }
 
@@ -166,6 +221,15 @@ size_t InstanceIdTable::BucketCount()
 // Both read the pages, which hold exactly the table's entries (the reserved
 // keys and odd ids never among them): without the lock a lookup costs what a
 // lookup of the bare table costs, and it is safe on any thread.
+void PrefetchInstanceIdSlot(InstanceID id)
+{
+    const auto* buckets = static_cast<const std::pair<const InstanceID, Object*>*>(
+        InstanceIdMapDetail::g_NewestBuckets.load(std::memory_order_relaxed));
+    const size_t count = InstanceIdMapDetail::g_NewestBucketCount.load(std::memory_order_relaxed);
+    if (buckets != nullptr && count != 0 && (count & (count - 1)) == 0)
+        PrefetchForRead(buckets + (InstanceIdHash()(id) & (count - 1)));
+}
+
 Object* FindLiveObjectUnlocked(InstanceID id)
 {
     return LiveObjectPages::Find(id);
@@ -222,7 +286,12 @@ bool AssignRuntimeIdAndInsertUnlocked(Object* object)
     object->SetInstanceIdRaw(id);
     object->StampClassId();
     if (InstanceIdTable::Insert(object))
+    {
+        // Objects are mostly made in runs: the next one most likely takes
+        // the next id down.
+        PrefetchInstanceIdSlot(s_RuntimeCounter - 2);
         return true;
+    }
     object->SetInstanceIdRaw(0);
     return false;
 }

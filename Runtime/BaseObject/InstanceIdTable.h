@@ -47,6 +47,10 @@ public:
 Object* FindLiveObject(InstanceID id);
 Object* FindLiveObjectUnlocked(InstanceID id);
 
+// Starts fetching the table's bucket for the id, for an insertion coming
+// soon (any thread; a hint only, nothing is read or changed).
+void PrefetchInstanceIdSlot(InstanceID id);
+
 // Once the global managers are loaded: run-time ids continue below -10000.
 void RaiseInstanceIdCounterBarrier();
 

@@ -135,6 +135,46 @@ TEST_F(InstanceIds, TheTableFirstGrowsPastHalfItsBuckets)
     EXPECT_EQ(FindLiveObject(m_Objects.back()->GetInstanceID()), m_Objects.back());
 }
 
+// A level's objects destroyed and the next level's loaded: the table shrinks
+// once it is mostly empty, but only to what the last level needed, so the
+// next one of that size loads without a rehash; a smaller working set then
+// lets it shrink further. Lookups stay exact throughout.
+TEST_F(InstanceIds, AnEmptiedTableShrinksToTheObjectsItLastHeld)
+{
+    const auto makeMany = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_NE(Make(), nullptr);
+    };
+    const auto deleteAll = [&] {
+        for (Object* object : m_Objects)
+            DeleteObject(object);
+        m_Objects.clear();
+    };
+    makeMany(10000);
+    deleteAll();
+    makeMany(1);
+    const size_t fitted = InstanceIdTable::BucketCount();
+    EXPECT_LT(fitted, 131072u) << "mostly empty: shrunk";
+    EXPECT_GT(fitted * 0.5, 10000.0) << "room for the 10,000 it held";
+
+    makeMany(9999);
+    EXPECT_EQ(InstanceIdTable::BucketCount(), fitted) << "the same number again loads without growing";
+    for (Object* object : m_Objects)
+        ASSERT_EQ(FindLiveObject(object->GetInstanceID()), object);
+
+    deleteAll();
+    makeMany(100);
+    deleteAll();
+    makeMany(1);
+    EXPECT_LE(InstanceIdTable::BucketCount(), fitted);
+    makeMany(99);
+    deleteAll();
+    makeMany(1);
+    EXPECT_LT(InstanceIdTable::BucketCount(), 1024u) << "a smaller working set lets it shrink further";
+    EXPECT_EQ(InstanceIdTable::Size(), 1u);
+    EXPECT_EQ(FindLiveObject(m_Objects.front()->GetInstanceID()), m_Objects.front());
+}
+
 TEST_F(InstanceIds, LookupsOfIdsThatNameNothingGiveNull)
 {
     Make();

@@ -34,7 +34,7 @@ public:
 
     int32_t GetId() const { return m_Id; }
     int32_t BlockCount() const { return m_BlockCount; }
-    size_t OverheadBytes() const { return m_OverheadBytes; }
+    virtual size_t OverheadBytes() const { return m_OverheadBytes; }
 
 protected:
     const char* m_Name;

@@ -181,6 +181,8 @@ void MemoryManager::SetupAllocators()
 
     m_SetupDone = true;
     m_Active = true;
+    if (this == s_Manager.load(std::memory_order_acquire))
+        TLSAllocatorDetail::SetManagerActive(true);
 }
 
 void MemoryManager::ThreadInitialize(size_t stackSize)
@@ -223,6 +225,8 @@ void MemoryManager::ThreadCleanup()
     // The temporary allocator object stays where it is; only its use ends.
     m_ThreadTemp = nullptr;
     m_Active = false;
+    if (this == s_Manager.load(std::memory_order_acquire))
+        TLSAllocatorDetail::SetManagerActive(false);
     for (int i = m_AllocatorCount - 1; i >= 0; --i)
     {
         m_Registered[i]->~BaseAllocator();
@@ -442,12 +446,12 @@ StackAllocator* CurrentThreadStack()
 
 namespace
 {
-// The calling thread's stack while the manager is set up, else null. Reads
-// the manager's pointer in place: this is the hottest path of the manager.
+// The calling thread's stack while the manager is set up, else null: one
+// load of the gate and one of the thread's slot, since this is the hottest
+// path of the manager.
 inline StackAllocator* ActiveThreadStack()
 {
-    MemoryManager* manager = s_Manager.load(std::memory_order_acquire);
-    return manager != nullptr && manager->IsActive() ? CurrentThreadStack() : nullptr;
+    return static_cast<StackAllocator*>(TLSAllocatorDetail::CurrentThreadAllocatorOfActiveManager());
 }
 
 [[gnu::noinline]] void* AllocateThroughManager(size_t size, int align, MemoryLabel label, int options, const char* file, int line)

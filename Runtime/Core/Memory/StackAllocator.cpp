@@ -82,7 +82,6 @@ void* StackAllocator::Allocate(size_t size, int align)
         m_Top = user;
         m_End = user + size;
         m_UsedBytes += size;
-        m_OverheadBytes += kEntryHeader;
         if (m_UsedBytes > m_PeakUsedBytes)
             m_PeakUsedBytes = m_UsedBytes;
         m_BlockCount += 1;
@@ -111,7 +110,6 @@ void StackAllocator::Deallocate(void* p)
             return; // freed before: counting it twice would skew the statistics
         size_t size = EntrySize(p);
         m_UsedBytes -= size;
-        m_OverheadBytes -= kEntryHeader;
         m_BlockCount -= 1;
         if (p != m_Top)
         {

@@ -26,6 +26,10 @@ public:
     bool OwnsBlock(const void* p) const override;
     size_t BlockSize(const void* p) const override;
     void EndOfFrame(bool final) override;
+    // Every entry in the block carries one header; counted from the entries
+    // rather than kept beside them, so a push and a pop update one counter less.
+    size_t OverheadBytes() const override { return kEntryHeader * static_cast<size_t>(m_BlockCount); }
+    size_t UsedBytesWithOverhead() const override { return m_UsedBytes + OverheadBytes(); }
 
     // Only valid while nothing lives on the stack; the contents are kept.
     void ResizeBlock(size_t size);
@@ -82,7 +86,6 @@ inline void* StackAllocator::TryPush16(size_t size)
     m_Top = user;
     m_End = user + size;
     m_UsedBytes += size;
-    m_OverheadBytes += kEntryHeader;
     if (m_UsedBytes > m_PeakUsedBytes)
         m_PeakUsedBytes = m_UsedBytes;
     m_BlockCount += 1;
@@ -98,7 +101,6 @@ inline bool StackAllocator::TryPopTop(void* p)
     if ((word & kFreedBit) != 0 || (previous != nullptr && (SizeWord(previous) & kFreedBit) != 0))
         return false;
     m_UsedBytes -= word >> 1;
-    m_OverheadBytes -= kEntryHeader;
     m_BlockCount -= 1;
     char* oldEnd = m_End;
     m_Top = previous;

@@ -14,19 +14,28 @@
 namespace TLSAllocatorDetail
 {
 constinit thread_local void* t_ThreadAllocator = nullptr;
-std::atomic<bool> g_ThreadAllocatorKeyReady{false};
+std::atomic<uint32_t> g_ThreadAllocatorGate{0};
+
+void SetManagerActive(bool active)
+{
+    if (active)
+        g_ThreadAllocatorGate.fetch_or(kGateManagerActive, std::memory_order_relaxed);
+    else
+        g_ThreadAllocatorGate.fetch_and(~uint32_t(kGateManagerActive), std::memory_order_relaxed);
+}
 } // namespace TLSAllocatorDetail
 
 namespace
 {
-using TLSAllocatorDetail::g_ThreadAllocatorKeyReady;
+using TLSAllocatorDetail::g_ThreadAllocatorGate;
+using TLSAllocatorDetail::kGateKeyReady;
 using TLSAllocatorDetail::t_ThreadAllocator;
 std::atomic<int> g_InstanceCount{0};
 
 struct ThreadAllocatorKeyOwner
 {
-    ThreadAllocatorKeyOwner() { g_ThreadAllocatorKeyReady.store(true, std::memory_order_relaxed); }
-    ~ThreadAllocatorKeyOwner() { g_ThreadAllocatorKeyReady.store(false, std::memory_order_relaxed); }
+    ThreadAllocatorKeyOwner() { g_ThreadAllocatorGate.fetch_or(kGateKeyReady, std::memory_order_relaxed); }
+    ~ThreadAllocatorKeyOwner() { g_ThreadAllocatorGate.fetch_and(~uint32_t(kGateKeyReady), std::memory_order_relaxed); }
 } g_ThreadAllocatorKeyOwner;
 
 // Slots are claimed by compare-and-swap: two threads attaching at once must
@@ -160,7 +169,7 @@ template<class T>
 void TLSAllocator<T>::AttachThread(StackAllocator* stack)
 {
     // An attach during static construction may run before the flag's owner.
-    g_ThreadAllocatorKeyReady.store(true, std::memory_order_relaxed);
+    g_ThreadAllocatorGate.fetch_or(kGateKeyReady, std::memory_order_relaxed);
     t_ThreadAllocator = stack;
     // Past 128 threads a stack still serves its thread but is not listed.
     for (T*& slot : m_ThreadAllocators)

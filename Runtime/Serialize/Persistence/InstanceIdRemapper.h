@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
@@ -39,8 +39,18 @@ public:
 
 private:
     typedef std::pair<int, int32_t> FileAndPathId;
+    struct FileAndPathIdHash
+    {
+        size_t operator()(const FileAndPathId& key) const
+        {
+            const uint64_t word = (static_cast<uint64_t>(static_cast<uint32_t>(key.first)) << 32) | static_cast<uint32_t>(key.second);
+            return std::hash<uint64_t>()(word * 0x9e3779b97f4a7c15ull);
+        }
+    };
 
-    std::map<FileAndPathId, InstanceID> m_Forward;
+    // Asked once per object of every file loaded whole: a tree would cost a
+    // chain of cache misses per id.
+    std::unordered_map<FileAndPathId, InstanceID, FileAndPathIdHash> m_Forward;
     std::unordered_map<InstanceID, FileAndPathId> m_Reverse;
     InstanceID m_NextId = 0;
     InstanceID m_RangeStart = 0;

@@ -17,7 +17,20 @@ void LoadedObjectBatch::Add(Object& object, AwakeMode awakeMode)
     m_Added.push_back(Loaded{object.GetInstanceID(), &object, awakeMode});
     if (m_Checking)
         return; // the batch being checked takes it
-    Awake(CheckAdded());
+    std::vector<Loaded> checked = CheckAdded();
+    Awake(checked);
+    KeepStorage(checked);
+}
+
+void LoadedObjectBatch::KeepStorage(std::vector<Loaded>& checked)
+{
+    // Objects loaded one at a time each make a batch of one: the next batch
+    // reuses this one's storage rather than allocating its own. A wake-up
+    // that loaded objects has emptied the batch again by now.
+    if (!m_Added.empty())
+        return;
+    checked.clear();
+    m_Added.swap(checked);
 }
 
 void LoadedObjectBatch::CheckAndAwake(AwakeAfterLoadQueue& queue, AwakeMode awakeMode)
@@ -32,9 +45,10 @@ void LoadedObjectBatch::CheckAndAwake(AwakeAfterLoadQueue& queue, AwakeMode awak
     m_Checking = true;
     queue.CheckConsistencyAll();
     m_Checking = false;
-    const std::vector<Loaded> loadedByChecks = CheckAdded();
+    std::vector<Loaded> loadedByChecks = CheckAdded();
     queue.AwakeAll(awakeMode);
     Awake(loadedByChecks);
+    KeepStorage(loadedByChecks);
 }
 
 std::vector<LoadedObjectBatch::Loaded> LoadedObjectBatch::CheckAdded()

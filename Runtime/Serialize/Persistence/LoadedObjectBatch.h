@@ -42,6 +42,7 @@ private:
     // hands them back for waking; the batch is empty again afterwards.
     std::vector<Loaded> CheckAdded();
     static void Awake(const std::vector<Loaded>& objects);
+    void KeepStorage(std::vector<Loaded>& checked);
 
     std::vector<Loaded> m_Added;
     bool m_Checking = false;

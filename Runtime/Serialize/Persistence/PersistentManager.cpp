@@ -62,13 +62,11 @@ PersistentManager::~PersistentManager()
     m_Remapper.reset();
     MutexLock integration(m_IntegrationLock);
     // Parked objects never reached the id table: nobody else can free them.
-    for (ThreadLoadedEntry& entry : m_IntegrationList)
-    {
+    m_IntegrationList.ForEach([](ThreadLoadedEntry& entry) {
         if (entry.object != nullptr)
             Object::DestructAndFree(entry.object);
-    }
-    m_IntegrationList.clear();
-    m_IntegrationIndex.clear();
+    });
+    m_IntegrationList.Clear();
 }
 
 int PersistentManager::PathToIndex(const ExternalReference& reference, bool create)
@@ -387,7 +385,9 @@ Object* PersistentManager::LoadObject(InstanceID id)
     MutexLock lock(m_MainLock);
     // The loading thread holds the main lock for every read, so having it
     // means no other thread is halfway through this object.
-    if (FindThreadLoadedObject(id) != nullptr || IsThreadLoadingObject(id))
+    // (A parked object is among those the loading thread loads: one look
+    // under the integration lock answers both.)
+    if (IsThreadLoadingObject(id))
         return ActivateThreadLoadedObject(id);
     if (Object* live = FindLiveObject(id))
         return live;

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/Persistence/LoadedObjectBatch.h"
 #include "Runtime/Serialize/Persistence/LoadProgress.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
+#include "Runtime/Serialize/Persistence/ThreadLoadedQueue.h"
 
 class AwakeAfterLoadQueue;
 class Object;
@@ -157,14 +158,6 @@ private:
     {
         std::unique_ptr<SerializedFile> file;
     };
-    struct ThreadLoadedEntry
-    {
-        InstanceID id = 0;
-        Object* object = nullptr;
-        bool typeTreeChanged = false;
-        bool complete = false;
-    };
-    typedef std::list<ThreadLoadedEntry> IntegrationList;
     struct CaseInsensitiveLess
     {
         bool operator()(const std::string& a, const std::string& b) const;
@@ -204,8 +197,7 @@ private:
 
     // Integration state, under the integration lock.
     std::atomic<bool> m_IntegrationAllowed{false};
-    IntegrationList m_IntegrationList;
-    std::unordered_map<InstanceID, IntegrationList::iterator> m_IntegrationIndex;
+    ThreadLoadedQueue m_IntegrationList;
     std::unordered_set<InstanceID> m_LoadingSet;
     // Wakes WaitForIntegration as soon as the list empties.
     std::mutex m_EmptiedMutex;

@@ -12,6 +12,21 @@
 namespace
 {
 constexpr auto kIntegrationPollInterval = std::chrono::milliseconds(100);
+
+// Reading the clock costs about as much as integrating a small object, so
+// the step reads it only as often as the budget needs: it goes on unchecked
+// for as many objects as, at the average so far, fill a quarter of what is
+// left (at most 8), and checks after every object near the end.
+size_t ObjectsToIntegrateUnchecked(double elapsed, size_t integrated, float budget)
+{
+    constexpr size_t kMostUnchecked = 8;
+    const double perObject = elapsed / static_cast<double>(integrated);
+    const double left = static_cast<double>(budget) - elapsed;
+    if (perObject <= 0 || left <= 0)
+        return perObject <= 0 && left > 0 ? 1 : 0;
+    const double fitting = left / perObject / 4;
+    return fitting >= static_cast<double>(kMostUnchecked) ? kMostUnchecked : static_cast<size_t>(fitting);
+}
 } // namespace
 
 bool PersistentManager::ResolveFileOfId(InstanceID id, int& fileIndex, int32_t& pathId)
@@ -19,38 +34,49 @@ bool PersistentManager::ResolveFileOfId(InstanceID id, int& fileIndex, int32_t& 
     return m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId) && GetFileRecord(fileIndex) != nullptr;
 }
 
-PersistentManager::ThreadLoadedEntry* PersistentManager::AddThreadLoadedEntryLocked(InstanceID id)
+ThreadLoadedEntry* PersistentManager::AddThreadLoadedEntryLocked(InstanceID id)
 {
     MutexLock integration(m_IntegrationLock);
-    ThreadLoadedEntry entry;
-    entry.id = id;
-    m_IntegrationList.push_back(entry);
-    auto last = std::prev(m_IntegrationList.end());
-    m_IntegrationIndex[id] = last;
-    return &*last;
+    return &m_IntegrationList.Add(id);
 }
+
+namespace
+{
+Object* ReadOnLoadingThread(SerializedFile& file, int32_t pathId, InstanceID id, bool persistent, bool& typeTreeChanged)
+{
+    Object* object = nullptr;
+    typeTreeChanged = false;
+    file.ReadObject(pathId, id, kCreateOnLoadingThread, persistent, &typeTreeChanged, &object);
+    if (object != nullptr)
+        object->AfterRead();
+    return object;
+}
+
+// The caller holds the integration lock. Once complete the main thread may
+// take the entry over at any time.
+void CompleteEntry(ThreadLoadedEntry& entry, Object* object, bool typeTreeChanged)
+{
+    entry.object = object;
+    entry.typeTreeChanged = typeTreeChanged;
+    entry.complete = true;
+}
+} // namespace
 
 Object* PersistentManager::ReadIntoEntry(SerializedFile& file, int32_t pathId, InstanceID id, bool persistent,
                                          ThreadLoadedEntry& entry)
 {
     // The entry's fields are written only by the thread that holds the main
     // lock; the integration lock makes them visible to the main thread.
-    Object* object = nullptr;
     bool typeTreeChanged = false;
-    file.ReadObject(pathId, id, kCreateOnLoadingThread, persistent, &typeTreeChanged, &object);
-    if (object != nullptr)
-        object->AfterRead();
+    Object* object = ReadOnLoadingThread(file, pathId, id, persistent, typeTreeChanged);
     MutexLock integration(m_IntegrationLock);
-    entry.object = object;
-    entry.typeTreeChanged = typeTreeChanged;
-    entry.complete = true;
-    // Once complete the main thread may take the entry over at any time.
+    CompleteEntry(entry, object, typeTreeChanged);
     return object;
 }
 
 bool PersistentManager::IsInLoadingSet(InstanceID id)
 {
-    MutexLock integration(m_IntegrationLock);
+    // Only a holder of the main lock changes the set, and the caller holds it.
     return m_LoadingSet.count(id) != 0;
 }
 
@@ -65,9 +91,8 @@ Object* PersistentManager::LoadObjectOnLoadingThread(InstanceID id)
     MutexLock lock(m_MainLock);
     {
         MutexLock integration(m_IntegrationLock);
-        auto found = m_IntegrationIndex.find(id);
-        if (found != m_IntegrationIndex.end())
-            return found->second->object;
+        if (const ThreadLoadedEntry* parked = m_IntegrationList.Find(id))
+            return parked->object;
     }
     int fileIndex = -1;
     int32_t pathId = 0;
@@ -158,18 +183,39 @@ bool PersistentManager::LoadFileOnLoadingThread(const std::string& path, std::ve
     if (!preallocate)
         FilterAlreadyLoaded(ids.data(), count);
 
-    m_ActiveFiles.push_back(fileIndex);
-    for (int i = 0; i < count; ++i)
     {
-        const InstanceID id = ids[static_cast<size_t>(i)];
-        if (id == 0 || IsInLoadingSet(id))
+        MutexLock integration(m_IntegrationLock);
+        m_IntegrationList.Reserve(static_cast<size_t>(count));
+    }
+    // The next object to read at or after `from`: ids that are 0 or already
+    // being loaded (a reference read meanwhile may have loaded one) only
+    // count as done. Asked after the read before it, as those reads decide.
+    const auto nextToRead = [&](int from) {
+        while (from < count && (ids[static_cast<size_t>(from)] == 0 || IsInLoadingSet(ids[static_cast<size_t>(from)])))
         {
             StepProgress(progress);
-            continue;
+            ++from;
         }
-        ThreadLoadedEntry* entry = AddThreadLoadedEntryLocked(id);
-        ReadIntoEntry(*file, pathIds[static_cast<size_t>(i)], id, !preallocate, *entry);
+        return from;
+    };
+    m_ActiveFiles.push_back(fileIndex);
+    int i = nextToRead(0);
+    ThreadLoadedEntry* entry = i < count ? AddThreadLoadedEntryLocked(ids[static_cast<size_t>(i)]) : nullptr;
+    while (entry != nullptr)
+    {
+        bool typeTreeChanged = false;
+        Object* object =
+            ReadOnLoadingThread(*file, pathIds[static_cast<size_t>(i)], ids[static_cast<size_t>(i)], !preallocate, typeTreeChanged);
         StepProgress(progress);
+        const int next = nextToRead(i + 1);
+        {
+            // One hold of the lock both completes this object and parks the
+            // next, before its read starts.
+            MutexLock integration(m_IntegrationLock);
+            CompleteEntry(*entry, object, typeTreeChanged);
+            entry = next < count ? &m_IntegrationList.Add(ids[static_cast<size_t>(next)]) : nullptr;
+        }
+        i = next;
     }
     m_ActiveFiles.pop_back();
     ClearLoadingSet();
@@ -180,7 +226,7 @@ bool PersistentManager::LoadFileOnLoadingThread(const std::string& path, std::ve
 
 void PersistentManager::NotifyIfIntegrationEmpty()
 {
-    if (!m_IntegrationList.empty())
+    if (!m_IntegrationList.Empty())
         return;
     std::lock_guard<std::mutex> guard(m_EmptiedMutex);
     m_Emptied.notify_all();
@@ -188,15 +234,18 @@ void PersistentManager::NotifyIfIntegrationEmpty()
 
 void PersistentManager::WaitForIntegration()
 {
-    {
-        MutexLock integration(m_IntegrationLock);
-        m_IntegrationAllowed = true;
-    }
+    // The first look at the list goes with raising the flag: once the main
+    // thread sees the flag, this thread no longer holds the lock its
+    // integration step tries to take.
+    bool first = true;
     for (;;)
     {
         {
             MutexLock integration(m_IntegrationLock);
-            if (m_IntegrationList.empty())
+            if (first)
+                m_IntegrationAllowed = true;
+            first = false;
+            if (m_IntegrationList.Empty())
             {
                 m_IntegrationAllowed = false;
                 return;
@@ -234,21 +283,20 @@ Object* PersistentManager::FinishEntryAndUnlock(ThreadLoadedEntry entry)
 Object* PersistentManager::ActivateThreadLoadedObject(InstanceID id)
 {
     m_IntegrationLock.Lock();
-    auto found = m_IntegrationIndex.find(id);
-    if (found == m_IntegrationIndex.end())
+    ThreadLoadedEntry* found = m_IntegrationList.Find(id);
+    if (found == nullptr)
     {
         m_IntegrationLock.Unlock();
         return nullptr;
     }
-    if (!found->second->complete)
+    if (!found->complete)
     {
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
         m_IntegrationLock.Unlock();
         return nullptr;
     }
-    const ThreadLoadedEntry entry = *found->second;
-    m_IntegrationList.erase(found->second);
-    m_IntegrationIndex.erase(found);
+    const ThreadLoadedEntry entry = *found;
+    m_IntegrationList.Take(id);
     return FinishEntryAndUnlock(entry);
 }
 
@@ -256,15 +304,17 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
 {
     if (!m_IntegrationAllowed || !m_IntegrationLock.TryLock())
         return;
-    if (m_IntegrationList.empty())
+    if (m_IntegrationList.Empty())
     {
         m_IntegrationLock.Unlock();
         return;
     }
     const double start = GetMonotonicSeconds();
+    size_t integrated = 0;
+    size_t uncheckedObjects = 0;
     for (;;)
     {
-        ThreadLoadedEntry& first = m_IntegrationList.front();
+        ThreadLoadedEntry& first = m_IntegrationList.Front();
         if (!first.complete)
         {
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
@@ -272,17 +322,32 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
             return;
         }
         const ThreadLoadedEntry entry = first;
-        m_IntegrationIndex.erase(entry.id);
-        m_IntegrationList.pop_front();
+        m_IntegrationList.PopFront();
+        // The next object's bucket in the id table is fetched while this one is entered and woken.
+        if (!m_IntegrationList.Empty())
+            PrefetchInstanceIdSlot(m_IntegrationList.Front().id);
         FinishEntryAndUnlock(entry);
+        ++integrated;
 
         if (!m_IntegrationAllowed || !m_IntegrationLock.TryLock())
             return;
-        if (m_IntegrationList.empty() || GetMonotonicSeconds() - start > static_cast<double>(seconds))
+        if (m_IntegrationList.Empty())
         {
             m_IntegrationLock.Unlock();
             return;
         }
+        if (uncheckedObjects > 0)
+        {
+            --uncheckedObjects;
+            continue;
+        }
+        const double elapsed = GetMonotonicSeconds() - start;
+        if (elapsed > static_cast<double>(seconds))
+        {
+            m_IntegrationLock.Unlock();
+            return;
+        }
+        uncheckedObjects = ObjectsToIntegrateUnchecked(elapsed, integrated, seconds);
     }
 }
 
@@ -299,23 +364,18 @@ void PersistentManager::ExtractIntegrationQueueUnregistered(AwakeAfterLoadQueue&
 void PersistentManager::ExtractIntegrationQueue(AwakeAfterLoadQueue& queue, bool enterIntoIdTable)
 {
     MutexLock integration(m_IntegrationLock);
-    queue.Reserve(m_IntegrationList.size());
-    for (auto it = m_IntegrationList.begin(); it != m_IntegrationList.end();)
-    {
+    queue.Reserve(m_IntegrationList.Size());
+    m_IntegrationList.TakeWhere([&](ThreadLoadedEntry& entry) {
         // An entry still being read belongs to the loading thread, which
         // writes to it when the read ends: it stays for a later pass.
-        if (!it->complete)
-        {
-            ++it;
-            continue;
-        }
+        if (!entry.complete)
+            return false;
         if (!enterIntoIdTable)
-            queue.Add(*it->object);
-        else if (Object* object = EnterIntoIdTableOrFree(it->object))
+            queue.Add(*entry.object);
+        else if (Object* object = EnterIntoIdTableOrFree(entry.object))
             queue.Add(*object);
-        m_IntegrationIndex.erase(it->id);
-        it = m_IntegrationList.erase(it);
-    }
+        return true;
+    });
     NotifyIfIntegrationEmpty();
 }
 
@@ -335,20 +395,20 @@ void PersistentManager::IntegrateAllThreadedObjects()
 bool PersistentManager::HasPendingIntegration()
 {
     MutexLock integration(m_IntegrationLock);
-    return !m_IntegrationList.empty();
+    return !m_IntegrationList.Empty();
 }
 
 Object* PersistentManager::FindThreadLoadedObject(InstanceID id)
 {
     MutexLock integration(m_IntegrationLock);
-    auto found = m_IntegrationIndex.find(id);
-    return found != m_IntegrationIndex.end() ? found->second->object : nullptr;
+    const ThreadLoadedEntry* found = m_IntegrationList.Find(id);
+    return found != nullptr ? found->object : nullptr;
 }
 
 bool PersistentManager::IsThreadLoadingObject(InstanceID id)
 {
     MutexLock integration(m_IntegrationLock);
-    return m_IntegrationIndex.count(id) != 0 || m_LoadingSet.count(id) != 0;
+    return m_IntegrationList.Contains(id) || m_LoadingSet.count(id) != 0;
 }
 
 void PersistentManager::FilterAlreadyLoaded(InstanceID* ids, int count)
@@ -359,7 +419,7 @@ void PersistentManager::FilterAlreadyLoaded(InstanceID* ids, int count)
         MutexLock integration(m_IntegrationLock);
         for (int i = 0; i < count; ++i)
         {
-            if (m_IntegrationIndex.count(ids[i]) != 0)
+            if (m_IntegrationList.Contains(ids[i]))
                 ids[i] = 0;
         }
     }

@@ -173,6 +173,16 @@ bool SerializedFile::ReadHeader()
 
 SerializedFile::ObjectTable::const_iterator SerializedFile::FindEntry(int32_t pathId) const
 {
+    // Path ids are sorted and mostly run without gaps from the first one, so
+    // the entry usually sits at the id's distance from the first: a file load
+    // asks for every object, and a search per object would mostly wait on
+    // mispredicted branches.
+    if (!m_Objects.empty())
+    {
+        const int64_t guess = static_cast<int64_t>(pathId) - m_Objects.front().pathId;
+        if (guess >= 0 && guess < static_cast<int64_t>(m_Objects.size()) && m_Objects[static_cast<size_t>(guess)].pathId == pathId)
+            return m_Objects.begin() + static_cast<std::ptrdiff_t>(guess);
+    }
     ObjectTable::const_iterator found =
         std::lower_bound(m_Objects.begin(), m_Objects.end(), pathId,
                          [](const SerializedObjectEntry& entry, int32_t key) { return entry.pathId < key; });
@@ -193,6 +203,7 @@ int32_t SerializedFile::GetClassIdForPathId(int32_t pathId) const
 
 void SerializedFile::ListLoadablePathIds(std::vector<int32_t>& pathIds) const
 {
+    pathIds.reserve(pathIds.size() + m_Objects.size());
     for (const SerializedObjectEntry& entry : m_Objects)
     {
         if (entry.destroyed != 0)
