@@ -205,6 +205,28 @@ TEST_F(MenuDirectorTest, EnterState18RaisesItsEventThenClearsProgressAndReloadsT
     EXPECT_EQ(FakeSceneLoads::Get().loads, Strings{GameNames::kMainMenuScene});
 }
 
+TEST_F(MenuDirectorTest, NothingTheDirectorDoesRaisesReserved1)
+{
+    Ref<MenuDirector> director = StartedDirector();
+    AddComponentOnNew<SceneNavigator>("Navigator");
+    Script([&] {
+        for (void (MenuDirector::*action)() :
+             {&MenuDirector::EnterState0, &MenuDirector::EnterState1, &MenuDirector::EnterState2, &MenuDirector::EnterState3,
+              &MenuDirector::EnterState4, &MenuDirector::EnterState5, &MenuDirector::EnterState6, &MenuDirector::EnterState7,
+              &MenuDirector::EnterState8, &MenuDirector::EnterState9, &MenuDirector::EnterState10, &MenuDirector::EnterState11,
+              &MenuDirector::EnterState12, &MenuDirector::EnterState13, &MenuDirector::EnterState18, &MenuDirector::RequestBack})
+            ((*director).*action)();
+    });
+    for (int32_t state = 0; state <= 18; ++state)
+        for (int32_t key : {kKeyBack, kKeyConfirm, kMouseButton0})
+        {
+            SetState(director, state);
+            PressFor(key);
+        }
+    EXPECT_FALSE(MenuEventLog::Names().empty()) << "the log heard the others";
+    EXPECT_EQ(std::count(MenuEventLog::Names().begin(), MenuEventLog::Names().end(), "Reserved1"), 0);
+}
+
 // ---- Per-frame handling ---------------------------------------------------------------------
 TEST_F(MenuDirectorTest, BackRaisesBackRequestedOnceInEveryStateButTheTitle)
 {
@@ -367,6 +389,19 @@ TEST_F(MenuDirectorTest, LevelSelectScreensPlaceTwoRowsOfFiveAndTheAreaButtonBel
         }
         EXPECT_EQ(NodeOf(areaButton)->up, buttons[8]);
     }
+}
+
+TEST_F(MenuDirectorTest, WithNoUnlockEntriesOnlyTheFirstLevelOfTheFirstAreaIsOpen)
+{
+    StartedDirector();
+    std::vector<Ref<E::GameObject>> open = LiveObjectsNamed("levelButtonPrefab(Clone)");
+    ASSERT_EQ(open.size(), 1U);
+    Ref<LevelButton> button = ScriptValue([&] { return open[0]->GetComponent<LevelButton>(); });
+    EXPECT_EQ(button->levelNumber, 1);
+    EXPECT_EQ(Durnex::StringToUtf8(button->areaName), std::string(GameNames::kFirstArea) + GameNames::kLevelNameSeparator);
+    EXPECT_EQ(LiveObjectsNamed("lockedLevelButtonPrefab(Clone)").size(), 29U);
+    EXPECT_TRUE(LiveObjectsNamed("areaButtonPrefab(Clone)").empty());
+    EXPECT_EQ(LiveObjectsNamed("lockedAreaButtonPrefab(Clone)").size(), 3U);
 }
 
 TEST_F(MenuDirectorTest, AnOpenAreaButtonCarriesItsNumber)
