@@ -404,8 +404,8 @@ void MenuDirector::BuildTouchLayoutScreen()
     GameObjectRef lower = Place(layoutItemLower, Plus(centre, 0.0F, -0.75F, 0.0F));
     GameObjectRef root = Place(layoutRoot, centre);
     ParentTo(root, uiRoot);
-    // The touch layout made these panels; the screen borrows them while it
-    // is shown, and a later request moves them to its own root.
+    // The touch layout made these panels at the scene root; the screen takes
+    // them in, and a later request moves them on to its own new root.
     Ref<TouchMoveButtons> move = E::Object::FindFirstObjectOfType<TouchMoveButtons>();
     Ref<TouchActionButtons> action = E::Object::FindFirstObjectOfType<TouchActionButtons>();
     if (!move || !action)

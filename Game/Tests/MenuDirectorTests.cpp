@@ -10,6 +10,7 @@
 #include "Game/Menus/MenuLinks.h"
 #include "Game/Tests/MenuBench.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/BaseObject/TagManager.h"
 #include "ScriptAPI/PlayerPrefs.h"
 #include "ScriptAPI/Random.h"
 #include "TouchUI/Text/BitmapText.h"
@@ -596,6 +597,17 @@ TEST_F(ShopShuffleTest, EveryDrawFollowsAReseedWithTheStoredSeed)
 class TouchLayoutScreenTest : public MenuDirectorTest
 {
 protected:
+    static constexpr int32_t kTouchButtonsLayer = 12;
+
+    void SetUp() override
+    {
+        MenuDirectorTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The panels wake with the mask of their layer.
+        RegisterDefaultLayer(kTouchButtonsLayer, GameNames::kTouchButtonsLayer);
+    }
+
     // The two panels where the touch layout leaves them in the menu: at the
     // scene root, at the bottom corners.
     // The layout root stands for a prefab as the game ships it, active, so
