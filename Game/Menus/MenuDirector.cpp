@@ -3,7 +3,10 @@
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/ScreenAnchors.h"
+#include "Game/Core/TouchActionButtons.h"
+#include "Game/Core/TouchMoveButtons.h"
 #include "Game/GameNames.h"
+#include "Game/Menus/MenuButtons.h"
 #include "Game/Menus/MenuLinks.h"
 #include "Game/Menus/SceneNavigator.h"
 #include "ScriptAPI/GameObject.h"
@@ -222,6 +225,19 @@ void MenuDirector::Start()
     BuildScreen10();
 }
 
+void MenuDirector::OnEnable()
+{
+    m_LayoutHandler = Action::Create<&MenuDirector::BuildTouchLayoutScreen>(Ref<MenuDirector>(this));
+    ControlsLayoutButton::add_LayoutEditRequested(m_LayoutHandler);
+}
+
+void MenuDirector::OnDisable()
+{
+    if (m_LayoutHandler)
+        ControlsLayoutButton::remove_LayoutEditRequested(m_LayoutHandler);
+    m_LayoutHandler = nullptr;
+}
+
 void MenuDirector::Update()
 {
     Ref<InputMapper> input = InputMapper::get_instance();
@@ -379,6 +395,25 @@ void MenuDirector::BuildScreen10()
     ParentTo(right, root);
     ParentTo(top, root);
     LinkPair(Node(left), Node(right));
+}
+
+void MenuDirector::BuildTouchLayoutScreen()
+{
+    const E::Vector3 centre = ScreenAnchors::Center();
+    GameObjectRef upper = Place(layoutItemUpper, Plus(centre, 0.0F, 0.75F, 0.0F));
+    GameObjectRef lower = Place(layoutItemLower, Plus(centre, 0.0F, -0.75F, 0.0F));
+    GameObjectRef root = Place(layoutRoot, centre);
+    ParentTo(root, uiRoot);
+    // The touch layout made these panels at the scene root; the screen takes
+    // them in, and a later request moves them on to its own new root.
+    Ref<TouchMoveButtons> move = E::Object::FindFirstObjectOfType<TouchMoveButtons>();
+    Ref<TouchActionButtons> action = E::Object::FindFirstObjectOfType<TouchActionButtons>();
+    if (!move || !action)
+        Durnex::ThrowNullReferenceException("the menu scene has no on-screen touch controls");
+    ParentTo(move->get_ownerGameObject(), root);
+    ParentTo(action->get_ownerGameObject(), root);
+    ParentTo(upper, root);
+    ParentTo(lower, root);
 }
 
 void MenuDirector::BuildLevelSelectScreens()

@@ -1,7 +1,8 @@
 #pragma once
 // The menu scene's spine: the menu state (0-18), the 19 static events the
 // screens listen to, the screens built at start from prefabs at screen
-// anchors, and the per-frame back, confirm and tap handling. It never shows
+// anchors, the touch-controls layout screen built anew at every layout-edit
+// request, and the per-frame back, confirm and tap handling. It never shows
 // or hides a panel itself.
 #include <cstdint>
 #include "Game/Core/Singleton.h"
@@ -99,6 +100,9 @@ public:
 
     void Start();
     void Update();
+    // Follow the layout button's edit requests while enabled.
+    void OnEnable();
+    void OnDisable();
 
     static bool IsShopHintDismissed();
     static void ShuffleWithStoredSeed(Durnex::Ref<Prefabs> items);
@@ -116,7 +120,12 @@ public:
     void BuildLevelSelectScreens();
     void BuildBonusScreen();
     void BuildShopScreen();
+    // Two items and a root under the UI root, taking in the scene's two
+    // on-screen touch panels; runs at every layout-edit request.
+    void BuildTouchLayoutScreen();
 
     static void ResetStatics();
 
+private:
+    Durnex::Ref<Action> m_LayoutHandler;
 };

@@ -4,9 +4,13 @@
 // stored shuffle, and a build stopped by a missing prefab.
 #include <algorithm>
 #include <set>
+#include "Game/Core/TouchActionButtons.h"
+#include "Game/Core/TouchMoveButtons.h"
+#include "Game/Menus/MenuButtons.h"
 #include "Game/Menus/MenuLinks.h"
 #include "Game/Tests/MenuBench.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/BaseObject/TagManager.h"
 #include "ScriptAPI/PlayerPrefs.h"
 #include "ScriptAPI/Random.h"
 #include "TouchUI/Text/BitmapText.h"
@@ -202,6 +206,28 @@ TEST_F(MenuDirectorTest, EnterState18RaisesItsEventThenClearsProgressAndReloadsT
     EXPECT_EQ(FakeSceneLoads::Get().loads, Strings{GameNames::kMainMenuScene});
 }
 
+TEST_F(MenuDirectorTest, NothingTheDirectorDoesRaisesReserved1)
+{
+    Ref<MenuDirector> director = StartedDirector();
+    AddComponentOnNew<SceneNavigator>("Navigator");
+    Script([&] {
+        for (void (MenuDirector::*action)() :
+             {&MenuDirector::EnterState0, &MenuDirector::EnterState1, &MenuDirector::EnterState2, &MenuDirector::EnterState3,
+              &MenuDirector::EnterState4, &MenuDirector::EnterState5, &MenuDirector::EnterState6, &MenuDirector::EnterState7,
+              &MenuDirector::EnterState8, &MenuDirector::EnterState9, &MenuDirector::EnterState10, &MenuDirector::EnterState11,
+              &MenuDirector::EnterState12, &MenuDirector::EnterState13, &MenuDirector::EnterState18, &MenuDirector::RequestBack})
+            ((*director).*action)();
+    });
+    for (int32_t state = 0; state <= 18; ++state)
+        for (int32_t key : {kKeyBack, kKeyConfirm, kMouseButton0})
+        {
+            SetState(director, state);
+            PressFor(key);
+        }
+    EXPECT_FALSE(MenuEventLog::Names().empty()) << "the log heard the others";
+    EXPECT_EQ(std::count(MenuEventLog::Names().begin(), MenuEventLog::Names().end(), "Reserved1"), 0);
+}
+
 // ---- Per-frame handling ---------------------------------------------------------------------
 TEST_F(MenuDirectorTest, BackRaisesBackRequestedOnceInEveryStateButTheTitle)
 {
@@ -364,6 +390,19 @@ TEST_F(MenuDirectorTest, LevelSelectScreensPlaceTwoRowsOfFiveAndTheAreaButtonBel
         }
         EXPECT_EQ(NodeOf(areaButton)->up, buttons[8]);
     }
+}
+
+TEST_F(MenuDirectorTest, WithNoUnlockEntriesOnlyTheFirstLevelOfTheFirstAreaIsOpen)
+{
+    StartedDirector();
+    std::vector<Ref<E::GameObject>> open = LiveObjectsNamed("levelButtonPrefab(Clone)");
+    ASSERT_EQ(open.size(), 1U);
+    Ref<LevelButton> button = ScriptValue([&] { return open[0]->GetComponent<LevelButton>(); });
+    EXPECT_EQ(button->levelNumber, 1);
+    EXPECT_EQ(Durnex::StringToUtf8(button->areaName), std::string(GameNames::kFirstArea) + GameNames::kLevelNameSeparator);
+    EXPECT_EQ(LiveObjectsNamed("lockedLevelButtonPrefab(Clone)").size(), 29U);
+    EXPECT_TRUE(LiveObjectsNamed("areaButtonPrefab(Clone)").empty());
+    EXPECT_EQ(LiveObjectsNamed("lockedAreaButtonPrefab(Clone)").size(), 3U);
 }
 
 TEST_F(MenuDirectorTest, AnOpenAreaButtonCarriesItsNumber)
@@ -552,6 +591,125 @@ TEST_F(ShopShuffleTest, EveryDrawFollowsAReseedWithTheStoredSeed)
         (*one)[0] = nullptr;
         MenuDirector::ShuffleWithStoredSeed(one);
     });
+}
+
+// ---- The touch-controls layout screen ------------------------------------------------------------
+class TouchLayoutScreenTest : public MenuDirectorTest
+{
+protected:
+    static constexpr int32_t kTouchButtonsLayer = 12;
+
+    void SetUp() override
+    {
+        MenuDirectorTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The panels wake with the mask of their layer.
+        RegisterDefaultLayer(kTouchButtonsLayer, GameNames::kTouchButtonsLayer);
+    }
+
+    // The two panels where the touch layout leaves them in the menu: at the
+    // scene root, at the bottom corners.
+    // The layout root stands for a prefab as the game ships it, active, so
+    // that the panels it takes in stay live.
+    Ref<MenuDirector> StartedDirectorWithLiveLayoutRoot()
+    {
+        Ref<MenuDirector> director = StartedDirector();
+        Script([&] { director->layoutRoot = Durnex::New<E::GameObject>(S("layoutRoot")); });
+        return director;
+    }
+    void MakeTouchPanels()
+    {
+        Script([&] {
+            m_Move = Durnex::New<E::GameObject>(S("LeftPanel"));
+            m_Move->get_transform()->set_position(E::Vector3{-3.375F, -5.0F, 0.0F});
+            m_Move->AddComponent<TouchMoveButtons>();
+            m_Action = Durnex::New<E::GameObject>(S("RightPanel"));
+            m_Action->get_transform()->set_position(E::Vector3{3.3125F, -5.0F, 0.0F});
+            m_Action->AddComponent<TouchActionButtons>();
+        });
+    }
+    static System::Exception* RequestLayout()
+    {
+        return Raised([] { ControlsLayoutButton::LayoutEditRequested.Raise(); });
+    }
+    static Ref<E::Transform> ParentOf(const Ref<E::GameObject>& object)
+    {
+        return ScriptValue([&] { return object->get_transform()->get_parentTransform(); });
+    }
+    static Ref<E::Transform> TransformOf(const Ref<E::GameObject>& object)
+    {
+        return ScriptValue([&] { return object->get_transform(); });
+    }
+
+    Ref<E::GameObject> m_Move;
+    Ref<E::GameObject> m_Action;
+};
+
+TEST_F(TouchLayoutScreenTest, EachRequestBuildsTheScreenAnewAndTheNewestRootTakesInBothTouchPanels)
+{
+    Ref<MenuDirector> director = StartedDirectorWithLiveLayoutRoot();
+    EXPECT_TRUE(LiveObjectsNamed("layoutRoot(Clone)").empty()) << "the layout screen is not built at start";
+    MakeTouchPanels();
+    ASSERT_EQ(RequestLayout(), nullptr);
+
+    Ref<E::GameObject> root = Clone("layoutRoot");
+    ExpectAt(root, 0, 0, 0, "layout root at the centre");
+    EXPECT_EQ(ParentOf(root), TransformOf(m_Root));
+    ExpectAt(Clone("layoutItemUpper"), 0, 0.75F, 0, "upper item");
+    ExpectAt(Clone("layoutItemLower"), 0, -0.75F, 0, "lower item");
+    EXPECT_EQ(ParentOf(Clone("layoutItemUpper")), TransformOf(root));
+    EXPECT_EQ(ParentOf(Clone("layoutItemLower")), TransformOf(root));
+    EXPECT_EQ(ParentOf(m_Move), TransformOf(root));
+    EXPECT_EQ(ParentOf(m_Action), TransformOf(root));
+    ExpectAt(m_Move, -3.375F, -5, 0, "the move panel keeps its place");
+    ExpectAt(m_Action, 3.3125F, -5, 0, "the action panel keeps its place");
+
+    // A second request: a second screen, and the panels move to its root.
+    System::Exception* second = RequestLayout();
+    ASSERT_EQ(second, nullptr) << Durnex::StringToUtf8(second->get_Message());
+    std::vector<Ref<E::GameObject>> roots = LiveObjectsNamed("layoutRoot(Clone)");
+    ASSERT_EQ(roots.size(), 2U);
+    Ref<E::GameObject> newest = roots[0] == root ? roots[1] : roots[0];
+    EXPECT_EQ(ParentOf(m_Move), TransformOf(newest));
+    EXPECT_EQ(ParentOf(m_Action), TransformOf(newest));
+    EXPECT_EQ(LiveObjectsNamed("layoutItemUpper(Clone)").size(), 2U);
+    EXPECT_EQ(ParentOf(root), TransformOf(m_Root)) << "the first screen stays";
+
+    // Disabled, the director does not follow the requests; enabled again, it does.
+    Script([&] { director->set_enabled(false); });
+    ASSERT_EQ(RequestLayout(), nullptr);
+    EXPECT_EQ(LiveObjectsNamed("layoutRoot(Clone)").size(), 2U);
+    Script([&] { director->set_enabled(true); });
+    ASSERT_EQ(RequestLayout(), nullptr);
+    EXPECT_EQ(LiveObjectsNamed("layoutRoot(Clone)").size(), 3U);
+    Script([&] {
+        director->set_enabled(false);
+        director->set_enabled(true);
+    });
+    ASSERT_EQ(RequestLayout(), nullptr);
+    EXPECT_EQ(LiveObjectsNamed("layoutRoot(Clone)").size(), 4U) << "one handler per enable, not two";
+}
+
+TEST_F(TouchLayoutScreenTest, WithoutTouchPanelsOrWithAnEmptySlotARequestStopsWithANullReference)
+{
+    Ref<MenuDirector> director = StartedDirectorWithLiveLayoutRoot();
+    System::Exception* raised = RequestLayout();
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(Durnex::ClassName(Durnex::ObjectClass(raised)), std::string("NullReferenceException"));
+    EXPECT_NE(Durnex::StringToUtf8(raised->get_Message()).find("touch controls"), std::string::npos);
+
+    // An empty prefab slot stops the build before anything is moved.
+    const size_t lowerItems = LiveObjectsNamed("layoutItemLower(Clone)").size();
+    MakeTouchPanels();
+    Script([&] { director->layoutItemLower = nullptr; });
+    raised = RequestLayout();
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(Durnex::ClassName(Durnex::ObjectClass(raised)), std::string("NullReferenceException"));
+    EXPECT_FALSE(ParentOf(m_Move));
+    EXPECT_FALSE(ParentOf(m_Action));
+    EXPECT_EQ(LiveObjectsNamed("layoutItemLower(Clone)").size(), lowerItems);
+    EXPECT_EQ(ScriptExceptionLog::Lines(), std::vector<std::string>()) << "the menu's own frames went on untouched";
 }
 
 // ---- A scene configuration error ----------------------------------------------------------------

@@ -8,7 +8,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "Game/Core/TouchActionButtons.h"
+#include "Game/Core/TouchLayout.h"
+#include "Game/Core/TouchMoveButtons.h"
 #include "Game/GameScriptImage.h"
+#include "Game/Menus/MenuButtons.h"
 #include "Game/Menus/IntroScene.h"
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Menus/MenuLinks.h"
@@ -345,11 +349,9 @@ namespace
 class MenuSceneFileTest : public SceneFlowSceneFileTest
 {
 protected:
-    void WriteTappableMenuScene()
+    // The main camera with the kit's UI manager and the controller navigator.
+    void AddKitInput(SceneFileBuilder& scene, Stage& stage)
     {
-        SceneFileBuilder scene;
-        Stage stage{{}, &scene};
-        stage.Camera();
         GameObject& eye = stage.Make("Main Camera", Vector3f(0, 0, -10));
         eye.SetTag(kMainCameraTag);
         auto& camera = scene.AddComponent<::Camera>(eye);
@@ -361,11 +363,15 @@ protected:
         GameObject& ui = stage.Make("UI");
         ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, ui, "TouchUI.dll", "UIManager"), nullptr);
         AddScript<ControllerNavigator>(scene, ui, "ControllerNavigator");
+    }
 
+    // The director with every slot on one template carrying what any slot needs.
+    MenuDirector& AddFilledDirector(SceneFileBuilder& scene, Stage& stage)
+    {
         MenuDirector& director = AddScript<MenuDirector>(scene, stage.Make("Menu"), "MenuDirector");
         GameObject& element = stage.Template("Element");
         for (const char* script : {"NavNode", "LevelButton", "AreaButton", "BonusLevelButton", "LockedBonusButton"})
-            ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, element, kGameImageName, script), nullptr);
+            EXPECT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, element, kGameImageName, script), nullptr);
         AddScript<UpgradePurchaseScreen>(scene, element, "UpgradePurchaseScreen");
         AddKitScript<BitmapText>(scene, element, "BitmapText");
         Durnex::Ref<OrvelEngine::GameObject> prefab = ScriptOf(element);
@@ -382,13 +388,29 @@ protected:
             (*director.upgradeEntryPrefabs)[i] = prefab;
             (*director.upgradeViewPrefabs)[i] = prefab;
         }
+        return director;
+    }
 
-        GameObject& shop = stage.Make("Shop");
-        Button& button = AddKitScript<Button>(scene, shop, "Button");
+    // A kit button of 1 x 1 at the centre carrying the menu button script.
+    template<class T>
+    void AddCentreButton(SceneFileBuilder& scene, Stage& stage, const char* name, const char* script)
+    {
+        GameObject& holder = stage.Make(name);
+        Button& button = AddKitScript<Button>(scene, holder, "Button");
         button.width = 1.0F;
         button.height = 1.0F;
         button.anchor = SpriteAnchor::MiddleCenter;
-        AddScript<ShopButton>(scene, shop, "ShopButton");
+        AddScript<T>(scene, holder, script);
+    }
+
+    void WriteTappableMenuScene()
+    {
+        SceneFileBuilder scene;
+        Stage stage{{}, &scene};
+        stage.Camera();
+        ASSERT_NO_FATAL_FAILURE(AddKitInput(scene, stage));
+        AddFilledDirector(scene, stage);
+        AddCentreButton<ShopButton>(scene, stage, "Shop", "ShopButton");
         ASSERT_TRUE(stage.Write(m_Folder.File("tappable-menu.scene")));
     }
 };
@@ -430,5 +452,210 @@ TEST_F(MenuSceneFileTest, AFingerOnTheShopButtonOpensTheShopAndKeepsControllerNa
     Frame();
     EXPECT_EQ(director->get_MenuState(), 12);
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+} // namespace
+
+namespace
+{
+// The touch-controls layout screen as the player reaches it: the tappable
+// menu with the game's touch layout (its panel and button prefabs written
+// under an inactive holder), the director's two layout items and its layout
+// root, and the layout button (a kit button with its script) at the centre.
+// The layout builds its two panels at the bottom corners when the scene
+// starts; a finger on the layout button in the controls state asks for the
+// layout screen, which the director builds and hands the two panels.
+class TouchLayoutMenuSceneFileTest : public MenuSceneFileTest
+{
+protected:
+    static constexpr int32_t kTouchButtonsLayer = 12;
+
+    void SetUp() override
+    {
+        MenuSceneFileTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterDefaultLayer(kTouchButtonsLayer, N::kTouchButtonsLayer);
+    }
+
+    void WriteLayoutMenuScene(const char* fileName, bool withTouchLayout)
+    {
+        SceneFileBuilder scene;
+        Stage stage{{}, &scene};
+        stage.Camera();
+        ASSERT_NO_FATAL_FAILURE(AddKitInput(scene, stage));
+        MenuDirector& director = AddFilledDirector(scene, stage);
+        director.layoutItemUpper = ScriptOf(stage.Template("LayoutUpper"));
+        director.layoutItemLower = ScriptOf(stage.Template("LayoutLower"));
+        // Written active, as the game's prefabs are: what it takes in stays live.
+        director.layoutRoot = ScriptOf(stage.Make("LayoutRoot", Vector3f(0, 50, 0)));
+        if (withTouchLayout)
+            AddTouchLayout(scene, stage);
+        AddCentreButton<ControlsLayoutButton>(scene, stage, "LayoutButton", "ControlsLayoutButton");
+        ASSERT_TRUE(stage.Write(m_Folder.File(fileName)));
+    }
+
+    void AddTouchLayout(SceneFileBuilder& scene, Stage& stage)
+    {
+        GameObject& prefabs = stage.Template("TouchPrefabs");
+        auto prefab = [&](const char* name) -> GameObject& {
+            GameObject& made = stage.Make(name);
+            made.GetTransform()->SetParent(prefabs.GetTransform());
+            return made;
+        };
+        GameObject& leftPanel = prefab("LeftPanel");
+        AddScript<TouchMoveButtons>(scene, leftPanel, "TouchMoveButtons");
+        GameObject& rightPanel = prefab("RightPanel");
+        AddScript<TouchActionButtons>(scene, rightPanel, "TouchActionButtons");
+        // A button prefab: a root with the button and its handle, kit buttons on the buttons' layer.
+        auto buttonPrefab = [&](const char* name, const char* button, const char* handle) {
+            GameObject& root = prefab(name);
+            for (const char* child : {button, handle})
+            {
+                GameObject& part = stage.Make(child);
+                part.SetLayer(kTouchButtonsLayer);
+                part.GetTransform()->SetParent(root.GetTransform());
+                Button& kit = AddKitScript<Button>(scene, part, "Button");
+                kit.width = 0.8F;
+                kit.height = 0.8F;
+                kit.anchor = SpriteAnchor::MiddleCenter;
+            }
+            return ScriptOf(root);
+        };
+        TouchLayout& layout = AddScript<TouchLayout>(scene, stage.Make("TouchLayout"), "TouchLayout");
+        layout.leftPanelPrefab = ScriptOf(leftPanel);
+        layout.rightPanelPrefab = ScriptOf(rightPanel);
+        layout.leftButtonPrefab = buttonPrefab("LeftPrefab", N::kLeftButtonChild, N::kLeftHandleChild);
+        layout.rightButtonPrefab = buttonPrefab("RightPrefab", N::kRightButtonChild, N::kRightHandleChild);
+        layout.jumpButtonPrefab = buttonPrefab("JumpPrefab", N::kJumpButtonChild, N::kJumpHandleChild);
+        layout.attackButtonPrefab = buttonPrefab("AttackPrefab", N::kAttackButtonChild, N::kAttackHandleChild);
+        layout.rangedButtonPrefab = buttonPrefab("RangedPrefab", N::kRangedButtonChild, N::kRangedHandleChild);
+    }
+
+    static std::vector<GameObject*> ObjectsNamed(const std::string& name)
+    {
+        std::vector<Object*> all;
+        FindAllObjectsOfClass(GameObject::kClassID, &all, false);
+        std::vector<GameObject*> named;
+        for (Object* object : all)
+            if (name == static_cast<GameObject*>(object)->GetName())
+                named.push_back(static_cast<GameObject*>(object));
+        return named;
+    }
+    static GameObject* OneNamed(const std::string& name)
+    {
+        const std::vector<GameObject*> named = ObjectsNamed(name);
+        EXPECT_EQ(named.size(), 1U) << name;
+        return named.size() == 1 ? named[0] : nullptr;
+    }
+    // The live object carrying the script class (the prefab's stays asleep).
+    static GameObject* LiveHolderOf(const char* className)
+    {
+        for (DurnexBehaviour* behaviour : SceneLoadSupport::LoadedBehaviours(className))
+            if (behaviour->GetGameObject().IsActiveInHierarchy())
+                return &behaviour->GetGameObject();
+        return nullptr;
+    }
+    static Transform* ParentOf(GameObject* object) { return object != nullptr ? object->GetTransform()->GetParent() : nullptr; }
+
+    void Tap(int x, int y)
+    {
+        const int finger = m_Touches->Down(x, y);
+        Frame();
+        m_Touches->Lift(finger);
+        Frame();
+    }
+    // The menu's controls state, entered as its button enters it.
+    static void EnterControlsState(MenuDirector* director)
+    {
+        System::Exception* raised = DurnexTest::RaisedBy([&] { director->EnterState9(); });
+        EXPECT_EQ(raised, nullptr);
+    }
+};
+
+TEST_F(TouchLayoutMenuSceneFileTest, ATapOnTheLayoutButtonBuildsTheLayoutScreenAndHandsItTheTouchPanels)
+{
+    MadeManager<PhysicsManager> physics(kPhysicsManagerSlot);
+    ASSERT_NO_FATAL_FAILURE(WriteLayoutMenuScene("layout-menu.scene", true));
+    SceneLoadSupport::LoadScene("layout-menu.scene", N::kMainMenuScene);
+    Frames(2);
+    MenuDirector* director = SceneLoadSupport::Loaded<MenuDirector>("MenuDirector");
+    ASSERT_NE(director, nullptr);
+    GameObject* movePanel = LiveHolderOf("TouchMoveButtons");
+    GameObject* actionPanel = LiveHolderOf("TouchActionButtons");
+    ASSERT_NE(movePanel, nullptr) << "the touch layout built its panels " << ::testing::PrintToString(ScriptExceptions());
+    ASSERT_NE(actionPanel, nullptr);
+    EXPECT_EQ(ParentOf(movePanel), nullptr) << "in the menu the panels start at the scene root";
+    const Vector3f moveAt = movePanel->GetTransform()->GetPosition();
+    const Vector3f actionAt = actionPanel->GetTransform()->GetPosition();
+    Transform* uiRoot = OneNamed("UI Root")->GetTransform();
+    EXPECT_TRUE(ObjectsNamed("LayoutRoot(Clone)").empty()) << "not built at start";
+
+    // On the title the layout button does nothing.
+    Tap(320, 480);
+    EXPECT_TRUE(ObjectsNamed("LayoutRoot(Clone)").empty());
+
+    // In the controls state a tap builds the screen.
+    EnterControlsState(director);
+    Tap(320, 480);
+    GameObject* root = OneNamed("LayoutRoot(Clone)");
+    ASSERT_NE(root, nullptr) << ::testing::PrintToString(ScriptExceptions());
+    EXPECT_EQ(ParentOf(root), uiRoot);
+    EXPECT_NEAR(root->GetTransform()->GetPosition().y, 0.0F, 1e-5F) << "at the centre";
+    GameObject* upper = OneNamed("LayoutUpper(Clone)");
+    GameObject* lower = OneNamed("LayoutLower(Clone)");
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_NEAR(upper->GetTransform()->GetPosition().y, 0.75F, 1e-5F);
+    EXPECT_NEAR(lower->GetTransform()->GetPosition().y, -0.75F, 1e-5F);
+    EXPECT_EQ(ParentOf(upper), root->GetTransform());
+    EXPECT_EQ(ParentOf(lower), root->GetTransform());
+    EXPECT_EQ(ParentOf(movePanel), root->GetTransform());
+    EXPECT_EQ(ParentOf(actionPanel), root->GetTransform());
+    EXPECT_TRUE(CompareApproximately(movePanel->GetTransform()->GetPosition(), moveAt)) << "the panels keep their places";
+    EXPECT_TRUE(CompareApproximately(actionPanel->GetTransform()->GetPosition(), actionAt));
+    EXPECT_EQ(LiveHolderOf("TouchMoveButtons"), movePanel) << "still live under the screen";
+
+    // Every request builds it anew; the newest root holds the panels.
+    Tap(320, 480);
+    const std::vector<GameObject*> roots = ObjectsNamed("LayoutRoot(Clone)");
+    ASSERT_EQ(roots.size(), 2U);
+    GameObject* newest = roots[0] == root ? roots[1] : roots[0];
+    EXPECT_EQ(ParentOf(movePanel), newest->GetTransform());
+    EXPECT_EQ(ParentOf(actionPanel), newest->GetTransform());
+    EXPECT_EQ(ObjectsNamed("LayoutUpper(Clone)").size(), 2U);
+
+    // A disabled director follows no request.
+    SceneLoadSupport::LoadedBehaviour("MenuDirector")->SetEnabled(false);
+    Tap(320, 480);
+    EXPECT_EQ(ObjectsNamed("LayoutRoot(Clone)").size(), 2U);
+    EXPECT_EQ(director->get_MenuState(), 9);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+TEST_F(TouchLayoutMenuSceneFileTest, WithoutTouchControlsTheRequestStopsWithOneLoggedErrorAndTheMenuRunsOn)
+{
+    MadeManager<PhysicsManager> physics(kPhysicsManagerSlot);
+    ASSERT_NO_FATAL_FAILURE(WriteLayoutMenuScene("layout-menu-bare.scene", false));
+    SceneLoadSupport::LoadScene("layout-menu-bare.scene", N::kMainMenuScene);
+    Frames(2);
+    MenuDirector* director = SceneLoadSupport::Loaded<MenuDirector>("MenuDirector");
+    ASSERT_NE(director, nullptr);
+    ASSERT_EQ(ScriptExceptions(), std::vector<std::string>());
+    EnterControlsState(director);
+    Tap(320, 480);
+    const std::vector<std::string> logged = ScriptExceptions();
+    ASSERT_EQ(logged.size(), 1U) << ::testing::PrintToString(logged);
+    // It stopped where the panels were looked for: the root is in, the items are not.
+    GameObject* root = OneNamed("LayoutRoot(Clone)");
+    GameObject* upper = OneNamed("LayoutUpper(Clone)");
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(ParentOf(root), OneNamed("UI Root")->GetTransform());
+    EXPECT_EQ(ParentOf(upper), nullptr);
+    // The frames go on: the director still answers confirm on the title.
+    director->set_MenuState(0);
+    Press(kConfirmKey);
+    EXPECT_EQ(director->get_MenuState(), 1);
+    EXPECT_EQ(ScriptExceptions().size(), 1U);
 }
 } // namespace
