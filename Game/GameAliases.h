@@ -8,6 +8,9 @@
 // TouchButtons                = TouchMoveButtons and TouchActionButtons (the two on-screen panels)
 // CarriedItemPickup::Collected = KeyPickup::Collected (the level's key is the carried item)
 // CarriedItemUseTrigger::Used  = KeyLock::Opened      (the lock uses the key up)
+// ControlsEditButton::EditStarted     = PauseControlsButton::ControlsRequested  (the game core hears
+// ControlsDoneButton::EditFinished    = ControlsLayoutButton::LayoutEditRequested  these three through
+// ControlsResetButton::ResetRequested = LayoutResetButton::ResetRequested        Menus/MenuEventBridge)
 #include "Game/Core/LevelTimer.h"
 #include "Game/Core/TouchActionButtons.h"
 #include "Game/Core/TouchMoveButtons.h"

@@ -14,7 +14,10 @@ using Durnex::Ref;
 
 void TouchButtonPanel::Awake()
 {
-    buttonLayerMask = 1 << E::LayerMask::NameToLayer(Durnex::NewString(GameNames::kTouchButtonsLayer));
+    // A project without the layer leaves the mask empty rather than shifting
+    // by -1.
+    const int32_t layer = E::LayerMask::NameToLayer(Durnex::NewString(GameNames::kTouchButtonsLayer));
+    buttonLayerMask = layer >= 0 && layer < 32 ? static_cast<int32_t>(1U << static_cast<uint32_t>(layer)) : 0;
 }
 
 float TouchButtonPanel::RoundHalfEven(float value)

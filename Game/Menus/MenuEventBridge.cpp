@@ -11,7 +11,14 @@ Durnex::Event<void()>* EventOf(MenuEvent event)
     case MenuEvent::kSoundOn: return &SoundToggle::SoundOn;
     case MenuEvent::kMusicOff: return &MusicToggle::MusicOff;
     case MenuEvent::kMusicOn: return &MusicToggle::MusicOn;
-    case MenuEvent::kAreaBossDefeated: return nullptr;
+    // The game core's names of the touch-controls editing events are the
+    // menus' buttons: the pause menu's controls button starts the editing,
+    // the layout button ends it (and the layout saves), the reset button
+    // puts the buttons back.
+    case MenuEvent::kControlsEditStarted: return &PauseControlsButton::ControlsRequested;
+    case MenuEvent::kControlsEditFinished: return &ControlsLayoutButton::LayoutEditRequested;
+    case MenuEvent::kControlsResetRequested: return &LayoutResetButton::ResetRequested;
+    default: return nullptr;
     }
     return nullptr;
 }

@@ -572,6 +572,50 @@ TEST_F(HudButtonTest, PauseResumeRestartAndQuitActOnlyInTheirHudStateAndClickWit
     EXPECT_EQ(Sounds(), Strings{"hud"});
 }
 
+namespace
+{
+std::vector<std::string>& EditingEvents()
+{
+    static std::vector<std::string> s_Heard;
+    return s_Heard;
+}
+void OnEditStarted() { EditingEvents().push_back("EditStarted"); }
+void OnEditFinished() { EditingEvents().push_back("EditFinished"); }
+void OnResetAsked() { EditingEvents().push_back("ResetRequested"); }
+} // namespace
+
+// The game core's touch controls hear their editing events through the
+// menus' bridge: the pause menu's controls button starts the editing, the
+// layout button ends it, the reset button puts the buttons back.
+TEST_F(HudButtonTest, TheControlsButtonsReachTheGameCoresEditingEventsThroughTheBridge)
+{
+    using A = MenuEventSource::Handler;
+    SetMenuEventSource(&MenuEventBridge::Get());
+    EditingEvents().clear();
+    const Ref<A> started = ScriptValue([] { return A::Create<&OnEditStarted>(); });
+    const Ref<A> finished = ScriptValue([] { return A::Create<&OnEditFinished>(); });
+    const Ref<A> reset = ScriptValue([] { return A::Create<&OnResetAsked>(); });
+    AddMenuHandler(MenuEvent::kControlsEditStarted, started);
+    AddMenuHandler(MenuEvent::kControlsEditFinished, finished);
+    AddMenuHandler(MenuEvent::kControlsResetRequested, reset);
+    Ref<PauseButton> pause = MakeButton<PauseButton>("Pause");
+    Ref<PauseControlsButton> controls = MakeButton<PauseControlsButton>("PauseControls");
+    Ref<ControlsLayoutButton> layout = MakeButton<ControlsLayoutButton>("Layout");
+    Ref<LayoutResetButton> resetButton = MakeButton<LayoutResetButton>("LayoutReset");
+    Send(pause, InputEvent::Tap);
+    Send(controls, InputEvent::Tap);
+    Send(resetButton, InputEvent::Tap);
+    Send(layout, InputEvent::Tap);
+    EXPECT_EQ(EditingEvents(), (Strings{"EditStarted", "ResetRequested", "EditFinished"}));
+    RemoveMenuHandler(MenuEvent::kControlsEditStarted, started);
+    RemoveMenuHandler(MenuEvent::kControlsEditFinished, finished);
+    RemoveMenuHandler(MenuEvent::kControlsResetRequested, reset);
+    Send(controls, InputEvent::Tap);
+    EXPECT_EQ(EditingEvents().size(), 3u) << "removed handlers hear nothing";
+    SetMenuEventSource(&FakeMenuEvents::Get());
+    std::vector<std::string>().swap(EditingEvents());
+}
+
 TEST_F(HudButtonTest, OnlyTheFirstResultsButtonTappedActsAndTheHintsActOnce)
 {
     Ref<ResultsMenuButton> menu = MakeButton<ResultsMenuButton>("ResultsMenu");

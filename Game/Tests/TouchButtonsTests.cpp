@@ -59,6 +59,20 @@ TEST_F(TouchActionButtonsTest, StartWiresTheControlsAndHidesTheHandles)
     EXPECT_TRUE(ActiveSelf(m_Panel->attackButton)) << "only the first level holds buttons back";
 }
 
+// A project without the buttons' layer: the panel's mask is empty, never a
+// shift by -1.
+class TouchPanelWithoutLayerTest : public LevelObjectTest
+{
+};
+
+TEST_F(TouchPanelWithoutLayerTest, AProjectWithoutTheButtonsLayerGivesAnEmptyMask)
+{
+    Ref<E::GameObject> holder = MakeObject("Panel", E::Vector3{0, 0, 0});
+    Ref<TouchActionButtons> panel = ScriptValue([&] { return holder->AddComponent<TouchActionButtons>(); });
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->buttonLayerMask, 0);
+}
+
 TEST_F(TouchActionButtonsTest, APressPicksTheNearestButtonWithinReach)
 {
     Build();
