@@ -143,7 +143,7 @@ void VirtualScreen::RelayInPlace(void* self, POINTER_INFO& ptr)
     static_cast<VirtualScreen*>(self)->OnControlInput(ptr);
 }
 
-void VirtualScreen::HearInput(void* self, POINTER_INFO ptr)
+void VirtualScreen::HearInput(void* self, POINTER_INFO& ptr)
 {
     static_cast<VirtualScreen*>(self)->OnControlInput(ptr);
 }

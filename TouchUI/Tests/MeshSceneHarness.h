@@ -108,7 +108,7 @@ struct HeardPointers
     static constexpr int kMax = 16;
     int count = 0;
     POINTER_INFO records[kMax];
-    static void Heard(void* self, POINTER_INFO ptr)
+    static void Heard(void* self, POINTER_INFO& ptr)
     {
         auto* me = static_cast<HeardPointers*>(self);
         if (me->count < kMax)
