@@ -102,7 +102,7 @@ inline void RegisterKitImage(Durnex::Image* image)
         .Build();
 }
 
-// Records what a control's input callbacks hear (after the relays).
+// Records what a control's input callbacks hear (after the screen's own).
 struct HeardPointers
 {
     static constexpr int kMax = 16;

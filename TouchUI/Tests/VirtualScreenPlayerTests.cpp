@@ -8,6 +8,7 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Physics.h"
 #include "TouchUI/Input/VirtualScreen.h"
+#include "TouchUI/Panels/InteractivePanel.h"
 #include "TouchUI/Tests/MeshSceneHarness.h"
 
 namespace mesh_scene
@@ -96,6 +97,15 @@ protected:
             sprite->anchor = SpriteAnchor::MiddleCenter;
             sprite->invokeTarget = target;
             sprite->invokeMethod = "OnClicked";
+            // And an interactive panel with a box of 80 x 40 down and left
+            // of it, at the screen camera's point (212, 106).
+            GameObject& board = scene.MakeGameObject("Board", Vector3f(kInnerX - kSpriteX, -kSpriteY, 0), false);
+            board.GetTransform()->SetParent(inner.GetTransform());
+            made.push_back(&board);
+            ASSERT_NE(WriteControl<InteractivePanel>(scene, board, "InteractivePanel"), nullptr);
+            auto& box = scene.AddComponent<BoxCollider>(board);
+            box.SetSize(Vector3f(80, 40, 1));
+            box.SetIsTrigger(true);
         }
 
         GameObject& surface = scene.MakeGameObject("Surface", Vector3f(0, 0, 0), false);
@@ -135,6 +145,15 @@ protected:
         OrvelEngine::RaycastHit hit{};
         EXPECT_TRUE(OrvelEngine::Physics::Raycast(OrvelEngine::Vector3{x, y, -10}, OrvelEngine::Vector3{0, 0, 1}, hit, 100.0F, -1));
         return hit;
+    }
+    // The main camera's screen point that shows the screen camera's point
+    // (x, y) away from its centre.
+    static OrvelEngine::Vector3 OnSurface(float x, float y)
+    {
+        const float u = (kScreenCameraWidth / 2 + x) / kScreenCameraWidth;
+        const float v = (kScreenCameraHeight / 2 + y) / kScreenCameraHeight;
+        return OrvelEngine::Vector3{kScreenWidth / 2 - kSurfaceHalfWidth + 2 * kSurfaceHalfWidth * u,
+                                    kScreenHeight / 2 - kSurfaceHalfHeight + 2 * kSurfaceHalfHeight * v, 0.0F};
     }
     bool CameraOn() { return m_Screen->screenCamera->get_ownerGameObject()->get_activeSelf(); }
     void RunFor(double seconds)
@@ -210,7 +229,7 @@ TEST_F(VirtualScreenPlayerTest, ASpriteButtonBehindTheSurfaceHandlesTheRecordInT
     Button* sprite = SceneLoadSupport::Loaded<Button>("Button");
     ASSERT_NE(target, nullptr);
     ASSERT_NE(sprite, nullptr);
-    ASSERT_EQ(m_Screen->controls.size(), 2U) << "both buttons below the control root registered";
+    ASSERT_EQ(m_Screen->controls.size(), 3U) << "both buttons and the panel below the control root registered";
     HeardPointers heard;
     sprite->AddInputDelegate(heard.Entry());
     Frame();
@@ -218,11 +237,8 @@ TEST_F(VirtualScreenPlayerTest, ASpriteButtonBehindTheSurfaceHandlesTheRecordInT
 
     // The screen camera's point (812, 406) is (0.793, 0.793) of the surface,
     // which the main camera shows at (629.2, 442.6).
-    const float u = (kScreenCameraWidth / 2 + kSpriteX) / kScreenCameraWidth;
-    const float v = (kScreenCameraHeight / 2 + kSpriteY) / kScreenCameraHeight;
-    const float x = kScreenWidth / 2 - kSurfaceHalfWidth + 2 * kSurfaceHalfWidth * u;
-    const float y = kScreenHeight / 2 - kSurfaceHalfHeight + 2 * kSurfaceHalfHeight * v;
-    const int finger = m_Touches->Down(x, y);
+    const OrvelEngine::Vector3 at = OnSurface(kSpriteX, kSpriteY);
+    const int finger = m_Touches->Down(at.x, at.y);
     Frame();
     EXPECT_EQ(sprite->shownState, kButtonActive);
     m_Touches->Lift(finger);
@@ -242,6 +258,31 @@ TEST_F(VirtualScreenPlayerTest, ASpriteButtonBehindTheSurfaceHandlesTheRecordInT
     for (int i = 0; i < 3; ++i)
         Frame();
     EXPECT_EQ(target->calls, 1) << "the sprite button acted on the tap";
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+TEST_F(VirtualScreenPlayerTest, APanelBehindTheSurfaceHearsTheRecordInTheScreenCamerasTerms)
+{
+    ASSERT_NO_FATAL_FAILURE(Load(false, true));
+    InteractivePanel* panel = SceneLoadSupport::Loaded<InteractivePanel>("InteractivePanel");
+    ASSERT_NE(panel, nullptr);
+    HeardPointers heard;
+    panel->AddInputDelegate(heard.Entry());
+    Frame();
+    const OrvelEngine::Vector3 at = OnSurface(-kSpriteX, -kSpriteY);
+    const int finger = m_Touches->Down(at.x, at.y);
+    Frame();
+    m_Touches->Lift(finger);
+    Frame();
+    ASSERT_EQ(heard.Kinds(), (std::vector<InputEvent>{InputEvent::Press, InputEvent::Tap}));
+    for (int i = 0; i < heard.count; ++i)
+    {
+        const POINTER_INFO& ptr = heard.records[i];
+        EXPECT_EQ(ptr.camera, m_Screen->screenCamera.Get()) << i;
+        EXPECT_NEAR(ptr.pointerPos.x, kScreenCameraWidth / 2 - kSpriteX, 0.5F) << i;
+        EXPECT_NEAR(ptr.pointerPos.y, kScreenCameraHeight / 2 - kSpriteY, 0.5F) << i;
+        EXPECT_EQ(ptr.hit.m_Collider.Get(), panel->get_gameObject()->GetComponent<OrvelEngine::Collider>().Get()) << i;
+    }
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 
