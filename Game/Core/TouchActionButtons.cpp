@@ -44,9 +44,9 @@ void TouchActionButtons::Start()
     SetActive(attackHandle, false);
     SetActive(rangedHandle, false);
     for (int i = 0; i < 3; ++i)
-        AddInputDelegate(m_Controls[i], KitCallbackTo<&TouchActionButtons::OnButtonInput, TouchActionButtons, POINTER_INFO>(this));
+        AddInputDelegate(m_Controls[i], KitCallbackTo<&TouchActionButtons::OnButtonInput, TouchActionButtons, POINTER_INFO&>(this));
     for (int i = 3; i < 6; ++i)
-        AddInputDelegate(m_Controls[i], KitCallbackTo<&TouchActionButtons::OnHandleInput, TouchActionButtons, POINTER_INFO>(this));
+        AddInputDelegate(m_Controls[i], KitCallbackTo<&TouchActionButtons::OnHandleInput, TouchActionButtons, POINTER_INFO&>(this));
 
     // The first play of the first level teaches the buttons one by one; the
     // flag is stored before they show, so leaving early does not repeat it.
@@ -93,8 +93,8 @@ void TouchActionButtons::OnDestroy()
     {
         if (m_Controls[i] == nullptr || !holders[i])
             continue;
-        RemoveInputDelegate(m_Controls[i], KitCallbackTo<&TouchActionButtons::OnButtonInput, TouchActionButtons, POINTER_INFO>(this));
-        RemoveInputDelegate(m_Controls[i], KitCallbackTo<&TouchActionButtons::OnHandleInput, TouchActionButtons, POINTER_INFO>(this));
+        RemoveInputDelegate(m_Controls[i], KitCallbackTo<&TouchActionButtons::OnButtonInput, TouchActionButtons, POINTER_INFO&>(this));
+        RemoveInputDelegate(m_Controls[i], KitCallbackTo<&TouchActionButtons::OnHandleInput, TouchActionButtons, POINTER_INFO&>(this));
     }
 }
 
@@ -113,7 +113,7 @@ void TouchActionButtons::ClearFlags()
     input->rangedFlag = false;
 }
 
-void TouchActionButtons::OnButtonInput(POINTER_INFO ptr)
+void TouchActionButtons::OnButtonInput(POINTER_INFO& ptr)
 {
     FindNearest(ptr.hit.get_hitPoint());
     const int32_t kind = static_cast<int32_t>(ptr.eventKind);
@@ -155,7 +155,7 @@ void TouchActionButtons::OnButtonInput(POINTER_INFO ptr)
     touched = nullptr;
 }
 
-void TouchActionButtons::OnHandleInput(POINTER_INFO ptr)
+void TouchActionButtons::OnHandleInput(POINTER_INFO& ptr)
 {
     FindNearest(ptr.hit.get_hitPoint());
     const TransformRef targets[3] = {jumpHandleTarget, attackHandleTarget, rangedHandleTarget};

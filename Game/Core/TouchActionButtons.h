@@ -38,8 +38,8 @@ public:
     void OnDestroy();
 
     // Kit input handlers.
-    void OnButtonInput(POINTER_INFO ptr);
-    void OnHandleInput(POINTER_INFO ptr);
+    void OnButtonInput(POINTER_INFO& ptr);
+    void OnHandleInput(POINTER_INFO& ptr);
 
     void EnterEditMode();
     void LeaveEditMode();

@@ -26,9 +26,9 @@ void TouchMoveButtons::Start()
     SetActive(leftHandle, false);
     SetActive(rightHandle, false);
     for (int i = 0; i < 2; ++i)
-        AddInputDelegate(m_Controls[i], KitCallbackTo<&TouchMoveButtons::OnButtonInput, TouchMoveButtons, POINTER_INFO>(this));
+        AddInputDelegate(m_Controls[i], KitCallbackTo<&TouchMoveButtons::OnButtonInput, TouchMoveButtons, POINTER_INFO&>(this));
     for (int i = 2; i < 4; ++i)
-        AddInputDelegate(m_Controls[i], KitCallbackTo<&TouchMoveButtons::OnHandleInput, TouchMoveButtons, POINTER_INFO>(this));
+        AddInputDelegate(m_Controls[i], KitCallbackTo<&TouchMoveButtons::OnHandleInput, TouchMoveButtons, POINTER_INFO&>(this));
 }
 
 void TouchMoveButtons::OnEnable()
@@ -63,12 +63,12 @@ void TouchMoveButtons::OnDestroy()
     {
         if (m_Controls[i] == nullptr || !holders[i])
             continue;
-        RemoveInputDelegate(m_Controls[i], KitCallbackTo<&TouchMoveButtons::OnButtonInput, TouchMoveButtons, POINTER_INFO>(this));
-        RemoveInputDelegate(m_Controls[i], KitCallbackTo<&TouchMoveButtons::OnHandleInput, TouchMoveButtons, POINTER_INFO>(this));
+        RemoveInputDelegate(m_Controls[i], KitCallbackTo<&TouchMoveButtons::OnButtonInput, TouchMoveButtons, POINTER_INFO&>(this));
+        RemoveInputDelegate(m_Controls[i], KitCallbackTo<&TouchMoveButtons::OnHandleInput, TouchMoveButtons, POINTER_INFO&>(this));
     }
 }
 
-void TouchMoveButtons::OnButtonInput(POINTER_INFO ptr)
+void TouchMoveButtons::OnButtonInput(POINTER_INFO& ptr)
 {
     FindNearest(ptr.hit.get_hitPoint());
     const int32_t kind = static_cast<int32_t>(ptr.eventKind);
@@ -109,7 +109,7 @@ void TouchMoveButtons::OnButtonInput(POINTER_INFO ptr)
     touched = nullptr;
 }
 
-void TouchMoveButtons::OnHandleInput(POINTER_INFO ptr)
+void TouchMoveButtons::OnHandleInput(POINTER_INFO& ptr)
 {
     FindNearest(ptr.hit.get_hitPoint());
     const TransformRef targets[2] = {leftHandleTarget, rightHandleTarget};

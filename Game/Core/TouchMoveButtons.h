@@ -27,8 +27,8 @@ public:
     void OnDisable();
     void OnDestroy();
 
-    void OnButtonInput(POINTER_INFO ptr);
-    void OnHandleInput(POINTER_INFO ptr);
+    void OnButtonInput(POINTER_INFO& ptr);
+    void OnHandleInput(POINTER_INFO& ptr);
 
     void EnterEditMode();
     void LeaveEditMode();

@@ -110,14 +110,14 @@ void MenuButton::Start()
         LogError("A menu button script has no kit control on its object.");
         return;
     }
-    control->AddInputDelegate(KitCallbackTo<&MenuButton::HandleInput, MenuButton, POINTER_INFO>(this));
+    control->AddInputDelegate(KitCallbackTo<&MenuButton::HandleInput, MenuButton, POINTER_INFO&>(this));
     m_Control = control;
 }
 
 void MenuButton::OnDestroy()
 {
     if (m_Control)
-        m_Control->RemoveInputDelegate(KitCallbackTo<&MenuButton::HandleInput, MenuButton, POINTER_INFO>(this));
+        m_Control->RemoveInputDelegate(KitCallbackTo<&MenuButton::HandleInput, MenuButton, POINTER_INFO&>(this));
     m_Control = nullptr;
 }
 
@@ -165,7 +165,7 @@ void MenuButton::FocusOnEvent()
     navigator->Select(get_ownerGameObject());
 }
 
-void MenuButton::HandleInput(POINTER_INFO ptr)
+void MenuButton::HandleInput(POINTER_INFO& ptr)
 {
     if (ptr.eventKind != ActsOn() || !MayAct())
         return;

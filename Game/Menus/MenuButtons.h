@@ -32,7 +32,7 @@ public:
     // A script removed before its control: the control forgets it.
     void OnDestroy();
     // The kit calls it with each pointer event of the control.
-    void HandleInput(POINTER_INFO ptr);
+    void HandleInput(POINTER_INFO& ptr);
     // A focus hook's event: the focus to this control, when the hook's condition holds.
     void FocusOnEvent();
     void OnConnectionChanged(bool connected);

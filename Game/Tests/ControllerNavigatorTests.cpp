@@ -450,7 +450,7 @@ TEST_F(ControllerNavigatorTest, ATouchSwitchesNavigationOffBeforeTheAxisIsReadAn
 struct RecordingMenuControlSink
 {
     std::vector<int32_t> kinds;
-    void Note(POINTER_INFO ptr) { kinds.push_back(static_cast<int32_t>(ptr.eventKind)); }
+    void Note(POINTER_INFO& ptr) { kinds.push_back(static_cast<int32_t>(ptr.eventKind)); }
 };
 
 class PressTest : public ControllerNavigatorTest
@@ -493,7 +493,7 @@ TEST_F(PressTest, SubmitOnANonRepeatingButtonShowsItPressedBlocksInputClicksOnce
     Ref<E::AudioClip> click = MakeClip("Click", 0.1F);
     ClickSource(button, click);
     Step();
-    Script([&] { button->AddInputDelegate(KitCallbackTo<&RecordingMenuControlSink::Note, RecordingMenuControlSink, POINTER_INFO>(&m_Sink)); });
+    Script([&] { button->AddInputDelegate(KitCallbackTo<&RecordingMenuControlSink::Note, RecordingMenuControlSink, POINTER_INFO&>(&m_Sink)); });
     PressSubmit();
     EXPECT_TRUE(m_Navigator->busy);
     EXPECT_TRUE(UIManager::blockInput);
@@ -526,7 +526,7 @@ TEST_F(PressTest, SubmitTapsAFocusedControlThatIsNoButtonAndKeepsItsHoverLook)
         holder->AddComponent<NavNode>()->selectOnStart = true;
     });
     Step();
-    Script([&] { toggle->AddInputDelegate(KitCallbackTo<&RecordingMenuControlSink::Note, RecordingMenuControlSink, POINTER_INFO>(&m_Sink)); });
+    Script([&] { toggle->AddInputDelegate(KitCallbackTo<&RecordingMenuControlSink::Note, RecordingMenuControlSink, POINTER_INFO&>(&m_Sink)); });
     PressSubmit();
     EXPECT_EQ(m_Sink.kinds, (std::vector<int32_t>{kTap, kMove})) << "at once, no press sequence";
     EXPECT_FALSE(m_Navigator->busy);
@@ -537,7 +537,7 @@ TEST_F(PressTest, ARepeatingButtonIsPressedOnTheWayDownAndReleasedOnTheWayUp)
     MakeNavigator();
     Ref<Button> button = MakeButton("Hold", true);
     Step();
-    Script([&] { button->AddInputDelegate(KitCallbackTo<&RecordingMenuControlSink::Note, RecordingMenuControlSink, POINTER_INFO>(&m_Sink)); });
+    Script([&] { button->AddInputDelegate(KitCallbackTo<&RecordingMenuControlSink::Note, RecordingMenuControlSink, POINTER_INFO&>(&m_Sink)); });
     PressSubmit();
     EXPECT_EQ(m_Sink.kinds, std::vector<int32_t>{kPress});
     EXPECT_FALSE(m_Navigator->busy);

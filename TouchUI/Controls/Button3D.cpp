@@ -195,7 +195,6 @@ void Button3D::OnInputRef(POINTER_INFO& ptr)
         ControlBase::OnInputRef(ptr);
         return;
     }
-    pointerRelay.Invoke(ptr);
     inputDelegate.Invoke(ptr);
     // A callback may have disabled the button.
     if (!usable)

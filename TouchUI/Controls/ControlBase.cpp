@@ -88,7 +88,6 @@ void ControlBase::Finalize()
     dragDropHandler.reset();
     inputDelegate = InputDelegate();
     changeDelegate = ChangeDelegate();
-    pointerRelay = InPlacePointerRelay();
     std::string().swap(text);
 }
 

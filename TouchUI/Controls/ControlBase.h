@@ -28,10 +28,6 @@ class Collider;
 class TransitionGroup;
 class ControlBase;
 
-// Rewrites a pointer record in place before the control handles it (the
-// virtual screen turns records into its screen camera's terms this way).
-typedef KitCallbackList<POINTER_INFO&> InPlacePointerRelay;
-
 // The edit-time copy of a control's text and its depth offset.
 class ControlBaseSnapshot
 {
@@ -71,7 +67,6 @@ public:
     float dragLift;
     int32_t returnEasing;
     float returnDuration;
-    InPlacePointerRelay pointerRelay;
 
     // The text as scenes carry it (null outside serialization).
     Durnex::Ref<System::String> savedText;
@@ -126,9 +121,6 @@ public:
     virtual void SetChangeDelegate(ChangeDelegate::Entry d) { changeDelegate.Set(d); }
     virtual void AddChangeDelegate(ChangeDelegate::Entry d) { changeDelegate.Add(d); }
     virtual void RemoveChangeDelegate(ChangeDelegate::Entry d) { changeDelegate.Remove(d); }
-    // Relays that rewrite the record before the control reads it.
-    void SetInPlaceRelay(InPlacePointerRelay::Entry d) { pointerRelay.Set(d); }
-    void RemoveInPlaceRelay(InPlacePointerRelay::Entry d) { pointerRelay.Remove(d); }
 
     // Copying.
     virtual void Copy(IUIObject* source) { CopyWithFlags(source, kCopyEveryPart); }
@@ -182,6 +174,7 @@ public:
     void SetPointerRelay(PointerRelayDelegate::Entry d) { dragDropHandler->SetPointerRelayDelegate(d); }
     void AddPointerRelay(PointerRelayDelegate::Entry d) { dragDropHandler->AddPointerRelayDelegate(d); }
     void RemovePointerRelay(PointerRelayDelegate::Entry d) { dragDropHandler->RemovePointerRelayDelegate(d); }
+    const PointerRelayDelegate& GetPointerRelay() { return dragDropHandler->GetPointerRelayDelegate(); }
 
     // The text's host.
     void OnHostedTextChanged(BitmapText&) override {}

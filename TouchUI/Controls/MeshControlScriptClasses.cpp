@@ -7,6 +7,8 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/ColliderKinds.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "TouchUI/Controls/Button3D.h"
 #include "TouchUI/Controls/RadioButton3D.h"
 #include "TouchUI/Controls/ToggleButton3D.h"
@@ -112,6 +114,8 @@ void RegisterMeshControlClasses(Durnex::Image* image)
     screen.Parent(durnexBehaviour);
     if (control != nullptr)
         screen.Implements(control);
+    // Its surface is the mesh collider: adding a screen adds one.
+    screen.Attribute(Attr<OrvelEngine::NeedsComponentAttribute>(TypeOf<OrvelEngine::MeshCollider>()));
     screen.Field("layers", &VirtualScreen::layers)
         .Field("rayLength", &VirtualScreen::rayLength)
         .Field("autoRegister", &VirtualScreen::autoRegister)

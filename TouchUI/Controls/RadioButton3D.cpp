@@ -212,7 +212,6 @@ void RadioButton3D::OnInputRef(POINTER_INFO& ptr)
         return;
     if (usable)
     {
-        pointerRelay.Invoke(ptr);
         inputDelegate.Invoke(ptr);
         if (!usable)
         {

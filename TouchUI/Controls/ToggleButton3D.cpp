@@ -173,7 +173,6 @@ void ToggleButton3D::OnInputRef(POINTER_INFO& ptr)
         return;
     if (usable)
     {
-        pointerRelay.Invoke(ptr);
         inputDelegate.Invoke(ptr);
         if (!usable)
         {

@@ -5,5 +5,5 @@
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/Input/KitCallbackList.h"
 
-typedef KitCallbackList<POINTER_INFO> InputDelegate;
+typedef KitCallbackList<POINTER_INFO&> InputDelegate;
 typedef KitCallbackList<IUIObject*> ChangeDelegate;

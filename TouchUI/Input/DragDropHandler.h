@@ -26,7 +26,7 @@ public:
 };
 
 typedef KitCallbackList<KitoDragDropParams> DragDropDelegate;
-typedef KitCallbackList<POINTER_INFO> PointerRelayDelegate;
+typedef KitCallbackList<POINTER_INFO&> PointerRelayDelegate;
 typedef KitCallbackList<POINTER_INFO> DragPosUpdateDelegate;
 
 // A plane as normal and distance from the origin along it.

@@ -10,6 +10,7 @@
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/IUIListObject.h"
+#include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
 using namespace OrvelEngine;
@@ -138,45 +139,51 @@ void VirtualScreen::DisableSleep()
 
 // --- Controls -----------------------------------------------------------------------
 
-void VirtualScreen::RelayInPlace(void* self, POINTER_INFO& ptr)
+void VirtualScreen::HearInput(void* self, POINTER_INFO& ptr)
 {
     static_cast<VirtualScreen*>(self)->OnControlInput(ptr);
 }
 
-void VirtualScreen::HearInput(void* self, POINTER_INFO ptr)
+namespace
 {
-    static_cast<VirtualScreen*>(self)->OnControlInput(ptr);
+// The controls invoke their input callbacks on the record they handle, so
+// the surface's callback rewrites what the control goes on to read.
+template<class Control>
+void ListenTo(Control& control, InputDelegate::Entry heard, bool listen)
+{
+    if (listen)
+    {
+        control.AddInputDelegate(heard);
+        control.SetPointerRelay(heard);
+    }
+    else
+    {
+        control.RemoveInputDelegate(heard);
+        control.RemovePointerRelay(heard);
+    }
 }
+} // namespace
 
 void VirtualScreen::Listen(IUIObject* control, bool listen)
 {
-    // Mesh controls let the surface rewrite the record they read; the
-    // others pass their callbacks a copy, which the surface still hears.
-    if (auto* mesh = dynamic_cast<ControlBase*>(control))
-    {
-        if (listen)
-            mesh->SetInPlaceRelay({this, &VirtualScreen::RelayInPlace});
-        else
-            mesh->RemoveInPlaceRelay({this, &VirtualScreen::RelayInPlace});
-        return;
-    }
     const InputDelegate::Entry heard{this, &VirtualScreen::HearInput};
-    if (auto* sprite = dynamic_cast<SpriteControlBase*>(control))
-    {
-        if (listen)
-        {
-            sprite->AddInputDelegate(heard);
-            sprite->SetPointerRelay(heard);
-        }
-        else
-            sprite->RemoveInputDelegate(heard);
-    }
+    if (auto* mesh = dynamic_cast<ControlBase*>(control))
+        ListenTo(*mesh, heard, listen);
+    else if (auto* sprite = dynamic_cast<SpriteControlBase*>(control))
+        ListenTo(*sprite, heard, listen);
     else if (auto* panel = dynamic_cast<UIPanelBase*>(control))
     {
         if (listen)
             panel->AddInputDelegate(heard);
         else
             panel->RemoveInputDelegate(heard);
+    }
+    else if (auto* list = dynamic_cast<ScrollList*>(control))
+    {
+        if (listen)
+            list->AddInputDelegate(heard);
+        else
+            list->RemoveInputDelegate(heard);
     }
 }
 

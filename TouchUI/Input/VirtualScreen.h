@@ -83,6 +83,5 @@ private:
     void CancelSleep();
     void StartSleep();
     void Listen(IUIObject* control, bool listen);
-    static void RelayInPlace(void* self, POINTER_INFO& ptr);
-    static void HearInput(void* self, POINTER_INFO ptr);
+    static void HearInput(void* self, POINTER_INFO& ptr);
 };

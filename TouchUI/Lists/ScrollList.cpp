@@ -900,7 +900,7 @@ void ScrollList::OnSliderChanged(void* self, IUIObject* control)
     list->ApplyScrollPosition(bar->get_Value());
 }
 
-void ScrollList::OnSliderInput(void* self, POINTER_INFO ptr)
+void ScrollList::OnSliderInput(void* self, POINTER_INFO& ptr)
 {
     auto* list = static_cast<ScrollList*>(self);
     if (list->snapToItems

@@ -259,7 +259,7 @@ public:
     void SnapToNearestItem();
     // The scroll bar's callbacks, registered on the slider at start.
     static void OnSliderChanged(void* self, IUIObject* slider);
-    static void OnSliderInput(void* self, POINTER_INFO ptr);
+    static void OnSliderInput(void* self, POINTER_INFO& ptr);
 
     // Items.
     void InsertItem(IUIListObject* item, int32_t position, const std::string* text, bool ease);

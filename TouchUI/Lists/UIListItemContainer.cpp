@@ -427,7 +427,6 @@ void ListItemContainer::OnInput(POINTER_INFO ptr)
     if (usable)
     {
         ApplyTapTest(ptr);
-        pointerRelay.Invoke(ptr);
         inputDelegate.Invoke(ptr);
         PassToList(ptr, true);
         POINTER_INFO upward = ptr;

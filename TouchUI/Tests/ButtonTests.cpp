@@ -312,7 +312,7 @@ TEST_F(ButtonTest, AnInputCallbackThatDisablesTheButtonStopsTheChangeAndAction)
     struct Disabler
     {
         Button* button;
-        static void Heard(void* self, POINTER_INFO ptr)
+        static void Heard(void* self, POINTER_INFO& ptr)
         {
             if (ptr.eventKind == E::Tap)
                 static_cast<Disabler*>(self)->button->set_isUsable(false);
@@ -328,6 +328,38 @@ TEST_F(ButtonTest, AnInputCallbackThatDisablesTheButtonStopsTheChangeAndAction)
     EXPECT_TRUE(controls.invokes.empty());
     EXPECT_EQ(Plays(click), 0);
     EXPECT_EQ(panel.received.size(), 2U) << "both events went up";
+}
+
+// The callbacks of one chain share the button's record: what an earlier one
+// changes, the later ones and the button itself see.
+struct PressToTap
+{
+    static void Heard(void*, POINTER_INFO& ptr)
+    {
+        if (ptr.eventKind == E::Press)
+            ptr.eventKind = E::Tap;
+    }
+    InputDelegate::Entry Entry() { return {this, &PressToTap::Heard}; }
+};
+
+TEST_F(ButtonTest, AnEarlierInputCallbackChangesTheRecordForTheLaterOnesAndTheButton)
+{
+    FakeControlObject& panelObject = controls.NewObject("Panel");
+    RecordingContainer panel(panelObject);
+    Button& button = MakeButton();
+    button.set_Container(&panel);
+    PressToTap rewrite;
+    CallbackLog log;
+    button.AddInputDelegate(rewrite.Entry());
+    button.AddInputDelegate(log.InputEntry());
+    button.AddChangeDelegate(log.ChangeEntry());
+    Send(button, E::Press, kPointerTouch);
+    EXPECT_EQ(log.inputKinds, std::vector<InputEvent>{E::Tap}) << "the second callback sees the changed kind";
+    EXPECT_EQ(button.shownState, 0) << "the button handled a tap, not a press";
+    EXPECT_EQ(Plays(click), 1);
+    EXPECT_EQ(log.changes, 1);
+    ASSERT_EQ(panel.received.size(), 1U);
+    EXPECT_EQ(panel.received[0].eventKind, E::Tap) << "the container gets the changed record";
 }
 
 TEST_F(ButtonTest, LayersShowTheirStateAnimationAndHideWhereTheyHaveNone)

@@ -58,7 +58,7 @@ struct CallbackLog
     int inputs = 0;
     std::vector<InputEvent> inputKinds;
     static void Changed(void* self, IUIObject*) { ++static_cast<CallbackLog*>(self)->changes; }
-    static void Input(void* self, POINTER_INFO ptr)
+    static void Input(void* self, POINTER_INFO& ptr)
     {
         ++static_cast<CallbackLog*>(self)->inputs;
         static_cast<CallbackLog*>(self)->inputKinds.push_back(ptr.eventKind);

@@ -269,6 +269,27 @@ TEST_F(MeshControlTest, Button3DByTouchPressesAndActsOnTheTap)
     EXPECT_EQ(heard.seen, std::vector<IUIObject*>{&button});
 }
 
+TEST_F(MeshControlTest, Button3DHandlesTheRecordItsInputCallbacksChanged)
+{
+    Button3D& button = MakeButton();
+    struct PressToTap
+    {
+        static void Heard(void*, POINTER_INFO& ptr)
+        {
+            if (ptr.eventKind == E::Press)
+                ptr.eventKind = E::Tap;
+        }
+    } rewrite;
+    std::vector<InputEvent> later;
+    button.AddInputDelegate({&rewrite, &PressToTap::Heard});
+    button.AddInputDelegate(
+        {&later, [](void* kinds, POINTER_INFO& ptr) { static_cast<std::vector<InputEvent>*>(kinds)->push_back(ptr.eventKind); }});
+    Send(button, E::Press, kPointerTouch, button.collider);
+    EXPECT_EQ(later, std::vector<InputEvent>{E::Tap});
+    EXPECT_EQ(button.shownState, 0) << "acted on as a tap";
+    EXPECT_EQ(Plays(click), 1);
+}
+
 TEST_F(MeshControlTest, Button3DByMouseHoversWithOneSound)
 {
     Button3D& button = MakeButton();

@@ -102,13 +102,13 @@ inline void RegisterKitImage(Durnex::Image* image)
         .Build();
 }
 
-// Records what a control's input callbacks hear (after the relays).
+// Records what a control's input callbacks hear (after the screen's own).
 struct HeardPointers
 {
     static constexpr int kMax = 16;
     int count = 0;
     POINTER_INFO records[kMax];
-    static void Heard(void* self, POINTER_INFO ptr)
+    static void Heard(void* self, POINTER_INFO& ptr)
     {
         auto* me = static_cast<HeardPointers*>(self);
         if (me->count < kMax)

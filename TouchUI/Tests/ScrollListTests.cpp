@@ -469,7 +469,7 @@ TEST_F(ScrollListTest, ATapWithinTheThresholdStaysATapAndALongerOneBecomesARelea
     struct Seen
     {
         std::vector<POINTER_INFO> records;
-        static void Input(void* self, POINTER_INFO ptr) { static_cast<Seen*>(self)->records.push_back(ptr); }
+        static void Input(void* self, POINTER_INFO& ptr) { static_cast<Seen*>(self)->records.push_back(ptr); }
     } seen;
     list->AddInputDelegate({&seen, &Seen::Input});
     POINTER_INFO ptr;

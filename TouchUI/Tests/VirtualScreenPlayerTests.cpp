@@ -8,6 +8,7 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Physics.h"
 #include "TouchUI/Input/VirtualScreen.h"
+#include "TouchUI/Panels/InteractivePanel.h"
 #include "TouchUI/Tests/MeshSceneHarness.h"
 
 namespace mesh_scene
@@ -16,7 +17,12 @@ namespace
 {
 constexpr float kInnerX = 5000.0F;
 constexpr float kSurfaceHalfWidth = 200.0F;
+constexpr float kScreenCameraWidth = 1024.0F;
+constexpr float kScreenCameraHeight = 512.0F;
 constexpr float kSurfaceHalfHeight = 100.0F;
+// Where the sprite button stands before the screen camera (its centre).
+constexpr float kSpriteX = 300.0F;
+constexpr float kSpriteY = 150.0F;
 
 class VirtualScreenPlayerTest : public MeshSceneHarness
 {
@@ -44,7 +50,7 @@ protected:
     // screen camera at x = 5000 (one unit per pixel of its texture) and a
     // 3D button of 100 x 100 before it; and, when asked, a second screen
     // that lacks its mesh collider, to the right of the surface.
-    void WriteScene(const std::string& fileName, bool sleepWhenIdle)
+    void WriteScene(const std::string& fileName, bool sleepWhenIdle, bool withSpriteButton)
     {
         SceneFileBuilder scene;
         std::vector<GameObject*> made;
@@ -77,6 +83,30 @@ protected:
         ASSERT_NE(button, nullptr);
         button->invokeTarget = target;
         button->invokeMethod = "OnClicked";
+        if (withSpriteButton)
+        {
+            // A sprite button of 80 x 40 up and right of the 3D one, at the
+            // screen camera's point (812, 406).
+            GameObject& holder = scene.MakeGameObject("Sprite", Vector3f(kInnerX + kSpriteX, kSpriteY, 0), false);
+            holder.GetTransform()->SetParent(inner.GetTransform());
+            made.push_back(&holder);
+            Button* sprite = WriteControl<Button>(scene, holder, "Button");
+            ASSERT_NE(sprite, nullptr);
+            sprite->width = 80.0F;
+            sprite->height = 40.0F;
+            sprite->anchor = SpriteAnchor::MiddleCenter;
+            sprite->invokeTarget = target;
+            sprite->invokeMethod = "OnClicked";
+            // And an interactive panel with a box of 80 x 40 down and left
+            // of it, at the screen camera's point (212, 106).
+            GameObject& board = scene.MakeGameObject("Board", Vector3f(kInnerX - kSpriteX, -kSpriteY, 0), false);
+            board.GetTransform()->SetParent(inner.GetTransform());
+            made.push_back(&board);
+            ASSERT_NE(WriteControl<InteractivePanel>(scene, board, "InteractivePanel"), nullptr);
+            auto& box = scene.AddComponent<BoxCollider>(board);
+            box.SetSize(Vector3f(80, 40, 1));
+            box.SetIsTrigger(true);
+        }
 
         GameObject& surface = scene.MakeGameObject("Surface", Vector3f(0, 0, 0), false);
         made.push_back(&surface);
@@ -97,9 +127,9 @@ protected:
         ActivateAndWrite(scene, made, m_Folder.File(fileName));
     }
 
-    void Load(bool sleepWhenIdle = false)
+    void Load(bool sleepWhenIdle = false, bool withSpriteButton = false)
     {
-        ASSERT_NO_FATAL_FAILURE(WriteScene("screen.scene", sleepWhenIdle));
+        ASSERT_NO_FATAL_FAILURE(WriteScene("screen.scene", sleepWhenIdle, withSpriteButton));
         SceneLoadSupport::LoadScene("screen.scene", "Menu");
         for (VirtualScreen* candidate : SceneLoadSupport::AllLoaded<VirtualScreen>("VirtualScreen"))
             (candidate->surfaceCollider != nullptr ? m_Screen : m_Bare) = candidate;
@@ -115,6 +145,15 @@ protected:
         OrvelEngine::RaycastHit hit{};
         EXPECT_TRUE(OrvelEngine::Physics::Raycast(OrvelEngine::Vector3{x, y, -10}, OrvelEngine::Vector3{0, 0, 1}, hit, 100.0F, -1));
         return hit;
+    }
+    // The main camera's screen point that shows the screen camera's point
+    // (x, y) away from its centre.
+    static OrvelEngine::Vector3 OnSurface(float x, float y)
+    {
+        const float u = (kScreenCameraWidth / 2 + x) / kScreenCameraWidth;
+        const float v = (kScreenCameraHeight / 2 + y) / kScreenCameraHeight;
+        return OrvelEngine::Vector3{kScreenWidth / 2 - kSurfaceHalfWidth + 2 * kSurfaceHalfWidth * u,
+                                    kScreenHeight / 2 - kSurfaceHalfHeight + 2 * kSurfaceHalfHeight * v, 0.0F};
     }
     bool CameraOn() { return m_Screen->screenCamera->get_ownerGameObject()->get_activeSelf(); }
     void RunFor(double seconds)
@@ -180,6 +219,88 @@ TEST_F(VirtualScreenPlayerTest, AFingerOnTheSurfaceReachesTheButtonBehindItThrou
     m_Touches->Lift(aside);
     Frame();
     EXPECT_EQ(m_Heard.count, 2);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+TEST_F(VirtualScreenPlayerTest, ASpriteButtonBehindTheSurfaceHandlesTheRecordInTheScreenCamerasTerms)
+{
+    ASSERT_NO_FATAL_FAILURE(Load(false, true));
+    MeshClickTarget* target = SceneLoadSupport::Loaded<MeshClickTarget>(kTargetClass);
+    Button* sprite = SceneLoadSupport::Loaded<Button>("Button");
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(m_Screen->controls.size(), 3U) << "both buttons and the panel below the control root registered";
+    HeardPointers heard;
+    sprite->AddInputDelegate(heard.Entry());
+    Frame();
+    ASSERT_NE(sprite->collider, nullptr);
+
+    // The screen camera's point (812, 406) is (0.793, 0.793) of the surface,
+    // which the main camera shows at (629.2, 442.6).
+    const OrvelEngine::Vector3 at = OnSurface(kSpriteX, kSpriteY);
+    const int finger = m_Touches->Down(at.x, at.y);
+    Frame();
+    EXPECT_EQ(sprite->shownState, kButtonActive);
+    m_Touches->Lift(finger);
+    Frame();
+    ASSERT_EQ(heard.Kinds(), (std::vector<InputEvent>{InputEvent::Press, InputEvent::Tap}));
+    for (int i = 0; i < heard.count; ++i)
+    {
+        const POINTER_INFO& ptr = heard.records[i];
+        EXPECT_EQ(ptr.camera, m_Screen->screenCamera.Get()) << i;
+        EXPECT_NEAR(ptr.pointerPos.x, kScreenCameraWidth / 2 + kSpriteX, 0.5F) << i << ": screen-camera pixels";
+        EXPECT_NEAR(ptr.pointerPos.y, kScreenCameraHeight / 2 + kSpriteY, 0.5F) << i;
+        EXPECT_NEAR(ptr.ray.m_Origin.x, kInnerX + kSpriteX, 0.5F) << i;
+        EXPECT_EQ(ptr.hit.m_Collider.Get(), sprite->collider) << i << ": the inner ray's hit";
+    }
+    EXPECT_EQ(m_Heard.count, 0) << "the 3D button heard nothing";
+    EXPECT_EQ(sprite->shownState, kButtonNormal);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(target->calls, 1) << "the sprite button acted on the tap";
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+TEST_F(VirtualScreenPlayerTest, APanelBehindTheSurfaceHearsTheRecordInTheScreenCamerasTerms)
+{
+    ASSERT_NO_FATAL_FAILURE(Load(false, true));
+    InteractivePanel* panel = SceneLoadSupport::Loaded<InteractivePanel>("InteractivePanel");
+    ASSERT_NE(panel, nullptr);
+    HeardPointers heard;
+    panel->AddInputDelegate(heard.Entry());
+    Frame();
+    const OrvelEngine::Vector3 at = OnSurface(-kSpriteX, -kSpriteY);
+    const int finger = m_Touches->Down(at.x, at.y);
+    Frame();
+    m_Touches->Lift(finger);
+    Frame();
+    ASSERT_EQ(heard.Kinds(), (std::vector<InputEvent>{InputEvent::Press, InputEvent::Tap}));
+    for (int i = 0; i < heard.count; ++i)
+    {
+        const POINTER_INFO& ptr = heard.records[i];
+        EXPECT_EQ(ptr.camera, m_Screen->screenCamera.Get()) << i;
+        EXPECT_NEAR(ptr.pointerPos.x, kScreenCameraWidth / 2 - kSpriteX, 0.5F) << i;
+        EXPECT_NEAR(ptr.pointerPos.y, kScreenCameraHeight / 2 - kSpriteY, 0.5F) << i;
+        EXPECT_EQ(ptr.hit.m_Collider.Get(), panel->get_gameObject()->GetComponent<OrvelEngine::Collider>().Get()) << i;
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+TEST_F(VirtualScreenPlayerTest, AddingAScreenToAnObjectWithoutAMeshColliderGivesItOne)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Frame();
+    Durnex::Ref<OrvelEngine::GameObject> holder = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString("Added Screen"));
+    ASSERT_EQ(holder->GetComponent<OrvelEngine::MeshCollider>().Get(), nullptr);
+    Durnex::Ref<OrvelEngine::Component> added = holder->AddComponent(Durnex::TypeOf<VirtualScreen>());
+    auto* screen = dynamic_cast<VirtualScreen*>(added.Get());
+    ASSERT_NE(screen, nullptr);
+    Durnex::Ref<OrvelEngine::MeshCollider> mesh = holder->GetComponent<OrvelEngine::MeshCollider>();
+    ASSERT_NE(mesh.Get(), nullptr) << "the screen brought its mesh collider";
+    EXPECT_EQ(screen->surfaceCollider, mesh.Get()) << "its wake-up found the surface";
+    EXPECT_TRUE(mesh->get_isTrigger());
+    for (const TestSupport::PrintedText& line : m_Log->Console())
+        EXPECT_EQ(line.text.find("Added Screen"), std::string::npos) << line.text;
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 
@@ -307,16 +428,25 @@ namespace
 TEST_F(VirtualScreenPlayerTest, ANewControlRootRegistersAgainOnlyWithAutoRegister)
 {
     ASSERT_NO_FATAL_FAILURE(Load());
-    ASSERT_FALSE(m_Button->pointerRelay.IsEmpty()) << "the screen rewrites the button's records";
+    // The button's callbacks tell whether the screen still rewrites its
+    // records: the screen's own callback runs before the test's.
+    auto rewritten = [this] {
+        m_Button->OnInput(Record(InputEvent::Move, 0.0F, 0.0F, 0.0F, 0.0F));
+        return m_Heard.count > 0 && m_Heard.records[m_Heard.count - 1].camera == m_Screen->screenCamera.Get();
+    };
+    ASSERT_FALSE(m_Button->GetPointerRelay().IsEmpty()) << "the screen is the button's pointer relay";
+    EXPECT_TRUE(rewritten()) << "the screen rewrites the button's records";
     OrvelEngine::GameObject* elsewhere = m_Screen->get_gameObject();
     m_Screen->autoRegister = false;
     m_Screen->set_controlRoot(elsewhere);
     EXPECT_EQ(m_Screen->controls, std::vector<IUIObject*>{m_Button}) << "the old registrations stay";
-    EXPECT_FALSE(m_Button->pointerRelay.IsEmpty());
+    EXPECT_FALSE(m_Button->GetPointerRelay().IsEmpty());
+    EXPECT_TRUE(rewritten());
     m_Screen->autoRegister = true;
     m_Screen->set_controlRoot(elsewhere);
     EXPECT_TRUE(m_Screen->controls.empty()) << "the surface itself is no control of its own";
-    EXPECT_TRUE(m_Button->pointerRelay.IsEmpty()) << "the button was let go";
+    EXPECT_TRUE(m_Button->GetPointerRelay().IsEmpty()) << "the button was let go";
+    EXPECT_FALSE(rewritten()) << "its records stay the manager's";
 }
 } // namespace
 } // namespace mesh_scene
