@@ -7,6 +7,14 @@
 #include "Game/Core/RewardSpawner.h"
 #include "Game/Tests/ArenaBench.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
+#include "Game/World/Enemies/BossHitPoints.h"
+#include "Game/World/Level/StepHealthBar.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Misc/TestSupport/TouchInjector.h"
+#include "Runtime/Streaming/ResourceManager.h"
+#include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
+#include "ScriptAPI/Camera.h"
 #include "Game/World/Enemies/PatternBoss.h"
 #include "Game/World/Enemies/SeekingShot.h"
 
@@ -416,6 +424,148 @@ TEST_F(PatternBossTest, StartParentsTheAttachedCopyAndEveryListeningBossAnswersT
     Script([] { FakeMenuEvents::Get().RaiseAreaBossDefeated(); });
     ASSERT_EQ(Copies("Defeat").size(), 1U) << "a disabled boss no longer listens";
     EXPECT_FLOAT_EQ(WhereIs(CopyComponent<SpawnNote>(Copies("Defeat")[0])).x, kHoverAt.x);
+}
+
+// ---- Boss hit points -------------------------------------------------------------------------
+// A screen of 640 x 960 under an orthographic UI camera of half-height 5 at
+// z = -10: the top centre is (0, 5, 0). The bar's prefab is the resource
+// manager's "BossHealthBarPrefab"; the HUD's UI root is the menus' stand-in's.
+class BossHitPointsTest : public PatternBossTest
+{
+protected:
+    void SetUp() override
+    {
+        PatternBossTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterDefaultTag(kFirstUserTag + 7, N::kUICameraTag);
+        m_Screen.Start(640, 960);
+        Ref<E::Camera> camera;
+        Script([&] {
+            Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("UI Camera"));
+            eye->set_tag(S(N::kUICameraTag));
+            eye->get_transform()->set_position(E::Vector3{0, 0, -10});
+            camera = eye->AddComponent<E::Camera>();
+            m_UiRoot = Durnex::New<E::GameObject>(S("UI Root"))->get_transform();
+        });
+        Native<::Camera>(camera)->SetOrthographic(true);
+        Native<::Camera>(camera)->SetOrthographicSize(5.0F);
+        FakeMenuEvents::Get().uiRoot = m_UiRoot;
+
+        m_Resources = CreateObjectOfClass(ResourceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(m_Resources, nullptr);
+        SetManagerInContext(kResourceManagerSlot, m_Resources);
+        Script([&] {
+            m_BarPrefab = Durnex::New<E::GameObject>(S("BossBar"));
+            m_BarPrefab->get_transform()->set_position(E::Vector3{-50, -50, 0});
+            Ref<E::GameObject> fill = Durnex::New<E::GameObject>(S("Fill"));
+            fill->get_transform()->SetParent(m_BarPrefab->get_transform(), false);
+            m_BarPrefab->AddComponent<StepHealthBar>()->bar = fill->get_transform();
+        });
+        resource_manager_test::ResourceManagerStream stream;
+        stream.container.push_back({"bosshealthbarprefab", resource_manager_test::ById(IdOf(m_BarPrefab))});
+        ASSERT_TRUE(ReadBytes(stream.Bytes(), 0, [&](BinaryReadTransfer& transfer) {
+            static_cast<ResourceManager*>(m_Resources)->ReadObjectData(transfer);
+        }));
+    }
+    void TearDown() override
+    {
+        DestroyScene();
+        SetManagerInContext(kResourceManagerSlot, nullptr);
+        DeleteObject(m_Resources);
+        m_Screen.Stop();
+        PatternBossTest::TearDown();
+    }
+
+    Ref<BossHitPoints> AddHitPoints(const Ref<E::Component>& boss, int32_t hitPoints)
+    {
+        Ref<BossHitPoints> points;
+        Script([&] {
+            points = boss->get_ownerGameObject()->AddComponent<BossHitPoints>();
+            points->hitPoints = hitPoints;
+        });
+        Frame();
+        return points;
+    }
+    static void Hit(const Ref<E::Component>& target, int32_t amount)
+    {
+        Script([&] {
+            target->get_ownerGameObject()->SendMessage(S(N::kApplyDamage), Durnex::Box<int32_t>(amount),
+                                                       E::SendMessageOptions::RequireReceiver);
+        });
+    }
+
+    TouchInjector m_Screen;
+    ::Object* m_Resources = nullptr;
+    Ref<E::GameObject> m_BarPrefab;
+    Ref<E::Transform> m_UiRoot;
+};
+
+TEST_F(BossHitPointsTest, TheBarIsMadeAtTheTopCentreUnderTheHudRootAndStepsOnceForEachHitWhateverItsAmount)
+{
+    Ref<PatternBoss> boss = MakeBoss({.pattern = {1}});
+    Ref<BossHitPoints> points = AddHitPoints(boss, 100);
+    ASSERT_TRUE(Alive(points->bossBar));
+    Ref<StepHealthBar> bar = points->bossBar;
+    EXPECT_NE(bar.Get(), ScriptValue([&] { return m_BarPrefab->GetComponent<StepHealthBar>(); }).Get()) << "a copy";
+    EXPECT_EQ(ScriptValue([&] { return bar->get_transform()->get_parentTransform(); }).Get(), m_UiRoot.Get());
+    const E::Vector3 at = WhereIs(bar);
+    EXPECT_NEAR(at.x, 0.0F, 1e-4F);
+    EXPECT_NEAR(at.y, 5.0F, 1e-4F);
+    EXPECT_EQ(bar->maxHitPoints, 100);
+
+    for (int32_t amount : {1, 25, 7})
+        Hit(boss, amount);
+    EXPECT_EQ(points->hitPoints, 67);
+    EXPECT_EQ(bar->damageTaken, 30) << "three steps of ten";
+    EXPECT_NEAR(ScriptValue([&] { return bar->bar->get_localScale().x; }), 0.7F, 1e-5F);
+}
+
+TEST_F(BossHitPointsTest, DeathTellsTheFaderThenTheBossGoesWhileItsShotsLiveOn)
+{
+    Ref<PatternBoss> boss = MakeBoss({.pattern = {2}, .y = kGroundY, .maxShots = 1000});
+    Ref<BossHitPoints> points = AddHitPoints(boss, 20);
+    ASSERT_GT(BeginAndStalk(boss), 0.0);
+    Frame();
+    ASSERT_EQ(Copies("Lob").size(), 1U);
+    Ref<BallisticProjectile> lob = CopyComponent<BallisticProjectile>(Copies("Lob")[0]);
+
+    Hit(boss, 5);
+    EXPECT_EQ(FakeMenuEvents::Get().bossDefeats, 0);
+    Hit(boss, 50);
+    EXPECT_EQ(FakeMenuEvents::Get().bossDefeats, 1);
+    Frame();
+    EXPECT_FALSE(Alive(boss)) << "destroyed";
+    EXPECT_TRUE(Alive(lob)) << "the boss's shots have no owner link";
+    Run(0.5F);
+    EXPECT_TRUE(Alive(lob));
+}
+
+TEST_F(BossHitPointsTest, ABossDyingInTheThirdLevelMakesEveryListeningBossShowItsDefeat)
+{
+    FakeMenuEvents::Get().areaBossLevel = true;
+    Ref<PatternBoss> boss = MakeBoss({.pattern = {1}});
+    Ref<PatternBoss> other = MakeBoss({.pattern = {1}, .x = 9.0F});
+    Ref<BossHitPoints> points = AddHitPoints(boss, 10);
+    Hit(boss, 10);
+    EXPECT_EQ(FakeMenuEvents::Get().bossDefeats, 1);
+    // The dying boss is already switched off by its destruction; the other still listens.
+    ASSERT_EQ(Copies("Defeat").size(), 1U);
+    EXPECT_FLOAT_EQ(WhereIs(CopyComponent<SpawnNote>(Copies("Defeat")[0])).x, 9.0F);
+    Frame();
+    EXPECT_FALSE(Alive(boss));
+    EXPECT_TRUE(Alive(other));
+}
+
+TEST_F(BossHitPointsTest, WithoutTheBarsResourceTheBossLogsItAndStillTakesHits)
+{
+    Script([&] { E::Object::DestroyImmediate(m_BarPrefab); });
+    Ref<PatternBoss> boss = MakeBoss({.pattern = {1}});
+    Ref<BossHitPoints> points = AddHitPoints(boss, 30);
+    EXPECT_FALSE(Alive(points->bossBar));
+    EXPECT_EQ(m_Log->CountContaining("BossHealthBarPrefab"), 1U);
+    Hit(boss, 10);
+    EXPECT_EQ(points->hitPoints, 20);
 }
 } // namespace
 } // namespace GameTest
