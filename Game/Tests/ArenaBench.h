@@ -45,7 +45,8 @@ protected:
     void TearDown() override
     {
         SetScriptExceptionEntryWriter(nullptr);
-        ArenaExceptionLog::Lines().clear();
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<std::string>().swap(ArenaExceptionLog::Lines());
         EnemyTest::TearDown();
     }
 

@@ -89,6 +89,14 @@ protected:
         m_Summon = {Point("Summon0", 8.0F, -19.0F, true), Point("Summon1", 22.0F, -19.0F, true)};
     }
 
+    void TearDown() override
+    {
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<Ref<E::Transform>>().swap(m_Diagonal);
+        std::vector<Ref<E::Transform>>().swap(m_Summon);
+        ArenaTest::TearDown();
+    }
+
     // The up axis of a point turned by `degrees` about z.
     static E::Vector3 SpiralUp(float degrees)
     {
