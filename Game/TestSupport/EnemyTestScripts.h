@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 #include "Game/World/Enemies/EnemyBase.h"
+#include "Game/World/Enemies/ArenaNames.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Time.h"
 
 namespace GameTest
@@ -72,6 +74,15 @@ public:
     void EnemyStrike() { Note(this, GameNames::kEnemyStrike); }
     void EnemyRecover() { Note(this, GameNames::kEnemyRecover); }
     void EnemyReady() { Note(this, GameNames::kEnemyReady); }
+    void Warn() { Note(this, GameNames::kBossWarnMessage); }
+};
+
+// Put on a prefab: each copy notes its object's name when it wakes, in the
+// order the copies are made.
+class SpawnNote : public OrvelEngine::DurnexBehaviour
+{
+public:
+    void Awake() { Note(this, Durnex::StringToUtf8(get_ownerGameObject()->get_name()).c_str()); }
 };
 
 inline void RegisterEnemyTestScripts(Durnex::Image* image)
@@ -93,6 +104,11 @@ inline void RegisterEnemyTestScripts(Durnex::Image* image)
         .Method<&MessageReceiver::EnemyStrike>(N::kEnemyStrike)
         .Method<&MessageReceiver::EnemyRecover>(N::kEnemyRecover)
         .Method<&MessageReceiver::EnemyReady>(N::kEnemyReady)
+        .Method<&MessageReceiver::Warn>(N::kBossWarnMessage)
+        .Build();
+    Durnex::ClassBuilder<SpawnNote>(image, "", "SpawnNote")
+        .Parent<OrvelEngine::DurnexBehaviour>()
+        .Method<&SpawnNote::Awake>("Awake", {.flags = Durnex::kMethodPrivate})
         .Build();
 }
 } // namespace GameTest

@@ -89,6 +89,8 @@ protected:
         m_Time.reset();
         m_DelayedCalls.reset();
         PlayerPrefs::DeleteAll();
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<GameObject*>().swap(m_Objects);
         EngineScriptStartup::StopEngine(m_Scripts);
         UIManager::ClearInstance();
     }

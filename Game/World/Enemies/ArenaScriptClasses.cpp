@@ -178,10 +178,11 @@ void RegisterBomberFlyer(Image* image)
         .Value("Sweeping", FlyerState::Sweeping)
         .Value("Halted", FlyerState::Halted)
         .Build();
+    // The view is registered before the flyer, whose field names it; its
+    // own link back to the flyer is found at Start and never stored.
     ClassBuilder<BomberFlyerView>(image, "", "BomberFlyerView")
         .Parent<E::DurnexBehaviour>()
         .Field("animator", &BomberFlyerView::animator)
-        .Field("flyer", &BomberFlyerView::flyer)
         .Field("graphics", &BomberFlyerView::graphics)
         .Field("cachedTransform", &BomberFlyerView::cachedTransform)
         .Method<&BomberFlyerView::Start>("Start", kCallback)
