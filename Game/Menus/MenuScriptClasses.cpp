@@ -152,6 +152,7 @@ void RegisterMenuScriptClasses(Image* image)
     RegisterScreenScriptClasses(image);
     RegisterButtonScriptClasses(image);
     RegisterMenuDirector(image);
+    RegisterHudScriptClasses(image);
     // The switches' events reach the game core from now on.
     SetMenuEventSource(&MenuEventBridge::Get());
 }
@@ -165,4 +166,5 @@ void ResetMenuStatics()
     ControllerNavigator::ResetStatics();
     ResetMenuScreenStatics();
     ResetMenuButtonStatics();
+    ResetHudStatics();
 }

@@ -1,0 +1,86 @@
+// The shop's, the labels', the HUD's, the results screens', the fader's,
+// the on-screen texts', the story pages' and the display helpers' script
+// classes in the game's image.
+#include "Game/Menus/MenuScriptClasses.h"
+#include "Game/Menus/UpgradeShop.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+
+namespace
+{
+using namespace Durnex;
+namespace E = OrvelEngine;
+constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+constexpr MemberOptions kEvent{.flags = kFieldPrivate};
+
+void RegisterShop(Image* image)
+{
+    ClassBuilder<UpgradeShopItem>(image, "", "UpgradeShopItem")
+        .Parent<E::DurnexBehaviour>()
+        .Field("notOwnedObject", &UpgradeShopItem::notOwnedObject)
+        .Field("ownedObject", &UpgradeShopItem::ownedObject)
+        .Field("index", &UpgradeShopItem::index)
+        .Field("price", &UpgradeShopItem::price)
+        .StaticField("Purchased", &UpgradeShopItem::Purchased, kEvent)
+        .StaticField("PurchasedWithKey", &UpgradeShopItem::PurchasedWithKey, kEvent)
+        .StaticField("PurchaseRefused", &UpgradeShopItem::PurchaseRefused, kEvent)
+        .Method<&UpgradeShopItem::add_Purchased>("add_Purchased")
+        .Method<&UpgradeShopItem::remove_Purchased>("remove_Purchased")
+        .Method<&UpgradeShopItem::add_PurchasedWithKey>("add_PurchasedWithKey")
+        .Method<&UpgradeShopItem::remove_PurchasedWithKey>("remove_PurchasedWithKey")
+        .Method<&UpgradeShopItem::add_PurchaseRefused>("add_PurchaseRefused")
+        .Method<&UpgradeShopItem::remove_PurchaseRefused>("remove_PurchaseRefused")
+        .Method<&UpgradeShopItem::UpgradeKey>("UpgradeKey")
+        .Method<&UpgradeShopItem::Start>("Start", kCallback)
+        .Method<&UpgradeShopItem::Buy>("Buy")
+        .Build();
+    ClassBuilder<UpgradeShopEntry>(image, "", "UpgradeShopEntry")
+        .Parent<E::DurnexBehaviour>()
+        .Field("mark", &UpgradeShopEntry::mark)
+        .Field("nameSource", &UpgradeShopEntry::nameSource)
+        .Field("index", &UpgradeShopEntry::index)
+        .Field("renderers", &UpgradeShopEntry::renderers)
+        .Field("boughtNow", &UpgradeShopEntry::boughtNow)
+        .Field("owned", &UpgradeShopEntry::owned)
+        .Field("focusIndex", &UpgradeShopEntry::focusIndex)
+        .StaticField("Selected", &UpgradeShopEntry::Selected, kEvent)
+        .Method<&UpgradeShopEntry::add_Selected>("add_Selected")
+        .Method<&UpgradeShopEntry::remove_Selected>("remove_Selected")
+        .Method<&UpgradeShopEntry::Awake>("Awake", kCallback)
+        .Method<&UpgradeShopEntry::Start>("Start", kCallback)
+        .Method<&UpgradeShopEntry::OnEnable>("OnEnable", kCallback)
+        .Method<&UpgradeShopEntry::OnDisable>("OnDisable", kCallback)
+        .Method<&UpgradeShopEntry::OnDestroy>("OnDestroy", kCallback)
+        .Method<&UpgradeShopEntry::ShowOwned>("ShowOwned")
+        .Method<&UpgradeShopEntry::OnPurchased>("OnPurchased")
+        .Method<&UpgradeShopEntry::OnListBroughtIn>("OnListBroughtIn")
+        .Method<&UpgradeShopEntry::OnListChanging>("OnListChanging")
+        .Method<&UpgradeShopEntry::OnShopEntered>("OnShopEntered")
+        .Build();
+    ClassBuilder<UpgradeAvailableIndicator>(image, "", "UpgradeAvailableIndicator")
+        .Parent<E::DurnexBehaviour>()
+        .Field("coins", &UpgradeAvailableIndicator::coins)
+        .Field("blinking", &UpgradeAvailableIndicator::blinking)
+        .Field("renderer", &UpgradeAvailableIndicator::renderer)
+        .Field("upgradeCount", &UpgradeAvailableIndicator::upgradeCount)
+        .Method<&UpgradeAvailableIndicator::Start>("Start", kCallback)
+        .Method<&UpgradeAvailableIndicator::Refresh>("Refresh")
+        .Method<&UpgradeAvailableIndicator::StopBlink>("StopBlink")
+        .Method<&UpgradeAvailableIndicator::BlinkRoutine>("BlinkRoutine", kCallback)
+        .Method<&UpgradeAvailableIndicator::OnEnable>("OnEnable", kCallback)
+        .Method<&UpgradeAvailableIndicator::OnDisable>("OnDisable", kCallback)
+        .Build();
+}
+} // namespace
+
+void RegisterHudScriptClasses(Image* image)
+{
+    RegisterShop(image);
+    // The menu screens follow the shop's own events from now on.
+    InstallUpgradeShopEvents();
+}
+
+void ResetHudStatics()
+{
+    ResetUpgradeShopStatics();
+}
