@@ -1,6 +1,7 @@
 // The shop's, the labels', the HUD's, the results screens', the fader's,
 // the on-screen texts', the story pages' and the display helpers' script
 // classes in the game's image.
+#include "Game/Menus/BoundLabels.h"
 #include "Game/Menus/MenuScriptClasses.h"
 #include "Game/Menus/UpgradeShop.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -71,11 +72,46 @@ void RegisterShop(Image* image)
         .Method<&UpgradeAvailableIndicator::OnDisable>("OnDisable", kCallback)
         .Build();
 }
+
+void RegisterLabels(Image* image)
+{
+    Class* base = ClassBuilder<BoundLabel>(image, "", "BoundLabel")
+                      .Parent<E::DurnexBehaviour>()
+                      .Field("text", &BoundLabel::text)
+                      .Method<&BoundLabel::Start>("Start", kCallback)
+                      .Method<&BoundLabel::OnEnable>("OnEnable", kCallback)
+                      .Method<&BoundLabel::OnDisable>("OnDisable", kCallback)
+                      .Build();
+    ClassBuilder<LevelTimeLabel>(image, "", "LevelTimeLabel")
+        .Parent(base)
+        .Method<&LevelTimeLabel::Update>("Update", kCallback)
+        .Method<&LevelTimeLabel::OnLevelCompleted>("OnLevelCompleted")
+        .Build();
+    ClassBuilder<SecondsLeftLabel>(image, "", "SecondsLeftLabel").Parent(base).Method<&SecondsLeftLabel::OnTick>("OnTick").Build();
+    Class* controller = ClassBuilder<ControllerTextLabel>(image, "", "ControllerTextLabel")
+                            .Parent(base)
+                            
+                            .Field("textWithoutController", &ControllerTextLabel::textWithoutController)
+                            .Field("textWithController", &ControllerTextLabel::textWithController)
+                            .Method<&ControllerTextLabel::OnConnectionChanged>("OnConnectionChanged")
+                            .Build();
+    ClassBuilder<ControllerTextLabel2>(image, "", "ControllerTextLabel2").Parent(controller).Build();
+    ClassBuilder<LevelNumberLabel>(image, "", "LevelNumberLabel").Parent(base).Build();
+    ClassBuilder<LevelTitleLabel>(image, "", "LevelTitleLabel").Parent(base).Build();
+    ClassBuilder<TotalCoinsLabel>(image, "", "TotalCoinsLabel").Parent(base).Method<&TotalCoinsLabel::OnCoinsChanged>("OnCoinsChanged").Build();
+    ClassBuilder<LevelCoinsLabel>(image, "", "LevelCoinsLabel").Parent(base).Method<&LevelCoinsLabel::OnLevelCompleted>("OnLevelCompleted").Build();
+    ClassBuilder<CoinsLabel>(image, "", "CoinsLabel").Parent(base).Method<&CoinsLabel::OnPurchased>("OnPurchased").Build();
+    ClassBuilder<FoundItemsLabel>(image, "", "FoundItemsLabel").Parent(base).Build();
+    ClassBuilder<ItemNameLabel>(image, "", "ItemNameLabel").Parent(base).Field("itemIndex", &ItemNameLabel::itemIndex).Build();
+    ClassBuilder<BestTimeLabel>(image, "", "BestTimeLabel").Parent(base).Method<&BestTimeLabel::OnLevelCompleted>("OnLevelCompleted").Build();
+    ClassBuilder<FinalTimeLabel>(image, "", "FinalTimeLabel").Parent(base).Method<&FinalTimeLabel::OnLevelCompleted>("OnLevelCompleted").Build();
+}
 } // namespace
 
 void RegisterHudScriptClasses(Image* image)
 {
     RegisterShop(image);
+    RegisterLabels(image);
     // The menu screens follow the shop's own events from now on.
     InstallUpgradeShopEvents();
 }
