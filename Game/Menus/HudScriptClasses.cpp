@@ -2,6 +2,8 @@
 // the on-screen texts', the story pages' and the display helpers' script
 // classes in the game's image.
 #include "Game/Menus/BoundLabels.h"
+#include "Game/Menus/DisplayHelpers.h"
+#include "Game/Menus/HudRoot.h"
 #include "Game/Menus/MenuScriptClasses.h"
 #include "Game/Menus/UpgradeShop.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -106,10 +108,94 @@ void RegisterLabels(Image* image)
     ClassBuilder<BestTimeLabel>(image, "", "BestTimeLabel").Parent(base).Method<&BestTimeLabel::OnLevelCompleted>("OnLevelCompleted").Build();
     ClassBuilder<FinalTimeLabel>(image, "", "FinalTimeLabel").Parent(base).Method<&FinalTimeLabel::OnLevelCompleted>("OnLevelCompleted").Build();
 }
+
+#define HUD_ROOT_FIELDS(X)                                                                                             \
+    X(hudState) X(spawnPrefab) X(sharedPrefab) X(hitPointIconPrefab) X(hitPointSlotPrefab) X(shieldIconPrefab)         \
+    X(chargeIconPrefab) X(chargeSlotPrefab) X(carriedItemIconPrefab) X(itemFoundIconPrefab) X(itemSlotPrefab)          \
+    X(secretSlotPrefab) X(secretFoundIconPrefab) X(counterPrefabRight) X(counterPrefabLeft) X(cornerPrefab)            \
+    X(firstAreaTopPrefab) X(firstAreaCornerPrefab) X(centerPrefab) X(columnItem1) X(columnItem2) X(columnItem3)        \
+    X(columnItem4) X(columnRoot) X(columnHeader) X(pairUpper) X(pairLower) X(pairRoot) X(overlayPrefabA)               \
+    X(overlayPrefabB) X(overlayCornerPrefab) X(clickClip) X(spawnPosition) X(nextItemSlot) X(uiRoot) X(hitPointIcons)  \
+    X(chargeIcons) X(shieldIcon) X(carriedItemIcon) X(itemFoundIcons) X(itemSlotIcons) X(secretSlotIcon)               \
+    X(secretFoundIcon) X(resultsShown)
+
+void RegisterHud(Image* image)
+{
+    ClassBuilder<HudRoot> builder(image, "", "HudRoot");
+    builder.Parent<E::DurnexBehaviour>();
+#define HUD_ROOT_REGISTER_FIELD(name) builder.Field(#name, &HudRoot::name);
+    HUD_ROOT_FIELDS(HUD_ROOT_REGISTER_FIELD)
+#undef HUD_ROOT_REGISTER_FIELD
+    builder.StaticField("instance", &HudRoot::instance, kEvent)
+        .Method<&HudRoot::get_UiRoot>("get_UiRoot")
+        .Method<&HudRoot::get_ResultsShown>("get_ResultsShown")
+        .Method<&HudRoot::set_ResultsShown>("set_ResultsShown")
+        .Method<&HudRoot::SetCompleted>("SetCompleted")
+        .Method<&HudRoot::Awake>("Awake", kCallback)
+        .Method<&HudRoot::Start>("Start", kCallback)
+        .Method<&HudRoot::OnEnable>("OnEnable", kCallback)
+        .Method<&HudRoot::OnDisable>("OnDisable", kCallback)
+        .Method<&HudRoot::Update>("Update", kCallback)
+        .Method<&HudRoot::OnApplicationPause>("OnApplicationPause", kCallback)
+        .Method<&HudRoot::OnApplicationFocus>("OnApplicationFocus", kCallback)
+        .Method<&HudRoot::ShowNextItem>("ShowNextItem")
+        .Method<&HudRoot::ShowSecret>("ShowSecret")
+        .Method<&HudRoot::PauseFromRunning>("PauseFromRunning")
+        .Build();
+}
+
+void RegisterDisplayHelpers(Image* image)
+{
+    ClassBuilder<ButtonPixelSnap>(image, "", "ButtonPixelSnap")
+        .Parent<E::DurnexBehaviour>()
+        .Field("button", &ButtonPixelSnap::button)
+        .Method<&ButtonPixelSnap::Start>("Start", kCallback)
+        .Build();
+    ClassBuilder<TextPixelOffset>(image, "", "TextPixelOffset")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&TextPixelOffset::Start>("Start", kCallback)
+        .Build();
+    ClassBuilder<PulsingText>(image, "", "PulsingText")
+        .Parent<E::DurnexBehaviour>()
+        .Field("text", &PulsingText::text)
+        .Field("color", &PulsingText::color)
+        .Field("pulsing", &PulsingText::pulsing)
+        .Method<&PulsingText::Start>("Start", kCallback)
+        .Method<&PulsingText::StartPulse>("StartPulse")
+        .Method<&PulsingText::StopPulse>("StopPulse")
+        .Method<&PulsingText::PulseRoutine>("PulseRoutine", kCallback)
+        .Method<&PulsingText::OnEnable>("OnEnable", kCallback)
+        .Method<&PulsingText::OnDisable>("OnDisable", kCallback)
+        .Build();
+    ClassBuilder<NavigatorPauseGate>(image, "", "NavigatorPauseGate")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&NavigatorPauseGate::Start>("Start", kCallback)
+        .Method<&NavigatorPauseGate::OnEnable>("OnEnable", kCallback)
+        .Method<&NavigatorPauseGate::OnDisable>("OnDisable", kCallback)
+        .Method<&NavigatorPauseGate::OnPauseChanged>("OnPauseChanged")
+        .Build();
+    ClassBuilder<ControllerLinkSwitch>(image, "", "ControllerLinkSwitch")
+        .Parent<E::DurnexBehaviour>()
+        .Field("downTarget", &ControllerLinkSwitch::downTarget)
+        .Field("node", &ControllerLinkSwitch::node)
+        .Method<&ControllerLinkSwitch::Start>("Start", kCallback)
+        .Method<&ControllerLinkSwitch::OnEnable>("OnEnable", kCallback)
+        .Method<&ControllerLinkSwitch::OnDisable>("OnDisable", kCallback)
+        .Method<&ControllerLinkSwitch::OnConnectionChanged>("OnConnectionChanged")
+        .Build();
+    ClassBuilder<PauseFocus>(image, "", "PauseFocus")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&PauseFocus::OnEnable>("OnEnable", kCallback)
+        .Method<&PauseFocus::OnDisable>("OnDisable", kCallback)
+        .Method<&PauseFocus::OnPauseChanged>("OnPauseChanged")
+        .Build();
+}
 } // namespace
 
 void RegisterHudScriptClasses(Image* image)
 {
+    RegisterHud(image);
+    RegisterDisplayHelpers(image);
     RegisterShop(image);
     RegisterLabels(image);
     // The menu screens follow the shop's own events from now on.
@@ -119,4 +205,5 @@ void RegisterHudScriptClasses(Image* image)
 void ResetHudStatics()
 {
     ResetUpgradeShopStatics();
+    HudRoot::ResetStatics();
 }

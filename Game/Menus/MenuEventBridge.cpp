@@ -1,4 +1,5 @@
 #include "Game/Menus/MenuEventBridge.h"
+#include "Game/Menus/HudRoot.h"
 #include "Game/Menus/MenuButtons.h"
 
 namespace
@@ -33,4 +34,10 @@ void MenuEventBridge::Remove(MenuEvent event, const Durnex::Ref<Handler>& handle
 {
     if (Durnex::Event<void()>* target = EventOf(event))
         target->Remove(handler);
+}
+
+Durnex::Ref<OrvelEngine::Transform> MenuEventBridge::HudUiRoot()
+{
+    Durnex::Ref<HudRoot> hud = HudRoot::Live();
+    return hud ? hud->get_UiRoot() : nullptr;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The menus' side of the game core's menu event source: the sound and
 // music switches' events reach the sound effects and the music player.
-// The screen fader's area-boss event and the HUD's UI root belong to
-// scripts not here yet: nothing is raised for the first, the second is null.
+// The HUD's UI root is the live HUD root's.
 #include "Game/Core/MenuEventSource.h"
 
 class MenuEventBridge : public MenuEventSource
@@ -13,4 +12,6 @@ public:
 
     void Add(MenuEvent event, const Durnex::Ref<Handler>& handler) override;
     void Remove(MenuEvent event, const Durnex::Ref<Handler>& handler) override;
+    // The live HUD's UI root; null in a scene without a HUD.
+    Durnex::Ref<OrvelEngine::Transform> HudUiRoot() override;
 };
