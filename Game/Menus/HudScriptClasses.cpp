@@ -5,6 +5,7 @@
 #include "Game/Menus/DisplayHelpers.h"
 #include "Game/Menus/HudRoot.h"
 #include "Game/Menus/MenuScriptClasses.h"
+#include "Game/Menus/ResultsScreens.h"
 #include "Game/Menus/UpgradeShop.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -190,10 +191,83 @@ void RegisterDisplayHelpers(Image* image)
         .Method<&PauseFocus::OnPauseChanged>("OnPauseChanged")
         .Build();
 }
+
+void RegisterResults(Image* image)
+{
+    ClassBuilder<TimeResultsScreen>(image, "", "TimeResultsScreen")
+        .Parent<E::DurnexBehaviour>()
+        .Field("resultsPanelPrefab", &TimeResultsScreen::resultsPanelPrefab)
+        .Field("backdropPanelPrefab", &TimeResultsScreen::backdropPanelPrefab)
+        .Field("buttonBarPrefab", &TimeResultsScreen::buttonBarPrefab)
+        .Field("centreButtonPrefab", &TimeResultsScreen::centreButtonPrefab)
+        .Field("leftButtonPrefab", &TimeResultsScreen::leftButtonPrefab)
+        .Field("rightButtonPrefab", &TimeResultsScreen::rightButtonPrefab)
+        .Field("starPrefab", &TimeResultsScreen::starPrefab)
+        .Field("timeUpPanelPrefab", &TimeResultsScreen::timeUpPanelPrefab)
+        .Field("firstPlayHintPrefab", &TimeResultsScreen::firstPlayHintPrefab)
+        .Field("fanfareClip", &TimeResultsScreen::fanfareClip)
+        .Field("starClips", &TimeResultsScreen::starClips)
+        .Field("resultsPanel", &TimeResultsScreen::resultsPanel)
+        .Field("backdropPanel", &TimeResultsScreen::backdropPanel)
+        .Field("buttonBarPanel", &TimeResultsScreen::buttonBarPanel)
+        .Field("timeUpPanel", &TimeResultsScreen::timeUpPanel)
+        .Field("starAnchors", &TimeResultsScreen::starAnchors)
+        .Field("stars", &TimeResultsScreen::stars)
+        .Method<&TimeResultsScreen::Awake>("Awake", kCallback)
+        .Method<&TimeResultsScreen::Start>("Start", kCallback)
+        .Method<&TimeResultsScreen::OnEnable>("OnEnable", kCallback)
+        .Method<&TimeResultsScreen::OnDisable>("OnDisable", kCallback)
+        .Method<&TimeResultsScreen::OnLevelCompleted>("OnLevelCompleted")
+        .Method<&TimeResultsScreen::OnTimeUp>("OnTimeUp")
+        .Method<&TimeResultsScreen::ResultsRoutine>("ResultsRoutine", kCallback)
+        .Build();
+    using C = CollectionResultsScreen;
+    ClassBuilder<C>(image, "", "CollectionResultsScreen")
+        .Parent<E::DurnexBehaviour>()
+        .Field("resultsPanelPrefab", &C::resultsPanelPrefab)
+        .Field("backdropPanelPrefab", &C::backdropPanelPrefab)
+        .Field("secretFoundMarkerPrefab", &C::secretFoundMarkerPrefab)
+        .Field("emptySlotMarkerPrefab", &C::emptySlotMarkerPrefab)
+        .Field("secretMissingMarkerPrefab", &C::secretMissingMarkerPrefab)
+        .Field("anchoredPanelPrefab", &C::anchoredPanelPrefab)
+        .Field("itemFrameMarkerPrefab", &C::itemFrameMarkerPrefab)
+        .Field("buttonBarPrefab", &C::buttonBarPrefab)
+        .Field("centreButtonPrefab", &C::centreButtonPrefab)
+        .Field("leftButtonPrefab", &C::leftButtonPrefab)
+        .Field("rightButtonPrefab", &C::rightButtonPrefab)
+        .Field("hintPanelPrefab", &C::hintPanelPrefab)
+        .Field("completionClip", &C::completionClip)
+        .Field("itemClip", &C::itemClip)
+        .Field("secretClip", &C::secretClip)
+        .Field("finalClip", &C::finalClip)
+        .Field("resultsPanel", &C::resultsPanel)
+        .Field("backdropPanel", &C::backdropPanel)
+        .Field("anchoredPanel", &C::anchoredPanel)
+        .Field("buttonBarPanel", &C::buttonBarPanel)
+        .Field("hintPanel", &C::hintPanel)
+        .Field("secretAnchor", &C::secretAnchor)
+        .Field("panelAnchor", &C::panelAnchor)
+        .Field("itemAnchors", &C::itemAnchors)
+        .Field("itemPrefabs", &C::itemPrefabs)
+        .Field("itemModels", &C::itemModels)
+        .Field("emptySlotMarkers", &C::emptySlotMarkers)
+        .Field("itemFrameMarkers", &C::itemFrameMarkers)
+        .Field("secretFoundMarker", &C::secretFoundMarker)
+        .Field("secretMissingMarker", &C::secretMissingMarker)
+        .Method<&C::Awake>("Awake", kCallback)
+        .Method<&C::OnEnable>("OnEnable", kCallback)
+        .Method<&C::OnDisable>("OnDisable", kCallback)
+        .Method<&C::OnLevelCompleted>("OnLevelCompleted")
+        .Method<&C::OnHintDismissed>("OnHintDismissed")
+        .Method<&C::HintRoutine>("HintRoutine", kCallback)
+        .Method<&C::ResultsRoutine>("ResultsRoutine", kCallback)
+        .Build();
+}
 } // namespace
 
 void RegisterHudScriptClasses(Image* image)
 {
+    RegisterResults(image);
     RegisterHud(image);
     RegisterDisplayHelpers(image);
     RegisterShop(image);
