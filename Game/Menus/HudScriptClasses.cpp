@@ -6,6 +6,7 @@
 #include "Game/Menus/HudRoot.h"
 #include "Game/Menus/MenuScriptClasses.h"
 #include "Game/Menus/ResultsScreens.h"
+#include "Game/Menus/ScreenFader.h"
 #include "Game/Menus/UpgradeShop.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -263,10 +264,39 @@ void RegisterResults(Image* image)
         .Method<&C::ResultsRoutine>("ResultsRoutine", kCallback)
         .Build();
 }
+
+void RegisterFader(Image* image)
+{
+    ClassBuilder<ScreenFader>(image, "", "ScreenFader")
+        .Parent<E::DurnexBehaviour>()
+        .Field("endPanelPrefab", &ScreenFader::endPanelPrefab)
+        .Field("fadePanelPrefab", &ScreenFader::fadePanelPrefab)
+        .Field("endDelay", &ScreenFader::endDelay)
+        .Field("endPanel", &ScreenFader::endPanel)
+        .Field("fadePanel", &ScreenFader::fadePanel)
+        .StaticField("EndPanelShown", &ScreenFader::EndPanelShown, kEvent)
+        .StaticField("AreaBossDefeated", &ScreenFader::AreaBossDefeated, kEvent)
+        .StaticField("BossDefeated", &ScreenFader::BossDefeated, kEvent)
+        .StaticField("instance", &ScreenFader::instance, kEvent)
+        .Method<&ScreenFader::add_EndPanelShown>("add_EndPanelShown")
+        .Method<&ScreenFader::remove_EndPanelShown>("remove_EndPanelShown")
+        .Method<&ScreenFader::add_AreaBossDefeated>("add_AreaBossDefeated")
+        .Method<&ScreenFader::remove_AreaBossDefeated>("remove_AreaBossDefeated")
+        .Method<&ScreenFader::add_BossDefeated>("add_BossDefeated")
+        .Method<&ScreenFader::remove_BossDefeated>("remove_BossDefeated")
+        .Method<&ScreenFader::Start>("Start", kCallback)
+        .Method<&ScreenFader::OnBossDefeated>("OnBossDefeated")
+        .Method<&ScreenFader::StartEndingLoad>("StartEndingLoad")
+        .Method<&ScreenFader::FadeOut>("FadeOut")
+        .Method<&ScreenFader::EndOfAreaRoutine>("EndOfAreaRoutine", kCallback)
+        .Method<&ScreenFader::EndingLoadRoutine>("EndingLoadRoutine", kCallback)
+        .Build();
+}
 } // namespace
 
 void RegisterHudScriptClasses(Image* image)
 {
+    RegisterFader(image);
     RegisterResults(image);
     RegisterHud(image);
     RegisterDisplayHelpers(image);
@@ -280,4 +310,5 @@ void ResetHudStatics()
 {
     ResetUpgradeShopStatics();
     HudRoot::ResetStatics();
+    ScreenFader::ResetStatics();
 }

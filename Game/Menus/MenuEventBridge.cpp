@@ -1,6 +1,7 @@
 #include "Game/Menus/MenuEventBridge.h"
 #include "Game/Menus/HudRoot.h"
 #include "Game/Menus/MenuButtons.h"
+#include "Game/Menus/ScreenFader.h"
 
 namespace
 {
@@ -12,7 +13,9 @@ Durnex::Event<void()>* EventOf(MenuEvent event)
     case MenuEvent::kSoundOn: return &SoundToggle::SoundOn;
     case MenuEvent::kMusicOff: return &MusicToggle::MusicOff;
     case MenuEvent::kMusicOn: return &MusicToggle::MusicOn;
-    case MenuEvent::kAreaBossDefeated: return nullptr;
+    case MenuEvent::kAreaBossDefeated: return &ScreenFader::AreaBossDefeated;
+    case MenuEvent::kBossDefeated: return &ScreenFader::BossDefeated;
+    case MenuEvent::kEndPanelShown: return &ScreenFader::EndPanelShown;
     }
     return nullptr;
 }
@@ -40,4 +43,10 @@ Durnex::Ref<OrvelEngine::Transform> MenuEventBridge::HudUiRoot()
 {
     Durnex::Ref<HudRoot> hud = HudRoot::Live();
     return hud ? hud->get_UiRoot() : nullptr;
+}
+
+bool MenuEventBridge::StartEndingLoad()
+{
+    ScreenFader::get_instance()->StartEndingLoad();
+    return true;
 }

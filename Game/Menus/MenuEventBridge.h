@@ -1,7 +1,8 @@
 #pragma once
 // The menus' side of the game core's menu event source: the sound and
 // music switches' events reach the sound effects and the music player.
-// The HUD's UI root is the live HUD root's.
+// The screen fader's boss and end-panel events and its ending load go to
+// the fader; the HUD's UI root is the live HUD root's.
 #include "Game/Core/MenuEventSource.h"
 
 class MenuEventBridge : public MenuEventSource
@@ -14,4 +15,6 @@ public:
     void Remove(MenuEvent event, const Durnex::Ref<Handler>& handler) override;
     // The live HUD's UI root; null in a scene without a HUD.
     Durnex::Ref<OrvelEngine::Transform> HudUiRoot() override;
+    // The level's screen fader runs it.
+    bool StartEndingLoad() override;
 };
