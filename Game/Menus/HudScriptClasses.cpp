@@ -5,6 +5,7 @@
 #include "Game/Menus/DisplayHelpers.h"
 #include "Game/Menus/HudRoot.h"
 #include "Game/Menus/MenuScriptClasses.h"
+#include "Game/Menus/OnScreenTexts.h"
 #include "Game/Menus/ResultsScreens.h"
 #include "Game/Menus/ScreenFader.h"
 #include "Game/Menus/UpgradeShop.h"
@@ -292,10 +293,41 @@ void RegisterFader(Image* image)
         .Method<&ScreenFader::EndingLoadRoutine>("EndingLoadRoutine", kCallback)
         .Build();
 }
+
+void RegisterOnScreenTexts(Image* image)
+{
+    ClassBuilder<CountdownText>(image, "", "CountdownText")
+        .Parent<E::DurnexBehaviour>()
+        .Field("text", &CountdownText::text)
+        .Method<&CountdownText::Start>("Start", kCallback)
+        .Method<&CountdownText::OnEnable>("OnEnable", kCallback)
+        .Method<&CountdownText::OnDisable>("OnDisable", kCallback)
+        .Method<&CountdownText::Refresh>("Refresh")
+        .Build();
+    ClassBuilder<HitPointText>(image, "", "HitPointText")
+        .Parent<E::DurnexBehaviour>()
+        .Field("text", &HitPointText::text)
+        .Field("count", &HitPointText::count)
+        .Method<&HitPointText::Start>("Start", kCallback)
+        .Method<&HitPointText::OnEnable>("OnEnable", kCallback)
+        .Method<&HitPointText::OnDisable>("OnDisable", kCallback)
+        .Method<&HitPointText::Refresh>("Refresh")
+        .Method<&HitPointText::OnDamaged>("OnDamaged")
+        .Method<&HitPointText::OnHealed>("OnHealed")
+        .Build();
+    ClassBuilder<ElapsedTimeText>(image, "", "ElapsedTimeText")
+        .Parent<E::DurnexBehaviour>()
+        .Field("text", &ElapsedTimeText::text)
+        .Field("useLevelTimer", &ElapsedTimeText::useLevelTimer)
+        .Method<&ElapsedTimeText::Start>("Start", kCallback)
+        .Method<&ElapsedTimeText::Update>("Update", kCallback)
+        .Build();
+}
 } // namespace
 
 void RegisterHudScriptClasses(Image* image)
 {
+    RegisterOnScreenTexts(image);
     RegisterFader(image);
     RegisterResults(image);
     RegisterHud(image);
