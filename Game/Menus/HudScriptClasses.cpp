@@ -8,6 +8,7 @@
 #include "Game/Menus/OnScreenTexts.h"
 #include "Game/Menus/ResultsScreens.h"
 #include "Game/Menus/ScreenFader.h"
+#include "Game/Menus/StoryPages.h"
 #include "Game/Menus/UpgradeShop.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -323,10 +324,63 @@ void RegisterOnScreenTexts(Image* image)
         .Method<&ElapsedTimeText::Update>("Update", kCallback)
         .Build();
 }
+
+void RegisterStoryPages(Image* image)
+{
+    ClassBuilder<StoryPages>(image, "", "StoryPages")
+        .Parent<E::DurnexBehaviour>()
+        .StaticField("PageShown", &StoryPages::PageShown, kEvent)
+        .Method<&StoryPages::add_PageShown>("add_PageShown")
+        .Method<&StoryPages::remove_PageShown>("remove_PageShown")
+        .Method<&StoryPages::ShowPage1>("ShowPage1")
+        .Method<&StoryPages::ShowPage2>("ShowPage2")
+        .Method<&StoryPages::ShowPage3>("ShowPage3")
+        .Method<&StoryPages::ShowPage4>("ShowPage4")
+        .Method<&StoryPages::ShowPage5>("ShowPage5")
+        .Method<&StoryPages::ShowPage6>("ShowPage6")
+        .Method<&StoryPages::ShowPage7>("ShowPage7")
+        .Method<&StoryPages::ShowPage8>("ShowPage8")
+        .Method<&StoryPages::EndIntro>("EndIntro")
+        .Build();
+    ClassBuilder<ClosingPages>(image, "", "ClosingPages")
+        .Parent<E::DurnexBehaviour>()
+        .StaticField("PageShown", &ClosingPages::PageShown, kEvent)
+        .StaticField("SequenceEnded", &ClosingPages::SequenceEnded, kEvent)
+        .Method<&ClosingPages::add_PageShown>("add_PageShown")
+        .Method<&ClosingPages::remove_PageShown>("remove_PageShown")
+        .Method<&ClosingPages::add_SequenceEnded>("add_SequenceEnded")
+        .Method<&ClosingPages::remove_SequenceEnded>("remove_SequenceEnded")
+        .Method<&ClosingPages::ShowPage2>("ShowPage2")
+        .Method<&ClosingPages::ShowPage3>("ShowPage3")
+        .Method<&ClosingPages::ShowPage4>("ShowPage4")
+        .Method<&ClosingPages::ShowPage5>("ShowPage5")
+        .Method<&ClosingPages::ShowPage6>("ShowPage6")
+        .Method<&ClosingPages::ShowLastPage>("ShowLastPage")
+        .Method<&ClosingPages::BeginTransition>("BeginTransition")
+        .Build();
+    Class* page = ClassBuilder<PageBase>(image, "", "PageBase")
+                      .Parent<E::DurnexBehaviour>()
+                      .Field("panel", &PageBase::panel)
+                      .Field("page", &PageBase::page)
+                      .Method<&PageBase::Start>("Start", kCallback)
+                      .Method<&PageBase::OnPageShown>("OnPageShown")
+                      .Build();
+    ClassBuilder<StoryPage>(image, "", "StoryPage")
+        .Parent(page)
+        .Method<&StoryPage::OnEnable>("OnEnable", kCallback)
+        .Method<&StoryPage::OnDisable>("OnDisable", kCallback)
+        .Build();
+    ClassBuilder<ClosingPage>(image, "", "ClosingPage")
+        .Parent(page)
+        .Method<&ClosingPage::OnEnable>("OnEnable", kCallback)
+        .Method<&ClosingPage::OnDisable>("OnDisable", kCallback)
+        .Build();
+}
 } // namespace
 
 void RegisterHudScriptClasses(Image* image)
 {
+    RegisterStoryPages(image);
     RegisterOnScreenTexts(image);
     RegisterFader(image);
     RegisterResults(image);
@@ -343,4 +397,5 @@ void ResetHudStatics()
     ResetUpgradeShopStatics();
     HudRoot::ResetStatics();
     ScreenFader::ResetStatics();
+    ResetStoryPageStatics();
 }
