@@ -1,6 +1,7 @@
 // The shop's, the labels', the HUD's, the results screens', the fader's,
 // the on-screen texts', the story pages' and the display helpers' script
 // classes in the game's image.
+#include "Game/GameNames.h"
 #include "Game/Menus/BoundLabels.h"
 #include "Game/Menus/DisplayHelpers.h"
 #include "Game/Menus/HudRoot.h"
@@ -40,6 +41,8 @@ void RegisterShop(Image* image)
         .Method<&UpgradeShopItem::UpgradeKey>("UpgradeKey")
         .Method<&UpgradeShopItem::Start>("Start", kCallback)
         .Method<&UpgradeShopItem::Buy>("Buy")
+        // The purchase button's message names the same step.
+        .Method<&UpgradeShopItem::Buy>(GameNames::kPurchaseMessage)
         .Build();
     ClassBuilder<UpgradeShopEntry>(image, "", "UpgradeShopEntry")
         .Parent<E::DurnexBehaviour>()

@@ -4,6 +4,7 @@
 // preference store, saves counted at the engine's save call.
 #include "Game/Core/PrefsStore.h"
 #include "Game/Menus/HudNames.h"
+#include "Game/Menus/MenuButtons.h"
 #include "Game/Menus/MenuScreens.h"
 #include "Game/Menus/ShopEventSource.h"
 #include "Game/Menus/UpgradeShop.h"
@@ -156,6 +157,29 @@ TEST_F(UpgradeShopTest, ExactPriceBuysStoresCountsSavesOnceThenTellsTheGame)
     Ref<UpgradeShopItem> again = MakeItem(2);
     EXPECT_FALSE(Active(again->notOwnedObject));
     EXPECT_TRUE(Active(again->ownedObject));
+}
+
+// The purchase screen's confirm button reaches the item by its message.
+TEST_F(UpgradeShopTest, TheConfirmButtonsTapInThePurchaseScreenBuys)
+{
+    PrefsStore::SetInt(N::kCoinsKey, 1700, false);
+    Ref<UpgradeShopItem> item = MakeItem(5);
+    Ref<PurchaseConfirmButton> confirm;
+    Script([&] {
+        Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("Confirm"));
+        holder->AddComponent<Button>();
+        confirm = holder->AddComponent<PurchaseConfirmButton>();
+        confirm->target = item->get_ownerGameObject();
+    });
+    Frame();
+    Script([&] { m_Director->set_MenuState(13); });
+    Script([&] {
+        POINTER_INFO pointer;
+        pointer.Reset(1);
+        pointer.eventKind = InputEvent::Tap;
+        confirm->GetComponent<Button>()->OnInput(pointer);
+    });
+    EXPECT_EQ(ShopLog::Take(), (Strings{"Purchased 5 saves=1 coins=200", "WithKey 5 [" + std::string(N::kUpgradeTimeBonusKey) + "] 1"}));
 }
 
 // An upgrade without a sound of its own is still stored, counted and saved.
