@@ -97,13 +97,16 @@ TEST_F(DisplayHelperTest, APromptPulsesWithTheEngineTimeUntilStoppedThenIsOpaque
     SetScene(N::kMainMenuScene);
     Ref<PulsingText> pulse;
     Ref<BitmapText> text;
+    ASSERT_EQ(ScriptValue([] { return E::Time::get_time(); }), 0.0F);
     Script([&] {
         Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("Prompt"));
         text = holder->AddComponent<BitmapText>();
         pulse = holder->AddComponent<PulsingText>();
+        // The title's event starts the pulse at engine time 0: half way.
+        pulse->text = text;
+        MenuDirector::EnteredState0.Raise();
     });
-    // At engine time 0 the pulse is half way.
-    EXPECT_FLOAT_EQ((std::sin(3.0F * 0.0F) + 1.0F) * 0.5F, 0.5F);
+    EXPECT_FLOAT_EQ(ScriptValue([&] { return text->get_Color().a; }), 0.5F);
     for (int f = 0; f < 20; ++f)
     {
         Frame();

@@ -140,6 +140,18 @@ TEST_F(ScreenFaderTest, ABossElsewhereShowsTheEndPanelSavesAndReturnsToTheMenu)
     EXPECT_EQ(FakeSceneLoads::Get().loads, Strings{N::kMainMenuScene});
 }
 
+TEST_F(ScreenFaderTest, ASecondBossDeathDuringTheSequenceSavesAndAsksForTheMenuTwice)
+{
+    Ref<ScreenFader> fader = MakeFader("SecondArea_2");
+    MarkOrigin();
+    Script([&] { fader->OnBossDefeated(); });
+    RunNoting(0.5F);
+    Script([&] { fader->OnBossDefeated(); });
+    RunNoting(5.5F);
+    EXPECT_EQ(Log(), (Strings{"BossDefeated@0.0", "BossDefeated@0.5", "end:0@1.0", "EndPanelShown@1.0", "end:0@1.5",
+                              "EndPanelShown@1.5", "saved@5.0", "MainMenuRequested@5.0", "saved@5.5", "MainMenuRequested@5.5"}));
+}
+
 TEST_F(ScreenFaderTest, AChangedEndDelayMovesOnlyTheSave)
 {
     Ref<ScreenFader> fader = MakeFader("SecondArea_2");
