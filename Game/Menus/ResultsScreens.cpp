@@ -87,6 +87,18 @@ Ref<Panel> BuildButtonBar(const GameObjectRef& barPrefab, const GameObjectRef& c
     return panel;
 }
 
+// The saved flag the session reads into its record at its own start, which
+// may come after this screen's wake-up.
+bool SavedAsFound(const Ref<LevelSession>& session, int32_t index)
+{
+    Ref<System::String> area = session->get_AreaName();
+    if (!area)
+        return false;
+    return PrefsStore::GetInt(std::string(N::kItemKeyPrefix) + Durnex::StringToUtf8(area) + N::kItemKeyLevelPart +
+                                  std::to_string(session->get_LevelNumber()) + N::kLevelNameSeparator + std::to_string(index),
+                              0) == 1;
+}
+
 template<class Owner, auto Method>
 void Follow(Durnex::Event<void()>& event, Ref<Durnex::Delegate<void()>>& handler, Owner* owner, bool subscribe)
 {
@@ -272,7 +284,7 @@ void CollectionResultsScreen::Awake()
             (*renderers)[r]->set_sortingOrder(0);
             (*renderers)[r]->get_ownerGameObject()->set_layer(N::kItemModelLayer);
         }
-        if ((*records)[i]->foundBefore)
+        if ((*records)[i]->foundBefore || SavedAsFound(session, i))
             MoveUpLocal(empty);
         else
         {

@@ -167,12 +167,19 @@ TEST_F(TimeResultsTest, TheFirstPlayHintComesOnceAndWaitsForTheNextSave)
 class CollectionResultsTest : public HudBench
 {
 protected:
-    void StartCollectionLevel(std::vector<bool> foundBefore)
+    // `sessionFirst`: the level session has started before the screen wakes.
+    void StartCollectionLevel(std::vector<bool> foundBefore, bool sessionFirst = true)
     {
         for (int32_t i = 0; i < 3; ++i)
             if (foundBefore[i])
                 PrefsStore::SetInt("Item_ThirdArea_L2_" + std::to_string(i), 1, false);
-        m_Session = StartLevel("ThirdArea_2");
+        if (sessionFirst)
+            m_Session = StartLevel("ThirdArea_2");
+        else
+        {
+            SetScene("ThirdArea_2");
+            m_Session = ScriptValue([] { return LevelSession::get_instance(); });
+        }
         m_Hud = MakeHudStandIn();
         m_ItemClip = MakeClip("ItemReveal", 0.1F);
         FakeSceneLoads::Get().resources[N::kItemClipResource] = IdOf(m_ItemClip);
@@ -285,6 +292,14 @@ TEST_F(CollectionResultsTest, ItemsFoundNowAndASecretAddThreeQuartersOfASecondEa
         return E::Vector3::DistanceBetween(m_Screen->secretFoundMarker->get_transform()->get_position(),
                                     m_Screen->secretAnchor->get_position()) < 0.001F;
     }));
+}
+
+TEST_F(CollectionResultsTest, ItemsFoundBeforeSitInTheirSlotsEvenWhenTheScreenWakesBeforeTheSession)
+{
+    StartCollectionLevel({false, true, false}, false);
+    EXPECT_FALSE(InSlot(0));
+    EXPECT_TRUE(InSlot(1));
+    EXPECT_FALSE(InSlot(2));
 }
 
 TEST_F(CollectionResultsTest, ItemModelsGoToLayerTwelveWithSortingOrderZero)
