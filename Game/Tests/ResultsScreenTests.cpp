@@ -22,6 +22,12 @@ using Strings = std::vector<std::string>;
 class TimeResultsTest : public HudBench
 {
 protected:
+    void TearDown() override
+    {
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<Ref<E::AudioClip>>().swap(m_StarClips);
+        HudBench::TearDown();
+    }
     // A bonus level with its timer; stars owned and new as given.
     void StartTimedLevel(std::vector<bool> owned, std::vector<bool> fresh)
     {

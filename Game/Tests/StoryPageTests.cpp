@@ -25,6 +25,9 @@ protected:
     {
         Strings().swap(Ended());
         UIManager::blockInput = false;
+        // Memory of the engine's allocators goes back before they do.
+        std::vector<Ref<PageBase>>().swap(m_Pages);
+        m_Sequence = nullptr;
         HudBench::TearDown();
     }
 
