@@ -5,17 +5,28 @@
 
 namespace
 {
+Durnex::Event<void()>* FaderEventOf(MenuEvent event)
+{
+    if (event == MenuEvent::kAreaBossDefeated)
+        return &ScreenFader::AreaBossDefeated;
+    if (event == MenuEvent::kBossDefeated)
+        return &ScreenFader::BossDefeated;
+    if (event == MenuEvent::kEndPanelShown)
+        return &ScreenFader::EndPanelShown;
+    return nullptr;
+}
+
 Durnex::Event<void()>* EventOf(MenuEvent event)
 {
+    if (Durnex::Event<void()>* fader = FaderEventOf(event))
+        return fader;
     switch (event)
     {
     case MenuEvent::kSoundOff: return &SoundToggle::SoundOff;
     case MenuEvent::kSoundOn: return &SoundToggle::SoundOn;
     case MenuEvent::kMusicOff: return &MusicToggle::MusicOff;
     case MenuEvent::kMusicOn: return &MusicToggle::MusicOn;
-    case MenuEvent::kAreaBossDefeated: return &ScreenFader::AreaBossDefeated;
-    case MenuEvent::kBossDefeated: return &ScreenFader::BossDefeated;
-    case MenuEvent::kEndPanelShown: return &ScreenFader::EndPanelShown;
+    case MenuEvent::kAreaBossDefeated: return nullptr;
     }
     return nullptr;
 }

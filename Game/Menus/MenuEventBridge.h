@@ -1,8 +1,8 @@
 #pragma once
 // The menus' side of the game core's menu event source: the sound and
 // music switches' events reach the sound effects and the music player.
-// The screen fader's boss and end-panel events and its ending load go to
-// the fader; the HUD's UI root is the live HUD root's.
+// The screen fader's area-boss event and the HUD's UI root belong to
+// scripts not here yet: nothing is raised for the first, the second is null.
 #include "Game/Core/MenuEventSource.h"
 
 class MenuEventBridge : public MenuEventSource
@@ -13,8 +13,9 @@ public:
 
     void Add(MenuEvent event, const Durnex::Ref<Handler>& handler) override;
     void Remove(MenuEvent event, const Durnex::Ref<Handler>& handler) override;
-    // The live HUD's UI root; null in a scene without a HUD.
+
+    // The screen fader's three events go to the fader's own, its ending
+    // load to the level's fader, the HUD's UI root is the live HUD root's.
     Durnex::Ref<OrvelEngine::Transform> HudUiRoot() override;
-    // The level's screen fader runs it.
     bool StartEndingLoad() override;
 };
