@@ -74,6 +74,8 @@ protected:
     // The level's session started, then the HUD woken and started.
     Ref<HudRoot> MakeHud(const std::string& scene)
     {
+        m_Click = MakeClip("HudClick", 0.01F);
+        FakeSceneLoads::Get().resources[N::kHudClickResource] = IdOf(m_Click);
         m_Session = StartLevel(scene);
         Ref<HudRoot> hud;
         Script([&] {
@@ -133,6 +135,7 @@ protected:
     }
 
     Ref<LevelSession> m_Session;
+    Ref<E::AudioClip> m_Click;
 };
 
 TEST_F(HudRootTest, AnOrdinaryLevelBuildsEveryGroupAtItsOffsetsUnderTheUiRoot)
@@ -311,7 +314,7 @@ TEST_F(HudRootTest, BackPausesAndResumesUntilCompletionAndTheInLevelButtonsShare
     PressFor(kKeyBack);
     EXPECT_EQ(HudState::Get(), 2) << "back does nothing once completed";
     EXPECT_EQ(ScriptValue([] { return E::Time::get_timeScale(); }), 1.0F);
-    EXPECT_EQ(ScriptValue([&] { return hud->clickClip; }).Get(), nullptr) << "no click resource in the test";
+    EXPECT_EQ(ScriptValue([] { return HudState::ClickClip(); }).Get(), m_Click.Get()) << "the in-level buttons' click";
 }
 
 TEST_F(HudRootTest, WithResultsShownJumpAttackAndRangedLeaveOnce)
