@@ -174,6 +174,25 @@ TEST_F(BoundLabelTest, SessionLabelsFollowTheirEventsOnlyWhileEnabled)
     EXPECT_EQ(Shown(level), "11");
 }
 
+TEST_F(BoundLabelTest, TheBestTimeAndSecondsLeftComeWithTheirEvents)
+{
+    PrefsStore::SetFloat(std::string("FirstArea_4") + N::kBestTimeKeySuffix, 42.129F, false);
+    StartLevel("FirstArea_4");
+    Ref<LevelTimer> timer = ScriptValue([] { return LevelTimer::get_instance(); });
+    Frame();
+    Ref<BestTimeLabel> best = MakeLabel<BestTimeLabel>();
+    Ref<SecondsLeftLabel> left = MakeLabel<SecondsLeftLabel>();
+    EXPECT_EQ(Shown(best), "Text") << "nothing written at start";
+    EXPECT_EQ(Shown(left), "75");
+    Script([&] {
+        timer->finalTime = 30.0F;
+        LevelTimer::Tick.Raise();
+        LevelSession::LevelCompleted.Raise();
+    });
+    EXPECT_EQ(Shown(left), "45");
+    EXPECT_EQ(Shown(best), std::string("42.12") + N::kTimeSuffix);
+}
+
 TEST_F(BoundLabelTest, AnItemNameOutsideTheLevelsRecordsIsLoggedAndLeavesTheText)
 {
     Ref<LevelSession> session = StartLevel("FirstArea_1");

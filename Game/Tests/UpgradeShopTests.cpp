@@ -3,6 +3,7 @@
 // title indicator blinking on the game clock; coins and flags in the real
 // preference store, saves counted at the engine's save call.
 #include "Game/Core/PrefsStore.h"
+#include "Game/Menus/ControllerNavigator.h"
 #include "Game/Menus/HudNames.h"
 #include "Game/Menus/MenuButtons.h"
 #include "Game/Menus/MenuScreens.h"
@@ -323,6 +324,19 @@ TEST_F(UpgradeShopEntryTest, LooksFollowOwnershipTheListAndAPurchaseThisVisit)
     Ref<UpgradeShopEntry> later = MakeEntry(3);
     EXPECT_TRUE(AllAre(later, true));
     EXPECT_TRUE(ScriptValue([&] { return later->owned; }));
+}
+
+TEST_F(UpgradeShopEntryTest, TheFirstEntryOfTheGridTakesTheFocusWhenTheShopOpens)
+{
+    PrefsStore::SetString(N::kFirstShopEntryKey, "ShopEntry_6", false);
+    Ref<ControllerNavigator> navigator;
+    Script([&] { navigator = Durnex::New<E::GameObject>(S("Navigator"))->AddComponent<ControllerNavigator>(); });
+    Ref<UpgradeShopEntry> other = MakeEntry(2);
+    Ref<UpgradeShopEntry> first = MakeEntry(6);
+    EXPECT_EQ(ScriptValue([&] { return first->focusIndex; }), 6);
+    Script([] { MenuDirector::EnteredState12.Raise(); });
+    EXPECT_EQ(ScriptValue([&] { return navigator->defaultObject; }).Get(),
+              ScriptValue([&] { return first->get_ownerGameObject(); }).Get());
 }
 
 TEST_F(UpgradeShopEntryTest, TheMenuScreensHearTheRealShopEvents)
