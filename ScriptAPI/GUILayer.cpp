@@ -8,7 +8,10 @@ namespace
 {
 ScriptCall<System::Object*(System::Object*, Vector3*)> s_HitTest(
     "OrvelEngine.GUILayer::INTERNAL_CALL_HitTest(OrvelEngine.GUILayer,OrvelEngine.Vector3&)");
+ScriptCall<void(System::Object*, System::String*)> s_SetText("OrvelEngine.GUIText::set_text(System.String)");
 } // namespace
+
+void GUIText::set_text(Ref<System::String> text) { s_SetText(this, text.Get()); }
 
 Ref<GUIElement> GUILayer::HitTest(Vector3 screenPosition)
 {
@@ -19,7 +22,10 @@ void RegisterGUILayerClasses(Durnex::Image* image)
 {
     using namespace Durnex;
     ClassBuilder<GUIElement>(image, "OrvelEngine", "GUIElement").Parent<Behaviour>().Build();
-    ClassBuilder<GUIText>(image, "OrvelEngine", "GUIText").Parent<GUIElement>().Build();
+    ClassBuilder<GUIText>(image, "OrvelEngine", "GUIText")
+        .Parent<GUIElement>()
+        .Method<&GUIText::set_text>("set_text")
+        .Build();
     ClassBuilder<GUILayer>(image, "OrvelEngine", "GUILayer").Parent<Behaviour>().Method<&GUILayer::HitTest>("HitTest").Build();
 }
 } // namespace OrvelEngine

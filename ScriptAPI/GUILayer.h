@@ -9,10 +9,11 @@ class GUIElement : public Behaviour
 {
 };
 
-// OrvelEngine.GUIText: the text kind of GUI element (its members come with
-// the text and GUI elements).
+// OrvelEngine.GUIText: the text kind of GUI element.
 class GUIText : public GUIElement
 {
+public:
+    void set_text(Ref<System::String> text);
 };
 
 // OrvelEngine.GUILayer: the camera component that draws and picks the

@@ -1,10 +1,25 @@
 #include "Game/Menus/MenuEventBridge.h"
+#include "Game/Menus/HudRoot.h"
 #include "Game/Menus/MenuButtons.h"
+#include "Game/Menus/ScreenFader.h"
 
 namespace
 {
+Durnex::Event<void()>* FaderEventOf(MenuEvent event)
+{
+    if (event == MenuEvent::kAreaBossDefeated)
+        return &ScreenFader::AreaBossDefeated;
+    if (event == MenuEvent::kBossDefeated)
+        return &ScreenFader::BossDefeated;
+    if (event == MenuEvent::kEndPanelShown)
+        return &ScreenFader::EndPanelShown;
+    return nullptr;
+}
+
 Durnex::Event<void()>* EventOf(MenuEvent event)
 {
+    if (Durnex::Event<void()>* fader = FaderEventOf(event))
+        return fader;
     switch (event)
     {
     case MenuEvent::kSoundOff: return &SoundToggle::SoundOff;
@@ -40,4 +55,16 @@ void MenuEventBridge::Remove(MenuEvent event, const Durnex::Ref<Handler>& handle
 {
     if (Durnex::Event<void()>* target = EventOf(event))
         target->Remove(handler);
+}
+
+Durnex::Ref<OrvelEngine::Transform> MenuEventBridge::HudUiRoot()
+{
+    Durnex::Ref<HudRoot> hud = HudRoot::Live();
+    return hud ? hud->get_UiRoot() : nullptr;
+}
+
+bool MenuEventBridge::StartEndingLoad()
+{
+    ScreenFader::get_instance()->StartEndingLoad();
+    return true;
 }

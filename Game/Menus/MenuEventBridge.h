@@ -14,4 +14,9 @@ public:
 
     void Add(MenuEvent event, const Durnex::Ref<Handler>& handler) override;
     void Remove(MenuEvent event, const Durnex::Ref<Handler>& handler) override;
+
+    // The screen fader's three events go to the fader's own, its ending
+    // load to the level's fader, the HUD's UI root is the live HUD root's.
+    Durnex::Ref<OrvelEngine::Transform> HudUiRoot() override;
+    bool StartEndingLoad() override;
 };

@@ -155,6 +155,7 @@ void RegisterMenuScriptClasses(Image* image)
     RegisterScreenScriptClasses(image);
     RegisterButtonScriptClasses(image);
     RegisterMenuDirector(image);
+    RegisterHudScriptClasses(image);
     // The switches' events reach the game core from now on.
     SetMenuEventSource(&MenuEventBridge::Get());
 }
@@ -168,4 +169,5 @@ void ResetMenuStatics()
     ControllerNavigator::ResetStatics();
     ResetMenuScreenStatics();
     ResetMenuButtonStatics();
+    ResetHudStatics();
 }

@@ -10,3 +10,6 @@ void ResetMenuStatics();
 void RegisterNavigationScriptClasses(Durnex::Image* image);
 void RegisterScreenScriptClasses(Durnex::Image* image);
 void RegisterButtonScriptClasses(Durnex::Image* image);
+// The shop, labels, HUD, results, fader, texts, pages and helpers.
+void RegisterHudScriptClasses(Durnex::Image* image);
+void ResetHudStatics();

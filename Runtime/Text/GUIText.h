@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include "Runtime/Text/GUIElement.h"
 
 // No fields or behaviour yet: registered under its id, name and base so
@@ -13,4 +14,12 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // The element's text as scripts set it (not yet stored in data nor
+    // drawn).
+    const std::string& GetText() const { return m_Text; }
+    void SetText(const std::string& text) { m_Text = text; }
+
+private:
+    std::string m_Text;
 };

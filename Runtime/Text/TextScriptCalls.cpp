@@ -10,6 +10,7 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/TextGenerator.h"
 
 namespace
@@ -241,6 +242,11 @@ int32_t Font_get_fontSize(ScriptingObjectPtr self)
     return SelfFont(self).GetFontSize();
 }
 
+void GUIText_set_text(ScriptingObjectPtr self, ScriptingStringPtr text)
+{
+    ScriptObjectToNativeOrThrow<GUIText>(self)->SetText(text != nullptr ? ScriptStringToUtf8(text).c_str() : "");
+}
+
 template<class Function>
 void Bind(const char* name, Function* function)
 {
@@ -268,4 +274,5 @@ void RegisterTextInternalCalls()
     Bind("OrvelEngine.Font::HasCharacter", &Font_HasCharacter);
     Bind("OrvelEngine.Font::get_dynamic", &Font_get_dynamic);
     Bind("OrvelEngine.Font::get_fontSize", &Font_get_fontSize);
+    Bind("OrvelEngine.GUIText::set_text", &GUIText_set_text);
 }
