@@ -26,6 +26,7 @@
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
+#include "ScriptAPI/Resources.h"
 
 namespace GameTest
 {
@@ -345,6 +346,20 @@ TEST_F(ArenaSceneFileTest, TheBossBarComesFromTheResourcesAndBossAndBomberRunAMi
     EXPECT_FLOAT_EQ(barAt.x, topCenter.x);
     EXPECT_FLOAT_EQ(barAt.y, topCenter.y);
     EXPECT_FLOAT_EQ(barAt.y, 3.8125F) << "the top of a 7.68-unit screen, snapped down";
+    // The bar's link to its fill came back on the prefab read from the
+    // resources file, and on the copy it names the copy's own fill.
+    Ref<E::Transform> prefabFill;
+    Script([&] {
+        Ref<E::GameObject> prefab = Durnex::As<E::GameObject>(E::Resources::Load(Durnex::NewString(N::kBossHealthBarPrefab)));
+        ASSERT_TRUE(static_cast<bool>(prefab));
+        Ref<StepHealthBar> prefabBar = prefab->GetComponent<StepHealthBar>();
+        ASSERT_TRUE(static_cast<bool>(prefabBar)) << "the prefab's script component has its instance";
+        prefabFill = prefabBar->bar;
+        ASSERT_TRUE(static_cast<bool>(prefabFill)) << "the prefab's link to its fill was read";
+        EXPECT_EQ(prefabFill->get_parentTransform().Get(), prefab->get_transform().Get());
+        ASSERT_TRUE(static_cast<bool>(bar->bar)) << "the copy's link to its fill";
+        EXPECT_EQ(bar->bar->get_parentTransform().Get(), bar->get_transform().Get()) << "the copy's own fill";
+    });
 
     // The fight starts by name, as a trigger's message starts it; the intro pan was never seen.
     const double begun = Clock().now;
@@ -456,6 +471,30 @@ TEST_F(ArenaSceneFileTest, TheBossBarComesFromTheResourcesAndBossAndBomberRunAMi
             EXPECT_NEAR(bombs[i] - bombs[i - 1], 1.75, kOneFrame) << i;
     EXPECT_GT(bombs.front(), 1.75 - kOneFrame) << "the first drop waits for 1.75 s of level time";
     EXPECT_EQ(flames.size(), static_cast<size_t>(24 * sweeps) + CountBetween(flames, bomberStates.back().first, 100.0));
+
+    // ---- Hits on the boss step its bar down, a tenth of the width each.
+    ASSERT_EQ(points->hitPoints, 100) << "nothing hit the boss during the minute";
+    const size_t exceptionsBefore = ScriptExceptions().size();
+    for (int hit = 1; hit <= 3; ++hit)
+    {
+        SCOPED_TRACE(hit);
+        Script([&] {
+            boss->get_ownerGameObject()->SendMessage(Durnex::NewString(N::kApplyDamage), Durnex::Box<int32_t>(hit * 5),
+                                                     E::SendMessageOptions::RequireReceiver);
+        });
+        Frame();
+        E::Vector3 fillScale{};
+        Script([&] { fillScale = bar->bar->get_localScale(); });
+        EXPECT_FLOAT_EQ(fillScale.x, 1.0F - 0.1F * static_cast<float>(hit)) << "one step per hit, whatever the amount";
+        EXPECT_FLOAT_EQ(fillScale.y, 1.0F);
+    }
+    EXPECT_EQ(points->hitPoints, 100 - 5 - 10 - 15);
+    E::Vector3 prefabScale{};
+    Script([&] { prefabScale = prefabFill->get_localScale(); });
+    EXPECT_FLOAT_EQ(prefabScale.x, 1.0F) << "the prefab's fill is left as it was";
+    const std::vector<std::string> exceptions = ScriptExceptions();
+    for (size_t i = exceptionsBefore; i < exceptions.size(); ++i)
+        ADD_FAILURE() << "script exception on a hit: " << exceptions[i];
 }
 } // namespace
 } // namespace GameTest

@@ -134,6 +134,13 @@ void DurnexBehaviour::SetScript(InstanceID scriptId, ScriptingObjectPtr existing
     // of the file being read is taken as read there: activating it from here
     // would read it a second time when the loading thread comes to it.
     DurnexScript* script = CurrentThreadIsMainThread() ? m_Script.Get() : dynamic_cast<DurnexScript*>(ObjectFromInstanceId(scriptId));
+    // A script read on demand while the objects of its batch are checked
+    // (this behaviour's game object loading its components, say) wakes only
+    // after the batch, and its class is resolved when it wakes; the
+    // behaviour needs the class now to make its instance and read its
+    // fields into it. The loading thread resolves it right after the read.
+    if (script != nullptr && script->IsPersistent() && script->GetScriptCache() == nullptr)
+        script->ResolveScriptClass();
     SetScriptClassAndInstance(script != nullptr ? script->GetScriptClass() : nullptr, existingInstance, script);
 }
 

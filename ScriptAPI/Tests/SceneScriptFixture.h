@@ -66,6 +66,14 @@ class Marker : public E::DurnexBehaviour
 };
 
 // A script-made asset.
+// A component that links to a child of its own game object.
+class Gauge : public E::DurnexBehaviour
+{
+public:
+    Ref<E::Transform> fill;
+    int32_t steps = 0;
+};
+
 class Notebook : public E::ScriptableObject
 {
 };
@@ -119,6 +127,7 @@ inline void RegisterSceneScripts(Durnex::Image* image)
         .Method<&Pinger::OnPoke>("OnPoke")
         .Build();
     ClassBuilder<Marker>(image, "", "Marker").Parent<E::DurnexBehaviour>().Build();
+    ClassBuilder<Gauge>(image, "", "Gauge").Parent<E::DurnexBehaviour>().Field("fill", &Gauge::fill).Field("steps", &Gauge::steps).Build();
     ClassBuilder<Notebook>(image, "", "Notebook").Parent<E::ScriptableObject>().Build();
     ClassBuilder<Invoker>(image, "", "Invoker")
         .Parent<E::DurnexBehaviour>()
