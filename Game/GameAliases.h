@@ -11,6 +11,7 @@
 // ControlsEditButton::EditStarted     = PauseControlsButton::ControlsRequested  (the game core hears
 // ControlsDoneButton::EditFinished    = ControlsLayoutButton::LayoutEditRequested  these three through
 // ControlsResetButton::ResetRequested = LayoutResetButton::ResetRequested        Menus/MenuEventBridge)
+// PageSequenceB::Finished             = ClosingPages::SequenceEnded (through Menus/MenuEventBridge too)
 #include "Game/Core/LevelTimer.h"
 #include "Game/Core/TouchActionButtons.h"
 #include "Game/Core/TouchMoveButtons.h"

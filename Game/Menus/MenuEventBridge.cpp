@@ -2,6 +2,7 @@
 #include "Game/Menus/HudRoot.h"
 #include "Game/Menus/MenuButtons.h"
 #include "Game/Menus/ScreenFader.h"
+#include "Game/Menus/StoryPages.h"
 
 namespace
 {
@@ -33,6 +34,8 @@ Durnex::Event<void()>* EventOf(MenuEvent event)
     case MenuEvent::kControlsEditStarted: return &PauseControlsButton::ControlsRequested;
     case MenuEvent::kControlsEditFinished: return &ControlsLayoutButton::LayoutEditRequested;
     case MenuEvent::kControlsResetRequested: return &LayoutResetButton::ResetRequested;
+    // The game core's second page sequence is the closing story.
+    case MenuEvent::kPageSequenceFinished: return &ClosingPages::SequenceEnded;
     default: return nullptr;
     }
     return nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 // The menus' side of the game core's menu event source: the sound and
 // music switches' events reach the sound effects and the music player, the
-// touch-controls buttons' events the on-screen controls and their layout.
-// The screen fader's events and the HUD's UI root belong to scripts not
-// here yet: nothing is raised for the first, the second is null.
+// touch-controls buttons' events the on-screen controls and their layout,
+// the screen fader's and the closing story's events and the HUD's UI root
+// the game world.
 #include "Game/Core/MenuEventSource.h"
 
 class MenuEventBridge : public MenuEventSource

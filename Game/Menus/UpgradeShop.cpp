@@ -170,14 +170,14 @@ void UpgradeShopEntry::Start()
         LogError("A shop entry has no kit control on its object.");
         return;
     }
-    control->AddInputDelegate(KitCallbackTo<&UpgradeShopEntry::HandleInput, UpgradeShopEntry, POINTER_INFO>(this));
+    control->AddInputDelegate(KitCallbackTo<&UpgradeShopEntry::HandleInput, UpgradeShopEntry, POINTER_INFO&>(this));
     m_Control = control;
 }
 
 void UpgradeShopEntry::OnDestroy()
 {
     if (m_Control)
-        m_Control->RemoveInputDelegate(KitCallbackTo<&UpgradeShopEntry::HandleInput, UpgradeShopEntry, POINTER_INFO>(this));
+        m_Control->RemoveInputDelegate(KitCallbackTo<&UpgradeShopEntry::HandleInput, UpgradeShopEntry, POINTER_INFO&>(this));
     m_Control = nullptr;
 }
 
@@ -197,7 +197,7 @@ void UpgradeShopEntry::ShowOwned()
     ShowAll(true);
 }
 
-void UpgradeShopEntry::HandleInput(POINTER_INFO ptr)
+void UpgradeShopEntry::HandleInput(POINTER_INFO& ptr)
 {
     if (ptr.eventKind != InputEvent::Tap)
         return;

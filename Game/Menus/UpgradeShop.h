@@ -84,7 +84,7 @@ public:
     void OnEnable();
     void OnDisable();
     void OnDestroy();
-    void HandleInput(POINTER_INFO ptr);
+    void HandleInput(POINTER_INFO& ptr);
     void ShowOwned();
     void OnPurchased(int32_t purchased);
     void OnListBroughtIn();

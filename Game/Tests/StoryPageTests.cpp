@@ -2,6 +2,7 @@
 // panels named with their numbers, the sequence steps reached by name
 // through the engine's delayed invoke, the kit's input block read back.
 #include "Game/Menus/HudNames.h"
+#include "Game/Menus/MenuEventBridge.h"
 #include "Game/Menus/StoryPages.h"
 #include "Game/Tests/HudBench.h"
 #include "TouchUI/Input/UIManager.h"
@@ -110,6 +111,23 @@ TEST_F(StoryPageTest, TheClosingSequencesLastPageBringsEightDismissesSevenThenEn
     EXPECT_EQ(Ended(), Strings{"SequenceEnded"});
     // The intro's pages do not hear the closing sequence.
     EXPECT_EQ(ScriptValue([] { return StoryPages::PageShown.Handlers().Get() != nullptr; }), false);
+}
+
+// The game core's effects hear the closing story's end as their page
+// sequence's finish, through the menus' event bridge.
+TEST_F(StoryPageTest, TheClosingSequencesEndReachesTheGameCoreThroughTheBridge)
+{
+    MakePages<ClosingPage>();
+    Started();
+    SetMenuEventSource(&MenuEventBridge::Get());
+    const Ref<MenuEventSource::Handler> handler = ScriptValue([] { return MenuEventSource::Handler::Create<&OnEnded>(); });
+    AddMenuHandler(MenuEvent::kPageSequenceFinished, handler);
+    Step<ClosingPages>("ShowLastPage");
+    EXPECT_EQ(Ended(), Strings{"SequenceEnded"});
+    RemoveMenuHandler(MenuEvent::kPageSequenceFinished, handler);
+    Step<ClosingPages>("ShowLastPage");
+    EXPECT_EQ(Ended().size(), 1u) << "a removed handler hears nothing";
+    SetMenuEventSource(&FakeMenuEvents::Get());
 }
 
 TEST_F(StoryPageTest, APageNameWithoutANumberStopsItsStartAndLeavesPageZero)
