@@ -1,0 +1,21 @@
+#pragma once
+// Logs one line when its scene starts and one every `logInterval` frames
+// after: the frame, the hero's position and its body's ground contact, in a
+// fixed form that tests read back ("FrameProbe frame=12 hero=1.000,0.500
+// grounded=1"). A frame without a hero says "hero=none".
+#include <cstdint>
+#include "ScriptAPI/DurnexBehaviour.h"
+
+class FrameProbe : public OrvelEngine::DurnexBehaviour
+{
+public:
+    // Fields, in the order scenes store them.
+    int32_t logInterval = 10;
+    int32_t framesSeen = 0;
+
+    void Start();
+    void Update();
+
+private:
+    void LogHero();
+};
