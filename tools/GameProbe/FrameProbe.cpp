@@ -3,6 +3,10 @@
 #include <string>
 #include "Game/GameNames.h"
 #include "Game/Player/RaycastMover2D.h"
+#include "Game/World/Enemies/PhysicsBody2D.h"
+#include "ScriptAPI/Input.h"
+#include "ScriptAPI/LayerMask.h"
+#include "ScriptAPI/Rigidbody2D.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Debug.h"
@@ -13,6 +17,7 @@
 
 using Durnex::Ref;
 namespace E = OrvelEngine;
+namespace N = GameNames;
 
 namespace
 {
@@ -26,7 +31,37 @@ void FrameProbe::Start()
 {
     const std::string scene = Durnex::StringToUtf8(E::Application::get_loadedLevelName());
     Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " scene=" + scene);
+    ReportScene();
     LogHero();
+}
+
+void FrameProbe::ReportScene()
+{
+    const std::string prefix = std::string(kFrameProbeLogPrefix) + " ";
+    Ref<Durnex::Array<Ref<E::GameObject>>> objects = E::Object::FindObjectsOfType<E::GameObject>();
+    for (const Ref<E::GameObject>& object : *objects)
+    {
+        if (!object || !object->get_activeInHierarchy())
+            continue;
+        std::string scripts;
+        for (const Ref<E::DurnexBehaviour>& script : *object->get_transform()->GetComponents<E::DurnexBehaviour>())
+            scripts += (scripts.empty() ? "" : ",") + Durnex::StringToUtf8(script->GetType()->get_Name());
+        int32_t mask = -1;
+        if (Ref<RaycastMover2D> mover = object->GetComponent<RaycastMover2D>())
+            mask = mover->solidMask.m_Mask | mover->oneWayMask.m_Mask;
+        else if (Ref<FacingBody2D> body = object->GetComponent<FacingBody2D>())
+            mask = body->groundMask.m_Mask;
+        const int32_t layer = object->get_layer();
+        Log(prefix + "object name=" + Durnex::StringToUtf8(object->get_name()) + " tag=" + Durnex::StringToUtf8(object->get_tag()) +
+            " layer=" + std::to_string(layer) + ":" + Durnex::StringToUtf8(E::LayerMask::LayerToName(layer)) +
+            " scripts=" + scripts + " body=" + (object->GetComponent<E::Rigidbody2D>() ? "1" : "0") + " mask=" + std::to_string(mask));
+    }
+    for (const char* input : {N::kHorizontalInput, N::kVerticalInput, N::kJumpInput, N::kMeleeInput, N::kShootInput})
+    {
+        const std::string name = std::string(input) + N::kPlayerInputSuffix;
+        E::Input::GetAxisRaw(Durnex::NewString(name.c_str()));
+        Log(prefix + "input=" + name);
+    }
 }
 
 void FrameProbe::Update()
