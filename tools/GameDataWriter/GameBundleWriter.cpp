@@ -35,6 +35,7 @@
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/GameAssetWriter/GameAssetWriter.h"
 #include "tools/GameDataWriter/GameDataNames.h"
+#include "tools/GameDataWriter/LevelSprites.h"
 #include "tools/GameDataWriter/WriterScriptStartup.h"
 #include "tools/GameProbe/FrameProbe.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
@@ -54,7 +55,13 @@ class LevelFile
 {
 public:
     SceneFileWriter& Scene() { return m_Scene; }
+    LevelSprites& Sprites() { return m_Sprites; }
     bool Failed() const { return m_Failed; }
+    void Fail() { m_Failed = true; }
+    void Draw(GameObject& holder, const char* cell, float width, float height, int16_t order = 0)
+    {
+        m_Sprites.Draw(m_Scene, holder, cell, width, height, order);
+    }
 
     GameObject& Object(const char* name, float x, float y, int32_t layer = 0, const char* tag = nullptr)
     {
@@ -140,6 +147,7 @@ private:
     }
 
     SceneFileWriter m_Scene;
+    LevelSprites m_Sprites;
     std::map<std::string, DurnexScript*> m_Scripts;
     bool m_Failed = false;
 };
@@ -211,7 +219,8 @@ GameObject& AddHeroPrefab(LevelFile& level)
     level.Script(hero, kGameImageName, "PlayerAttack");
     level.Script(hero, kGameImageName, "PlayerController");
     level.Script(hero, kGameImageName, "PlayerDamage");
-    level.Child(hero, N::kGraphicsChild, 0.0F, 0.0F);
+    GameObject& graphics = level.Child(hero, N::kGraphicsChild, 0.0F, 0.0F);
+    level.Draw(graphics, "Hero", 0.6F, kHeroHeight, 10);
     return hero;
 }
 
@@ -265,6 +274,8 @@ void AddTouchControls(LevelFile& level)
 // a walker, a hazard and the exit, then the touch controls.
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
 {
+    if (!level.Sprites().Start(level.Scene()))
+        return false;
     GameObject& managers = level.Object("Managers", 0.0F, 0.0F, 0, N::kManagersTag);
     level.Script(managers, kGameImageName, "LevelSession");
     // Started with the scene, before the first body clamps to it.
@@ -300,19 +311,23 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
 
     GameObject& ground = level.Object("Ground", 10.0F, kGroundTop - 0.5F, kGroundLayer);
     level.Box(ground, 40.0F, 1.0F, false);
+    level.Draw(ground, "Ground", 40.0F, 1.0F);
     GameObject& ledge = level.Object("Ledge", 4.0F, 2.0F, kOneWayLayer);
     level.Box(ledge, 3.0F, 0.2F, false);
+    level.Draw(ledge, "Ground", 3.0F, 0.2F);
 
     for (int i = 0; i < 3; ++i)
     {
         const std::string name = FormatString("Coin%d", i + 1);
         GameObject& coin = level.Object(name.c_str(), -2.0F + static_cast<float>(i), 0.5F);
         level.Box(coin, 0.4F, 0.4F, true);
+        level.Draw(coin, "Coin", 0.4F, 0.4F, 5);
         level.Script(coin, kGameImageName, "CoinPickup");
     }
 
     GameObject& walker = level.Object("Walker", 8.0F, 0.5F, kHitTargetLayer);
     level.Box(walker, 0.6F, 1.0F, false);
+    level.Draw(walker, "Walker", 0.6F, 1.0F, 5);
     level.KinematicBody(walker);
     if (auto* body = level.Script<PatrolWalker>(walker, kGameImageName, "PatrolWalker"))
     {
@@ -327,10 +342,12 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
 
     GameObject& hazard = level.Object("Spikes", 12.0F, 0.25F);
     level.Box(hazard, 1.0F, 0.5F, true);
+    level.Draw(hazard, "Spikes", 1.0F, 0.5F, 5);
     level.Script(hazard, kGameImageName, "HazardZone");
 
     GameObject& exit = level.Object("Exit", 18.0F, 1.0F);
     level.Box(exit, 1.0F, 2.0F, true);
+    level.Draw(exit, "Exit", 1.0F, 2.0F, 1);
     level.Script(exit, kGameImageName, "LevelExit");
 
     AddTouchControls(level);
@@ -357,10 +374,7 @@ bool WriteSharedAssets(const std::string& path)
 
 bool WriteSpriteSheet(const std::string& path)
 {
-    SpriteSheetRequest request;
-    // The hero's colour is used by nothing else in the level.
-    request.cells = {{"Hero", {255, 40, 200, 255}},   {"Ground", {90, 60, 30, 255}},  {"Coin", {250, 210, 40, 255}},
-                     {"Walker", {200, 40, 40, 255}},  {"Spikes", {160, 160, 170, 255}}, {"Exit", {40, 180, 60, 255}}};
+    const SpriteSheetRequest request = LevelSprites::SheetRequest();
     SpriteSheet sheet;
     std::string error;
     if (!WriteSpriteSheet(request, sheet, error) || !WriteAssetFile(path, sheet.png, error))

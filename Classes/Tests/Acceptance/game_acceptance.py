@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player_acceptance import Failure, expect, run_player  # noqa: E402
+from player_acceptance import Failure, expect, read_png, run_player  # noqa: E402
 
 # A script exception's log entry names no source file.
 EXCEPTION_MARK = "currently not available on durnex"
@@ -25,6 +25,10 @@ ENGINE_TAGS = {"Untagged", "MainCamera", "Player"}
 # The hero's box is 1 high; the ground's top is at 0.
 HERO_SPAWN_Y = 2.0
 HERO_STANDING_Y = 0.5
+# The sprite sheet's flat colours (tools/GameDataWriter/LevelSprites.cpp):
+# the hero's is used by nothing else.
+HERO_COLOUR = (255, 40, 200)
+GROUND_COLOUR = (90, 60, 30)
 PROBE_LINE = re.compile(r"^FrameProbe frame=(\d+) hero=(-?[\d.]+),(-?[\d.]+) grounded=([01])$")
 OBJECT_LINE = re.compile(r"^FrameProbe object name=(.*) tag=(\S*) layer=(\d+):(\S*) scripts=(\S*) body=([01]) mask=(-?\d+)$")
 
@@ -42,9 +46,9 @@ def write_probe_bundle(writer, work):
     return bundle
 
 
-def play(player, work, bundle, frames):
+def play(player, work, bundle, frames, extra=()):
     status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", str(frames),
-                                                       "-bundle", bundle])
+                                                       "-bundle", bundle] + list(extra))
     expect(status == 0, "exit status %d, not 0:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
     lines = stdout.split("\n")
     expect(EXCEPTION_MARK not in stdout, "the game's scripts raised exceptions:\n%s" %
@@ -112,7 +116,8 @@ def case_game_data(player, writer, work):
 def case_first_area_fall(player, writer, work):
     # FirstArea_1 for 300 frames at the fixed frame time: the hero appears
     # at its spawn point, falls and comes to rest standing on the ground.
-    lines = play(player, work, write_probe_bundle(writer, work), 300)
+    shot = os.path.join(work, "last-frame.png")
+    lines = play(player, work, write_probe_bundle(writer, work), 300, ["-screen", "1136x640@1", "-screenshot", shot])
     samples = []
     for line in lines:
         match = PROBE_LINE.match(line)
@@ -128,6 +133,16 @@ def case_first_area_fall(player, writer, work):
         expect(sample[3] and abs(sample[2] - HERO_STANDING_Y) < 0.01,
                "the hero left the ground after landing: %s" % (sample,))
     expect(samples[-1][0] >= 290, "the run stopped at frame %d" % samples[-1][0])
+    # The last frame shows the hero's sprite standing on the ground's: the
+    # row just below the hero's lowest pixels is ground.
+    width, height, channels, rows = read_png(shot)
+    hero = [(x, y) for y in range(height) for x in range(width)
+            if tuple(rows[y][x * channels:x * channels + 3]) == HERO_COLOUR]
+    expect(len(hero) > 100, "the last frame shows %d pixels of the hero's colour" % len(hero))
+    lowest = max(y for _, y in hero)
+    below = [tuple(rows[lowest + 1][x * channels:x * channels + 3]) for x, y in hero if y == lowest and lowest + 1 < height]
+    expect(below and all(colour == GROUND_COLOUR for colour in below),
+           "below the hero's feet (row %d) lies %s, not the ground" % (lowest + 1, sorted(set(below))[:3]))
 
 
 CASES = {
