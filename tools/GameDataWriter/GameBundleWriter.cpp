@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "Game/Core/CameraFollow.h"
+#include "Game/Core/EffectPool.h"
 #include "Game/Core/TouchActionButtons.h"
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
@@ -11,6 +12,7 @@
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PatrolMovers.h"
 #include "Game/World/Level/LevelFlow.h"
+#include "Game/World/Level/Pickups.h"
 #include "Platform/Foundation/PropertyFile.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -202,11 +204,33 @@ void AddGlobalManagers(SceneFileWriter& file)
     file.ContinueAt(kFirstLevelManagerSlot + 1);
 }
 
-// The hero as the spawner's prefab: kept under an inactive holder, so it
-// never wakes itself; the spawner's clone is the hero that plays.
-GameObject& AddHeroPrefab(LevelFile& level)
+// The effects the level's objects spawn by name, two copies of each, each a
+// small flash of the coins' colour.
+void AddEffectPool(LevelFile& level, GameObject& managers, GameObject& prefabs)
 {
-    GameObject& holder = level.Scene().MakeGameObject("Prefabs", Vector3f(0, 0, 0), false);
+    auto* pool = level.Script<EffectPool>(managers, kGameImageName, "EffectPool");
+    if (pool == nullptr)
+        return;
+    const char* const names[] = {N::kCoinCollectEffect, N::kHeroHurtEffect, N::kHitSparkEffect, N::kBlastEffect};
+    constexpr int32_t kCount = static_cast<int32_t>(sizeof(names) / sizeof(names[0]));
+    Durnex::Ref<EffectPool::Entries> entries = EffectPool::Entries::New(kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        GameObject& effect = level.Object(names[i], 0.0F, 0.0F);
+        SceneFileWriter::SetParent(effect, prefabs);
+        level.Draw(effect, "Coin", 0.25F, 0.25F, 20);
+        Durnex::Ref<EffectPoolEntry> entry = Durnex::New<EffectPoolEntry>();
+        entry->name = Durnex::NewString(names[i]);
+        entry->poolSize = 2;
+        entry->prefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(effect);
+        (*entries)[i] = entry;
+    }
+    pool->entries = entries;
+}
+
+// The hero as the spawner's prefab; the spawner's clone is the hero that plays.
+GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder)
+{
     GameObject& hero = level.Object("Hero", 0.0F, 0.0F, kHeroLayer, N::kPlayerTag);
     SceneFileWriter::SetParent(hero, holder);
     level.Box(hero, 0.6F, kHeroHeight, false);
@@ -290,7 +314,10 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
         level.Child(pair, N::kBoundsMax, kLevelMaxX, kLevelMaxY);
     }
 
-    GameObject& heroPrefab = AddHeroPrefab(level);
+    // Prefabs are kept under an inactive holder, so they never wake themselves.
+    GameObject& prefabs = level.Scene().MakeGameObject("Prefabs", Vector3f(0, 0, 0), false);
+    AddEffectPool(level, managers, prefabs);
+    GameObject& heroPrefab = AddHeroPrefab(level, prefabs);
     GameObject& spawn = level.Object("PlayerSpawn", kHeroSpawnX, kHeroSpawnY, 0, N::kPlayerSpawnTag);
     if (auto* spawner = level.Script<PlayerSpawner>(spawn, kGameImageName, "PlayerSpawner"))
         spawner->playerPrefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(heroPrefab);
@@ -322,7 +349,8 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
         GameObject& coin = level.Object(name.c_str(), -2.0F + static_cast<float>(i), 0.5F);
         level.Box(coin, 0.4F, 0.4F, true);
         level.Draw(coin, "Coin", 0.4F, 0.4F, 5);
-        level.Script(coin, kGameImageName, "CoinPickup");
+        if (auto* pickup = level.Script<CoinPickup>(coin, kGameImageName, "CoinPickup"))
+            pickup->coinValue = 1;
     }
 
     GameObject& walker = level.Object("Walker", 8.0F, 0.5F, kHitTargetLayer);

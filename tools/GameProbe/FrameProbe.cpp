@@ -1,6 +1,7 @@
 #include "tools/GameProbe/FrameProbe.h"
 #include <cstdio>
 #include <string>
+#include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
@@ -83,7 +84,9 @@ void FrameProbe::LogHero()
     const E::Vector3 at = hero->get_transform()->get_position();
     Ref<RaycastMover2D> body = hero->GetComponent<RaycastMover2D>();
     const bool grounded = body != nullptr && body->get_State() != nullptr && body->get_State()->get_IsOnGround();
-    char position[64];
-    std::snprintf(position, sizeof(position), " hero=%.3f,%.3f grounded=%d", at.x, at.y, grounded ? 1 : 0);
+    Ref<LevelSession> session = LevelSession::get_instance();
+    char position[128];
+    std::snprintf(position, sizeof(position), " hero=%.3f,%.3f grounded=%d coins=%d hp=%d", at.x, at.y, grounded ? 1 : 0,
+                  session->sessionCoins, session->hitPoints);
     Log(line + position);
 }

@@ -29,7 +29,9 @@ HERO_STANDING_Y = 0.5
 # the hero's is used by nothing else.
 HERO_COLOUR = (255, 40, 200)
 GROUND_COLOUR = (90, 60, 30)
-PROBE_LINE = re.compile(r"^FrameProbe frame=(\d+) hero=(-?[\d.]+),(-?[\d.]+) grounded=([01])$")
+PROBE_LINE = re.compile(r"^FrameProbe frame=(\d+) hero=(-?[\d.]+),(-?[\d.]+) grounded=([01]) coins=(\d+) hp=(-?\d+)$")
+# The level's three coins lie on the ground at x = -2, -1 and 0, right of the spawn point.
+LEVEL_COINS = 3
 OBJECT_LINE = re.compile(r"^FrameProbe object name=(.*) tag=(\S*) layer=(\d+):(\S*) scripts=(\S*) body=([01]) mask=(-?\d+)$")
 
 
@@ -113,16 +115,39 @@ def case_game_data(player, writer, work):
         expect("FrameProbe input=" + name in lines, "the input %s was not read" % name)
 
 
+def probe_samples(lines):
+    samples = []
+    for line in lines:
+        match = PROBE_LINE.match(line)
+        if match:
+            samples.append((int(match.group(1)), float(match.group(2)), float(match.group(3)), match.group(4) == "1",
+                            int(match.group(5)), int(match.group(6))))
+    return samples
+
+
+def case_first_area_run(player, writer, work):
+    # The right key held from frame 30 to 150 (recorded input): the hero
+    # runs right along the ground through the three coins, which the level
+    # session counts, and no script raises on the way.
+    recorded = os.path.join(work, "run-right.input")
+    with open(recorded, "w") as out:
+        out.write("# the right arrow key, read through the Horizontal_P1 input\n30 press right\n150 release right\n")
+    lines = play(player, work, write_probe_bundle(writer, work), 160, ["-input", recorded])
+    samples = probe_samples(lines)
+    expect(len(samples) >= 15, "only %d probe samples" % len(samples))
+    at = {frame: sample for frame, *rest in samples for sample in [(frame, *rest)]}
+    expect(at[30][4] == 0 and abs(at[30][1] - (-6.0)) < 1e-3, "before the key the hero stood at the spawn point: %s" % (at[30],))
+    expect(at[150][1] > at[30][1] + 5.0, "the hero did not run right: %s then %s" % (at[30], at[150]))
+    expect(all(s[3] for s in samples if s[0] >= 30), "the hero left the ground while running")
+    expect(at[150][4] == LEVEL_COINS, "the session counted %d coins, not %d" % (at[150][4], LEVEL_COINS))
+
+
 def case_first_area_fall(player, writer, work):
     # FirstArea_1 for 300 frames at the fixed frame time: the hero appears
     # at its spawn point, falls and comes to rest standing on the ground.
     shot = os.path.join(work, "last-frame.png")
     lines = play(player, work, write_probe_bundle(writer, work), 300, ["-screen", "1136x640@1", "-screenshot", shot])
-    samples = []
-    for line in lines:
-        match = PROBE_LINE.match(line)
-        if match:
-            samples.append((int(match.group(1)), float(match.group(2)), float(match.group(3)), match.group(4) == "1"))
+    samples = probe_samples(lines)
     expect(len(samples) >= 25, "only %d probe samples:\n%s" % (len(samples), "\n".join(lines[-60:])))
     expect(abs(samples[0][2] - HERO_SPAWN_Y) < 1e-3, "the hero started at y=%.3f" % samples[0][2])
     landed = next((i for i, s in enumerate(samples) if s[3]), None)
@@ -150,6 +175,7 @@ CASES = {
     "game-script": case_game_script,
     "game-data": case_game_data,
     "first-area-fall": case_first_area_fall,
+    "first-area-run": case_first_area_run,
 }
 
 
