@@ -125,21 +125,42 @@ def probe_samples(lines):
     return samples
 
 
+def read_preferences(home):
+    """The game's saved preferences (the bundle's identifier names the file): key -> value text."""
+    path = os.path.join(home, "Library", "Preferences", "com.orvel.game.prefs")
+    expect(os.path.exists(path), "the run saved no preferences at %s" % path)
+    values = {}
+    for line in open(path, "rb").read().decode("utf-8", "replace").splitlines()[1:]:
+        parts = line.split(" ", 2)
+        if len(parts) == 3:
+            values[parts[1]] = parts[2]
+    return values
+
+
 def case_first_area_run(player, writer, work):
-    # The right key held from frame 30 to 150 (recorded input): the hero
+    # The right key held from frame 30 to 300 (recorded input): the hero
     # runs right along the ground through the three coins, which the level
-    # session counts, and no script raises on the way.
+    # session counts, over the spikes, which cost it a hit point, and into
+    # the exit, which completes the level: its progress is saved. No script
+    # raises on the way.
     recorded = os.path.join(work, "run-right.input")
     with open(recorded, "w") as out:
-        out.write("# the right arrow key, read through the Horizontal_P1 input\n30 press right\n150 release right\n")
-    lines = play(player, work, write_probe_bundle(writer, work), 160, ["-input", recorded])
+        out.write("# the right arrow key, read through the Horizontal_P1 input\n30 press right\n300 release right\n")
+    lines = play(player, work, write_probe_bundle(writer, work), 320, ["-input", recorded])
     samples = probe_samples(lines)
-    expect(len(samples) >= 15, "only %d probe samples" % len(samples))
-    at = {frame: sample for frame, *rest in samples for sample in [(frame, *rest)]}
+    expect(len(samples) >= 30, "only %d probe samples" % len(samples))
+    at = {sample[0]: sample for sample in samples}
     expect(at[30][4] == 0 and abs(at[30][1] - (-6.0)) < 1e-3, "before the key the hero stood at the spawn point: %s" % (at[30],))
     expect(at[150][1] > at[30][1] + 5.0, "the hero did not run right: %s then %s" % (at[30], at[150]))
     expect(all(s[3] for s in samples if s[0] >= 30), "the hero left the ground while running")
     expect(at[150][4] == LEVEL_COINS, "the session counted %d coins, not %d" % (at[150][4], LEVEL_COINS))
+    expect(at[150][5] == 3 and samples[-1][5] == 2, "the spikes should cost one of three hit points: %s, %s" % (at[150], samples[-1]))
+    expect(samples[-1][1] > 18.0, "the hero did not reach the exit: %s" % (samples[-1],))
+    preferences = read_preferences(os.path.join(work, "home"))
+    for key, value in (("Coins", "3"), ("FirstArea_2", "1"), ("Item_FirstArea_L1_0", "0"), ("Item_FirstArea_L1_1", "0"),
+                       ("Item_FirstArea_L1_2", "0")):
+        expect(preferences.get(key) == value, "the completed level saved %s = %r, not %r: %s" % (key, preferences.get(key), value,
+                                                                                               preferences))
 
 
 def case_first_area_fall(player, writer, work):
