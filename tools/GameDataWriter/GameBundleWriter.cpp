@@ -59,7 +59,6 @@ public:
     SceneFileWriter& Scene() { return m_Scene; }
     LevelSprites& Sprites() { return m_Sprites; }
     bool Failed() const { return m_Failed; }
-    void Fail() { m_Failed = true; }
     void Draw(GameObject& holder, const char* cell, float width, float height, int16_t order = 0)
     {
         m_Sprites.Draw(m_Scene, holder, cell, width, height, order);
@@ -183,8 +182,8 @@ void AddGlobalManagers(SceneFileWriter& file)
             static_cast<BuildSettings*>(manager)->SetLevels({EngineString(kFirstAreaLevelPath)});
         else if (manager->GetClassID() == InputManager::kClassID)
         {
+            // The engine's default inputs stay; the player's five follow them.
             InputManager::Axes& axes = static_cast<InputManager*>(manager)->GetAxes();
-            axes.clear();
             axes.push_back(ButtonInput(N::kHorizontalInput, "right", "left"));
             axes.push_back(ButtonInput(N::kVerticalInput, "up", "down"));
             axes.push_back(ButtonInput(N::kJumpInput, "space", nullptr));
