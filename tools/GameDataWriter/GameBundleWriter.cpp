@@ -364,8 +364,11 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
         body->moveSpeed = 1.5F;
     }
     if (auto* hitPoints = level.Script<HitPoints>(walker, kGameImageName, "HitPoints"))
+    {
+        hitPoints->hitPoints = 2;
         // The health bar prefab is not in this bundle yet.
         hitPoints->showHealthBar = false;
+    }
 
     GameObject& hazard = level.Object("Spikes", 12.0F, 0.25F);
     level.Box(hazard, 1.0F, 0.5F, true);

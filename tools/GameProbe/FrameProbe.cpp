@@ -4,6 +4,7 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
 #include "Game/Player/RaycastMover2D.h"
+#include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "ScriptAPI/Input.h"
 #include "ScriptAPI/LayerMask.h"
@@ -85,8 +86,18 @@ void FrameProbe::LogHero()
     Ref<RaycastMover2D> body = hero->GetComponent<RaycastMover2D>();
     const bool grounded = body != nullptr && body->get_State() != nullptr && body->get_State()->get_IsOnGround();
     Ref<LevelSession> session = LevelSession::get_instance();
-    char position[128];
-    std::snprintf(position, sizeof(position), " hero=%.3f,%.3f grounded=%d coins=%d hp=%d", at.x, at.y, grounded ? 1 : 0,
-                  session->sessionCoins, session->hitPoints);
+    // The enemies still standing and the hit points they have left.
+    int32_t enemies = 0;
+    int32_t enemyHitPoints = 0;
+    for (const Ref<HitPoints>& target : *E::Object::FindObjectsOfType<HitPoints>())
+    {
+        if (!target || !target->get_ownerGameObject()->get_activeInHierarchy())
+            continue;
+        ++enemies;
+        enemyHitPoints += target->hitPoints;
+    }
+    char position[160];
+    std::snprintf(position, sizeof(position), " hero=%.3f,%.3f grounded=%d coins=%d hp=%d enemies=%d enemyhp=%d", at.x, at.y,
+                  grounded ? 1 : 0, session->sessionCoins, session->hitPoints, enemies, enemyHitPoints);
     Log(line + position);
 }

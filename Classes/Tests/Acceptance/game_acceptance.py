@@ -29,7 +29,8 @@ HERO_STANDING_Y = 0.5
 # the hero's is used by nothing else.
 HERO_COLOUR = (255, 40, 200)
 GROUND_COLOUR = (90, 60, 30)
-PROBE_LINE = re.compile(r"^FrameProbe frame=(\d+) hero=(-?[\d.]+),(-?[\d.]+) grounded=([01]) coins=(\d+) hp=(-?\d+)$")
+PROBE_LINE = re.compile(r"^FrameProbe frame=(\d+) hero=(-?[\d.]+),(-?[\d.]+) grounded=([01]) coins=(\d+) hp=(-?\d+)"
+                        r" enemies=(\d+) enemyhp=(-?\d+)$")
 # The level's three coins lie on the ground at x = -2, -1 and 0, right of the spawn point.
 LEVEL_COINS = 3
 OBJECT_LINE = re.compile(r"^FrameProbe object name=(.*) tag=(\S*) layer=(\d+):(\S*) scripts=(\S*) body=([01]) mask=(-?\d+)$")
@@ -121,7 +122,7 @@ def probe_samples(lines):
         match = PROBE_LINE.match(line)
         if match:
             samples.append((int(match.group(1)), float(match.group(2)), float(match.group(3)), match.group(4) == "1",
-                            int(match.group(5)), int(match.group(6))))
+                            int(match.group(5)), int(match.group(6)), int(match.group(7)), int(match.group(8))))
     return samples
 
 
@@ -156,6 +157,7 @@ def case_first_area_run(player, writer, work):
     expect(at[150][4] == LEVEL_COINS, "the session counted %d coins, not %d" % (at[150][4], LEVEL_COINS))
     expect(at[150][5] == 3 and samples[-1][5] == 2, "the spikes should cost one of three hit points: %s, %s" % (at[150], samples[-1]))
     expect(samples[-1][1] > 18.0, "the hero did not reach the exit: %s" % (samples[-1],))
+    expect(all(s[6] == 1 and s[7] == 2 for s in samples), "the walker should stand in the level with the 2 hit points its data gives it")
     preferences = read_preferences(os.path.join(work, "home"))
     for key, value in (("Coins", "3"), ("FirstArea_2", "1"), ("Item_FirstArea_L1_0", "0"), ("Item_FirstArea_L1_1", "0"),
                        ("Item_FirstArea_L1_2", "0")):
