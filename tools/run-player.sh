@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the engine and starts the player.
+# Installs the dependencies, builds the engine and starts the player (with
+# --game first: on the game's bundle, which plays FirstArea_1).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 tools/install-deps.sh
 tools/build.sh build
+# --game plays the game's bundle (its first level) in place of the default one.
+if [ "${1:-}" = "--game" ]; then
+  shift
+  set -- -bundle "$root/build/Classes/GameBundle" "$@"
+fi
 if [ -x build/Classes/OrvelPlayer ]; then
   exec build/Classes/OrvelPlayer "$@"
 fi

@@ -2,6 +2,7 @@
 #include <string>
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 
 FixedFunctionCacheGLES::~FixedFunctionCacheGLES()
 {
@@ -79,3 +80,16 @@ FixedFunctionCacheGLES& GetFixedFunctionCacheGLES()
     static FixedFunctionCacheGLES cache;
     return cache;
 }
+
+namespace
+{
+// The cache's entries live in the memory manager's blocks: they go with the
+// engine's shutdown, before the allocators do, even when the device that
+// made them is never destroyed (the player exits with it alive). Only the
+// names are forgotten; the context may be gone already.
+void ForgetFixedFunctionPrograms()
+{
+    GetFixedFunctionCacheGLES().Clear(true);
+}
+RegisterStartupShutdown s_RegisterFixedFunctionCacheReset(nullptr, &ForgetFixedFunctionPrograms, 0);
+} // namespace

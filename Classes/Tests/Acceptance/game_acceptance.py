@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""The game's data played by the real player, started as a user starts it.
+
+Usage: game_acceptance.py <case> <player executable> <game data writer> <work folder>
+
+The game bundle the build writes beside the player, or one written by the
+game data writer with the probe (--probe), is played headless at the fixed
+frame time. The probe's FrameProbe logs the scene as loaded and the hero's
+place every few frames; the cases read those lines. Exit status 0: passed,
+1: failed.
+"""
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from player_acceptance import Failure, expect, read_png, run_player  # noqa: E402
+
+# A script exception's log entry names no source file.
+EXCEPTION_MARK = "currently not available on durnex"
+GAME_NAMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Game", "GameNames.h")
+# The engine's own tags the level uses beside the game's.
+ENGINE_TAGS = {"Untagged", "MainCamera", "Player"}
+# The hero's box is 1 high; the ground's top is at 0.
+HERO_SPAWN_Y = 2.0
+HERO_STANDING_Y = 0.5
+# The sprite sheet's flat colours (tools/GameDataWriter/LevelSprites.cpp):
+# the hero's is used by nothing else.
+HERO_COLOUR = (255, 40, 200)
+GROUND_COLOUR = (90, 60, 30)
+PROBE_LINE = re.compile(r"^FrameProbe frame=(\d+) hero=(-?[\d.]+),(-?[\d.]+) grounded=([01]) coins=(\d+) hp=(-?\d+)"
+                        r" enemies=(\d+) enemyhp=(-?\d+)$")
+# The level's three coins lie on the ground at x = -2, -1 and 0, right of the spawn point.
+LEVEL_COINS = 3
+OBJECT_LINE = re.compile(r"^FrameProbe object name=(.*) tag=(\S*) layer=(\d+):(\S*) scripts=(\S*) body=([01]) mask=(-?\d+)$")
+
+
+def game_tags():
+    text = open(GAME_NAMES).read()
+    return set(re.findall(r'constexpr const char\* k\w+Tag = "([^"]+)";', text))
+
+
+def write_probe_bundle(writer, work):
+    bundle = os.path.join(work, "probe-bundle")
+    completed = subprocess.run([writer, "--probe", bundle], capture_output=True, timeout=120)
+    expect(completed.returncode == 0, "the writer failed (%d):\n%s" % (completed.returncode,
+                                                                    completed.stderr.decode("utf-8", "replace")[-3000:]))
+    return bundle
+
+
+def play(player, work, bundle, frames, extra=()):
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", str(frames),
+                                                       "-bundle", bundle] + list(extra))
+    expect(status == 0, "exit status %d, not 0:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    lines = stdout.split("\n")
+    expect(EXCEPTION_MARK not in stdout, "the game's scripts raised exceptions:\n%s" %
+           "\n".join(lines[max(0, stdout[:stdout.find(EXCEPTION_MARK)].count("\n") - 6):][:20]))
+    return lines
+
+
+def probe_objects(lines):
+    objects = []
+    for line in lines:
+        match = OBJECT_LINE.match(line)
+        if match:
+            name, tag, layer, layer_name, scripts, body, mask = match.groups()
+            objects.append({"name": name, "tag": tag, "layer": int(layer), "layerName": layer_name,
+                            "scripts": [s for s in scripts.split(",") if s], "body": body == "1", "mask": int(mask)})
+    return objects
+
+
+def case_game_bundle(player, writer, work):
+    # The bundle the build writes beside the player plays its first level.
+    bundle = os.path.join(os.path.dirname(player), "GameBundle")
+    expect(os.path.exists(os.path.join(bundle, "Data", "mainData")), "the build wrote no game bundle at %s" % bundle)
+    play(player, work, bundle, 60)
+
+
+def case_game_script(player, writer, work):
+    # A first scene carrying game script components loads with them: the
+    # game's spawner makes the hero from its prefab, the level session wakes.
+    lines = play(player, work, write_probe_bundle(writer, work), 3)
+    expect("FrameProbe frame=1 scene=FirstArea_1" in lines, "the probe did not start in FirstArea_1:\n%s" % "\n".join(lines[-80:]))
+    objects = {o["name"]: o for o in probe_objects(lines)}
+    expect("Hero(Clone)" in objects, "PlayerSpawner made no hero: %s" % sorted(objects))
+    expect(objects["Hero(Clone)"]["scripts"][:4] == ["RaycastMover2D", "PlayerAttack", "PlayerController", "PlayerDamage"],
+           "the hero's scripts: %s" % objects["Hero(Clone)"]["scripts"])
+    expect("Hero" not in objects, "the hero's prefab woke in the scene")
+
+
+def case_game_data(player, writer, work):
+    # The data as the player loaded it holds to the game's names: every tag
+    # is one of the game's (or the engine's), every layer in use is named,
+    # the level session sits in the level, the hero's layer is outside its
+    # body's masks, bodies that move carry a 2D rigid body, and the five
+    # player inputs exist.
+    lines = play(player, work, write_probe_bundle(writer, work), 2)
+    objects = probe_objects(lines)
+    expect(len(objects) >= 10, "the probe reported %d objects" % len(objects))
+    allowed = game_tags() | ENGINE_TAGS
+    for o in objects:
+        expect(o["tag"] in allowed, "%s carries the tag %r, which the game does not name" % (o["name"], o["tag"]))
+        expect(o["layer"] == 0 or o["layerName"] != "", "%s sits on the unnamed layer %d" % (o["name"], o["layer"]))
+    expect(any("LevelSession" in o["scripts"] for o in objects), "no LevelSession in the level")
+    heroes = [o for o in objects if o["tag"] == "Player"]
+    expect(len(heroes) == 1, "%d objects tagged Player" % len(heroes))
+    hero = heroes[0]
+    expect(hero["mask"] > 0 and not hero["mask"] & (1 << hero["layer"]),
+           "the hero's layer %d is inside its masks %d" % (hero["layer"], hero["mask"]))
+    movers = [o for o in objects if o["mask"] >= 0]
+    expect(len(movers) >= 2, "the hero and the walker should both move: %s" % [o["name"] for o in movers])
+    for o in movers:
+        expect(o["body"], "%s moves but carries no 2D rigid body" % o["name"])
+    for name in ("Horizontal_P1", "Vertical_P1", "Jump_P1", "Melee_P1", "Shoot_P1"):
+        expect("FrameProbe input=" + name in lines, "the input %s was not read" % name)
+
+
+def probe_samples(lines):
+    samples = []
+    for line in lines:
+        match = PROBE_LINE.match(line)
+        if match:
+            samples.append((int(match.group(1)), float(match.group(2)), float(match.group(3)), match.group(4) == "1",
+                            int(match.group(5)), int(match.group(6)), int(match.group(7)), int(match.group(8))))
+    return samples
+
+
+def read_preferences(home):
+    """The game's saved preferences (the bundle's identifier names the file): key -> value text."""
+    path = os.path.join(home, "Library", "Preferences", "com.orvel.game.prefs")
+    expect(os.path.exists(path), "the run saved no preferences at %s" % path)
+    values = {}
+    for line in open(path, "rb").read().decode("utf-8", "replace").splitlines()[1:]:
+        parts = line.split(" ", 2)
+        if len(parts) == 3:
+            values[parts[1]] = parts[2]
+    return values
+
+
+def case_first_area_run(player, writer, work):
+    # The right key held from frame 30 to 300 (recorded input): the hero
+    # runs right along the ground through the three coins, which the level
+    # session counts, over the spikes, which cost it a hit point, and into
+    # the exit, which completes the level: its progress is saved. No script
+    # raises on the way.
+    recorded = os.path.join(work, "run-right.input")
+    with open(recorded, "w") as out:
+        out.write("# the right arrow key, read through the Horizontal_P1 input\n30 press right\n300 release right\n")
+    lines = play(player, work, write_probe_bundle(writer, work), 320, ["-input", recorded])
+    samples = probe_samples(lines)
+    expect(len(samples) >= 30, "only %d probe samples" % len(samples))
+    at = {sample[0]: sample for sample in samples}
+    expect(at[30][4] == 0 and abs(at[30][1] - (-6.0)) < 1e-3, "before the key the hero stood at the spawn point: %s" % (at[30],))
+    expect(at[150][1] > at[30][1] + 5.0, "the hero did not run right: %s then %s" % (at[30], at[150]))
+    expect(all(s[3] for s in samples if s[0] >= 30), "the hero left the ground while running")
+    expect(at[150][4] == LEVEL_COINS, "the session counted %d coins, not %d" % (at[150][4], LEVEL_COINS))
+    expect(at[150][5] == 3 and samples[-1][5] == 2, "the spikes should cost one of three hit points: %s, %s" % (at[150], samples[-1]))
+    expect(samples[-1][1] > 18.0, "the hero did not reach the exit: %s" % (samples[-1],))
+    expect(all(s[6] == 1 and s[7] == 2 for s in samples), "the walker should stand in the level with the 2 hit points its data gives it")
+    preferences = read_preferences(os.path.join(work, "home"))
+    for key, value in (("Coins", "3"), ("FirstArea_2", "1"), ("Item_FirstArea_L1_0", "0"), ("Item_FirstArea_L1_1", "0"),
+                       ("Item_FirstArea_L1_2", "0")):
+        expect(preferences.get(key) == value, "the completed level saved %s = %r, not %r: %s" % (key, preferences.get(key), value,
+                                                                                               preferences))
+
+
+def case_first_area_fall(player, writer, work):
+    # FirstArea_1 for 300 frames at the fixed frame time: the hero appears
+    # at its spawn point, falls and comes to rest standing on the ground.
+    shot = os.path.join(work, "last-frame.png")
+    lines = play(player, work, write_probe_bundle(writer, work), 300, ["-screen", "1136x640@1", "-screenshot", shot])
+    samples = probe_samples(lines)
+    expect(len(samples) >= 25, "only %d probe samples:\n%s" % (len(samples), "\n".join(lines[-60:])))
+    expect(abs(samples[0][2] - HERO_SPAWN_Y) < 1e-3, "the hero started at y=%.3f" % samples[0][2])
+    landed = next((i for i, s in enumerate(samples) if s[3]), None)
+    expect(landed is not None and landed > 0, "the hero never stood on ground: %s" % samples[:5])
+    for before, after in zip(samples[:landed], samples[1:landed + 1]):
+        expect(after[2] < before[2], "the hero rose while falling: %s then %s" % (before, after))
+    for sample in samples[landed:]:
+        expect(sample[3] and abs(sample[2] - HERO_STANDING_Y) < 0.01,
+               "the hero left the ground after landing: %s" % (sample,))
+    expect(samples[-1][0] >= 290, "the run stopped at frame %d" % samples[-1][0])
+    # The last frame shows the hero's sprite standing on the ground's: the
+    # row just below the hero's lowest pixels is ground.
+    width, height, channels, rows = read_png(shot)
+    hero = [(x, y) for y in range(height) for x in range(width)
+            if tuple(rows[y][x * channels:x * channels + 3]) == HERO_COLOUR]
+    expect(len(hero) > 100, "the last frame shows %d pixels of the hero's colour" % len(hero))
+    lowest = max(y for _, y in hero)
+    below = [tuple(rows[lowest + 1][x * channels:x * channels + 3]) for x, y in hero if y == lowest and lowest + 1 < height]
+    expect(below and all(colour == GROUND_COLOUR for colour in below),
+           "below the hero's feet (row %d) lies %s, not the ground" % (lowest + 1, sorted(set(below))[:3]))
+
+
+CASES = {
+    "game-bundle": case_game_bundle,
+    "game-script": case_game_script,
+    "game-data": case_game_data,
+    "first-area-fall": case_first_area_fall,
+    "first-area-run": case_first_area_run,
+}
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[1] not in CASES:
+        print(__doc__)
+        return 2
+    case, player, writer, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), os.path.abspath(sys.argv[4])
+    import shutil
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    try:
+        CASES[case](player, writer, work)
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

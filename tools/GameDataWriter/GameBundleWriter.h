@@ -1,0 +1,39 @@
+#pragma once
+// Writes the game's bundle: Info.prefs and the "Data" folder with every
+// global manager of the player's classes (the tag manager with the game's
+// tags and layers, the input manager with the five "_P1" inputs, the build
+// settings with the scene list, the script manager over the game's images),
+// the first level "FirstArea_1" beside them, its shared assets and the
+// built-in resources, and the level's sprite sheet. Run by the build; the
+// engine and the script images must run (WriterScriptStartup). The same
+// options give the same bytes on every run.
+#include <string>
+
+struct GameBundleOptions
+{
+    // Adds a "Probe" object with the probe image's FrameProbe to the level
+    // (test data only), logging every `probeInterval` frames.
+    bool probe = false;
+    int probeInterval = 10;
+};
+
+// False, with a logged error, when a file cannot be written or a game class
+// the level names is missing from its image.
+bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options);
+
+// The level's layout, shared by the writer and the tests that play it.
+namespace GameData
+{
+// The hero drops from its spawn point onto the ground's top.
+constexpr float kHeroSpawnX = -6.0F;
+constexpr float kHeroSpawnY = 2.0F;
+constexpr float kHeroHeight = 1.0F;
+constexpr float kGroundTop = 0.0F;
+// The level bounds' corners.
+constexpr float kLevelMinX = -12.0F;
+constexpr float kLevelMinY = -6.0F;
+constexpr float kLevelMaxX = 32.0F;
+constexpr float kLevelMaxY = 14.0F;
+// The name of the level's sprite sheet inside the data folder.
+constexpr const char* kLevelSpriteSheetFile = "FirstArea_1.sprites.png";
+} // namespace GameData

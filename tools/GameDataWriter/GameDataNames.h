@@ -1,0 +1,36 @@
+#pragma once
+// The game bundle's tags, layers and scene paths. Tag and layer names are
+// the game's own (Game/GameNames.h); the layers the hero's body and the
+// enemies cast against carry the names below, which only the data uses.
+#include <cstdint>
+#include "Runtime/BaseObject/TagManager.h"
+
+namespace GameData
+{
+// The hero's own layer: outside both of its body's masks.
+constexpr int32_t kHeroLayer = 8;
+constexpr const char* kHeroLayerName = "Hero";
+// Solid ground and walls.
+constexpr int32_t kGroundLayer = 9;
+constexpr const char* kGroundLayerName = "Ground";
+// Ledges that hold the hero up only from above.
+constexpr int32_t kOneWayLayer = 10;
+constexpr const char* kOneWayLayerName = "OneWay";
+// What the hero's attacks hit (GameNames::kHitTargetLayer).
+constexpr int32_t kHitTargetLayer = 11;
+// The touch controls' boxes (GameNames::kTouchButtonsLayer).
+constexpr int32_t kTouchButtonsLayer = 12;
+
+// The game's tags, numbered from the first user tag in this order ("Player"
+// is the engine's own, kPlayerTag).
+const char* const* TagNames(int& count);
+// The tag number of a game tag name (the bundle's numbering).
+uint32_t TagOf(const char* name);
+
+// Registers the game's tags and layers in the process-wide tables, from
+// which the tag manager writes them.
+void RegisterGameTagsAndLayers();
+
+// Scene paths as the build settings store them.
+constexpr const char* kFirstAreaLevelPath = "Assets/Scenes/FirstArea_1.scene";
+} // namespace GameData

@@ -1,0 +1,132 @@
+#include "tools/GameDataWriter/LevelSprites.h"
+#include <cstring>
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tools/SerializedFileWriter/SceneFileWriter.h"
+
+namespace
+{
+// The sheet's texels as they are: no lighting, no tint.
+constexpr char kSpriteShaderText[] =
+    "Shader \"Game/FlatSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {} }\n"
+    " SubShader { Pass { Cull Off\n"
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec4 _glesMultiTexCoord0;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "varying highp vec2 uv;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform sampler2D _MainTex;\n"
+    "varying highp vec2 uv;\n"
+    "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
+    "#endif\n"
+    "\" } }\n"
+    "} } }";
+constexpr float kPixelsPerUnit = 100.0F;
+} // namespace
+
+SpriteSheetRequest LevelSprites::SheetRequest()
+{
+    SpriteSheetRequest request;
+    request.cells = {{"Hero", {kHeroColour[0], kHeroColour[1], kHeroColour[2], kHeroColour[3]}},
+                     {"Ground", {90, 60, 30, 255}},
+                     {"Coin", {250, 210, 40, 255}},
+                     {"Walker", {200, 40, 40, 255}},
+                     {"Spikes", {160, 160, 170, 255}},
+                     {"Exit", {40, 180, 60, 255}}};
+    return request;
+}
+
+bool LevelSprites::Start(SceneFileWriter& scene)
+{
+    std::string error;
+    if (!WriteSpriteSheet(SheetRequest(), m_Sheet, error))
+    {
+        ErrorString(FormatString("The level's sprite sheet cannot be made: %s", error.c_str()));
+        return false;
+    }
+    m_Texture = SceneFileWriter::Make<Texture2D>();
+    if (m_Texture == nullptr || !m_Texture->InitTexture(m_Sheet.width, m_Sheet.height, RGBA32, 0, 1))
+    {
+        ErrorString("The level's sprite texture cannot be made");
+        return false;
+    }
+    m_Texture->SetName("FirstArea_1.sprites");
+    // The sheet's rows run from the top, the texture's from the bottom.
+    const size_t rowBytes = static_cast<size_t>(m_Sheet.width) * 4;
+    uint8_t* texels = m_Texture->GetRawImageData();
+    for (int32_t row = 0; row < m_Sheet.height; ++row)
+        std::memcpy(texels + static_cast<size_t>(row) * rowBytes,
+                    m_Sheet.pixels.data() + static_cast<size_t>(m_Sheet.height - 1 - row) * rowBytes, rowBytes);
+    scene.Add(scene.Keep(*m_Texture));
+
+    auto* shader = SceneFileWriter::Make<Shader>();
+    if (shader == nullptr)
+        return false;
+    // Without a graphics device the text cannot be checked against the
+    // device's capabilities (a warning says so); the player parses it again.
+    shader->SetScriptText(kSpriteShaderText);
+    scene.Add(scene.Keep(*shader));
+    m_Material = Material::CreateWithShader(shader, 0);
+    if (m_Material == nullptr)
+        return false;
+    m_Material->SetName("FirstArea_1.sprites");
+    m_Material->SetTexture(FastPropertyName("_MainTex"), m_Texture);
+    scene.Add(scene.Keep(*m_Material));
+    return true;
+}
+
+void LevelSprites::Draw(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height, int16_t order)
+{
+    const SpriteCellRect* rect = nullptr;
+    for (const SpriteCellRect& candidate : m_Sheet.cells)
+        if (candidate.name == cell)
+            rect = &candidate;
+    if (rect == nullptr || m_Texture == nullptr)
+    {
+        ErrorString(FormatString("The level's sprite sheet has no cell %s", cell));
+        return;
+    }
+    auto* sprite = SceneFileWriter::Make<Sprite>();
+    if (sprite == nullptr)
+        return;
+    sprite->SetName(FormatString("%s %gx%g", cell, width, height).c_str());
+    // The rectangle gives the bounds in units.
+    sprite->SetRect(Rectf(static_cast<float>(rect->x), static_cast<float>(rect->y), width * kPixelsPerUnit, height * kPixelsPerUnit));
+    sprite->SetPixelsToUnits(kPixelsPerUnit);
+    SpriteRenderData& data = sprite->GetRenderData();
+    data.texture = m_Texture;
+    // Stored sprites keep their vertices' positions only: the texture
+    // coordinates follow from them (texel = position x scale + add), here
+    // onto the cell's body less half a texel at each side.
+    const float cellX = static_cast<float>(rect->x);
+    const float cellY = static_cast<float>(rect->y);
+    const float cellWidth = static_cast<float>(rect->width);
+    const float cellHeight = static_cast<float>(rect->height);
+    data.settingsRaw = kSpriteUVsFromPositions;
+    data.uvTransform = Vector4f((cellWidth - 1.0F) / width, cellX + cellWidth * 0.5F, (cellHeight - 1.0F) / height,
+                                cellY + cellHeight * 0.5F);
+    data.textureRect = Rectf(cellX, cellY, cellWidth, cellHeight);
+    const float x = width * 0.5F;
+    const float y = height * 0.5F;
+    data.vertices = {{Vector3f(-x, -y, 0), Vector2f(0, 0)},
+                     {Vector3f(-x, y, 0), Vector2f(0, 0)},
+                     {Vector3f(x, y, 0), Vector2f(0, 0)},
+                     {Vector3f(x, -y, 0), Vector2f(0, 0)}};
+    data.indices = {0, 1, 2, 0, 2, 3};
+    scene.Add(scene.Keep(*sprite));
+    auto& renderer = scene.AddComponent<SpriteRenderer>(holder);
+    renderer.SetSprite(sprite->GetInstanceID());
+    renderer.SetMaterial(m_Material->GetInstanceID(), 0);
+    renderer.SetSortingOrder(order);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The level's sprites: one flat-coloured sprite sheet (tools/GameAssetWriter)
+// stored in the scene's file as a texture, a material over an unlit
+// texture shader, and one sprite per drawn object, cut from the sheet's
+// cell of the object's colour and sized to the object in world units.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+#include "tools/GameAssetWriter/GameAssetWriter.h"
+
+class GameObject;
+class Material;
+class SceneFileWriter;
+class Texture2D;
+
+class LevelSprites
+{
+public:
+    // The sheet every run makes the same; the hero's cell is the only one of its colour.
+    static SpriteSheetRequest SheetRequest();
+    static constexpr uint8_t kHeroColour[4] = {255, 40, 200, 255};
+
+    // Makes the sheet's texture and the material; false, with a logged error, when the sheet cannot be made.
+    bool Start(SceneFileWriter& scene);
+    // A sprite renderer on `holder` drawing the cell `cell`, `width` x `height` units around its pivot.
+    void Draw(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height, int16_t order = 0);
+
+    const SpriteSheet& Sheet() const { return m_Sheet; }
+
+private:
+    SpriteSheet m_Sheet;
+    Texture2D* m_Texture = nullptr;
+    Material* m_Material = nullptr;
+};

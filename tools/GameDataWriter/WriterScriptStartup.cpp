@@ -1,0 +1,81 @@
+#include "tools/GameDataWriter/WriterScriptStartup.h"
+#include "Game/GameScriptImage.h"
+#include "GameServices/GameServicesScriptImage.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/ScriptRuntimeStartup.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Misc/EngineStartup.h"
+#include "TouchUI/TouchUIScriptImage.h"
+#include "tools/GameProbe/GameProbeScriptImage.h"
+
+namespace
+{
+const char* const kImageNames[] = {kEngineScriptImageFileName, kTouchUIImageName, kGameServicesImageName, kGameImageName,
+                                   kGameProbeImageName};
+} // namespace
+
+const char* const* WriterScriptStartup::ImageNames(int& count)
+{
+    count = static_cast<int>(sizeof(kImageNames) / sizeof(kImageNames[0]));
+    return kImageNames;
+}
+
+bool WriterScriptStartup::Start()
+{
+    if (m_Started)
+        return true;
+    RuntimeInitialize();
+    RecordMainThread();
+    const char* const arguments[] = {"GameDataWriter"};
+    // Code is never loaded from these folders; they only fill the scripts' environment.
+    if (!StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments))
+        return false;
+    DeclareScriptImage(kTouchUIImageName, &RegisterTouchUIScriptImage);
+    DeclareScriptImage(kGameServicesImageName, &RegisterGameServicesScriptImage);
+    DeclareScriptImage(kGameImageName, &RegisterGameScriptImage);
+    DeclareScriptImage(kGameProbeImageName, &RegisterGameProbeScriptImage);
+    InitializeEngine();
+    m_Started = true;
+    m_Scripts = static_cast<DurnexManager*>(CreateObjectOfClass(DurnexManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+    if (m_Scripts == nullptr)
+    {
+        ErrorString("The writer's script manager cannot be made");
+        return false;
+    }
+    for (const char* name : kImageNames)
+        m_Scripts->GetAssemblyNames().push_back(name);
+    SetManagerInContext(kDurnexManagerSlot, m_Scripts);
+    m_Scripts->AwakeAfterLoad(kAwakeFromCode);
+    for (const char* name : kImageNames)
+    {
+        if (OpenScriptImage(name) == nullptr)
+        {
+            ErrorString(FormatString("The writer's script image %s did not open", name));
+            return false;
+        }
+    }
+    return true;
+}
+
+void WriterScriptStartup::Stop()
+{
+    if (!m_Started)
+        return;
+    m_Started = false;
+    if (m_Scripts != nullptr)
+    {
+        if (ManagerSlotAt(kDurnexManagerSlot) == m_Scripts)
+            SetManagerInContext(kDurnexManagerSlot, nullptr);
+        DeleteObject(m_Scripts);
+        m_Scripts = nullptr;
+    }
+    ResetGameStatics();
+    ShutDownEngineServices();
+    RuntimeCleanupAtExit();
+}

@@ -1,0 +1,103 @@
+#include "tools/GameProbe/FrameProbe.h"
+#include <cstdio>
+#include <string>
+#include "Game/Core/LevelSession.h"
+#include "Game/GameNames.h"
+#include "Game/Player/RaycastMover2D.h"
+#include "Game/World/Enemies/HitPoints.h"
+#include "Game/World/Enemies/PhysicsBody2D.h"
+#include "ScriptAPI/Input.h"
+#include "ScriptAPI/LayerMask.h"
+#include "ScriptAPI/Rigidbody2D.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/Application.h"
+#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Time.h"
+#include "ScriptAPI/Transform.h"
+#include "tools/GameProbe/GameProbeScriptImage.h"
+
+using Durnex::Ref;
+namespace E = OrvelEngine;
+namespace N = GameNames;
+
+namespace
+{
+void Log(const std::string& line)
+{
+    E::Debug::WriteLog(Durnex::NewString(line.c_str()));
+}
+} // namespace
+
+void FrameProbe::Start()
+{
+    const std::string scene = Durnex::StringToUtf8(E::Application::get_loadedLevelName());
+    Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " scene=" + scene);
+    ReportScene();
+    LogHero();
+}
+
+void FrameProbe::ReportScene()
+{
+    const std::string prefix = std::string(kFrameProbeLogPrefix) + " ";
+    Ref<Durnex::Array<Ref<E::GameObject>>> objects = E::Object::FindObjectsOfType<E::GameObject>();
+    for (const Ref<E::GameObject>& object : *objects)
+    {
+        if (!object || !object->get_activeInHierarchy())
+            continue;
+        std::string scripts;
+        for (const Ref<E::DurnexBehaviour>& script : *object->get_transform()->GetComponents<E::DurnexBehaviour>())
+            scripts += (scripts.empty() ? "" : ",") + Durnex::StringToUtf8(script->GetType()->get_Name());
+        int32_t mask = -1;
+        if (Ref<RaycastMover2D> mover = object->GetComponent<RaycastMover2D>())
+            mask = mover->solidMask.m_Mask | mover->oneWayMask.m_Mask;
+        else if (Ref<FacingBody2D> body = object->GetComponent<FacingBody2D>())
+            mask = body->groundMask.m_Mask;
+        const int32_t layer = object->get_layer();
+        Log(prefix + "object name=" + Durnex::StringToUtf8(object->get_name()) + " tag=" + Durnex::StringToUtf8(object->get_tag()) +
+            " layer=" + std::to_string(layer) + ":" + Durnex::StringToUtf8(E::LayerMask::LayerToName(layer)) +
+            " scripts=" + scripts + " body=" + (object->GetComponent<E::Rigidbody2D>() ? "1" : "0") + " mask=" + std::to_string(mask));
+    }
+    for (const char* input : {N::kHorizontalInput, N::kVerticalInput, N::kJumpInput, N::kMeleeInput, N::kShootInput})
+    {
+        const std::string name = std::string(input) + N::kPlayerInputSuffix;
+        E::Input::GetAxisRaw(Durnex::NewString(name.c_str()));
+        Log(prefix + "input=" + name);
+    }
+}
+
+void FrameProbe::Update()
+{
+    ++framesSeen;
+    if (logInterval > 0 && framesSeen % logInterval == 0)
+        LogHero();
+}
+
+void FrameProbe::LogHero()
+{
+    std::string line = std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount());
+    Ref<E::GameObject> hero = E::GameObject::FindGameObjectWithTag(Durnex::NewString(GameNames::kPlayerTag));
+    if (hero == nullptr)
+    {
+        Log(line + " hero=none");
+        return;
+    }
+    const E::Vector3 at = hero->get_transform()->get_position();
+    Ref<RaycastMover2D> body = hero->GetComponent<RaycastMover2D>();
+    const bool grounded = body != nullptr && body->get_State() != nullptr && body->get_State()->get_IsOnGround();
+    Ref<LevelSession> session = LevelSession::get_instance();
+    // The enemies still standing and the hit points they have left.
+    int32_t enemies = 0;
+    int32_t enemyHitPoints = 0;
+    for (const Ref<HitPoints>& target : *E::Object::FindObjectsOfType<HitPoints>())
+    {
+        if (!target || !target->get_ownerGameObject()->get_activeInHierarchy())
+            continue;
+        ++enemies;
+        enemyHitPoints += target->hitPoints;
+    }
+    char position[160];
+    std::snprintf(position, sizeof(position), " hero=%.3f,%.3f grounded=%d coins=%d hp=%d enemies=%d enemyhp=%d", at.x, at.y,
+                  grounded ? 1 : 0, session->sessionCoins, session->hitPoints, enemies, enemyHitPoints);
+    Log(line + position);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Logs one line when its scene starts and one every `logInterval` frames
+// after: the frame, the hero's position and its body's ground contact, in a
+// fixed form that tests read back ("FrameProbe frame=12 hero=1.000,0.500
+// grounded=1 coins=0 hp=3 enemies=1 enemyhp=2": the session's coins and hit
+// points, the active objects with HitPoints and their hit points left). A
+// frame without a hero says "hero=none". At the start it
+// also reports the scene as loaded: one line per active game object (name,
+// tag, layer with its name, script classes, whether it has a 2D body and the
+// masks its body casts against) and one per game input it could read, so
+// tests hold the data to the game's names.
+#include <cstdint>
+#include "ScriptAPI/DurnexBehaviour.h"
+
+class FrameProbe : public OrvelEngine::DurnexBehaviour
+{
+public:
+    // Fields, in the order scenes store them.
+    int32_t logInterval = 10;
+    int32_t framesSeen = 0;
+
+    void Start();
+    void Update();
+
+private:
+    void LogHero();
+    void ReportScene();
+};

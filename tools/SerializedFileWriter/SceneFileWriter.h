@@ -1,0 +1,152 @@
+#pragma once
+// The objects of one data file made in memory by a writer program and
+// written by their own transfers; references between them become references
+// into the file. Game objects are made inactive, so that nothing of theirs
+// wakes while the writer fills them in, and get the activity asked for just
+// before they are written. What the writer made is deleted once written.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Serialize/PersistentReference.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+class SceneFileWriter : public PersistentReferenceMapper
+{
+public:
+    SceneFileWriter() = default;
+    SceneFileWriter(const SceneFileWriter&) = delete;
+    SceneFileWriter& operator=(const SceneFileWriter&) = delete;
+    ~SceneFileWriter() override { DeleteMade(); }
+
+    // A new object of the class, reset to its defaults (not yet in the
+    // file); null when the class is not registered or abstract.
+    static Object* Make(ClassID classId)
+    {
+        Object* object = classId == -1 ? nullptr : CreateObjectOfClass(classId, 0, kMemBaseObject, kCreateObjectDefault);
+        if (object != nullptr)
+            object->ResetToDefaults();
+        return object;
+    }
+    template<class T>
+    static T* Make()
+    {
+        return static_cast<T*>(Make(T::kClassID));
+    }
+
+    // Written at the next path id (path ids are given out in the order added).
+    int32_t Add(Object& object)
+    {
+        const int32_t pathId = m_NextPathId++;
+        m_Entries.push_back({pathId, &object});
+        m_PathIds[object.GetInstanceID()] = pathId;
+        return pathId;
+    }
+    // Written at `pathId`; later objects follow it.
+    int32_t AddAt(int32_t pathId, Object& object)
+    {
+        m_NextPathId = pathId;
+        return Add(object);
+    }
+    void ContinueAt(int32_t pathId) { m_NextPathId = pathId; }
+
+    // A game object with its transform (the components are added after).
+    GameObject& MakeGameObject(const char* name, const Vector3f& position = Vector3f(0, 0, 0), bool active = true)
+    {
+        auto* gameObject = Make<GameObject>();
+        gameObject->SetName(name);
+        gameObject->SetActiveFlagInternal(false);
+        auto* transform = Make<Transform>();
+        gameObject->AddComponentInternal(transform);
+        transform->SetLocalPosition(position);
+        m_GameObjects.push_back({gameObject, active});
+        Add(*gameObject);
+        Add(*transform);
+        return *gameObject;
+    }
+    // Linked as loaded data is, without notifications.
+    static void SetParent(GameObject& child, GameObject& parent)
+    {
+        Transform& childTransform = *child.GetTransform();
+        Transform& parentTransform = *parent.GetTransform();
+        childTransform.GetParentLinkInternal() = &parentTransform;
+        parentTransform.GetChildrenInternal().PushBack(LazyRef<Transform>(&childTransform));
+    }
+    template<class T>
+    T& AddComponent(GameObject& gameObject)
+    {
+        T* component = Make<T>();
+        gameObject.AddComponentInternal(component);
+        Add(*component);
+        return *component;
+    }
+    // An object that is no component (an asset of the file), deleted with the rest.
+    Object& Keep(Object& object)
+    {
+        m_Others.push_back(&object);
+        return object;
+    }
+
+    bool Write(const std::string& path)
+    {
+        for (const MadeGameObject& made : m_GameObjects)
+            made.gameObject->SetActiveFlagInternal(made.active);
+        PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+        SetPersistentReferenceMapper(this);
+        SerializedFileWriter writer;
+        for (const Entry& entry : m_Entries)
+            writer.AddObject(entry.pathId, *entry.object);
+        SetPersistentReferenceMapper(previous);
+        const bool written = writer.WriteFile(path);
+        DeleteMade();
+        return written;
+    }
+
+    PersistentReference InstanceIdToReference(int32_t instanceId) override
+    {
+        const auto found = m_PathIds.find(instanceId);
+        return found == m_PathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
+    }
+    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
+
+private:
+    struct Entry
+    {
+        int32_t pathId;
+        Object* object;
+    };
+    struct MadeGameObject
+    {
+        GameObject* gameObject;
+        bool active;
+    };
+    void DeleteMade()
+    {
+        // Children's transforms unlink from their parents as they go: the
+        // latest made first.
+        for (auto it = m_GameObjects.rbegin(); it != m_GameObjects.rend(); ++it)
+        {
+            it->gameObject->SetActiveFlagInternal(false);
+            DeleteGameObjectWithComponents(*it->gameObject);
+        }
+        for (auto it = m_Others.rbegin(); it != m_Others.rend(); ++it)
+            DeleteObject(*it);
+        m_GameObjects.clear();
+        m_Others.clear();
+        m_Entries.clear();
+        m_PathIds.clear();
+    }
+
+    int32_t m_NextPathId = 1;
+    std::vector<Entry> m_Entries;
+    std::unordered_map<int32_t, int32_t> m_PathIds;
+    std::vector<MadeGameObject> m_GameObjects;
+    std::vector<Object*> m_Others;
+};
