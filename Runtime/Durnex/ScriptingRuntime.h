@@ -218,13 +218,6 @@ ScriptingObjectPtr InvokeScriptMethod(ScriptMethodRef method, void* target, void
 // The per-frame form: a method known to take no parameters, on its target.
 ScriptingObjectPtr InvokeParameterlessScriptMethod(ScriptMethodRef method, ScriptingObjectPtr target,
                                                    ScriptingExceptionPtr* exception);
-// A coroutine's step on an iterator method's enumerator, which answers
-// without the boxed boolean the general call allocates: true when `moveNext`
-// is such an enumerator's MoveNext and was called; `more` then holds its
-// answer and the slot the exception or null. False (nothing called) for any
-// other enumerator.
-bool MoveNextWithoutBoxing(ScriptMethodRef moveNext, ScriptingObjectPtr enumerator, bool* more,
-                           ScriptingExceptionPtr* exception);
 
 // ---- Exceptions ---------------------------------------------------------------
 // Raise a script exception with a printf-style message cut to 5119 bytes;

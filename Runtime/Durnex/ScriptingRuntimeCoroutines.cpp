@@ -1,7 +1,7 @@
 // The unboxed step of an iterator method's enumerator, for coroutines that
 // step every frame.
 #include "Platform/ScriptRuntime/RuntimeInternals.h"
-#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Durnex/ScriptingRuntimeCoroutines.h"
 
 bool MoveNextWithoutBoxing(ScriptMethodRef moveNext, ScriptingObjectPtr enumerator, bool* more, ScriptingExceptionPtr* exception)
 {

@@ -8,6 +8,7 @@
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Durnex/ScriptingRuntimeCoroutines.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/Tests/CoroutineTestImage.h"
