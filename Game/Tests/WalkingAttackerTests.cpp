@@ -239,6 +239,29 @@ TEST_F(WalkingAttackerTest, APatrollingMeleeWalkersFrameOfWatchingAndWalkingAllo
     EXPECT_GT(WhereIs(m_Walker).x, 0.0F) << "it walked";
 }
 
+// The same through the engine's frames: the walker's movement and watch
+// coroutines, stepped by the delayed-call passes, cost the script heap
+// nothing either.
+TEST_F(WalkingAttackerTest, APatrollingMeleeWalkersCoroutineStepsAllocateNothing)
+{
+    // A hero standing far off, without a body of his own stepping.
+    Script([&] {
+        Ref<E::GameObject> hero = Durnex::New<E::GameObject>(S("Hero"));
+        hero->get_transform()->set_position(E::Vector3{30.0F, 0.5F, 0.0F});
+        m_Session->RegisterPlayer(hero->get_transform());
+    });
+    Ref<MeleeWalker> melee = MakeAttacker<MeleeWalker>(0.0F, true, [](MeleeWalker&, PatrolWalker& w) { w.moveSpeed = 2.0F; });
+    Activate(melee);
+    Frame();
+    Frame();
+    const float startX = WhereIs(m_Walker).x;
+    const int64_t before = Durnex::Gc::AllocationCount();
+    for (int frame = 0; frame < 100; ++frame)
+        Frame();
+    EXPECT_EQ(Durnex::Gc::AllocationCount() - before, 0);
+    EXPECT_GT(WhereIs(m_Walker).x, startX + 1.0F) << "its movement coroutine stepped";
+}
+
 // End to end: the level's frame with its fixed physics steps; the walker's
 // strike animation calls StrikeHit from its frame event.
 TEST_F(WalkingAttackerTest, AMeleeWalkerPatrollingIntoTheHeroHitsHimOnceAndHeBlinksForASecond)

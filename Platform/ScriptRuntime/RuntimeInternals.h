@@ -33,4 +33,9 @@ void NoteStackFrame(System::Object* exception, const Method* method);
 // opposed to the method raising).
 System::Object* InvokeConvertingChecked(const Method* method, void* target, System::Object** args, int32_t count,
                                         System::Object** exception, bool& rejected);
+// MoveNext of an iterator method's enumerator without boxing its answer:
+// true when `moveNext` is Durnex.Iterator's and `target` one of its
+// enumerators; the call then ran, `more` holds its answer and the slot what
+// it raised (as Invoke would have set them).
+bool MoveNextUnboxed(const Method* moveNext, System::Object* target, bool* more, System::Object** exception);
 } // namespace Durnex::Detail

@@ -1,5 +1,7 @@
 // Iterator methods: C++ coroutines whose frames live on the collected heap,
 // stepped through a script enumerator object.
+#include <cxxabi.h>
+#include <exception>
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/ScriptRuntime/RuntimeInternals.h"
 #include "Platform/ScriptRuntime/RuntimeState.h"
@@ -7,13 +9,24 @@
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 
 namespace Durnex
 {
 namespace
 {
 using Handle = std::coroutine_handle<Enumerator::promise_type>;
+
+// The MoveNext of Durnex.Iterator, as registered with the running corlib.
+const Method* s_IteratorMoveNext = nullptr;
+
+void NoteNativeFailure(System::Object** exception, const std::string& message)
+{
+    System::Exception* failure = NewExceptionOfClass(Defaults().executionEngine, message.c_str());
+    *exception = failure != nullptr ? failure : Defaults().outOfMemoryInstance;
+}
 
 void DestroyFrame(Iterator* iterator)
 {
@@ -91,6 +104,38 @@ bool Iterator::MoveNext()
     return true;
 }
 
+bool Detail::MoveNextUnboxed(const Method* moveNext, System::Object* target, bool* more, System::Object** exception)
+{
+    if (moveNext == nullptr || moveNext != s_IteratorMoveNext || target == nullptr || ObjectClass(target) != moveNext->klass)
+        return false;
+    // What the invoke path does with a raising call, without its box.
+    *more = false;
+    *exception = nullptr;
+    try
+    {
+        *more = static_cast<Iterator*>(target)->MoveNext();
+    }
+    catch (const DurnexExceptionWrapper& wrapper)
+    {
+        *exception = wrapper.Exception();
+        NoteStackFrame(*exception, moveNext);
+    }
+    catch (abi::__forced_unwind&)
+    {
+        throw; // thread cancellation must keep unwinding
+    }
+    catch (const std::exception& native)
+    {
+        NoteNativeFailure(exception,
+                          FormatString("A native exception escaped the script method Durnex.Iterator::MoveNext: %s", native.what()));
+    }
+    catch (...)
+    {
+        NoteNativeFailure(exception, "An unknown native exception escaped the script method Durnex.Iterator::MoveNext");
+    }
+    return true;
+}
+
 void Iterator::Reset()
 {
     ThrowNotSupportedException("Iterator methods cannot be reset.");
@@ -118,7 +163,7 @@ Class* Detail::CppType<Enumerator>::GetClass()
 
 void RegisterCorlibIterators(Image* corlib)
 {
-    ClassBuilder<Iterator>(corlib, "Durnex", "Iterator")
+    Class* iterator = ClassBuilder<Iterator>(corlib, "Durnex", "Iterator")
         .Sealed()
         .Implements(Defaults().iEnumerator)
         .Implements(Defaults().iDisposable)
@@ -130,5 +175,6 @@ void RegisterCorlibIterators(Image* corlib)
         .Method<&Iterator::Reset>("Reset", {.flags = kMethodPublic | kMethodVirtual})
         .Method<&Iterator::Dispose>("Dispose", {.flags = kMethodPublic | kMethodVirtual})
         .Build();
+    s_IteratorMoveNext = iterator != nullptr ? FindMethod(iterator, "MoveNext", 0, 0) : nullptr;
 }
 } // namespace Durnex

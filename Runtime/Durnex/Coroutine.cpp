@@ -8,6 +8,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include "Runtime/Durnex/ScriptingRuntimeCoroutines.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/BaseObject/AsyncOperation.h"
@@ -131,12 +133,30 @@ const char* Coroutine::NameSourceName() const
 void Coroutine::Run(Coroutine* coroutine)
 {
     ++coroutine->referenceCount;
-    ScriptingInvocation moveNext(coroutine->moveNext);
-    moveNext.target = coroutine->enumerator;
-    moveNext.contextInstanceId = OwnerId(*coroutine);
-    moveNext.logException = true;
-    const bool more = moveNext.CallReturningBool();
-    const bool raised = moveNext.exception != nullptr;
+    bool more = false;
+    bool raised = false;
+    ScriptingExceptionPtr exception = nullptr;
+    // An iterator method's enumerator answers unboxed: a coroutine yielding
+    // null each frame then steps without allocating; any other enumerator
+    // goes through the general call.
+    if (MoveNextWithoutBoxing(coroutine->moveNext, coroutine->enumerator, &more, &exception))
+    {
+        raised = exception != nullptr;
+        if (raised)
+        {
+            more = false;
+            LogScriptException(exception, OwnerId(*coroutine), nullptr);
+        }
+    }
+    else
+    {
+        ScriptingInvocation moveNext(coroutine->moveNext);
+        moveNext.target = coroutine->enumerator;
+        moveNext.contextInstanceId = OwnerId(*coroutine);
+        moveNext.logException = true;
+        more = moveNext.CallReturningBool();
+        raised = moveNext.exception != nullptr;
+    }
 
     const int32_t count = coroutine->referenceCount;
     Release(coroutine);

@@ -5,7 +5,12 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageIdentifier.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ComponentSearch.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Durnex/ScriptingRuntimeCoroutines.h"
+#include "Platform/ScriptRuntime/GcHeap.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/Tests/CoroutineTestImage.h"
 
 namespace
@@ -236,5 +241,80 @@ TEST_F(CoroutineSchedulingTest, CallsByNameStartCoroutinesOnlyForIteratorMethods
     RunFrames(3);
     EXPECT_EQ(StepNames(), std::vector<std::string>({"C", "B0", "Plain", "C", "B1", "B2"}));
     EXPECT_TRUE(behaviour->GetCoroutines().IsEmpty());
+}
+// The engine's part of a step (MoveNext, Current, queueing the next step)
+// allocates nothing on the script heap: a coroutine yielding null costs no
+// collection however long it runs, and one yielding a new wait costs just
+// that wait.
+TEST_F(CoroutineSchedulingTest, StepsAllocateOnTheScriptHeapOnlyWhatTheScriptMakes)
+{
+    struct Case
+    {
+        const char* method;
+        int64_t allocationsPerStep;
+    };
+    const Case cases[] = {{"TakesCount", 0}, {"WaitsEachStep", 1}};
+    constexpr int kFrames = 100;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.method);
+        DurnexBehaviour* behaviour = MakeScripted();
+        // The frames without a coroutine: what the rest of the frame costs.
+        RunFrames(2);
+        int64_t before = Durnex::Gc::AllocationCount();
+        RunFrames(kFrames);
+        const int64_t framesAlone = Durnex::Gc::AllocationCount() - before;
+
+        int32_t count = 2 * kFrames;
+        ASSERT_TRUE(StartDropped(*behaviour, c.method, Durnex::Detail::BoxForScript(Durnex::ClassOf<int32_t>(), &count)));
+        RunFrames(2);
+        Steps().clear();
+        Steps().reserve(kFrames);
+        before = Durnex::Gc::AllocationCount();
+        RunFrames(kFrames);
+        const int64_t framesWithSteps = Durnex::Gc::AllocationCount() - before;
+
+        EXPECT_EQ(Steps().size(), static_cast<size_t>(kFrames)) << "one step a frame";
+        EXPECT_EQ(framesWithSteps - framesAlone, c.allocationsPerStep * kFrames);
+        behaviour->StopAllCoroutines();
+    }
+}
+// The unboxed step of an iterator method's enumerator answers what the
+// general call answers, step by step, and its exception carries the same
+// stack trace.
+TEST_F(CoroutineSchedulingTest, TheUnboxedStepAnswersAsTheGeneralCallDoes)
+{
+    DurnexBehaviour* behaviour = MakeScripted();
+    ScriptingObjectPtr general = EnumeratorOf(*behaviour, "Throwing");
+    ScriptingObjectPtr unboxed = EnumeratorOf(*behaviour, "Throwing");
+    const ScriptMethodRef moveNext = ScriptObjectVirtualMethod(general, ScriptingManagerInstance()->GetCommonClasses().enumeratorMoveNext);
+    ASSERT_FALSE(moveNext.IsNull());
+    for (int step = 0; step < 3; ++step)
+    {
+        SCOPED_TRACE(step);
+        ScriptingExceptionPtr generalException = nullptr;
+        ScriptingObjectPtr answer = InvokeScriptMethod(moveNext, general, nullptr, 0, &generalException, false);
+        const bool generalMore = answer != nullptr && *reinterpret_cast<const uint8_t*>(Durnex::UnboxData(answer)) != 0;
+        bool more = !generalMore;
+        ScriptingExceptionPtr exception = nullptr;
+        ASSERT_TRUE(MoveNextWithoutBoxing(moveNext, unboxed, &more, &exception));
+        EXPECT_EQ(more, generalMore);
+        ASSERT_EQ(exception == nullptr, generalException == nullptr);
+        if (exception != nullptr)
+        {
+            const auto* raised = static_cast<System::Exception*>(exception);
+            const auto* expected = static_cast<System::Exception*>(generalException);
+            EXPECT_EQ(Durnex::ObjectClass(raised), Durnex::ObjectClass(expected));
+            EXPECT_EQ(Durnex::StringToUtf8(raised->_message), Durnex::StringToUtf8(expected->_message));
+            EXPECT_EQ(Durnex::StringToUtf8(raised->_stackTraceString), Durnex::StringToUtf8(expected->_stackTraceString));
+            EXPECT_NE(Durnex::StringToUtf8(raised->_stackTraceString).find("Durnex.Iterator:MoveNext"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(StepNames(), std::vector<std::string>({"T0", "T0", "T1", "T1"}));
+    // Nothing but an iterator method's enumerator is stepped this way.
+    bool more = true;
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_FALSE(MoveNextWithoutBoxing(moveNext, behaviour->GetInstance(), &more, &exception));
+    EXPECT_TRUE(more);
 }
 } // namespace

@@ -244,6 +244,15 @@ public:
             co_yield nullptr;
         }
     }
+    // A new wait of no seconds in each of `count` steps.
+    Enumerator WaitsEachStep(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Note("C");
+            co_yield Durnex::New<WaitForSeconds>(0.0f);
+        }
+    }
     // Not an iterator method: only called.
     int32_t Plain()
     {
@@ -293,6 +302,7 @@ inline void RegisterScriptImage(Durnex::Image* image)
         .Method<&Runner::Throwing>("Throwing")
         .Method<&Runner::NoYield>("NoYield")
         .Method<&Runner::TakesCount>("TakesCount")
+        .Method<&Runner::WaitsEachStep>("WaitsEachStep")
         .Method<&Runner::Plain>("Plain")
         .Build();
     ClassBuilder<StartRoutine>(image, "", "StartRoutine").Parent(behaviour).Method<&StartRoutine::Start>("Start").Build();
