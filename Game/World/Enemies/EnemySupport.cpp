@@ -64,6 +64,22 @@ Vector3 MirroredX(Vector3 point, Vector3 about)
     return point - Vector3{2.0F * (point.x - about.x), 0.0F, 0.0F};
 }
 
+void RestartRoutine(E::DurnexBehaviour& owner, const char* name)
+{
+    Ref<System::String> routine = Durnex::NewString(name);
+    owner.StopCoroutine(routine);
+    owner.StartCoroutine(routine);
+}
+
+void SwitchRoutine(E::DurnexBehaviour& owner, const char* name, bool on)
+{
+    Ref<System::String> routine = Durnex::NewString(name);
+    if (on)
+        owner.StartCoroutine(routine);
+    else
+        owner.StopCoroutine(routine);
+}
+
 bool HasProjectileBody(const Ref<E::GameObject>& prefab)
 {
     return prefab && prefab->GetComponent<BallisticProjectile>();

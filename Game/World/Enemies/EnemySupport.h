@@ -2,8 +2,8 @@
 // Steps the enemy types share: their animations (kept when already
 // playing, or played from the start), the point at the front of a body and
 // the two detection rays ahead of it, the parts a walker finds on its
-// object, firing a projectile prefab, and a body's turn toward the player
-// behind it.
+// object, firing a projectile prefab, a body's turn toward the player
+// behind it, and a named coroutine restarted or switched on and off.
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
@@ -48,6 +48,12 @@ void FindWalkerParts(Walker& walker)
     walker.body = walker.template GetComponent<PhysicsBody2D>();
     walker.animator = walker.template GetComponent<SpriteAnimator>();
 }
+
+// The behaviour's coroutine of that name started anew (a running one
+// stopped first).
+void RestartRoutine(OrvelEngine::DurnexBehaviour& owner, const char* name);
+// The behaviour's coroutine of that name started when `on`, else stopped.
+void SwitchRoutine(OrvelEngine::DurnexBehaviour& owner, const char* name, bool on);
 
 // Turns the body when the player stands behind it.
 void TurnTowardPlayer(PhysicsBody2D& body, const Durnex::Ref<OrvelEngine::Transform>& player);

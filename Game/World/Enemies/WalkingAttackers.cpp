@@ -136,9 +136,7 @@ void MeleeWalker::OnStrike()
     if (moveWithAttack)
     {
         body->SetVelocityX(dashSpeed * Facing(facingBody));
-        Ref<System::String> routine = Durnex::NewString(N::kResumeRoutine);
-        StopCoroutine(routine);
-        StartCoroutine(routine);
+        S::RestartRoutine(*this, N::kResumeRoutine);
     }
     const char* const strikes[] = {N::kAttackAnimation, N::kAttack2Animation, N::kAttack3Animation};
     if (strikeIndex >= 1 && strikeIndex <= 3)
