@@ -8,6 +8,7 @@
 #include <string>
 #include "Game/Core/EffectPool.h"
 #include "Game/Player/SpriteAnimator.h"
+#include "Game/TestSupport/FrameSprites.h"
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/EnemyNames.h"
@@ -67,20 +68,13 @@ protected:
                 (*m_Pool->entries)[i] = entry;
             }
         });
-        for (int i = 0; i < 4; ++i)
-        {
-            ::Object* sprite = CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            sprite->SetName(("Frame" + std::to_string(i)).c_str());
-            m_Sprites.push_back(sprite);
-        }
+        m_Sprites = MakeFrameSprites(4);
         Frame();
     }
     void TearDown() override
     {
         DestroyScene();
-        for (::Object* sprite : m_Sprites)
-            DestroyObjectImmediate(sprite);
-        std::vector<::Object*>().swap(m_Sprites);
+        DestroyFrameSprites(m_Sprites);
         LevelFrameTest::TearDown();
     }
 

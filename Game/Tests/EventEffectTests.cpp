@@ -10,6 +10,7 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameAliases.h"
+#include "Game/TestSupport/FrameSprites.h"
 #include "Game/Tests/LevelObjectBench.h"
 #include "Game/Tests/ParticleFrameBench.h"
 #include "Game/View/BobbingHint.h"
@@ -38,18 +39,12 @@ protected:
         if (HasFatalFailure())
             return;
         m_Session = StartLevel("FirstArea_1");
-        for (int i = 0; i < 3; ++i)
-        {
-            ::Object* sprite = CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            m_Sprites.push_back(sprite);
-        }
+        m_Sprites = MakeFrameSprites(3);
     }
     void TearDown() override
     {
         DestroyScene();
-        for (::Object* sprite : m_Sprites)
-            DestroyObjectImmediate(sprite);
-        std::vector<::Object*>().swap(m_Sprites);
+        DestroyFrameSprites(m_Sprites);
         ParticleFrameTest::TearDown();
     }
 
