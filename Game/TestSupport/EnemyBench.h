@@ -120,6 +120,18 @@ protected:
         return ScriptValue([&] { return Durnex::StringToUtf8(animator->CurrentName()); });
     }
 
+    // A bare hero object at `at`, registered with the session as the player.
+    Ref<E::Transform> RegisterBareHero(E::Vector3 at)
+    {
+        Ref<E::Transform> hero;
+        Script([&] {
+            hero = Durnex::New<E::GameObject>(S("Hero"))->get_transform();
+            hero->set_position(at);
+            m_Session->RegisterPlayer(hero);
+        });
+        return hero;
+    }
+
     // A shot to copy as from a prefab, with its box and its projectile,
     // parked far off. Call from script code.
     static Ref<E::GameObject> ParkedShotPrefab(const char* name)
