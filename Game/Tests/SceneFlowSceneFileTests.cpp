@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "TouchUI/Text/BitmapText.h"
 #include "Game/TestSupport/GameSceneFixture.h"
+#include "Game/TestSupport/LoggedScriptExceptions.h"
 #include "Game/Tests/NominalFrameSceneFileBench.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -275,13 +276,7 @@ protected:
         }
         return levels;
     }
-    std::vector<std::string> ScriptExceptions() const
-    {
-        std::vector<std::string> messages;
-        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
-            messages.push_back(logged.message);
-        return messages;
-    }
+    std::vector<std::string> ScriptExceptions() const { return GameTest::LoggedScriptExceptionMessages(); }
 
     DurnexManager* m_Scripts = nullptr;
     std::optional<TestSupport::LogCapture> m_Log;
