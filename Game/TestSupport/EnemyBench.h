@@ -6,9 +6,12 @@
 // contacts become the trigger messages), in the player loop's order.
 #include <map>
 #include <string>
+#include <vector>
 #include "Game/Core/EffectPool.h"
 #include "Game/Player/SpriteAnimator.h"
+#include "Game/TestSupport/FrameSprites.h"
 #include "Game/TestSupport/LevelFrameBench.h"
+#include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/Explosion.h"
@@ -20,6 +23,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "ScriptAPI/BoxCollider2D.h"
 #include "ScriptAPI/Rigidbody2D.h"
 #include "ScriptAPI/Sprite.h"
 
@@ -67,20 +71,13 @@ protected:
                 (*m_Pool->entries)[i] = entry;
             }
         });
-        for (int i = 0; i < 4; ++i)
-        {
-            ::Object* sprite = CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            sprite->SetName(("Frame" + std::to_string(i)).c_str());
-            m_Sprites.push_back(sprite);
-        }
+        m_Sprites = MakeFrameSprites(4);
         Frame();
     }
     void TearDown() override
     {
         DestroyScene();
-        for (::Object* sprite : m_Sprites)
-            DestroyObjectImmediate(sprite);
-        std::vector<::Object*>().swap(m_Sprites);
+        DestroyFrameSprites(m_Sprites);
         LevelFrameTest::TearDown();
     }
 
@@ -121,6 +118,41 @@ protected:
     static std::string CurrentAnimation(const Ref<SpriteAnimator>& animator)
     {
         return ScriptValue([&] { return Durnex::StringToUtf8(animator->CurrentName()); });
+    }
+
+    // A bare hero object at `at`, registered with the session as the player.
+    Ref<E::Transform> RegisterBareHero(E::Vector3 at)
+    {
+        Ref<E::Transform> hero;
+        Script([&] {
+            hero = Durnex::New<E::GameObject>(S("Hero"))->get_transform();
+            hero->set_position(at);
+            m_Session->RegisterPlayer(hero);
+        });
+        return hero;
+    }
+
+    // A shot to copy as from a prefab, with its box and its projectile,
+    // parked far off. Call from script code.
+    static Ref<E::GameObject> ParkedShotPrefab(const char* name)
+    {
+        Ref<E::GameObject> prefab = Durnex::New<E::GameObject>(S(name));
+        prefab->get_transform()->set_position(E::Vector3{500, 500, 0});
+        prefab->AddComponent<E::BoxCollider2D>();
+        prefab->AddComponent<BallisticProjectile>();
+        return prefab;
+    }
+    // Every projectile fired so far: all but the prefab's own.
+    static std::vector<Ref<BallisticProjectile>> ShotsCopiedFrom(const Ref<E::GameObject>& prefab)
+    {
+        std::vector<Ref<BallisticProjectile>> shots;
+        Script([&] {
+            Ref<Durnex::Array<Ref<BallisticProjectile>>> all = E::Object::FindObjectsOfType<BallisticProjectile>();
+            for (const Ref<BallisticProjectile>& each : *all)
+                if (each->get_ownerGameObject().Get() != prefab.Get())
+                    shots.push_back(each);
+        });
+        return shots;
     }
 
     // How often the named pooled effect was shown, and where last.

@@ -2,6 +2,7 @@
 // switch driven by the level's messages: activation, playing and the stun
 // answer of the bodies, over a real sprite animator on the game clock.
 #include "Game/Player/SpriteAnimator.h"
+#include "Game/TestSupport/FrameSprites.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/World/Enemies/AnimationSwitch.h"
 #include "Game/World/Enemies/Breakables.h"
@@ -35,19 +36,12 @@ protected:
             BreakableObject::add_Broken(Durnex::Delegate<void()>::Create<&BreakEvents::OnBroken>());
             ShatterObject::add_Shattered(Durnex::Delegate<void()>::Create<&BreakEvents::OnShattered>());
         });
-        for (int i = 0; i < 4; ++i)
-        {
-            ::Object* sprite = CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            sprite->SetName(("Frame" + std::to_string(i)).c_str());
-            m_Sprites.push_back(sprite);
-        }
+        m_Sprites = MakeFrameSprites(4);
     }
     void TearDown() override
     {
         DestroyScene();
-        for (::Object* sprite : m_Sprites)
-            DestroyObjectImmediate(sprite);
-        std::vector<::Object*>().swap(m_Sprites);
+        DestroyFrameSprites(m_Sprites);
         GameSceneFixture::TearDown();
     }
 

@@ -4,6 +4,7 @@
 // flags come from the preference store through the level session.
 #include <cmath>
 #include "Game/Player/SpriteAnimator.h"
+#include "Game/TestSupport/FrameSprites.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/World/Level/CollectibleDisplay.h"
 #include "Game/World/Level/NumberedCollectible.h"
@@ -33,19 +34,12 @@ protected:
         m_Resources = CreateObjectOfClass(ResourceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
         ASSERT_NE(m_Resources, nullptr);
         SetManagerInContext(kResourceManagerSlot, m_Resources);
-        for (int i = 0; i < 3; ++i)
-        {
-            ::Object* sprite = CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            sprite->SetName(("Frame" + std::to_string(i)).c_str());
-            m_Sprites.push_back(sprite);
-        }
+        m_Sprites = MakeFrameSprites(3);
     }
     void TearDown() override
     {
         DestroyScene();
-        for (::Object* sprite : m_Sprites)
-            DestroyObjectImmediate(sprite);
-        std::vector<::Object*>().swap(m_Sprites);
+        DestroyFrameSprites(m_Sprites);
         SetManagerInContext(kResourceManagerSlot, nullptr);
         DeleteObject(m_Resources);
         GameSceneFixture::TearDown();

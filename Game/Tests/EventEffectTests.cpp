@@ -10,7 +10,9 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameAliases.h"
+#include "Game/TestSupport/FrameSprites.h"
 #include "Game/Tests/LevelObjectBench.h"
+#include "Game/Tests/ParticleFrameBench.h"
 #include "Game/View/BobbingHint.h"
 #include "Game/View/BossAttackSprite.h"
 #include "Game/View/ControllerOnlyRenderer.h"
@@ -20,7 +22,6 @@
 #include "Game/View/SignalAnimation.h"
 #include "Game/World/Enemies/PatternBoss.h"
 #include "Game/World/Level/AreaTriggers.h"
-#include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "ScriptAPI/ParticleSystem.h"
@@ -29,67 +30,29 @@ namespace GameTest
 {
 namespace
 {
-class EventEffectTest : public LevelObjectTest
+class EventEffectTest : public ParticleFrameTest<LevelObjectTest>
 {
 protected:
     void SetUp() override
     {
-        LevelObjectTest::SetUp();
+        ParticleFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_SavedEnvironment = GetRenderEnvironment();
-        RenderEnvironment environment = m_SavedEnvironment;
-        // The particle steps last as long as the game's frames.
-        environment.frameDeltaTime = [] { return 0.02F; };
-        SetRenderEnvironment(environment);
         m_Session = StartLevel("FirstArea_1");
-        for (int i = 0; i < 3; ++i)
-        {
-            ::Object* sprite = CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            m_Sprites.push_back(sprite);
-        }
+        m_Sprites = MakeFrameSprites(3);
     }
     void TearDown() override
     {
         DestroyScene();
-        for (::Object* sprite : m_Sprites)
-            DestroyObjectImmediate(sprite);
-        std::vector<::Object*>().swap(m_Sprites);
-        SetRenderEnvironment(m_SavedEnvironment);
-        LevelObjectTest::TearDown();
+        DestroyFrameSprites(m_Sprites);
+        ParticleFrameTest::TearDown();
     }
 
     // An object (inactive until the caller wakes it) with a particle system
     // of 50 still sparks a second living 0.3 s, stopped until played.
     Ref<E::ParticleSystem> MakeSparks(const char* name, Ref<E::GameObject>& holder)
     {
-        Ref<E::ParticleSystem> system;
-        Script([&] {
-            holder = Durnex::New<E::GameObject>(S(name));
-            holder->SetActive(false);
-            system = holder->AddComponent<E::ParticleSystem>();
-        });
-        ::ParticleSystem& native = *Native<::ParticleSystem>(system);
-        native.GetSettings().playOnAwake = false;
-        native.GetSettings().randomSeed = 5;
-        native.GetInitialModule().startLifetime.SetScalar(0.3F);
-        native.GetInitialModule().startSpeed.SetScalar(0.0F);
-        native.GetShapeModule().SetEnabled(false);
-        native.GetEmissionModule().rate.SetScalar(50.0F);
-        native.Stop();
-        native.Clear(true);
-        return system;
-    }
-    // Game frames, each followed by the particle pipeline's frame.
-    void RunWithParticles(float seconds)
-    {
-        const int frames = static_cast<int>(seconds / m_Clock->Step() + 0.5F);
-        for (int i = 0; i < frames; ++i)
-        {
-            Frame();
-            ::ParticleSystem::StartFrameUpdates();
-            ::ParticleSystem::FinishFrameUpdates();
-        }
+        return MakeStillSparks(name, holder, 5, 0.3F, 50.0F);
     }
     static bool Emitting(const Ref<E::ParticleSystem>& system)
     {
@@ -132,7 +95,6 @@ protected:
 
     Ref<LevelSession> m_Session;
     std::vector<::Object*> m_Sprites;
-    RenderEnvironment m_SavedEnvironment;
 };
 
 // ---- Particles --------------------------------------------------------------------------------

@@ -3,15 +3,15 @@
 // flashes on real renderers, materials and shaders.
 #include <cmath>
 #include <map>
+#include <optional>
+#include "Game/TestSupport/FlashTintShaderScope.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/View/MaterialFlash.h"
 #include "Game/View/RandomUtil.h"
 #include "Game/View/SpriteBlink.h"
 #include "Game/View/SpriteFader.h"
 #include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "ScriptAPI/BoxCollider2D.h"
 #include "ScriptAPI/ColliderKinds.h"
@@ -23,9 +23,6 @@ namespace GameTest
 namespace
 {
 using Renderers = Durnex::Array<Ref<E::SpriteRenderer>>;
-
-constexpr const char* kFlashTintSource =
-    "Shader \"FlashTint\" { Properties { _Color (\"Tint\", Color) = (1,1,1,1) } SubShader { Pass { } } }";
 
 bool Near(const E::Color& a, const E::Color& b)
 {
@@ -331,40 +328,16 @@ protected:
         GameSceneFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_Physics = static_cast<PhysicsManager*>(CreateObjectOfClass(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(m_Physics, nullptr);
-        SetManagerInContext(kPhysicsManagerSlot, m_Physics);
-        m_Physics->AwakeAfterLoad(kAwakeLoadedFromFile);
-        m_Shader = static_cast<::Shader*>(CreateObjectOfClass(::Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Shader->SetName(GameNames::kFlashTintShader);
-        ASSERT_TRUE(m_Shader->SetScriptText(kFlashTintSource));
-        // The project's shader list, where Shader.Find looks names up.
-        if (ScriptMapper::Get() == nullptr)
-        {
-            m_Mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemManager, kCreateObjectDefault));
-            ASSERT_NE(m_Mapper, nullptr);
-            SetManagerInContext(kScriptMapperSlot, m_Mapper);
-        }
-        ScriptMapper::Get()->AddShader(m_Shader, GameNames::kFlashTintShader);
+        m_Tint.emplace();
+        // The scope checks what it makes; a failure there stops the set-up.
+        ASSERT_FALSE(HasFailure());
+        m_Shader = m_Tint->Shader();
     }
     void TearDown() override
     {
         DestroyScene();
-        {
-            // Freed before the engine's memory goes down with it.
-            std::vector<::Object*> materials;
-            FindAllObjectsOfClass(::Material::kClassID, &materials, false);
-            for (::Object* material : materials)
-                DestroyObjectImmediate(material);
-        }
-        if (m_Mapper != nullptr)
-        {
-            SetManagerInContext(kScriptMapperSlot, nullptr);
-            DestroyObjectImmediate(m_Mapper);
-        }
-        DestroyObjectImmediate(m_Shader);
-        SetManagerInContext(kPhysicsManagerSlot, nullptr);
-        DeleteObject(m_Physics);
+        // Freed before the engine's memory goes down with it.
+        m_Tint.reset();
         GameSceneFixture::TearDown();
     }
 
@@ -421,9 +394,8 @@ protected:
         return material != nullptr ? material->GetShader() : nullptr;
     }
 
-    PhysicsManager* m_Physics = nullptr;
+    std::optional<FlashTintShaderScope> m_Tint;
     ::Shader* m_Shader = nullptr;
-    ScriptMapper* m_Mapper = nullptr;
 };
 
 TEST_F(MaterialFlashTest, AnOverlayTakesTheTintShaderSitsOnTheGraphicsAndFlashesForItsDuration)

@@ -198,12 +198,7 @@ protected:
             Ref<E::GameObject> muzzle = Durnex::New<E::GameObject>(S(GameNames::kMuzzleChild));
             muzzle->get_transform()->SetParent(holder->get_transform(), false);
             muzzle->get_transform()->set_localPosition(E::Vector3{0.5F, 0, 0});
-            // Parked far off; the copies are made from it as from a prefab.
-            Ref<E::GameObject> prefab = Durnex::New<E::GameObject>(S("Shell"));
-            prefab->get_transform()->set_position(E::Vector3{500, 500, 0});
-            prefab->AddComponent<E::BoxCollider2D>();
-            prefab->AddComponent<BallisticProjectile>();
-            m_Prefab = prefab;
+            m_Prefab = ParkedShotPrefab("Shell");
         });
         AddAnimator(holder, {GameNames::kBurstAnimation});
         Ref<Shooter> gun;
@@ -223,14 +218,7 @@ protected:
     // Every projectile fired so far (the prefab left out).
     std::vector<Ref<BallisticProjectile>> Shots()
     {
-        std::vector<Ref<BallisticProjectile>> shots;
-        Script([&] {
-            Ref<Durnex::Array<Ref<BallisticProjectile>>> all = E::Object::FindObjectsOfType<BallisticProjectile>();
-            for (const Ref<BallisticProjectile>& each : *all)
-                if (each->get_ownerGameObject().Get() != m_Prefab.Get())
-                    shots.push_back(each);
-        });
-        return shots;
+        return ShotsCopiedFrom(m_Prefab);
     }
     Ref<E::GameObject> m_Prefab;
 };

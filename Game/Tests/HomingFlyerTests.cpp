@@ -18,11 +18,7 @@ protected:
         EnemyTest::SetUp();
         if (HasFatalFailure())
             return;
-        Script([&] {
-            Ref<E::GameObject> hero = Durnex::New<E::GameObject>(S("Hero"));
-            m_Player = hero->get_transform();
-            m_Session->RegisterPlayer(m_Player);
-        });
+        m_Player = RegisterBareHero(E::Vector3{0, 0, 0});
     }
 
     template<class T = HomingFlyer>

@@ -11,6 +11,7 @@
 #include "Game/Core/InputMapper.h"
 #include "Game/GameScriptImage.h"
 #include "Game/TestSupport/GameSceneFixture.h"
+#include "Game/TestSupport/LoggedScriptExceptions.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
@@ -153,13 +154,7 @@ protected:
         EXPECT_NE(mapper, nullptr);
         return *mapper;
     }
-    std::vector<std::string> ScriptExceptions() const
-    {
-        std::vector<std::string> messages;
-        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
-            messages.push_back(logged.message);
-        return messages;
-    }
+    std::vector<std::string> ScriptExceptions() const { return GameTest::LoggedScriptExceptionMessages(); }
 
     DurnexManager* m_Scripts = nullptr;
     std::optional<TestSupport::LogCapture> m_Log;

@@ -20,12 +20,7 @@ protected:
         EnemyTest::SetUp();
         if (HasFatalFailure())
             return;
-        Script([&] {
-            Ref<E::GameObject> hero = Durnex::New<E::GameObject>(S("Hero"));
-            hero->get_transform()->set_position(E::Vector3{100, 0.5F, 0});
-            m_Player = hero->get_transform();
-            m_Session->RegisterPlayer(m_Player);
-        });
+        m_Player = RegisterBareHero(E::Vector3{100, 0.5F, 0});
     }
     // A mover of type T on a 1 x 1 box at (x, y), set up before it wakes.
     template<class T>

@@ -11,6 +11,7 @@
 #include "Game/Player/PlayerAnimationDriver.h"
 #include "Game/Player/PlayerController.h"
 #include "Game/Player/SurfaceTrigger.h"
+#include "Game/TestSupport/FrameSprites.h"
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Runtime/Graphics/Sprite.h"
 
@@ -32,12 +33,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_Clock.emplace(*m_Time, kFrame);
-        for (int i = 0; i < 4; ++i)
-        {
-            ::Object* sprite = CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            sprite->SetName(("Frame" + std::to_string(i)).c_str());
-            m_Sprites.push_back(sprite);
-        }
+        m_Sprites = MakeFrameSprites(4);
         m_Session = StartLevel("Level1");
         MakeWideBounds();
         MakeBox("Ground", 0, -0.5F, 60, 1, kSolidLayer);
@@ -50,9 +46,7 @@ protected:
     void TearDown() override
     {
         DestroyScene();
-        for (::Object* sprite : m_Sprites)
-            DestroyObjectImmediate(sprite);
-        std::vector<::Object*>().swap(m_Sprites);
+        DestroyFrameSprites(m_Sprites);
         LevelFrameTest::TearDown();
     }
 

@@ -20,6 +20,8 @@
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "TouchUI/Text/BitmapText.h"
 #include "Game/TestSupport/GameSceneFixture.h"
+#include "Game/TestSupport/LoggedScriptExceptions.h"
+#include "Game/Tests/NominalFrameSceneFileBench.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/TagManager.h"
@@ -49,18 +51,7 @@ namespace
 {
 namespace N = GameNames;
 
-struct FrameClock final : TimeSource
-{
-    double GetCurTime() const override { return now; }
-    int32_t GetFrameCount() const override { return frame; }
-    double now = 0.0;
-    int32_t frame = 0;
-};
-FrameClock& Clock()
-{
-    static FrameClock s_Clock;
-    return s_Clock;
-}
+using GameTest::NominalClock;
 
 constexpr int32_t kSkipKey = 115;
 constexpr int32_t kConfirmKey = 13;
@@ -87,8 +78,8 @@ protected:
         m_Time.emplace(kTimeManagerSlot);
         m_Input.emplace(kInputManagerSlot);
         DefineButtons(*m_Input->Get());
-        Clock() = FrameClock{};
-        SetTimeSource(&Clock());
+        NominalClock() = GameTest::NominalFrameClock{};
+        SetTimeSource(&NominalClock());
         m_Touches.emplace();
         m_Touches->Start(640, 960);
         m_Levels.Start(*m_Scripts, m_Folder.Path(), false);
@@ -105,7 +96,7 @@ protected:
         if (m_Touches)
             m_Touches->Stop();
         m_Touches.reset();
-        RemoveTimeSource(&Clock());
+        RemoveTimeSource(&NominalClock());
         m_Levels.ReleaseManagers(m_Scripts);
         m_Input.reset();
         m_Time.reset();
@@ -150,6 +141,24 @@ protected:
             static_cast<OrvelEngine::GameObject*>(static_cast<System::Object*>(GetOrCreateScriptObject(&object))));
     }
 
+    // Every prefab slot of the director, the arrays' too, on one prefab.
+    static void FillDirectorSlots(MenuDirector& director, const Durnex::Ref<OrvelEngine::GameObject>& prefab)
+    {
+#define MENU_SCENE_FILL(name) director.name = prefab;
+        MENU_DIRECTOR_PREFABS_A(MENU_SCENE_FILL)
+        MENU_DIRECTOR_PREFABS_B(MENU_SCENE_FILL)
+        MENU_DIRECTOR_PREFABS_C(MENU_SCENE_FILL)
+#undef MENU_SCENE_FILL
+        director.areaScreenPrefabs = MenuDirector::Prefabs::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            (*director.areaScreenPrefabs)[i] = prefab;
+        for (int32_t i = 0; i < 10; ++i)
+        {
+            (*director.upgradeEntryPrefabs)[i] = prefab;
+            (*director.upgradeViewPrefabs)[i] = prefab;
+        }
+    }
+
     // A UI camera and the UI root, shared by the intro and the menu.
     struct Stage
     {
@@ -168,15 +177,20 @@ protected:
         }
         void Camera()
         {
-            GameObject& eye = Make("UI Camera", Vector3f(0, 0, -10));
-            eye.SetTag(kFirstUserTag + 3);
+            OrthographicCamera("UI Camera", kFirstUserTag + 3);
+            Make("UI Root").SetTag(kFirstUserTag + 2);
+        }
+        // An orthographic camera of size 5 looking along z from -10, tagged.
+        void OrthographicCamera(const char* name, uint32_t tag)
+        {
+            GameObject& eye = Make(name, Vector3f(0, 0, -10));
+            eye.SetTag(tag);
             auto& camera = scene->AddComponent<::Camera>(eye);
             camera.SetOrthographic(true);
             camera.SetOrthographicSize(5.0F);
             camera.SetNear(0.3F);
             camera.SetFar(1000.0F);
             camera.SetEnabled(true);
-            Make("UI Root").SetTag(kFirstUserTag + 2);
         }
         bool Write(const std::string& path)
         {
@@ -224,27 +238,14 @@ protected:
         UpgradePurchaseScreen& purchase = AddScript<UpgradePurchaseScreen>(scene, element, "UpgradePurchaseScreen");
         purchase.upgradeViews = Durnex::Array<Durnex::Ref<OrvelEngine::GameObject>>::New(10);
         AddKitScript<BitmapText>(scene, element, "BitmapText");
-        Durnex::Ref<OrvelEngine::GameObject> prefab = ScriptOf(element);
-#define MENU_SCENE_FILL(name) director.name = prefab;
-        MENU_DIRECTOR_PREFABS_A(MENU_SCENE_FILL)
-        MENU_DIRECTOR_PREFABS_B(MENU_SCENE_FILL)
-        MENU_DIRECTOR_PREFABS_C(MENU_SCENE_FILL)
-#undef MENU_SCENE_FILL
-        director.areaScreenPrefabs = MenuDirector::Prefabs::New(3);
-        for (int32_t i = 0; i < 3; ++i)
-            (*director.areaScreenPrefabs)[i] = prefab;
-        for (int32_t i = 0; i < 10; ++i)
-        {
-            (*director.upgradeEntryPrefabs)[i] = prefab;
-            (*director.upgradeViewPrefabs)[i] = prefab;
-        }
+        FillDirectorSlots(director, ScriptOf(element));
         ASSERT_TRUE(stage.Write(m_Folder.File("menu.scene")));
     }
 
     void Frame()
     {
-        ++Clock().frame;
-        Clock().now += 0.02;
+        ++NominalClock().frame;
+        NominalClock().now += 0.02;
         m_Touches->EndFrame();
         ASSERT_TRUE(PlayerLoop());
     }
@@ -275,13 +276,7 @@ protected:
         }
         return levels;
     }
-    std::vector<std::string> ScriptExceptions() const
-    {
-        std::vector<std::string> messages;
-        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
-            messages.push_back(logged.message);
-        return messages;
-    }
+    std::vector<std::string> ScriptExceptions() const { return GameTest::LoggedScriptExceptionMessages(); }
 
     DurnexManager* m_Scripts = nullptr;
     std::optional<TestSupport::LogCapture> m_Log;
@@ -352,14 +347,7 @@ protected:
     // The main camera with the kit's UI manager and the controller navigator.
     void AddKitInput(SceneFileBuilder& scene, Stage& stage)
     {
-        GameObject& eye = stage.Make("Main Camera", Vector3f(0, 0, -10));
-        eye.SetTag(kMainCameraTag);
-        auto& camera = scene.AddComponent<::Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(5.0F);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        stage.OrthographicCamera("Main Camera", kMainCameraTag);
         GameObject& ui = stage.Make("UI");
         ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, ui, "TouchUI.dll", "UIManager"), nullptr);
         AddScript<ControllerNavigator>(scene, ui, "ControllerNavigator");
@@ -374,20 +362,7 @@ protected:
             EXPECT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, element, kGameImageName, script), nullptr);
         AddScript<UpgradePurchaseScreen>(scene, element, "UpgradePurchaseScreen");
         AddKitScript<BitmapText>(scene, element, "BitmapText");
-        Durnex::Ref<OrvelEngine::GameObject> prefab = ScriptOf(element);
-#define MENU_SCENE_FILL(name) director.name = prefab;
-        MENU_DIRECTOR_PREFABS_A(MENU_SCENE_FILL)
-        MENU_DIRECTOR_PREFABS_B(MENU_SCENE_FILL)
-        MENU_DIRECTOR_PREFABS_C(MENU_SCENE_FILL)
-#undef MENU_SCENE_FILL
-        director.areaScreenPrefabs = MenuDirector::Prefabs::New(3);
-        for (int32_t i = 0; i < 3; ++i)
-            (*director.areaScreenPrefabs)[i] = prefab;
-        for (int32_t i = 0; i < 10; ++i)
-        {
-            (*director.upgradeEntryPrefabs)[i] = prefab;
-            (*director.upgradeViewPrefabs)[i] = prefab;
-        }
+        FillDirectorSlots(director, ScriptOf(element));
         return director;
     }
 

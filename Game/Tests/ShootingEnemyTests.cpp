@@ -22,13 +22,7 @@ protected:
         EnemyTest::SetUp();
         if (HasFatalFailure())
             return;
-        Script([&] {
-            // Parked far off; the shots are made from it as from a prefab.
-            m_Prefab = Durnex::New<E::GameObject>(S("Shot"));
-            m_Prefab->get_transform()->set_position(E::Vector3{500, 500, 0});
-            m_Prefab->AddComponent<E::BoxCollider2D>();
-            m_Prefab->AddComponent<BallisticProjectile>();
-        });
+        Script([&] { m_Prefab = ParkedShotPrefab("Shot"); });
     }
 
     // The hero's box on the enemies' target layer, registered with the session.
@@ -61,14 +55,7 @@ protected:
     }
     std::vector<Ref<BallisticProjectile>> Shots()
     {
-        std::vector<Ref<BallisticProjectile>> shots;
-        Script([&] {
-            Ref<Durnex::Array<Ref<BallisticProjectile>>> all = E::Object::FindObjectsOfType<BallisticProjectile>();
-            for (const Ref<BallisticProjectile>& each : *all)
-                if (each->get_ownerGameObject().Get() != m_Prefab.Get())
-                    shots.push_back(each);
-        });
-        return shots;
+        return ShotsCopiedFrom(m_Prefab);
     }
 
     Ref<E::GameObject> m_Prefab;

@@ -5,6 +5,7 @@
 #include "Game/Player/BouncePad.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/Player/TestOscillator.h"
+#include "Game/TestSupport/FrameSprites.h"
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Runtime/Graphics/Sprite.h"
 
@@ -25,19 +26,12 @@ protected:
             return;
         // Frames of 1/60 s.
         m_Clock.emplace(*m_Time, 1.0F / 60.0F);
-        for (int i = 0; i < 4; ++i)
-        {
-            ::Object* sprite = CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            sprite->SetName(("Frame" + std::to_string(i)).c_str());
-            m_Sprites.push_back(sprite);
-        }
+        m_Sprites = MakeFrameSprites(4);
     }
     void TearDown() override
     {
         DestroyScene();
-        for (::Object* sprite : m_Sprites)
-            DestroyObjectImmediate(sprite);
-        std::vector<::Object*>().swap(m_Sprites);
+        DestroyFrameSprites(m_Sprites);
         LevelFrameTest::TearDown();
     }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include "Game/TestSupport/LevelFrameBench.h"
+#include "Game/Tests/ParticleFrameBench.h"
 #include "Game/View/FadingSign.h"
 #include "Game/View/ParticleSelfDestroy.h"
 #include "Game/View/StretchToTarget.h"
@@ -13,7 +14,6 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "ScriptAPI/BoxCollider2D.h"
@@ -380,25 +380,13 @@ TEST_F(FadingSignTest, HideDuringARunningShowFadesFromTheCurrentAlpha)
 }
 
 // ---- Particle self-destroy -----------------------------------------------------------------
-class ParticleSelfDestroyTest : public TransientEffectTest
+class ParticleSelfDestroyTest : public ParticleFrameTest<TransientEffectTest>
 {
 protected:
-    void SetUp() override
-    {
-        TransientEffectTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_SavedEnvironment = GetRenderEnvironment();
-        RenderEnvironment environment = m_SavedEnvironment;
-        // The particle steps last as long as the game's frames.
-        environment.frameDeltaTime = [] { return 0.02F; };
-        SetRenderEnvironment(environment);
-    }
     void TearDown() override
     {
         DestroyScene();
-        SetRenderEnvironment(m_SavedEnvironment);
-        TransientEffectTest::TearDown();
+        ParticleFrameTest::TearDown();
     }
 
     // A spark effect: 20 particles a second that live half a second and
@@ -406,20 +394,7 @@ protected:
     Ref<ParticleSelfDestroy> MakeEffect()
     {
         Ref<E::GameObject> holder;
-        Script([&] {
-            holder = Durnex::New<E::GameObject>(S("Sparks"));
-            holder->SetActive(false);
-            m_System = holder->AddComponent<E::ParticleSystem>();
-        });
-        ::ParticleSystem& native = *Native<::ParticleSystem>(m_System);
-        native.GetSettings().playOnAwake = false;
-        native.GetSettings().randomSeed = 99;
-        native.GetInitialModule().startLifetime.SetScalar(0.5F);
-        native.GetInitialModule().startSpeed.SetScalar(0.0F);
-        native.GetShapeModule().SetEnabled(false);
-        native.GetEmissionModule().rate.SetScalar(20.0F);
-        native.Stop();
-        native.Clear(true);
+        m_System = MakeStillSparks("Sparks", holder, 99, 0.5F, 20.0F);
         Ref<ParticleSelfDestroy> watcher;
         Script([&] {
             watcher = holder->AddComponent<ParticleSelfDestroy>();
@@ -427,21 +402,9 @@ protected:
         });
         return watcher;
     }
-    // Game frames with the particle pipeline's frame after each, as the player loop runs them.
-    void RunWithParticles(float seconds)
-    {
-        const int frames = static_cast<int>(seconds / m_Clock->Step() + 0.5F);
-        for (int i = 0; i < frames; ++i)
-        {
-            Frame();
-            ::ParticleSystem::StartFrameUpdates();
-            ::ParticleSystem::FinishFrameUpdates();
-        }
-    }
     int32_t Count() { return static_cast<int32_t>(Native<::ParticleSystem>(m_System)->GetParticleCount()); }
 
     Ref<E::ParticleSystem> m_System;
-    RenderEnvironment m_SavedEnvironment;
 };
 
 TEST_F(ParticleSelfDestroyTest, ItStaysWhileParticlesLiveAndGoesAtTheFirstCheckWithoutAny)

@@ -1,10 +1,7 @@
 #include "Game/View/CameraShake.h"
 #include <algorithm>
-#include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
-#include "Game/World/Enemies/Breakables.h"
-#include "Game/World/Enemies/GuardedHitPoints.h"
-#include "Game/World/Enemies/HitPoints.h"
+#include "Game/View/ShakeEvents.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptAPI/Random.h"
 #include "ScriptAPI/Time.h"
@@ -23,20 +20,12 @@ void CameraShake::OnEnable()
     Ref<CameraShake> self(this);
     m_SmallHandler = Durnex::Delegate<void()>::Create<&CameraShake::SmallShake>(self);
     m_BigHandler = Durnex::Delegate<void()>::Create<&CameraShake::BigShake>(self);
-    HitPoints::add_Damaged(m_SmallHandler);
-    BreakableObject::add_Broken(m_SmallHandler);
-    GuardedHitPoints::add_Killed(m_BigHandler);
-    LevelSession::add_ItemFound(m_BigHandler);
-    ShatterObject::add_Shattered(m_BigHandler);
+    ShakeEvents::Add(m_SmallHandler, m_BigHandler);
 }
 
 void CameraShake::OnDisable()
 {
-    HitPoints::remove_Damaged(m_SmallHandler);
-    BreakableObject::remove_Broken(m_SmallHandler);
-    GuardedHitPoints::remove_Killed(m_BigHandler);
-    LevelSession::remove_ItemFound(m_BigHandler);
-    ShatterObject::remove_Shattered(m_BigHandler);
+    ShakeEvents::Remove(m_SmallHandler, m_BigHandler);
 }
 
 void CameraShake::SmallShake()

@@ -1,12 +1,9 @@
 #include "Game/View/NoiseShake.h"
 #include <algorithm>
 #include <cmath>
-#include "Game/Core/LevelSession.h"
 #include "Game/Core/MenuEventSource.h"
+#include "Game/View/ShakeEvents.h"
 #include "Game/View/SimplexNoise.h"
-#include "Game/World/Enemies/Breakables.h"
-#include "Game/World/Enemies/GuardedHitPoints.h"
-#include "Game/World/Enemies/HitPoints.h"
 #include "ScriptAPI/Random.h"
 #include "ScriptAPI/Time.h"
 
@@ -23,21 +20,13 @@ void NoiseShake::OnEnable()
     Ref<NoiseShake> self(this);
     m_SmallHandler = Durnex::Delegate<void()>::Create<&NoiseShake::SmallShake>(self);
     m_BigHandler = Durnex::Delegate<void()>::Create<&NoiseShake::BigShake>(self);
-    HitPoints::add_Damaged(m_SmallHandler);
-    BreakableObject::add_Broken(m_SmallHandler);
-    LevelSession::add_ItemFound(m_BigHandler);
-    GuardedHitPoints::add_Killed(m_BigHandler);
-    ShatterObject::add_Shattered(m_BigHandler);
+    ShakeEvents::Add(m_SmallHandler, m_BigHandler);
     AddMenuHandler(MenuEvent::kBossDefeated, m_BigHandler);
 }
 
 void NoiseShake::OnDisable()
 {
-    HitPoints::remove_Damaged(m_SmallHandler);
-    BreakableObject::remove_Broken(m_SmallHandler);
-    LevelSession::remove_ItemFound(m_BigHandler);
-    GuardedHitPoints::remove_Killed(m_BigHandler);
-    ShatterObject::remove_Shattered(m_BigHandler);
+    ShakeEvents::Remove(m_SmallHandler, m_BigHandler);
     RemoveMenuHandler(MenuEvent::kBossDefeated, m_BigHandler);
 }
 

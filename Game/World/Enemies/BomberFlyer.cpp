@@ -4,6 +4,7 @@
 #include "Game/Core/RewardSpawner.h"
 #include "Game/World/Enemies/ArenaNames.h"
 #include "Game/World/Enemies/EnemyBase.h"
+#include "Game/World/Enemies/EnemySupport.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Time.h"
@@ -145,9 +146,7 @@ void BomberFlyer::DropCargo()
     if (dropsDone <= maxDrops)
     {
         // The cargo shows again a second after this drop.
-        Ref<System::String> routine = Durnex::NewString(N::kBomberShowCargoRoutine);
-        StopCoroutine(routine);
-        StartCoroutine(routine);
+        EnemySupport::RestartRoutine(*this, N::kBomberShowCargoRoutine);
     }
 }
 

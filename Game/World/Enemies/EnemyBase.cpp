@@ -1,5 +1,6 @@
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/Core/LevelSession.h"
+#include "Game/Core/PlayerLookup.h"
 #include "Game/View/MaterialFlash.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "ScriptAPI/GameObject.h"
@@ -20,12 +21,7 @@ const Ref<System::String>& EnemyBase::Name(Ref<System::String>& slot, const char
 
 Ref<E::Transform> EnemyBase::SessionPlayer()
 {
-    Ref<System::Object> player = LevelSession::get_instance()->get_Player();
-    if (Ref<E::Component> component = Durnex::As<E::Component>(player))
-        return component->get_transform();
-    if (Ref<E::GameObject> holder = Durnex::As<E::GameObject>(player))
-        return holder->get_transform();
-    return nullptr;
+    return RegisteredPlayerTransform();
 }
 
 void EnemyBase::SetActivated(bool on)

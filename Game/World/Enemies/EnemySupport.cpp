@@ -1,5 +1,6 @@
 #include "Game/World/Enemies/EnemySupport.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
+#include "Game/World/Enemies/EnemyNames.h"
 #include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/Quaternion.h"
 
@@ -29,6 +30,14 @@ void StopAnimation(const Ref<SpriteAnimator>& animator)
         animator->Stop();
 }
 
+void ShowActive(const Ref<SpriteAnimator>& animator, bool on)
+{
+    if (on)
+        PlayKept(animator, GameNames::kIdleAnimation);
+    else
+        StopAnimation(animator);
+}
+
 Vector3 FrontPoint(const FacingBody2D& body)
 {
     const Vector3 position = body.cachedTransform->get_position();
@@ -45,9 +54,30 @@ bool RaysAhead(Vector3 front, int32_t facing, float range, float bandHeight, int
     return static_cast<bool>(E::Physics2D::Raycast(Vector2{front.x, front.y - half}, direction, range, mask));
 }
 
+bool TargetAhead(const EnemyBase& enemy, Vector3 front, const FacingBody2D& body)
+{
+    return RaysAhead(front, body.facing, enemy.range, enemy.rangeHeight, enemy.targetMask.m_Mask);
+}
+
 Vector3 MirroredX(Vector3 point, Vector3 about)
 {
     return point - Vector3{2.0F * (point.x - about.x), 0.0F, 0.0F};
+}
+
+void RestartRoutine(E::DurnexBehaviour& owner, const char* name)
+{
+    Ref<System::String> routine = Durnex::NewString(name);
+    owner.StopCoroutine(routine);
+    owner.StartCoroutine(routine);
+}
+
+void SwitchRoutine(E::DurnexBehaviour& owner, const char* name, bool on)
+{
+    Ref<System::String> routine = Durnex::NewString(name);
+    if (on)
+        owner.StartCoroutine(routine);
+    else
+        owner.StopCoroutine(routine);
 }
 
 bool HasProjectileBody(const Ref<E::GameObject>& prefab)

@@ -1,9 +1,11 @@
 #pragma once
 // Steps the enemy types share: their animations (kept when already
 // playing, or played from the start), the point at the front of a body and
-// the two detection rays ahead of it, firing a projectile prefab, and a
-// body's turn toward the player behind it.
+// the two detection rays ahead of it, the parts a walker finds on its
+// object, firing a projectile prefab, a body's turn toward the player
+// behind it, and a named coroutine restarted or switched on and off.
 #include "Game/Player/SpriteAnimator.h"
+#include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
@@ -15,12 +17,18 @@ void PlayKept(const Durnex::Ref<SpriteAnimator>& animator, const char* name);
 // Plays the named animation from its first frame.
 void PlayFromStart(const Durnex::Ref<SpriteAnimator>& animator, const char* name);
 void StopAnimation(const Durnex::Ref<SpriteAnimator>& animator);
+// Idle (kept) when `on`, stopped when not: an enemy switched on or off, or
+// the end and start of a stun.
+void ShowActive(const Durnex::Ref<SpriteAnimator>& animator, bool on);
 
 // The body's position moved by its half width in its facing.
 OrvelEngine::Vector3 FrontPoint(const FacingBody2D& body);
 // Two rays along the facing from `front` raised and lowered by half the
 // band height; true when either meets a collider of the mask (upper first).
 bool RaysAhead(OrvelEngine::Vector3 front, int32_t facing, float range, float bandHeight, int32_t mask);
+// The enemy's detection from `front` along the walker's facing: its
+// range, band height and target mask.
+bool TargetAhead(const EnemyBase& enemy, OrvelEngine::Vector3 front, const FacingBody2D& body);
 // `point` mirrored about `about` in x: a muzzle moved to the other side.
 OrvelEngine::Vector3 MirroredX(OrvelEngine::Vector3 point, OrvelEngine::Vector3 about);
 
@@ -30,6 +38,22 @@ Durnex::Ref<OrvelEngine::GameObject> Fire(const Durnex::Ref<OrvelEngine::GameObj
                                           OrvelEngine::Vector3 position, bool setFacing, int32_t facing);
 // Whether the prefab carries a BallisticProjectile.
 bool HasProjectileBody(const Durnex::Ref<OrvelEngine::GameObject>& prefab);
+
+// A walker's parts on its own object: its facing body, its physics body
+// and its animator.
+template<class Walker>
+void FindWalkerParts(Walker& walker)
+{
+    walker.facingBody = walker.template GetComponent<FacingBody2D>();
+    walker.body = walker.template GetComponent<PhysicsBody2D>();
+    walker.animator = walker.template GetComponent<SpriteAnimator>();
+}
+
+// The behaviour's coroutine of that name started anew (a running one
+// stopped first).
+void RestartRoutine(OrvelEngine::DurnexBehaviour& owner, const char* name);
+// The behaviour's coroutine of that name started when `on`, else stopped.
+void SwitchRoutine(OrvelEngine::DurnexBehaviour& owner, const char* name, bool on);
 
 // Turns the body when the player stands behind it.
 void TurnTowardPlayer(PhysicsBody2D& body, const Durnex::Ref<OrvelEngine::Transform>& player);

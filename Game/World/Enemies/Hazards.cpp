@@ -2,6 +2,7 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/SoundEffects.h"
 #include "Game/World/Enemies/EnemyNames.h"
+#include "Game/World/Enemies/EnemySupport.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/YieldDirective.h"
 
@@ -45,9 +46,7 @@ void HazardZone::OnTriggerStay2D(Ref<E::Collider2D> other)
 void HazardZone::RestartCooldown()
 {
     ready = false;
-    Ref<System::String> routine = Durnex::NewString(N::kCooldownRoutine);
-    StopCoroutine(routine);
-    StartCoroutine(routine);
+    EnemySupport::RestartRoutine(*this, N::kCooldownRoutine);
 }
 
 Durnex::Enumerator HazardZone::CooldownRoutine()
@@ -106,9 +105,7 @@ Durnex::Enumerator CycleTrap::CycleRoutine()
 
 void CycleTrap::React()
 {
-    Ref<System::String> routine = Durnex::NewString(N::kReactRoutine);
-    StopCoroutine(routine);
-    StartCoroutine(routine);
+    EnemySupport::RestartRoutine(*this, N::kReactRoutine);
 }
 
 Durnex::Enumerator CycleTrap::ReactRoutine()
@@ -131,11 +128,7 @@ void UprightCollider::Start()
 
 void UprightCollider::SetActivated(bool on)
 {
-    Ref<System::String> routine = Durnex::NewString(N::kUprightWatch);
-    if (on)
-        StartCoroutine(routine);
-    else
-        StopCoroutine(routine);
+    EnemySupport::SwitchRoutine(*this, N::kUprightWatch, on);
 }
 
 Durnex::Enumerator UprightCollider::UprightWatch()

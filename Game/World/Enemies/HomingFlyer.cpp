@@ -1,6 +1,7 @@
 #include "Game/World/Enemies/HomingFlyer.h"
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/EnemyNames.h"
+#include "Game/World/Enemies/EnemySupport.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/YieldDirective.h"
@@ -51,9 +52,7 @@ void HomingFlyer::Stun(float seconds)
         return;
     stunned = true;
     stunTime = seconds;
-    Ref<System::String> routine = Durnex::NewString(N::kStunRoutine);
-    StopCoroutine(routine);
-    StartCoroutine(routine);
+    EnemySupport::RestartRoutine(*this, N::kStunRoutine);
     SendStunned(true);
 }
 

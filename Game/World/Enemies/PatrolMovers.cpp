@@ -2,6 +2,7 @@
 #include <cmath>
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/EnemyNames.h"
+#include "Game/World/Enemies/EnemySupport.h"
 #include "ScriptAPI/BoxCollider2D.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Physics2D.h"
@@ -107,11 +108,7 @@ void PatrolHopper::Start()
 void PatrolHopper::SetActivated(bool on)
 {
     active = on;
-    Ref<System::String> routine = Durnex::NewString(N::kMoveRoutine);
-    if (on)
-        StartCoroutine(routine);
-    else
-        StopCoroutine(routine);
+    EnemySupport::SwitchRoutine(*this, N::kMoveRoutine, on);
 }
 
 bool PatrolHopper::PlayerBehind()
@@ -290,11 +287,7 @@ void PlayerWatcher::SetActivated(bool on)
     active = on;
     if (!turnToPlayer)
         return;
-    Ref<System::String> routine = Durnex::NewString(N::kFaceRoutine);
-    if (on)
-        StartCoroutine(routine);
-    else
-        StopCoroutine(routine);
+    EnemySupport::SwitchRoutine(*this, N::kFaceRoutine, on);
 }
 
 Durnex::Enumerator PlayerWatcher::FaceRoutine()
@@ -325,9 +318,7 @@ void PlayerWatcher::Stun(float seconds)
     if (!active)
         return;
     stunTime = seconds;
-    Ref<System::String> routine = Durnex::NewString(N::kStunRoutine);
-    StopCoroutine(routine);
-    StartCoroutine(routine);
+    EnemySupport::RestartRoutine(*this, N::kStunRoutine);
     SendStunned(true);
 }
 

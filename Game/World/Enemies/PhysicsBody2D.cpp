@@ -1,6 +1,7 @@
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include <cmath>
 #include "Game/GameNames.h"
+#include "Game/World/Enemies/EnemySupport.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/Quaternion.h"
@@ -150,9 +151,7 @@ void PhysicsBody2D::Stun(float seconds)
     stunned = true;
     velocity.x = 0.0F;
     stunTime = seconds;
-    Ref<System::String> routine = Durnex::NewString(N::kStunRoutine);
-    StopCoroutine(routine);
-    StartCoroutine(routine);
+    EnemySupport::RestartRoutine(*this, N::kStunRoutine);
     SendStunned(true);
 }
 

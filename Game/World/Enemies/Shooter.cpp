@@ -1,6 +1,7 @@
 #include "Game/World/Enemies/Shooter.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/EnemyNames.h"
+#include "Game/World/Enemies/EnemySupport.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/YieldDirective.h"
 
@@ -16,11 +17,7 @@ void Shooter::SetUp()
 
 void Shooter::SetActivated(bool on)
 {
-    Ref<System::String> routine = Durnex::NewString(N::kFireLoop);
-    if (on)
-        StartCoroutine(routine);
-    else
-        StopCoroutine(routine);
+    EnemySupport::SwitchRoutine(*this, N::kFireLoop, on);
 }
 
 Durnex::Enumerator Shooter::FireLoop()

@@ -174,10 +174,7 @@ Durnex::Enumerator FlyingShooter::ResumeRoutine()
 
 void FlyingShooter::OnStunned(bool stunned)
 {
-    if (stunned)
-        S::StopAnimation(animator);
-    else
-        S::PlayKept(animator, N::kIdleAnimation);
+    S::ShowActive(animator, !stunned);
 }
 
 void FlyingShooter::OnPlayerNear(bool near)
@@ -194,9 +191,7 @@ void WalkingShooter::Start()
     ResetState();
     muzzle = MuzzleOf(*this);
     prefabHasBody = S::HasProjectileBody(projectilePrefab);
-    facingBody = GetComponent<FacingBody2D>();
-    body = GetComponent<PhysicsBody2D>();
-    animator = GetComponent<SpriteAnimator>();
+    S::FindWalkerParts(*this);
 }
 
 Vector3 WalkingShooter::FrontPoint()
@@ -214,7 +209,7 @@ Vector3 WalkingShooter::SpawnPoint()
 
 bool WalkingShooter::ShouldAttack()
 {
-    return S::RaysAhead(FrontPoint(), facingBody->facing, range, rangeHeight, targetMask.m_Mask);
+    return S::TargetAhead(*this, FrontPoint(), *facingBody);
 }
 
 void WalkingShooter::OnActiveChanged(bool on)
@@ -257,8 +252,5 @@ void WalkingShooter::OnRecover()
 
 void WalkingShooter::OnStunned(bool stunned)
 {
-    if (stunned)
-        S::StopAnimation(animator);
-    else
-        S::PlayKept(animator, N::kIdleAnimation);
+    S::ShowActive(animator, !stunned);
 }

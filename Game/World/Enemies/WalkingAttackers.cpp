@@ -23,25 +23,13 @@ void PlaySound(const Ref<E::AudioClip>& clip, float volume)
     if (clip)
         SoundEffects::get_instance()->PlayAtZero(clip, volume);
 }
-
-// Animations shared by the three: Idle when switched on, stopped when off
-// or stunned, Idle again when a stun ends.
-void ShowActive(const Ref<SpriteAnimator>& animator, bool on)
-{
-    if (on)
-        S::PlayKept(animator, N::kIdleAnimation);
-    else
-        S::StopAnimation(animator);
-}
 } // namespace
 
 // ---- JumpingAttacker ------------------------------------------------------------------------
 void JumpingAttacker::Start()
 {
     ResetState();
-    facingBody = GetComponent<FacingBody2D>();
-    body = GetComponent<PhysicsBody2D>();
-    animator = GetComponent<SpriteAnimator>();
+    S::FindWalkerParts(*this);
     player = SessionPlayer();
 }
 
@@ -49,7 +37,7 @@ Vector3 JumpingAttacker::FrontPoint() { return S::FrontPoint(*facingBody); }
 
 bool JumpingAttacker::ShouldAttack()
 {
-    return S::RaysAhead(FrontPoint(), facingBody->facing, range, rangeHeight, targetMask.m_Mask);
+    return S::TargetAhead(*this, FrontPoint(), *facingBody);
 }
 
 Vector3 JumpingAttacker::AimVelocity()
@@ -61,8 +49,8 @@ Vector3 JumpingAttacker::AimVelocity()
     return v;
 }
 
-void JumpingAttacker::OnActiveChanged(bool on) { ShowActive(animator, on); }
-void JumpingAttacker::OnStunned(bool stunned) { ShowActive(animator, !stunned); }
+void JumpingAttacker::OnActiveChanged(bool on) { S::ShowActive(animator, on); }
+void JumpingAttacker::OnStunned(bool stunned) { S::ShowActive(animator, !stunned); }
 
 void JumpingAttacker::OnAttackStart()
 {
@@ -115,20 +103,18 @@ void JumpingAttacker::OnReady()
 void MeleeWalker::Start()
 {
     ResetState();
-    facingBody = GetComponent<FacingBody2D>();
-    body = GetComponent<PhysicsBody2D>();
-    animator = GetComponent<SpriteAnimator>();
+    S::FindWalkerParts(*this);
 }
 
 Vector3 MeleeWalker::FrontPoint() { return S::FrontPoint(*facingBody); }
 
 bool MeleeWalker::ShouldAttack()
 {
-    return S::RaysAhead(FrontPoint(), facingBody->facing, range, rangeHeight, targetMask.m_Mask);
+    return S::TargetAhead(*this, FrontPoint(), *facingBody);
 }
 
-void MeleeWalker::OnActiveChanged(bool on) { ShowActive(animator, on); }
-void MeleeWalker::OnStunned(bool stunned) { ShowActive(animator, !stunned); }
+void MeleeWalker::OnActiveChanged(bool on) { S::ShowActive(animator, on); }
+void MeleeWalker::OnStunned(bool stunned) { S::ShowActive(animator, !stunned); }
 
 void MeleeWalker::OnAttackStart()
 {
@@ -150,9 +136,7 @@ void MeleeWalker::OnStrike()
     if (moveWithAttack)
     {
         body->SetVelocityX(dashSpeed * Facing(facingBody));
-        Ref<System::String> routine = Durnex::NewString(N::kResumeRoutine);
-        StopCoroutine(routine);
-        StartCoroutine(routine);
+        S::RestartRoutine(*this, N::kResumeRoutine);
     }
     const char* const strikes[] = {N::kAttackAnimation, N::kAttack2Animation, N::kAttack3Animation};
     if (strikeIndex >= 1 && strikeIndex <= 3)
@@ -189,9 +173,7 @@ void MeleeWalker::StrikeHit()
 void ChargingWalker::Start()
 {
     ResetState();
-    facingBody = GetComponent<FacingBody2D>();
-    body = GetComponent<PhysicsBody2D>();
-    animator = GetComponent<SpriteAnimator>();
+    S::FindWalkerParts(*this);
     player = SessionPlayer();
 }
 
@@ -199,11 +181,11 @@ Vector3 ChargingWalker::FrontPoint() { return S::FrontPoint(*facingBody); }
 
 bool ChargingWalker::ShouldAttack()
 {
-    return S::RaysAhead(FrontPoint(), facingBody->facing, range, rangeHeight, targetMask.m_Mask);
+    return S::TargetAhead(*this, FrontPoint(), *facingBody);
 }
 
-void ChargingWalker::OnActiveChanged(bool on) { ShowActive(animator, on); }
-void ChargingWalker::OnStunned(bool stunned) { ShowActive(animator, !stunned); }
+void ChargingWalker::OnActiveChanged(bool on) { S::ShowActive(animator, on); }
+void ChargingWalker::OnStunned(bool stunned) { S::ShowActive(animator, !stunned); }
 
 void ChargingWalker::OnAttackStart()
 {
