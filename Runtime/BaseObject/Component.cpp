@@ -1,5 +1,6 @@
 #include "Runtime/BaseObject/Component.h"
 #include <string>
+#include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -68,9 +69,18 @@ bool Component::IsActive() const
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
+void Component::SetGameObjectInternal(GameObject* gameObject)
+{
+    // The update passes copy what a behaviour's game object link gives.
+    NoteBehaviourListsChanged();
+    m_GameObject = gameObject;
+}
+
 template<class TransferFunction>
 void Component::Transfer(TransferFunction& transfer)
 {
+    // The update passes copy what a behaviour's game object link gives.
+    NoteBehaviourListsChanged();
     Super::Transfer(transfer);
     if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
         transfer.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkFlags);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/ComponentRules.h"
@@ -369,5 +370,7 @@ void GameObject::Transfer(TransferFunction& transfer)
     TransferInternedName(transfer, m_Name, "m_Name", 0, GetMemoryLabel());
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
+    // The update passes copy the active state of behaviours' game objects.
+    NoteBehaviourListsChanged();
 }
 ORVEL_INSTANTIATE_TRANSFER(GameObject);
