@@ -169,16 +169,6 @@ bool DurnexBehaviour::DescribeDirectCall(Behaviour& behaviour, BehaviourPassKind
     return true;
 }
 
-void DurnexBehaviour::RunDirectCall(Behaviour& behaviour, void* instance, const void* method)
-{
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptMethodRef ref;
-    ref.method = const_cast<Durnex::Method*>(static_cast<const Durnex::Method*>(method));
-    InvokeParameterlessScriptMethod(ref, static_cast<ScriptingObjectPtr>(instance), &exception);
-    if (exception != nullptr)
-        LogScriptException(exception, behaviour.GetInstanceID(), nullptr);
-}
-
 void DurnexBehaviour::Update()
 {
     CallCachedMethod(kSlotUpdate);
