@@ -230,7 +230,8 @@ void BaseBehaviourManager::RunQueue(Queue& queue)
         ActivePass& pass;
         ~Unwind()
         {
-            if (!pass.finished && !pass.walk.has_value())
+            // Nothing visited (the copy could not be taken): nothing to put aside.
+            if (!pass.finished && !pass.walk.has_value() && pass.visited > 0)
                 LeaveDenseCopy(pass);
             if (pass.walk.has_value())
                 pass.queue->entriesValid = false;

@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -80,7 +81,9 @@ template<class TransferFunction>
 void Component::Transfer(TransferFunction& transfer)
 {
     // The update passes copy what a behaviour's game object link gives.
-    NoteBehaviourListsChanged();
+    // Objects read on the loading thread are in no update list yet.
+    if (MainThreadId() == 0 || CurrentThreadIsMainThread())
+        NoteBehaviourListsChanged();
     Super::Transfer(transfer);
     if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
         transfer.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkFlags);

@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -371,6 +372,8 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
     // The update passes copy the active state of behaviours' game objects.
-    NoteBehaviourListsChanged();
+    // Objects read on the loading thread are in no update list yet.
+    if (MainThreadId() == 0 || CurrentThreadIsMainThread())
+        NoteBehaviourListsChanged();
 }
 ORVEL_INSTANTIATE_TRANSFER(GameObject);
