@@ -30,6 +30,14 @@ public:
     DurnexBehaviour& At(int index) { return *m_Behaviours[index]; }
 
 protected:
+    void TearDown() override
+    {
+        // Freed while the engine's memory manager still runs.
+        std::vector<DurnexBehaviour*>().swap(m_Behaviours);
+        std::vector<int32_t>().swap(m_Ids);
+        Fixture::TearDown();
+    }
+
     // Five started behaviours, each on its own game object, past their first
     // frame: the passes now call them directly.
     void SetUpStartedBehaviours()
