@@ -49,7 +49,11 @@ Behaviour::Behaviour(MemoryLabel label, ObjectCreationMode mode) : Component(lab
 {
 }
 
-Behaviour::~Behaviour() = default;
+Behaviour::~Behaviour()
+{
+    // A pass may hold a copy of this behaviour's call.
+    NoteBehaviourListsChanged();
+}
 
 void Behaviour::UpdateBehaviourManagerMembership(bool activeInHierarchy)
 {
@@ -58,6 +62,7 @@ void Behaviour::UpdateBehaviourManagerMembership(bool activeInHierarchy)
         return;
     // The flag changes first, so a join or leave that re-enters sees it.
     m_InUpdateLists = shouldBeInLists;
+    NoteBehaviourListsChanged();
     if (shouldBeInLists)
         JoinUpdateLists();
     else
@@ -89,6 +94,7 @@ void Behaviour::Deactivate(DeactivateMode mode)
     if (!m_InUpdateLists)
         return;
     m_InUpdateLists = false;
+    NoteBehaviourListsChanged();
     LeaveUpdateLists();
 }
 

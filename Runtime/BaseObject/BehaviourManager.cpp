@@ -1,5 +1,6 @@
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include <algorithm>
 #include <new>
 #include <string>
 #include "Runtime/Core/Utilities/Prefetch.h"
@@ -12,37 +13,31 @@ FixedBehaviourManager* s_FixedBehaviourManager = nullptr;
 LateBehaviourManager* s_LateBehaviourManager = nullptr;
 UpdateManager* s_UpdateManager = nullptr;
 
-// A pass over thousands of behaviours is bound by memory latency, not by
-// work: each behaviour, its list node, its game object and its script
-// instance lie apart, and a linked list cannot be walked ahead faster than
-// one miss at a time. So each queue keeps the addresses its last pass met, in
-// order; the next pass fetches the lines of the behaviour a few places ahead
-// while the current one runs. The hints are only ever prefetched, never read
-// through: where behaviours joined, left or were destroyed since, a wrong
-// hint costs a wasted fetch and the pass corrects them as it goes.
+// How far ahead the dense pass fetches the script instance and game object
+// of a coming call: their addresses are exact, so the fetches are never wasted.
 constexpr size_t kPassFetchDistance = 8;
 
-void FetchHintedLines(const BaseBehaviourManager::PassHint& hint)
+std::atomic<uint64_t> s_ListsEpoch{1};
+DirectBehaviourCallDescriber s_Describer = nullptr;
+DirectBehaviourCaller s_Caller = nullptr;
+
+void FetchAhead(const BaseBehaviourManager::PassEntry& entry)
 {
-    PrefetchForRead(hint.behaviour);
-    PrefetchForRead(reinterpret_cast<const char*>(hint.behaviour) + 64);
-    PrefetchForRead(hint.node);
-    if (hint.gameObject != nullptr)
-        hint.gameObject->PrefetchActiveState();
-    if (hint.instance != nullptr)
-        PrefetchForRead(hint.instance);
+    if (entry.direct.method == nullptr)
+    {
+        PrefetchForRead(entry.behaviour);
+        return;
+    }
+    PrefetchForRead(entry.direct.target);
+
 }
 
-void RecordHint(BaseBehaviourManager::PassHints& hints, size_t index, const BehaviourListNode* node, const Behaviour* behaviour)
+DirectBehaviourCall DescribeCall(Behaviour& behaviour, BehaviourPassKind kind)
 {
-    const uintptr_t gameObjectWord = behaviour->GetGameObjectLink().GetRawWord();
-    const BaseBehaviourManager::PassHint hint{behaviour, node,
-                                              (gameObjectWord & 1u) == 0 ? reinterpret_cast<const GameObject*>(gameObjectWord) : nullptr,
-                                              behaviour->GetScriptingObject()};
-    if (index < hints.size())
-        hints[index] = hint;
-    else if (index == hints.size())
-        hints.PushBack(hint);
+    DirectBehaviourCall call;
+    if (s_Describer == nullptr || s_Caller == nullptr || !s_Describer(behaviour, kind, call) || call.method == nullptr)
+        call = DirectBehaviourCall();
+    return call;
 }
 
 template<class Manager>
@@ -77,6 +72,23 @@ void DestroyManager(Manager*& manager)
 }
 } // namespace
 
+void SetDirectBehaviourCalls(DirectBehaviourCallDescriber describer, DirectBehaviourCaller caller)
+{
+    s_Describer = describer;
+    s_Caller = caller;
+    NoteBehaviourListsChanged();
+}
+
+void NoteBehaviourListsChanged()
+{
+    s_ListsEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t BehaviourListsEpoch()
+{
+    return s_ListsEpoch.load(std::memory_order_relaxed);
+}
+
 BaseBehaviourManager::~BaseBehaviourManager()
 {
     for (auto& entry : m_Queues)
@@ -99,7 +111,7 @@ BaseBehaviourManager::Queue* BaseBehaviourManager::FindOrCreateQueue(int queueIn
     {
         try
         {
-            return &m_Queues.emplace(queueIndex, Queue{live, pending, PassHints(kMemBaseObject)}).first->second;
+            return &m_Queues.emplace(queueIndex, Queue{live, pending, PassEntries(kMemBaseObject), 0, false}).first->second;
         }
         catch (const std::bad_alloc&)
         {
@@ -113,6 +125,7 @@ BaseBehaviourManager::Queue* BaseBehaviourManager::FindOrCreateQueue(int queueIn
 
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex)
 {
+    NoteBehaviourListsChanged();
     node.RemoveFromList();
     if (Queue* queue = FindOrCreateQueue(queueIndex))
         queue->pending->PushBack(node);
@@ -120,24 +133,167 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex)
 
 void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node)
 {
+    NoteBehaviourListsChanged();
     node.RemoveFromList();
 }
 
 void BaseBehaviourManager::IntegrateLists()
 {
+    // A pass of its own run by a behaviour integrates too: the outer passes
+    // first put their unvisited behaviours aside, as the list walk has them.
+    SettleActivePasses();
     for (auto& entry : m_Queues)
+    {
+        if (entry.second.pending->IsEmpty())
+            continue;
+        NoteBehaviourListsChanged();
         entry.second.live->SpliceBack(*entry.second.pending);
+    }
+}
+
+const BaseBehaviourManager::QueueMap& BaseBehaviourManager::GetQueues() const
+{
+    SettleActivePasses();
+    return m_Queues;
 }
 
 size_t BaseBehaviourManager::CountBehaviours() const
 {
+    SettleActivePasses();
     size_t count = 0;
     for (const auto& entry : m_Queues)
         count += entry.second.live->Count() + entry.second.pending->Count();
     return count;
 }
 
-template<void (Behaviour::*Operation)()>
+void BaseBehaviourManager::SettleActivePasses() const
+{
+    for (ActivePass* pass = m_ActivePass; pass != nullptr; pass = pass->outer)
+    {
+        if (!pass->walk.has_value())
+            LeaveDenseCopy(*pass);
+    }
+}
+
+void BaseBehaviourManager::RefreshEntries(Queue& queue, BehaviourPassKind kind)
+{
+    const uint64_t epoch = BehaviourListsEpoch();
+    if (queue.entriesValid && queue.entriesEpoch == epoch)
+        return;
+    queue.entries.ResizeUninitialized(0);
+    size_t count = 0;
+    for (BehaviourListNode* node = queue.live->First(); node != nullptr; node = queue.live->Next(node), ++count)
+    {
+        Behaviour* behaviour = node->GetOwner();
+        queue.entries.PushBack(PassEntry{behaviour, DescribeCall(*behaviour, kind)});
+    }
+    // Without memory for every entry the pass keeps to the list walk.
+    queue.entriesValid = queue.entries.size() == count;
+    queue.entriesEpoch = epoch;
+}
+
+void BaseBehaviourManager::LeaveDenseCopy(ActivePass& pass)
+{
+    // Since the dense pass began the live list only lost nodes (joining goes
+    // to the pending list, and integrating settles this pass first), so it
+    // is still in entry order: the visited part is its front. Entry pointers
+    // are only compared here, never followed: a destroyed behaviour is in no
+    // list any more, and the owners of linked nodes are alive.
+    Queue& queue = *pass.queue;
+    const size_t visited = std::min(pass.visited, queue.entries.size());
+    size_t index = 0;
+    BehaviourListNode* node = queue.live->First();
+    while (node != nullptr)
+    {
+        while (index < visited && queue.entries[index].behaviour != node->GetOwner())
+            ++index;
+        if (index == visited)
+            break;
+        ++index;
+        node = queue.live->Next(node);
+    }
+    pass.walk.emplace(*queue.live, node);
+    // The lists changed shape: a copy taken later must be taken again.
+    NoteBehaviourListsChanged();
+}
+
+template<void (Behaviour::*Operation)(), BehaviourPassKind Kind>
+void BaseBehaviourManager::RunQueue(Queue& queue)
+{
+    ActivePass pass{&queue, 0, false, m_ActivePass, std::nullopt};
+    m_ActivePass = &pass;
+    // Ended by an exception: the unvisited rest is unlinked with the walk,
+    // as the list walk leaves it; the visited behaviours stay live.
+    struct Unwind
+    {
+        BaseBehaviourManager& manager;
+        ActivePass& pass;
+        ~Unwind()
+        {
+            // Nothing visited (the copy could not be taken): nothing to put aside.
+            if (!pass.finished && !pass.walk.has_value() && pass.visited > 0)
+                LeaveDenseCopy(pass);
+            if (pass.walk.has_value())
+                pass.queue->entriesValid = false;
+            manager.m_ActivePass = pass.outer;
+        }
+    } unwind{*this, pass};
+
+    RefreshEntries(queue, Kind);
+    if (queue.entriesValid)
+    {
+        const uint64_t epoch = queue.entriesEpoch;
+        // Installed once at start-up; a change moves the epoch.
+        const DirectBehaviourCaller caller = s_Caller;
+        size_t index = 0;
+        while (!pass.walk.has_value())
+        {
+            const size_t count = queue.entries.size();
+            if (index == count)
+            {
+                pass.finished = true;
+                break;
+            }
+            if (BehaviourListsEpoch() != epoch)
+            {
+                LeaveDenseCopy(pass);
+                break;
+            }
+            if (index + kPassFetchDistance < count)
+                FetchAhead(queue.entries[index + kPassFetchDistance]);
+            const PassEntry& entry = queue.entries[index];
+            Behaviour* behaviour = entry.behaviour;
+            const void* method = entry.direct.method;
+            pass.visited = ++index;
+            if (method != nullptr)
+            {
+                caller(*behaviour, entry.direct.target, method);
+                continue;
+            }
+            (behaviour->*Operation)();
+            // Its first call may have made the behaviour directly callable
+            // (a script's first start); nothing else changed meanwhile.
+            if (!pass.walk.has_value() && BehaviourListsEpoch() == epoch)
+                queue.entries[index - 1].direct = DescribeCall(*behaviour, Kind);
+        }
+    }
+    else
+        LeaveDenseCopy(pass);
+
+    if (pass.walk.has_value())
+    {
+        while (BehaviourListNode* node = pass.walk->Next())
+        {
+            // Each step hands a node back to the live list: a copy taken by a
+            // pass the behaviour runs of its own would be out of date.
+            queue.entriesValid = false;
+            (node->GetOwner()->*Operation)();
+        }
+    }
+    pass.finished = true;
+}
+
+template<void (Behaviour::*Operation)(), BehaviourPassKind Kind>
 void BaseBehaviourManager::CommonUpdate()
 {
     IntegrateLists();
@@ -145,42 +301,29 @@ void BaseBehaviourManager::CommonUpdate()
     // the walk meets it does not matter.
     for (auto& entry : m_Queues)
     {
-        Queue& queue = entry.second;
-        size_t index = 0;
-        SafeListIterator<Behaviour> iterator(*queue.live);
-        while (BehaviourListNode* node = iterator.Next())
-        {
-            // The size is read each time: a behaviour may run a pass of its own.
-            if (index + kPassFetchDistance < queue.hints.size())
-                FetchHintedLines(queue.hints[index + kPassFetchDistance]);
-            Behaviour* behaviour = node->GetOwner();
-            RecordHint(queue.hints, index, node, behaviour);
-            ++index;
-            (behaviour->*Operation)();
-        }
-        if (index < queue.hints.size())
-            queue.hints.ResizeUninitialized(index);
+        if (!entry.second.live->IsEmpty())
+            RunQueue<Operation, Kind>(entry.second);
     }
 }
 
 void BehaviourManager::Update()
 {
-    CommonUpdate<&Behaviour::Update>();
+    CommonUpdate<&Behaviour::Update, BehaviourPassKind::kUpdate>();
 }
 
 void FixedBehaviourManager::Update()
 {
-    CommonUpdate<&Behaviour::FixedUpdate>();
+    CommonUpdate<&Behaviour::FixedUpdate, BehaviourPassKind::kFixedUpdate>();
 }
 
 void LateBehaviourManager::Update()
 {
-    CommonUpdate<&Behaviour::LateUpdate>();
+    CommonUpdate<&Behaviour::LateUpdate, BehaviourPassKind::kLateUpdate>();
 }
 
 void UpdateManager::Update()
 {
-    CommonUpdate<&Behaviour::Update>();
+    CommonUpdate<&Behaviour::Update, BehaviourPassKind::kUpdate>();
 }
 
 BehaviourManager& GetBehaviourManager()

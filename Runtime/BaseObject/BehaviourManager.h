@@ -1,6 +1,9 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/LabelledAllocator.h"
@@ -19,6 +22,17 @@ class SafeListIterator
 {
 public:
     explicit SafeListIterator(ListHead<T>& list) : m_List(list), m_Current(nullptr) { m_Remaining.Swap(list); }
+    // Takes over `first` and every node after it; the nodes before it count
+    // as visited already and stay where they are. Null takes over nothing.
+    SafeListIterator(ListHead<T>& list, ListNode<T>* first) : m_List(list), m_Current(nullptr)
+    {
+        while (first != nullptr)
+        {
+            ListNode<T>* next = list.Next(first);
+            m_Remaining.PushBack(*first);
+            first = next;
+        }
+    }
     // ~ListHead unlinks what is left.
     ~SafeListIterator() = default;
     SafeListIterator(const SafeListIterator&) = delete;
@@ -42,32 +56,76 @@ private:
     ListNode<T>* m_Current;
 };
 
+// Which per-frame operation a pass runs.
+enum class BehaviourPassKind : uint8_t
+{
+    kUpdate,
+    kFixedUpdate,
+    kLateUpdate,
+};
+
+// What a pass may call in place of the behaviour's virtual operation: a
+// behaviour kind that can describe its per-frame call by a few words (the
+// script components) is called from the pass's own dense array, without
+// touching the behaviour object or its game object. The function must do
+// exactly what the virtual operation would do in the state the description
+// was taken in; every change of that state moves the epoch below.
+struct DirectBehaviourCall
+{
+    void* target = nullptr;
+    // Null: the pass makes the virtual call.
+    const void* method = nullptr;
+};
+// Fills `call` and answers true when the behaviour's operation of that kind
+// may be made directly; false keeps the virtual call.
+typedef bool (*DirectBehaviourCallDescriber)(Behaviour& behaviour, BehaviourPassKind kind, DirectBehaviourCall& call);
+// Makes a described call.
+typedef void (*DirectBehaviourCaller)(Behaviour& behaviour, void* target, const void* method);
+// One describer and caller per process (the scripting bridge installs its
+// own); null removes them.
+void SetDirectBehaviourCalls(DirectBehaviourCallDescriber describer, DirectBehaviourCaller caller);
+
+// A counter moved on by everything that can change what a pass would call:
+// joining or leaving a list, a behaviour's destruction, a script instance
+// bound or released, a game object's active state or a component's game
+// object link. A pass compares it before each call; a change hands the
+// rest of the pass to the list walk.
+void NoteBehaviourListsChanged();
+uint64_t BehaviourListsEpoch();
+
 // Behaviours that need one kind of per-frame call, grouped in queues by their
 // execution-order index. Queues run in ascending index order; within a queue
 // behaviours run in the order they joined. A behaviour that joins waits in its
 // queue's pending list until the next pass starts.
+//
+// The lists are the membership. A pass over thousands of behaviours is bound
+// by memory, not work, so each queue also keeps a dense copy of its live
+// list in order, with what each call needs (taken again whenever the epoch
+// above moved). The pass runs from that copy while nothing changes; once
+// anything does, the rest of the pass is walked on the list exactly as the
+// safe iteration above does it.
 class BaseBehaviourManager
 {
 public:
     typedef ListHead<Behaviour> BehaviourList;
-    // Where a pass met one behaviour: the addresses the next pass fetches
-    // ahead of time (never read through; they may be stale).
-    struct PassHint
+    // One live behaviour as the last refresh saw it (a behaviour is at most
+    // once in a manager's lists, so it stands for its node).
+    struct PassEntry
     {
-        const Behaviour* behaviour;
-        const BehaviourListNode* node;
-        const GameObject* gameObject;
-        ScriptingObjectPtr instance;
+        Behaviour* behaviour;
+        DirectBehaviourCall direct;
     };
-    typedef DynamicArray<PassHint> PassHints;
+    typedef DynamicArray<PassEntry> PassEntries;
     // Each list head is allocated on its own so that nodes may point at it
     // while the map rebalances.
     struct Queue
     {
         BehaviourList* live;
         BehaviourList* pending;
-        // The last pass's order, for fetching ahead.
-        PassHints hints;
+        // The live list in order, valid while `entriesEpoch` is current.
+        PassEntries entries;
+        uint64_t entriesEpoch;
+        bool entriesValid;
     };
     typedef std::map<int, Queue, std::less<int>, LabelledAllocator<std::pair<const int, Queue>, kMemNewDelete>> QueueMap;
 
@@ -88,20 +146,43 @@ public:
     // Moves every pending behaviour to the end of its queue's live list.
     void IntegrateLists();
 
-    const QueueMap& GetQueues() const { return m_Queues; }
+    // During a pass the behaviours not yet visited are in none of these lists.
+    const QueueMap& GetQueues() const;
     // Live and pending behaviours over all queues.
     size_t CountBehaviours() const;
 
 protected:
     // The pass: integrate, then call `Operation` on each live behaviour.
-    template<void (Behaviour::*Operation)()>
+    template<void (Behaviour::*Operation)(), BehaviourPassKind Kind>
     void CommonUpdate();
 
 private:
+    // A pass in progress over one queue; passes nest when a behaviour runs
+    // a pass of its own.
+    struct ActivePass
+    {
+        Queue* queue;
+        // Entries handed out so far, the current one included.
+        size_t visited;
+        bool finished;
+        ActivePass* outer;
+        // Set once the pass left the dense copy for the list walk.
+        std::optional<SafeListIterator<Behaviour>> walk;
+    };
+    template<void (Behaviour::*Operation)(), BehaviourPassKind Kind>
+    void RunQueue(Queue& queue);
+    static void RefreshEntries(Queue& queue, BehaviourPassKind kind);
+    // Hands the unvisited rest of the pass to a list walk.
+    static void LeaveDenseCopy(ActivePass& pass);
+    // Every pass in progress leaves its dense copy, so that the lists show
+    // what the list walk would show.
+    void SettleActivePasses() const;
+
     // Null, with a logged error, when there is no memory for a new queue.
     Queue* FindOrCreateQueue(int queueIndex);
 
     QueueMap m_Queues;
+    ActivePass* m_ActivePass = nullptr;
 };
 
 // Script Update, once per frame.

@@ -1,8 +1,10 @@
 #include "Runtime/BaseObject/Component.h"
 #include <string>
+#include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -68,9 +70,20 @@ bool Component::IsActive() const
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
+void Component::SetGameObjectInternal(GameObject* gameObject)
+{
+    // The update passes copy what a behaviour's game object link gives.
+    NoteBehaviourListsChanged();
+    m_GameObject = gameObject;
+}
+
 template<class TransferFunction>
 void Component::Transfer(TransferFunction& transfer)
 {
+    // The update passes copy what a behaviour's game object link gives.
+    // Objects read on the loading thread are in no update list yet.
+    if (MainThreadId() == 0 || CurrentThreadIsMainThread())
+        NoteBehaviourListsChanged();
     Super::Transfer(transfer);
     if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
         transfer.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkFlags);

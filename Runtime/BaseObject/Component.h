@@ -45,7 +45,7 @@ public:
     GameObject* GetGameObjectPtr() const { return m_GameObject.Resolve(); }
     GameObject& GetGameObject() const { return *m_GameObject.Resolve(); }
     InstanceID GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
-    void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
+    void SetGameObjectInternal(GameObject* gameObject);
     LazyRef<GameObject>& GetGameObjectLink() { return m_GameObject; }
     const LazyRef<GameObject>& GetGameObjectLink() const { return m_GameObject; }
 

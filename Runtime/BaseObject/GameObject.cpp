@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/ComponentRules.h"
@@ -9,6 +10,7 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -369,5 +371,9 @@ void GameObject::Transfer(TransferFunction& transfer)
     TransferInternedName(transfer, m_Name, "m_Name", 0, GetMemoryLabel());
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
+    // The update passes copy the active state of behaviours' game objects.
+    // Objects read on the loading thread are in no update list yet.
+    if (MainThreadId() == 0 || CurrentThreadIsMainThread())
+        NoteBehaviourListsChanged();
 }
 ORVEL_INSTANTIATE_TRANSFER(GameObject);

@@ -93,7 +93,7 @@ public:
     // Re-runs the pass when the active state was computed before (after a father change).
     void RefreshActiveState();
     // Sets m_IsActive without running the pass (reading, tests of loaded data).
-    void SetActiveFlagInternal(bool active) { m_IsActive = active; }
+    void SetActiveFlagInternal(bool active);
 
     // Layers and tags.
     uint32_t GetLayer() const { return m_Layer; }

@@ -1,4 +1,5 @@
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -75,6 +76,8 @@ void GameObject::UpdateActiveStateRecursive(DeactivateMode deactivationMode, Awa
         return;
     }
     m_IsActivating = true;
+    // The update passes copy the active state of behaviours' game objects.
+    NoteBehaviourListsChanged();
 
     const uint8_t oldCache = m_IsActiveCached;
     m_IsActiveCached = kActiveCacheUnknown;
@@ -155,6 +158,12 @@ void GameObject::SetActive(bool active)
         Activate();
     else
         Deactivate(kDeactivateWithGameObject);
+}
+
+void GameObject::SetActiveFlagInternal(bool active)
+{
+    NoteBehaviourListsChanged();
+    m_IsActive = active;
 }
 
 void GameObject::RefreshActiveState()

@@ -1,5 +1,6 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include <string>
+#include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
@@ -90,6 +91,7 @@ bool DurnexBehaviour::ReleaseResourcesBeforeDelete()
 
 void DurnexBehaviour::UnlinkListNodes()
 {
+    NoteBehaviourListsChanged();
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
@@ -99,6 +101,7 @@ void DurnexBehaviour::UnlinkListNodes()
 
 void DurnexBehaviour::ReleaseScript()
 {
+    NoteBehaviourListsChanged();
     m_Methods = nullptr;
     m_MethodCount = 0;
     DurnexScriptCache* cache = m_Cache;
@@ -200,6 +203,8 @@ void DurnexBehaviour::SetScriptClass(ScriptClass klass, ScriptingObjectPtr exist
 
 void DurnexBehaviour::RebuildScriptInstance(ScriptClass klass, ScriptingObjectPtr existingInstance, DurnexScript* script)
 {
+    // The instance and the methods a pass may hold copies of change here.
+    NoteBehaviourListsChanged();
     SetScriptingObject(nullptr);
     ReleaseScript();
 
@@ -350,4 +355,4 @@ ScriptingObjectPtr ScriptObjectForFieldReference(InstanceID instanceId, Transfer
 }
 
 void DurnexBehaviour::RegisterClass() { RegisterObjectClass<DurnexBehaviour>(&ProduceObject<DurnexBehaviour>, false); }
-void DurnexBehaviour::RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeMessageHandling, nullptr, nullptr); }
+void DurnexBehaviour::RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }

@@ -24,6 +24,9 @@ struct MessageData;
 // when leaving the lists, OnDestroy before destruction; the last two only
 // after Awake. Every script exception is logged against the behaviour and
 // the frame goes on.
+enum class BehaviourPassKind : uint8_t;
+struct DirectBehaviourCall;
+
 class DurnexBehaviour : public Behaviour
 {
     ORVEL_OBJECT_CLASS(DurnexBehaviour, Behaviour, 114)
@@ -236,6 +239,12 @@ private:
     void DeleteAudioFilter();
     // The callback of the queued first start.
     static void DelayedStartCall(Object* object, void* userData);
+    // The per-frame calls as the behaviour managers make them from their
+    // dense arrays: what CallCachedMethod does once the first start ran.
+    // The class-init callback: message handling and the direct calls.
+    static void InitializeClass();
+    static bool DescribeDirectCall(Behaviour& behaviour, BehaviourPassKind kind, DirectBehaviourCall& call);
+    static void RunDirectCall(Behaviour& behaviour, void* instance, const void* method);
 
     PPtr<DurnexScript> m_Script;
     EngineString m_Name;

@@ -139,6 +139,36 @@ void DurnexBehaviour::CallCachedMethod(int slot)
         LogScriptException(exception, GetInstanceID(), nullptr);
 }
 
+void DurnexBehaviour::InitializeClass()
+{
+    InitializeMessageHandling();
+    SetDirectBehaviourCalls(&DescribeDirectCall, &RunDirectCall);
+}
+
+bool DurnexBehaviour::DescribeDirectCall(Behaviour& behaviour, BehaviourPassKind kind, DirectBehaviourCall& call)
+{
+    if (behaviour.GetClassID() != kClassID)
+        return false;
+    const DurnexBehaviour& self = static_cast<const DurnexBehaviour&>(behaviour);
+    const int slot = kind == BehaviourPassKind::kFixedUpdate  ? kSlotFixedUpdate
+                     : kind == BehaviourPassKind::kLateUpdate ? kSlotLateUpdate
+                                                              : kSlotUpdate;
+    // Before the first start, without a method, or with a game object still
+    // to be looked up or not active, the pass makes the ordinary call. The
+    // active check is answered here: the pass takes its copy again whenever
+    // a game object's active state may have changed.
+    ScriptingObjectPtr instance = self.GetInstance();
+    if (instance == nullptr || !self.m_Started || !self.HasCachedMethod(slot))
+        return false;
+    const uintptr_t gameObjectWord = self.GetGameObjectLink().GetRawWord();
+    if (gameObjectWord == 0 || (gameObjectWord & 1u) != 0 ||
+        !IsActiveGameObject(reinterpret_cast<const GameObject*>(gameObjectWord)))
+        return false;
+    call.target = instance;
+    call.method = self.m_Methods[slot].method;
+    return true;
+}
+
 void DurnexBehaviour::Update()
 {
     CallCachedMethod(kSlotUpdate);
