@@ -112,14 +112,7 @@ void Button::set_Text(const std::string& value)
 {
     const bool hadText = Live(textObject);
     SpriteControlBase::set_Text(value);
-    if (hadText || !Live(textObject) || !GetControlEngine().IsPlaying())
-        return;
-    // A text made now takes part in every transition.
-    GameObject* textOwner = TextGameObject();
-    for (TransitionGroup& group : transitions)
-        for (const std::shared_ptr<KitoTransition>& transition : group.list)
-            if (transition != nullptr)
-                transition->AddAffectedObject(textOwner);
+    ControlStateLogic::AddNewTextToTransitions(ControlStateLogic::AllGroups(transitions), hadText, textObject, TextGameObject());
 }
 
 // --- States -------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
+#include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/IUIListObject.h"
@@ -219,14 +220,7 @@ void ControlBase::BindTransitions(std::vector<TransitionGroup*> lists, bool firs
 
 void ControlBase::AddTextToTransitions(std::vector<TransitionGroup*> lists, bool hadText)
 {
-    if (hadText || !Live(textObject) || !GetControlEngine().IsPlaying())
-        return;
-    GameObject* textOwner = TextGameObject();
-    for (TransitionGroup* list : lists)
-        if (list != nullptr)
-            for (const std::shared_ptr<KitoTransition>& transition : list->list)
-                if (transition != nullptr)
-                    transition->AddAffectedObject(textOwner);
+    ControlStateLogic::AddNewTextToTransitions(lists, hadText, textObject, TextGameObject());
 }
 
 // --- Drag and drop -------------------------------------------------------------------

@@ -14,4 +14,31 @@ void FillButtonTransitions(std::array<TransitionGroup, 4>& transitions, std::arr
         labels[s] = KitLiterals::kKeepTextMarker;
     }
 }
+
+void FillRadioTransitions(std::array<TransitionGroup, 3>& transitions, std::array<std::string, 3>& labels)
+{
+    const char* const from[3][2] = {
+        {KitLiterals::kRadioFromUnselected, KitLiterals::kButtonTransitionNames[3]},
+        {KitLiterals::kRadioFromSelected, KitLiterals::kButtonTransitionNames[3]},
+        {KitLiterals::kRadioFromSelected, KitLiterals::kRadioFromUnselected},
+    };
+    for (size_t s = 0; s < transitions.size(); ++s)
+    {
+        for (const char* name : from[s])
+            transitions[s].list.push_back(std::make_shared<KitoTransition>(name));
+        labels[s] = KitLiterals::kKeepTextMarker;
+    }
+}
+
+void AddNewTextToTransitions(const std::vector<TransitionGroup*>& lists, bool hadText, const BitmapText* textObject,
+                             OrvelEngine::GameObject* textOwner)
+{
+    if (hadText || !ControlSharedLogic::Live(textObject) || !GetControlEngine().IsPlaying())
+        return;
+    for (TransitionGroup* list : lists)
+        if (list != nullptr)
+            for (const std::shared_ptr<KitoTransition>& transition : list->list)
+                if (transition != nullptr)
+                    transition->AddAffectedObject(textOwner);
+}
 } // namespace ControlStateLogic

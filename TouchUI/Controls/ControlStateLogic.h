@@ -20,6 +20,8 @@
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
+#include "TouchUI/Controls/KitApplicationEngine.h"
+#include "TouchUI/Controls/RadioGroup.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Input/PointerInfo.h"
 #include "TouchUI/KitLiterals.h"
@@ -43,17 +45,31 @@ std::vector<TransitionGroup*> AllGroups(std::array<TransitionGroup, N>& lists)
     return all;
 }
 
-template<size_t N>
-std::string LabelAt(const std::array<std::string, N>& labels, int32_t index)
+// The toggles' lists, as many as they have states.
+inline TransitionGroup* GroupAt(std::vector<std::unique_ptr<TransitionGroup>>& lists, int32_t index)
 {
-    return index >= 0 && static_cast<size_t>(index) < N ? labels[static_cast<size_t>(index)] : std::string();
+    return index >= 0 && static_cast<size_t>(index) < lists.size() ? lists[static_cast<size_t>(index)].get() : nullptr;
+}
+
+inline std::vector<TransitionGroup*> AllGroups(std::vector<std::unique_ptr<TransitionGroup>>& lists)
+{
+    std::vector<TransitionGroup*> all;
+    for (const std::unique_ptr<TransitionGroup>& list : lists)
+        all.push_back(list.get());
+    return all;
+}
+
+template<class Labels>
+std::string LabelAt(const Labels& labels, int32_t index)
+{
+    return index >= 0 && static_cast<size_t>(index) < labels.size() ? labels[static_cast<size_t>(index)] : std::string();
 }
 
 // Sets a state's label; the state shown takes it at once.
-template<class Control, size_t N>
-void SetLabelAt(Control& control, std::array<std::string, N>& labels, int32_t index, const std::string& label, int32_t shownState)
+template<class Control, class Labels>
+void SetLabelAt(Control& control, Labels& labels, int32_t index, const std::string& label, int32_t shownState)
 {
-    if (index < 0 || static_cast<size_t>(index) >= N)
+    if (index < 0 || static_cast<size_t>(index) >= labels.size())
         return;
     labels[static_cast<size_t>(index)] = label;
     if (index == shownState)
@@ -63,6 +79,15 @@ void SetLabelAt(Control& control, std::array<std::string, N>& labels, int32_t in
 // The push buttons' lists: per state, one transition from each other state
 // it can be reached from, named after that state; every label keeps the text.
 void FillButtonTransitions(std::array<TransitionGroup, 4>& transitions, std::array<std::string, 4>& labels);
+// The radio buttons' lists: per state (selected, unselected, disabled), its
+// two transitions by the state a change comes from; every label keeps the
+// text.
+void FillRadioTransitions(std::array<TransitionGroup, 3>& transitions, std::array<std::string, 3>& labels);
+
+// A text made just now (there was none before) joins every transition of
+// every list, in play.
+void AddNewTextToTransitions(const std::vector<TransitionGroup*>& lists, bool hadText, const BitmapText* textObject,
+                             OrvelEngine::GameObject* textOwner);
 
 // --- The invocation and its sound --------------------------------------------
 
@@ -98,6 +123,68 @@ void LoadInvocation(Control& control)
 {
     ControlSceneFields::LoadString(control.savedInvokeMethod, control.invokeMethod);
     ControlSceneFields::LoadRef(control.savedInvokeTarget, control.invokeTarget);
+}
+
+// --- The radio buttons ---------------------------------------------------------
+
+template<class Radio>
+void LeaveGroup(Radio& radio)
+{
+    if (radio.group != nullptr)
+        radio.group->Remove(&radio);
+    radio.group = nullptr;
+}
+
+// Joins the group of that number; a selected button deselects the others.
+template<class Radio>
+void JoinGroup(Radio& radio, int32_t number)
+{
+    LeaveGroup(radio);
+    radio.radioGroupNumber = number;
+    radio.group = RadioGroup::GetGroup(number);
+    radio.group->members.push_back(&radio);
+    if (radio.value)
+        radio.group->DeselectAllBut(&radio);
+}
+
+// At start: the group of the parent (by its transform's instance id, which
+// sprite and mesh radio buttons share) or of the set number.
+template<class Radio>
+void JoinStartGroup(Radio& radio)
+{
+    ControlEngine& engine = GetControlEngine();
+    OrvelEngine::Transform* parent = engine.Parent(engine.TransformOf(radio));
+    if (radio.groupByParent && parent != nullptr)
+        radio.SetGroup(GetKitApplicationEngine().InstanceId(parent));
+    else
+        radio.SetGroup(radio.radioGroupNumber);
+}
+
+template<class Radio>
+void CopyRadioOptions(Radio& radio, const Radio& source)
+{
+    radio.group = source.group;
+    radio.defaultValue = source.defaultValue;
+}
+
+// The settings a radio button's scene carries besides its base's (the
+// sprite radio button adds its states and layers).
+template<class Radio>
+void SaveRadioFields(Radio& radio)
+{
+    radio.savedTransitions = ControlSceneFields::SaveGroups(radio.transitions);
+    radio.savedStateLabels = ControlSceneFields::SaveStrings(radio.stateLabels);
+    SaveInvocation(radio);
+    radio.savedSoundToPlay = ControlSceneFields::SaveRef(radio.soundToPlay);
+}
+
+template<class Radio>
+void LoadRadioFields(Radio& radio)
+{
+    ControlSceneFields::LoadGroups(radio.savedTransitions, radio.transitions);
+    ControlSceneFields::LoadStrings(radio.savedStateLabels, radio.stateLabels);
+    LoadInvocation(radio);
+    ControlSceneFields::LoadRef(radio.savedSoundToPlay, radio.soundToPlay);
 }
 
 // --- The push buttons ----------------------------------------------------------
