@@ -46,12 +46,7 @@ void Button3D::ctor()
 
 void Button3D::Finalize()
 {
-    for (TransitionGroup& list : transitions)
-        std::vector<std::shared_ptr<KitoTransition>>().swap(list.list);
-    for (std::string& s : stateLabels)
-        std::string().swap(s);
-    for (std::string& s : stateNames)
-        std::string().swap(s);
+    ControlStateLogic::ReleaseStateLists(transitions, stateLabels, stateNames);
     std::string().swap(invokeMethod);
     lastTransition = queuedTransition = nullptr;
     ControlBase::Finalize();
@@ -81,9 +76,7 @@ std::vector<TransitionGroup*> Button3D::get_Transitions()
 
 void Button3D::set_Transitions(const std::vector<TransitionGroup*>& lists)
 {
-    for (size_t i = 0; i < lists.size() && i < transitions.size(); ++i)
-        if (lists[i] != nullptr && lists[i] != &transitions[i])
-            transitions[i].list = lists[i]->list;
+    ControlStateLogic::TakeGroupLists(transitions, lists);
 }
 
 std::string Button3D::GetStateLabel(int32_t index)

@@ -59,6 +59,27 @@ inline std::vector<TransitionGroup*> AllGroups(std::vector<std::unique_ptr<Trans
     return all;
 }
 
+// Lists handed over take the place of the control's own, entry by entry.
+template<size_t N>
+void TakeGroupLists(std::array<TransitionGroup, N>& lists, const std::vector<TransitionGroup*>& given)
+{
+    for (size_t i = 0; i < given.size() && i < N; ++i)
+        if (given[i] != nullptr && given[i] != &lists[i])
+            lists[i].list = given[i]->list;
+}
+
+// Gives back the storage of the lists and the strings on finalization.
+template<size_t N>
+void ReleaseStateLists(std::array<TransitionGroup, N>& lists, std::array<std::string, N>& labels, std::array<std::string, N>& names)
+{
+    for (TransitionGroup& list : lists)
+        std::vector<std::shared_ptr<KitoTransition>>().swap(list.list);
+    for (std::string& s : labels)
+        std::string().swap(s);
+    for (std::string& s : names)
+        std::string().swap(s);
+}
+
 template<class Labels>
 std::string LabelAt(const Labels& labels, int32_t index)
 {

@@ -40,12 +40,7 @@ void RadioButton3D::Finalize()
 {
     // The group was left in OnDestroy; the groups may be gone by now.
     group = nullptr;
-    for (TransitionGroup& list : transitions)
-        std::vector<std::shared_ptr<KitoTransition>>().swap(list.list);
-    for (std::string& s : stateLabels)
-        std::string().swap(s);
-    for (std::string& s : stateNames)
-        std::string().swap(s);
+    ControlStateLogic::ReleaseStateLists(transitions, stateLabels, stateNames);
     std::string().swap(invokeMethod);
     currentTransition = nullptr;
     ControlBase::Finalize();
@@ -75,9 +70,7 @@ std::vector<TransitionGroup*> RadioButton3D::get_Transitions()
 
 void RadioButton3D::set_Transitions(const std::vector<TransitionGroup*>& lists)
 {
-    for (size_t i = 0; i < lists.size() && i < transitions.size(); ++i)
-        if (lists[i] != nullptr && lists[i] != &transitions[i])
-            transitions[i].list = lists[i]->list;
+    ControlStateLogic::TakeGroupLists(transitions, lists);
 }
 
 std::string RadioButton3D::GetStateLabel(int32_t index)
