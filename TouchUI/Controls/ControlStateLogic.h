@@ -146,6 +146,24 @@ void LoadInvocation(Control& control)
     ControlSceneFields::LoadRef(control.savedInvokeTarget, control.invokeTarget);
 }
 
+// The per-state lists, the labels and the invocation as a stateful
+// control's scene carries them.
+template<class Control>
+void SaveStateFields(Control& control)
+{
+    control.savedTransitions = ControlSceneFields::SaveGroups(control.transitions);
+    control.savedStateLabels = ControlSceneFields::SaveStrings(control.stateLabels);
+    SaveInvocation(control);
+}
+
+template<class Control>
+void LoadStateFields(Control& control)
+{
+    ControlSceneFields::LoadGroups(control.savedTransitions, control.transitions);
+    ControlSceneFields::LoadStrings(control.savedStateLabels, control.stateLabels);
+    LoadInvocation(control);
+}
+
 // --- The radio buttons ---------------------------------------------------------
 
 template<class Radio>
@@ -193,18 +211,14 @@ void CopyRadioOptions(Radio& radio, const Radio& source)
 template<class Radio>
 void SaveRadioFields(Radio& radio)
 {
-    radio.savedTransitions = ControlSceneFields::SaveGroups(radio.transitions);
-    radio.savedStateLabels = ControlSceneFields::SaveStrings(radio.stateLabels);
-    SaveInvocation(radio);
+    SaveStateFields(radio);
     radio.savedSoundToPlay = ControlSceneFields::SaveRef(radio.soundToPlay);
 }
 
 template<class Radio>
 void LoadRadioFields(Radio& radio)
 {
-    ControlSceneFields::LoadGroups(radio.savedTransitions, radio.transitions);
-    ControlSceneFields::LoadStrings(radio.savedStateLabels, radio.stateLabels);
-    LoadInvocation(radio);
+    LoadStateFields(radio);
     ControlSceneFields::LoadRef(radio.savedSoundToPlay, radio.soundToPlay);
 }
 
@@ -360,9 +374,7 @@ void CopyButtonParts(Button& button, Button& source, int32_t flags)
 template<class Button>
 void SaveButtonFields(Button& button)
 {
-    button.savedTransitions = ControlSceneFields::SaveGroups(button.transitions);
-    button.savedStateLabels = ControlSceneFields::SaveStrings(button.stateLabels);
-    SaveInvocation(button);
+    SaveStateFields(button);
     button.savedHoverSound = ControlSceneFields::SaveRef(button.hoverSound);
     button.savedClickSound = ControlSceneFields::SaveRef(button.clickSound);
 }
@@ -370,9 +382,7 @@ void SaveButtonFields(Button& button)
 template<class Button>
 void LoadButtonFields(Button& button)
 {
-    ControlSceneFields::LoadGroups(button.savedTransitions, button.transitions);
-    ControlSceneFields::LoadStrings(button.savedStateLabels, button.stateLabels);
-    LoadInvocation(button);
+    LoadStateFields(button);
     ControlSceneFields::LoadRef(button.savedHoverSound, button.hoverSound);
     ControlSceneFields::LoadRef(button.savedClickSound, button.clickSound);
 }

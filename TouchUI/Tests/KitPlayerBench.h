@@ -17,6 +17,7 @@
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
@@ -36,6 +37,7 @@
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/TouchUIScriptImage.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace kit_player
 {
@@ -50,6 +52,26 @@ struct FrameClock final : TimeSource
     double now = 0.0;
     int32_t frame = 0;
 };
+
+// The scenes' main camera, written inactive at `position`: orthographic,
+// showing `worldPerPixel` world units per screen pixel.
+struct WrittenCamera
+{
+    GameObject& eye;
+    Camera& camera;
+};
+inline WrittenCamera WriteMainCamera(SceneFileBuilder& scene, Vector3f position, float worldPerPixel = 1.0F)
+{
+    GameObject& eye = scene.MakeGameObject("Main Camera", position, false);
+    eye.SetTag(kMainCameraTag);
+    auto& camera = scene.AddComponent<Camera>(eye);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(kScreenHeight / 2 * worldPerPixel);
+    camera.SetNear(0.3F);
+    camera.SetFar(1000.0F);
+    camera.SetEnabled(true);
+    return {eye, camera};
+}
 
 // What a test's bench has beside the engine, the managers, the touches and
 // the level loads.

@@ -141,14 +141,7 @@ protected:
     // grid font when asked).
     static void WriteMainCameraAndManager(SceneFileBuilder& scene, float x, float y, std::vector<GameObject*>& made, bool withFont = false)
     {
-        GameObject& eye = scene.MakeGameObject("Main Camera", Vector3f(x, y, -10), false);
-        eye.SetTag(kMainCameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        GameObject& eye = kit_player::WriteMainCamera(scene, Vector3f(x, y, -10)).eye;
         GameObject& ui = scene.MakeGameObject("UI", Vector3f(0, 0, 0), false);
         DurnexBehaviour* manager = SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager");
         EXPECT_NE(manager, nullptr);

@@ -120,14 +120,11 @@ protected:
             objects.push_back(&made);
             return made;
         };
-        GameObject& eye = make("Main Camera", Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10));
-        eye.SetTag(kMainCameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2 * m_WorldPerPixel);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        const kit_player::WrittenCamera main =
+            kit_player::WriteMainCamera(scene, Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10), m_WorldPerPixel);
+        GameObject& eye = main.eye;
+        Camera& camera = main.camera;
+        objects.push_back(&eye);
         GameObject& ui = make("UI", Vector3f(0, 0, 0));
         ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager"), nullptr);
 

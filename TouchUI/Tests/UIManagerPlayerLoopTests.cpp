@@ -76,14 +76,7 @@ protected:
     void WriteMenuScene(const std::string& fileName)
     {
         SceneFileBuilder scene;
-        GameObject& eye = scene.MakeGameObject("Main Camera", Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10), false);
-        eye.SetTag(kMainCameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        GameObject& eye = kit_player::WriteMainCamera(scene, Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10)).eye;
 
         GameObject& ui = scene.MakeGameObject("UI", Vector3f(0, 0, 0), false);
         AddScriptComponent(scene, ui, "UIManager");

@@ -151,14 +151,8 @@ protected:
             objects.push_back(&made);
             return made;
         };
-        GameObject& eye = make("Main Camera", Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10));
-        eye.SetTag(kMainCameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        GameObject& eye = kit_player::WriteMainCamera(scene, Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10)).eye;
+        objects.push_back(&eye);
         GameObject& ui = make("UI", Vector3f(0, 0, 0));
         ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager"), nullptr);
 
