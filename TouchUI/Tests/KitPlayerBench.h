@@ -9,6 +9,8 @@
 // storage last.
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
+#include <vector>
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -187,6 +189,15 @@ protected:
         }
         m_Touches->EndFrame();
         ASSERT_TRUE(PlayerLoop());
+    }
+
+    // The messages of the script exceptions recorded since the start.
+    std::vector<std::string> ScriptExceptions() const
+    {
+        std::vector<std::string> messages;
+        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
+            messages.push_back(logged.message);
+        return messages;
     }
 
     BenchParts m_Parts;

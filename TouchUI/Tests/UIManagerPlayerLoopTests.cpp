@@ -105,14 +105,6 @@ protected:
     }
 
 
-    std::vector<std::string> ScriptExceptions() const
-    {
-        std::vector<std::string> messages;
-        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
-            messages.push_back(logged.message);
-        return messages;
-    }
-
 };
 
 TEST_F(UIManagerPlayerLoopTest, AButtonInALoadedSceneHearsPressThenTapFromInjectedTouchesThroughThePlayerLoop)

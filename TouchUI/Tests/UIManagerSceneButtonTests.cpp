@@ -187,14 +187,6 @@ protected:
         return OrvelEngine::Rect{uv[1].x, uv[1].y, uv[3].x - uv[1].x, uv[3].y - uv[1].y};
     }
 
-    std::vector<std::string> ScriptExceptions() const
-    {
-        std::vector<std::string> messages;
-        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
-            messages.push_back(logged.message);
-        return messages;
-    }
-
 };
 
 void ExpectRect(OrvelEngine::Rect actual, OrvelEngine::Rect expected, const char* what)

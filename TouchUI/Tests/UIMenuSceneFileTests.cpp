@@ -232,14 +232,6 @@ protected:
             found += entry.message.find("Level '" + level + "'") != std::string::npos ? 1 : 0;
         return found;
     }
-    std::vector<std::string> ScriptExceptions() const
-    {
-        std::vector<std::string> messages;
-        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
-            messages.push_back(logged.message);
-        return messages;
-    }
-
     std::string m_Opener;
 };
 
