@@ -2,6 +2,7 @@
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/KitLiterals.h"
 
 using namespace OrvelEngine;
@@ -12,9 +13,6 @@ bool Live(const void* object)
 {
     return object != nullptr && GetControlEngine().IsLive(object);
 }
-
-// Per state, the states its transitions come from, in list order.
-constexpr int32_t kSources[Button::kStateCount][3] = {{1, 2, 3}, {0, 2, -1}, {0, 1, -1}, {0, 1, 2}};
 
 bool InRange(int32_t state)
 {
@@ -39,12 +37,8 @@ Button::Button()
     {
         states.push_back(std::make_unique<StateAnimation>(KitLiterals::kButtonStateNames[s]));
         states.back()->framesPerSecond = 15.0F;
-        for (int32_t source : kSources[s])
-            if (source >= 0)
-                transitions[static_cast<size_t>(s)].list.push_back(
-                    std::make_shared<KitoTransition>(KitLiterals::kButtonTransitionNames[source]));
-        stateLabels[static_cast<size_t>(s)] = KitLiterals::kKeepTextMarker;
     }
+    ControlStateLogic::FillButtonTransitions(transitions, stateLabels);
 }
 
 void Button::SetDefaults()
@@ -96,43 +90,29 @@ int32_t Button::TransitionIndex(int32_t newState, int32_t previous)
 
 TransitionGroup* Button::GetTransitions(int32_t index)
 {
-    return InRange(index) ? &transitions[static_cast<size_t>(index)] : nullptr;
+    return ControlStateLogic::GroupAt(transitions, index);
 }
 
 std::vector<TransitionGroup*> Button::get_Transitions()
 {
-    std::vector<TransitionGroup*> all;
-    for (TransitionGroup& group : transitions)
-        all.push_back(&group);
-    return all;
+    return ControlStateLogic::AllGroups(transitions);
 }
 
 std::string Button::GetStateLabel(int32_t index)
 {
-    return InRange(index) ? stateLabels[static_cast<size_t>(index)] : std::string();
+    return ControlStateLogic::LabelAt(stateLabels, index);
 }
 
 void Button::SetStateLabel(int32_t index, const std::string& label)
 {
-    if (!InRange(index))
-        return;
-    stateLabels[static_cast<size_t>(index)] = label;
-    if (index == shownState)
-        ApplyStateLabel(index);
+    ControlStateLogic::SetLabelAt(*this, stateLabels, index, label, shownState);
 }
 
 void Button::set_Text(const std::string& value)
 {
     const bool hadText = Live(textObject);
     SpriteControlBase::set_Text(value);
-    if (hadText || !Live(textObject) || !GetControlEngine().IsPlaying())
-        return;
-    // A text made now takes part in every transition.
-    GameObject* textOwner = TextGameObject();
-    for (TransitionGroup& group : transitions)
-        for (const std::shared_ptr<KitoTransition>& transition : group.list)
-            if (transition != nullptr)
-                transition->AddAffectedObject(textOwner);
+    ControlStateLogic::AddNewTextToTransitions(ControlStateLogic::AllGroups(transitions), hadText, textObject, TextGameObject());
 }
 
 // --- States -------------------------------------------------------------------------
@@ -156,13 +136,7 @@ void Button::set_isUsable(bool value)
 
 bool Button::WaitingForPressTransition()
 {
-    if (!finishPressTransition || lastTransition == nullptr)
-        return false;
-    const std::vector<std::shared_ptr<KitoTransition>>& press = transitions[kButtonActive].list;
-    bool intoActive = false;
-    for (size_t i = 0; i < press.size() && i < 2; ++i)
-        intoActive = intoActive || press[i].get() == lastTransition;
-    return intoActive && lastTransition->IsRunning();
+    return ControlStateLogic::WaitingForPressTransition(*this);
 }
 
 void Button::ShowState(int32_t state, bool suppressTransition)
@@ -239,16 +213,7 @@ void Button::QueueChange(int32_t state, bool suppressTransition)
 void Button::RunQueuedChange(void* self, KitoTransition* transition)
 {
     auto* button = static_cast<Button*>(self);
-    if (button->deleted)
-    {
-        transition->RemoveTransitionEndDelegate(QueuedChangeEntry(button));
-        return;
-    }
-    button->lastTransition = nullptr;
-    button->queuedTransition = nullptr;
-    transition->RemoveTransitionEndDelegate(QueuedChangeEntry(button));
-    button->endDelegateRegistered = false;
-    button->ShowState(button->queuedState);
+    ControlStateLogic::RunQueuedChange(*button, transition, QueuedChangeEntry(button));
 }
 
 // --- Input ---------------------------------------------------------------------------
@@ -272,50 +237,14 @@ void Button::OnInputRef(POINTER_INFO& ptr)
             return;
         }
     }
-    switch (ptr.eventKind)
-    {
-    case InputEvent::Press:
-    case InputEvent::Drag: ShowState(kButtonActive); break;
-    case InputEvent::Release:
-    case InputEvent::Tap:
-        // A mouse or ray still over the button leaves it hovered; a touch
-        // never does.
-        if (ptr.pointerType != kPointerTouch && collider != nullptr && ptr.hit.m_Collider.Get() == collider)
-            ShowState(kButtonOver);
-        else
-            ShowState(kButtonNormal);
-        break;
-    case InputEvent::Move:
-        if (shownState != kButtonOver)
-        {
-            ShowState(kButtonOver);
-            if (Live(hoverSound))
-                GetControlEngine().PlayOneShot(hoverSound);
-        }
-        break;
-    case InputEvent::LeftTarget:
-    case InputEvent::ReleasedOutside: ShowState(kButtonNormal); break;
-    default: break;
-    }
+    ControlStateLogic::ShowStateForPointer(*this, ptr);
     SpriteControlBase::OnInputRef(ptr);
-    const bool onItsEvent = static_cast<int32_t>(ptr.eventKind) == invokeOnEvent;
-    if (repeat)
-    {
-        if (shownState == kButtonActive)
-            Act(onItsEvent);
-    }
-    else if (onItsEvent)
-        Act(true);
+    ControlStateLogic::ActAfterPointer(*this, ptr);
 }
 
 void Button::Act(bool withSound)
 {
-    ControlEngine& engine = GetControlEngine();
-    if (withSound && Live(clickSound))
-        engine.PlayOneShot(clickSound);
-    if (Live(invokeTarget))
-        engine.Invoke(*invokeTarget, invokeMethod, delay);
-    changeDelegate.Invoke(this);
+    ControlStateLogic::Act(*this, withSound);
 }
 
 // --- Lifecycle ---------------------------------------------------------------------
@@ -378,33 +307,14 @@ void Button::Start()
 void Button::OnEnable()
 {
     SpriteControlBase::OnEnable();
-    if (!GetControlEngine().IsPlaying() || !started)
-        return;
-    // Back to normal (or disabled) at once, without animation.
-    shownState = -1;
-    ShowState(usable ? kButtonNormal : kButtonDisabled, true);
+    ControlStateLogic::ResetOnEnable(*this);
 }
 
 void Button::OnDisable()
 {
-    // The deferred change goes first: the base stops the animations on the
-    // button's object, which would end the press transition and run it.
-    if (endDelegateRegistered)
-    {
-        if (lastTransition != nullptr)
-            lastTransition->RemoveTransitionEndDelegate(QueuedChangeEntry(this));
-        endDelegateRegistered = false;
-    }
+    ControlStateLogic::DropQueuedChange(*this, QueuedChangeEntry(this));
     SpriteControlBase::OnDisable();
-    if (AnimationRunner::Exists() && !deleted)
-    {
-        const bool waits = finishPressTransition;
-        finishPressTransition = false;
-        if (lastTransition != nullptr && lastTransition->IsRunning())
-            lastTransition->End();
-        finishPressTransition = waits;
-    }
-    lastTransition = nullptr;
+    ControlStateLogic::EndTransitionOnDisable(*this);
 }
 
 void Button::ResetUVs()
@@ -420,13 +330,8 @@ void Button::OnBeforeSerialize()
 {
     SaveControlFields();
     savedStates = ControlSceneFields::SaveStates(states);
-    savedTransitions = ControlSceneFields::SaveGroups(transitions);
-    savedStateLabels = ControlSceneFields::SaveStrings(stateLabels);
     savedLayers = ControlSceneFields::SaveSprites(layers);
-    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
-    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
-    savedHoverSound = ControlSceneFields::SaveRef(hoverSound);
-    savedClickSound = ControlSceneFields::SaveRef(clickSound);
+    ControlStateLogic::SaveButtonFields(*this);
 }
 
 void Button::OnAfterDeserialize()
@@ -434,13 +339,8 @@ void Button::OnAfterDeserialize()
     LoadControlFields();
     // Data without a field keeps what the control has.
     ControlSceneFields::LoadStates(savedStates, states);
-    ControlSceneFields::LoadGroups(savedTransitions, transitions);
-    ControlSceneFields::LoadStrings(savedStateLabels, stateLabels);
     ControlSceneFields::LoadSprites(savedLayers, layers);
-    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
-    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
-    ControlSceneFields::LoadRef(savedHoverSound, hoverSound);
-    ControlSceneFields::LoadRef(savedClickSound, clickSound);
+    ControlStateLogic::LoadButtonFields(*this);
 }
 
 // --- Copying -------------------------------------------------------------------------
@@ -453,27 +353,6 @@ void Button::Copy(SpriteRoot* source)
 void Button::CopyWithFlags(SpriteRoot* source, int32_t flags)
 {
     SpriteControlBase::CopyWithFlags(source, flags);
-    auto* other = dynamic_cast<Button*>(source);
-    if (other == nullptr)
-        return;
-    if ((flags & kCopyStatus) != 0)
-    {
-        lastTransition = other->lastTransition;
-        if (GetControlEngine().IsPlaying())
-            ShowState(other->shownState);
-    }
-    if ((flags & kCopyHandlers) != 0)
-    {
-        invokeTarget = other->invokeTarget;
-        invokeMethod = other->invokeMethod;
-        invokeOnEvent = other->invokeOnEvent;
-        delay = other->delay;
-    }
-    if ((flags & kCopySounds) != 0)
-    {
-        hoverSound = other->hoverSound;
-        clickSound = other->clickSound;
-    }
-    if ((flags & kCopyOptions) != 0)
-        repeat = other->repeat;
+    if (auto* other = dynamic_cast<Button*>(source))
+        ControlStateLogic::CopyButtonParts(*this, *other, flags);
 }

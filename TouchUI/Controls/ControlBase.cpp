@@ -5,6 +5,8 @@
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlSharedLogic.h"
+#include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/IUIListObject.h"
@@ -12,50 +14,11 @@
 
 using namespace OrvelEngine;
 
-namespace
-{
-Vector3 Affine(const Matrix4x4& m, Vector3 p)
-{
-    return Vector3{m.e00 * p.x + m.e01 * p.y + m.e02 * p.z + m.e03, m.e10 * p.x + m.e11 * p.y + m.e12 * p.z + m.e13,
-                   m.e20 * p.x + m.e21 * p.y + m.e22 * p.z + m.e23};
-}
-
-std::string Utf8Of(const std::u16string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i)
-    {
-        uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-} // namespace
+using ControlSharedLogic::Affine;
 
 bool ControlBase::Live(const void* object)
 {
-    return object != nullptr && GetControlEngine().IsLive(object);
+    return ControlSharedLogic::Live(object);
 }
 
 // --- Construction and lifecycle ------------------------------------------------
@@ -109,66 +72,19 @@ void ControlBase::Start()
         textObject->set_Parent(this);
     if (!GetControlEngine().IsPlaying() || !UIManager::Exists())
         return;
-    UIManager* manager = UIManager::get_instance();
-    if (returnEasing == -1)
-        returnEasing = manager->defaultReturnEasing;
-    if (returnDuration == -1.0F)
-        returnDuration = manager->defaultReturnDuration;
-    if (std::isnan(dragLift))
-        dragLift = manager->defaultDragLift;
+    ControlSharedLogic::TakeManagerDragDefaults(*this, *UIManager::get_instance());
 }
 
 void ControlBase::OnDisable()
 {
-    if (!GetControlEngine().IsPlaying())
-        return;
-    if (AnimationRunner::Exists())
-    {
-        AnimationRunner::Stop(get_gameObject());
-        AnimationRunner::Stop(static_cast<DurnexBehaviour*>(this));
-    }
-    if (releasePointerOnDisable && UIManager::Exists())
-        UIManager::get_instance()->ForgetPointerTarget(this);
+    ControlSharedLogic::ReleaseOnDisable(*this, static_cast<DurnexBehaviour*>(this), releasePointerOnDisable);
 }
 
 // --- Text ------------------------------------------------------------------------
 
 void ControlBase::set_Text(const std::string& value)
 {
-    ControlEngine& engine = GetControlEngine();
-    text = value;
-    if (!Live(textObject))
-    {
-        textObject = nullptr;
-        if (value.empty())
-            return;
-        TextEngine& texts = GetTextEngine();
-        if (!texts.UIManagerExists())
-        {
-            engine.LogWarning(KitLiterals::kControlTextWithoutUIManager);
-            return;
-        }
-        TextAsset* font = texts.DefaultFontAsset();
-        if (!Live(font))
-        {
-            engine.LogWarning(KitLiterals::kControlTextWithoutFallbackFont);
-            return;
-        }
-        textObject = engine.CreateTextObject(*this, KitLiterals::kControlTextObjectName, texts.DefaultFontMaterial());
-        if (textObject == nullptr)
-            return;
-        textObject->fontAsset = font;
-        textObject->depthOffset = textDepthOffset;
-        textObject->set_Parent(this);
-        textObject->SetAnchor(textAnchor);
-        textObject->SetAlignment(textAlignment);
-        textObject->pixelExact = true;
-        textObject->Init();
-    }
-    textObject->SetText(value);
-    text = Utf8Of(textObject->get_Text());
-    if (colliderCoversText)
-        UpdateCollider();
+    ControlSharedLogic::SetControlText(*this, value, [](BitmapText&) {});
 }
 
 void ControlBase::set_colliderCoversText(bool value)
@@ -239,24 +155,8 @@ void ControlBase::set_Container(IControlContainer* value)
 
 bool ControlBase::AcceptContainer(IControlContainer* candidate)
 {
-    ControlEngine& engine = GetControlEngine();
-    Transform* target = nullptr;
-    if (auto* control = dynamic_cast<IUIObject*>(candidate))
-        target = control->get_transform();
-    else if (auto* component = dynamic_cast<DurnexBehaviour*>(candidate))
-        target = engine.TransformOf(*component);
-    Transform* current = engine.Parent(engine.TransformOf(*this));
-    if (current == nullptr || target == nullptr)
+    if (!ControlSharedLogic::IsNearestContainer(GetControlEngine().TransformOf(*this), candidate))
         return false;
-    while (current != target)
-    {
-        // A nearer container keeps the control for itself.
-        if (engine.HasContainerOn(current))
-            return false;
-        current = engine.Parent(current);
-        if (current == nullptr)
-            return false;
-    }
     set_Container(candidate);
     return true;
 }
@@ -278,15 +178,7 @@ std::string ControlBase::get_name()
 
 void ControlBase::OnInputRef(POINTER_INFO& ptr)
 {
-    if (container == nullptr)
-        return;
-    ptr.passedUp = true;
-    IUIObject* parent = dynamic_cast<IUIObject*>(container);
-    // A list entry that holds controls reaches the interface along two paths.
-    if (parent == nullptr)
-        parent = dynamic_cast<IUIListObject*>(container);
-    if (parent != nullptr)
-        parent->OnInput(ptr);
+    ControlSharedLogic::PassInputUp(container, ptr);
 }
 
 // --- States and labels -------------------------------------------------------------
@@ -302,11 +194,8 @@ ControlStatusInfo ControlBase::GetStateInfo(int32_t index)
 void ControlBase::ApplyStateLabel(int32_t index)
 {
     const std::string label = GetStateLabel(index);
-    if (label == KitLiterals::kKeepTextMarker)
-        return;
-    if (label.empty() && !Live(textObject))
-        return;
-    set_Text(label);
+    if (ControlSharedLogic::LabelReplacesText(label, Live(textObject)))
+        set_Text(label);
 }
 
 void ControlBase::BindTransitions(std::vector<TransitionGroup*> lists, bool firstOnly)
@@ -331,14 +220,7 @@ void ControlBase::BindTransitions(std::vector<TransitionGroup*> lists, bool firs
 
 void ControlBase::AddTextToTransitions(std::vector<TransitionGroup*> lists, bool hadText)
 {
-    if (hadText || !Live(textObject) || !GetControlEngine().IsPlaying())
-        return;
-    GameObject* textOwner = TextGameObject();
-    for (TransitionGroup* list : lists)
-        if (list != nullptr)
-            for (const std::shared_ptr<KitoTransition>& transition : list->list)
-                if (transition != nullptr)
-                    transition->AddAffectedObject(textOwner);
+    ControlStateLogic::AddNewTextToTransitions(lists, hadText, textObject, TextGameObject());
 }
 
 // --- Drag and drop -------------------------------------------------------------------
@@ -346,11 +228,7 @@ void ControlBase::AddTextToTransitions(std::vector<TransitionGroup*> lists, bool
 void ControlBase::set_DragLift(float value)
 {
     dragLift = value;
-    if (!dragDropHandler->get_IsDragging() || !UIManager::Exists())
-        return;
-    POINTER_INFO ptr;
-    if (UIManager::get_instance()->GetPointerFor(this, ptr))
-        FollowPointer(ptr);
+    ControlSharedLogic::FollowPointerAgain(*this, dragDropHandler->get_IsDragging());
 }
 
 // --- Copying -------------------------------------------------------------------------
@@ -374,14 +252,7 @@ void ControlBase::CopyWithFlags(IUIObject* source, int32_t flags)
     }
     if ((flags & kCopyCaption) != 0)
     {
-        if (!Live(textObject) && Live(other->textObject))
-        {
-            // The clone is this control's text from now on: otherwise the
-            // text set next would make a second one beside it.
-            textObject = engine.CloneTextObject(*other->textObject, *this);
-            if (textObject != nullptr)
-                textObject->set_Parent(this);
-        }
+        ControlSharedLogic::CloneTextFrom(*this, *other);
         set_Text(other->text);
     }
     if ((flags & kCopyVisuals) != 0 && Live(collider) && Live(other->collider))
@@ -422,37 +293,22 @@ void ControlBase::CaptureSnapshot()
 
 void ControlBaseSnapshot::Capture(ControlBase& control)
 {
-    text = control.text;
-    textDepthOffset = control.textDepthOffset;
+    ControlSharedLogic::CaptureText(control, text, textDepthOffset);
 }
 
 bool ControlBaseSnapshot::HasChanged(ControlBase& control)
 {
-    if (control.text != text)
-    {
-        control.set_Text(control.text);
-        return true;
-    }
-    if (control.textDepthOffset == textDepthOffset)
-        return false;
-    if (control.textObject != nullptr)
-    {
-        control.textObject->depthOffset = control.textDepthOffset;
-        control.textObject->RebuildMesh();
-    }
-    return true;
+    return ControlSharedLogic::ReapplyChangedText(control, text, textDepthOffset) != ControlSharedLogic::TextChange::None;
 }
 
 // --- Scenes ------------------------------------------------------------------------
 
 void ControlBase::SaveControlFields()
 {
-    savedText = text.empty() ? Durnex::Ref<System::String>() : Durnex::NewString(text.c_str());
+    savedText = ControlSharedLogic::SaveText(text);
 }
 
 void ControlBase::LoadControlFields()
 {
-    if (savedText.Get() != nullptr)
-        text = Durnex::StringToUtf8(savedText);
-    savedText = nullptr;
+    ControlSharedLogic::LoadText(savedText, text);
 }

@@ -2,6 +2,7 @@
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include <algorithm>
 #include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/Controls/KitApplicationEngine.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/PanelEngine.h"
@@ -29,23 +30,15 @@ void ShowLayerState(SpriteRoot& layer, int32_t index)
 
 RadioButton::RadioButton()
 {
-    // Per state: its animation's name and the names of its two
-    // transitions, by the state a change comes from.
+    // Per state, its animation.
     const char* const names[kStateCount] = {KitLiterals::kRadioSelectedState, KitLiterals::kRadioUnselectedState,
                                             KitLiterals::kButtonStateNames[3]};
-    const char* const from[kStateCount][2] = {
-        {KitLiterals::kRadioFromUnselected, KitLiterals::kButtonTransitionNames[3]},
-        {KitLiterals::kRadioFromSelected, KitLiterals::kButtonTransitionNames[3]},
-        {KitLiterals::kRadioFromSelected, KitLiterals::kRadioFromUnselected},
-    };
     for (int32_t s = 0; s < kStateCount; ++s)
     {
         states.push_back(std::make_unique<StateAnimation>(names[s]));
         states.back()->framesPerSecond = 15.0F;
-        for (const char* name : from[s])
-            transitions[static_cast<size_t>(s)].list.push_back(std::make_shared<KitoTransition>(name));
-        stateLabels[static_cast<size_t>(s)] = KitLiterals::kKeepTextMarker;
     }
+    ControlStateLogic::FillRadioTransitions(transitions, stateLabels);
 }
 
 void RadioButton::SetDefaults()
@@ -102,42 +95,29 @@ int32_t RadioButton::TransitionIndex(int32_t newState, int32_t old)
 
 TransitionGroup* RadioButton::GetTransitions(int32_t index)
 {
-    return InRange(index) ? &transitions[static_cast<size_t>(index)] : nullptr;
+    return ControlStateLogic::GroupAt(transitions, index);
 }
 
 std::vector<TransitionGroup*> RadioButton::get_Transitions()
 {
-    std::vector<TransitionGroup*> all;
-    for (TransitionGroup& list : transitions)
-        all.push_back(&list);
-    return all;
+    return ControlStateLogic::AllGroups(transitions);
 }
 
 std::string RadioButton::GetStateLabel(int32_t index)
 {
-    return InRange(index) ? stateLabels[static_cast<size_t>(index)] : std::string();
+    return ControlStateLogic::LabelAt(stateLabels, index);
 }
 
 void RadioButton::SetStateLabel(int32_t index, const std::string& label)
 {
-    if (!InRange(index))
-        return;
-    stateLabels[static_cast<size_t>(index)] = label;
-    if (index == shownState)
-        ApplyStateLabel(index);
+    ControlStateLogic::SetLabelAt(*this, stateLabels, index, label, shownState);
 }
 
 void RadioButton::set_Text(const std::string& v)
 {
     const bool hadText = Live(textObject);
     SpriteControlBase::set_Text(v);
-    if (hadText || !Live(textObject) || !GetControlEngine().IsPlaying())
-        return;
-    GameObject* textOwner = TextGameObject();
-    for (TransitionGroup& list : transitions)
-        for (const std::shared_ptr<KitoTransition>& transition : list.list)
-            if (transition != nullptr)
-                transition->AddAffectedObject(textOwner);
+    ControlStateLogic::AddNewTextToTransitions(ControlStateLogic::AllGroups(transitions), hadText, textObject, TextGameObject());
 }
 
 // --- Value and group ------------------------------------------------------------------
@@ -161,19 +141,12 @@ void RadioButton::DeselectOthers()
 
 void RadioButton::LeaveGroup()
 {
-    if (group != nullptr)
-        group->Remove(this);
-    group = nullptr;
+    ControlStateLogic::LeaveGroup(*this);
 }
 
 void RadioButton::SetGroup(int32_t number)
 {
-    LeaveGroup();
-    radioGroupNumber = number;
-    group = RadioGroup::GetGroup(number);
-    group->members.push_back(this);
-    if (value)
-        DeselectOthers();
+    ControlStateLogic::JoinGroup(*this, number);
 }
 
 void RadioButton::SetGroup(GameObject* gameObject)
@@ -312,11 +285,7 @@ void RadioButton::OnInputRef(POINTER_INFO& ptr)
             if (static_cast<int32_t>(ptr.eventKind) == invokeOnEvent)
             {
                 set_Value(true);
-                ControlEngine& engine = GetControlEngine();
-                if (Live(soundToPlay))
-                    engine.PlayOneShot(soundToPlay);
-                if (Live(invokeTarget))
-                    engine.Invoke(*invokeTarget, invokeMethod, delay);
+                ControlStateLogic::PlayAndInvoke(*this, soundToPlay);
             }
             switch (LookAfterPointerEvent(ptr, noHoverEffect))
             {
@@ -395,11 +364,7 @@ void RadioButton::Start()
         if (shownState == kRadioSelected || shownState == kRadioUnselected)
             shownState = 1 - shownState;
         SetValue(value, true);
-        Transform* parent = engine.Parent(engine.TransformOf(*this));
-        if (groupByParent && parent != nullptr)
-            SetGroup(parent);
-        else
-            SetGroup(radioGroupNumber);
+        ControlStateLogic::JoinStartGroup(*this);
     }
     if (batched && hidden)
         Hide(true);
@@ -426,12 +391,8 @@ void RadioButton::OnBeforeSerialize()
 {
     SaveControlFields();
     savedStates = ControlSceneFields::SaveStates(states);
-    savedTransitions = ControlSceneFields::SaveGroups(transitions);
-    savedStateLabels = ControlSceneFields::SaveStrings(stateLabels);
     savedLayers = ControlSceneFields::SaveSprites(layers);
-    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
-    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
-    savedSoundToPlay = ControlSceneFields::SaveRef(soundToPlay);
+    ControlStateLogic::SaveRadioFields(*this);
 }
 
 void RadioButton::OnAfterDeserialize()
@@ -439,12 +400,8 @@ void RadioButton::OnAfterDeserialize()
     LoadControlFields();
     // Data without a field keeps what the control has.
     ControlSceneFields::LoadStates(savedStates, states);
-    ControlSceneFields::LoadGroups(savedTransitions, transitions);
-    ControlSceneFields::LoadStrings(savedStateLabels, stateLabels);
     ControlSceneFields::LoadSprites(savedLayers, layers);
-    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
-    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
-    ControlSceneFields::LoadRef(savedSoundToPlay, soundToPlay);
+    ControlStateLogic::LoadRadioFields(*this);
 }
 
 // --- Copying --------------------------------------------------------------------------------
@@ -463,17 +420,9 @@ void RadioButton::CopyWithFlags(SpriteRoot* source, int32_t flags)
             set_Value(other->value);
     }
     if ((flags & kCopyOptions) != 0)
-    {
-        group = other->group;
-        defaultValue = other->defaultValue;
-    }
+        ControlStateLogic::CopyRadioOptions(*this, *other);
     if ((flags & kCopyHandlers) != 0)
-    {
-        invokeTarget = other->invokeTarget;
-        invokeMethod = other->invokeMethod;
-        invokeOnEvent = other->invokeOnEvent;
-        delay = other->delay;
-    }
+        ControlStateLogic::CopyInvocation(*this, *other);
     if ((flags & kCopySounds) != 0)
         soundToPlay = other->soundToPlay;
 }

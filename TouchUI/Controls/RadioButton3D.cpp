@@ -1,5 +1,6 @@
 #include "TouchUI/Controls/RadioButton3D.h"
 #include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Controls/KitApplicationEngine.h"
 #include "TouchUI/KitLiterals.h"
@@ -17,20 +18,9 @@ bool InRange(int32_t state)
 
 RadioButton3D::RadioButton3D()
 {
-    // Per state, the names of its two transitions by the state a change
-    // comes from (the sprite radio button's names).
-    const char* const from[kStateCount][2] = {
-        {KitLiterals::kRadioFromUnselected, KitLiterals::kButtonTransitionNames[3]},
-        {KitLiterals::kRadioFromSelected, KitLiterals::kButtonTransitionNames[3]},
-        {KitLiterals::kRadioFromSelected, KitLiterals::kRadioFromUnselected},
-    };
     stateNames = {KitLiterals::kRadioSelectedState, KitLiterals::kRadioUnselectedState, KitLiterals::kButtonStateNames[3]};
-    for (int32_t s = 0; s < kStateCount; ++s)
-    {
-        for (const char* name : from[s])
-            transitions[static_cast<size_t>(s)].list.push_back(std::make_shared<KitoTransition>(name));
-        stateLabels[static_cast<size_t>(s)] = KitLiterals::kKeepTextMarker;
-    }
+    // The sprite radio button's transitions, by the same names.
+    ControlStateLogic::FillRadioTransitions(transitions, stateLabels);
 }
 
 void RadioButton3D::SetDefaults()
@@ -50,12 +40,7 @@ void RadioButton3D::Finalize()
 {
     // The group was left in OnDestroy; the groups may be gone by now.
     group = nullptr;
-    for (TransitionGroup& list : transitions)
-        std::vector<std::shared_ptr<KitoTransition>>().swap(list.list);
-    for (std::string& s : stateLabels)
-        std::string().swap(s);
-    for (std::string& s : stateNames)
-        std::string().swap(s);
+    ControlStateLogic::ReleaseStateLists(transitions, stateLabels, stateNames);
     std::string().swap(invokeMethod);
     currentTransition = nullptr;
     ControlBase::Finalize();
@@ -75,36 +60,27 @@ RadioButton3D* RadioButton3D::Create(const std::string& name, Vector3 position, 
 
 TransitionGroup* RadioButton3D::GetTransitions(int32_t index)
 {
-    return InRange(index) ? &transitions[static_cast<size_t>(index)] : nullptr;
+    return ControlStateLogic::GroupAt(transitions, index);
 }
 
 std::vector<TransitionGroup*> RadioButton3D::get_Transitions()
 {
-    std::vector<TransitionGroup*> all;
-    for (TransitionGroup& list : transitions)
-        all.push_back(&list);
-    return all;
+    return ControlStateLogic::AllGroups(transitions);
 }
 
 void RadioButton3D::set_Transitions(const std::vector<TransitionGroup*>& lists)
 {
-    for (size_t i = 0; i < lists.size() && i < transitions.size(); ++i)
-        if (lists[i] != nullptr && lists[i] != &transitions[i])
-            transitions[i].list = lists[i]->list;
+    ControlStateLogic::TakeGroupLists(transitions, lists);
 }
 
 std::string RadioButton3D::GetStateLabel(int32_t index)
 {
-    return InRange(index) ? stateLabels[static_cast<size_t>(index)] : std::string();
+    return ControlStateLogic::LabelAt(stateLabels, index);
 }
 
 void RadioButton3D::SetStateLabel(int32_t index, const std::string& label)
 {
-    if (!InRange(index))
-        return;
-    stateLabels[static_cast<size_t>(index)] = label;
-    if (index == shownState)
-        ApplyStateLabel(index);
+    ControlStateLogic::SetLabelAt(*this, stateLabels, index, label, shownState);
 }
 
 void RadioButton3D::set_Text(const std::string& v)
@@ -131,19 +107,12 @@ void RadioButton3D::set_Value(bool v)
 
 void RadioButton3D::LeaveGroup()
 {
-    if (group != nullptr)
-        group->Remove(this);
-    group = nullptr;
+    ControlStateLogic::LeaveGroup(*this);
 }
 
 void RadioButton3D::SetGroup(int32_t number)
 {
-    LeaveGroup();
-    radioGroupNumber = number;
-    group = RadioGroup::GetGroup(number);
-    group->members.push_back(this);
-    if (value)
-        group->DeselectAllBut(this);
+    ControlStateLogic::JoinGroup(*this, number);
 }
 
 void RadioButton3D::SetGroup(GameObject* gameObject)
@@ -221,11 +190,7 @@ void RadioButton3D::OnInputRef(POINTER_INFO& ptr)
         if (static_cast<int32_t>(ptr.eventKind) == invokeOnEvent)
         {
             set_Value(true);
-            ControlEngine& engine = GetControlEngine();
-            if (Live(soundToPlay))
-                engine.PlayOneShot(soundToPlay);
-            if (Live(invokeTarget))
-                engine.Invoke(*invokeTarget, invokeMethod, delay);
+            ControlStateLogic::PlayAndInvoke(*this, soundToPlay);
         }
     }
     ControlBase::OnInputRef(ptr);
@@ -254,11 +219,7 @@ void RadioButton3D::Start()
             AddCollider();
     }
     set_Value(value);
-    Transform* parent = engine.Parent(engine.TransformOf(*this));
-    if (groupByParent && parent != nullptr)
-        SetGroup(GetKitApplicationEngine().InstanceId(parent));
-    else
-        SetGroup(radioGroupNumber);
+    ControlStateLogic::JoinStartGroup(*this);
 }
 
 void RadioButton3D::OnEnable()
@@ -283,21 +244,13 @@ void RadioButton3D::OnDestroy()
 void RadioButton3D::OnBeforeSerialize()
 {
     SaveControlFields();
-    savedTransitions = ControlSceneFields::SaveGroups(transitions);
-    savedStateLabels = ControlSceneFields::SaveStrings(stateLabels);
-    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
-    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
-    savedSoundToPlay = ControlSceneFields::SaveRef(soundToPlay);
+    ControlStateLogic::SaveRadioFields(*this);
 }
 
 void RadioButton3D::OnAfterDeserialize()
 {
     LoadControlFields();
-    ControlSceneFields::LoadGroups(savedTransitions, transitions);
-    ControlSceneFields::LoadStrings(savedStateLabels, stateLabels);
-    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
-    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
-    ControlSceneFields::LoadRef(savedSoundToPlay, soundToPlay);
+    ControlStateLogic::LoadRadioFields(*this);
 }
 
 // --- Copying --------------------------------------------------------------------------------
@@ -309,10 +262,7 @@ void RadioButton3D::CopyWithFlags(IUIObject* source, int32_t flags)
     if (other == nullptr || other == this)
         return;
     if ((flags & kCopyOptions) != 0)
-    {
-        group = other->group;
-        defaultValue = other->defaultValue;
-    }
+        ControlStateLogic::CopyRadioOptions(*this, *other);
     if ((flags & kCopyStatus) != 0)
     {
         currentTransition = other->currentTransition;
@@ -320,12 +270,7 @@ void RadioButton3D::CopyWithFlags(IUIObject* source, int32_t flags)
             set_Value(other->get_Value());
     }
     if ((flags & kCopyHandlers) != 0)
-    {
-        invokeTarget = other->invokeTarget;
-        invokeMethod = other->invokeMethod;
-        invokeOnEvent = other->invokeOnEvent;
-        delay = other->delay;
-    }
+        ControlStateLogic::CopyInvocation(*this, *other);
     if ((flags & kCopySounds) != 0)
         soundToPlay = other->soundToPlay;
 }

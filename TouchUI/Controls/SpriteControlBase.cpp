@@ -5,6 +5,7 @@
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/IUIListObject.h"
@@ -13,52 +14,8 @@
 
 using namespace OrvelEngine;
 
-namespace
-{
-Vector3 Affine(const Matrix4x4& m, Vector3 p)
-{
-    return Vector3{m.e00 * p.x + m.e01 * p.y + m.e02 * p.z + m.e03, m.e10 * p.x + m.e11 * p.y + m.e12 * p.z + m.e13,
-                   m.e20 * p.x + m.e21 * p.y + m.e22 * p.z + m.e23};
-}
-
-std::string Utf8Of(const std::u16string& s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i)
-    {
-        uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-bool Live(const void* object)
-{
-    return object != nullptr && GetControlEngine().IsLive(object);
-}
-} // namespace
+using ControlSharedLogic::Affine;
+using ControlSharedLogic::Live;
 
 // --- Construction and lifecycle ------------------------------------------------
 
@@ -122,14 +79,7 @@ void SpriteControlBase::Start()
         if (useManagerCamera && !manager->uiCameraList.empty())
             AttachCamera(manager->uiCameraList[0].camera);
         if (GetControlEngine().IsPlaying())
-        {
-            if (returnEasing == -1)
-                returnEasing = manager->defaultReturnEasing;
-            if (returnDuration == -1.0F)
-                returnDuration = manager->defaultReturnDuration;
-            if (std::isnan(dragLift))
-                dragLift = manager->defaultDragLift;
-        }
+            ControlSharedLogic::TakeManagerDragDefaults(*this, *manager);
     }
     if (Live(textObject))
     {
@@ -149,59 +99,20 @@ void SpriteControlBase::OnEnable()
 void SpriteControlBase::OnDisable()
 {
     SpriteBase::OnDisable();
-    if (!GetControlEngine().IsPlaying())
-        return;
-    if (AnimationRunner::Exists())
-    {
-        AnimationRunner::Stop(get_gameObject());
-        AnimationRunner::Stop(static_cast<SpriteRoot*>(this));
-    }
-    if (releasePointerOnDisable && UIManager::Exists())
-        UIManager::get_instance()->ForgetPointerTarget(this);
+    ControlSharedLogic::ReleaseOnDisable(*this, static_cast<SpriteRoot*>(this), releasePointerOnDisable);
 }
 
 // --- Text ------------------------------------------------------------------------
 
 void SpriteControlBase::set_Text(const std::string& value)
 {
-    ControlEngine& engine = GetControlEngine();
-    text = value;
-    if (!Live(textObject))
-    {
-        textObject = nullptr;
-        if (value.empty())
-            return;
-        TextEngine& texts = GetTextEngine();
-        if (!texts.UIManagerExists())
-        {
-            engine.LogWarning(KitLiterals::kControlTextWithoutUIManager);
-            return;
-        }
-        TextAsset* font = texts.DefaultFontAsset();
-        if (!Live(font))
-        {
-            engine.LogWarning(KitLiterals::kControlTextWithoutFallbackFont);
-            return;
-        }
-        textObject = engine.CreateTextObject(*this, KitLiterals::kControlTextObjectName, texts.DefaultFontMaterial());
-        if (textObject == nullptr)
-            return;
-        textObject->fontAsset = font;
-        textObject->depthOffset = textDepthOffset;
-        textObject->SetPersistent(persistent);
-        textObject->set_Parent(this);
-        textObject->SetAnchor(textAnchor);
-        textObject->SetAlignment(textAlignment);
-        textObject->pixelExact = true;
-        textObject->SetCamera(viewCamera);
-        if (engine.IsPlaying())
-            textObject->SetPersistent(persistent);
-        textObject->Init();
-    }
-    textObject->SetText(value);
-    text = Utf8Of(textObject->get_Text());
-    if (colliderCoversText)
-        UpdateCollider();
+    // A new text lives as long as the sprite and looks through its camera.
+    ControlSharedLogic::SetControlText(*this, value, [this](BitmapText& made) {
+        made.SetPersistent(persistent);
+        made.SetCamera(viewCamera);
+        if (GetControlEngine().IsPlaying())
+            made.SetPersistent(persistent);
+    });
 }
 
 void SpriteControlBase::set_colliderCoversText(bool value)
@@ -438,24 +349,8 @@ void SpriteControlBase::set_Container(IControlContainer* value)
 
 bool SpriteControlBase::AcceptContainer(IControlContainer* candidate)
 {
-    ControlEngine& engine = GetControlEngine();
-    Transform* target = nullptr;
-    if (auto* control = dynamic_cast<IUIObject*>(candidate))
-        target = control->get_transform();
-    else if (auto* component = dynamic_cast<DurnexBehaviour*>(candidate))
-        target = engine.TransformOf(*component);
-    Transform* current = engine.Parent(engine.TransformOf(*this));
-    if (current == nullptr || target == nullptr)
+    if (!ControlSharedLogic::IsNearestContainer(GetControlEngine().TransformOf(*this), candidate))
         return false;
-    while (current != target)
-    {
-        // Another container between the two keeps this one for itself.
-        if (engine.HasContainerOn(current))
-            return false;
-        current = engine.Parent(current);
-        if (current == nullptr)
-            return false;
-    }
     set_Container(candidate);
     return true;
 }
@@ -477,15 +372,7 @@ std::string SpriteControlBase::get_name()
 
 void SpriteControlBase::OnInputRef(POINTER_INFO& ptr)
 {
-    if (container == nullptr)
-        return;
-    ptr.passedUp = true;
-    IUIObject* parent = dynamic_cast<IUIObject*>(container);
-    // A list entry that holds controls reaches the interface along two paths.
-    if (parent == nullptr)
-        parent = dynamic_cast<IUIListObject*>(container);
-    if (parent != nullptr)
-        parent->OnInput(ptr);
+    ControlSharedLogic::PassInputUp(container, ptr);
 }
 
 // --- States and labels ---------------------------------------------------------------
@@ -512,11 +399,8 @@ ControlStatusInfo SpriteControlBase::GetStateInfo(int32_t index)
 void SpriteControlBase::ApplyStateLabel(int32_t index)
 {
     const std::string label = GetStateLabel(index);
-    if (label == KitLiterals::kKeepTextMarker)
-        return;
-    if (label.empty() && !Live(textObject))
-        return;
-    set_Text(label);
+    if (ControlSharedLogic::LabelReplacesText(label, Live(textObject)))
+        set_Text(label);
 }
 
 // --- Drag and drop ---------------------------------------------------------------
@@ -524,11 +408,7 @@ void SpriteControlBase::ApplyStateLabel(int32_t index)
 void SpriteControlBase::set_DragLift(float value)
 {
     dragLift = value;
-    if (!dragDropHandler->get_IsDragging() || !UIManager::Exists())
-        return;
-    POINTER_INFO ptr;
-    if (UIManager::get_instance()->GetPointerFor(this, ptr))
-        FollowPointer(ptr);
+    ControlSharedLogic::FollowPointerAgain(*this, dragDropHandler->get_IsDragging());
 }
 
 // --- Copying ---------------------------------------------------------------------
@@ -589,15 +469,8 @@ void SpriteControlBase::CopyWithFlags(SpriteRoot* source, int32_t flags)
     }
     if ((flags & kCopyCaption) != 0)
     {
-        if (!Live(textObject) && Live(other->textObject))
-        {
-            // The clone is this control's text from now on: otherwise the
-            // next text set here would make a second one beside it.
-            textObject = engine.CloneTextObject(*other->textObject, *this);
-            if (textObject != nullptr)
-                textObject->set_Parent(this);
-        }
-        else if (Live(textObject) && Live(other->textObject))
+        // A text this control already has takes the source's settings.
+        if (!ControlSharedLogic::CloneTextFrom(*this, *other) && Live(textObject) && Live(other->textObject))
             textObject->CopyFrom(*other->textObject);
         text = other->text;
         textDepthOffset = other->textDepthOffset;
@@ -695,14 +568,12 @@ void SpriteControlBase::CopyStatus(SpriteControlBase* source)
 
 void SpriteControlBase::SaveControlFields()
 {
-    savedText = text.empty() ? Durnex::Ref<System::String>() : Durnex::NewString(text.c_str());
+    savedText = ControlSharedLogic::SaveText(text);
 }
 
 void SpriteControlBase::LoadControlFields()
 {
-    if (savedText.Get() != nullptr)
-        text = Durnex::StringToUtf8(savedText);
-    savedText = nullptr;
+    ControlSharedLogic::LoadText(savedText, text);
 }
 
 // --- Edit-time snapshot ------------------------------------------------------------
@@ -711,10 +582,7 @@ void SpriteControlSnapshot::Capture(SpriteRoot* s)
 {
     SettingsSnapshot::Capture(s);
     if (auto* control = dynamic_cast<SpriteControlBase*>(s))
-    {
-        text = control->text;
-        textDepthOffset = control->textDepthOffset;
-    }
+        ControlSharedLogic::CaptureText(*control, text, textDepthOffset);
 }
 
 bool SpriteControlSnapshot::HasChanged(SpriteRoot* s)
@@ -722,18 +590,8 @@ bool SpriteControlSnapshot::HasChanged(SpriteRoot* s)
     auto* control = dynamic_cast<SpriteControlBase*>(s);
     if (control == nullptr)
         return SettingsSnapshot::HasChanged(s);
-    if (control->text != text)
-    {
-        control->set_Text(control->text);
-        return true;
-    }
-    if (control->textDepthOffset == textDepthOffset)
+    if (ControlSharedLogic::ReapplyChangedText(*control, text, textDepthOffset) == ControlSharedLogic::TextChange::None)
         return SettingsSnapshot::HasChanged(s);
-    if (control->textObject != nullptr)
-    {
-        control->textObject->depthOffset = control->textDepthOffset;
-        control->textObject->RebuildMesh();
-    }
     return true;
 }
 

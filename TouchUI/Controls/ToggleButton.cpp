@@ -1,6 +1,8 @@
 #include "TouchUI/Controls/ToggleButton.h"
 #include "TouchUI/Animation/EditorGui.h"
 #include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlStateLogic.h"
+#include "TouchUI/Controls/ToggleStateRows.h"
 #include "TouchUI/KitLiterals.h"
 
 using namespace OrvelEngine;
@@ -18,13 +20,6 @@ void ShowLayerState(SpriteRoot& layer, int32_t index)
         states->SetState(index);
 }
 
-std::unique_ptr<TransitionGroup> OneTransitionGroup()
-{
-    auto group = std::make_unique<TransitionGroup>();
-    group->list.push_back(std::make_shared<KitoTransition>(KitLiterals::kToggleTransitionName));
-    return group;
-}
-
 std::unique_ptr<StateAnimation> NewState(const std::string& name)
 {
     auto state = std::make_unique<StateAnimation>(name);
@@ -38,8 +33,8 @@ ToggleButton::ToggleButton()
     states.push_back(NewState(KitLiterals::kToggleFirstStateName));
     states.push_back(NewState(KitLiterals::kButtonStateNames[3]));
     stateLabels.assign(kLabelCount, KitLiterals::kKeepTextMarker);
-    transitions.push_back(OneTransitionGroup());
-    transitions.push_back(OneTransitionGroup());
+    transitions.push_back(ToggleStateRows::OneTransitionList());
+    transitions.push_back(ToggleStateRows::OneTransitionList());
 }
 
 void ToggleButton::SetDefaults()
@@ -99,42 +94,29 @@ const SpriteFrameRecord* ToggleButton::get_restFrame()
 
 TransitionGroup* ToggleButton::GetTransitions(int32_t index)
 {
-    return index >= 0 && static_cast<size_t>(index) < transitions.size() ? transitions[static_cast<size_t>(index)].get() : nullptr;
+    return ControlStateLogic::GroupAt(transitions, index);
 }
 
 std::vector<TransitionGroup*> ToggleButton::get_Transitions()
 {
-    std::vector<TransitionGroup*> all;
-    for (const auto& group : transitions)
-        all.push_back(group.get());
-    return all;
+    return ControlStateLogic::AllGroups(transitions);
 }
 
 std::string ToggleButton::GetStateLabel(int32_t index)
 {
-    return index >= 0 && static_cast<size_t>(index) < stateLabels.size() ? stateLabels[static_cast<size_t>(index)] : std::string();
+    return ControlStateLogic::LabelAt(stateLabels, index);
 }
 
 void ToggleButton::SetStateLabel(int32_t index, const std::string& label)
 {
-    if (index < 0 || static_cast<size_t>(index) >= stateLabels.size())
-        return;
-    stateLabels[static_cast<size_t>(index)] = label;
-    if (index == currentState)
-        ApplyStateLabel(index);
+    ControlStateLogic::SetLabelAt(*this, stateLabels, index, label, currentState);
 }
 
 void ToggleButton::set_Text(const std::string& value)
 {
     const bool hadText = Live(textObject);
     SpriteControlBase::set_Text(value);
-    if (hadText || !Live(textObject) || !GetControlEngine().IsPlaying())
-        return;
-    GameObject* textOwner = TextGameObject();
-    for (const auto& group : transitions)
-        for (const std::shared_ptr<KitoTransition>& transition : group->list)
-            if (transition != nullptr)
-                transition->AddAffectedObject(textOwner);
+    ControlStateLogic::AddNewTextToTransitions(ControlStateLogic::AllGroups(transitions), hadText, textObject, TextGameObject());
 }
 
 // --- States --------------------------------------------------------------------------
@@ -284,14 +266,10 @@ void ToggleButton::OnInputRef(POINTER_INFO& ptr)
         // A callback may have disabled or hidden the toggle.
         if (usable && !hidden)
         {
-            ControlEngine& engine = GetControlEngine();
             if (static_cast<int32_t>(ptr.eventKind) == invokeOnEvent)
             {
                 SelectToggleState(currentState + 1);
-                if (Live(stateChangeSound))
-                    engine.PlayOneShot(stateChangeSound);
-                if (Live(invokeTarget))
-                    engine.Invoke(*invokeTarget, invokeMethod, delay);
+                ControlStateLogic::PlayAndInvoke(*this, stateChangeSound);
             }
             switch (LookAfterPointerEvent(ptr, suppressHighlightStates))
             {
@@ -401,8 +379,7 @@ void ToggleButton::OnBeforeSerialize()
     savedStateLabels = ControlSceneFields::SaveStrings(stateLabels);
     savedTransitions = ControlSceneFields::SaveGroups(transitions.size(), [this](size_t i) -> TransitionGroup& { return *transitions[i]; });
     savedLayers = ControlSceneFields::SaveSprites(layers);
-    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
-    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+    ControlStateLogic::SaveInvocation(*this);
     savedStateChangeSound = ControlSceneFields::SaveRef(stateChangeSound);
 }
 
@@ -422,8 +399,7 @@ void ToggleButton::OnAfterDeserialize()
     ControlSceneFields::LoadGroups(savedTransitions,
                                    [this](size_t i) { return i < transitions.size() ? transitions[i].get() : nullptr; });
     ControlSceneFields::LoadSprites(savedLayers, layers);
-    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
-    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
+    ControlStateLogic::LoadInvocation(*this);
     ControlSceneFields::LoadRef(savedStateChangeSound, stateChangeSound);
 }
 
@@ -449,12 +425,7 @@ void ToggleButton::CopyWithFlags(SpriteRoot* source, int32_t flags)
             SelectToggleState(other->currentState);
     }
     if ((flags & kCopyHandlers) != 0)
-    {
-        invokeTarget = other->invokeTarget;
-        invokeMethod = other->invokeMethod;
-        invokeOnEvent = other->invokeOnEvent;
-        delay = other->delay;
-    }
+        ControlStateLogic::CopyInvocation(*this, *other);
     if ((flags & kCopySounds) != 0)
         stateChangeSound = other->stateChangeSound;
 }
@@ -463,56 +434,20 @@ void ToggleButton::CopyWithFlags(SpriteRoot* source, int32_t flags)
 
 float ToggleButton::DrawStateListRow(int32_t selected, bool wide)
 {
-    EditorGui* gui = GetEditorGui();
-    if (gui == nullptr)
-        return 14.0F;
-    gui->BeginRowAtMost(50.0F);
-    const char* addCaption = wide ? KitLiterals::kToggleAddStateAltCaption : KitLiterals::kToggleAddStateCaption;
-    const char* addStyle = wide ? KitLiterals::kToggleAddStateAltStyle : KitLiterals::kToggleAddStateStyle;
-    if (gui->LayoutStyledButton(addCaption, addStyle))
-    {
+    return ToggleStateRows::DrawStateListRow(states, transitions, stateLabels, startToggleState, selected, wide, [this] {
         const size_t beforeLast = states.empty() ? 0 : states.size() - 1;
         states.insert(states.begin() + static_cast<std::ptrdiff_t>(beforeLast),
                       NewState(KitLiterals::kToggleAddedStatePrefix + std::to_string(states.size() - 1)));
         const size_t listAt = transitions.empty() ? 0 : transitions.size() - 1;
-        transitions.insert(transitions.begin() + static_cast<std::ptrdiff_t>(listAt), OneTransitionGroup());
+        transitions.insert(transitions.begin() + static_cast<std::ptrdiff_t>(listAt), ToggleStateRows::OneTransitionList());
         const size_t labelAt = stateLabels.empty() ? 0 : stateLabels.size() - 1;
         stateLabels.insert(stateLabels.begin() + static_cast<std::ptrdiff_t>(labelAt), KitLiterals::kKeepTextMarker);
-    }
-    if (states.size() > 2 && selected >= 0 && static_cast<size_t>(selected) < states.size() - 1)
-    {
-        const char* removeCaption = wide ? KitLiterals::kToggleRemoveStateAltCaption : KitLiterals::kToggleRemoveStateCaption;
-        const char* removeStyle = wide ? KitLiterals::kToggleRemoveStateAltStyle : KitLiterals::kToggleRemoveStateStyle;
-        if (gui->LayoutStyledButton(removeCaption, removeStyle))
-        {
-            const auto at = static_cast<std::ptrdiff_t>(selected);
-            states.erase(states.begin() + at);
-            if (static_cast<size_t>(selected) < transitions.size())
-                transitions.erase(transitions.begin() + at);
-            if (static_cast<size_t>(selected) < stateLabels.size())
-                stateLabels.erase(stateLabels.begin() + at);
-        }
-        startToggleState %= static_cast<int32_t>(states.size());
-    }
-    if (wide)
-        gui->FlexibleSpace();
-    gui->EndRow();
-    return 14.0F;
+    });
 }
 
 float ToggleButton::DrawStateNameRow(int32_t selected)
 {
-    EditorGui* gui = GetEditorGui();
-    if (gui == nullptr || selected < 0 || static_cast<size_t>(selected) >= states.size() || states[static_cast<size_t>(selected)] == nullptr)
-        return 28.0F;
-    gui->BeginRowAtMost(50.0F);
-    gui->AddSpace(20.0F);
-    gui->LayoutLabel(KitLiterals::kToggleStateNameCaption);
-    StateAnimation& state = *states[static_cast<size_t>(selected)];
-    const std::string edited = gui->LayoutTextField(state.name);
-    // The disabled state keeps its name.
-    if (static_cast<size_t>(selected) < states.size() - 1)
-        state.name = edited;
-    gui->EndRow();
-    return 28.0F;
+    return ToggleStateRows::DrawStateNameRow(states.size(), selected, [this](size_t i) -> std::string* {
+        return states[i] != nullptr ? &states[i]->name : nullptr;
+    });
 }

@@ -1,26 +1,18 @@
 #include "TouchUI/Controls/ToggleButton3D.h"
 #include "TouchUI/Animation/EditorGui.h"
 #include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlStateLogic.h"
+#include "TouchUI/Controls/ToggleStateRows.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/KitLiterals.h"
 
 using namespace OrvelEngine;
 
-namespace
-{
-std::unique_ptr<TransitionGroup> OneTransitionList(const std::string& name = KitLiterals::kToggleTransitionName)
-{
-    auto list = std::make_unique<TransitionGroup>();
-    list->list.push_back(std::make_shared<KitoTransition>(name));
-    return list;
-}
-} // namespace
-
 ToggleButton3D::ToggleButton3D()
 {
     stateNames = {KitLiterals::kToggleFirstStateName, KitLiterals::kButtonStateNames[3]};
-    transitions.push_back(OneTransitionList());
-    transitions.push_back(OneTransitionList());
+    transitions.push_back(ToggleStateRows::OneTransitionList());
+    transitions.push_back(ToggleStateRows::OneTransitionList());
     stateLabels.assign(4, KitLiterals::kKeepTextMarker);
 }
 
@@ -66,15 +58,12 @@ std::string ToggleButton3D::get_currentStateName() const
 
 TransitionGroup* ToggleButton3D::GetTransitions(int32_t index)
 {
-    return index >= 0 && static_cast<size_t>(index) < transitions.size() ? transitions[static_cast<size_t>(index)].get() : nullptr;
+    return ControlStateLogic::GroupAt(transitions, index);
 }
 
 std::vector<TransitionGroup*> ToggleButton3D::get_Transitions()
 {
-    std::vector<TransitionGroup*> all;
-    for (const std::unique_ptr<TransitionGroup>& list : transitions)
-        all.push_back(list.get());
-    return all;
+    return ControlStateLogic::AllGroups(transitions);
 }
 
 void ToggleButton3D::set_Transitions(const std::vector<TransitionGroup*>& lists)
@@ -87,16 +76,12 @@ void ToggleButton3D::set_Transitions(const std::vector<TransitionGroup*>& lists)
 
 std::string ToggleButton3D::GetStateLabel(int32_t index)
 {
-    return index >= 0 && static_cast<size_t>(index) < stateLabels.size() ? stateLabels[static_cast<size_t>(index)] : std::string();
+    return ControlStateLogic::LabelAt(stateLabels, index);
 }
 
 void ToggleButton3D::SetStateLabel(int32_t index, const std::string& label)
 {
-    if (index < 0 || static_cast<size_t>(index) >= stateLabels.size())
-        return;
-    stateLabels[static_cast<size_t>(index)] = label;
-    if (index == toggleState)
-        ApplyStateLabel(index);
+    ControlStateLogic::SetLabelAt(*this, stateLabels, index, label, toggleState);
 }
 
 void ToggleButton3D::set_Text(const std::string& v)
@@ -218,58 +203,21 @@ void ToggleButton3D::Start()
 
 float ToggleButton3D::DrawStateListRow(int32_t selected, bool wide)
 {
-    EditorGui* gui = GetEditorGui();
-    if (gui == nullptr)
-        return 14.0F;
-    gui->BeginRowAtMost(50.0F);
-    const char* addCaption = wide ? KitLiterals::kToggleAddStateAltCaption : KitLiterals::kToggleAddStateCaption;
-    const char* addStyle = wide ? KitLiterals::kToggleAddStateAltStyle : KitLiterals::kToggleAddStateStyle;
-    if (gui->LayoutStyledButton(addCaption, addStyle))
-    {
+    return ToggleStateRows::DrawStateListRow(stateNames, transitions, stateLabels, startToggleState, selected, wide, [this] {
         // A new state goes before the disabled one, with its list and label.
         const size_t beforeLast = stateNames.empty() ? 0 : stateNames.size() - 1;
         stateNames.insert(stateNames.begin() + static_cast<std::ptrdiff_t>(beforeLast),
                           KitLiterals::kToggleAddedStatePrefix + std::to_string(beforeLast));
         const size_t listAt = transitions.empty() ? 0 : transitions.size() - 1;
-        transitions.insert(transitions.begin() + static_cast<std::ptrdiff_t>(listAt), OneTransitionList());
+        transitions.insert(transitions.begin() + static_cast<std::ptrdiff_t>(listAt), ToggleStateRows::OneTransitionList());
         const size_t labelAt = std::min(beforeLast, stateLabels.size());
         stateLabels.insert(stateLabels.begin() + static_cast<std::ptrdiff_t>(labelAt), KitLiterals::kKeepTextMarker);
-    }
-    if (stateNames.size() > 2 && selected >= 0 && static_cast<size_t>(selected) < stateNames.size() - 1)
-    {
-        const char* removeCaption = wide ? KitLiterals::kToggleRemoveStateAltCaption : KitLiterals::kToggleRemoveStateCaption;
-        const char* removeStyle = wide ? KitLiterals::kToggleRemoveStateAltStyle : KitLiterals::kToggleRemoveStateStyle;
-        if (gui->LayoutStyledButton(removeCaption, removeStyle))
-        {
-            const auto at = static_cast<std::ptrdiff_t>(selected);
-            stateNames.erase(stateNames.begin() + at);
-            if (static_cast<size_t>(selected) < transitions.size())
-                transitions.erase(transitions.begin() + at);
-            if (static_cast<size_t>(selected) < stateLabels.size())
-                stateLabels.erase(stateLabels.begin() + at);
-        }
-        startToggleState %= static_cast<int32_t>(stateNames.size());
-    }
-    if (wide)
-        gui->FlexibleSpace();
-    gui->EndRow();
-    return 14.0F;
+    });
 }
 
 float ToggleButton3D::DrawStateNameRow(int32_t selected)
 {
-    EditorGui* gui = GetEditorGui();
-    if (gui == nullptr || selected < 0 || static_cast<size_t>(selected) >= stateNames.size())
-        return 28.0F;
-    gui->BeginRowAtMost(50.0F);
-    gui->AddSpace(20.0F);
-    gui->LayoutLabel(KitLiterals::kToggleStateNameCaption);
-    const std::string edited = gui->LayoutTextField(stateNames[static_cast<size_t>(selected)]);
-    // The disabled state keeps its name.
-    if (static_cast<size_t>(selected) < stateNames.size() - 1)
-        stateNames[static_cast<size_t>(selected)] = edited;
-    gui->EndRow();
-    return 28.0F;
+    return ToggleStateRows::DrawStateNameRow(stateNames.size(), selected, [this](size_t i) -> std::string* { return &stateNames[i]; });
 }
 
 // --- Scenes -----------------------------------------------------------------------------
@@ -280,8 +228,7 @@ void ToggleButton3D::OnBeforeSerialize()
     savedStateNames = ControlSceneFields::SaveStrings(stateNames);
     savedTransitions = ControlSceneFields::SaveGroups(transitions.size(), [&](size_t i) -> const TransitionGroup& { return *transitions[i]; });
     savedStateLabels = ControlSceneFields::SaveStrings(stateLabels);
-    savedInvokeTarget = ControlSceneFields::SaveRef(invokeTarget);
-    savedInvokeMethod = ControlSceneFields::SaveString(invokeMethod);
+    ControlStateLogic::SaveInvocation(*this);
     savedSoundToPlay = ControlSceneFields::SaveRef(soundToPlay);
 }
 
@@ -297,8 +244,7 @@ void ToggleButton3D::OnAfterDeserialize()
         return i < transitions.size() ? transitions[i].get() : nullptr;
     });
     ControlSceneFields::LoadStrings(savedStateLabels, stateLabels);
-    ControlSceneFields::LoadString(savedInvokeMethod, invokeMethod);
-    ControlSceneFields::LoadRef(savedInvokeTarget, invokeTarget);
+    ControlStateLogic::LoadInvocation(*this);
     ControlSceneFields::LoadRef(savedSoundToPlay, soundToPlay);
 }
 
@@ -337,12 +283,7 @@ void ToggleButton3D::CopyWithFlags(IUIObject* source, int32_t flags)
             SelectToggleState(other->toggleState);
     }
     if ((flags & kCopyHandlers) != 0)
-    {
-        invokeTarget = other->invokeTarget;
-        invokeMethod = other->invokeMethod;
-        invokeOnEvent = other->invokeOnEvent;
-        delay = other->delay;
-    }
+        ControlStateLogic::CopyInvocation(*this, *other);
     if ((flags & kCopySounds) != 0)
         soundToPlay = other->soundToPlay;
 }

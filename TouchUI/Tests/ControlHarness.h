@@ -84,6 +84,15 @@ protected:
         bench.objects.defaultFontMaterial = bench.material;
     }
 
+    // How often the sound was played as a one-shot.
+    int Plays(FakeAnimatedObject& sound) const
+    {
+        int n = 0;
+        for (OrvelEngine::AudioSource* s : controls.oneShots)
+            n += s == sound.AsAudio() ? 1 : 0;
+        return n;
+    }
+
     // A control of the size, woken (and started unless asked not to),
     // drawn for the bench's camera.
     template<class T>

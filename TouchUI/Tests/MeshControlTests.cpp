@@ -59,13 +59,6 @@ protected:
         button.invokeMethod = "OnPlay";
         return button;
     }
-    int Plays(FakeAnimatedObject& sound) const
-    {
-        int n = 0;
-        for (OrvelEngine::AudioSource* s : controls.oneShots)
-            n += s == sound.AsAudio() ? 1 : 0;
-        return n;
-    }
     static void Send(ControlBase& control, E kind, int32_t type, OrvelEngine::Collider* hit = nullptr)
     {
         control.OnInput(Pointer(kind, type, hit));

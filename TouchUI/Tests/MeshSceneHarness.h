@@ -1,10 +1,10 @@
 #pragma once
 // The player bench the mesh-control and virtual-screen tests share: the
-// engine with the kit's script image and a target script, scenes written by
-// our writer and loaded by the player's replacing level load, frames through
-// the player loop on a frame clock, fingers at the engine's touch table, the
-// real 3D physics over Bullet, audio on the kit's capture output, and the
-// engine's log captured.
+// kit's player bench (KitPlayerBench.h) with a target script beside the
+// kit's image, scenes written by our writer and loaded by the player's
+// replacing level load, frames through the player loop on a frame clock,
+// fingers at the engine's touch table, the real 3D physics over Bullet,
+// audio on the kit's capture output, and the engine's log captured.
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -56,20 +56,15 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "TouchUI/Controls/Button3D.h"
 #include "TouchUI/Controls/RadioGroup.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace mesh_scene
 {
 constexpr const char* kTargetClass = "MeshClickTarget";
-constexpr float kScreenWidth = 1024.0F;
-constexpr float kScreenHeight = 768.0F;
+using kit_player::kScreenHeight;
+using kit_player::kScreenWidth;
 
-struct FrameClock final : TimeSource
-{
-    double GetCurTime() const override { return now; }
-    int32_t GetFrameCount() const override { return frame; }
-    double now = 0.0;
-    int32_t frame = 0;
-};
+using kit_player::FrameClock;
 inline FrameClock& Clock()
 {
     static FrameClock s_Clock;
@@ -124,71 +119,29 @@ struct HeardPointers
     }
 };
 
-class MeshSceneHarness : public ::testing::Test
+class MeshSceneHarness : public kit_player::KitPlayerBench
 {
 protected:
+    MeshSceneHarness() : KitPlayerBench("kit-mesh-scenes") {}
+
     void SetUp() override
     {
-        UIManager::ClearInstance();
-        AnimationRunner::ClearState();
-        RadioGroup::ClearGroups();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, &RegisterKitImage));
-        BuildMessageHandlerTables();
-        m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
-        ASSERT_NE(m_Scripts, nullptr);
-        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
-        ScriptComponentTest::LoggedExceptions().clear();
-        m_Log.emplace();
-        RegisterDefaultTagsAndLayers();
-        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
-        m_Time.emplace(kTimeManagerSlot);
-        m_Input.emplace(kInputManagerSlot);
-        m_Physics.emplace(kPhysicsManagerSlot);
-        AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
-        m_Audio.emplace(kAudioManagerSlot);
-        Clock() = FrameClock{};
-        SetTimeSource(&Clock());
-        m_Touches.emplace();
-        m_Touches->Start(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
-        m_Levels.Start(*m_Scripts, m_Folder.Path(), false);
+        kit_player::BenchParts parts;
+        parts.registerImage = &RegisterKitImage;
+        parts.clock = &Clock();
+        parts.captureAudio = true;
+        parts.clearRadioGroups = true;
+        parts.clearFontCache = true;
+        StartBench(parts);
     }
-    void TearDown() override
-    {
-        m_Levels.StopLoading();
-        SetScriptExceptionEntryWriter(nullptr);
-        m_Log.reset();
-        AnimationRunner::ClearState();
-        EngineScriptStartup::DestroyScene();
-        FontCache::Clear();
-        if (m_Touches)
-            m_Touches->Stop();
-        m_Touches.reset();
-        RemoveTimeSource(&Clock());
-        m_Levels.ReleaseManagers(m_Scripts);
-        m_Physics.reset();
-        m_Audio.reset();
-        AudioManager::SetRequestedOutput(kAudioKitOutputAutoDetect);
-        m_Input.reset();
-        m_Time.reset();
-        m_DelayedCalls.reset();
-        EngineScriptStartup::StopEngine(m_Scripts);
-        RadioGroup::ClearGroups();
-        UIManager::ClearInstance();
-    }
+    void TearDown() override { StopBench(); }
 
     // An orthographic main camera at (x, y) showing one world unit per
     // screen pixel, and the UI manager (lending control texts a generated
     // grid font when asked).
     static void WriteMainCameraAndManager(SceneFileBuilder& scene, float x, float y, std::vector<GameObject*>& made, bool withFont = false)
     {
-        GameObject& eye = scene.MakeGameObject("Main Camera", Vector3f(x, y, -10), false);
-        eye.SetTag(kMainCameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        GameObject& eye = kit_player::WriteMainCamera(scene, Vector3f(x, y, -10)).eye;
         GameObject& ui = scene.MakeGameObject("UI", Vector3f(0, 0, 0), false);
         DurnexBehaviour* manager = SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager");
         EXPECT_NE(manager, nullptr);
@@ -229,33 +182,6 @@ protected:
         ASSERT_TRUE(scene.Write(path));
     }
 
-    // One player frame of 1/60 second: the shell hands over this frame's
-    // touches, then the player loop runs.
-    void Frame()
-    {
-        ++Clock().frame;
-        Clock().now += 1.0 / 60.0;
-        m_Touches->EndFrame();
-        ASSERT_TRUE(PlayerLoop());
-    }
 
-    std::vector<std::string> ScriptExceptions() const
-    {
-        std::vector<std::string> messages;
-        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
-            messages.push_back(logged.message);
-        return messages;
-    }
-
-    DurnexManager* m_Scripts = nullptr;
-    std::optional<TestSupport::LogCapture> m_Log;
-    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
-    std::optional<MadeManager<TimeManager>> m_Time;
-    std::optional<MadeManager<InputManager>> m_Input;
-    std::optional<MadeManager<PhysicsManager>> m_Physics;
-    std::optional<MadeManager<AudioManager>> m_Audio;
-    std::optional<TouchInjector> m_Touches;
-    TestSupport::TempDirectory m_Folder{"kit-mesh-scenes"};
-    SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
 } // namespace mesh_scene

@@ -45,22 +45,17 @@
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace
 {
-constexpr float kScreenWidth = 1024.0F;
-constexpr float kScreenHeight = 768.0F;
+using kit_player::kScreenHeight;
+using kit_player::kScreenWidth;
 constexpr int kRows = 30;
 constexpr float kRowHeight = 50.0F;
 constexpr float kViewHeight = 300.0F;
 
-struct FrameClock final : TimeSource
-{
-    double GetCurTime() const override { return now; }
-    int32_t GetFrameCount() const override { return frame; }
-    double now = 0.0;
-    int32_t frame = 0;
-};
+using kit_player::FrameClock;
 FrameClock& Clock()
 {
     static FrameClock s_Clock;
@@ -87,50 +82,21 @@ void RegisterImageWithCounter(Durnex::Image* image)
     ClassBuilder<PickCounter>(image, "", "PickCounter").Parent(behaviour).Method<&PickCounter::OnRowPicked>("OnRowPicked").Build();
 }
 
-class ScrollListPlayerTest : public ::testing::Test
+class ScrollListPlayerTest : public kit_player::KitPlayerBench
 {
 protected:
+    ScrollListPlayerTest() : KitPlayerBench("kit-list-scenes") {}
+
     void SetUp() override
     {
-        UIManager::ClearInstance();
-        AnimationRunner::ClearState();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, &RegisterImageWithCounter));
-        BuildMessageHandlerTables();
-        m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
-        ASSERT_NE(m_Scripts, nullptr);
-        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
-        ScriptComponentTest::LoggedExceptions().clear();
-        RegisterDefaultTagsAndLayers();
-        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
-        m_Time.emplace(kTimeManagerSlot);
-        m_Input.emplace(kInputManagerSlot);
-        m_Physics.emplace(kPhysicsManagerSlot);
-        Clock() = FrameClock{};
-        SetTimeSource(&Clock());
-        SetAnimationClock(&KitClock);
-        m_Touches.emplace();
-        m_Touches->Start(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
-        m_Levels.Start(*m_Scripts, m_Folder.Path(), false);
+        kit_player::BenchParts parts;
+        parts.registerImage = &RegisterImageWithCounter;
+        parts.clock = &Clock();
+        parts.animationClock = &KitClock;
+        parts.captureLog = false;
+        StartBench(parts);
     }
-    void TearDown() override
-    {
-        m_Levels.StopLoading();
-        SetScriptExceptionEntryWriter(nullptr);
-        SetAnimationClock(nullptr);
-        AnimationRunner::ClearState();
-        EngineScriptStartup::DestroyScene();
-        if (m_Touches)
-            m_Touches->Stop();
-        m_Touches.reset();
-        RemoveTimeSource(&Clock());
-        m_Levels.ReleaseManagers(m_Scripts);
-        m_Physics.reset();
-        m_Input.reset();
-        m_Time.reset();
-        m_DelayedCalls.reset();
-        EngineScriptStartup::StopEngine(m_Scripts);
-        UIManager::ClearInstance();
-    }
+    void TearDown() override { StopBench(); }
 
     static Durnex::Ref<OrvelEngine::GameObject> ScriptOf(GameObject& object)
     {
@@ -154,14 +120,11 @@ protected:
             objects.push_back(&made);
             return made;
         };
-        GameObject& eye = make("Main Camera", Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10));
-        eye.SetTag(kMainCameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2 * m_WorldPerPixel);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        const kit_player::WrittenCamera main =
+            kit_player::WriteMainCamera(scene, Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10), m_WorldPerPixel);
+        GameObject& eye = main.eye;
+        Camera& camera = main.camera;
+        objects.push_back(&eye);
         GameObject& ui = make("UI", Vector3f(0, 0, 0));
         ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager"), nullptr);
 
@@ -216,13 +179,6 @@ protected:
         ASSERT_TRUE(scene.Write(m_Folder.File("list.scene")));
     }
 
-    void Frame()
-    {
-        ++Clock().frame;
-        Clock().now += 1.0 / 60.0;
-        m_Touches->EndFrame();
-        ASSERT_TRUE(PlayerLoop());
-    }
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -278,14 +234,6 @@ protected:
     }
     float RowY(int index) { return m_List->GetItem(index)->get_transform()->get_localPosition().y; }
 
-    DurnexManager* m_Scripts = nullptr;
-    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
-    std::optional<MadeManager<TimeManager>> m_Time;
-    std::optional<MadeManager<InputManager>> m_Input;
-    std::optional<MadeManager<PhysicsManager>> m_Physics;
-    std::optional<TouchInjector> m_Touches;
-    TestSupport::TempDirectory m_Folder{"kit-list-scenes"};
-    SceneLoadSupport::LevelLoadEnvironment m_Levels;
     ScrollList* m_List = nullptr;
     PickCounter* m_Counter = nullptr;
     ListButton* m_Prefab = nullptr;

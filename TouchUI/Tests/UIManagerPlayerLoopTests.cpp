@@ -39,12 +39,13 @@
 #include "TouchUI/Tests/RecordingScriptControl.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace
 {
 constexpr const char* kButtonClass = "SceneButton";
-constexpr float kScreenWidth = 1024.0F;
-constexpr float kScreenHeight = 768.0F;
+using kit_player::kScreenHeight;
+using kit_player::kScreenWidth;
 
 void RegisterKitImage(Durnex::Image* image)
 {
@@ -54,48 +55,19 @@ void RegisterKitImage(Durnex::Image* image)
 
 // A global manager of class T made from code into its empty slot, as
 // loading the global managers would; taken out again at the end.
-class UIManagerPlayerLoopTest : public ::testing::Test
+class UIManagerPlayerLoopTest : public kit_player::KitPlayerBench
 {
 protected:
+    UIManagerPlayerLoopTest() : KitPlayerBench("kit-input-scenes") {}
+
     void SetUp() override
     {
-        UIManager::ClearInstance();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, &RegisterKitImage));
-        // The message handlers the graphics start-up would build: the
-        // scene-loaded message reaches script components through them.
-        BuildMessageHandlerTables();
-        m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
-        ASSERT_NE(m_Scripts, nullptr);
-        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
-        ScriptComponentTest::LoggedExceptions().clear();
-        m_Log.emplace();
-        RegisterDefaultTagsAndLayers();
-        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
-        m_Time.emplace(kTimeManagerSlot);
-        m_Input.emplace(kInputManagerSlot);
-        m_Physics.emplace(kPhysicsManagerSlot);
-        m_Touches.emplace();
-        m_Touches->Start(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
-        m_Levels.Start(*m_Scripts, m_Folder.Path(), false);
+        kit_player::BenchParts parts;
+        parts.registerImage = &RegisterKitImage;
+        parts.clearAnimations = false;
+        StartBench(parts);
     }
-    void TearDown() override
-    {
-        m_Levels.StopLoading();
-        SetScriptExceptionEntryWriter(nullptr);
-        m_Log.reset();
-        EngineScriptStartup::DestroyScene();
-        // Memory of the engine's allocators goes back before they do.
-        if (m_Touches)
-            m_Touches->Stop();
-        m_Touches.reset();
-        m_Levels.ReleaseManagers(m_Scripts);
-        m_Physics.reset();
-        m_Input.reset();
-        m_Time.reset();
-        m_DelayedCalls.reset();
-        EngineScriptStartup::StopEngine(m_Scripts);
-        UIManager::ClearInstance();
-    }
+    void TearDown() override { StopBench(); }
 
     // The menu scene: an orthographic main camera showing one world unit per
     // screen pixel, the UI manager, and a button of 100 x 50 at the middle of
@@ -104,14 +76,7 @@ protected:
     void WriteMenuScene(const std::string& fileName)
     {
         SceneFileBuilder scene;
-        GameObject& eye = scene.MakeGameObject("Main Camera", Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10), false);
-        eye.SetTag(kMainCameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        GameObject& eye = kit_player::WriteMainCamera(scene, Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10)).eye;
 
         GameObject& ui = scene.MakeGameObject("UI", Vector3f(0, 0, 0), false);
         AddScriptComponent(scene, ui, "UIManager");
@@ -139,32 +104,7 @@ protected:
         return SceneLoadSupport::Loaded<T>(className);
     }
 
-    // One player frame: the shell hands over this frame's touches, then the
-    // player loop runs.
-    void Frame()
-    {
-        m_Touches->EndFrame();
-        ASSERT_TRUE(PlayerLoop());
-    }
 
-    std::vector<std::string> ScriptExceptions() const
-    {
-        std::vector<std::string> messages;
-        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
-            messages.push_back(logged.message);
-        return messages;
-    }
-
-    DurnexManager* m_Scripts = nullptr;
-    std::optional<TestSupport::LogCapture> m_Log;
-    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
-    std::optional<MadeManager<TimeManager>> m_Time;
-    std::optional<MadeManager<InputManager>> m_Input;
-    std::optional<MadeManager<PhysicsManager>> m_Physics;
-    // Stopped before the engine: its storage is the engine's.
-    std::optional<TouchInjector> m_Touches;
-    TestSupport::TempDirectory m_Folder{"kit-input-scenes"};
-    SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
 
 TEST_F(UIManagerPlayerLoopTest, AButtonInALoadedSceneHearsPressThenTapFromInjectedTouchesThroughThePlayerLoop)

@@ -55,21 +55,15 @@
 #include "TouchUI/TestSupport/TextBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace
 {
 constexpr const char* kTargetClass = "ClickTarget";
-constexpr float kScreenWidth = 1024.0F;
-constexpr float kScreenHeight = 768.0F;
+using kit_player::kScreenHeight;
+using kit_player::kScreenWidth;
 
-// The frames' clock: delayed calls run on it.
-struct FrameClock final : TimeSource
-{
-    double GetCurTime() const override { return now; }
-    int32_t GetFrameCount() const override { return frame; }
-    double now = 0.0;
-    int32_t frame = 0;
-};
+using kit_player::FrameClock;
 FrameClock& Clock()
 {
     static FrameClock s_Clock;
@@ -105,56 +99,21 @@ void RegisterKitImage(Durnex::Image* image)
 const OrvelEngine::Rect kNormalFrame{0.0F, 0.5F, 0.5F, 0.5F};
 const OrvelEngine::Rect kActiveFrame{0.5F, 0.0F, 0.5F, 0.5F};
 
-class ButtonSceneFileTest : public ::testing::Test
+class ButtonSceneFileTest : public kit_player::KitPlayerBench
 {
 protected:
+    ButtonSceneFileTest() : KitPlayerBench("kit-button-scenes") {}
+
     void SetUp() override
     {
-        UIManager::ClearInstance();
-        AnimationRunner::ClearState();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, &RegisterKitImage));
-        BuildMessageHandlerTables();
-        m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
-        ASSERT_NE(m_Scripts, nullptr);
-        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
-        ScriptComponentTest::LoggedExceptions().clear();
-        m_Log.emplace();
-        RegisterDefaultTagsAndLayers();
-        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
-        m_Time.emplace(kTimeManagerSlot);
-        m_Input.emplace(kInputManagerSlot);
-        m_Physics.emplace(kPhysicsManagerSlot);
-        AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
-        m_Audio.emplace(kAudioManagerSlot);
-        Clock() = FrameClock{};
-        SetTimeSource(&Clock());
-        m_Touches.emplace();
-        m_Touches->Start(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
-        m_Levels.Start(*m_Scripts, m_Folder.Path(), false);
+        kit_player::BenchParts parts;
+        parts.registerImage = &RegisterKitImage;
+        parts.clock = &Clock();
+        parts.captureAudio = true;
+        parts.clearFontCache = true;
+        StartBench(parts);
     }
-    void TearDown() override
-    {
-        m_Levels.StopLoading();
-        SetScriptExceptionEntryWriter(nullptr);
-        m_Log.reset();
-        AnimationRunner::ClearState();
-        EngineScriptStartup::DestroyScene();
-        // The fonts read for texts go with the engine run that read them.
-        FontCache::Clear();
-        if (m_Touches)
-            m_Touches->Stop();
-        m_Touches.reset();
-        RemoveTimeSource(&Clock());
-        m_Levels.ReleaseManagers(m_Scripts);
-        m_Physics.reset();
-        m_Audio.reset();
-        AudioManager::SetRequestedOutput(kAudioKitOutputAutoDetect);
-        m_Input.reset();
-        m_Time.reset();
-        m_DelayedCalls.reset();
-        EngineScriptStartup::StopEngine(m_Scripts);
-        UIManager::ClearInstance();
-    }
+    void TearDown() override { StopBench(); }
 
     // The menu: an orthographic main camera showing one world unit per
     // screen pixel, the UI manager, the target script, and a button of
@@ -165,14 +124,7 @@ protected:
     void WriteMenuScene(const std::string& fileName)
     {
         SceneFileBuilder scene;
-        GameObject& eye = scene.MakeGameObject("Main Camera", Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10), false);
-        eye.SetTag(kMainCameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        GameObject& eye = kit_player::WriteMainCamera(scene, Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10)).eye;
 
         // The UI manager lends control texts a generated grid font.
         const std::string description = kit_test::GridFontDescription();
@@ -228,15 +180,6 @@ protected:
         ASSERT_TRUE(scene.Write(m_Folder.File(fileName)));
     }
 
-    // One player frame of 1/60 second: the shell hands over this frame's
-    // touches, then the player loop runs.
-    void Frame()
-    {
-        ++Clock().frame;
-        Clock().now += 1.0 / 60.0;
-        m_Touches->EndFrame();
-        ASSERT_TRUE(PlayerLoop());
-    }
 
     static OrvelEngine::Rect ShownUVs(Button& button)
     {
@@ -244,24 +187,6 @@ protected:
         return OrvelEngine::Rect{uv[1].x, uv[1].y, uv[3].x - uv[1].x, uv[3].y - uv[1].y};
     }
 
-    std::vector<std::string> ScriptExceptions() const
-    {
-        std::vector<std::string> messages;
-        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
-            messages.push_back(logged.message);
-        return messages;
-    }
-
-    DurnexManager* m_Scripts = nullptr;
-    std::optional<TestSupport::LogCapture> m_Log;
-    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
-    std::optional<MadeManager<TimeManager>> m_Time;
-    std::optional<MadeManager<InputManager>> m_Input;
-    std::optional<MadeManager<PhysicsManager>> m_Physics;
-    std::optional<MadeManager<AudioManager>> m_Audio;
-    std::optional<TouchInjector> m_Touches;
-    TestSupport::TempDirectory m_Folder{"kit-button-scenes"};
-    SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
 
 void ExpectRect(OrvelEngine::Rect actual, OrvelEngine::Rect expected, const char* what)

@@ -50,20 +50,15 @@
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace
 {
-constexpr float kScreenWidth = 1024.0F;
-constexpr float kScreenHeight = 768.0F;
+using kit_player::kScreenHeight;
+using kit_player::kScreenWidth;
 constexpr float kSlideTime = 0.1F;
 
-struct FrameClock final : TimeSource
-{
-    double GetCurTime() const override { return now; }
-    int32_t GetFrameCount() const override { return frame; }
-    double now = 0.0;
-    int32_t frame = 0;
-};
+using kit_player::FrameClock;
 FrameClock& Clock()
 {
     static FrameClock s_Clock;
@@ -103,33 +98,19 @@ constexpr Spot kHomeButton{600, 700};
 constexpr Spot kPlayButton{800, 700};
 constexpr Spot kSiteButton{800, 600};
 
-class MenuSceneFileTest : public ::testing::Test
+class MenuSceneFileTest : public kit_player::KitPlayerBench
 {
 protected:
+    MenuSceneFileTest() : KitPlayerBench("kit-menu-scenes") {}
+
     void SetUp() override
     {
-        UIManager::ClearInstance();
-        PanelManager::ClearInstance();
-        RadioGroup::ClearGroups();
-        AnimationRunner::ClearState();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, &RegisterTouchUIScriptImage));
-        BuildMessageHandlerTables();
-        m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
-        ASSERT_NE(m_Scripts, nullptr);
-        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
-        ScriptComponentTest::LoggedExceptions().clear();
-        m_Log.emplace();
-        RegisterDefaultTagsAndLayers();
-        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
-        m_Time.emplace(kTimeManagerSlot);
-        m_Input.emplace(kInputManagerSlot);
-        m_Physics.emplace(kPhysicsManagerSlot);
-        Clock() = FrameClock{};
-        SetTimeSource(&Clock());
-        SetAnimationClock(&KitClock);
-        m_Touches.emplace();
-        m_Touches->Start(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
-        m_Levels.Start(*m_Scripts, m_Folder.Path(), false);
+        kit_player::BenchParts parts;
+        parts.clock = &Clock();
+        parts.animationClock = &KitClock;
+        parts.clearRadioGroups = true;
+        parts.clearPanelManager = true;
+        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
         // Links are recorded, never handed to a program.
         m_Opener = GetURLOpenerProgram();
         SetURLOpenerProgram("");
@@ -139,26 +120,7 @@ protected:
     {
         ResetReachabilityToMachine();
         SetURLOpenerProgram(m_Opener);
-        m_Levels.StopLoading();
-        SetScriptExceptionEntryWriter(nullptr);
-        m_Log.reset();
-        SetAnimationClock(nullptr);
-        AnimationRunner::ClearState();
-        EngineScriptStartup::DestroyScene();
-        // The groups live on the engine's heap: gone before it stops.
-        RadioGroup::ClearGroups();
-        if (m_Touches)
-            m_Touches->Stop();
-        m_Touches.reset();
-        RemoveTimeSource(&Clock());
-        m_Levels.ReleaseManagers(m_Scripts);
-        m_Physics.reset();
-        m_Input.reset();
-        m_Time.reset();
-        m_DelayedCalls.reset();
-        EngineScriptStartup::StopEngine(m_Scripts);
-        UIManager::ClearInstance();
-        PanelManager::ClearInstance();
+        StopBench();
     }
 
     template<class T>
@@ -189,14 +151,8 @@ protected:
             objects.push_back(&made);
             return made;
         };
-        GameObject& eye = make("Main Camera", Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10));
-        eye.SetTag(kMainCameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        GameObject& eye = kit_player::WriteMainCamera(scene, Vector3f(kScreenWidth / 2, kScreenHeight / 2, -10)).eye;
+        objects.push_back(&eye);
         GameObject& ui = make("UI", Vector3f(0, 0, 0));
         ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager"), nullptr);
 
@@ -251,13 +207,6 @@ protected:
         ASSERT_TRUE(scene.Write(m_Folder.File(fileName)));
     }
 
-    void Frame()
-    {
-        ++Clock().frame;
-        Clock().now += 1.0 / 60.0;
-        m_Touches->EndFrame();
-        ASSERT_TRUE(PlayerLoop());
-    }
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -283,23 +232,6 @@ protected:
             found += entry.message.find("Level '" + level + "'") != std::string::npos ? 1 : 0;
         return found;
     }
-    std::vector<std::string> ScriptExceptions() const
-    {
-        std::vector<std::string> messages;
-        for (const auto& logged : ScriptComponentTest::LoggedExceptions())
-            messages.push_back(logged.message);
-        return messages;
-    }
-
-    DurnexManager* m_Scripts = nullptr;
-    std::optional<TestSupport::LogCapture> m_Log;
-    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
-    std::optional<MadeManager<TimeManager>> m_Time;
-    std::optional<MadeManager<InputManager>> m_Input;
-    std::optional<MadeManager<PhysicsManager>> m_Physics;
-    std::optional<TouchInjector> m_Touches;
-    TestSupport::TempDirectory m_Folder{"kit-menu-scenes"};
-    SceneLoadSupport::LevelLoadEnvironment m_Levels;
     std::string m_Opener;
 };
 

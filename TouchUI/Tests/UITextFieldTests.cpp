@@ -72,10 +72,6 @@ protected:
     {
         return MakeField([](UITextField&) {});
     }
-    int Plays(FakeAnimatedObject& sound) const
-    {
-        return static_cast<int>(std::count(controls.oneShots.begin(), controls.oneShots.end(), sound.AsAudio()));
-    }
     // The keyboard's new text as the manager hands it over.
     std::string Type(UITextField& field, const std::string& text, int32_t caret)
     {
