@@ -1,4 +1,5 @@
 #include "tools/GameDataWriter/GameBundleWriter.h"
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "Game/Core/TouchActionButtons.h"
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
+#include "Game/Menus/IntroScene.h"
+#include "Game/Menus/MenuDirector.h"
+#include "Game/Menus/MenuScreens.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/HitPoints.h"
@@ -32,6 +36,7 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
@@ -168,7 +173,7 @@ InputAxis ButtonInput(const char* baseName, const char* positiveKey, const char*
 
 // The global managers at their defaults but for the game's: the scene
 // list, the inputs and the script images.
-void AddGlobalManagers(SceneFileWriter& file)
+void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& scenePaths)
 {
     const ManagerSlots& slots = GetManagerContext();
     for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
@@ -179,7 +184,12 @@ void AddGlobalManagers(SceneFileWriter& file)
         if (manager == nullptr)
             continue;
         if (manager->GetClassID() == BuildSettings::kClassID)
-            static_cast<BuildSettings*>(manager)->SetLevels({EngineString(kFirstAreaLevelPath)});
+        {
+            std::vector<EngineString> levels;
+            for (const char* path : scenePaths)
+                levels.emplace_back(path);
+            static_cast<BuildSettings*>(manager)->SetLevels(levels);
+        }
         else if (manager->GetClassID() == InputManager::kClassID)
         {
             // The engine's default inputs stay; the player's five follow them.
@@ -189,6 +199,10 @@ void AddGlobalManagers(SceneFileWriter& file)
             axes.push_back(ButtonInput(N::kJumpInput, "space", nullptr));
             axes.push_back(ButtonInput(N::kMeleeInput, "x", nullptr));
             axes.push_back(ButtonInput(N::kShootInput, "z", nullptr));
+            // The menus' and the intro's.
+            axes.push_back(ButtonInput(N::kSkipInput, "s", nullptr));
+            axes.push_back(ButtonInput(N::kConfirmInput, "return", nullptr));
+            axes.push_back(ButtonInput(N::kBackInput, "escape", nullptr));
         }
         else if (manager->GetClassID() == DurnexManager::kClassID)
         {
@@ -246,6 +260,8 @@ GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder)
     level.Draw(graphics, "Hero", 0.6F, kHeroHeight, 10);
     return hero;
 }
+
+void AddProbe(LevelFile& level, const GameBundleOptions& options);
 
 void AddTouchControls(LevelFile& level)
 {
@@ -382,12 +398,122 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
 
     AddTouchControls(level);
 
-    if (options.probe)
+    AddProbe(level, options);
+    return !level.Failed();
+}
+
+// The probe's object, logging the scene's name as it starts.
+void AddProbe(LevelFile& level, const GameBundleOptions& options)
+{
+    if (!options.probe)
+        return;
+    GameObject& probe = level.Object("Probe", 0.0F, 0.0F);
+    if (auto* frameProbe = level.Script<FrameProbe>(probe, kGameProbeImageName, "FrameProbe"))
+        frameProbe->logInterval = options.probeInterval;
+}
+
+// The managers' holder the menus' singletons move under, the UI root and an
+// orthographic UI camera of half-height 3.84 (a 1136 x 640 screen shows 83.3
+// pixels per unit) that sees the touch buttons' layer, with the kit's UI
+// manager ray casting through it.
+void AddMenuStage(LevelFile& level)
+{
+    level.Object("Managers", 0.0F, 0.0F, 0, N::kManagersTag);
+    level.Object("UI Root", 0.0F, 0.0F, 0, N::kUIRootTag);
+    GameObject& eye = level.Object("UI Camera", 0.0F, 0.0F, 0, N::kUICameraTag);
+    eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
+    auto& camera = level.Scene().AddComponent<Camera>(eye);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(3.84F);
+    camera.SetNear(0.3F);
+    camera.SetFar(1000.0F);
+    camera.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 0.0F, 1.0F));
+    camera.SetEnabled(true);
+    GameObject& ui = level.Object("UI", 0.0F, 0.0F);
+    level.Script(ui, kTouchUIImageName, "UIManager");
+    level.Script(ui, kGameImageName, "UiCameraBinder");
+}
+
+// Templates the scripts clone stay inactive.
+GameObject& Template(LevelFile& level, const char* name)
+{
+    return level.Scene().MakeGameObject(name, Vector3f(0, 0, 0), false);
+}
+
+// Startup: the loader alone, which asks for the intro or the menu.
+bool AddStartupScene(LevelFile& level, const GameBundleOptions& options)
+{
+    GameObject& startup = level.Object("Startup", 0.0F, 0.0F);
+    level.Script(startup, kGameImageName, "StartupLoader");
+    AddProbe(level, options);
+    return !level.Failed();
+}
+
+// Intro: the intro's panel, corner, title and fade templates, and the skip
+// button (a kit button with the intro's skip script) filling the screen's
+// centre, 2 by 2 units, under the UI camera.
+bool AddIntroScene(LevelFile& level, const GameBundleOptions& options)
+{
+    AddMenuStage(level);
+    GameObject& holder = level.Object("Intro", 0.0F, 0.0F);
+    auto* intro = level.Script<IntroScene>(holder, kGameImageName, "IntroScene");
+    GameObject& panel = Template(level, "IntroPanel");
+    level.Script(panel, kTouchUIImageName, "Panel");
+    GameObject& fade = Template(level, "Fade");
+    level.Scene().AddComponent<SpriteRenderer>(fade);
+    GameObject& corner = Template(level, "SkipCorner");
+    GameObject& title = Template(level, "Title");
+    if (intro != nullptr)
     {
-        GameObject& probe = level.Object("Probe", 0.0F, 0.0F);
-        if (auto* frameProbe = level.Script<FrameProbe>(probe, kGameProbeImageName, "FrameProbe"))
-            frameProbe->logInterval = options.probeInterval;
+        using G = OrvelEngine::GameObject;
+        intro->panelPrefab = LevelFile::ScriptOf<G>(panel);
+        intro->cornerPrefab = LevelFile::ScriptOf<G>(corner);
+        intro->topLeftPrefab = LevelFile::ScriptOf<G>(title);
+        intro->fadePrefab = LevelFile::ScriptOf<G>(fade);
     }
+    GameObject& skip = level.Object(kIntroSkipButtonName, 0.0F, 0.0F, kTouchButtonsLayer);
+    auto& box = level.Scene().AddComponent<BoxCollider>(skip);
+    box.SetSize(Vector3f(kIntroSkipButtonSize, kIntroSkipButtonSize, 0.2F));
+    box.SetIsTrigger(true);
+    level.Script(skip, kTouchUIImageName, "Button");
+    level.Script(skip, kGameImageName, "IntroSkipButton");
+    AddProbe(level, options);
+    return !level.Failed();
+}
+
+// MainMenu: the navigator and the director, every prefab slot of the
+// director on one template carrying the scripts any slot needs, so the
+// director builds all its screens (placeholders without sprites or texts).
+bool AddMainMenuScene(LevelFile& level, const GameBundleOptions& options)
+{
+    AddMenuStage(level);
+    GameObject& menu = level.Object("Menu", 0.0F, 0.0F);
+    level.Script(menu, kGameImageName, "SceneNavigator");
+    auto* director = level.Script<MenuDirector>(menu, kGameImageName, "MenuDirector");
+    GameObject& element = Template(level, "Element");
+    for (const char* script : {"NavNode", "LevelButton", "AreaButton", "BonusLevelButton", "LockedBonusButton"})
+        level.Script(element, kGameImageName, script);
+    if (auto* purchase = level.Script<UpgradePurchaseScreen>(element, kGameImageName, "UpgradePurchaseScreen"))
+        purchase->upgradeViews = Durnex::Array<Durnex::Ref<OrvelEngine::GameObject>>::New(10);
+    level.Script(element, kTouchUIImageName, "BitmapText");
+    if (director != nullptr)
+    {
+        const auto prefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(element);
+#define MENU_SCENE_FILL(name) director->name = prefab;
+        MENU_DIRECTOR_PREFABS_A(MENU_SCENE_FILL)
+        MENU_DIRECTOR_PREFABS_B(MENU_SCENE_FILL)
+        MENU_DIRECTOR_PREFABS_C(MENU_SCENE_FILL)
+#undef MENU_SCENE_FILL
+        director->areaScreenPrefabs = MenuDirector::Prefabs::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            (*director->areaScreenPrefabs)[i] = prefab;
+        for (int32_t i = 0; i < 10; ++i)
+        {
+            (*director->upgradeEntryPrefabs)[i] = prefab;
+            (*director->upgradeViewPrefabs)[i] = prefab;
+        }
+    }
+    AddProbe(level, options);
     return !level.Failed();
 }
 
@@ -438,16 +564,34 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
         return false;
     }
     RegisterGameTagsAndLayers();
-    bool written = true;
+    struct SceneEntry
     {
-        // The first scene is stored beside the global managers.
+        const char* path;
+        bool (*add)(LevelFile&, const GameBundleOptions&);
+    };
+    std::vector<SceneEntry> scenes = {{kStartupScenePath, &AddStartupScene},
+                                      {kIntroScenePath, &AddIntroScene},
+                                      {kMainMenuScenePath, &AddMainMenuScene},
+                                      {kFirstAreaLevelPath, &AddFirstAreaLevel}};
+    if (options.firstAreaFirst)
+        std::rotate(scenes.begin(), scenes.end() - 1, scenes.end());
+    std::vector<const char*> paths;
+    for (const SceneEntry& scene : scenes)
+        paths.push_back(scene.path);
+    bool written = true;
+    for (size_t i = 0; i < scenes.size(); ++i)
+    {
+        // The first scene is stored beside the global managers; scene i
+        // after it in "level<i - 1>".
         LevelFile level;
-        AddGlobalManagers(level.Scene());
-        const bool made = AddFirstAreaLevel(level, options);
+        if (i == 0)
+            AddGlobalManagers(level.Scene(), paths);
+        const bool made = scenes[i].add(level, options);
         for (const char* className : {"RenderSettings", "LightmapSettings"})
             if (::Object* manager = SceneFileWriter::Make(ClassNameToId(className)))
                 level.Scene().Add(level.Scene().Keep(*manager));
-        written = made && level.Scene().Write(data + "/" + kGlobalManagersPath);
+        const std::string file = i == 0 ? std::string(kGlobalManagersPath) : FormatString("level%d", static_cast<int>(i - 1));
+        written = made && level.Scene().Write(data + "/" + file) && written;
     }
     written = WriteSharedAssets(data + "/" + kSharedAssetsName) && written;
     written = WriteBuiltinResourcesFile(data + "/" + kBuiltinResourcesName) && written;

@@ -15,6 +15,9 @@ struct GameBundleOptions
     // (test data only), logging every `probeInterval` frames.
     bool probe = false;
     int probeInterval = 10;
+    // Puts FirstArea_1 first in the scene list (the player starts in the
+    // level); otherwise the list starts with the start-up scene.
+    bool firstAreaFirst = false;
 };
 
 // False, with a logged error, when a file cannot be written or a game class
@@ -34,6 +37,9 @@ constexpr float kLevelMinX = -12.0F;
 constexpr float kLevelMinY = -6.0F;
 constexpr float kLevelMaxX = 32.0F;
 constexpr float kLevelMaxY = 14.0F;
+// The intro's skip button: a square of this side at the screen's centre.
+constexpr const char* kIntroSkipButtonName = "SkipButton";
+constexpr float kIntroSkipButtonSize = 2.0F;
 // The name of the level's sprite sheet inside the data folder.
 constexpr const char* kLevelSpriteSheetFile = "FirstArea_1.sprites.png";
 } // namespace GameData

@@ -32,5 +32,8 @@ uint32_t TagOf(const char* name);
 void RegisterGameTagsAndLayers();
 
 // Scene paths as the build settings store them.
+constexpr const char* kStartupScenePath = "Assets/Scenes/Startup.scene";
+constexpr const char* kIntroScenePath = "Assets/Scenes/Intro.scene";
+constexpr const char* kMainMenuScenePath = "Assets/Scenes/MainMenu.scene";
 constexpr const char* kFirstAreaLevelPath = "Assets/Scenes/FirstArea_1.scene";
 } // namespace GameData

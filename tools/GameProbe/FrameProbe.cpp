@@ -3,6 +3,7 @@
 #include <string>
 #include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
+#include "Game/Menus/MenuDirector.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
@@ -35,6 +36,7 @@ void FrameProbe::Start()
     Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " scene=" + scene);
     ReportScene();
     LogHero();
+    LogMenu();
 }
 
 void FrameProbe::ReportScene()
@@ -70,7 +72,20 @@ void FrameProbe::Update()
 {
     ++framesSeen;
     if (logInterval > 0 && framesSeen % logInterval == 0)
+    {
         LogHero();
+        LogMenu();
+    }
+}
+
+void FrameProbe::LogMenu()
+{
+    // Looked up, not asked of the singleton, which would make one.
+    Ref<Durnex::Array<Ref<MenuDirector>>> directors = E::Object::FindObjectsOfType<MenuDirector>();
+    if (directors->get_Length() == 0 || !(*directors)[0])
+        return;
+    Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) +
+        " menu=" + std::to_string((*directors)[0]->get_MenuState()));
 }
 
 void FrameProbe::LogHero()

@@ -8,7 +8,9 @@
 // also reports the scene as loaded: one line per active game object (name,
 // tag, layer with its name, script classes, whether it has a 2D body and the
 // masks its body casts against) and one per game input it could read, so
-// tests hold the data to the game's names.
+// tests hold the data to the game's names. In a scene with the menu's
+// director it logs the menu state beside the hero's line ("FrameProbe
+// frame=12 menu=0").
 #include <cstdint>
 #include "ScriptAPI/DurnexBehaviour.h"
 
@@ -24,5 +26,6 @@ public:
 
 private:
     void LogHero();
+    void LogMenu();
     void ReportScene();
 };

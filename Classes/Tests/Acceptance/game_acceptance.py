@@ -4,7 +4,8 @@
 Usage: game_acceptance.py <case> <player executable> <game data writer> <work folder>
 
 The game bundle the build writes beside the player, or one written by the
-game data writer with the probe (--probe), is played headless at the fixed
+game data writer with the probe (--probe; --first-area for the level cases,
+which start in FirstArea_1), is played headless at the fixed
 frame time. The probe's FrameProbe logs the scene as loaded and the hero's
 place every few frames; the cases read those lines. Exit status 0: passed,
 1: failed.
@@ -41,9 +42,11 @@ def game_tags():
     return set(re.findall(r'constexpr const char\* k\w+Tag = "([^"]+)";', text))
 
 
-def write_probe_bundle(writer, work):
+def write_probe_bundle(writer, work, first_area=True):
+    """A bundle with the probe; first_area puts FirstArea_1 first, else the start-up scene is."""
     bundle = os.path.join(work, "probe-bundle")
-    completed = subprocess.run([writer, "--probe", bundle], capture_output=True, timeout=120)
+    completed = subprocess.run([writer, "--probe"] + (["--first-area"] if first_area else []) + [bundle],
+                               capture_output=True, timeout=120)
     expect(completed.returncode == 0, "the writer failed (%d):\n%s" % (completed.returncode,
                                                                     completed.stderr.decode("utf-8", "replace")[-3000:]))
     return bundle
@@ -193,12 +196,78 @@ def case_first_area_fall(player, writer, work):
            "below the hero's feet (row %d) lies %s, not the ground" % (lowest + 1, sorted(set(below))[:3]))
 
 
+SCENE_LINE = re.compile(r"^FrameProbe frame=(\d+) scene=(\S+)$")
+MENU_LINE = re.compile(r"^FrameProbe frame=(\d+) menu=(-?\d+)$")
+# The intro's skip button fills 2 x 2 units at the centre of a 1136 x 640
+# screen under the UI camera of half-height 3.84: a tap at its centre.
+SKIP_TAP = "40 touch 0 down 568 320\n42 touch 0 up 568 320\n"
+
+
+def scenes_started(lines):
+    """The scenes in the order they started, each with the frame it started in."""
+    return [(match.group(2), int(match.group(1))) for match in map(SCENE_LINE.match, lines) if match]
+
+
+def menu_states(lines):
+    return [(int(match.group(1)), int(match.group(2))) for match in map(MENU_LINE.match, lines) if match]
+
+
+def saved_preferences(home):
+    path = os.path.join(home, "Library", "Preferences", "com.orvel.game.prefs")
+    return read_preferences(home) if os.path.exists(path) else {}
+
+
+def play_flow(player, run, bundle, frames, recorded=None):
+    """One launch in the run folder (its home kept between launches): the probe's scene and menu lines."""
+    os.makedirs(run, exist_ok=True)
+    extra = ["-screen", "1136x640@1"]
+    if recorded is not None:
+        path = os.path.join(run, "recorded-%d.input" % len(os.listdir(run)))
+        with open(path, "w") as out:
+            out.write(recorded)
+        extra += ["-input", path]
+    lines = play(player, run, bundle, frames, extra)
+    return scenes_started(lines), menu_states(lines)
+
+
+def case_scene_flow(player, writer, work):
+    # The full bundle starts at the start-up scene. With fresh preferences
+    # it goes to the intro; left alone the intro stays and stores nothing.
+    # A tap on the skip button stores the intro-seen flag and the guarded
+    # scene FirstArea_1 loads. A relaunch with the stored flag goes from the
+    # start-up scene to the menu, whose director starts in state 0 and goes
+    # to 1 on confirm. Two fresh homes give the same runs, frame for frame.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    idle = os.path.join(work, "idle")
+    scenes, _ = play_flow(player, idle, bundle, 120)
+    expect([name for name, _ in scenes] == ["Startup", "Intro"], "without a tap: %s" % scenes)
+    expect("IntroSeen" not in saved_preferences(os.path.join(idle, "home")), "the intro stored its flag without a skip")
+    results = []
+    for attempt in ("first", "second"):
+        run = os.path.join(work, attempt)
+        skipped, _ = play_flow(player, run, bundle, 120, SKIP_TAP)
+        expect([name for name, _ in skipped] == ["Startup", "Intro", "FirstArea_1"],
+               "a tap on the skip button should load FirstArea_1 from the intro: %s" % skipped)
+        expect(skipped[2][1] > 40, "FirstArea_1 started at frame %d, before the tap" % skipped[2][1])
+        preferences = saved_preferences(os.path.join(run, "home"))
+        expect(preferences.get("IntroSeen") == "1", "the skip saved IntroSeen = %r: %s" % (preferences.get("IntroSeen"), preferences))
+        relaunched, states = play_flow(player, run, bundle, 80, "40 press return\n42 release return\n")
+        expect([name for name, _ in relaunched] == ["Startup", "MainMenu"], "the relaunch with the flag: %s" % relaunched)
+        before = [state for frame, state in states if frame < 40]
+        after = [state for frame, state in states if frame > 45]
+        expect(before and all(state == 0 for state in before), "the menu should start in state 0: %s" % states)
+        expect(after and all(state == 1 for state in after), "confirm should give state 1: %s" % states)
+        results.append((skipped, relaunched, states))
+    expect(results[0] == results[1], "two fresh runs differ: %s / %s" % (results[0], results[1]))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
     "game-data": case_game_data,
     "first-area-fall": case_first_area_fall,
     "first-area-run": case_first_area_run,
+    "scene-flow": case_scene_flow,
 }
 
 

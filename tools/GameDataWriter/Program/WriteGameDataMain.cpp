@@ -1,6 +1,8 @@
-// WriteGameData [--probe] <bundle folder>: writes the game's bundle (run by
+// WriteGameData [--probe] [--first-area] <bundle folder>: writes the game's bundle (run by
 // the build). --probe adds the probe image's FrameProbe to the level, for
-// tests that read the player's log.
+// tests that read the player's log; --first-area puts FirstArea_1 first in
+// the scene list (the player starts there), before the start-up, intro and
+// menu scenes.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,8 @@ int main(int argc, char** argv)
     {
         if (std::strcmp(argv[i], "--probe") == 0)
             options.probe = true;
+        else if (std::strcmp(argv[i], "--first-area") == 0)
+            options.firstAreaFirst = true;
         else if (bundle.empty() && argv[i][0] != '-' && argv[i][0] != '\0')
             bundle = argv[i];
         else
@@ -24,7 +28,7 @@ int main(int argc, char** argv)
     }
     if (!usable || bundle.empty())
     {
-        std::fprintf(stderr, "usage: %s [--probe] <bundle folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--probe] [--first-area] <bundle folder>\n", argv[0]);
         return 2;
     }
     // The engine's folder functions take whole paths.
