@@ -3,8 +3,9 @@
 // global manager of the player's classes (the tag manager with the game's
 // tags and layers, the input manager with the five "_P1" inputs, the build
 // settings with the scene list, the script manager over the game's images),
-// the first level "FirstArea_1" beside them, its shared assets and the
-// built-in resources, and the level's sprite sheet. Run by the build; the
+// the first scene beside them and the others in "level0" ... (the start-up,
+// intro and menu scenes and the level "FirstArea_1", or the level first),
+// the shared assets and the built-in resources, and the level's sprite sheet. Run by the build; the
 // engine and the script images must run (WriterScriptStartup). The same
 // options give the same bytes on every run.
 #include <string>
