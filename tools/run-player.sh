@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the engine and starts the player (with
-# --game first: on the game's bundle, which plays FirstArea_1).
+# --game first: on the game's bundle, which starts at its start-up scene).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 tools/install-deps.sh
 tools/build.sh build
-# --game plays the game's bundle (its first level) in place of the default one.
+# --game plays the game's bundle (start-up, intro, menu, the first level) in place of the default one.
 if [ "${1:-}" = "--game" ]; then
   shift
   set -- -bundle "$root/build/Classes/GameBundle" "$@"
