@@ -189,6 +189,31 @@ TEST_F(GLES20FixedFunctionTest, PassesThatDifferOnlyInTheAlphaTestShareTheVertex
     EXPECT_EQ(cache.ProgramCount(), 0u);
 }
 
+// A driver without the alpha-test extension still hands out its entry
+// point; switching the test on and off must not reach the driver's state.
+TEST_F(GLES20FixedFunctionTest, AlphaTestChangesWithoutTheExtensionRaiseNoDriverError)
+{
+    if (GetGraphicsCaps().hasAlphaTestQCOM)
+        GTEST_SKIP() << "this driver has the alpha-test extension";
+    std::vector<TextureStageRecord> stages(1);
+    const TextureCombinersHandle combiners = Combiners(stages);
+    GfxBlendState blend;
+    GLESFunctions& gl = GetGL();
+    while (gl.GetError() != GL_NO_ERROR)
+    {
+    }
+    m_Device->BeginFrame();
+    for (int function : {5, 0, 5, 0})
+    {
+        blend.alphaTest = function;
+        m_Device->SetBlendState(m_Device->CreateBlendState(blend), 0.5F);
+        m_Device->SetTextureCombiners(combiners, nullptr);
+        DrawQuad(1, 1, 1, 1);
+        EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR)) << "alpha test " << function;
+    }
+    m_Device->EndFrame();
+}
+
 TEST_F(GLES20FixedFunctionTest, ALinkFailureIsCachedAndDrawsWithNoProgram)
 {
     std::vector<TextureStageRecord> stages(1);

@@ -347,8 +347,11 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     int alphaFunc = desc.alphaTest;
     if (caps.smallAlphaRefWorkaround && alphaFunc == kFuncGreater && alphaRef <= 0.01F)
         alphaFunc = kFuncDisabled;
+    // The entry point alone says nothing: a driver hands one out for any
+    // name it is asked for. Without the extension the fixed-function
+    // programs test alpha themselves.
     const GLExtensionTable* table = GetCurrentGLExtensionTable();
-    if (table != nullptr && table->alphaFuncQCOM != nullptr &&
+    if (caps.hasAlphaTestQCOM && table != nullptr && table->alphaFuncQCOM != nullptr &&
         (alphaFunc != m_State.alphaFunc || alphaRef != m_State.alphaRef))
     {
         if (alphaFunc != kFuncDisabled)
