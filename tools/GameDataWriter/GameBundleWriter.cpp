@@ -12,6 +12,8 @@
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Menus/MenuScreens.h"
 #include "Game/Player/RaycastMover2D.h"
+#include "Game/Player/SpriteAnimator.h"
+#include "Game/Player/WeaponUpgrades.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PatrolMovers.h"
@@ -36,6 +38,7 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -55,6 +58,7 @@ using namespace GameData;
 
 constexpr const char* kSharedAssetsName = "sharedassets0.assets";
 constexpr const char* kBuiltinResourcesName = "orvel default resources";
+constexpr int32_t kWalkerHitPoints = 20;
 
 // A scene's file with the script components of the game's classes: one
 // script asset per class, stored in the file beside the components.
@@ -64,10 +68,11 @@ public:
     SceneFileWriter& Scene() { return m_Scene; }
     LevelSprites& Sprites() { return m_Sprites; }
     bool Failed() const { return m_Failed; }
-    void Draw(GameObject& holder, const char* cell, float width, float height, int16_t order = 0)
+    SpriteRenderer* Draw(GameObject& holder, const char* cell, float width, float height, int16_t order = 0)
     {
-        m_Sprites.Draw(m_Scene, holder, cell, width, height, order);
+        return m_Sprites.Draw(m_Scene, holder, cell, width, height, order);
     }
+    Sprite* Cut(const char* cell, float width, float height) { return m_Sprites.Cut(m_Scene, cell, width, height); }
 
     GameObject& Object(const char* name, float x, float y, int32_t layer = 0, const char* tag = nullptr)
     {
@@ -241,6 +246,75 @@ void AddEffectPool(LevelFile& level, GameObject& managers, GameObject& prefabs)
     pool->entries = entries;
 }
 
+// The strike's tables: one weapon level per upgrade level, each taking the
+// options of its own rank.
+void AddHeroWeapon(LevelFile& level, GameObject& hero)
+{
+    auto* weapon = level.Script<WeaponUpgrades>(hero, kGameImageName, "WeaponUpgrades");
+    if (weapon == nullptr)
+        return;
+    const int32_t count = weapon->damages->Length();
+    weapon->levels = Durnex::Array<Durnex::Ref<WeaponLevelEntry>>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Durnex::Ref<WeaponLevelEntry> entry = Durnex::New<WeaponLevelEntry>();
+        entry->cooldownIndex = i;
+        entry->reachIndex = i;
+        entry->damageIndex = i;
+        (*weapon->levels)[i] = entry;
+    }
+}
+
+// The hero's flip-book on the graphics child's renderer: every animation the
+// driver plays, in the hero's colour, so the hero stays the one object of
+// that colour on screen. Animations of two frames show a pose and come back;
+// the strike's second frame opens the hit window.
+void AddHeroAnimations(LevelFile& level, GameObject& hero, SpriteRenderer* renderer)
+{
+    auto* animator = level.Script<SpriteAnimator>(hero, kGameImageName, "SpriteAnimator");
+    if (animator == nullptr || renderer == nullptr)
+        return;
+    Sprite* standing = level.Cut("Hero", 0.6F, kHeroHeight);
+    // The second pose is narrower, its feet still on the ground.
+    Sprite* leaning = level.Cut("Hero", 0.5F, kHeroHeight);
+    if (standing == nullptr || leaning == nullptr)
+        return;
+    struct Pose
+    {
+        const char* name;
+        int32_t frameRate;
+        int32_t frames;
+        const char* frameOneMessage;
+    };
+    const Pose poses[] = {{N::kIdleAnimation, 4, 2, nullptr},   {N::kSprintAnimation, 12, 2, nullptr},
+                          {N::kFallAnimation, 12, 1, nullptr},  {N::kJumpInput, 12, 1, nullptr},
+                          {N::kAirJumpAnimation, 12, 2, nullptr}, {N::kStrikeAnimation, 12, 2, N::kOnStrikeFrame},
+                          {N::kShootInput, 12, 2, nullptr},     {N::kDeathAnimation, 6, 1, nullptr}};
+    constexpr int32_t kCount = static_cast<int32_t>(sizeof(poses) / sizeof(poses[0]));
+    animator->spriteRenderer = LevelFile::ScriptOf<OrvelEngine::SpriteRenderer>(*renderer);
+    animator->animations = Durnex::Array<Durnex::Ref<SpriteFrameAnimation>>::New(kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        Durnex::Ref<SpriteFrameAnimation> animation = Durnex::New<SpriteFrameAnimation>();
+        animation->name = Durnex::NewString(poses[i].name);
+        animation->frameRate = poses[i].frameRate;
+        animation->frames = Durnex::Array<Durnex::Ref<OrvelEngine::Sprite>>::New(poses[i].frames);
+        for (int32_t frame = 0; frame < poses[i].frames; ++frame)
+            (*animation->frames)[frame] = LevelFile::ScriptOf<OrvelEngine::Sprite>(frame == 0 ? *standing : *leaning);
+        const bool hasEvent = poses[i].frameOneMessage != nullptr;
+        animation->events = Durnex::Array<Durnex::Ref<SpriteFrameEvent>>::New(hasEvent ? 1 : 0);
+        if (hasEvent)
+        {
+            Durnex::Ref<SpriteFrameEvent> event = Durnex::New<SpriteFrameEvent>();
+            event->frame = 1;
+            event->message = Durnex::NewString(poses[i].frameOneMessage);
+            (*animation->events)[0] = event;
+        }
+        (*animator->animations)[i] = animation;
+    }
+    animator->defaultAnimation = Durnex::NewString(N::kIdleAnimation);
+}
+
 // The hero as the spawner's prefab; the spawner's clone is the hero that plays.
 GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder)
 {
@@ -257,7 +331,10 @@ GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder)
     level.Script(hero, kGameImageName, "PlayerController");
     level.Script(hero, kGameImageName, "PlayerDamage");
     GameObject& graphics = level.Child(hero, N::kGraphicsChild, 0.0F, 0.0F);
-    level.Draw(graphics, "Hero", 0.6F, kHeroHeight, 10);
+    SpriteRenderer* renderer = level.Draw(graphics, "Hero", 0.6F, kHeroHeight, 10);
+    AddHeroWeapon(level, hero);
+    AddHeroAnimations(level, hero, renderer);
+    level.Script(hero, kGameImageName, "PlayerAnimationDriver");
     return hero;
 }
 
@@ -381,7 +458,8 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
     }
     if (auto* hitPoints = level.Script<HitPoints>(walker, kGameImageName, "HitPoints"))
     {
-        hitPoints->hitPoints = 2;
+        // Two strikes of the first weapon level.
+        hitPoints->hitPoints = kWalkerHitPoints;
         // The health bar prefab is not in this bundle yet.
         hitPoints->showHealthBar = false;
     }

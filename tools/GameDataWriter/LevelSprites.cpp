@@ -86,7 +86,20 @@ bool LevelSprites::Start(SceneFileWriter& scene)
     return true;
 }
 
-void LevelSprites::Draw(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height, int16_t order)
+SpriteRenderer* LevelSprites::Draw(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height,
+                                   int16_t order)
+{
+    Sprite* sprite = Cut(scene, cell, width, height);
+    if (sprite == nullptr)
+        return nullptr;
+    auto& renderer = scene.AddComponent<SpriteRenderer>(holder);
+    renderer.SetSprite(sprite->GetInstanceID());
+    renderer.SetMaterial(m_Material->GetInstanceID(), 0);
+    renderer.SetSortingOrder(order);
+    return &renderer;
+}
+
+Sprite* LevelSprites::Cut(SceneFileWriter& scene, const char* cell, float width, float height)
 {
     const SpriteCellRect* rect = nullptr;
     for (const SpriteCellRect& candidate : m_Sheet.cells)
@@ -95,11 +108,11 @@ void LevelSprites::Draw(SceneFileWriter& scene, GameObject& holder, const char* 
     if (rect == nullptr || m_Texture == nullptr)
     {
         ErrorString(FormatString("The level's sprite sheet has no cell %s", cell));
-        return;
+        return nullptr;
     }
     auto* sprite = SceneFileWriter::Make<Sprite>();
     if (sprite == nullptr)
-        return;
+        return nullptr;
     sprite->SetName(FormatString("%s %gx%g", cell, width, height).c_str());
     // The rectangle gives the bounds in units.
     sprite->SetRect(Rectf(static_cast<float>(rect->x), static_cast<float>(rect->y), width * kPixelsPerUnit, height * kPixelsPerUnit));
@@ -125,8 +138,5 @@ void LevelSprites::Draw(SceneFileWriter& scene, GameObject& holder, const char* 
                      {Vector3f(x, -y, 0), Vector2f(0, 0)}};
     data.indices = {0, 1, 2, 0, 2, 3};
     scene.Add(scene.Keep(*sprite));
-    auto& renderer = scene.AddComponent<SpriteRenderer>(holder);
-    renderer.SetSprite(sprite->GetInstanceID());
-    renderer.SetMaterial(m_Material->GetInstanceID(), 0);
-    renderer.SetSortingOrder(order);
+    return sprite;
 }

@@ -11,6 +11,8 @@
 
 class GameObject;
 class Material;
+class Sprite;
+class SpriteRenderer;
 class SceneFileWriter;
 class Texture2D;
 
@@ -23,8 +25,12 @@ public:
 
     // Makes the sheet's texture and the material; false, with a logged error, when the sheet cannot be made.
     bool Start(SceneFileWriter& scene);
-    // A sprite renderer on `holder` drawing the cell `cell`, `width` x `height` units around its pivot.
-    void Draw(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height, int16_t order = 0);
+    // A sprite renderer on `holder` drawing the cell `cell`, `width` x `height` units around its pivot;
+    // null, with a logged error, when the sheet lacks the cell.
+    SpriteRenderer* Draw(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height,
+                         int16_t order = 0);
+    // The sprite alone, stored in the scene, for renderers and animations to show.
+    Sprite* Cut(SceneFileWriter& scene, const char* cell, float width, float height);
 
     const SpriteSheet& Sheet() const { return m_Sheet; }
 

@@ -30,6 +30,37 @@ void Log(const std::string& line)
 }
 } // namespace
 
+void FrameProbe::OnEnable()
+{
+    using Plain = Durnex::Delegate<void()>;
+    Ref<FrameProbe> self(this);
+    m_DamagedHandler = Plain::Create<&FrameProbe::OnEnemyDamaged>(self);
+    m_DiedHandler = Plain::Create<&FrameProbe::OnEnemyDied>(self);
+    HitPoints::add_Damaged(m_DamagedHandler);
+    HitPoints::add_Died(m_DiedHandler);
+}
+
+void FrameProbe::OnDisable()
+{
+    HitPoints::remove_Damaged(m_DamagedHandler);
+    HitPoints::remove_Died(m_DiedHandler);
+}
+
+void FrameProbe::OnEnemyDamaged()
+{
+    LogEvent("HitPoints::Damaged");
+}
+
+void FrameProbe::OnEnemyDied()
+{
+    LogEvent("HitPoints::Died");
+}
+
+void FrameProbe::LogEvent(const char* name)
+{
+    Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " event=" + name);
+}
+
 void FrameProbe::Start()
 {
     const std::string scene = Durnex::StringToUtf8(E::Application::get_loadedLevelName());

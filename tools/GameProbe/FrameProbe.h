@@ -10,8 +10,10 @@
 // masks its body casts against) and one per game input it could read, so
 // tests hold the data to the game's names. In a scene with the menu's
 // director it logs the menu state beside the hero's line ("FrameProbe
-// frame=12 menu=0").
+// frame=12 menu=0"). Every enemy hit and kill is logged as it is raised
+// ("FrameProbe frame=95 event=HitPoints::Damaged", "... event=HitPoints::Died").
 #include <cstdint>
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 
 class FrameProbe : public OrvelEngine::DurnexBehaviour
@@ -21,11 +23,19 @@ public:
     int32_t logInterval = 10;
     int32_t framesSeen = 0;
 
+    void OnEnable();
+    void OnDisable();
     void Start();
     void Update();
+    void OnEnemyDamaged();
+    void OnEnemyDied();
 
 private:
     void LogHero();
     void LogMenu();
     void ReportScene();
+    void LogEvent(const char* name);
+
+    Durnex::Ref<Durnex::Delegate<void()>> m_DamagedHandler;
+    Durnex::Ref<Durnex::Delegate<void()>> m_DiedHandler;
 };

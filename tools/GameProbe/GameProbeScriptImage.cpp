@@ -15,7 +15,11 @@ void RegisterGameProbeScriptImage(Durnex::Image* image)
         .Parent<OrvelEngine::DurnexBehaviour>()
         .Field("logInterval", &FrameProbe::logInterval)
         .Field("framesSeen", &FrameProbe::framesSeen)
+        .Method<&FrameProbe::OnEnable>("OnEnable", kCallback)
+        .Method<&FrameProbe::OnDisable>("OnDisable", kCallback)
         .Method<&FrameProbe::Start>("Start", kCallback)
         .Method<&FrameProbe::Update>("Update", kCallback)
+        .Method<&FrameProbe::OnEnemyDamaged>("OnEnemyDamaged")
+        .Method<&FrameProbe::OnEnemyDied>("OnEnemyDied")
         .Build();
 }

@@ -34,6 +34,10 @@ PROBE_LINE = re.compile(r"^FrameProbe frame=(\d+) hero=(-?[\d.]+),(-?[\d.]+) gro
                         r" enemies=(\d+) enemyhp=(-?\d+)$")
 # The level's three coins lie on the ground at x = -2, -1 and 0, right of the spawn point.
 LEVEL_COINS = 3
+# The walker's hit points in the data: two strikes of the first weapon level (10 each).
+WALKER_HIT_POINTS = 20
+STRIKE_DAMAGE = 10
+EVENT_LINE = re.compile(r"^FrameProbe frame=(\d+) event=(\S+)$")
 OBJECT_LINE = re.compile(r"^FrameProbe object name=(.*) tag=(\S*) layer=(\d+):(\S*) scripts=(\S*) body=([01]) mask=(-?\d+)$")
 
 
@@ -160,12 +164,50 @@ def case_first_area_run(player, writer, work):
     expect(at[150][4] == LEVEL_COINS, "the session counted %d coins, not %d" % (at[150][4], LEVEL_COINS))
     expect(at[150][5] == 3 and samples[-1][5] == 2, "the spikes should cost one of three hit points: %s, %s" % (at[150], samples[-1]))
     expect(samples[-1][1] > 18.0, "the hero did not reach the exit: %s" % (samples[-1],))
-    expect(all(s[6] == 1 and s[7] == 2 for s in samples), "the walker should stand in the level with the 2 hit points its data gives it")
+    expect(all(s[6] == 1 and s[7] == WALKER_HIT_POINTS for s in samples),
+           "the walker should stand in the level with the %d hit points its data gives it" % WALKER_HIT_POINTS)
     preferences = read_preferences(os.path.join(work, "home"))
     for key, value in (("Coins", "3"), ("FirstArea_2", "1"), ("Item_FirstArea_L1_0", "0"), ("Item_FirstArea_L1_1", "0"),
                        ("Item_FirstArea_L1_2", "0")):
         expect(preferences.get(key) == value, "the completed level saved %s = %r, not %r: %s" % (key, preferences.get(key), value,
                                                                                                preferences))
+
+
+def probe_events(lines):
+    return [(int(m.group(1)), m.group(2)) for m in map(EVENT_LINE.match, lines) if m]
+
+
+def case_first_area_strike(player, writer, work):
+    # The right key held from frame 30 to 300 and the attack key (Melee_P1)
+    # tapped every 10 frames from frame 110 (recorded input): the hero's
+    # strikes play the strike animation, whose frame event opens the hit
+    # window. The walker ahead takes a first strike (HitPoints::Damaged, half
+    # its hit points left) and dies of a second (HitPoints::Died, gone from
+    # the level). No script raises on the way.
+    recorded = os.path.join(work, "run-and-strike.input")
+    with open(recorded, "w") as out:
+        out.write("# the right arrow key (Horizontal_P1) and the attack key (Melee_P1)\n30 press right\n")
+        for frame in range(110, 300, 10):
+            out.write("%d press x\n%d release x\n" % (frame, frame + 2))
+        out.write("300 release right\n")
+    lines = play(player, work, write_probe_bundle(writer, work), 320, ["-input", recorded])
+    samples = probe_samples(lines)
+    events = probe_events(lines)
+    expect(len(samples) >= 30, "only %d probe samples" % len(samples))
+    damaged = [frame for frame, name in events if name == "HitPoints::Damaged"]
+    died = [frame for frame, name in events if name == "HitPoints::Died"]
+    expect(len(damaged) == 1 and len(died) == 1, "the walker should be hit once, then killed: %s" % events)
+    expect(damaged[0] < died[0], "the walker died (frame %d) before it was hit (frame %d)" % (died[0], damaged[0]))
+    expect(all(s[6] == 1 and s[7] == WALKER_HIT_POINTS for s in samples if s[0] < damaged[0]),
+           "before the first hit the walker should stand with %d hit points" % WALKER_HIT_POINTS)
+    expect(all(s[6] == 1 and s[7] == WALKER_HIT_POINTS - STRIKE_DAMAGE for s in samples if damaged[0] <= s[0] < died[0]),
+           "between the hits the walker should have %d hit points left" % (WALKER_HIT_POINTS - STRIKE_DAMAGE))
+    after = [s for s in samples if s[0] > died[0]]
+    expect(after and all(s[6] == 0 for s in after), "the walker still stands after it died: %s" % after[:3])
+    hero_x = {s[0]: s[1] for s in samples}
+    near = [x for frame, x in hero_x.items() if frame <= died[0]]
+    expect(near and near[-1] > 4.0, "the hero should have run up to the walker before killing it: %s" % near[-3:])
+    expect(samples[-1][5] == 3, "the walker should not have hurt the hero: %s" % (samples[-1],))
 
 
 def case_first_area_fall(player, writer, work):
@@ -267,6 +309,7 @@ CASES = {
     "game-data": case_game_data,
     "first-area-fall": case_first_area_fall,
     "first-area-run": case_first_area_run,
+    "first-area-strike": case_first_area_strike,
     "scene-flow": case_scene_flow,
 }
 
