@@ -3,6 +3,7 @@
 #include "Game/Menus/ControllerNavigator.h"
 #include "Game/Menus/IntroScene.h"
 #include "Game/Menus/MenuEventBridge.h"
+#include "Game/Menus/GameEventBridge.h"
 #include "Game/Menus/LevelTransition.h"
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Menus/MenuLinks.h"
@@ -158,6 +159,8 @@ void RegisterMenuScriptClasses(Image* image)
     RegisterHudScriptClasses(image);
     // The switches' events reach the game core from now on.
     SetMenuEventSource(&MenuEventBridge::Get());
+    // The achievement reporter hears the game's own events from now on.
+    SetGameEventSource(&GameEventBridge::Get());
 }
 
 void ResetMenuStatics()

@@ -1,0 +1,191 @@
+// The achievement reporter's event source as the game installs it: each
+// game event reaches its handler from the game's own static event, and the
+// queries answer from the live level, its clock and its timer.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+#include "Game/Core/LevelSession.h"
+#include "Game/Core/LevelTimer.h"
+#include "Game/Menus/GameEventBridge.h"
+#include "Game/Menus/MenuDirector.h"
+#include "Game/Menus/ScreenFader.h"
+#include "Game/Menus/UpgradeShop.h"
+#include "Game/TestSupport/GameSceneFixture.h"
+#include "Game/World/Enemies/Breakables.h"
+#include "Game/World/Enemies/GuardedHitPoints.h"
+#include "GameServices/GameEventSource.h"
+
+namespace GameTest
+{
+namespace
+{
+int s_Heard = 0;
+std::vector<bool> s_Pauses;
+std::vector<int32_t> s_Purchases;
+
+void Hear() { ++s_Heard; }
+void HearPause(bool paused) { s_Pauses.push_back(paused); }
+void HearPurchase(int32_t index) { s_Purchases.push_back(index); }
+
+Ref<GameEventSource::Plain> PlainHandler() { return GameEventSource::Plain::Create<&Hear>(); }
+
+struct RealEvent
+{
+    GameEvent event;
+    const char* name;
+    std::function<void()> raise;
+};
+
+// Every plain game event beside the game's own event that raises it.
+const std::vector<RealEvent>& RealEvents()
+{
+    static const std::vector<RealEvent> s_Events = {
+        {GameEvent::kLevelCompleted, "LevelCompleted", [] { LevelSession::LevelCompleted.Raise(); }},
+        {GameEvent::kLevelLoadRequested, "LevelLoadRequested", [] { LevelSession::LevelLoadRequested.Raise(); }},
+        {GameEvent::kMainMenuRequested, "MainMenuRequested", [] { LevelSession::MainMenuRequested.Raise(); }},
+        {GameEvent::kNextLevelRequested, "NextLevelRequested", [] { LevelSession::NextLevelRequested.Raise(); }},
+        {GameEvent::kRestartRequested, "RestartRequested", [] { LevelSession::RestartRequested.Raise(); }},
+        {GameEvent::kDeathReload, "DeathReload", [] { LevelSession::DeathReload.Raise(); }},
+        {GameEvent::kSecretFound, "SecretFound", [] { LevelSession::SecretFound.Raise(); }},
+        {GameEvent::kItemFound, "ItemFound", [] { LevelSession::ItemFound.Raise(); }},
+        {GameEvent::kEndPanelShown, "EndPanelShown", [] { ScreenFader::EndPanelShown.Raise(); }},
+        {GameEvent::kAreaBossDefeated, "AreaBossDefeated", [] { ScreenFader::AreaBossDefeated.Raise(); }},
+        {GameEvent::kObjectBroken, "Broken", [] { BreakableObject::Broken.Raise(); }},
+        {GameEvent::kGuardedEnemyKilled, "Killed", [] { GuardedHitPoints::Killed.Raise(); }},
+        {GameEvent::kMenuEnteredState10, "EnteredState10", [] { MenuDirector::EnteredState10.Raise(); }},
+    };
+    return s_Events;
+}
+
+// Events the reporter must not take for one of its own.
+void RaiseLookAlikes()
+{
+    ShatterObject::Shattered.Raise();
+    ScreenFader::BossDefeated.Raise();
+    MenuDirector::EnteredState9.Raise();
+    MenuDirector::EnteredState11.Raise();
+    LevelSession::PlayerDied.Raise();
+    LevelSession::PauseChanged.Raise(true);
+    UpgradeShopItem::Purchased.Raise(3);
+}
+
+class GameEventBridgeTest : public GameSceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameSceneFixture::SetUp();
+        s_Heard = 0;
+        s_Pauses.clear();
+        s_Purchases.clear();
+    }
+
+    static GameEventSource* Source() { return GetGameEventSource(); }
+};
+} // namespace
+
+TEST_F(GameEventBridgeTest, TheGameInstallsItsSourceWithItsScriptClasses)
+{
+    EXPECT_EQ(Source(), &GameEventBridge::Get());
+}
+
+TEST_F(GameEventBridgeTest, AHandlerHearsARealSessionCompletingItsLevel)
+{
+    Ref<LevelSession> session = StartLevel("FirstArea_2");
+    ASSERT_NE(Source(), nullptr);
+    Source()->Add(GameEvent::kLevelCompleted, PlainHandler());
+    Script([&] { session->CompleteLevel(); });
+    EXPECT_EQ(s_Heard, 1);
+}
+
+TEST_F(GameEventBridgeTest, EachEventComesFromItsOwnGameEventAndNoOther)
+{
+    ASSERT_NE(Source(), nullptr);
+    for (const RealEvent& wanted : RealEvents())
+    {
+        SCOPED_TRACE(wanted.name);
+        s_Heard = 0;
+        Ref<GameEventSource::Plain> handler = PlainHandler();
+        Source()->Add(wanted.event, handler);
+        Script([] { RaiseLookAlikes(); });
+        EXPECT_EQ(s_Heard, 0) << "heard an event it does not listen to";
+        for (const RealEvent& raised : RealEvents())
+        {
+            int before = s_Heard;
+            Script([&] { raised.raise(); });
+            EXPECT_EQ(s_Heard - before, raised.event == wanted.event ? 1 : 0) << "raising " << raised.name;
+        }
+        Source()->Remove(wanted.event, handler);
+        s_Heard = 0;
+        Script([&] { wanted.raise(); });
+        EXPECT_EQ(s_Heard, 0) << "still delivered after removal";
+    }
+}
+
+TEST_F(GameEventBridgeTest, PauseAndPurchaseCarryTheirArguments)
+{
+    Ref<LevelSession> session = StartLevel("FirstArea_2");
+    ASSERT_NE(Source(), nullptr);
+    Ref<GameEventSource::WithBool> pause = GameEventSource::WithBool::Create<&HearPause>();
+    Ref<GameEventSource::WithInt> purchase = GameEventSource::WithInt::Create<&HearPurchase>();
+    Source()->AddPauseChanged(pause);
+    Source()->AddUpgradePurchased(purchase);
+    Script([&] { session->Pause(); });
+    Script([&] { session->Resume(); });
+    Script([] { UpgradeShopItem::Purchased.Raise(7); });
+    EXPECT_EQ(s_Pauses, (std::vector<bool>{true, false}));
+    EXPECT_EQ(s_Purchases, (std::vector<int32_t>{7}));
+
+    Source()->RemovePauseChanged(pause);
+    Source()->RemoveUpgradePurchased(purchase);
+    Script([&] { session->Pause(); });
+    Script([] { UpgradeShopItem::Purchased.Raise(4); });
+    EXPECT_EQ(s_Pauses.size(), 2U);
+    EXPECT_EQ(s_Purchases.size(), 1U);
+}
+
+TEST_F(GameEventBridgeTest, QueriesAnswerFromTheLiveLevel)
+{
+    Ref<LevelSession> session = StartLevel("FirstArea_2");
+    ASSERT_NE(Source(), nullptr);
+    EXPECT_EQ(Source()->AreaName(), "FirstArea");
+    EXPECT_EQ(Source()->LevelNumber(), 2);
+    EXPECT_EQ(Source()->CurrentLevelName(), "FirstArea_2");
+
+    // The session's own area and number win over the scene name.
+    session->set_LevelNumber(9);
+    EXPECT_EQ(Source()->LevelNumber(), 9);
+
+    float early = Source()->TimeSinceLevelLoad();
+    Run(2.0F);
+    EXPECT_NEAR(Source()->TimeSinceLevelLoad() - early, 2.0F, 0.05F);
+}
+
+TEST_F(GameEventBridgeTest, WithoutASessionTheSceneNameAnswersAndNoSessionIsMade)
+{
+    SetScene("Caves_4");
+    ASSERT_NE(Source(), nullptr);
+    EXPECT_EQ(Source()->AreaName(), "Caves");
+    EXPECT_EQ(Source()->LevelNumber(), 4);
+    SetScene("MainMenu");
+    EXPECT_EQ(Source()->AreaName(), "");
+    EXPECT_EQ(Source()->LevelNumber(), 0);
+    EXPECT_FALSE(ScriptValue([] { return static_cast<bool>(Durnex::Cast<LevelSession>(
+                                     E::Object::FindFirstObjectOfType(Durnex::TypeOf<LevelSession>()))); }));
+}
+
+TEST_F(GameEventBridgeTest, FinalTimeIsTheTimersAndNeverReachedWithoutOne)
+{
+    SetScene("Bonus_3");
+    ASSERT_NE(Source(), nullptr);
+    EXPECT_TRUE(std::isinf(Source()->FinalTime()));
+    EXPECT_FALSE(ScriptValue([] { return static_cast<bool>(Durnex::Cast<LevelTimer>(
+                                     E::Object::FindFirstObjectOfType(Durnex::TypeOf<LevelTimer>()))); }));
+
+    Ref<LevelTimer> timer = AddComponentOnNew<LevelTimer>("Timer");
+    timer->finalTime = 37.5F;
+    EXPECT_FLOAT_EQ(Source()->FinalTime(), 37.5F);
+}
+} // namespace GameTest
