@@ -15,7 +15,10 @@
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/World/Enemies/Breakables.h"
 #include "Game/World/Enemies/GuardedHitPoints.h"
+#include "GameServices/AchievementReporter.h"
 #include "GameServices/GameEventSource.h"
+#include "GameServices/GameServicesScriptImage.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 namespace GameTest
 {
@@ -187,5 +190,21 @@ TEST_F(GameEventBridgeTest, FinalTimeIsTheTimersAndNeverReachedWithoutOne)
     Ref<LevelTimer> timer = AddComponentOnNew<LevelTimer>("Timer");
     timer->finalTime = 37.5F;
     EXPECT_FLOAT_EQ(Source()->FinalTime(), 37.5F);
+}
+
+TEST_F(GameEventBridgeTest, TheAchievementReporterHearsTheGamesEndPanel)
+{
+    Durnex::DeclareImage(kGameServicesImageName, &RegisterGameServicesScriptImage);
+    Durnex::OpenImage(kGameServicesImageName);
+    Ref<LevelSession> session = StartLevel("Forest_2");
+    // Enabled in the level: the reporter subscribes through the game's source.
+    Ref<AchievementReporter> reporter = AddComponentOnNew<AchievementReporter>("Reporter");
+    ASSERT_TRUE(reporter);
+    EXPECT_FALSE(ScriptValue([] { return AchievementReporter::Entry(2).IsCompleted(); }));
+    Script([] { ScreenFader::EndPanelShown.Raise(); });
+    // The second level's end panel completes the second level's achievement only.
+    EXPECT_TRUE(ScriptValue([] { return AchievementReporter::Entry(2).IsCompleted(); }));
+    EXPECT_FALSE(ScriptValue([] { return AchievementReporter::Entry(1).IsCompleted(); }));
+    EXPECT_FALSE(ScriptValue([] { return AchievementReporter::Entry(3).IsCompleted(); }));
 }
 } // namespace GameTest
