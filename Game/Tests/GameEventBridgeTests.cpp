@@ -3,9 +3,7 @@
 // queries answer from the live level, its clock and its timer.
 #include <gtest/gtest.h>
 #include <cmath>
-#include <functional>
 #include <string>
-#include <vector>
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/LevelTimer.h"
 #include "Game/Menus/GameEventBridge.h"
@@ -16,21 +14,31 @@
 #include "Game/World/Enemies/Breakables.h"
 #include "Game/World/Enemies/GuardedHitPoints.h"
 #include "GameServices/AchievementReporter.h"
+#include "GameServices/GameCenterBinding.h"
 #include "GameServices/GameEventSource.h"
 #include "GameServices/GameServicesScriptImage.h"
+#include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/SocialKit/SocialKit.h"
 
 namespace GameTest
 {
 namespace
 {
+// Plain counters: the handlers' records hold no memory past the test.
 int s_Heard = 0;
-std::vector<bool> s_Pauses;
-std::vector<int32_t> s_Purchases;
+// One digit per pause change heard, oldest first: 1 paused, 2 resumed.
+int s_PauseTrail = 0;
+int s_PurchaseCount = 0;
+int32_t s_LastPurchase = -1;
 
 void Hear() { ++s_Heard; }
-void HearPause(bool paused) { s_Pauses.push_back(paused); }
-void HearPurchase(int32_t index) { s_Purchases.push_back(index); }
+void HearPause(bool paused) { s_PauseTrail = s_PauseTrail * 10 + (paused ? 1 : 2); }
+void HearPurchase(int32_t index)
+{
+    ++s_PurchaseCount;
+    s_LastPurchase = index;
+}
 
 Ref<GameEventSource::Plain> PlainHandler() { return GameEventSource::Plain::Create<&Hear>(); }
 
@@ -38,29 +46,25 @@ struct RealEvent
 {
     GameEvent event;
     const char* name;
-    std::function<void()> raise;
+    void (*raise)();
 };
 
 // Every plain game event beside the game's own event that raises it.
-const std::vector<RealEvent>& RealEvents()
-{
-    static const std::vector<RealEvent> s_Events = {
-        {GameEvent::kLevelCompleted, "LevelCompleted", [] { LevelSession::LevelCompleted.Raise(); }},
-        {GameEvent::kLevelLoadRequested, "LevelLoadRequested", [] { LevelSession::LevelLoadRequested.Raise(); }},
-        {GameEvent::kMainMenuRequested, "MainMenuRequested", [] { LevelSession::MainMenuRequested.Raise(); }},
-        {GameEvent::kNextLevelRequested, "NextLevelRequested", [] { LevelSession::NextLevelRequested.Raise(); }},
-        {GameEvent::kRestartRequested, "RestartRequested", [] { LevelSession::RestartRequested.Raise(); }},
-        {GameEvent::kDeathReload, "DeathReload", [] { LevelSession::DeathReload.Raise(); }},
-        {GameEvent::kSecretFound, "SecretFound", [] { LevelSession::SecretFound.Raise(); }},
-        {GameEvent::kItemFound, "ItemFound", [] { LevelSession::ItemFound.Raise(); }},
-        {GameEvent::kEndPanelShown, "EndPanelShown", [] { ScreenFader::EndPanelShown.Raise(); }},
-        {GameEvent::kAreaBossDefeated, "AreaBossDefeated", [] { ScreenFader::AreaBossDefeated.Raise(); }},
-        {GameEvent::kObjectBroken, "Broken", [] { BreakableObject::Broken.Raise(); }},
-        {GameEvent::kGuardedEnemyKilled, "Killed", [] { GuardedHitPoints::Killed.Raise(); }},
-        {GameEvent::kMenuEnteredState10, "EnteredState10", [] { MenuDirector::EnteredState10.Raise(); }},
-    };
-    return s_Events;
-}
+const RealEvent kRealEvents[] = {
+    {GameEvent::kLevelCompleted, "LevelCompleted", [] { LevelSession::LevelCompleted.Raise(); }},
+    {GameEvent::kLevelLoadRequested, "LevelLoadRequested", [] { LevelSession::LevelLoadRequested.Raise(); }},
+    {GameEvent::kMainMenuRequested, "MainMenuRequested", [] { LevelSession::MainMenuRequested.Raise(); }},
+    {GameEvent::kNextLevelRequested, "NextLevelRequested", [] { LevelSession::NextLevelRequested.Raise(); }},
+    {GameEvent::kRestartRequested, "RestartRequested", [] { LevelSession::RestartRequested.Raise(); }},
+    {GameEvent::kDeathReload, "DeathReload", [] { LevelSession::DeathReload.Raise(); }},
+    {GameEvent::kSecretFound, "SecretFound", [] { LevelSession::SecretFound.Raise(); }},
+    {GameEvent::kItemFound, "ItemFound", [] { LevelSession::ItemFound.Raise(); }},
+    {GameEvent::kEndPanelShown, "EndPanelShown", [] { ScreenFader::EndPanelShown.Raise(); }},
+    {GameEvent::kAreaBossDefeated, "AreaBossDefeated", [] { ScreenFader::AreaBossDefeated.Raise(); }},
+    {GameEvent::kObjectBroken, "Broken", [] { BreakableObject::Broken.Raise(); }},
+    {GameEvent::kGuardedEnemyKilled, "Killed", [] { GuardedHitPoints::Killed.Raise(); }},
+    {GameEvent::kMenuEnteredState10, "EnteredState10", [] { MenuDirector::EnteredState10.Raise(); }},
+};
 
 // Events the reporter must not take for one of its own.
 void RaiseLookAlikes()
@@ -81,8 +85,18 @@ protected:
     {
         GameSceneFixture::SetUp();
         s_Heard = 0;
-        s_Pauses.clear();
-        s_Purchases.clear();
+        s_PauseTrail = 0;
+        s_PurchaseCount = 0;
+        s_LastPurchase = -1;
+    }
+    // The reporter asks the game service package whether the player is
+    // signed in: the package's state goes with the test.
+    void TearDown() override
+    {
+        SocialKit::Get().Reset();
+        ResetGameServicePackage();
+        GameCenterBinding::ForgetEntryPoints();
+        GameSceneFixture::TearDown();
     }
 
     static GameEventSource* Source() { return GetGameEventSource(); }
@@ -106,7 +120,7 @@ TEST_F(GameEventBridgeTest, AHandlerHearsARealSessionCompletingItsLevel)
 TEST_F(GameEventBridgeTest, EachEventComesFromItsOwnGameEventAndNoOther)
 {
     ASSERT_NE(Source(), nullptr);
-    for (const RealEvent& wanted : RealEvents())
+    for (const RealEvent& wanted : kRealEvents)
     {
         SCOPED_TRACE(wanted.name);
         s_Heard = 0;
@@ -114,7 +128,7 @@ TEST_F(GameEventBridgeTest, EachEventComesFromItsOwnGameEventAndNoOther)
         Source()->Add(wanted.event, handler);
         Script([] { RaiseLookAlikes(); });
         EXPECT_EQ(s_Heard, 0) << "heard an event it does not listen to";
-        for (const RealEvent& raised : RealEvents())
+        for (const RealEvent& raised : kRealEvents)
         {
             int before = s_Heard;
             Script([&] { raised.raise(); });
@@ -138,15 +152,16 @@ TEST_F(GameEventBridgeTest, PauseAndPurchaseCarryTheirArguments)
     Script([&] { session->Pause(); });
     Script([&] { session->Resume(); });
     Script([] { UpgradeShopItem::Purchased.Raise(7); });
-    EXPECT_EQ(s_Pauses, (std::vector<bool>{true, false}));
-    EXPECT_EQ(s_Purchases, (std::vector<int32_t>{7}));
+    EXPECT_EQ(s_PauseTrail, 12);
+    EXPECT_EQ(s_PurchaseCount, 1);
+    EXPECT_EQ(s_LastPurchase, 7);
 
     Source()->RemovePauseChanged(pause);
     Source()->RemoveUpgradePurchased(purchase);
     Script([&] { session->Pause(); });
     Script([] { UpgradeShopItem::Purchased.Raise(4); });
-    EXPECT_EQ(s_Pauses.size(), 2U);
-    EXPECT_EQ(s_Purchases.size(), 1U);
+    EXPECT_EQ(s_PauseTrail, 12);
+    EXPECT_EQ(s_PurchaseCount, 1);
 }
 
 TEST_F(GameEventBridgeTest, QueriesAnswerFromTheLiveLevel)
