@@ -1,0 +1,158 @@
+#include "tools/GameDataWriter/GameScenes.h"
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+#include "Game/Core/CameraFollow.h"
+#include "Game/Core/EffectPool.h"
+#include "Game/Core/TouchActionButtons.h"
+#include "Game/GameNames.h"
+#include "Game/GameScriptImage.h"
+#include "Game/Menus/IntroScene.h"
+#include "Game/Menus/MenuDirector.h"
+#include "Game/Menus/MenuScreens.h"
+#include "Game/Player/RaycastMover2D.h"
+#include "Game/Player/SpriteAnimator.h"
+#include "Game/Player/WeaponUpgrades.h"
+#include "Game/World/Enemies/EnemyNames.h"
+#include "Game/World/Enemies/HitPoints.h"
+#include "Game/World/Enemies/PatrolMovers.h"
+#include "Game/World/Level/LevelFlow.h"
+#include "Game/World/Level/Pickups.h"
+#include "Platform/Foundation/PropertyFile.h"
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Files/Directory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/KeyNames.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/TouchUIScriptImage.h"
+#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "tools/GameAssetWriter/GameAssetWriter.h"
+#include "tools/GameDataWriter/GameBundleWriter.h"
+#include "tools/GameDataWriter/GameDataNames.h"
+#include "tools/GameDataWriter/LevelFile.h"
+#include "tools/GameDataWriter/LevelSprites.h"
+#include "tools/GameDataWriter/WriterScriptStartup.h"
+#include "tools/GameProbe/FrameProbe.h"
+#include "tools/GameProbe/GameProbeScriptImage.h"
+#include "tools/SerializedFileWriter/SceneFileWriter.h"
+
+
+namespace N = GameNames;
+using namespace GameData;
+
+namespace
+{
+constexpr int32_t kWalkerHitPoints = 20;
+} // namespace
+
+// FirstArea_1: the managers with the level session, the hero's spawn point
+// and spawner, the camera rig, the ground with a one-way ledge, three coins,
+// a walker, a hazard and the exit, then the touch controls.
+bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
+{
+    if (!level.Sprites().Start(level.Scene()))
+        return false;
+    GameObject& managers = level.Object("Managers", 0.0F, 0.0F, 0, N::kManagersTag);
+    level.Script(managers, kGameImageName, "LevelSession");
+    // Started with the scene, before the first body clamps to it.
+    level.Script(managers, kGameImageName, "LevelBounds");
+
+    // The level bounds: the two sets of corners the bounds singleton reads.
+    GameObject& bounds = level.Object("Bounds", 0.0F, 0.0F, 0, N::kLevelBoundsRootTag);
+    for (const char* pairName : {N::kBoundsPair0, N::kBoundsPair1})
+    {
+        GameObject& pair = level.Child(bounds, pairName, 0.0F, 0.0F);
+        level.Child(pair, N::kBoundsMin, kLevelMinX, kLevelMinY);
+        level.Child(pair, N::kBoundsMax, kLevelMaxX, kLevelMaxY);
+    }
+
+    // Prefabs are kept under an inactive holder, so they never wake themselves.
+    GameObject& prefabs = level.Scene().MakeGameObject("Prefabs", Vector3f(0, 0, 0), false);
+    AddEffectPool(level, managers, prefabs);
+    GameObject& heroPrefab = AddHeroPrefab(level, prefabs);
+    GameObject& spawn = level.Object("PlayerSpawn", kHeroSpawnX, kHeroSpawnY, 0, N::kPlayerSpawnTag);
+    if (auto* spawner = level.Script<PlayerSpawner>(spawn, kGameImageName, "PlayerSpawner"))
+        spawner->playerPrefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(heroPrefab);
+
+    GameObject& rig = level.Object("CameraRig", kHeroSpawnX, kHeroSpawnY, 0, N::kCameraRigTag);
+    level.Script(rig, kGameImageName, "CameraFollow");
+    GameObject& eye = level.Child(rig, "Main Camera", kHeroSpawnX, kHeroSpawnY);
+    eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
+    eye.SetTag(kMainCameraTag);
+    auto& camera = level.Scene().AddComponent<Camera>(eye);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(5.0F);
+    camera.SetNear(0.3F);
+    camera.SetFar(1000.0F);
+    camera.SetBackgroundColor(ColorRGBA(0.45F, 0.7F, 0.95F, 1.0F));
+    camera.SetCullingMask(~(1U << kTouchButtonsLayer));
+    camera.SetEnabled(true);
+
+    GameObject& ground = level.Object("Ground", 10.0F, kGroundTop - 0.5F, kGroundLayer);
+    level.Box(ground, 40.0F, 1.0F, false);
+    level.Draw(ground, "Ground", 40.0F, 1.0F);
+    GameObject& ledge = level.Object("Ledge", 4.0F, 2.0F, kOneWayLayer);
+    level.Box(ledge, 3.0F, 0.2F, false);
+    level.Draw(ledge, "Ground", 3.0F, 0.2F);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = FormatString("Coin%d", i + 1);
+        GameObject& coin = level.Object(name.c_str(), -2.0F + static_cast<float>(i), 0.5F);
+        level.Box(coin, 0.4F, 0.4F, true);
+        level.Draw(coin, "Coin", 0.4F, 0.4F, 5);
+        if (auto* pickup = level.Script<CoinPickup>(coin, kGameImageName, "CoinPickup"))
+            pickup->coinValue = 1;
+    }
+
+    GameObject& walker = level.Object("Walker", 8.0F, 0.5F, kHitTargetLayer);
+    level.Box(walker, 0.6F, 1.0F, false);
+    level.Draw(walker, "Walker", 0.6F, 1.0F, 5);
+    level.KinematicBody(walker);
+    if (auto* body = level.Script<PatrolWalker>(walker, kGameImageName, "PatrolWalker"))
+    {
+        body->groundMask = OrvelEngine::LayerMask{1 << kGroundLayer};
+        body->useGravity = true;
+        body->gravity = 20.0F;
+        body->moveSpeed = 1.5F;
+    }
+    if (auto* hitPoints = level.Script<HitPoints>(walker, kGameImageName, "HitPoints"))
+    {
+        // Two strikes of the first weapon level.
+        hitPoints->hitPoints = kWalkerHitPoints;
+        // The health bar prefab is not in this bundle yet.
+        hitPoints->showHealthBar = false;
+    }
+
+    GameObject& hazard = level.Object("Spikes", 12.0F, 0.25F);
+    level.Box(hazard, 1.0F, 0.5F, true);
+    level.Draw(hazard, "Spikes", 1.0F, 0.5F, 5);
+    level.Script(hazard, kGameImageName, "HazardZone");
+
+    GameObject& exit = level.Object("Exit", 18.0F, 1.0F);
+    level.Box(exit, 1.0F, 2.0F, true);
+    level.Draw(exit, "Exit", 1.0F, 2.0F, 1);
+    level.Script(exit, kGameImageName, "LevelExit");
+
+    AddTouchControls(level);
+
+    AddProbe(level, options);
+    return !level.Failed();
+}

@@ -1,0 +1,130 @@
+#pragma once
+// A scene file of the game's bundle under construction: game objects with
+// their layers and tags, 2D boxes, kinematic bodies, sprites cut from the
+// level's sheet and the script components of the game's classes (one script
+// asset per class, stored in the file beside the components).
+#include <map>
+#include <string>
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "ScriptAPI/Transform.h"
+#include "tools/GameDataWriter/GameDataNames.h"
+#include "tools/GameDataWriter/LevelSprites.h"
+#include "tools/SerializedFileWriter/SceneFileWriter.h"
+
+struct GameBundleOptions;
+
+class LevelFile
+{
+public:
+    SceneFileWriter& Scene() { return m_Scene; }
+    LevelSprites& Sprites() { return m_Sprites; }
+    bool Failed() const { return m_Failed; }
+    SpriteRenderer* Draw(GameObject& holder, const char* cell, float width, float height, int16_t order = 0)
+    {
+        return m_Sprites.Draw(m_Scene, holder, cell, width, height, order);
+    }
+    Sprite* Cut(const char* cell, float width, float height) { return m_Sprites.Cut(m_Scene, cell, width, height); }
+
+    GameObject& Object(const char* name, float x, float y, int32_t layer = 0, const char* tag = nullptr)
+    {
+        GameObject& gameObject = m_Scene.MakeGameObject(name, Vector3f(x, y, 0.0F));
+        gameObject.SetLayer(layer);
+        if (tag != nullptr)
+            gameObject.SetTag(GameData::TagOf(tag));
+        return gameObject;
+    }
+    GameObject& Child(GameObject& parent, const char* name, float x, float y)
+    {
+        const Vector3f at = parent.GetTransform()->GetLocalPosition();
+        GameObject& child = Object(name, x - at.x, y - at.y, parent.GetLayer());
+        SceneFileWriter::SetParent(child, parent);
+        return child;
+    }
+
+    // An enabled script component of the class; its instance is the one
+    // written, so the fields set on it are the scene's. Null (and the
+    // file failed) when the image lacks the class.
+    template<class T>
+    T* Script(GameObject& holder, const char* image, const char* className)
+    {
+        DurnexScript* script = ScriptAsset(image, className);
+        if (script == nullptr)
+            return nullptr;
+        auto& behaviour = m_Scene.AddComponent<DurnexBehaviour>(holder);
+        behaviour.SetScript(script->GetInstanceID());
+        behaviour.SetEnabled(true);
+        return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
+    }
+    void Script(GameObject& holder, const char* image, const char* className)
+    {
+        Script<System::Object>(holder, image, className);
+    }
+
+    BoxCollider2D& Box(GameObject& holder, float width, float height, bool trigger)
+    {
+        auto& box = m_Scene.AddComponent<BoxCollider2D>(holder);
+        box.SetSize(Vector2f(width, height));
+        box.SetIsTrigger(trigger);
+        return box;
+    }
+    // Colliders that move carry a kinematic body, so that the 2D physics
+    // moves them rather than rebuilding them as static ones.
+    void KinematicBody(GameObject& holder)
+    {
+        auto& body = m_Scene.AddComponent<Rigidbody2D>(holder);
+        body.SetIsKinematic(true);
+        body.SetGravityScale(0.0F);
+        body.SetFixedAngle(true);
+    }
+
+    template<class T>
+    static Durnex::Ref<T> ScriptOf(::Object& object)
+    {
+        return Durnex::Ref<T>(static_cast<T*>(static_cast<System::Object*>(GetOrCreateScriptObject(&object))));
+    }
+
+private:
+    DurnexScript* ScriptAsset(const char* image, const char* className)
+    {
+        const std::string key = std::string(image) + "/" + className;
+        if (auto found = m_Scripts.find(key); found != m_Scripts.end())
+            return found->second;
+        ScriptClass klass = FindScriptClassInImage(OpenScriptImage(image), "", className);
+        if (klass == nullptr)
+        {
+            ErrorString(FormatString("The level names the script class %s, which %s lacks", className, image));
+            m_Failed = true;
+            return nullptr;
+        }
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        if (script == nullptr)
+        {
+            m_Failed = true;
+            return nullptr;
+        }
+        m_Scene.Keep(*script);
+        m_Scene.Add(*script);
+        m_Scripts[key] = script;
+        return script;
+    }
+
+    SceneFileWriter m_Scene;
+    LevelSprites m_Sprites;
+    std::map<std::string, DurnexScript*> m_Scripts;
+    bool m_Failed = false;
+};
+
+// An inactive object: prefabs and templates the scripts clone never wake themselves.
+GameObject& Template(LevelFile& level, const char* name);
+
+// The probe's object (test data only), logging the scene's name as it starts.
+void AddProbe(LevelFile& level, const GameBundleOptions& options);

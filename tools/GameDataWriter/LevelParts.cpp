@@ -1,0 +1,222 @@
+#include "tools/GameDataWriter/GameScenes.h"
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+#include "Game/Core/CameraFollow.h"
+#include "Game/Core/EffectPool.h"
+#include "Game/Core/TouchActionButtons.h"
+#include "Game/GameNames.h"
+#include "Game/GameScriptImage.h"
+#include "Game/Menus/IntroScene.h"
+#include "Game/Menus/MenuDirector.h"
+#include "Game/Menus/MenuScreens.h"
+#include "Game/Player/RaycastMover2D.h"
+#include "Game/Player/SpriteAnimator.h"
+#include "Game/Player/WeaponUpgrades.h"
+#include "Game/World/Enemies/EnemyNames.h"
+#include "Game/World/Enemies/HitPoints.h"
+#include "Game/World/Enemies/PatrolMovers.h"
+#include "Game/World/Level/LevelFlow.h"
+#include "Game/World/Level/Pickups.h"
+#include "Platform/Foundation/PropertyFile.h"
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Files/Directory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexManager.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/KeyNames.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/TouchUIScriptImage.h"
+#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "tools/GameAssetWriter/GameAssetWriter.h"
+#include "tools/GameDataWriter/GameBundleWriter.h"
+#include "tools/GameDataWriter/GameDataNames.h"
+#include "tools/GameDataWriter/LevelFile.h"
+#include "tools/GameDataWriter/LevelSprites.h"
+#include "tools/GameDataWriter/WriterScriptStartup.h"
+#include "tools/GameProbe/FrameProbe.h"
+#include "tools/GameProbe/GameProbeScriptImage.h"
+#include "tools/SerializedFileWriter/SceneFileWriter.h"
+
+
+namespace N = GameNames;
+using namespace GameData;
+
+namespace
+{
+// The strike's tables: one weapon level per upgrade level, each taking the
+// options of its own rank.
+void AddHeroWeapon(LevelFile& level, GameObject& hero)
+{
+    auto* weapon = level.Script<WeaponUpgrades>(hero, kGameImageName, "WeaponUpgrades");
+    if (weapon == nullptr)
+        return;
+    const int32_t count = weapon->damages->Length();
+    weapon->levels = Durnex::Array<Durnex::Ref<WeaponLevelEntry>>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Durnex::Ref<WeaponLevelEntry> entry = Durnex::New<WeaponLevelEntry>();
+        entry->cooldownIndex = i;
+        entry->reachIndex = i;
+        entry->damageIndex = i;
+        (*weapon->levels)[i] = entry;
+    }
+}
+
+// The hero's flip-book on the graphics child's renderer: every animation the
+// driver plays, in the hero's colour, so the hero stays the one object of
+// that colour on screen. Animations of two frames show a pose and come back;
+// the strike's second frame opens the hit window.
+void AddHeroAnimations(LevelFile& level, GameObject& hero, SpriteRenderer* renderer)
+{
+    auto* animator = level.Script<SpriteAnimator>(hero, kGameImageName, "SpriteAnimator");
+    if (animator == nullptr || renderer == nullptr)
+        return;
+    Sprite* standing = level.Cut("Hero", 0.6F, kHeroHeight);
+    // The second pose is narrower, its feet still on the ground.
+    Sprite* leaning = level.Cut("Hero", 0.5F, kHeroHeight);
+    if (standing == nullptr || leaning == nullptr)
+        return;
+    struct Pose
+    {
+        const char* name;
+        int32_t frameRate;
+        int32_t frames;
+        const char* frameOneMessage;
+    };
+    const Pose poses[] = {{N::kIdleAnimation, 4, 2, nullptr},   {N::kSprintAnimation, 12, 2, nullptr},
+                          {N::kFallAnimation, 12, 1, nullptr},  {N::kJumpInput, 12, 1, nullptr},
+                          {N::kAirJumpAnimation, 12, 2, nullptr}, {N::kStrikeAnimation, 12, 2, N::kOnStrikeFrame},
+                          {N::kShootInput, 12, 2, nullptr},     {N::kDeathAnimation, 6, 1, nullptr}};
+    constexpr int32_t kCount = static_cast<int32_t>(sizeof(poses) / sizeof(poses[0]));
+    animator->spriteRenderer = LevelFile::ScriptOf<OrvelEngine::SpriteRenderer>(*renderer);
+    animator->animations = Durnex::Array<Durnex::Ref<SpriteFrameAnimation>>::New(kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        Durnex::Ref<SpriteFrameAnimation> animation = Durnex::New<SpriteFrameAnimation>();
+        animation->name = Durnex::NewString(poses[i].name);
+        animation->frameRate = poses[i].frameRate;
+        animation->frames = Durnex::Array<Durnex::Ref<OrvelEngine::Sprite>>::New(poses[i].frames);
+        for (int32_t frame = 0; frame < poses[i].frames; ++frame)
+            (*animation->frames)[frame] = LevelFile::ScriptOf<OrvelEngine::Sprite>(frame == 0 ? *standing : *leaning);
+        const bool hasEvent = poses[i].frameOneMessage != nullptr;
+        animation->events = Durnex::Array<Durnex::Ref<SpriteFrameEvent>>::New(hasEvent ? 1 : 0);
+        if (hasEvent)
+        {
+            Durnex::Ref<SpriteFrameEvent> event = Durnex::New<SpriteFrameEvent>();
+            event->frame = 1;
+            event->message = Durnex::NewString(poses[i].frameOneMessage);
+            (*animation->events)[0] = event;
+        }
+        (*animator->animations)[i] = animation;
+    }
+    animator->defaultAnimation = Durnex::NewString(N::kIdleAnimation);
+}
+} // namespace
+
+// The effects the level's objects spawn by name, two copies of each, each a
+// small flash of the coins' colour.
+void AddEffectPool(LevelFile& level, GameObject& managers, GameObject& prefabs)
+{
+    auto* pool = level.Script<EffectPool>(managers, kGameImageName, "EffectPool");
+    if (pool == nullptr)
+        return;
+    const char* const names[] = {N::kCoinCollectEffect, N::kHeroHurtEffect, N::kHitSparkEffect, N::kBlastEffect};
+    constexpr int32_t kCount = static_cast<int32_t>(sizeof(names) / sizeof(names[0]));
+    Durnex::Ref<EffectPool::Entries> entries = EffectPool::Entries::New(kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        GameObject& effect = level.Object(names[i], 0.0F, 0.0F);
+        SceneFileWriter::SetParent(effect, prefabs);
+        level.Draw(effect, "Coin", 0.25F, 0.25F, 20);
+        Durnex::Ref<EffectPoolEntry> entry = Durnex::New<EffectPoolEntry>();
+        entry->name = Durnex::NewString(names[i]);
+        entry->poolSize = 2;
+        entry->prefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(effect);
+        (*entries)[i] = entry;
+    }
+    pool->entries = entries;
+}
+
+// The hero as the spawner's prefab; the spawner's clone is the hero that plays.
+GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder)
+{
+    GameObject& hero = level.Object("Hero", 0.0F, 0.0F, kHeroLayer, N::kPlayerTag);
+    SceneFileWriter::SetParent(hero, holder);
+    level.Box(hero, 0.6F, kHeroHeight, false);
+    level.KinematicBody(hero);
+    if (auto* mover = level.Script<RaycastMover2D>(hero, kGameImageName, "RaycastMover2D"))
+    {
+        mover->solidMask = OrvelEngine::LayerMask{1 << kGroundLayer};
+        mover->oneWayMask = OrvelEngine::LayerMask{1 << kOneWayLayer};
+    }
+    level.Script(hero, kGameImageName, "PlayerAttack");
+    level.Script(hero, kGameImageName, "PlayerController");
+    level.Script(hero, kGameImageName, "PlayerDamage");
+    GameObject& graphics = level.Child(hero, N::kGraphicsChild, 0.0F, 0.0F);
+    SpriteRenderer* renderer = level.Draw(graphics, "Hero", 0.6F, kHeroHeight, 10);
+    AddHeroWeapon(level, hero);
+    AddHeroAnimations(level, hero, renderer);
+    level.Script(hero, kGameImageName, "PlayerAnimationDriver");
+    return hero;
+}
+
+void AddTouchControls(LevelFile& level)
+{
+    GameObject& eye = level.Object("UI Camera", 0.0F, 0.0F, 0, N::kUICameraTag);
+    eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
+    auto& camera = level.Scene().AddComponent<Camera>(eye);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(3.84F);
+    camera.SetNear(0.3F);
+    camera.SetFar(1000.0F);
+    camera.SetDepth(1.0F);
+    camera.SetClearFlags(4);
+    camera.SetCullingMask(1U << kTouchButtonsLayer);
+    camera.SetEnabled(true);
+
+    GameObject& ui = level.Object("UI", 0.0F, 0.0F);
+    level.Script(ui, kTouchUIImageName, "UIManager");
+    level.Script(ui, kGameImageName, "UiCameraBinder");
+
+    auto button = [&](const char* name, float x, float y) -> GameObject& {
+        GameObject& object = level.Object(name, x, y, kTouchButtonsLayer);
+        auto& box = level.Scene().AddComponent<BoxCollider>(object);
+        box.SetSize(Vector3f(0.8F, 0.8F, 0.2F));
+        box.SetIsTrigger(true);
+        level.Script(object, kTouchUIImageName, "Button");
+        return object;
+    };
+    GameObject& jump = button(N::kJumpButtonChild, 3.0F, -2.5F);
+    GameObject& jumpHandle = button(N::kJumpHandleChild, 3.0F, -2.5F);
+    GameObject& attack = button(N::kAttackButtonChild, 1.5F, -2.5F);
+    GameObject& attackHandle = button(N::kAttackHandleChild, 1.5F, -2.5F);
+    GameObject& ranged = button(N::kRangedButtonChild, 3.0F, -1.0F);
+    GameObject& rangedHandle = button(N::kRangedHandleChild, 3.0F, -1.0F);
+    GameObject& panel = level.Object("RightPanel", 0.0F, 0.0F);
+    if (auto* buttons = level.Script<TouchActionButtons>(panel, kGameImageName, "TouchActionButtons"))
+    {
+        using T = OrvelEngine::Transform;
+        buttons->jumpButton = LevelFile::ScriptOf<T>(*jump.GetTransform());
+        buttons->jumpHandle = LevelFile::ScriptOf<T>(*jumpHandle.GetTransform());
+        buttons->attackButton = LevelFile::ScriptOf<T>(*attack.GetTransform());
+        buttons->attackHandle = LevelFile::ScriptOf<T>(*attackHandle.GetTransform());
+        buttons->rangedButton = LevelFile::ScriptOf<T>(*ranged.GetTransform());
+        buttons->rangedHandle = LevelFile::ScriptOf<T>(*rangedHandle.GetTransform());
+    }
+}
