@@ -67,43 +67,12 @@ constexpr int32_t kWalkerHitPoints = 20;
 // a walker, a hazard and the exit, then the touch controls.
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
 {
-    if (!level.Sprites().Start(level.Scene()))
+    LevelStageLayout layout;
+    layout.minCorner = Vector2f(kLevelMinX, kLevelMinY);
+    layout.maxCorner = Vector2f(kLevelMaxX, kLevelMaxY);
+    layout.spawn = Vector2f(kHeroSpawnX, kHeroSpawnY);
+    if (!AddLevelStage(level, layout).made)
         return false;
-    GameObject& managers = level.Object("Managers", 0.0F, 0.0F, 0, N::kManagersTag);
-    level.Script(managers, kGameImageName, "LevelSession");
-    // Started with the scene, before the first body clamps to it.
-    level.Script(managers, kGameImageName, "LevelBounds");
-
-    // The level bounds: the two sets of corners the bounds singleton reads.
-    GameObject& bounds = level.Object("Bounds", 0.0F, 0.0F, 0, N::kLevelBoundsRootTag);
-    for (const char* pairName : {N::kBoundsPair0, N::kBoundsPair1})
-    {
-        GameObject& pair = level.Child(bounds, pairName, 0.0F, 0.0F);
-        level.Child(pair, N::kBoundsMin, kLevelMinX, kLevelMinY);
-        level.Child(pair, N::kBoundsMax, kLevelMaxX, kLevelMaxY);
-    }
-
-    // Prefabs are kept under an inactive holder, so they never wake themselves.
-    GameObject& prefabs = level.Scene().MakeGameObject("Prefabs", Vector3f(0, 0, 0), false);
-    AddEffectPool(level, managers, prefabs);
-    GameObject& heroPrefab = AddHeroPrefab(level, prefabs);
-    GameObject& spawn = level.Object("PlayerSpawn", kHeroSpawnX, kHeroSpawnY, 0, N::kPlayerSpawnTag);
-    if (auto* spawner = level.Script<PlayerSpawner>(spawn, kGameImageName, "PlayerSpawner"))
-        spawner->playerPrefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(heroPrefab);
-
-    GameObject& rig = level.Object("CameraRig", kHeroSpawnX, kHeroSpawnY, 0, N::kCameraRigTag);
-    level.Script(rig, kGameImageName, "CameraFollow");
-    GameObject& eye = level.Child(rig, "Main Camera", kHeroSpawnX, kHeroSpawnY);
-    eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
-    eye.SetTag(kMainCameraTag);
-    auto& camera = level.Scene().AddComponent<Camera>(eye);
-    camera.SetOrthographic(true);
-    camera.SetOrthographicSize(5.0F);
-    camera.SetNear(0.3F);
-    camera.SetFar(1000.0F);
-    camera.SetBackgroundColor(ColorRGBA(0.45F, 0.7F, 0.95F, 1.0F));
-    camera.SetCullingMask(~(1U << kTouchButtonsLayer));
-    camera.SetEnabled(true);
 
     GameObject& ground = level.Object("Ground", 10.0F, kGroundTop - 0.5F, kGroundLayer);
     level.Box(ground, 40.0F, 1.0F, false);

@@ -2,6 +2,9 @@
 // The scenes of the game's bundle, each added to its own file by one
 // function (false when a class it names is missing), and the pieces the
 // levels share.
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
+
 class GameObject;
 class LevelFile;
 struct GameBundleOptions;
@@ -17,6 +20,28 @@ void AddMenuStage(LevelFile& level);
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options);
 
 // Pieces every level carries (LevelParts.cpp).
+struct LevelStageLayout
+{
+    // The level bounds' corners.
+    Vector2f minCorner;
+    Vector2f maxCorner;
+    // Where the hero appears; the camera rig starts there.
+    Vector2f spawn;
+    ColorRGBA sky = ColorRGBA(0.45F, 0.7F, 0.95F, 1.0F);
+};
+struct LevelStage
+{
+    // "Managers" with the level session and the bounds singleton, and the
+    // inactive "Prefabs" holder.
+    GameObject* managers = nullptr;
+    GameObject* prefabs = nullptr;
+    // False, with a logged error, when the level's sprite sheet cannot be made.
+    bool made = false;
+};
+// What every level starts with: the level's sprites, the managers with the
+// level session, the level bounds, the effect pool, the hero prefab with
+// its spawner, and the camera rig with the main camera.
+LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout);
 // The effects the level's objects spawn by name, pooled on the managers.
 void AddEffectPool(LevelFile& level, GameObject& managers, GameObject& prefabs);
 // The hero as the spawner's prefab under `holder`.

@@ -220,3 +220,46 @@ void AddTouchControls(LevelFile& level)
         buttons->rangedHandle = LevelFile::ScriptOf<T>(*rangedHandle.GetTransform());
     }
 }
+
+LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)
+{
+    if (!level.Sprites().Start(level.Scene()))
+        return {};
+    GameObject& managers = level.Object("Managers", 0.0F, 0.0F, 0, N::kManagersTag);
+    level.Script(managers, kGameImageName, "LevelSession");
+    // Started with the scene, before the first body clamps to it.
+    level.Script(managers, kGameImageName, "LevelBounds");
+
+    // The level bounds: the two sets of corners the bounds singleton reads.
+    GameObject& bounds = level.Object("Bounds", 0.0F, 0.0F, 0, N::kLevelBoundsRootTag);
+    for (const char* pairName : {N::kBoundsPair0, N::kBoundsPair1})
+    {
+        GameObject& pair = level.Child(bounds, pairName, 0.0F, 0.0F);
+        level.Child(pair, N::kBoundsMin, layout.minCorner.x, layout.minCorner.y);
+        level.Child(pair, N::kBoundsMax, layout.maxCorner.x, layout.maxCorner.y);
+    }
+
+    // Prefabs are kept under an inactive holder, so they never wake themselves.
+    GameObject& prefabs = level.Scene().MakeGameObject("Prefabs", Vector3f(0, 0, 0), false);
+    AddEffectPool(level, managers, prefabs);
+    GameObject& heroPrefab = AddHeroPrefab(level, prefabs);
+    GameObject& spawn = level.Object("PlayerSpawn", layout.spawn.x, layout.spawn.y, 0, N::kPlayerSpawnTag);
+    if (auto* spawner = level.Script<PlayerSpawner>(spawn, kGameImageName, "PlayerSpawner"))
+        spawner->playerPrefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(heroPrefab);
+
+    GameObject& rig = level.Object("CameraRig", layout.spawn.x, layout.spawn.y, 0, N::kCameraRigTag);
+    level.Script(rig, kGameImageName, "CameraFollow");
+    GameObject& eye = level.Child(rig, "Main Camera", layout.spawn.x, layout.spawn.y);
+    eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
+    eye.SetTag(kMainCameraTag);
+    auto& camera = level.Scene().AddComponent<Camera>(eye);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(5.0F);
+    camera.SetNear(0.3F);
+    camera.SetFar(1000.0F);
+    camera.SetBackgroundColor(layout.sky);
+    camera.SetCullingMask(~(1U << kTouchButtonsLayer));
+    camera.SetEnabled(true);
+
+    return {&managers, &prefabs, true};
+}
