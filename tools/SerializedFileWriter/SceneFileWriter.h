@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
@@ -45,10 +46,20 @@ public:
     int32_t Add(Object& object)
     {
         const int32_t pathId = m_NextPathId++;
-        m_Entries.push_back({pathId, &object});
+        m_Entries.push_back({pathId, &object, {}, false});
         m_PathIds[object.GetInstanceID()] = pathId;
         return pathId;
     }
+    // Written with `body` in place of the object's own write (tests write
+    // damaged or hand-made bodies this way).
+    int32_t AddWithBody(Object& object, std::vector<uint8_t> body)
+    {
+        const int32_t pathId = Add(object);
+        m_Entries.back().body = std::move(body);
+        m_Entries.back().raw = true;
+        return pathId;
+    }
+
     // Written at `pathId`; later objects follow it.
     int32_t AddAt(int32_t pathId, Object& object)
     {
@@ -96,13 +107,19 @@ public:
 
     bool Write(const std::string& path)
     {
+        // One made inactive may have been switched on since (tests do).
         for (const MadeGameObject& made : m_GameObjects)
-            made.gameObject->SetActiveFlagInternal(made.active);
+            made.gameObject->SetActiveFlagInternal(made.active || made.gameObject->IsActive());
         PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
         SetPersistentReferenceMapper(this);
         SerializedFileWriter writer;
         for (const Entry& entry : m_Entries)
-            writer.AddObject(entry.pathId, *entry.object);
+        {
+            if (entry.raw)
+                writer.AddObject(entry.pathId, static_cast<int16_t>(entry.object->GetClassID()), entry.body);
+            else
+                writer.AddObject(entry.pathId, *entry.object);
+        }
         SetPersistentReferenceMapper(previous);
         const bool written = writer.WriteFile(path);
         DeleteMade();
@@ -121,6 +138,8 @@ private:
     {
         int32_t pathId;
         Object* object;
+        std::vector<uint8_t> body;
+        bool raw;
     };
     struct MadeGameObject
     {
