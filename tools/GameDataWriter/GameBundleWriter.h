@@ -19,6 +19,10 @@ struct GameBundleOptions
     // Puts FirstArea_1 first in the scene list (the player starts in the
     // level); otherwise the list starts with the start-up scene.
     bool firstAreaFirst = false;
+    // Puts the named scene (e.g. "FirstArea_2") first in the scene list,
+    // the others after it in their order; empty: the list as it stands.
+    // A name the bundle lacks writes nothing.
+    std::string startScene;
 };
 
 // False, with a logged error, when a file cannot be written or a game class
