@@ -310,6 +310,12 @@ TIMED_TARGETS_X = (-3.0, 0.0, 3.0, 7.0, 12.0)
 # Running right from frame 30; the two jumps reach the fourth and the fifth target.
 TIMED_RUN = "30 press right\n150 press space\n160 release space\n195 press space\n205 release space\n330 release right\n"
 TIMED_RUN_GROUND_ONLY = "30 press right\n330 release right\n"
+# The targets' flat colour (tools/GameDataWriter/LevelSprites.cpp); the main
+# camera shows 10 units on the 640 rows of a 1136 x 640 screen.
+TARGET_COLOUR = (240, 130, 20)
+PIXELS_PER_UNIT = 64.0
+# Frames shown: before the first shatter, and after the first two.
+TIMED_SHOWN_FRAMES = (50, 100)
 
 
 def write_bundle_starting_in(writer, work, scene):
@@ -325,13 +331,41 @@ def timed_level_lines(lines):
     return [(int(match.group(1)), match.group(2)) for match in map(TIMED_LINE.match, lines) if match]
 
 
-def play_timed_level(player, run, bundle, recorded, frames=300):
+def play_timed_level(player, run, bundle, recorded, frames=300, shown=()):
     os.makedirs(run, exist_ok=True)
     path = os.path.join(run, "recorded.input")
     with open(path, "w") as out:
         out.write(recorded)
-    lines = play(player, run, bundle, frames, ["-input", path])
+    extra = ["-screen", "1136x640@1", "-input", path]
+    for frame in shown:
+        extra += ["-dumpframes", str(frame)]
+    lines = play(player, run, bundle, frames, extra)
     return lines, timed_level_lines(lines), saved_preferences(os.path.join(run, "home"))
+
+
+def colour_spans(path, colour):
+    """The picture's width and the column spans (first, last) holding pixels of the colour."""
+    width, height, channels, rows = read_png(path)
+    columns = sorted({x for row in rows for x in range(width) if tuple(row[x * channels:x * channels + 3]) == colour})
+    spans = []
+    for x in columns:
+        if spans and x == spans[-1][1] + 1:
+            spans[-1][1] = x
+        else:
+            spans.append([x, x])
+    return width, spans
+
+
+def expect_targets_shown(path, frame, hero_x, standing):
+    """The frame shows a target sprite at each standing target in view, and none where shattered ones stood."""
+    width, hero = colour_spans(path, HERO_COLOUR)
+    expect(len(hero) == 1, "frame %d shows the hero's colour in %s, not one place" % (frame, hero))
+    hero_column = (hero[0][0] + hero[0][1]) / 2.0
+    _, spans = colour_spans(path, TARGET_COLOUR)
+    shown = [hero_x + ((first + last) / 2.0 - hero_column) / PIXELS_PER_UNIT for first, last in spans]
+    in_view = [x for x in standing if 0 <= hero_column + (x - hero_x) * PIXELS_PER_UNIT < width]
+    expect(len(shown) == len(in_view) and all(abs(a - b) < 0.5 for a, b in zip(shown, in_view)),
+           "frame %d shows targets at x=%s; standing in view: %s" % (frame, ["%.2f" % x for x in shown], in_view))
 
 
 def case_timed_level_run(player, writer, work):
@@ -339,15 +373,29 @@ def case_timed_level_run(player, writer, work):
     # level timer counts the level's five targets. The hero runs right from
     # frame 30 (its first input starts the clock) and jumps twice; each
     # target it touches cracks and shatters, in the order they lie, with the
-    # hero beside it; the count goes 4, 3, 2, 1, 0 and the last shatter
+    # hero beside it, and is gone from the drawn frames after (frames 50 and
+    # 100 show every target still standing in view and no other); the count goes 4, 3, 2, 1, 0 and the last shatter
     # completes the level with the time from the first input to it. The store
     # then holds that time as FirstArea_2_BestTime, the three time records
     # (all under 50 s) with their 50 + 100 + 150 coins, and the next level's
     # unlock. A run that only keeps to the ground leaves the two raised
     # targets whole: no completion, no best time, no records.
     bundle = write_bundle_starting_in(writer, work, "FirstArea_2")
-    lines, timed, preferences = play_timed_level(player, os.path.join(work, "full"), bundle, TIMED_RUN)
+    full = os.path.join(work, "full")
+    lines, timed, preferences = play_timed_level(player, full, bundle, TIMED_RUN, shown=TIMED_SHOWN_FRAMES)
     expect("FrameProbe frame=1 scene=FirstArea_2" in lines, "the player did not start in FirstArea_2:\n%s" % "\n".join(lines[-60:]))
+    # The level's data holds to the game's names as the first level's does.
+    objects = probe_objects(lines)
+    allowed = game_tags() | ENGINE_TAGS
+    for o in objects:
+        expect(o["tag"] in allowed, "%s carries the tag %r, which the game does not name" % (o["name"], o["tag"]))
+        expect(o["layer"] == 0 or o["layerName"] != "", "%s sits on the unnamed layer %d" % (o["name"], o["layer"]))
+    expect(any("LevelSession" in o["scripts"] and "LevelTimer" in o["scripts"] for o in objects),
+           "the level timer should sit beside the level session: %s" % [(o["name"], o["scripts"]) for o in objects][:10])
+    targets = [o for o in objects if "ShatterObject" in o["scripts"]]
+    expect(len(targets) == len(TIMED_TARGETS_X) and all(o["scripts"] == ["AreaRelay", "SpriteAnimator", "AnimationSwitch",
+                                                                         "ShatterObject"] for o in targets),
+           "each target should carry its relay, animator, switch and shatter: %s" % targets)
     expect(timed and timed[0] == (1, "targets=5 shatterobjects=5 limit=75.000"),
            "the timer should count the level's five targets: %s" % timed[:3])
     started = [frame for frame, text in timed if text == "event=LevelSession::PlayerStarted"]
@@ -361,6 +409,12 @@ def case_timed_level_run(player, writer, work):
         nearest = samples[min(samples, key=lambda f: abs(f - frame))]
         expect(abs(nearest[1] - target_x) < 1.5, "the target at x=%.1f shattered at frame %d with the hero at %s" %
                (target_x, frame, nearest))
+    # Drawn frames: every target the hero has not reached shows, each one shattered is gone.
+    expect(shattered[0] > TIMED_SHOWN_FRAMES[0] and shattered[1] < TIMED_SHOWN_FRAMES[1] < shattered[2],
+           "the shown frames should come before the first shatter and after the second: %s" % shattered)
+    for shown_frame in TIMED_SHOWN_FRAMES:
+        standing = [x for frame, x in zip(shattered, TIMED_TARGETS_X) if frame > shown_frame]
+        expect_targets_shown(os.path.join(full, "frame-%d.png" % shown_frame), shown_frame, samples[shown_frame][1], standing)
     completed = [(frame, text) for frame, text in timed if text.startswith("event=LevelSession::LevelCompleted")]
     expect(len(completed) == 1 and completed[0][0] == shattered[-1], "the last shatter should complete the level: %s" % timed)
     values = dict(item.split("=") for item in completed[0][1].split()[1:])
