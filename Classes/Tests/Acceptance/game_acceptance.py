@@ -314,8 +314,9 @@ TIMED_RUN_GROUND_ONLY = "30 press right\n330 release right\n"
 # camera shows 10 units on the 640 rows of a 1136 x 640 screen.
 TARGET_COLOUR = (240, 130, 20)
 PIXELS_PER_UNIT = 64.0
-# Frames shown: before the first shatter, and after the first two.
-TIMED_SHOWN_FRAMES = (50, 100)
+# Frames shown: before the first shatter, after the first two, and after
+# the last, the hero far right of where the view started.
+TIMED_SHOWN_FRAMES = (50, 100, 250)
 
 
 def write_bundle_starting_in(writer, work, scene):
@@ -373,8 +374,9 @@ def case_timed_level_run(player, writer, work):
     # level timer counts the level's five targets. The hero runs right from
     # frame 30 (its first input starts the clock) and jumps twice; each
     # target it touches cracks and shatters, in the order they lie, with the
-    # hero beside it, and is gone from the drawn frames after (frames 50 and
-    # 100 show every target still standing in view and no other); the count goes 4, 3, 2, 1, 0 and the last shatter
+    # hero beside it, and is gone from the drawn frames after (frames 50, 100
+    # and 250 show the hero, which the camera keeps in view, and every target
+    # still standing in view and no other); the count goes 4, 3, 2, 1, 0 and the last shatter
     # completes the level with the time from the first input to it. The store
     # then holds that time as FirstArea_2_BestTime, the three time records
     # (all under 50 s) with their 50 + 100 + 150 coins, and the next level's
