@@ -310,6 +310,9 @@ TIMED_TARGETS_X = (-3.0, 0.0, 3.0, 7.0, 12.0)
 # Running right from frame 30; the two jumps reach the fourth and the fifth target.
 TIMED_RUN = "30 press right\n150 press space\n160 release space\n195 press space\n205 release space\n330 release right\n"
 TIMED_RUN_GROUND_ONLY = "30 press right\n330 release right\n"
+# The same run a second later: a tap on the left key starts the clock at frame 30, the run starts at frame 90.
+TIMED_RUN_LATER = ("30 press left\n32 release left\n90 press right\n210 press space\n220 release space\n255 press space\n"
+                   "265 release space\n390 release right\n")
 # The targets' flat colour (tools/GameDataWriter/LevelSprites.cpp); the main
 # camera shows 10 units on the 640 rows of a 1136 x 640 screen.
 TARGET_COLOUR = (240, 130, 20)
@@ -380,7 +383,8 @@ def case_timed_level_run(player, writer, work):
     # completes the level with the time from the first input to it. The store
     # then holds that time as FirstArea_2_BestTime, the three time records
     # (all under 50 s) with their 50 + 100 + 150 coins, and the next level's
-    # unlock. A run that only keeps to the ground leaves the two raised
+    # unlock. A slower relaunch on that store keeps the best time and the
+    # coins. A run that only keeps to the ground leaves the two raised
     # targets whole: no completion, no best time, no records.
     bundle = write_bundle_starting_in(writer, work, "FirstArea_2")
     full = os.path.join(work, "full")
@@ -432,6 +436,18 @@ def case_timed_level_run(player, writer, work):
                        ("FirstArea_2_TimeRecord2_Set", "1"), ("Coins", "300"), ("FirstArea_3", "1")):
         expect(preferences.get(key) == value, "the timed level saved %s = %r, not %r: %s" % (key, preferences.get(key), value,
                                                                                            preferences))
+
+    # A relaunch on the same store, slower: it completes, but keeps the best
+    # time and pays for no record a second time.
+    lines, timed, again = play_timed_level(player, full, bundle, TIMED_RUN_LATER, frames=320)
+    completed = [text for _, text in timed if text.startswith("event=LevelSession::LevelCompleted")]
+    expect(len(completed) == 1, "the slower run should complete too: %s" % timed)
+    values = dict(item.split("=") for item in completed[0].split()[1:])
+    expect(float(values["final"]) > final + 0.5 and float(values["best"]) == best,
+           "the slower run's %s should leave the best time %.3f" % (completed[0], best))
+    expect(again.get("FirstArea_2_BestTime") == preferences["FirstArea_2_BestTime"] and again.get("Coins") == "300" and
+           all(again.get("FirstArea_2_TimeRecord%d_Set" % k) == "1" for k in range(3)),
+           "the slower run changed the stored results: %s, then %s" % (preferences, again))
 
     lines, timed, preferences = play_timed_level(player, os.path.join(work, "ground"), bundle, TIMED_RUN_GROUND_ONLY)
     counts = [int(text.split("=")[1]) for _, text in timed if text.startswith("targetsleft=")]
