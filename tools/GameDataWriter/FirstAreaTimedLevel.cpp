@@ -1,6 +1,5 @@
 #include <string>
 #include "Game/Core/LevelTimer.h"
-#include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/World/Level/AreaRelays.h"
@@ -13,7 +12,6 @@
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
 
-namespace N = GameNames;
 using namespace GameData;
 
 namespace
