@@ -176,9 +176,22 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
     std::vector<SceneEntry> scenes = {{kStartupScenePath, &AddStartupScene},
                                       {kIntroScenePath, &AddIntroScene},
                                       {kMainMenuScenePath, &AddMainMenuScene},
-                                      {kFirstAreaLevelPath, &AddFirstAreaLevel}};
-    if (options.firstAreaFirst)
-        std::rotate(scenes.begin(), scenes.end() - 1, scenes.end());
+                                      {kFirstAreaLevelPath, &AddFirstAreaLevel},
+                                      {kFirstAreaTimedLevelPath, &AddFirstAreaTimedLevel}};
+    // The scene the player starts in moves to the front; the others keep their order.
+    const std::string startPath = options.firstAreaFirst ? std::string(kFirstAreaLevelPath)
+                                  : options.startScene.empty() ? std::string()
+                                                               : "Assets/Scenes/" + options.startScene + ".scene";
+    if (!startPath.empty())
+    {
+        auto start = std::find_if(scenes.begin(), scenes.end(), [&](const SceneEntry& scene) { return startPath == scene.path; });
+        if (start == scenes.end())
+        {
+            ErrorString(FormatString("The bundle has no scene %s to start in", startPath.c_str()));
+            return false;
+        }
+        std::rotate(scenes.begin(), start, start + 1);
+    }
     std::vector<const char*> paths;
     for (const SceneEntry& scene : scenes)
         paths.push_back(scene.path);

@@ -4,7 +4,8 @@
 // tags and layers, the input manager with the five "_P1" inputs, the build
 // settings with the scene list, the script manager over the game's images),
 // the first scene beside them and the others in "level0" ... (the start-up,
-// intro and menu scenes and the level "FirstArea_1", or the level first),
+// intro and menu scenes, the level "FirstArea_1" and the timed level
+// "FirstArea_2", or the start scene the options name first),
 // the shared assets and the built-in resources, and the level's sprite sheet. Run by the build; the
 // engine and the script images must run (WriterScriptStartup). The same
 // options give the same bytes on every run.
@@ -19,6 +20,10 @@ struct GameBundleOptions
     // Puts FirstArea_1 first in the scene list (the player starts in the
     // level); otherwise the list starts with the start-up scene.
     bool firstAreaFirst = false;
+    // Puts the named scene (e.g. "FirstArea_2") first in the scene list,
+    // the others after it in their order; empty: the list as it stands.
+    // A name the bundle lacks writes nothing.
+    std::string startScene;
 };
 
 // False, with a logged error, when a file cannot be written or a game class

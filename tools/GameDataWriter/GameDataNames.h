@@ -36,4 +36,5 @@ constexpr const char* kStartupScenePath = "Assets/Scenes/Startup.scene";
 constexpr const char* kIntroScenePath = "Assets/Scenes/Intro.scene";
 constexpr const char* kMainMenuScenePath = "Assets/Scenes/MainMenu.scene";
 constexpr const char* kFirstAreaLevelPath = "Assets/Scenes/FirstArea_1.scene";
+constexpr const char* kFirstAreaTimedLevelPath = "Assets/Scenes/FirstArea_2.scene";
 } // namespace GameData

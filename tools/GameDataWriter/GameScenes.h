@@ -18,6 +18,8 @@ void AddMenuStage(LevelFile& level);
 
 // The levels.
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options);
+// FirstArea_2, the timed target level (FirstAreaTimedLevel.cpp).
+bool AddFirstAreaTimedLevel(LevelFile& level, const GameBundleOptions& options);
 
 // Pieces every level carries (LevelParts.cpp).
 struct LevelStageLayout

@@ -248,7 +248,14 @@ LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)
         spawner->playerPrefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(heroPrefab);
 
     GameObject& rig = level.Object("CameraRig", layout.spawn.x, layout.spawn.y, 0, N::kCameraRigTag);
-    level.Script(rig, kGameImageName, "CameraFollow");
+    // The rig's rates have no default: without them it never moves off the spawn point.
+    if (auto* follow = level.Script<CameraFollow>(rig, kGameImageName, "CameraFollow"))
+    {
+        follow->deadZoneX = 1.0F;
+        follow->deadZoneY = 1.5F;
+        follow->smoothingX = 5.0F;
+        follow->smoothingY = 3.0F;
+    }
     GameObject& eye = level.Child(rig, "Main Camera", layout.spawn.x, layout.spawn.y);
     eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
     eye.SetTag(kMainCameraTag);

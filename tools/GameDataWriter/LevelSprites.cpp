@@ -43,7 +43,8 @@ SpriteSheetRequest LevelSprites::SheetRequest()
                      {"Coin", {250, 210, 40, 255}},
                      {"Walker", {200, 40, 40, 255}},
                      {"Spikes", {160, 160, 170, 255}},
-                     {"Exit", {40, 180, 60, 255}}};
+                     {"Exit", {40, 180, 60, 255}},
+                     {"Target", {240, 130, 20, 255}}};
     return request;
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "tools/GameProbe/FrameProbe.h"
+#include "tools/GameProbe/TimedLevelProbe.h"
 
 void RegisterGameProbeScriptImage(Durnex::Image* image)
 {
@@ -22,4 +23,5 @@ void RegisterGameProbeScriptImage(Durnex::Image* image)
         .Method<&FrameProbe::OnEnemyDamaged>("OnEnemyDamaged")
         .Method<&FrameProbe::OnEnemyDied>("OnEnemyDied")
         .Build();
+    RegisterTimedLevelProbe(image);
 }

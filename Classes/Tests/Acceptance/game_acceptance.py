@@ -303,6 +303,161 @@ def case_scene_flow(player, writer, work):
     expect(results[0] == results[1], "two fresh runs differ: %s / %s" % (results[0], results[1]))
 
 
+TIMED_LINE = re.compile(r"^TimedLevelProbe frame=(\d+) (.*)$")
+# FirstArea_2's targets in the order the run reaches them (tools/GameDataWriter/FirstAreaTimedLevel.cpp):
+# three on the ground, one above the run, one over the one-way ledge.
+TIMED_TARGETS_X = (-3.0, 0.0, 3.0, 7.0, 12.0)
+# Running right from frame 30; the two jumps reach the fourth and the fifth target.
+TIMED_RUN = "30 press right\n150 press space\n160 release space\n195 press space\n205 release space\n330 release right\n"
+TIMED_RUN_GROUND_ONLY = "30 press right\n330 release right\n"
+# The same run a second later: a tap on the left key starts the clock at frame 30, the run starts at frame 90.
+TIMED_RUN_LATER = ("30 press left\n32 release left\n90 press right\n210 press space\n220 release space\n255 press space\n"
+                   "265 release space\n390 release right\n")
+# The targets' flat colour (tools/GameDataWriter/LevelSprites.cpp); the main
+# camera shows 10 units on the 640 rows of a 1136 x 640 screen.
+TARGET_COLOUR = (240, 130, 20)
+PIXELS_PER_UNIT = 64.0
+# Frames shown: before the first shatter, after the first two, and after
+# the last, the hero far right of where the view started.
+TIMED_SHOWN_FRAMES = (50, 100, 250)
+
+
+def write_bundle_starting_in(writer, work, scene):
+    """A probe bundle whose scene list starts with the named scene."""
+    bundle = os.path.join(work, "probe-bundle-" + scene)
+    completed = subprocess.run([writer, "--probe", "--start-scene", scene, bundle], capture_output=True, timeout=120)
+    expect(completed.returncode == 0, "the writer failed (%d):\n%s" % (completed.returncode,
+                                                                    completed.stderr.decode("utf-8", "replace")[-3000:]))
+    return bundle
+
+
+def timed_level_lines(lines):
+    return [(int(match.group(1)), match.group(2)) for match in map(TIMED_LINE.match, lines) if match]
+
+
+def play_timed_level(player, run, bundle, recorded, frames=300, shown=()):
+    os.makedirs(run, exist_ok=True)
+    path = os.path.join(run, "recorded.input")
+    with open(path, "w") as out:
+        out.write(recorded)
+    extra = ["-screen", "1136x640@1", "-input", path]
+    for frame in shown:
+        extra += ["-dumpframes", str(frame)]
+    lines = play(player, run, bundle, frames, extra)
+    return lines, timed_level_lines(lines), saved_preferences(os.path.join(run, "home"))
+
+
+def colour_spans(path, colour):
+    """The picture's width and the column spans (first, last) holding pixels of the colour."""
+    width, height, channels, rows = read_png(path)
+    columns = sorted({x for row in rows for x in range(width) if tuple(row[x * channels:x * channels + 3]) == colour})
+    spans = []
+    for x in columns:
+        if spans and x == spans[-1][1] + 1:
+            spans[-1][1] = x
+        else:
+            spans.append([x, x])
+    return width, spans
+
+
+def expect_targets_shown(path, frame, hero_x, standing):
+    """The frame shows a target sprite at each standing target in view, and none where shattered ones stood."""
+    width, hero = colour_spans(path, HERO_COLOUR)
+    expect(len(hero) == 1, "frame %d shows the hero's colour in %s, not one place" % (frame, hero))
+    hero_column = (hero[0][0] + hero[0][1]) / 2.0
+    _, spans = colour_spans(path, TARGET_COLOUR)
+    shown = [hero_x + ((first + last) / 2.0 - hero_column) / PIXELS_PER_UNIT for first, last in spans]
+    in_view = [x for x in standing if 0 <= hero_column + (x - hero_x) * PIXELS_PER_UNIT < width]
+    expect(len(shown) == len(in_view) and all(abs(a - b) < 0.5 for a, b in zip(shown, in_view)),
+           "frame %d shows targets at x=%s; standing in view: %s" % (frame, ["%.2f" % x for x in shown], in_view))
+
+
+def case_timed_level_run(player, writer, work):
+    # FirstArea_2, the timed target level, played from its own start: the
+    # level timer counts the level's five targets. The hero runs right from
+    # frame 30 (its first input starts the clock) and jumps twice; each
+    # target it touches cracks and shatters, in the order they lie, with the
+    # hero beside it, and is gone from the drawn frames after (frames 50, 100
+    # and 250 show the hero, which the camera keeps in view, and every target
+    # still standing in view and no other); the count goes 4, 3, 2, 1, 0 and the last shatter
+    # completes the level with the time from the first input to it. The store
+    # then holds that time as FirstArea_2_BestTime, the three time records
+    # (all under 50 s) with their 50 + 100 + 150 coins, and the next level's
+    # unlock. A slower relaunch on that store keeps the best time and the
+    # coins. A run that only keeps to the ground leaves the two raised
+    # targets whole: no completion, no best time, no records.
+    bundle = write_bundle_starting_in(writer, work, "FirstArea_2")
+    full = os.path.join(work, "full")
+    lines, timed, preferences = play_timed_level(player, full, bundle, TIMED_RUN, shown=TIMED_SHOWN_FRAMES)
+    expect("FrameProbe frame=1 scene=FirstArea_2" in lines, "the player did not start in FirstArea_2:\n%s" % "\n".join(lines[-60:]))
+    # The level's data holds to the game's names as the first level's does.
+    objects = probe_objects(lines)
+    allowed = game_tags() | ENGINE_TAGS
+    for o in objects:
+        expect(o["tag"] in allowed, "%s carries the tag %r, which the game does not name" % (o["name"], o["tag"]))
+        expect(o["layer"] == 0 or o["layerName"] != "", "%s sits on the unnamed layer %d" % (o["name"], o["layer"]))
+    expect(any("LevelSession" in o["scripts"] and "LevelTimer" in o["scripts"] for o in objects),
+           "the level timer should sit beside the level session: %s" % [(o["name"], o["scripts"]) for o in objects][:10])
+    targets = [o for o in objects if "ShatterObject" in o["scripts"]]
+    expect(len(targets) == len(TIMED_TARGETS_X) and all(o["scripts"] == ["AreaRelay", "SpriteAnimator", "AnimationSwitch",
+                                                                         "ShatterObject"] for o in targets),
+           "each target should carry its relay, animator, switch and shatter: %s" % targets)
+    expect(timed and timed[0] == (1, "targets=5 shatterobjects=5 limit=75.000"),
+           "the timer should count the level's five targets: %s" % timed[:3])
+    started = [frame for frame, text in timed if text == "event=LevelSession::PlayerStarted"]
+    expect(len(started) == 1 and 30 <= started[0] <= 40, "the clock should start once, at the first input: %s" % timed)
+    shattered = [frame for frame, text in timed if text == "event=ShatterObject::Shattered"]
+    counts = [int(text.split("=")[1]) for _, text in timed if text.startswith("targetsleft=")]
+    expect(len(shattered) == len(TIMED_TARGETS_X) and counts == [4, 3, 2, 1, 0],
+           "the five targets should shatter one by one: %s" % timed)
+    samples = {sample[0]: sample for sample in probe_samples(lines)}
+    for frame, target_x in zip(shattered, TIMED_TARGETS_X):
+        nearest = samples[min(samples, key=lambda f: abs(f - frame))]
+        expect(abs(nearest[1] - target_x) < 1.5, "the target at x=%.1f shattered at frame %d with the hero at %s" %
+               (target_x, frame, nearest))
+    # Drawn frames: every target the hero has not reached shows, each one shattered is gone.
+    expect(shattered[0] > TIMED_SHOWN_FRAMES[0] and shattered[1] < TIMED_SHOWN_FRAMES[1] < shattered[2],
+           "the shown frames should come before the first shatter and after the second: %s" % shattered)
+    for shown_frame in TIMED_SHOWN_FRAMES:
+        standing = [x for frame, x in zip(shattered, TIMED_TARGETS_X) if frame > shown_frame]
+        expect_targets_shown(os.path.join(full, "frame-%d.png" % shown_frame), shown_frame, samples[shown_frame][1], standing)
+    completed = [(frame, text) for frame, text in timed if text.startswith("event=LevelSession::LevelCompleted")]
+    expect(len(completed) == 1 and completed[0][0] == shattered[-1], "the last shatter should complete the level: %s" % timed)
+    values = dict(item.split("=") for item in completed[0][1].split()[1:])
+    final, best = float(values["final"]), float(values["best"])
+    expected = (shattered[-1] - started[0]) / 60.0
+    expect(abs(final - expected) < 2.5 / 60.0, "the level time %.3f should be the %.3f s from the first input to the last shatter" %
+           (final, expected))
+    expect(best == final, "the best time %.3f should be this first run's %.3f" % (best, final))
+    expect("FirstArea_2_BestTime" in preferences, "no best time in the store: %s" % preferences)
+    stored = float.fromhex(preferences["FirstArea_2_BestTime"])
+    expect(abs(stored - final) < 1e-3, "the stored best time %.4f is not the run's %.3f" % (stored, final))
+    for key, value in (("FirstArea_2_TimeRecord0_Set", "1"), ("FirstArea_2_TimeRecord1_Set", "1"),
+                       ("FirstArea_2_TimeRecord2_Set", "1"), ("Coins", "300"), ("FirstArea_3", "1")):
+        expect(preferences.get(key) == value, "the timed level saved %s = %r, not %r: %s" % (key, preferences.get(key), value,
+                                                                                           preferences))
+
+    # A relaunch on the same store, slower: it completes, but keeps the best
+    # time and pays for no record a second time.
+    lines, timed, again = play_timed_level(player, full, bundle, TIMED_RUN_LATER, frames=320)
+    completed = [text for _, text in timed if text.startswith("event=LevelSession::LevelCompleted")]
+    expect(len(completed) == 1, "the slower run should complete too: %s" % timed)
+    values = dict(item.split("=") for item in completed[0].split()[1:])
+    expect(float(values["final"]) > final + 0.5 and float(values["best"]) == best,
+           "the slower run's %s should leave the best time %.3f" % (completed[0], best))
+    expect(again.get("FirstArea_2_BestTime") == preferences["FirstArea_2_BestTime"] and again.get("Coins") == "300" and
+           all(again.get("FirstArea_2_TimeRecord%d_Set" % k) == "1" for k in range(3)),
+           "the slower run changed the stored results: %s, then %s" % (preferences, again))
+
+    lines, timed, preferences = play_timed_level(player, os.path.join(work, "ground"), bundle, TIMED_RUN_GROUND_ONLY)
+    counts = [int(text.split("=")[1]) for _, text in timed if text.startswith("targetsleft=")]
+    expect(counts == [4, 3, 2], "on the ground only the three low targets should shatter: %s" % timed)
+    expect(not any(text.startswith("event=LevelSession::LevelCompleted") for _, text in timed),
+           "the level completed with targets left: %s" % timed)
+    for key in ("FirstArea_2_BestTime", "FirstArea_2_TimeRecord0_Set", "FirstArea_3"):
+        expect(key not in preferences, "the unfinished level stored %s: %s" % (key, preferences))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -311,6 +466,7 @@ CASES = {
     "first-area-run": case_first_area_run,
     "first-area-strike": case_first_area_strike,
     "scene-flow": case_scene_flow,
+    "timed-level-run": case_timed_level_run,
 }
 
 

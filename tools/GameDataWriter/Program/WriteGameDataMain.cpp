@@ -1,8 +1,8 @@
-// WriteGameData [--probe] [--first-area] <bundle folder>: writes the game's bundle (run by
-// the build). --probe adds the probe image's FrameProbe to the level, for
+// WriteGameData [--probe] [--first-area] [--start-scene <scene>] <bundle folder>: writes the
+// game's bundle (run by the build). --probe adds the probe image's FrameProbe to the level, for
 // tests that read the player's log; --first-area puts FirstArea_1 first in
 // the scene list (the player starts there), before the start-up, intro and
-// menu scenes.
+// menu scenes; --start-scene does the same for the named scene.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +21,8 @@ int main(int argc, char** argv)
             options.probe = true;
         else if (std::strcmp(argv[i], "--first-area") == 0)
             options.firstAreaFirst = true;
+        else if (std::strcmp(argv[i], "--start-scene") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            options.startScene = argv[++i];
         else if (bundle.empty() && argv[i][0] != '-' && argv[i][0] != '\0')
             bundle = argv[i];
         else
@@ -28,7 +30,7 @@ int main(int argc, char** argv)
     }
     if (!usable || bundle.empty())
     {
-        std::fprintf(stderr, "usage: %s [--probe] [--first-area] <bundle folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--start-scene <scene>] <bundle folder>\n", argv[0]);
         return 2;
     }
     // The engine's folder functions take whole paths.

@@ -1,0 +1,15 @@
+# A start scene the bundle does not hold is refused: the writer fails (not
+# with its usage error) and writes no bundle that would start elsewhere.
+set(folder ${WORK_DIR}/unknown-start)
+file(REMOVE_RECURSE ${folder})
+execute_process(COMMAND ${WRITER} --start-scene Nowhere_9 ${folder} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 1)
+  message(FATAL_ERROR "${WRITER} --start-scene Nowhere_9 exited with ${status}, not 1:\n${output}")
+endif()
+if(EXISTS ${folder}/Data/mainData)
+  message(FATAL_ERROR "the writer wrote a bundle for the unknown start scene")
+endif()
+string(FIND "${output}" "no scene Assets/Scenes/Nowhere_9.scene" named)
+if(named EQUAL -1)
+  message(FATAL_ERROR "the writer did not say which scene it lacks:\n${output}")
+endif()
