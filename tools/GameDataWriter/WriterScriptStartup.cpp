@@ -63,18 +63,22 @@ bool WriterScriptStartup::Start()
     return true;
 }
 
+void WriterScriptStartup::ReleaseScriptManager()
+{
+    if (m_Scripts == nullptr)
+        return;
+    if (ManagerSlotAt(kDurnexManagerSlot) == m_Scripts)
+        SetManagerInContext(kDurnexManagerSlot, nullptr);
+    DeleteObject(m_Scripts);
+    m_Scripts = nullptr;
+}
+
 void WriterScriptStartup::Stop()
 {
     if (!m_Started)
         return;
     m_Started = false;
-    if (m_Scripts != nullptr)
-    {
-        if (ManagerSlotAt(kDurnexManagerSlot) == m_Scripts)
-            SetManagerInContext(kDurnexManagerSlot, nullptr);
-        DeleteObject(m_Scripts);
-        m_Scripts = nullptr;
-    }
+    ReleaseScriptManager();
     ResetGameStatics();
     ShutDownEngineServices();
     RuntimeCleanupAtExit();

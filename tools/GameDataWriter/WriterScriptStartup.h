@@ -20,6 +20,9 @@ public:
     bool Start();
     // Destroys every object and takes the engine and the runtime down.
     void Stop();
+    // Gives up the writer's script manager, so that a bundle's global
+    // managers, loaded as the player loads them, bring their own.
+    void ReleaseScriptManager();
 
     // The names of the script images, in the order the script manager opens them.
     static const char* const* ImageNames(int& count);
