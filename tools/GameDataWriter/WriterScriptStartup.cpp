@@ -11,6 +11,7 @@
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/EngineStartup.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
 
@@ -81,5 +82,9 @@ void WriterScriptStartup::Stop()
     ReleaseScriptManager();
     ResetGameStatics();
     ShutDownEngineServices();
+    // A bundle loaded back (the data tests) read its files through the
+    // PersistentManager: it goes once its objects have.
+    if (PersistentManagerInstance() != nullptr)
+        DestroyPersistentManager();
     RuntimeCleanupAtExit();
 }

@@ -135,10 +135,7 @@ protected:
         }
         m_Engine.Stop();
         if (m_Started)
-        {
-            DestroyPersistentManager();
             ClearBaseDirectory();
-        }
         AudioManager::SetRequestedOutput(kAudioKitOutputAutoDetect);
     }
 
