@@ -455,10 +455,11 @@ TEST_F(GameBundleData, BodiesTracksBossPatternsAndDropListsHoldToTheCode)
     ScriptImage game = OpenScriptImage(kGameImageName);
     // Script classes that move their object, and so its collider.
     std::vector<ScriptClass> movers;
-    for (const char* name : {"RaycastMover2D", "PhysicsBody2D", "CurveMover", "CurveMoverGroup"})
+    for (const char* name : {"RaycastMover2D", "PhysicsBody2D", "CurveMover", "CurveMoverGroup", "HomingFlyer", "HomingShot",
+                             "SeekingShot", "BomberFlyer", "HoppingShooter", "PatternBoss", "TestOscillator"})
         if (ScriptClass klass = FindScriptClassInImage(game, "", name))
             movers.push_back(klass);
-    ASSERT_FALSE(movers.empty());
+    ASSERT_EQ(movers.size(), 11u) << "a mover class was renamed";
     int heroes = 0, movingBodies = 0, tracks = 0, bosses = 0, dropTables = 0;
     ForEachScene([&](const LoadedScene& scene) {
         // The hero's own layer is outside both masks it casts against.
@@ -485,8 +486,10 @@ TEST_F(GameBundleData, BodiesTracksBossPatternsAndDropListsHoldToTheCode)
                 continue;
             ++movingBodies;
             auto* body = static_cast<Rigidbody2D*>(gameObject->FindComponent(Rigidbody2D::kClassID));
-            ASSERT_NE(body, nullptr) << gameObject->GetName();
-            EXPECT_TRUE(body->GetIsKinematic()) << gameObject->GetName();
+            if (body == nullptr)
+                ADD_FAILURE() << gameObject->GetName() << " moves its collider without a 2D body";
+            else
+                EXPECT_TRUE(body->GetIsKinematic()) << gameObject->GetName();
         }
         for (CurveMover* mover : All<CurveMover>(scene, "CurveMover"))
         {
