@@ -5,7 +5,8 @@
 // settings with the scene list, the script manager over the game's images),
 // the first scene beside them and the others in "level0" ... (the start-up,
 // intro and menu scenes and the level "FirstArea_1", or the level first),
-// the shared assets and the built-in resources, and the level's sprite sheet. Run by the build; the
+// the shared assets (with the resources the scripts load by path,
+// ResourcesWriter) and the built-in resources, and the level's sprite sheet. Run by the build; the
 // engine and the script images must run (WriterScriptStartup). The same
 // options give the same bytes on every run.
 #include <string>

@@ -15,6 +15,7 @@
 #include <vector>
 #include "Game/Core/EffectPool.h"
 #include "Game/Core/LevelSession.h"
+#include "Game/Core/MusicPlayer.h"
 #include "Game/Core/SceneBootstrap.h"
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
@@ -23,11 +24,15 @@
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/View/HealthBar.h"
 #include "Game/World/Enemies/ArenaNames.h"
+#include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/EnemyNames.h"
+#include "Game/World/Enemies/HitPoints.h"
+#include "Game/World/Enemies/HomingShot.h"
 #include "Game/World/Enemies/PatternBoss.h"
 #include "Game/World/Level/CollectibleDisplay.h"
 #include "Game/World/Level/CurveMover.h"
 #include "Game/World/Level/DropSpawner.h"
+#include "Game/World/Level/NumberedCollectible.h"
 #include "Game/World/Level/StepHealthBar.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -341,10 +346,14 @@ TEST_F(GameBundleData, TheMusicDecodesToTheLengthItWasWrittenWith)
 TEST_F(GameBundleData, EveryLevelSetsItselfUpAsTheCodeExpects)
 {
     int levels = 0;
+    int collectibles = 0;
     ForEachScene([&](const LoadedScene& scene) {
         if (!scene.isLevel)
             return;
         ++levels;
+        std::string area;
+        int32_t number = 0;
+        LevelSession::ParseLevelName(scene.name, area, number);
         // The session sits in the scene, so the spawner finds it when it wakes.
         std::vector<LevelSession*> sessions = All<LevelSession>(scene, "LevelSession");
         EXPECT_EQ(sessions.size(), 1u);
@@ -382,9 +391,6 @@ TEST_F(GameBundleData, EveryLevelSetsItselfUpAsTheCodeExpects)
         for (const Durnex::Ref<OrvelEngine::Object>& slot : slots)
             if (auto* prefab = dynamic_cast<GameObject*>(NativeOf(slot)))
                 EXPECT_EQ(names.count(std::string(prefab->GetName()) + N::kCloneSuffix), 1u) << prefab->GetName();
-        std::string area;
-        int32_t number = 0;
-        LevelSession::ParseLevelName(scene.name, area, number);
         if (const char* setup = SceneBootstrap::SetupResourceFor(area.c_str()))
             EXPECT_EQ(names.count(std::string(setup) + N::kCloneSuffix), 1u) << setup;
 
@@ -402,7 +408,35 @@ TEST_F(GameBundleData, EveryLevelSetsItselfUpAsTheCodeExpects)
                 }
         for (const char* effect : {N::kCoinCollectEffect, N::kKeyCollectEffect, N::kHeroHurtEffect, N::kHitSparkEffect, N::kBlastEffect})
             EXPECT_EQ(effects.count(effect), 1u) << "effect " << effect;
+        // And so is every effect the level's objects name in their fields.
+        auto pooled = [&](const Durnex::Ref<System::String>& name, const char* owner) {
+            if (name.Get() != nullptr && name->get_Length() > 0)
+                EXPECT_EQ(effects.count(Durnex::StringToUtf8(name)), 1u) << owner << " names " << Durnex::StringToUtf8(name);
+        };
+        for (HitPoints* hitPoints : All<HitPoints>(scene, "HitPoints"))
+        {
+            pooled(hitPoints->hitEffect, "HitPoints");
+            pooled(hitPoints->deathEffect, "HitPoints");
+        }
+        for (BallisticProjectile* projectile : All<BallisticProjectile>(scene, "BallisticProjectile"))
+            pooled(projectile->detonateEffect, "BallisticProjectile");
+        for (HomingShot* shot : All<HomingShot>(scene, "HomingShot"))
+            pooled(shot->hitEffect, "HomingShot");
+
+        // The area's music and the displays of the collectibles the level places.
+        EXPECT_NE(dynamic_cast<AudioClip*>(LoadResource(MusicPlayer::MusicResourceFor(area, number), "AudioClip")), nullptr)
+            << MusicPlayer::MusicResourceFor(area, number);
+        for (NumberedCollectible* collectible : All<NumberedCollectible>(scene, "NumberedCollectible"))
+        {
+            ++collectibles;
+            // The item number as the collectible reads it from its object's name.
+            const std::string path = std::string(N::kItemPrefabPrefix) + area + N::kItemPrefabLevelSeparator +
+                                     std::to_string(number) + "_" + std::to_string(collectible->ParseIndex());
+            EXPECT_NE(dynamic_cast<GameObject*>(LoadResource(path, "GameObject")), nullptr) << path;
+        }
     });
+    if (collectibles == 0)
+        NotInThisBundle("a NumberedCollectible in a level");
     EXPECT_GE(levels, 1);
 }
 
