@@ -212,10 +212,11 @@ protected:
                 instances.push_back(InstanceOf<T>(*behaviour));
         return instances;
     }
-    static size_t Count(const LoadedScene& scene, const char* className)
+    static const std::vector<DurnexBehaviour*>& Scripts(const LoadedScene& scene, const char* className)
     {
+        static const std::vector<DurnexBehaviour*> none;
         auto found = scene.scripts.find(className);
-        return found == scene.scripts.end() ? 0 : found->second.size();
+        return found == scene.scripts.end() ? none : found->second;
     }
 
     // The asset the game's scripts get for the path, through the engine's resource call.
@@ -357,7 +358,7 @@ TEST_F(GameBundleData, EveryLevelSetsItselfUpAsTheCodeExpects)
         // The session sits in the scene, so the spawner finds it when it wakes.
         std::vector<LevelSession*> sessions = All<LevelSession>(scene, "LevelSession");
         EXPECT_EQ(sessions.size(), 1u);
-        for (DurnexBehaviour* behaviour : scene.scripts.count("LevelSession") ? scene.scripts.at("LevelSession") : std::vector<DurnexBehaviour*>())
+        for (DurnexBehaviour* behaviour : Scripts(scene, "LevelSession"))
             EXPECT_NE(std::string(behaviour->GetGameObject().GetName()), std::string("LevelSession") + N::kSingletonSuffix)
                 << "made on first access, not loaded";
 
@@ -452,7 +453,7 @@ TEST_F(GameBundleData, AnimatedObjectsCarryTheAnimationsTheirScriptsPlay)
         {"BomberFlyer", {N::kBomberFlyAnimation, N::kBomberFlyBackAnimation, N::kBomberSweepTurnAnimation}}};
     std::set<std::string> seen;
     ForEachScene([&](const LoadedScene& scene) {
-        for (DurnexBehaviour* behaviour : scene.scripts.count("SpriteAnimator") ? scene.scripts.at("SpriteAnimator") : std::vector<DurnexBehaviour*>())
+        for (DurnexBehaviour* behaviour : Scripts(scene, "SpriteAnimator"))
         {
             SpriteAnimator& animator = *InstanceOf<SpriteAnimator>(*behaviour);
             std::set<std::string> names;
@@ -497,7 +498,7 @@ TEST_F(GameBundleData, BodiesTracksBossPatternsAndDropListsHoldToTheCode)
     int heroes = 0, movingBodies = 0, tracks = 0, bosses = 0, dropTables = 0;
     ForEachScene([&](const LoadedScene& scene) {
         // The hero's own layer is outside both masks it casts against.
-        for (DurnexBehaviour* behaviour : scene.scripts.count("RaycastMover2D") ? scene.scripts.at("RaycastMover2D") : std::vector<DurnexBehaviour*>())
+        for (DurnexBehaviour* behaviour : Scripts(scene, "RaycastMover2D"))
         {
             ++heroes;
             RaycastMover2D& mover = *InstanceOf<RaycastMover2D>(*behaviour);
