@@ -37,6 +37,7 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GlobalManagerLoading.h"
@@ -52,6 +53,7 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/LoadedLevel.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -572,5 +574,31 @@ TEST_F(GameBundleData, BodiesTracksBossPatternsAndDropListsHoldToTheCode)
         NotInThisBundle("a CurveMover track");
     if (bosses == 0)
         NotInThisBundle("a PatternBoss");
+}
+TEST_F(GameBundleData, TheFirstLevelPlaysItsAreasMusicFromTheResources)
+{
+    int32_t level = -1;
+    for (int32_t i = 0; i < Build().GetSceneCount() && level == -1; ++i)
+        if (std::string(Build().GetSceneName(i).c_str()) == N::kIntroGuardedScene)
+            level = i;
+    ASSERT_NE(level, -1);
+    ASSERT_NO_FATAL_FAILURE(LoadScene(level));
+    // The bootstrap makes the music object as the level starts; the music player picks its clip then.
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(PlayerLoop());
+    std::vector<::Object*> sources;
+    FindAllObjectsOfClass(AudioSource::kClassID, &sources, true);
+    const AudioSource* music = nullptr;
+    for (::Object* object : sources)
+    {
+        // The clone, not the prefab under the level's inactive holder.
+        GameObject& owner = static_cast<AudioSource*>(object)->GetGameObject();
+        if (std::string(owner.GetName()) == N::kMusicObjectName && owner.IsActiveInHierarchy())
+            music = static_cast<AudioSource*>(object);
+    }
+    ASSERT_NE(music, nullptr) << "no music object";
+    ASSERT_NE(music->GetClip(), nullptr);
+    EXPECT_EQ(music->GetClip(), LoadResource(N::kFirstAreaMusic, "AudioClip"));
+    EXPECT_TRUE(const_cast<AudioSource*>(music)->IsPlaying());
 }
 } // namespace
