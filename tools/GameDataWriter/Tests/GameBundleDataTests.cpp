@@ -35,6 +35,8 @@
 #include "Game/World/Level/NumberedCollectible.h"
 #include "Game/World/Level/StepHealthBar.h"
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/GameServicePackage/GameServicePackage.h"
+#include "Platform/SocialKit/SocialKit.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -134,6 +136,10 @@ protected:
     }
     void TearDown() override
     {
+        // The achievement reporter of the levels asks the game service
+        // package whether the player is signed in: its state goes with the test.
+        SocialKit::Get().Reset();
+        ResetGameServicePackage();
         if (m_Started)
         {
             SetCompleteLevelLoadFunction(nullptr);
