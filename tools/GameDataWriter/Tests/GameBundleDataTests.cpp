@@ -257,6 +257,8 @@ TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
         EXPECT_NE(TagNameToId(tag), -1) << "tag " << tag;
     for (const char* layer : {N::kHitTargetLayer, N::kTouchButtonsLayer})
         EXPECT_NE(LayerNameToIndex(layer), -1) << "layer " << layer;
+    // The results screen puts its item models on a layer by number: a named one.
+    EXPECT_NE(LayerIndexToName(N::kItemModelLayer).size(), 0u);
 
     std::set<std::string> scenes;
     for (int32_t i = 0; i < Build().GetSceneCount(); ++i)
