@@ -111,7 +111,8 @@ void GameResources::Register(const std::string& path, ::Object& asset, size_t fi
     entry.path = ToLowerAscii(path);
     entry.asset = asset.GetInstanceID();
     // What loading the asset brings along: the objects made for it, the
-    // sheet it is cut from and the script assets of its components.
+    // sheet it is cut from and the file's script assets (one per class, so
+    // its components' scripts among them).
     std::unordered_set<int32_t> listed;
     auto depend = [&](int32_t id) {
         if (id != entry.asset && listed.insert(id).second)
