@@ -120,7 +120,8 @@ float LevelSession::TimeSinceLevelLoad()
 
 Ref<System::String> LevelSession::get_AreaName()
 {
-    if (areaName.Get() == nullptr && !m_Started)
+    // A session loaded with its scene holds an empty name until it starts.
+    if ((areaName.Get() == nullptr || areaName->get_Length() == 0) && !m_Started)
     {
         std::string area;
         int32_t number = 0;

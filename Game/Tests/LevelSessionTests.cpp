@@ -278,28 +278,28 @@ TEST_F(LevelSessionTest, TheAreaIsReadFromTheSceneNameBeforeStartHasRun)
     };
     const Case cases[] = {{"FirstArea_3", "FirstArea", 3}, {"FinalArea_10", "FinalArea", 10}, {"MainMenu", nullptr, 0},
                           {"ThirdArea_x", nullptr, 0}};
-    for (const Case& c : cases)
-    {
-        DestroyScene();
-        LevelSession::ResetStatics();
-        SetScene(c.scene);
-        Ref<System::String> area;
-        int32_t level = -1;
-        Script([&] {
-            Ref<LevelSession> session = LevelSession::get_instance();
-            area = session->get_AreaName();
-            level = session->get_LevelNumber();
-        });
-        if (c.area == nullptr)
+    // A session loaded with its scene holds the empty name the scene stores.
+    for (bool loaded : {false, true})
+        for (const Case& c : cases)
         {
-            EXPECT_EQ(area.Get(), nullptr) << c.scene;
+            DestroyScene();
+            LevelSession::ResetStatics();
+            SetScene(c.scene);
+            Ref<System::String> area;
+            int32_t level = -1;
+            Script([&] {
+                Ref<LevelSession> session = LevelSession::get_instance();
+                if (loaded)
+                    session->areaName = Durnex::NewString("");
+                area = session->get_AreaName();
+                level = session->get_LevelNumber();
+            });
+            if (c.area == nullptr && !loaded)
+                EXPECT_EQ(area.Get(), nullptr) << c.scene;
+            else
+                EXPECT_EQ(area.Get() != nullptr ? Durnex::StringToUtf8(area) : "-", c.area != nullptr ? c.area : "") << c.scene << loaded;
+            EXPECT_EQ(level, c.level) << c.scene << loaded;
         }
-        else
-        {
-            EXPECT_EQ(Durnex::StringToUtf8(area), c.area) << c.scene;
-        }
-        EXPECT_EQ(level, c.level) << c.scene;
-    }
 }
 
 TEST_F(LevelSessionTest, CountersStayWithinTheirLimits)

@@ -59,6 +59,12 @@ public:
     void SetContainer(Container container) { m_Container = std::move(container); }
     // Sorted by the asset's instance id (after every read).
     const DependentAssets& GetDependentAssets() const { return m_DependentAssets; }
+    // As a data-folder writer stores them; sorted as after a read.
+    void SetDependentAssets(DependentAssets assets)
+    {
+        m_DependentAssets = std::move(assets);
+        SortDependentAssets();
+    }
 
     // The streamed fields, in stream order.
     template<class TransferFunction>

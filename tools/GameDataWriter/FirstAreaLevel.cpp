@@ -106,8 +106,7 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
     {
         // Two strikes of the first weapon level.
         hitPoints->hitPoints = kWalkerHitPoints;
-        // The health bar prefab is not in this bundle yet.
-        hitPoints->showHealthBar = false;
+        hitPoints->showHealthBar = true;
     }
 
     GameObject& hazard = level.Object("Spikes", 12.0F, 0.25F);

@@ -38,6 +38,7 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/Transform.h"
@@ -48,6 +49,7 @@
 #include "tools/GameDataWriter/GameScenes.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameDataWriter/LevelSprites.h"
+#include "tools/GameDataWriter/ResourcesWriter.h"
 #include "tools/GameDataWriter/WriterScriptStartup.h"
 #include "tools/GameProbe/FrameProbe.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
@@ -75,8 +77,8 @@ InputAxis ButtonInput(const char* baseName, const char* positiveKey, const char*
 }
 
 // The global managers at their defaults but for the game's: the scene
-// list, the inputs and the script images.
-void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& scenePaths)
+// list, the inputs, the script images and the resources.
+void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& scenePaths, const GameResources& resources)
 {
     const ManagerSlots& slots = GetManagerContext();
     for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
@@ -107,6 +109,8 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             axes.push_back(ButtonInput(N::kConfirmInput, "return", nullptr));
             axes.push_back(ButtonInput(N::kBackInput, "escape", nullptr));
         }
+        else if (manager->GetClassID() == ResourceManager::kClassID)
+            resources.FillManager(*static_cast<ResourceManager*>(manager), file, kSharedAssetsName);
         else if (manager->GetClassID() == DurnexManager::kClassID)
         {
             int count = 0;
@@ -120,17 +124,6 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
     file.ContinueAt(kFirstLevelManagerSlot + 1);
 }
 
-
-bool WriteSharedAssets(const std::string& path)
-{
-    SceneFileWriter file;
-    ::Object* preload = SceneFileWriter::Make(ClassNameToId("PreloadData"));
-    if (preload == nullptr)
-        return false;
-    file.Keep(*preload);
-    file.AddAt(1, *preload);
-    return file.Write(path);
-}
 
 bool WriteSpriteSheet(const std::string& path)
 {
@@ -195,14 +188,16 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
     std::vector<const char*> paths;
     for (const SceneEntry& scene : scenes)
         paths.push_back(scene.path);
-    bool written = true;
+    // Made first: the global managers refer to them, and they are written after the scenes.
+    GameResources resources;
+    bool written = resources.Make();
     for (size_t i = 0; i < scenes.size(); ++i)
     {
         // The first scene is stored beside the global managers; scene i
         // after it in "level<i - 1>".
         LevelFile level;
         if (i == 0)
-            AddGlobalManagers(level.Scene(), paths);
+            AddGlobalManagers(level.Scene(), paths, resources);
         const bool made = scenes[i].add(level, options);
         for (const char* className : {"RenderSettings", "LightmapSettings"})
             if (::Object* manager = SceneFileWriter::Make(ClassNameToId(className)))
@@ -210,7 +205,7 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
         const std::string file = i == 0 ? std::string(kGlobalManagersPath) : FormatString("level%d", static_cast<int>(i - 1));
         written = made && level.Scene().Write(data + "/" + file) && written;
     }
-    written = WriteSharedAssets(data + "/" + kSharedAssetsName) && written;
+    written = resources.Write(data + "/" + kSharedAssetsName) && written;
     written = WriteBuiltinResourcesFile(data + "/" + kBuiltinResourcesName) && written;
     written = WriteSpriteSheet(data + "/" + kLevelSpriteSheetFile) && written;
     written = WriteBundleInfo(bundle) && written;

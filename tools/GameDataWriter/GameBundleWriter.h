@@ -5,8 +5,9 @@
 // settings with the scene list, the script manager over the game's images),
 // the first scene beside them and the others in "level0" ... (the start-up,
 // intro and menu scenes, the level "FirstArea_1" and the timed level
-// "FirstArea_2", or the start scene the options name first),
-// the shared assets and the built-in resources, and the level's sprite sheet. Run by the build; the
+// "FirstArea_2", or the start scene the options name first), the shared
+// assets (with the resources the scripts load by path, ResourcesWriter) and
+// the built-in resources, and the level's sprite sheet. Run by the build; the
 // engine and the script images must run (WriterScriptStartup). The same
 // options give the same bytes on every run.
 #include <string>

@@ -41,8 +41,9 @@ struct LevelStage
     bool made = false;
 };
 // What every level starts with: the level's sprites, the managers with the
-// level session, the level bounds, the effect pool, the hero prefab with
-// its spawner, and the camera rig with the main camera.
+// level session, the level bounds, the effect pool, the scene bootstrap
+// with its managers and music (BootstrapParts), the hero prefab with its
+// spawner, and the camera rig with the main camera.
 LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout);
 // The effects the level's objects spawn by name, pooled on the managers.
 void AddEffectPool(LevelFile& level, GameObject& managers, GameObject& prefabs);

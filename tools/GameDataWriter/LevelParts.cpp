@@ -44,6 +44,7 @@
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/GameAssetWriter/GameAssetWriter.h"
+#include "tools/GameDataWriter/BootstrapParts.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/GameDataWriter/LevelFile.h"
@@ -136,7 +137,7 @@ void AddEffectPool(LevelFile& level, GameObject& managers, GameObject& prefabs)
     auto* pool = level.Script<EffectPool>(managers, kGameImageName, "EffectPool");
     if (pool == nullptr)
         return;
-    const char* const names[] = {N::kCoinCollectEffect, N::kHeroHurtEffect, N::kHitSparkEffect, N::kBlastEffect};
+    const char* const names[] = {N::kCoinCollectEffect, N::kKeyCollectEffect, N::kHeroHurtEffect, N::kHitSparkEffect, N::kBlastEffect};
     constexpr int32_t kCount = static_cast<int32_t>(sizeof(names) / sizeof(names[0]));
     Durnex::Ref<EffectPool::Entries> entries = EffectPool::Entries::New(kCount);
     for (int32_t i = 0; i < kCount; ++i)
@@ -242,6 +243,7 @@ LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)
     // Prefabs are kept under an inactive holder, so they never wake themselves.
     GameObject& prefabs = level.Scene().MakeGameObject("Prefabs", Vector3f(0, 0, 0), false);
     AddEffectPool(level, managers, prefabs);
+    AddSceneBootstrap(level, prefabs);
     GameObject& heroPrefab = AddHeroPrefab(level, prefabs);
     GameObject& spawn = level.Object("PlayerSpawn", layout.spawn.x, layout.spawn.y, 0, N::kPlayerSpawnTag);
     if (auto* spawner = level.Script<PlayerSpawner>(spawn, kGameImageName, "PlayerSpawner"))

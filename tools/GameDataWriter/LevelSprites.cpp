@@ -44,7 +44,15 @@ SpriteSheetRequest LevelSprites::SheetRequest()
                      {"Walker", {200, 40, 40, 255}},
                      {"Spikes", {160, 160, 170, 255}},
                      {"Exit", {40, 180, 60, 255}},
-                     {"Target", {240, 130, 20, 255}}};
+                     {"Target", {240, 130, 20, 255}},
+                     // The resources' displays: health bars, collectibles, the areas' backdrops.
+                     {"BarBack", {30, 30, 40, 255}},
+                     {"HealthBar", {230, 60, 60, 255}},
+                     {"BossBar", {240, 140, 30, 255}},
+                     {"Item", {80, 200, 230, 255}},
+                     {"Backdrop", {120, 170, 210, 255}},
+                     {"FinalBackdrop", {70, 60, 110, 255}},
+                     {"Drop", {250, 230, 120, 255}}};
     return request;
 }
 

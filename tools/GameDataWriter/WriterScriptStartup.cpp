@@ -11,6 +11,7 @@
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/EngineStartup.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
 
@@ -63,19 +64,27 @@ bool WriterScriptStartup::Start()
     return true;
 }
 
+void WriterScriptStartup::ReleaseScriptManager()
+{
+    if (m_Scripts == nullptr)
+        return;
+    if (ManagerSlotAt(kDurnexManagerSlot) == m_Scripts)
+        SetManagerInContext(kDurnexManagerSlot, nullptr);
+    DeleteObject(m_Scripts);
+    m_Scripts = nullptr;
+}
+
 void WriterScriptStartup::Stop()
 {
     if (!m_Started)
         return;
     m_Started = false;
-    if (m_Scripts != nullptr)
-    {
-        if (ManagerSlotAt(kDurnexManagerSlot) == m_Scripts)
-            SetManagerInContext(kDurnexManagerSlot, nullptr);
-        DeleteObject(m_Scripts);
-        m_Scripts = nullptr;
-    }
+    ReleaseScriptManager();
     ResetGameStatics();
     ShutDownEngineServices();
+    // A bundle loaded back (the data tests) read its files through the
+    // PersistentManager: it goes once its objects have.
+    if (PersistentManagerInstance() != nullptr)
+        DestroyPersistentManager();
     RuntimeCleanupAtExit();
 }

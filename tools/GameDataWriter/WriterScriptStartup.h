@@ -18,8 +18,12 @@ public:
 
     // False, with a logged error, when an image does not open.
     bool Start();
-    // Destroys every object and takes the engine and the runtime down.
+    // Destroys every object and takes the engine and the runtime down (the
+    // PersistentManager too, when a bundle was loaded back).
     void Stop();
+    // Gives up the writer's script manager, so that a bundle's global
+    // managers, loaded as the player loads them, bring their own.
+    void ReleaseScriptManager();
 
     // The names of the script images, in the order the script manager opens them.
     static const char* const* ImageNames(int& count);

@@ -67,6 +67,15 @@ public:
         return Add(object);
     }
     void ContinueAt(int32_t pathId) { m_NextPathId = pathId; }
+    // The objects added so far, as (instance id, path id), in the order added.
+    std::vector<std::pair<int32_t, int32_t>> AddedObjects() const
+    {
+        std::vector<std::pair<int32_t, int32_t>> added;
+        added.reserve(m_Entries.size());
+        for (const Entry& entry : m_Entries)
+            added.emplace_back(entry.object->GetInstanceID(), entry.pathId);
+        return added;
+    }
 
     // A game object with its transform (the components are added after).
     GameObject& MakeGameObject(const char* name, const Vector3f& position = Vector3f(0, 0, 0), bool active = true)
@@ -105,6 +114,17 @@ public:
         return object;
     }
 
+    // References to objects written into another data file of the same
+    // folder: `path` becomes one of this file's external references, and each
+    // listed object (instance id, path id in that file) is referred to there.
+    void ReferToFile(const std::string& path, const std::vector<std::pair<int32_t, int32_t>>& objects)
+    {
+        m_ExternalPaths.push_back(path);
+        const int32_t fileId = static_cast<int32_t>(m_ExternalPaths.size());
+        for (const auto& [instanceId, pathId] : objects)
+            m_ExternalIds[instanceId] = PersistentReference{fileId, pathId};
+    }
+
     bool Write(const std::string& path)
     {
         // One made inactive may have been switched on since (tests do).
@@ -113,6 +133,12 @@ public:
         PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
         SetPersistentReferenceMapper(this);
         SerializedFileWriter writer;
+        for (const std::string& external : m_ExternalPaths)
+        {
+            SerializedFileWriterExternal reference;
+            reference.path = external;
+            writer.AddExternal(reference);
+        }
         for (const Entry& entry : m_Entries)
         {
             if (entry.raw)
@@ -129,7 +155,10 @@ public:
     PersistentReference InstanceIdToReference(int32_t instanceId) override
     {
         const auto found = m_PathIds.find(instanceId);
-        return found == m_PathIds.end() ? PersistentReference() : PersistentReference{0, found->second};
+        if (found != m_PathIds.end())
+            return PersistentReference{0, found->second};
+        const auto external = m_ExternalIds.find(instanceId);
+        return external == m_ExternalIds.end() ? PersistentReference() : external->second;
     }
     int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
 
@@ -161,6 +190,8 @@ private:
         m_Others.clear();
         m_Entries.clear();
         m_PathIds.clear();
+        m_ExternalPaths.clear();
+        m_ExternalIds.clear();
     }
 
     int32_t m_NextPathId = 1;
@@ -168,4 +199,6 @@ private:
     std::unordered_map<int32_t, int32_t> m_PathIds;
     std::vector<MadeGameObject> m_GameObjects;
     std::vector<Object*> m_Others;
+    std::vector<std::string> m_ExternalPaths;
+    std::unordered_map<int32_t, PersistentReference> m_ExternalIds;
 };

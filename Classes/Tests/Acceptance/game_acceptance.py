@@ -42,7 +42,8 @@ OBJECT_LINE = re.compile(r"^FrameProbe object name=(.*) tag=(\S*) layer=(\d+):(\
 
 
 def game_tags():
-    text = open(GAME_NAMES).read()
+    # The HUD's names (its spawn holder's tag) sit beside the game's.
+    text = open(GAME_NAMES).read() + open(os.path.join(os.path.dirname(GAME_NAMES), "Menus", "HudNames.h")).read()
     return set(re.findall(r'constexpr const char\* k\w+Tag = "([^"]+)";', text))
 
 

@@ -68,3 +68,79 @@ TEST_F(ResourceManagerLoadedFromFile, FindsTheFilesAssetsByPathAndLoadsTheirDepe
     EXPECT_NE(FindLiveObject(IdInFile(kTexture)), nullptr);
     EXPECT_EQ(FindLiveObject(IdInFile(kUnrelated)), nullptr) << "no dependency names it";
 }
+
+namespace
+{
+constexpr const char* kSharedAssets = "sharedassets0.assets";
+// Path ids of the assets in the shared assets file.
+constexpr int32_t kSharedPrefab = 2;
+constexpr int32_t kSharedSprite = 3;
+constexpr int32_t kSharedTexture = 4;
+
+// A bundle's resources as the game's writer stores them: the assets in the
+// shared assets file, the manager's references reaching them through the
+// global managers file's external reference to it.
+class ResourcesInTheSharedAssetsFile : public ResourceManagerLoadedFromFile
+{
+protected:
+    void LoadBundle(const ResourceManagerStream& stream, bool writeSharedAssets)
+    {
+        if (writeSharedAssets)
+        {
+            SerializedFileWriter shared;
+            for (int32_t asset : {kSharedPrefab, kSharedSprite, kSharedTexture})
+                AddWrittenObject(shared, asset, EditorExtension::kClassID);
+            ASSERT_TRUE(shared.WriteFile(m_Folder.File(kSharedAssets)));
+        }
+        GlobalManagersFileFixture::LoadGlobalManagers(ResourceManager::kClassID, stream.Bytes(), [](SerializedFileWriter& writer) {
+            SerializedFileWriterExternal external;
+            external.path = kSharedAssets;
+            writer.AddExternal(external);
+        });
+    }
+    // File id 1: the global managers file's first external reference.
+    static StreamedReference InSharedAssets(int32_t pathId) { return {1, pathId}; }
+    InstanceID IdInSharedAssets(int32_t pathId) const { return m_Manager->InstanceIdFromPathAndPathId(kSharedAssets, pathId); }
+};
+} // namespace
+
+TEST_F(ResourcesInTheSharedAssetsFile, APathFindsTheAssetOfTheOtherFileAndItsDependenciesLoadFromThere)
+{
+    ResourceManagerStream stream;
+    stream.container = {{"healthbarprefab", InSharedAssets(kSharedPrefab)}};
+    stream.dependentAssets = {{InSharedAssets(kSharedPrefab), {InSharedAssets(kSharedSprite), InSharedAssets(kSharedTexture)}}};
+    LoadBundle(stream, true);
+
+    const ResourceManager* resources = ResourceManagerInstance();
+    ASSERT_NE(resources, nullptr);
+    const ResourceManager::PathRange range = resources->FindPathRange("HealthBarPrefab");
+    ASSERT_NE(range.first, range.second);
+    const InstanceID prefab = range.first->second.GetInstanceID();
+    EXPECT_EQ(prefab, IdInSharedAssets(kSharedPrefab)) << "the shared assets file's object, not the managers file's";
+    EXPECT_FALSE(m_Manager->IsFileOpen(kSharedAssets)) << "nothing is read before it is asked for";
+
+    Object* loaded = ObjectFromInstanceId(prefab);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->IsPersistent());
+    EXPECT_EQ(FindLiveObject(IdInSharedAssets(kSharedSprite)), nullptr);
+    resources->PreloadDependencies(prefab);
+    EXPECT_NE(FindLiveObject(IdInSharedAssets(kSharedSprite)), nullptr);
+    EXPECT_NE(FindLiveObject(IdInSharedAssets(kSharedTexture)), nullptr);
+}
+
+TEST_F(ResourcesInTheSharedAssetsFile, WithoutTheSharedAssetsFileThePathLoadsNothing)
+{
+    ResourceManagerStream stream;
+    stream.container = {{"levelsetup", InSharedAssets(kSharedPrefab)}};
+    stream.dependentAssets = {{InSharedAssets(kSharedPrefab), {InSharedAssets(kSharedSprite)}}};
+    LoadBundle(stream, false);
+
+    const ResourceManager* resources = ResourceManagerInstance();
+    ASSERT_NE(resources, nullptr);
+    const ResourceManager::PathRange range = resources->FindPathRange("LevelSetup");
+    ASSERT_NE(range.first, range.second);
+    const InstanceID prefab = range.first->second.GetInstanceID();
+    EXPECT_EQ(ObjectFromInstanceId(prefab), nullptr);
+    resources->PreloadDependencies(prefab);
+    EXPECT_EQ(FindLiveObject(IdInSharedAssets(kSharedSprite)), nullptr);
+}

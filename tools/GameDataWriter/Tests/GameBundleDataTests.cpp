@@ -1,0 +1,612 @@
+// The bundle held to the game's code: the writer writes it into a fresh
+// folder, the player's start loads its global managers from "mainData"
+// through the PersistentManager and every scene of the build settings is
+// loaded by the player's own level load, one after the other. Each check
+// runs over every scene of the bundle, so levels added later are held to
+// the same rules. Where only levels not yet in the bundle bring a class or
+// a name, the check says so in its output instead of passing unseen.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+#include "Game/Core/EffectPool.h"
+#include "Game/Core/LevelSession.h"
+#include "Game/Core/MusicPlayer.h"
+#include "Game/Core/SceneBootstrap.h"
+#include "Game/GameNames.h"
+#include "Game/GameScriptImage.h"
+#include "Game/Menus/HudNames.h"
+#include "Game/Player/RaycastMover2D.h"
+#include "Game/Player/SpriteAnimator.h"
+#include "Game/View/HealthBar.h"
+#include "Game/World/Enemies/ArenaNames.h"
+#include "Game/World/Enemies/BallisticProjectile.h"
+#include "Game/World/Enemies/EnemyNames.h"
+#include "Game/World/Enemies/HitPoints.h"
+#include "Game/World/Enemies/HomingShot.h"
+#include "Game/World/Enemies/PatternBoss.h"
+#include "Game/World/Level/CollectibleDisplay.h"
+#include "Game/World/Level/CurveMover.h"
+#include "Game/World/Level/DropSpawner.h"
+#include "Game/World/Level/NumberedCollectible.h"
+#include "Game/World/Level/StepHealthBar.h"
+#include "Platform/AudioKit/AudioKit.h"
+#include "Platform/GameServicePackage/GameServicePackage.h"
+#include "Platform/SocialKit/SocialKit.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Misc/LoadedLevel.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Streaming/PreloadLevelOperation.h"
+#include "Runtime/Streaming/PreloadManager.h"
+#include "Runtime/Streaming/ResourceManager.h"
+#include "Runtime/Streaming/ResourceScriptCalls.h"
+#include "tools/GameDataWriter/GameBundleWriter.h"
+#include "tools/GameDataWriter/GameDataNames.h"
+#include "tools/GameDataWriter/ResourcesWriter.h"
+#include "tools/GameDataWriter/WriterScriptStartup.h"
+
+namespace
+{
+namespace N = GameNames;
+
+// The script instance behind a loaded script component.
+template<class T>
+T* InstanceOf(DurnexBehaviour& behaviour)
+{
+    return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
+}
+
+std::string ClassNameOf(const DurnexBehaviour& behaviour)
+{
+    ScriptClass klass = behaviour.GetScriptClass();
+    return klass != nullptr ? std::string(ScriptClassName(klass)) : std::string();
+}
+
+// The native object behind a script reference; null when the reference is.
+::Object* NativeOf(const Durnex::Ref<OrvelEngine::Object>& reference)
+{
+    if (reference.Get() == nullptr)
+        return nullptr;
+    return FindLiveObject(GetScriptObjectInstanceId(static_cast<System::Object*>(reference.Get())));
+}
+
+// What one loaded scene holds, taken right after its load.
+struct LoadedScene
+{
+    std::string name;
+    bool isLevel = false;
+    // Every script component of the scene's own objects, prefabs under
+    // inactive holders included, by class name.
+    std::map<std::string, std::vector<DurnexBehaviour*>> scripts;
+    std::vector<GameObject*> gameObjects;
+};
+
+class GameBundleData : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Clips decode into the audio kit's capture sink, as on a machine without sound.
+        AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
+        ASSERT_TRUE(m_Engine.Start());
+        GameBundleOptions options;
+        ASSERT_TRUE(WriteGameBundle(m_Bundle.Path(), options));
+        // Only the engine's own tags and layers: the game's must come from the
+        // data, as the script manager and its images do.
+        RegisterDefaultTagsAndLayers();
+        m_Engine.ReleaseScriptManager();
+
+        // The player's start: the data folder, then the global managers of "mainData".
+        const std::string data = m_Bundle.Path() + "/Data";
+        if (PersistentManagerInstance() == nullptr)
+            ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
+        SetBaseDirectory(data);
+        RegisterDefaultResourcePaths(m_Bundle.Path());
+        SetCompleteLevelLoadFunction(&CompleteLevelLoad);
+        m_Started = true;
+        ASSERT_EQ(PreloadGlobalManagers("mainData"), "");
+        ASSERT_EQ(PlayerLoadGlobalManagers("mainData"), "");
+        ASSERT_NE(BuildSettingsIfPresent(), nullptr);
+        ASSERT_NE(ResourceManagerInstance(), nullptr);
+    }
+    void TearDown() override
+    {
+        // The achievement reporter of the levels asks the game service
+        // package whether the player is signed in: its state goes with the test.
+        SocialKit::Get().Reset();
+        ResetGameServicePackage();
+        if (m_Started)
+        {
+            SetCompleteLevelLoadFunction(nullptr);
+            StopPreloadManager();
+            DestroyPreloadManager();
+        }
+        m_Engine.Stop();
+        if (m_Started)
+            ClearBaseDirectory();
+        AudioManager::SetRequestedOutput(kAudioKitOutputAutoDetect);
+    }
+
+    // Loaded with the global managers (SetUp fails without it).
+    static const BuildSettings& Build() { return *BuildSettingsIfPresent(); }
+
+    // Loads scene `index` as the player does: the first from "mainData"
+    // with the first shared assets, the others by the replacing load the
+    // scripts' level loads queue; waits for it.
+    void LoadScene(int32_t index)
+    {
+        GetLoadedLevelState().Reset(index);
+        std::string levelFile;
+        std::string sharedAssets;
+        int32_t resolved = -1;
+        ASSERT_TRUE(ResolveLevelFiles("", index, levelFile, sharedAssets, resolved)) << index;
+        PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(
+            levelFile, sharedAssets, index, index == 0 ? LevelLoadMode::kFirstScene : LevelLoadMode::kReplace, true);
+        ASSERT_NE(operation, nullptr);
+        PreloadManager& preload = PreloadManagerInstance();
+        for (int step = 0; step < 20000 && (!operation->HasFinished() || preload.IsBusy()); ++step)
+        {
+            preload.UpdateOnMainThread();
+            SleepSeconds(0.001);
+        }
+        const bool finished = operation->HasFinished();
+        operation->RemoveReference();
+        ASSERT_TRUE(finished) << levelFile;
+    }
+
+    // Every scene of the build settings, loaded in turn; `check` sees each right after its load.
+    void ForEachScene(const std::function<void(const LoadedScene&)>& check)
+    {
+        const int32_t count = Build().GetSceneCount();
+        ASSERT_GT(count, 0);
+        for (int32_t index = 0; index < count; ++index)
+        {
+            ASSERT_NO_FATAL_FAILURE(LoadScene(index));
+            LoadedScene scene;
+            scene.name = Build().GetSceneName(index).c_str();
+            std::string area;
+            int32_t number = 0;
+            scene.isLevel = LevelSession::ParseLevelName(scene.name, area, number);
+            std::vector<::Object*> found;
+            FindAllObjectsOfClass(DurnexBehaviour::kClassID, &found, true);
+            for (::Object* object : found)
+            {
+                auto* behaviour = static_cast<DurnexBehaviour*>(object);
+                if (!object->IsPersistent() && behaviour->GetScriptClass() != nullptr)
+                    scene.scripts[ClassNameOf(*behaviour)].push_back(behaviour);
+            }
+            found.clear();
+            FindAllObjectsOfClass(GameObject::kClassID, &found, true);
+            for (::Object* object : found)
+                if (!object->IsPersistent())
+                    scene.gameObjects.push_back(static_cast<GameObject*>(object));
+            SCOPED_TRACE(scene.name);
+            check(scene);
+        }
+    }
+
+    template<class T>
+    static std::vector<T*> All(const LoadedScene& scene, const char* className)
+    {
+        std::vector<T*> instances;
+        auto found = scene.scripts.find(className);
+        if (found != scene.scripts.end())
+            for (DurnexBehaviour* behaviour : found->second)
+                instances.push_back(InstanceOf<T>(*behaviour));
+        return instances;
+    }
+    static const std::vector<DurnexBehaviour*>& Scripts(const LoadedScene& scene, const char* className)
+    {
+        static const std::vector<DurnexBehaviour*> none;
+        auto found = scene.scripts.find(className);
+        return found == scene.scripts.end() ? none : found->second;
+    }
+
+    // The asset the game's scripts get for the path, through the engine's resource call.
+    static ::Object* LoadResource(const std::string& path, const char* typeName)
+    {
+        ScriptClass klass = FindScriptClassInImage(OpenScriptImage("OrvelEngine.dll"), "OrvelEngine", typeName);
+        EXPECT_NE(klass, nullptr) << typeName;
+        if (klass == nullptr)
+            return nullptr;
+        ScriptingObjectPtr found = LoadResourceForScript(path, ScriptClassTypeObject(klass));
+        return found != nullptr ? FindLiveObject(GetScriptObjectInstanceId(found)) : nullptr;
+    }
+
+    // A note in the test's output for a check no instance of the current data exercises.
+    static void NotInThisBundle(const std::string& what)
+    {
+        std::printf("[ note ] not in this bundle yet: %s\n", what.c_str());
+    }
+
+    WriterScriptStartup m_Engine;
+    TestSupport::TempDirectory m_Bundle{"game-bundle-data"};
+    bool m_Started = false;
+};
+
+TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
+{
+    for (const char* tag : {N::kManagersTag, N::kSoundHolderTag, N::kPlayerTag, N::kUIRootTag, N::kUICameraTag,
+                            N::kLevelBoundsRootTag, N::kLandingSurfaceTag, N::kDropHolderTag, N::kPlayerSpawnTag,
+                            N::kCameraRigTag, N::kAreaCoverTag, N::kSpawnContainerTag})
+        EXPECT_NE(TagNameToId(tag), -1) << "tag " << tag;
+    for (const char* layer : {N::kHitTargetLayer, N::kTouchButtonsLayer})
+        EXPECT_NE(LayerNameToIndex(layer), -1) << "layer " << layer;
+    // The results screen puts its item models on a layer by number: a named one.
+    EXPECT_NE(LayerIndexToName(N::kItemModelLayer).size(), 0u);
+
+    std::set<std::string> scenes;
+    for (int32_t i = 0; i < Build().GetSceneCount(); ++i)
+        scenes.insert(Build().GetSceneName(i).c_str());
+    for (const char* scene : {N::kStartupScene, N::kIntroScene, N::kMainMenuScene, N::kIntroGuardedScene})
+        EXPECT_EQ(scenes.count(scene), 1u) << "scene " << scene;
+    // The ending comes with the boss level's scenes.
+    if (scenes.count(N::kEndingScene) == 0)
+        NotInThisBundle(std::string("the scene ") + N::kEndingScene);
+    // Every level scene of the list is named area + "_" + number with an area the code knows.
+    for (const std::string& scene : scenes)
+    {
+        std::string area;
+        int32_t number = 0;
+        if (!LevelSession::ParseLevelName(scene, area, number))
+            continue;
+        const std::set<std::string> areas = {N::kFirstArea, N::kSecondArea, N::kThirdArea, N::kFourthArea, N::kFinalArea};
+        EXPECT_EQ(areas.count(area), 1u) << scene;
+        EXPECT_GE(number, 1) << scene;
+    }
+}
+
+TEST_F(GameBundleData, EveryResourceTheCodeLoadsIsFoundByPathAsItsType)
+{
+    struct Prefab
+    {
+        std::string path;
+        const char* component;
+    };
+    std::vector<Prefab> prefabs = {{N::kLevelSetupResource, nullptr},
+                                   {N::kFinalLevelSetupResource, nullptr},
+                                   {N::kHealthBarPrefab, "HealthBar"},
+                                   {N::kBossHealthBarPrefab, "StepHealthBar"}};
+    // Each level's three collectible displays, for every level of the bundle.
+    int levels = 0;
+    for (int32_t i = 0; i < Build().GetSceneCount(); ++i)
+    {
+        std::string area;
+        int32_t number = 0;
+        if (!LevelSession::ParseLevelName(Build().GetSceneName(i).c_str(), area, number))
+            continue;
+        ++levels;
+        for (int item = 0; item < 3; ++item)
+            prefabs.push_back({std::string(N::kItemPrefabPrefix) + area + N::kItemPrefabLevelSeparator + std::to_string(number) +
+                                   N::kResultsItemInfix + std::to_string(item),
+                               "CollectibleDisplay"});
+    }
+    EXPECT_GE(levels, 1);
+    for (const Prefab& prefab : prefabs)
+    {
+        SCOPED_TRACE(prefab.path);
+        auto* gameObject = dynamic_cast<GameObject*>(LoadResource(prefab.path, "GameObject"));
+        ASSERT_NE(gameObject, nullptr);
+        EXPECT_TRUE(gameObject->IsPersistent()) << "an asset of the shared assets file, not a scene object";
+        EXPECT_FALSE(gameObject->IsActiveInHierarchy()) << "a prefab never wakes itself";
+        if (prefab.component == nullptr)
+            continue;
+        bool found = false;
+        for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+            if (auto* behaviour = dynamic_cast<DurnexBehaviour*>(gameObject->GetComponentAtIndex(c)))
+                found = found || ClassNameOf(*behaviour) == prefab.component;
+        EXPECT_TRUE(found) << prefab.component;
+        if (std::string(prefab.component) == "CollectibleDisplay")
+        {
+            // The display's set-up turns its sprite child.
+            bool hasGraphics = false;
+            Transform* transform = gameObject->GetTransform();
+            for (int c = 0; transform != nullptr && c < transform->GetChildrenCount(); ++c)
+                hasGraphics = hasGraphics || std::string(transform->GetChild(c)->GetGameObject().GetName()) == N::kGraphicsChild;
+            EXPECT_TRUE(hasGraphics);
+        }
+    }
+    for (const char* clip : GameResources::SoundClipPaths())
+        EXPECT_NE(dynamic_cast<AudioClip*>(LoadResource(clip, "AudioClip")), nullptr) << clip;
+    EXPECT_EQ(LoadResource("Sounds/NoSuchClip", "AudioClip"), nullptr);
+}
+
+TEST_F(GameBundleData, TheMusicDecodesToTheLengthItWasWrittenWith)
+{
+    const std::vector<GameMusicClip>& music = GameResources::MusicClips();
+    ASSERT_EQ(music.size(), 4u);
+    std::set<std::string> paths;
+    for (const GameMusicClip& written : music)
+    {
+        SCOPED_TRACE(written.path);
+        paths.insert(written.path);
+        auto* clip = dynamic_cast<AudioClip*>(LoadResource(written.path, "AudioClip"));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetLoadState(), AudioClip::kLoaded);
+        EXPECT_EQ(clip->GetType(), kAudioKitSoundTypeOggVorbis);
+        EXPECT_NEAR(clip->GetLength(), written.seconds, 0.010);
+    }
+    EXPECT_EQ(paths, (std::set<std::string>{N::kFirstAreaMusic, N::kSecondAreaMusic, N::kThirdAreaMusic, N::kFourthAreaMusic}));
+}
+
+TEST_F(GameBundleData, EveryLevelSetsItselfUpAsTheCodeExpects)
+{
+    int levels = 0;
+    int collectibles = 0;
+    ForEachScene([&](const LoadedScene& scene) {
+        if (!scene.isLevel)
+            return;
+        ++levels;
+        std::string area;
+        int32_t number = 0;
+        LevelSession::ParseLevelName(scene.name, area, number);
+        // The session sits in the scene, so the spawner finds it when it wakes.
+        std::vector<LevelSession*> sessions = All<LevelSession>(scene, "LevelSession");
+        EXPECT_EQ(sessions.size(), 1u);
+        for (DurnexBehaviour* behaviour : Scripts(scene, "LevelSession"))
+            EXPECT_NE(std::string(behaviour->GetGameObject().GetName()), std::string("LevelSession") + N::kSingletonSuffix)
+                << "made on first access, not loaded";
+
+        // The bootstrap with every slot set, the music prefab a game object with the music player.
+        std::vector<SceneBootstrap*> bootstraps = All<SceneBootstrap>(scene, "SceneBootstrap");
+        ASSERT_EQ(bootstraps.size(), 1u);
+        SceneBootstrap& bootstrap = *bootstraps.front();
+        const Durnex::Ref<OrvelEngine::Object> slots[] = {
+            bootstrap.managerPrefab1, bootstrap.managerPrefab2, bootstrap.managerPrefab3, bootstrap.managerPrefab4,
+            bootstrap.managerPrefab5, bootstrap.managerPrefab6, bootstrap.managerPrefab7, bootstrap.managerPrefab8,
+            bootstrap.managerPrefab9, bootstrap.managerPrefab10};
+        std::set<::Object*> distinct;
+        for (const Durnex::Ref<OrvelEngine::Object>& slot : slots)
+        {
+            ::Object* prefab = NativeOf(slot);
+            EXPECT_NE(dynamic_cast<GameObject*>(prefab), nullptr) << "slot " << distinct.size() + 1;
+            distinct.insert(prefab);
+        }
+        EXPECT_EQ(distinct.size(), 10u) << "ten different managers";
+        auto* music = dynamic_cast<GameObject*>(NativeOf(bootstrap.musicPrefab));
+        ASSERT_NE(music, nullptr);
+        bool hasPlayer = false;
+        for (int c = 0; c < music->GetComponentCount(); ++c)
+            if (auto* behaviour = dynamic_cast<DurnexBehaviour*>(music->GetComponentAtIndex(c)))
+                hasPlayer = hasPlayer || ClassNameOf(*behaviour) == "MusicPlayer";
+        EXPECT_TRUE(hasPlayer);
+        // Its wake cloned the managers and the area's setup prefab from the resources.
+        std::set<std::string> names;
+        for (GameObject* gameObject : scene.gameObjects)
+            names.insert(gameObject->GetName());
+        for (const Durnex::Ref<OrvelEngine::Object>& slot : slots)
+            if (auto* prefab = dynamic_cast<GameObject*>(NativeOf(slot)))
+                EXPECT_EQ(names.count(std::string(prefab->GetName()) + N::kCloneSuffix), 1u) << prefab->GetName();
+        if (const char* setup = SceneBootstrap::SetupResourceFor(area.c_str()))
+            EXPECT_EQ(names.count(std::string(setup) + N::kCloneSuffix), 1u) << setup;
+
+        // The effects the code spawns by name are pooled in every level.
+        std::vector<EffectPool*> pools = All<EffectPool>(scene, "EffectPool");
+        ASSERT_EQ(pools.size(), 1u);
+        std::set<std::string> effects;
+        if (pools.front()->entries.Get() != nullptr)
+            for (const Durnex::Ref<EffectPoolEntry>& entry : *pools.front()->entries)
+                if (entry.Get() != nullptr && entry->name.Get() != nullptr)
+                {
+                    effects.insert(Durnex::StringToUtf8(entry->name));
+                    EXPECT_GT(entry->poolSize, 0) << Durnex::StringToUtf8(entry->name);
+                    EXPECT_NE(NativeOf(entry->prefab), nullptr) << Durnex::StringToUtf8(entry->name);
+                }
+        for (const char* effect : {N::kCoinCollectEffect, N::kKeyCollectEffect, N::kHeroHurtEffect, N::kHitSparkEffect, N::kBlastEffect})
+            EXPECT_EQ(effects.count(effect), 1u) << "effect " << effect;
+        // And so is every effect the level's objects name in their fields.
+        auto pooled = [&](const Durnex::Ref<System::String>& name, const char* owner) {
+            if (name.Get() != nullptr && name->get_Length() > 0)
+                EXPECT_EQ(effects.count(Durnex::StringToUtf8(name)), 1u) << owner << " names " << Durnex::StringToUtf8(name);
+        };
+        for (HitPoints* hitPoints : All<HitPoints>(scene, "HitPoints"))
+        {
+            pooled(hitPoints->hitEffect, "HitPoints");
+            pooled(hitPoints->deathEffect, "HitPoints");
+        }
+        for (BallisticProjectile* projectile : All<BallisticProjectile>(scene, "BallisticProjectile"))
+            pooled(projectile->detonateEffect, "BallisticProjectile");
+        for (HomingShot* shot : All<HomingShot>(scene, "HomingShot"))
+            pooled(shot->hitEffect, "HomingShot");
+
+        // The area's music and the displays of the collectibles the level places.
+        EXPECT_NE(dynamic_cast<AudioClip*>(LoadResource(MusicPlayer::MusicResourceFor(area, number), "AudioClip")), nullptr)
+            << MusicPlayer::MusicResourceFor(area, number);
+        for (NumberedCollectible* collectible : All<NumberedCollectible>(scene, "NumberedCollectible"))
+        {
+            ++collectibles;
+            // The item number as the collectible reads it from its object's name.
+            const std::string path = std::string(N::kItemPrefabPrefix) + area + N::kItemPrefabLevelSeparator +
+                                     std::to_string(number) + "_" + std::to_string(collectible->ParseIndex());
+            EXPECT_NE(dynamic_cast<GameObject*>(LoadResource(path, "GameObject")), nullptr) << path;
+        }
+    });
+    if (collectibles == 0)
+        NotInThisBundle("a NumberedCollectible in a level");
+    EXPECT_GE(levels, 1);
+}
+
+TEST_F(GameBundleData, AnimatedObjectsCarryTheAnimationsTheirScriptsPlay)
+{
+    // The script class next to an animator, and the names it plays.
+    const std::map<std::string, std::vector<const char*>> played = {
+        {"PlayerAnimationDriver",
+         {N::kIdleAnimation, N::kSprintAnimation, N::kFallAnimation, N::kJumpInput, N::kAirJumpAnimation, N::kStrikeAnimation,
+          N::kShootInput, N::kDeathAnimation}},
+        {"PatternBoss", {N::kBossWalkAnimation, N::kBossHoverAnimation, N::kBossRecoverAnimation}},
+        {"HoppingShooter", {N::kHopperHopAnimation, N::kHopperFireAnimation, N::kHopperAimAnimation}},
+        {"BomberFlyer", {N::kBomberFlyAnimation, N::kBomberFlyBackAnimation, N::kBomberSweepTurnAnimation}}};
+    std::set<std::string> seen;
+    ForEachScene([&](const LoadedScene& scene) {
+        for (DurnexBehaviour* behaviour : Scripts(scene, "SpriteAnimator"))
+        {
+            SpriteAnimator& animator = *InstanceOf<SpriteAnimator>(*behaviour);
+            std::set<std::string> names;
+            if (animator.animations.Get() != nullptr)
+                for (const Durnex::Ref<SpriteFrameAnimation>& animation : *animator.animations)
+                {
+                    ASSERT_NE(animation.Get(), nullptr) << behaviour->GetGameObject().GetName();
+                    ASSERT_NE(animation->name.Get(), nullptr);
+                    const std::string name = Durnex::StringToUtf8(animation->name);
+                    EXPECT_TRUE(names.insert(name).second) << "two animations named " << name;
+                    EXPECT_GT(animation->frames.Get() != nullptr ? animation->frames->Length() : 0, 0) << name;
+                }
+            GameObject& owner = behaviour->GetGameObject();
+            for (int c = 0; c < owner.GetComponentCount(); ++c)
+            {
+                auto* sibling = dynamic_cast<DurnexBehaviour*>(owner.GetComponentAtIndex(c));
+                auto wanted = sibling != nullptr ? played.find(ClassNameOf(*sibling)) : played.end();
+                if (wanted == played.end())
+                    continue;
+                seen.insert(wanted->first);
+                for (const char* name : wanted->second)
+                    EXPECT_EQ(names.count(name), 1u) << owner.GetName() << " (" << wanted->first << ") lacks " << name;
+            }
+        }
+    });
+    EXPECT_EQ(seen.count("PlayerAnimationDriver"), 1u) << "the hero's animations";
+    for (const auto& [className, names] : played)
+        if (seen.count(className) == 0)
+            NotInThisBundle("an animated " + className);
+}
+
+TEST_F(GameBundleData, BodiesTracksBossPatternsAndDropListsHoldToTheCode)
+{
+    ScriptImage game = OpenScriptImage(kGameImageName);
+    // Script classes that move their object, and so its collider.
+    std::vector<ScriptClass> movers;
+    for (const char* name : {"RaycastMover2D", "PhysicsBody2D", "CurveMover", "CurveMoverGroup", "HomingFlyer", "HomingShot",
+                             "SeekingShot", "BomberFlyer", "HoppingShooter", "PatternBoss", "TestOscillator"})
+        if (ScriptClass klass = FindScriptClassInImage(game, "", name))
+            movers.push_back(klass);
+    ASSERT_EQ(movers.size(), 11u) << "a mover class was renamed";
+    int heroes = 0, movingBodies = 0, tracks = 0, bosses = 0, dropTables = 0;
+    ForEachScene([&](const LoadedScene& scene) {
+        // The hero's own layer is outside both masks it casts against.
+        for (DurnexBehaviour* behaviour : Scripts(scene, "RaycastMover2D"))
+        {
+            ++heroes;
+            RaycastMover2D& mover = *InstanceOf<RaycastMover2D>(*behaviour);
+            const int32_t own = 1 << behaviour->GetGameObject().GetLayer();
+            EXPECT_EQ(mover.solidMask.m_Mask & own, 0) << behaviour->GetGameObject().GetName();
+            EXPECT_EQ(mover.oneWayMask.m_Mask & own, 0) << behaviour->GetGameObject().GetName();
+            EXPECT_NE(mover.solidMask.m_Mask, 0) << "it stands on something";
+        }
+        // Every collider a script moves has a kinematic body.
+        for (GameObject* gameObject : scene.gameObjects)
+        {
+            if (gameObject->FindComponent(Collider2D::kClassID) == nullptr)
+                continue;
+            bool moved = false;
+            for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+                if (auto* behaviour = dynamic_cast<DurnexBehaviour*>(gameObject->GetComponentAtIndex(c)))
+                    for (ScriptClass mover : movers)
+                        moved = moved || (behaviour->GetScriptClass() != nullptr && ScriptClassDerivesFrom(behaviour->GetScriptClass(), mover));
+            if (!moved)
+                continue;
+            ++movingBodies;
+            auto* body = static_cast<Rigidbody2D*>(gameObject->FindComponent(Rigidbody2D::kClassID));
+            if (body == nullptr)
+                ADD_FAILURE() << gameObject->GetName() << " moves its collider without a 2D body";
+            else
+                EXPECT_TRUE(body->GetIsKinematic()) << gameObject->GetName();
+        }
+        for (CurveMover* mover : All<CurveMover>(scene, "CurveMover"))
+        {
+            ++tracks;
+            EXPECT_GE(mover->length, 1) << "a track of at least one unit";
+        }
+        // Each hover attack comes after a stalk and before a dive (the list is walked cyclically).
+        for (PatternBoss* boss : All<PatternBoss>(scene, "PatternBoss"))
+        {
+            ++bosses;
+            ASSERT_NE(boss->attackPattern.Get(), nullptr);
+            const int32_t length = boss->attackPattern->Length();
+            ASSERT_GT(length, 0);
+            for (int32_t i = 0; i < length; ++i)
+            {
+                const auto state = static_cast<BossState>((*boss->attackPattern)[i]);
+                if (state != BossState::Spiral && state != BossState::Diagonal && state != BossState::Summon)
+                    continue;
+                EXPECT_EQ(static_cast<BossState>((*boss->attackPattern)[(i + length - 1) % length]), BossState::Stalk) << "before entry " << i;
+                EXPECT_EQ(static_cast<BossState>((*boss->attackPattern)[(i + 1) % length]), BossState::Dive) << "after entry " << i;
+            }
+        }
+        // An owned upgrade switches a drop list for one of the same length, entry for entry set.
+        for (DropTable* table : All<DropTable>(scene, "DropTable"))
+        {
+            ++dropTables;
+            const std::pair<const DropTable::Prefabs*, const DropTable::Prefabs*> pairs[] = {
+                {&table->listA, &table->listAUpgraded}, {&table->listC, &table->listCUpgraded}, {&table->listD, &table->listDUpgraded}};
+            for (const auto& [normal, upgraded] : pairs)
+            {
+                ASSERT_NE(normal->Get(), nullptr);
+                ASSERT_NE(upgraded->Get(), nullptr);
+                EXPECT_EQ((*normal)->Length(), (*upgraded)->Length());
+                for (const DropTable::Prefabs* list : {normal, upgraded})
+                    for (const Durnex::Ref<OrvelEngine::GameObject>& drop : **list)
+                        EXPECT_NE(NativeOf(drop), nullptr) << "an empty drop entry";
+            }
+        }
+    });
+    EXPECT_GE(heroes, 1);
+    EXPECT_GE(movingBodies, 2) << "the hero and the walker at least";
+    EXPECT_GE(dropTables, 1);
+    // Moving platforms and the boss come with the later levels.
+    if (tracks == 0)
+        NotInThisBundle("a CurveMover track");
+    if (bosses == 0)
+        NotInThisBundle("a PatternBoss");
+}
+TEST_F(GameBundleData, TheFirstLevelPlaysItsAreasMusicFromTheResources)
+{
+    int32_t level = -1;
+    for (int32_t i = 0; i < Build().GetSceneCount() && level == -1; ++i)
+        if (std::string(Build().GetSceneName(i).c_str()) == N::kIntroGuardedScene)
+            level = i;
+    ASSERT_NE(level, -1);
+    ASSERT_NO_FATAL_FAILURE(LoadScene(level));
+    // The bootstrap makes the music object as the level starts; the music player picks its clip then.
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(PlayerLoop());
+    std::vector<::Object*> sources;
+    FindAllObjectsOfClass(AudioSource::kClassID, &sources, true);
+    const AudioSource* music = nullptr;
+    for (::Object* object : sources)
+    {
+        // The clone, not the prefab under the level's inactive holder.
+        GameObject& owner = static_cast<AudioSource*>(object)->GetGameObject();
+        if (std::string(owner.GetName()) == N::kMusicObjectName && owner.IsActiveInHierarchy())
+            music = static_cast<AudioSource*>(object);
+    }
+    ASSERT_NE(music, nullptr) << "no music object";
+    ASSERT_NE(music->GetClip(), nullptr);
+    EXPECT_EQ(music->GetClip(), LoadResource(N::kFirstAreaMusic, "AudioClip"));
+    EXPECT_TRUE(const_cast<AudioSource*>(music)->IsPlaying());
+}
+} // namespace
