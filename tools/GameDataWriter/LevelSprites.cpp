@@ -43,7 +43,16 @@ SpriteSheetRequest LevelSprites::SheetRequest()
                      {"Coin", {250, 210, 40, 255}},
                      {"Walker", {200, 40, 40, 255}},
                      {"Spikes", {160, 160, 170, 255}},
-                     {"Exit", {40, 180, 60, 255}}};
+                     {"Exit", {40, 180, 60, 255}},
+                     // The menus' buttons, locked entries, backdrops, markers and covers.
+                     {"MenuButton", {50, 100, 190, 255}},
+                     {"MenuLocked", {100, 100, 112, 255}},
+                     {"MenuBackdrop", {18, 26, 54, 255}},
+                     {"MenuMarker", {255, 150, 20, 255}},
+                     {"MenuSecret", {120, 230, 250, 255}},
+                     {"MenuGround", {46, 110, 84, 255}},
+                     {"MenuPopup", {84, 36, 110, 255}},
+                     {"MenuCover", {0, 0, 0, 255}}};
     return request;
 }
 
