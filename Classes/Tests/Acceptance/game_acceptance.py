@@ -272,13 +272,58 @@ def play_flow(player, run, bundle, frames, recorded=None):
     return scenes_started(lines), menu_states(lines)
 
 
+# The menu as the bundle lays it out (tools/GameDataWriter/MenuScenes.cpp):
+# the UI camera shows 3.84 units above and below the centre of a 1136 x 640
+# screen, so a unit is 83.3 pixels; touches count from the bottom left.
+MENU_PIXELS_PER_UNIT = 640 / 7.68
+
+
+def menu_touch(frame, x, y):
+    """A tap (down, and up two frames later) on the menu's world point (x, y)."""
+    px, py = round(568 + x * MENU_PIXELS_PER_UNIT), round(320 + y * MENU_PIXELS_PER_UNIT)
+    return "%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % (frame, px, py, frame + 2, px, py)
+
+
+# The walk from the title to the first level: the start prompt (centre less
+# 1.5 down, acting on the press), Play on the main menu (2.5 left), the first
+# area (4 left), level 1 of its grid (5 left, 1.625 up); the level's scene is
+# the intro's guarded one, so the navigator loads the intro, whose skip
+# button fills the centre. Each screen slides in 0.75 s after its state.
+MENU_WALK = (menu_touch(60, 0.0, -1.5) + menu_touch(130, -2.5, 0.0) + menu_touch(200, -4.0, 0.0) +
+             menu_touch(270, -5.0, 1.625) + menu_touch(380, 0.0, 0.0))
+
+
+def expect_menu_walk(scenes, states, preferences, seed_before):
+    expect([name for name, _ in scenes] == ["Startup", "MainMenu", "Intro", "FirstArea_1"],
+           "the menu's touches should lead through the intro to FirstArea_1: %s" % scenes)
+    intro_frame = scenes[2][1]
+    expect(272 < intro_frame < 380, "the intro started at frame %d, not after the level button's tap" % intro_frame)
+    expect(scenes[3][1] > 382, "FirstArea_1 started at frame %d, before the skip" % scenes[3][1])
+    # Each tap moved the menu on by one state: title, main menu, areas, first area's levels.
+    for start, end, state in ((0, 60, 0), (70, 130, 1), (140, 200, 2), (210, 270, 3)):
+        seen = set(value for frame, value in states if start < frame < end)
+        expect(seen == {state}, "between frames %d and %d the menu should be in state %d: %s" % (start, end, state, states))
+    # The shop's order comes from the seed stored at the first menu; a later
+    # menu keeps it and stores the same first entry.
+    expect(preferences.get("IntroSeen") == "1", "IntroSeen = %r" % preferences.get("IntroSeen"))
+    seed = preferences.get("ShopSeed")
+    expect(seed is not None and 1 <= int(seed) <= 998, "the menu stored the shop seed %r" % seed)
+    expect(seed == seed_before[0], "the second menu drew a new seed: %r after %r" % (seed, seed_before[0]))
+    entry = preferences.get("FirstShopEntry", "")
+    expect(re.match(r"^UpgradeEntry_\d$", entry) is not None and entry == seed_before[1],
+           "the first shop entry %r (after %r)" % (entry, seed_before[1]))
+
+
 def case_scene_flow(player, writer, work):
     # The full bundle starts at the start-up scene. With fresh preferences
     # it goes to the intro; left alone the intro stays and stores nothing.
     # A tap on the skip button stores the intro-seen flag and the guarded
     # scene FirstArea_1 loads. A relaunch with the stored flag goes from the
     # start-up scene to the menu, whose director starts in state 0 and goes
-    # to 1 on confirm. Two fresh homes give the same runs, frame for frame.
+    # to 1 on confirm. A third launch taps the menu's buttons from the title
+    # to the first area's level 1, which loads FirstArea_1 through the
+    # intro; the menu keeps the shop's stored seed and first entry. Two
+    # fresh homes give the same runs, frame for frame.
     bundle = write_probe_bundle(writer, work, first_area=False)
     idle = os.path.join(work, "idle")
     scenes, _ = play_flow(player, idle, bundle, 120)
@@ -299,7 +344,12 @@ def case_scene_flow(player, writer, work):
         after = [state for frame, state in states if frame > 45]
         expect(before and all(state == 0 for state in before), "the menu should start in state 0: %s" % states)
         expect(after and all(state == 1 for state in after), "confirm should give state 1: %s" % states)
-        results.append((skipped, relaunched, states))
+        # A third launch walks the menu by touches to the first level.
+        first_menu = saved_preferences(os.path.join(run, "home"))
+        walked, walk_states = play_flow(player, run, bundle, 480, MENU_WALK)
+        expect_menu_walk(walked, walk_states, saved_preferences(os.path.join(run, "home")),
+                         (first_menu.get("ShopSeed"), first_menu.get("FirstShopEntry")))
+        results.append((skipped, relaunched, states, walked, walk_states))
     expect(results[0] == results[1], "two fresh runs differ: %s / %s" % (results[0], results[1]))
 
 
