@@ -259,10 +259,10 @@ def saved_preferences(home):
     return read_preferences(home) if os.path.exists(path) else {}
 
 
-def play_flow(player, run, bundle, frames, recorded=None):
+def play_flow(player, run, bundle, frames, recorded=None, dump_frame=None):
     """One launch in the run folder (its home kept between launches): the probe's scene and menu lines."""
     os.makedirs(run, exist_ok=True)
-    extra = ["-screen", "1136x640@1"]
+    extra = ["-screen", "1136x640@1"] + (["-dumpframes", str(dump_frame)] if dump_frame is not None else [])
     if recorded is not None:
         path = os.path.join(run, "recorded-%d.input" % len(os.listdir(run)))
         with open(path, "w") as out:
@@ -291,6 +291,35 @@ def menu_touch(frame, x, y):
 # button fills the centre. Each screen slides in 0.75 s after its state.
 MENU_WALK = (menu_touch(60, 0.0, -1.5) + menu_touch(130, -2.5, 0.0) + menu_touch(200, -4.0, 0.0) +
              menu_touch(270, -5.0, 1.625) + menu_touch(380, 0.0, 0.0))
+
+
+# The first area's level screen as shown just before its level button is
+# tapped: the unlocked level 1 in the buttons' colour at the top left, level
+# 2 beside it in the locked colour, and the caption "Area 1" in white glyphs
+# of the bundle's font above the grid (flat colours of LevelSprites.cpp).
+MENU_BUTTON_COLOUR = (50, 100, 190)
+MENU_LOCKED_COLOUR = (100, 100, 112)
+LEVEL_SCREEN_FRAME = 265
+
+
+def menu_pixel(rows, channels, x, y):
+    """The colour shown at the menu's world point (x, y); the PNG's rows run from the top."""
+    px, py = round(568 + x * MENU_PIXELS_PER_UNIT), 640 - 1 - round(320 + y * MENU_PIXELS_PER_UNIT)
+    return tuple(rows[py][px * channels:px * channels + 3])
+
+
+def expect_level_screen(shot):
+    width, height, channels, rows = read_png(shot)
+    expect((width, height) == (1136, 640), "the frame is %dx%d" % (width, height))
+    # Corners of the buttons' art, clear of their labels.
+    expect(menu_pixel(rows, channels, -5.8, 2.3) == MENU_BUTTON_COLOUR,
+           "level 1's button shows %s" % (menu_pixel(rows, channels, -5.8, 2.3),))
+    expect(menu_pixel(rows, channels, -3.3, 2.3) == MENU_LOCKED_COLOUR,
+           "level 2's button shows %s" % (menu_pixel(rows, channels, -3.3, 2.3),))
+    # The caption's glyphs: near-white pixels in its box, and only there.
+    caption = [menu_pixel(rows, channels, x / 16.0, y / 16.0) for x in range(-16, 17) for y in range(43, 53)]
+    white = [colour for colour in caption if min(colour) > 200]
+    expect(len(white) > 10, "the caption's box shows no glyphs: %s" % sorted(set(caption))[:6])
 
 
 def expect_menu_walk(scenes, states, preferences, seed_before):
@@ -346,7 +375,8 @@ def case_scene_flow(player, writer, work):
         expect(after and all(state == 1 for state in after), "confirm should give state 1: %s" % states)
         # A third launch walks the menu by touches to the first level.
         first_menu = saved_preferences(os.path.join(run, "home"))
-        walked, walk_states = play_flow(player, run, bundle, 480, MENU_WALK)
+        walked, walk_states = play_flow(player, run, bundle, 480, MENU_WALK, LEVEL_SCREEN_FRAME)
+        expect_level_screen(os.path.join(run, "frame-%d.png" % LEVEL_SCREEN_FRAME))
         expect_menu_walk(walked, walk_states, saved_preferences(os.path.join(run, "home")),
                          (first_menu.get("ShopSeed"), first_menu.get("FirstShopEntry")))
         results.append((skipped, relaunched, states, walked, walk_states))
