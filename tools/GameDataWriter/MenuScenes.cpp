@@ -282,10 +282,10 @@ void AddOptionsScreen(MenuParts& parts, MenuDirector& director)
         // Lit while the switch is on.
         GameObject& marker = parts.Part(*made.object, "OnMarker", 1.8F, 0.0F, -0.06F);
         parts.Marker(marker, "MenuMarker", 0.4F, 0.4F, true);
-        if (auto* music = made.As<MusicToggle>(); music != nullptr && std::string(script) == "MusicToggle")
-            music->marker = RefTo(marker);
-        else if (auto* sound = made.As<SoundToggle>())
-            sound->marker = RefTo(marker);
+        if (made.script != nullptr && std::string(script) == "MusicToggle")
+            made.As<MusicToggle>()->marker = RefTo(marker);
+        else if (made.script != nullptr)
+            made.As<SoundToggle>()->marker = RefTo(marker);
         return *made.object;
     };
     director.screen2Item1 = RefTo(toggle("MusicSwitch", "MusicToggle", "Music"));
