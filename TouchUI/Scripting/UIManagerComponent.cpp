@@ -1,7 +1,7 @@
 #include "TouchUI/Scripting/UIManagerComponent.h"
-#include "TouchUI/Animation/FontCache.h"
 #include <map>
 #include "ScriptAPI/GameObject.h"
+#include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 
 namespace
