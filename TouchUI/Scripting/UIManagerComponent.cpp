@@ -1,6 +1,7 @@
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include <map>
 #include "ScriptAPI/GameObject.h"
+#include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 
 namespace
@@ -71,6 +72,11 @@ void UIManagerComponent::OnDestroy()
     Owners().erase(m_Manager);
     delete m_Manager;
     m_Manager = nullptr;
+    // The fonts read for the scene's texts go with the last manager, while
+    // the engine that allocated them still runs; texts that live on keep
+    // their own fonts.
+    if (Owners().empty())
+        FontCache::Clear();
 }
 
 // A component collected without OnDestroy (its scene torn down with the

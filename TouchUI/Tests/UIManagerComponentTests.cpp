@@ -11,8 +11,11 @@
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Misc/PlayerModules.h"
 #include "ScriptAPI/EngineScriptImage.h"
+#include "TouchUI/Animation/BitmapFont.h"
+#include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/TestSupport/TextBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
 
 namespace
@@ -114,5 +117,27 @@ TEST_F(UIManagerComponentTest, ASecondManagerLogsAnErrorTheFirstStaysAndDestroyi
     DestroyObjectImmediate(&first);
     EXPECT_EQ(firstComponent.GetManager(), nullptr) << "OnDestroy let the manager go";
     EXPECT_EQ(UIManager::get_instance(), ComponentOf(second).GetManager()) << "the manager left takes over";
+}
+
+// The fonts read for a scene's texts are the engine's memory: they go with
+// the scene's last manager (at a scene change or at exit, while the engine
+// still runs), not at the process's end. A font still in use stays whole.
+TEST_F(UIManagerComponentTest, TheLastManagerToGoEmptiesTheFontCacheAndFontsInUseStay)
+{
+    DurnexBehaviour& first = AddManager("UI");
+    DurnexBehaviour& second = AddManager("Other UI");
+    auto held = std::make_shared<BitmapFont>(kit_test::GridFontDescription(), "Grid Font");
+    ASSERT_TRUE(held->IsLoaded());
+    FontCache::AddFont(held);
+    ASSERT_EQ(FontCache::get_fonts().size(), 1U);
+
+    DestroyObjectImmediate(&first);
+    EXPECT_EQ(FontCache::get_fonts().size(), 1U) << "another manager is left";
+    DestroyObjectImmediate(&second);
+    EXPECT_TRUE(FontCache::get_fonts().empty()) << "the last manager emptied the cache";
+    EXPECT_EQ(held.use_count(), 1) << "the font in use is the holder's alone";
+    EXPECT_EQ(held->get_pixelSize(), 16);
+    EXPECT_TRUE(held->ContainsChar('A'));
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace

@@ -166,6 +166,7 @@ bool WriteFontPage(const FontPageRequest& request, FontPage& page, std::string& 
     if (!EncodePNG(greyAlpha.data(), output.textureWidth, output.textureHeight, 2, page.png, error))
         return false;
     page.descriptor = output.descriptor;
+    page.coverage = output.atlas;
     page.textureWidth = output.textureWidth;
     page.textureHeight = output.textureHeight;
     page.charCount = output.charCount;

@@ -74,6 +74,8 @@ struct FontPage
     std::string descriptor;
     // The page as PNG (white, coverage as alpha).
     std::vector<uint8_t> png;
+    // The glyphs' coverage, one byte a pixel, rows from the top as in the PNG.
+    std::vector<uint8_t> coverage;
     int32_t textureWidth = 0;
     int32_t textureHeight = 0;
     int32_t charCount = 0;

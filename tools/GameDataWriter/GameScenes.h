@@ -5,6 +5,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 
+class GameFont;
 class GameObject;
 class LevelFile;
 struct GameBundleOptions;
@@ -13,8 +14,10 @@ struct GameBundleOptions;
 bool AddStartupScene(LevelFile& level, const GameBundleOptions& options);
 bool AddIntroScene(LevelFile& level, const GameBundleOptions& options);
 bool AddMainMenuScene(LevelFile& level, const GameBundleOptions& options);
-// The managers' holder, the UI root and the UI camera with the kit's UI manager.
-void AddMenuStage(LevelFile& level);
+// The managers' holder, the UI root and the UI camera with the kit's UI
+// manager (its object answered); with a font, the font is added to the
+// scene and made the manager's fallback for the scene's texts.
+GameObject& AddMenuStage(LevelFile& level, GameFont* font = nullptr);
 
 // The levels.
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options);

@@ -52,7 +52,16 @@ SpriteSheetRequest LevelSprites::SheetRequest()
                      {"Item", {80, 200, 230, 255}},
                      {"Backdrop", {120, 170, 210, 255}},
                      {"FinalBackdrop", {70, 60, 110, 255}},
-                     {"Drop", {250, 230, 120, 255}}};
+                     {"Drop", {250, 230, 120, 255}},
+                     // The menus' buttons, locked entries, backdrops, markers and covers.
+                     {"MenuButton", {50, 100, 190, 255}},
+                     {"MenuLocked", {100, 100, 112, 255}},
+                     {"MenuBackdrop", {18, 26, 54, 255}},
+                     {"MenuMarker", {255, 150, 20, 255}},
+                     {"MenuSecret", {120, 230, 250, 255}},
+                     {"MenuGround", {46, 110, 84, 255}},
+                     {"MenuPopup", {84, 36, 110, 255}},
+                     {"MenuCover", {0, 0, 0, 255}}};
     return request;
 }
 

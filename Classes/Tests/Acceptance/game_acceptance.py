@@ -260,10 +260,10 @@ def saved_preferences(home):
     return read_preferences(home) if os.path.exists(path) else {}
 
 
-def play_flow(player, run, bundle, frames, recorded=None):
+def play_flow(player, run, bundle, frames, recorded=None, dump_frame=None):
     """One launch in the run folder (its home kept between launches): the probe's scene and menu lines."""
     os.makedirs(run, exist_ok=True)
-    extra = ["-screen", "1136x640@1"]
+    extra = ["-screen", "1136x640@1"] + (["-dumpframes", str(dump_frame)] if dump_frame is not None else [])
     if recorded is not None:
         path = os.path.join(run, "recorded-%d.input" % len(os.listdir(run)))
         with open(path, "w") as out:
@@ -273,13 +273,87 @@ def play_flow(player, run, bundle, frames, recorded=None):
     return scenes_started(lines), menu_states(lines)
 
 
+# The menu as the bundle lays it out (tools/GameDataWriter/MenuScenes.cpp):
+# the UI camera shows 3.84 units above and below the centre of a 1136 x 640
+# screen, so a unit is 83.3 pixels; touches count from the bottom left.
+MENU_PIXELS_PER_UNIT = 640 / 7.68
+
+
+def menu_touch(frame, x, y):
+    """A tap (down, and up two frames later) on the menu's world point (x, y)."""
+    px, py = round(568 + x * MENU_PIXELS_PER_UNIT), round(320 + y * MENU_PIXELS_PER_UNIT)
+    return "%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % (frame, px, py, frame + 2, px, py)
+
+
+# The walk from the title to the first level: the start prompt (centre less
+# 1.5 down, acting on the press), Play on the main menu (2.5 left), the first
+# area (4 left), level 1 of its grid (5 left, 1.625 up); the level's scene is
+# the intro's guarded one, so the navigator loads the intro, whose skip
+# button fills the centre. Each screen slides in 0.75 s after its state.
+MENU_WALK = (menu_touch(60, 0.0, -1.5) + menu_touch(130, -2.5, 0.0) + menu_touch(200, -4.0, 0.0) +
+             menu_touch(270, -5.0, 1.625) + menu_touch(380, 0.0, 0.0))
+
+
+# The first area's level screen as shown just before its level button is
+# tapped: the unlocked level 1 in the buttons' colour at the top left, level
+# 2 beside it in the locked colour, and the caption "Area 1" in white glyphs
+# of the bundle's font above the grid (flat colours of LevelSprites.cpp).
+MENU_BUTTON_COLOUR = (50, 100, 190)
+MENU_LOCKED_COLOUR = (100, 100, 112)
+LEVEL_SCREEN_FRAME = 265
+
+
+def menu_pixel(rows, channels, x, y):
+    """The colour shown at the menu's world point (x, y); the PNG's rows run from the top."""
+    px, py = round(568 + x * MENU_PIXELS_PER_UNIT), 640 - 1 - round(320 + y * MENU_PIXELS_PER_UNIT)
+    return tuple(rows[py][px * channels:px * channels + 3])
+
+
+def expect_level_screen(shot):
+    width, height, channels, rows = read_png(shot)
+    expect((width, height) == (1136, 640), "the frame is %dx%d" % (width, height))
+    # Corners of the buttons' art, clear of their labels.
+    expect(menu_pixel(rows, channels, -5.8, 2.3) == MENU_BUTTON_COLOUR,
+           "level 1's button shows %s" % (menu_pixel(rows, channels, -5.8, 2.3),))
+    expect(menu_pixel(rows, channels, -3.3, 2.3) == MENU_LOCKED_COLOUR,
+           "level 2's button shows %s" % (menu_pixel(rows, channels, -3.3, 2.3),))
+    # The caption's glyphs: near-white pixels in its box, and only there.
+    caption = [menu_pixel(rows, channels, x / 16.0, y / 16.0) for x in range(-16, 17) for y in range(43, 53)]
+    white = [colour for colour in caption if min(colour) > 200]
+    expect(len(white) > 10, "the caption's box shows no glyphs: %s" % sorted(set(caption))[:6])
+
+
+def expect_menu_walk(scenes, states, preferences, seed_before):
+    expect([name for name, _ in scenes] == ["Startup", "MainMenu", "Intro", "FirstArea_1"],
+           "the menu's touches should lead through the intro to FirstArea_1: %s" % scenes)
+    intro_frame = scenes[2][1]
+    expect(272 < intro_frame < 380, "the intro started at frame %d, not after the level button's tap" % intro_frame)
+    expect(scenes[3][1] > 382, "FirstArea_1 started at frame %d, before the skip" % scenes[3][1])
+    # Each tap moved the menu on by one state: title, main menu, areas, first area's levels.
+    for start, end, state in ((0, 60, 0), (70, 130, 1), (140, 200, 2), (210, 270, 3)):
+        seen = set(value for frame, value in states if start < frame < end)
+        expect(seen == {state}, "between frames %d and %d the menu should be in state %d: %s" % (start, end, state, states))
+    # The shop's order comes from the seed stored at the first menu; a later
+    # menu keeps it and stores the same first entry.
+    expect(preferences.get("IntroSeen") == "1", "IntroSeen = %r" % preferences.get("IntroSeen"))
+    seed = preferences.get("ShopSeed")
+    expect(seed is not None and 1 <= int(seed) <= 998, "the menu stored the shop seed %r" % seed)
+    expect(seed == seed_before[0], "the second menu drew a new seed: %r after %r" % (seed, seed_before[0]))
+    entry = preferences.get("FirstShopEntry", "")
+    expect(re.match(r"^UpgradeEntry_\d$", entry) is not None and entry == seed_before[1],
+           "the first shop entry %r (after %r)" % (entry, seed_before[1]))
+
+
 def case_scene_flow(player, writer, work):
     # The full bundle starts at the start-up scene. With fresh preferences
     # it goes to the intro; left alone the intro stays and stores nothing.
     # A tap on the skip button stores the intro-seen flag and the guarded
     # scene FirstArea_1 loads. A relaunch with the stored flag goes from the
     # start-up scene to the menu, whose director starts in state 0 and goes
-    # to 1 on confirm. Two fresh homes give the same runs, frame for frame.
+    # to 1 on confirm. A third launch taps the menu's buttons from the title
+    # to the first area's level 1, which loads FirstArea_1 through the
+    # intro; the menu keeps the shop's stored seed and first entry. Two
+    # fresh homes give the same runs, frame for frame.
     bundle = write_probe_bundle(writer, work, first_area=False)
     idle = os.path.join(work, "idle")
     scenes, _ = play_flow(player, idle, bundle, 120)
@@ -300,7 +374,13 @@ def case_scene_flow(player, writer, work):
         after = [state for frame, state in states if frame > 45]
         expect(before and all(state == 0 for state in before), "the menu should start in state 0: %s" % states)
         expect(after and all(state == 1 for state in after), "confirm should give state 1: %s" % states)
-        results.append((skipped, relaunched, states))
+        # A third launch walks the menu by touches to the first level.
+        first_menu = saved_preferences(os.path.join(run, "home"))
+        walked, walk_states = play_flow(player, run, bundle, 480, MENU_WALK, LEVEL_SCREEN_FRAME)
+        expect_level_screen(os.path.join(run, "frame-%d.png" % LEVEL_SCREEN_FRAME))
+        expect_menu_walk(walked, walk_states, saved_preferences(os.path.join(run, "home")),
+                         (first_menu.get("ShopSeed"), first_menu.get("FirstShopEntry")))
+        results.append((skipped, relaunched, states, walked, walk_states))
     expect(results[0] == results[1], "two fresh runs differ: %s / %s" % (results[0], results[1]))
 
 
