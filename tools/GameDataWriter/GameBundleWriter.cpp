@@ -1,5 +1,6 @@
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/KeyNames.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -107,6 +109,12 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             axes.push_back(ButtonInput(N::kConfirmInput, "return", nullptr));
             axes.push_back(ButtonInput(N::kBackInput, "escape", nullptr));
         }
+        else if (manager->GetClassID() == PlayerSettings::kClassID)
+        {
+            // The game is played in landscape from its first frame, so the
+            // HUD's screen anchors are measured on the landscape screen.
+            static_cast<PlayerSettings*>(manager)->SetDefaultScreenOrientation(PlayerSettings::kLandscapeLeft);
+        }
         else if (manager->GetClassID() == DurnexManager::kClassID)
         {
             int count = 0;
@@ -177,8 +185,15 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
                                       {kIntroScenePath, &AddIntroScene},
                                       {kMainMenuScenePath, &AddMainMenuScene},
                                       {kFirstAreaLevelPath, &AddFirstAreaLevel}};
+    // The level moves to the front; the others keep their order after it.
     if (options.firstAreaFirst)
-        std::rotate(scenes.begin(), scenes.end() - 1, scenes.end());
+    {
+        auto level = std::find_if(scenes.begin(), scenes.end(), [](const SceneEntry& entry) {
+            return std::strcmp(entry.path, kFirstAreaLevelPath) == 0;
+        });
+        if (level != scenes.end())
+            std::rotate(scenes.begin(), level, level + 1);
+    }
     std::vector<const char*> paths;
     for (const SceneEntry& scene : scenes)
         paths.push_back(scene.path);
@@ -191,6 +206,8 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
         if (i == 0)
             AddGlobalManagers(level.Scene(), paths);
         const bool made = scenes[i].add(level, options);
+        if (options.scriptsDisabled)
+            level.DisableScripts();
         for (const char* className : {"RenderSettings", "LightmapSettings"})
             if (::Object* manager = SceneFileWriter::Make(ClassNameToId(className)))
                 level.Scene().Add(level.Scene().Keep(*manager));

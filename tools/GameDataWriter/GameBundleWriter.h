@@ -19,6 +19,10 @@ struct GameBundleOptions
     // Puts FirstArea_1 first in the scene list (the player starts in the
     // level); otherwise the list starts with the start-up scene.
     bool firstAreaFirst = false;
+    // Writes every script component disabled (the game's, the kit's and the
+    // probe's): the engine alone plays the scenes. Only for measuring what
+    // the scripts cost; such a bundle is no game.
+    bool scriptsDisabled = false;
 };
 
 // False, with a logged error, when a file cannot be written or a game class

@@ -248,7 +248,15 @@ LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)
         spawner->playerPrefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(heroPrefab);
 
     GameObject& rig = level.Object("CameraRig", layout.spawn.x, layout.spawn.y, 0, N::kCameraRigTag);
-    level.Script(rig, kGameImageName, "CameraFollow");
+    if (auto* follow = level.Script<CameraFollow>(rig, kGameImageName, "CameraFollow"))
+    {
+        // The view eases after the hero: at once when it leaves a small
+        // zone sideways, more calmly up and down, so a jump barely moves it.
+        follow->deadZoneX = 0.5F;
+        follow->deadZoneY = 1.0F;
+        follow->smoothingX = 5.0F;
+        follow->smoothingY = 3.0F;
+    }
     GameObject& eye = level.Child(rig, "Main Camera", layout.spawn.x, layout.spawn.y);
     eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
     eye.SetTag(kMainCameraTag);

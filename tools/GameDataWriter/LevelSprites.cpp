@@ -43,7 +43,16 @@ SpriteSheetRequest LevelSprites::SheetRequest()
                      {"Coin", {250, 210, 40, 255}},
                      {"Walker", {200, 40, 40, 255}},
                      {"Spikes", {160, 160, 170, 255}},
-                     {"Exit", {40, 180, 60, 255}}};
+                     {"Exit", {40, 180, 60, 255}},
+                     // The HUD's icons and the slots behind them; the hit
+                     // points' colour is theirs alone.
+                     {"HudSlot", {50, 50, 70, 255}},
+                     {"HudHitPoint", {20, 230, 230, 255}},
+                     {"HudShield", {120, 200, 255, 255}},
+                     {"HudCharge", {255, 140, 20, 255}},
+                     {"HudCarried", {230, 230, 120, 255}},
+                     {"HudItem", {140, 255, 120, 255}},
+                     {"HudSecret", {170, 90, 230, 255}}};
     return request;
 }
 

@@ -1,8 +1,9 @@
-// WriteGameData [--probe] [--first-area] <bundle folder>: writes the game's bundle (run by
+// WriteGameData [--probe] [--first-area] [--scripts-disabled] <bundle folder>: writes the game's bundle (run by
 // the build). --probe adds the probe image's FrameProbe to the level, for
 // tests that read the player's log; --first-area puts FirstArea_1 first in
 // the scene list (the player starts there), before the start-up, intro and
-// menu scenes.
+// menu scenes; --scripts-disabled writes every script component disabled
+// (for measuring what the game's scripts cost a frame; not a playable game).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
             options.probe = true;
         else if (std::strcmp(argv[i], "--first-area") == 0)
             options.firstAreaFirst = true;
+        else if (std::strcmp(argv[i], "--scripts-disabled") == 0)
+            options.scriptsDisabled = true;
         else if (bundle.empty() && argv[i][0] != '-' && argv[i][0] != '\0')
             bundle = argv[i];
         else
@@ -28,7 +31,7 @@ int main(int argc, char** argv)
     }
     if (!usable || bundle.empty())
     {
-        std::fprintf(stderr, "usage: %s [--probe] [--first-area] <bundle folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--scripts-disabled] <bundle folder>\n", argv[0]);
         return 2;
     }
     // The engine's folder functions take whole paths.
