@@ -33,7 +33,8 @@ def processor_seconds(player, folder, bundle, frames, recorded):
     home = os.path.join(folder, "home")
     shutil.rmtree(home, ignore_errors=True)
     game_acceptance.seed_preferences(home, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
-    environment = dict(os.environ, ORVEL_HOME=home, LIBGL_ALWAYS_SOFTWARE="1", LP_NUM_THREADS="1")
+    # As the acceptance cases run it: no audio back end.
+    environment = dict(os.environ, ORVEL_HOME=home, LIBGL_ALWAYS_SOFTWARE="1", LP_NUM_THREADS="1", SDL_AUDIODRIVER="none")
     environment.pop("ORVEL_BUNDLE", None)
     arguments = [player, "-batchmode", "-headless", "-fastframes", "-frames", str(frames), "-screen",
                  "%dx%d@1" % game_acceptance.RUN_SCREEN, "-bundle", bundle, "-input", recorded]
