@@ -478,6 +478,29 @@ def case_first_area_full_run(player, writer, work):
     expect(open(first[1], "rb").read() == open(second[1], "rb").read(), "two runs dumped different frame-%d.png" % SNAPSHOT_FRAME)
 
 
+# The HUD's pause button hangs from the UI camera's top-right corner
+# (6.8125, 3.8125 snapped to a sixteenth): its box centres 0.25 left of and
+# 0.3125 below it.
+PAUSE_BUTTON = (6.8125 - 0.25, 3.8125 - 0.3125)
+
+
+def case_first_area_pause(player, writer, work):
+    # A tap on the HUD's pause button pauses the level: the hero, held to
+    # the right, stays where it is until the back key (escape) resumes, then
+    # runs. The controls' first-play lesson is seeded as seen.
+    x, y = ui_touch_point(PAUSE_BUTTON)
+    seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
+    recorded = os.path.join(work, "pause.input")
+    with open(recorded, "w") as out:
+        out.write("20 touch 0 down %d %d\n22 touch 0 up %d %d\n30 press right\n100 press escape\n102 release escape\n"
+                  "160 release right\n" % (x, y, x, y))
+    lines = play(player, work, write_probe_bundle(writer, work), 160, ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded])
+    hero_x = {s[0]: s[1] for s in probe_samples(lines)}
+    paused = [hero_x[f] for f in range(30, 101, 10)]
+    expect(all(abs(x - hero_x[20]) < 1e-3 for x in paused), "the paused hero moved: %s" % paused)
+    expect(hero_x[150] > hero_x[100] + 2.0, "the hero did not run once resumed: %s then %s" % (hero_x[100], hero_x[150]))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -487,6 +510,7 @@ CASES = {
     "first-area-strike": case_first_area_strike,
     "scene-flow": case_scene_flow,
     "first-area-full-run": case_first_area_full_run,
+    "first-area-pause": case_first_area_pause,
 }
 
 
