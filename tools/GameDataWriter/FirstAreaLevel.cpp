@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Game/Core/CameraFollow.h"
 #include "Game/Core/EffectPool.h"
@@ -82,8 +83,9 @@ GameObject& HudElement(LevelFile& level, GameObject& prefabs, const char* name, 
     SceneFileWriter::SetParent(element, prefabs);
     if (cell == nullptr)
         return element;
-    // Slots are a little larger than the icons they frame; both centre on
-    // one point per anchor.
+    // Each sprite centres half a slot in from its anchor and a sixteenth
+    // lower: a hit point's icon, placed a sixteenth below its slot, lies
+    // inside the slot's frame.
     constexpr float kFrame = 0.5F;
     const float x = hang == Hang::kDownRight ? kFrame * 0.5F : hang == Hang::kDownLeft ? -kFrame * 0.5F : 0.0F;
     GameObject& graphics = level.Child(element, N::kGraphicsChild, x, -kFrame * 0.5F - 0.0625F);
@@ -114,7 +116,6 @@ void AddHud(LevelFile& level, GameObject& prefabs)
     constexpr int16_t kBack = 30;
     constexpr int16_t kFront = 31;
     slot(hud->hitPointSlotPrefab, "HitPointSlot", "HudSlot", kSlot, Hang::kDownRight, kBack);
-    // The slot's anchor is a sixteenth above the icon's.
     slot(hud->hitPointIconPrefab, "HitPointIcon", "HudHitPoint", kIcon, Hang::kDownRight, kFront);
     slot(hud->shieldIconPrefab, "ShieldIcon", "HudShield", kIcon, Hang::kDownRight, kFront);
     slot(hud->chargeSlotPrefab, "ChargeSlot", "HudSlot", kSlot, Hang::kDownRight, kBack);
@@ -155,7 +156,7 @@ void AddHud(LevelFile& level, GameObject& prefabs)
 
 // FirstArea_1: the managers with the level session, the hero's spawn point
 // and spawner, the camera rig, the ground with a one-way ledge, three coins,
-// a walker, a hazard and the exit, then the touch controls.
+// a walker, a hazard and the exit, then the touch controls and the HUD.
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
 {
     LevelStageLayout layout;
