@@ -76,6 +76,21 @@ InputAxis ButtonInput(const char* baseName, const char* positiveKey, const char*
     return entry;
 }
 
+// A game controller's stick for an input the keys also drive (the input
+// reads whichever is pushed further): any joystick's axis, y up.
+InputAxis StickInput(const char* baseName, int32_t axis, bool invert)
+{
+    InputAxis entry;
+    entry.m_Name = std::string(baseName) + N::kPlayerInputSuffix;
+    entry.descriptiveName = baseName;
+    entry.type = InputAxis::kJoystickAxis;
+    entry.axis = axis;
+    entry.invert = invert;
+    entry.dead = 0.19F;
+    entry.sensitivity = 1.0F;
+    return entry;
+}
+
 // The global managers at their defaults but for the game's: the scene
 // list, the inputs and the script images.
 void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& scenePaths)
@@ -104,6 +119,8 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             axes.push_back(ButtonInput(N::kJumpInput, "space", nullptr));
             axes.push_back(ButtonInput(N::kMeleeInput, "x", nullptr));
             axes.push_back(ButtonInput(N::kShootInput, "z", nullptr));
+            axes.push_back(StickInput(N::kHorizontalInput, 0, false));
+            axes.push_back(StickInput(N::kVerticalInput, 1, true));
             // The menus' and the intro's.
             axes.push_back(ButtonInput(N::kSkipInput, "s", nullptr));
             axes.push_back(ButtonInput(N::kConfirmInput, "return", nullptr));

@@ -325,10 +325,12 @@ ATTACK_BUTTON = (1.5, -2.5)
 # The spikes and the exit along the ground (tools/GameDataWriter/FirstAreaLevel.cpp).
 SPIKES_X = 12.0
 EXIT_X = 18.0
-# The recorded run: the right key from frame 30, the attack key tapped every
-# ten frames up to the walker's first hit, then the touch attack button
+# The recorded run: a controller's stick pushed right from frame 30, the
+# right key held from frame 100 (the stick let go), the attack key tapped
+# every ten frames up to the walker's first hit, then the touch attack button
 # tapped; the frame dumped to PNG shows the hero after the spikes' hit.
 FULL_RUN_FRAMES = 450
+KEY_RUN_START = 100
 LAST_KEY_STRIKE = 240
 SNAPSHOT_FRAME = 350
 
@@ -341,7 +343,8 @@ def ui_touch_point(units):
 
 def full_run_input():
     x, y = ui_touch_point(ATTACK_BUTTON)
-    lines = ["# keys: right (Horizontal_P1) and x (Melee_P1); touches: the attack button", "30 press right"]
+    lines = ["# joystick 1's x axis and the right key (Horizontal_P1), x (Melee_P1); touches: the attack button",
+             "30 axis 1 0 1.0", "%d press right" % KEY_RUN_START, "%d axis 1 0 0" % (KEY_RUN_START + 1)]
     for frame in range(110, LAST_KEY_STRIKE + 1, 10):
         lines += ["%d press x" % frame, "%d release x" % (frame + 2)]
     for frame in range(LAST_KEY_STRIKE + 10, 301, 10):
@@ -402,8 +405,10 @@ def check_full_run_events(lines):
            ["HitPoints::Damaged", "HitPoints::Died", "LevelSession::Damaged", "LevelSession::LevelCompleted"],
            "the run's events, in order: %s" % events)
     frame = {name: f for f, name, _ in reversed(events)}
-    expect(30 <= frame["LevelSession::PlayerStarted"] <= 35, "play started at frame %d, not with the right key at 30" %
+    expect(30 <= frame["LevelSession::PlayerStarted"] <= 35, "play started at frame %d, not with the stick at 30" %
            frame["LevelSession::PlayerStarted"])
+    walked = [x for f, x in hero_x.items() if f <= KEY_RUN_START]
+    expect(walked[-1] > walked[0] + 5.0, "the stick alone should walk the hero right: %s" % walked)
     coins = [value for _, name, value in events if name == "LevelSession::CoinsChanged"]
     expect(coins == list(range(1, LEVEL_COINS + 1)), "the coins counted: %s" % coins)
     expect(frame["HitPoints::Died"] > LAST_KEY_STRIKE + 2,
@@ -455,7 +460,7 @@ def check_snapshot(lines, samples, shot):
 
 
 def case_first_area_full_run(player, writer, work):
-    # FirstArea_1 played once with recorded keys and touches, the
+    # FirstArea_1 played once with a recorded stick, keys and touches, the
     # preferences seeded with the intro pan and the first level's controls
     # as seen: the hero walks right, takes the three coins, strikes the
     # walker with the attack key and kills it with the touch attack button,
