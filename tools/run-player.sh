@@ -1,15 +1,42 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the engine and starts the player (with
-# --game first: on the game's bundle, which starts at its start-up scene).
+# Installs the dependencies, builds the engine and starts the player.
+#   tools/run-player.sh [switches]               the default bundle
+#   tools/run-player.sh --game [switches]        the game's bundle, from its start-up scene
+#   tools/run-player.sh --first-area [switches]  the game's first level, FirstArea_1, at once
+# In a window where a display exists (the mouse acts as touches, the keys as
+# the game's buttons: arrows, space, x, z, escape); headless otherwise, for
+# the frames -frames N gives (300 when not given), exiting 0. The game plays
+# on a landscape screen of 1136 x 640 unless -screen says otherwise.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 tools/install-deps.sh
 tools/build.sh build
-# --game plays the game's bundle (start-up, intro, menu, the first level) in place of the default one.
-if [ "${1:-}" = "--game" ]; then
-  shift
-  set -- -bundle "$root/build/Classes/GameBundle" "$@"
+game=0
+case "${1:-}" in
+  --game)
+    shift
+    set -- -bundle "$root/build/Classes/GameBundle" "$@"
+    game=1
+    ;;
+  --first-area)
+    shift
+    # The same bundle with FirstArea_1 first in the scene list.
+    bundle="$root/build/Classes/FirstAreaBundle"
+    if ! build/tools/GameDataWriter/WriteGameData --first-area "$bundle" > "$bundle.log" 2>&1; then
+      tail -n 40 "$bundle.log"
+      exit 1
+    fi
+    set -- -bundle "$bundle" "$@"
+    game=1
+    ;;
+esac
+if [ "$game" = 1 ] && [[ " $* " != *" -screen "* ]]; then
+  set -- -screen 1136x640@1 "$@"
+fi
+if [ "$game" = 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # No display: the game headless, at the fixed frame time.
+  set -- -headless -fastframes "$@"
 fi
 if [ -x build/Classes/OrvelPlayer ]; then
   exec build/Classes/OrvelPlayer "$@"

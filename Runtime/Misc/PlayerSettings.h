@@ -66,6 +66,7 @@ public:
     // The build's choices, as the project settings make them (tools and
     // tests; the player only reads them).
     void SetTargetIOSGraphics(int api) { m_TargetIOSGraphics = api; }
+    void SetDefaultScreenOrientation(int orientation) { m_DefaultScreenOrientation = orientation; }
     void SetAccelerometerFrequency(int hertz) { m_AccelerometerFrequency = hertz; }
     void SetDisplayBufferFormats(bool use32BitColor, bool use24BitDepth)
     {

@@ -1,5 +1,6 @@
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/KeyNames.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -76,6 +78,21 @@ InputAxis ButtonInput(const char* baseName, const char* positiveKey, const char*
     return entry;
 }
 
+// A game controller's stick for an input the keys also drive (the input
+// reads whichever is pushed further): any joystick's axis, y up.
+InputAxis StickInput(const char* baseName, int32_t axis, bool invert)
+{
+    InputAxis entry;
+    entry.m_Name = std::string(baseName) + N::kPlayerInputSuffix;
+    entry.descriptiveName = baseName;
+    entry.type = InputAxis::kJoystickAxis;
+    entry.axis = axis;
+    entry.invert = invert;
+    entry.dead = 0.19F;
+    entry.sensitivity = 1.0F;
+    return entry;
+}
+
 // The global managers at their defaults but for the game's: the scene
 // list, the inputs, the script images and the resources.
 void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& scenePaths, const GameResources& resources)
@@ -104,6 +121,8 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             axes.push_back(ButtonInput(N::kJumpInput, "space", nullptr));
             axes.push_back(ButtonInput(N::kMeleeInput, "x", nullptr));
             axes.push_back(ButtonInput(N::kShootInput, "z", nullptr));
+            axes.push_back(StickInput(N::kHorizontalInput, 0, false));
+            axes.push_back(StickInput(N::kVerticalInput, 1, true));
             // The menus' and the intro's.
             axes.push_back(ButtonInput(N::kSkipInput, "s", nullptr));
             axes.push_back(ButtonInput(N::kConfirmInput, "return", nullptr));
@@ -111,6 +130,12 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
         }
         else if (manager->GetClassID() == ResourceManager::kClassID)
             resources.FillManager(*static_cast<ResourceManager*>(manager), file, kSharedAssetsName);
+        else if (manager->GetClassID() == PlayerSettings::kClassID)
+        {
+            // The game is played in landscape from its first frame, so the
+            // HUD's screen anchors are measured on the landscape screen.
+            static_cast<PlayerSettings*>(manager)->SetDefaultScreenOrientation(PlayerSettings::kLandscapeLeft);
+        }
         else if (manager->GetClassID() == DurnexManager::kClassID)
         {
             int count = 0;
@@ -199,6 +224,8 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
         if (i == 0)
             AddGlobalManagers(level.Scene(), paths, resources);
         const bool made = scenes[i].add(level, options);
+        if (options.scriptsDisabled)
+            level.DisableScripts();
         for (const char* className : {"RenderSettings", "LightmapSettings"})
             if (::Object* manager = SceneFileWriter::Make(ClassNameToId(className)))
                 level.Scene().Add(level.Scene().Keep(*manager));

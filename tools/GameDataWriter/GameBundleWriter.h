@@ -25,6 +25,10 @@ struct GameBundleOptions
     // the others after it in their order; empty: the list as it stands.
     // A name the bundle lacks writes nothing.
     std::string startScene;
+    // Writes every script component disabled (the game's, the kit's and the
+    // probe's): the engine alone plays the scenes. Only for measuring what
+    // the scripts cost; such a bundle is no game.
+    bool scriptsDisabled = false;
 };
 
 // False, with a logged error, when a file cannot be written or a game class

@@ -5,6 +5,7 @@
 // asset per class, stored in the file beside the components).
 #include <map>
 #include <string>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -62,11 +63,19 @@ public:
         auto& behaviour = m_Scene.AddComponent<DurnexBehaviour>(holder);
         behaviour.SetScript(script->GetInstanceID());
         behaviour.SetEnabled(true);
+        m_Behaviours.push_back(&behaviour);
         return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
     }
     void Script(GameObject& holder, const char* image, const char* className)
     {
         Script<System::Object>(holder, image, className);
+    }
+
+    // Every script component added so far is written disabled.
+    void DisableScripts()
+    {
+        for (DurnexBehaviour* behaviour : m_Behaviours)
+            behaviour->SetEnabled(false);
     }
 
     BoxCollider2D& Box(GameObject& holder, float width, float height, bool trigger)
@@ -120,6 +129,7 @@ private:
     SceneFileWriter m_Scene;
     LevelSprites m_Sprites;
     std::map<std::string, DurnexScript*> m_Scripts;
+    std::vector<DurnexBehaviour*> m_Behaviours;
     bool m_Failed = false;
 };
 

@@ -250,11 +250,12 @@ LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)
         spawner->playerPrefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(heroPrefab);
 
     GameObject& rig = level.Object("CameraRig", layout.spawn.x, layout.spawn.y, 0, N::kCameraRigTag);
-    // The rig's rates have no default: without them it never moves off the spawn point.
     if (auto* follow = level.Script<CameraFollow>(rig, kGameImageName, "CameraFollow"))
     {
-        follow->deadZoneX = 1.0F;
-        follow->deadZoneY = 1.5F;
+        // The view eases after the hero: at once when it leaves a small
+        // zone sideways, more calmly up and down, so a jump barely moves it.
+        follow->deadZoneX = 0.5F;
+        follow->deadZoneY = 1.0F;
         follow->smoothingX = 5.0F;
         follow->smoothingY = 3.0F;
     }

@@ -61,7 +61,16 @@ SpriteSheetRequest LevelSprites::SheetRequest()
                      {"MenuSecret", {120, 230, 250, 255}},
                      {"MenuGround", {46, 110, 84, 255}},
                      {"MenuPopup", {84, 36, 110, 255}},
-                     {"MenuCover", {0, 0, 0, 255}}};
+                     {"MenuCover", {0, 0, 0, 255}},
+                     // The HUD's icons and the slots behind them; the hit
+                     // points' colour is theirs alone.
+                     {"HudSlot", {50, 50, 70, 255}},
+                     {"HudHitPoint", {20, 230, 230, 255}},
+                     {"HudShield", {120, 200, 255, 255}},
+                     {"HudCharge", {255, 140, 20, 255}},
+                     {"HudCarried", {230, 230, 120, 255}},
+                     {"HudItem", {140, 255, 120, 255}},
+                     {"HudSecret", {170, 90, 230, 255}}};
     return request;
 }
 

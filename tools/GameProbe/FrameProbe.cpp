@@ -12,6 +12,7 @@
 #include "ScriptAPI/Rigidbody2D.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/Application.h"
+#include "ScriptAPI/Camera.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Time.h"
@@ -36,14 +37,26 @@ void FrameProbe::OnEnable()
     Ref<FrameProbe> self(this);
     m_DamagedHandler = Plain::Create<&FrameProbe::OnEnemyDamaged>(self);
     m_DiedHandler = Plain::Create<&FrameProbe::OnEnemyDied>(self);
+    m_StartedHandler = Plain::Create<&FrameProbe::OnPlayerStarted>(self);
+    m_CoinsHandler = Durnex::Delegate<void(int32_t)>::Create<&FrameProbe::OnCoinsChanged>(self);
+    m_HeroDamagedHandler = Plain::Create<&FrameProbe::OnHeroDamaged>(self);
+    m_CompletedHandler = Plain::Create<&FrameProbe::OnLevelCompleted>(self);
     HitPoints::add_Damaged(m_DamagedHandler);
     HitPoints::add_Died(m_DiedHandler);
+    LevelSession::add_PlayerStarted(m_StartedHandler);
+    LevelSession::add_CoinsChanged(m_CoinsHandler);
+    LevelSession::add_Damaged(m_HeroDamagedHandler);
+    LevelSession::add_LevelCompleted(m_CompletedHandler);
 }
 
 void FrameProbe::OnDisable()
 {
     HitPoints::remove_Damaged(m_DamagedHandler);
     HitPoints::remove_Died(m_DiedHandler);
+    LevelSession::remove_PlayerStarted(m_StartedHandler);
+    LevelSession::remove_CoinsChanged(m_CoinsHandler);
+    LevelSession::remove_Damaged(m_HeroDamagedHandler);
+    LevelSession::remove_LevelCompleted(m_CompletedHandler);
 }
 
 void FrameProbe::OnEnemyDamaged()
@@ -56,7 +69,29 @@ void FrameProbe::OnEnemyDied()
     LogEvent("HitPoints::Died");
 }
 
-void FrameProbe::LogEvent(const char* name)
+void FrameProbe::OnPlayerStarted()
+{
+    LogEvent("LevelSession::PlayerStarted");
+}
+
+void FrameProbe::OnCoinsChanged(int32_t coins)
+{
+    LogEvent("LevelSession::CoinsChanged coins=" + std::to_string(coins));
+}
+
+// The hit points after the loss: the HUD shows as many icons.
+void FrameProbe::OnHeroDamaged()
+{
+    Ref<LevelSession> session = LevelSession::get_instance();
+    LogEvent("LevelSession::Damaged hp=" + std::to_string(session ? session->hitPoints : -1));
+}
+
+void FrameProbe::OnLevelCompleted()
+{
+    LogEvent("LevelSession::LevelCompleted");
+}
+
+void FrameProbe::LogEvent(const std::string& name)
 {
     Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " event=" + name);
 }
@@ -146,4 +181,16 @@ void FrameProbe::LogHero()
     std::snprintf(position, sizeof(position), " hero=%.3f,%.3f grounded=%d coins=%d hp=%d enemies=%d enemyhp=%d", at.x, at.y,
                   grounded ? 1 : 0, session->sessionCoins, session->hitPoints, enemies, enemyHitPoints);
     Log(line + position);
+    LogCamera();
+}
+
+void FrameProbe::LogCamera()
+{
+    Ref<E::Camera> camera = E::Camera::get_main();
+    if (!camera)
+        return;
+    const E::Vector3 at = camera->get_transform()->get_position();
+    char position[96];
+    std::snprintf(position, sizeof(position), " camera=%.3f,%.3f", at.x, at.y);
+    Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + position);
 }

@@ -11,8 +11,15 @@
 // tests hold the data to the game's names. In a scene with the menu's
 // director it logs the menu state beside the hero's line ("FrameProbe
 // frame=12 menu=0"). Every enemy hit and kill is logged as it is raised
-// ("FrameProbe frame=95 event=HitPoints::Damaged", "... event=HitPoints::Died").
+// ("FrameProbe frame=95 event=HitPoints::Damaged", "... event=HitPoints::Died"),
+// and so are the level session's start of play, coins, hits and completion
+// ("... event=LevelSession::PlayerStarted", "... event=LevelSession::CoinsChanged coins=2",
+// "... event=LevelSession::Damaged hp=2", "... event=LevelSession::LevelCompleted").
+// Beside each hero line it logs the main camera's place ("FrameProbe
+// frame=12 camera=1.000,0.500"), so tests can tell where the hero shows on
+// screen.
 #include <cstdint>
+#include <string>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 
@@ -29,13 +36,22 @@ public:
     void Update();
     void OnEnemyDamaged();
     void OnEnemyDied();
+    void OnPlayerStarted();
+    void OnCoinsChanged(int32_t coins);
+    void OnHeroDamaged();
+    void OnLevelCompleted();
 
 private:
     void LogHero();
     void LogMenu();
     void ReportScene();
-    void LogEvent(const char* name);
+    void LogEvent(const std::string& name);
+    void LogCamera();
 
     Durnex::Ref<Durnex::Delegate<void()>> m_DamagedHandler;
     Durnex::Ref<Durnex::Delegate<void()>> m_DiedHandler;
+    Durnex::Ref<Durnex::Delegate<void()>> m_StartedHandler;
+    Durnex::Ref<Durnex::Delegate<void(int32_t)>> m_CoinsHandler;
+    Durnex::Ref<Durnex::Delegate<void()>> m_HeroDamagedHandler;
+    Durnex::Ref<Durnex::Delegate<void()>> m_CompletedHandler;
 };

@@ -22,6 +22,10 @@ void RegisterGameProbeScriptImage(Durnex::Image* image)
         .Method<&FrameProbe::Update>("Update", kCallback)
         .Method<&FrameProbe::OnEnemyDamaged>("OnEnemyDamaged")
         .Method<&FrameProbe::OnEnemyDied>("OnEnemyDied")
+        .Method<&FrameProbe::OnPlayerStarted>("OnPlayerStarted")
+        .Method<&FrameProbe::OnCoinsChanged>("OnCoinsChanged")
+        .Method<&FrameProbe::OnHeroDamaged>("OnHeroDamaged")
+        .Method<&FrameProbe::OnLevelCompleted>("OnLevelCompleted")
         .Build();
     RegisterTimedLevelProbe(image);
 }

@@ -37,7 +37,8 @@ LEVEL_COINS = 3
 # The walker's hit points in the data: two strikes of the first weapon level (10 each).
 WALKER_HIT_POINTS = 20
 STRIKE_DAMAGE = 10
-EVENT_LINE = re.compile(r"^FrameProbe frame=(\d+) event=(\S+)$")
+# An event, with the value it carries ("LevelSession::CoinsChanged coins=2").
+EVENT_LINE = re.compile(r"^FrameProbe frame=(\d+) event=(\S+)(?: (\w+)=(-?\d+))?$")
 OBJECT_LINE = re.compile(r"^FrameProbe object name=(.*) tag=(\S*) layer=(\d+):(\S*) scripts=(\S*) body=([01]) mask=(-?\d+)$")
 
 
@@ -176,6 +177,12 @@ def case_first_area_run(player, writer, work):
 
 def probe_events(lines):
     return [(int(m.group(1)), m.group(2)) for m in map(EVENT_LINE.match, lines) if m]
+
+
+def probe_event_values(lines):
+    """(frame, event name, value or None) of each event line."""
+    return [(int(m.group(1)), m.group(2), None if m.group(4) is None else int(m.group(4)))
+            for m in map(EVENT_LINE.match, lines) if m]
 
 
 def case_first_area_strike(player, writer, work):
@@ -537,6 +544,199 @@ def case_timed_level_run(player, writer, work):
            "the level completed with targets left: %s" % timed)
     for key in ("FirstArea_2_BestTime", "FirstArea_2_TimeRecord0_Set", "FirstArea_3"):
         expect(key not in preferences, "the unfinished level stored %s: %s" % (key, preferences))
+CAMERA_LINE = re.compile(r"^FrameProbe frame=(\d+) camera=(-?[\d.]+),(-?[\d.]+)$")
+# The full run's screen, its main camera's half-height in units and the UI
+# camera's (tools/GameDataWriter: the camera rig and the touch controls).
+RUN_SCREEN = (1136, 640)
+MAIN_HALF_HEIGHT = 5.0
+UI_HALF_HEIGHT = 3.84
+# The hero's sprite in units, and the HUD's hit-point icon colour (its own).
+HERO_SIZE = (0.6, 1.0)
+HIT_POINT_COLOUR = (20, 230, 230)
+# The touch attack button's centre under the UI camera, in units from the screen's centre.
+ATTACK_BUTTON = (1.5, -2.5)
+# The spikes and the exit along the ground (tools/GameDataWriter/FirstAreaLevel.cpp).
+SPIKES_X = 12.0
+EXIT_X = 18.0
+# The recorded run: a controller's stick pushed right from frame 30, the
+# right key held from frame 100 (the stick let go), the attack key tapped
+# every ten frames up to the walker's first hit, then the touch attack button
+# tapped; the frame dumped to PNG shows the hero after the spikes' hit.
+FULL_RUN_FRAMES = 450
+KEY_RUN_START = 100
+LAST_KEY_STRIKE = 240
+SNAPSHOT_FRAME = 350
+
+
+def ui_touch_point(units):
+    """The screen pixel (from the bottom left) of a point under the UI camera."""
+    scale = RUN_SCREEN[1] / (2.0 * UI_HALF_HEIGHT)
+    return int(round(RUN_SCREEN[0] / 2 + units[0] * scale)), int(round(RUN_SCREEN[1] / 2 + units[1] * scale))
+
+
+def full_run_input():
+    x, y = ui_touch_point(ATTACK_BUTTON)
+    lines = ["# joystick 1's x axis and the right key (Horizontal_P1), x (Melee_P1); touches: the attack button",
+             "30 axis 1 0 1.0", "%d press right" % KEY_RUN_START, "%d axis 1 0 0" % (KEY_RUN_START + 1)]
+    for frame in range(110, LAST_KEY_STRIKE + 1, 10):
+        lines += ["%d press x" % frame, "%d release x" % (frame + 2)]
+    for frame in range(LAST_KEY_STRIKE + 10, 301, 10):
+        lines += ["%d touch 0 down %d %d" % (frame, x, y), "%d touch 0 up %d %d" % (frame + 2, x, y)]
+    lines.append("420 release right")
+    return "\n".join(lines) + "\n"
+
+
+def seed_preferences(home, values):
+    """The player's preferences file before launch, holding the integer entries given."""
+    folder = os.path.join(home, "Library", "Preferences")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "com.orvel.game.prefs"), "w") as out:
+        out.write("orvel-properties 1\n" + "".join("q %s %d\n" % (key, value) for key, value in sorted(values.items())))
+
+
+def play_full_run(player, run, bundle):
+    """One recorded run in a fresh folder: the probe's lines, the dumped frame's bytes and the saved preferences."""
+    os.makedirs(run)
+    seed_preferences(os.path.join(run, "home"), {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
+    recorded = os.path.join(run, "full-run.input")
+    with open(recorded, "w") as out:
+        out.write(full_run_input())
+    lines = play(player, run, bundle, FULL_RUN_FRAMES, ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded,
+                                                        "-dumpframes", str(SNAPSHOT_FRAME)])
+    shot = os.path.join(run, "frame-%d.png" % SNAPSHOT_FRAME)
+    expect(os.path.exists(shot), "the run wrote no frame-%d.png" % SNAPSHOT_FRAME)
+    return [line for line in lines if line.startswith("FrameProbe ")], shot, read_preferences(os.path.join(run, "home"))
+
+
+def colour_regions(width, height, channels, rows, colour):
+    """The 4-connected regions of exactly that colour: each a list of (x, y) pixels, y from the top."""
+    inside = set((x, y) for y in range(height) for x in range(width)
+                 if tuple(rows[y][x * channels:x * channels + 3]) == colour)
+    regions = []
+    while inside:
+        seed = inside.pop()
+        region, todo = [seed], [seed]
+        while todo:
+            x, y = todo.pop()
+            for neighbour in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if neighbour in inside:
+                    inside.remove(neighbour)
+                    region.append(neighbour)
+                    todo.append(neighbour)
+        regions.append(region)
+    return regions
+
+
+def check_full_run_events(lines):
+    events = probe_event_values(lines)
+    names = [name for _, name, _ in events]
+    samples = probe_samples(lines)
+    hero_x = {s[0]: s[1] for s in samples}
+    scenes = scenes_started(lines)
+    expect(scenes == [("FirstArea_1", 1)], "the run should load FirstArea_1 at frame 1, and no other scene: %s" % scenes)
+    expect(names == ["LevelSession::PlayerStarted"] + ["LevelSession::CoinsChanged"] * LEVEL_COINS +
+           ["HitPoints::Damaged", "HitPoints::Died", "LevelSession::Damaged", "LevelSession::LevelCompleted"],
+           "the run's events, in order: %s" % events)
+    frame = {name: f for f, name, _ in reversed(events)}
+    expect(30 <= frame["LevelSession::PlayerStarted"] <= 35, "play started at frame %d, not with the stick at 30" %
+           frame["LevelSession::PlayerStarted"])
+    walked = [x for f, x in hero_x.items() if f <= KEY_RUN_START]
+    expect(walked[-1] > walked[0] + 5.0, "the stick alone should walk the hero right: %s" % walked)
+    coins = [value for _, name, value in events if name == "LevelSession::CoinsChanged"]
+    expect(coins == list(range(1, LEVEL_COINS + 1)), "the coins counted: %s" % coins)
+    expect(frame["HitPoints::Died"] > LAST_KEY_STRIKE + 2,
+           "the walker's last strike should come from the touch attack button, after the last key strike: %s" % events)
+    hurt = [(f, value) for f, name, value in events if name == "LevelSession::Damaged"]
+    expect(hurt[0][1] == 2, "the spikes' hit should leave 2 of 3 hit points: %s" % hurt)
+    # Where the hero was at a frame between two samples; the spikes and the
+    # exit are 1 wide, the hero 0.6: touching, their centres lie 0.8 apart.
+    def hero_at(at):
+        before = max(f for f in hero_x if f <= at)
+        after = min(f for f in hero_x if f >= at)
+        if before == after:
+            return hero_x[at]
+        return hero_x[before] + (hero_x[after] - hero_x[before]) * (at - before) / (after - before)
+    reach = 0.5 + HERO_SIZE[0] / 2 + 0.1
+    expect(abs(hero_at(hurt[0][0]) - SPIKES_X) <= reach, "the hero was hurt at x=%.2f, away from the spikes" %
+           hero_at(hurt[0][0]))
+    done = frame["LevelSession::LevelCompleted"]
+    expect(abs(hero_at(done) - EXIT_X) <= reach, "the level completed with the hero at x=%.2f, away from the exit" %
+           hero_at(done))
+    return samples
+
+
+def check_snapshot(lines, samples, shot):
+    width, height, channels, rows = read_png(shot)
+    expect((width, height) == RUN_SCREEN, "frame %d is %dx%d" % (SNAPSHOT_FRAME, width, height))
+    sample = next((s for s in samples if s[0] == SNAPSHOT_FRAME), None)
+    camera = next(((float(m.group(2)), float(m.group(3))) for m in map(CAMERA_LINE.match, lines)
+                   if m and int(m.group(1)) == SNAPSHOT_FRAME), None)
+    expect(sample is not None and camera is not None, "the probe logged no hero and camera at frame %d" % SNAPSHOT_FRAME)
+    # The hero's box on screen (y from the top) from its place and the
+    # camera's; the camera eases after the hero and may be a frame on.
+    scale = height / (2.0 * MAIN_HALF_HEIGHT)
+    centre_x = width / 2 + (sample[1] - camera[0]) * scale
+    centre_y = height / 2 - (sample[2] - camera[1]) * scale
+    margin = 12
+    box = (centre_x - HERO_SIZE[0] / 2 * scale - margin, centre_y - HERO_SIZE[1] / 2 * scale - margin,
+           centre_x + HERO_SIZE[0] / 2 * scale + margin, centre_y + HERO_SIZE[1] / 2 * scale + margin)
+    hero = [pixel for region in colour_regions(width, height, channels, rows, HERO_COLOUR) for pixel in region]
+    expect(len(hero) > 0.8 * HERO_SIZE[0] * HERO_SIZE[1] * scale * scale,
+           "frame %d shows %d pixels of the hero's colour" % (SNAPSHOT_FRAME, len(hero)))
+    outside = [(x, y) for x, y in hero if not (box[0] <= x <= box[2] and box[1] <= y <= box[3])]
+    expect(not outside, "the hero's colour lies outside its box %s: %s" % (box, outside[:5]))
+    # The HUD shows one icon per hit point left, in the screen's top-left corner.
+    icons = [region for region in colour_regions(width, height, channels, rows, HIT_POINT_COLOUR) if len(region) >= 100]
+    expect(len(icons) == sample[5], "frame %d shows %d hit-point icons, the hero has %d" % (SNAPSHOT_FRAME, len(icons), sample[5]))
+    for region in icons:
+        expect(all(x < width / 4 and y < height / 4 for x, y in region), "a hit-point icon lies outside the top-left corner")
+
+
+def case_first_area_full_run(player, writer, work):
+    # FirstArea_1 played once with a recorded stick, keys and touches, the
+    # preferences seeded with the intro pan and the first level's controls
+    # as seen: the hero walks right, takes the three coins, strikes the
+    # walker with the attack key and kills it with the touch attack button,
+    # takes the spikes' hit and reaches the exit. The probe logs each with
+    # its frame; the progress is saved; frame K shows the hero inside its box
+    # and the HUD's hit points. Two runs give the same log and the same PNG.
+    bundle = write_probe_bundle(writer, work)
+    import concurrent.futures
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        first, second = pool.map(lambda name: play_full_run(player, os.path.join(work, name), bundle), ("first", "second"))
+    lines, shot, preferences = first
+    samples = check_full_run_events(lines)
+    expect(samples[-1][4] == LEVEL_COINS and samples[-1][5] == 2, "after the run: %s" % (samples[-1],))
+    for key, value in (("Coins", "3"), ("FirstArea_2", "1"), ("Item_FirstArea_L1_0", "0"), ("Item_FirstArea_L1_1", "0"),
+                       ("Item_FirstArea_L1_2", "0"), ("IntroPanSeen", "1"), ("FirstLevelControlsShown", "1")):
+        expect(preferences.get(key) == value, "after the run %s = %r, not %r: %s" % (key, preferences.get(key), value, preferences))
+    check_snapshot(lines, samples, shot)
+    expect(first[0] == second[0], "two runs logged differently: %s" %
+           (next(((a, b) for a, b in zip(first[0], second[0]) if a != b), (len(first[0]), len(second[0]))),))
+    expect(open(first[1], "rb").read() == open(second[1], "rb").read(), "two runs dumped different frame-%d.png" % SNAPSHOT_FRAME)
+
+
+# The HUD's pause button hangs from the UI camera's top-right corner
+# (6.8125, 3.8125 snapped to a sixteenth): its box centres 0.25 left of and
+# 0.3125 below it.
+PAUSE_BUTTON = (6.8125 - 0.25, 3.8125 - 0.3125)
+
+
+def case_first_area_pause(player, writer, work):
+    # A tap on the HUD's pause button pauses the level: the hero, held to
+    # the right, stays where it is until the back key (escape) resumes, then
+    # runs. The controls' first-play lesson is seeded as seen.
+    x, y = ui_touch_point(PAUSE_BUTTON)
+    seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
+    recorded = os.path.join(work, "pause.input")
+    with open(recorded, "w") as out:
+        out.write("20 touch 0 down %d %d\n22 touch 0 up %d %d\n30 press right\n100 press escape\n102 release escape\n"
+                  "160 release right\n" % (x, y, x, y))
+    lines = play(player, work, write_probe_bundle(writer, work), 160, ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded])
+    hero_x = {s[0]: s[1] for s in probe_samples(lines)}
+    paused = [hero_x[f] for f in range(30, 101, 10)]
+    expect(all(abs(x - hero_x[20]) < 1e-3 for x in paused), "the paused hero moved: %s" % paused)
+    expect(hero_x[150] > hero_x[100] + 2.0, "the hero did not run once resumed: %s then %s" % (hero_x[100], hero_x[150]))
 
 
 CASES = {
@@ -548,6 +748,8 @@ CASES = {
     "first-area-strike": case_first_area_strike,
     "scene-flow": case_scene_flow,
     "timed-level-run": case_timed_level_run,
+    "first-area-full-run": case_first_area_full_run,
+    "first-area-pause": case_first_area_pause,
 }
 
 

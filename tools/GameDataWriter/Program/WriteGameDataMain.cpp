@@ -1,8 +1,10 @@
-// WriteGameData [--probe] [--first-area] [--start-scene <scene>] <bundle folder>: writes the
-// game's bundle (run by the build). --probe adds the probe image's FrameProbe to the level, for
+// WriteGameData [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled] <bundle folder>:
+// writes the game's bundle (run by the build). --probe adds the probe image's FrameProbe to the level, for
 // tests that read the player's log; --first-area puts FirstArea_1 first in
 // the scene list (the player starts there), before the start-up, intro and
-// menu scenes; --start-scene does the same for the named scene.
+// menu scenes; --start-scene does the same for the named scene;
+// --scripts-disabled writes every script component disabled
+// (for measuring what the game's scripts cost a frame; not a playable game).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
             options.firstAreaFirst = true;
         else if (std::strcmp(argv[i], "--start-scene") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
             options.startScene = argv[++i];
+        else if (std::strcmp(argv[i], "--scripts-disabled") == 0)
+            options.scriptsDisabled = true;
         else if (bundle.empty() && argv[i][0] != '-' && argv[i][0] != '\0')
             bundle = argv[i];
         else
@@ -30,7 +34,8 @@ int main(int argc, char** argv)
     }
     if (!usable || bundle.empty())
     {
-        std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--start-scene <scene>] <bundle folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled] <bundle folder>\n",
+                     argv[0]);
         return 2;
     }
     // The engine's folder functions take whole paths.
