@@ -179,6 +179,19 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
                                       {kFirstAreaLevelPath, &AddFirstAreaLevel}};
     if (options.firstAreaFirst)
         std::rotate(scenes.begin(), scenes.end() - 1, scenes.end());
+    scenes.push_back({kFourthAreaLevelPath, &AddFourthAreaLevel});
+    scenes.push_back({kEndingScenePath, &AddEndingScene});
+    if (!options.firstScene.empty())
+    {
+        const std::string wanted = "Assets/Scenes/" + options.firstScene + ".scene";
+        auto found = std::find_if(scenes.begin(), scenes.end(), [&](const SceneEntry& scene) { return wanted == scene.path; });
+        if (found == scenes.end())
+        {
+            ErrorString(FormatString("The bundle has no scene %s to put first", options.firstScene.c_str()));
+            return false;
+        }
+        std::rotate(scenes.begin(), found, found + 1);
+    }
     std::vector<const char*> paths;
     for (const SceneEntry& scene : scenes)
         paths.push_back(scene.path);

@@ -19,6 +19,9 @@ struct GameBundleOptions
     // Puts FirstArea_1 first in the scene list (the player starts in the
     // level); otherwise the list starts with the start-up scene.
     bool firstAreaFirst = false;
+    // Puts the named scene ("FourthArea_3") first, the others after it in
+    // their order; empty for none.
+    std::string firstScene;
 };
 
 // False, with a logged error, when a file cannot be written or a game class

@@ -18,6 +18,9 @@ void AddMenuStage(LevelFile& level);
 
 // The levels.
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options);
+// The area's boss level (FourthAreaLevel.cpp) and the ending (EndingScene.cpp).
+bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options);
+bool AddEndingScene(LevelFile& level, const GameBundleOptions& options);
 
 // Pieces every level carries (LevelParts.cpp).
 struct LevelStageLayout

@@ -43,7 +43,10 @@ SpriteSheetRequest LevelSprites::SheetRequest()
                      {"Coin", {250, 210, 40, 255}},
                      {"Walker", {200, 40, 40, 255}},
                      {"Spikes", {160, 160, 170, 255}},
-                     {"Exit", {40, 180, 60, 255}}};
+                     {"Exit", {40, 180, 60, 255}},
+                     {"Boss", {120, 40, 160, 255}},
+                     {"BossShot", {250, 120, 20, 255}},
+                     {"Gate", {70, 70, 90, 255}}};
     return request;
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptAPI/DurnexBehaviour.h"
+#include "tools/GameProbe/BossProbe.h"
 #include "tools/GameProbe/FrameProbe.h"
 
 void RegisterGameProbeScriptImage(Durnex::Image* image)
@@ -22,4 +23,5 @@ void RegisterGameProbeScriptImage(Durnex::Image* image)
         .Method<&FrameProbe::OnEnemyDamaged>("OnEnemyDamaged")
         .Method<&FrameProbe::OnEnemyDied>("OnEnemyDied")
         .Build();
+    RegisterBossProbe(image);
 }

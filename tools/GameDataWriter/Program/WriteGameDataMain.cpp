@@ -2,7 +2,7 @@
 // the build). --probe adds the probe image's FrameProbe to the level, for
 // tests that read the player's log; --first-area puts FirstArea_1 first in
 // the scene list (the player starts there), before the start-up, intro and
-// menu scenes.
+// menu scenes; --first-scene <name> puts the named scene first instead.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +21,8 @@ int main(int argc, char** argv)
             options.probe = true;
         else if (std::strcmp(argv[i], "--first-area") == 0)
             options.firstAreaFirst = true;
+        else if (std::strcmp(argv[i], "--first-scene") == 0 && i + 1 < argc)
+            options.firstScene = argv[++i];
         else if (bundle.empty() && argv[i][0] != '-' && argv[i][0] != '\0')
             bundle = argv[i];
         else
@@ -28,7 +30,7 @@ int main(int argc, char** argv)
     }
     if (!usable || bundle.empty())
     {
-        std::fprintf(stderr, "usage: %s [--probe] [--first-area] <bundle folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--first-scene <scene>] <bundle folder>\n", argv[0]);
         return 2;
     }
     // The engine's folder functions take whole paths.
