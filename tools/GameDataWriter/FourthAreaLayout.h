@@ -25,7 +25,7 @@ constexpr float kDiagonalY = 7.0F;
 constexpr float kBossStartX = kHoverX;
 constexpr float kBossStartY = kHoverY;
 constexpr float kBossSize = 1.6F;
-constexpr int32_t kBossHitPoints = 60;
+constexpr int32_t kBossHitPoints = 50;
 constexpr float kBossRearmDelay = 1.5F;
 constexpr int32_t kMinionHitPoints = 10;
 constexpr float kSeekerSpeed = 6.0F;
@@ -36,13 +36,16 @@ constexpr float kGateX = 30.0F;
 constexpr float kLedgeX = 10.0F;
 constexpr float kLedgeY = 2.5F;
 constexpr int32_t kLedgeTrackLength = 4;
+// The portal to the ending, between the gate and where it slides to.
+constexpr float kPortalX = 33.0F;
 // Names only the data uses: the boss's appearance, whose last frame sends
-// the fight's entry point, and the defeat burst, whose last frame sends the
-// ending trigger's entry point.
+// the fight's entry point, and the portal's opening, whose last frame sends
+// the ending trigger's entry point.
 constexpr const char* kBossAppearAnimation = "Appear";
+constexpr const char* kPortalOpenAnimation = "Open";
 constexpr const char* kEndingTriggerMessage = "Trigger";
-constexpr int32_t kDefeatFrameRate = 4;
-constexpr int32_t kDefeatFrames = 4;
+constexpr int32_t kPortalFrameRate = 4;
+constexpr int32_t kPortalFrames = 4;
 
 // The boss's state order (BossState values): a stalk before each hover
 // attack and a dive after it.

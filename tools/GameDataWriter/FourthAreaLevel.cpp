@@ -2,7 +2,10 @@
 #include <vector>
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
+#include "Game/Menus/HudRoot.h"
+#include "Game/Menus/ScreenFader.h"
 #include "Game/Player/SpriteAnimator.h"
+#include "Game/World/Enemies/AnimationSwitch.h"
 #include "Game/World/Enemies/ArenaNames.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/BossHitPoints.h"
@@ -11,12 +14,14 @@
 #include "Game/World/Enemies/PatrolMovers.h"
 #include "Game/World/Enemies/PatternBoss.h"
 #include "Game/World/Enemies/SeekingShot.h"
+#include "Game/World/Level/AreaRelays.h"
 #include "Game/World/Level/CurveMover.h"
 #include "Game/World/Level/LevelFlow.h"
 #include "Game/World/Level/LifetimeComponents.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/AnimationCurve.h"
+#include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameDataWriter/FourthAreaLayout.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameScenes.h"
@@ -178,20 +183,36 @@ GameObject& AddPuffPrefab(LevelFile& level, GameObject& prefabs, const char* nam
     return puff;
 }
 
-// What the boss leaves when the area's last boss falls: a burst whose last
-// frame starts the ending (the ending trigger's by-name entry point).
+// What a boss still listening leaves where it stands when the area's boss
+// falls: a burst that shows for half a second.
 GameObject& AddDefeatPrefab(LevelFile& level, GameObject& prefabs)
 {
-    GameObject& defeat = Prefab(level, prefabs, "BossDefeat");
-    GameObject& graphics = level.Child(defeat, N::kGraphicsChild, 0.0F, 0.0F);
-    SpriteRenderer* renderer = level.Draw(graphics, "Boss", 2.0F, 2.0F, 8);
-    Sprite* wide = level.Cut("BossShot", 2.4F, 2.4F);
-    Sprite* narrow = level.Cut("Boss", 1.2F, 1.2F);
-    AddFlipBook(level, defeat, renderer, wide, narrow,
-                {{N::kBurstAnimation, kDefeatFrameRate, kDefeatFrames, kEndingTriggerMessage, kDefeatFrames - 1}},
-                N::kBurstAnimation);
-    level.Script(defeat, kGameImageName, "EndingTrigger");
+    GameObject& defeat = AddPuffPrefab(level, prefabs, "BossDefeat", 2.4F);
     return defeat;
+}
+
+// The way to the ending, behind the gate: a portal whose opening
+// animation's last frame calls the ending trigger's by-name entry point,
+// switched on by an area relay when the hero steps inside.
+void AddEndingPortal(LevelFile& level)
+{
+    GameObject& portal = level.Object("EndingPortal", kPortalX, kFloorY + 1.5F);
+    GameObject& graphics = level.Child(portal, N::kGraphicsChild, kPortalX, kFloorY + 1.5F);
+    SpriteRenderer* renderer = level.Draw(graphics, "Exit", 1.0F, 3.0F, 1);
+    Sprite* open = level.Cut("Exit", 1.0F, 3.0F);
+    Sprite* wide = level.Cut("Exit", 1.4F, 3.0F);
+    // No default animation: the portal stands still until the relay switches it.
+    AddFlipBook(level, portal, renderer, open, wide,
+                {{kPortalOpenAnimation, kPortalFrameRate, kPortalFrames, kEndingTriggerMessage, kPortalFrames - 1}}, nullptr);
+    // Once open it stays open, wherever the hero goes after.
+    if (auto* opener = level.Script<AnimationSwitch>(portal, kGameImageName, "AnimationSwitch"))
+        opener->stopWhenOff = false;
+    level.Script(portal, kGameImageName, "EndingTrigger");
+
+    GameObject& area = level.Object("EndingArea", kPortalX, kFloorY + 2.0F);
+    level.Box(area, 2.0F, 4.0F, true);
+    if (auto* relay = level.Script<AreaRelay>(area, kGameImageName, "AreaRelay"))
+        relay->target = G(portal);
 }
 
 // The boss: its box on the hit layer with a kinematic body, its graphics,
@@ -301,6 +322,39 @@ void AddMovingLedge(LevelFile& level)
         mover->backwardWait = 0.5F;
     }
 }
+// The HUD root and the screen fader that ends the level at the boss's fall:
+// the fader's end and fade panels are kit panels under the HUD's UI root;
+// each of the HUD's slots shows a small flat marker.
+void AddBossLevelHud(LevelFile& level, GameObject& prefabs)
+{
+    GameObject& element = Prefab(level, prefabs, "HudMarker");
+    level.Draw(element, "Gate", 0.25F, 0.25F, 30);
+    GameObject& endPanel = Prefab(level, prefabs, "EndPanel");
+    level.Script(endPanel, kTouchUIImageName, "Panel");
+    GameObject& fadePanel = Prefab(level, prefabs, "FadePanel");
+    level.Script(fadePanel, kTouchUIImageName, "Panel");
+
+    GameObject& hud = level.Object("HUD", 0.0F, 0.0F);
+    if (auto* root = level.Script<HudRoot>(hud, kGameImageName, "HudRoot"))
+    {
+        const GameObjectRef marker = G(element);
+        for (GameObjectRef* slot :
+             {&root->spawnPrefab, &root->sharedPrefab, &root->hitPointIconPrefab, &root->hitPointSlotPrefab, &root->shieldIconPrefab,
+              &root->chargeIconPrefab, &root->chargeSlotPrefab, &root->carriedItemIconPrefab, &root->itemFoundIconPrefab,
+              &root->itemSlotPrefab, &root->secretSlotPrefab, &root->secretFoundIconPrefab, &root->counterPrefabRight,
+              &root->counterPrefabLeft, &root->cornerPrefab, &root->firstAreaTopPrefab, &root->firstAreaCornerPrefab,
+              &root->centerPrefab, &root->columnItem1, &root->columnItem2, &root->columnItem3, &root->columnItem4,
+              &root->columnRoot, &root->columnHeader, &root->pairUpper, &root->pairLower, &root->pairRoot, &root->overlayPrefabA,
+              &root->overlayPrefabB, &root->overlayCornerPrefab})
+            *slot = marker;
+    }
+    GameObject& faderHolder = level.Object("ScreenFader", 0.0F, 0.0F);
+    if (auto* fader = level.Script<ScreenFader>(faderHolder, kGameImageName, "ScreenFader"))
+    {
+        fader->endPanelPrefab = G(endPanel);
+        fader->fadePanelPrefab = G(fadePanel);
+    }
+}
 } // namespace
 
 const int32_t* GameData::BossAttackPattern(int& count)
@@ -314,7 +368,8 @@ const int32_t* GameData::BossAttackPattern(int& count)
 // FourthArea_3: the area's boss level. The hero starts left of the arena;
 // the boss appears at the hover point and begins its fight when its
 // appearance ends; a gate closes the way on at the right until the boss
-// has fallen, and the boss's fall starts the ending.
+// has fallen, and behind it the portal to the ending opens when the hero
+// steps in.
 bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options)
 {
     LevelStageLayout layout;
@@ -346,6 +401,8 @@ bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options)
     if (auto* bossGate = level.Script<BossGate>(gateSwitch, kGameImageName, "BossGate"))
         bossGate->gate = T(gate);
 
+    AddEndingPortal(level);
+    AddBossLevelHud(level, *stage.prefabs);
     AddTouchControls(level);
 
     AddProbe(level, options);

@@ -1,6 +1,7 @@
 #include "tools/GameDataWriter/GameDataNames.h"
 #include <cstring>
 #include "Game/GameNames.h"
+#include "Game/Menus/HudNames.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -12,7 +13,9 @@ namespace N = GameNames;
 // "Player" is one of the engine's own tags: it keeps the engine's number.
 const char* const kTagNames[] = {N::kManagersTag,         N::kSoundHolderTag,    N::kUIRootTag,
                                  N::kUICameraTag,         N::kLevelBoundsRootTag, N::kLandingSurfaceTag, N::kDropHolderTag,
-                                 N::kPlayerSpawnTag,      N::kCameraRigTag,      N::kAreaCoverTag};
+                                 N::kPlayerSpawnTag,      N::kCameraRigTag,      N::kAreaCoverTag,
+                                 // The HUD's spawned element goes under the object of this tag.
+                                 N::kSpawnContainerTag};
 } // namespace
 
 const char* const* TagNames(int& count)

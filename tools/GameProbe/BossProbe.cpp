@@ -1,5 +1,6 @@
 #include "tools/GameProbe/BossProbe.h"
 #include <string>
+#include "Game/Menus/ScreenFader.h"
 #include "Game/World/Enemies/BossHitPoints.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/Debug.h"
@@ -36,6 +37,32 @@ const char* BossProbe::StateName(int32_t state)
     case BossState::Summon: return "Summon";
     }
     return "Unknown";
+}
+
+void BossProbe::OnEnable()
+{
+    using Plain = Durnex::Delegate<void()>;
+    Ref<BossProbe> self(this);
+    m_DefeatedHandler = Plain::Create<&BossProbe::OnBossDefeated>(self);
+    m_AreaDefeatedHandler = Plain::Create<&BossProbe::OnAreaBossDefeated>(self);
+    ScreenFader::add_BossDefeated(m_DefeatedHandler);
+    ScreenFader::add_AreaBossDefeated(m_AreaDefeatedHandler);
+}
+
+void BossProbe::OnDisable()
+{
+    ScreenFader::remove_BossDefeated(m_DefeatedHandler);
+    ScreenFader::remove_AreaBossDefeated(m_AreaDefeatedHandler);
+}
+
+void BossProbe::OnBossDefeated()
+{
+    Log(FramePrefix() + " event=BossDefeated");
+}
+
+void BossProbe::OnAreaBossDefeated()
+{
+    Log(FramePrefix() + " event=AreaBossDefeated");
 }
 
 void BossProbe::Start()
@@ -85,7 +112,11 @@ void RegisterBossProbe(Durnex::Image* image)
         .Field("lastHitPoints", &BossProbe::lastHitPoints)
         .Field("seen", &BossProbe::seen)
         .Field("gone", &BossProbe::gone)
+        .Method<&BossProbe::OnEnable>("OnEnable", kCallback)
+        .Method<&BossProbe::OnDisable>("OnDisable", kCallback)
         .Method<&BossProbe::Start>("Start", kCallback)
         .Method<&BossProbe::Update>("Update", kCallback)
+        .Method<&BossProbe::OnBossDefeated>("OnBossDefeated")
+        .Method<&BossProbe::OnAreaBossDefeated>("OnAreaBossDefeated")
         .Build();
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Logs the level's pattern boss as it fights, one line each time its state
 // or its hit points change ("BossProbe frame=320 state=Stalk hp=60"), and
-// "BossProbe frame=900 state=Gone" once the boss has left the scene, so
-// recorded runs can follow the boss's attack order and its defeat. A scene
-// without a boss logs nothing.
+// "BossProbe frame=900 state=Gone" once the boss has left the scene, and
+// the screen fader's two announcements of a boss's death as they are
+// raised ("BossProbe frame=899 event=BossDefeated", "... event=AreaBossDefeated"),
+// so recorded runs can follow the boss's attack order and its defeat. A
+// scene without a boss logs no states.
 #include <cstdint>
 #include "Game/World/Enemies/PatternBoss.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 
 class BossHitPoints;
@@ -19,8 +22,12 @@ public:
     bool seen = false;
     bool gone = false;
 
+    void OnEnable();
+    void OnDisable();
     void Start();
     void Update();
+    void OnBossDefeated();
+    void OnAreaBossDefeated();
 
     // The line's name of a boss state.
     static const char* StateName(int32_t state);
@@ -30,6 +37,8 @@ private:
 
     Durnex::Ref<PatternBoss> m_Boss;
     Durnex::Ref<BossHitPoints> m_HitPoints;
+    Durnex::Ref<Durnex::Delegate<void()>> m_DefeatedHandler;
+    Durnex::Ref<Durnex::Delegate<void()>> m_AreaDefeatedHandler;
 };
 
 // Registers the class in the probe image.
