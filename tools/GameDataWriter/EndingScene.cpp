@@ -58,7 +58,7 @@ bool AddEndingScene(LevelFile& level, const GameBundleOptions& options)
     for (int32_t page = 1; page <= kClosingPageCount; ++page)
     {
         const std::string name = std::string(kClosingPageStem) + "_" + std::to_string(page);
-        GameObject& panel = level.Object(name.c_str(), 0.0F, 0.0F);
+        GameObject& panel = level.Object(name.c_str(), 0.0F, 0.0F, kTouchButtonsLayer);
         level.Script(panel, kTouchUIImageName, "Panel");
         level.Script(panel, kGameImageName, "ClosingPage");
         if (const char* step = steps[page - 1])
