@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "tools/GameProbe/BossProbe.h"
+#include "tools/GameProbe/EndingProbe.h"
 #include "tools/GameProbe/FrameProbe.h"
 
 void RegisterGameProbeScriptImage(Durnex::Image* image)
@@ -24,4 +25,5 @@ void RegisterGameProbeScriptImage(Durnex::Image* image)
         .Method<&FrameProbe::OnEnemyDied>("OnEnemyDied")
         .Build();
     RegisterBossProbe(image);
+    RegisterEndingProbe(image);
 }

@@ -414,6 +414,50 @@ def case_boss_defeat(player, writer, work):
     expect([name for name, _ in scenes] == [BOSS_LEVEL, "Ending"], "the portal should load the ending: %s" % scenes)
 
 
+# The ending (tools/GameDataWriter/EndingScene.cpp and EndingLayout.h): on
+# a 1136 x 640 screen under the UI camera of half-height 3.84 (83.3 pixels
+# a unit, touch rows counted from the bottom), the pages' step buttons
+# cover the middle and the last page's menu button sits at (5, -2.8).
+ENDING_PAGE_LINE = re.compile(r"^EndingProbe frame=(\d+) (?:page=(\d+)|event=(\w+))$")
+PAGE_TAP = (568, 320)
+MENU_TAP = (985, 87)
+
+
+def ending_steps(lines):
+    steps = []
+    for match in map(ENDING_PAGE_LINE.match, lines):
+        if match:
+            steps.append((int(match.group(1)), "page=" + match.group(2) if match.group(2) else match.group(3)))
+    return steps
+
+
+def case_ending_pages(player, writer, work):
+    # The ending scene played with recorded taps: each tap on the showing
+    # page steps the closing story on (pages 2 to 6, then the last page,
+    # page 7 only going out, and the sequence's end in the same frame); a
+    # tap on the last page's menu button fades to black and loads the menu
+    # 1.2 s later. No script raises.
+    bundle = os.path.join(work, "ending-bundle")
+    completed = subprocess.run([writer, "--probe", "--first-scene", "Ending", bundle], capture_output=True, timeout=120)
+    expect(completed.returncode == 0, "the writer failed: %s" % completed.stderr.decode("utf-8", "replace")[-2000:])
+    recorded = os.path.join(work, "ending-taps.input")
+    taps = [40 + 40 * i for i in range(6)]
+    with open(recorded, "w") as out:
+        for frame in taps:
+            out.write("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % (frame, PAGE_TAP[0], PAGE_TAP[1], frame + 2, PAGE_TAP[0], PAGE_TAP[1]))
+        out.write("300 touch 0 down %d %d\n302 touch 0 up %d %d\n" % (MENU_TAP + MENU_TAP))
+    lines = play(player, work, bundle, 420, ["-screen", "1136x640@1", "-input", recorded])
+    steps = ending_steps(lines)
+    expect([name for _, name in steps] == ["page=2", "page=3", "page=4", "page=5", "page=6", "page=8", "SequenceEnded"],
+           "the story's steps: %s" % steps)
+    for (frame, name), tap in zip(steps, taps):
+        expect(tap <= frame <= tap + 6, "%s came at frame %d, not at the tap of frame %d" % (name, frame, tap))
+    expect(steps[-1][0] == steps[-2][0], "the sequence should end as the last page comes: %s" % steps[-2:])
+    scenes = scenes_started(lines)
+    expect([name for name, _ in scenes] == ["Ending", "MainMenu"], "the menu button should lead to the menu: %s" % scenes)
+    expect(300 + 72 <= scenes[1][1] <= 300 + 90, "the menu came at frame %d, not 1.2 s after the tap" % scenes[1][1])
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -424,6 +468,7 @@ CASES = {
     "scene-flow": case_scene_flow,
     "boss-patterns": case_boss_patterns,
     "boss-defeat": case_boss_defeat,
+    "ending-pages": case_ending_pages,
 }
 
 
