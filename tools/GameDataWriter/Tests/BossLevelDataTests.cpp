@@ -5,7 +5,8 @@
 // game's code relies on: the boss's pattern stalks before each hover attack
 // and dives after it, every collider that moves carries a kinematic body,
 // every mover's track is at least one unit long, and the pieces the boss's
-// attacks, the gate and the way to the ending read are there.
+// attacks, the gate and the way to the ending read are there; played
+// through the player loop, the boss walks its whole pattern in order.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "Game/GameScriptImage.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/TestSupport/GameSceneFixture.h"
+#include "Game/TestSupport/LoggedScriptExceptions.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Game/World/Enemies/AnimationSwitch.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/BossHitPoints.h"
@@ -28,6 +31,12 @@
 #include "Game/World/Level/CurveMover.h"
 #include "Game/World/Level/LevelFlow.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/TestSupport/MadeManager.h"
+#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
@@ -121,35 +130,73 @@ TEST(BossPatternRuleTest, TheRuleRefusesPatternsThatStallTheBoss)
         EXPECT_EQ(PatternFault(entry.pattern).empty(), entry.holds) << ::testing::PrintToString(entry.pattern);
 }
 
+// The player's frame clock at a fixed frame time.
+struct FrameClock final : TimeSource
+{
+    double GetCurTime() const override { return now; }
+    int32_t GetFrameCount() const override { return frame; }
+    double now = 0.0;
+    int32_t frame = 0;
+};
+
 class BossLevelDataTest : public ::testing::Test
 {
 protected:
+    static constexpr float kFrame = 0.02F;
+
     void SetUp() override
     {
         GameTest::UsePrivatePreferencesFolder();
+        PlayerPrefs::DeleteAll();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
         BuildMessageHandlerTables();
         m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, kTouchUIImageName});
         ASSERT_NE(m_Scripts, nullptr);
+        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+        ScriptComponentTest::LoggedExceptions().clear();
         m_Log.emplace();
 
-        // The writer's bundle, written by this engine, then its boss level loaded.
+        // The writer's bundle, written by this engine (its global managers
+        // are made and dropped again), then the player's managers, then its
+        // boss level loaded.
         const std::string bundle = m_Folder.Path() + "/bundle";
         ASSERT_TRUE(WriteGameBundle(bundle, GameBundleOptions{}));
         const std::string data = bundle + "/Data";
         const std::string level = BossLevelFile(data);
         ASSERT_FALSE(level.empty()) << "no scene of the bundle holds the boss";
-        m_Levels.Start(*m_Scripts, data, true);
+        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
+        m_Time.emplace(kTimeManagerSlot);
+        // The time manager installs its own clock as it wakes; the test's replaces it.
+        SetTimeSource(&m_Clock);
+        m_Input.emplace(kInputManagerSlot);
+        m_Physics.emplace(kPhysicsManagerSlot);
+        m_Levels.Start(*m_Scripts, data, false);
         ASSERT_NO_FATAL_FAILURE(SceneLoadSupport::LoadScene(level, GameData::kFourthAreaLevelName));
     }
     void TearDown() override
     {
         m_Levels.StopLoading();
+        SetScriptExceptionEntryWriter(nullptr);
         EngineScriptStartup::DestroyScene();
         ResetGameStatics();
         m_Levels.ReleaseManagers(m_Scripts);
+        m_Physics.reset();
+        m_Input.reset();
+        RemoveTimeSource(&m_Clock);
+        m_Time.reset();
+        m_DelayedCalls.reset();
         m_Log.reset();
+        PlayerPrefs::DeleteAll();
         EngineScriptStartup::StopEngine(m_Scripts);
+    }
+
+    // One player frame of kFrame seconds.
+    void Frame()
+    {
+        ++m_Clock.frame;
+        m_Clock.now += kFrame;
+        m_Time->Get()->MarkResumed();
+        ASSERT_TRUE(PlayerLoop());
     }
 
     // Every game object the load brought, active or not (prefabs included).
@@ -206,8 +253,13 @@ protected:
         return transform ? NameOf(transform->get_ownerGameObject()) : "null";
     }
 
+    FrameClock m_Clock;
     DurnexManager* m_Scripts = nullptr;
     std::optional<TestSupport::LogCapture> m_Log;
+    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
+    std::optional<MadeManager<TimeManager>> m_Time;
+    std::optional<MadeManager<InputManager>> m_Input;
+    std::optional<MadeManager<PhysicsManager>> m_Physics;
     TestSupport::TempDirectory m_Folder{"boss-level-data"};
     SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
@@ -226,6 +278,38 @@ TEST_F(BossLevelDataTest, TheLoadedBossStalksBeforeEachHoverAttackAndDivesAfterI
     EXPECT_EQ(states.size(), 5U) << "every one of the five states comes up: " << ::testing::PrintToString(pattern);
     EXPECT_EQ(boss.state, BossState::Waiting) << "the boss waits for its fight to begin";
     EXPECT_FLOAT_EQ(boss.floorY, GameData::kFloorY) << "the boss stands on the level's ground";
+}
+
+// The loaded level played through the player loop: the boss appears, begins
+// its fight from its appearance's last frame and walks its whole pattern,
+// every state in the data's order, without a script raising.
+TEST_F(BossLevelDataTest, ThePlayedBossWalksItsWholePatternInOrder)
+{
+    PatternBoss* boss = SceneLoadSupport::Loaded<PatternBoss>("PatternBoss");
+    ASSERT_NE(boss, nullptr);
+    int count = 0;
+    const int32_t* pattern = GameData::BossAttackPattern(count);
+    std::vector<BossState> expected{BossState::Waiting};
+    for (int i = 0; i < count; ++i)
+        expected.push_back(static_cast<BossState>(pattern[i]));
+    expected.push_back(static_cast<BossState>(pattern[0]));
+
+    std::vector<BossState> seen;
+    // 60 s of game time: the whole pattern takes about 40.
+    for (int i = 0; i < 3000 && seen.size() < expected.size(); ++i)
+    {
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        if (seen.empty() || seen.back() != boss->state)
+            seen.push_back(boss->state);
+    }
+    std::vector<int32_t> seenValues, expectedValues;
+    for (BossState state : seen)
+        seenValues.push_back(static_cast<int32_t>(state));
+    for (BossState state : expected)
+        expectedValues.push_back(static_cast<int32_t>(state));
+    EXPECT_EQ(seenValues, expectedValues);
+    for (const std::string& message : GameTest::LoggedScriptExceptionMessages())
+        ADD_FAILURE() << "script exception: " << message;
 }
 
 TEST_F(BossLevelDataTest, EveryMovingColliderCarriesAKinematicBodyAndEveryTrackIsAUnitLongAtLeast)
