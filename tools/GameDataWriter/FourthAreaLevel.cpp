@@ -17,7 +17,6 @@
 #include "Game/World/Level/AreaRelays.h"
 #include "Game/World/Level/CurveMover.h"
 #include "Game/World/Level/LevelFlow.h"
-#include "Game/World/Level/LifetimeComponents.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/AnimationCurve.h"
@@ -26,7 +25,6 @@
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameScenes.h"
 #include "tools/GameDataWriter/LevelFile.h"
-#include "tools/GameProbe/BossProbe.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
 
 namespace N = GameNames;
@@ -187,8 +185,7 @@ GameObject& AddPuffPrefab(LevelFile& level, GameObject& prefabs, const char* nam
 // falls: a burst that shows for half a second.
 GameObject& AddDefeatPrefab(LevelFile& level, GameObject& prefabs)
 {
-    GameObject& defeat = AddPuffPrefab(level, prefabs, "BossDefeat", 2.4F);
-    return defeat;
+    return AddPuffPrefab(level, prefabs, "BossDefeat", 2.4F);
 }
 
 // The way to the ending, behind the gate: a portal whose opening
