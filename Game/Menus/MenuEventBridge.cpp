@@ -71,3 +71,9 @@ bool MenuEventBridge::StartEndingLoad()
     ScreenFader::get_instance()->StartEndingLoad();
     return true;
 }
+
+bool MenuEventBridge::OnBossDefeated()
+{
+    ScreenFader::get_instance()->OnBossDefeated();
+    return true;
+}

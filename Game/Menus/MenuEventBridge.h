@@ -19,4 +19,6 @@ public:
     // load to the level's fader, the HUD's UI root is the live HUD root's.
     Durnex::Ref<OrvelEngine::Transform> HudUiRoot() override;
     bool StartEndingLoad() override;
+    // A boss's death reaches the level's fader, which ends the level.
+    bool OnBossDefeated() override;
 };

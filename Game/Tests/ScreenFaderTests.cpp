@@ -180,5 +180,17 @@ TEST_F(ScreenFaderTest, TheGameCoreHearsTheFaderAndAsksItForTheEndingThroughTheB
     EXPECT_EQ(Log().front(), "LevelLoadRequested@1.0");
     EXPECT_EQ(FakeSceneLoads::Get().loads.back(), N::kEndingScene);
 }
+
+// A boss's death handler tells the game core's source; the menus' bridge
+// hands it to the level's fader, which ends the level.
+TEST_F(ScreenFaderTest, ABossDeathThroughTheBridgeReachesTheLevelsFader)
+{
+    Ref<ScreenFader> fader = MakeFader("SecondArea_3");
+    Script([&] { SetMenuEventSource(&MenuEventBridge::Get()); });
+    MarkOrigin();
+    Script([] { OnBossDefeated(); });
+    EXPECT_FALSE(ScriptValue([&] { return m_Session->get_LevelActive(); }));
+    EXPECT_EQ(Log(), (Strings{"BossDefeated@0.0", "AreaBossDefeated@0.0"}));
+}
 } // namespace
 } // namespace GameTest

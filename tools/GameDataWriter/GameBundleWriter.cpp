@@ -195,7 +195,9 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
                                       {kIntroScenePath, &AddIntroScene},
                                       {kMainMenuScenePath, &AddMainMenuScene},
                                       {kFirstAreaLevelPath, &AddFirstAreaLevel},
-                                      {kFirstAreaTimedLevelPath, &AddFirstAreaTimedLevel}};
+                                      {kFirstAreaTimedLevelPath, &AddFirstAreaTimedLevel},
+                                      {kFourthAreaLevelPath, &AddFourthAreaLevel},
+                                      {kEndingScenePath, &AddEndingScene}};
     // The scene the player starts in moves to the front; the others keep their order.
     const std::string startPath = options.firstAreaFirst ? std::string(kFirstAreaLevelPath)
                                   : options.startScene.empty() ? std::string()

@@ -14,6 +14,7 @@ namespace N = GameNames;
 const char* const kTagNames[] = {N::kManagersTag,         N::kSoundHolderTag,    N::kUIRootTag,
                                  N::kUICameraTag,         N::kLevelBoundsRootTag, N::kLandingSurfaceTag, N::kDropHolderTag,
                                  N::kPlayerSpawnTag,      N::kCameraRigTag,      N::kAreaCoverTag,
+                                 // The HUD's spawned element goes under the object of this tag.
                                  N::kSpawnContainerTag};
 } // namespace
 

@@ -37,4 +37,7 @@ constexpr const char* kIntroScenePath = "Assets/Scenes/Intro.scene";
 constexpr const char* kMainMenuScenePath = "Assets/Scenes/MainMenu.scene";
 constexpr const char* kFirstAreaLevelPath = "Assets/Scenes/FirstArea_1.scene";
 constexpr const char* kFirstAreaTimedLevelPath = "Assets/Scenes/FirstArea_2.scene";
+// The boss level is its area's third: level scenes are area + "_" + number.
+constexpr const char* kFourthAreaLevelPath = "Assets/Scenes/FourthArea_3.scene";
+constexpr const char* kEndingScenePath = "Assets/Scenes/Ending.scene";
 } // namespace GameData

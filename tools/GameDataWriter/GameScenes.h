@@ -23,6 +23,9 @@ GameObject& AddMenuStage(LevelFile& level, GameFont* font = nullptr);
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options);
 // FirstArea_2, the timed target level (FirstAreaTimedLevel.cpp).
 bool AddFirstAreaTimedLevel(LevelFile& level, const GameBundleOptions& options);
+// The area's boss level (FourthAreaLevel.cpp) and the ending (EndingScene.cpp).
+bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options);
+bool AddEndingScene(LevelFile& level, const GameBundleOptions& options);
 
 // Pieces every level carries (LevelParts.cpp).
 struct LevelStageLayout

@@ -70,7 +70,10 @@ SpriteSheetRequest LevelSprites::SheetRequest()
                      {"HudCharge", {255, 140, 20, 255}},
                      {"HudCarried", {230, 230, 120, 255}},
                      {"HudItem", {140, 255, 120, 255}},
-                     {"HudSecret", {170, 90, 230, 255}}};
+                     {"HudSecret", {170, 90, 230, 255}},
+                     {"Boss", {120, 40, 160, 255}},
+                     {"BossShot", {250, 120, 20, 255}},
+                     {"Gate", {70, 70, 90, 255}}};
     return request;
 }
 

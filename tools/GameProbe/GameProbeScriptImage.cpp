@@ -3,6 +3,8 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptAPI/DurnexBehaviour.h"
+#include "tools/GameProbe/BossProbe.h"
+#include "tools/GameProbe/EndingProbe.h"
 #include "tools/GameProbe/FrameProbe.h"
 #include "tools/GameProbe/TimedLevelProbe.h"
 
@@ -28,4 +30,6 @@ void RegisterGameProbeScriptImage(Durnex::Image* image)
         .Method<&FrameProbe::OnLevelCompleted>("OnLevelCompleted")
         .Build();
     RegisterTimedLevelProbe(image);
+    RegisterBossProbe(image);
+    RegisterEndingProbe(image);
 }

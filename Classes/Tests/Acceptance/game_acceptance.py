@@ -414,6 +414,47 @@ def write_bundle_starting_in(writer, work, scene):
     """A probe bundle whose scene list starts with the named scene."""
     bundle = os.path.join(work, "probe-bundle-" + scene)
     completed = subprocess.run([writer, "--probe", "--start-scene", scene, bundle], capture_output=True, timeout=120)
+# The boss level (tools/GameDataWriter/FourthAreaLevel.cpp and FourthAreaLayout.h).
+BOSS_LEVEL = "FourthArea_3"
+BOSS_LINE = re.compile(r"^BossProbe frame=(\d+) state=(\w+)(?: hp=(-?\d+))?$")
+BOSS_EVENT_LINE = re.compile(r"^BossProbe frame=(\d+) event=(\w+)$")
+# The data's state order, walked cyclically: a stalk before each hover attack, a dive after it.
+BOSS_PATTERN = ["Stalk", "Spiral", "Dive", "Stalk", "Diagonal", "Dive", "Stalk", "Summon", "Dive"]
+HOVER_STATES = {"Spiral", "Diagonal", "Summon"}
+BOSS_HIT_POINTS = 50
+# The appearance's last frame (0.5 s) begins the fight; the first state
+# follows 1.25 s later once the intro pan was seen (the runs seed that).
+FIRST_STATE_FRAME = 60 * (0.5 + 1.25)
+# The gate starts at x = 30 and slides 7 units right; the hero's box is 0.6 wide.
+GATE_X = 30.0
+GATE_SLIDE = 7.0
+HERO_HALF_WIDTH = 0.3
+
+
+def boss_states(lines):
+    """(frame, state, hit points) each time the boss probe saw a change."""
+    states = []
+    for match in map(BOSS_LINE.match, lines):
+        if match:
+            states.append((int(match.group(1)), match.group(2), int(match.group(3)) if match.group(3) else None))
+    return states
+
+
+def boss_events(lines):
+    return [(int(m.group(1)), m.group(2)) for m in map(BOSS_EVENT_LINE.match, lines) if m]
+
+
+def seed_intro_pan_seen(work):
+    """The preferences of a player who has seen the intro pan, in the home the player is started with."""
+    folder = os.path.join(work, "home", "Library", "Preferences")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "com.orvel.game.prefs"), "w") as out:
+        out.write("orvel-properties 1\nq IntroPanSeen 1\n")
+
+
+def write_boss_bundle(writer, work):
+    bundle = os.path.join(work, "boss-bundle")
+    completed = subprocess.run([writer, "--probe", "--start-scene", BOSS_LEVEL, bundle], capture_output=True, timeout=120)
     expect(completed.returncode == 0, "the writer failed (%d):\n%s" % (completed.returncode,
                                                                     completed.stderr.decode("utf-8", "replace")[-3000:]))
     return bundle
@@ -737,6 +778,113 @@ def case_first_area_pause(player, writer, work):
     paused = [hero_x[f] for f in range(30, 101, 10)]
     expect(all(abs(x - hero_x[20]) < 1e-3 for x in paused), "the paused hero moved: %s" % paused)
     expect(hero_x[150] > hero_x[100] + 2.0, "the hero did not run once resumed: %s then %s" % (hero_x[100], hero_x[150]))
+def case_boss_patterns(player, writer, work):
+    # The boss level played untouched: the boss waits until its appearance
+    # ends, then runs its pattern in the data's order: a stalk, the first
+    # hover attack (the spiral), a dive after it and the next stalk; every
+    # hover attack seen comes after a stalk and is followed by a dive.
+    # Nothing hurts the boss, no script raises, and the level plays once
+    # (the hero is not killed).
+    seed_intro_pan_seen(work)
+    lines = play(player, work, write_boss_bundle(writer, work), 900)
+    expect(scenes_started(lines) == [(BOSS_LEVEL, 1)], "the level should start once: %s" % scenes_started(lines))
+    states = boss_states(lines)
+    expect(states and states[0][1] == "Waiting", "the boss should wait first: %s" % states[:3])
+    order = [state for _, state, _ in states]
+    expect(order[1:] == (BOSS_PATTERN * 2)[:len(order) - 1], "the boss's states %s do not follow the pattern %s" % (order, BOSS_PATTERN))
+    expect(order[:5] == ["Waiting", "Stalk", "Spiral", "Dive", "Stalk"], "the first stalk, hover attack and dive: %s" % order)
+    for i, state in enumerate(order):
+        if state in HOVER_STATES:
+            expect(order[i - 1] == "Stalk", "%s at %d came without a stalk before it: %s" % (state, i, order))
+            expect(i + 1 == len(order) or order[i + 1] == "Dive", "%s at %d was not followed by a dive: %s" % (state, i, order))
+    expect(abs(states[1][0] - FIRST_STATE_FRAME) <= 3, "the first state came at frame %d, not %d" % (states[1][0], FIRST_STATE_FRAME))
+    expect(all(hp == BOSS_HIT_POINTS for _, _, hp in states), "the boss lost hit points untouched: %s" % states)
+    samples = probe_samples(lines)
+    expect(samples and samples[-1][5] == 3, "the hero should not have been hurt far from the arena: %s" % (samples[-1:],))
+
+
+def case_boss_defeat(player, writer, work):
+    # The hero runs into the arena and strikes the stalking boss (recorded
+    # input): each strike takes ten of its fifty hit points, the fifth kills
+    # it; the screen fader announces the defeat of an area's third-level
+    # boss in the same frame, the boss leaves the scene, the gate slides
+    # seven units aside, and the hero walks through to the portal, which
+    # opens and loads the ending. No script raises on the way.
+    recorded = os.path.join(work, "strike-boss.input")
+    with open(recorded, "w") as out:
+        out.write("# run into the arena, strike (Melee_P1) as the boss walks up, then walk through the gate\n")
+        # The player reads the lines in frame order.
+        events = [(30, "press right"), (140, "release right"), (540, "press right"), (820, "release right")]
+        for frame in range(150, 420, 10):
+            events += [(frame, "press x"), (frame + 2, "release x")]
+        for frame, action in sorted(events):
+            out.write("%d %s\n" % (frame, action))
+    seed_intro_pan_seen(work)
+    lines = play(player, work, write_boss_bundle(writer, work), 950, ["-input", recorded])
+    states = boss_states(lines)
+    events = probe_events(lines)
+    announced = boss_events(lines)
+    damaged = [frame for frame, name in events if name == "HitPoints::Damaged"]
+    died = [frame for frame, name in events if name == "HitPoints::Died"]
+    expect(len(damaged) == 4 and len(died) == 1, "the boss should take four hits and die of the fifth: %s" % events)
+    hit_points = [hp for _, state, hp in states if hp is not None]
+    hit_points = [hp for i, hp in enumerate(hit_points) if i == 0 or hp != hit_points[i - 1]]
+    expect(hit_points == [50, 40, 30, 20, 10], "the boss's hit points went %s" % hit_points)
+    expect(announced == [(died[0], "BossDefeated"), (died[0], "AreaBossDefeated")],
+           "the fader should announce the boss's defeat as it dies (frame %d): %s" % (died[0], announced))
+    expect(states[-1][1] == "Gone" and states[-1][0] == died[0] + 1, "the boss should leave the scene after dying: %s" % states[-2:])
+    samples = probe_samples(lines)
+    before = [s[1] for s in samples if s[0] <= died[0]]
+    expect(before and max(before) < GATE_X, "the hero passed the gate before the boss fell: %s" % max(before))
+    furthest = max(s[1] for s in samples)
+    expect(abs(furthest - (GATE_X + GATE_SLIDE - 0.5 - HERO_HALF_WIDTH)) < 0.05,
+           "the hero should stop at the gate slid %g units aside, not at x=%.3f" % (GATE_SLIDE, furthest))
+    scenes = scenes_started(lines)
+    expect([name for name, _ in scenes] == [BOSS_LEVEL, "Ending"], "the portal should load the ending: %s" % scenes)
+
+
+# The ending (tools/GameDataWriter/EndingScene.cpp and EndingLayout.h): on
+# a 1136 x 640 screen under the UI camera of half-height 3.84 (83.3 pixels
+# a unit, touch rows counted from the bottom), the pages' step buttons
+# cover the middle and the last page's menu button sits at (5, -2.8).
+ENDING_PAGE_LINE = re.compile(r"^EndingProbe frame=(\d+) (?:page=(\d+)|event=(\w+))$")
+PAGE_TAP = (568, 320)
+MENU_TAP = (985, 87)
+
+
+def ending_steps(lines):
+    steps = []
+    for match in map(ENDING_PAGE_LINE.match, lines):
+        if match:
+            steps.append((int(match.group(1)), "page=" + match.group(2) if match.group(2) else match.group(3)))
+    return steps
+
+
+def case_ending_pages(player, writer, work):
+    # The ending scene played with recorded taps: each tap on the showing
+    # page steps the closing story on (pages 2 to 6, then the last page,
+    # page 7 only going out, and the sequence's end in the same frame); a
+    # tap on the last page's menu button fades to black and loads the menu
+    # 1.2 s later. No script raises.
+    bundle = os.path.join(work, "ending-bundle")
+    completed = subprocess.run([writer, "--probe", "--start-scene", "Ending", bundle], capture_output=True, timeout=120)
+    expect(completed.returncode == 0, "the writer failed: %s" % completed.stderr.decode("utf-8", "replace")[-2000:])
+    recorded = os.path.join(work, "ending-taps.input")
+    taps = [40 + 40 * i for i in range(6)]
+    with open(recorded, "w") as out:
+        for frame in taps:
+            out.write("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % (frame, PAGE_TAP[0], PAGE_TAP[1], frame + 2, PAGE_TAP[0], PAGE_TAP[1]))
+        out.write("300 touch 0 down %d %d\n302 touch 0 up %d %d\n" % (MENU_TAP + MENU_TAP))
+    lines = play(player, work, bundle, 420, ["-screen", "1136x640@1", "-input", recorded])
+    steps = ending_steps(lines)
+    expect([name for _, name in steps] == ["page=2", "page=3", "page=4", "page=5", "page=6", "page=8", "SequenceEnded"],
+           "the story's steps: %s" % steps)
+    for (frame, name), tap in zip(steps, taps):
+        expect(tap <= frame <= tap + 6, "%s came at frame %d, not at the tap of frame %d" % (name, frame, tap))
+    expect(steps[-1][0] == steps[-2][0], "the sequence should end as the last page comes: %s" % steps[-2:])
+    scenes = scenes_started(lines)
+    expect([name for name, _ in scenes] == ["Ending", "MainMenu"], "the menu button should lead to the menu: %s" % scenes)
+    expect(300 + 72 <= scenes[1][1] <= 300 + 90, "the menu came at frame %d, not 1.2 s after the tap" % scenes[1][1])
 
 
 CASES = {
@@ -750,6 +898,9 @@ CASES = {
     "timed-level-run": case_timed_level_run,
     "first-area-full-run": case_first_area_full_run,
     "first-area-pause": case_first_area_pause,
+    "boss-patterns": case_boss_patterns,
+    "boss-defeat": case_boss_defeat,
+    "ending-pages": case_ending_pages,
 }
 
 
