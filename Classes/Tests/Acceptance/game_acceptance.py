@@ -414,6 +414,11 @@ def write_bundle_starting_in(writer, work, scene):
     """A probe bundle whose scene list starts with the named scene."""
     bundle = os.path.join(work, "probe-bundle-" + scene)
     completed = subprocess.run([writer, "--probe", "--start-scene", scene, bundle], capture_output=True, timeout=120)
+    expect(completed.returncode == 0, "the writer failed (%d):\n%s" % (completed.returncode,
+                                                                    completed.stderr.decode("utf-8", "replace")[-3000:]))
+    return bundle
+
+
 # The boss level (tools/GameDataWriter/FourthAreaLevel.cpp and FourthAreaLayout.h).
 BOSS_LEVEL = "FourthArea_3"
 BOSS_LINE = re.compile(r"^BossProbe frame=(\d+) state=(\w+)(?: hp=(-?\d+))?$")
@@ -444,20 +449,8 @@ def boss_events(lines):
     return [(int(m.group(1)), m.group(2)) for m in map(BOSS_EVENT_LINE.match, lines) if m]
 
 
-def seed_intro_pan_seen(work):
-    """The preferences of a player who has seen the intro pan, in the home the player is started with."""
-    folder = os.path.join(work, "home", "Library", "Preferences")
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "com.orvel.game.prefs"), "w") as out:
-        out.write("orvel-properties 1\nq IntroPanSeen 1\n")
-
-
 def write_boss_bundle(writer, work):
-    bundle = os.path.join(work, "boss-bundle")
-    completed = subprocess.run([writer, "--probe", "--start-scene", BOSS_LEVEL, bundle], capture_output=True, timeout=120)
-    expect(completed.returncode == 0, "the writer failed (%d):\n%s" % (completed.returncode,
-                                                                    completed.stderr.decode("utf-8", "replace")[-3000:]))
-    return bundle
+    return write_bundle_starting_in(writer, work, BOSS_LEVEL)
 
 
 def timed_level_lines(lines):
@@ -785,7 +778,7 @@ def case_boss_patterns(player, writer, work):
     # hover attack seen comes after a stalk and is followed by a dive.
     # Nothing hurts the boss, no script raises, and the level plays once
     # (the hero is not killed).
-    seed_intro_pan_seen(work)
+    seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1})
     lines = play(player, work, write_boss_bundle(writer, work), 900)
     expect(scenes_started(lines) == [(BOSS_LEVEL, 1)], "the level should start once: %s" % scenes_started(lines))
     states = boss_states(lines)
@@ -819,7 +812,7 @@ def case_boss_defeat(player, writer, work):
             events += [(frame, "press x"), (frame + 2, "release x")]
         for frame, action in sorted(events):
             out.write("%d %s\n" % (frame, action))
-    seed_intro_pan_seen(work)
+    seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1})
     lines = play(player, work, write_boss_bundle(writer, work), 950, ["-input", recorded])
     states = boss_states(lines)
     events = probe_events(lines)
@@ -866,9 +859,7 @@ def case_ending_pages(player, writer, work):
     # page 7 only going out, and the sequence's end in the same frame); a
     # tap on the last page's menu button fades to black and loads the menu
     # 1.2 s later. No script raises.
-    bundle = os.path.join(work, "ending-bundle")
-    completed = subprocess.run([writer, "--probe", "--start-scene", "Ending", bundle], capture_output=True, timeout=120)
-    expect(completed.returncode == 0, "the writer failed: %s" % completed.stderr.decode("utf-8", "replace")[-2000:])
+    bundle = write_bundle_starting_in(writer, work, "Ending")
     recorded = os.path.join(work, "ending-taps.input")
     taps = [40 + 40 * i for i in range(6)]
     with open(recorded, "w") as out:

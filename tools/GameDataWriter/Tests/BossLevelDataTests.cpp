@@ -18,6 +18,7 @@
 #include <vector>
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
+#include "GameServices/GameServicesScriptImage.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/TestSupport/LoggedScriptExceptions.h"
@@ -150,7 +151,9 @@ protected:
         PlayerPrefs::DeleteAll();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
         BuildMessageHandlerTables();
-        m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, kTouchUIImageName});
+        // The levels carry the game service package's achievement reporter.
+        Durnex::DeclareImage(kGameServicesImageName, &RegisterGameServicesScriptImage);
+        m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, kTouchUIImageName, kGameServicesImageName});
         ASSERT_NE(m_Scripts, nullptr);
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
         ScriptComponentTest::LoggedExceptions().clear();
@@ -160,7 +163,7 @@ protected:
         // are made and dropped again), then the player's managers, then its
         // boss level loaded.
         const std::string bundle = m_Folder.Path() + "/bundle";
-        ASSERT_TRUE(WriteGameBundle(bundle, GameBundleOptions{}));
+        ASSERT_TRUE(WriteGameBundle(bundle, GameBundleOptions{})) << ::testing::PrintToString(m_Log->Messages());
         const std::string data = bundle + "/Data";
         const std::string level = BossLevelFile(data);
         ASSERT_FALSE(level.empty()) << "no scene of the bundle holds the boss";
