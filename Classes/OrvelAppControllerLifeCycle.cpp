@@ -156,6 +156,8 @@ void OrvelAppController::ApplicationWillTerminate()
     // The sensors' sample queue hands samples to the engine: it stops first
     // (the delegate itself outlives the run, so its destructor comes too late).
     OrvelStopMotionSensors();
+    // The game-service package's state was made by the engine's allocators.
+    ReleaseGameServicesHost();
     EngineShutdown();
 }
 

@@ -24,3 +24,8 @@ void InstallGameServicesHost()
     host.setEnginePaused = &EngineSetPaused;
     SetGameServiceHost(host);
 }
+
+void ReleaseGameServicesHost()
+{
+    ResetGameServicePackage();
+}

@@ -10,3 +10,6 @@ void RegisterGameServicesScriptImage(Durnex::Image* image);
 // Hands the game-service package the engine's message queue and pause
 // entry point, and registers the engine side of the manager base's calls.
 void InstallGameServicesHost();
+// Gives back what the package holds (its shared manager, the kit's state),
+// before the engine whose allocators made it shuts down.
+void ReleaseGameServicesHost();

@@ -43,7 +43,13 @@ tools/build.sh build-asan -DORVEL_SANITIZE=ON -DORVEL_BUILD_BENCHMARKS=OFF -DCMA
 end_phase "sanitizer build"
 
 start_phase "sanitizer tests"
-export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1"
+# intercept_tls_get_addr=0: the leak checker does not follow the dynamic
+# thread-local blocks of libraries loaded at run time. Mesa's drivers are
+# loaded and unloaded by the player, and the checker, reading a block of an
+# unloaded one at exit, crashes now and then ("Tracer caught signal 11") on
+# a busy machine. Our own code is linked in and keeps its thread-locals in
+# the static block, which is still scanned.
+export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-asan && ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE gc)

@@ -19,6 +19,7 @@
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
 #include "GameServices/GameServicesScriptImage.h"
+#include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/TestSupport/LoggedScriptExceptions.h"
@@ -190,6 +191,8 @@ protected:
         m_DelayedCalls.reset();
         m_Log.reset();
         PlayerPrefs::DeleteAll();
+        // The levels' achievement reporter signed in through the package.
+        ResetGameServicePackage();
         EngineScriptStartup::StopEngine(m_Scripts);
     }
 
