@@ -27,6 +27,10 @@ public:
     void CountUsedBlocksBySize(int* counts, int bucketCount) const override;
     size_t BlockSize(const void* p) const override;
     const void* BlockHeader(const void* p) const override;
+    // Every live block carries the same bookkeeping; counted from the blocks
+    // rather than kept beside them, so an operation updates one counter less.
+    size_t OverheadBytes() const override;
+    size_t UsedBytesWithOverhead() const override { return m_UsedBytes + OverheadBytes(); }
 
 private:
     // A pool list is circular through its sentinel, so a pool unlinks itself

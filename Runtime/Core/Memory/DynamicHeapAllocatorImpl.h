@@ -155,7 +155,6 @@ template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::AddToStatistics(size_t size)
 {
     m_UsedBytes += size;
-    m_OverheadBytes += DynamicHeapDetail::kOverheadPerBlock;
     if (m_UsedBytes > m_PeakUsedBytes)
         m_PeakUsedBytes = m_UsedBytes;
     m_BlockCount += 1;
@@ -165,7 +164,6 @@ template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::RemoveFromStatistics(size_t size)
 {
     m_UsedBytes -= size;
-    m_OverheadBytes -= DynamicHeapDetail::kOverheadPerBlock;
     m_BlockCount -= 1;
 }
 
@@ -561,4 +559,10 @@ template<class LLAlloc>
 const void* DynamicHeapAllocator<LLAlloc>::BlockHeader(const void* p) const
 {
     return p;
+}
+
+template<class LLAlloc>
+size_t DynamicHeapAllocator<LLAlloc>::OverheadBytes() const
+{
+    return DynamicHeapDetail::kOverheadPerBlock * static_cast<size_t>(m_BlockCount);
 }
