@@ -80,7 +80,9 @@ size_t StackAllocator::EntrySizeOf(const void* p)
 void* StackAllocator::Allocate(size_t size, int align)
 {
     size_t a = EntryAlignment(align);
-    char* start = AlignUp(StackEnd(), a);
+    // Rounding the end up to a multiple of 16 first changes nothing for an
+    // alignment that is itself one, so the kept push start serves those.
+    char* start = AlignUp(a % 16 == 0 ? m_PushStart : StackEnd(), a);
     size_t header = RoundUp(kEntryHeader, a);
     char* blockEnd = m_Block + m_BlockSize;
     if (m_Block != nullptr && size <= kMaxEntrySize && start <= blockEnd
