@@ -27,6 +27,10 @@ public:
     void CountUsedBlocksBySize(int* counts, int bucketCount) const override;
     size_t BlockSize(const void* p) const override;
     const void* BlockHeader(const void* p) const override;
+    // Every live block carries the same bookkeeping; counted from the blocks
+    // rather than kept beside them, so an operation updates one counter less.
+    size_t OverheadBytes() const override;
+    size_t UsedBytesWithOverhead() const override { return m_UsedBytes + OverheadBytes(); }
 
 private:
     // A pool list is circular through its sentinel, so a pool unlinks itself
@@ -53,6 +57,7 @@ private:
     };
 
     PoolElement* FindPool(const void* p) const;
+    static PoolElement* FindPoolIn(const PoolLinks& list, const char* c);
     LargeAllocation* FindLarge(const void* user) const;
     bool IsLiveBlockOf(const PoolElement* pool, const void* user, const void* raw) const;
     void MovePoolToFront(PoolLinks& list, PoolElement* pool);
@@ -60,13 +65,21 @@ private:
     void UnlinkPool(PoolLinks* pool);
     PoolElement* CreatePool(PoolLinks& list, size_t size);
     void ReleasePool(PoolElement* pool);
+    // Counts a block of the pool and gives it its header.
+    void* PlacePooledBlock(PoolElement* pool, void* raw, size_t size, int align);
+    // The other pools, a new pool, then a large block.
+    [[gnu::noinline]] void* AllocateBeyondFrontPool(PoolLinks& list, size_t padded, size_t size, int align);
     void* AllocateLarge(size_t paddedSize, size_t size);
     void FreeLarge(LargeAllocation* record);
     void AddToStatistics(size_t size);
     void RemoveFromStatistics(size_t size);
     template<class Visit> void ForEachPool(Visit visit) const;
-    void Lock() const;
-    void Unlock() const;
+    // Every operation locks while locking is on; list changes and ownership
+    // queries lock in any case. None locks while the process runs one thread.
+    // Each answers whether it took the lock, for the matching Unlock.
+    bool Lock() const;
+    bool LockListChange() const;
+    void Unlock(bool locked) const;
 
     size_t m_SplitSize;
     PoolLinks m_SmallPools;

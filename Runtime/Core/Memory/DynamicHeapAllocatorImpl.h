@@ -2,6 +2,7 @@
 // Member definitions of DynamicHeapAllocator. Included by its .cpp, which
 // instantiates it for LowLevelAllocator, and by tests that instantiate it
 // over a low-level allocator of their own.
+#include <sys/single_threaded.h>
 #include <cstring>
 #include <new>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -12,6 +13,15 @@
 
 namespace DynamicHeapDetail
 {
+// No other thread can be inside the heap while the process has only ever run
+// one. The C library lowers this flag before it starts a second thread, and
+// that start orders everything the first thread did before it; its own malloc
+// skips its locks on the same test.
+inline bool OtherThreadsMayRun()
+{
+    return __libc_single_threaded == 0;
+}
+
 // Bookkeeping bytes counted per block, as in the general allocator.
 const size_t kOverheadPerBlock = 19;
 // The pool size is kept in 32 bits.
@@ -50,6 +60,12 @@ inline void* PlaceHeader(void* raw, size_t size, int align)
 }
 
 inline void NoOpWalker(void*, size_t, bool, void*) {}
+
+// Kept out of the free's own code, which it would otherwise weigh down.
+[[gnu::noinline, gnu::cold]] inline void ReportForeignFree()
+{
+    ErrorString("Could not find reallocpointer in LargeAllocationlist");
+}
 
 struct BucketCounter
 {
@@ -111,24 +127,34 @@ DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
 }
 
 template<class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::Lock() const
+bool DynamicHeapAllocator<LLAlloc>::Lock() const
 {
-    if (m_Locking)
-        m_Mutex.Lock();
+    if (!m_Locking || !DynamicHeapDetail::OtherThreadsMayRun())
+        return false;
+    m_Mutex.Lock();
+    return true;
 }
 
 template<class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::Unlock() const
+void DynamicHeapAllocator<LLAlloc>::Unlock(bool locked) const
 {
-    if (m_Locking)
+    if (locked)
         m_Mutex.Unlock();
+}
+
+template<class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::LockListChange() const
+{
+    if (!DynamicHeapDetail::OtherThreadsMayRun())
+        return false;
+    m_Mutex.Lock();
+    return true;
 }
 
 template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::AddToStatistics(size_t size)
 {
     m_UsedBytes += size;
-    m_OverheadBytes += DynamicHeapDetail::kOverheadPerBlock;
     if (m_UsedBytes > m_PeakUsedBytes)
         m_PeakUsedBytes = m_UsedBytes;
     m_BlockCount += 1;
@@ -138,37 +164,40 @@ template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::RemoveFromStatistics(size_t size)
 {
     m_UsedBytes -= size;
-    m_OverheadBytes -= DynamicHeapDetail::kOverheadPerBlock;
     m_BlockCount -= 1;
 }
 
 template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::PushPoolFront(PoolLinks& list, PoolElement* pool)
 {
-    MutexLock lock(m_Mutex);
+    const bool locked = LockListChange();
     pool->prev = &list;
     pool->next = list.next;
     list.next->prev = pool;
     list.next = pool;
+    Unlock(locked);
 }
 
 template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::UnlinkPool(PoolLinks* pool)
 {
-    MutexLock lock(m_Mutex);
+    const bool locked = LockListChange();
     pool->prev->next = pool->next;
     pool->next->prev = pool->prev;
     pool->prev = pool->next = nullptr;
+    Unlock(locked);
 }
 
 template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::MovePoolToFront(PoolLinks& list, PoolElement* pool)
 {
-    MutexLock lock(m_Mutex);
-    if (list.next == pool)
-        return;
-    UnlinkPool(pool);
-    PushPoolFront(list, pool);
+    const bool locked = LockListChange();
+    if (list.next != pool)
+    {
+        UnlinkPool(pool);
+        PushPoolFront(list, pool);
+    }
+    Unlock(locked);
 }
 
 template<class LLAlloc>
@@ -228,16 +257,17 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t paddedSize, size_t siz
     record->user = nullptr;
     record->size = size;
     m_ReservedBytes += size;
-    MutexLock lock(m_Mutex);
+    const bool locked = LockListChange();
     record->next = m_LargeAllocations;
     m_LargeAllocations = record;
+    Unlock(locked);
     return raw;
 }
 
 template<class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::FreeLarge(LargeAllocation* record)
 {
-    MutexLock lock(m_Mutex);
+    const bool locked = LockListChange();
     for (LargeAllocation** link = &m_LargeAllocations; *link != nullptr; link = &(*link)->next)
     {
         if (*link == record)
@@ -249,6 +279,20 @@ void DynamicHeapAllocator<LLAlloc>::FreeLarge(LargeAllocation* record)
     LLAlloc::Free(record->raw);
     m_ReservedBytes -= record->size;
     LLAlloc::Free(record);
+    Unlock(locked);
+}
+
+template<class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::FindPoolIn(const PoolLinks& list, const char* c)
+{
+    for (PoolLinks* link = list.next; link != &list; link = link->next)
+    {
+        PoolElement* pool = static_cast<PoolElement*>(link);
+        const char* memory = static_cast<const char*>(pool->memory);
+        if (c >= memory && c < memory + pool->size)
+            return pool;
+    }
+    return nullptr;
 }
 
 template<class LLAlloc>
@@ -257,17 +301,9 @@ typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAllo
     // A block's raw start and its user pointer lie in the same pool, so the
     // pointer itself decides; the header is only read once the pool is known.
     const char* c = static_cast<const char*>(p);
-    for (const PoolLinks* list : {&m_SmallPools, &m_LargePools})
-    {
-        for (PoolLinks* link = list->next; link != list; link = link->next)
-        {
-            PoolElement* pool = static_cast<PoolElement*>(link);
-            const char* memory = static_cast<const char*>(pool->memory);
-            if (c >= memory && c < memory + pool->size)
-                return pool;
-        }
-    }
-    return nullptr;
+    if (PoolElement* pool = FindPoolIn(m_SmallPools, c))
+        return pool;
+    return FindPoolIn(m_LargePools, c);
 }
 
 // After a free TLSF keeps its list links where the header was, so a second
@@ -301,66 +337,66 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int align)
 {
     if (!DynamicHeapDetail::CanServe(size, align))
         return nullptr;
-    Lock();
-    size_t padded = DynamicHeapDetail::RoundPaddedSize(AllocationHeader::RawSize(size, align));
+    const bool locked = Lock();
+    const size_t padded = DynamicHeapDetail::RoundPaddedSize(AllocationHeader::RawSize(size, align));
     PoolLinks& list = m_SplitSize > padded ? m_SmallPools : m_LargePools;
-
-    void* raw = nullptr;
-    PoolElement* pool = nullptr;
+    // Nearly every request is served by the front pool.
     if (list.next != &list)
     {
         PoolElement* front = static_cast<PoolElement*>(list.next);
-        raw = TlsfMalloc(front->tlsf, padded);
-        if (raw != nullptr)
-            pool = front;
+        if (void* raw = TlsfMalloc(front->tlsf, padded))
+        {
+            void* user = PlacePooledBlock(front, raw, size, align);
+            Unlock(locked);
+            return user;
+        }
     }
-    if (raw == nullptr && size < m_PoolSize / 4)
+    void* user = AllocateBeyondFrontPool(list, padded, size, align);
+    Unlock(locked);
+    return user;
+}
+
+template<class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::PlacePooledBlock(PoolElement* pool, void* raw, size_t size, int align)
+{
+    pool->allocationCount += 1;
+    pool->allocationSize += static_cast<uint32_t>(size);
+    void* user = DynamicHeapDetail::PlaceHeader(raw, size, align);
+    AddToStatistics(size);
+    return user;
+}
+
+template<class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::AllocateBeyondFrontPool(PoolLinks& list, size_t padded, size_t size, int align)
+{
+    if (size < m_PoolSize / 4)
     {
         for (PoolLinks* link = list.prev; link != &list; link = link->prev)
         {
             PoolElement* candidate = static_cast<PoolElement*>(link);
-            raw = TlsfMalloc(candidate->tlsf, padded);
-            if (raw != nullptr)
+            if (void* raw = TlsfMalloc(candidate->tlsf, padded))
             {
-                pool = candidate;
-                MovePoolToFront(list, pool);
-                break;
+                MovePoolToFront(list, candidate);
+                return PlacePooledBlock(candidate, raw, size, align);
             }
         }
-        if (raw == nullptr && m_PoolSize > 2 * size)
+        if (m_PoolSize > 2 * size)
         {
-            PoolElement* created = CreatePool(list, size);
-            if (created != nullptr)
+            if (PoolElement* created = CreatePool(list, size))
             {
-                raw = TlsfMalloc(created->tlsf, padded);
-                if (raw != nullptr)
-                    pool = created;
+                if (void* raw = TlsfMalloc(created->tlsf, padded))
+                    return PlacePooledBlock(created, raw, size, align);
             }
         }
     }
 
-    LargeAllocation* large = nullptr;
+    void* raw = AllocateLarge(padded, size);
     if (raw == nullptr)
-    {
-        raw = AllocateLarge(padded, size);
-        if (raw == nullptr)
-        {
-            Unlock();
-            return nullptr;
-        }
-        large = m_LargeAllocations;
-    }
-    else
-    {
-        pool->allocationCount += 1;
-        pool->allocationSize += static_cast<uint32_t>(size);
-    }
-
+        return nullptr;
+    LargeAllocation* large = m_LargeAllocations;
     void* user = DynamicHeapDetail::PlaceHeader(raw, size, align);
-    if (large != nullptr)
-        large->user = user;
+    large->user = user;
     AddToStatistics(size);
-    Unlock();
     return user;
 }
 
@@ -369,38 +405,36 @@ void DynamicHeapAllocator<LLAlloc>::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    Lock();
+    const bool locked = Lock();
     // Find the owner before anything is read or counted: an address that was
     // never ours must leave the statistics alone.
-    PoolElement* pool = FindPool(p);
-    LargeAllocation* large = pool == nullptr ? FindLarge(p) : nullptr;
-    // A block freed twice is no longer ours either: counting it again would
-    // release its pool under the blocks still living there.
-    void* raw = pool != nullptr ? AllocationHeader::RawStart(p) : nullptr;
-    if ((pool == nullptr && large == nullptr) || (pool != nullptr && !IsLiveBlockOf(pool, p, raw)))
+    if (PoolElement* pool = FindPool(p))
     {
-        Unlock();
-        ErrorString("Could not find reallocpointer in LargeAllocationlist");
+        // A block freed twice is no longer ours either: counting it again
+        // would release its pool under the blocks still living there.
+        void* raw = AllocationHeader::RawStart(p);
+        if (IsLiveBlockOf(pool, p, raw))
+        {
+            const size_t size = AllocationHeader::Size(p);
+            RemoveFromStatistics(size);
+            pool->allocationCount -= 1;
+            pool->allocationSize -= static_cast<uint32_t>(size);
+            TlsfFree(pool->tlsf, raw);
+            if (pool->allocationCount == 0)
+                ReleasePool(pool);
+            Unlock(locked);
+            return;
+        }
+    }
+    else if (LargeAllocation* large = FindLarge(p))
+    {
+        RemoveFromStatistics(AllocationHeader::Size(p));
+        FreeLarge(large);
+        Unlock(locked);
         return;
     }
-
-    size_t size = AllocationHeader::Size(p);
-    if (large != nullptr)
-        raw = AllocationHeader::RawStart(p);
-    RemoveFromStatistics(size);
-    if (pool != nullptr)
-    {
-        pool->allocationCount -= 1;
-        pool->allocationSize -= static_cast<uint32_t>(size);
-        TlsfFree(pool->tlsf, raw);
-        if (pool->allocationCount == 0)
-            ReleasePool(pool);
-    }
-    else
-    {
-        FreeLarge(large);
-    }
-    Unlock();
+    Unlock(locked);
+    DynamicHeapDetail::ReportForeignFree();
 }
 
 template<class LLAlloc>
@@ -411,11 +445,11 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align)
     if (!DynamicHeapDetail::CanServe(size, align))
         return nullptr;
 
-    Lock();
+    const bool locked = Lock();
     PoolElement* pool = FindPool(p);
     if (pool == nullptr && FindLarge(p) == nullptr)
     {
-        Unlock();
+        Unlock(locked);
         ErrorString("Could not find reallocpointer in LargeAllocationlist");
         return nullptr;
     }
@@ -442,13 +476,13 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align)
             void* user = AllocationHeader::Write(raw, size, pad);
             pool->allocationSize += static_cast<uint32_t>(size) - static_cast<uint32_t>(oldSize);
             AddToStatistics(size);
-            Unlock();
+            Unlock(locked);
             return user;
         }
     }
 
     AddToStatistics(oldSize);
-    Unlock();
+    Unlock(locked);
     void* moved = Allocate(size, align);
     if (moved == nullptr)
         return nullptr;
@@ -460,12 +494,9 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align)
 template<class LLAlloc>
 bool DynamicHeapAllocator<LLAlloc>::OwnsBlock(const void* p) const
 {
-    bool lock = m_Locking || !CurrentThreadIsMainThread();
-    if (lock)
-        m_Mutex.Lock();
+    const bool locked = (m_Locking || !CurrentThreadIsMainThread()) && LockListChange();
     bool owned = p != nullptr && (FindPool(p) != nullptr || FindLarge(p) != nullptr);
-    if (lock)
-        m_Mutex.Unlock();
+    Unlock(locked);
     return owned;
 }
 
@@ -528,4 +559,10 @@ template<class LLAlloc>
 const void* DynamicHeapAllocator<LLAlloc>::BlockHeader(const void* p) const
 {
     return p;
+}
+
+template<class LLAlloc>
+size_t DynamicHeapAllocator<LLAlloc>::OverheadBytes() const
+{
+    return DynamicHeapDetail::kOverheadPerBlock * static_cast<size_t>(m_BlockCount);
 }

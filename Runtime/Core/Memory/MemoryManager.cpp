@@ -444,17 +444,7 @@ StackAllocator* CurrentThreadStack()
 }
 } // namespace
 
-namespace
-{
-// The calling thread's stack while the manager is set up, else null: one
-// load of the gate and one of the thread's slot, since this is the hottest
-// path of the manager.
-inline StackAllocator* ActiveThreadStack()
-{
-    return static_cast<StackAllocator*>(TLSAllocatorDetail::CurrentThreadAllocatorOfActiveManager());
-}
-
-[[gnu::noinline]] void* AllocateThroughManager(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+void* MemoryManagerDetail::AllocateThroughManager(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
     MemoryManager& manager = AccessMemoryManager();
     // Alignments of 1 to 16 are all served at 16.
@@ -471,7 +461,7 @@ inline StackAllocator* ActiveThreadStack()
     return manager.Allocate(size, align, label, options, file, line);
 }
 
-[[gnu::noinline]] void FreeThroughManager(void* p, MemoryLabel label)
+void MemoryManagerDetail::FreeThroughManager(void* p, MemoryLabel label)
 {
     MemoryManager& manager = AccessMemoryManager();
     if (label == kMemTempAlloc && manager.IsActive())
@@ -485,38 +475,10 @@ inline StackAllocator* ActiveThreadStack()
     }
     manager.Deallocate(p, label);
 }
-} // namespace
-
-// "TempAlloc" is asked for on hot paths: its common cases (a push onto the
-// calling thread's stack, a pop from its top) are answered here without a
-// call, the rest by the manager's general path, which gives the same answers.
-void* AllocateWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
-{
-    if (label == kMemTempAlloc && align > 0 && align <= 16)
-    {
-        if (StackAllocator* stack = ActiveThreadStack())
-        {
-            if (void* p = stack->TryPush16(size))
-                return p;
-        }
-    }
-    return AllocateThroughManager(size, align, label, options, file, line);
-}
 
 void* ReallocateWithLabel(void* p, size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
     return AccessMemoryManager().Reallocate(p, size, align, label, options, file, line);
-}
-
-void FreeWithLabel(void* p, MemoryLabel label)
-{
-    if (label == kMemTempAlloc)
-    {
-        StackAllocator* stack = ActiveThreadStack();
-        if (stack != nullptr && stack->TryPopTop(p))
-            return;
-    }
-    FreeThroughManager(p, label);
 }
 
 void* LabelledNew(size_t size, MemoryLabel label, bool root, int align, const char* file, int line)

@@ -2,9 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/ThreadAllocatorSlot.h"
 
 class BaseAllocator;
-class StackAllocator;
 struct LowLevelAllocator;
 template<class T> class TLSAllocator;
 template<class LLAlloc> class DynamicHeapAllocator;
@@ -87,9 +88,50 @@ private:
     BaseAllocator* m_LabelTable[kMemLabelCount];
 };
 
-void* AllocateWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file, int line);
+namespace MemoryManagerDetail
+{
+// Everything the labelled entry points do not answer inline: the manager's
+// general path, which gives the same answers.
+void* AllocateThroughManager(size_t size, int align, MemoryLabel label, int options, const char* file, int line);
+void FreeThroughManager(void* p, MemoryLabel label);
+
+// The calling thread's stack while the manager is set up, else null.
+inline StackAllocator* ActiveThreadStack()
+{
+    return static_cast<StackAllocator*>(TLSAllocatorDetail::CurrentThreadAllocatorOfActiveManager());
+}
+} // namespace MemoryManagerDetail
+
+// "TempAlloc" is asked for on hot paths (scratch strings, temporary arrays):
+// its common cases, a push onto the calling thread's stack and a pop from its
+// top, are answered inline at the caller without a call; everything else,
+// every other label included, goes to the manager. With a constant label the
+// test folds away.
+inline void* AllocateWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+{
+    if (label == kMemTempAlloc && align > 0 && align <= 16)
+    {
+        if (StackAllocator* stack = MemoryManagerDetail::ActiveThreadStack())
+        {
+            if (void* p = stack->TryPush16(size))
+                return p;
+        }
+    }
+    return MemoryManagerDetail::AllocateThroughManager(size, align, label, options, file, line);
+}
+
 void* ReallocateWithLabel(void* p, size_t size, int align, MemoryLabel label, int options, const char* file, int line);
-void FreeWithLabel(void* p, MemoryLabel label);
+
+inline void FreeWithLabel(void* p, MemoryLabel label)
+{
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = MemoryManagerDetail::ActiveThreadStack();
+        if (stack != nullptr && stack->TryPopTop(p))
+            return;
+    }
+    MemoryManagerDetail::FreeThroughManager(p, label);
+}
 
 // Class factories and labelled new-expressions; the root flag is ignored.
 void* LabelledNew(size_t size, MemoryLabel label, bool root, int align, const char* file, int line);

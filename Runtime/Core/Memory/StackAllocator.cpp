@@ -30,15 +30,26 @@ BaseAllocator* OverflowAllocator()
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name)
-    , m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize)))
-    , m_BlockSize(m_Block != nullptr ? blockSize : 0)
+    , m_Block(nullptr)
+    , m_BlockSize(0)
     , m_Top(nullptr)
-    , m_End(m_Block)
+    , m_BlockEnd(nullptr)
+    , m_PushStart(nullptr)
     , m_OverflowBytes(0)
     , m_OverflowPeak(0)
 {
-    m_ReservedBytes = m_BlockSize;
+    char* block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
+    SetBlock(block, block != nullptr ? blockSize : 0);
     PoisonMemoryRegion(m_Block, m_BlockSize);
+}
+
+void StackAllocator::SetBlock(char* block, size_t size)
+{
+    m_Block = block;
+    m_BlockSize = size;
+    m_BlockEnd = block + size;
+    m_ReservedBytes = size;
+    SetTop(nullptr);
 }
 
 StackAllocator::~StackAllocator()
@@ -69,7 +80,9 @@ size_t StackAllocator::EntrySizeOf(const void* p)
 void* StackAllocator::Allocate(size_t size, int align)
 {
     size_t a = EntryAlignment(align);
-    char* start = AlignUp(StackEnd(), a);
+    // Rounding the end up to a multiple of 16 first changes nothing for an
+    // alignment that is itself one, so the kept push start serves those.
+    char* start = AlignUp(a % 16 == 0 ? m_PushStart : StackEnd(), a);
     size_t header = RoundUp(kEntryHeader, a);
     char* blockEnd = m_Block + m_BlockSize;
     if (m_Block != nullptr && size <= kMaxEntrySize && start <= blockEnd
@@ -79,8 +92,7 @@ void* StackAllocator::Allocate(size_t size, int align)
         UnpoisonMemoryRegion(user - kEntryHeader, kEntryHeader + size);
         PreviousTop(user) = m_Top;
         SizeWord(user) = static_cast<uint32_t>(size << 1);
-        m_Top = user;
-        m_End = user + size;
+        SetTop(user);
         m_UsedBytes += size;
         if (m_UsedBytes > m_PeakUsedBytes)
             m_PeakUsedBytes = m_UsedBytes;
@@ -119,10 +131,10 @@ void StackAllocator::Deallocate(void* p)
             return;
         }
         char* oldEnd = StackEnd();
-        m_Top = PreviousTop(m_Top);
-        while (m_Top != nullptr && (SizeWord(m_Top) & kFreedBit) != 0)
-            m_Top = PreviousTop(m_Top);
-        m_End = EndBelow(m_Top);
+        char* top = PreviousTop(m_Top);
+        while (top != nullptr && (SizeWord(top) & kFreedBit) != 0)
+            top = PreviousTop(top);
+        SetTop(top);
         char* newEnd = StackEnd();
         PoisonMemoryRegion(newEnd, oldEnd - newEnd);
         return;
@@ -165,7 +177,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         else
             PoisonMemoryRegion(static_cast<char*>(p) + size, oldSize - size);
         SizeWord(p) = static_cast<uint32_t>(size << 1) | (SizeWord(p) & kFreedBit);
-        m_End = EndBelow(m_Top);
+        SetTop(m_Top);
         m_UsedBytes = m_UsedBytes - oldSize + size;
         if (m_UsedBytes > m_PeakUsedBytes)
             m_PeakUsedBytes = m_UsedBytes;
@@ -217,10 +229,7 @@ void StackAllocator::EndOfFrame(bool)
     m_OverflowPeak = 0;
     UnpoisonMemoryRegion(m_Block, m_BlockSize);
     LowLevelAllocator::Free(m_Block);
-    m_Block = block;
-    m_End = block;
-    m_BlockSize = size;
-    m_ReservedBytes = size;
+    SetBlock(block, size);
     PoisonMemoryRegion(m_Block, m_BlockSize);
 }
 
@@ -230,11 +239,6 @@ void StackAllocator::ResizeBlock(size_t size)
     UnpoisonMemoryRegion(m_Block, m_BlockSize);
     char* block = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, size));
     if (block != nullptr)
-    {
-        m_Block = block;
-        m_End = block;
-        m_BlockSize = size;
-        m_ReservedBytes = size;
-    }
+        SetBlock(block, size);
     PoisonMemoryRegion(m_Block, m_BlockSize);
 }

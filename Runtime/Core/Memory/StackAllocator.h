@@ -59,32 +59,47 @@ private:
     static char*& PreviousTop(const void* user) { return *reinterpret_cast<char**>(const_cast<char*>(static_cast<const char*>(user)) - 16); }
     static size_t EntrySize(const void* user) { return SizeWord(user) >> 1; }
 
-    char* StackEnd() const { return m_End; }
+    // Where the stack's data ends: after the top entry's data, or the block's start.
+    char* StackEnd() const { return EndBelow(m_Top); }
     // Where the stack ends below the entry `top` (null: the empty stack).
     char* EndBelow(const char* top) const { return top != nullptr ? const_cast<char*>(top) + EntrySize(top) : m_Block; }
+    static char* AlignUp16(char* p) { return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + 15) & ~uintptr_t(15)); }
+    // Makes `top` the top entry and the push start follow it.
+    void SetTop(char* top)
+    {
+        m_Top = top;
+        m_PushStart = AlignUp16(EndBelow(top));
+    }
+    // Called whenever the block changes.
+    void SetBlock(char* block, size_t size);
 
     char* m_Block;
     size_t m_BlockSize;
     char* m_Top;
-    // The end of the top entry's data (the block's start when empty), kept
-    // so a push needs no read of the top's header.
-    char* m_End;
+    // The block's end and where the next entry at 16-byte alignment begins
+    // (the stack's end rounded up to 16), kept so a push reads neither the
+    // block's size nor the top's header. The push start does not sit next to
+    // the top: a pop would write both with one wide store, which the next
+    // pop's read of the top cannot take its value from without a stall.
+    char* m_BlockEnd;
+    char* m_PushStart;
     int64_t m_OverflowBytes;
     int64_t m_OverflowPeak;
 };
 
 inline void* StackAllocator::TryPush16(size_t size)
 {
-    char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(m_End) + 15) & ~uintptr_t(15));
-    char* blockEnd = m_Block + m_BlockSize;
-    if (size > kMaxEntrySize || start > blockEnd || static_cast<size_t>(blockEnd - start) < ((size + kEntryHeader + 15) & ~size_t(15)))
+    char* start = m_PushStart;
+    // The header and the data, rounded to 16: the next push starts there.
+    const size_t need = (size + kEntryHeader + 15) & ~size_t(15);
+    if (size > kMaxEntrySize || m_BlockEnd - start < static_cast<ptrdiff_t>(need))
         return nullptr;
     char* user = start + kEntryHeader;
-    UnpoisonMemoryRegion(user - kEntryHeader, kEntryHeader + size);
+    UnpoisonMemoryRegion(start, kEntryHeader + size);
     PreviousTop(user) = m_Top;
     SizeWord(user) = static_cast<uint32_t>(size << 1);
     m_Top = user;
-    m_End = user + size;
+    m_PushStart = start + need;
     m_UsedBytes += size;
     if (m_UsedBytes > m_PeakUsedBytes)
         m_PeakUsedBytes = m_UsedBytes;
@@ -96,15 +111,22 @@ inline bool StackAllocator::TryPopTop(void* p)
 {
     if (p != m_Top || p == nullptr)
         return false;
+    // The top entry is never marked freed: an out-of-order free marks only
+    // entries below the top, and a pop skips every marked entry below it.
     const uint32_t word = SizeWord(p);
     char* previous = PreviousTop(p);
-    if ((word & kFreedBit) != 0 || (previous != nullptr && (SizeWord(previous) & kFreedBit) != 0))
-        return false;
+    char* end = m_Block;
+    if (previous != nullptr)
+    {
+        const uint32_t previousWord = SizeWord(previous);
+        if ((previousWord & kFreedBit) != 0)
+            return false;
+        end = previous + (previousWord >> 1);
+    }
     m_UsedBytes -= word >> 1;
     m_BlockCount -= 1;
-    char* oldEnd = m_End;
     m_Top = previous;
-    m_End = EndBelow(previous);
-    PoisonMemoryRegion(m_End, static_cast<size_t>(oldEnd - m_End));
+    m_PushStart = AlignUp16(end);
+    PoisonMemoryRegion(end, static_cast<size_t>(static_cast<char*>(p) + (word >> 1) - end));
     return true;
 }

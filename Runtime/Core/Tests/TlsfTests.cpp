@@ -261,6 +261,43 @@ TEST_F(TlsfHeapTest, CheckFindsACorruptedSizeWord)
     TlsfFree(m_Heap, b);
 }
 
+// A split whose rest stays in the list of the block it came from, and a free
+// that joins a block with the free neighbour heading its list, keep the
+// joined or cut block at the head of that list, before the list's other
+// blocks: the next small request is cut from the same block again.
+TEST_F(TlsfHeapTest, SplitsAndJoinsWithinOneListKeepTheBlockAtItsHead)
+{
+    // Two free blocks of one list (8064 to 8191 bytes), the later freed at its head.
+    char* first = static_cast<char*>(TlsfMalloc(m_Heap, 8104));
+    void* separator = TlsfMalloc(m_Heap, 24);
+    char* second = static_cast<char*>(TlsfMalloc(m_Heap, 8112));
+    void* guard = TlsfMalloc(m_Heap, 24);
+    ASSERT_TRUE(first && separator && second && guard);
+    TlsfFree(m_Heap, first);
+    TlsfFree(m_Heap, second);
+    ASSERT_TRUE(TlsfCheck(m_Heap));
+
+    // Cut twice from the head block: its rest stays at the head each time.
+    char* a = static_cast<char*>(TlsfMalloc(m_Heap, 24));
+    char* b = static_cast<char*>(TlsfMalloc(m_Heap, 24));
+    EXPECT_EQ(a, second);
+    EXPECT_EQ(b, second + 32);
+    ASSERT_TRUE(TlsfCheck(m_Heap));
+
+    // Freed in reverse, each joins the rest after it back into the head block.
+    TlsfFree(m_Heap, b);
+    ASSERT_TRUE(TlsfCheck(m_Heap));
+    TlsfFree(m_Heap, a);
+    ASSERT_TRUE(TlsfCheck(m_Heap));
+    EXPECT_EQ(TlsfMalloc(m_Heap, 24), second);
+
+    std::vector<WalkedBlock> blocks = Walk(m_Heap);
+    ASSERT_GE(blocks.size(), 5u);
+    EXPECT_EQ(blocks[0].block, first);
+    EXPECT_FALSE(blocks[0].used);
+    EXPECT_EQ(blocks[0].size, 8104u);
+}
+
 TEST_F(TlsfHeapTest, RandomSequenceKeepsContentsAndStaysConsistent)
 {
     std::mt19937 random(1234);

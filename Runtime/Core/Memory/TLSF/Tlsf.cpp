@@ -52,6 +52,8 @@ struct TlsfHeap
     Block* firstBlock;
     size_t capacity;
 };
+static_assert(sizeof(TlsfHeap) == TlsfDetail::kControlSize, "the header's control size must follow the structure");
+static_assert(offsetof(Block, sizeAndFlags) + sizeof(size_t) == offsetof(Block, nextFree), "the size word lies just below the payload");
 
 namespace
 {
@@ -235,6 +237,71 @@ void* UseFree(TlsfHeap* heap, Block* b, size_t size)
     return PayloadOf(b);
 }
 
+// The common split: the free block b, head of list (fl, sl), gives its front
+// to a request and its rest still belongs to the same list. The rest then
+// takes b's place at the head, which leaves the lists and bitmaps exactly as
+// taking b out and filing the rest would, with less work. Null when the
+// split is not of that kind.
+void* SplitHeadInPlace(TlsfHeap* heap, Block* b, size_t size, int fl, int sl)
+{
+    const size_t current = SizeOf(b);
+    if (current < size + kUsedOverhead + kMinBlock)
+        return nullptr;
+    const size_t restSize = current - size - kUsedOverhead;
+    int restFl, restSl;
+    Mapping(restSize, restFl, restSl);
+    if (restFl != fl || restSl != sl)
+        return nullptr;
+
+    Block* after = ReadNextFree(b);
+    UnpoisonPayload(b);
+    b->sizeAndFlags = size | (b->sizeAndFlags & kPrevFreeBit); // used now
+    Block* rest = NextPhys(b);
+    rest->sizeAndFlags = restSize | kFreeBit; // its previous block is used
+    Block* next = NextPhys(rest);             // already marked as after a free block
+    PoisonPayload(rest);
+    WritePrevPhys(next, rest);
+    WriteNextFree(rest, after);
+    WritePrevFree(rest, nullptr);
+    if (after != nullptr)
+        WritePrevFree(after, rest);
+    heap->heads[fl][sl] = rest;
+    return PayloadOf(b);
+}
+
+// The common free: the used block b lies between a used block and a free
+// block that heads its list, and the two joined belong to that same list.
+// b then takes its neighbour's place at the head, which leaves the lists and
+// bitmaps exactly as taking the neighbour out and filing the joined block
+// would. False when the free is not of that kind.
+bool MergeIntoNextInPlace(TlsfHeap* heap, Block* b)
+{
+    if (IsPrevFree(b))
+        return false;
+    Block* next = NextPhys(b);
+    if (!IsFree(next) || ReadPrevFree(next) != nullptr)
+        return false;
+    int fl, sl;
+    Mapping(SizeOf(next), fl, sl);
+    const size_t joined = SizeOf(b) + SizeOf(next) + kUsedOverhead;
+    int joinedFl, joinedSl;
+    Mapping(joined, joinedFl, joinedSl);
+    if (joinedFl != fl || joinedSl != sl)
+        return false;
+
+    Block* after = ReadNextFree(next);
+    b->sizeAndFlags = joined | kFreeBit; // its previous block is used
+    Block* beyond = NextPhys(b);          // already marked as after a free block
+    PoisonPayload(b);
+    WritePrevPhys(beyond, b);
+    WriteNextFree(b, after);
+    WritePrevFree(b, nullptr);
+    if (after != nullptr)
+        WritePrevFree(after, b);
+    heap->heads[fl][sl] = b;
+    return true;
+}
+
 inline size_t AdjustRequest(size_t size)
 {
     size_t adjusted = AlignUp(size, kAlign);
@@ -291,6 +358,8 @@ void* TlsfMalloc(TlsfHeap* heap, size_t size)
     Block* b = FindSuitable(heap, fl, sl);
     if (b == nullptr)
         return nullptr;
+    if (void* p = SplitHeadInPlace(heap, b, adjusted, fl, sl))
+        return p;
     RemoveFree(heap, b, fl, sl);
     return UseFree(heap, b, adjusted);
 }
@@ -302,6 +371,8 @@ void TlsfFree(TlsfHeap* heap, void* p)
     Block* b = FromPayload(p);
     if (IsFree(b))
         return; // a second free of the same block must not corrupt the lists
+    if (MergeIntoNextInPlace(heap, b))
+        return;
     if (IsPrevFree(b))
     {
         Block* prev = ReadPrevPhys(b);
@@ -354,21 +425,6 @@ void* TlsfRealloc(TlsfHeap* heap, void* p, size_t size)
     }
     TrimUsed(heap, b, adjusted);
     return p;
-}
-
-size_t TlsfBlockSize(const void* p)
-{
-    return p != nullptr ? SizeOf(FromPayload(p)) : 0;
-}
-
-bool TlsfBlockIsUsed(const void* p)
-{
-    return p != nullptr && !IsFree(FromPayload(p));
-}
-
-size_t TlsfControlSize()
-{
-    return sizeof(TlsfHeap);
 }
 
 size_t TlsfCapacity(const TlsfHeap* heap)

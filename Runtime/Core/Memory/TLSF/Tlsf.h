@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // A two-level segregated-fit heap over one region the caller owns. Every
 // operation is O(1): free blocks sit in lists bucketed by a power of two and
@@ -19,12 +20,36 @@ void* TlsfMalloc(TlsfHeap* heap, size_t size);
 void* TlsfRealloc(TlsfHeap* heap, void* p, size_t size);
 void TlsfFree(TlsfHeap* heap, void* p);
 
+namespace TlsfDetail
+{
+// A block's size word lies just below its payload: the usable size, with the
+// block's free flag in bit 0 and its previous block's in bit 1. Inline here
+// because a heap above asks them on every free.
+inline size_t SizeWord(const void* p)
+{
+    return *(static_cast<const size_t*>(p) - 1);
+}
+inline constexpr size_t kFreeBit = 1;
+inline constexpr size_t kFlagMask = 3;
+// The control structure's size (checked against it where it is defined).
+inline constexpr size_t kControlSize = 6536;
+} // namespace TlsfDetail
+
 // Usable bytes of a block (at least what was asked for).
-size_t TlsfBlockSize(const void* p);
+inline size_t TlsfBlockSize(const void* p)
+{
+    return p != nullptr ? TlsfDetail::SizeWord(p) & ~TlsfDetail::kFlagMask : 0;
+}
 // False once the block is free again (a second free can be told apart).
-bool TlsfBlockIsUsed(const void* p);
+inline bool TlsfBlockIsUsed(const void* p)
+{
+    return p != nullptr && (TlsfDetail::SizeWord(p) & TlsfDetail::kFreeBit) == 0;
+}
 // Bytes the control structure takes from the front of the region.
-size_t TlsfControlSize();
+inline size_t TlsfControlSize()
+{
+    return TlsfDetail::kControlSize;
+}
 // The one free block of the heap while nothing is allocated.
 size_t TlsfCapacity(const TlsfHeap* heap);
 
