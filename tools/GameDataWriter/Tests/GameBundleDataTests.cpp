@@ -265,9 +265,7 @@ TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
         scenes.insert(Build().GetSceneName(i).c_str());
     for (const char* scene : {N::kStartupScene, N::kIntroScene, N::kMainMenuScene, N::kIntroGuardedScene})
         EXPECT_EQ(scenes.count(scene), 1u) << "scene " << scene;
-    // The ending comes with the boss level's scenes.
-    if (scenes.count(N::kEndingScene) == 0)
-        NotInThisBundle(std::string("the scene ") + N::kEndingScene);
+    EXPECT_EQ(scenes.count(N::kEndingScene), 1u) << "scene " << N::kEndingScene;
     // Every level scene of the list is named area + "_" + number with an area the code knows.
     for (const std::string& scene : scenes)
     {
@@ -577,11 +575,9 @@ TEST_F(GameBundleData, BodiesTracksBossPatternsAndDropListsHoldToTheCode)
     EXPECT_GE(heroes, 1);
     EXPECT_GE(movingBodies, 2) << "the hero and the walker at least";
     EXPECT_GE(dropTables, 1);
-    // Moving platforms and the boss come with the later levels.
-    if (tracks == 0)
-        NotInThisBundle("a CurveMover track");
-    if (bosses == 0)
-        NotInThisBundle("a PatternBoss");
+    // The boss level's moving ledge and its boss.
+    EXPECT_GE(tracks, 1) << "a CurveMover track";
+    EXPECT_GE(bosses, 1) << "a PatternBoss";
 }
 TEST_F(GameBundleData, TheFirstLevelPlaysItsAreasMusicFromTheResources)
 {
