@@ -61,7 +61,10 @@ void CacheStreamReader::Begin(CacheReaderBase& source, size_t start, size_t size
     if (m_RangeEnd - blockBegin < static_cast<size_t>(m_BlockEnd - m_BlockStart))
         m_BlockEnd = m_BlockStart + (m_RangeEnd - blockBegin);
     m_Cursor = m_BlockStart;
-    Seek(start);
+    // What Seek(start) would do, without working out the block again: it is
+    // the one just taken. Objects are begun one after another in a file load.
+    if (CheckRange(start, 0))
+        m_Cursor = m_BlockStart + (start - blockBegin);
 }
 
 size_t CacheStreamReader::End()

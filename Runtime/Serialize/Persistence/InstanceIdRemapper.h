@@ -39,12 +39,15 @@ public:
 
 private:
     typedef std::pair<int, int32_t> FileAndPathId;
+    // The map takes the hash modulo a prime: the path ids of one file, which
+    // mostly run in sequence, then fill neighbouring buckets, and a file's
+    // objects asked for in order find their entries side by side instead of
+    // one cache miss apart each. Files land at offsets of their own.
     struct FileAndPathIdHash
     {
         size_t operator()(const FileAndPathId& key) const
         {
-            const uint64_t word = (static_cast<uint64_t>(static_cast<uint32_t>(key.first)) << 32) | static_cast<uint32_t>(key.second);
-            return std::hash<uint64_t>()(word * 0x9e3779b97f4a7c15ull);
+            return (static_cast<uint64_t>(static_cast<uint32_t>(key.first)) << 32) | static_cast<uint32_t>(key.second);
         }
     };
 

@@ -22,6 +22,19 @@ void LoadedObjectBatch::Add(Object& object, AwakeMode awakeMode)
     KeepStorage(checked);
 }
 
+void LoadedObjectBatch::Add(Object* const* objects, size_t count, AwakeMode awakeMode)
+{
+    if (count == 0)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        m_Added.push_back(Loaded{objects[i]->GetInstanceID(), objects[i], awakeMode});
+    if (m_Checking)
+        return; // the batch being checked takes them
+    std::vector<Loaded> checked = CheckAdded();
+    Awake(checked);
+    KeepStorage(checked);
+}
+
 void LoadedObjectBatch::KeepStorage(std::vector<Loaded>& checked)
 {
     // Objects loaded one at a time each make a batch of one: the next batch

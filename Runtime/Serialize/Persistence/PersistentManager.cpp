@@ -387,7 +387,8 @@ Object* PersistentManager::LoadObject(InstanceID id)
     // means no other thread is halfway through this object.
     // (A parked object is among those the loading thread loads: one look
     // under the integration lock answers both.)
-    if (IsThreadLoadingObject(id))
+    // Nothing parked or being read (the common case) needs no look at all.
+    if (m_ThreadLoadsPending.load(std::memory_order_acquire) && IsThreadLoadingObject(id))
         return ActivateThreadLoadedObject(id);
     if (Object* live = FindLiveObject(id))
         return live;

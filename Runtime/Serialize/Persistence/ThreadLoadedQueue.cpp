@@ -21,6 +21,20 @@ bool ThreadLoadedQueue::Indexable(InstanceID id)
 
 void ThreadLoadedQueue::Reserve(size_t count)
 {
+    // An index emptied by the last file's integration still holds a marker
+    // per object it forgot: resizing would first shrink it past them, then
+    // grow it back through a second copy. When the next file needs the same
+    // number of buckets, the markers are cleared where they lie instead.
+    // (A map not given its empty key has no buckets yet: asking it the
+    // count it would take allocates nothing.)
+    if (m_Index.empty() && count > 0)
+    {
+        if (Index(count).bucket_count() == m_Index.bucket_count())
+        {
+            m_Index.clear_no_resize();
+            return;
+        }
+    }
     m_Index.resize(m_Index.size() + count);
 }
 
