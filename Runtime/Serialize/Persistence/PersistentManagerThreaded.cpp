@@ -258,19 +258,7 @@ void PersistentManager::SetIntegrationRequestListener(IntegrationRequestListener
 
 void PersistentManager::WaitForIntegration()
 {
-    {
-        MutexLock integration(m_IntegrationLock);
-        if (m_IntegrationList.Empty())
-        {
-            m_IntegrationAllowed = false;
-            return;
-        }
-        // Raised under the lock: once the main thread sees the flag, this
-        // thread no longer holds the lock its integration step tries to take.
-        m_IntegrationAllowed = true;
-    }
-    if (t_IntegrationRequestListener != nullptr)
-        t_IntegrationRequestListener(t_IntegrationRequestContext);
+    bool first = true;
     for (;;)
     {
         std::unique_lock<std::mutex> guard;
@@ -286,6 +274,19 @@ void PersistentManager::WaitForIntegration()
             // between this look and the wait (which would sleep a whole poll).
             guard = std::unique_lock<std::mutex>(m_EmptiedMutex);
         }
+        if (first)
+        {
+            // Raised once this thread has let go of the lock the main
+            // thread's integration step tries to take (and gives up on when
+            // busy). Entries taken off meanwhile end in the emptied signal,
+            // which waits for this thread's wait and so reaches it.
+            m_IntegrationAllowed = true;
+            // Told while the signal's mutex is held: the step needs only the
+            // integration lock until the list is empty.
+            if (t_IntegrationRequestListener != nullptr)
+                t_IntegrationRequestListener(t_IntegrationRequestContext);
+        }
+        first = false;
         m_Emptied.wait_for(guard, kIntegrationPollInterval);
     }
 }
