@@ -6,6 +6,7 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/Prefetch.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 
@@ -339,6 +340,13 @@ void PersistentManager::FinishBatchAndUnlock()
 {
     m_IntegratedObjects.clear();
     std::vector<Object*> refused;
+    // Written on the loading thread: their cache lines are sent for all at
+    // once rather than waited for one by one.
+    for (const ThreadLoadedEntry& entry : m_IntegrationBatch)
+    {
+        if (entry.object != nullptr)
+            PrefetchForRead(entry.object);
+    }
     {
         // One hold of the table's lock enters the whole batch.
         InstanceIdTableLock table;

@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/Persistence/ThreadLoadedQueue.h"
+#include "Runtime/Core/Utilities/Prefetch.h"
 
 namespace
 {
@@ -6,6 +7,8 @@ namespace
 // the two below are reserved by the instance-id table as well.
 constexpr InstanceID kEmptyKey = -1;
 constexpr InstanceID kDeletedKey = -3;
+// Far enough ahead for a cache line to arrive while the entries before it are integrated.
+constexpr size_t kFetchAhead = 8;
 } // namespace
 
 ThreadLoadedQueue::ThreadLoadedQueue()
@@ -76,6 +79,11 @@ void ThreadLoadedQueue::PopFront()
         return;
     TakeSlot(m_Slots.front());
     DropTakenFront();
+    // Entries are mostly taken off the front in a run, on another thread
+    // than the one that wrote them: each would wait for its cache line to
+    // come over. The one a few places on is sent for now.
+    if (m_Slots.size() > kFetchAhead)
+        PrefetchForRead(&m_Slots[kFetchAhead]);
 }
 
 void ThreadLoadedQueue::Take(InstanceID id)
