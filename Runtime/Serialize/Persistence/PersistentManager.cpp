@@ -397,7 +397,7 @@ Object* PersistentManager::LoadObject(InstanceID id)
     int32_t pathId = 0;
     if (!m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId))
         return nullptr;
-    SerializedFile* file = GetFileRecord(fileIndex);
+    SerializedFile* file = OpenFileRecord(fileIndex);
     if (file == nullptr)
         return nullptr;
 

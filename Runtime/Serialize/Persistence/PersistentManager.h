@@ -169,6 +169,15 @@ private:
     };
 
     void ExtractIntegrationQueue(AwakeAfterLoadQueue& queue, bool enterIntoIdTable);
+    // The caller holds the main lock: GetFileRecord without taking the lock
+    // again when the file is open already (as it is for every object of a
+    // file loaded after its first).
+    SerializedFile* OpenFileRecord(int fileIndex)
+    {
+        if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Files.size() && m_Files[static_cast<size_t>(fileIndex)].file)
+            return m_Files[static_cast<size_t>(fileIndex)].file.get();
+        return GetFileRecord(fileIndex);
+    }
     void RegisterFileExternals(int fileIndex);
     bool IsAllowedExternalPath(const std::string& path);
     void CloseFile(int fileIndex);

@@ -35,7 +35,7 @@ size_t ObjectsToIntegrateUnchecked(double elapsed, size_t integrated, float budg
 
 bool PersistentManager::ResolveFileOfId(InstanceID id, int& fileIndex, int32_t& pathId)
 {
-    return m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId) && GetFileRecord(fileIndex) != nullptr;
+    return m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId) && OpenFileRecord(fileIndex) != nullptr;
 }
 
 void PersistentManager::RaiseThreadLoadsPending()
@@ -113,7 +113,7 @@ Object* PersistentManager::LoadObjectOnLoadingThread(InstanceID id)
     int32_t pathId = 0;
     if (!ResolveFileOfId(id, fileIndex, pathId))
         return nullptr;
-    SerializedFile& file = *GetFileRecord(fileIndex);
+    SerializedFile& file = *OpenFileRecord(fileIndex);
     const bool persistent = !m_Remapper->IsInPreallocatedRange(id);
 
     m_ActiveFiles.push_back(fileIndex);
@@ -144,7 +144,7 @@ void PersistentManager::LoadObjectsOnLoadingThread(const InstanceID* ids, int co
             StepProgress(progress);
             continue;
         }
-        SerializedFile& file = *GetFileRecord(fileIndex);
+        SerializedFile& file = *OpenFileRecord(fileIndex);
         m_ActiveFiles.push_back(fileIndex);
         ThreadLoadedEntry* entry = AddThreadLoadedEntryLocked(id);
         ReadIntoEntry(file, pathId, id, true, *entry);
