@@ -346,6 +346,7 @@ void PersistentManager::FinishBatchAndUnlock()
     {
         if (entry.object != nullptr)
             PrefetchForRead(entry.object);
+        PrefetchInstanceIdSlot(entry.id);
     }
     {
         // One hold of the table's lock enters the whole batch.

@@ -1,5 +1,4 @@
 #include "Runtime/Serialize/Persistence/ThreadLoadedQueue.h"
-#include "Runtime/Core/Utilities/Prefetch.h"
 
 namespace
 {
@@ -8,7 +7,7 @@ namespace
 constexpr InstanceID kEmptyKey = -1;
 constexpr InstanceID kDeletedKey = -3;
 // Far enough ahead for a cache line to arrive while the entries before it are integrated.
-constexpr size_t kFetchAhead = 8;
+constexpr size_t kFetchAhead = 16;
 } // namespace
 
 ThreadLoadedQueue::ThreadLoadedQueue()
@@ -81,9 +80,10 @@ void ThreadLoadedQueue::PopFront()
     DropTakenFront();
     // Entries are mostly taken off the front in a run, on another thread
     // than the one that wrote them: each would wait for its cache line to
-    // come over. The one a few places on is sent for now.
+    // come over, and again to be marked taken. The one a few places on is
+    // sent for now, to be written.
     if (m_Slots.size() > kFetchAhead)
-        PrefetchForRead(&m_Slots[kFetchAhead]);
+        __builtin_prefetch(&m_Slots[kFetchAhead], 1);
 }
 
 void ThreadLoadedQueue::Take(InstanceID id)
