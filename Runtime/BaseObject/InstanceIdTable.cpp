@@ -3,6 +3,7 @@
 #include <climits>
 #include <new>
 #include <stdexcept>
+#include <vector>
 #include "Runtime/BaseObject/InstanceIdTablePrivate.h"
 #include "Runtime/BaseObject/LiveObjectPages.h"
 #include "Runtime/BaseObject/Object.h"
@@ -106,6 +107,18 @@ const InstanceIdMap* GetInstanceIdMap()
 
 namespace
 {
+// Empties the buckets in place and enters the live entries again: what a
+// rebuild at the same size does, without allocating a second bucket array
+// (which would cost the allocator's bookkeeping of every block freed since,
+// in the middle of the next load) or copying into it.
+void ClearDeletedMarkersInPlace()
+{
+    std::vector<InstanceIdMap::value_type> live(s_Map->begin(), s_Map->end());
+    s_Map->clear_no_resize();
+    for (const InstanceIdMap::value_type& entry : live)
+        s_Map->insert(entry);
+}
+
 void ShrinkToRecentPeak()
 {
     s_ShrinkPending = false;
@@ -113,10 +126,17 @@ void ShrinkToRecentPeak()
     s_PeakSinceResize = s_Map->size();
     try
     {
+        // A map not given its empty key has no buckets yet: asking it the
+        // count it would take allocates nothing.
+        if (peak > 0 && InstanceIdMap(peak).bucket_count() == s_Map->bucket_count())
+        {
+            ClearDeletedMarkersInPlace();
+            return;
+        }
         // The map picks the least power of two that holds `peak` without
-        // growing. Rebuilt even at the same size: the copy leaves the erased
-        // entries' markers behind, which would otherwise force a rehash in
-        // the middle of the next load.
+        // growing. Rebuilt even at the same size (above, in place): the
+        // erased entries' markers would otherwise force a rehash in the
+        // middle of the next load.
         InstanceIdMap shrunk(peak);
         if (shrunk.bucket_count() > s_Map->bucket_count())
             return;
@@ -165,6 +185,10 @@ bool InstanceIdTable::Insert(Object* object)
             return false;
         }
         s_PeakSinceResize = std::max(s_PeakSinceResize, s_Map->size());
+        // Objects of a file are mostly read in runs of its ids: the next one
+        // most likely takes the next id up.
+        if (inserted.second && id > 0 && id < INT_MAX - 2)
+            PrefetchInstanceIdSlot(id + 2);
     }
     catch (const std::exception&)
     {

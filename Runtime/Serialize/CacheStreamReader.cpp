@@ -40,6 +40,8 @@ void CacheStreamReader::Begin(CacheReaderBase& source, size_t start, size_t size
     ReleaseBlock();
     m_Source = &source;
     m_BlockSize = source.BlockSize();
+    // Read once per range: the range checks ask for it on every object.
+    m_DataSize = source.DataSize();
     m_RangeStart = start;
     m_RangeEnd = AddClamped(start, size);
     m_OutOfRange = false;
@@ -61,7 +63,10 @@ void CacheStreamReader::Begin(CacheReaderBase& source, size_t start, size_t size
     if (m_RangeEnd - blockBegin < static_cast<size_t>(m_BlockEnd - m_BlockStart))
         m_BlockEnd = m_BlockStart + (m_RangeEnd - blockBegin);
     m_Cursor = m_BlockStart;
-    Seek(start);
+    // What Seek(start) would do, without working out the block again: it is
+    // the one just taken. Objects are begun one after another in a file load.
+    if (CheckRange(start, 0))
+        m_Cursor = m_BlockStart + (start - blockBegin);
 }
 
 size_t CacheStreamReader::End()
@@ -77,7 +82,7 @@ size_t CacheStreamReader::BlockIndexForPosition(size_t position) const
     size_t blockIndex = position / m_BlockSize;
     // The very end of a source whose size is a multiple of the block size is
     // the end of its last block, not the start of a block that does not exist.
-    if (blockIndex > 0 && position % m_BlockSize == 0 && position >= m_Source->DataSize())
+    if (blockIndex > 0 && position % m_BlockSize == 0 && position >= m_DataSize)
         --blockIndex;
     return blockIndex;
 }
@@ -99,7 +104,7 @@ bool CacheStreamReader::CheckRange(size_t position, size_t count)
     if (m_OutOfRange)
         return false;
     const size_t end = AddClamped(position, count);
-    const size_t dataSize = m_Source != nullptr ? m_Source->DataSize() : 0;
+    const size_t dataSize = m_DataSize;
     if (end > dataSize)
         ReportOutOfRange(end, ">", dataSize);
     if (end > m_RangeEnd)
@@ -114,7 +119,7 @@ bool CacheStreamReader::CheckBytesLeft(size_t count)
     if (m_OutOfRange)
         return false;
     const size_t end = AddClamped(GetPosition(), count);
-    const size_t dataSize = m_Source != nullptr ? m_Source->DataSize() : 0;
+    const size_t dataSize = m_DataSize;
     const size_t bound = std::min(m_RangeEnd, dataSize);
     if (end > bound)
         ReportOutOfRange(end, ">", bound);

@@ -93,6 +93,8 @@ private:
     CacheReaderBase* m_Source = nullptr;
     size_t m_BlockIndex = kNoBlock;
     size_t m_BlockSize = 0;
+    // The source's size as it was when the range was begun (0 before).
+    size_t m_DataSize = 0;
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     bool m_OutOfRange = false;

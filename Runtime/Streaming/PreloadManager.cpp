@@ -122,6 +122,10 @@ void* PreloadManager::LoadingThreadEntry(void* manager)
 void PreloadManager::LoadingThreadLoop()
 {
     AccessMemoryManager().SetThreadTempAllocatorSize(kThreadTempAllocatorSize);
+    // A synchronous drain sleeps until there is something to integrate: the
+    // operations' waits for integration wake it.
+    PersistentManager::SetIntegrationRequestListener(
+        [](void* manager) { static_cast<PreloadManager*>(manager)->NotifyHandover(); }, this);
     ScriptThread scriptThread = nullptr;
     if (ScriptDomain domain = m_ScriptDomain.exchange(nullptr))
         scriptThread = AttachThreadToScriptRuntime(domain);
@@ -166,6 +170,7 @@ void PreloadManager::LoadingThreadLoop()
         NotifyHandover();
     }
 
+    PersistentManager::SetIntegrationRequestListener(nullptr, nullptr);
     if (scriptThread != nullptr)
         DetachThreadFromScriptRuntime(scriptThread);
 }

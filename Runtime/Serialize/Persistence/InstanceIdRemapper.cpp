@@ -7,6 +7,14 @@ namespace
 constexpr int64_t kLargestInstanceId = std::numeric_limits<InstanceID>::max() - 1;
 }
 
+InstanceIdRemapper::InstanceIdRemapper()
+{
+    m_Forward.set_empty_key(FileAndPathId(-1, 0));
+    m_Forward.set_deleted_key(FileAndPathId(-1, 1));
+    m_Reverse.set_empty_key(kEmptyId);
+    m_Reverse.set_deleted_key(kDeletedId);
+}
+
 InstanceID InstanceIdRemapper::FileAndPathIdToInstanceId(int fileIndex, int32_t pathId)
 {
     if (fileIndex == -1)
@@ -26,8 +34,8 @@ InstanceID InstanceIdRemapper::FileAndPathIdToInstanceId(int fileIndex, int32_t 
         return 0;
     }
     m_NextId += 2;
-    m_Forward.emplace(key, m_NextId);
-    m_Reverse.emplace(m_NextId, key);
+    m_Forward.insert(std::make_pair(key, m_NextId));
+    m_Reverse.insert(std::make_pair(m_NextId, key));
     return m_NextId;
 }
 
@@ -39,7 +47,7 @@ bool InstanceIdRemapper::InstanceIdToFileAndPathId(InstanceID id, int& fileIndex
         pathId = (id - m_RangeStart) / 2;
         return true;
     }
-    auto found = m_Reverse.find(id);
+    auto found = IsReservedId(id) ? m_Reverse.end() : m_Reverse.find(id);
     if (found == m_Reverse.end())
     {
         fileIndex = -1;
@@ -53,6 +61,8 @@ bool InstanceIdRemapper::InstanceIdToFileAndPathId(InstanceID id, int& fileIndex
 
 void InstanceIdRemapper::Remove(InstanceID id)
 {
+    if (IsReservedId(id))
+        return;
     auto found = m_Reverse.find(id);
     if (found == m_Reverse.end())
         return;

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <unordered_map>
+#include <limits>
 #include <utility>
+#include <sparsehash/dense_hash_map>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 
 // The two-way map between instance ids of objects read from files and the
@@ -14,6 +14,8 @@
 class InstanceIdRemapper
 {
 public:
+    InstanceIdRemapper();
+
     // 0 for file index -1, and (with a logged error) once the ids are used up.
     InstanceID FileAndPathIdToInstanceId(int fileIndex, int32_t pathId);
     // False, with file index -1 and path id 0, when the id names no file object.
@@ -39,19 +41,32 @@ public:
 
 private:
     typedef std::pair<int, int32_t> FileAndPathId;
+    // Both maps mask the hash by a power of two. The path ids of one file,
+    // which mostly run in sequence, then fill neighbouring buckets, and so do
+    // the ids handed out for them: a file's objects asked for in order find
+    // their entries side by side instead of one cache miss apart each. Files
+    // land at offsets of their own.
     struct FileAndPathIdHash
     {
         size_t operator()(const FileAndPathId& key) const
         {
-            const uint64_t word = (static_cast<uint64_t>(static_cast<uint32_t>(key.first)) << 32) | static_cast<uint32_t>(key.second);
-            return std::hash<uint64_t>()(word * 0x9e3779b97f4a7c15ull);
+            return static_cast<uint32_t>(key.second) + static_cast<uint64_t>(static_cast<uint32_t>(key.first)) * 0x9e3779b1u;
         }
     };
+    struct InstanceIdHash
+    {
+        size_t operator()(InstanceID id) const { return static_cast<uint32_t>(id) >> 1; }
+    };
+    // Keys the maps reserve: no file index is negative but -1 (which names
+    // no file and is never entered), and file ids are positive and even.
+    static constexpr InstanceID kEmptyId = std::numeric_limits<InstanceID>::min();
+    static constexpr InstanceID kDeletedId = std::numeric_limits<InstanceID>::min() + 1;
+    static bool IsReservedId(InstanceID id) { return id == kEmptyId || id == kDeletedId; }
 
     // Asked once per object of every file loaded whole: a tree would cost a
     // chain of cache misses per id.
-    std::unordered_map<FileAndPathId, InstanceID, FileAndPathIdHash> m_Forward;
-    std::unordered_map<InstanceID, FileAndPathId> m_Reverse;
+    google::dense_hash_map<FileAndPathId, InstanceID, FileAndPathIdHash> m_Forward;
+    google::dense_hash_map<InstanceID, FileAndPathId, InstanceIdHash> m_Reverse;
     InstanceID m_NextId = 0;
     InstanceID m_RangeStart = 0;
     InstanceID m_RangeEnd = 0;

@@ -14,9 +14,48 @@ Object* StillAlive(InstanceID id, Object* object)
 
 void LoadedObjectBatch::Add(Object& object, AwakeMode awakeMode)
 {
-    m_Added.push_back(Loaded{object.GetInstanceID(), &object, awakeMode});
+    const Loaded loaded{object.GetInstanceID(), &object, awakeMode};
     if (m_Checking)
-        return; // the batch being checked takes it
+    {
+        m_Added.push_back(loaded); // the batch being checked takes it
+        return;
+    }
+    if (!m_Added.empty())
+    {
+        m_Added.push_back(loaded);
+        std::vector<Loaded> checked = CheckAdded();
+        Awake(checked);
+        KeepStorage(checked);
+        return;
+    }
+    // A batch of one (every object loaded on demand starts one): checked
+    // and woken without going through the batch's storage, unless its check
+    // loads further objects, which then join it and wake after it.
+    m_Checking = true;
+    if (Object* alive = StillAlive(loaded.id, loaded.object))
+        alive->CheckConsistency();
+    m_Checking = false;
+    if (m_Added.empty())
+    {
+        if (Object* alive = StillAlive(loaded.id, loaded.object))
+            alive->AwakeAfterLoad(awakeMode);
+        return;
+    }
+    std::vector<Loaded> loadedByCheck = CheckAdded();
+    if (Object* alive = StillAlive(loaded.id, loaded.object))
+        alive->AwakeAfterLoad(awakeMode);
+    Awake(loadedByCheck);
+    KeepStorage(loadedByCheck);
+}
+
+void LoadedObjectBatch::Add(Object* const* objects, size_t count, AwakeMode awakeMode)
+{
+    if (count == 0)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        m_Added.push_back(Loaded{objects[i]->GetInstanceID(), objects[i], awakeMode});
+    if (m_Checking)
+        return; // the batch being checked takes them
     std::vector<Loaded> checked = CheckAdded();
     Awake(checked);
     KeepStorage(checked);

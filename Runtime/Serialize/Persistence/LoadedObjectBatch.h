@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 
@@ -25,6 +26,8 @@ public:
     // The object is live in the instance-id table. It is checked and woken
     // with `awakeMode` now, or, while a batch is being checked, with that batch.
     void Add(Object& object, AwakeMode awakeMode);
+    // The same for several objects at once: all are checked before any wakes.
+    void Add(Object* const* objects, size_t count, AwakeMode awakeMode);
     // A batch of objects already entered in the instance-id table: the queue's
     // objects are checked in the order they then wake, with any object those
     // checks load; then the queue wakes with `awakeMode`, then those objects.

@@ -387,7 +387,8 @@ Object* PersistentManager::LoadObject(InstanceID id)
     // means no other thread is halfway through this object.
     // (A parked object is among those the loading thread loads: one look
     // under the integration lock answers both.)
-    if (IsThreadLoadingObject(id))
+    // Nothing parked or being read (the common case) needs no look at all.
+    if (m_ThreadLoadsPending.load(std::memory_order_acquire) && IsThreadLoadingObject(id))
         return ActivateThreadLoadedObject(id);
     if (Object* live = FindLiveObject(id))
         return live;
@@ -396,7 +397,7 @@ Object* PersistentManager::LoadObject(InstanceID id)
     int32_t pathId = 0;
     if (!m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId))
         return nullptr;
-    SerializedFile* file = GetFileRecord(fileIndex);
+    SerializedFile* file = OpenFileRecord(fileIndex);
     if (file == nullptr)
         return nullptr;
 

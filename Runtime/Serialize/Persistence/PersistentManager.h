@@ -121,6 +121,11 @@ public:
     // Blocks until the main thread has integrated every parked object. The
     // caller must not hold the main lock.
     void WaitForIntegration();
+    // The calling thread's listener, told each time this thread's
+    // WaitForIntegration has allowed integration, so that a main thread
+    // sleeping until there is work hears of it at once. Null for none.
+    typedef void (*IntegrationRequestListener)(void* context);
+    static void SetIntegrationRequestListener(IntegrationRequestListener listener, void* context);
 
     // Main thread.
     Object* ActivateThreadLoadedObject(InstanceID id);
@@ -164,6 +169,15 @@ private:
     };
 
     void ExtractIntegrationQueue(AwakeAfterLoadQueue& queue, bool enterIntoIdTable);
+    // The caller holds the main lock: GetFileRecord without taking the lock
+    // again when the file is open already (as it is for every object of a
+    // file loaded after its first).
+    SerializedFile* OpenFileRecord(int fileIndex)
+    {
+        if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Files.size() && m_Files[static_cast<size_t>(fileIndex)].file)
+            return m_Files[static_cast<size_t>(fileIndex)].file.get();
+        return GetFileRecord(fileIndex);
+    }
     void RegisterFileExternals(int fileIndex);
     bool IsAllowedExternalPath(const std::string& path);
     void CloseFile(int fileIndex);
@@ -179,7 +193,11 @@ private:
     Object* EnterIntoIdTableOrFree(Object* object);
     // Entered with the integration lock held; releases it before the awake call.
     Object* FinishEntryAndUnlock(ThreadLoadedEntry entry);
+    // The same for the entries of m_IntegrationBatch, entered under one hold
+    // of the table's lock and checked and woken as one batch.
+    void FinishBatchAndUnlock();
     void NotifyIfIntegrationEmpty();
+    void RaiseThreadLoadsPending();
 
     std::vector<FileRecord> m_Files;
     std::vector<std::map<int, int>> m_GlobalToLocal;
@@ -195,9 +213,18 @@ private:
     Mutex m_IntegrationLock;
     Mutex m_MemoryFileLock;
 
-    // Integration state, under the integration lock.
-    std::atomic<bool> m_IntegrationAllowed{false};
-    ThreadLoadedQueue m_IntegrationList;
+    // Integration state, under the integration lock. The two flags have a
+    // cache line to themselves: a main thread that steps every frame reads
+    // them all the time, and the list beside them changes with every object
+    // the loading thread reads.
+    alignas(64) std::atomic<bool> m_IntegrationAllowed{false};
+    // False only while neither the list nor the set holds an id: raised by
+    // holders of the main lock as they add one, lowered under the integration
+    // lock once both are empty and the last object taken off is in the
+    // instance-id table. A holder of the main lock that sees it down knows,
+    // without the integration lock, that no object is parked or being read.
+    std::atomic<bool> m_ThreadLoadsPending{false};
+    alignas(64) ThreadLoadedQueue m_IntegrationList;
     std::unordered_set<InstanceID> m_LoadingSet;
     // Wakes WaitForIntegration as soon as the list empties.
     std::mutex m_EmptiedMutex;
@@ -205,6 +232,10 @@ private:
 
     // Main thread only: the objects read or integrated, checked before they wake.
     LoadedObjectBatch m_LoadedObjects;
+    // Main thread only: the entries a budgeted integration step takes at
+    // once, and those of their objects that entered the table.
+    std::vector<ThreadLoadedEntry> m_IntegrationBatch;
+    std::vector<Object*> m_IntegratedObjects;
 };
 
 // The manager of paths given by name (the player's kind): paths are known

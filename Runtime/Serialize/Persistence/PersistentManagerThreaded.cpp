@@ -6,12 +6,16 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/Prefetch.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 
 namespace
 {
 constexpr auto kIntegrationPollInterval = std::chrono::milliseconds(100);
+
+thread_local PersistentManager::IntegrationRequestListener t_IntegrationRequestListener = nullptr;
+thread_local void* t_IntegrationRequestContext = nullptr;
 
 // Reading the clock costs about as much as integrating a small object, so
 // the step reads it only as often as the budget needs: it goes on unchecked
@@ -31,12 +35,20 @@ size_t ObjectsToIntegrateUnchecked(double elapsed, size_t integrated, float budg
 
 bool PersistentManager::ResolveFileOfId(InstanceID id, int& fileIndex, int32_t& pathId)
 {
-    return m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId) && GetFileRecord(fileIndex) != nullptr;
+    return m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId) && OpenFileRecord(fileIndex) != nullptr;
+}
+
+void PersistentManager::RaiseThreadLoadsPending()
+{
+    // Stored only when it changes: its cache line is read by every frame's step.
+    if (!m_ThreadLoadsPending.load(std::memory_order_relaxed))
+        m_ThreadLoadsPending.store(true, std::memory_order_relaxed);
 }
 
 ThreadLoadedEntry* PersistentManager::AddThreadLoadedEntryLocked(InstanceID id)
 {
     MutexLock integration(m_IntegrationLock);
+    RaiseThreadLoadsPending();
     return &m_IntegrationList.Add(id);
 }
 
@@ -77,13 +89,16 @@ Object* PersistentManager::ReadIntoEntry(SerializedFile& file, int32_t pathId, I
 bool PersistentManager::IsInLoadingSet(InstanceID id)
 {
     // Only a holder of the main lock changes the set, and the caller holds it.
-    return m_LoadingSet.count(id) != 0;
+    // Asked for every object of a file loaded whole, while the set is mostly
+    // empty: that answer needs no hash.
+    return !m_LoadingSet.empty() && m_LoadingSet.count(id) != 0;
 }
 
 void PersistentManager::ClearLoadingSet()
 {
     MutexLock integration(m_IntegrationLock);
     m_LoadingSet.clear();
+    NotifyIfIntegrationEmpty();
 }
 
 Object* PersistentManager::LoadObjectOnLoadingThread(InstanceID id)
@@ -98,7 +113,7 @@ Object* PersistentManager::LoadObjectOnLoadingThread(InstanceID id)
     int32_t pathId = 0;
     if (!ResolveFileOfId(id, fileIndex, pathId))
         return nullptr;
-    SerializedFile& file = *GetFileRecord(fileIndex);
+    SerializedFile& file = *OpenFileRecord(fileIndex);
     const bool persistent = !m_Remapper->IsInPreallocatedRange(id);
 
     m_ActiveFiles.push_back(fileIndex);
@@ -106,6 +121,7 @@ Object* PersistentManager::LoadObjectOnLoadingThread(InstanceID id)
     {
         MutexLock integration(m_IntegrationLock);
         m_LoadingSet.insert(id);
+        RaiseThreadLoadsPending();
     }
     Object* object = ReadIntoEntry(file, pathId, id, persistent, *entry);
     m_ActiveFiles.pop_back();
@@ -128,7 +144,7 @@ void PersistentManager::LoadObjectsOnLoadingThread(const InstanceID* ids, int co
             StepProgress(progress);
             continue;
         }
-        SerializedFile& file = *GetFileRecord(fileIndex);
+        SerializedFile& file = *OpenFileRecord(fileIndex);
         m_ActiveFiles.push_back(fileIndex);
         ThreadLoadedEntry* entry = AddThreadLoadedEntryLocked(id);
         ReadIntoEntry(file, pathId, id, true, *entry);
@@ -186,6 +202,7 @@ bool PersistentManager::LoadFileOnLoadingThread(const std::string& path, std::ve
     {
         MutexLock integration(m_IntegrationLock);
         m_IntegrationList.Reserve(static_cast<size_t>(count));
+        RaiseThreadLoadsPending();
     }
     // The next object to read at or after `from`: ids that are 0 or already
     // being loaded (a reference read meanwhile may have loaded one) only
@@ -228,30 +245,49 @@ void PersistentManager::NotifyIfIntegrationEmpty()
 {
     if (!m_IntegrationList.Empty())
         return;
+    if (m_LoadingSet.empty())
+        m_ThreadLoadsPending.store(false, std::memory_order_release);
     std::lock_guard<std::mutex> guard(m_EmptiedMutex);
     m_Emptied.notify_all();
 }
 
+void PersistentManager::SetIntegrationRequestListener(IntegrationRequestListener listener, void* context)
+{
+    t_IntegrationRequestListener = listener;
+    t_IntegrationRequestContext = context;
+}
+
 void PersistentManager::WaitForIntegration()
 {
-    // The first look at the list goes with raising the flag: once the main
-    // thread sees the flag, this thread no longer holds the lock its
-    // integration step tries to take.
     bool first = true;
     for (;;)
     {
+        std::unique_lock<std::mutex> guard;
         {
             MutexLock integration(m_IntegrationLock);
-            if (first)
-                m_IntegrationAllowed = true;
-            first = false;
             if (m_IntegrationList.Empty())
             {
                 m_IntegrationAllowed = false;
                 return;
             }
+            // Taken before the integration lock is let go: the main thread
+            // signals an emptied list under both, so the signal cannot fall
+            // between this look and the wait (which would sleep a whole poll).
+            guard = std::unique_lock<std::mutex>(m_EmptiedMutex);
         }
-        std::unique_lock<std::mutex> guard(m_EmptiedMutex);
+        if (first)
+        {
+            // Raised once this thread has let go of the lock the main
+            // thread's integration step tries to take (and gives up on when
+            // busy). Entries taken off meanwhile end in the emptied signal,
+            // which waits for this thread's wait and so reaches it.
+            m_IntegrationAllowed = true;
+            // Told while the signal's mutex is held: the step needs only the
+            // integration lock until the list is empty.
+            if (t_IntegrationRequestListener != nullptr)
+                t_IntegrationRequestListener(t_IntegrationRequestContext);
+        }
+        first = false;
         m_Emptied.wait_for(guard, kIntegrationPollInterval);
     }
 }
@@ -300,6 +336,42 @@ Object* PersistentManager::ActivateThreadLoadedObject(InstanceID id)
     return FinishEntryAndUnlock(entry);
 }
 
+void PersistentManager::FinishBatchAndUnlock()
+{
+    m_IntegratedObjects.clear();
+    std::vector<Object*> refused;
+    // Written on the loading thread: their cache lines are sent for all at
+    // once rather than waited for one by one.
+    for (const ThreadLoadedEntry& entry : m_IntegrationBatch)
+    {
+        if (entry.object != nullptr)
+            PrefetchForRead(entry.object);
+        PrefetchInstanceIdSlot(entry.id);
+    }
+    {
+        // One hold of the table's lock enters the whole batch.
+        InstanceIdTableLock table;
+        for (const ThreadLoadedEntry& entry : m_IntegrationBatch)
+        {
+            if (entry.object == nullptr)
+                continue;
+            if (InstanceIdTable::Insert(entry.object))
+                m_IntegratedObjects.push_back(entry.object);
+            else
+                refused.push_back(entry.object);
+        }
+    }
+    // As EnterIntoIdTableOrFree: the table has logged the refusal, and the
+    // object read last has no other owner.
+    for (Object* object : refused)
+        Object::DestructAndFree(object);
+    NotifyIfIntegrationEmpty();
+    m_IntegrationLock.Unlock();
+    // Outside the integration lock: a check may load objects, which takes the
+    // main lock. The batch is checked as a whole before any of it wakes.
+    m_LoadedObjects.Add(m_IntegratedObjects.data(), m_IntegratedObjects.size(), kAwakeIntegrated);
+}
+
 void PersistentManager::IntegrateThreadedObjects(float seconds)
 {
     if (!m_IntegrationAllowed || !m_IntegrationLock.TryLock())
@@ -311,7 +383,9 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
     }
     const double start = GetMonotonicSeconds();
     size_t integrated = 0;
-    size_t uncheckedObjects = 0;
+    // Objects integrated before the clock is read again: the first alone,
+    // then as many as the budget left allows, in one hold of the locks.
+    size_t batchSize = 1;
     for (;;)
     {
         ThreadLoadedEntry& first = m_IntegrationList.Front();
@@ -321,13 +395,19 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
             m_IntegrationLock.Unlock();
             return;
         }
-        const ThreadLoadedEntry entry = first;
-        m_IntegrationList.PopFront();
-        // The next object's bucket in the id table is fetched while this one is entered and woken.
+        // Taken in list order, up to the first entry still being read (which
+        // the next look at the front reports).
+        m_IntegrationBatch.clear();
+        while (m_IntegrationBatch.size() < batchSize && !m_IntegrationList.Empty() && m_IntegrationList.Front().complete)
+        {
+            m_IntegrationBatch.push_back(m_IntegrationList.Front());
+            m_IntegrationList.PopFront();
+        }
+        // The next object's bucket in the id table is fetched while this batch is entered and woken.
         if (!m_IntegrationList.Empty())
             PrefetchInstanceIdSlot(m_IntegrationList.Front().id);
-        FinishEntryAndUnlock(entry);
-        ++integrated;
+        integrated += m_IntegrationBatch.size();
+        FinishBatchAndUnlock();
 
         if (!m_IntegrationAllowed || !m_IntegrationLock.TryLock())
             return;
@@ -336,18 +416,13 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
             m_IntegrationLock.Unlock();
             return;
         }
-        if (uncheckedObjects > 0)
-        {
-            --uncheckedObjects;
-            continue;
-        }
         const double elapsed = GetMonotonicSeconds() - start;
         if (elapsed > static_cast<double>(seconds))
         {
             m_IntegrationLock.Unlock();
             return;
         }
-        uncheckedObjects = ObjectsToIntegrateUnchecked(elapsed, integrated, seconds);
+        batchSize = 1 + ObjectsToIntegrateUnchecked(elapsed, integrated, seconds);
     }
 }
 

@@ -6,6 +6,8 @@ namespace
 // the two below are reserved by the instance-id table as well.
 constexpr InstanceID kEmptyKey = -1;
 constexpr InstanceID kDeletedKey = -3;
+// Far enough ahead for a cache line to arrive while the entries before it are integrated.
+constexpr size_t kFetchAhead = 16;
 } // namespace
 
 ThreadLoadedQueue::ThreadLoadedQueue()
@@ -21,6 +23,20 @@ bool ThreadLoadedQueue::Indexable(InstanceID id)
 
 void ThreadLoadedQueue::Reserve(size_t count)
 {
+    // An index emptied by the last file's integration still holds a marker
+    // per object it forgot: resizing would first shrink it past them, then
+    // grow it back through a second copy. When the next file needs the same
+    // number of buckets, the markers are cleared where they lie instead.
+    // (A map not given its empty key has no buckets yet: asking it the
+    // count it would take allocates nothing.)
+    if (m_Index.empty() && count > 0)
+    {
+        if (Index(count).bucket_count() == m_Index.bucket_count())
+        {
+            m_Index.clear_no_resize();
+            return;
+        }
+    }
     m_Index.resize(m_Index.size() + count);
 }
 
@@ -62,6 +78,12 @@ void ThreadLoadedQueue::PopFront()
         return;
     TakeSlot(m_Slots.front());
     DropTakenFront();
+    // Entries are mostly taken off the front in a run, on another thread
+    // than the one that wrote them: each would wait for its cache line to
+    // come over, and again to be marked taken. The one a few places on is
+    // sent for now, to be written.
+    if (m_Slots.size() > kFetchAhead)
+        __builtin_prefetch(&m_Slots[kFetchAhead], 1);
 }
 
 void ThreadLoadedQueue::Take(InstanceID id)

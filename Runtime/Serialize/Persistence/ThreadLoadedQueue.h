@@ -1,9 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <sparsehash/dense_hash_map>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/Serialize/Persistence/StableBlockQueue.h"
 
 class Object;
 
@@ -22,8 +22,8 @@ struct ThreadLoadedEntry
 // provides the locking.
 //
 // A file loaded whole parks every one of its objects: the entries live in
-// blocks and the index in open addressing, so parking and taking an object
-// allocate nothing per object. An entry taken out of the middle is marked and
+// blocks that are reused as they empty and the index in open addressing, so
+// parking and taking an object allocate nothing per object. An entry taken out of the middle is marked and
 // dropped once it reaches the front.
 class ThreadLoadedQueue
 {
@@ -77,7 +77,7 @@ private:
     void TakeSlot(Slot& slot);
     void DropTakenFront();
 
-    std::deque<Slot> m_Slots;
+    StableBlockQueue<Slot> m_Slots;
     // The sequence number of m_Slots.front(); an entry's number never changes.
     uint64_t m_FrontSequence = 0;
     size_t m_LiveCount = 0;
@@ -87,20 +87,18 @@ private:
 template<class Predicate>
 void ThreadLoadedQueue::TakeWhere(Predicate take)
 {
-    for (Slot& slot : m_Slots)
-    {
+    m_Slots.ForEach([&](Slot& slot) {
         if (!slot.taken && take(slot.entry))
             TakeSlot(slot);
-    }
+    });
     DropTakenFront();
 }
 
 template<class Visit>
 void ThreadLoadedQueue::ForEach(Visit visit)
 {
-    for (Slot& slot : m_Slots)
-    {
+    m_Slots.ForEach([&](Slot& slot) {
         if (!slot.taken)
             visit(slot.entry);
-    }
+    });
 }

@@ -1,0 +1,98 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// A first-in first-out sequence whose elements never move: they live in
+// blocks of 2^BlockBits, filled at the back and emptied at the front. An
+// emptied block is kept (up to a few) for the next ones at the back, so a
+// long run of adds and pops allocates once per block, not once per handful
+// of elements as a deque does. Elements are reached by their index from the
+// front. T must be default-constructible and assignable.
+template<class T, unsigned BlockBits = 10>
+class StableBlockQueue
+{
+public:
+    StableBlockQueue() = default;
+    StableBlockQueue(const StableBlockQueue&) = delete;
+    StableBlockQueue& operator=(const StableBlockQueue&) = delete;
+
+    bool empty() const { return m_Count == 0; }
+    size_t size() const { return m_Count; }
+
+    T& operator[](size_t index)
+    {
+        const size_t at = m_Head + index;
+        return m_Blocks[at >> BlockBits][at & kBlockMask];
+    }
+    T& front() { return (*this)[0]; }
+
+    // A default-valued element at the back.
+    T& emplace_back()
+    {
+        const size_t at = m_Head + m_Count;
+        if ((at >> BlockBits) == m_Blocks.size())
+            m_Blocks.push_back(TakeBlock());
+        T& element = m_Blocks[at >> BlockBits][at & kBlockMask];
+        element = T();
+        ++m_Count;
+        return element;
+    }
+
+    void pop_front()
+    {
+        ++m_Head;
+        --m_Count;
+        if (m_Count == 0)
+            clear();
+        else if (m_Head == kBlockSize)
+        {
+            KeepBlock(std::move(m_Blocks.front()));
+            m_Blocks.erase(m_Blocks.begin());
+            m_Head = 0;
+        }
+    }
+
+    void clear()
+    {
+        for (std::unique_ptr<T[]>& block : m_Blocks)
+            KeepBlock(std::move(block));
+        m_Blocks.clear();
+        m_Head = 0;
+        m_Count = 0;
+    }
+
+    template<class Visit>
+    void ForEach(Visit visit)
+    {
+        for (size_t i = 0; i < m_Count; ++i)
+            visit((*this)[i]);
+    }
+
+private:
+    static constexpr size_t kBlockSize = size_t(1) << BlockBits;
+    static constexpr size_t kBlockMask = kBlockSize - 1;
+    // Enough for a file's worth of blocks to turn over without allocating,
+    // little enough that an idle queue holds almost nothing.
+    static constexpr size_t kMostSpareBlocks = 2;
+
+    std::unique_ptr<T[]> TakeBlock()
+    {
+        if (m_Spare.empty())
+            return std::make_unique<T[]>(kBlockSize);
+        std::unique_ptr<T[]> block = std::move(m_Spare.back());
+        m_Spare.pop_back();
+        return block;
+    }
+    void KeepBlock(std::unique_ptr<T[]> block)
+    {
+        if (m_Spare.size() < kMostSpareBlocks)
+            m_Spare.push_back(std::move(block));
+    }
+
+    std::vector<std::unique_ptr<T[]>> m_Blocks;
+    std::vector<std::unique_ptr<T[]>> m_Spare;
+    // The front element's place in the first block.
+    size_t m_Head = 0;
+    size_t m_Count = 0;
+};
