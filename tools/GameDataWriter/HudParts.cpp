@@ -163,30 +163,40 @@ void AddHudRoot(LevelFile& level, GameObject& prefabs, const GameFont& font)
         slot(*field, name, nullptr, 0.0F, Hang::kDown, kHudBack);
 }
 
-void Slide(KitoTransition* transition, float dy)
+// A slide by (or, with `to`, to) the vector.
+void Slide(KitoTransition* transition, AnimationMode mode, const OrvelEngine::Vector3& vector)
 {
     if (transition == nullptr)
         return;
     AnimationParams* slide = transition->AddElement(AnimationKind::Slide);
     if (slide == nullptr)
         return;
-    slide->mode = AnimationMode::By;
+    slide->mode = mode;
     slide->easing = EasingKind::Linear;
     slide->duration = kSlideSeconds;
-    slide->vector1 = OrvelEngine::Vector3{0.0F, dy, 0.0F};
+    slide->vector1 = vector;
 }
 
 // A kit panel prefab that the results screens clone 100 units above its
 // place: bringing it in slides it down into view, dismissing it back up.
-GameObject& ResultsPanel(LevelFile& level, GameObject& prefabs, const char* name)
+// A panel cloned at a place of its own (`inView` set) slides to that local
+// place in view instead, and from there back up.
+GameObject& ResultsPanel(LevelFile& level, GameObject& prefabs, const char* name, const Vector3f* inView = nullptr)
 {
     GameObject& panel = UiPart(level, prefabs, name, 0.0F, 0.0F);
     if (auto* kit = level.Script<UIPanelBase>(panel, kTouchUIImageName, "Panel"))
     {
-        Slide(kit->GetTransition(kPanelEnterForward), -kAway);
-        Slide(kit->GetTransition(kPanelEnterBack), -kAway);
-        Slide(kit->GetTransition(kPanelExitForward), kAway);
-        Slide(kit->GetTransition(kPanelExitBack), kAway);
+        const OrvelEngine::Vector3 down{0.0F, -kAway, 0.0F};
+        const OrvelEngine::Vector3 up{0.0F, kAway, 0.0F};
+        for (int32_t enter : {kPanelEnterForward, kPanelEnterBack})
+        {
+            if (inView != nullptr)
+                Slide(kit->GetTransition(enter), AnimationMode::To, OrvelEngine::Vector3{inView->x, inView->y, inView->z});
+            else
+                Slide(kit->GetTransition(enter), AnimationMode::By, down);
+        }
+        for (int32_t exit : {kPanelExitForward, kPanelExitBack})
+            Slide(kit->GetTransition(exit), AnimationMode::By, up);
     }
     return panel;
 }
@@ -204,8 +214,10 @@ GameObject& HintPanel(LevelFile& level, GameObject& prefabs, const char* name, c
 GameObject& ResultsButton(LevelFile& level, const GameFont& font, GameObject& prefabs, const char* name, const char* script,
                           const char* label)
 {
+    // The bar's buttons sit 3.5625 below the centre: 0.5 high, they stay
+    // inside a view 3.84 high each way.
     constexpr float kWidth = 2.2F;
-    constexpr float kHeight = 0.8F;
+    constexpr float kHeight = 0.5F;
     GameObject& button = UiPart(level, prefabs, name, 0.0F, 0.0F);
     auto& box = level.Scene().AddComponent<BoxCollider>(button);
     box.SetSize(Vector3f(kWidth, kHeight, 0.2F));
@@ -213,7 +225,7 @@ GameObject& ResultsButton(LevelFile& level, const GameFont& font, GameObject& pr
     level.Script(button, kTouchUIImageName, "Button");
     level.Script(button, kGameImageName, script);
     Art(level, button, "ResultsButton", kWidth, kHeight, kButtonOrder);
-    Label(level, font, button, "Label", label, 0.36F, 0.0F, 0.0F);
+    Label(level, font, button, "Label", label, 0.32F, 0.0F, 0.0F);
     return button;
 }
 
@@ -318,9 +330,12 @@ void AddCollectionResults(LevelFile& level, const GameFont& font, GameObject& pr
     for (int32_t i = 0; i < 3; ++i)
         UiPart(level, anchors, itemNames[i], -2.0F + 1.25F * static_cast<float>(i), 0.35F);
     UiPart(level, anchors, N::kSecretAnchorChild, 2.0F, 0.35F);
-    UiPart(level, anchors, N::kPanelAnchorChild, 0.0F, -1.1F);
+    // The coins' panel is cloned 100 above the anchor, itself 100 above the
+    // view with its results panel: it slides to the anchor's place in view.
+    const Vector3f coinsInView(0.0F, -1.1F, -3.0F);
+    UiPart(level, anchors, N::kPanelAnchorChild, coinsInView.x, coinsInView.y);
 
-    GameObject& coins = ResultsPanel(level, prefabs, "ResultsCoinsPanel");
+    GameObject& coins = ResultsPanel(level, prefabs, "ResultsCoinsPanel", &coinsInView);
     Label(level, font, coins, "Caption", "Coins", 0.36F, -0.7F, 0.0F);
     GameObject& count = Label(level, font, coins, "Coins", "0", 0.36F, 0.7F, 0.0F);
     level.Script(count, kGameImageName, "LevelCoinsLabel");
