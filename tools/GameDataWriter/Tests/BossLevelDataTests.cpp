@@ -19,6 +19,8 @@
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
 #include "GameServices/GameServicesScriptImage.h"
+#include "Platform/GameServicePackage/GameServicePackage.h"
+#include "Platform/SocialKit/SocialKit.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/TestSupport/LoggedScriptExceptions.h"
@@ -190,6 +192,10 @@ protected:
         m_DelayedCalls.reset();
         m_Log.reset();
         PlayerPrefs::DeleteAll();
+        // The achievement reporter asked the game service package whether
+        // the player is signed in: its state goes with the test.
+        SocialKit::Get().Reset();
+        ResetGameServicePackage();
         EngineScriptStartup::StopEngine(m_Scripts);
     }
 
