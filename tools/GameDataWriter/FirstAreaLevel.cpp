@@ -123,7 +123,8 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
     level.Script(exit, kGameImageName, "LevelExit");
 
     UIManagerComponent* ui = AddTouchControls(level);
-    AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kCollection);
+    if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kCollection))
+        return false;
 
     AddProbe(level, options);
     return !level.Failed();

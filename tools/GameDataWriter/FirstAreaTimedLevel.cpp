@@ -101,7 +101,8 @@ bool AddFirstAreaTimedLevel(LevelFile& level, const GameBundleOptions& options)
         AddTarget(level, FormatString("Target%d", i + 1), kTargets[i]);
 
     UIManagerComponent* ui = AddTouchControls(level);
-    AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kTime);
+    if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kTime))
+        return false;
 
     AddProbe(level, options);
     if (options.probe)

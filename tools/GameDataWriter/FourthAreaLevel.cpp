@@ -382,7 +382,8 @@ bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options)
     AddEndingPortal(level);
     UIManagerComponent* ui = AddTouchControls(level);
     // The level's HUD; the fader, not a results screen, ends the level.
-    AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kNone);
+    if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kNone))
+        return false;
     AddBossLevelFader(level, *stage.prefabs);
 
     AddProbe(level, options);
