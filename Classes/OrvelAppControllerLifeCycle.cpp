@@ -21,6 +21,7 @@
 #include "GameServices/GameServicesScriptImage.h"
 #include "Platform/Foundation/BundleInfo.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/UIKit/DeviceOrientationNotifications.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
@@ -156,6 +157,9 @@ void OrvelAppController::ApplicationWillTerminate()
     // The sensors' sample queue hands samples to the engine: it stops first
     // (the delegate itself outlives the run, so its destructor comes too late).
     OrvelStopMotionSensors();
+    // The game service package's state (its manager, the social kit's
+    // pending work) goes while the engine's allocators that made it exist.
+    ResetGameServicePackage();
     EngineShutdown();
 }
 
