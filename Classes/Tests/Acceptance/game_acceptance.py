@@ -889,6 +889,9 @@ RESULTS_STAR_COLOUR = (255, 225, 60)
 HUD_SLOT_COLOUR = (50, 50, 70)
 RESULTS_PANEL_SIZE = (6.0, 4.0)
 RESULTS_MENU_BUTTON = (-2.75, -3.5625)
+# The shop's hint on the collection results: 7 x 2.4 units in the middle, its OK button 0.6 below the centre.
+RESULTS_HINT_SIZE = (7.0, 2.4)
+RESULTS_HINT_BUTTON = (0.0, -0.6)
 
 
 def ui_pixels_per_unit(height):
@@ -998,20 +1001,39 @@ def case_first_area_results(player, writer, work):
     # bands at once, the panel 1 s later with the level's three item slots
     # and its secret empty (nothing found), then the coins panel and the
     # button bar; the HUD still shows the two hit points left. The attack
-    # key then takes the HUD's shortcut to the menu. No script raises.
+    # key then takes the HUD's shortcut to the menu. A player rich enough
+    # for the shop sees its hint first. No script raises.
     bundle = write_probe_bundle(writer, work)
-    run = os.path.join(work, "run")
-    os.makedirs(run)
-    seed_preferences(os.path.join(run, "home"), {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
-    recorded = os.path.join(run, "results.input")
-    with open(recorded, "w") as out:
-        out.write(full_run_input() + "570 press x\n572 release x\n")
-    lines = play(player, run, bundle, 640, ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded, "-dumpframes", "560"])
+
+    def launch(name, coins, extra_input, frames, shown):
+        run = os.path.join(work, name)
+        os.makedirs(run)
+        seeded = {"IntroPanSeen": 1, "FirstLevelControlsShown": 1}
+        if coins:
+            seeded["Coins"] = coins
+        seed_preferences(os.path.join(run, "home"), seeded)
+        recorded = os.path.join(run, name + ".input")
+        with open(recorded, "w") as out:
+            out.write(full_run_input() + extra_input)
+        dumps = [argument for frame in shown for argument in ("-dumpframes", str(frame))]
+        lines = play(player, run, bundle, frames, ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded] + dumps)
+        return lines, [os.path.join(run, "frame-%d.png" % frame) for frame in shown]
+
+    # With more than 1500 coins and no upgrade bought, the shop's hint comes
+    # first (1 s after the completion) and the results wait for its button:
+    # no results until the hint's OK is tapped at frame 570, then the whole
+    # sequence, ending with the button bar 2.25 s later.
+    ok = ui_touch_point(RESULTS_HINT_BUTTON)
+    import concurrent.futures
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        plain = pool.submit(launch, "run", 0, "570 press x\n572 release x\n", 640, (560,))
+        rich = pool.submit(launch, "hint", 2000, "570 touch 0 down %d %d\n572 touch 0 up %d %d\n" % (ok + ok), 760, (560, 740))
+        (lines, (shot,)), (_, (hint, after_hint)) = plain.result(), rich.result()
+
     events = probe_event_values(lines)
     completed = [f for f, name, _ in events if name == "LevelSession::LevelCompleted"]
     expect(len(completed) == 1 and 390 <= completed[0] <= 410,
            "the frame shown is timed for a completion at frame 398, not at %s" % completed)
-    shot = os.path.join(run, "frame-560.png")
     box = expect_results_frame(shot, buttons=True)
     slots, _ = regions_inside(shot, HUD_SLOT_COLOUR, box)
     frames, outside = regions_inside(shot, RESULTS_STAR_COLOUR, box)
@@ -1021,6 +1043,19 @@ def case_first_area_results(player, writer, work):
     scenes = scenes_started(lines)
     expect([name for name, _ in scenes] == ["FirstArea_1", "MainMenu"] and scenes[1][1] > 570,
            "the attack key on the results should lead to the menu: %s" % scenes)
+
+    width, height, channels, rows = read_png(hint)
+    panel = [(x, y) for y in range(height) for x in range(width)
+             if tuple(rows[y][x * channels:x * channels + 3]) == RESULTS_PANEL_COLOUR]
+    scale = ui_pixels_per_unit(height)
+    expect(panel and abs(max(x for x, _ in panel) - min(x for x, _ in panel) + 1 - RESULTS_HINT_SIZE[0] * scale) <= 3 and
+           abs(max(y for _, y in panel) - min(y for _, y in panel) + 1 - RESULTS_HINT_SIZE[1] * scale) <= 3,
+           "frame 560 should show the shop's hint (%g x %g units), not the results" % RESULTS_HINT_SIZE)
+    _, backdrop = colour_spans(hint, RESULTS_BACKDROP_COLOUR)
+    expect(not backdrop, "the results began before the hint was dismissed")
+    box = expect_results_frame(after_hint, buttons=True)
+    slots, _ = regions_inside(after_hint, HUD_SLOT_COLOUR, box)
+    expect(len(slots) == 4, "after the hint the panel should show its four empty slots, not %d" % len(slots))
 
 
 def case_boss_level_hud(player, writer, work):
