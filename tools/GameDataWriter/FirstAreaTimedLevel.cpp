@@ -74,9 +74,10 @@ void AddTarget(LevelFile& level, const std::string& name, const TargetPlace& pla
 
 // FirstArea_2, the timed target level: the level stage with the level
 // timer on the managers, the ground with a one-way ledge and the targets,
-// then the touch controls. The timer's clock starts at the hero's first
-// input; shattering the last target fixes the level time, saves the best
-// time and the time records and completes the level.
+// then the touch controls and the HUD with the time results. The timer's
+// clock starts at the hero's first input; shattering the last target fixes
+// the level time, saves the best time and the time records and completes
+// the level, which brings in the time results.
 bool AddFirstAreaTimedLevel(LevelFile& level, const GameBundleOptions& options)
 {
     LevelStageLayout layout;
@@ -99,7 +100,9 @@ bool AddFirstAreaTimedLevel(LevelFile& level, const GameBundleOptions& options)
     for (int32_t i = 0; i < kTargetCount; ++i)
         AddTarget(level, FormatString("Target%d", i + 1), kTargets[i]);
 
-    AddTouchControls(level);
+    UIManagerComponent* ui = AddTouchControls(level);
+    if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kTime))
+        return false;
 
     AddProbe(level, options);
     if (options.probe)

@@ -2,7 +2,6 @@
 #include <vector>
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
-#include "Game/Menus/HudRoot.h"
 #include "Game/Menus/ScreenFader.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/World/Enemies/AnimationSwitch.h"
@@ -319,32 +318,14 @@ void AddMovingLedge(LevelFile& level)
         mover->backwardWait = 0.5F;
     }
 }
-// The HUD root and the screen fader that ends the level at the boss's fall:
-// the fader's end and fade panels are kit panels under the HUD's UI root;
-// each of the HUD's slots shows a small flat marker.
-void AddBossLevelHud(LevelFile& level, GameObject& prefabs)
+// The screen fader that ends the level at the boss's fall: its end and
+// fade panels are kit panels it puts under the HUD's UI root.
+void AddBossLevelFader(LevelFile& level, GameObject& prefabs)
 {
-    GameObject& element = Prefab(level, prefabs, "HudMarker");
-    level.Draw(element, "Gate", 0.25F, 0.25F, 30);
     GameObject& endPanel = Prefab(level, prefabs, "EndPanel");
     level.Script(endPanel, kTouchUIImageName, "Panel");
     GameObject& fadePanel = Prefab(level, prefabs, "FadePanel");
     level.Script(fadePanel, kTouchUIImageName, "Panel");
-
-    GameObject& hud = level.Object("HUD", 0.0F, 0.0F);
-    if (auto* root = level.Script<HudRoot>(hud, kGameImageName, "HudRoot"))
-    {
-        const GameObjectRef marker = G(element);
-        for (GameObjectRef* slot :
-             {&root->spawnPrefab, &root->sharedPrefab, &root->hitPointIconPrefab, &root->hitPointSlotPrefab, &root->shieldIconPrefab,
-              &root->chargeIconPrefab, &root->chargeSlotPrefab, &root->carriedItemIconPrefab, &root->itemFoundIconPrefab,
-              &root->itemSlotPrefab, &root->secretSlotPrefab, &root->secretFoundIconPrefab, &root->counterPrefabRight,
-              &root->counterPrefabLeft, &root->cornerPrefab, &root->firstAreaTopPrefab, &root->firstAreaCornerPrefab,
-              &root->centerPrefab, &root->columnItem1, &root->columnItem2, &root->columnItem3, &root->columnItem4,
-              &root->columnRoot, &root->columnHeader, &root->pairUpper, &root->pairLower, &root->pairRoot, &root->overlayPrefabA,
-              &root->overlayPrefabB, &root->overlayCornerPrefab})
-            *slot = marker;
-    }
     GameObject& faderHolder = level.Object("ScreenFader", 0.0F, 0.0F);
     if (auto* fader = level.Script<ScreenFader>(faderHolder, kGameImageName, "ScreenFader"))
     {
@@ -399,8 +380,11 @@ bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options)
         bossGate->gate = T(gate);
 
     AddEndingPortal(level);
-    AddBossLevelHud(level, *stage.prefabs);
-    AddTouchControls(level);
+    UIManagerComponent* ui = AddTouchControls(level);
+    // The level's HUD; the fader, not a results screen, ends the level.
+    if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kNone))
+        return false;
+    AddBossLevelFader(level, *stage.prefabs);
 
     AddProbe(level, options);
     if (options.probe)

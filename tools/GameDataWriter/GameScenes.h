@@ -8,6 +8,7 @@
 class GameFont;
 class GameObject;
 class LevelFile;
+class UIManagerComponent;
 struct GameBundleOptions;
 
 // The menus' scenes (MenuScenes.cpp).
@@ -55,5 +56,22 @@ LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout);
 void AddEffectPool(LevelFile& level, GameObject& managers, GameObject& prefabs);
 // The hero as the spawner's prefab under `holder`.
 GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder);
-// The UI camera, the kit's UI manager and the touch action buttons.
-void AddTouchControls(LevelFile& level);
+// The UI camera, the kit's UI manager and the touch action buttons; the UI
+// manager's written instance is answered (null without the kit's class).
+UIManagerComponent* AddTouchControls(LevelFile& level);
+
+// The level's HUD (HudParts.cpp): HudRoot with the prefabs of its icons,
+// the coin count in the bundle's font (added to the scene and made the UI
+// manager's fallback font) and the pause button, and the screen the level
+// shows once completed, its panels under the HUD's UI root. False when the
+// font or a class is missing.
+enum class LevelEndScreen
+{
+    // The level's three collectibles and its secret (the areas' levels).
+    kCollection,
+    // Up to three stars for the time (the timed target levels).
+    kTime,
+    // None: the level ends otherwise (the boss level's fader).
+    kNone,
+};
+bool AddLevelHud(LevelFile& level, GameObject& prefabs, UIManagerComponent* manager, LevelEndScreen end);

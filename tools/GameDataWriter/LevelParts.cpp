@@ -41,6 +41,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/Transform.h"
+#include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/GameAssetWriter/GameAssetWriter.h"
@@ -177,7 +178,7 @@ GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder)
     return hero;
 }
 
-void AddTouchControls(LevelFile& level)
+UIManagerComponent* AddTouchControls(LevelFile& level)
 {
     GameObject& eye = level.Object("UI Camera", 0.0F, 0.0F, 0, N::kUICameraTag);
     eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
@@ -192,7 +193,7 @@ void AddTouchControls(LevelFile& level)
     camera.SetEnabled(true);
 
     GameObject& ui = level.Object("UI", 0.0F, 0.0F);
-    level.Script(ui, kTouchUIImageName, "UIManager");
+    auto* manager = level.Script<UIManagerComponent>(ui, kTouchUIImageName, "UIManager");
     level.Script(ui, kGameImageName, "UiCameraBinder");
 
     auto button = [&](const char* name, float x, float y) -> GameObject& {
@@ -220,6 +221,7 @@ void AddTouchControls(LevelFile& level)
         buttons->rangedButton = LevelFile::ScriptOf<T>(*ranged.GetTransform());
         buttons->rangedHandle = LevelFile::ScriptOf<T>(*rangedHandle.GetTransform());
     }
+    return manager;
 }
 
 LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)

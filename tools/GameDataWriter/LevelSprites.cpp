@@ -71,6 +71,11 @@ SpriteSheetRequest LevelSprites::SheetRequest()
                      {"HudCarried", {230, 230, 120, 255}},
                      {"HudItem", {140, 255, 120, 255}},
                      {"HudSecret", {170, 90, 230, 255}},
+                     // The results screens' panels, bands, buttons and stars.
+                     {"ResultsPanel", {40, 70, 150, 255}},
+                     {"ResultsBackdrop", {12, 16, 36, 255}},
+                     {"ResultsButton", {60, 140, 90, 255}},
+                     {"ResultsStar", {255, 225, 60, 255}},
                      {"Boss", {120, 40, 160, 255}},
                      {"BossShot", {250, 120, 20, 255}},
                      {"Gate", {70, 70, 90, 255}}};

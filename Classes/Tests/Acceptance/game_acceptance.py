@@ -878,6 +878,197 @@ def case_ending_pages(player, writer, work):
     expect(300 + 72 <= scenes[1][1] <= 300 + 90, "the menu came at frame %d, not 1.2 s after the tap" % scenes[1][1])
 
 
+# The results screens (tools/GameDataWriter/HudParts.cpp and LevelSprites.cpp):
+# the results panel, 6 x 4 units in the view's middle, the bands of the
+# backdrop across the top and the bottom, the stars and the bar's buttons
+# at (-2.75, 0, 2.75) 3.5625 below the centre under the UI camera.
+RESULTS_PANEL_COLOUR = (40, 70, 150)
+RESULTS_BACKDROP_COLOUR = (12, 16, 36)
+RESULTS_BUTTON_COLOUR = (60, 140, 90)
+RESULTS_STAR_COLOUR = (255, 225, 60)
+HUD_SLOT_COLOUR = (50, 50, 70)
+RESULTS_PANEL_SIZE = (6.0, 4.0)
+RESULTS_MENU_BUTTON = (-2.75, -3.5625)
+# The shop's hint on the collection results: 7 x 2.4 units in the middle, its OK button 0.6 below the centre.
+RESULTS_HINT_SIZE = (7.0, 2.4)
+RESULTS_HINT_BUTTON = (0.0, -0.6)
+
+
+def ui_pixels_per_unit(height):
+    return height / (2.0 * UI_HALF_HEIGHT)
+
+
+def hud_hit_points(path):
+    """The hit-point icons a dumped frame shows, each checked to lie in the screen's top-left corner."""
+    width, height, channels, rows = read_png(path)
+    icons = [region for region in colour_regions(width, height, channels, rows, HIT_POINT_COLOUR) if len(region) >= 100]
+    for region in icons:
+        expect(all(x < width / 4 and y < height / 4 for x, y in region), "%s: a hit-point icon lies outside the top-left corner" % path)
+    return len(icons)
+
+
+def results_panel_box(path):
+    """The results panel's box (left, top, right, bottom; y from the top), checked to sit in the view's middle."""
+    width, height, channels, rows = read_png(path)
+    pixels = [(x, y) for y in range(height) for x in range(width)
+              if tuple(rows[y][x * channels:x * channels + 3]) == RESULTS_PANEL_COLOUR]
+    expect(pixels, "%s shows no results panel" % path)
+    box = (min(x for x, _ in pixels), min(y for _, y in pixels), max(x for x, _ in pixels), max(y for _, y in pixels))
+    scale = ui_pixels_per_unit(height)
+    expect(abs((box[0] + box[2]) / 2.0 - width / 2.0) <= 2 and abs((box[1] + box[3]) / 2.0 - height / 2.0) <= 2 and
+           abs(box[2] - box[0] + 1 - RESULTS_PANEL_SIZE[0] * scale) <= 3 and abs(box[3] - box[1] + 1 - RESULTS_PANEL_SIZE[1] * scale) <= 3,
+           "%s: the results panel spans %s, not %g x %g units in the middle" % (path, box, RESULTS_PANEL_SIZE[0], RESULTS_PANEL_SIZE[1]))
+    return box
+
+
+def regions_inside(path, colour, box, least=100):
+    """The regions of the colour (at least `least` pixels) lying wholly inside the box, and the number outside it."""
+    width, height, channels, rows = read_png(path)
+    regions = [region for region in colour_regions(width, height, channels, rows, colour) if len(region) >= least]
+    inside = [r for r in regions if all(box[0] <= x <= box[2] and box[1] <= y <= box[3] for x, y in r)]
+    return inside, len(regions) - len(inside)
+
+
+def expect_results_frame(path, buttons):
+    """The backdrop's bands and the panel; with `buttons`, the bar's three buttons at its place below the panel."""
+    width, height, channels, rows = read_png(path)
+    for band in (2 * height // 16, 15 * height // 16):
+        row = rows[band]
+        shown = sum(1 for x in range(width) if tuple(row[x * channels:x * channels + 3]) == RESULTS_BACKDROP_COLOUR)
+        expect(shown > width / 2, "%s: row %d shows the backdrop's band in %d of %d pixels" % (path, band, shown, width))
+    box = results_panel_box(path)
+    bar = [r for r in colour_regions(width, height, channels, rows, RESULTS_BUTTON_COLOUR) if len(r) >= 100]
+    if not buttons:
+        expect(not bar, "%s shows the button bar before its time" % path)
+        return box
+    expect(len(bar) == 3, "%s shows %d of the bar's three buttons" % (path, len(bar)))
+    scale = ui_pixels_per_unit(height)
+    centres = sorted(((min(x for x, _ in r) + max(x for x, _ in r)) / 2.0, (min(y for _, y in r) + max(y for _, y in r)) / 2.0)
+                     for r in bar)
+    for (x, y), units in zip(centres, (-2.75, 0.0, 2.75)):
+        expect(abs(x - (width / 2.0 + units * scale)) <= 3 and abs(y - (height / 2.0 + 3.5625 * scale)) <= 3,
+               "%s: the bar's buttons lie at %s" % (path, centres))
+    return box
+
+
+def case_timed_level_results(player, writer, work):
+    # FirstArea_2 won as in the timed run (its last target shatters at frame
+    # 213), with the HUD and the time results: before the hero's first input
+    # the HUD shows three hit points and the first-play hint sits under
+    # them; at the completion the backdrop's bands come in, the results
+    # panel 1.5 s later with its three star slots empty (none owned before),
+    # the three stars earned (the time is under 50 s) pop into their slots
+    # one by one 0.6 s apart, then the button bar; a tap on its menu button
+    # loads the menu. No script raises.
+    bundle = write_bundle_starting_in(writer, work, "FirstArea_2")
+    menu = ui_touch_point(RESULTS_MENU_BUTTON)
+    events = [(int(frame), action) for frame, action in (line.split(" ", 1) for line in TIMED_RUN.strip().split("\n"))]
+    events += [(480, "touch 0 down %d %d" % menu), (482, "touch 0 up %d %d" % menu)]
+    recorded = "".join("%d %s\n" % event for event in sorted(events))
+    run = os.path.join(work, "run")
+    lines, timed, _ = play_timed_level(player, run, bundle, recorded, frames=560, shown=(20, 330, 360, 470))
+    completed = [frame for frame, text in timed if text.startswith("event=LevelSession::LevelCompleted")]
+    expect(len(completed) == 1 and 205 <= completed[0] <= 224,
+           "the frames shown are timed for a completion at frame 213, not at %s" % completed)
+    frame = lambda k: os.path.join(run, "frame-%d.png" % k)
+    samples = {s[0]: s for s in probe_samples(lines)}
+    expect(hud_hit_points(frame(20)) == 3 == samples[20][5], "the timed level's HUD should show the hero's three hit points")
+    _, hint_pixels = colour_spans(frame(20), RESULTS_PANEL_COLOUR)
+    expect(hint_pixels, "the first-play hint is not shown before the hero starts")
+    # 1.95 s after the completion: the panel with its empty slots, no star yet.
+    box = expect_results_frame(frame(330), buttons=False)
+    stars, outside = regions_inside(frame(330), RESULTS_STAR_COLOUR, box)
+    slots, _ = regions_inside(frame(330), HUD_SLOT_COLOUR, box)
+    expect(not stars and not outside and len(slots) == 3, "the results panel should show three empty star slots: %d stars, %d slots" %
+           (len(stars), len(slots)))
+    # 2.45 s: the first star in its slot.
+    stars, outside = regions_inside(frame(360), RESULTS_STAR_COLOUR, expect_results_frame(frame(360), buttons=False))
+    expect(len(stars) == 1 and not outside, "2.45 s after the completion one star should show, not %d" % len(stars))
+    # 4.3 s: all three stars, left to right in their slots, and the button bar.
+    box = expect_results_frame(frame(470), buttons=True)
+    stars, outside = regions_inside(frame(470), RESULTS_STAR_COLOUR, box)
+    expect(len(stars) == 3 and not outside, "the three earned stars should show in the panel: %d inside, %d outside" %
+           (len(stars), outside))
+    expect(hud_hit_points(frame(470)) == 3, "the HUD's hit points should stay shown over the results")
+    scenes = scenes_started(lines)
+    expect([name for name, _ in scenes] == ["FirstArea_2", "MainMenu"] and scenes[1][1] > 480,
+           "the results' menu button should lead to the menu: %s" % scenes)
+
+
+def case_first_area_results(player, writer, work):
+    # FirstArea_1 played with the full run's recorded input (the exit reached
+    # at frame 398), then on: the collection results come in, the backdrop's
+    # bands at once, the panel 1 s later with the level's three item slots
+    # and its secret empty (nothing found), then the coins panel and the
+    # button bar; the HUD still shows the two hit points left. The attack
+    # key then takes the HUD's shortcut to the menu. A player rich enough
+    # for the shop sees its hint first. No script raises.
+    bundle = write_probe_bundle(writer, work)
+
+    def launch(name, coins, extra_input, frames, shown):
+        run = os.path.join(work, name)
+        os.makedirs(run)
+        seeded = {"IntroPanSeen": 1, "FirstLevelControlsShown": 1}
+        if coins:
+            seeded["Coins"] = coins
+        seed_preferences(os.path.join(run, "home"), seeded)
+        recorded = os.path.join(run, name + ".input")
+        with open(recorded, "w") as out:
+            out.write(full_run_input() + extra_input)
+        dumps = [argument for frame in shown for argument in ("-dumpframes", str(frame))]
+        lines = play(player, run, bundle, frames, ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded] + dumps)
+        return lines, [os.path.join(run, "frame-%d.png" % frame) for frame in shown]
+
+    # With more than 1500 coins and no upgrade bought, the shop's hint comes
+    # first (1 s after the completion) and the results wait for its button:
+    # no results until the hint's OK is tapped at frame 570, then the whole
+    # sequence, ending with the button bar 2.25 s later.
+    ok = ui_touch_point(RESULTS_HINT_BUTTON)
+    import concurrent.futures
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        plain = pool.submit(launch, "run", 0, "570 press x\n572 release x\n", 640, (560,))
+        rich = pool.submit(launch, "hint", 2000, "570 touch 0 down %d %d\n572 touch 0 up %d %d\n" % (ok + ok), 760, (560, 740))
+        (lines, (shot,)), (_, (hint, after_hint)) = plain.result(), rich.result()
+
+    events = probe_event_values(lines)
+    completed = [f for f, name, _ in events if name == "LevelSession::LevelCompleted"]
+    expect(len(completed) == 1 and 390 <= completed[0] <= 410,
+           "the frame shown is timed for a completion at frame 398, not at %s" % completed)
+    box = expect_results_frame(shot, buttons=True)
+    slots, _ = regions_inside(shot, HUD_SLOT_COLOUR, box)
+    frames, outside = regions_inside(shot, RESULTS_STAR_COLOUR, box)
+    expect(len(slots) == 4 and not frames and not outside,
+           "the panel should show three empty item slots and the secret's: %d slots, %d item frames" % (len(slots), len(frames)))
+    expect(hud_hit_points(shot) == 2, "the HUD should show the two hit points the spikes left")
+    scenes = scenes_started(lines)
+    expect([name for name, _ in scenes] == ["FirstArea_1", "MainMenu"] and scenes[1][1] > 570,
+           "the attack key on the results should lead to the menu: %s" % scenes)
+
+    width, height, channels, rows = read_png(hint)
+    panel = [(x, y) for y in range(height) for x in range(width)
+             if tuple(rows[y][x * channels:x * channels + 3]) == RESULTS_PANEL_COLOUR]
+    scale = ui_pixels_per_unit(height)
+    expect(panel and abs(max(x for x, _ in panel) - min(x for x, _ in panel) + 1 - RESULTS_HINT_SIZE[0] * scale) <= 3 and
+           abs(max(y for _, y in panel) - min(y for _, y in panel) + 1 - RESULTS_HINT_SIZE[1] * scale) <= 3,
+           "frame 560 should show the shop's hint (%g x %g units), not the results" % RESULTS_HINT_SIZE)
+    _, backdrop = colour_spans(hint, RESULTS_BACKDROP_COLOUR)
+    expect(not backdrop, "the results began before the hint was dismissed")
+    box = expect_results_frame(after_hint, buttons=True)
+    slots, _ = regions_inside(after_hint, HUD_SLOT_COLOUR, box)
+    expect(len(slots) == 4, "after the hint the panel should show its four empty slots, not %d" % len(slots))
+
+
+def case_boss_level_hud(player, writer, work):
+    # The boss level carries the same HUD as the other levels: its frame
+    # shows the hero's three hit points in the top-left corner. No script raises.
+    seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1})
+    lines = play(player, work, write_boss_bundle(writer, work), 100, ["-screen", "%dx%d@1" % RUN_SCREEN, "-dumpframes", "90"])
+    samples = {s[0]: s for s in probe_samples(lines)}
+    shown = hud_hit_points(os.path.join(work, "frame-90.png"))
+    expect(shown == 3 and samples[90][5] == 3, "the boss level's HUD shows %d hit-point icons for the hero's %s" %
+           (shown, samples[90][5]))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -892,6 +1083,9 @@ CASES = {
     "boss-patterns": case_boss_patterns,
     "boss-defeat": case_boss_defeat,
     "ending-pages": case_ending_pages,
+    "timed-level-results": case_timed_level_results,
+    "first-area-results": case_first_area_results,
+    "boss-level-hud": case_boss_level_hud,
 }
 
 

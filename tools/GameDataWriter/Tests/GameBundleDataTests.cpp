@@ -20,6 +20,8 @@
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
 #include "Game/Menus/HudNames.h"
+#include "Game/Menus/HudRoot.h"
+#include "Game/Menus/ResultsScreens.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/View/HealthBar.h"
@@ -37,6 +39,8 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/SocialKit/SocialKit.h"
+#include "TouchUI/Panels/UIPanelBase.h"
+#include "TouchUI/Text/BitmapText.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -54,6 +58,7 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerStartup.h"
@@ -604,5 +609,113 @@ TEST_F(GameBundleData, TheFirstLevelPlaysItsAreasMusicFromTheResources)
     ASSERT_NE(music->GetClip(), nullptr);
     EXPECT_EQ(music->GetClip(), LoadResource(N::kFirstAreaMusic, "AudioClip"));
     EXPECT_TRUE(const_cast<AudioSource*>(music)->IsPlaying());
+}
+
+// The script component of the class on the object, or null.
+DurnexBehaviour* ScriptOn(GameObject& object, const char* className)
+{
+    for (int c = 0; c < object.GetComponentCount(); ++c)
+        if (auto* behaviour = dynamic_cast<DurnexBehaviour*>(object.GetComponentAtIndex(c)))
+            if (ClassNameOf(*behaviour) == className)
+                return behaviour;
+    return nullptr;
+}
+
+// Whether the loaded object hangs (at any depth) under the transform.
+bool Under(::Object* object, ::Object* root)
+{
+    auto* gameObject = dynamic_cast<GameObject*>(object);
+    auto* top = dynamic_cast<Transform*>(root);
+    if (gameObject == nullptr || top == nullptr)
+        return false;
+    for (Transform* at = gameObject->GetTransform(); at != nullptr; at = at->GetParent())
+        if (at == top)
+            return true;
+    return false;
+}
+
+template<class T>
+::Object* PanelObject(const Durnex::Ref<T>& panel)
+{
+    if (panel.Get() == nullptr)
+        return nullptr;
+    auto* behaviour = dynamic_cast<Component*>(NativeOf(Durnex::Ref<OrvelEngine::Object>(panel.Get())));
+    return behaviour != nullptr ? &behaviour->GetGameObject() : nullptr;
+}
+
+TEST_F(GameBundleData, EveryLevelCarriesTheHudAndTheEndScreenItsCompletionNeeds)
+{
+    int timed = 0;
+    int collection = 0;
+    int faded = 0;
+    ForEachScene([&](const LoadedScene& scene) {
+        if (!scene.isLevel)
+            return;
+        std::vector<HudRoot*> huds = All<HudRoot>(scene, "HudRoot");
+        ASSERT_EQ(huds.size(), 1u);
+        HudRoot& hud = *huds.front();
+        const Durnex::Ref<OrvelEngine::GameObject> slots[] = {
+            hud.spawnPrefab, hud.sharedPrefab, hud.hitPointIconPrefab, hud.hitPointSlotPrefab, hud.shieldIconPrefab,
+            hud.chargeIconPrefab, hud.chargeSlotPrefab, hud.carriedItemIconPrefab, hud.itemFoundIconPrefab, hud.itemSlotPrefab,
+            hud.secretSlotPrefab, hud.secretFoundIconPrefab, hud.counterPrefabRight, hud.counterPrefabLeft, hud.cornerPrefab,
+            hud.firstAreaTopPrefab, hud.firstAreaCornerPrefab, hud.centerPrefab, hud.columnItem1, hud.columnItem2,
+            hud.columnItem3, hud.columnItem4, hud.columnRoot, hud.columnHeader, hud.pairUpper, hud.pairLower, hud.pairRoot,
+            hud.overlayPrefabA, hud.overlayPrefabB, hud.overlayCornerPrefab};
+        for (size_t i = 0; i < sizeof(slots) / sizeof(slots[0]); ++i)
+            EXPECT_NE(dynamic_cast<GameObject*>(NativeOf(slots[i])), nullptr) << "HUD slot " << i;
+        // The hit points are icons the HUD can switch off, the coin count a
+        // text in the bundle's font that follows the coins.
+        if (auto* icon = dynamic_cast<GameObject*>(NativeOf(hud.hitPointIconPrefab)))
+        {
+            bool drawn = false;
+            for (int c = 0; c < icon->GetTransform()->GetChildrenCount(); ++c)
+                if (Transform* child = icon->GetTransform()->GetChild(c))
+                    drawn = drawn || child->GetGameObject().FindComponent(SpriteRenderer::kClassID) != nullptr;
+            EXPECT_TRUE(drawn) << "the hit-point icon draws nothing";
+        }
+        if (auto* number = dynamic_cast<GameObject*>(NativeOf(hud.counterPrefabRight)))
+        {
+            EXPECT_NE(ScriptOn(*number, "TotalCoinsLabel"), nullptr);
+            DurnexBehaviour* text = ScriptOn(*number, "BitmapText");
+            ASSERT_NE(text, nullptr) << "the coin count has no kit text";
+            EXPECT_NE(InstanceOf<BitmapText>(*text)->sceneFontAsset.Get(), nullptr) << "the coin count has no font";
+        }
+
+        // The level's completion: the timed levels rate the time, the boss
+        // level ends by its fader, the others show what was collected.
+        const bool timer = !Scripts(scene, "LevelTimer").empty();
+        const bool fader = !Scripts(scene, "ScreenFader").empty();
+        std::vector<TimeResultsScreen*> times = All<TimeResultsScreen>(scene, "TimeResultsScreen");
+        std::vector<CollectionResultsScreen*> collections = All<CollectionResultsScreen>(scene, "CollectionResultsScreen");
+        EXPECT_EQ(times.size(), timer ? 1u : 0u);
+        EXPECT_EQ(collections.size(), timer || fader ? 0u : 1u);
+        faded += fader ? 1 : 0;
+        // Woken with the scene, each screen found its anchors and built its
+        // panels under the HUD's UI root, out of view.
+        ::Object* uiRoot = NativeOf(Durnex::Ref<OrvelEngine::Object>(hud.uiRoot.Get()));
+        ASSERT_NE(uiRoot, nullptr) << "the HUD made no UI root";
+        for (TimeResultsScreen* screen : times)
+        {
+            ++timed;
+            for (int32_t k = 0; k < 3; ++k)
+                EXPECT_NE(NativeOf(Durnex::Ref<OrvelEngine::Object>((*screen->starAnchors)[k].Get())), nullptr) << "star " << k;
+            for (::Object* panel : {PanelObject(screen->resultsPanel), PanelObject(screen->backdropPanel),
+                                    PanelObject(screen->buttonBarPanel), PanelObject(screen->timeUpPanel)})
+                EXPECT_TRUE(Under(panel, uiRoot)) << "a time results panel is missing or outside the UI root";
+        }
+        for (CollectionResultsScreen* screen : collections)
+        {
+            ++collection;
+            for (int32_t i = 0; i < 3; ++i)
+                EXPECT_NE(NativeOf(Durnex::Ref<OrvelEngine::Object>((*screen->itemModels)[i].Get())), nullptr) << "item " << i;
+            for (::Object* panel : {PanelObject(screen->resultsPanel), PanelObject(screen->backdropPanel),
+                                    PanelObject(screen->anchoredPanel), PanelObject(screen->buttonBarPanel),
+                                    PanelObject(screen->hintPanel)})
+                EXPECT_TRUE(Under(panel, uiRoot)) << "a collection results panel is missing or outside the UI root";
+        }
+    });
+    EXPECT_EQ(timed, 1) << "FirstArea_2";
+    EXPECT_GE(collection, 1) << "FirstArea_1";
+    EXPECT_EQ(faded, 1) << "the boss level";
 }
 } // namespace
