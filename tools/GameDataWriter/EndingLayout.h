@@ -22,4 +22,14 @@ constexpr float kEndingPageDepth = 0.1F;
 constexpr float kEndingMenuButtonX = 5.0F;
 constexpr float kEndingMenuButtonY = -2.8F;
 constexpr float kEndingMenuButtonSize = 1.2F;
+// Each page's art: a backdrop over the UI camera's whole view (1136 x 640
+// pixels at half-height 3.84) in the page's own colour, a ground strip
+// with the pictures, the story's line above them and the step hint below.
+constexpr float kEndingViewWidth = 13.7F;
+constexpr float kEndingViewHeight = 7.7F;
+constexpr float kEndingGroundY = -2.0F;
+constexpr float kEndingTextY = 1.8F;
+constexpr float kEndingTextHeight = 0.5F;
+constexpr float kEndingHintY = -3.3F;
+constexpr float kEndingHintHeight = 0.3F;
 } // namespace GameData
