@@ -6,7 +6,7 @@
 // second, stored in the scene's own file under the sound's name; the same
 // request writes the same bytes.
 #include <cstdint>
-#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "ScriptAPI/AudioClip.h"
 
 class LevelFile;
