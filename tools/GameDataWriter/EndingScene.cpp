@@ -6,6 +6,8 @@
 #include "Game/Menus/StoryPages.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
+#include "TouchUI/Animation/AnimationParams.h"
+#include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -39,6 +41,23 @@ GameObject& AddStepButton(LevelFile& level, GameObject& page, OrvelEngine::Durne
     button->savedInvokeTarget = Durnex::Ref<OrvelEngine::DurnexBehaviour>(target);
     button->savedInvokeMethod = Durnex::NewString(method);
     return object;
+}
+
+// Both bring-in transitions of the last page slide it from its parking
+// place to the centre, in front of the pages that stay in.
+void SlideInLastPage(Panel& panel)
+{
+    for (int32_t index : {kPanelEnterForward, kPanelEnterBack})
+    {
+        KitoTransition* transition = panel.GetTransition(index);
+        AnimationParams* slide = transition != nullptr ? transition->AddElement(AnimationKind::Slide) : nullptr;
+        if (slide == nullptr)
+            continue;
+        slide->mode = AnimationMode::To;
+        slide->easing = EasingKind::Linear;
+        slide->duration = kEndingLastPageSlideSeconds;
+        slide->vector1 = OrvelEngine::Vector3{0.0F, 0.0F, kEndingLastPageDepth};
+    }
 }
 
 // What each page shows: its backdrop, one picture on the ground strip and
@@ -115,9 +134,15 @@ bool AddEndingScene(LevelFile& level, const GameBundleOptions& options)
     {
         const std::string name = std::string(kClosingPageStem) + "_" + std::to_string(page);
         GameObject& panel = level.Object(name.c_str(), 0.0F, 0.0F, kTouchButtonsLayer);
-        panel.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, kEndingPageDepth * static_cast<float>(page)));
+        const bool last = page == kClosingPageCount;
+        panel.GetTransform()->SetLocalPosition(last ? Vector3f(0.0F, kEndingLastPageParkY, kEndingLastPageDepth)
+                                                    : Vector3f(0.0F, 0.0F, kEndingPageDepth * static_cast<float>(page)));
         if (auto* kitPanel = level.Script<Panel>(panel, kTouchUIImageName, "Panel"))
+        {
             kitPanel->activateWithTransitions = true;
+            if (last)
+                SlideInLastPage(*kitPanel);
+        }
         level.Script(panel, kGameImageName, "ClosingPage");
         AddPageArt(level, font, panel, page, page != kClosingPageCount && steps[page - 1] != nullptr);
         if (page == kClosingPageCount)

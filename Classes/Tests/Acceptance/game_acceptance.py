@@ -853,12 +853,45 @@ def ending_steps(lines):
     return steps
 
 
+# Each page's art (tools/GameDataWriter/EndingScene.cpp, EndingLayout.h and
+# the flat colours of LevelSprites.cpp): a backdrop of the page's own colour
+# over the whole view, the hero on a ground strip, the story's line in the
+# bundle's white glyphs 1.8 units above the centre, and on the last page the
+# menu button's art at the lower right.
+ENDING_PAGE_COLOURS = {1: (30, 40, 90), 2: (60, 20, 70), 3: (20, 70, 60), 4: (90, 50, 20), 5: (20, 50, 100),
+                       6: (70, 70, 20), 7: (40, 90, 40), 8: (100, 30, 40)}
+ENDING_GROUND_COLOUR = (46, 110, 84)
+# Frames shown: before the first tap, after the second (page 3) and after the sixth (the last page).
+ENDING_SHOWN_PAGES = ((20, 1), (100, 3), (280, 8))
+
+
+def expect_ending_page(shot, frame, page):
+    width, height, channels, rows = read_png(shot)
+    expect((width, height) == (1136, 640), "frame %d is %dx%d" % (frame, width, height))
+    colour = ENDING_PAGE_COLOURS[page]
+    for x, y in ((-6.5, 3.5), (6.5, 3.5), (-6.5, -3.5), (0.0, 0.5)):
+        shows = menu_pixel(rows, channels, x, y)
+        expect(shows == colour, "frame %d shows %s at (%.1f, %.1f), not page %d's backdrop %s" % (frame, shows, x, y, page, colour))
+    expect(menu_pixel(rows, channels, 0.0, -2.0) == ENDING_GROUND_COLOUR, "frame %d shows no ground strip" % frame)
+    expect(menu_pixel(rows, channels, -2.5, -1.0) == HERO_COLOUR, "frame %d shows no hero on page %d" % (frame, page))
+    # The story's line: white glyphs in its box, the backdrop between them, and none elsewhere above the pictures.
+    line = [menu_pixel(rows, channels, x / 16.0, 1.8 + y / 16.0) for x in range(-48, 49) for y in range(-4, 5)]
+    glyphs = [c for c in line if min(c) > 200]
+    expect(len(glyphs) > 40 and colour in line, "frame %d: the story's line shows %d glyph pixels" % (frame, len(glyphs)))
+    above = [menu_pixel(rows, channels, x / 4.0, 3.0 + y / 4.0) for x in range(-24, 25) for y in range(0, 3)]
+    expect(all(c == colour for c in above), "frame %d shows something above the story's line: %s" % (frame, sorted(set(above))[:4]))
+    if page == 8:
+        expect(menu_pixel(rows, channels, 4.55, -2.6) == MENU_BUTTON_COLOUR,
+               "the last page's menu button shows %s" % (menu_pixel(rows, channels, 4.55, -2.6),))
+
+
 def case_ending_pages(player, writer, work):
     # The ending scene played with recorded taps: each tap on the showing
     # page steps the closing story on (pages 2 to 6, then the last page,
     # page 7 only going out, and the sequence's end in the same frame); a
     # tap on the last page's menu button fades to black and loads the menu
-    # 1.2 s later. No script raises.
+    # 1.2 s later. No script raises. Each page shown is drawn: its own
+    # backdrop colour, the hero on the ground strip and its line of text.
     bundle = write_bundle_starting_in(writer, work, "Ending")
     recorded = os.path.join(work, "ending-taps.input")
     taps = [40 + 40 * i for i in range(6)]
@@ -866,7 +899,12 @@ def case_ending_pages(player, writer, work):
         for frame in taps:
             out.write("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % (frame, PAGE_TAP[0], PAGE_TAP[1], frame + 2, PAGE_TAP[0], PAGE_TAP[1]))
         out.write("300 touch 0 down %d %d\n302 touch 0 up %d %d\n" % (MENU_TAP + MENU_TAP))
-    lines = play(player, work, bundle, 420, ["-screen", "1136x640@1", "-input", recorded])
+    shown = []
+    for frame, _ in ENDING_SHOWN_PAGES:
+        shown += ["-dumpframes", str(frame)]
+    lines = play(player, work, bundle, 420, ["-screen", "1136x640@1", "-input", recorded] + shown)
+    for frame, page in ENDING_SHOWN_PAGES:
+        expect_ending_page(os.path.join(work, "frame-%d.png" % frame), frame, page)
     steps = ending_steps(lines)
     expect([name for _, name in steps] == ["page=2", "page=3", "page=4", "page=5", "page=6", "page=8", "SequenceEnded"],
            "the story's steps: %s" % steps)
