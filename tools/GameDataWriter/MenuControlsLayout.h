@@ -12,6 +12,6 @@ constexpr const char* kLayoutDoneButtonName = "LayoutDoneButton";
 constexpr float kLayoutDoneButtonY = -2.0F;
 constexpr float kLayoutDoneButtonWidth = 2.4F;
 constexpr float kLayoutDoneButtonHeight = 0.7F;
-// The layout hint stands at the screen's top edge, clear of the options.
+// The layout screen's caption stands at the screen's top edge.
 constexpr float kLayoutHintLift = 2.75F;
 } // namespace GameData

@@ -265,11 +265,21 @@ void AddOptionsScreen(MenuParts& parts, MenuDirector& director)
     director.screen2Item6 = RefTo(more);
 }
 
+// The layout screen's items show where the director puts them and leave
+// with the options' return: they carry the title panels' controller, which
+// hides them on the options' state, and all their transitions lead away.
+GameObject& LayoutItemPrefab(MenuParts& parts, const char* name)
+{
+    GameObject& holder = parts.Prefab(name);
+    parts.LeavingScreen(holder, "TitlePanelHigh", Vector3f(0.0F, 100.0F, 0.0F));
+    return holder;
+}
+
 // The layout screen's way out: no screen takes state 9 back, so a kit
 // button below the layout calls the director's options state by name.
 GameObject& LayoutDonePrefab(MenuParts& parts, MenuDirector& director)
 {
-    GameObject& holder = parts.Prefab("LayoutDone");
+    GameObject& holder = LayoutItemPrefab(parts, "LayoutDone");
     GameObject& done = parts.Part(holder, kLayoutDoneButtonName, 0.0F, kLayoutDoneButtonY);
     done.SetLayer(kTouchButtonsLayer);
     auto& box = parts.Level().Scene().AddComponent<BoxCollider>(done);
@@ -292,6 +302,7 @@ void AddControlsScreens(MenuParts& parts, MenuDirector& director)
     GameObject& root = parts.Prefab("ControlsScreen");
     parts.Screen(root, "ControlsScreen");
     parts.Label(root, "Touch controls", kCaptionHeight, 0.0F, 2.4F);
+    parts.Label(root, "Drag a handle to move its button", 0.3F, 0.0F, 1.6F);
     director.screen9Root = RefTo(root);
     director.screen9Left = RefTo(*parts.ButtonPrefab("EditLayoutButton", "ControlsLayoutButton", "Edit layout", 3.0F, 1.4F).object);
     director.screen9MiddleSet =
@@ -305,7 +316,9 @@ void AddControlsScreens(MenuParts& parts, MenuDirector& director)
 
     // The layout screen, built at each edit request around the touch panels.
     director.layoutRoot = RefTo(parts.Prefab("LayoutScreen"));
-    director.layoutItemUpper = RefTo(CaptionPrefab(parts, "LayoutHint", "Drag the buttons where you like them", -kLayoutHintLift, 0.4F));
+    GameObject& saved = LayoutItemPrefab(parts, "LayoutSaved");
+    parts.Label(saved, "Your layout is saved", 0.4F, 0.0F, kLayoutHintLift);
+    director.layoutItemUpper = RefTo(saved);
     director.layoutItemLower = RefTo(LayoutDonePrefab(parts, director));
 }
 

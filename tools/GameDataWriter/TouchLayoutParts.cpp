@@ -3,7 +3,6 @@
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
-#include "TouchUI/Controls/Button.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/GameDataWriter/LevelFile.h"
@@ -35,12 +34,8 @@ void AddControl(LevelFile& level, GameObject& root, const char* name, const char
     auto& box = level.Scene().AddComponent<BoxCollider>(control);
     box.SetSize(Vector3f(kButtonSize, kButtonSize, kButtonDepth));
     box.SetIsTrigger(true);
-    if (auto* kit = level.Script<Button>(control, kTouchUIImageName, "Button"))
-    {
-        kit->width = kButtonSize;
-        kit->height = kButtonSize;
-        kit->anchor = SpriteAnchor::MiddleCenter;
-    }
+    // The kit's own sprite stays empty (no size): the art below draws it.
+    level.Script(control, kTouchUIImageName, "Button");
     GameObject& art = level.Scene().MakeGameObject("Art", Vector3f(0.0F, 0.0F, 0.01F));
     SceneFileWriter::SetParent(art, control);
     art.SetLayer(GameData::kTouchButtonsLayer);

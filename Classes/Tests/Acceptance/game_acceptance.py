@@ -270,7 +270,8 @@ def saved_preferences(home):
 def play_flow(player, run, bundle, frames, recorded=None, dump_frame=None):
     """One launch in the run folder (its home kept between launches): the probe's scene and menu lines."""
     os.makedirs(run, exist_ok=True)
-    extra = ["-screen", "1136x640@1"] + (["-dumpframes", str(dump_frame)] if dump_frame is not None else [])
+    shown = dump_frame if isinstance(dump_frame, list) else [dump_frame] if dump_frame is not None else []
+    extra = ["-screen", "1136x640@1"] + [argument for frame in shown for argument in ("-dumpframes", str(frame))]
     if recorded is not None:
         path = os.path.join(run, "recorded-%d.input" % len(os.listdir(run)))
         with open(path, "w") as out:
@@ -916,6 +917,105 @@ def case_ending_pages(player, writer, work):
     expect(300 + 72 <= scenes[1][1] <= 300 + 90, "the menu came at frame %d, not 1.2 s after the tap" % scenes[1][1])
 
 
+# The menu's touch controls (tools/GameDataWriter/TouchLayoutParts.cpp,
+# MenuControlsLayout.h): the handles and buttons in flat colours of their
+# own, the jump button's default 0.75 left of and 0.5 above the bottom-right
+# corner (6.8125, -3.875: the view's corner snapped down to a sixteenth) on
+# this narrow screen.
+TOUCH_BUTTON_COLOUR = (200, 200, 215)
+TOUCH_HANDLE_COLOUR = (255, 210, 60)
+MENU_BACKDROP_COLOUR = (18, 26, 54)
+JUMP_DEFAULT = (6.8125 - 0.75, -3.875 + 0.5)
+# The drag moves the jump handle by (-2, 1.125); the button lands on the quarter grid.
+JUMP_DRAG = (-2.0, 1.125)
+JUMP_DRAGGED = (4.0, -2.25)
+OPTIONS_TAP = (2.125, -3.875 + 0.7)
+CONTROLS_TAP = (3.0, 1.5)
+EDIT_LAYOUT_TAP = (-3.25, 0.0)
+DONE_TAP = (0.0, -0.75 - 2.0)
+TOUCH_LAYOUT_FRAMES = {"controls": 170, "layout": 250, "options": 330}
+
+
+def menu_drag(frame, start, end, steps=8):
+    """A finger pressed at the world point start, moved to end over `steps` frames and lifted."""
+    def pixel(x, y):
+        return round(568 + x * MENU_PIXELS_PER_UNIT), round(320 + y * MENU_PIXELS_PER_UNIT)
+    lines = ["%d touch 0 down %d %d" % ((frame,) + pixel(*start))]
+    for step in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * step / steps
+        y = start[1] + (end[1] - start[1]) * step / steps
+        lines.append("%d touch 0 move %d %d" % ((frame + 2 * step,) + pixel(x, y)))
+    # Held still a few frames at the end, so the last move is seen before the release.
+    lines.append("%d touch 0 up %d %d" % ((frame + 2 * steps + 8,) + pixel(*end)))
+    return "\n".join(lines) + "\n"
+
+
+def colour_near(rows, channels, point, colour, reach=0.2):
+    """Whether the colour shows within `reach` units of the menu's world point."""
+    steps = [i * reach / 4 for i in range(-4, 5)]
+    return any(menu_pixel(rows, channels, point[0] + dx, point[1] + dy) == colour for dx in steps for dy in steps)
+
+
+def stored_float(text):
+    """A float as the preferences file holds it: a hexadecimal mantissa and a binary exponent ("-1.2p+1")."""
+    if "p" not in text:
+        return float(text)
+    sign = "-" if text.startswith("-") else ""
+    return float.fromhex(sign + "0x" + text.lstrip("+-"))
+
+
+def case_menu_touch_layout(player, writer, work):
+    # The menu carries the game's touch layout: from the title to the options
+    # and their touch controls (state 9), where the five buttons' handles
+    # show at the screen's corners; a drag moves the jump handle's button;
+    # "Edit layout" saves the moved button and opens the layout screen with
+    # the five buttons, its caption and its Done button, and no script
+    # raises (a menu without touch controls ends that request in an error);
+    # Done goes back to the options, and the layout screen's items leave.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    home = os.path.join(work, "home")
+    seed_preferences(home, {"IntroSeen": 1})
+    recorded = (menu_touch(40, *OPTIONS_TAP) + menu_touch(110, *CONTROLS_TAP) +
+                menu_drag(180, JUMP_DEFAULT, (JUMP_DEFAULT[0] + JUMP_DRAG[0], JUMP_DEFAULT[1] + JUMP_DRAG[1])) +
+                menu_touch(220, *EDIT_LAYOUT_TAP) + menu_touch(270, *DONE_TAP))
+    scenes, states = play_flow(player, work, bundle, 340, recorded, list(TOUCH_LAYOUT_FRAMES.values()))
+    expect([name for name, _ in scenes] == ["Startup", "MainMenu"], "the menu should start: %s" % scenes)
+    seen = []
+    for _, state in states:
+        if not seen or seen[-1] != state:
+            seen.append(state)
+    expect(seen == [0, 8, 9, 8], "the menu should go title, options, touch controls, options: %s" % states)
+    done = next(frame for frame, state in states if frame > 240 and state == 8)
+    expect(270 <= done <= 282, "Done left the touch controls at frame %d, not at its tap" % done)
+
+    preferences = read_preferences(home)
+    jump = tuple(stored_float(preferences.get("TouchJump" + axis, "nan")) for axis in "XY")
+    expect(preferences.get("TouchJump") == "1" and jump == JUMP_DRAGGED,
+           "the moved jump button was saved at %s, not %s: %s" % (jump, JUMP_DRAGGED, preferences))
+    for key in ("TouchLeft", "TouchRight", "TouchAttack", "TouchRanged"):
+        expect(key not in preferences, "the unmoved button %s was saved: %s" % (key, preferences))
+    expect_touch_layout_frames(work)
+
+
+def expect_touch_layout_frames(work):
+    shots = {name: read_png(os.path.join(work, "frame-%d.png" % frame)) for name, frame in TOUCH_LAYOUT_FRAMES.items()}
+    _, _, channels, rows = shots["controls"]
+    expect(colour_near(rows, channels, JUMP_DEFAULT, TOUCH_HANDLE_COLOUR),
+           "the touch controls show no jump handle at %s" % (JUMP_DEFAULT,))
+    _, _, channels, rows = shots["layout"]
+    expect(colour_near(rows, channels, JUMP_DRAGGED, TOUCH_BUTTON_COLOUR) and
+           not colour_near(rows, channels, JUMP_DEFAULT, TOUCH_BUTTON_COLOUR, 0.1),
+           "the layout screen shows the jump button away from %s" % (JUMP_DRAGGED,))
+    expect(not colour_near(rows, channels, JUMP_DRAGGED, TOUCH_HANDLE_COLOUR), "the handles stay out after editing")
+    caption = [menu_pixel(rows, channels, x / 16.0, 3.5 + y / 16.0) for x in range(-40, 41) for y in range(-3, 4)]
+    expect(len([c for c in caption if min(c) > 200]) > 20, "the layout screen's caption shows no glyphs")
+    expect(menu_pixel(rows, channels, -1.0, DONE_TAP[1] + 0.2) == MENU_BUTTON_COLOUR, "the layout screen shows no Done button")
+    _, _, channels, rows = shots["options"]
+    caption = [menu_pixel(rows, channels, x / 16.0, 3.5 + y / 16.0) for x in range(-40, 41) for y in range(-3, 4)]
+    expect(all(c == MENU_BACKDROP_COLOUR for c in caption), "the layout's caption stayed over the options")
+    expect(menu_pixel(rows, channels, -1.0, DONE_TAP[1] + 0.2) == MENU_BACKDROP_COLOUR, "the Done button stayed over the options")
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -930,6 +1030,7 @@ CASES = {
     "boss-patterns": case_boss_patterns,
     "boss-defeat": case_boss_defeat,
     "ending-pages": case_ending_pages,
+    "menu-touch-layout": case_menu_touch_layout,
 }
 
 
