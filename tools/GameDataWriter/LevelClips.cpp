@@ -10,7 +10,7 @@ namespace GameData
 {
 namespace
 {
-struct ToneSpec
+struct SoundTone
 {
     LevelSound sound;
     const char* name;
@@ -20,7 +20,7 @@ struct ToneSpec
 };
 // Short enough that a bundle holding every one stays small; each sound has a
 // contour of its own (rising jumps, falling hits and deaths).
-constexpr ToneSpec kTones[] = {
+constexpr SoundTone kTones[] = {
     {LevelSound::kFootstep, "Footstep", 0.06, 180.0, 140.0},
     {LevelSound::kStrike1, "Strike1", 0.1, 900.0, 500.0},
     {LevelSound::kStrike2, "Strike2", 0.1, 1000.0, 600.0},
@@ -57,7 +57,7 @@ ClipRef Made(AudioClip* clip)
 
 ClipRef LevelClip(LevelFile& level, LevelSound sound)
 {
-    for (const ToneSpec& tone : kTones)
+    for (const SoundTone& tone : kTones)
         if (tone.sound == sound)
             return Made(MakeToneClip(level.Scene(), tone.name, tone.seconds, tone.startFrequency, tone.endFrequency, false));
     ErrorString(FormatString("No tone is set for the level sound %d", static_cast<int>(sound)));
