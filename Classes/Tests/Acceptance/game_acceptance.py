@@ -971,13 +971,15 @@ def case_menu_touch_layout(player, writer, work):
     # "Edit layout" saves the moved button and opens the layout screen with
     # the five buttons, its caption and its Done button, and no script
     # raises (a menu without touch controls ends that request in an error);
-    # Done goes back to the options, and the layout screen's items leave.
+    # the back key leaves the touch controls' state as it is (no screen
+    # takes it back); Done goes back to the options, and the layout
+    # screen's items leave.
     bundle = write_probe_bundle(writer, work, first_area=False)
     home = os.path.join(work, "home")
     seed_preferences(home, {"IntroSeen": 1})
     recorded = (menu_touch(40, *OPTIONS_TAP) + menu_touch(110, *CONTROLS_TAP) +
                 menu_drag(180, JUMP_DEFAULT, (JUMP_DEFAULT[0] + JUMP_DRAG[0], JUMP_DEFAULT[1] + JUMP_DRAG[1])) +
-                menu_touch(220, *EDIT_LAYOUT_TAP) + menu_touch(270, *DONE_TAP))
+                menu_touch(220, *EDIT_LAYOUT_TAP) + "235 press escape\n237 release escape\n" + menu_touch(270, *DONE_TAP))
     scenes, states = play_flow(player, work, bundle, 340, recorded, list(TOUCH_LAYOUT_FRAMES.values()))
     expect([name for name, _ in scenes] == ["Startup", "MainMenu"], "the menu should start: %s" % scenes)
     seen = []
