@@ -13,6 +13,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "ScriptAPI/AudioClip.h"
+#include "tools/GameDataWriter/LevelClips.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameDataWriter/ResourcesWriter.h"
 
@@ -38,14 +39,18 @@ Durnex::Ref<OrvelEngine::AudioClip> Clip(LevelFile& level, const char* name, dou
 }
 
 // A coin thrown out of a defeated enemy: it bounces on the ground, then waits to be picked up.
-GameObject& CoinDrop(LevelFile& level, GameObject& prefabs, const char* name, int32_t value, float size)
+GameObject& CoinDrop(LevelFile& level, GameObject& prefabs, const char* name, int32_t value, float size,
+                     const GameData::ClipRef& collectSound)
 {
     GameObject& drop = Prefab(level, prefabs, name);
     level.Box(drop, size, size, true);
     level.KinematicBody(drop);
     level.Draw(drop, "Drop", size, size, 5);
     if (auto* pickup = level.Script<CoinPickup>(drop, kGameImageName, "CoinPickup"))
+    {
         pickup->coinValue = value;
+        pickup->collectSound = collectSound;
+    }
     if (auto* mover = level.Script<DroppedItem>(drop, kGameImageName, "DroppedItem"))
     {
         mover->groundMask = OrvelEngine::LayerMask{1 << kGroundLayer};
@@ -69,8 +74,9 @@ Prefabs List(std::initializer_list<GameObject*> drops)
 // to, entry for entry the same drops worth more.
 void AddDropTable(LevelFile& level, GameObject& table, GameObject& prefabs)
 {
-    GameObject& coin = CoinDrop(level, prefabs, "CoinDrop", 1, 0.3F);
-    GameObject& bigCoin = CoinDrop(level, prefabs, "BigCoinDrop", 2, 0.4F);
+    const GameData::ClipRef coinClip = GameData::LevelClip(level, GameData::LevelSound::kCoin);
+    GameObject& coin = CoinDrop(level, prefabs, "CoinDrop", 1, 0.3F, coinClip);
+    GameObject& bigCoin = CoinDrop(level, prefabs, "BigCoinDrop", 2, 0.4F, coinClip);
     auto* drops = level.Script<DropTable>(table, kGameImageName, "DropTable");
     if (drops == nullptr)
         return;
@@ -121,7 +127,8 @@ void AddSceneBootstrap(LevelFile& level, GameObject& prefabs)
     }
 
     GameObject& reward = Prefab(level, prefabs, "RewardSpawner");
-    GameObject& rewardDrop = CoinDrop(level, prefabs, "RewardDrop", 5, 0.5F);
+    GameObject& rewardDrop =
+        CoinDrop(level, prefabs, "RewardDrop", 5, 0.5F, GameData::LevelClip(level, GameData::LevelSound::kCoin));
     if (auto* spawner = level.Script<RewardSpawner>(reward, kGameImageName, "RewardSpawner"))
     {
         spawner->prefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(rewardDrop);

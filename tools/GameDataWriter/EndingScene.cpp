@@ -6,11 +6,14 @@
 #include "Game/Menus/StoryPages.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
+#include "TouchUI/Animation/AnimationParams.h"
+#include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameDataWriter/EndingLayout.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
+#include "tools/GameDataWriter/GameFont.h"
 #include "tools/GameDataWriter/GameScenes.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
@@ -21,8 +24,8 @@ using namespace GameData;
 namespace
 {
 // A kit button over the page's middle that calls `method` of `target` when tapped.
-void AddStepButton(LevelFile& level, GameObject& page, OrvelEngine::DurnexBehaviour* target, const char* method, float x, float y,
-                   float size)
+GameObject& AddStepButton(LevelFile& level, GameObject& page, OrvelEngine::DurnexBehaviour* target, const char* method, float x,
+                          float y, float size)
 {
     const Vector3f at = page.GetTransform()->GetLocalPosition();
     GameObject& object = level.Child(page, (std::string(kEndingStepButtonName) + "_" + method).c_str(), at.x + x, at.y + y);
@@ -32,11 +35,78 @@ void AddStepButton(LevelFile& level, GameObject& page, OrvelEngine::DurnexBehavi
     box.SetIsTrigger(true);
     auto* button = level.Script<Button>(object, kTouchUIImageName, "Button");
     if (button == nullptr || target == nullptr)
-        return;
+        return object;
     button->invokeTarget = target;
     button->invokeMethod = method;
     button->savedInvokeTarget = Durnex::Ref<OrvelEngine::DurnexBehaviour>(target);
     button->savedInvokeMethod = Durnex::NewString(method);
+    return object;
+}
+
+// Both bring-in transitions of the last page slide it from its parking
+// place to the centre, in front of the pages that stay in.
+void SlideInLastPage(Panel& panel)
+{
+    for (int32_t index : {kPanelEnterForward, kPanelEnterBack})
+    {
+        KitoTransition* transition = panel.GetTransition(index);
+        AnimationParams* slide = transition != nullptr ? transition->AddElement(AnimationKind::Slide) : nullptr;
+        if (slide == nullptr)
+            continue;
+        slide->mode = AnimationMode::To;
+        slide->easing = EasingKind::Linear;
+        slide->duration = kEndingLastPageSlideSeconds;
+        slide->vector1 = OrvelEngine::Vector3{0.0F, 0.0F, kEndingLastPageDepth};
+    }
+}
+
+// What each page shows: its backdrop, one picture on the ground strip and
+// its line of the story.
+struct PageArt
+{
+    const char* text;
+    const char* picture;
+    float width;
+    float height;
+    float x;
+};
+constexpr PageArt kPageArt[kClosingPageCount] = {
+    {"The last gate is open", "Gate", 1.0F, 2.6F, 2.5F},
+    {"The tower falls silent", "Boss", 1.6F, 1.6F, 2.5F},
+    {"Light returns to the valley", "Coin", 0.6F, 0.6F, 2.0F},
+    {"The roads are safe again", "Exit", 1.2F, 1.6F, 2.5F},
+    {"Old friends come home", "Item", 0.8F, 0.8F, 2.0F},
+    {"Every coin found its place", "Coin", 0.8F, 0.8F, 2.5F},
+    {"A new journey waits", "Target", 1.0F, 1.0F, 2.5F},
+    {"Thank you for playing", "Drop", 0.6F, 0.6F, 2.0F},
+};
+
+// A drawn part of a page (or of its button) at a local offset; a negative
+// `z` lies in front of it, a positive one behind.
+GameObject& PagePart(LevelFile& level, GameObject& page, const char* name, float x, float y, float z)
+{
+    GameObject& part = level.Child(page, name, 0.0F, 0.0F);
+    part.GetTransform()->SetLocalPosition(Vector3f(x, y, z));
+    return part;
+}
+
+// The page's backdrop in its own colour over the whole view, a ground
+// strip with the hero and the page's picture on it, its line of the story
+// in the bundle's font and, on the pages a tap steps on, a hint below.
+// Pages lie kEndingPageDepth apart: the parts stay within half of that, so
+// a page's backdrop hides every page behind it.
+void AddPageArt(LevelFile& level, const GameFont& font, GameObject& page, int32_t number, bool stepHint)
+{
+    const PageArt& art = kPageArt[number - 1];
+    const std::string backdrop = "EndingPage" + std::to_string(number);
+    level.Draw(PagePart(level, page, "Backdrop", 0.0F, 0.0F, 0.04F), backdrop.c_str(), kEndingViewWidth, kEndingViewHeight);
+    level.Draw(PagePart(level, page, "Ground", 0.0F, kEndingGroundY, 0.03F), "MenuGround", kEndingViewWidth, 1.0F);
+    level.Draw(PagePart(level, page, "Hero", -2.5F, kEndingGroundY + 1.0F, 0.02F), "Hero", 0.6F, 1.0F);
+    level.Draw(PagePart(level, page, "Picture", art.x, kEndingGroundY + 0.5F + art.height * 0.5F, 0.02F), art.picture, art.width,
+               art.height);
+    font.Text(level, PagePart(level, page, "Story", 0.0F, kEndingTextY, -0.02F), art.text, kEndingTextHeight);
+    if (stepHint)
+        font.Text(level, PagePart(level, page, "Hint", 0.0F, kEndingHintY, -0.02F), "Tap to go on", kEndingHintHeight);
 }
 } // namespace
 
@@ -47,7 +117,10 @@ void AddStepButton(LevelFile& level, GameObject& page, OrvelEngine::DurnexBehavi
 // out); the last page's button at the lower right fades back to the menu.
 bool AddEndingScene(LevelFile& level, const GameBundleOptions& options)
 {
-    AddMenuStage(level);
+    if (!level.Sprites().Start(level.Scene()))
+        return false;
+    GameFont font;
+    AddMenuStage(level, &font);
     GameObject& story = level.Object("Ending", 0.0F, 0.0F);
     auto* pages = level.Script<ClosingPages>(story, kGameImageName, "ClosingPages");
     GameObject& fade = Template(level, "Fade");
@@ -61,12 +134,25 @@ bool AddEndingScene(LevelFile& level, const GameBundleOptions& options)
     {
         const std::string name = std::string(kClosingPageStem) + "_" + std::to_string(page);
         GameObject& panel = level.Object(name.c_str(), 0.0F, 0.0F, kTouchButtonsLayer);
-        panel.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, kEndingPageDepth * static_cast<float>(page)));
+        const bool last = page == kClosingPageCount;
+        panel.GetTransform()->SetLocalPosition(last ? Vector3f(0.0F, kEndingLastPageParkY, kEndingLastPageDepth)
+                                                    : Vector3f(0.0F, 0.0F, kEndingPageDepth * static_cast<float>(page)));
         if (auto* kitPanel = level.Script<Panel>(panel, kTouchUIImageName, "Panel"))
+        {
             kitPanel->activateWithTransitions = true;
+            if (last)
+                SlideInLastPage(*kitPanel);
+        }
         level.Script(panel, kGameImageName, "ClosingPage");
+        AddPageArt(level, font, panel, page, page != kClosingPageCount && steps[page - 1] != nullptr);
         if (page == kClosingPageCount)
-            AddStepButton(level, panel, pages, steps[page - 1], kEndingMenuButtonX, kEndingMenuButtonY, kEndingMenuButtonSize);
+        {
+            GameObject& button =
+                AddStepButton(level, panel, pages, steps[page - 1], kEndingMenuButtonX, kEndingMenuButtonY, kEndingMenuButtonSize);
+            level.Draw(PagePart(level, button, "Art", 0.0F, 0.0F, 0.01F), "MenuButton", kEndingMenuButtonSize,
+                       kEndingMenuButtonSize * 0.6F);
+            font.Text(level, PagePart(level, button, "Label", 0.0F, 0.0F, -0.01F), "Menu", 0.35F);
+        }
         else if (const char* step = steps[page - 1])
             AddStepButton(level, panel, pages, step, 0.0F, 0.0F, kEndingStepButtonSize);
     }
@@ -77,5 +163,5 @@ bool AddEndingScene(LevelFile& level, const GameBundleOptions& options)
         GameObject& probe = level.Object("EndingProbe", 0.0F, 0.0F);
         level.Script(probe, kGameProbeImageName, "EndingProbe");
     }
-    return !level.Failed();
+    return font.Added() && !level.Failed();
 }

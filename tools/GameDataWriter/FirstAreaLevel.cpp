@@ -47,6 +47,7 @@
 #include "tools/GameAssetWriter/GameAssetWriter.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameDataNames.h"
+#include "tools/GameDataWriter/LevelClips.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameDataWriter/LevelSprites.h"
 #include "tools/GameDataWriter/WriterScriptStartup.h"
@@ -84,6 +85,7 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
     level.Box(ledge, 3.0F, 0.2F, false);
     level.Draw(ledge, "Ground", 3.0F, 0.2F);
 
+    const ClipRef coinClip = LevelClip(level, LevelSound::kCoin);
     for (int i = 0; i < 3; ++i)
     {
         const std::string name = FormatString("Coin%d", i + 1);
@@ -91,7 +93,10 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
         level.Box(coin, 0.4F, 0.4F, true);
         level.Draw(coin, "Coin", 0.4F, 0.4F, 5);
         if (auto* pickup = level.Script<CoinPickup>(coin, kGameImageName, "CoinPickup"))
+        {
             pickup->coinValue = 1;
+            pickup->collectSound = coinClip;
+        }
     }
 
     GameObject& walker = level.Object("Walker", 8.0F, 0.5F, kHitTargetLayer);
@@ -110,6 +115,8 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
         // Two strikes of the first weapon level.
         hitPoints->hitPoints = kWalkerHitPoints;
         hitPoints->showHealthBar = true;
+        hitPoints->hitSound = LevelClip(level, LevelSound::kEnemyHit);
+        hitPoints->deathSound = LevelClip(level, LevelSound::kEnemyDeath);
     }
 
     GameObject& hazard = level.Object("Spikes", 12.0F, 0.25F);

@@ -2,6 +2,7 @@
 #include "Game/Core/LevelTimer.h"
 #include "Game/GameScriptImage.h"
 #include "Game/Player/SpriteAnimator.h"
+#include "Game/World/Enemies/Breakables.h"
 #include "Game/World/Level/AreaRelays.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -9,6 +10,7 @@
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/GameDataWriter/GameScenes.h"
+#include "tools/GameDataWriter/LevelClips.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
 
@@ -67,8 +69,11 @@ void AddTarget(LevelFile& level, const std::string& name, const TargetPlace& pla
     }
     // The switch plays the animator's first animation when the relay turns it on.
     level.Script(target, kGameImageName, "AnimationSwitch");
-    // No clips yet: the shatter plays nothing.
-    level.Script(target, kGameImageName, "ShatterObject");
+    if (auto* shatter = level.Script<ShatterObject>(target, kGameImageName, "ShatterObject"))
+    {
+        shatter->sound = LevelClip(level, LevelSound::kTargetShatter);
+        shatter->secondSound = LevelClip(level, LevelSound::kTargetDebris);
+    }
 }
 } // namespace
 

@@ -23,6 +23,7 @@
 #include "tools/GameDataWriter/FourthAreaLayout.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameScenes.h"
+#include "tools/GameDataWriter/LevelClips.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
 
@@ -122,6 +123,8 @@ GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs)
         body->arcSpeed = 3.0F;
         body->maxBounces = 2;
         body->detonateEffect = Durnex::NewString(N::kBlastEffect);
+        body->launchSound = LevelClip(level, LevelSound::kShotLaunch);
+        body->detonateSound = LevelClip(level, LevelSound::kShotBurst);
     }
     if (auto* blast = level.Script<Explosion>(lob, kGameImageName, "Explosion"))
     {
@@ -143,6 +146,8 @@ GameObject& AddSeekerPrefab(LevelFile& level, GameObject& prefabs)
     {
         shot->straightSpeed = kSeekerSpeed;
         shot->lifetime = kSeekerLifetime;
+        shot->launchSound = LevelClip(level, LevelSound::kSeekerLaunch);
+        shot->hitSound = LevelClip(level, LevelSound::kSeekerHit);
     }
     if (auto* hazard = level.Script<HazardZone>(seeker, kGameImageName, "HazardZone"))
         hazard->destroyOnContact = true;
@@ -167,6 +172,8 @@ GameObject& AddMinionPrefab(LevelFile& level, GameObject& prefabs, const char* n
     {
         hitPoints->hitPoints = kMinionHitPoints;
         hitPoints->showHealthBar = false;
+        hitPoints->hitSound = LevelClip(level, LevelSound::kEnemyHit);
+        hitPoints->deathSound = LevelClip(level, LevelSound::kEnemyDeath);
     }
     return minion;
 }
@@ -296,7 +303,11 @@ void AddBoss(LevelFile& level, GameObject& prefabs)
         pattern->rearmDelay = kBossRearmDelay;
     }
     if (auto* hitPoints = level.Script<BossHitPoints>(boss, kGameImageName, "BossHitPoints"))
+    {
         hitPoints->hitPoints = kBossHitPoints;
+        hitPoints->hitSound = LevelClip(level, LevelSound::kBossHit);
+        hitPoints->deathSound = LevelClip(level, LevelSound::kBossDeath);
+    }
 }
 
 // A ledge over the arena that runs back and forth along its track, so the
@@ -316,6 +327,7 @@ void AddMovingLedge(LevelFile& level)
         mover->backwardCurve = OrvelEngine::AnimationCurve::FromKeys({{0.0F, 1.0F, 0.0F, 0.0F}, {1.0F, 0.0F, 0.0F, 0.0F}});
         mover->forwardWait = 0.5F;
         mover->backwardWait = 0.5F;
+        mover->travelSound = LevelClip(level, LevelSound::kLedgeTravel);
     }
 }
 // The screen fader that ends the level at the boss's fall: its end and

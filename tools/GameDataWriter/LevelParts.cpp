@@ -6,6 +6,8 @@
 #include "Game/Core/CameraFollow.h"
 #include "Game/Core/EffectPool.h"
 #include "Game/Core/TouchActionButtons.h"
+#include "Game/Player/PlayerController.h"
+#include "Game/Player/PlayerDamage.h"
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
 #include "Game/Menus/IntroScene.h"
@@ -48,6 +50,7 @@
 #include "tools/GameDataWriter/BootstrapParts.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameDataNames.h"
+#include "tools/GameDataWriter/LevelClips.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameDataWriter/LevelSprites.h"
 #include "tools/GameDataWriter/WriterScriptStartup.h"
@@ -168,8 +171,19 @@ GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder)
         mover->oneWayMask = OrvelEngine::LayerMask{1 << kOneWayLayer};
     }
     level.Script(hero, kGameImageName, "PlayerAttack");
-    level.Script(hero, kGameImageName, "PlayerController");
-    level.Script(hero, kGameImageName, "PlayerDamage");
+    if (auto* controller = level.Script<PlayerController>(hero, kGameImageName, "PlayerController"))
+    {
+        using S = LevelSound;
+        controller->footstepClip = LevelClip(level, S::kFootstep);
+        controller->strikeClips = LevelClips(level, {S::kStrike1, S::kStrike2, S::kStrike3});
+        controller->jumpClip = LevelClip(level, S::kJump);
+        controller->doubleJumpClip = LevelClip(level, S::kDoubleJump);
+        controller->landClip = LevelClip(level, S::kLand);
+        controller->areaClips = LevelClips(level, {S::kAreaEntered});
+        controller->voiceClips = LevelClips(level, {S::kVoice});
+    }
+    if (auto* damage = level.Script<PlayerDamage>(hero, kGameImageName, "PlayerDamage"))
+        damage->hurtClip = LevelClip(level, LevelSound::kHurt);
     GameObject& graphics = level.Child(hero, N::kGraphicsChild, 0.0F, 0.0F);
     SpriteRenderer* renderer = level.Draw(graphics, "Hero", 0.6F, kHeroHeight, 10);
     AddHeroWeapon(level, hero);

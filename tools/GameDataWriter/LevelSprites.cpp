@@ -78,7 +78,19 @@ SpriteSheetRequest LevelSprites::SheetRequest()
                      {"ResultsStar", {255, 225, 60, 255}},
                      {"Boss", {120, 40, 160, 255}},
                      {"BossShot", {250, 120, 20, 255}},
-                     {"Gate", {70, 70, 90, 255}}};
+                     {"Gate", {70, 70, 90, 255}},
+                     // The on-screen touch buttons and their edit handles.
+                     {"TouchButton", {200, 200, 215, 255}},
+                     {"TouchHandle", {255, 210, 60, 255}},
+                     // The closing story's pages, one backdrop colour each.
+                     {"EndingPage1", {30, 40, 90, 255}},
+                     {"EndingPage2", {60, 20, 70, 255}},
+                     {"EndingPage3", {20, 70, 60, 255}},
+                     {"EndingPage4", {90, 50, 20, 255}},
+                     {"EndingPage5", {20, 50, 100, 255}},
+                     {"EndingPage6", {70, 70, 20, 255}},
+                     {"EndingPage7", {40, 90, 40, 255}},
+                     {"EndingPage8", {100, 30, 40, 255}}};
     return request;
 }
 

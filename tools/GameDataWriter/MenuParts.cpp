@@ -121,6 +121,17 @@ MenuScreen* MenuParts::Screen(GameObject& holder, const char* controller, const 
     return screen;
 }
 
+MenuScreen* MenuParts::LeavingScreen(GameObject& holder, const char* controller, const Vector3f& offPosition)
+{
+    if (auto* panel = m_Level.Script<UIPanelBase>(holder, kTouchUIImageName, "Panel"))
+        for (int32_t index : {kPanelEnterForward, kPanelEnterBack, kPanelExitForward, kPanelExitBack})
+            Slide(panel->GetTransition(index), offPosition, EasingKind::Linear);
+    auto* screen = m_Level.Script<MenuScreen>(holder, kGameImageName, controller);
+    if (screen != nullptr)
+        screen->offPosition = OrvelEngine::Vector3{offPosition.x, offPosition.y, offPosition.z};
+    return screen;
+}
+
 void MenuParts::Link(GameObject& from, Way way, GameObject& to)
 {
     auto found = m_Nodes.find(&from);

@@ -67,6 +67,10 @@ public:
     // transitions slide it to the screen's centre, its dismiss transitions
     // to `offPosition`, where the controller parks it.
     MenuScreen* Screen(GameObject& holder, const char* controller, const Vector3f& offPosition = Vector3f(0.0F, 100.0F, 0.0F));
+    // A kit panel with the screen controller `controller` that only ever
+    // leaves: every transition takes it to `offPosition`, so it shows where
+    // it was placed until its controller first hides it.
+    MenuScreen* LeavingScreen(GameObject& holder, const char* controller, const Vector3f& offPosition);
 
     // Links `from`'s navigation node to the object `to` in one direction.
     enum class Way

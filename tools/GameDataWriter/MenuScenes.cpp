@@ -15,14 +15,18 @@
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/AudioClip.h"
 #include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/Button.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Text/BitmapText.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/GameDataWriter/GameFont.h"
+#include "tools/GameDataWriter/LevelClips.h"
 #include "tools/GameDataWriter/LevelFile.h"
+#include "tools/GameDataWriter/MenuControlsLayout.h"
 #include "tools/GameDataWriter/MenuParts.h"
+#include "tools/GameDataWriter/TouchLayoutParts.h"
 #include "tools/SerializedFileWriter/SceneFileWriter.h"
 
 namespace N = GameNames;
@@ -261,11 +265,44 @@ void AddOptionsScreen(MenuParts& parts, MenuDirector& director)
     director.screen2Item6 = RefTo(more);
 }
 
+// The layout screen's items show where the director puts them and leave
+// with the options' return: they carry the title panels' controller, which
+// hides them on the options' state, and all their transitions lead away.
+GameObject& LayoutItemPrefab(MenuParts& parts, const char* name)
+{
+    GameObject& holder = parts.Prefab(name);
+    parts.LeavingScreen(holder, "TitlePanelHigh", Vector3f(0.0F, 100.0F, 0.0F));
+    return holder;
+}
+
+// The layout screen's way out: no screen takes state 9 back, so a kit
+// button below the layout calls the director's options state by name.
+GameObject& LayoutDonePrefab(MenuParts& parts, MenuDirector& director)
+{
+    GameObject& holder = LayoutItemPrefab(parts, "LayoutDone");
+    GameObject& done = parts.Part(holder, kLayoutDoneButtonName, 0.0F, kLayoutDoneButtonY);
+    done.SetLayer(kTouchButtonsLayer);
+    auto& box = parts.Level().Scene().AddComponent<BoxCollider>(done);
+    box.SetSize(Vector3f(kLayoutDoneButtonWidth, kLayoutDoneButtonHeight, 0.2F));
+    box.SetIsTrigger(true);
+    if (auto* button = parts.Level().Script<Button>(done, kTouchUIImageName, "Button"))
+    {
+        button->invokeTarget = &director;
+        button->invokeMethod = "EnterState8";
+        button->savedInvokeTarget = Durnex::Ref<OrvelEngine::DurnexBehaviour>(&director);
+        button->savedInvokeMethod = Durnex::NewString("EnterState8");
+    }
+    parts.Art(done, "MenuButton", kLayoutDoneButtonWidth, kLayoutDoneButtonHeight);
+    parts.Label(done, "Done");
+    return holder;
+}
+
 void AddControlsScreens(MenuParts& parts, MenuDirector& director)
 {
     GameObject& root = parts.Prefab("ControlsScreen");
     parts.Screen(root, "ControlsScreen");
     parts.Label(root, "Touch controls", kCaptionHeight, 0.0F, 2.4F);
+    parts.Label(root, "Drag a handle to move its button", 0.3F, 0.0F, 1.6F);
     director.screen9Root = RefTo(root);
     director.screen9Left = RefTo(*parts.ButtonPrefab("EditLayoutButton", "ControlsLayoutButton", "Edit layout", 3.0F, 1.4F).object);
     director.screen9MiddleSet =
@@ -279,8 +316,10 @@ void AddControlsScreens(MenuParts& parts, MenuDirector& director)
 
     // The layout screen, built at each edit request around the touch panels.
     director.layoutRoot = RefTo(parts.Prefab("LayoutScreen"));
-    director.layoutItemUpper = RefTo(CaptionPrefab(parts, "LayoutHint", "Drag the buttons where you like them", 0.0F, 0.4F));
-    director.layoutItemLower = RefTo(CaptionPrefab(parts, "LayoutDone", "Tap Back when done", 0.0F, 0.3F));
+    GameObject& saved = LayoutItemPrefab(parts, "LayoutSaved");
+    parts.Label(saved, "Your layout is saved", 0.4F, 0.0F, kLayoutHintLift);
+    director.layoutItemUpper = RefTo(saved);
+    director.layoutItemLower = RefTo(LayoutDonePrefab(parts, director));
 }
 
 void AddLinksScreen(MenuParts& parts, MenuDirector& director)
@@ -506,8 +545,13 @@ bool AddMainMenuScene(LevelFile& level, const GameBundleOptions& options)
     GameObject& menu = level.Object("Menu", 0.0F, 0.0F);
     if (auto* navigator = level.Script<SceneNavigator>(menu, kGameImageName, "SceneNavigator"))
     {
-        // No clips yet: each button tests its clip before playing it.
+        navigator->clickClip = LevelClip(level, LevelSound::kMenuClick);
+        navigator->deniedClip = LevelClip(level, LevelSound::kMenuDenied);
+        navigator->purchaseClip = LevelClip(level, LevelSound::kMenuPurchase);
+        navigator->selectClip = LevelClip(level, LevelSound::kMenuSelect);
         navigator->upgradeClips = Durnex::Array<Durnex::Ref<OrvelEngine::AudioClip>>::New(10);
+        for (int32_t i = 0; i < 10; ++i)
+            (*navigator->upgradeClips)[i] = UpgradeClip(level, i);
         navigator->webLinks = Durnex::Array<Durnex::Ref<System::String>>::New(3);
         for (int32_t i = 0; i < 3; ++i)
             (*navigator->webLinks)[i] = Durnex::NewString(kWebLinks[i]);
@@ -532,6 +576,9 @@ bool AddMainMenuScene(LevelFile& level, const GameBundleOptions& options)
                       director->screen10Top);
     AddShopScreens(parts, *director);
     AddCovers(parts, *director);
+    // The touch controls the controls screen edits and the layout screen
+    // takes in; behind the menu's buttons, which take the taps first.
+    AddTouchLayout(level, kMenuTouchControlsDepth);
     AddProbe(level, options);
     return font.Added() && !level.Failed();
 }

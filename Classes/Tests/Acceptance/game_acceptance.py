@@ -270,7 +270,8 @@ def saved_preferences(home):
 def play_flow(player, run, bundle, frames, recorded=None, dump_frame=None):
     """One launch in the run folder (its home kept between launches): the probe's scene and menu lines."""
     os.makedirs(run, exist_ok=True)
-    extra = ["-screen", "1136x640@1"] + (["-dumpframes", str(dump_frame)] if dump_frame is not None else [])
+    shown = dump_frame if isinstance(dump_frame, list) else [dump_frame] if dump_frame is not None else []
+    extra = ["-screen", "1136x640@1"] + [argument for frame in shown for argument in ("-dumpframes", str(frame))]
     if recorded is not None:
         path = os.path.join(run, "recorded-%d.input" % len(os.listdir(run)))
         with open(path, "w") as out:
@@ -853,12 +854,45 @@ def ending_steps(lines):
     return steps
 
 
+# Each page's art (tools/GameDataWriter/EndingScene.cpp, EndingLayout.h and
+# the flat colours of LevelSprites.cpp): a backdrop of the page's own colour
+# over the whole view, the hero on a ground strip, the story's line in the
+# bundle's white glyphs 1.8 units above the centre, and on the last page the
+# menu button's art at the lower right.
+ENDING_PAGE_COLOURS = {1: (30, 40, 90), 2: (60, 20, 70), 3: (20, 70, 60), 4: (90, 50, 20), 5: (20, 50, 100),
+                       6: (70, 70, 20), 7: (40, 90, 40), 8: (100, 30, 40)}
+ENDING_GROUND_COLOUR = (46, 110, 84)
+# Frames shown: before the first tap, after the second (page 3) and after the sixth (the last page).
+ENDING_SHOWN_PAGES = ((20, 1), (100, 3), (280, 8))
+
+
+def expect_ending_page(shot, frame, page):
+    width, height, channels, rows = read_png(shot)
+    expect((width, height) == (1136, 640), "frame %d is %dx%d" % (frame, width, height))
+    colour = ENDING_PAGE_COLOURS[page]
+    for x, y in ((-6.5, 3.5), (6.5, 3.5), (-6.5, -3.5), (0.0, 0.5)):
+        shows = menu_pixel(rows, channels, x, y)
+        expect(shows == colour, "frame %d shows %s at (%.1f, %.1f), not page %d's backdrop %s" % (frame, shows, x, y, page, colour))
+    expect(menu_pixel(rows, channels, 0.0, -2.0) == ENDING_GROUND_COLOUR, "frame %d shows no ground strip" % frame)
+    expect(menu_pixel(rows, channels, -2.5, -1.0) == HERO_COLOUR, "frame %d shows no hero on page %d" % (frame, page))
+    # The story's line: white glyphs in its box, the backdrop between them, and none elsewhere above the pictures.
+    line = [menu_pixel(rows, channels, x / 16.0, 1.8 + y / 16.0) for x in range(-48, 49) for y in range(-4, 5)]
+    glyphs = [c for c in line if min(c) > 200]
+    expect(len(glyphs) > 40 and colour in line, "frame %d: the story's line shows %d glyph pixels" % (frame, len(glyphs)))
+    above = [menu_pixel(rows, channels, x / 4.0, 3.0 + y / 4.0) for x in range(-24, 25) for y in range(0, 3)]
+    expect(all(c == colour for c in above), "frame %d shows something above the story's line: %s" % (frame, sorted(set(above))[:4]))
+    if page == 8:
+        expect(menu_pixel(rows, channels, 4.55, -2.6) == MENU_BUTTON_COLOUR,
+               "the last page's menu button shows %s" % (menu_pixel(rows, channels, 4.55, -2.6),))
+
+
 def case_ending_pages(player, writer, work):
     # The ending scene played with recorded taps: each tap on the showing
     # page steps the closing story on (pages 2 to 6, then the last page,
     # page 7 only going out, and the sequence's end in the same frame); a
     # tap on the last page's menu button fades to black and loads the menu
-    # 1.2 s later. No script raises.
+    # 1.2 s later. No script raises. Each page shown is drawn: its own
+    # backdrop colour, the hero on the ground strip and its line of text.
     bundle = write_bundle_starting_in(writer, work, "Ending")
     recorded = os.path.join(work, "ending-taps.input")
     taps = [40 + 40 * i for i in range(6)]
@@ -866,7 +900,12 @@ def case_ending_pages(player, writer, work):
         for frame in taps:
             out.write("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % (frame, PAGE_TAP[0], PAGE_TAP[1], frame + 2, PAGE_TAP[0], PAGE_TAP[1]))
         out.write("300 touch 0 down %d %d\n302 touch 0 up %d %d\n" % (MENU_TAP + MENU_TAP))
-    lines = play(player, work, bundle, 420, ["-screen", "1136x640@1", "-input", recorded])
+    shown = []
+    for frame, _ in ENDING_SHOWN_PAGES:
+        shown += ["-dumpframes", str(frame)]
+    lines = play(player, work, bundle, 420, ["-screen", "1136x640@1", "-input", recorded] + shown)
+    for frame, page in ENDING_SHOWN_PAGES:
+        expect_ending_page(os.path.join(work, "frame-%d.png" % frame), frame, page)
     steps = ending_steps(lines)
     expect([name for _, name in steps] == ["page=2", "page=3", "page=4", "page=5", "page=6", "page=8", "SequenceEnded"],
            "the story's steps: %s" % steps)
@@ -1067,6 +1106,105 @@ def case_boss_level_hud(player, writer, work):
     shown = hud_hit_points(os.path.join(work, "frame-90.png"))
     expect(shown == 3 and samples[90][5] == 3, "the boss level's HUD shows %d hit-point icons for the hero's %s" %
            (shown, samples[90][5]))
+# The menu's touch controls (tools/GameDataWriter/TouchLayoutParts.cpp,
+# MenuControlsLayout.h): the handles and buttons in flat colours of their
+# own, the jump button's default 0.75 left of and 0.5 above the bottom-right
+# corner (6.8125, -3.875: the view's corner snapped down to a sixteenth) on
+# this narrow screen.
+TOUCH_BUTTON_COLOUR = (200, 200, 215)
+TOUCH_HANDLE_COLOUR = (255, 210, 60)
+MENU_BACKDROP_COLOUR = (18, 26, 54)
+JUMP_DEFAULT = (6.8125 - 0.75, -3.875 + 0.5)
+# The drag moves the jump handle by (-2, 1.125); the button lands on the quarter grid.
+JUMP_DRAG = (-2.0, 1.125)
+JUMP_DRAGGED = (4.0, -2.25)
+OPTIONS_TAP = (2.125, -3.875 + 0.7)
+CONTROLS_TAP = (3.0, 1.5)
+EDIT_LAYOUT_TAP = (-3.25, 0.0)
+DONE_TAP = (0.0, -0.75 - 2.0)
+TOUCH_LAYOUT_FRAMES = {"controls": 170, "layout": 250, "options": 330}
+
+
+def menu_drag(frame, start, end, steps=8):
+    """A finger pressed at the world point start, moved to end over `steps` frames and lifted."""
+    def pixel(x, y):
+        return round(568 + x * MENU_PIXELS_PER_UNIT), round(320 + y * MENU_PIXELS_PER_UNIT)
+    lines = ["%d touch 0 down %d %d" % ((frame,) + pixel(*start))]
+    for step in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * step / steps
+        y = start[1] + (end[1] - start[1]) * step / steps
+        lines.append("%d touch 0 move %d %d" % ((frame + 2 * step,) + pixel(x, y)))
+    # Held still a few frames at the end, so the last move is seen before the release.
+    lines.append("%d touch 0 up %d %d" % ((frame + 2 * steps + 8,) + pixel(*end)))
+    return "\n".join(lines) + "\n"
+
+
+def colour_near(rows, channels, point, colour, reach=0.2):
+    """Whether the colour shows within `reach` units of the menu's world point."""
+    steps = [i * reach / 4 for i in range(-4, 5)]
+    return any(menu_pixel(rows, channels, point[0] + dx, point[1] + dy) == colour for dx in steps for dy in steps)
+
+
+def stored_float(text):
+    """A float as the preferences file holds it: a hexadecimal mantissa and a binary exponent ("-1.2p+1")."""
+    if "p" not in text:
+        return float(text)
+    sign = "-" if text.startswith("-") else ""
+    return float.fromhex(sign + "0x" + text.lstrip("+-"))
+
+
+def case_menu_touch_layout(player, writer, work):
+    # The menu carries the game's touch layout: from the title to the options
+    # and their touch controls (state 9), where the five buttons' handles
+    # show at the screen's corners; a drag moves the jump handle's button;
+    # "Edit layout" saves the moved button and opens the layout screen with
+    # the five buttons, its caption and its Done button, and no script
+    # raises (a menu without touch controls ends that request in an error);
+    # the back key leaves the touch controls' state as it is (no screen
+    # takes it back); Done goes back to the options, and the layout
+    # screen's items leave.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    home = os.path.join(work, "home")
+    seed_preferences(home, {"IntroSeen": 1})
+    recorded = (menu_touch(40, *OPTIONS_TAP) + menu_touch(110, *CONTROLS_TAP) +
+                menu_drag(180, JUMP_DEFAULT, (JUMP_DEFAULT[0] + JUMP_DRAG[0], JUMP_DEFAULT[1] + JUMP_DRAG[1])) +
+                menu_touch(220, *EDIT_LAYOUT_TAP) + "235 press escape\n237 release escape\n" + menu_touch(270, *DONE_TAP))
+    scenes, states = play_flow(player, work, bundle, 340, recorded, list(TOUCH_LAYOUT_FRAMES.values()))
+    expect([name for name, _ in scenes] == ["Startup", "MainMenu"], "the menu should start: %s" % scenes)
+    seen = []
+    for _, state in states:
+        if not seen or seen[-1] != state:
+            seen.append(state)
+    expect(seen == [0, 8, 9, 8], "the menu should go title, options, touch controls, options: %s" % states)
+    done = next(frame for frame, state in states if frame > 240 and state == 8)
+    expect(270 <= done <= 282, "Done left the touch controls at frame %d, not at its tap" % done)
+
+    preferences = read_preferences(home)
+    jump = tuple(stored_float(preferences.get("TouchJump" + axis, "nan")) for axis in "XY")
+    expect(preferences.get("TouchJump") == "1" and jump == JUMP_DRAGGED,
+           "the moved jump button was saved at %s, not %s: %s" % (jump, JUMP_DRAGGED, preferences))
+    for key in ("TouchLeft", "TouchRight", "TouchAttack", "TouchRanged"):
+        expect(key not in preferences, "the unmoved button %s was saved: %s" % (key, preferences))
+    expect_touch_layout_frames(work)
+
+
+def expect_touch_layout_frames(work):
+    shots = {name: read_png(os.path.join(work, "frame-%d.png" % frame)) for name, frame in TOUCH_LAYOUT_FRAMES.items()}
+    _, _, channels, rows = shots["controls"]
+    expect(colour_near(rows, channels, JUMP_DEFAULT, TOUCH_HANDLE_COLOUR),
+           "the touch controls show no jump handle at %s" % (JUMP_DEFAULT,))
+    _, _, channels, rows = shots["layout"]
+    expect(colour_near(rows, channels, JUMP_DRAGGED, TOUCH_BUTTON_COLOUR) and
+           not colour_near(rows, channels, JUMP_DEFAULT, TOUCH_BUTTON_COLOUR, 0.1),
+           "the layout screen shows the jump button away from %s" % (JUMP_DRAGGED,))
+    expect(not colour_near(rows, channels, JUMP_DRAGGED, TOUCH_HANDLE_COLOUR), "the handles stay out after editing")
+    caption = [menu_pixel(rows, channels, x / 16.0, 3.5 + y / 16.0) for x in range(-40, 41) for y in range(-3, 4)]
+    expect(len([c for c in caption if min(c) > 200]) > 20, "the layout screen's caption shows no glyphs")
+    expect(menu_pixel(rows, channels, -1.0, DONE_TAP[1] + 0.2) == MENU_BUTTON_COLOUR, "the layout screen shows no Done button")
+    _, _, channels, rows = shots["options"]
+    caption = [menu_pixel(rows, channels, x / 16.0, 3.5 + y / 16.0) for x in range(-40, 41) for y in range(-3, 4)]
+    expect(all(c == MENU_BACKDROP_COLOUR for c in caption), "the layout's caption stayed over the options")
+    expect(menu_pixel(rows, channels, -1.0, DONE_TAP[1] + 0.2) == MENU_BACKDROP_COLOUR, "the Done button stayed over the options")
 
 
 CASES = {
@@ -1086,6 +1224,7 @@ CASES = {
     "timed-level-results": case_timed_level_results,
     "first-area-results": case_first_area_results,
     "boss-level-hud": case_boss_level_hud,
+    "menu-touch-layout": case_menu_touch_layout,
 }
 
 

@@ -22,19 +22,25 @@
 #include "Game/Menus/HudNames.h"
 #include "Game/Menus/HudRoot.h"
 #include "Game/Menus/ResultsScreens.h"
+#include "Game/Menus/SceneNavigator.h"
+#include "Game/Player/PlayerController.h"
+#include "Game/Player/PlayerDamage.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/View/HealthBar.h"
 #include "Game/World/Enemies/ArenaNames.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
+#include "Game/World/Enemies/Breakables.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/HomingShot.h"
 #include "Game/World/Enemies/PatternBoss.h"
+#include "Game/World/Enemies/SeekingShot.h"
 #include "Game/World/Level/CollectibleDisplay.h"
 #include "Game/World/Level/CurveMover.h"
 #include "Game/World/Level/DropSpawner.h"
 #include "Game/World/Level/NumberedCollectible.h"
+#include "Game/World/Level/Pickups.h"
 #include "Game/World/Level/StepHealthBar.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
@@ -584,6 +590,97 @@ TEST_F(GameBundleData, BodiesTracksBossPatternsAndDropListsHoldToTheCode)
     EXPECT_GE(tracks, 1) << "a CurveMover track";
     EXPECT_GE(bosses, 1) << "a PatternBoss";
 }
+// Every clip slot the bundle's objects fill where the game plays a sound:
+// the hero's, the coins', the enemies' and the boss's, the shots', the
+// moving ledge's, the targets' and the menu navigator's. Each clip loads
+// with its scene as a decoded Ogg Vorbis clip of a fraction of a second.
+TEST_F(GameBundleData, EveryClipSlotOfTheLevelsAndTheMenuHoldsAShortLoadedClip)
+{
+    using Ref = Durnex::Ref<OrvelEngine::AudioClip>;
+    using Slots = std::vector<std::pair<std::string, Ref>>;
+    auto array = [](Slots& slots, const char* name, const Durnex::Ref<Durnex::Array<Ref>>& clips, int32_t count) {
+        const int32_t length = clips ? clips->Length() : 0;
+        EXPECT_EQ(length, count) << name;
+        for (int32_t i = 0; i < length; ++i)
+            slots.emplace_back(std::string(name) + "[" + std::to_string(i) + "]", (*clips)[i]);
+    };
+    const std::map<std::string, std::function<Slots(DurnexBehaviour&)>> classes = {
+        {"PlayerController",
+         [&](DurnexBehaviour& b) {
+             auto* hero = InstanceOf<PlayerController>(b);
+             Slots slots = {{"footstepClip", hero->footstepClip}, {"jumpClip", hero->jumpClip},
+                            {"doubleJumpClip", hero->doubleJumpClip}, {"landClip", hero->landClip}};
+             array(slots, "strikeClips", hero->strikeClips, 3);
+             array(slots, "areaClips", hero->areaClips, 1);
+             array(slots, "voiceClips", hero->voiceClips, 1);
+             return slots;
+         }},
+        {"PlayerDamage", [](DurnexBehaviour& b) { return Slots{{"hurtClip", InstanceOf<PlayerDamage>(b)->hurtClip}}; }},
+        {"CoinPickup", [](DurnexBehaviour& b) { return Slots{{"collectSound", InstanceOf<CoinPickup>(b)->collectSound}}; }},
+        {"HitPoints",
+         [](DurnexBehaviour& b) {
+             auto* points = InstanceOf<HitPoints>(b);
+             return Slots{{"hitSound", points->hitSound}, {"deathSound", points->deathSound}};
+         }},
+        {"BossHitPoints",
+         [](DurnexBehaviour& b) {
+             auto* points = InstanceOf<HitPoints>(b);
+             return Slots{{"hitSound", points->hitSound}, {"deathSound", points->deathSound}};
+         }},
+        {"ShatterObject",
+         [](DurnexBehaviour& b) {
+             auto* target = InstanceOf<ShatterObject>(b);
+             return Slots{{"sound", target->sound}, {"secondSound", target->secondSound}};
+         }},
+        {"BallisticProjectile",
+         [](DurnexBehaviour& b) {
+             auto* shot = InstanceOf<BallisticProjectile>(b);
+             return Slots{{"launchSound", shot->launchSound}, {"detonateSound", shot->detonateSound}};
+         }},
+        {"SeekingShot",
+         [](DurnexBehaviour& b) {
+             auto* shot = InstanceOf<SeekingShot>(b);
+             return Slots{{"launchSound", shot->launchSound}, {"hitSound", shot->hitSound}};
+         }},
+        {"CurveMover", [](DurnexBehaviour& b) { return Slots{{"travelSound", InstanceOf<CurveMover>(b)->travelSound}}; }},
+        {"SceneNavigator",
+         [&](DurnexBehaviour& b) {
+             auto* navigator = InstanceOf<SceneNavigator>(b);
+             Slots slots = {{"clickClip", navigator->clickClip}, {"deniedClip", navigator->deniedClip},
+                            {"purchaseClip", navigator->purchaseClip}, {"selectClip", navigator->selectClip}};
+             array(slots, "upgradeClips", navigator->upgradeClips, 10);
+             return slots;
+         }},
+    };
+    std::set<std::string> seen;
+    ForEachScene([&](const LoadedScene& scene) {
+        for (const auto& [className, slotsOf] : classes)
+            for (DurnexBehaviour* behaviour : Scripts(scene, className.c_str()))
+            {
+                seen.insert(className);
+                for (const auto& [field, reference] : slotsOf(*behaviour))
+                {
+                    SCOPED_TRACE(className + "::" + field + " on " + behaviour->GetGameObject().GetName());
+                    auto* clip = dynamic_cast<AudioClip*>(
+                        reference.Get() != nullptr
+                            ? FindLiveObject(GetScriptObjectInstanceId(static_cast<System::Object*>(reference.Get())))
+                            : nullptr);
+                    if (clip == nullptr)
+                    {
+                        ADD_FAILURE() << "the slot is empty";
+                        continue;
+                    }
+                    EXPECT_EQ(clip->GetLoadState(), AudioClip::kLoaded);
+                    EXPECT_EQ(clip->GetType(), kAudioKitSoundTypeOggVorbis);
+                    EXPECT_GT(clip->GetLength(), 0.0F);
+                    EXPECT_LE(clip->GetLength(), 1.0F);
+                }
+            }
+    });
+    for (const auto& entry : classes)
+        EXPECT_EQ(seen.count(entry.first), 1U) << "no scene holds a " << entry.first;
+}
+
 TEST_F(GameBundleData, TheFirstLevelPlaysItsAreasMusicFromTheResources)
 {
     int32_t level = -1;

@@ -1,0 +1,56 @@
+#pragma once
+// The short sound clips the game's objects hold in their scene fields: the
+// hero's steps, strikes, jumps and hurt, coins, enemies, the boss and its
+// shots, moving ledges, shattering targets and the menu's buttons. Each is
+// a generated Ogg Vorbis tone (tools/GameAssetWriter) of a fraction of a
+// second, stored in the scene's own file under the sound's name; the same
+// request writes the same bytes.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+#include "ScriptAPI/AudioClip.h"
+
+class LevelFile;
+
+namespace GameData
+{
+enum class LevelSound
+{
+    kFootstep,
+    kStrike1,
+    kStrike2,
+    kStrike3,
+    kJump,
+    kDoubleJump,
+    kLand,
+    kAreaEntered,
+    kVoice,
+    kHurt,
+    kCoin,
+    kEnemyHit,
+    kEnemyDeath,
+    kBossHit,
+    kBossDeath,
+    kShotLaunch,
+    kShotBurst,
+    kSeekerLaunch,
+    kSeekerHit,
+    kLedgeTravel,
+    kTargetShatter,
+    kTargetDebris,
+    kMenuClick,
+    kMenuDenied,
+    kMenuPurchase,
+    kMenuSelect,
+};
+
+using ClipRef = Durnex::Ref<OrvelEngine::AudioClip>;
+using ClipArray = Durnex::Ref<Durnex::Array<ClipRef>>;
+
+// A new clip of the sound in the level's file; null, with a logged error,
+// when it cannot be made. Objects sharing a sound share one call's clip.
+ClipRef LevelClip(LevelFile& level, LevelSound sound);
+// The clips as an array, in the order given.
+ClipArray LevelClips(LevelFile& level, std::initializer_list<LevelSound> sounds);
+// The chime after upgrade `index` (0-9) is bought: each a pitch of its own.
+ClipRef UpgradeClip(LevelFile& level, int32_t index);
+} // namespace GameData
