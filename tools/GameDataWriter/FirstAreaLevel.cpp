@@ -70,11 +70,7 @@ constexpr int32_t kWalkerHitPoints = 20;
 // with the collection results.
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
 {
-    LevelStageLayout layout;
-    layout.minCorner = Vector2f(kLevelMinX, kLevelMinY);
-    layout.maxCorner = Vector2f(kLevelMaxX, kLevelMaxY);
-    layout.spawn = Vector2f(kHeroSpawnX, kHeroSpawnY);
-    const LevelStage stage = AddLevelStage(level, layout);
+    const LevelStage stage = AddLevelStage(level, LevelStageLayout());
     if (!stage.made)
         return false;
 

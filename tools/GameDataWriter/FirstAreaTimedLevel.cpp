@@ -85,11 +85,7 @@ void AddTarget(LevelFile& level, const std::string& name, const TargetPlace& pla
 // the level, which brings in the time results.
 bool AddFirstAreaTimedLevel(LevelFile& level, const GameBundleOptions& options)
 {
-    LevelStageLayout layout;
-    layout.minCorner = Vector2f(kLevelMinX, kLevelMinY);
-    layout.maxCorner = Vector2f(kLevelMaxX, kLevelMaxY);
-    layout.spawn = Vector2f(kHeroSpawnX, kHeroSpawnY);
-    const LevelStage stage = AddLevelStage(level, layout);
+    const LevelStage stage = AddLevelStage(level, LevelStageLayout());
     if (!stage.made)
         return false;
     if (auto* timer = level.Script<LevelTimer>(*stage.managers, kGameImageName, "LevelTimer"))

@@ -4,8 +4,10 @@
 // levels share.
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "tools/GameDataWriter/GameBundleWriter.h"
 
 class GameFont;
+class Camera;
 class GameObject;
 class LevelFile;
 class UIManagerComponent;
@@ -29,13 +31,16 @@ bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options);
 bool AddEndingScene(LevelFile& level, const GameBundleOptions& options);
 
 // Pieces every level carries (LevelParts.cpp).
+// An orthographic camera "UI Camera" of half-height 3.84 (a 1136 x 640
+// screen shows 83.3 pixels per unit), ten units in front of the scene.
+Camera& AddUICamera(LevelFile& level);
 struct LevelStageLayout
 {
-    // The level bounds' corners.
-    Vector2f minCorner;
-    Vector2f maxCorner;
+    // The level bounds' corners (the first area's levels by default).
+    Vector2f minCorner = Vector2f(GameData::kLevelMinX, GameData::kLevelMinY);
+    Vector2f maxCorner = Vector2f(GameData::kLevelMaxX, GameData::kLevelMaxY);
     // Where the hero appears; the camera rig starts there.
-    Vector2f spawn;
+    Vector2f spawn = Vector2f(GameData::kHeroSpawnX, GameData::kHeroSpawnY);
     ColorRGBA sky = ColorRGBA(0.45F, 0.7F, 0.95F, 1.0F);
 };
 struct LevelStage

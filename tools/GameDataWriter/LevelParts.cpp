@@ -192,7 +192,7 @@ GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder)
     return hero;
 }
 
-UIManagerComponent* AddTouchControls(LevelFile& level)
+Camera& AddUICamera(LevelFile& level)
 {
     GameObject& eye = level.Object("UI Camera", 0.0F, 0.0F, 0, N::kUICameraTag);
     eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
@@ -201,6 +201,12 @@ UIManagerComponent* AddTouchControls(LevelFile& level)
     camera.SetOrthographicSize(3.84F);
     camera.SetNear(0.3F);
     camera.SetFar(1000.0F);
+    return camera;
+}
+
+UIManagerComponent* AddTouchControls(LevelFile& level)
+{
+    Camera& camera = AddUICamera(level);
     camera.SetDepth(1.0F);
     camera.SetClearFlags(4);
     camera.SetCullingMask(1U << kTouchButtonsLayer);

@@ -469,13 +469,7 @@ GameObject& AddMenuStage(LevelFile& level, GameFont* font)
 {
     level.Object("Managers", 0.0F, 0.0F, 0, N::kManagersTag);
     level.Object("UI Root", 0.0F, 0.0F, 0, N::kUIRootTag);
-    GameObject& eye = level.Object("UI Camera", 0.0F, 0.0F, 0, N::kUICameraTag);
-    eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
-    auto& camera = level.Scene().AddComponent<Camera>(eye);
-    camera.SetOrthographic(true);
-    camera.SetOrthographicSize(3.84F);
-    camera.SetNear(0.3F);
-    camera.SetFar(1000.0F);
+    Camera& camera = AddUICamera(level);
     camera.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 0.0F, 1.0F));
     camera.SetEnabled(true);
     GameObject& ui = level.Object("UI", 0.0F, 0.0F);
