@@ -47,9 +47,9 @@ const std::vector<GameMusicClip>& GameResources::MusicClips()
 
 const std::vector<const char*>& GameResources::SoundClipPaths()
 {
-    static const std::vector<const char*> paths = {N::kHudClickResource,     N::kFanfareResource, N::kCompletionClipResource,
-                                                   N::kItemClipResource,     N::kSecretClipResource,
-                                                   N::kFinalClipResource};
+    static const std::vector<const char*> paths = {N::kHudClickResource,     N::kFanfareResource,  N::kStarClipResource0,
+                                                   N::kStarClipResource1,    N::kStarClipResource2, N::kCompletionClipResource,
+                                                   N::kItemClipResource,     N::kSecretClipResource, N::kFinalClipResource};
     return paths;
 }
 

@@ -340,7 +340,10 @@ TEST_F(GameBundleData, EveryResourceTheCodeLoadsIsFoundByPathAsItsType)
             EXPECT_TRUE(hasGraphics);
         }
     }
-    for (const char* clip : GameResources::SoundClipPaths())
+    // The clips the HUD and the results screens load by path (the code's names, not the writer's list).
+    for (const char* clip : {N::kHudClickResource, N::kFanfareResource, N::kStarClipResource0, N::kStarClipResource1,
+                             N::kStarClipResource2, N::kCompletionClipResource, N::kItemClipResource,
+                             N::kSecretClipResource, N::kFinalClipResource})
         EXPECT_NE(dynamic_cast<AudioClip*>(LoadResource(clip, "AudioClip")), nullptr) << clip;
     EXPECT_EQ(LoadResource("Sounds/NoSuchClip", "AudioClip"), nullptr);
 }
