@@ -2,17 +2,19 @@
 #include <cstring>
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 
+struct AddressOwnershipMap::Leaf
+{
+    uint32_t bits[16];
+    uint32_t count;
+};
+
 namespace
 {
 // Every table is counted as a whole number of pointer-sized words: the
 // entries plus one count word.
 const size_t kTableWords[] = {129, 129, 33, 17};
 
-struct Leaf
-{
-    uint32_t bits[16];
-    uint32_t count;
-};
+typedef AddressOwnershipMap::Leaf Leaf;
 struct Level3
 {
     Leaf* entries[32];
@@ -34,6 +36,8 @@ inline unsigned Level2Index(uintptr_t a) { return (a >> 18) & 127; }
 inline unsigned Level3Index(uintptr_t a) { return (a >> 13) & 31; }
 inline unsigned LeafWord(uintptr_t a) { return (a >> 9) & 15; }
 inline uint32_t LeafBit(uintptr_t a) { return uint32_t(1) << ((a >> 4) & 31); }
+// Names the leaf an address falls in: its region and its three table indices.
+inline uintptr_t LeafStep(uintptr_t a) { return a >> 13; }
 } // namespace
 
 struct AddressOwnershipMap::Level1
@@ -49,7 +53,20 @@ AddressOwnershipMap::AddressOwnershipMap()
     , m_FurtherCapacity(0)
     , m_Spare()
     , m_BookkeepingBytes(0)
+    , m_CachedLeafStep(0)
+    , m_CachedLeaf(nullptr)
 {
+}
+
+inline AddressOwnershipMap::Leaf* AddressOwnershipMap::CachedLeaf(uintptr_t address) const
+{
+    return m_CachedLeaf != nullptr && m_CachedLeafStep == LeafStep(address) ? m_CachedLeaf : nullptr;
+}
+
+inline void AddressOwnershipMap::RememberLeaf(uintptr_t address, Leaf* leaf) const
+{
+    m_CachedLeafStep = LeafStep(address);
+    m_CachedLeaf = leaf;
 }
 
 AddressOwnershipMap::~AddressOwnershipMap()
@@ -100,6 +117,8 @@ void AddressOwnershipMap::FreeTable(TableKind kind, void* table)
     if (table == nullptr)
         return;
     m_BookkeepingBytes -= kTableWords[kind] * sizeof(void*);
+    if (table == m_CachedLeaf)
+        m_CachedLeaf = nullptr;
     // An emptied leaf is all zero again: keep one so a block that is freed
     // and allocated over and over does not churn the heap.
     if (kind == kLeafTable && m_Spare[kind] == nullptr)
@@ -183,6 +202,17 @@ AddressOwnershipMap::Level1** AddressOwnershipMap::RegionTableSlot(uint32_t numb
 bool AddressOwnershipMap::Mark(const void* p)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (Leaf* cached = CachedLeaf(a))
+    {
+        uint32_t& word = cached->bits[LeafWord(a)];
+        const uint32_t bit = LeafBit(a);
+        if ((word & bit) == 0)
+        {
+            word |= bit;
+            ++cached->count;
+        }
+        return true;
+    }
     const uint32_t number = RegionNumber(a);
 
     Level1* l1 = FindRegionTable(number);
@@ -224,6 +254,7 @@ bool AddressOwnershipMap::Mark(const void* p)
             return false;
         ++l3->count;
     }
+    RememberLeaf(a, leaf);
     uint32_t& word = leaf->bits[LeafWord(a)];
     const uint32_t bit = LeafBit(a);
     if ((word & bit) == 0)
@@ -237,6 +268,17 @@ bool AddressOwnershipMap::Mark(const void* p)
 bool AddressOwnershipMap::Clear(const void* p)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    Leaf* cached = CachedLeaf(a);
+    if (cached != nullptr && cached->count > 1)
+    {
+        uint32_t& word = cached->bits[LeafWord(a)];
+        const uint32_t bit = LeafBit(a);
+        if ((word & bit) == 0)
+            return false;
+        word &= ~bit;
+        --cached->count;
+        return true;
+    }
     Level1* l1 = FindRegionTable(RegionNumber(a));
     if (l1 == nullptr)
         return false;
@@ -260,12 +302,18 @@ bool AddressOwnershipMap::Clear(const void* p)
         leaf = nullptr;
         --l3->count;
     }
+    else
+    {
+        RememberLeaf(a, leaf);
+    }
     return true;
 }
 
 bool AddressOwnershipMap::Contains(const void* p) const
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (const Leaf* cached = CachedLeaf(a))
+        return (cached->bits[LeafWord(a)] & LeafBit(a)) != 0;
     const Level1* l1 = FindRegionTable(RegionNumber(a));
     if (l1 == nullptr)
         return false;
@@ -275,9 +323,10 @@ bool AddressOwnershipMap::Contains(const void* p) const
     const Level3* l3 = l2->entries[Level2Index(a)];
     if (l3 == nullptr)
         return false;
-    const Leaf* leaf = l3->entries[Level3Index(a)];
+    Leaf* leaf = l3->entries[Level3Index(a)];
     if (leaf == nullptr)
         return false;
+    RememberLeaf(a, leaf);
     return (leaf->bits[LeafWord(a)] & LeafBit(a)) != 0;
 }
 

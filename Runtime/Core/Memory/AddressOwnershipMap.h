@@ -14,11 +14,14 @@
 //
 // Five regions have fixed slots; further regions (common on Linux, where the
 // C heap spreads over many regions) go to a sorted table of their own.
-// Lookups never create anything. Not thread-safe: the owner locks.
+// Lookups never create anything, but they remember the leaf they found: not
+// thread-safe, not even for lookups; the owner locks.
 class AddressOwnershipMap
 {
 public:
     enum { kFixedRegionCount = 5 };
+    // The bitmap table of one 8 KiB step; opaque outside the map.
+    struct Leaf;
 
     AddressOwnershipMap();
     ~AddressOwnershipMap();
@@ -52,6 +55,12 @@ private:
     };
     enum TableKind { kLevel1Table, kLevel2Table, kLevel3Table, kLeafTable, kTableKindCount };
 
+    // The leaf of the 8 KiB step last marked, cleared or looked up: blocks
+    // handed out one after another mostly share one, so the walk down the
+    // levels is skipped. Forgotten when that leaf is freed.
+    Leaf* CachedLeaf(uintptr_t address) const;
+    void RememberLeaf(uintptr_t address, Leaf* leaf) const;
+
     Level1* FindRegionTable(uint32_t number) const;
     Level1** RegionTableSlot(uint32_t number);
     bool GrowFurther();
@@ -64,4 +73,6 @@ private:
     uint32_t m_FurtherCapacity;
     void* m_Spare[kTableKindCount];
     size_t m_BookkeepingBytes;
+    mutable uintptr_t m_CachedLeafStep;
+    mutable Leaf* m_CachedLeaf;
 };

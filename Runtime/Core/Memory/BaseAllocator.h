@@ -16,6 +16,16 @@ public:
     virtual void* Reallocate(void* p, size_t size, int align) { return nullptr; }
     virtual void Deallocate(void* p) = 0;
     virtual bool OwnsBlock(const void* p) const = 0;
+    // Frees the block when it is this allocator's and says so; false (and
+    // nothing freed or reported) otherwise. Allocators that lock override it
+    // to look and free under one lock.
+    virtual bool DeallocateIfOwned(void* p)
+    {
+        if (!OwnsBlock(p))
+            return false;
+        Deallocate(p);
+        return true;
+    }
     virtual bool IsAvailableToThread() const { return true; }
     virtual bool VerifyHeap() const { return true; }
     virtual bool CheckIntegrity() { return true; }

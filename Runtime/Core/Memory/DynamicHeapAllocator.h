@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/LightMutex.h"
 
 struct TlsfHeap;
 
@@ -84,7 +84,8 @@ private:
     size_t m_SplitSize;
     PoolLinks m_SmallPools;
     PoolLinks m_LargePools;
-    mutable Mutex m_Mutex;
+    // Uncontended, one atomic instruction each way, inline.
+    mutable LightMutex m_Mutex;
     bool m_Locking;
     size_t m_PoolSize;
     LargeAllocation* m_LargeAllocations;

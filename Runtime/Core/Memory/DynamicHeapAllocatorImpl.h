@@ -104,7 +104,7 @@ template<class LLAlloc>
 DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
 {
     {
-        MutexLock lock(m_Mutex);
+        LightMutexLock lock(m_Mutex);
         for (PoolLinks* list : {&m_SmallPools, &m_LargePools})
         {
             while (list->next != list)
@@ -512,7 +512,7 @@ void DynamicHeapAllocator<LLAlloc>::ForEachPool(Visit visit) const
 template<class LLAlloc>
 bool DynamicHeapAllocator<LLAlloc>::VerifyHeap() const
 {
-    MutexLock lock(m_Mutex);
+    LightMutexLock lock(m_Mutex);
     bool consistent = true;
     ForEachPool([&](PoolElement* pool) {
         if (!TlsfCheck(pool->tlsf))
@@ -533,7 +533,7 @@ void DynamicHeapAllocator<LLAlloc>::CountFreeBlocksBySize(int* counts, int bucke
 {
     if (counts == nullptr || bucketCount <= 0)
         return;
-    MutexLock lock(m_Mutex);
+    LightMutexLock lock(m_Mutex);
     std::memset(counts, 0, sizeof(int) * bucketCount);
     DynamicHeapDetail::BucketCounter counter{counts, bucketCount, false};
     ForEachPool([&](PoolElement* pool) { TlsfWalkHeap(pool->tlsf, DynamicHeapDetail::CountBlock, &counter); });
@@ -544,7 +544,7 @@ void DynamicHeapAllocator<LLAlloc>::CountUsedBlocksBySize(int* counts, int bucke
 {
     if (counts == nullptr || bucketCount <= 0)
         return;
-    MutexLock lock(m_Mutex);
+    LightMutexLock lock(m_Mutex);
     DynamicHeapDetail::BucketCounter counter{counts, bucketCount, true};
     ForEachPool([&](PoolElement* pool) { TlsfWalkHeap(pool->tlsf, DynamicHeapDetail::CountBlock, &counter); });
 }

@@ -15,7 +15,7 @@ IphoneNewLabelAllocator::~IphoneNewLabelAllocator() = default;
 
 bool IphoneNewLabelAllocator::Record(void* p)
 {
-    MutexLock lock(m_Mutex);
+    LightMutexLock lock(m_Mutex);
     return m_Ownership.Mark(p);
 }
 
@@ -63,7 +63,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int align)
         ReportForeignBlock(*this, p);
         return nullptr;
     }
-    MutexLock lock(m_Mutex);
+    LightMutexLock lock(m_Mutex);
     if (size == 0 && p != nullptr)
     {
         // What realloc(p, 0) does with the C library here: free, answer null.
@@ -91,7 +91,7 @@ void IphoneNewLabelAllocator::Deallocate(void* p)
         return;
     bool owned;
     {
-        MutexLock lock(m_Mutex);
+        LightMutexLock lock(m_Mutex);
         owned = m_Ownership.Clear(p);
     }
     if (!owned)
@@ -102,11 +102,24 @@ void IphoneNewLabelAllocator::Deallocate(void* p)
     std::free(p);
 }
 
+bool IphoneNewLabelAllocator::DeallocateIfOwned(void* p)
+{
+    if (p == nullptr)
+        return false;
+    {
+        LightMutexLock lock(m_Mutex);
+        if (!m_Ownership.Clear(p))
+            return false;
+    }
+    std::free(p);
+    return true;
+}
+
 bool IphoneNewLabelAllocator::OwnsBlock(const void* p) const
 {
     if (p == nullptr)
         return false;
-    MutexLock lock(m_Mutex);
+    LightMutexLock lock(m_Mutex);
     return m_Ownership.Contains(p);
 }
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include "Runtime/Core/Memory/AddressOwnershipMap.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/LightMutex.h"
 
 // The C library's heap behind the global operator new and delete. It keeps
 // no statistics (they stay 0). It records its blocks in an address bitmap:
@@ -17,6 +17,7 @@ public:
     void* Allocate(size_t size, int align) override;
     void* Reallocate(void* p, size_t size, int align) override;
     void Deallocate(void* p) override;
+    bool DeallocateIfOwned(void* p) override;
     bool OwnsBlock(const void* p) const override;
     size_t BlockSize(const void* p) const override;
 
@@ -28,5 +29,6 @@ private:
     bool Record(void* p);
 
     AddressOwnershipMap m_Ownership;
-    mutable Mutex m_Mutex;
+    // Uncontended, one atomic instruction each way, inline.
+    mutable LightMutex m_Mutex;
 };

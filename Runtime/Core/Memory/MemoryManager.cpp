@@ -371,9 +371,7 @@ void MemoryManager::Deallocate(void* p, MemoryLabel label)
         label = kMemDefault;
     }
     BaseAllocator* allocator = AllocatorForLabel(label);
-    if (allocator != nullptr && allocator->OwnsBlock(p))
-        allocator->Deallocate(p);
-    else
+    if (allocator == nullptr || !allocator->DeallocateIfOwned(p))
         DeallocateByOwner(p);
 }
 

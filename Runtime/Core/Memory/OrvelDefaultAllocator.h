@@ -3,7 +3,7 @@
 #include "Runtime/Core/Memory/AddressOwnershipMap.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/LightMutex.h"
 
 // The general allocator: blocks from the low-level allocator with the
 // general block header (AllocationHeader.h), usage statistics, and an
@@ -20,6 +20,7 @@ public:
     void* Allocate(size_t size, int align) override;
     void* Reallocate(void* p, size_t size, int align) override;
     void Deallocate(void* p) override;
+    bool DeallocateIfOwned(void* p) override;
     bool OwnsBlock(const void* p) const override;
     size_t BlockSize(const void* p) const override;
     const void* BlockHeader(const void* p) const override;
@@ -27,11 +28,16 @@ public:
 private:
     bool RegisterBlock(void* user, size_t size);
     void UnregisterBlock(void* user, size_t size);
+    // The block's start for the C heap once it is unregistered; null when
+    // the address is not one of this allocator's blocks. Called under the lock.
+    char* UnregisterIfOwned(void* p);
     bool TakeFurtherRegionReport();
     void ReportFurtherRegion();
 
     AddressOwnershipMap m_Ownership;
-    mutable Mutex m_Mutex;
+    // Taken once per allocation and free: a lock whose uncontended path is
+    // one atomic instruction each way, inline.
+    mutable LightMutex m_Mutex;
     // The error about regions beyond the fixed five is logged once.
     bool m_FurtherRegionReported;
 };

@@ -82,7 +82,7 @@ void* OrvelDefaultAllocator<LLAlloc>::Allocate(size_t size, int align)
 
     bool report;
     {
-        MutexLock lock(m_Mutex);
+        LightMutexLock lock(m_Mutex);
         if (!RegisterBlock(user, size))
         {
             LLAlloc::Free(raw);
@@ -109,7 +109,7 @@ void* OrvelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
     {
         // Held across the move so the reserved tables are still there when
         // the block is marked again: marking can then not fail.
-        MutexLock lock(m_Mutex);
+        LightMutexLock lock(m_Mutex);
         // The header of an address that is not ours must not even be read.
         foreign = !m_Ownership.Contains(p);
         if (!foreign && m_Ownership.ReserveForMark())
@@ -143,18 +143,24 @@ void* OrvelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
 }
 
 template<class LLAlloc>
+char* OrvelDefaultAllocator<LLAlloc>::UnregisterIfOwned(void* p)
+{
+    if (!m_Ownership.Contains(p))
+        return nullptr;
+    char* raw = AllocationHeader::RawStart(p);
+    UnregisterBlock(p, AllocationHeader::Size(p));
+    return raw;
+}
+
+template<class LLAlloc>
 void OrvelDefaultAllocator<LLAlloc>::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    char* raw = nullptr;
+    char* raw;
     {
-        MutexLock lock(m_Mutex);
-        if (m_Ownership.Contains(p))
-        {
-            raw = AllocationHeader::RawStart(p);
-            UnregisterBlock(p, AllocationHeader::Size(p));
-        }
+        LightMutexLock lock(m_Mutex);
+        raw = UnregisterIfOwned(p);
     }
     if (raw == nullptr)
     {
@@ -165,11 +171,27 @@ void OrvelDefaultAllocator<LLAlloc>::Deallocate(void* p)
 }
 
 template<class LLAlloc>
+bool OrvelDefaultAllocator<LLAlloc>::DeallocateIfOwned(void* p)
+{
+    if (p == nullptr)
+        return false;
+    char* raw;
+    {
+        LightMutexLock lock(m_Mutex);
+        raw = UnregisterIfOwned(p);
+    }
+    if (raw == nullptr)
+        return false;
+    LLAlloc::Free(raw);
+    return true;
+}
+
+template<class LLAlloc>
 bool OrvelDefaultAllocator<LLAlloc>::OwnsBlock(const void* p) const
 {
     if (p == nullptr)
         return false;
-    MutexLock lock(m_Mutex);
+    LightMutexLock lock(m_Mutex);
     return m_Ownership.Contains(p);
 }
 

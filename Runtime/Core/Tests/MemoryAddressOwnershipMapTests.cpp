@@ -171,3 +171,80 @@ TEST(MemoryAddressOwnershipMap, ReservedTablesServeTheNextMark)
     ASSERT_TRUE(map.ReserveForMark());
     EXPECT_EQ(kFirstBlockBytes, map.BookkeepingBytes());
 }
+
+TEST(MemoryAddressOwnershipMap, ALeafFreedAfterTheLastLookupIsNotUsedAgain)
+{
+    // The same bit in three neighbouring 8 KiB steps, so each has a leaf.
+    AddressOwnershipMap map;
+    const void* first = InRegion(3, 0x2030);
+    const void* second = InRegion(3, 0x4030);
+    const void* third = InRegion(3, 0x6030);
+    ASSERT_TRUE(map.Mark(first));
+    ASSERT_TRUE(map.Mark(second));
+    // The second leaf goes to the spare, the first back to the heap.
+    EXPECT_TRUE(map.Clear(second));
+    EXPECT_TRUE(map.Clear(first));
+    EXPECT_EQ(1032u + 1032 + 264, map.BookkeepingBytes());
+
+    // Marking in the second step again makes its leaf anew.
+    ASSERT_TRUE(map.Mark(second));
+    EXPECT_EQ(kFirstBlockBytes, map.BookkeepingBytes());
+    ASSERT_TRUE(map.Mark(third));
+    EXPECT_TRUE(map.Contains(second));
+    EXPECT_TRUE(map.Contains(third));
+    EXPECT_FALSE(map.Contains(first));
+    EXPECT_TRUE(map.Clear(second));
+    EXPECT_FALSE(map.Contains(second));
+    EXPECT_TRUE(map.Contains(third));
+    EXPECT_EQ(kFirstBlockBytes, map.BookkeepingBytes());
+}
+
+TEST(MemoryAddressOwnershipMap, AnswersLikeASetOverAnyOrderOfMarksClearsAndLookups)
+{
+    // Addresses a few steps apart in a few leaves of two regions, so that
+    // one call after another lands in the same leaf as often as not, and
+    // leaves empty, go and come back.
+    std::mt19937 random(20261219);
+    std::vector<const void*> addresses;
+    for (uint64_t region : {4u, 5u})
+        for (uint64_t leaf : {0x10000u, 0x12000u, 0x14000u, 0x2000000u})
+            for (uint64_t step = 0; step < 6; ++step)
+                addresses.push_back(InRegion(region, leaf + step * 0x150));
+    AddressOwnershipMap map;
+    std::vector<const void*> model;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const void* p = addresses[random() % addresses.size()];
+        const bool inModel = std::find(model.begin(), model.end(), p) != model.end();
+        switch (random() % 3)
+        {
+        case 0:
+            ASSERT_TRUE(map.Mark(p));
+            if (!inModel)
+                model.push_back(p);
+            break;
+        case 1:
+            ASSERT_EQ(inModel, map.Clear(p)) << p << " at step " << i;
+            model.erase(std::remove(model.begin(), model.end(), p), model.end());
+            break;
+        default:
+            ASSERT_EQ(inModel, map.Contains(p)) << p << " at step " << i;
+            break;
+        }
+    }
+    for (const void* p : addresses)
+        EXPECT_EQ(std::find(model.begin(), model.end(), p) != model.end(), map.Contains(p)) << p;
+    // One leaf per step with a bit left, one spare at most.
+    size_t leaves = 0;
+    for (size_t i = 0; i < addresses.size(); i += 6)
+        leaves += std::any_of(addresses.begin() + i, addresses.begin() + i + 6, [&](const void* p) {
+            return std::find(model.begin(), model.end(), p) != model.end();
+        });
+    EXPECT_EQ(2 * (1032u + 2 * 1032 + 2 * 264) + leaves * kLeafBytes, map.BookkeepingBytes());
+    for (const void* p : model)
+        EXPECT_TRUE(map.Clear(p));
+    // Every leaf emptied is gone from the bookkeeping again: two regions'
+    // upper levels remain (the region's table, two level-2 and two level-3
+    // tables each).
+    EXPECT_EQ(2 * (1032u + 2 * 1032 + 2 * 264), map.BookkeepingBytes());
+}

@@ -168,3 +168,23 @@ TEST(MemoryIphoneNewLabelAllocator, ThreadsShareOneAllocator)
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(0, failures[t]) << "thread " << t;
 }
+
+TEST(MemoryIphoneNewLabelAllocator, DeallocateIfOwnedFreesOnlyItsOwnBlocksAndReportsNothing)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    void* mine = allocator.Allocate(48, 16);
+    void* plain = std::malloc(48);
+    ASSERT_NE(nullptr, mine);
+
+    TestSupport::LogCapture capture;
+    EXPECT_FALSE(allocator.DeallocateIfOwned(plain));
+    EXPECT_FALSE(allocator.DeallocateIfOwned(nullptr));
+    EXPECT_TRUE(allocator.OwnsBlock(mine));
+    EXPECT_TRUE(allocator.DeallocateIfOwned(mine));
+    EXPECT_FALSE(allocator.OwnsBlock(mine));
+    EXPECT_FALSE(allocator.DeallocateIfOwned(mine));
+    EXPECT_EQ(0u, capture.Count());
+    ExpectNoStatistics(allocator);
+    // Still the C library's: the sanitizer run reports a double free otherwise.
+    std::free(plain);
+}

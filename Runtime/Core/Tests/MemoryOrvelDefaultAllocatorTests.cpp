@@ -377,3 +377,40 @@ TEST(MemoryOrvelDefaultAllocator, ThreadsShareOneAllocator)
     EXPECT_EQ(0u, allocator.UsedBytes());
     EXPECT_EQ(0u, allocator.ReservedBytes());
 }
+
+TEST(MemoryOrvelDefaultAllocator, DeallocateIfOwnedFreesOnlyItsOwnBlocksAndReportsNothing)
+{
+    DefaultAllocator allocator("TEST");
+    DefaultAllocator other("OTHER");
+    void* mine = allocator.Allocate(80, 16);
+    void* kept = allocator.Allocate(30, 16);
+    void* theirs = other.Allocate(80, 16);
+    void* plain = std::malloc(80);
+    ASSERT_NE(nullptr, mine);
+    ASSERT_NE(nullptr, kept);
+    ASSERT_NE(nullptr, theirs);
+
+    TestSupport::LogCapture capture;
+    EXPECT_FALSE(allocator.DeallocateIfOwned(theirs));
+    EXPECT_FALSE(allocator.DeallocateIfOwned(plain));
+    EXPECT_FALSE(allocator.DeallocateIfOwned(nullptr));
+    EXPECT_EQ(0u, capture.Count());
+    EXPECT_EQ(110u, allocator.UsedBytes());
+    EXPECT_EQ(2, allocator.BlockCount());
+    EXPECT_TRUE(other.OwnsBlock(theirs));
+
+    EXPECT_TRUE(allocator.DeallocateIfOwned(mine));
+    EXPECT_FALSE(allocator.OwnsBlock(mine));
+    EXPECT_EQ(30u, allocator.UsedBytes());
+    EXPECT_EQ(49u, allocator.ReservedBytes());
+    EXPECT_EQ(1, allocator.BlockCount());
+    // Freed once is no longer its own.
+    EXPECT_FALSE(allocator.DeallocateIfOwned(mine));
+    EXPECT_EQ(1, allocator.BlockCount());
+
+    allocator.Deallocate(kept);
+    other.Deallocate(theirs);
+    std::free(plain);
+    EXPECT_EQ(0u, capture.Count());
+    EXPECT_EQ(0u, allocator.ReservedBytes());
+}
