@@ -147,3 +147,13 @@ void MenuParts::Link(GameObject& from, Way way, GameObject& to)
         case Way::kRight: node.right = target; break;
     }
 }
+
+GameObject& MenuParts::Popup(const char* name, const char* screenClass, const char* text, float textHeight, float width,
+                             float height, float y)
+{
+    GameObject& popup = Prefab(name);
+    Screen(popup, screenClass);
+    Art(popup, "MenuPopup", width, height, 0.0F, y, -3.0F);
+    Label(popup, text, textHeight, 0.0F, y, -3.1F);
+    return popup;
+}

@@ -41,6 +41,11 @@ public:
     GameObject& Label(GameObject& parent, const char* text, float height = kLabelHeight, float x = 0.0F, float y = 0.0F,
                       float z = -0.05F, const ColorRGBA& colour = ColorRGBA(1.0F, 1.0F, 1.0F, 1.0F));
     BitmapText* LabelText(GameObject& label) const;
+    // A popup prefab: a screen of the controller class `screenClass` with the
+    // popup's art of `width` x `height` centred at height `y` in front of the
+    // menu and its one line of text over it.
+    GameObject& Popup(const char* name, const char* screenClass, const char* text, float textHeight, float width,
+                      float height, float y);
 
     // A kit button of `width` x `height` at a local offset from `parent`,
     // with its art, its label and a navigation node; `script` (a game

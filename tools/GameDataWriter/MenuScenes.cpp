@@ -227,10 +227,7 @@ void AddBonusScreens(MenuParts& parts, MenuDirector& director)
     director.bonusCornerPrefab = RefTo(corner);
 
     // The notice of the items a locked bonus level still asks for; a tap anywhere leaves it.
-    GameObject& notice = parts.Prefab("ItemShortagePopup");
-    parts.Screen(notice, "ItemShortagePopup");
-    parts.Art(notice, "MenuPopup", 7.0F, 2.0F, 0.0F, 0.0F, -3.0F);
-    parts.Label(notice, "Find more items", 0.5F, 0.0F, 0.0F, -3.1F);
+    GameObject& notice = parts.Popup("ItemShortagePopup", "ItemShortagePopup", "Find more items", 0.5F, 7.0F, 2.0F, 0.0F);
     director.bonusNoticePrefab = RefTo(notice);
 }
 
@@ -426,16 +423,10 @@ void AddShopScreens(MenuParts& parts, MenuDirector& director)
     parts.Level().Script(coinCount, kGameImageName, "CoinsLabel");
     director.shopCornerPrefab = RefTo(coins);
 
-    GameObject& hint = parts.Prefab("ShopHint");
-    parts.Screen(hint, "ShopHintPanel");
-    parts.Art(hint, "MenuPopup", 7.0F, 1.4F, 0.0F, -3.0F, -3.0F);
-    parts.Label(hint, "Tap an upgrade to see it", 0.4F, 0.0F, -3.0F, -3.1F);
+    GameObject& hint = parts.Popup("ShopHint", "ShopHintPanel", "Tap an upgrade to see it", 0.4F, 7.0F, 1.4F, -3.0F);
     director.shopExtraPrefab1 = RefTo(hint);
 
-    GameObject& refused = parts.Prefab("PurchaseRefused");
-    parts.Screen(refused, "PurchaseRefusedPopup");
-    parts.Art(refused, "MenuPopup", 7.0F, 2.0F, 0.0F, 0.0F, -3.0F);
-    parts.Label(refused, "Not enough coins", 0.5F, 0.0F, 0.0F, -3.1F);
+    GameObject& refused = parts.Popup("PurchaseRefused", "PurchaseRefusedPopup", "Not enough coins", 0.5F, 7.0F, 2.0F, 0.0F);
     director.shopExtraPrefab2 = RefTo(refused);
 }
 
