@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptFieldOffsets.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
@@ -246,44 +247,15 @@ const InternalCallBinding kPhysicsCalls[] = {
 };
 static_assert(std::size(kPhysicsCalls) == 34, "3D physics binds 34 script calls");
 
-// The fields of the script class Collision, found by name once per class.
-struct CollisionFields
+// The fields of the script class Collision that a collision message fills in.
+enum CollisionField : size_t
 {
-    ScriptClass klass = nullptr;
-    int32_t relativeVelocity = -1;
-    int32_t rigidbody = -1;
-    int32_t collider = -1;
-    int32_t contacts = -1;
+    kRelativeVelocity,
+    kRigidbody,
+    kCollider,
+    kContacts
 };
-
-bool FindCollisionFields(ScriptClass klass, CollisionFields& fields)
-{
-    if (fields.klass == klass)
-        return fields.rigidbody >= 0;
-    fields = CollisionFields();
-    fields.klass = klass;
-    const char* const names[4] = {"m_RelativeVelocity", "m_Rigidbody", "m_Collider", "m_Contacts"};
-    int32_t* const offsets[4] = {&fields.relativeVelocity, &fields.rigidbody, &fields.collider, &fields.contacts};
-    for (int i = 0; i < 4; ++i)
-    {
-        ScriptField field = FindScriptField(klass, names[i]);
-        if (field == nullptr)
-        {
-            ErrorString(FormatString("The script class Collision has no field %s; collision messages carry no collision",
-                                     names[i]));
-            fields.rigidbody = -1;
-            return false;
-        }
-        *offsets[i] = ScriptFieldOffset(field);
-    }
-    return true;
-}
-
-template<class T>
-void StoreAt(ScriptingObjectPtr object, int32_t offset, const T& value)
-{
-    std::memcpy(reinterpret_cast<uint8_t*>(object) + offset, &value, sizeof(T));
-}
+const char* const kCollisionFieldNames[] = {"m_RelativeVelocity", "m_Rigidbody", "m_Collider", "m_Contacts"};
 } // namespace
 
 ScriptingObjectPtr MakeScriptCollision(void* contactRecord)
@@ -293,8 +265,9 @@ ScriptingObjectPtr MakeScriptCollision(void* contactRecord)
         return nullptr;
     ScriptClass collisionClass = EngineClassNamed("Collision");
     ScriptClass contactClass = EngineClassNamed("ContactPoint");
-    static CollisionFields s_Fields;
-    if (collisionClass == nullptr || contactClass == nullptr || !FindCollisionFields(collisionClass, s_Fields))
+    static ScriptFieldOffsets<4> s_Fields(kCollisionFieldNames);
+    if (collisionClass == nullptr || contactClass == nullptr ||
+        !s_Fields.Resolve(collisionClass, "Collision", "collision messages carry no collision"))
         return nullptr;
     ScriptingObjectPtr collision = NewScriptObject(collisionClass);
     if (collision == nullptr)
@@ -312,10 +285,10 @@ ScriptingObjectPtr MakeScriptCollision(void* contactRecord)
                                        GetOrCreateScriptObject(source.otherCollider)};
         std::memcpy(ScriptArrayElementAddress(contacts, i, sizeof(ScriptContactPoint)), &point, sizeof(point));
     }
-    StoreAt(collision, s_Fields.relativeVelocity, view.relativeVelocity);
-    StoreAt(collision, s_Fields.rigidbody, GetOrCreateScriptObject(view.rigidbody));
-    StoreAt(collision, s_Fields.collider, GetOrCreateScriptObject(view.collider));
-    StoreAt(collision, s_Fields.contacts, reinterpret_cast<ScriptingObjectPtr>(contacts));
+    s_Fields.Store(collision, kRelativeVelocity, view.relativeVelocity);
+    s_Fields.Store(collision, kRigidbody, GetOrCreateScriptObject(view.rigidbody));
+    s_Fields.Store(collision, kCollider, GetOrCreateScriptObject(view.collider));
+    s_Fields.Store(collision, kContacts, reinterpret_cast<ScriptingObjectPtr>(contacts));
     return collision;
 }
 

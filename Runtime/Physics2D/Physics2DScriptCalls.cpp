@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptFieldOffsets.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
@@ -189,44 +190,15 @@ const InternalCallBinding kPhysics2DCalls[] = {
     {"OrvelEngine.BoxCollider2D::INTERNAL_set_size", reinterpret_cast<const void*>(&BoxCollider2D_INTERNAL_set_size)},
 };
 
-// The fields of the script class Collision2D, found by name once per class.
-struct Collision2DFields
+// The fields of the script class Collision2D that a collision message fills in.
+enum Collision2DField : size_t
 {
-    ScriptClass klass = nullptr;
-    int32_t rigidbody = -1;
-    int32_t collider = -1;
-    int32_t contacts = -1;
-    int32_t relativeVelocity = -1;
+    kRigidbody,
+    kCollider,
+    kContacts,
+    kRelativeVelocity
 };
-
-bool FindCollision2DFields(ScriptClass klass, Collision2DFields& fields)
-{
-    if (fields.klass == klass)
-        return fields.rigidbody >= 0;
-    fields = Collision2DFields();
-    fields.klass = klass;
-    const char* const names[4] = {"m_Rigidbody", "m_Collider", "m_Contacts", "m_RelativeVelocity"};
-    int32_t* const offsets[4] = {&fields.rigidbody, &fields.collider, &fields.contacts, &fields.relativeVelocity};
-    for (int i = 0; i < 4; ++i)
-    {
-        ScriptField field = FindScriptField(klass, names[i]);
-        if (field == nullptr)
-        {
-            ErrorString(FormatString("The script class Collision2D has no field %s; collision messages carry no collision",
-                                     names[i]));
-            fields.rigidbody = -1;
-            return false;
-        }
-        *offsets[i] = ScriptFieldOffset(field);
-    }
-    return true;
-}
-
-template<class T>
-void StoreAt(ScriptingObjectPtr object, int32_t offset, const T& value)
-{
-    std::memcpy(reinterpret_cast<uint8_t*>(object) + offset, &value, sizeof(T));
-}
+const char* const kCollision2DFieldNames[] = {"m_Rigidbody", "m_Collider", "m_Contacts", "m_RelativeVelocity"};
 } // namespace
 
 std::span<const InternalCallBinding> Physics2DInternalCallBindings()
@@ -247,8 +219,9 @@ ScriptingObjectPtr MakeScriptCollision2D(void* collisionRecord)
         return nullptr;
     ScriptClass collisionClass = EngineClassNamed("Collision2D");
     ScriptClass contactClass = EngineClassNamed("ContactPoint2D");
-    static Collision2DFields s_Fields;
-    if (collisionClass == nullptr || contactClass == nullptr || !FindCollision2DFields(collisionClass, s_Fields))
+    static ScriptFieldOffsets<4> s_Fields(kCollision2DFieldNames);
+    if (collisionClass == nullptr || contactClass == nullptr ||
+        !s_Fields.Resolve(collisionClass, "Collision2D", "collision messages carry no collision"))
         return nullptr;
     ScriptingObjectPtr collision = NewScriptObject(collisionClass);
     if (collision == nullptr)
@@ -273,9 +246,9 @@ ScriptingObjectPtr MakeScriptCollision2D(void* collisionRecord)
         const ScriptContactPoint2D point{record->points[i], normal, otherColliderObject, ownColliderObject};
         std::memcpy(ScriptArrayElementAddress(contacts, i, sizeof(ScriptContactPoint2D)), &point, sizeof(point));
     }
-    StoreAt(collision, s_Fields.rigidbody, GetOrCreateScriptObject(otherBody));
-    StoreAt(collision, s_Fields.collider, otherColliderObject);
-    StoreAt(collision, s_Fields.contacts, reinterpret_cast<ScriptingObjectPtr>(contacts));
-    StoreAt(collision, s_Fields.relativeVelocity, relative);
+    s_Fields.Store(collision, kRigidbody, GetOrCreateScriptObject(otherBody));
+    s_Fields.Store(collision, kCollider, otherColliderObject);
+    s_Fields.Store(collision, kContacts, reinterpret_cast<ScriptingObjectPtr>(contacts));
+    s_Fields.Store(collision, kRelativeVelocity, relative);
     return collision;
 }
