@@ -23,8 +23,14 @@ inline bool OtherThreadsMayRun()
 // block fits the next request of nearly the same size.
 inline size_t RoundPaddedSize(size_t p)
 {
-    if (p <= 32)
+    // The small steps without finding the highest bit.
+    if (p < 64)
         return p;
+    if (p < 256)
+    {
+        const size_t step = p < 128 ? 2 : 4;
+        return (p + step - 1) & ~(step - 1);
+    }
     int shift = (63 - __builtin_clzll(p)) - 5;
     size_t step = size_t(1) << shift;
     return (p + step - 1) & ~(step - 1);

@@ -134,6 +134,17 @@ inline void Mapping(size_t size, int& fl, int& sl)
     }
 }
 
+// The smallest size of list (fl, sl), and the first size beyond it: the
+// bounds Mapping draws, computed without finding a highest bit.
+inline size_t ListFloor(int fl, int sl)
+{
+    return fl == 0 ? size_t(sl) << 3 : size_t(kSecondLevelCount + sl) << (fl + kFirstLevelShift - 1 - kSecondLevelLog2);
+}
+inline size_t ListCeiling(int fl, int sl)
+{
+    return ListFloor(fl, sl) + (size_t(1) << (fl == 0 ? 3 : fl + kFirstLevelShift - 1 - kSecondLevelLog2));
+}
+
 // Rounds the request up to the next list boundary, so any block of the list
 // found is large enough: the search never walks a list.
 inline void MappingSearch(size_t size, int& fl, int& sl)
@@ -174,10 +185,9 @@ inline void* SplitHeadInPlace(TlsfHeap* heap, Block* b, size_t size, int fl, int
     const size_t current = SizeOf(b);
     if (current < size + kUsedOverhead + kMinBlock)
         return nullptr;
+    // b is in the list, the rest is smaller: it stays unless below the floor.
     const size_t restSize = current - size - kUsedOverhead;
-    int restFl, restSl;
-    Mapping(restSize, restFl, restSl);
-    if (restFl != fl || restSl != sl)
+    if (restSize < ListFloor(fl, sl))
         return nullptr;
 
     Block* after = ReadNextFree(b);
@@ -210,10 +220,9 @@ inline bool MergeIntoNextInPlace(TlsfHeap* heap, Block* b)
         return false;
     int fl, sl;
     Mapping(SizeOf(next), fl, sl);
+    // Larger than the neighbour, so in its list unless at the ceiling.
     const size_t joined = SizeOf(b) + SizeOf(next) + kUsedOverhead;
-    int joinedFl, joinedSl;
-    Mapping(joined, joinedFl, joinedSl);
-    if (joinedFl != fl || joinedSl != sl)
+    if (joined >= ListCeiling(fl, sl))
         return false;
 
     Block* after = ReadNextFree(next);
