@@ -143,6 +143,9 @@ void TlsfDetail::FreeMerging(TlsfHeap* heap, Block* b)
         Block* prev = ReadPrevPhys(b);
         RemoveFree(heap, prev);
         SetSize(prev, SizeOf(prev) + SizeOf(b) + kUsedOverhead);
+        // b's size word stays behind inside the joined block; flagged free,
+        // it still tells a second free of b apart (TlsfBlockIsUsed).
+        SetFreeFlag(b, true);
         b = prev;
     }
     Block* next = NextPhys(b);
