@@ -47,3 +47,16 @@ void BM_TextureLabelVsMalloc(benchmark::State& state)
 }
 BENCHMARK(BM_TextureLabelVsMalloc)->RangeMultiplier(2)->Range(16, 256)->UseManualTime();
 } // namespace
+
+namespace
+{
+// The label the pooled fallback allocator serves for the whole run
+// ("StaticString" on "ALLOC_FALLBACK"): the manager's own route to it.
+void BM_StaticStringLabelVsMalloc(benchmark::State& state)
+{
+    CompareLabelledWithMalloc(
+        state, [](size_t n) { return AllocateWithLabel(n, 16, kMemStaticString, kAllocateOptionNone, "", __LINE__); },
+        [](void* p) { FreeWithLabel(p, kMemStaticString); });
+}
+BENCHMARK(BM_StaticStringLabelVsMalloc)->RangeMultiplier(4)->Range(16, 256)->UseManualTime();
+} // namespace

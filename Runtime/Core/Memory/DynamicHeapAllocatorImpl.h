@@ -2,7 +2,6 @@
 // Member definitions of DynamicHeapAllocator. Included by its .cpp, which
 // instantiates it for LowLevelAllocator, and by tests that instantiate it
 // over a low-level allocator of their own.
-#include <sys/single_threaded.h>
 #include <cstring>
 #include <new>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -13,59 +12,12 @@
 
 namespace DynamicHeapDetail
 {
-// No other thread can be inside the heap while the process has only ever run
-// one. The C library lowers this flag before it starts a second thread, and
-// that start orders everything the first thread did before it; its own malloc
-// skips its locks on the same test.
-inline bool OtherThreadsMayRun()
-{
-    return __libc_single_threaded == 0;
-}
-
 // Bookkeeping bytes counted per block, as in the general allocator.
 const size_t kOverheadPerBlock = 19;
 // The pool size is kept in 32 bits.
 const size_t kMaxPoolSize = size_t(1) << 31;
 
-// Sizes above 32 are rounded to 1/32 of their power of two, so a freed
-// block fits the next request of nearly the same size.
-inline size_t RoundPaddedSize(size_t p)
-{
-    if (p <= 32)
-        return p;
-    int shift = (63 - __builtin_clzll(p)) - 5;
-    size_t step = size_t(1) << shift;
-    return (p + step - 1) & ~(step - 1);
-}
-
-// The pad word must lie inside the raw region: raw starts are 8-aligned, so
-// powers of two and multiples of 8 keep the pad at 0 or at least 4.
-inline bool CanServe(size_t size, int align)
-{
-    return AllocationHeader::SizeFits(size, align) && (align % 8 == 0 || (align & (align - 1)) == 0);
-}
-
-// The pad for a power-of-two alignment without a division.
-inline uint32_t PadFor(const void* raw, int align)
-{
-    if ((align & (align - 1)) != 0)
-        return AllocationHeader::PadFor(raw, align);
-    const uintptr_t mask = static_cast<uintptr_t>(align) - 1;
-    return static_cast<uint32_t>(mask - ((reinterpret_cast<uintptr_t>(raw) + 3) & mask));
-}
-
-inline void* PlaceHeader(void* raw, size_t size, int align)
-{
-    return AllocationHeader::Write(raw, size, PadFor(raw, align));
-}
-
 inline void NoOpWalker(void*, size_t, bool, void*) {}
-
-// Kept out of the free's own code, which it would otherwise weigh down.
-[[gnu::noinline, gnu::cold]] inline void ReportForeignFree()
-{
-    ErrorString("Could not find reallocpointer in LargeAllocationlist");
-}
 
 struct BucketCounter
 {
@@ -127,44 +79,12 @@ DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
 }
 
 template<class LLAlloc>
-bool DynamicHeapAllocator<LLAlloc>::Lock() const
-{
-    if (!m_Locking || !DynamicHeapDetail::OtherThreadsMayRun())
-        return false;
-    m_Mutex.Lock();
-    return true;
-}
-
-template<class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::Unlock(bool locked) const
-{
-    if (locked)
-        m_Mutex.Unlock();
-}
-
-template<class LLAlloc>
 bool DynamicHeapAllocator<LLAlloc>::LockListChange() const
 {
     if (!DynamicHeapDetail::OtherThreadsMayRun())
         return false;
     m_Mutex.Lock();
     return true;
-}
-
-template<class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::AddToStatistics(size_t size)
-{
-    m_UsedBytes += size;
-    if (m_UsedBytes > m_PeakUsedBytes)
-        m_PeakUsedBytes = m_UsedBytes;
-    m_BlockCount += 1;
-}
-
-template<class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::RemoveFromStatistics(size_t size)
-{
-    m_UsedBytes -= size;
-    m_BlockCount -= 1;
 }
 
 template<class LLAlloc>
@@ -296,32 +216,6 @@ typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAllo
 }
 
 template<class LLAlloc>
-typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::FindPool(const void* p) const
-{
-    // A block's raw start and its user pointer lie in the same pool, so the
-    // pointer itself decides; the header is only read once the pool is known.
-    const char* c = static_cast<const char*>(p);
-    if (PoolElement* pool = FindPoolIn(m_SmallPools, c))
-        return pool;
-    return FindPoolIn(m_LargePools, c);
-}
-
-// After a free TLSF keeps its list links where the header was, so a second
-// free reads a stale header: its raw start must still look like a TLSF
-// payload (8-aligned, inside the pool), be in use and hold the block.
-template<class LLAlloc>
-bool DynamicHeapAllocator<LLAlloc>::IsLiveBlockOf(const PoolElement* pool, const void* user, const void* raw) const
-{
-    const char* c = static_cast<const char*>(raw);
-    const char* memory = static_cast<const char*>(pool->memory);
-    if ((reinterpret_cast<uintptr_t>(c) & 7) != 0 || c < memory + TlsfControlSize() || c >= memory + pool->size)
-        return false;
-    if (!TlsfBlockIsUsed(raw))
-        return false;
-    return static_cast<const char*>(user) + AllocationHeader::Size(user) <= c + TlsfBlockSize(raw);
-}
-
-template<class LLAlloc>
 typename DynamicHeapAllocator<LLAlloc>::LargeAllocation* DynamicHeapAllocator<LLAlloc>::FindLarge(const void* user) const
 {
     for (LargeAllocation* record = m_LargeAllocations; record != nullptr; record = record->next)
@@ -330,40 +224,6 @@ typename DynamicHeapAllocator<LLAlloc>::LargeAllocation* DynamicHeapAllocator<LL
             return record;
     }
     return nullptr;
-}
-
-template<class LLAlloc>
-void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int align)
-{
-    if (!DynamicHeapDetail::CanServe(size, align))
-        return nullptr;
-    const bool locked = Lock();
-    const size_t padded = DynamicHeapDetail::RoundPaddedSize(AllocationHeader::RawSize(size, align));
-    PoolLinks& list = m_SplitSize > padded ? m_SmallPools : m_LargePools;
-    // Nearly every request is served by the front pool.
-    if (list.next != &list)
-    {
-        PoolElement* front = static_cast<PoolElement*>(list.next);
-        if (void* raw = TlsfMalloc(front->tlsf, padded))
-        {
-            void* user = PlacePooledBlock(front, raw, size, align);
-            Unlock(locked);
-            return user;
-        }
-    }
-    void* user = AllocateBeyondFrontPool(list, padded, size, align);
-    Unlock(locked);
-    return user;
-}
-
-template<class LLAlloc>
-void* DynamicHeapAllocator<LLAlloc>::PlacePooledBlock(PoolElement* pool, void* raw, size_t size, int align)
-{
-    pool->allocationCount += 1;
-    pool->allocationSize += static_cast<uint32_t>(size);
-    void* user = DynamicHeapDetail::PlaceHeader(raw, size, align);
-    AddToStatistics(size);
-    return user;
 }
 
 template<class LLAlloc>
@@ -401,40 +261,23 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateBeyondFrontPool(PoolLinks& list, si
 }
 
 template<class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::Deallocate(void* p)
+typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::FindPoolBeyondFront(const void* p) const
 {
-    if (p == nullptr)
-        return;
-    const bool locked = Lock();
-    // Find the owner before anything is read or counted: an address that was
-    // never ours must leave the statistics alone.
-    if (PoolElement* pool = FindPool(p))
-    {
-        // A block freed twice is no longer ours either: counting it again
-        // would release its pool under the blocks still living there.
-        void* raw = AllocationHeader::RawStart(p);
-        if (IsLiveBlockOf(pool, p, raw))
-        {
-            const size_t size = AllocationHeader::Size(p);
-            RemoveFromStatistics(size);
-            pool->allocationCount -= 1;
-            pool->allocationSize -= static_cast<uint32_t>(size);
-            TlsfFree(pool->tlsf, raw);
-            if (pool->allocationCount == 0)
-                ReleasePool(pool);
-            Unlock(locked);
-            return;
-        }
-    }
-    else if (LargeAllocation* large = FindLarge(p))
-    {
-        RemoveFromStatistics(AllocationHeader::Size(p));
-        FreeLarge(large);
-        Unlock(locked);
-        return;
-    }
-    Unlock(locked);
-    DynamicHeapDetail::ReportForeignFree();
+    const char* c = static_cast<const char*>(p);
+    if (PoolElement* pool = FindPoolIn(m_SmallPools, c))
+        return pool;
+    return FindPoolIn(m_LargePools, c);
+}
+
+template<class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::FreeLargeBlock(void* user)
+{
+    LargeAllocation* large = FindLarge(user);
+    if (large == nullptr)
+        return false;
+    RemoveFromStatistics(AllocationHeader::Size(user));
+    FreeLarge(large);
+    return true;
 }
 
 template<class LLAlloc>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -448,3 +449,259 @@ TEST_F(FallbackHeapTest, UseAfterFreeInAPoolIsCaughtBySanitizer)
     m_Heap.Deallocate(wall);
 }
 #endif
+
+TEST(DynamicHeapAllocatorRounding, SmallSizesRoundLikeTheGeneralRule)
+{
+    // The general rule: a step of 1/32 of the size's power of two.
+    for (size_t p = 1; p <= 70000; ++p)
+    {
+        size_t expected = p;
+        if (p > 32)
+        {
+            const size_t step = size_t(1) << ((63 - __builtin_clzll(p)) - 5);
+            expected = (p + step - 1) / step * step;
+        }
+        ASSERT_EQ(DynamicHeapDetail::RoundPaddedSize(p), expected) << p;
+    }
+}
+
+#if !ORVEL_MEMORY_POISONING
+// However the freed block met its neighbours (joined the free rest of the
+// pool in place, joined a free block before it, stood alone), a second free
+// is refused and changes nothing.
+TEST_F(FallbackHeapTest, SecondFreeIsRefusedWhicheverWayTheFirstJoinedItsNeighbours)
+{
+    enum class Join { kIntoTheFreeRest, kIntoAFreeBlockBefore, kIntoAFreeBlockAfter, kAlone };
+    for (Join join : {Join::kIntoTheFreeRest, Join::kIntoAFreeBlockBefore, Join::kIntoAFreeBlockAfter, Join::kAlone})
+    {
+        TestSupport::LogCapture capture;
+        char* keep = static_cast<char*>(m_Heap.Allocate(64, 16));
+        char* before = static_cast<char*>(m_Heap.Allocate(64, 16));
+        char* twice = static_cast<char*>(m_Heap.Allocate(64, 16));
+        char* after = join == Join::kIntoTheFreeRest ? nullptr : static_cast<char*>(m_Heap.Allocate(64, 16));
+        char* wall = join == Join::kIntoAFreeBlockAfter ? static_cast<char*>(m_Heap.Allocate(64, 16)) : nullptr;
+        FillBytePattern(keep, 64, 1);
+        if (join == Join::kIntoAFreeBlockBefore)
+        {
+            m_Heap.Deallocate(before);
+            before = nullptr;
+        }
+        if (join == Join::kIntoAFreeBlockAfter)
+        {
+            m_Heap.Deallocate(after);
+            after = nullptr;
+        }
+        m_Heap.Deallocate(twice);
+        const size_t used = m_Heap.UsedBytes();
+        const int blocks = m_Heap.BlockCount();
+        const size_t peak = m_Heap.PeakUsedBytes();
+
+        m_Heap.Deallocate(twice);
+        EXPECT_TRUE(capture.HasError("Could not find reallocpointer in LargeAllocationlist")) << int(join);
+        EXPECT_EQ(m_Heap.UsedBytes(), used) << int(join);
+        EXPECT_EQ(m_Heap.BlockCount(), blocks) << int(join);
+        EXPECT_EQ(m_Heap.PeakUsedBytes(), peak) << int(join);
+        EXPECT_EQ(m_Heap.ReservedBytes(), kMiB) << int(join);
+        EXPECT_TRUE(m_Heap.VerifyHeap()) << int(join);
+        EXPECT_TRUE(m_Heap.DeallocateIfOwned(twice)) << "the pool still holds the address";
+
+        for (char* p : {before, after, wall})
+            m_Heap.Deallocate(p);
+        EXPECT_TRUE(HoldsBytePattern(keep, 64, 1)) << int(join);
+        m_Heap.Deallocate(keep);
+        EXPECT_EQ(m_Heap.ReservedBytes(), 0u) << int(join);
+        EXPECT_EQ(m_Heap.BlockCount(), 0) << int(join);
+    }
+}
+#endif
+
+// The free with its ownership test, as the memory manager calls it for the
+// labels this allocator serves: with locking and without.
+TEST(DynamicHeapAllocatorDeallocateIfOwned, FreesWhatIsOursAndLeavesTheRest)
+{
+    for (bool locking : {true, false})
+    {
+        TestSupport::LogCapture capture;
+        Heap heap(kMiB, 0, locking, "owned");
+        void* pooled = heap.Allocate(100, 16);
+        void* large = heap.Allocate(2 * kMiB, 16);
+        ASSERT_EQ(heap.ReservedBytes(), 3 * kMiB);
+        uint64_t local[4] = {};
+        void* foreign = LowLevelAllocator::Malloc(64);
+
+        for (void* p : {static_cast<void*>(&local[2]), foreign, static_cast<void*>(nullptr)})
+            EXPECT_FALSE(heap.DeallocateIfOwned(p)) << locking;
+        EXPECT_EQ(heap.BlockCount(), 2);
+        EXPECT_EQ(heap.UsedBytes(), 2 * kMiB + 100);
+        EXPECT_FALSE(capture.HasError("Could not find reallocpointer in LargeAllocationlist")) << "not ours: no error";
+
+        EXPECT_TRUE(heap.DeallocateIfOwned(large)) << locking;
+        EXPECT_EQ(heap.ReservedBytes(), kMiB);
+        EXPECT_EQ(heap.UsedBytes(), 100u);
+        EXPECT_FALSE(heap.OwnsBlock(large));
+        EXPECT_FALSE(heap.DeallocateIfOwned(large)) << "its record is gone";
+
+        EXPECT_TRUE(heap.DeallocateIfOwned(pooled)) << locking;
+        EXPECT_EQ(heap.BlockCount(), 0);
+        EXPECT_EQ(heap.UsedBytes(), 0u);
+        EXPECT_EQ(heap.OverheadBytes(), 0u);
+        EXPECT_EQ(heap.ReservedBytes(), 0u) << "the pool went with its last block";
+        EXPECT_FALSE(heap.DeallocateIfOwned(pooled)) << "nor is an address of a released pool";
+        EXPECT_FALSE(capture.HasError("Could not find reallocpointer in LargeAllocationlist"));
+        LowLevelAllocator::Free(foreign);
+    }
+}
+
+// The free looks at the front pool before it walks the list: whichever pool
+// is at the front, and after the front pool went, each block finds its own.
+TEST(DynamicHeapAllocatorPools, FreesFindTheirPoolWhicheverIsAtTheFront)
+{
+    TestSupport::LogCapture capture;
+    const size_t poolSize = 64 * 1024;
+    Heap heap(poolSize, 0, true, "pools");
+    std::vector<std::vector<char*>> byPool(1);
+    // Three pools: each new one goes to the front.
+    while (heap.ReservedBytes() <= 3 * poolSize)
+    {
+        const size_t pools = heap.ReservedBytes() / poolSize;
+        char* p = static_cast<char*>(heap.Allocate(6000, 16));
+        ASSERT_NE(p, nullptr);
+        if (heap.ReservedBytes() / poolSize != pools && !byPool.back().empty())
+            byPool.emplace_back();
+        FillBytePattern(p, 6000, static_cast<uint8_t>(byPool.size()));
+        byPool.back().push_back(p);
+    }
+    ASSERT_EQ(byPool.size(), 4u);
+    std::vector<char*>& front = byPool[3];
+    std::vector<char*>& middle = byPool[1];
+
+    // A block of a pool behind the front one.
+    heap.Deallocate(middle.back());
+    middle.pop_back();
+    EXPECT_EQ(heap.ReservedBytes(), 4 * poolSize);
+
+    // The front pool goes with its last block: its addresses are no longer ours.
+    char* gone = front.front();
+    for (char* p : front)
+        heap.Deallocate(p);
+    front.clear();
+    ASSERT_EQ(heap.ReservedBytes(), 3 * poolSize);
+    EXPECT_FALSE(heap.OwnsBlock(gone));
+    const int blocks = heap.BlockCount();
+    heap.Deallocate(gone);
+    EXPECT_TRUE(capture.HasError("Could not find reallocpointer in LargeAllocationlist"));
+    EXPECT_EQ(heap.BlockCount(), blocks);
+
+    // The pool now at the front serves again, and every block is found.
+    char* again = static_cast<char*>(heap.Allocate(6000, 16));
+    EXPECT_EQ(heap.ReservedBytes(), 3 * poolSize) << "the freed room of a remaining pool, no new pool";
+    heap.Deallocate(again);
+    for (size_t pool = 0; pool < byPool.size(); ++pool)
+    {
+        for (char* p : byPool[pool])
+        {
+            EXPECT_TRUE(HoldsBytePattern(p, 6000, static_cast<uint8_t>(pool + 1)));
+            heap.Deallocate(p);
+        }
+    }
+    EXPECT_EQ(heap.BlockCount(), 0);
+    EXPECT_EQ(heap.UsedBytes(), 0u);
+    EXPECT_EQ(heap.ReservedBytes(), 0u);
+}
+
+// Every statistic against a model of the live blocks, over a long random run
+// of allocations (pooled and large, several alignments), reallocations,
+// frees through both entry points, and refused frees of addresses never ours.
+TEST(DynamicHeapAllocatorStatistics, StayExactOverARandomMixedSequence)
+{
+    TestSupport::LogCapture capture;
+    const size_t poolSize = 64 * 1024;
+    Heap heap(poolSize, 0, true, "statistics");
+    struct Live
+    {
+        char* p;
+        size_t size;
+        uint8_t pattern;
+    };
+    std::vector<Live> live;
+    size_t used = 0;
+    size_t peak = 0;
+    uint64_t foreign[4] = {};
+    std::mt19937 random(112);
+    const int alignments[] = {16, 16, 16, 32, 64, 8};
+
+    const auto check = [&](int step) {
+        ASSERT_EQ(heap.UsedBytes(), used) << step;
+        ASSERT_EQ(heap.PeakUsedBytes(), peak) << step;
+        ASSERT_EQ(heap.BlockCount(), static_cast<int>(live.size())) << step;
+        ASSERT_EQ(heap.OverheadBytes(), 19 * live.size()) << step;
+        ASSERT_EQ(heap.UsedBytesWithOverhead(), used + 19 * live.size()) << step;
+        ASSERT_GE(heap.ReservedBytes(), used) << step;
+    };
+    for (int step = 0; step < 6000; ++step)
+    {
+        const unsigned action = random() % 10;
+        if (action < 5 && live.size() < 300)
+        {
+            // Mostly small; now and then a quarter of the pool or more.
+            const size_t size = random() % 8 == 0 ? poolSize / 4 + random() % poolSize : random() % 3000 + 1;
+            const int align = alignments[random() % 6];
+            char* p = static_cast<char*>(heap.Allocate(size, align));
+            ASSERT_NE(p, nullptr) << step;
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % align, 0u) << step;
+            const uint8_t pattern = static_cast<uint8_t>(step);
+            FillBytePattern(p, size, pattern);
+            live.push_back({p, size, pattern});
+            used += size;
+            peak = std::max(peak, used);
+        }
+        else if (action < 6 && !live.empty())
+        {
+            Live& block = live[random() % live.size()];
+            const size_t size = random() % 4 == 0 ? poolSize / 4 + random() % poolSize : random() % 3000 + 1;
+            char* moved = static_cast<char*>(heap.Reallocate(block.p, size, 16));
+            ASSERT_NE(moved, nullptr) << step;
+            ASSERT_TRUE(HoldsBytePattern(moved, std::min(size, block.size), block.pattern)) << step;
+            // In place the peak sees the new size alone, a move the old and new together.
+            const size_t inPlacePeak = std::max(peak, used - block.size + size);
+            const size_t movedPeak = std::max(peak, used + size);
+            ASSERT_TRUE(heap.PeakUsedBytes() == inPlacePeak || heap.PeakUsedBytes() == movedPeak) << step;
+            peak = heap.PeakUsedBytes();
+            used = used - block.size + size;
+            FillBytePattern(moved, size, block.pattern);
+            block.p = moved;
+            block.size = size;
+        }
+        else if (action < 9 && !live.empty())
+        {
+            const size_t index = random() % live.size();
+            const Live block = live[index];
+            ASSERT_TRUE(HoldsBytePattern(block.p, block.size, block.pattern)) << step;
+            live[index] = live.back();
+            live.pop_back();
+            if (random() % 2 == 0)
+                heap.Deallocate(block.p);
+            else
+                ASSERT_TRUE(heap.DeallocateIfOwned(block.p)) << step;
+            used -= block.size;
+        }
+        else
+        {
+            ASSERT_FALSE(heap.DeallocateIfOwned(&foreign[1])) << step;
+            heap.Deallocate(&foreign[1]);
+        }
+        check(step);
+        if (HasFatalFailure())
+            return;
+        if (step % 500 == 0)
+            ASSERT_TRUE(heap.VerifyHeap()) << step;
+    }
+    EXPECT_TRUE(capture.HasError("Could not find reallocpointer in LargeAllocationlist"));
+    EXPECT_TRUE(heap.VerifyHeap());
+    for (const Live& block : live)
+        heap.Deallocate(block.p);
+    live.clear();
+    used = 0;
+    check(-1);
+    EXPECT_EQ(heap.ReservedBytes(), 0u);
+}

@@ -244,6 +244,61 @@ TEST_F(TlsfHeapTest, SecondFreeOfABlockLeavesTheHeapConsistent)
     EXPECT_EQ(Walk(m_Heap).size(), 1u);
 }
 
+#if !ORVEL_MEMORY_POISONING
+// Joined into the free block before it, a block's size word stays behind
+// inside the joined block; it must still read as free, so that a second free
+// (here, and in the dynamic heap above) is told apart from a live block.
+TEST_F(TlsfHeapTest, SecondFreeOfABlockJoinedIntoTheBlockBeforeItIsIgnored)
+{
+    void* a = TlsfMalloc(m_Heap, 64);
+    void* b = TlsfMalloc(m_Heap, 64);
+    void* c = TlsfMalloc(m_Heap, 64);
+    TlsfFree(m_Heap, a);
+    TlsfFree(m_Heap, b);
+    EXPECT_FALSE(TlsfBlockIsUsed(b));
+    TlsfFree(m_Heap, b);
+    EXPECT_TRUE(TlsfCheck(m_Heap));
+    std::vector<WalkedBlock> blocks = Walk(m_Heap);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].block, a);
+    EXPECT_FALSE(blocks[0].used);
+    EXPECT_EQ(blocks[1].block, c);
+    TlsfFree(m_Heap, c);
+    EXPECT_EQ(Walk(m_Heap).size(), 1u);
+}
+#endif
+
+// The in-place split and join tell a block's list from the list's bounds:
+// those must be the bounds the size mapping draws, at every list.
+TEST(TlsfLists, FloorAndCeilingAreTheBoundsOfEachList)
+{
+    std::vector<size_t> sizes;
+    for (size_t size = 24; size < 70000; size += 8)
+        sizes.push_back(size);
+    for (int bit = 8; bit < 32; ++bit)
+    {
+        const size_t power = size_t(1) << bit;
+        for (size_t size : {power - 8, power, power + 8, power + power / 2, power + power / 32 - 8, power + power / 32})
+            sizes.push_back(size);
+    }
+    for (size_t size : sizes)
+    {
+        int fl, sl;
+        TlsfDetail::Mapping(size, fl, sl);
+        const size_t floor = TlsfDetail::ListFloor(fl, sl);
+        const size_t ceiling = TlsfDetail::ListCeiling(fl, sl);
+        ASSERT_LE(floor, size) << size;
+        ASSERT_LT(size, ceiling) << size;
+        int floorFl, floorSl, belowFl, belowSl, ceilingFl, ceilingSl;
+        TlsfDetail::Mapping(floor, floorFl, floorSl);
+        TlsfDetail::Mapping(floor - 8, belowFl, belowSl);
+        TlsfDetail::Mapping(ceiling, ceilingFl, ceilingSl);
+        ASSERT_TRUE(floorFl == fl && floorSl == sl) << size;
+        ASSERT_FALSE(belowFl == fl && belowSl == sl) << size;
+        ASSERT_FALSE(ceilingFl == fl && ceilingSl == sl) << size;
+    }
+}
+
 TEST_F(TlsfHeapTest, CheckFindsACorruptedSizeWord)
 {
     void* a = TlsfMalloc(m_Heap, 64);

@@ -14,11 +14,12 @@ TlsfHeap* TlsfCreate(void* memory, size_t bytes);
 // Nothing is freed (the region is the caller's); the region may be reused.
 void TlsfDestroy(TlsfHeap* heap);
 
-void* TlsfMalloc(TlsfHeap* heap, size_t size);
+// TlsfMalloc and TlsfFree are inline (TlsfBlocks.h).
+inline void* TlsfMalloc(TlsfHeap* heap, size_t size);
 // Grows or shrinks in place when it can, else moves. On failure null is
 // returned and the old block stays valid. Null p allocates; size 0 frees.
 void* TlsfRealloc(TlsfHeap* heap, void* p, size_t size);
-void TlsfFree(TlsfHeap* heap, void* p);
+inline void TlsfFree(TlsfHeap* heap, void* p);
 
 namespace TlsfDetail
 {
@@ -60,3 +61,5 @@ bool TlsfCheck(const TlsfHeap* heap);
 // Calls the walker for every block in address order.
 typedef void (*TlsfWalker)(void* block, size_t size, bool used, void* user);
 void TlsfWalkHeap(const TlsfHeap* heap, TlsfWalker walker, void* user);
+
+#include "Runtime/Core/Memory/TLSF/TlsfBlocks.h"
