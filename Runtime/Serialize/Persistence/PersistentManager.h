@@ -198,6 +198,9 @@ private:
     void FinishBatchAndUnlock();
     void NotifyIfIntegrationEmpty();
     void RaiseThreadLoadsPending();
+    // Polls (on a multi-core machine) for at most the given time until no
+    // object is parked or being read; whether that came.
+    bool PollUntilThreadLoadsDone(double seconds);
 
     std::vector<FileRecord> m_Files;
     std::vector<std::map<int, int>> m_GlobalToLocal;
