@@ -1,6 +1,7 @@
 #include "Runtime/Streaming/PreloadManager.h"
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/SpinWait.h"
@@ -281,6 +282,8 @@ void PreloadManager::WaitForLoadingThread(uint64_t handoversSeen)
             if (LoadingThreadHasNews(handoversSeen))
                 return;
             PauseBetweenPolls();
+            // The loading thread may be waiting for this processor (a busy machine).
+            std::this_thread::yield();
         } while (std::chrono::steady_clock::now() < pollEnd);
     }
     // In short slices: the loading thread's wait for integration does not

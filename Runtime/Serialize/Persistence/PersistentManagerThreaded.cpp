@@ -1,6 +1,7 @@
 // Reading objects on the loading thread and handing them to the main thread.
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
@@ -298,6 +299,8 @@ bool PersistentManager::PollUntilThreadLoadsDone(double seconds)
         if (!m_ThreadLoadsPending.load(std::memory_order_acquire))
             return true;
         PauseBetweenPolls();
+        // The main thread may be waiting for this processor (a busy machine).
+        std::this_thread::yield();
     } while (GetMonotonicSeconds() < end);
     return false;
 }
