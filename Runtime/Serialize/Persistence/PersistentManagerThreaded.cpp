@@ -8,7 +8,6 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/SpinWait.h"
-#include "Runtime/Core/Utilities/Prefetch.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 
@@ -396,14 +395,8 @@ void PersistentManager::FinishBatchAndUnlock()
 {
     m_IntegratedObjects.clear();
     std::vector<Object*> refused;
-    // Written on the loading thread: their cache lines are sent for all at
-    // once rather than waited for one by one.
-    for (const ThreadLoadedEntry& entry : m_IntegrationBatch)
-    {
-        if (entry.object != nullptr)
-            PrefetchForRead(entry.object);
-        PrefetchInstanceIdSlot(entry.id);
-    }
+    // The objects and their buckets in the table were sent for as the
+    // entries came near the front (see IntegrateThreadedObjects).
     {
         // One hold of the table's lock enters the whole batch.
         InstanceIdTableLock table;
