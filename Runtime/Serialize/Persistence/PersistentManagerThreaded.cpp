@@ -421,9 +421,19 @@ void PersistentManager::FinishBatchAndUnlock()
     m_LoadedObjects.Add(m_IntegratedObjects.data(), m_IntegratedObjects.size(), kAwakeIntegrated);
 }
 
+bool PersistentManager::NothingParkedOrBeingRead() const
+{
+    // Raised under the integration lock before the first entry is parked,
+    // and before a waiting loading thread raises the allowed flag.
+    return !m_ThreadLoadsPending.load(std::memory_order_acquire);
+}
+
 void PersistentManager::IntegrateThreadedObjects(float seconds)
 {
-    if (!m_IntegrationAllowed || !m_IntegrationLock.TryLock())
+    // Once the list has emptied the flag stays up until the waiting thread
+    // looks again, under the lock: steps that keep taking the lock meanwhile
+    // only delay that look.
+    if (!m_IntegrationAllowed || NothingParkedOrBeingRead() || !m_IntegrationLock.TryLock())
         return;
     if (m_IntegrationList.Empty())
     {
@@ -524,6 +534,8 @@ void PersistentManager::IntegrateAllThreadedObjects()
 
 bool PersistentManager::HasPendingIntegration()
 {
+    if (NothingParkedOrBeingRead())
+        return false;
     MutexLock integration(m_IntegrationLock);
     return !m_IntegrationList.Empty();
 }
