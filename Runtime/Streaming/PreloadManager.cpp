@@ -1,8 +1,10 @@
 #include "Runtime/Streaming/PreloadManager.h"
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/SpinWait.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/Graphics/Procedural/SubstanceSystem.h"
@@ -21,6 +23,10 @@ constexpr double kYieldSeconds = 0.001;
 // parked objects end it early.
 constexpr auto kDrainIdleWait = std::chrono::milliseconds(20);
 constexpr auto kDrainWaitSlice = std::chrono::microseconds(250);
+// How long the drain polls for the loading thread before it sleeps: a
+// sleeping main thread takes tens of microseconds to wake, a good part of
+// a small synchronous load. The frame waits for the load either way.
+constexpr auto kDrainPollTime = std::chrono::milliseconds(5);
 constexpr double kStopPollSeconds = 0.010;
 
 bool DeviceNeedsYield()
@@ -88,7 +94,7 @@ void PreloadManager::NotifyHandover()
 {
     {
         std::lock_guard<std::mutex> guard(m_HandoverMutex);
-        ++m_Handovers;
+        m_Handovers.fetch_add(1, std::memory_order_release);
     }
     m_Handover.notify_all();
 }
@@ -257,11 +263,31 @@ bool PreloadManager::AwaitsDisallowedFinishWithNothingElseToDo()
     return m_Finished.empty();
 }
 
+bool PreloadManager::LoadingThreadHasNews(uint64_t handoversSeen)
+{
+    // While the thread reads, only the allowed flag is looked at (a line of
+    // its own): the list's lock is taken once the flag is up.
+    return m_Handovers.load(std::memory_order_acquire) != handoversSeen || HasObjectsAwaitingIntegration();
+}
+
 void PreloadManager::WaitForLoadingThread(uint64_t handoversSeen)
 {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + kDrainIdleWait;
+    if (SpinningHelps())
+    {
+        const auto pollEnd = start + kDrainPollTime;
+        do
+        {
+            if (LoadingThreadHasNews(handoversSeen))
+                return;
+            PauseBetweenPolls();
+            // The loading thread may be waiting for this processor (a busy machine).
+            std::this_thread::yield();
+        } while (std::chrono::steady_clock::now() < pollEnd);
+    }
     // In short slices: the loading thread's wait for integration does not
     // signal here, and the frame should not wait out the whole pause for it.
-    const auto deadline = std::chrono::steady_clock::now() + kDrainIdleWait;
     std::unique_lock<std::mutex> guard(m_HandoverMutex);
     while (m_Handovers == handoversSeen && std::chrono::steady_clock::now() < deadline)
     {
@@ -280,11 +306,7 @@ void PreloadManager::DrainSynchronously()
 {
     while (IsBusy())
     {
-        uint64_t handoversSeen;
-        {
-            std::lock_guard<std::mutex> guard(m_HandoverMutex);
-            handoversSeen = m_Handovers;
-        }
+        const uint64_t handoversSeen = m_Handovers.load(std::memory_order_acquire);
         ProcessMainThreadStep(false);
         // Stopped, or the platform refused the thread: nothing will run.
         if (!m_Thread.IsRunning())

@@ -73,8 +73,10 @@ private:
     void NotifyHandover();
     bool AwaitsDisallowedFinishWithNothingElseToDo();
     // The drain's pause: until the thread hands something over, parks
-    // objects for integration, or the pause ends.
+    // objects for integration, or the pause ends. Polled at first, then
+    // slept.
     void WaitForLoadingThread(uint64_t handoversSeen);
+    bool LoadingThreadHasNews(uint64_t handoversSeen);
 
     Thread m_Thread;
     Semaphore m_IntegrationDone;
@@ -92,7 +94,8 @@ private:
 
     std::mutex m_HandoverMutex;
     std::condition_variable m_Handover;
-    uint64_t m_Handovers = 0;
+    // Counted under the mutex; read without it by a drain that polls.
+    std::atomic<uint64_t> m_Handovers{0};
 
     // The operation whose disallowed activation stopped a drain (logged once).
     const PreloadManagerOperation* m_StalledDrainLogged = nullptr;

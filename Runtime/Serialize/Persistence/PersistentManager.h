@@ -198,6 +198,11 @@ private:
     void FinishBatchAndUnlock();
     void NotifyIfIntegrationEmpty();
     void RaiseThreadLoadsPending();
+    // Polls (on a multi-core machine) for at most the given time until no
+    // object is parked or being read; whether that came.
+    bool PollUntilThreadLoadsDone(double seconds);
+    // Looked at without the lock: no object is parked or being read.
+    bool NothingParkedOrBeingRead() const;
 
     std::vector<FileRecord> m_Files;
     std::vector<std::map<int, int>> m_GlobalToLocal;

@@ -1,29 +1,60 @@
 // Reading objects on the loading thread and handing them to the main thread.
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Prefetch.h"
+#include "Runtime/Core/Threads/SpinWait.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 
 namespace
 {
 constexpr auto kIntegrationPollInterval = std::chrono::milliseconds(100);
+// How long the waiting loading thread polls before it sleeps: a main thread
+// that integrates a file in one step empties the list within about this,
+// and a sleeping thread takes tens of microseconds to wake.
+constexpr double kIntegrationSpinSeconds = 0.002;
 
 thread_local PersistentManager::IntegrationRequestListener t_IntegrationRequestListener = nullptr;
 thread_local void* t_IntegrationRequestContext = nullptr;
 
+// How far ahead of the entry being integrated its object and its bucket in
+// the instance-id table are sent for: they were written on the loading
+// thread's processor (or not touched for a while), and arrive while the
+// entries before them are integrated.
+constexpr size_t kObjectFetchAhead = 16;
+
+// Starts taking the cache line over for writing (a read that shares it
+// would have to ask for it again at the first write).
+inline void PrefetchForWrite(const void* address)
+{
+#if defined(__x86_64__)
+    asm volatile("prefetchw (%0)" : : "r"(address));
+#else
+    __builtin_prefetch(address, 1);
+    asm volatile("" : : "r"(address));
+#endif
+}
+
+void FetchEntryTargets(const ThreadLoadedEntry& entry)
+{
+    if (entry.object != nullptr)
+        PrefetchForWrite(entry.object);
+    PrefetchInstanceIdSlot(entry.id);
+}
+
 // Reading the clock costs about as much as integrating a small object, so
 // the step reads it only as often as the budget needs: it goes on unchecked
 // for as many objects as, at the average so far, fill a quarter of what is
-// left (at most 8), and checks after every object near the end.
+// left (at most 32: one hold of the locks enters them all), and checks
+// after every object near the end.
 size_t ObjectsToIntegrateUnchecked(double elapsed, size_t integrated, float budget)
 {
-    constexpr size_t kMostUnchecked = 8;
+    constexpr size_t kMostUnchecked = 32;
     const double perObject = elapsed / static_cast<double>(integrated);
     const double left = static_cast<double>(budget) - elapsed;
     if (perObject <= 0 || left <= 0)
@@ -257,6 +288,22 @@ void PersistentManager::SetIntegrationRequestListener(IntegrationRequestListener
     t_IntegrationRequestContext = context;
 }
 
+bool PersistentManager::PollUntilThreadLoadsDone(double seconds)
+{
+    if (!SpinningHelps())
+        return false;
+    const double end = GetMonotonicSeconds() + seconds;
+    do
+    {
+        if (!m_ThreadLoadsPending.load(std::memory_order_acquire))
+            return true;
+        PauseBetweenPolls();
+        // The main thread may be waiting for this processor (a busy machine).
+        std::this_thread::yield();
+    } while (GetMonotonicSeconds() < end);
+    return false;
+}
+
 void PersistentManager::WaitForIntegration()
 {
     bool first = true;
@@ -279,15 +326,23 @@ void PersistentManager::WaitForIntegration()
         {
             // Raised once this thread has let go of the lock the main
             // thread's integration step tries to take (and gives up on when
-            // busy). Entries taken off meanwhile end in the emptied signal,
-            // which waits for this thread's wait and so reaches it.
+            // busy). Every later look at the list is made under that lock,
+            // with the signal's mutex taken before it is let go, so an
+            // emptied list is either seen or signalled to the wait.
             m_IntegrationAllowed = true;
             // Told while the signal's mutex is held: the step needs only the
             // integration lock until the list is empty.
             if (t_IntegrationRequestListener != nullptr)
                 t_IntegrationRequestListener(t_IntegrationRequestContext);
+            first = false;
+            // Polled without the signal's mutex, which the main thread
+            // takes to signal; the next look under the lock decides. (The
+            // flag stays up while another thread's read is in the loading
+            // set: then the poll runs out and the wait below takes over.)
+            guard.unlock();
+            PollUntilThreadLoadsDone(kIntegrationSpinSeconds);
+            continue;
         }
-        first = false;
         m_Emptied.wait_for(guard, kIntegrationPollInterval);
     }
 }
@@ -340,14 +395,8 @@ void PersistentManager::FinishBatchAndUnlock()
 {
     m_IntegratedObjects.clear();
     std::vector<Object*> refused;
-    // Written on the loading thread: their cache lines are sent for all at
-    // once rather than waited for one by one.
-    for (const ThreadLoadedEntry& entry : m_IntegrationBatch)
-    {
-        if (entry.object != nullptr)
-            PrefetchForRead(entry.object);
-        PrefetchInstanceIdSlot(entry.id);
-    }
+    // The objects and their buckets in the table were sent for as the
+    // entries came near the front (see IntegrateThreadedObjects).
     {
         // One hold of the table's lock enters the whole batch.
         InstanceIdTableLock table;
@@ -372,14 +421,30 @@ void PersistentManager::FinishBatchAndUnlock()
     m_LoadedObjects.Add(m_IntegratedObjects.data(), m_IntegratedObjects.size(), kAwakeIntegrated);
 }
 
+bool PersistentManager::NothingParkedOrBeingRead() const
+{
+    // Raised under the integration lock before the first entry is parked,
+    // and before a waiting loading thread raises the allowed flag.
+    return !m_ThreadLoadsPending.load(std::memory_order_acquire);
+}
+
 void PersistentManager::IntegrateThreadedObjects(float seconds)
 {
-    if (!m_IntegrationAllowed || !m_IntegrationLock.TryLock())
+    // Once the list has emptied the flag stays up until the waiting thread
+    // looks again, under the lock: steps that keep taking the lock meanwhile
+    // only delay that look.
+    if (!m_IntegrationAllowed || NothingParkedOrBeingRead() || !m_IntegrationLock.TryLock())
         return;
     if (m_IntegrationList.Empty())
     {
         m_IntegrationLock.Unlock();
         return;
+    }
+    // The objects of the first entries, before the first of them is taken.
+    for (size_t place = 0; place < kObjectFetchAhead; ++place)
+    {
+        if (const ThreadLoadedEntry* ahead = m_IntegrationList.EntryAhead(place))
+            FetchEntryTargets(*ahead);
     }
     const double start = GetMonotonicSeconds();
     size_t integrated = 0;
@@ -402,10 +467,10 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
         {
             m_IntegrationBatch.push_back(m_IntegrationList.Front());
             m_IntegrationList.PopFront();
+            // Read under the integration lock, which every write to an entry holds.
+            if (const ThreadLoadedEntry* ahead = m_IntegrationList.EntryAhead(kObjectFetchAhead - 1))
+                FetchEntryTargets(*ahead);
         }
-        // The next object's bucket in the id table is fetched while this batch is entered and woken.
-        if (!m_IntegrationList.Empty())
-            PrefetchInstanceIdSlot(m_IntegrationList.Front().id);
         integrated += m_IntegrationBatch.size();
         FinishBatchAndUnlock();
 
@@ -469,6 +534,8 @@ void PersistentManager::IntegrateAllThreadedObjects()
 
 bool PersistentManager::HasPendingIntegration()
 {
+    if (NothingParkedOrBeingRead())
+        return false;
     MutexLock integration(m_IntegrationLock);
     return !m_IntegrationList.Empty();
 }

@@ -7,13 +7,30 @@ namespace
 constexpr InstanceID kEmptyKey = -1;
 constexpr InstanceID kDeletedKey = -3;
 // Far enough ahead for a cache line to arrive while the entries before it are integrated.
-constexpr size_t kFetchAhead = 16;
+constexpr size_t kFetchAhead = 48;
+// Stale records are swept once they fill a quarter of the index's buckets
+// (and are at least this many): each sweep visits every bucket, so it must
+// clear a share of them.
+constexpr size_t kLeastStaleToSweep = 64;
+// Ids are mostly handed out in sequence and the hash keeps them apart, so
+// the index can run fuller than the map's default of half: less to clear.
+constexpr float kIndexLoadFactor = 0.8f;
+constexpr size_t kIndexLeastBuckets = 32;
 } // namespace
 
 ThreadLoadedQueue::ThreadLoadedQueue()
 {
+    m_Index.max_load_factor(kIndexLoadFactor);
     m_Index.set_empty_key(kEmptyKey);
     m_Index.set_deleted_key(kDeletedKey);
+}
+
+size_t ThreadLoadedQueue::BucketsFor(size_t records)
+{
+    size_t buckets = kIndexLeastBuckets;
+    while (static_cast<float>(records) >= static_cast<float>(buckets) * kIndexLoadFactor)
+        buckets *= 2;
+    return buckets;
 }
 
 bool ThreadLoadedQueue::Indexable(InstanceID id)
@@ -23,52 +40,91 @@ bool ThreadLoadedQueue::Indexable(InstanceID id)
 
 void ThreadLoadedQueue::Reserve(size_t count)
 {
-    // An index emptied by the last file's integration still holds a marker
-    // per object it forgot: resizing would first shrink it past them, then
-    // grow it back through a second copy. When the next file needs the same
-    // number of buckets, the markers are cleared where they lie instead.
-    // (A map not given its empty key has no buckets yet: asking it the
-    // count it would take allocates nothing.)
-    if (m_Index.empty() && count > 0)
+    // With nothing parked every record left is stale (and every erased one
+    // a marker). When the next file needs the same number of buckets they
+    // are cleared where they lie: resizing would first shrink the index
+    // past them, then grow it back through a second copy. An index about to
+    // grow (which visits every bucket anyway) drops them first; otherwise
+    // they wait for the next sweep.
+    if (m_LiveCount == 0 && count > 0 && BucketsFor(count) == m_Index.bucket_count())
     {
-        if (Index(count).bucket_count() == m_Index.bucket_count())
-        {
-            m_Index.clear_no_resize();
-            return;
-        }
+        m_Index.clear_no_resize();
+        return;
     }
+    if (m_LiveCount == 0 && BucketsFor(m_Index.size() + count) > m_Index.bucket_count())
+        m_Index.clear_no_resize();
+    else
+        SweepStaleRecordsIfMany();
     m_Index.resize(m_Index.size() + count);
+}
+
+void ThreadLoadedQueue::SweepStaleRecordsIfMany()
+{
+    const size_t records = m_Index.size();
+    const size_t stale = records > m_LiveCount ? records - m_LiveCount : 0;
+    if (stale < kLeastStaleToSweep || stale * 4 < m_Index.bucket_count())
+        return;
+    if (m_LiveCount == 0)
+    {
+        m_Index.clear_no_resize();
+        return;
+    }
+    for (Index::iterator it = m_Index.begin(); it != m_Index.end();)
+    {
+        if (IsStale(it->second))
+            m_Index.erase(it++);
+        else
+            ++it;
+    }
 }
 
 ThreadLoadedEntry& ThreadLoadedQueue::Add(InstanceID id)
 {
+    if (Indexable(id))
+        SweepStaleRecordsIfMany();
     Slot& slot = m_Slots.emplace_back();
-    slot.entry.id = id;
+    slot.id = id;
     ++m_LiveCount;
     if (Indexable(id))
-        m_Index[id] = m_FrontSequence + m_Slots.size() - 1;
-    return slot.entry;
+    {
+        const uint32_t sequence = static_cast<uint32_t>(m_FrontSequence + m_Slots.size() - 1);
+        const std::pair<Index::iterator, bool> added = m_Index.insert(Index::value_type(id, Record{sequence, sequence}));
+        if (!added.second)
+        {
+            Record& record = added.first->second;
+            // A second entry for a parked id: taking the first forgets the id too.
+            record.oldest = IsStale(record) ? sequence : record.oldest;
+            record.newest = sequence;
+        }
+    }
+    return slot;
+}
+
+const ThreadLoadedQueue::Record* ThreadLoadedQueue::FindRecord(InstanceID id) const
+{
+    if (m_LiveCount == 0 || !Indexable(id))
+        return nullptr;
+    const Index::const_iterator found = m_Index.find(id);
+    if (found == m_Index.end() || IsStale(found->second))
+        return nullptr;
+    return &found->second;
 }
 
 ThreadLoadedEntry* ThreadLoadedQueue::Find(InstanceID id)
 {
-    if (!Indexable(id))
-        return nullptr;
-    const Index::const_iterator found = m_Index.find(id);
-    if (found == m_Index.end())
-        return nullptr;
-    return &m_Slots[static_cast<size_t>(found->second - m_FrontSequence)].entry;
+    const Record* record = FindRecord(id);
+    return record != nullptr ? &m_Slots[PlaceOf(*record)] : nullptr;
 }
 
 bool ThreadLoadedQueue::Contains(InstanceID id) const
 {
-    return Indexable(id) && m_Index.find(id) != m_Index.end();
+    return FindRecord(id) != nullptr;
 }
 
 ThreadLoadedEntry& ThreadLoadedQueue::Front()
 {
     DropTakenFront();
-    return m_Slots.front().entry;
+    return m_Slots.front();
 }
 
 void ThreadLoadedQueue::PopFront()
@@ -76,24 +132,28 @@ void ThreadLoadedQueue::PopFront()
     DropTakenFront();
     if (m_Slots.empty())
         return;
-    TakeSlot(m_Slots.front());
+    // Its record goes stale as the front moves past it.
+    m_Slots.pop_front();
+    ++m_FrontSequence;
+    --m_LiveCount;
     DropTakenFront();
-    // Entries are mostly taken off the front in a run, on another thread
-    // than the one that wrote them: each would wait for its cache line to
-    // come over, and again to be marked taken. The one a few places on is
-    // sent for now, to be written.
+    // The entries after it are read in turn, and were written on another
+    // thread: one a few lines on is sent for now.
     if (m_Slots.size() > kFetchAhead)
-        __builtin_prefetch(&m_Slots[kFetchAhead], 1);
+        __builtin_prefetch(&m_Slots[kFetchAhead]);
+}
+
+const ThreadLoadedEntry* ThreadLoadedQueue::EntryAhead(size_t places)
+{
+    return places < m_Slots.size() ? &m_Slots[places] : nullptr;
 }
 
 void ThreadLoadedQueue::Take(InstanceID id)
 {
-    if (!Indexable(id))
+    const Record* record = FindRecord(id);
+    if (record == nullptr)
         return;
-    const Index::iterator found = m_Index.find(id);
-    if (found == m_Index.end())
-        return;
-    Slot& slot = m_Slots[static_cast<size_t>(found->second - m_FrontSequence)];
+    Slot& slot = m_Slots[PlaceOf(*record)];
     TakeSlot(slot);
     DropTakenFront();
 }
@@ -108,7 +168,7 @@ void ThreadLoadedQueue::TakeSlot(Slot& slot)
 {
     slot.taken = true;
     --m_LiveCount;
-    Forget(slot.entry.id);
+    Forget(slot.id);
 }
 
 void ThreadLoadedQueue::DropTakenFront()

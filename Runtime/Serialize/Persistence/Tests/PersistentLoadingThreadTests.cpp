@@ -1,10 +1,14 @@
 // Reading objects on the loading thread, parking them, and integrating them
 // on the main thread: one at a time, in budgeted batches, or all at once.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <limits>
 #include <string>
 #include <thread>
 #include <vector>
+#include "Platform/System/PlatformSystem.h"
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
@@ -406,4 +410,106 @@ TEST_F(PersistentLoadingThreadTest, ExtractedObjectsEnterTheIdTableAtOnceOrWhenT
         }
         EXPECT_EQ(Recorded(FindLiveObject(ids[0]))->m_Kept.Get(), FindLiveObject(ids[1]));
     }
+}
+
+namespace
+{
+std::vector<std::string> AwakeEvents()
+{
+    std::vector<std::string> awakes;
+    for (const std::string& event : persistent_test::LoadEvents())
+    {
+        if (event.rfind("awake ", 0) == 0)
+            awakes.push_back(event);
+    }
+    return awakes;
+}
+
+// Every object woke after its check.
+void ExpectCheckedBeforeWoken(int firstValue, int lastValue)
+{
+    const std::vector<std::string>& events = persistent_test::LoadEvents();
+    for (int value = firstValue; value <= lastValue; ++value)
+    {
+        const auto check = std::find(events.begin(), events.end(), "check " + std::to_string(value));
+        const auto awake = std::find(events.begin(), events.end(), "awake " + std::to_string(value) + " 3");
+        ASSERT_TRUE(check < awake) << value;
+    }
+}
+} // namespace
+
+// A file of many objects integrated by budgeted steps (entries taken in runs,
+// their objects fetched ahead): they wake in the file's order, and a step
+// stops at an entry still being read, leaving it and every later one parked.
+TEST_F(PersistentLoadingThreadTest, BudgetedStepsWakeAFileInOrderAndStopAtAnEntryStillBeingRead)
+{
+    constexpr int kObjects = 150;
+    constexpr int kReadBeforeTheGate = 97;
+    std::vector<AssetSpec> assets;
+    for (int pathId = 1; pathId <= kObjects; ++pathId)
+        assets.push_back({pathId, pathId, kNone, kNone});
+    WriteAssets("level.assets", assets);
+    // Asked before the read, which holds the main lock until it ends.
+    const InstanceID lastBeforeTheGate = IdOf(kReadBeforeTheGate);
+    const InstanceID firstAfterTheGate = IdOf(kReadBeforeTheGate + 1);
+    const InstanceID last = IdOf(kObjects);
+    persistent_test::DuringRead() = [] {
+        if (persistent_test::ReadCount() == kReadBeforeTheGate)
+            persistent_test::Gate().Close();
+    };
+    RunOnOtherThread([this] {
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        m_Manager->LoadFileOnLoadingThread("level.assets", pathIds, ids, -1, false, nullptr);
+    });
+    ASSERT_TRUE(TestSupport::WaitUntil([] { return persistent_test::Gate().Waiting() == 1; }));
+    StartWaitingForIntegration();
+
+    m_Manager->IntegrateThreadedObjects(10.0f);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Stalling Integration because ThreadAwake for object is not completed"});
+    std::vector<std::string> expected;
+    for (int value = 1; value <= kReadBeforeTheGate; ++value)
+        expected.push_back("awake " + std::to_string(value) + " 3");
+    EXPECT_EQ(AwakeEvents(), expected);
+    EXPECT_NE(FindLiveObject(lastBeforeTheGate), nullptr);
+    EXPECT_EQ(FindLiveObject(firstAfterTheGate), nullptr) << "its read has not finished";
+    EXPECT_EQ(FindLiveObject(last), nullptr);
+    EXPECT_TRUE(m_Manager->HasPendingIntegration());
+
+    persistent_test::Gate().Open();
+    ASSERT_TRUE(TestSupport::WaitUntil([&] {
+        m_Manager->IntegrateThreadedObjects(10.0f);
+        return !m_Manager->HasPendingIntegration() && FindLiveObject(last) != nullptr;
+    }));
+    for (int value = kReadBeforeTheGate + 1; value <= kObjects; ++value)
+        expected.push_back("awake " + std::to_string(value) + " 3");
+    EXPECT_EQ(AwakeEvents(), expected);
+    ExpectCheckedBeforeWoken(1, kObjects);
+}
+
+// The waiting thread polls only briefly, then sleeps: a list emptied long
+// after that still ends the wait at once (by the signal, not the next look
+// a tenth of a second on), and the flag comes down.
+TEST_F(PersistentLoadingThreadTest, AWaitForIntegrationEndsAsTheListEmptiesAfterItsPollHasRunOut)
+{
+    WriteAssets("level.assets", {{1, 1, kNone, kNone}, {2, 2, kNone, kNone}});
+    const InstanceID ids[] = {IdOf(1), IdOf(2)};
+    m_Manager->LoadObjectsOnLoadingThread(ids, 2, nullptr);
+    std::atomic<double> waitEnded{0};
+    RunOnOtherThread([&] {
+        m_Manager->WaitForIntegration();
+        waitEnded = GetMonotonicSeconds();
+    });
+    ASSERT_TRUE(TestSupport::WaitUntil([this] { return m_Manager->IsIntegrationAllowed(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(waitEnded.load(), 0.0);
+
+    m_Manager->IntegrateThreadedObjects(10.0f);
+    const double emptied = GetMonotonicSeconds();
+    ASSERT_FALSE(m_Manager->HasPendingIntegration());
+    m_Threads.back().join();
+    m_Threads.clear();
+    EXPECT_LT(waitEnded.load() - emptied, 0.08);
+    EXPECT_FALSE(m_Manager->IsIntegrationAllowed());
+    EXPECT_NE(FindLiveObject(ids[1]), nullptr);
 }

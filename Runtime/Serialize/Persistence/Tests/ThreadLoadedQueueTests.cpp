@@ -101,3 +101,82 @@ TEST(ThreadLoadedQueue, IdsThatNameNoObjectAreNeverFound)
     EXPECT_TRUE(queue.Empty());
     EXPECT_EQ(queue.Find(0), nullptr);
 }
+
+// Entries taken off the front leave their ids' index records behind, stale:
+// those ids must find nothing, and parking one again must find the new entry.
+TEST(ThreadLoadedQueue, IdsTakenOffTheFrontAreForgottenAndCanBeParkedAgain)
+{
+    ThreadLoadedQueue queue;
+    queue.Reserve(3000);
+    for (InstanceID id = 2; id <= 2 * 3000; id += 2)
+        queue.Add(id);
+    for (int i = 0; i < 2990; ++i)
+        queue.PopFront();
+    for (InstanceID id = 2; id <= 2 * 2990; id += 2)
+        ASSERT_FALSE(queue.Contains(id)) << id;
+    for (InstanceID id = 2 * 2991; id <= 2 * 3000; id += 2)
+        ASSERT_EQ(queue.Find(id)->id, id);
+    ThreadLoadedEntry& again = queue.Add(4);
+    EXPECT_EQ(queue.Find(4), &again);
+    EXPECT_EQ(IdsInOrder(queue).back(), 4);
+
+    while (!queue.Empty())
+        queue.PopFront();
+    EXPECT_EQ(queue.Find(4), nullptr);
+    EXPECT_EQ(queue.Find(2 * 3000), nullptr);
+    // The next file clears the stale records and parks its own.
+    queue.Reserve(100);
+    queue.Add(2 * 3000);
+    EXPECT_EQ(queue.Find(2 * 3000), &queue.Front());
+    EXPECT_EQ(queue.Size(), 1u);
+}
+
+// A window of parked entries moving over many ids: the stale records are
+// swept out while entries are parked, and the parked ones are still found.
+TEST(ThreadLoadedQueue, StaleRecordsAreSweptWhileOtherEntriesStayParked)
+{
+    ThreadLoadedQueue queue;
+    constexpr InstanceID kWindow = 100;
+    InstanceID next = 2;
+    for (int i = 0; i < kWindow; ++i, next += 2)
+        queue.Add(next);
+    for (int i = 0; i < 20000; ++i, next += 2)
+    {
+        queue.Add(next);
+        queue.PopFront();
+        if (i % 997 == 0)
+        {
+            const InstanceID oldest = next - 2 * (kWindow - 1);
+            ASSERT_EQ(queue.Front().id, oldest);
+            ASSERT_FALSE(queue.Contains(oldest - 2));
+            ASSERT_EQ(queue.Find(oldest)->id, oldest);
+            ASSERT_EQ(queue.Find(next)->id, next);
+        }
+    }
+    EXPECT_EQ(queue.Size(), static_cast<size_t>(kWindow));
+    // The last id added is next - 2.
+    const InstanceID oldestParked = next - 2 * kWindow;
+    for (InstanceID id = oldestParked; id < next; id += 2)
+        ASSERT_TRUE(queue.Contains(id)) << id;
+    for (InstanceID id = 2; id < oldestParked; id += 2)
+        ASSERT_FALSE(queue.Contains(id)) << id;
+}
+
+// Taking a run from the front and an entry behind one that stays: all of
+// them are forgotten, the one that stays is found, and taken ids park again.
+TEST(ThreadLoadedQueue, TakeWhereForgetsARunFromTheFrontAndEntriesBehindOneThatStays)
+{
+    ThreadLoadedQueue queue;
+    for (InstanceID id : {2, 4, 6, 8, 10})
+        queue.Add(id).complete = id != 8;
+    queue.TakeWhere([](ThreadLoadedEntry& entry) { return entry.complete; });
+    EXPECT_EQ(IdsInOrder(queue), (std::vector<InstanceID>{8}));
+    for (InstanceID id : {2, 4, 6, 10})
+        EXPECT_FALSE(queue.Contains(id)) << id;
+    EXPECT_EQ(queue.Find(8), &queue.Front());
+    ThreadLoadedEntry& again = queue.Add(4);
+    EXPECT_EQ(queue.Find(4), &again);
+    queue.PopFront();
+    EXPECT_EQ(queue.Find(4), &queue.Front());
+    EXPECT_FALSE(queue.Contains(8));
+}
