@@ -41,17 +41,24 @@ public:
 
 private:
     typedef std::pair<int, int32_t> FileAndPathId;
-    // Both maps mask the hash by a power of two. The path ids of one file,
-    // which mostly run in sequence, then fill neighbouring buckets, and so do
-    // the ids handed out for them: a file's objects asked for in order find
-    // their entries side by side instead of one cache miss apart each. Files
-    // land at offsets of their own.
+    // Both maps mask the hash by a power of two. The path ids of one file
+    // mostly run in sequence: runs of 64 of them fill neighbouring buckets,
+    // and so do the ids handed out for them, so a file's objects asked for in
+    // order find their entries side by side instead of one cache miss apart
+    // each. The runs themselves are scattered by a multiplicative hash of
+    // (file, run): two files' whole runs laid side by side would overlap
+    // somewhere in the table, and every lookup in the overlap would probe
+    // along the other file's run.
     struct FileAndPathIdHash
     {
         size_t operator()(const FileAndPathId& key) const
         {
-            return static_cast<uint32_t>(key.second) + static_cast<uint64_t>(static_cast<uint32_t>(key.first)) * 0x9e3779b1u;
+            const uint32_t pathId = static_cast<uint32_t>(key.second);
+            const uint64_t run = (static_cast<uint64_t>(static_cast<uint32_t>(key.first)) << 32) | (pathId >> kRunBits);
+            const uint64_t scattered = (run * 0x9e3779b97f4a7c15ull) >> 32;
+            return static_cast<size_t>((scattered << kRunBits) | (pathId & ((1u << kRunBits) - 1)));
         }
+        static constexpr int kRunBits = 6;
     };
     struct InstanceIdHash
     {
