@@ -75,47 +75,29 @@ inline Block* FromPayload(const void* p) { return reinterpret_cast<Block*>(const
 inline Block* NextPhys(const Block* b) { return reinterpret_cast<Block*>(PayloadOf(b) + SizeOf(b) - kUsedOverhead); }
 
 // Free payloads stay poisoned in sanitizer builds; the heap opens the few
-// words it keeps there only for the moment it touches them.
-inline Block* ReadNextFree(const Block* b)
+// words it keeps there only for the moment it touches them. The previous
+// physical block's word is only touched while that block is free.
+template <typename Word>
+inline Word ReadPoisonedWord(const Word& word)
 {
-    UnpoisonMemoryRegion(&b->nextFree, sizeof(Block*));
-    Block* v = b->nextFree;
-    PoisonMemoryRegion(&b->nextFree, sizeof(Block*));
+    UnpoisonMemoryRegion(&word, sizeof(Word));
+    Word v = word;
+    PoisonMemoryRegion(&word, sizeof(Word));
     return v;
 }
-inline Block* ReadPrevFree(const Block* b)
+template <typename Word>
+inline void WritePoisonedWord(Word& word, Word v)
 {
-    UnpoisonMemoryRegion(&b->prevFree, sizeof(Block*));
-    Block* v = b->prevFree;
-    PoisonMemoryRegion(&b->prevFree, sizeof(Block*));
-    return v;
+    UnpoisonMemoryRegion(&word, sizeof(Word));
+    word = v;
+    PoisonMemoryRegion(&word, sizeof(Word));
 }
-inline void WriteNextFree(Block* b, Block* v)
-{
-    UnpoisonMemoryRegion(&b->nextFree, sizeof(Block*));
-    b->nextFree = v;
-    PoisonMemoryRegion(&b->nextFree, sizeof(Block*));
-}
-inline void WritePrevFree(Block* b, Block* v)
-{
-    UnpoisonMemoryRegion(&b->prevFree, sizeof(Block*));
-    b->prevFree = v;
-    PoisonMemoryRegion(&b->prevFree, sizeof(Block*));
-}
-// Only called while the previous block is free, i.e. the word is poisoned.
-inline Block* ReadPrevPhys(const Block* b)
-{
-    UnpoisonMemoryRegion(&b->prevPhys, sizeof(Block*));
-    Block* v = b->prevPhys;
-    PoisonMemoryRegion(&b->prevPhys, sizeof(Block*));
-    return v;
-}
-inline void WritePrevPhys(Block* b, Block* v)
-{
-    UnpoisonMemoryRegion(&b->prevPhys, sizeof(Block*));
-    b->prevPhys = v;
-    PoisonMemoryRegion(&b->prevPhys, sizeof(Block*));
-}
+inline Block* ReadNextFree(const Block* b) { return ReadPoisonedWord(b->nextFree); }
+inline Block* ReadPrevFree(const Block* b) { return ReadPoisonedWord(b->prevFree); }
+inline Block* ReadPrevPhys(const Block* b) { return ReadPoisonedWord(b->prevPhys); }
+inline void WriteNextFree(Block* b, Block* v) { WritePoisonedWord(b->nextFree, v); }
+inline void WritePrevFree(Block* b, Block* v) { WritePoisonedWord(b->prevFree, v); }
+inline void WritePrevPhys(Block* b, Block* v) { WritePoisonedWord(b->prevPhys, v); }
 inline void PoisonPayload(const Block* b) { PoisonMemoryRegion(PayloadOf(b), SizeOf(b)); }
 inline void UnpoisonPayload(const Block* b) { UnpoisonMemoryRegion(PayloadOf(b), SizeOf(b)); }
 
