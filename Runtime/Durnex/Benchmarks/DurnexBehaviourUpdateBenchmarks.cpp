@@ -21,6 +21,7 @@
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Durnex/Benchmarks/NativeTicker.h"
 
 namespace
 {
@@ -38,15 +39,6 @@ class Ticker : public EngineObject
 public:
     int32_t ticks;
     void Update() { ++ticks; }
-};
-
-// The native side of the comparison: the same work behind a virtual call.
-class NativeTicker
-{
-public:
-    virtual ~NativeTicker() = default;
-    virtual void Update() { ++ticks; }
-    int32_t ticks = 0;
 };
 
 void RegisterEngineImage(Durnex::Image* image)
@@ -111,13 +103,16 @@ struct World
             behaviour->SetScript(script->GetInstanceID());
             gameObject->AddComponentInternal(behaviour);
             gameObject->Activate();
-            natives.push_back(std::make_unique<NativeTicker>());
+            behaviours.push_back(behaviour);
+            natives.push_back(std::make_unique<DurnexBenchmarks::NativeTicker>());
         }
         // The first pass integrates the new behaviours and runs their first start.
         GetBehaviourManager().Update();
     }
 
-    std::vector<std::unique_ptr<NativeTicker>> natives;
+    std::vector<DurnexBehaviour*> behaviours;
+    // The same work behind a virtual call each, made through the base class.
+    std::vector<std::unique_ptr<DurnexBenchmarks::NativeBehaviour>> natives;
 };
 
 World& TheWorld()
@@ -126,16 +121,38 @@ World& TheWorld()
     return s_World;
 }
 
+int64_t ScriptTicks(const World& world)
+{
+    int64_t sum = 0;
+    for (const DurnexBehaviour* behaviour : world.behaviours)
+        sum += static_cast<const Ticker*>(behaviour->GetInstance())->ticks;
+    return sum;
+}
+
+int64_t NativeTicks(const World& world)
+{
+    int64_t sum = 0;
+    for (const std::unique_ptr<DurnexBenchmarks::NativeBehaviour>& native : world.natives)
+        sum += static_cast<const DurnexBenchmarks::NativeTicker&>(*native).ticks;
+    return sum;
+}
+
 void BM_ScriptUpdatePass10k_VsVirtualCalls(benchmark::State& state)
 {
     World& world = TheWorld();
+    const int64_t scriptTicksBefore = ScriptTicks(world);
+    const int64_t nativeTicksBefore = NativeTicks(world);
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
         state, &TestSupport::ThreadSeconds, [] { GetBehaviourManager().Update(); },
         [&] {
-            for (const std::unique_ptr<NativeTicker>& native : world.natives)
+            for (const std::unique_ptr<DurnexBenchmarks::NativeBehaviour>& native : world.natives)
                 native->Update();
             benchmark::ClobberMemory();
         });
+    // Both sides must have made one Update per component and iteration.
+    const int64_t expected = static_cast<int64_t>(state.iterations()) * kBehaviours;
+    if (ScriptTicks(world) - scriptTicksBefore != expected || NativeTicks(world) - nativeTicksBefore != expected)
+        state.SkipWithError("a side did not make one Update per component");
     TestSupport::ReportAgainstBaseline(state, times, kBehaviours, 1e9, "script_ns", "virtual_ns");
 }
 BENCHMARK(BM_ScriptUpdatePass10k_VsVirtualCalls)->UseManualTime();
