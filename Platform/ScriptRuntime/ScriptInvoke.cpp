@@ -31,26 +31,9 @@ __attribute__((always_inline)) inline System::Object* CallInvoker(const Method* 
     {
         return callee->invoker(callee, target, args);
     }
-    catch (const DurnexExceptionWrapper& wrapper)
-    {
-        *exception = wrapper.Exception();
-        Detail::NoteStackFrame(*exception, callee);
-    }
-    catch (abi::__forced_unwind&)
-    {
-        throw; // thread cancellation must keep unwinding
-    }
-    catch (const std::exception& native)
-    {
-        return Failure(exception, Defaults().executionEngine,
-                       FormatString("A native exception escaped the script method %s::%s: %s", callee->klass->fullName.c_str(),
-                                    callee->name.c_str(), native.what()));
-    }
     catch (...)
     {
-        return Failure(exception, Defaults().executionEngine,
-                       FormatString("An unknown native exception escaped the script method %s::%s", callee->klass->fullName.c_str(),
-                                    callee->name.c_str()));
+        *exception = CaughtInvokeException(callee);
     }
     return nullptr;
 }
@@ -101,6 +84,45 @@ __attribute__((noinline)) System::Object* InvokeUncaught(const Method* method, v
     return result;
 }
 } // namespace
+
+System::Object* CaughtInvokeException(const Method* callee)
+{
+    System::Object* exception = nullptr;
+    try
+    {
+        throw;
+    }
+    catch (const DurnexExceptionWrapper& wrapper)
+    {
+        exception = wrapper.Exception();
+        Detail::NoteStackFrame(exception, callee);
+    }
+    catch (abi::__forced_unwind&)
+    {
+        throw; // thread cancellation must keep unwinding
+    }
+    catch (const std::exception& native)
+    {
+        Failure(&exception, Defaults().executionEngine,
+                FormatString("A native exception escaped the script method %s::%s: %s", callee->klass->fullName.c_str(),
+                             callee->name.c_str(), native.what()));
+    }
+    catch (...)
+    {
+        Failure(&exception, Defaults().executionEngine,
+                FormatString("An unknown native exception escaped the script method %s::%s", callee->klass->fullName.c_str(),
+                             callee->name.c_str()));
+    }
+    return exception;
+}
+
+Invoker DirectInvoker(const Method* method, const System::Object* target)
+{
+    // Invoke's fast path, decided once: an object's class never changes.
+    if (method != nullptr && method->directInstanceCall && target != nullptr && ObjectClass(target) == method->klass)
+        return method->invoker;
+    return nullptr;
+}
 
 System::Object* Invoke(const Method* method, void* target, void** args, System::Object** exception)
 {

@@ -115,6 +115,17 @@ System::Object* Invoke(const Method* method, void* target, void** args, System::
 // back into their boxes, by-reference reference parameters into `args`.
 System::Object* InvokeConverting(const Method* method, void* target, System::Object** args, int32_t count,
                                  System::Object** exception);
+// For callers that make the same call many times (the per-frame calls of
+// script components): the invoker that Invoke goes straight to for this
+// method and target (an instance method with code, called on an object of its
+// own class), null when Invoke would check more. The answer holds for as
+// long as the method and the target live. A caller of the invoker must catch
+// everything the call throws and hand it to CaughtInvokeException.
+Invoker DirectInvoker(const Method* method, const System::Object* target);
+// Only inside a catch block around a call of `callee`'s invoker: the script
+// exception that Invoke would have put in its slot for what is in flight. A
+// thread's cancellation is not caught: it goes on unwinding.
+System::Object* CaughtInvokeException(const Method* callee);
 
 // ---- Internal calls -------------------------------------------------------
 // Native implementations of script calls by full name; a second registration

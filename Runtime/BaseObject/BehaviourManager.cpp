@@ -19,23 +19,22 @@ constexpr size_t kPassFetchDistance = 8;
 
 std::atomic<uint64_t> s_ListsEpoch{1};
 DirectBehaviourCallDescriber s_Describer = nullptr;
-DirectBehaviourCaller s_Caller = nullptr;
+DirectBehaviourCallFailure s_Failure = nullptr;
 
 void FetchAhead(const BaseBehaviourManager::PassEntry& entry)
 {
-    if (entry.direct.method == nullptr)
+    if (entry.direct.invoker == nullptr)
     {
         PrefetchForRead(entry.behaviour);
         return;
     }
     PrefetchForRead(entry.direct.target);
-
 }
 
 DirectBehaviourCall DescribeCall(Behaviour& behaviour, BehaviourPassKind kind)
 {
     DirectBehaviourCall call;
-    if (s_Describer == nullptr || s_Caller == nullptr || !s_Describer(behaviour, kind, call) || call.method == nullptr)
+    if (s_Describer == nullptr || s_Failure == nullptr || !s_Describer(behaviour, kind, call) || call.invoker == nullptr)
         call = DirectBehaviourCall();
     return call;
 }
@@ -72,10 +71,10 @@ void DestroyManager(Manager*& manager)
 }
 } // namespace
 
-void SetDirectBehaviourCalls(DirectBehaviourCallDescriber describer, DirectBehaviourCaller caller)
+void SetDirectBehaviourCalls(DirectBehaviourCallDescriber describer, DirectBehaviourCallFailure failure)
 {
     s_Describer = describer;
-    s_Caller = caller;
+    s_Failure = failure;
     NoteBehaviourListsChanged();
 }
 
@@ -244,7 +243,7 @@ void BaseBehaviourManager::RunQueue(Queue& queue)
     {
         const uint64_t epoch = queue.entriesEpoch;
         // Installed once at start-up; a change moves the epoch.
-        const DirectBehaviourCaller caller = s_Caller;
+        const DirectBehaviourCallFailure failure = s_Failure;
         size_t index = 0;
         while (!pass.walk.has_value())
         {
@@ -263,11 +262,20 @@ void BaseBehaviourManager::RunQueue(Queue& queue)
                 FetchAhead(queue.entries[index + kPassFetchDistance]);
             const PassEntry& entry = queue.entries[index];
             Behaviour* behaviour = entry.behaviour;
-            const void* method = entry.direct.method;
+            const Durnex::Invoker invoker = entry.direct.invoker;
             pass.visited = ++index;
-            if (method != nullptr)
+            if (invoker != nullptr)
             {
-                caller(*behaviour, entry.direct.target, method);
+                // The entry may be gone once the call returns.
+                const Durnex::Method* method = entry.direct.method;
+                try
+                {
+                    invoker(method, entry.direct.target, nullptr);
+                }
+                catch (...)
+                {
+                    failure(*behaviour, method);
+                }
                 continue;
             }
             (behaviour->*Operation)();

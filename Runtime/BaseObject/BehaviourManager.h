@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/LabelledAllocator.h"
@@ -67,23 +68,27 @@ enum class BehaviourPassKind : uint8_t
 // What a pass may call in place of the behaviour's virtual operation: a
 // behaviour kind that can describe its per-frame call by a few words (the
 // script components) is called from the pass's own dense array, without
-// touching the behaviour object or its game object. The function must do
-// exactly what the virtual operation would do in the state the description
-// was taken in; every change of that state moves the epoch below.
+// touching the behaviour object or its game object. The call goes straight
+// to the script runtime's invoker of the method, so it must do exactly what
+// the virtual operation would do in the state the description was taken in;
+// every change of that state moves the epoch below.
 struct DirectBehaviourCall
 {
     void* target = nullptr;
+    const Durnex::Method* method = nullptr;
     // Null: the pass makes the virtual call.
-    const void* method = nullptr;
+    Durnex::Invoker invoker = nullptr;
 };
 // Fills `call` and answers true when the behaviour's operation of that kind
 // may be made directly; false keeps the virtual call.
 typedef bool (*DirectBehaviourCallDescriber)(Behaviour& behaviour, BehaviourPassKind kind, DirectBehaviourCall& call);
-// Makes a described call.
-typedef void (*DirectBehaviourCaller)(Behaviour& behaviour, void* target, const void* method);
-// One describer and caller per process (the scripting bridge installs its
-// own); null removes them.
-void SetDirectBehaviourCalls(DirectBehaviourCallDescriber describer, DirectBehaviourCaller caller);
+// Runs inside the pass's catch block when a described call threw: deals
+// with what is in flight (a script exception is logged) so that the pass
+// goes on with the next behaviour, or throws to end the pass.
+typedef void (*DirectBehaviourCallFailure)(Behaviour& behaviour, const Durnex::Method* method);
+// One describer and failure handler per process (the scripting bridge
+// installs its own); null removes them.
+void SetDirectBehaviourCalls(DirectBehaviourCallDescriber describer, DirectBehaviourCallFailure failure);
 
 // A counter moved on by everything that can change what a pass would call:
 // joining or leaving a list, a behaviour's destruction, a script instance

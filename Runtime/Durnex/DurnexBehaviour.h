@@ -239,12 +239,15 @@ private:
     void DeleteAudioFilter();
     // The callback of the queued first start.
     static void DelayedStartCall(Object* object, void* userData);
-    // The per-frame calls as the behaviour managers make them from their
-    // dense arrays: what CallCachedMethod does once the first start ran.
     // The class-init callback: message handling and the direct calls.
     static void InitializeClass();
+    // The per-frame calls as the behaviour managers make them from their
+    // dense arrays: what CallCachedMethod does once the first start ran, the
+    // runtime's invoker called by the pass itself.
     static bool DescribeDirectCall(Behaviour& behaviour, BehaviourPassKind kind, DirectBehaviourCall& call);
-    static void RunDirectCall(Behaviour& behaviour, void* instance, const void* method);
+    // Inside the pass's catch block: logs the script exception against the
+    // behaviour, and the pass goes on.
+    static void LogDirectCallFailure(Behaviour& behaviour, const Durnex::Method* method);
 
     PPtr<DurnexScript> m_Script;
     EngineString m_Name;

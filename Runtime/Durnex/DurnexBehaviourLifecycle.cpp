@@ -142,7 +142,7 @@ void DurnexBehaviour::CallCachedMethod(int slot)
 void DurnexBehaviour::InitializeClass()
 {
     InitializeMessageHandling();
-    SetDirectBehaviourCalls(&DescribeDirectCall, &RunDirectCall);
+    SetDirectBehaviourCalls(&DescribeDirectCall, &LogDirectCallFailure);
 }
 
 bool DurnexBehaviour::DescribeDirectCall(Behaviour& behaviour, BehaviourPassKind kind, DirectBehaviourCall& call)
@@ -164,8 +164,16 @@ bool DurnexBehaviour::DescribeDirectCall(Behaviour& behaviour, BehaviourPassKind
     if (gameObjectWord == 0 || (gameObjectWord & 1u) != 0 ||
         !IsActiveGameObject(reinterpret_cast<const GameObject*>(gameObjectWord)))
         return false;
+    // Caching took only methods without parameters for these slots, so the
+    // invoker needs no arguments; a method the runtime would check further
+    // keeps the ordinary call.
+    const Durnex::Method* method = self.m_Methods[slot].method;
+    const Durnex::Invoker invoker = DirectScriptInvoker(method, instance);
+    if (invoker == nullptr)
+        return false;
     call.target = instance;
-    call.method = self.m_Methods[slot].method;
+    call.method = method;
+    call.invoker = invoker;
     return true;
 }
 

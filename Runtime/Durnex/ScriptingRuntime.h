@@ -218,6 +218,11 @@ ScriptingObjectPtr InvokeScriptMethod(ScriptMethodRef method, void* target, void
 // The per-frame form: a method known to take no parameters, on its target.
 ScriptingObjectPtr InvokeParameterlessScriptMethod(ScriptMethodRef method, ScriptingObjectPtr target,
                                                    ScriptingExceptionPtr* exception);
+// For a caller that makes the same parameterless call every frame: the
+// runtime's invoker it may call itself (catching everything, see
+// Durnex::CaughtInvokeException), null when the call must go through the
+// runtime's checks. Holds while the method and the target live.
+Durnex::Invoker DirectScriptInvoker(const Durnex::Method* method, ScriptingObjectPtr target);
 
 // ---- Exceptions ---------------------------------------------------------------
 // Raise a script exception with a printf-style message cut to 5119 bytes;

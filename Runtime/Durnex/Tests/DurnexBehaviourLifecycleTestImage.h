@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -82,6 +83,11 @@ public:
         Note("Update");
         Durnex::ThrowInvalidOperationException("Update failed");
     }
+    void UpdateFailsNatively()
+    {
+        Note("Update");
+        throw std::runtime_error("native trouble");
+    }
 
 private:
     void Note(const char* name)
@@ -131,6 +137,7 @@ inline void RegisterLifecycleImage(Durnex::Image* image)
         .Method<&Script::OnDestroy>("OnDestroy")
         .Build();
     Builder(image, "", "ThrowingUpdate").Parent(behaviour).Method<&Script::UpdateThrows>("Update").Build();
+    Builder(image, "", "NativeFailingUpdate").Parent(behaviour).Method<&Script::UpdateFailsNatively>("Update").Build();
     Builder(image, "", "UpdateA").Parent(behaviour).Method<&Script::Update>("Update").Build();
     Builder(image, "", "UpdateB").Parent(behaviour).Method<&Script::Update>("Update").Build();
     Builder(image, "", "Animated")

@@ -174,4 +174,17 @@ TEST_F(DurnexBehaviourUpdatePassTest, AnExceptionOnTheDirectPathIsLoggedPerCallA
     for (const LoggedException& logged : LoggedExceptions())
         EXPECT_EQ(logged.instanceId, m_Behaviours[1]->GetInstanceID());
 }
+
+TEST_F(DurnexBehaviourUpdatePassTest, ANativeExceptionOnTheDirectPathIsLoggedPerCallAndThePassGoesOn)
+{
+    Keep(LoadScriptedObject("UpdateA"));
+    Keep(LoadScriptedObject("NativeFailingUpdate"));
+    Keep(LoadScriptedObject("UpdateA"));
+    m_Frames.RunFrames(3);
+
+    EXPECT_EQ(UpdateOrder(), (Order{0, 1, 2, 0, 1, 2, 0, 1, 2}));
+    ASSERT_EQ(LoggedExceptions().size(), 3u);
+    for (const LoggedException& logged : LoggedExceptions())
+        EXPECT_EQ(logged.instanceId, m_Behaviours[1]->GetInstanceID());
+}
 } // namespace
