@@ -48,7 +48,7 @@ bool HasObjectsAwaitingIntegration()
 PreloadManager* s_Manager = nullptr;
 } // namespace
 
-PreloadManager::PreloadManager() : m_Work(std::make_unique<Semaphore>())
+PreloadManager::PreloadManager() : m_Work(std::make_unique<Semaphore>()), m_SleepAtEveryStep(DeviceNeedsYield())
 {
     m_Thread.SetName(kThreadName);
 }
@@ -183,7 +183,7 @@ void PreloadManager::LoadingThreadLoop()
 
 void PreloadManager::ProcessMainThreadStep(bool force)
 {
-    if (DeviceNeedsYield())
+    if (m_SleepAtEveryStep)
         SleepSeconds(kYieldSeconds);
 
     if (!m_Thread.IsRunning() && !m_Stopped)
@@ -206,7 +206,15 @@ void PreloadManager::ProcessMainThreadStep(bool force)
         substances->Update(force);
 
     if (PersistentManager* manager = PersistentManagerInstance())
+    {
         manager->IntegrateThreadedObjects(IntegrationBudgetSeconds(m_Thread.GetPriority()));
+        // Everything the waiting loading thread parked is integrated, but it
+        // has not looked yet: a loading thread sharing this processor (a busy
+        // machine) would otherwise wait for a main thread that keeps stepping
+        // to use up its time slice.
+        if (manager->IsIntegrationAllowed() && !manager->HasPendingIntegration())
+            std::this_thread::yield();
+    }
 
     PreloadManagerOperation* awaiting = m_AwaitingMainThreadFinish.load(std::memory_order_seq_cst);
     if (awaiting != nullptr && (awaiting->ActivationAllowed() || force))
