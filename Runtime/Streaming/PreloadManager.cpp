@@ -45,6 +45,14 @@ bool HasObjectsAwaitingIntegration()
     return manager != nullptr && manager->IsIntegrationAllowed() && manager->HasPendingIntegration();
 }
 
+// The loading thread waits for integration and nothing of it is left: its
+// wait ends at its next look.
+bool WaitingLoadingThreadHasNothingParked()
+{
+    PersistentManager* manager = PersistentManagerInstance();
+    return manager != nullptr && manager->IsIntegrationAllowed() && !manager->HasPendingIntegration();
+}
+
 PreloadManager* s_Manager = nullptr;
 } // namespace
 
@@ -206,15 +214,7 @@ void PreloadManager::ProcessMainThreadStep(bool force)
         substances->Update(force);
 
     if (PersistentManager* manager = PersistentManagerInstance())
-    {
         manager->IntegrateThreadedObjects(IntegrationBudgetSeconds(m_Thread.GetPriority()));
-        // Everything the waiting loading thread parked is integrated, but it
-        // has not looked yet: a loading thread sharing this processor (a busy
-        // machine) would otherwise wait for a main thread that keeps stepping
-        // to use up its time slice.
-        if (manager->IsIntegrationAllowed() && !manager->HasPendingIntegration())
-            std::this_thread::yield();
-    }
 
     PreloadManagerOperation* awaiting = m_AwaitingMainThreadFinish.load(std::memory_order_seq_cst);
     if (awaiting != nullptr && (awaiting->ActivationAllowed() || force))
@@ -255,9 +255,19 @@ void PreloadManager::UpdateOnMainThread()
             mustComplete = mustComplete || operation->RequiresImmediateCompletion();
     }
     if (mustComplete)
+    {
         DrainSynchronously();
-    else
-        ProcessMainThreadStep(false);
+        return;
+    }
+    // An earlier step integrated everything the waiting loading thread
+    // parked, but it has not looked yet: a loading thread sharing this
+    // processor (a busy machine) would otherwise wait for a main thread that
+    // keeps stepping to use up its time slice. Before the step, so that the
+    // step can already see the operation finished. Not in the drain: its wait
+    // yields as it polls, and one more yield there only cost it time.
+    if (WaitingLoadingThreadHasNothingParked())
+        std::this_thread::yield();
+    ProcessMainThreadStep(false);
 }
 
 bool PreloadManager::AwaitsDisallowedFinishWithNothingElseToDo()
