@@ -45,10 +45,18 @@ bool HasObjectsAwaitingIntegration()
     return manager != nullptr && manager->IsIntegrationAllowed() && manager->HasPendingIntegration();
 }
 
+// The loading thread waits for integration and nothing of it is left: its
+// wait ends at its next look.
+bool WaitingLoadingThreadHasNothingParked()
+{
+    PersistentManager* manager = PersistentManagerInstance();
+    return manager != nullptr && manager->IsIntegrationAllowed() && !manager->HasPendingIntegration();
+}
+
 PreloadManager* s_Manager = nullptr;
 } // namespace
 
-PreloadManager::PreloadManager() : m_Work(std::make_unique<Semaphore>())
+PreloadManager::PreloadManager() : m_Work(std::make_unique<Semaphore>()), m_SleepAtEveryStep(DeviceNeedsYield())
 {
     m_Thread.SetName(kThreadName);
 }
@@ -183,7 +191,7 @@ void PreloadManager::LoadingThreadLoop()
 
 void PreloadManager::ProcessMainThreadStep(bool force)
 {
-    if (DeviceNeedsYield())
+    if (m_SleepAtEveryStep)
         SleepSeconds(kYieldSeconds);
 
     if (!m_Thread.IsRunning() && !m_Stopped)
@@ -247,9 +255,19 @@ void PreloadManager::UpdateOnMainThread()
             mustComplete = mustComplete || operation->RequiresImmediateCompletion();
     }
     if (mustComplete)
+    {
         DrainSynchronously();
-    else
-        ProcessMainThreadStep(false);
+        return;
+    }
+    // An earlier step integrated everything the waiting loading thread
+    // parked, but it has not looked yet: a loading thread sharing this
+    // processor (a busy machine) would otherwise wait for a main thread that
+    // keeps stepping to use up its time slice. Before the step, so that the
+    // step can already see the operation finished. Not in the drain: its wait
+    // yields as it polls, and one more yield there only cost it time.
+    if (WaitingLoadingThreadHasNothingParked())
+        std::this_thread::yield();
+    ProcessMainThreadStep(false);
 }
 
 bool PreloadManager::AwaitsDisallowedFinishWithNothingElseToDo()

@@ -91,6 +91,9 @@ private:
     std::atomic<int> m_IdleWaits{0};
     // Set by Stop: no step starts the thread again.
     bool m_Stopped = false;
+    // The device is asked once: the first look reads its facts (about a
+    // millisecond), and every step needs the answer.
+    const bool m_SleepAtEveryStep;
 
     std::mutex m_HandoverMutex;
     std::condition_variable m_Handover;
