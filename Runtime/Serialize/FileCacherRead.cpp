@@ -39,6 +39,7 @@ FileCacherRead::~FileCacherRead()
     for (BlockTable::iterator it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
         FreeWithLabel(it->second.memory, kMemFile);
     m_Blocks.clear();
+    m_LastBlock = nullptr;
     m_File.Close();
 }
 
@@ -49,11 +50,19 @@ size_t FileCacherRead::ValidBytesOfBlock(size_t blockIndex) const
     return blockBegin < m_FileSize ? std::min(m_BlockSize, m_FileSize - blockBegin) : 0;
 }
 
+FileCacherRead::CachedBlock* FileCacherRead::FindBlock(int32_t key)
+{
+    if (m_LastBlock != nullptr && m_LastBlock->blockIndex == key)
+        return m_LastBlock;
+    BlockTable::iterator it = m_Blocks.find(key);
+    return it != m_Blocks.end() ? &it->second : nullptr;
+}
+
 void FileCacherRead::AcquireBlock(size_t blockIndex, uint8_t** start, uint8_t** end)
 {
     const int32_t key = static_cast<int32_t>(blockIndex);
-    BlockTable::iterator it = m_Blocks.find(key);
-    if (it == m_Blocks.end())
+    CachedBlock* block = FindBlock(key);
+    if (block == nullptr)
     {
         if (m_Blocks.size() >= m_MaxBlockCount)
             FreeLeastRecentlyUsedBlock();
@@ -63,25 +72,26 @@ void FileCacherRead::AcquireBlock(size_t blockIndex, uint8_t** start, uint8_t** 
             *start = *end = nullptr;
             return;
         }
-        it = m_Blocks.insert(std::make_pair(key, CachedBlock{memory, key, 0, 0})).first;
+        block = &m_Blocks.insert(std::make_pair(key, CachedBlock{memory, key, 0, 0})).first->second;
         const size_t bytes = ValidBytesOfBlock(blockIndex);
         if (bytes >= 1)
             m_File.ReadAt(static_cast<int64_t>(blockIndex * m_BlockSize), memory, bytes);
     }
+    m_LastBlock = block;
     // The stamp only orders blocks; let it wrap instead of overflowing.
     m_UseCounter = static_cast<int32_t>(static_cast<uint32_t>(m_UseCounter) + 1u);
-    it->second.lastUse = m_UseCounter;
-    it->second.lockCount++;
-    *start = it->second.memory;
+    block->lastUse = m_UseCounter;
+    block->lockCount++;
+    *start = block->memory;
     *end = *start + ValidBytesOfBlock(blockIndex);
 }
 
 void FileCacherRead::ReleaseBlock(size_t blockIndex)
 {
-    BlockTable::iterator it = m_Blocks.find(static_cast<int32_t>(blockIndex));
-    if (it == m_Blocks.end() || it->second.lockCount <= 0)
+    CachedBlock* block = FindBlock(static_cast<int32_t>(blockIndex));
+    if (block == nullptr || block->lockCount <= 0)
         return;
-    if (--it->second.lockCount == 0 && m_Blocks.size() > m_MaxBlockCount)
+    if (--block->lockCount == 0 && m_Blocks.size() > m_MaxBlockCount)
         FreeLeastRecentlyUsedBlock();
 }
 
@@ -97,6 +107,8 @@ void FileCacherRead::FreeLeastRecentlyUsedBlock()
     if (oldest == m_Blocks.end())
         return;
     FreeWithLabel(oldest->second.memory, kMemFile);
+    if (m_LastBlock == &oldest->second)
+        m_LastBlock = nullptr;
     m_Blocks.erase(oldest);
 }
 
