@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/FileCacherRead.h"
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -11,6 +12,18 @@ namespace
 {
 // An error carrying an assertion text.
 const int kAssertTextLogMode = 32785;
+
+// Asked of the file already open, for a regular file: measuring it by path
+// opens a second stream, whose buffer is a heap block large enough to make
+// the C heap first merge every small block freed since (the objects of the
+// last level, destroyed just before the next one loads), for nothing.
+int64_t SizeOfOpenFile(const File& file, const std::string& path)
+{
+    struct stat status;
+    if (file.GetHandle() != nullptr && fstat(fileno(file.GetHandle()), &status) == 0 && S_ISREG(status.st_mode))
+        return static_cast<int64_t>(status.st_size);
+    return FileSizeOfPath(path);
+}
 }
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t maxBlockCount)
@@ -25,13 +38,13 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t
                                  blockSize, static_cast<int>(kSerializedFileBlockSize)));
         m_BlockSize = kSerializedFileBlockSize;
     }
-    const int64_t fileSize = FileSizeOfPath(m_Path);
-    m_FileSize = fileSize > 0 ? static_cast<size_t>(fileSize) : 0;
     if (!m_File.Open(m_Path, kFileRead, kFileFlagSilent))
     {
         ErrorString(FormatString("Could not open file %s for read", m_Path.c_str()));
-        m_FileSize = 0;
+        return;
     }
+    const int64_t fileSize = SizeOfOpenFile(m_File, m_Path);
+    m_FileSize = fileSize > 0 ? static_cast<size_t>(fileSize) : 0;
 }
 
 FileCacherRead::~FileCacherRead()
