@@ -3,8 +3,6 @@
 #include "Runtime/BaseObject/InstanceIdTablePrivate.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
 namespace
@@ -50,22 +48,6 @@ Object* EnterWithRuntimeId(Object* object, ObjectCreationMode mode)
     return entered ? object : Discard(object);
 }
 } // namespace
-
-void* AllocateObjectBlock(size_t size, MemoryLabel label)
-{
-    // What the manager would do for such a label once it is active. Every
-    // other case, and a failure (which the manager reports), takes its path.
-    MemoryManager& manager = AccessMemoryManager();
-    if (manager.IsActive() && label != kMemTempAlloc)
-    {
-        if (BaseAllocator* allocator = manager.AllocatorForLabel(label))
-        {
-            if (void* block = allocator->Allocate(size, 16))
-                return block;
-        }
-    }
-    return LabelledNew(size, label, true, 16, "", __LINE__);
-}
 
 Object* CreateObjectOfClass(ClassID classId, InstanceID instanceId, MemoryLabel label, ObjectCreationMode mode)
 {
