@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/FileCacherRead.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include "Runtime/Core/Files/BaseDirectory.h"
@@ -43,6 +44,10 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t
         ErrorString(FormatString("Could not open file %s for read", m_Path.c_str()));
         return;
     }
+    // Every read is of a whole block or straight into the caller's memory: a
+    // stream buffer would only copy the bytes twice, and it is allocated on
+    // the first read, with the same cost as the second stream's above.
+    std::setvbuf(m_File.GetHandle(), nullptr, _IONBF, 0);
     const int64_t fileSize = SizeOfOpenFile(m_File, m_Path);
     m_FileSize = fileSize > 0 ? static_cast<size_t>(fileSize) : 0;
 }
