@@ -9,7 +9,6 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Threads/LightMutex.h"
 #include "Runtime/Core/Utilities/Prefetch.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -23,11 +22,6 @@ namespace
 {
 constexpr InstanceID kFirstRuntimeCounter = -10;
 constexpr InstanceID kRuntimeCounterBarrier = -10000;
-
-// Exists from static initialisation on, before the table itself. Writers
-// and walks of the table take it; lookups read the live-object pages, which
-// writers keep equal to the table under it.
-constinit LightMutex s_TableMutex;
 
 InstanceIdMap* s_Map = nullptr;
 InstanceID s_RuntimeCounter = kFirstRuntimeCounter;
@@ -50,14 +44,9 @@ bool IsReservedKey(InstanceID id)
 }
 } // namespace
 
-void LockInstanceIdTable()
+namespace InstanceIdTableDetail
 {
-    s_TableMutex.Lock();
-}
-
-void UnlockInstanceIdTable()
-{
-    s_TableMutex.Unlock();
+constinit LightMutex g_TableMutex;
 }
 
 void CreateInstanceIdTable()
@@ -111,12 +100,27 @@ namespace
 // rebuild at the same size does, without allocating a second bucket array
 // (which would cost the allocator's bookkeeping of every block freed since,
 // in the middle of the next load) or copying into it.
+//
+// The live entries are gathered by a walk over the raw buckets that tests no
+// key with a branch: after a level is destroyed the buckets hold live, empty
+// and deleted keys in no order, so the iterator's tests would mostly be
+// mispredicted. Every bucket is copied to the next free row and the row kept
+// only when its key is live; the rows hold at most size() + 1 copies.
 void ClearDeletedMarkersInPlace()
 {
-    std::vector<InstanceIdMap::value_type> live(s_Map->begin(), s_Map->end());
+    const size_t bucketCount = s_Map->bucket_count();
+    const InstanceIdMap::value_type* buckets = s_Map->end().pos - bucketCount;
+    std::vector<std::pair<InstanceID, Object*>> live(s_Map->size() + 1);
+    size_t liveCount = 0;
+    for (size_t i = 0; i < bucketCount; ++i)
+    {
+        const InstanceID key = buckets[i].first;
+        live[liveCount] = std::pair<InstanceID, Object*>(key, buckets[i].second);
+        liveCount += static_cast<size_t>(key != kInstanceIdEmptyKey) & static_cast<size_t>(key != kInstanceIdDeletedKey);
+    }
     s_Map->clear_no_resize();
-    for (const InstanceIdMap::value_type& entry : live)
-        s_Map->insert(entry);
+    for (size_t i = 0; i < liveCount; ++i)
+        s_Map->insert(InstanceIdMap::value_type(live[i].first, live[i].second));
 }
 
 void ShrinkToRecentPeak()

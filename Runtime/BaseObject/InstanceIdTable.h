@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/Core/Threads/LightMutex.h"
 
 class Object;
 
@@ -10,8 +11,24 @@ class Object;
 // Lookups by id need no lock: they read a copy kept for them, which every
 // change updates under the lock. Functions named ...Unlocked are for callers
 // that already hold it.
-void LockInstanceIdTable();
-void UnlockInstanceIdTable();
+namespace InstanceIdTableDetail
+{
+// Exists from static initialisation on, before the table itself. Writers
+// and walks of the table take it; lookups read the live-object pages, which
+// writers keep equal to the table under it. Taken once per object created
+// or destroyed: inline, so that costs no call.
+extern constinit LightMutex g_TableMutex;
+}
+
+inline void LockInstanceIdTable()
+{
+    InstanceIdTableDetail::g_TableMutex.Lock();
+}
+
+inline void UnlockInstanceIdTable()
+{
+    InstanceIdTableDetail::g_TableMutex.Unlock();
+}
 
 class InstanceIdTableLock
 {

@@ -1,4 +1,5 @@
 #include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/InstanceIdTablePrivate.h"
@@ -17,6 +18,17 @@ namespace
 int s_EventInvokeDepth = 0;
 
 bool s_DestroyImmediateForbidden = false;
+
+// The block AllocateObjectBlock handed out last on this thread, with what
+// its allocator said of it: the object built there next asks no allocator
+// again. Taken (and forgotten) by the next Object constructed on the thread.
+struct ObjectBlockNote
+{
+    const void* block;
+    MemoryLabel label;
+    bool hasHeader;
+};
+constinit thread_local ObjectBlockNote t_LastObjectBlock{nullptr, kMemDefault, false};
 
 void SweepDisarmedEntries(ObjectEventEntry*& head)
 {
@@ -45,9 +57,37 @@ Object::Object(MemoryLabel label)
         label = kMemBaseObject;
     }
     m_Flags = static_cast<uint32_t>(label);
+    const ObjectBlockNote note = t_LastObjectBlock;
+    t_LastObjectBlock.block = nullptr;
+    if (note.block == this && note.label == label)
+    {
+        if (note.hasHeader)
+            m_Flags |= kAllocatorOwnsMemoryBit;
+        return;
+    }
     const BaseAllocator* allocator = AccessMemoryManager().AllocatorForLabel(label);
     if (allocator != nullptr && allocator->BlockHeader(this) != nullptr)
         m_Flags |= kAllocatorOwnsMemoryBit;
+}
+
+void* AllocateObjectBlock(size_t size, MemoryLabel label)
+{
+    // What the manager would do for such a label once it is active. Every
+    // other case, and a failure (which the manager reports), takes its path.
+    MemoryManager& manager = AccessMemoryManager();
+    if (manager.IsActive() && label != kMemTempAlloc)
+    {
+        if (BaseAllocator* allocator = manager.AllocatorForLabel(label))
+        {
+            if (void* block = allocator->Allocate(size, 16))
+            {
+                t_LastObjectBlock = ObjectBlockNote{block, label, allocator->BlockHeader(block) != nullptr};
+                return block;
+            }
+        }
+    }
+    t_LastObjectBlock.block = nullptr;
+    return LabelledNew(size, label, true, 16, "", __LINE__);
 }
 
 Object::~Object()

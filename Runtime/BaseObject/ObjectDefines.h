@@ -66,13 +66,18 @@ private:
 void BeginObjectTypeTreeRoot(TypeTreeBuilder& builder, const char* className, const Object* object);
 void EndObjectTypeTreeRoot(TypeTreeBuilder& builder);
 
+// A block of `size` bytes under the label, 16-byte aligned, freed as any
+// labelled block is. Asked of the label's allocator itself: a file load
+// makes one per object, and the manager's general path costs a few calls more.
+void* AllocateObjectBlock(size_t size, MemoryLabel label);
+
 // The factory of a creatable class: the object is built in a block of its
 // size under the label (16-byte aligned). A constructor that throws gives
 // its block back and the factory gives null.
 template<class T>
 Object* ProduceObject(MemoryLabel label, ObjectCreationMode mode)
 {
-    void* block = LabelledNew(sizeof(T), label, true, 16, "", __LINE__);
+    void* block = AllocateObjectBlock(sizeof(T), label);
     if (block == nullptr)
         return nullptr;
     try

@@ -99,7 +99,7 @@ const char* CacheStreamReader::GetStreamName() const
     return m_Source != nullptr ? m_Source->StreamName() : "";
 }
 
-bool CacheStreamReader::CheckRange(size_t position, size_t count)
+bool CacheStreamReader::CheckRangeReporting(size_t position, size_t count)
 {
     if (m_OutOfRange)
         return false;

@@ -37,7 +37,14 @@ public:
     // Tests [position, position + count) against the source's size and the
     // range; a failure is logged (once per reader) and sets the out-of-range
     // flag. True while the flag is clear.
-    bool CheckRange(size_t position, size_t count);
+    bool CheckRange(size_t position, size_t count)
+    {
+        // Every object's read asks at its start and end: the passing case inline.
+        const size_t end = position + count;
+        if (!m_OutOfRange && end >= position && end <= m_DataSize && end <= m_RangeEnd && position >= m_RangeStart)
+            return true;
+        return CheckRangeReporting(position, count);
+    }
     // For counts and lengths read from the data: true when `count` more bytes
     // can still follow the cursor within the range and the source. Otherwise
     // logs one corrupted-data line (once per reader) and sets the flag.
@@ -86,6 +93,7 @@ private:
     // Bytes from the cursor to the current block's end (0 when it stands past it).
     size_t BytesLeftInBlock() const { return m_Cursor < m_BlockEnd ? static_cast<size_t>(m_BlockEnd - m_Cursor) : 0; }
     void ReportOutOfRange(size_t end, const char* comparison, size_t bound);
+    bool CheckRangeReporting(size_t position, size_t count);
 
     uint8_t* m_Cursor = nullptr;
     uint8_t* m_BlockStart = nullptr;

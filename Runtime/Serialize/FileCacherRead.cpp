@@ -1,6 +1,8 @@
 #include "Runtime/Serialize/FileCacherRead.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -11,6 +13,18 @@ namespace
 {
 // An error carrying an assertion text.
 const int kAssertTextLogMode = 32785;
+
+// Asked of the file already open, for a regular file: measuring it by path
+// opens a second stream, whose buffer is a heap block large enough to make
+// the C heap first merge every small block freed since (the objects of the
+// last level, destroyed just before the next one loads), for nothing.
+int64_t SizeOfOpenFile(const File& file, const std::string& path)
+{
+    struct stat status;
+    if (file.GetHandle() != nullptr && fstat(fileno(file.GetHandle()), &status) == 0 && S_ISREG(status.st_mode))
+        return static_cast<int64_t>(status.st_size);
+    return FileSizeOfPath(path);
+}
 }
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t maxBlockCount)
@@ -25,13 +39,17 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t
                                  blockSize, static_cast<int>(kSerializedFileBlockSize)));
         m_BlockSize = kSerializedFileBlockSize;
     }
-    const int64_t fileSize = FileSizeOfPath(m_Path);
-    m_FileSize = fileSize > 0 ? static_cast<size_t>(fileSize) : 0;
     if (!m_File.Open(m_Path, kFileRead, kFileFlagSilent))
     {
         ErrorString(FormatString("Could not open file %s for read", m_Path.c_str()));
-        m_FileSize = 0;
+        return;
     }
+    // Every read is of a whole block or straight into the caller's memory: a
+    // stream buffer would only copy the bytes twice, and it is allocated on
+    // the first read, with the same cost as the second stream's above.
+    std::setvbuf(m_File.GetHandle(), nullptr, _IONBF, 0);
+    const int64_t fileSize = SizeOfOpenFile(m_File, m_Path);
+    m_FileSize = fileSize > 0 ? static_cast<size_t>(fileSize) : 0;
 }
 
 FileCacherRead::~FileCacherRead()
@@ -39,6 +57,7 @@ FileCacherRead::~FileCacherRead()
     for (BlockTable::iterator it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
         FreeWithLabel(it->second.memory, kMemFile);
     m_Blocks.clear();
+    m_LastBlock = nullptr;
     m_File.Close();
 }
 
@@ -49,11 +68,19 @@ size_t FileCacherRead::ValidBytesOfBlock(size_t blockIndex) const
     return blockBegin < m_FileSize ? std::min(m_BlockSize, m_FileSize - blockBegin) : 0;
 }
 
+FileCacherRead::CachedBlock* FileCacherRead::FindBlock(int32_t key)
+{
+    if (m_LastBlock != nullptr && m_LastBlock->blockIndex == key)
+        return m_LastBlock;
+    BlockTable::iterator it = m_Blocks.find(key);
+    return it != m_Blocks.end() ? &it->second : nullptr;
+}
+
 void FileCacherRead::AcquireBlock(size_t blockIndex, uint8_t** start, uint8_t** end)
 {
     const int32_t key = static_cast<int32_t>(blockIndex);
-    BlockTable::iterator it = m_Blocks.find(key);
-    if (it == m_Blocks.end())
+    CachedBlock* block = FindBlock(key);
+    if (block == nullptr)
     {
         if (m_Blocks.size() >= m_MaxBlockCount)
             FreeLeastRecentlyUsedBlock();
@@ -63,25 +90,26 @@ void FileCacherRead::AcquireBlock(size_t blockIndex, uint8_t** start, uint8_t** 
             *start = *end = nullptr;
             return;
         }
-        it = m_Blocks.insert(std::make_pair(key, CachedBlock{memory, key, 0, 0})).first;
+        block = &m_Blocks.insert(std::make_pair(key, CachedBlock{memory, key, 0, 0})).first->second;
         const size_t bytes = ValidBytesOfBlock(blockIndex);
         if (bytes >= 1)
             m_File.ReadAt(static_cast<int64_t>(blockIndex * m_BlockSize), memory, bytes);
     }
+    m_LastBlock = block;
     // The stamp only orders blocks; let it wrap instead of overflowing.
     m_UseCounter = static_cast<int32_t>(static_cast<uint32_t>(m_UseCounter) + 1u);
-    it->second.lastUse = m_UseCounter;
-    it->second.lockCount++;
-    *start = it->second.memory;
+    block->lastUse = m_UseCounter;
+    block->lockCount++;
+    *start = block->memory;
     *end = *start + ValidBytesOfBlock(blockIndex);
 }
 
 void FileCacherRead::ReleaseBlock(size_t blockIndex)
 {
-    BlockTable::iterator it = m_Blocks.find(static_cast<int32_t>(blockIndex));
-    if (it == m_Blocks.end() || it->second.lockCount <= 0)
+    CachedBlock* block = FindBlock(static_cast<int32_t>(blockIndex));
+    if (block == nullptr || block->lockCount <= 0)
         return;
-    if (--it->second.lockCount == 0 && m_Blocks.size() > m_MaxBlockCount)
+    if (--block->lockCount == 0 && m_Blocks.size() > m_MaxBlockCount)
         FreeLeastRecentlyUsedBlock();
 }
 
@@ -97,6 +125,8 @@ void FileCacherRead::FreeLeastRecentlyUsedBlock()
     if (oldest == m_Blocks.end())
         return;
     FreeWithLabel(oldest->second.memory, kMemFile);
+    if (m_LastBlock == &oldest->second)
+        m_LastBlock = nullptr;
     m_Blocks.erase(oldest);
 }
 

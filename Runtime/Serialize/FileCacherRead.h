@@ -45,8 +45,13 @@ private:
 
     size_t ValidBytesOfBlock(size_t blockIndex) const;
     void FreeLeastRecentlyUsedBlock();
+    CachedBlock* FindBlock(int32_t key);
 
     BlockTable m_Blocks;
+    // The block last acquired: the objects of a file lie one after another,
+    // so most acquisitions and releases ask for it again, without a search of
+    // the table. A table node stays where it is until erased, which forgets it.
+    CachedBlock* m_LastBlock = nullptr;
     size_t m_BlockSize;
     size_t m_MaxBlockCount;
     size_t m_FileSize = 0;

@@ -175,6 +175,48 @@ TEST_F(InstanceIds, AnEmptiedTableShrinksToTheObjectsItLastHeld)
     EXPECT_EQ(FindLiveObject(m_Objects.front()->GetInstanceID()), m_Objects.front());
 }
 
+// The table rebuilt at its own size, in place, after most of a level is
+// destroyed: the few objects still alive, scattered over the buckets among
+// empty ones and the markers of erased ones, are all in it again and nothing else.
+TEST_F(InstanceIds, ARebuildInPlaceKeepsExactlyTheLiveObjects)
+{
+    const auto keepEveryThousandth = [&] {
+        std::vector<Object*> kept;
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+        {
+            if (i % 1000 == 7)
+                kept.push_back(m_Objects[i]);
+            else
+                DeleteObject(m_Objects[i]);
+        }
+        m_Objects = kept;
+    };
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_NE(Make(), nullptr);
+    keepEveryThousandth();
+    ASSERT_NE(Make(), nullptr); // shrinks to fit 10,000
+    const size_t fitted = InstanceIdTable::BucketCount();
+    while (m_Objects.size() < 10000)
+        ASSERT_NE(Make(), nullptr);
+    keepEveryThousandth();
+    ASSERT_NE(Make(), nullptr); // the same size again: rebuilt in place
+    EXPECT_EQ(InstanceIdTable::BucketCount(), fitted);
+
+    ASSERT_EQ(InstanceIdTable::Size(), m_Objects.size());
+    std::vector<Object*> visited;
+    {
+        InstanceIdTableLock lock;
+        InstanceIdTable::ForEach([](Object* object, void* into) { static_cast<std::vector<Object*>*>(into)->push_back(object); },
+                                 &visited);
+    }
+    std::vector<Object*> expected = m_Objects;
+    std::sort(visited.begin(), visited.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(visited, expected);
+    for (Object* object : m_Objects)
+        EXPECT_EQ(FindLiveObject(object->GetInstanceID()), object);
+}
+
 TEST_F(InstanceIds, LookupsOfIdsThatNameNothingGiveNull)
 {
     Make();

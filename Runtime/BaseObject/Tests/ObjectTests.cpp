@@ -3,6 +3,7 @@
 #include <vector>
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/BaseObject/Tests/CountingAllocator.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -61,6 +62,24 @@ TEST_F(ObjectTest, TheOwnedBitTellsWhetherTheLabelsAllocatorKnowsTheAddress)
     test::GameObject elsewhere(kCountingTestLabel, kCreateObjectDefault);
     EXPECT_FALSE(elsewhere.IsAllocatorOwned());
     DeleteObject(owned);
+}
+
+TEST_F(ObjectTest, ABlocksNoteIsOnlyTakenByAnObjectBuiltInThatBlock)
+{
+    // The note the block allocation leaves for the constructor tells of one
+    // block: an object built anywhere else first asks its allocator, and so
+    // does the one built in the block after the note was taken.
+    CountingAllocator& allocator = InstallCountingAllocator();
+    void* block = AllocateObjectBlock(sizeof(test::GameObject), kCountingTestLabel);
+    ASSERT_NE(block, nullptr);
+    {
+        test::GameObject elsewhere(kCountingTestLabel, kCreateObjectDefault);
+        EXPECT_FALSE(elsewhere.IsAllocatorOwned());
+    }
+    test::GameObject* inBlock = new (block) test::GameObject(kCountingTestLabel, kCreateObjectDefault);
+    EXPECT_TRUE(inBlock->IsAllocatorOwned());
+    Object::DestructAndFree(inBlock);
+    EXPECT_EQ(allocator.Allocations(), 1);
 }
 
 TEST_F(ObjectTest, HideFlagsAndPersistenceKeepToTheirBits)

@@ -2,12 +2,6 @@
 #include <cstring>
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 
-struct AddressOwnershipMap::Leaf
-{
-    uint32_t bits[16];
-    uint32_t count;
-};
-
 namespace
 {
 // Every table is counted as a whole number of pointer-sized words: the
@@ -34,10 +28,6 @@ inline uint32_t RegionNumber(uintptr_t a) { return static_cast<uint32_t>(static_
 inline unsigned Level1Index(uintptr_t a) { return (a >> 25) & 127; }
 inline unsigned Level2Index(uintptr_t a) { return (a >> 18) & 127; }
 inline unsigned Level3Index(uintptr_t a) { return (a >> 13) & 31; }
-inline unsigned LeafWord(uintptr_t a) { return (a >> 9) & 15; }
-inline uint32_t LeafBit(uintptr_t a) { return uint32_t(1) << ((a >> 4) & 31); }
-// Names the leaf an address falls in: its region and its three table indices.
-inline uintptr_t LeafStep(uintptr_t a) { return a >> 13; }
 } // namespace
 
 struct AddressOwnershipMap::Level1
@@ -56,17 +46,6 @@ AddressOwnershipMap::AddressOwnershipMap()
     , m_CachedLeafStep(0)
     , m_CachedLeaf(nullptr)
 {
-}
-
-inline AddressOwnershipMap::Leaf* AddressOwnershipMap::CachedLeaf(uintptr_t address) const
-{
-    return m_CachedLeaf != nullptr && m_CachedLeafStep == LeafStep(address) ? m_CachedLeaf : nullptr;
-}
-
-inline void AddressOwnershipMap::RememberLeaf(uintptr_t address, Leaf* leaf) const
-{
-    m_CachedLeafStep = LeafStep(address);
-    m_CachedLeaf = leaf;
 }
 
 AddressOwnershipMap::~AddressOwnershipMap()
@@ -199,20 +178,9 @@ AddressOwnershipMap::Level1** AddressOwnershipMap::RegionTableSlot(uint32_t numb
     return &m_Further[at].table;
 }
 
-bool AddressOwnershipMap::Mark(const void* p)
+bool AddressOwnershipMap::MarkWalkingDown(const void* p)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    if (Leaf* cached = CachedLeaf(a))
-    {
-        uint32_t& word = cached->bits[LeafWord(a)];
-        const uint32_t bit = LeafBit(a);
-        if ((word & bit) == 0)
-        {
-            word |= bit;
-            ++cached->count;
-        }
-        return true;
-    }
     const uint32_t number = RegionNumber(a);
 
     Level1* l1 = FindRegionTable(number);
@@ -265,20 +233,9 @@ bool AddressOwnershipMap::Mark(const void* p)
     return true;
 }
 
-bool AddressOwnershipMap::Clear(const void* p)
+bool AddressOwnershipMap::ClearWalkingDown(const void* p)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    Leaf* cached = CachedLeaf(a);
-    if (cached != nullptr && cached->count > 1)
-    {
-        uint32_t& word = cached->bits[LeafWord(a)];
-        const uint32_t bit = LeafBit(a);
-        if ((word & bit) == 0)
-            return false;
-        word &= ~bit;
-        --cached->count;
-        return true;
-    }
     Level1* l1 = FindRegionTable(RegionNumber(a));
     if (l1 == nullptr)
         return false;

@@ -20,8 +20,12 @@ class AddressOwnershipMap
 {
 public:
     enum { kFixedRegionCount = 5 };
-    // The bitmap table of one 8 KiB step; opaque outside the map.
-    struct Leaf;
+    // The bitmap table of one 8 KiB step.
+    struct Leaf
+    {
+        uint32_t bits[16];
+        uint32_t count;
+    };
 
     AddressOwnershipMap();
     ~AddressOwnershipMap();
@@ -29,9 +33,38 @@ public:
     AddressOwnershipMap& operator=(const AddressOwnershipMap&) = delete;
 
     // False only when a table could not be allocated; nothing changes then.
-    bool Mark(const void* p);
-    // True when the address was marked.
-    bool Clear(const void* p);
+    // An address in the leaf remembered last is marked inline.
+    bool Mark(const void* p)
+    {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        if (Leaf* cached = CachedLeaf(a))
+        {
+            uint32_t& word = cached->bits[LeafWord(a)];
+            const uint32_t bit = LeafBit(a);
+            cached->count += (word & bit) == 0 ? 1u : 0u;
+            word |= bit;
+            return true;
+        }
+        return MarkWalkingDown(p);
+    }
+    // True when the address was marked. Inline too while the remembered leaf
+    // keeps another mark (emptying a leaf frees it, which takes the walk).
+    bool Clear(const void* p)
+    {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        Leaf* cached = CachedLeaf(a);
+        if (cached != nullptr && cached->count > 1)
+        {
+            uint32_t& word = cached->bits[LeafWord(a)];
+            const uint32_t bit = LeafBit(a);
+            if ((word & bit) == 0)
+                return false;
+            word &= ~bit;
+            --cached->count;
+            return true;
+        }
+        return ClearWalkingDown(p);
+    }
     bool Contains(const void* p) const;
 
     // Keeps one spare table of each level (and room for one more region) so
@@ -58,8 +91,21 @@ private:
     // The leaf of the 8 KiB step last marked, cleared or looked up: blocks
     // handed out one after another mostly share one, so the walk down the
     // levels is skipped. Forgotten when that leaf is freed.
-    Leaf* CachedLeaf(uintptr_t address) const;
-    void RememberLeaf(uintptr_t address, Leaf* leaf) const;
+    Leaf* CachedLeaf(uintptr_t address) const
+    {
+        return m_CachedLeaf != nullptr && m_CachedLeafStep == LeafStep(address) ? m_CachedLeaf : nullptr;
+    }
+    void RememberLeaf(uintptr_t address, Leaf* leaf) const
+    {
+        m_CachedLeafStep = LeafStep(address);
+        m_CachedLeaf = leaf;
+    }
+    // Names the leaf an address falls in: its region and its three table indices.
+    static uintptr_t LeafStep(uintptr_t a) { return a >> 13; }
+    static unsigned LeafWord(uintptr_t a) { return (a >> 9) & 15; }
+    static uint32_t LeafBit(uintptr_t a) { return uint32_t(1) << ((a >> 4) & 31); }
+    bool MarkWalkingDown(const void* p);
+    bool ClearWalkingDown(const void* p);
 
     Level1* FindRegionTable(uint32_t number) const;
     Level1** RegionTableSlot(uint32_t number);

@@ -131,6 +131,20 @@ TEST(MemoryOrvelDefaultAllocator, HeaderForEveryAlignment)
     }
 }
 
+TEST(MemoryOrvelDefaultAllocator, PaddingByMaskIsThePaddingByDivision)
+{
+    // Powers of two take a mask, other alignments the division itself.
+    for (int align : {1, 2, 4, 8, 16, 32, 4096, 3, 12, 24})
+    {
+        for (uintptr_t raw = 0x10000; raw < 0x10000 + 2 * 4096; raw += 1)
+        {
+            const void* at = reinterpret_cast<const void*>(raw);
+            ASSERT_EQ(orvel_default_allocator_detail::PadFor(at, align), AllocationHeader::PadFor(at, align))
+                << "align " << align << " raw " << raw;
+        }
+    }
+}
+
 TEST(MemoryOrvelDefaultAllocator, StatisticsFollowTheBlocks)
 {
     DefaultAllocator allocator("TEST");

@@ -133,6 +133,70 @@ TEST_F(FileCacherFixture, LockedBlocksAreNeverFreedAndTheTableShrinksOnRelease)
     EXPECT_EQ(file.CachedBlockCount(), 2u);
 }
 
+TEST_F(FileCacherFixture, TheBlockLastAcquiredIsForgottenWhenItIsFreed)
+{
+    FileCacherRead file(m_Path, kBlock, 1);
+    uint8_t* start;
+    uint8_t* end;
+    file.AcquireBlock(0, &start, &end);
+    file.AcquireBlock(1, &start, &end);
+    // Block 1, the one last acquired, is the only unlocked one: it goes.
+    file.ReleaseBlock(1);
+    ASSERT_FALSE(file.IsBlockCached(1));
+    ASSERT_TRUE(file.IsBlockCached(0));
+
+    // Asked for again, it is read anew into the table, not taken from the freed one.
+    file.AcquireBlock(1, &start, &end);
+    EXPECT_TRUE(file.IsBlockCached(1));
+    ASSERT_EQ(static_cast<size_t>(end - start), kBlock);
+    EXPECT_EQ(std::memcmp(start, m_Bytes.data() + kBlock, kBlock), 0);
+    // Both locks are counted on their own blocks: releasing 0 frees it, 1 stays.
+    file.ReleaseBlock(0);
+    EXPECT_FALSE(file.IsBlockCached(0));
+    EXPECT_TRUE(file.IsBlockCached(1));
+    file.ReleaseBlock(1);
+    EXPECT_EQ(file.CachedBlockCount(), 1u);
+}
+
+TEST_F(FileCacherFixture, AReadNestedInAnotherInADifferentBlockLeavesTheOuterOnesBytes)
+{
+    // An object read begun in the middle of another one's, elsewhere in the
+    // file; the outer read then goes on in the block it held.
+    struct Case
+    {
+        size_t outer;
+        size_t inner;
+    };
+    const Case cases[] = {{10, 3 * kBlock + 5}, {kBlock + 7, 8}, {4 * kBlock + 1, 4 * kBlock + 200}, {kBlock - 40, 2 * kBlock}};
+    auto expectBytes = [this](CacheStreamReader& reader, size_t from, size_t count) {
+        for (size_t i = 0; i < count; i += 4)
+        {
+            uint32_t value = 0;
+            reader.ReadValue(value);
+            uint32_t expected;
+            std::memcpy(&expected, m_Bytes.data() + from + i, sizeof(expected));
+            EXPECT_EQ(value, expected) << "at " << from + i;
+        }
+    };
+    for (const Case& c : cases)
+    {
+        FileCacherRead file(m_Path, kBlock, 1);
+        CacheStreamReader outer;
+        outer.Begin(file, c.outer, 64);
+        expectBytes(outer, c.outer, 32);
+        {
+            CacheStreamReader inner;
+            inner.Begin(file, c.inner, 64);
+            expectBytes(inner, c.inner, 64);
+            EXPECT_EQ(inner.End(), c.inner + 64);
+        }
+        expectBytes(outer, c.outer + 32, 32);
+        EXPECT_EQ(outer.End(), c.outer + 64);
+        EXPECT_FALSE(outer.IsOutOfRange());
+        EXPECT_EQ(file.CachedBlockCount(), 1u);
+    }
+}
+
 TEST_F(FileCacherFixture, ReaderOverAFileSeesItsBytesWithinTwoCachedBlocks)
 {
     FileCacherRead file(m_Path, kBlock, 2);
