@@ -162,10 +162,16 @@ TEST_F(DurnexBehaviourUpdatePassTest, ANewScriptOnAStartedBehaviourIsWhatThePass
     EXPECT_EQ(LoggedExceptions()[0].instanceId, changed->GetInstanceID());
 }
 
-TEST_F(DurnexBehaviourUpdatePassTest, AnExceptionOnTheDirectPathIsLoggedPerCallAndThePassGoesOn)
+// A script exception and a native one thrown from the script's Update.
+class DurnexBehaviourUpdatePassThrowTest : public DurnexBehaviourUpdatePassTest,
+                                           public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(DurnexBehaviourUpdatePassThrowTest, AnExceptionOnTheDirectPathIsLoggedPerCallAndThePassGoesOn)
 {
     Keep(LoadScriptedObject("UpdateA"));
-    Keep(LoadScriptedObject("ThrowingUpdate"));
+    Keep(LoadScriptedObject(GetParam()));
     Keep(LoadScriptedObject("UpdateA"));
     m_Frames.RunFrames(3);
 
@@ -174,17 +180,6 @@ TEST_F(DurnexBehaviourUpdatePassTest, AnExceptionOnTheDirectPathIsLoggedPerCallA
     for (const LoggedException& logged : LoggedExceptions())
         EXPECT_EQ(logged.instanceId, m_Behaviours[1]->GetInstanceID());
 }
-
-TEST_F(DurnexBehaviourUpdatePassTest, ANativeExceptionOnTheDirectPathIsLoggedPerCallAndThePassGoesOn)
-{
-    Keep(LoadScriptedObject("UpdateA"));
-    Keep(LoadScriptedObject("NativeFailingUpdate"));
-    Keep(LoadScriptedObject("UpdateA"));
-    m_Frames.RunFrames(3);
-
-    EXPECT_EQ(UpdateOrder(), (Order{0, 1, 2, 0, 1, 2, 0, 1, 2}));
-    ASSERT_EQ(LoggedExceptions().size(), 3u);
-    for (const LoggedException& logged : LoggedExceptions())
-        EXPECT_EQ(logged.instanceId, m_Behaviours[1]->GetInstanceID());
-}
+INSTANTIATE_TEST_SUITE_P(ScriptAndNative, DurnexBehaviourUpdatePassThrowTest,
+                         ::testing::Values("ThrowingUpdate", "NativeFailingUpdate"));
 } // namespace

@@ -157,6 +157,20 @@ inline size_t AdjustRequest(size_t size)
     return adjusted < kMinBlock ? kMinBlock : adjusted;
 }
 
+// The free block b takes the head of list (fl, sl) from the block it
+// replaces there, whose successor in the list was `after`; `beyond` is the
+// block physically after b.
+inline void TakeListHead(TlsfHeap* heap, Block* b, Block* after, Block* beyond, int fl, int sl)
+{
+    PoisonPayload(b);
+    WritePrevPhys(beyond, b);
+    WriteNextFree(b, after);
+    WritePrevFree(b, nullptr);
+    if (after != nullptr)
+        WritePrevFree(after, b);
+    heap->heads[fl][sl] = b;
+}
+
 // The common split: the free block b, head of list (fl, sl), gives its front
 // to a request and its rest still belongs to the same list. The rest then
 // takes b's place at the head, which leaves the lists and bitmaps exactly as
@@ -177,14 +191,8 @@ inline void* SplitHeadInPlace(TlsfHeap* heap, Block* b, size_t size, int fl, int
     b->sizeAndFlags = size | (b->sizeAndFlags & kPrevFreeBit); // used now
     Block* rest = NextPhys(b);
     rest->sizeAndFlags = restSize | kFreeBit; // its previous block is used
-    Block* next = NextPhys(rest);             // already marked as after a free block
-    PoisonPayload(rest);
-    WritePrevPhys(next, rest);
-    WriteNextFree(rest, after);
-    WritePrevFree(rest, nullptr);
-    if (after != nullptr)
-        WritePrevFree(after, rest);
-    heap->heads[fl][sl] = rest;
+    // The block after the rest is already marked as after a free block.
+    TakeListHead(heap, rest, after, NextPhys(rest), fl, sl);
     return PayloadOf(b);
 }
 
@@ -209,14 +217,8 @@ inline bool MergeIntoNextInPlace(TlsfHeap* heap, Block* b)
 
     Block* after = ReadNextFree(next);
     b->sizeAndFlags = joined | kFreeBit; // its previous block is used
-    Block* beyond = NextPhys(b);          // already marked as after a free block
-    PoisonPayload(b);
-    WritePrevPhys(beyond, b);
-    WriteNextFree(b, after);
-    WritePrevFree(b, nullptr);
-    if (after != nullptr)
-        WritePrevFree(after, b);
-    heap->heads[fl][sl] = b;
+    // The block beyond is already marked as after a free block.
+    TakeListHead(heap, b, after, NextPhys(b), fl, sl);
     return true;
 }
 
