@@ -35,6 +35,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     , m_Top(nullptr)
     , m_BlockEnd(nullptr)
     , m_PushStart(nullptr)
+    , m_FreedEntries(0)
     , m_OverflowBytes(0)
     , m_OverflowPeak(0)
 {
@@ -49,6 +50,7 @@ void StackAllocator::SetBlock(char* block, size_t size)
     m_BlockSize = size;
     m_BlockEnd = block + size;
     m_ReservedBytes = size;
+    m_FreedEntries = 0;
     SetTop(nullptr);
 }
 
@@ -90,8 +92,9 @@ void* StackAllocator::Allocate(size_t size, int align)
     {
         char* user = start + header;
         UnpoisonMemoryRegion(user - kEntryHeader, kEntryHeader + size);
+        const uint32_t flags = user - kEntryHeader == m_PushStart ? kPopRestoresPushStart : 0;
         PreviousTop(user) = m_Top;
-        SizeWord(user) = static_cast<uint32_t>(size << 1);
+        StoreSizeAndFlags(user, static_cast<uint32_t>(size << 1), flags);
         SetTop(user);
         m_UsedBytes += size;
         if (m_UsedBytes > m_PeakUsedBytes)
@@ -127,13 +130,17 @@ void StackAllocator::Deallocate(void* p)
         {
             // Out of order: the memory returns when everything above is popped.
             SizeWord(p) |= kFreedBit;
+            m_FreedEntries += 1;
             PoisonMemoryRegion(p, size);
             return;
         }
         char* oldEnd = StackEnd();
         char* top = PreviousTop(m_Top);
         while (top != nullptr && (SizeWord(top) & kFreedBit) != 0)
+        {
+            m_FreedEntries -= 1;
             top = PreviousTop(top);
+        }
         SetTop(top);
         char* newEnd = StackEnd();
         PoisonMemoryRegion(newEnd, oldEnd - newEnd);
@@ -177,6 +184,8 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         else
             PoisonMemoryRegion(static_cast<char*>(p) + size, oldSize - size);
         SizeWord(p) = static_cast<uint32_t>(size << 1) | (SizeWord(p) & kFreedBit);
+        if (p != m_Top && size != oldSize)
+            ForgetRestorableEnd(static_cast<char*>(p));
         SetTop(m_Top);
         m_UsedBytes = m_UsedBytes - oldSize + size;
         if (m_UsedBytes > m_PeakUsedBytes)
@@ -190,6 +199,18 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
     std::memcpy(moved, p, oldSize < size ? oldSize : size);
     Deallocate(p);
     return moved;
+}
+
+void StackAllocator::ForgetRestorableEnd(const char* entry)
+{
+    for (char* above = m_Top; above != nullptr; above = PreviousTop(above))
+    {
+        if (PreviousTop(above) == entry)
+        {
+            FlagsWord(above) &= ~kPopRestoresPushStart;
+            return;
+        }
+    }
 }
 
 bool StackAllocator::OwnsBlock(const void* p) const
