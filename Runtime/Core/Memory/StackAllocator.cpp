@@ -36,6 +36,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     , m_BlockEnd(nullptr)
     , m_PushStart(nullptr)
     , m_FreedEntries(0)
+    , m_UsedAndEntries(0)
     , m_OverflowBytes(0)
     , m_OverflowPeak(0)
 {
@@ -96,10 +97,7 @@ void* StackAllocator::Allocate(size_t size, int align)
         PreviousTop(user) = m_Top;
         StoreSizeAndFlags(user, static_cast<uint32_t>(size << 1), flags);
         SetTop(user);
-        m_UsedBytes += size;
-        if (m_UsedBytes > m_PeakUsedBytes)
-            m_PeakUsedBytes = m_UsedBytes;
-        m_BlockCount += 1;
+        CountPush(size);
         return user;
     }
 
@@ -124,8 +122,7 @@ void StackAllocator::Deallocate(void* p)
         if ((SizeWord(p) & kFreedBit) != 0)
             return; // freed before: counting it twice would skew the statistics
         size_t size = EntrySize(p);
-        m_UsedBytes -= size;
-        m_BlockCount -= 1;
+        CountPop(size);
         if (p != m_Top)
         {
             // Out of order: the memory returns when everything above is popped.
@@ -187,9 +184,9 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         if (p != m_Top && size != oldSize)
             ForgetRestorableEnd(static_cast<char*>(p));
         SetTop(m_Top);
-        m_UsedBytes = m_UsedBytes - oldSize + size;
-        if (m_UsedBytes > m_PeakUsedBytes)
-            m_PeakUsedBytes = m_UsedBytes;
+        m_UsedAndEntries = m_UsedAndEntries - oldSize + size;
+        if (UsedBytes() > m_PeakUsedBytes)
+            m_PeakUsedBytes = UsedBytes();
         return p;
     }
 

@@ -29,8 +29,10 @@ public:
     void EndOfFrame(bool final) override;
     // Every entry in the block carries one header; counted from the entries
     // rather than kept beside them, so a push and a pop update one counter less.
-    size_t OverheadBytes() const override { return kEntryHeader * static_cast<size_t>(m_BlockCount); }
-    size_t UsedBytesWithOverhead() const override { return m_UsedBytes + OverheadBytes(); }
+    size_t OverheadBytes() const override { return kEntryHeader * static_cast<size_t>(BlockCount()); }
+    size_t UsedBytesWithOverhead() const override { return UsedBytes() + OverheadBytes(); }
+    size_t UsedBytes() const override { return static_cast<size_t>(m_UsedAndEntries & (kOneEntry - 1)); }
+    int32_t BlockCount() const override { return static_cast<int32_t>(m_UsedAndEntries >> kEntryCountShift); }
 
     // Only valid while nothing lives on the stack; the contents are kept.
     void ResizeBlock(size_t size);
@@ -60,6 +62,18 @@ private:
     static constexpr uint32_t kPopRestoresPushStart = 1;
     // The size word keeps 31 bits of size.
     static constexpr size_t kMaxEntrySize = (size_t(1) << 31) - 1;
+    // The used bytes (low 40 bits) and the entry count (above them) share one
+    // word, so a push or a pop updates one counter.
+    static constexpr int kEntryCountShift = 40;
+    static constexpr uint64_t kOneEntry = uint64_t(1) << kEntryCountShift;
+    void CountPush(size_t size)
+    {
+        m_UsedAndEntries += size + kOneEntry;
+        const size_t used = UsedBytes();
+        if (used > m_PeakUsedBytes)
+            m_PeakUsedBytes = used;
+    }
+    void CountPop(size_t size) { m_UsedAndEntries -= size + kOneEntry; }
 
     static uint32_t& SizeWord(const void* user) { return *reinterpret_cast<uint32_t*>(const_cast<char*>(static_cast<const char*>(user)) - 8); }
     static char*& PreviousTop(const void* user) { return *reinterpret_cast<char**>(const_cast<char*>(static_cast<const char*>(user)) - 16); }
@@ -109,6 +123,7 @@ private:
     // any, a pop may have to pass over them, which the inline pop leaves to
     // Deallocate.
     int32_t m_FreedEntries;
+    uint64_t m_UsedAndEntries;
     int64_t m_OverflowBytes;
     int64_t m_OverflowPeak;
 };
@@ -126,10 +141,7 @@ inline void* StackAllocator::TryPush16(size_t size)
     StoreSizeAndFlags(user, static_cast<uint32_t>(size << 1), kPopRestoresPushStart);
     m_Top = user;
     m_PushStart = start + need;
-    m_UsedBytes += size;
-    if (m_UsedBytes > m_PeakUsedBytes)
-        m_PeakUsedBytes = m_UsedBytes;
-    m_BlockCount += 1;
+    CountPush(size);
     return user;
 }
 
@@ -144,8 +156,7 @@ inline bool StackAllocator::TryPopTop(void* p)
         return false;
     const size_t size = static_cast<uint32_t>(sizeAndFlags) >> 1;
     char* start = static_cast<char*>(p) - kEntryHeader;
-    m_UsedBytes -= size;
-    m_BlockCount -= 1;
+    CountPop(size);
     m_Top = PreviousTop(p);
     m_PushStart = start;
     PoisonMemoryRegion(start, kEntryHeader + size);
