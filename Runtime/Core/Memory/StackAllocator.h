@@ -92,7 +92,7 @@ private:
         return both;
     }
     // The entry directly above `entry` loses kPopRestoresPushStart: the end
-    // of `entry` changed or it was freed out of order.
+    // of `entry` changed in place. (Out-of-order frees are counted instead.)
     void ForgetRestorableEnd(const char* entry);
 
     // Where the stack's data ends: after the top entry's data, or the block's start.
