@@ -39,6 +39,13 @@ public:
         return FirstAfterRebuild(axes, name, hash, found);
     }
     int32_t Next(int32_t axis) const { return m_NextSameName[static_cast<size_t>(axis)]; }
+    // First without the slow side, for the queries' inline path: the first
+    // axis named `name` when the index is current and knows the name, else
+    // kNone (the caller then asks First).
+    int32_t FirstIfKnown(const std::vector<InputAxis>& axes, std::string_view name) const
+    {
+        return IsCurrent(axes) ? Find(axes, name, Hash(name)) : kNone;
+    }
 
     static uint32_t Hash(std::string_view name);
     static bool Named(const InputAxis& axis, std::string_view name)

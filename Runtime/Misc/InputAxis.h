@@ -45,6 +45,8 @@ struct InputAxis
     void ApplyGravity(float deltaTime);
     // What the raw query reports: rawValue of a key axis, else value.
     float RawOrValue() const { return type == kKeyOrButton ? rawValue : value; }
+    // What the axis query reports.
+    float AxisValue() const { return value; }
 
     static const char* TypeName() { return "InputAxis"; }
     static constexpr bool kMayHoldReferences = false;

@@ -250,7 +250,8 @@ float InputManager::GetJoystickAxis(int32_t joystick, int32_t axis) const
     return m_JoystickAxes[joystick][axis];
 }
 
-float InputManager::GetAxis(std::string_view name) const
+template<float (InputAxis::*Candidate)() const>
+float InputManager::LargestOfNamedAfterRebuild(std::string_view name) const
 {
     float best = 0.0f;
     const int32_t first = m_NameIndex.First(m_Axes, name);
@@ -261,33 +262,16 @@ float InputManager::GetAxis(std::string_view name) const
         if (i != first && !AxisNameIndex::Named(axis, name))
         {
             m_NameIndex.MarkChanged();
-            return GetAxis(name);
+            return LargestOfNamedAfterRebuild<Candidate>(name);
         }
-        if (std::fabs(axis.value) > std::fabs(best))
-            best = axis.value;
-    }
-    return best;
-}
-
-float InputManager::GetAxisRaw(std::string_view name) const
-{
-    float best = 0.0f;
-    const int32_t first = m_NameIndex.First(m_Axes, name);
-    for (int32_t i = first; i != AxisNameIndex::kNone; i = m_NameIndex.Next(i))
-    {
-        const InputAxis& axis = m_Axes[static_cast<size_t>(i)];
-        // First has checked the first axis; the others are checked here.
-        if (i != first && !AxisNameIndex::Named(axis, name))
-        {
-            m_NameIndex.MarkChanged();
-            return GetAxisRaw(name);
-        }
-        const float candidate = axis.RawOrValue();
+        const float candidate = (axis.*Candidate)();
         if (std::fabs(candidate) > std::fabs(best))
             best = candidate;
     }
     return best;
 }
+template float InputManager::LargestOfNamedAfterRebuild<&InputAxis::AxisValue>(std::string_view name) const;
+template float InputManager::LargestOfNamedAfterRebuild<&InputAxis::RawOrValue>(std::string_view name) const;
 
 bool InputManager::AnyButtonIn(const InputAxis& axis, const KeyStateSet& keys) const
 {

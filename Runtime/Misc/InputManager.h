@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -84,8 +85,8 @@ public:
     void SetJoystickAxis(int32_t joystick, int32_t axis, float value);
     float GetJoystickAxis(int32_t joystick, int32_t axis) const;
 
-    float GetAxis(std::string_view name) const;
-    float GetAxisRaw(std::string_view name) const;
+    float GetAxis(std::string_view name) const { return LargestOfNamed<&InputAxis::AxisValue>(name); }
+    float GetAxisRaw(std::string_view name) const { return LargestOfNamed<&InputAxis::RawOrValue>(name); }
     bool GetButton(std::string_view name) const;
     bool GetButtonDown(std::string_view name) const;
     bool GetButtonUp(std::string_view name) const;
@@ -127,6 +128,32 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    // The axis queries: the candidate of largest magnitude among the axes of
+    // the name, the first on ties. Inline while the index is current and
+    // every axis it gives still has the name; the rest goes through the
+    // index's rebuild.
+    template<float (InputAxis::*Candidate)() const>
+    float LargestOfNamed(std::string_view name) const
+    {
+        const int32_t first = m_NameIndex.FirstIfKnown(m_Axes, name);
+        if (first == AxisNameIndex::kNone)
+            return LargestOfNamedAfterRebuild<Candidate>(name);
+        // The index has checked the first axis; the others are checked here.
+        float best = 0.0f;
+        for (int32_t i = first;;)
+        {
+            const float candidate = (m_Axes[static_cast<size_t>(i)].*Candidate)();
+            if (std::fabs(candidate) > std::fabs(best))
+                best = candidate;
+            i = m_NameIndex.Next(i);
+            if (i == AxisNameIndex::kNone)
+                return best;
+            if (!AxisNameIndex::Named(m_Axes[static_cast<size_t>(i)], name))
+                return LargestOfNamedAfterRebuild<Candidate>(name);
+        }
+    }
+    template<float (InputAxis::*Candidate)() const>
+    float LargestOfNamedAfterRebuild(std::string_view name) const;
     void RebuildAnyJoystickRow();
     bool AnyButtonIn(const InputAxis& axis, const KeyStateSet& keys) const;
 

@@ -43,7 +43,7 @@ public:
     virtual void EndOfFrame(bool final) {}
 
     int32_t GetId() const { return m_Id; }
-    int32_t BlockCount() const { return m_BlockCount; }
+    virtual int32_t BlockCount() const { return m_BlockCount; }
     virtual size_t OverheadBytes() const { return m_OverheadBytes; }
 
 protected:

@@ -35,6 +35,8 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     , m_Top(nullptr)
     , m_BlockEnd(nullptr)
     , m_PushStart(nullptr)
+    , m_FreedEntries(0)
+    , m_UsedAndEntries(0)
     , m_OverflowBytes(0)
     , m_OverflowPeak(0)
 {
@@ -49,6 +51,7 @@ void StackAllocator::SetBlock(char* block, size_t size)
     m_BlockSize = size;
     m_BlockEnd = block + size;
     m_ReservedBytes = size;
+    m_FreedEntries = 0;
     SetTop(nullptr);
 }
 
@@ -90,13 +93,11 @@ void* StackAllocator::Allocate(size_t size, int align)
     {
         char* user = start + header;
         UnpoisonMemoryRegion(user - kEntryHeader, kEntryHeader + size);
+        const uint32_t flags = user - kEntryHeader == m_PushStart ? kPopRestoresPushStart : 0;
         PreviousTop(user) = m_Top;
-        SizeWord(user) = static_cast<uint32_t>(size << 1);
+        StoreSizeAndFlags(user, static_cast<uint32_t>(size << 1), flags);
         SetTop(user);
-        m_UsedBytes += size;
-        if (m_UsedBytes > m_PeakUsedBytes)
-            m_PeakUsedBytes = m_UsedBytes;
-        m_BlockCount += 1;
+        CountPush(size);
         return user;
     }
 
@@ -121,19 +122,22 @@ void StackAllocator::Deallocate(void* p)
         if ((SizeWord(p) & kFreedBit) != 0)
             return; // freed before: counting it twice would skew the statistics
         size_t size = EntrySize(p);
-        m_UsedBytes -= size;
-        m_BlockCount -= 1;
+        CountPop(size);
         if (p != m_Top)
         {
             // Out of order: the memory returns when everything above is popped.
             SizeWord(p) |= kFreedBit;
+            m_FreedEntries += 1;
             PoisonMemoryRegion(p, size);
             return;
         }
         char* oldEnd = StackEnd();
         char* top = PreviousTop(m_Top);
         while (top != nullptr && (SizeWord(top) & kFreedBit) != 0)
+        {
+            m_FreedEntries -= 1;
             top = PreviousTop(top);
+        }
         SetTop(top);
         char* newEnd = StackEnd();
         PoisonMemoryRegion(newEnd, oldEnd - newEnd);
@@ -177,10 +181,12 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         else
             PoisonMemoryRegion(static_cast<char*>(p) + size, oldSize - size);
         SizeWord(p) = static_cast<uint32_t>(size << 1) | (SizeWord(p) & kFreedBit);
+        if (p != m_Top && size != oldSize)
+            ForgetRestorableEnd(static_cast<char*>(p));
         SetTop(m_Top);
-        m_UsedBytes = m_UsedBytes - oldSize + size;
-        if (m_UsedBytes > m_PeakUsedBytes)
-            m_PeakUsedBytes = m_UsedBytes;
+        m_UsedAndEntries = m_UsedAndEntries - oldSize + size;
+        if (UsedBytes() > m_PeakUsedBytes)
+            m_PeakUsedBytes = UsedBytes();
         return p;
     }
 
@@ -190,6 +196,18 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
     std::memcpy(moved, p, oldSize < size ? oldSize : size);
     Deallocate(p);
     return moved;
+}
+
+void StackAllocator::ForgetRestorableEnd(const char* entry)
+{
+    for (char* above = m_Top; above != nullptr; above = PreviousTop(above))
+    {
+        if (PreviousTop(above) == entry)
+        {
+            FlagsWord(above) &= ~kPopRestoresPushStart;
+            return;
+        }
+    }
 }
 
 bool StackAllocator::OwnsBlock(const void* p) const

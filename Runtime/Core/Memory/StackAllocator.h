@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryPoisoning.h"
 
@@ -28,8 +29,10 @@ public:
     void EndOfFrame(bool final) override;
     // Every entry in the block carries one header; counted from the entries
     // rather than kept beside them, so a push and a pop update one counter less.
-    size_t OverheadBytes() const override { return kEntryHeader * static_cast<size_t>(m_BlockCount); }
-    size_t UsedBytesWithOverhead() const override { return m_UsedBytes + OverheadBytes(); }
+    size_t OverheadBytes() const override { return kEntryHeader * static_cast<size_t>(BlockCount()); }
+    size_t UsedBytesWithOverhead() const override { return UsedBytes() + OverheadBytes(); }
+    size_t UsedBytes() const override { return static_cast<size_t>(m_UsedAndEntries & (kOneEntry - 1)); }
+    int32_t BlockCount() const override { return static_cast<int32_t>(m_UsedAndEntries >> kEntryCountShift); }
 
     // Only valid while nothing lives on the stack; the contents are kept.
     void ResizeBlock(size_t size);
@@ -48,16 +51,49 @@ public:
 
 private:
     // Entry layout: a header region of round_up(16, align) bytes ends in the
-    // previous top (8 bytes, 16 below the user pointer) and the size word
-    // ((size << 1) | freed, 8 below it); the data follows.
+    // previous top (8 bytes, 16 below the user pointer), the size word
+    // ((size << 1) | freed, 8 below it) and the flags word (4 below it); the
+    // data follows.
     static constexpr size_t kEntryHeader = 16;
     static constexpr uint32_t kFreedBit = 1;
+    // Flag: the entry starts where the push start stood when it was pushed,
+    // and the entry below it has not changed its end since, so popping it
+    // puts the push start back at its header without reading the entry below.
+    static constexpr uint32_t kPopRestoresPushStart = 1;
     // The size word keeps 31 bits of size.
     static constexpr size_t kMaxEntrySize = (size_t(1) << 31) - 1;
+    // The used bytes (low 40 bits) and the entry count (above them) share one
+    // word, so a push or a pop updates one counter.
+    static constexpr int kEntryCountShift = 40;
+    static constexpr uint64_t kOneEntry = uint64_t(1) << kEntryCountShift;
+    void CountPush(size_t size)
+    {
+        m_UsedAndEntries += size + kOneEntry;
+        const size_t used = UsedBytes();
+        if (used > m_PeakUsedBytes)
+            m_PeakUsedBytes = used;
+    }
+    void CountPop(size_t size) { m_UsedAndEntries -= size + kOneEntry; }
 
     static uint32_t& SizeWord(const void* user) { return *reinterpret_cast<uint32_t*>(const_cast<char*>(static_cast<const char*>(user)) - 8); }
     static char*& PreviousTop(const void* user) { return *reinterpret_cast<char**>(const_cast<char*>(static_cast<const char*>(user)) - 16); }
+    static uint32_t& FlagsWord(const void* user) { return *reinterpret_cast<uint32_t*>(const_cast<char*>(static_cast<const char*>(user)) - 4); }
     static size_t EntrySize(const void* user) { return SizeWord(user) >> 1; }
+    // The size and flags words as one: the inline push writes both with one store.
+    static void StoreSizeAndFlags(void* user, uint32_t sizeWord, uint32_t flags)
+    {
+        const uint64_t both = sizeWord | static_cast<uint64_t>(flags) << 32;
+        std::memcpy(static_cast<char*>(user) - 8, &both, 8);
+    }
+    static uint64_t LoadSizeAndFlags(const void* user)
+    {
+        uint64_t both;
+        std::memcpy(&both, static_cast<const char*>(user) - 8, 8);
+        return both;
+    }
+    // The entry directly above `entry` loses kPopRestoresPushStart: the end
+    // of `entry` changed in place. (Out-of-order frees are counted instead.)
+    void ForgetRestorableEnd(const char* entry);
 
     // Where the stack's data ends: after the top entry's data, or the block's start.
     char* StackEnd() const { return EndBelow(m_Top); }
@@ -83,6 +119,11 @@ private:
     // pop's read of the top cannot take its value from without a stall.
     char* m_BlockEnd;
     char* m_PushStart;
+    // Entries freed out of order and still in the block: while there are
+    // any, a pop may have to pass over them, which the inline pop leaves to
+    // Deallocate.
+    int32_t m_FreedEntries;
+    uint64_t m_UsedAndEntries;
     int64_t m_OverflowBytes;
     int64_t m_OverflowPeak;
 };
@@ -97,13 +138,10 @@ inline void* StackAllocator::TryPush16(size_t size)
     char* user = start + kEntryHeader;
     UnpoisonMemoryRegion(start, kEntryHeader + size);
     PreviousTop(user) = m_Top;
-    SizeWord(user) = static_cast<uint32_t>(size << 1);
+    StoreSizeAndFlags(user, static_cast<uint32_t>(size << 1), kPopRestoresPushStart);
     m_Top = user;
     m_PushStart = start + need;
-    m_UsedBytes += size;
-    if (m_UsedBytes > m_PeakUsedBytes)
-        m_PeakUsedBytes = m_UsedBytes;
-    m_BlockCount += 1;
+    CountPush(size);
     return user;
 }
 
@@ -112,21 +150,15 @@ inline bool StackAllocator::TryPopTop(void* p)
     if (p != m_Top || p == nullptr)
         return false;
     // The top entry is never marked freed: an out-of-order free marks only
-    // entries below the top, and a pop skips every marked entry below it.
-    const uint32_t word = SizeWord(p);
-    char* previous = PreviousTop(p);
-    char* end = m_Block;
-    if (previous != nullptr)
-    {
-        const uint32_t previousWord = SizeWord(previous);
-        if ((previousWord & kFreedBit) != 0)
-            return false;
-        end = previous + (previousWord >> 1);
-    }
-    m_UsedBytes -= word >> 1;
-    m_BlockCount -= 1;
-    m_Top = previous;
-    m_PushStart = AlignUp16(end);
-    PoisonMemoryRegion(end, static_cast<size_t>(static_cast<char*>(p) + (word >> 1) - end));
+    // entries below the top.
+    const uint64_t sizeAndFlags = LoadSizeAndFlags(p);
+    if ((sizeAndFlags >> 32 & kPopRestoresPushStart) == 0 || m_FreedEntries != 0)
+        return false;
+    const size_t size = static_cast<uint32_t>(sizeAndFlags) >> 1;
+    char* start = static_cast<char*>(p) - kEntryHeader;
+    CountPop(size);
+    m_Top = PreviousTop(p);
+    m_PushStart = start;
+    PoisonMemoryRegion(start, kEntryHeader + size);
     return true;
 }

@@ -432,3 +432,57 @@ TEST(TempAllocThroughTheMemoryManager, ReallocatedTopMovesTheNextStart)
     EXPECT_TRUE(stack.IsEmpty());
     EXPECT_EQ(stack.UsedBytes(), 0u);
 }
+
+// The inline pop puts the next start back at the popped entry's header only
+// while nothing below that entry has changed its end: after an entry below
+// was shrunk in place, freed out of order, or when the popped entry itself
+// was aligned past the next start, the next push starts where the entries say.
+TEST(TempAllocThroughTheMemoryManager, PopAfterAChangeBelowTheTopStartsTheNextEntryWhereTheEntriesSay)
+{
+    StackAllocator& stack = MainThreadStack();
+    ASSERT_TRUE(stack.IsEmpty());
+    struct Case
+    {
+        const char* what;
+        int change; // 0: shrink the bottom in place, 1: free the middle first, 2: the top aligned to 64
+    };
+    const Case cases[] = {{"bottom shrunk in place", 0}, {"middle freed first", 1}, {"top aligned to 64", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        char* bottom = static_cast<char*>(Push(200));
+        char* middle = static_cast<char*>(Push(40));
+        char* top = nullptr;
+        size_t bottomSize = 200;
+        if (c.change == 0)
+        {
+            ASSERT_EQ(ReallocateWithLabel(bottom, 8, 16, kMemTempAlloc, 0, "", __LINE__), bottom);
+            bottomSize = 8;
+            Pop(middle);
+        }
+        else if (c.change == 1)
+        {
+            top = static_cast<char*>(Push(24));
+            Pop(middle);
+            EXPECT_EQ(stack.Top(), top);
+            Pop(top);
+        }
+        else
+        {
+            Pop(middle);
+            top = static_cast<char*>(AllocateWithLabel(24, 64, kMemTempAlloc, 0, "", __LINE__));
+            ASSERT_EQ(stack.Top(), top);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(top) % 64, 0u);
+            Pop(top);
+        }
+        EXPECT_EQ(stack.Top(), bottom);
+        EXPECT_EQ(stack.UsedBytes(), bottomSize);
+        EXPECT_EQ(stack.BlockCount(), 1);
+        char* next = static_cast<char*>(Push(16));
+        EXPECT_EQ(next, bottom + ((bottomSize + 15) & ~size_t(15)) + 16);
+        Pop(next);
+        Pop(bottom);
+        EXPECT_TRUE(stack.IsEmpty());
+        EXPECT_EQ(stack.UsedBytes(), 0u);
+    }
+}

@@ -3,6 +3,8 @@
 // ranges that are ignored.
 #include <gtest/gtest.h>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -332,6 +334,37 @@ TEST_F(InputManagerTest, QueriesByNameFollowChangesOfTheAxisList)
     EXPECT_EQ(Input().GetAxis("Axis-001-Left"), 0.0f);
     EXPECT_EQ(Input().GetAxis("Many0"), 0.0f);
     EXPECT_EQ(Input().GetAxis("Leap"), -0.75f);
+}
+
+// The raw query walks the axes of a name as the value query does, through
+// a rename in place by a reference kept from before; both start from +0, so
+// a zero of either sign reads +0 and a NaN never wins over it.
+TEST_F(InputManagerTest, RawQueryFollowsRenamesAndBothQueriesStartFromZero)
+{
+    InputManager::Axes& axes = Input().GetAxes();
+    axes[0].rawValue = -0.2f; // the keyboard's "Horizontal"
+    axes[9].value = 0.6f;     // the joystick's: its value is what the raw query reports
+    EXPECT_EQ(Input().GetAxisRaw("Horizontal"), 0.6f);
+    axes[9].m_Name = "Steer";
+    EXPECT_EQ(Input().GetAxisRaw("Horizontal"), -0.2f);
+    EXPECT_EQ(Input().GetAxisRaw("Steer"), 0.6f);
+    Input().GetAxes()[9].m_Name = "Horizontal";
+
+    const float quietNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float keyboard, joystick;
+    } zeros[] = {{-0.0f, -0.0f}, {-0.0f, 0.0f}, {quietNaN, -0.0f}, {quietNaN, quietNaN}};
+    for (const auto& z : zeros)
+    {
+        axes[0].value = axes[0].rawValue = z.keyboard;
+        axes[9].value = z.joystick;
+        for (float answer : {Input().GetAxis("Horizontal"), Input().GetAxisRaw("Horizontal")})
+        {
+            EXPECT_EQ(answer, 0.0f) << z.keyboard << ", " << z.joystick;
+            EXPECT_FALSE(std::signbit(answer)) << z.keyboard << ", " << z.joystick;
+        }
+    }
 }
 
 TEST_F(InputManagerTest, NoKeyAndOutOfRangeCodesNeverSetAKeyState)
