@@ -23,6 +23,14 @@ System::Object* Failure(System::Object** slot, Class* exceptionClass, const std:
     return nullptr;
 }
 
+// The per-frame case: a cached method called on an object of its own class
+// goes straight to the invoker, without the checks of the general path.
+inline bool IsDirectCall(const Method* method, const void* target)
+{
+    return method != nullptr && method->directInstanceCall && target != nullptr &&
+           ObjectClass(static_cast<const System::Object*>(target)) == method->klass;
+}
+
 // Calls the generated invoker; a script exception lands in the slot.
 __attribute__((always_inline)) inline System::Object* CallInvoker(const Method* callee, void* target, void** args,
                                                                  System::Object** exception)
@@ -119,7 +127,7 @@ System::Object* CaughtInvokeException(const Method* callee)
 Invoker DirectInvoker(const Method* method, const System::Object* target)
 {
     // Invoke's fast path, decided once: an object's class never changes.
-    if (method != nullptr && method->directInstanceCall && target != nullptr && ObjectClass(target) == method->klass)
+    if (IsDirectCall(method, target))
         return method->invoker;
     return nullptr;
 }
@@ -129,10 +137,7 @@ System::Object* Invoke(const Method* method, void* target, void** args, System::
     if (exception == nullptr)
         return InvokeUncaught(method, target, args);
     *exception = nullptr;
-    // The per-frame case (a cached method on an object of its class) goes
-    // straight to the invoker; everything else is checked first.
-    if (method != nullptr && method->directInstanceCall && target != nullptr &&
-        ObjectClass(static_cast<System::Object*>(target)) == method->klass)
+    if (IsDirectCall(method, target))
         return CallInvoker(method, target, args, exception);
     return InvokeChecked(method, target, args, exception);
 }
