@@ -22,10 +22,15 @@ inline size_t RawSize(size_t size, int align)
     return size + static_cast<size_t>(align - 1) + 4;
 }
 
+// For a power-of-two alignment (every request from the manager) a mask, not
+// a division, which would cost more than the rest of the header's work.
 inline uint32_t PadFor(const void* raw, int align)
 {
     const uintptr_t a = static_cast<uintptr_t>(align);
-    return static_cast<uint32_t>((a - 1) - ((reinterpret_cast<uintptr_t>(raw) + 3) % a));
+    const uintptr_t afterWord = reinterpret_cast<uintptr_t>(raw) + 3;
+    if ((a & (a - 1)) == 0)
+        return static_cast<uint32_t>((a - 1) - (afterWord & (a - 1)));
+    return static_cast<uint32_t>((a - 1) - (afterWord % a));
 }
 
 inline uint32_t ReadWord(const void* at)

@@ -43,18 +43,9 @@ inline bool CanServe(size_t size, int align)
     return AllocationHeader::SizeFits(size, align) && (align % 8 == 0 || (align & (align - 1)) == 0);
 }
 
-// The pad for a power-of-two alignment without a division.
-inline uint32_t PadFor(const void* raw, int align)
-{
-    if ((align & (align - 1)) != 0)
-        return AllocationHeader::PadFor(raw, align);
-    const uintptr_t mask = static_cast<uintptr_t>(align) - 1;
-    return static_cast<uint32_t>(mask - ((reinterpret_cast<uintptr_t>(raw) + 3) & mask));
-}
-
 inline void* PlaceHeader(void* raw, size_t size, int align)
 {
-    return AllocationHeader::Write(raw, size, PadFor(raw, align));
+    return AllocationHeader::Write(raw, size, AllocationHeader::PadFor(raw, align));
 }
 
 // Kept out of the free's own code, which it would otherwise weigh down.

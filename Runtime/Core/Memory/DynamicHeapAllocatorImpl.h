@@ -312,7 +312,7 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align)
         void* raw = TlsfRealloc(pool->tlsf, AllocationHeader::RawStart(p), padded);
         if (raw != nullptr)
         {
-            uint32_t pad = DynamicHeapDetail::PadFor(raw, align);
+            uint32_t pad = AllocationHeader::PadFor(raw, align);
             char* base = static_cast<char*>(raw) + 4;
             if (pad != oldPad)
                 std::memmove(base + pad, base + oldPad, keep);

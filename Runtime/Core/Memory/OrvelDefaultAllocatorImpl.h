@@ -13,17 +13,6 @@ namespace orvel_default_allocator_detail
 // Bookkeeping counted per block: the header word plus the most padding a
 // 16-byte alignment can need.
 inline constexpr size_t kBlockOverhead = 19;
-
-// The header's padding; for a power-of-two alignment (every request from the
-// manager) a mask instead of a division, which would cost more than the rest
-// of the header's work.
-inline uint32_t PadFor(const void* raw, int align)
-{
-    const uintptr_t a = static_cast<uintptr_t>(align);
-    if ((a & (a - 1)) == 0)
-        return static_cast<uint32_t>(~(reinterpret_cast<uintptr_t>(raw) + 3) & (a - 1));
-    return AllocationHeader::PadFor(raw, align);
-}
 } // namespace orvel_default_allocator_detail
 
 template<class LLAlloc>
@@ -89,7 +78,7 @@ void* OrvelDefaultAllocator<LLAlloc>::Allocate(size_t size, int align)
     void* raw = LLAlloc::Malloc(AllocationHeader::RawSize(size, align));
     if (raw == nullptr)
         return nullptr;
-    void* user = AllocationHeader::Write(raw, size, orvel_default_allocator_detail::PadFor(raw, align));
+    void* user = AllocationHeader::Write(raw, size, AllocationHeader::PadFor(raw, align));
 
     bool report;
     {
@@ -138,7 +127,7 @@ void* OrvelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
                 RegisterBlock(p, oldSize);
                 return nullptr;
             }
-            const uint32_t newPad = orvel_default_allocator_detail::PadFor(newRaw, align);
+            const uint32_t newPad = AllocationHeader::PadFor(newRaw, align);
             if (newPad != oldPad)
                 std::memmove(newRaw + 4 + newPad, newRaw + 4 + oldPad, kept);
             user = AllocationHeader::Write(newRaw, size, newPad);

@@ -139,7 +139,8 @@ TEST(MemoryOrvelDefaultAllocator, PaddingByMaskIsThePaddingByDivision)
         for (uintptr_t raw = 0x10000; raw < 0x10000 + 2 * 4096; raw += 1)
         {
             const void* at = reinterpret_cast<const void*>(raw);
-            ASSERT_EQ(orvel_default_allocator_detail::PadFor(at, align), AllocationHeader::PadFor(at, align))
+            const uint32_t byDivision = static_cast<uint32_t>((align - 1) - ((raw + 3) % static_cast<uintptr_t>(align)));
+            ASSERT_EQ(AllocationHeader::PadFor(at, align), byDivision)
                 << "align " << align << " raw " << raw;
         }
     }
