@@ -162,10 +162,18 @@ def case_screen(player, work):
     expect((width, height) == (160, 120), "the screenshot is %d x %d, not 160 x 120" % (width, height))
 
 
-def damaged_bundle(player, work, damage):
-    bundle = os.path.join(work, "bundle")
+def copy_player_folder(player, bundle):
+    """The player's folder as a bundle of its own, at `bundle`."""
     shutil.rmtree(bundle, ignore_errors=True)
-    shutil.copytree(os.path.dirname(player), bundle, ignore=shutil.ignore_patterns("CMakeFiles", "acceptance-*", "*.a"))
+    # The other cases' work folders lie beside the player too, made and
+    # removed while this one copies: none of them is part of the bundle.
+    shutil.copytree(os.path.dirname(player), bundle,
+                    ignore=shutil.ignore_patterns("CMakeFiles", "acceptance-*", "game-acceptance-*", "*.a"))
+    return bundle
+
+
+def damaged_bundle(player, work, damage):
+    bundle = copy_player_folder(player, os.path.join(work, "bundle"))
     damage(os.path.join(bundle, "Data", "mainData"))
     return bundle
 
@@ -251,10 +259,7 @@ def case_sigterm(player, work):
 
 def default_bundle(player, work):
     """A copy of the default bundle beside the player, in a folder of its own."""
-    bundle = os.path.join(work, "copied-bundle")
-    shutil.rmtree(bundle, ignore_errors=True)
-    shutil.copytree(os.path.dirname(player), bundle, ignore=shutil.ignore_patterns("CMakeFiles", "acceptance-*", "*.a"))
-    return bundle
+    return copy_player_folder(player, os.path.join(work, "copied-bundle"))
 
 
 def case_bundle_switch(player, work):
