@@ -100,7 +100,7 @@ RunLoop::Clock::time_point RunLoop::NextDue()
         next = std::min(next, timed.due);
     for (const CADisplayLink* link : m_Links)
         if (!link->m_Paused)
-            next = std::min(next, link->m_NextTick);
+            next = std::min(next, link->NextTick());
     return next;
 }
 
@@ -116,7 +116,10 @@ void RunLoop::RunUntil(Clock::time_point deadline)
             wake = std::min(wake, Clock::now() + Seconds(kSourcePollInterval));
         std::unique_lock<std::mutex> lock(m_QueueLock);
         if (m_Queue.empty() && Clock::now() < wake)
+        {
+            ++m_Waits;
             m_QueueWake.wait_until(lock, wake, [this] { return !m_Queue.empty(); });
+        }
     }
 }
 
@@ -129,6 +132,7 @@ void RunLoop::Reset()
     m_Timed.clear();
     m_Sources.clear();
     m_Stopped = false;
+    m_Waits = 0;
     for (CADisplayLink* link : m_Links)
         link->m_Loop = nullptr;
     m_Links.clear();
@@ -163,20 +167,32 @@ RunLoop::Clock::duration CADisplayLink::Period() const
     return Seconds(m_FrameInterval / kRefreshRate);
 }
 
+void CADisplayLink::CatchUp(RunLoop::Clock::time_point now)
+{
+    if (m_NextTick > now)
+        return;
+    const auto period = Period();
+    m_NextTick += period * ((now - m_NextTick) / period + 1);
+}
+
+RunLoop::Clock::time_point CADisplayLink::NextTick() const
+{
+    return m_Paced ? m_NextTick : RunLoop::Clock::time_point::min();
+}
+
 void CADisplayLink::SetPaused(bool paused)
 {
+    // Unpaused: the next refresh boundary of the link's own rhythm from now.
     if (m_Paused && !paused)
-    {
-        // The next refresh boundary of the link's own rhythm from now.
-        const RunLoop::Clock::time_point now = RunLoop::Clock::now();
-        if (m_NextTick <= now)
-        {
-            const auto period = Period();
-            const auto behind = (now - m_NextTick) / period + 1;
-            m_NextTick += period * behind;
-        }
-    }
+        CatchUp(RunLoop::Clock::now());
     m_Paused = paused;
+}
+
+void CADisplayLink::SetPaced(bool paced)
+{
+    if (paced && !m_Paced)
+        CatchUp(RunLoop::Clock::now());
+    m_Paced = paced;
 }
 
 void CADisplayLink::AddToRunLoop(RunLoop& loop)
@@ -195,11 +211,10 @@ void CADisplayLink::Invalidate()
 
 bool CADisplayLink::TickIfDue(RunLoop::Clock::time_point now)
 {
-    if (m_Paused || now < m_NextTick)
+    if (m_Paused || now < NextTick())
         return false;
     // Missed refreshes are dropped: the next tick is the next boundary.
-    const auto period = Period();
-    m_NextTick += period * ((now - m_NextTick) / period + 1);
+    CatchUp(now);
     ++m_Ticks;
     m_Target(*this);
     return true;

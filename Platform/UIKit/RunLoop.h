@@ -12,9 +12,9 @@ class CADisplayLink;
 
 // The main thread's run loop: blocks queued on the main queue (from any
 // thread), performs after a delay (0: the next turn), timers, display
-// links ticking on a steady clock, and sources polled every turn (the
-// window's events, URL transfers). Everything it runs, runs on the thread
-// that runs it.
+// links ticking on a steady clock (or, unpaced, at every turn), and sources
+// polled every turn (the window's events, URL transfers). Everything it
+// runs, runs on the thread that runs it.
 class RunLoop
 {
 public:
@@ -47,6 +47,9 @@ public:
     int RunOnce();
     // Turns until the deadline or Stop, sleeping while nothing is due.
     void RunUntil(Clock::time_point deadline);
+    // How often RunUntil slept since the last Reset: whether anything made
+    // the loop wait (an unpaced link never does).
+    uint64_t Waits() const { return m_Waits; }
     void RunFor(double seconds) { RunUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))); }
 
     // Forgets every block, perform, timer, link and source (tests start
@@ -75,12 +78,15 @@ private:
     std::vector<std::pair<int64_t, Source>> m_Sources;
     int64_t m_NextToken = 1;
     bool m_Stopped = false;
+    uint64_t m_Waits = 0;
 };
 
 // Calls its target once per display refresh (60 per second) divided by the
 // frame interval, from the run loop it was added to. A paused link does not
 // tick; unpaused it ticks at the next refresh boundary, so ticks that were
-// missed are dropped, never made up.
+// missed are dropped, never made up. An unpaced link ticks at every turn of
+// its run loop instead, never waiting for a refresh (frames no display
+// shows); paced again, it keeps its old rhythm from the next boundary.
 class CADisplayLink
 {
 public:
@@ -95,6 +101,8 @@ public:
     int FrameInterval() const { return m_FrameInterval; }
     void SetPaused(bool paused);
     bool IsPaused() const { return m_Paused; }
+    void SetPaced(bool paced);
+    bool IsPaced() const { return m_Paced; }
     void AddToRunLoop(RunLoop& loop);
     void Invalidate();
     uint64_t TickCount() const { return m_Ticks; }
@@ -102,6 +110,11 @@ public:
 private:
     friend class RunLoop;
     RunLoop::Clock::duration Period() const;
+    // The next tick moved to the first refresh boundary of the link's
+    // rhythm after `now`, when it lies behind.
+    void CatchUp(RunLoop::Clock::time_point now);
+    // When the link is next due; the distant past while it is unpaced.
+    RunLoop::Clock::time_point NextTick() const;
     // Ticks when due; true when it did.
     bool TickIfDue(RunLoop::Clock::time_point now);
 
@@ -109,6 +122,7 @@ private:
     RunLoop* m_Loop = nullptr;
     int m_FrameInterval = 1;
     bool m_Paused = false;
+    bool m_Paced = true;
     RunLoop::Clock::time_point m_NextTick{};
     uint64_t m_Ticks = 0;
 };

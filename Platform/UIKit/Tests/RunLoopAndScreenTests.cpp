@@ -1,5 +1,5 @@
 // The main run loop (queued blocks, performs, timers, display links on a
-// steady clock) and the platform's screens.
+// steady clock or unpaced) and the platform's screens.
 #include <gtest/gtest.h>
 #include <chrono>
 #include <string>
@@ -69,6 +69,44 @@ TEST_F(RunLoopTest, ADisplayLinkTicksAtItsIntervalAndDropsMissedRefreshes)
     link.SetFrameInterval(0);
     EXPECT_EQ(link.FrameInterval(), 1);
     link.Invalidate();
+}
+
+TEST_F(RunLoopTest, AnUnpacedLinkTicksAtEveryTurnAndTheLoopNeverSleepsForIt)
+{
+    int ticks = 0;
+    CADisplayLink link([&](CADisplayLink&) { ++ticks; });
+    link.SetFrameInterval(2);
+    link.AddToRunLoop(m_Loop);
+    link.SetPaced(false);
+    EXPECT_FALSE(link.IsPaced());
+    for (int turn = 0; turn < 50; ++turn)
+        m_Loop.RunOnce();
+    EXPECT_EQ(ticks, 50) << "one tick a turn, not one a refresh";
+    const uint64_t waits = m_Loop.Waits();
+    m_Loop.RunFor(0.05);
+    EXPECT_EQ(m_Loop.Waits(), waits) << "nothing else due, yet the loop never sleeps";
+    EXPECT_GT(ticks, 50);
+
+    // Paused, it is never due: the loop sleeps and it does not tick.
+    link.SetPaused(true);
+    const int paused = ticks;
+    m_Loop.RunFor(0.05);
+    EXPECT_EQ(ticks, paused);
+    link.SetPaused(false);
+
+    // Paced again, it keeps the refresh's rhythm: no more ticks than the
+    // periods that passed allow, and the loop sleeps between them.
+    link.SetPaced(true);
+    const int before = ticks;
+    const uint64_t pacedWaits = m_Loop.Waits();
+    const auto started = std::chrono::steady_clock::now();
+    m_Loop.RunFor(0.2);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LE(ticks - before, static_cast<int>(elapsed * CADisplayLink::kRefreshRate / 2.0) + 1);
+    EXPECT_GT(m_Loop.Waits(), pacedWaits);
+    link.Invalidate();
+    m_Loop.Reset();
+    EXPECT_EQ(m_Loop.Waits(), 0U) << "a reset loop counts afresh";
 }
 
 TEST_F(RunLoopTest, RepeatingTimersFireUntilRemoved)
