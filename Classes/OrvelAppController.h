@@ -161,8 +161,13 @@ public:
     RenderPluginDelegateProtocol* RenderDelegate() const { return m_RenderDelegate; }
     void SetRenderDelegate(RenderPluginDelegateProtocol* delegate) { m_RenderDelegate = delegate; }
 
-    // The frame loop.
+    // The frame loop. Frames wait for the display's refresh, except in a
+    // fixed-frame run without a window: nothing shows its frames and its
+    // clock does not follow the wall clock, so they run back to back (the
+    // run loop's blocks, sources and due timers still get their turn
+    // between them).
     void CreateDisplayLink();
+    bool FramesRunBackToBack() const;
     CADisplayLink* DisplayLink() const { return m_DisplayLink.get(); }
     void RepaintDisplayLink();
     void Repaint();

@@ -60,8 +60,10 @@ bool OrvelAppController::ApplicationDidFinishLaunching(const ApplicationLaunchOp
     m_Headless = m_Headless || switches.headless;
     // The window comes first: the API's contexts are made on it.
     const bool windowOpened = !m_Headless && OpenScreenWindow();
-    // The system log says which screen the run got.
+    // The system log says which screen the run got and what paces its frames.
     std::fprintf(stderr, windowOpened ? "Screen: a window\n" : "Screen: headless\n");
+    std::fprintf(stderr, FramesRunBackToBack() ? "Frames: back to back at the fixed frame time\n"
+                                               : "Frames: paced by the display link\n");
     if (switches.fromProcessEntry)
     {
         m_FrameLimit = FrameLimitForRun(switches, windowOpened);

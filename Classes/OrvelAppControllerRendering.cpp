@@ -181,7 +181,13 @@ void OrvelAppController::CreateDisplayLink()
     SHELL_ASSERT_MSG(interval >= 1, "animationFrameInterval >= 1");
     m_DisplayLink = std::make_unique<CADisplayLink>([this](CADisplayLink&) { RepaintDisplayLink(); });
     m_DisplayLink->SetFrameInterval(interval);
+    m_DisplayLink->SetPaced(!FramesRunBackToBack());
     m_DisplayLink->AddToRunLoop(RunLoop::Main());
+}
+
+bool OrvelAppController::FramesRunBackToBack() const
+{
+    return UsesFixedFrameTime() && !ScreenWindow::IsOpen();
 }
 
 void OrvelAppController::RepaintDisplayLink()
@@ -189,10 +195,17 @@ void OrvelAppController::RepaintDisplayLink()
     m_DisplayLink->SetPaused(true);
     // Ticks never pile up: the next one comes after this frame ran.
     RunLoop::Main().DispatchAsync([this] {
-        if (!m_Inactive && !m_Terminated)
+        // A frame queued behind a quit or the termination (the loop's last
+        // turn) does not run: back to back, one always is.
+        if (!m_Inactive && !m_Terminated && !RunLoop::Main().IsStopped())
             Repaint();
         if (m_DisplayLink != nullptr)
+        {
+            // While no frame runs, the link keeps the refresh's rhythm
+            // rather than spin.
+            m_DisplayLink->SetPaced(m_Inactive || !FramesRunBackToBack());
             m_DisplayLink->SetPaused(false);
+        }
     });
 }
 

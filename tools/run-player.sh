@@ -35,7 +35,8 @@ if [ "$game" = 1 ] && [[ " $* " != *" -screen "* ]]; then
   set -- -screen 1136x640@1 "$@"
 fi
 if [ "$game" = 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  # No display: the game headless, at the fixed frame time.
+  # No display: the game headless, at the fixed frame time, its frames
+  # back to back.
   set -- -headless -fastframes "$@"
 fi
 if [ -x build/Classes/OrvelPlayer ]; then

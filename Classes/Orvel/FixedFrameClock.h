@@ -3,8 +3,9 @@
 
 // The clock of a "-fastframes" run: the engine's real time stands still
 // between frames and moves by one fixed step before each frame, so a run's
-// frames see the same times whatever the machine's speed. Installed as the
-// time manager's clock source for its lifetime. Main thread only.
+// frames see the same times whatever the machine's speed (and whether the
+// frames are paced or run back to back). Installed as the time manager's
+// clock source for its lifetime. Main thread only.
 class FixedFrameClock : public MonotonicClockSource
 {
 public:

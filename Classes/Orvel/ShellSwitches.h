@@ -19,7 +19,8 @@ struct ShellSwitches
     // "-bundle <folder>": the bundle folder (as $ORVEL_BUNDLE names it).
     std::string bundle;
     // "-fastframes": every frame moves the engine's clock by
-    // kFixedFrameSeconds, whatever the wall clock says.
+    // kFixedFrameSeconds, whatever the wall clock says. Without a window the
+    // frames also run back to back, not at the display's refresh.
     bool fastFrames = false;
     // "-dumpframes K" (may be repeated): shown frame K is read back and
     // written as "frame-K.png" in the working folder.

@@ -21,6 +21,9 @@ import zlib
 SKIP = 77
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "Segmentation fault")
 DEVICE_LINE = "Creating OpenGLES2.0 graphics device"
+# The system log's word on what paces the frames.
+BACK_TO_BACK_LINE = "Frames: back to back at the fixed frame time"
+PACED_LINE = "Frames: paced by the display link"
 
 
 class Failure(Exception):
@@ -229,6 +232,11 @@ def case_window(player, work):
     expect(status == 0, "exit status %d:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
     expect("Screen: a window" in stderr, "no window was opened:\n%s" % stderr[-3000:])
     expect_in_order(stdout.split("\n"), LAUNCH_LINES, "standard output")
+    # In a window the display link paces the frames, at the fixed frame time too.
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-fastframes", "-frames", "2"],
+                                        extra_environment={"SDL_VIDEODRIVER": "offscreen"})
+    expect(status == 0 and "Screen: a window" in stderr and PACED_LINE in stderr,
+           "a window's -fastframes run was not paced by the display link (status %d):\n%s" % (status, stderr[-3000:]))
 
 
 def case_sigterm(player, work):
@@ -350,8 +358,8 @@ def case_input(player, work):
 
 
 def case_deterministic(player, work):
-    # Two runs at the fixed frame time with the same recorded input show
-    # the same frame, byte for byte.
+    # Two headless runs at the fixed frame time, whose frames run back to
+    # back, with the same recorded input show the same frame, byte for byte.
     recorded = os.path.join(work, "run.input")
     with open(recorded, "w") as out:
         out.write(RECORDED_INPUT)
@@ -362,6 +370,7 @@ def case_deterministic(player, work):
         status, stdout, stderr = run_player(player, folder, ["-batchmode", "-headless", "-fastframes", "-frames", "5",
                                                             "-dumpframes", "4", "-input", recorded])
         expect(status == 0, "run %d: exit status %d:\n%s" % (run, status, stderr[-3000:]))
+        expect(BACK_TO_BACK_LINE in stderr, "run %d's frames were not back to back:\n%s" % (run, stderr[-3000:]))
         path = os.path.join(folder, "frame-4.png")
         expect(os.path.exists(path), "run %d wrote no frame 4:\n%s" % (run, stderr[-3000:]))
         shots.append(open(path, "rb").read())
