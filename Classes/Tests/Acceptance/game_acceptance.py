@@ -5,10 +5,10 @@ Usage: game_acceptance.py <case> <player executable> <game data writer> <work fo
 
 The game bundle the build writes beside the player, or one written by the
 game data writer with the probe (--probe; --first-area for the level cases,
-which start in FirstArea_1), is played headless at the fixed
-frame time. The probe's FrameProbe logs the scene as loaded and the hero's
-place every few frames; the cases read those lines. Exit status 0: passed,
-1: failed.
+which start in FirstArea_1), is played headless at the fixed frame time, its
+frames back to back. The probe's FrameProbe logs the scene as loaded and the
+hero's place every few frames; the cases read those lines. Exit status 0:
+passed, 1: failed.
 """
 import os
 import re
@@ -16,7 +16,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player_acceptance import Failure, expect, read_png, run_player  # noqa: E402
+from player_acceptance import BACK_TO_BACK_LINE, Failure, expect, read_png, run_player  # noqa: E402
 
 # A script exception's log entry names no source file.
 EXCEPTION_MARK = "currently not available on durnex"
@@ -62,6 +62,7 @@ def play(player, work, bundle, frames, extra=()):
     status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", str(frames),
                                                        "-bundle", bundle] + list(extra))
     expect(status == 0, "exit status %d, not 0:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    expect(BACK_TO_BACK_LINE in stderr, "the headless run's frames were not back to back:\n%s" % stderr[-3000:])
     lines = stdout.split("\n")
     expect(EXCEPTION_MARK not in stdout, "the game's scripts raised exceptions:\n%s" %
            "\n".join(lines[max(0, stdout[:stdout.find(EXCEPTION_MARK)].count("\n") - 6):][:20]))
@@ -458,12 +459,12 @@ def timed_level_lines(lines):
     return [(int(match.group(1)), match.group(2)) for match in map(TIMED_LINE.match, lines) if match]
 
 
-def play_timed_level(player, run, bundle, recorded, frames=300, shown=()):
+def play_timed_level(player, run, bundle, recorded, frames=300, shown=(), screen=(1136, 640)):
     os.makedirs(run, exist_ok=True)
     path = os.path.join(run, "recorded.input")
     with open(path, "w") as out:
         out.write(recorded)
-    extra = ["-screen", "1136x640@1", "-input", path]
+    extra = ["-screen", "%dx%d@1" % screen, "-input", path]
     for frame in shown:
         extra += ["-dumpframes", str(frame)]
     lines = play(player, run, bundle, frames, extra)
@@ -946,18 +947,23 @@ def hud_hit_points(path):
     return len(icons)
 
 
-def results_panel_box(path):
-    """The results panel's box (left, top, right, bottom; y from the top), checked to sit in the view's middle."""
+def centred_panel_box(path, size, what):
+    """The box (left, top, right, bottom; y from the top) of the panel colour, checked to be `size` units in the view's middle."""
     width, height, channels, rows = read_png(path)
     pixels = [(x, y) for y in range(height) for x in range(width)
               if tuple(rows[y][x * channels:x * channels + 3]) == RESULTS_PANEL_COLOUR]
-    expect(pixels, "%s shows no results panel" % path)
+    expect(pixels, "%s shows no %s" % (path, what))
     box = (min(x for x, _ in pixels), min(y for _, y in pixels), max(x for x, _ in pixels), max(y for _, y in pixels))
     scale = ui_pixels_per_unit(height)
     expect(abs((box[0] + box[2]) / 2.0 - width / 2.0) <= 2 and abs((box[1] + box[3]) / 2.0 - height / 2.0) <= 2 and
-           abs(box[2] - box[0] + 1 - RESULTS_PANEL_SIZE[0] * scale) <= 3 and abs(box[3] - box[1] + 1 - RESULTS_PANEL_SIZE[1] * scale) <= 3,
-           "%s: the results panel spans %s, not %g x %g units in the middle" % (path, box, RESULTS_PANEL_SIZE[0], RESULTS_PANEL_SIZE[1]))
+           abs(box[2] - box[0] + 1 - size[0] * scale) <= 3 and abs(box[3] - box[1] + 1 - size[1] * scale) <= 3,
+           "%s: the %s spans %s, not %g x %g units in the middle" % (path, what, box, size[0], size[1]))
     return box
+
+
+def results_panel_box(path):
+    """The results panel's box, checked to sit in the view's middle."""
+    return centred_panel_box(path, RESULTS_PANEL_SIZE, "results panel")
 
 
 def regions_inside(path, colour, box, least=100):
@@ -968,12 +974,17 @@ def regions_inside(path, colour, box, least=100):
     return inside, len(regions) - len(inside)
 
 
+def backdrop_bands(path):
+    """(row, pixels of the backdrop's colour) of a row in each of its bands, at the top and the bottom of the view."""
+    width, height, channels, rows = read_png(path)
+    return [(band, sum(1 for x in range(width) if tuple(rows[band][x * channels:x * channels + 3]) == RESULTS_BACKDROP_COLOUR))
+            for band in (2 * height // 16, 15 * height // 16)]
+
+
 def expect_results_frame(path, buttons):
     """The backdrop's bands and the panel; with `buttons`, the bar's three buttons at its place below the panel."""
     width, height, channels, rows = read_png(path)
-    for band in (2 * height // 16, 15 * height // 16):
-        row = rows[band]
-        shown = sum(1 for x in range(width) if tuple(row[x * channels:x * channels + 3]) == RESULTS_BACKDROP_COLOUR)
+    for band, shown in backdrop_bands(path):
         expect(shown > width / 2, "%s: row %d shows the backdrop's band in %d of %d pixels" % (path, band, shown, width))
     box = results_panel_box(path)
     bar = [r for r in colour_regions(width, height, channels, rows, RESULTS_BUTTON_COLOUR) if len(r) >= 100]
@@ -1032,6 +1043,81 @@ def case_timed_level_results(player, writer, work):
     scenes = scenes_started(lines)
     expect([name for name, _ in scenes] == ["FirstArea_2", "MainMenu"] and scenes[1][1] > 480,
            "the results' menu button should lead to the menu: %s" % scenes)
+
+
+# The time-up panel (tools/GameDataWriter/HudParts.cpp): 5 x 1.6 units of the
+# panels' colour in the view's middle, its "Time up" title in white glyphs.
+TIME_UP_PANEL_SIZE = (5.0, 1.6)
+# A tap on the left key starts the clock and touches no target.
+TIME_UP_INPUT = "30 press left\n32 release left\n"
+TIME_LIMIT_FRAMES = 75 * 60
+# The clock is checked once a second, the restart asked for 2 s after time
+# up and loaded after the session's delay (at most 0.6 s).
+CHECK_FRAMES = 60
+RESTART_FRAMES = (120, 120 + 36)
+# Frames shown: half a second before the limit, a second after the latest
+# time up can come (before the earliest restart), and after the restart.
+TIME_UP_SHOWN = (4500, 4640, 4790)
+TIME_UP_RUN_FRAMES = 4800
+# A quarter of the other cases' pixels: the software renderer draws 4,800 frames.
+TIME_UP_SCREEN = (568, 320)
+
+
+def expect_time_up_frame(path):
+    """The backdrop's bands and the time-up panel with its title; no results panel, star or button bar."""
+    width, height, channels, rows = read_png(path)
+    for band, shown in backdrop_bands(path):
+        expect(shown > width / 2, "%s: row %d shows the backdrop's band in %d of %d pixels" % (path, band, shown, width))
+    box = centred_panel_box(path, TIME_UP_PANEL_SIZE, "time-up panel")
+    title = [tuple(rows[y][x * channels:x * channels + 3]) for y in range(box[1], box[3] + 1) for x in range(box[0], box[2] + 1)]
+    expect(len([c for c in title if min(c) > 200]) > 20, "%s: the time-up panel shows no title" % path)
+    for colour, what in ((RESULTS_STAR_COLOUR, "star"), (RESULTS_BUTTON_COLOUR, "button bar")):
+        expect(not colour_regions(width, height, channels, rows, colour), "%s shows the results' %s on time up" % (path, what))
+
+
+def expect_no_time_up_frame(path, when):
+    width, height, channels, rows = read_png(path)
+    _, panel = colour_spans(path, RESULTS_PANEL_COLOUR)
+    expect(not panel, "%s: a panel shows %s" % (path, when))
+    for band, shown in backdrop_bands(path):
+        expect(shown < width / 2, "%s: the backdrop's band shows in row %d %s" % (path, band, when))
+
+
+def case_timed_level_time_up(player, writer, work):
+    # FirstArea_2 for its full 75 s of game time without a target hit: a tap
+    # on the left key at frame 30 starts the clock; at the first check past
+    # the limit time is up (once), the time results bring in the backdrop
+    # and the time-up panel (no results panel, stars or buttons), and 2 s
+    # later the level restarts: a fresh play with all five targets whose
+    # clock waits for an input again. Nothing completes, and the preferences
+    # the game saves hold no best time, no time record, no coins and no
+    # unlocked next level. No script raises.
+    bundle = write_bundle_starting_in(writer, work, "FirstArea_2")
+    run = os.path.join(work, "run")
+    lines, timed, preferences = play_timed_level(player, run, bundle, TIME_UP_INPUT, frames=TIME_UP_RUN_FRAMES,
+                                                 shown=TIME_UP_SHOWN, screen=TIME_UP_SCREEN)
+    started = [frame for frame, text in timed if text == "event=LevelSession::PlayerStarted"]
+    expect(len(started) == 1 and 30 <= started[0] <= 40, "the clock should start once, at the tap: %s" % timed)
+    up = [frame for frame, text in timed if text == "event=LevelTimer::TimeUp"]
+    expect(len(up) == 1 and TIME_LIMIT_FRAMES <= up[0] - started[0] <= TIME_LIMIT_FRAMES + CHECK_FRAMES + 2,
+           "time should be up once, at the first check past 75 s after the start at frame %d: %s" % (started[0], up))
+    expect(not any(text.startswith(("event=ShatterObject::", "targetsleft=", "event=LevelSession::LevelCompleted"))
+                   for _, text in timed), "a target broke or the level completed: %s" % timed)
+    scenes = scenes_started(lines)
+    expect([name for name, _ in scenes] == ["FirstArea_2", "FirstArea_2"] and
+           RESTART_FRAMES[0] <= scenes[1][1] - up[0] <= RESTART_FRAMES[1],
+           "the level should restart 2 s after time up (frame %d): %s" % (up[0], scenes))
+    expect([text for frame, text in timed if frame == scenes[1][1]] == ["targets=5 shatterobjects=5 limit=75.000"],
+           "the restarted play should count the five targets again: %s" % timed[-3:])
+    expect(up[0] < TIME_UP_SHOWN[1] - 15 and TIME_UP_SHOWN[1] < up[0] + RESTART_FRAMES[0] and TIME_UP_SHOWN[2] > scenes[1][1],
+           "the frames shown are timed for time up at frame %d and the restart at frame %d" % (up[0], scenes[1][1]))
+    frame = lambda k: os.path.join(run, "frame-%d.png" % k)
+    expect_no_time_up_frame(frame(TIME_UP_SHOWN[0]), "before time is up")
+    expect_time_up_frame(frame(TIME_UP_SHOWN[1]))
+    expect_no_time_up_frame(frame(TIME_UP_SHOWN[2]), "in the restarted play")
+    expect(preferences, "the run saved no preferences")
+    for key in ["FirstArea_2_BestTime", "Coins", "FirstArea_3"] + ["FirstArea_2_TimeRecord%d_Set" % k for k in range(3)]:
+        expect(key not in preferences, "time up stored %s: %s" % (key, preferences))
 
 
 def case_first_area_results(player, writer, work):
@@ -1222,6 +1308,7 @@ CASES = {
     "boss-defeat": case_boss_defeat,
     "ending-pages": case_ending_pages,
     "timed-level-results": case_timed_level_results,
+    "timed-level-time-up": case_timed_level_time_up,
     "first-area-results": case_first_area_results,
     "boss-level-hud": case_boss_level_hud,
     "menu-touch-layout": case_menu_touch_layout,
