@@ -196,7 +196,8 @@ void OrvelAppController::RepaintDisplayLink()
     // Ticks never pile up: the next one comes after this frame ran.
     RunLoop::Main().DispatchAsync([this] {
         // A frame queued behind a quit or the termination (the loop's last
-        // turn) does not run: back to back, one always is.
+        // turn) does not run; back to back, the next frame is always queued
+        // by then.
         if (!m_Inactive && !m_Terminated && !RunLoop::Main().IsStopped())
             Repaint();
         if (m_DisplayLink != nullptr)

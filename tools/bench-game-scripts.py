@@ -8,8 +8,8 @@ Plays the recorded run of the acceptance case first-area-full-run
 the same seeded preferences) on two bundles the game data writer makes:
 the level as the game ships it, and the same level with every script
 component written disabled (WriteGameData --scripts-disabled). The wall
-clock also counts the run loop's turns and the machine's other load; the
-processor time the player's process used is the work its frames did. A frame's
+clock also counts the machine's other load; the processor time the
+player's process used is the work its frames did. A frame's
 mean is the processor time of the whole run less that of a run ending at
 the first frame of play, over the frames between. Prints both means and
 their ratio. Not part of the test run.
